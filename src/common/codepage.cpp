@@ -1,0 +1,162 @@
+#include "common/codepage.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+// Windows-1252 0x80-0x9F; 0 marks a code the page leaves free.
+constexpr char16_t oben[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+char16_t ZeichenVon(unsigned char b)
+{
+    if (b >= 0x80 && b < 0xA0) {
+        char16_t c = oben[b - 0x80];
+        return c ? c : char16_t(b);
+    }
+    return char16_t(b);
+}
+
+int CodeVon(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    if (c >= 0x80 && c < 0xA0)
+        return oben[c - 0x80] == 0 ? int(c) : '?';
+    for (int i = 0; i < 32; ++i)
+        if (oben[i] == c)
+            return 0x80 + i;
+    return '?';
+}
+
+}  // namespace
+
+QByteArray NachAnsi(const QString& text)
+{
+    QByteArray out;
+    out.resize(text.size());
+    char* p = out.data();
+    qsizetype n = 0;
+    const QChar* s = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+            ++i;  // one character outside the page, one "?"
+        p[n++] = char(CodeVon(c));
+    }
+    out.resize(n);
+    return out;
+}
+
+QString VonAnsi(const char* bytes, qsizetype länge)
+{
+    QString out(länge, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < länge; ++i)
+        d[i] = QChar(ZeichenVon(static_cast<unsigned char>(bytes[i])));
+    return out;
+}
+
+QString VonAnsi(const QByteArray& bytes) { return VonAnsi(bytes.constData(), bytes.size()); }
+
+QChar AnsiZeichen(int code) { return QChar(ZeichenVon(static_cast<unsigned char>(code & 0xFF))); }
+int AnsiCode(QChar zeichen) { return CodeVon(zeichen.unicode()); }
+
+bool Utf8Prüfung::Block(const char* daten, qsizetype n)
+{
+    for (qsizetype i = 0; i < n && gültig; ++i) {
+        unsigned char b = static_cast<unsigned char>(daten[i]);
+        if (offen == 0) {
+            if (b < 0x80)
+                continue;
+            if (b >= 0xC2 && b <= 0xDF) { offen = 1; wert = b & 0x1F; }
+            else if (b >= 0xE0 && b <= 0xEF) { offen = 2; wert = b & 0x0F; }
+            else if (b >= 0xF0 && b <= 0xF4) { offen = 3; wert = b & 0x07; }
+            else { gültig = false; break; }
+            länge = offen + 1;
+        } else {
+            if ((b & 0xC0) != 0x80) { gültig = false; break; }
+            wert = (wert << 6) | (b & 0x3F);
+            if (--offen == 0) {
+                if ((länge == 3 && (wert < 0x800 || (wert >= 0xD800 && wert <= 0xDFFF))) ||
+                    (länge == 4 && (wert < 0x10000 || wert > 0x10FFFF)))
+                    gültig = false;
+            }
+        }
+    }
+    return gültig;
+}
+
+bool IstUtf8(const QByteArray& bytes)
+{
+    Utf8Prüfung p;
+    p.Block(bytes.constData(), bytes.size());
+    return p.Ende();
+}
+
+QString TextDekodierer::Block(const char* daten, qsizetype n)
+{
+    if (satz == Zeichensatz::Ansi)
+        return VonAnsi(daten, n);
+    QByteArray b = rest;
+    b.append(daten, n);
+    // hold back a sequence cut off at the end of the block
+    qsizetype ende = b.size();
+    qsizetype k = ende - 1;
+    int zurück = 0;
+    while (k >= 0 && zurück < 3 && (static_cast<unsigned char>(b[k]) & 0xC0) == 0x80) {
+        --k;
+        ++zurück;
+    }
+    if (k >= 0) {
+        unsigned char s = static_cast<unsigned char>(b[k]);
+        int braucht = s >= 0xF0 ? 4 : s >= 0xE0 ? 3 : s >= 0xC0 ? 2 : 1;
+        if (braucht > 1 && ende - k < braucht)
+            ende = k;
+    }
+    rest = b.mid(ende);
+    return QString::fromUtf8(b.constData(), ende);
+}
+
+QString TextDekodierer::Ende()
+{
+    QString t = rest.isEmpty() ? QString() : QString::fromUtf8(rest);
+    rest.clear();
+    return t;
+}
+
+bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von, Zeichensatz nach,
+                     QString* fehler, qint64 blockGröße)
+{
+    auto fail = [&](const QString& t) {
+        if (fehler)
+            *fehler = t;
+        return false;
+    };
+    if (quelle == ziel)
+        return fail(QStringLiteral("Fehler: [Quelle und Ziel sind dieselbe Datei]"));
+    QFile ein(quelle);
+    if (!ein.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
+    QFile aus(ziel);
+    if (!aus.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+    TextDekodierer dek(von);
+    QByteArray block;
+    block.resize(blockGröße > 0 ? blockGröße : (1 << 20));
+    for (;;) {
+        qint64 n = ein.read(block.data(), block.size());
+        if (n < 0)
+            return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
+        QString t = n > 0 ? dek.Block(block.constData(), n) : dek.Ende();
+        QByteArray b = nach == Zeichensatz::Ansi ? NachAnsi(t) : t.toUtf8();
+        if (!b.isEmpty() && aus.write(b) != b.size())
+            return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+        if (n == 0)
+            break;
+    }
+    aus.close();
+    return aus.error() == QFileDevice::NoError;
+}

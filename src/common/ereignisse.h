@@ -1,0 +1,12 @@
+#pragma once
+// Yielding to the event loop inside long jobs, and the cancel request that replaces
+// polling of the Escape key. Everything runs on the one user-interface thread; callers
+// of DoEvents must tolerate user events in between.
+
+// Lets the event loop repaint and handle input. Does nothing without an application object.
+void DoEvents();
+
+// The user asked to cancel the running job (the Escape key or a cancel button sets it;
+// the job clears it when it starts and when it has asked its question).
+bool AbbruchAngefordert();
+void AbbruchAnfordern(bool ja = true);

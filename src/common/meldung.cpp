@@ -1,0 +1,108 @@
+#include "common/meldung.h"
+
+namespace {
+std::unique_ptr<MeldungsDienst>& Aktiv()
+{
+    static std::unique_ptr<MeldungsDienst> dienst;
+    return dienst;
+}
+}
+
+MeldungsDienst& Meldungen()
+{
+    auto& d = Aktiv();
+    if (!d)
+        d = std::make_unique<AufzeichnenderMeldungsDienst>();
+    return *d;
+}
+
+std::unique_ptr<MeldungsDienst> MeldungsDienstSetzen(std::unique_ptr<MeldungsDienst> dienst)
+{
+    auto alt = std::move(Aktiv());
+    Aktiv() = std::move(dienst);
+    return alt;
+}
+
+void Meldung(const QString& text, const QString& titel, Symbol symbol)
+{
+    Meldungen().Zeigen(text, titel, Knöpfe::Ok, symbol, Antwort::Ok);
+}
+
+bool Frage(const QString& text, const QString& titel, bool vorgabeJa)
+{
+    return Meldungen().Zeigen(text, titel, Knöpfe::JaNein, Symbol::Frage,
+                              vorgabeJa ? Antwort::Ja : Antwort::Nein) == Antwort::Ja;
+}
+
+Antwort AufzeichnenderMeldungsDienst::Zeigen(const QString& text, const QString& titel, Knöpfe,
+                                             Symbol, Antwort vorgabe)
+{
+    Antwort a = vorgabe;
+    if (!antworten.empty()) {
+        a = antworten.front();
+        antworten.pop_front();
+    }
+    einträge.push_back({QStringLiteral("Meldung"), text, titel, a});
+    if (protokoll)
+        protokoll(titel + QStringLiteral(": ") + text);
+    return a;
+}
+
+QString AufzeichnenderMeldungsDienst::NächsterText(const QString& art, const QString& titel,
+                                                   const QString& text)
+{
+    QString t;
+    if (!texte.empty()) {
+        t = texte.front();
+        texte.pop_front();
+    }
+    einträge.push_back({art, text, titel, t.isEmpty() ? Antwort::Abbrechen : Antwort::Ok});
+    if (protokoll)
+        protokoll(titel + QStringLiteral(": ") + text);
+    return t;
+}
+
+QString AufzeichnenderMeldungsDienst::Eingabe(const QString& text, const QString& titel,
+                                              const QString& vorgabe, bool* abgebrochen)
+{
+    QString t = vorgabe;
+    if (!texte.empty()) {
+        t = texte.front();
+        texte.pop_front();
+    }
+    einträge.push_back({QStringLiteral("Eingabe"), text, titel, Antwort::Ok});
+    if (abgebrochen)
+        *abgebrochen = false;
+    if (protokoll)
+        protokoll(titel + QStringLiteral(": ") + text);
+    return t;
+}
+
+QString AufzeichnenderMeldungsDienst::DateiÖffnen(const QString& titel, const QString&, const QString&)
+{
+    return NächsterText(QStringLiteral("DateiÖffnen"), titel, QString());
+}
+
+QStringList AufzeichnenderMeldungsDienst::DateienÖffnen(const QString& titel, const QString&, const QString&)
+{
+    QString t = NächsterText(QStringLiteral("DateiÖffnen"), titel, QString());
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+QString AufzeichnenderMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vorschlag,
+                                                     const QString&)
+{
+    return NächsterText(QStringLiteral("DateiSpeichern"), titel, vorschlag);
+}
+
+QString AufzeichnenderMeldungsDienst::OrdnerWählen(const QString& titel, const QString& ordner)
+{
+    return NächsterText(QStringLiteral("Ordner"), titel, ordner);
+}
+
+void AufzeichnenderMeldungsDienst::SelbstschließendeMeldung(const QString& text, const QString& titel, int)
+{
+    einträge.push_back({QStringLiteral("Selbstschließend"), text, titel, Antwort::Ok});
+    if (protokoll)
+        protokoll(titel + QStringLiteral(": ") + text);
+}

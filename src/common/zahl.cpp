@@ -1,0 +1,404 @@
+#include "common/zahl.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IstLeer(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+double AusText(const std::string& s)
+{
+    if (s.empty())
+        return 0;
+    double d = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars leaves d alone on overflow; the sign decides infinity, tiny values become 0
+        bool neg = s[0] == '-';
+        auto e = s.find_first_of("eE");
+        bool gross = e != std::string::npos && s.compare(e + 1, 1, "-") != 0;
+        return gross ? (neg ? -HUGE_VAL : HUGE_VAL) : (neg ? -0.0 : 0.0);
+    }
+    return d;
+}
+
+// Reads from position i (blanks skipped) the number in Val's form into `out` (for
+// std::from_chars: no "+", "e" as exponent). Returns the index after the number.
+int NummerSammeln(const QString& t, int i, std::string& out, bool* gefunden)
+{
+    const int n = t.size();
+    auto weiter = [&](int k) {
+        while (k < n && IstLeer(t[k]))
+            ++k;
+        return k;
+    };
+    *gefunden = false;
+    i = weiter(i);
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        if (t[i] == QLatin1Char('-'))
+            out += '-';
+        i = weiter(i + 1);
+    }
+    bool ziffern = false;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        out += char(t[i].unicode());
+        ziffern = true;
+        i = weiter(i + 1);
+    }
+    if (i < n && t[i] == QLatin1Char('.')) {
+        std::string nach;
+        int k = weiter(i + 1);
+        while (k < n && t[k].isDigit() && t[k].unicode() < 128) {
+            nach += char(t[k].unicode());
+            k = weiter(k + 1);
+        }
+        if (!nach.empty() || ziffern) {
+            if (!ziffern)
+                out += '0';
+            out += '.';
+            out += nach.empty() ? std::string("0") : nach;
+            ziffern = true;
+            i = k;
+        }
+    }
+    if (!ziffern) {
+        out.clear();
+        return i;
+    }
+    *gefunden = true;
+    if (i < n) {
+        QChar e = t[i].toUpper();
+        if (e == QLatin1Char('E') || e == QLatin1Char('D')) {
+            int k = weiter(i + 1);
+            std::string exp = "e";
+            if (k < n && (t[k] == QLatin1Char('+') || t[k] == QLatin1Char('-'))) {
+                if (t[k] == QLatin1Char('-'))
+                    exp += '-';
+                k = weiter(k + 1);
+            }
+            bool expZiffern = false;
+            while (k < n && t[k].isDigit() && t[k].unicode() < 128) {
+                exp += char(t[k].unicode());
+                expZiffern = true;
+                k = weiter(k + 1);
+            }
+            if (expZiffern) {
+                out += exp;
+                i = k;
+            }
+        }
+    }
+    return i;
+}
+
+double HexOktal(const QString& t, int i, int basis, int* ende)
+{
+    const int n = t.size();
+    std::uint64_t v = 0;
+    bool any = false;
+    while (i < n) {
+        if (IstLeer(t[i])) {
+            ++i;
+            continue;
+        }
+        int d = -1;
+        ushort c = t[i].toUpper().unicode();
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (basis == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0 || d >= basis)
+            break;
+        v = v * basis + d;
+        any = true;
+        ++i;
+    }
+    *ende = i;
+    if (!any)
+        return 0;
+    // As the classic reader: 16- and 32-bit patterns with the top bit set are negative.
+    if (v >= 0x8000 && v <= 0xFFFF)
+        return double(std::int64_t(v) - 0x10000);
+    if (v >= 0x80000000ULL && v <= 0xFFFFFFFFULL)
+        return double(std::int64_t(v) - 0x100000000LL);
+    return double(v);
+}
+
+// Decimal digits of |wert| taken to 15 significant digits: digits "ddd..." (15 of them)
+// and the decimal exponent of the first digit.
+struct Dezimal
+{
+    bool negativ = false;
+    std::string ziffern;  // 15 digits, or empty for zero
+    int exponent = 0;     // value = 0.d1d2... * 10^(exponent+1) = d1.d2... * 10^exponent
+};
+
+Dezimal Zerlegen(double wert)
+{
+    Dezimal d;
+    if (wert == 0 || !std::isfinite(wert))
+        return d;
+    d.negativ = wert < 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(wert));
+    // buf: d.dddddddddddddde[+-]xx
+    d.ziffern += buf[0];
+    d.ziffern.append(buf + 2, 14);
+    d.exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    return d;
+}
+
+// Rounds the decimal value to `stellen` places after the point; returns the digit string
+// of the whole value as integer of units 10^-stellen (no leading zeros, "" for zero).
+std::string Runden(const Dezimal& d, int stellen, bool gerade)
+{
+    if (d.ziffern.empty())
+        return {};
+    // number of digits that stay: those with place value >= 10^-stellen
+    int bleiben = d.exponent + 1 + stellen;
+    std::string z = d.ziffern;
+    if (bleiben >= int(z.size())) {
+        z.append(bleiben - z.size(), '0');
+        size_t p = z.find_first_not_of('0');
+        return p == std::string::npos ? std::string() : z.substr(p);
+    }
+    if (bleiben < 0)
+        return {};
+    std::string kopf = z.substr(0, bleiben);
+    std::string rest = z.substr(bleiben);
+    bool auf = false;
+    if (rest[0] > '5')
+        auf = true;
+    else if (rest[0] == '5') {
+        bool mehr = rest.find_first_not_of('0', 1) != std::string::npos;
+        if (mehr || !gerade)
+            auf = true;
+        else
+            auf = !kopf.empty() && ((kopf.back() - '0') % 2 == 1);
+    }
+    if (kopf.empty())
+        kopf = "0";
+    if (auf) {
+        int k = int(kopf.size()) - 1;
+        while (k >= 0) {
+            if (kopf[k] == '9') {
+                kopf[k] = '0';
+                --k;
+            } else {
+                ++kopf[k];
+                break;
+            }
+        }
+        if (k < 0)
+            kopf.insert(kopf.begin(), '1');
+    }
+    size_t p = kopf.find_first_not_of('0');
+    return p == std::string::npos ? std::string() : kopf.substr(p);
+}
+
+double RundenIntern(double wert, int stellen, bool gerade)
+{
+    if (!std::isfinite(wert) || wert == 0)
+        return wert;
+    Dezimal d = Zerlegen(wert);
+    std::string z = Runden(d, stellen, gerade);
+    if (z.empty())
+        return 0;
+    std::string s = (d.negativ ? "-" : "") + z + "e" + std::to_string(-stellen);
+    return AusText(s);
+}
+
+}  // namespace
+
+double Val(const QString& text)
+{
+    const int n = text.size();
+    int i = 0;
+    while (i < n && IstLeer(text[i]))
+        ++i;
+    if (i + 1 < n && text[i] == QLatin1Char('&')) {
+        int k = i + 1;
+        while (k < n && IstLeer(text[k]))
+            ++k;
+        if (k < n) {
+            QChar c = text[k].toUpper();
+            int ende;
+            if (c == QLatin1Char('H'))
+                return HexOktal(text, k + 1, 16, &ende);
+            if (c == QLatin1Char('O'))
+                return HexOktal(text, k + 1, 8, &ende);
+        }
+        return 0;
+    }
+    std::string s;
+    bool gefunden;
+    NummerSammeln(text, i, s, &gefunden);
+    return gefunden ? AusText(s) : 0.0;
+}
+
+bool ZahlLesen(const QString& text, double* wert)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t.startsWith(QLatin1Char('&'))) {
+        if (t.size() < 3)
+            return false;
+        QChar c = t[1].toUpper();
+        int basis = c == QLatin1Char('H') ? 16 : c == QLatin1Char('O') ? 8 : 0;
+        if (!basis)
+            return false;
+        int ende;
+        double v = HexOktal(t, 2, basis, &ende);
+        if (ende != t.size())
+            return false;
+        *wert = v;
+        return true;
+    }
+    std::string s;
+    bool gefunden;
+    int ende = NummerSammeln(t, 0, s, &gefunden);
+    if (!gefunden || ende != t.size())
+        return false;
+    *wert = AusText(s);
+    return true;
+}
+
+QString ZahlText(double wert)
+{
+    if (std::isnan(wert))
+        return QStringLiteral("NaN");
+    if (std::isinf(wert))
+        return wert < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
+    Dezimal d = Zerlegen(wert);
+    if (d.ziffern.empty())
+        return QStringLiteral("0");
+    std::string z = d.ziffern;
+    while (z.size() > 1 && z.back() == '0')
+        z.pop_back();
+    std::string s = d.negativ ? "-" : "";
+    if (d.exponent >= 15 || d.exponent < -4) {
+        s += z[0];
+        if (z.size() > 1) {
+            s += '.';
+            s += z.substr(1);
+        }
+        char e[16];
+        std::snprintf(e, sizeof e, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+        s += e;
+    } else if (d.exponent < 0) {
+        s += "0.";
+        s.append(-d.exponent - 1, '0');
+        s += z;
+    } else {
+        int vor = d.exponent + 1;
+        if (int(z.size()) <= vor) {
+            s += z;
+            s.append(vor - z.size(), '0');
+        } else {
+            s += z.substr(0, vor);
+            s += '.';
+            s += z.substr(vor);
+        }
+    }
+    return QString::fromLatin1(s.c_str());
+}
+
+QString ZahlText(std::int64_t wert)
+{
+    return QString::number(wert);
+}
+
+QString ZahlFormat(double wert, const QString& muster)
+{
+    // The pattern: integer part placeholders, then optionally "." and decimal placeholders.
+    int punkt = muster.indexOf(QLatin1Char('.'));
+    QString ganz = punkt < 0 ? muster : muster.left(punkt);
+    QString nach = punkt < 0 ? QString() : muster.mid(punkt + 1);
+    int nachStellen = 0, nachPflicht = 0;
+    for (int k = 0; k < nach.size(); ++k) {
+        if (nach[k] == QLatin1Char('0') || nach[k] == QLatin1Char('#')) {
+            ++nachStellen;
+            if (nach[k] == QLatin1Char('0'))
+                nachPflicht = nachStellen;
+        }
+    }
+    int ganzPflicht = ganz.count(QLatin1Char('0'));
+
+    Dezimal d = Zerlegen(std::isfinite(wert) ? wert : 0);
+    std::string z = Runden(d, nachStellen, false);
+    bool negativ = d.negativ && !z.empty();
+    if (int(z.size()) < nachStellen + 1)
+        z.insert(0, nachStellen + 1 - z.size(), '0');
+    std::string intTeil = z.substr(0, z.size() - nachStellen);
+    std::string decTeil = z.substr(z.size() - nachStellen);
+    size_t p = intTeil.find_first_not_of('0');
+    intTeil = p == std::string::npos ? std::string() : intTeil.substr(p);
+    if (int(intTeil.size()) < ganzPflicht)
+        intTeil.insert(0, ganzPflicht - intTeil.size(), '0');
+    // optional decimals: trailing zeros beyond the mandatory ones are dropped
+    while (int(decTeil.size()) > nachPflicht && !decTeil.empty() && decTeil.back() == '0')
+        decTeil.pop_back();
+
+    // Fill the placeholders from the right (integer part) and from the left (decimals);
+    // surplus integer digits go in front of the first placeholder.
+    QString aus;
+    {
+        int platzhalter = 0;
+        for (QChar c : ganz)
+            if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+                ++platzhalter;
+        int extra = int(intTeil.size()) - platzhalter;
+        int zi = 0;
+        bool erster = true;
+        int rest = platzhalter;
+        for (QChar c : ganz) {
+            if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+                if (erster) {
+                    for (; extra > 0; --extra)
+                        aus += QLatin1Char(intTeil[zi++]);
+                    erster = false;
+                }
+                // positions left to fill, this one included
+                if (int(intTeil.size()) - zi >= rest)
+                    aus += QLatin1Char(intTeil[zi++]);
+                --rest;
+            } else {
+                aus += c;
+            }
+        }
+        if (erster)
+            aus += QString::fromLatin1(intTeil.c_str());
+    }
+    if (punkt >= 0) {
+        aus += QLatin1Char('.');
+        int di = 0;
+        for (QChar c : nach) {
+            if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+                if (di < int(decTeil.size()))
+                    aus += QLatin1Char(decTeil[di]);
+                ++di;
+            } else {
+                aus += c;
+            }
+        }
+    }
+    if (negativ)
+        aus.prepend(QLatin1Char('-'));
+    return aus;
+}
+
+double RundenGerade(double wert, int stellen) { return RundenIntern(wert, stellen, true); }
+double RundenKaufmännisch(double wert, int stellen) { return RundenIntern(wert, stellen, false); }
+
+std::int64_t GanzzahlGerade(double wert)
+{
+    return static_cast<std::int64_t>(RundenGerade(wert, 0));
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include "common/codepage.h"
+
+TEST(Codepage, AnsiBothWays)
+{
+    QString t = QString::fromUtf8("Grüße €‚ Œ Ÿ");
+    QByteArray b = NachAnsi(t);
+    EXPECT_EQ(b, QByteArray("Gr\xFC\xDF" "e \x80\x82 \x8C \x9F"));
+    EXPECT_EQ(VonAnsi(b), t);
+    EXPECT_EQ(NachAnsi(QString::fromUtf8("Ω 漢 😀")), QByteArray("? ? ?"));
+    // every byte survives a round trip, the five free codes included
+    QByteArray alle;
+    for (int i = 0; i < 256; ++i)
+        alle.append(char(i));
+    EXPECT_EQ(NachAnsi(VonAnsi(alle)), alle);
+    EXPECT_EQ(AnsiCode(AnsiZeichen(142)), 142);
+    EXPECT_EQ(AnsiZeichen(142), QChar(0x017D));
+    EXPECT_EQ(AnsiCode(QChar(0x3A9)), '?');
+}
+
+TEST(Codepage, StrictUtf8)
+{
+    struct { QByteArray bytes; bool gültig; } fälle[] = {
+        {"", true}, {"abc", true}, {"\xC3\xA4", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xC3", false}, {"\xC0\xAF", false}, {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false}, {"\xFC", false}, {"a\x80", false}, {"\xE4", false},
+    };
+    for (auto& f : fälle)
+        EXPECT_EQ(IstUtf8(f.bytes), f.gültig) << f.bytes.toHex().constData();
+}
+
+TEST(Codepage, StreamingAcrossBlocks)
+{
+    QByteArray text = QString::fromUtf8("äöü€😀xß").toUtf8();
+    for (int block = 1; block <= 4; ++block) {
+        Utf8Prüfung p;
+        TextDekodierer d(Zeichensatz::Utf8);
+        QString aus;
+        for (int i = 0; i < text.size(); i += block) {
+            p.Block(text.constData() + i, std::min<qsizetype>(block, text.size() - i));
+            aus += d.Block(text.constData() + i, std::min<qsizetype>(block, text.size() - i));
+        }
+        aus += d.Ende();
+        EXPECT_TRUE(p.Ende());
+        EXPECT_EQ(aus, QString::fromUtf8("äöü€😀xß"));
+    }
+    Utf8Prüfung offen;
+    offen.Block("\xE2\x82", 2);
+    EXPECT_TRUE(offen.Gültig());
+    EXPECT_FALSE(offen.Ende());
+}
+
+TEST(Codepage, FileConversionInSmallBlocks)
+{
+    QTemporaryDir dir;
+    QString q = dir.filePath("q.txt"), z = dir.filePath("z.txt");
+    QFile f(q);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString::fromUtf8("Flurstück Größe €\r\n").repeated(50).toUtf8());
+    f.close();
+    QString fehler;
+    ASSERT_TRUE(DateiUmkodieren(q, z, Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler, 3)) << fehler.toStdString();
+    QFile g(z);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), NachAnsi(QString::fromUtf8("Flurstück Größe €\r\n").repeated(50)));
+    EXPECT_FALSE(DateiUmkodieren(q, q, Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler));
+    EXPECT_FALSE(DateiUmkodieren(dir.filePath("fehlt"), z, Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler));
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <clocale>
+#include "common/zahl.h"
+
+TEST(Zahl, ValLeadingNumberRule)
+{
+    struct { const char* text; double wert; } fälle[] = {
+        {"", 0}, {"abc", 0}, {"12", 12}, {" 1 2 3", 123}, {"12abc", 12}, {"1.5", 1.5},
+        {"-1.5", -1.5}, {"+3", 3}, {".5", 0.5}, {"1.2.3", 1.2}, {"1e3", 1000}, {"1D3", 1000},
+        {"2.5E-2", 0.025}, {"1E", 1}, {"1e+", 1}, {"\t4\n2", 42}, {"&H10", 16}, {"&hff", 255},
+        {"&O17", 15}, {"&HFFFF", -1}, {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"- 7", -7},
+        {"12,5", 12}, {"5.", 5}, {"x5", 0}, {"&", 0}, {"&X12", 0},
+    };
+    for (auto& f : fälle)
+        EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(f.text)), f.wert) << f.text;
+}
+
+TEST(Zahl, ZahlLesenIsStrict)
+{
+    double v = -1;
+    EXPECT_TRUE(ZahlLesen(" 12.5 ", &v));
+    EXPECT_DOUBLE_EQ(v, 12.5);
+    EXPECT_FALSE(ZahlLesen("12.5abc", &v));
+    EXPECT_FALSE(ZahlLesen("", &v));
+    EXPECT_FALSE(ZahlLesen("abc", &v));
+    EXPECT_DOUBLE_EQ(v, 12.5);
+}
+
+TEST(Zahl, DefaultNumberText)
+{
+    struct { double wert; const char* text; } fälle[] = {
+        {0, "0"}, {1, "1"}, {-1, "-1"}, {0.5, "0.5"}, {-0.5, "-0.5"}, {1.5e-5, "1.5E-05"},
+        {0.0001, "0.0001"}, {1e101, "1E+101"}, {1e15, "1E+15"}, {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E+15"}, {1200.45 + 300.1, "1500.55"},
+        {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"}, {5678901.234, "5678901.234"},
+        {32512345.678, "32512345.678"}, {100, "100"}, {-2.5e-7, "-2.5E-07"},
+    };
+    for (auto& f : fälle)
+        EXPECT_EQ(ZahlText(f.wert), QString::fromLatin1(f.text)) << f.text;
+}
+
+TEST(Zahl, PatternsRoundHalfAwayFromZero)
+{
+    struct { double wert; const char* muster; const char* text; } fälle[] = {
+        {1523.455, "0.00", "1523.46"}, {2.5, "0", "3"}, {-2.5, "0", "-3"}, {0.125, "0.00", "0.13"},
+        {1.005, "0.00", "1.01"}, {12.3, "0000000.00", "0000012.30"}, {0, "#", ""}, {5, "###", "5"},
+        {1234, "#", "1234"}, {7, "0000", "0007"}, {12345, "000", "12345"}, {3.14159, "0.000", "3.142"},
+        {-0.001, "0.00", "0.00"}, {99.995, "0.00", "100.00"}, {12345, "00000.", "12345."},
+        {45.25, "000.0", "045.3"}, {0.5, "#.0", ".5"}, {1.5, "0.##", "1.5"}, {2, "0.##", "2."},
+        {123.456, "0", "123"}, {5678901.2345, "0000000.0000", "5678901.2345"},
+        {1e20, "0", "100000000000000000000"},
+    };
+    for (auto& f : fälle)
+        EXPECT_EQ(ZahlFormat(f.wert, QString::fromLatin1(f.muster)), QString::fromLatin1(f.text))
+            << f.wert << " " << f.muster;
+}
+
+TEST(Zahl, RoundingHalvesToEven)
+{
+    struct { double wert; int stellen; double ergebnis; } fälle[] = {
+        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {0.125, 2, 0.12}, {0.135, 2, 0.14},
+        {2.675, 2, 2.68}, {1.0049, 2, 1.0}, {1234.5678, 1, 1234.6}, {0.05, 1, 0.0}, {0.15, 1, 0.2},
+        {-0.15, 1, -0.2}, {123.45, -1, 120}, {0, 3, 0},
+    };
+    for (auto& f : fälle)
+        EXPECT_DOUBLE_EQ(RundenGerade(f.wert, f.stellen), f.ergebnis) << f.wert << " " << f.stellen;
+    EXPECT_DOUBLE_EQ(RundenKaufmännisch(2.5, 0), 3);
+    EXPECT_DOUBLE_EQ(RundenKaufmännisch(0.125, 2), 0.13);
+    EXPECT_EQ(GanzzahlGerade(2.5), 2);
+    EXPECT_EQ(GanzzahlGerade(3.5), 4);
+}
+
+TEST(Zahl, IndependentOfProcessLocale)
+{
+    const char* alt = std::setlocale(LC_ALL, nullptr);
+    std::string merk = alt ? alt : "C";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE"))
+    {
+        EXPECT_DOUBLE_EQ(Val("1.5"), 1.5);
+        EXPECT_EQ(ZahlText(1.5), "1.5");
+        EXPECT_EQ(ZahlFormat(1.5, "0.00"), "1.50");
+    }
+    std::setlocale(LC_ALL, merk.c_str());
+}
