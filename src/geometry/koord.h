@@ -33,11 +33,11 @@ struct KoordLinie
     KoordPunkt Ende;
 };
 
-// A circular arc: centre, and start and end angle in DXF degrees (counter-clockwise from east).
+// A circular arc as DXF draws it: centre, and start and end angle in degrees, counted
+// anticlockwise from grid east, 0 <= angle < 360; the arc runs anticlockwise from start to end.
 struct KreisbogenWert
 {
     KoordPunkt Mittelpunkt;
-    double Radius = 0;
     double Startwinkel = 0;
     double Endwinkel = 0;
 };

@@ -1,0 +1,35 @@
+#include "geometry/epsg.h"
+
+#include <QFile>
+
+#include "common/codepage.h"
+#include "common/global.h"
+#include "geometry/geotext.h"
+
+QString EPSGDateiPfad() { return ProgrammOrdner + QStringLiteral("/config/ALKIS_EPSG.dat"); }
+
+QStringList EPSGListeLesen(const QString& pfad)
+{
+    QStringList liste;
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return liste;
+    const QString text = VonAnsi(f.readAll());
+    // Lines end with CR LF; a file with bare LF is read as well.
+    for (QString zeile : text.split(QLatin1Char('\n'))) {
+        if (zeile.endsWith(QLatin1Char('\r')))
+            zeile.chop(1);
+        zeile = geotext::Trimmen(zeile);
+        if (zeile.isEmpty() || zeile.contains(QLatin1Char('*')))
+            continue;
+        liste << geotext::LeerzeichenZusammenfassen(zeile);
+    }
+    return liste;
+}
+
+QString EPSGWertAusEintrag(const QString& eintrag)
+{
+    if (!eintrag.contains(QLatin1Char('=')))
+        return {};
+    return geotext::Feld(eintrag, 2, QStringLiteral("="));
+}
