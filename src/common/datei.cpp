@@ -1,0 +1,245 @@
+#include "common/datei.h"
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+DateiFehler::DateiFehler(const QString& beschreibung, int code)
+    : std::runtime_error(beschreibung.toStdString()), text(beschreibung), code(code)
+{
+}
+
+namespace {
+thread_local int letzterFehler = 0;
+
+// The codes the callers test for, from the errno of an open attempt.
+int FehlercodeVon(int fehler, const QString& pfad)
+{
+    switch (fehler) {
+    case ENOENT: {
+        // a missing folder on the way is "path not found", a missing file in an existing
+        // folder "not present"
+        QFileInfo info(pfad);
+        QFileInfo ordner(info.absolutePath());
+        return ordner.isDir() ? 2 : 3;
+    }
+    case ENOTDIR:
+        return 3;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    case ETXTBSY:
+    case EWOULDBLOCK:
+        return 32;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return 53;
+    case ENODEV:
+    case ENXIO:
+        return 67;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+    case ELOOP:
+        return 123;
+    default:
+        return 1000 + fehler;
+    }
+}
+
+QString StatusText(int code)
+{
+    switch (code) {
+    case 2: return QStringLiteral("ER:Nicht vorhanden");
+    case 3: return QStringLiteral("ER:Pfad nicht gefunden");
+    case 5: return QStringLiteral("ER:Zugriff verweigert");
+    case 32: return QStringLiteral("ER:In Bearbeitung");
+    case 53: return QStringLiteral("ER:Netzwerkpfad nicht gefunden");
+    case 67: return QStringLiteral("ER:Ungültiger Netzwerkname");
+    case 123: return QStringLiteral("ER:Pfad-/Dateinamensyntax nicht korrekt");
+    default: return QStringLiteral("ER:Unbekannter Ein-/Ausgaberfehler");
+    }
+}
+
+// Another open of the file holds a lock on it (flock or POSIX record lock).
+bool AndererHältSperre(int fd)
+{
+    struct flock sperre = {};
+    sperre.l_type = F_WRLCK;
+    sperre.l_whence = SEEK_SET;
+    if (fcntl(fd, F_GETLK, &sperre) == 0 && sperre.l_type != F_UNLCK)
+        return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    flock(fd, LOCK_UN);
+    return false;
+}
+
+// Windows-like mask: "*" and "?" as wildcards, case-blind, a closing ".*" optional.
+bool MaskePasst(const QString& name, const QString& maske)
+{
+    auto passt = [&](const QString& m) {
+        QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                                  m, QRegularExpression::UnanchoredWildcardConversion),
+                              QRegularExpression::CaseInsensitiveOption);
+        re.setPattern(QStringLiteral("\\A(?:") + re.pattern() + QStringLiteral(")\\z"));
+        return re.match(name).hasMatch();
+    };
+    if (passt(maske))
+        return true;
+    if (maske.endsWith(QStringLiteral(".*")) && !name.contains(u'.'))
+        return passt(maske.left(maske.size() - 2));
+    return false;
+}
+}
+
+QString DateiStatus(const QString& pfad, int* fehlercode)
+{
+    int code = 0;
+    QString text;
+    if (pfad.isEmpty()) {
+        code = 3;
+    } else {
+        QByteArray lokal = QFile::encodeName(pfad);
+        int fd = ::open(lokal.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            code = FehlercodeVon(errno, pfad);
+        } else {
+            struct stat st = {};
+            if (fstat(fd, &st) != 0) {
+                code = FehlercodeVon(errno, pfad);
+            } else if (S_ISDIR(st.st_mode)) {
+                // a folder cannot be opened as a file
+                code = 5;
+            } else if (AndererHältSperre(fd)) {
+                code = 32;
+            } else {
+                bool nurLesen = (st.st_mode & S_IWUSR) == 0;
+                bool system = !S_ISREG(st.st_mode);
+                bool versteckt = QFileInfo(pfad).fileName().startsWith(u'.');
+                bool normal = !nurLesen && !system && !versteckt;
+                text = QStringLiteral("OK:");
+                text += normal ? u'N' : u'n';
+                text += u'c';
+                text += u'a';
+                text += nurLesen ? u'R' : u'r';
+                text += system ? u'S' : u's';
+                text += versteckt ? u'H' : u'h';
+            }
+            ::close(fd);
+        }
+    }
+    if (code != 0)
+        text = StatusText(code);
+    letzterFehler = code;
+    if (fehlercode)
+        *fehlercode = code;
+    return text;
+}
+
+int LetzterDateiFehler() { return letzterFehler; }
+
+bool DateiVorhanden(const QString& pfad)
+{
+    if (pfad.isEmpty())
+        return false;
+    QFileInfo info(pfad);
+    return info.exists() && info.isFile();
+}
+
+double DateiGröße(const QString& pfad)
+{
+    QFileInfo info(pfad);
+    if (pfad.isEmpty() || !info.exists() || !info.isFile())
+        throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + pfad, 53);
+    return static_cast<double>(info.size());
+}
+
+bool OrdnerVorhanden(const QString& pfad)
+{
+    if (pfad.isEmpty())
+        return false;
+    return QFileInfo::exists(pfad);
+}
+
+int DateienZählen(const QString& ordner, const QString& maske)
+{
+    QString ganz = ordner + maske;
+    int schnitt = ganz.lastIndexOf(u'/');
+    QString verzeichnis = schnitt < 0 ? QStringLiteral(".") : ganz.left(schnitt + 1);
+    QString muster = ganz.mid(schnitt + 1);
+    QDir dir(verzeichnis);
+    if (!dir.exists())
+        return 0;
+    int n = 0;
+    const QStringList namen = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : namen)
+        if (MaskePasst(name, muster))
+            ++n;
+    return n;
+}
+
+void DateiExternÖffnen(const QString& pfadOderAdresse)
+{
+    QString t = pfadOderAdresse.trimmed();
+    if (t.isEmpty())
+        return;
+    QUrl url;
+    static const QRegularExpression schema(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (schema.match(t).hasMatch())
+        url = QUrl(t);
+    else
+        url = QUrl::fromLocalFile(QFileInfo(QString(t).replace(u'\\', u'/')).absoluteFilePath());
+    QDesktopServices::openUrl(url);
+}
+
+QString DateinameAusPfad(const QString& pfad)
+{
+    int schnitt = std::max(pfad.lastIndexOf(u'/'), pfad.lastIndexOf(u'\\'));
+    return pfad.mid(schnitt + 1);
+}
+
+QString DateiendungSetzen(const QString& name, const QString& endung)
+{
+    int schnitt = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString ordner = name.left(schnitt + 1);
+    QString datei = name.mid(schnitt + 1);
+    if (!datei.contains(u'.'))
+        return name + u'.' + endung;
+    QString teil = datei.left(datei.indexOf(u'.'));
+    teil.remove(u'\t');
+    qsizetype a = 0, e = teil.size();
+    while (a < e && teil.at(a) == u' ')
+        ++a;
+    while (e > a && teil.at(e - 1) == u' ')
+        --e;
+    return ordner + teil.mid(a, e - a) + u'.' + endung;
+}
+
+QString Computername() { return QSysInfo::machineHostName(); }
+
+QString ZeitStempel()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+}
+
+QString StandardArbeitsverzeichnis()
+{
+    QString benutzer;
+    if (struct passwd* pw = getpwuid(getuid()))
+        benutzer = QString::fromLocal8Bit(pw->pw_name);
+    if (benutzer.isEmpty())
+        benutzer = QString::number(getuid());
+    return QDir::tempPath() + QStringLiteral("/katavo-") + benutzer + u'/';
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Small file and system services: existence, size, status and lock test of a file,
+// folders, counting files by mask, name parts of a path, opening a document with its
+// program, the computer's name and the time stamp that makes file names unique.
+// Paths use "/" and keep their case.
+#include <QString>
+#include <stdexcept>
+
+// A failure that reaches the caller (a missing file where one is needed, a read or write
+// error). `Beschreibung` is the German text that the callers' messages put between
+// "Fehler: [" and "]".
+class DateiFehler : public std::runtime_error
+{
+public:
+    explicit DateiFehler(const QString& beschreibung, int code = 0);
+    QString Beschreibung() const { return text; }
+    int Code() const { return code; }
+
+private:
+    QString text;
+    int code;
+};
+
+// Status of a file, tested by opening it for reading and asking for a lock held by any
+// other open of the file:
+//   "OK:" and six letters N C A R S H (capital = set): normal, compressed, archive,
+//        read-only, system (not a regular file), hidden (name begins with ".");
+//        a plain file gives "OK:Ncarsh" (compressed and archive are never set here);
+//   "ER:Nicht vorhanden" (2), "ER:Pfad nicht gefunden" (3), "ER:Zugriff verweigert" (5;
+//   also a folder), "ER:In Bearbeitung" (32: another program holds a lock on it),
+//   "ER:Netzwerkpfad nicht gefunden" (53), "ER:Ungültiger Netzwerkname" (67),
+//   "ER:Pfad-/Dateinamensyntax nicht korrekt" (123), else "ER:Unbekannter Ein-/Ausgaberfehler".
+// The code of the attempt (0 when it opened) goes to *fehlercode and stays readable
+// through LetzterDateiFehler() until the next call.
+QString DateiStatus(const QString& pfad, int* fehlercode = nullptr);
+int LetzterDateiFehler();
+
+// True when the path names an existing file of any size; false for folders, missing
+// files and unusable paths. Never fails.
+bool DateiVorhanden(const QString& pfad);
+
+// Size in bytes. Throws DateiFehler for a missing file or a folder.
+double DateiGröße(const QString& pfad);
+
+// True for an existing folder (with or without a closing "/") and also for an existing file.
+bool OrdnerVorhanden(const QString& pfad);
+
+// Number of plain files (not hidden, no folders) matching `ordner` + `maske`, the two
+// joined as they are; "*" and "?" as wildcards, compared case-blind; a closing ".*"
+// also matches names without an extension. A missing folder gives 0.
+int DateienZählen(const QString& ordner, const QString& maske);
+
+// Hands a file or an address to the program the desktop associates with it, without
+// waiting; a failure is ignored.
+void DateiExternÖffnen(const QString& pfadOderAdresse);
+
+// The last piece of a path after "/" (or "\" in texts of old files), untrimmed; the whole
+// text when it holds neither; the empty text for an empty path or a path ending in "/".
+QString DateinameAusPfad(const QString& pfad);
+
+// The file name with a new extension: the part of the file name before its first "."
+// (TABs removed, blanks trimmed), "." and the extension; a name without "." gets "."
+// and the extension appended. The folder part of a path stays as it is.
+QString DateiendungSetzen(const QString& name, const QString& endung);
+
+// The computer's name.
+QString Computername();
+
+// Date and time digits of the moment: day, month, four-digit year, hours, minutes,
+// seconds (14 digits). Two calls within the same second give the same text.
+QString ZeitStempel();
+
+// The default working directory: a folder of the user's own below the system temporary
+// directory, ending in "/".
+QString StandardArbeitsverzeichnis();

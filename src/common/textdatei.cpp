@@ -1,0 +1,407 @@
+#include "common/textdatei.h"
+#include "common/codepage.h"
+#include "common/einstellungen.h"
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+
+namespace {
+const QByteArray CrLf("\r\n");
+
+// The wait cursor for the lifetime of the object.
+struct Sanduhr
+{
+    bool aktiv = false;
+    Sanduhr()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            aktiv = true;
+        }
+    }
+    ~Sanduhr()
+    {
+        if (aktiv)
+            QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+[[noreturn]] void Fehler(const QString& was, const QString& pfad, const QString& grund)
+{
+    throw DateiFehler(was + QStringLiteral(" ") + pfad + QStringLiteral(": ") + grund, 75);
+}
+
+void BytesSchreiben(const QString& pfad, const QByteArray& bytes)
+{
+    QSaveFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly))
+        Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
+    if (f.write(bytes) != bytes.size())
+        Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
+    if (!f.commit())
+        Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
+}
+
+void BytesAnhängen(const QString& pfad, const QByteArray& bytes)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        Fehler(QStringLiteral("Datei kann nicht geöffnet werden:"), pfad, f.errorString());
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
+}
+
+bool IstLeer(const QString& zeile)
+{
+    for (QChar c : zeile)
+        if (c != u' ')
+            return false;
+    return true;
+}
+}
+
+bool ZeilenLeser::Zeile(QString* zeile)
+{
+    QByteArray roh;
+    for (;;) {
+        if (pos >= puffer.size()) {
+            if (ende)
+                break;
+            puffer = quelle.read(1 << 16);
+            pos = 0;
+            if (puffer.isEmpty()) {
+                ende = true;
+                break;
+            }
+        }
+        if (crOffen) {
+            crOffen = false;
+            if (puffer.at(pos) == '\n') {
+                ++pos;
+                continue;
+            }
+        }
+        const char* anfang = puffer.constData() + pos;
+        qsizetype rest = puffer.size() - pos;
+        qsizetype i = 0;
+        while (i < rest && anfang[i] != '\r' && anfang[i] != '\n')
+            ++i;
+        roh.append(anfang, i);
+        if (i < rest) {
+            crOffen = anfang[i] == '\r';
+            pos += i + 1;
+            *zeile = VonAnsi(roh);
+            return true;
+        }
+        pos = puffer.size();
+    }
+    if (roh.isEmpty())
+        return false;
+    *zeile = VonAnsi(roh);
+    return true;
+}
+
+QString DateiLesen(const QString& pfad)
+{
+    QFile f(pfad);
+    if (pfad.isEmpty() || !QFileInfo(pfad).isFile() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QString();
+    return VonAnsi(bytes);
+}
+
+QStringList DateiZeilenLesen(const QString& pfad)
+{
+    QFile f(pfad);
+    if (pfad.isEmpty() || !QFileInfo(pfad).isFile() || !f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return {};
+    QStringList zeilen;
+    qsizetype anfang = 0;
+    for (;;) {
+        qsizetype lf = bytes.indexOf('\n', anfang);
+        if (lf < 0) {
+            zeilen.append(VonAnsi(bytes.constData() + anfang, bytes.size() - anfang));
+            break;
+        }
+        qsizetype ende = (lf > anfang && bytes.at(lf - 1) == '\r') ? lf - 1 : lf;
+        zeilen.append(VonAnsi(bytes.constData() + anfang, ende - anfang));
+        anfang = lf + 1;
+    }
+    return zeilen;
+}
+
+QString PfadNormalisieren(const QString& pfad)
+{
+    QString p = pfad;
+    p.replace(u'\\', u'/');
+    QString umleitungen;
+    try {
+        umleitungen = DateiWertLesen(KatavoDatPfad(), QStringLiteral("PfadUmleitungen"));
+    } catch (const DateiFehler&) {
+        // an unreadable settings file means no redirections
+    }
+    if (umleitungen.isEmpty())
+        return p;
+    const QStringList paare = umleitungen.split(u';', Qt::SkipEmptyParts);
+    for (const QString& paar : paare) {
+        int strich = paar.indexOf(u'|');
+        if (strich <= 0)
+            continue;
+        QString von = paar.left(strich).trimmed().replace(u'\\', u'/');
+        QString nach = paar.mid(strich + 1).trimmed().replace(u'\\', u'/');
+        if (!von.isEmpty())
+            p.replace(von, nach, Qt::CaseInsensitive);
+    }
+    return p;
+}
+
+void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken)
+{
+    if (unterdrücken == 1)
+        return;
+    BytesSchreiben(pfad, NachAnsi(text) + CrLf);
+}
+
+void DateiAnhängen(const QString& pfad, const QString& text, int unterdrücken)
+{
+    if (unterdrücken == 1 || pfad.isEmpty())
+        return;
+    BytesAnhängen(pfad, NachAnsi(text) + CrLf);
+}
+
+void ListeAnDateiAnhängen(const QString& pfad, const QStringList& einträge, int unterdrücken)
+{
+    if (unterdrücken == 1 || pfad.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const QString& e : einträge)
+        bytes += NachAnsi(e) + CrLf;
+    BytesAnhängen(pfad, bytes);
+}
+
+void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken)
+{
+    if (unterdrücken == 1)
+        return;
+    QByteArray alt;
+    if (QFileInfo(pfad).isFile()) {
+        QFile f(pfad);
+        if (!f.open(QIODevice::ReadOnly))
+            Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, f.errorString());
+        alt = f.readAll();
+        alt.replace("\r\n\r\n", "\r\n");
+    }
+    BytesSchreiben(pfad, NachAnsi(text) + CrLf + alt + CrLf);
+}
+
+QString DateiAnfangLesen(const QString& pfad, qint64 zeilen)
+{
+    if (!QFileInfo(pfad).isFile())
+        return QString();
+    Sanduhr sanduhr;
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, f.errorString());
+    ZeilenLeser leser(f);
+    QString ergebnis, zeile;
+    for (qint64 i = 0; i < zeilen && leser.Zeile(&zeile); ++i)
+        ergebnis += zeile;
+    return ergebnis;
+}
+
+QString DateiZeileN(const QString& pfad, qint64 n)
+{
+    if (n < 1 || !QFileInfo(pfad).isFile())
+        return QString();
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, f.errorString());
+    ZeilenLeser leser(f);
+    QString zeile;
+    for (qint64 i = 1; leser.Zeile(&zeile); ++i)
+        if (i == n)
+            return zeile;
+    return QString();
+}
+
+QString LeerzeilenEntfernen(const QString& text)
+{
+    QString ergebnis;
+    const QStringList zeilen = text.split(QStringLiteral("\r\n"));
+    for (const QString& z : zeilen)
+        if (!IstLeer(z))
+            ergebnis += z + QStringLiteral("\r\n");
+    return ergebnis;
+}
+
+namespace {
+// Reads the file line by line until `prüfen` answers true; yields every 100000 lines.
+// False when the file is missing or unreadable.
+template <typename F>
+bool ZeilenDurchsuchen(const QString& pfad, qint64 grenze, F prüfen)
+{
+    if (!QFileInfo(pfad).isFile())
+        return false;
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    ZeilenLeser leser(f);
+    QString zeile;
+    for (qint64 n = 1; leser.Zeile(&zeile); ++n) {
+        if (prüfen(zeile))
+            return true;
+        if (grenze > 0 && n >= grenze)
+            break;
+        if (n % 100000 == 0)
+            DoEvents();
+    }
+    return true;
+}
+}
+
+QString DateiSucheListenelement(const QString& pfad, const QString& liste, qint64 zeilenGrenze)
+{
+    const QStringList einträge = liste.split(u',', Qt::SkipEmptyParts);
+    QString gefunden;
+    ZeilenDurchsuchen(pfad, zeilenGrenze, [&](const QString& zeile) {
+        for (const QString& e : einträge)
+            if (zeile.contains(e)) {
+                gefunden = e;
+                return true;
+            }
+        return false;
+    });
+    return gefunden;
+}
+
+QString DateiSucheZeile(const QString& pfad, const QString& suchtext, int länge, qint64 zeilenGrenze)
+{
+    QString gefunden = QStringLiteral("ohne");
+    ZeilenDurchsuchen(pfad, zeilenGrenze, [&](const QString& zeile) {
+        qsizetype p = zeile.indexOf(suchtext);
+        if (p < 0)
+            return false;
+        gefunden = zeile.mid(p, std::max(länge, 0));
+        return true;
+    });
+    return gefunden;
+}
+
+QString DateiKopfLesen(const QString& pfad)
+{
+    constexpr int Länge = 64000;
+    QFile f(pfad);
+    if (!QFileInfo(pfad).isFile() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    QString kopf = VonAnsi(f.read(Länge));
+    if (kopf.size() < Länge)
+        kopf += QString(Länge - kopf.size(), u' ');
+    return kopf;
+}
+
+void ProzessAbwarten(QProcess& prozess)
+{
+    while (prozess.state() != QProcess::NotRunning) {
+        DoEvents();
+        prozess.waitForFinished(100);
+    }
+}
+
+namespace {
+// A process that is not our child: running while it exists and is not a zombie waiting
+// for a parent that does not reap it.
+bool Läuft(qint64 prozessId)
+{
+    if (::kill(static_cast<pid_t>(prozessId), 0) != 0 && errno == ESRCH)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(prozessId));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    QByteArray zeile = stat.readAll();
+    qsizetype klammer = zeile.lastIndexOf(')');
+    return !(klammer > 0 && klammer + 2 < zeile.size() && zeile.at(klammer + 2) == 'Z');
+}
+}
+
+void ProzessAbwarten(qint64 prozessId)
+{
+    if (prozessId <= 0)
+        return;
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(static_cast<pid_t>(prozessId), &status, WNOHANG);
+        if (r == static_cast<pid_t>(prozessId))
+            return;                               // our child, now reaped
+        if (r < 0 && errno == ECHILD && !Läuft(prozessId))
+            return;                               // not ours, and ended
+        DoEvents();
+        QThread::msleep(100);
+    }
+}
+
+int ProgrammAusführen(const QString& programm, const QStringList& argumente, const QString& arbeitsordner)
+{
+    QProcess p;
+    if (!arbeitsordner.isEmpty())
+        p.setWorkingDirectory(arbeitsordner);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(programm, argumente);
+    if (!p.waitForStarted(30000))
+        return -1;
+    ProzessAbwarten(p);
+    if (p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+QStringList VerzeichnisListe(const QString& ordner)
+{
+    QDir dir(ordner);
+    QStringList namen;
+    if (dir.exists())
+        namen = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (namen.isEmpty())
+        namen.append(QString());
+    return namen;
+}
+
+bool SchreibrechtPrüfen(const QString& pfad)
+{
+    try {
+        DateiSchreiben(pfad, QStringLiteral("test"), 0);
+        if (!QFileInfo(pfad).isFile())
+            return false;
+        return QFile::remove(pfad);
+    } catch (...) {
+        return false;
+    }
+}
+
+QString DateinameBereinigen(const QString& name, const QString& ersatz)
+{
+    static const QString verboten = QStringLiteral("\\/:?*^\"<>|");
+    QString ergebnis;
+    ergebnis.reserve(name.size());
+    for (QChar c : name) {
+        if (verboten.contains(c))
+            ergebnis += ersatz;
+        else
+            ergebnis += c;
+    }
+    return ergebnis;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The text files of the program: configuration tables, protocols and exchange files.
+// They are Windows-1252; every write adds CR LF after its text; line reads end a line at
+// CR LF, a lone CR or a lone LF. Whole-file writes go to a temporary file that replaces
+// the target when complete. Operations whose errors reach the caller throw DateiFehler.
+#include "common/datei.h"
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+class QProcess;
+
+// The program's line buffer for text files: the line a read loop has just read, without
+// its line end.
+inline QString DateiZeile;
+
+// Whole file as text; the empty text when missing or unreadable.
+QString DateiLesen(const QString& pfad);
+
+// The whole file split at its line ends (CR LF or LF); a final line end gives a last,
+// empty element. An empty list when missing or unreadable.
+QStringList DateiZeilenLesen(const QString& pfad);
+
+// Path normalisation: "\" becomes "/", the case is kept, and the path redirections of the
+// installation (setting "PfadUmleitungen": pairs "from|to" separated by ";", matched
+// case-blind wherever they occur) are applied. Without redirections the path only gets
+// its separators unified.
+QString PfadNormalisieren(const QString& pfad);
+
+// Replaces the file by the text and CR LF. `unterdrücken` = 1 writes nothing.
+void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken = 0);
+
+// Appends the text and CR LF, creating the file when missing; nothing for an empty path
+// or `unterdrücken` = 1.
+void DateiAnhängen(const QString& pfad, const QString& text, int unterdrücken = 0);
+
+// Appends every entry, first to last, as one line each; nothing for an empty path or
+// `unterdrücken` = 1.
+void ListeAnDateiAnhängen(const QString& pfad, const QStringList& einträge, int unterdrücken = 0);
+
+// Puts the text in front of the file (newest-first protocols): the text, CR LF, the old
+// content with every CR LF CR LF made one CR LF, and CR LF. A new file holds the text,
+// CR LF and an empty line.
+void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken = 0);
+
+// The first lines of the file, at most `zeilen`, joined without line ends; the empty text
+// when missing. Shows the wait cursor while it reads.
+QString DateiAnfangLesen(const QString& pfad, qint64 zeilen);
+
+// Line n (from 1); the empty text when the file has fewer lines, is missing or n < 1.
+QString DateiZeileN(const QString& pfad, qint64 n);
+
+// The CR LF lines of the text that are not blank (empty or blanks only), each with CR LF.
+QString LeerzeilenEntfernen(const QString& text);
+
+// Searches the file line by line for the entries of a ","-separated list and answers the
+// first entry, in list order, that the first matching line contains; the empty text when
+// none occurs or the file is missing. `zeilenGrenze` > 0 examines at most that many lines.
+QString DateiSucheListenelement(const QString& pfad, const QString& liste, qint64 zeilenGrenze);
+
+// The part of the first line containing `suchtext` (exact) from the search text on, at
+// most `länge` characters; "ohne" when no examined line contains it or the file is missing.
+QString DateiSucheZeile(const QString& pfad, const QString& suchtext, int länge, qint64 zeilenGrenze);
+
+// The first 64000 characters, filled up with blanks to 64000; the empty text when missing.
+QString DateiKopfLesen(const QString& pfad);
+
+// Waits until the process has ended, yielding to the event loop every 100 ms.
+void ProzessAbwarten(QProcess& prozess);
+// The same for a process known only by its identifier (a child is reaped).
+void ProzessAbwarten(qint64 prozessId);
+// Starts a program with an argument list (never through a shell), waits for it as above
+// and answers its exit code; -1 when it could not be started or crashed.
+int ProgrammAusführen(const QString& programm, const QStringList& argumente,
+                      const QString& arbeitsordner = QString());
+
+// Names of the plain files in the folder (no folders, no hidden files), sorted by name;
+// one empty element when there is none or the folder is missing.
+QStringList VerzeichnisListe(const QString& ordner);
+
+// True when a file can be written at the path (a test file is written and removed again).
+bool SchreibrechtPrüfen(const QString& pfad);
+
+// Every \ / : ? * ^ " < > | replaced by `ersatz`.
+QString DateinameBereinigen(const QString& name, const QString& ersatz);
+
+// Reads a text file line by line in Windows-1252; a line ends at CR LF, a lone CR or LF.
+class ZeilenLeser
+{
+public:
+    explicit ZeilenLeser(QIODevice& quelle) : quelle(quelle) {}
+    // The next line without its end; false at the end of the file.
+    bool Zeile(QString* zeile);
+
+private:
+    QIODevice& quelle;
+    QByteArray puffer;
+    qsizetype pos = 0;
+    bool ende = false;
+    bool crOffen = false;  // the last line ended in CR: a LF right after it belongs to it
+};

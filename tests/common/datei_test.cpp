@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include "common/datei.h"
+
+namespace {
+void Anlegen(const QString& pfad, const QByteArray& inhalt = "x")
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << pfad.toStdString();
+    f.write(inhalt);
+}
+
+class UrlSammler : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Aufnehmen(const QUrl& url) { urls.append(url); }
+};
+}
+
+TEST(Datei, StatusTexts)
+{
+    QTemporaryDir dir;
+    const QString normal = dir.filePath("a.txt"), nurLesen = dir.filePath("r.txt");
+    const QString versteckt = dir.filePath(".h.txt"), beides = dir.filePath(".rh.txt");
+    Anlegen(normal);
+    Anlegen(nurLesen);
+    Anlegen(versteckt);
+    Anlegen(beides);
+    QFile::setPermissions(nurLesen, QFile::ReadOwner | QFile::ReadGroup);
+    QFile::setPermissions(beides, QFile::ReadOwner);
+
+    struct { QString pfad; QString status; int code; } fälle[] = {
+        {normal, "OK:Ncarsh", 0},
+        {nurLesen, "OK:ncaRsh", 0},
+        {versteckt, "OK:ncarsH", 0},
+        {beides, "OK:ncaRsH", 0},
+        {dir.filePath("fehlt.txt"), "ER:Nicht vorhanden", 2},
+        {dir.filePath("kein/ordner.txt"), "ER:Pfad nicht gefunden", 3},
+        {dir.filePath("a.txt/b"), "ER:Pfad nicht gefunden", 3},
+        {dir.path(), "ER:Zugriff verweigert", 5},
+        {dir.filePath(QString(300, 'n')), "ER:Pfad-/Dateinamensyntax nicht korrekt", 123},
+    };
+    for (auto& f : fälle) {
+        int code = -1;
+        EXPECT_EQ(DateiStatus(f.pfad, &code), f.status) << f.pfad.toStdString();
+        EXPECT_EQ(code, f.code) << f.pfad.toStdString();
+        EXPECT_EQ(LetzterDateiFehler(), f.code);
+    }
+}
+
+TEST(Datei, StatusSeesFilesInUseByOthers)
+{
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath("db.sqlite");
+    Anlegen(pfad);
+
+    // a lock through another open of the file (flock)
+    int fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(DateiStatus(pfad), "ER:In Bearbeitung");
+    EXPECT_EQ(LetzterDateiFehler(), 32);
+    ::close(fd);
+    EXPECT_EQ(DateiStatus(pfad), "OK:Ncarsh");
+
+    // a record lock of another process, as database engines take them
+    QProcess halter;
+    halter.start("python3", {"-c", "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\n"
+                                    "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('ok',flush=True)\ntime.sleep(20)",
+                             pfad});
+    ASSERT_TRUE(halter.waitForReadyRead(10000));
+    EXPECT_EQ(DateiStatus(pfad), "ER:In Bearbeitung");
+    halter.kill();
+    halter.waitForFinished();
+    EXPECT_EQ(DateiStatus(pfad), "OK:Ncarsh");
+}
+
+TEST(Datei, ExistenceAndSize)
+{
+    QTemporaryDir dir;
+    const QString leer = dir.filePath("leer.txt"), groß = dir.filePath("gross.bin");
+    Anlegen(leer, "");
+    {
+        // sparse: 3 GiB without writing data
+        QFile f(groß);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(3LL << 30));
+    }
+    EXPECT_TRUE(DateiVorhanden(leer));
+    EXPECT_TRUE(DateiVorhanden(groß));
+    EXPECT_FALSE(DateiVorhanden(dir.path()));
+    EXPECT_FALSE(DateiVorhanden(dir.filePath("fehlt")));
+    EXPECT_FALSE(DateiVorhanden(QString()));
+
+    EXPECT_EQ(DateiGröße(leer), 0.0);
+    EXPECT_EQ(DateiGröße(groß), 3221225472.0);
+    EXPECT_THROW(DateiGröße(dir.filePath("fehlt")), DateiFehler);
+    EXPECT_THROW(DateiGröße(dir.path()), DateiFehler);
+
+    EXPECT_TRUE(OrdnerVorhanden(dir.path()));
+    EXPECT_TRUE(OrdnerVorhanden(dir.path() + "/"));
+    EXPECT_TRUE(OrdnerVorhanden(leer));
+    EXPECT_FALSE(OrdnerVorhanden(dir.filePath("fehlt")));
+}
+
+TEST(Datei, CountFilesByMask)
+{
+    QTemporaryDir dir;
+    for (const char* n : {"a.txt", "B.TXT", "c.dat", ".versteckt.txt", "_tmpDAOdbFile1.mdb", "_tmpDAOdbFile2"})
+        Anlegen(dir.filePath(n));
+    QDir(dir.path()).mkdir("ordner.txt");
+    const QString o = dir.path() + "/";
+    EXPECT_EQ(DateienZählen(o, "*.txt"), 2);
+    EXPECT_EQ(DateienZählen(o, "?.dat"), 1);
+    EXPECT_EQ(DateienZählen(o, "*.*"), 5);
+    EXPECT_EQ(DateienZählen(o, "_tmpDAOdbFile*.*"), 2);
+    EXPECT_EQ(DateienZählen(o, "*.xml"), 0);
+    EXPECT_EQ(DateienZählen(dir.filePath("fehlt/"), "*.*"), 0);
+}
+
+TEST(Datei, NamePartsOfPaths)
+{
+    struct { QString pfad, name; } namen[] = {
+        {"/a/b.txt", "b.txt"}, {"b.txt", "b.txt"}, {"/a/", ""}, {"c:\\a\\b.txt", "b.txt"},
+        {"/a/ b .txt", " b .txt"}, {"", ""},
+    };
+    for (auto& f : namen)
+        EXPECT_EQ(DateinameAusPfad(f.pfad), f.name) << f.pfad.toStdString();
+
+    struct { QString name, endung, ergebnis; } endungen[] = {
+        {"liste", "lst", "liste.lst"},
+        {"liste.txt", "lst", "liste.lst"},
+        {"liste.v2.txt", "lst", "liste.lst"},
+        {" liste .txt", "lst", "liste.lst"},
+        // the folder of a path keeps its dots
+        {"/tmp/a.b/liste.txt", "lst", "/tmp/a.b/liste.lst"},
+        {"/tmp/a.b/liste", "lst", "/tmp/a.b/liste.lst"},
+        {"/Daten/Flur.XML", "prn", "/Daten/Flur.prn"},
+    };
+    for (auto& f : endungen)
+        EXPECT_EQ(DateiendungSetzen(f.name, f.endung), f.ergebnis) << f.name.toStdString();
+}
+
+TEST(Datei, TimeStampIsDateThenTimeDigits)
+{
+    QString a, b;
+    QDateTime vorher, nachher;
+    do {
+        vorher = QDateTime::currentDateTime();
+        a = ZeitStempel();
+        b = ZeitStempel();
+        nachher = QDateTime::currentDateTime();
+    } while (vorher.toSecsSinceEpoch() != nachher.toSecsSinceEpoch());
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(QRegularExpression("^\\d{14}$").match(a).hasMatch()) << a.toStdString();
+    EXPECT_EQ(a.left(8), vorher.date().toString("ddMMyyyy"));
+    EXPECT_EQ(a.mid(8), vorher.time().toString("HHmmss"));
+}
+
+TEST(Datei, ExternalOpenHandsOverWithoutWaiting)
+{
+    UrlSammler sammler;
+    QDesktopServices::setUrlHandler("file", &sammler, "Aufnehmen");
+    QDesktopServices::setUrlHandler("https", &sammler, "Aufnehmen");
+    DateiExternÖffnen("/Daten/Flur 1/Auszug.PDF");
+    DateiExternÖffnen("/Daten\\Unter\\Bericht.html");
+    DateiExternÖffnen("Bericht.html");
+    DateiExternÖffnen("https://example.org/wms?a=1");
+    DateiExternÖffnen("   ");
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(sammler.urls.size(), 4);
+    EXPECT_EQ(sammler.urls[0].toLocalFile(), "/Daten/Flur 1/Auszug.PDF");
+    EXPECT_EQ(sammler.urls[1].toLocalFile(), "/Daten/Unter/Bericht.html");
+    EXPECT_EQ(sammler.urls[2].toLocalFile(), QDir::currentPath() + "/Bericht.html");
+    EXPECT_EQ(sammler.urls[3].toString(), "https://example.org/wms?a=1");
+}
+
+#include "datei_test.moc"

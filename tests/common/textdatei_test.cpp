@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include "common/codepage.h"
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "common/textdatei.h"
+
+namespace {
+QByteArray Bytes(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+void Anlegen(const QString& pfad, const QByteArray& inhalt)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(inhalt);
+}
+
+// A program folder of its own with the given settings file, for the time of a test.
+struct Programmordner
+{
+    QTemporaryDir dir;
+    QString alt = ProgrammOrdner;
+    explicit Programmordner(const QByteArray& katavoDat)
+    {
+        QDir(dir.path()).mkdir("config");
+        Anlegen(dir.path() + "/config/Katavo.dat", katavoDat);
+        ProgrammOrdner = dir.path();
+        EinstellungenCacheLeeren();
+    }
+    ~Programmordner()
+    {
+        ProgrammOrdner = alt;
+        EinstellungenCacheLeeren();
+    }
+};
+}
+
+TEST(Textdatei, WriteAndReadWindows1252WithCrLf)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("a.txt");
+    DateiSchreiben(p, QString::fromUtf8("Flurstück 12/3 – Größe €"));
+    EXPECT_EQ(Bytes(p), QByteArray("Flurst\xFC" "ck 12/3 \x96 Gr\xF6\xDF" "e \x80\r\n"));
+    EXPECT_EQ(DateiLesen(p), QString::fromUtf8("Flurstück 12/3 – Größe €\r\n"));
+
+    DateiSchreiben(p, "ersetzt", 1);   // suppressed
+    EXPECT_EQ(DateiLesen(p), QString::fromUtf8("Flurstück 12/3 – Größe €\r\n"));
+    DateiSchreiben(p, "neu");
+    EXPECT_EQ(Bytes(p), "neu\r\n");
+
+    EXPECT_EQ(DateiLesen(dir.filePath("fehlt")), QString());
+    EXPECT_EQ(DateiLesen(dir.path()), QString());
+    EXPECT_THROW(DateiSchreiben(dir.filePath("fehlt/a.txt"), "x"), DateiFehler);
+}
+
+TEST(Textdatei, AppendingProtocols)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("import.prn");
+    DateiAnhängen(p, "nicht", 1);
+    DateiAnhängen(QString(), "nicht");
+    EXPECT_FALSE(QFile::exists(p));
+    DateiAnhängen(p, QString::fromUtf8("Zeile ä"));
+    EXPECT_EQ(Bytes(p), "Zeile \xE4\r\n");
+    ListeAnDateiAnhängen(p, {"b", "c"});
+    ListeAnDateiAnhängen(p, {"nicht"}, 1);
+    EXPECT_EQ(Bytes(p), "Zeile \xE4\r\nb\r\nc\r\n");
+    EXPECT_THROW(DateiAnhängen(dir.filePath("fehlt/x.prn"), "x"), DateiFehler);
+}
+
+TEST(Textdatei, PuttingLinesInFrontKeepsOneEmptyLine)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("_MAP-Anfrage.prn");
+    DateiTextVoranstellen(p, "eins");
+    EXPECT_EQ(Bytes(p), "eins\r\n\r\n");
+    DateiTextVoranstellen(p, "zwei");
+    EXPECT_EQ(Bytes(p), "zwei\r\neins\r\n\r\n");
+    DateiTextVoranstellen(p, "drei");
+    EXPECT_EQ(Bytes(p), "drei\r\nzwei\r\neins\r\n\r\n");
+    DateiTextVoranstellen(p, "nicht", 1);
+    EXPECT_EQ(Bytes(p), "drei\r\nzwei\r\neins\r\n\r\n");
+
+    const QString q = dir.filePath("statistik.dat");
+    Anlegen(q, "alt\r\n");
+    DateiTextVoranstellen(q, "neu");
+    EXPECT_EQ(Bytes(q), "neu\r\nalt\r\n\r\n");
+}
+
+TEST(Textdatei, LineAccess)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("z.txt");
+    // CR LF, a lone CR and a lone LF all end a line
+    Anlegen(p, "eins\r\nzwei\rdrei\nvier\r\n\r\nsechs");
+    struct { qint64 n; QString zeile; } fälle[] = {
+        {0, ""}, {-1, ""}, {1, "eins"}, {2, "zwei"}, {3, "drei"}, {4, "vier"}, {5, ""}, {6, "sechs"}, {7, ""},
+    };
+    for (auto& f : fälle)
+        EXPECT_EQ(DateiZeileN(p, f.n), f.zeile) << f.n;
+    EXPECT_EQ(DateiZeileN(dir.filePath("fehlt"), 1), QString());
+
+    EXPECT_EQ(DateiAnfangLesen(p, 500), "einszweidreiviersechs");
+    EXPECT_EQ(DateiAnfangLesen(p, 2), "einszwei");
+    EXPECT_EQ(DateiAnfangLesen(dir.filePath("fehlt"), 500), QString());
+
+    const QString q = dir.filePath("l.txt");
+    Anlegen(q, "a\r\nb\r\n");
+    EXPECT_EQ(DateiZeilenLesen(q), QStringList({"a", "b", ""}));
+    Anlegen(q, "a\nb");
+    EXPECT_EQ(DateiZeilenLesen(q), QStringList({"a", "b"}));
+    EXPECT_TRUE(DateiZeilenLesen(dir.filePath("fehlt")).isEmpty());
+}
+
+TEST(Textdatei, HeadIsFilledWithBlanks)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("k.xml");
+    Anlegen(p, "0123456789");
+    QString kopf = DateiKopfLesen(p);
+    EXPECT_EQ(kopf.size(), 64000);
+    EXPECT_EQ(kopf.left(10), "0123456789");
+    EXPECT_EQ(kopf.mid(10), QString(63990, ' '));
+    Anlegen(p, QByteArray(70000, 'x'));
+    EXPECT_EQ(DateiKopfLesen(p), QString(64000, 'x'));
+    EXPECT_EQ(DateiKopfLesen(dir.filePath("fehlt")), QString());
+}
+
+TEST(Textdatei, SearchesInLargeFiles)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("nas.xml");
+    Anlegen(p, "<kopf>\r\n<x>GRS80_h</x>\r\n<a>DE_DHHN2016_NH DE_DHHN92_NH</a>  <antragsnr>A-123</antragsnr> weiter\r\n");
+    const QString liste = "DE_DHHN92_NH,DE_DHHN2016_NH,GRS80_h";
+    EXPECT_EQ(DateiSucheListenelement(p, liste, 0), "GRS80_h");
+    EXPECT_EQ(DateiSucheListenelement(p, "DE_DHHN92_NH,DE_DHHN2016_NH", 0), "DE_DHHN92_NH");  // list order counts
+    EXPECT_EQ(DateiSucheListenelement(p, "DE_DHHN92_NH,DE_DHHN2016_NH", 2), "");            // two lines examined
+    EXPECT_EQ(DateiSucheListenelement(p, "fehlt", 0), "");
+    EXPECT_EQ(DateiSucheListenelement(dir.filePath("fehlt"), liste, 0), "");
+
+    EXPECT_EQ(DateiSucheZeile(p, "<antragsnr>", 50, 100000), "<antragsnr>A-123</antragsnr> weiter");
+    EXPECT_EQ(DateiSucheZeile(p, "<antragsnr>", 16, 0), "<antragsnr>A-123");
+    EXPECT_EQ(DateiSucheZeile(p, "<antragsnr>", 50, 2), "ohne");
+    EXPECT_EQ(DateiSucheZeile(p, "<ANTRAGSNR>", 50, 0), "ohne");
+    EXPECT_EQ(DateiSucheZeile(dir.filePath("fehlt"), "<antragsnr>", 50, 0), "ohne");
+}
+
+TEST(Textdatei, TextAndNameCleaning)
+{
+    EXPECT_EQ(LeerzeilenEntfernen("a\r\n\r\n   \r\n b\r\n\tc"), "a\r\n b\r\n\tc\r\n");
+    EXPECT_EQ(LeerzeilenEntfernen(""), "");
+    EXPECT_EQ(DateinameBereinigen("Flur 1: Teil?*a\\b/c^d\"e<f>g|h", "_"), "Flur 1_ Teil__a_b_c_d_e_f_g_h");
+    EXPECT_EQ(DateinameBereinigen("a:b", ""), "ab");
+    EXPECT_EQ(DateinameBereinigen(QString("a\tb"), "_"), QString("a\tb"));
+}
+
+TEST(Textdatei, PathsKeepTheirCase)
+{
+    {
+        Programmordner ohne("tempArbeitsverzeichnis =\r\n");
+        EXPECT_EQ(PfadNormalisieren("/Daten/ALKIS/Flur.XML"), "/Daten/ALKIS/Flur.XML");
+        EXPECT_EQ(PfadNormalisieren("C:\\Daten\\Flur.xml"), "C:/Daten/Flur.xml");
+    }
+    Programmordner mit("PfadUmleitungen = //Server/Freigabe/|/mnt/d/;\\\\srv2\\geo\\|/mnt/m/\r\n");
+    EXPECT_EQ(PfadNormalisieren("//SERVER/freigabe/Katavo/Config"), "/mnt/d/Katavo/Config");
+    EXPECT_EQ(PfadNormalisieren("\\\\srv2\\GEO\\Karten\\A.tif"), "/mnt/m/Karten/A.tif");
+    EXPECT_EQ(PfadNormalisieren("/home/Nutzer/A.txt"), "/home/Nutzer/A.txt");
+}
+
+TEST(Textdatei, FolderListingAndWriteTest)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("unter");
+    EXPECT_EQ(VerzeichnisListe(dir.path()), QStringList({""}));
+    EXPECT_EQ(VerzeichnisListe(dir.filePath("fehlt")), QStringList({""}));
+    Anlegen(dir.filePath("b.txt"), "");
+    Anlegen(dir.filePath("A.dat"), "");
+    Anlegen(dir.filePath(".versteckt"), "");
+    EXPECT_EQ(VerzeichnisListe(dir.path()), QStringList({"A.dat", "b.txt"}));
+
+    const QString test = dir.filePath("###schreibrecht###");
+    EXPECT_TRUE(SchreibrechtPrüfen(test));
+    EXPECT_FALSE(QFile::exists(test));
+    EXPECT_FALSE(SchreibrechtPrüfen(dir.filePath("fehlt/###schreibrecht###")));
+}
+
+TEST(Textdatei, WaitingForProgramsKeepsTheEventLoopRunning)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    // arguments go to the program as they are, never through a shell's parsing
+    EXPECT_EQ(ProgrammAusführen("sh", {"-c", "sleep 0.3; test \"$1\" = 'a; rm -rf x' && exit 3", "sh", "a; rm -rf x"}), 3);
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(ProgrammAusführen("/gibt/es/nicht", {}), -1);
+
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached("sleep", {"0.3"}, QString(), &pid));
+    QElapsedTimer uhr;
+    uhr.start();
+    ProzessAbwarten(pid);
+    EXPECT_GE(uhr.elapsed(), 250);
+}

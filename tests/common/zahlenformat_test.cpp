@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <clocale>
+#include "common/codepage.h"
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/zahlenformat.h"
+
+namespace {
+AufzeichnenderMeldungsDienst& Dienst()
+{
+    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+}
+
+// A locale of the test's own and a program folder with the given settings.
+struct Umgebung
+{
+    QTemporaryDir dir;
+    QString alt = ProgrammOrdner;
+    QString dezimal;      // what the locale writes 1.1 as
+    int umgestellt = 0;   // switches to the point
+
+    Umgebung(const QString& zahltext, const QByteArray& katavoDat)
+        : dezimal(zahltext)
+    {
+        QDir(dir.path()).mkdir("config");
+        QFile f(dir.path() + "/config/Katavo.dat");
+        f.open(QIODevice::WriteOnly);
+        f.write(katavoDat);
+        f.close();
+        ProgrammOrdner = dir.path();
+        EinstellungenCacheLeeren();
+        ZahlenformatUmgebungSetzen({[this] { return dezimal; },
+                                    [this](const QString& d) {
+                                        dezimal = d == "." ? "1.1" : "1,1";
+                                        if (d == ".")
+                                            ++umgestellt;
+                                        return true;
+                                    }});
+        DezimalpunktMeldung = false;
+        DezimalpunktGeändert = false;
+        Dienst().einträge.clear();
+    }
+    ~Umgebung()
+    {
+        ZahlenformatUmgebungSetzen({});
+        ProgrammOrdner = alt;
+        EinstellungenCacheLeeren();
+        DezimalpunktMeldung = false;
+        DezimalpunktGeändert = false;
+    }
+};
+
+const QString Hinweis = QString::fromUtf8("Das Dezimaltrennzeichen wurde von 'Komma' nach 'Punkt' geändert!   ");
+}
+
+TEST(Zahlenformat, CommaLocaleIsSwitchedOncePerRun)
+{
+    Umgebung u("1,1", "");
+    ZahlenformatPrüfen();
+    EXPECT_EQ(u.dezimal, "1.1");
+    EXPECT_TRUE(DezimalpunktGeändert);
+    EXPECT_TRUE(DezimalpunktMeldung);
+    EXPECT_TRUE(Dienst().einträge.empty());
+    // the comma is back, but the check is made once per run
+    u.dezimal = "1,1";
+    ZahlenformatPrüfen();
+    EXPECT_EQ(u.umgestellt, 1);
+    // the exit routine's call
+    EXPECT_TRUE(ZahlenformatSetzen(",", ".", true));
+    EXPECT_EQ(u.dezimal, "1,1");
+}
+
+TEST(Zahlenformat, NothingToSwitch)
+{
+    struct { QString zahltext; QByteArray dat; bool meldungGesetzt; } fälle[] = {
+        {"1.1", "", true},                                        // point locale
+        {"1\xC2\xB7" "1", "", true},                              // another decimal character
+        {"1,1", NachAnsi(QString::fromUtf8("PrüfeNummerFormat = nein\r\n")), false},
+    };
+    for (auto& f : fälle) {
+        Umgebung u(f.zahltext, f.dat);
+        ZahlenformatPrüfen();
+        EXPECT_EQ(u.umgestellt, 0) << f.zahltext.toStdString();
+        EXPECT_FALSE(DezimalpunktGeändert);
+        EXPECT_EQ(DezimalpunktMeldung, f.meldungGesetzt);
+    }
+    // only "nein" switches the check off
+    Umgebung u("1,1", NachAnsi(QString::fromUtf8("PrüfeNummerFormat = Nein\r\n")));
+    ZahlenformatPrüfen();
+    EXPECT_EQ(u.umgestellt, 1);
+}
+
+TEST(Zahlenformat, RepeatedCheckWithMessage)
+{
+    Umgebung u("1,1", NachAnsi(QString::fromUtf8("PrüfeNummerFormatBeiBenutzung = ja\r\n"
+                                                 "PrüfeNummerFormatMitMeldung = ja\r\n")));
+    ZahlenformatPrüfen();
+    EXPECT_EQ(u.umgestellt, 1);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge[0].text, Hinweis);
+    EXPECT_EQ(Dienst().einträge[0].titel, "Ländereinstellung - Dezimaltrennzeichen");
+    ZahlenformatPrüfen();   // still the point: nothing happens
+    EXPECT_EQ(u.umgestellt, 1);
+    u.dezimal = "1,1";      // someone set the comma back
+    DezimalpunktGeändert = false;
+    ZahlenformatPrüfen();
+    EXPECT_EQ(u.umgestellt, 2);
+    EXPECT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_FALSE(DezimalpunktGeändert);   // the repeated check does not touch it
+}
+
+TEST(Zahlenformat, TheProcessLocaleWritesThePoint)
+{
+    ZahlenformatUmgebungSetzen({});
+    EXPECT_TRUE(ZahlenformatSetzen(".", " ", true));
+    EXPECT_EQ(SystemZahltext(), "1.1");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_TRUE(ZahlenformatSetzen(",", ".", true));
+    EXPECT_TRUE(ZahlenformatSetzen(".", " ", true));
+    SetBeep(0);
+    EXPECT_EQ(BeepEin(), 0);
+}
