@@ -1,5 +1,7 @@
 #include "common/ereignisse.h"
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <atomic>
 
 namespace {
@@ -14,3 +16,17 @@ void DoEvents()
 
 bool AbbruchAngefordert() { return abbruch.load(); }
 void AbbruchAnfordern(bool ja) { abbruch.store(ja); }
+
+Sanduhr::Sanduhr()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        aktiv = true;
+    }
+}
+
+Sanduhr::~Sanduhr()
+{
+    if (aktiv)
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -10,3 +10,16 @@ void DoEvents();
 // the job clears it when it starts and when it has asked its question).
 bool AbbruchAngefordert();
 void AbbruchAnfordern(bool ja = true);
+
+// Shows the wait cursor for the lifetime of the object (nothing without a GUI application).
+class Sanduhr
+{
+public:
+    Sanduhr();
+    ~Sanduhr();
+    Sanduhr(const Sanduhr&) = delete;
+    Sanduhr& operator=(const Sanduhr&) = delete;
+
+private:
+    bool aktiv = false;
+};

@@ -18,24 +18,6 @@
 namespace {
 const QByteArray CrLf("\r\n");
 
-// The wait cursor for the lifetime of the object.
-struct Sanduhr
-{
-    bool aktiv = false;
-    Sanduhr()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            aktiv = true;
-        }
-    }
-    ~Sanduhr()
-    {
-        if (aktiv)
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
 [[noreturn]] void Fehler(const QString& was, const QString& pfad, const QString& grund)
 {
     throw DateiFehler(was + QStringLiteral(" ") + pfad + QStringLiteral(": ") + grund, 75);

@@ -13,23 +13,6 @@
 #include <cstring>
 
 namespace {
-struct Sanduhr
-{
-    bool aktiv = false;
-    Sanduhr()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            aktiv = true;
-        }
-    }
-    ~Sanduhr()
-    {
-        if (aktiv)
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
 void Status(int feld, const QString& text)
 {
     if (DateiAnzeige.statusleiste)

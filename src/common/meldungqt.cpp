@@ -1,0 +1,309 @@
+#include "common/meldungqt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Knopf
+{
+    const char* text;
+    int nummer;
+    QMessageBox::ButtonRole rolle;
+};
+
+std::vector<Knopf> KnöpfeVon(int stil)
+{
+    using R = QMessageBox::ButtonRole;
+    switch (stil & 7) {
+    case MsgBoxStil::OKAbbrechen:
+        return {{"OK", MsgBoxErgebnis::OK, R::AcceptRole}, {"Abbrechen", MsgBoxErgebnis::Abbrechen, R::RejectRole}};
+    case MsgBoxStil::AbbrechenWiederholenIgnorieren:
+        return {{"Abbrechen", MsgBoxErgebnis::Abbruch, R::RejectRole},
+                {"Wiederholen", MsgBoxErgebnis::Wiederholen, R::AcceptRole},
+                {"Ignorieren", MsgBoxErgebnis::Ignorieren, R::AcceptRole}};
+    case MsgBoxStil::JaNeinAbbrechen:
+        return {{"Ja", MsgBoxErgebnis::Ja, R::YesRole}, {"Nein", MsgBoxErgebnis::Nein, R::NoRole},
+                {"Abbrechen", MsgBoxErgebnis::Abbrechen, R::RejectRole}};
+    case MsgBoxStil::JaNein:
+        return {{"Ja", MsgBoxErgebnis::Ja, R::YesRole}, {"Nein", MsgBoxErgebnis::Nein, R::NoRole}};
+    case MsgBoxStil::WiederholenAbbrechen:
+        return {{"Wiederholen", MsgBoxErgebnis::Wiederholen, R::AcceptRole},
+                {"Abbrechen", MsgBoxErgebnis::Abbrechen, R::RejectRole}};
+    default:
+        return {{"OK", MsgBoxErgebnis::OK, R::AcceptRole}};
+    }
+}
+
+QMessageBox::Icon SymbolVon(int stil)
+{
+    switch (stil & 0x70) {
+    case MsgBoxStil::Kritisch: return QMessageBox::Critical;
+    case MsgBoxStil::Frage: return QMessageBox::Question;
+    case MsgBoxStil::Ausrufezeichen: return QMessageBox::Warning;
+    case MsgBoxStil::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+size_t StandardIndex(int stil, size_t anzahl)
+{
+    const size_t i = size_t((stil >> 8) & 3);
+    return i < anzahl ? i : 0;
+}
+
+// The button a box closed by its timer reports: Cancel, else OK, else the default.
+int ZeitAntwort(const std::vector<Knopf>& knöpfe, size_t standard)
+{
+    for (const Knopf& k : knöpfe)
+        if (k.nummer == MsgBoxErgebnis::Abbrechen)
+            return k.nummer;
+    for (const Knopf& k : knöpfe)
+        if (k.nummer == MsgBoxErgebnis::OK)
+            return k.nummer;
+    return knöpfe[standard].nummer;
+}
+
+int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden, bool obenHalten)
+{
+    const auto knöpfe = KnöpfeVon(stil);
+    const size_t standard = StandardIndex(stil, knöpfe.size());
+    QMessageBox box(SymbolVon(stil), titel, text, QMessageBox::NoButton, QApplication::activeWindow());
+    std::vector<std::pair<QAbstractButton*, int>> nummern;
+    QAbstractButton* zeitKnopf = nullptr;
+    const int zeitNummer = ZeitAntwort(knöpfe, standard);
+    for (size_t i = 0; i < knöpfe.size(); ++i) {
+        QPushButton* b = box.addButton(QString::fromUtf8(knöpfe[i].text), knöpfe[i].rolle);
+        nummern.emplace_back(b, knöpfe[i].nummer);
+        if (i == standard)
+            box.setDefaultButton(b);
+        if (knöpfe[i].nummer == zeitNummer)
+            zeitKnopf = b;
+    }
+    if (knöpfe.size() == 1)
+        box.setEscapeButton(nummern.front().first);
+    if (obenHalten)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (sekunden > 0) {
+        // Owned by the box: an answer before the time has run out takes the timer along.
+        auto* uhr = new QTimer(&box);
+        uhr->setSingleShot(true);
+        QObject::connect(uhr, &QTimer::timeout, &box, [zeitKnopf] { zeitKnopf->click(); });
+        uhr->start(25 + sekunden * 1000);
+    }
+    box.exec();
+    QAbstractButton* geklickt = box.clickedButton();
+    for (const auto& [b, n] : nummern)
+        if (b == geklickt)
+            return n;
+    return zeitNummer;  // closed by the window manager
+}
+
+void FileDialogDeutsch(QFileDialog& d)
+{
+    d.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    d.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    d.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+}
+
+Knöpfe KnöpfeFürDienst(int stil)
+{
+    switch (stil & 7) {
+    case MsgBoxStil::OKAbbrechen:
+    case MsgBoxStil::WiederholenAbbrechen: return Knöpfe::OkAbbrechen;
+    case MsgBoxStil::AbbrechenWiederholenIgnorieren:
+    case MsgBoxStil::JaNeinAbbrechen: return Knöpfe::JaNeinAbbrechen;
+    case MsgBoxStil::JaNein: return Knöpfe::JaNein;
+    default: return Knöpfe::Ok;
+    }
+}
+
+Symbol SymbolFürDienst(int stil)
+{
+    switch (stil & 0x70) {
+    case MsgBoxStil::Kritisch: return Symbol::Fehler;
+    case MsgBoxStil::Frage: return Symbol::Frage;
+    case MsgBoxStil::Ausrufezeichen: return Symbol::Warnung;
+    case MsgBoxStil::Information: return Symbol::Information;
+    default: return Symbol::Keins;
+    }
+}
+
+// The answers of the service as button numbers of the style, and back.
+int NummerVon(int stil, Antwort a)
+{
+    const int art = stil & 7;
+    if (art == MsgBoxStil::AbbrechenWiederholenIgnorieren)
+        return a == Antwort::Ja ? MsgBoxErgebnis::Wiederholen
+               : a == Antwort::Nein ? MsgBoxErgebnis::Ignorieren
+                                    : MsgBoxErgebnis::Abbruch;
+    if (art == MsgBoxStil::WiederholenAbbrechen)
+        return a == Antwort::Ok ? MsgBoxErgebnis::Wiederholen : MsgBoxErgebnis::Abbrechen;
+    switch (a) {
+    case Antwort::Ja: return MsgBoxErgebnis::Ja;
+    case Antwort::Nein: return MsgBoxErgebnis::Nein;
+    case Antwort::Abbrechen: return MsgBoxErgebnis::Abbrechen;
+    default: return MsgBoxErgebnis::OK;
+    }
+}
+
+Antwort AntwortVon(int nummer)
+{
+    switch (nummer) {
+    case MsgBoxErgebnis::Ja:
+    case MsgBoxErgebnis::Wiederholen: return Antwort::Ja;
+    case MsgBoxErgebnis::Nein:
+    case MsgBoxErgebnis::Ignorieren: return Antwort::Nein;
+    case MsgBoxErgebnis::Abbrechen:
+    case MsgBoxErgebnis::Abbruch: return Antwort::Abbrechen;
+    default: return Antwort::Ok;
+    }
+}
+
+Antwort DienstAntwort(int stil, int nummer)
+{
+    const int art = stil & 7;
+    if (art == MsgBoxStil::WiederholenAbbrechen)
+        return nummer == MsgBoxErgebnis::Wiederholen ? Antwort::Ok : Antwort::Abbrechen;
+    return AntwortVon(nummer);
+}
+
+int StilVon(Knöpfe k)
+{
+    switch (k) {
+    case Knöpfe::OkAbbrechen: return MsgBoxStil::OKAbbrechen;
+    case Knöpfe::JaNein: return MsgBoxStil::JaNein;
+    case Knöpfe::JaNeinAbbrechen: return MsgBoxStil::JaNeinAbbrechen;
+    default: return MsgBoxStil::NurOK;
+    }
+}
+
+int StilVon(Symbol s)
+{
+    switch (s) {
+    case Symbol::Fehler: return MsgBoxStil::Kritisch;
+    case Symbol::Frage: return MsgBoxStil::Frage;
+    case Symbol::Warnung: return MsgBoxStil::Ausrufezeichen;
+    case Symbol::Information: return MsgBoxStil::Information;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int MsgBoxZeit(const QString& text, int knöpfe, const QString& titel, const QString&, int, int sekunden,
+               bool zeitgesteuert)
+{
+    const bool mitZeit = zeitgesteuert || sekunden > 0;
+    int nummer;
+    if (dynamic_cast<QtMeldungsDienst*>(&Meldungen()) && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        nummer = BoxZeigen(text, knöpfe, titel, mitZeit ? sekunden : 0, mitZeit);
+    } else {
+        const auto liste = KnöpfeVon(knöpfe);
+        const size_t standard = StandardIndex(knöpfe, liste.size());
+        if (mitZeit && sekunden > 0) {
+            Meldungen().SelbstschließendeMeldung(text, titel, sekunden);
+            nummer = ZeitAntwort(liste, standard);
+        } else {
+            const Antwort a = Meldungen().Zeigen(text, titel, KnöpfeFürDienst(knöpfe), SymbolFürDienst(knöpfe),
+                                                 DienstAntwort(knöpfe, liste[standard].nummer));
+            nummer = NummerVon(knöpfe, a);
+        }
+    }
+    MsgBoxAntwort = QString::number(nummer);
+    return nummer;
+}
+
+Antwort QtMeldungsDienst::Zeigen(const QString& text, const QString& titel, Knöpfe knöpfe, Symbol symbol,
+                                 Antwort vorgabe)
+{
+    int stil = StilVon(knöpfe) | StilVon(symbol);
+    // The default button: its position among the buttons of the style.
+    const auto liste = KnöpfeVon(stil);
+    for (size_t i = 0; i < liste.size(); ++i)
+        if (DienstAntwort(stil, liste[i].nummer) == vorgabe) {
+            stil |= int(i) << 8;
+            break;
+        }
+    const int nummer = BoxZeigen(text, stil, titel, 0, false);
+    MsgBoxAntwort = QString::number(nummer);
+    return DienstAntwort(stil, nummer);
+}
+
+QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, const QString& vorgabe,
+                                  bool* abgebrochen)
+{
+    QInputDialog d(QApplication::activeWindow());
+    d.setWindowTitle(titel);
+    d.setLabelText(text);
+    d.setTextValue(vorgabe);
+    d.setOkButtonText(QStringLiteral("OK"));
+    d.setCancelButtonText(QStringLiteral("Abbrechen"));
+    const bool ok = d.exec() == QDialog::Accepted;
+    if (abgebrochen)
+        *abgebrochen = !ok;
+    return ok ? d.textValue() : QString();
+}
+
+QString QtMeldungsDienst::DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, ordner, filter);
+    FileDialogDeutsch(d);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().first();
+}
+
+QStringList QtMeldungsDienst::DateienÖffnen(const QString& titel, const QString& ordner, const QString& filter)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, ordner, filter);
+    FileDialogDeutsch(d);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles();
+}
+
+QString QtMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, QString(), filter);
+    FileDialogDeutsch(d);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Speichern"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    if (!vorschlag.isEmpty())
+        d.selectFile(vorschlag);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().first();
+}
+
+QString QtMeldungsDienst::OrdnerWählen(const QString& titel, const QString& ordner)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, ordner);
+    FileDialogDeutsch(d);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().first();
+}
+
+void QtMeldungsDienst::SelbstschließendeMeldung(const QString& text, const QString& titel, int sekunden)
+{
+    MsgBoxAntwort = QString::number(
+        BoxZeigen(text, MsgBoxStil::NurOK | MsgBoxStil::Information, titel, sekunden, true));
+}

@@ -1,0 +1,188 @@
+// The interactive message service and the self-closing box, offscreen: a timer of the test
+// plays the user.
+#include "common/meldungqt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Installs the Qt service for one test and puts the recording one back.
+class MitQtDienst : public ::testing::Test
+{
+protected:
+    void SetUp() override { alt = MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>()); }
+    void TearDown() override { MeldungsDienstSetzen(std::move(alt)); }
+    std::unique_ptr<MeldungsDienst> alt;
+};
+
+// Runs `tun` on the modal dialog as soon as it is open (polling, at most 5 s).
+void BeiDialog(std::function<void(QWidget*)> tun)
+{
+    auto* uhr = new QTimer;
+    auto* start = new QElapsedTimer;
+    start->start();
+    QObject::connect(uhr, &QTimer::timeout, [uhr, start, tun] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d && start->elapsed() < 5000)
+            return;
+        uhr->stop();
+        uhr->deleteLater();
+        delete start;
+        if (d)
+            tun(d);
+    });
+    uhr->start(20);
+}
+
+QStringList Knopftexte(QWidget* d)
+{
+    QStringList t;
+    for (auto* b : qobject_cast<QMessageBox*>(d)->buttons())
+        t << b->text();
+    t.sort();
+    return t;
+}
+
+void Klicken(QWidget* d, const QString& text)
+{
+    for (auto* b : qobject_cast<QMessageBox*>(d)->buttons())
+        if (b->text() == text)
+            b->click();
+}
+
+TEST_F(MitQtDienst, SelfClosingBoxClosesItselfWithOK)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    const int n = MsgBoxZeit("ALKIS Export erfolgreich...", MsgBoxStil::NurOK | MsgBoxStil::Information,
+                             "Katavo", {}, 0, 1, true);
+    EXPECT_EQ(n, MsgBoxErgebnis::OK);
+    EXPECT_EQ(MsgBoxAntwort, "1");
+    EXPECT_GE(uhr.elapsed(), 1000);
+    EXPECT_LT(uhr.elapsed(), 10000);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MitQtDienst, AnAnswerBeforeTheTimeReturnsAtOnce)
+{
+    bool oben = false;
+    BeiDialog([&](QWidget* d) {
+        oben = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        Klicken(d, "Nein");
+    });
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_EQ(MsgBoxZeit("Weiter?", MsgBoxStil::JaNein, "Katavo", {}, 0, 30, true), MsgBoxErgebnis::Nein);
+    EXPECT_LT(uhr.elapsed(), 10000);
+    EXPECT_TRUE(oben);
+    EXPECT_EQ(MsgBoxAntwort, "7");
+    // The pending close of that box is gone with it: an ordinary box now waits for the user.
+    BeiDialog([&](QWidget* d) {
+        oben = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        Klicken(d, "Abbrechen");
+    });
+    EXPECT_EQ(MsgBoxZeit("Text", MsgBoxStil::JaNeinAbbrechen, "Katavo"), MsgBoxErgebnis::Abbrechen);
+    EXPECT_FALSE(oben);
+}
+
+TEST_F(MitQtDienst, TimedWithoutSecondsStaysOnTopUntilAnswered)
+{
+    bool nochOffen = false;
+    BeiDialog([&](QWidget* d) {
+        // Still open well after a self-closing box would have gone.
+        QTimer::singleShot(1500, d, [&nochOffen, d] {
+            nochOffen = d->isVisible() && d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            Klicken(d, "Ja");
+        });
+    });
+    EXPECT_EQ(MsgBoxZeit("Frage", MsgBoxStil::JaNein | MsgBoxStil::Frage, "Katavo", {}, 0, 0, true),
+              MsgBoxErgebnis::Ja);
+    EXPECT_TRUE(nochOffen);
+}
+
+TEST_F(MitQtDienst, GermanButtonsAndTheDefaultAnswer)
+{
+    QStringList texte;
+    QString standard;
+    BeiDialog([&](QWidget* d) {
+        texte = Knopftexte(d);
+        standard = qobject_cast<QMessageBox*>(d)->defaultButton()->text();
+        Klicken(d, "Ja");
+    });
+    EXPECT_TRUE(Frage("Wollen Sie den Katavo jetzt wirklich beenden?   ", "Katavo", false));
+    EXPECT_EQ(texte, (QStringList{"Ja", "Nein"}));
+    EXPECT_EQ(standard, "Nein");
+
+    BeiDialog([&](QWidget* d) {
+        texte = Knopftexte(d);
+        d->close();  // the close box of an OK/Cancel box counts as Cancel
+    });
+    EXPECT_EQ(Meldungen().Zeigen("t", "Katavo", Knöpfe::OkAbbrechen, Symbol::Warnung, Antwort::Ok),
+              Antwort::Abbrechen);
+    EXPECT_EQ(texte, (QStringList{"Abbrechen", "OK"}));
+}
+
+TEST_F(MitQtDienst, InputBoxAndOpenDialog)
+{
+    BeiDialog([](QWidget* d) {
+        auto* e = qobject_cast<QInputDialog*>(d);
+        e->setTextValue("1:2500");
+        e->accept();
+    });
+    bool abgebrochen = true;
+    EXPECT_EQ(Meldungen().Eingabe("Maßstab:", "Katavo", "1:1000", &abgebrochen), "1:2500");
+    EXPECT_FALSE(abgebrochen);
+    BeiDialog([](QWidget* d) { qobject_cast<QInputDialog*>(d)->reject(); });
+    EXPECT_EQ(Meldungen().Eingabe("Maßstab:", "Katavo", "1:1000", &abgebrochen), "");
+    EXPECT_TRUE(abgebrochen);
+
+    QTemporaryDir ordner;
+    for (const char* n : {"a.xml", "b.xml"}) {
+        QFile f(ordner.path() + "/" + n);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    BeiDialog([&](QWidget* d) {
+        auto* f = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(f, nullptr);
+        f->setOption(QFileDialog::DontUseNativeDialog, true);
+        auto* name = f->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("\"a.xml\" \"b.xml\"");
+        static_cast<QDialog*>(f)->accept();
+        QTimer::singleShot(1000, f, [f] { f->reject(); });  // never hang on a refused accept
+    });
+    QStringList gewählt = Meldungen().DateienÖffnen("Öffnen", ordner.path(), "NAS (*.xml)");
+    gewählt.sort();
+    EXPECT_EQ(gewählt, (QStringList{ordner.path() + "/a.xml", ordner.path() + "/b.xml"}));
+}
+
+TEST(MsgBoxZeitOhneFenster, RecordedAndAnsweredWithTheDefault)
+{
+    auto& r = dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+    const auto vorher = r.einträge.size();
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_EQ(MsgBoxZeit("ALKIS Export erfolgreich...", MsgBoxStil::NurOK, "Katavo", {}, 0, 5, true),
+              MsgBoxErgebnis::OK);
+    EXPECT_LT(uhr.elapsed(), 1000);  // nothing waits in an unattended run
+    ASSERT_EQ(r.einträge.size(), vorher + 1);
+    EXPECT_EQ(r.einträge.back().art, "Selbstschließend");
+    EXPECT_EQ(MsgBoxZeit("Löschen?", MsgBoxStil::JaNein | MsgBoxStil::Standard2, "Katavo"),
+              MsgBoxErgebnis::Nein);
+    EXPECT_EQ(MsgBoxAntwort, "7");
+    r.antworten.push_back(Antwort::Ja);
+    EXPECT_EQ(MsgBoxZeit("Löschen?", MsgBoxStil::JaNein, "Katavo"), MsgBoxErgebnis::Ja);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// Window and control helpers on real widgets (offscreen).
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/steuerelemente.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+AufzeichnenderMeldungsDienst& Rekorder()
+{
+    return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+}
+
+TEST(Steuerelemente, ControlZiehenMovesByTheDistanceFromTheStartPoint)
+{
+    QWidget eltern;
+    auto* a = new QPushButton(&eltern);
+    auto* b = new QPushButton(&eltern);
+    a->move(200, 100);
+    ControlZiehen(a, 0, 0, 100, 50);   // no button: start point
+    ControlZiehen(a, 1, 0, 130, 40);   // held: 30 right, 10 up
+    EXPECT_EQ(a->pos(), QPoint(230, 90));
+    EXPECT_EQ(eltern.children().last(), a);  // brought to the front
+    // The start point is shared: the next drag of another control starts from it.
+    ControlZiehen(b, 1, 0, 101, 50);
+    EXPECT_EQ(b->pos(), QPoint(1, 0));
+}
+
+TEST(Steuerelemente, DateiDialogAddsChosenFilesAndKeepsTheFolder)
+{
+    QListWidget liste;
+    liste.addItem("alt");
+    Rekorder().texte.push_back("/d/a\n/d/b\n/d/c");
+    EXPECT_TRUE(DateiDialogÖffnen(&liste, "NAS (*.xml)|*.xml|Alle|*.*", true, ""));
+    EXPECT_EQ(ListBoxAlsArray(&liste), (QStringList{"/d/a", "/d/b", "/d/c"}));
+    EXPECT_EQ(DialogOrdner, "/d");
+
+    Rekorder().texte.push_back("/e/eine.xml");
+    EXPECT_TRUE(DateiDialogÖffnen(&liste, "", false, ""));
+    EXPECT_EQ(liste.count(), 4);
+    EXPECT_EQ(DialogOrdner, "/e/eine.xml");
+
+    // Cancel: false, the list as the clear flag left it, DialogOrdner kept.
+    Rekorder().texte.push_back("");
+    EXPECT_FALSE(DateiDialogÖffnen(&liste, "", true, ""));
+    EXPECT_EQ(liste.count(), 0);
+    EXPECT_EQ(DialogOrdner, "/e/eine.xml");
+}
+
+TEST(Steuerelemente, DialogFilterInQtForm)
+{
+    EXPECT_EQ(DialogFilterQt("NAS-Dateien (*.xml)|*.xml|Tabellen|*.dat;*.txt"),
+              "NAS-Dateien (*.xml);;Tabellen (*.dat *.txt)");
+    EXPECT_EQ(DialogFilterQt("Bilder (*.png)"), "Bilder (*.png)");
+}
+
+TEST(Steuerelemente, FormGeladenIgnoresCaseAndCreatesNothing)
+{
+    const auto vorher = QApplication::topLevelWidgets().size();
+    EXPECT_FALSE(FormGeladen("formmap"));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), vorher);
+    {
+        QWidget karte;
+        karte.setObjectName("FormMap");
+        EXPECT_TRUE(FormGeladen("formmap"));
+        EXPECT_EQ(FormSuchen("FORMMAP"), &karte);
+    }
+    EXPECT_FALSE(FormGeladen("FormMap"));
+}
+
+TEST(Steuerelemente, ContainerEnablesDirectChildrenOnly)
+{
+    QWidget fenster;
+    auto* rahmen = new QGroupBox(&fenster);
+    auto* knopf = new QPushButton(rahmen);
+    auto* innen = new QGroupBox(rahmen);
+    auto* enkel = new QPushButton(innen);
+    auto* draußen = new QPushButton(&fenster);
+    ContainerSteuerelementeEnabled(&fenster, rahmen, false);
+    EXPECT_FALSE(knopf->isEnabled());
+    EXPECT_FALSE(innen->isEnabled());
+    EXPECT_FALSE(enkel->isEnabled());                                 // follows its parent
+    EXPECT_TRUE(enkel->isEnabledTo(innen));                           // own flag untouched
+    EXPECT_TRUE(rahmen->isEnabled());
+    EXPECT_TRUE(draußen->isEnabled());
+    ContainerSteuerelementeEnabled(&fenster, rahmen, true);
+    EXPECT_TRUE(enkel->isEnabled());
+    ContainerSteuerelementeEnabled(&fenster, nullptr, false);  // no container: nothing
+}
+
+TEST(Steuerelemente, GridSpaltenIndexByExactKey)
+{
+    QStandardItemModel m(0, 3);
+    m.setHorizontalHeaderLabels({"Gemarkung", "Flur", "Flur"});
+    m.setHeaderData(0, Qt::Horizontal, "Gemarkungsschlüssel", Qt::UserRole);
+    EXPECT_EQ(GridSpaltenIndex(&m, "Gemarkungsschlüssel"), 1);
+    EXPECT_EQ(GridSpaltenIndex(&m, "Flur"), 2);   // the first of two
+    EXPECT_EQ(GridSpaltenIndex(&m, "flur"), 0);   // letter case counts
+    EXPECT_EQ(GridSpaltenIndex(&m, "Gemarkung"), 0);  // caption, not the key
+    EXPECT_EQ(GridSpaltenIndex(static_cast<QAbstractItemModel*>(nullptr), "Flur"), 0);
+
+    DataGrid grid;
+    grid.SpalteHinzufügen("Gemarkung", "Gemarkung", 1000);
+    grid.SpalteHinzufügen("Flur", "Flur", 1000);
+    EXPECT_EQ(GridSpaltenIndex(&grid, "Flur"), 2);
+    EXPECT_EQ(GridSpaltenIndex(&grid, "FLUR"), 0);
+    EXPECT_EQ(GridSpaltenIndex(static_cast<DataGrid*>(nullptr), "Flur"), 0);
+}
+
+TEST(Steuerelemente, TwipsAndPixelsAtTheScreenResolution)
+{
+    const double tpp = TwipsJePixelX();
+    EXPECT_DOUBLE_EQ(tpp, 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+    EXPECT_DOUBLE_EQ(TwipsZuPixelX(15 * tpp), 15.0);
+    EXPECT_DOUBLE_EQ(PixelZuTwipsY(2), std::round(2 * TwipsJePixelY() * 1000) / 1000);
+    if (tpp == 15.0) {  // 96 dpi
+        EXPECT_DOUBLE_EQ(TwipsZuPixelX(100), 6.667);
+        EXPECT_DOUBLE_EQ(TwipsZuPixelX(0.0075), 0.0);   // 0.0005 rounds to even
+        EXPECT_DOUBLE_EQ(TwipsZuPixelX(0.0225), 0.002); // 0.0015 rounds to even
+    }
+}
+
+TEST(Steuerelemente, MauszeigerFromFileOrStandardCode)
+{
+    QTemporaryDir ordner;
+    const QString alt = WebServiceOrdner;
+    WebServiceOrdner = ordner.path() + "/";
+    QImage bild(32, 32, QImage::Format_ARGB32);
+    bild.fill(Qt::red);
+    ASSERT_TRUE(bild.save(ordner.path() + "/cursor_lupe+.cur", "ICO"));
+
+    MauszeigerSetzen("cursor_fehlt.cur", 2);
+    EXPECT_EQ(BildschirmMauszeigerCode(), 2);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+
+    MauszeigerSetzen("cursor_lupe+.cur", 2);
+    EXPECT_EQ(BildschirmMauszeigerCode(), 99);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+
+    BildschirmMauszeiger(11);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    BildschirmMauszeiger(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // nothing of ours is left
+    WebServiceOrdner = alt;
+}
+
+TEST(Steuerelemente, WMSEbeneAuswählenSelectsInTheMapWindow)
+{
+    WMSEbeneAuswählen("Luftbild", 1);  // no map window: nothing happens
+    QWidget karte;
+    karte.setObjectName("FormMap");
+    auto* e2 = new QComboBox(&karte);
+    e2->setObjectName("WMSEbene2");
+    e2->addItems({"Topo", "Luftbild", "Luftbild"});
+    int änderungen = 0;
+    QObject::connect(e2, &QComboBox::currentIndexChanged, [&] { ++änderungen; });
+    WMSEbeneAuswählen("Luftbild", 2);
+    EXPECT_EQ(e2->currentIndex(), 1);
+    EXPECT_EQ(änderungen, 1);
+    WMSEbeneAuswählen("luftbild", 2);  // exact only
+    WMSEbeneAuswählen("Topo", 4);      // no such level
+    EXPECT_EQ(e2->currentIndex(), 1);
+}
+
+TEST(Steuerelemente, ListeInSteuerelementLeavesTheLastPartOut)
+{
+    struct Fall
+    {
+        QString text;
+        bool weglassen;
+        QStringList erwartet;
+    };
+    const QList<Fall> fälle = {
+        {"a\r\nb\r\nc\r\n", false, {"a", "b", "c"}},
+        {"a\r\nb\r\nc", false, {"a", "b"}},
+        {"a\r\nb\r\nc\r\n", true, {"a", "b"}},
+        {"", false, {}},
+        {"a", true, {}},
+    };
+    for (const Fall& f : fälle) {
+        QListWidget liste;
+        liste.addItem("vorher");
+        EXPECT_EQ(ListeInSteuerelement(f.text, "\r\n", &liste, f.weglassen), f.erwartet.size()) << f.text.toStdString();
+        EXPECT_EQ(ListBoxAlsArray(&liste), QStringList{"vorher"} + f.erwartet) << f.text.toStdString();
+    }
+    QComboBox box;
+    EXPECT_EQ(ListeInSteuerelement("x|y|", "|", &box), 2);
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(box.currentIndex(), -1);  // filling selects nothing
+    EXPECT_TRUE(ListBoxAlsArray(static_cast<QListWidget*>(nullptr)).isEmpty());
+}
+
+TEST(Steuerelemente, ComboEnthältAndComboTextSetzen)
+{
+    QComboBox leer;
+    EXPECT_FALSE(ComboEnthält(&leer, ""));
+    QComboBox box;
+    box.addItems({"Erste", "Mitte", "Letzte"});
+    EXPECT_TRUE(ComboEnthält(&box, "Erste"));
+    EXPECT_TRUE(ComboEnthält(&box, "Letzte"));
+    EXPECT_FALSE(ComboEnthält(&box, "letzte"));
+
+    // A drop-down list: case ignored when setting; no entry: false, selection kept.
+    EXPECT_TRUE(ComboTextSetzen(&box, "mitte"));
+    EXPECT_EQ(box.currentIndex(), 1);
+    EXPECT_FALSE(ComboTextSetzen(&box, "Keine"));
+    EXPECT_EQ(box.currentIndex(), 1);
+
+    QComboBox frei;
+    frei.setEditable(true);
+    frei.addItems({"1:500", "1:1000"});
+    EXPECT_FALSE(ComboTextSetzen(&frei, "1:750"));
+    EXPECT_EQ(frei.currentText(), "1:750");
+    EXPECT_EQ(frei.currentIndex(), -1);
+
+    QListWidget liste;
+    liste.addItems({"05123400100012", "05123400100013"});
+    EXPECT_TRUE(ComboTextSetzen(&liste, "05123400100013"));
+    EXPECT_EQ(liste.currentRow(), 1);
+    EXPECT_FALSE(ComboTextSetzen(&liste, "0"));
+    EXPECT_EQ(liste.currentRow(), -1);
+}
+
+TEST(Steuerelemente, ComboDropDownBreiteAddsRoomForTheScrollBar)
+{
+    for (int anzahl : {8, 9}) {
+        QComboBox box;
+        for (int i = 0; i < anzahl; ++i)
+            box.addItem(i == 3 ? "ein ziemlich langer Eintrag" : "kurz");
+        ComboDropDownBreite(&box);
+        const int breitest = QFontMetrics(box.font()).horizontalAdvance("ein ziemlich langer Eintrag");
+        EXPECT_EQ(box.view()->minimumWidth(), breitest + (anzahl > 8 ? 25 : 10)) << anzahl;
+    }
+    QComboBox box;
+    ComboDropDownBreite(&box, 205, 3);
+    EXPECT_EQ(box.view()->minimumWidth(), 205);
+    ComboDropDownBreite(&box, 1440, 1);  // one inch in twips
+    EXPECT_EQ(box.view()->minimumWidth(), int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchX())));
+}
+
+TEST(Steuerelemente, FarbeAusWertFromGreenThroughYellowToRed)
+{
+    auto rgb = [](int r, int g) { return r + 256 * g; };
+    struct Fall
+    {
+        double min, max, wert;
+        int farbe;
+    };
+    for (const Fall& f : {Fall{0, 10, 0, rgb(0, 255)}, Fall{0, 10, -5, rgb(255, 255)},
+                          Fall{0, 10, 5, rgb(255, 255)}, Fall{0, 10, 10, rgb(255, 0)},
+                          Fall{0, 10, 20, rgb(255, 0)}, Fall{3, 3, 7, rgb(0, 255)},
+                          Fall{0, 100, 25, rgb(128, 255)},   // 127.5 to even
+                          Fall{0, 1000, 5, rgb(0, 255)},     // p 0.5 to even: 0
+                          Fall{0, 1000, 15, rgb(10, 255)},   // p 1.5 to even: 2
+                          Fall{0, 100, 75, rgb(255, 128)}, Fall{10, 20, 0, rgb(0, 255)}})
+        EXPECT_EQ(FarbeAusWert(f.min, f.max, f.wert), f.farbe) << f.min << " " << f.max << " " << f.wert;
+}
+
+}  // namespace
