@@ -1,0 +1,180 @@
+#include "database/export.h"
+#include "database/dao.h"
+#include "database/dao_intern.h"
+
+#include "common/meldung.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace {
+void Exportfehler(int nummer, const QString& beschreibung)
+{
+    Meldungen().Zeigen(QStringLiteral("Fehler beim Export der Tabelle nach Excel") + QStringLiteral("\r\n") +
+                           QString::number(nummer) + QLatin1Char(' ') + beschreibung,
+                       QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
+}
+
+// A file name beside `ziel` for the output under construction.
+QString TempDatei(const QString& ziel, const QString& endung)
+{
+    QFileInfo info(ziel);
+    QTemporaryFile t(info.absolutePath() + QStringLiteral("/tmp_dao_XXXXXX") + endung);
+    t.setAutoRemove(false);
+    if (!t.open())
+        return QString();
+    QString name = t.fileName();
+    t.close();
+    return name;
+}
+
+bool Umbenennen(const QString& von, const QString& nach)
+{
+    return std::rename(QFile::encodeName(von).constData(), QFile::encodeName(nach).constData()) == 0;
+}
+
+struct Warten
+{
+    bool aktiv = false;
+    Warten()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            aktiv = true;
+        }
+    }
+    ~Warten()
+    {
+        if (aktiv)
+            QApplication::restoreOverrideCursor();
+    }
+};
+}  // namespace
+
+bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const QString& mappePfad,
+                     const QString& blatt, const QString& passwort, const QString& treiberVersion,
+                     bool überschreiben)
+{
+    QString temp;
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbankPfad, true);
+        if (QFileInfo::exists(mappePfad) && !überschreiben)
+            throw DBFehler(3010, QStringLiteral("Die Tabelle '%1' ist bereits vorhanden (die Arbeitsmappe '%2' wird nicht überschrieben).")
+                                     .arg(blatt, mappePfad));
+        QString gespeichert = TabellenNameGespeichert(db, tabelle);
+        if (gespeichert.isEmpty())
+            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+        if (blatt.isEmpty() || blatt.size() > 31 || blatt.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))))
+            throw DBFehler(3125, QStringLiteral("'%1' ist kein zulässiger Name.").arg(blatt));
+        std::int64_t zeilen = db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(Bezeichner(gespeichert))).Ganzzahl();
+        if (zeilen + 1 > LXW_ROW_MAX)
+            throw DBFehler(3183, QStringLiteral("Die Tabelle hat mehr Zeilen, als ein Tabellenblatt aufnehmen kann."));
+
+        temp = TempDatei(mappePfad, QStringLiteral(".xlsx"));
+        if (temp.isEmpty())
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
+        QByteArray tempName = QFile::encodeName(temp);
+        lxw_workbook* mappe = workbook_new(tempName.constData());
+        if (!mappe)
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
+        QByteArray blattName = blatt.toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(mappe, blattName.constData());
+        auto prüfen = [&](lxw_error e) {
+            if (e != LXW_NO_ERROR) {
+                workbook_close(mappe);
+                throw DBFehler(3000 + static_cast<int>(e), QString::fromUtf8(lxw_strerror(e)));
+            }
+        };
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Bezeichner(gespeichert)));
+        const int spalten = a.Spalten();
+        for (int c = 0; c < spalten; ++c) {
+            QByteArray n = a.SpaltenName(c).toUtf8();
+            prüfen(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), n.constData(), nullptr));
+        }
+        lxw_row_t zeile = 1;
+        while (a.Schritt()) {
+            for (int c = 0; c < spalten; ++c) {
+                sqlite3_stmt* s = a.Handle();
+                auto col = static_cast<lxw_col_t>(c);
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_NULL: break;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT: prüfen(worksheet_write_number(ws, zeile, col, sqlite3_column_double(s, c), nullptr)); break;
+                default: {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                    if (text && *text)
+                        prüfen(worksheet_write_string(ws, zeile, col, text, nullptr));
+                    break;
+                }
+                }
+            }
+            ++zeile;
+        }
+        lxw_error e = workbook_close(mappe);
+        if (e != LXW_NO_ERROR)
+            throw DBFehler(3000 + static_cast<int>(e), QString::fromUtf8(lxw_strerror(e)));
+        if (!Umbenennen(temp, mappePfad))
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
+        return true;
+    } catch (const DBFehler& e) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        Exportfehler(e.nummer, e.beschreibung);
+        return false;
+    }
+}
+
+QString KomprimierArbeitsdatei(const QString& pfad)
+{
+    QFileInfo info(pfad);
+    QString name = info.fileName();
+    qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
+    if (punkt < 0)
+        return QString();
+    QString ordner = pfad.left(pfad.size() - name.size());
+    return ordner + name.left(punkt) + QStringLiteral(".$$$");
+}
+
+bool DAO_Komprimieren(const QString& pfad)
+{
+    if (!QFileInfo(pfad).isFile())
+        return false;
+    Warten warten;
+    QString arbeit;
+    try {
+        arbeit = KomprimierArbeitsdatei(pfad);
+        if (arbeit.isEmpty())
+            throw DBFehler(3044, QStringLiteral("'%1' ist kein zulässiger Pfad.").arg(pfad));
+        // Compacting a database this program holds open would swap the file under it.
+        if (DatenbankImProgrammOffen(pfad))
+            throw DBFehler(3356, QStringLiteral("Die Datenbank '%1' ist bereits geöffnet.").arg(pfad));
+        {
+            Datenbank db = Datenbank::Öffnen(pfad);
+            if (QFile::exists(arbeit) && !QFile::remove(arbeit))
+                throw DBFehler(3045, QStringLiteral("Die Datei '%1' konnte nicht gelöscht werden.").arg(arbeit));
+            db.Ausführen(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
+            db.Ausführen(QStringLiteral("PRAGMA integrity_check"));
+            Anweisung a = db.Vorbereiten(QStringLiteral("VACUUM INTO ?1"));
+            a.Binden(1, arbeit);
+            a.Ausführen();
+            db.Schließen();
+        }
+        if (!Umbenennen(arbeit, pfad))
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht umbenannt werden.").arg(arbeit));
+        return true;
+    } catch (const DBFehler& e) {
+        if (!arbeit.isEmpty())
+            QFile::remove(arbeit);
+        Meldungen().Zeigen(e.beschreibung + QStringLiteral(" (") + QString::number(e.nummer) + QLatin1Char(')'),
+                           QStringLiteral("Fehler"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        return false;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Whole-database services: a table as an Excel workbook (.xlsx), and compaction in place.
+#include <QString>
+
+// Writes all rows of `tabelle` of the database at `datenbankPfad` into sheet `blatt` of
+// the workbook at `mappePfad` (.xlsx; first row the field names). The workbook is written
+// to a temporary file beside the target and renamed over it when complete. A workbook
+// that exists while `überschreiben` is not set is refused (a new sheet cannot be added to
+// an existing workbook), and left as it was. `passwort` and `treiberVersion` are accepted
+// for the callers' sake: SQLite databases have no password and the workbook format is fixed.
+// Failures show "Fehler beim Export der Tabelle nach Excel" and answer false.
+bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const QString& mappePfad,
+                     const QString& blatt, const QString& passwort, const QString& treiberVersion,
+                     bool überschreiben);
+
+// Compacts the closed database file in place: VACUUM INTO a work file beside it (the file
+// name up to its last "." + ".$$$") and an atomic rename over the original. False without
+// a message when there is no such file; a failure shows a message titled "Fehler" and leaves
+// the database file as it was.
+bool DAO_Komprimieren(const QString& pfad);
+// The work file of the compaction for a database path (empty when the name has no ".").
+QString KomprimierArbeitsdatei(const QString& pfad);

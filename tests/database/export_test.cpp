@@ -1,0 +1,107 @@
+// The Excel export (read back by GDAL) and the compaction in place.
+#include "database/export.h"
+#include "hilfe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+QString Ogrinfo(const QString& datei)
+{
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), datei});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+TEST_F(DbTest, ExcelExportReadsBackWithItsRows)
+{
+    Datenbank db = Neu(QStringLiteral("e.sqlite"));
+    ASSERT_TRUE(DAO_CreatedNewTable(db, QStringLiteral("Tab"), QStringLiteral("Name"), dbText));
+    ASSERT_TRUE(DAO_CreateField(db, QStringLiteral("Tab"), QStringLiteral("Wert"), dbDouble, 0));
+    db.Ausführen(QStringLiteral("INSERT INTO Tab VALUES ('Müller', 1.5), ('Flur 7', NULL), ('', 3)"));
+    db.Schließen();
+    const QString mappe = Pfad(QStringLiteral("aus.xlsx"));
+    QFile alt(mappe);
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write("alte Mappe");
+    alt.close();
+
+    ASSERT_TRUE(DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QStringLiteral("Tab"), mappe, QStringLiteral("WorkSheet1"),
+                                QString(), QStringLiteral("8.0"), true))
+        << Dienst().LetzterText().toStdString();
+    const QString aus = Ogrinfo(mappe);
+    EXPECT_TRUE(aus.contains(QStringLiteral("Layer name: WorkSheet1"))) << aus.toStdString();
+    EXPECT_TRUE(aus.contains(QStringLiteral("Name (String) = Müller"))) << aus.toStdString();
+    EXPECT_TRUE(aus.contains(QStringLiteral("Wert (Real) = 1.5"))) << aus.toStdString();
+    EXPECT_TRUE(aus.contains(QStringLiteral("Name (String) = Flur 7"))) << aus.toStdString();
+    EXPECT_EQ(aus.count(QStringLiteral("OGRFeature(WorkSheet1)")), 3);
+    EXPECT_TRUE(QDir(ordner.path()).entryList({QStringLiteral("tmp_dao_*")}).isEmpty());
+
+    // Without overwrite an existing workbook is refused and stays as it was.
+    const QByteArray vorher = [&] { QFile f(mappe); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_FALSE(DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QStringLiteral("Tab"), mappe, QStringLiteral("WorkSheet1"),
+                                 QString(), QStringLiteral("8.0"), false));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(QStringLiteral("Fehler beim Export der Tabelle nach Excel\r\n")));
+    QFile f(mappe);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), vorher);
+
+    // A missing table or database: message, false, no workbook.
+    for (const char* tab : {"Fehlt"}) {
+        EXPECT_FALSE(DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QString::fromUtf8(tab), Pfad(QStringLiteral("n.xlsx")),
+                                     QStringLiteral("WorkSheet1"), QString(), QStringLiteral("8.0"), true));
+        EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("n.xlsx"))));
+    }
+    EXPECT_FALSE(DAO_ExportExcel(Pfad(QStringLiteral("fehlt.sqlite")), QStringLiteral("Tab"), Pfad(QStringLiteral("n.xlsx")),
+                                 QStringLiteral("WorkSheet1"), QString(), QStringLiteral("8.0"), true));
+    EXPECT_EQ(Dienst().einträge.size(), 3u);
+}
+
+TEST_F(DbTest, CompactionInPlace)
+{
+    EXPECT_EQ(KomprimierArbeitsdatei(QStringLiteral("/a/b.c/db.v1.sqlite")), QStringLiteral("/a/b.c/db.v1.$$$"));
+    EXPECT_EQ(KomprimierArbeitsdatei(QStringLiteral("/a/b.c/db")), QString());
+
+    EXPECT_FALSE(DAO_Komprimieren(Pfad(QStringLiteral("fehlt.sqlite"))));
+    EXPECT_TRUE(Dienst().einträge.empty());
+
+    const QString pfad = Pfad(QStringLiteral("k.v2.sqlite"));
+    {
+        Datenbank db = Neu(QStringLiteral("k.v2.sqlite"));
+        db.Ausführen(QStringLiteral("CREATE TABLE t (a TEXT); CREATE INDEX \"t.a\" ON t (a)"));
+        Transaktion t(db);
+        for (int i = 0; i < 2000; ++i)
+            db.Ausführen(QStringLiteral("INSERT INTO t VALUES (?1)"), {Wert(QString(200, QLatin1Char('x')) + QString::number(i))});
+        t.Bestätigen();
+        db.Ausführen(QStringLiteral("DELETE FROM t WHERE rowid > 10"));
+        // Held open by the program: refused, file untouched.
+        EXPECT_FALSE(DAO_Komprimieren(pfad));
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Fehler"));
+        db.Schließen();
+    }
+    const qint64 vorher = QFileInfo(pfad).size();
+    ASSERT_TRUE(DAO_Komprimieren(pfad)) << Dienst().LetzterText().toStdString();
+    EXPECT_LT(QFileInfo(pfad).size(), vorher / 4);
+    EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("k.v2.$$$"))));
+    EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) || ',' || (SELECT count(*) FROM sqlite_master WHERE type='index') FROM t")),
+              QStringLiteral("10,1"));
+
+    // A file that is no database: message with number, file untouched.
+    const QString kaputt = Pfad(QStringLiteral("kaputt.sqlite"));
+    QFile f(kaputt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'z'));
+    f.close();
+    Dienst().einträge.clear();
+    EXPECT_FALSE(DAO_Komprimieren(kaputt));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral(" (26)"))) << Dienst().einträge[0].text.toStdString();
+    EXPECT_EQ(QFileInfo(kaputt).size(), 4096);
+    EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("kaputt.$$$"))));
+}

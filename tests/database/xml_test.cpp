@@ -1,0 +1,234 @@
+// Loading XML answers into table XML, and the gazetteer hit lines built from it.
+#include "database/xmltabelle.h"
+#include "common/global.h"
+#include "hilfe.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+void Schreiben(const QString& pfad, const QByteArray& inhalt)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(inhalt);
+}
+
+const QByteArray kWfs =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<wfs:FeatureCollection xmlns:wfs=\"http://www.opengis.net/wfs\" xmlns:gml=\"http://www.opengis.net/gml\" "
+    "xmlns:dog=\"http://dog\" xmlns:iso19112=\"http://iso\" "
+    "xsi:schemaLocation=\"http://dog http://srv/wfs?SERVICE=WFS&amp;VERSION=1.1.0;TYPENAME=dog:Kreise&amp;x=1\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+    "  <gml:featureMember>\n"
+    "    <dog:Kreise><iso19112:geographicIdentifier>Köln</iso19112:geographicIdentifier>"
+    "<dog:geom><gml:posList>10 20 30 40</gml:posList></dog:geom></dog:Kreise>\n"
+    "  </gml:featureMember>\n"
+    "  <gml:featureMember>\n"
+    "    <dog:Kreise><gml:pos>a</gml:pos><gml:pos>b</gml:pos><dog:misch>vorn<dog:kind>k</dog:kind></dog:misch>"
+    "<dog:cdata><![CDATA[x]]></dog:cdata><dog:erst><dog:z>z</dog:z>t</dog:erst></dog:Kreise>\n"
+    "  </gml:featureMember>\n"
+    "</wfs:FeatureCollection>\n";
+}  // namespace
+
+TEST(XMLDatenbankPfad, KeepsCaseAndEndsInSqlite)
+{
+    EXPECT_EQ(XMLDatenbankPfad(QStringLiteral("/TMP/Antwort/GAZ.XML")), QStringLiteral("/TMP/Antwort/GAZ.sqlite"));
+    EXPECT_EQ(XMLDatenbankPfad(QStringLiteral("/t/tmp_dao_Gaz.xml")), QStringLiteral("/t/tmp_dao_Gaz.sqlite"));
+    EXPECT_EQ(XMLDatenbankPfad(QStringLiteral("/t/a.xml.d/b")), QStringLiteral("/t/a.xml.d/b.sqlite"));
+}
+
+TEST_F(DbTest, WfsAnswerBecomesRows)
+{
+    const QString xml = Pfad(QStringLiteral("tmp_dao_Gaz.xml"));
+    Schreiben(xml, kWfs);
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    ASSERT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    const QString db = XMLDatenbankPfad(xml);
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT group_concat(name, '|') FROM pragma_table_info('XML')")).section('|', 0, 3),
+              QStringLiteral("XMLId|XMLlfdKnotenNr|XMLDaten|typename"));
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT XMLId || ',' || XMLlfdKnotenNr || ',' || typename || ',' || XMLDaten FROM XML "
+                                         "ORDER BY rowid")),
+              QStringLiteral("1,2,Kreise,iso19112:geographicIdentifier;gml:posList\n"
+                             "2,3,Kreise,gml:pos;gml:pos;dog:misch;dog:kind;dog:z"));
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT quote(\"iso19112:geographicIdentifier\") || ',' || quote(\"gml:posList\") FROM "
+                                         "XML WHERE XMLId = '1'")),
+              QStringLiteral("'Köln','10 20 30 40'"));
+    // Repeated elements joined by ";"; text before a child stored under the element;
+    // CDATA or an element as first child stores nothing under the element's own name.
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT \"gml:pos\" || '|' || \"dog:misch\" || '|' || \"dog:kind\" || '|' || "
+                                         "quote(\"dog:cdata\") || '|' || quote(\"dog:erst\") FROM XML WHERE XMLId = '2'")),
+              QStringLiteral("a;b|vorn|k|NULL|NULL"));
+    // Wrapper elements get (empty) columns too; the document element does not.
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('XML') WHERE name IN "
+                                         "('gml:featureMember', 'dog:Kreise', 'dog:geom', 'wfs:FeatureCollection')")),
+              QStringLiteral("3"));
+
+    // Appending a second document restarts XMLId at 1.
+    OpenXMLDocumentAndFillStructure(xml, 0, true, false);
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT group_concat(XMLId) FROM XML")), QStringLiteral("1,2,1,2"));
+    // Without useExisting the database starts anew.
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT count(*) FROM XML")), QStringLiteral("2"));
+}
+
+TEST_F(DbTest, RecordLevelOneMakesOneRow)
+{
+    const QString xml = Pfad(QStringLiteral("a.xml"));
+    Schreiben(xml, "<r><a>1</a><b><c>2</c></b><a>3</a></r>");
+    OpenXMLDocumentAndFillStructure(xml, 1, false, false);
+    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT XMLId || '|' || XMLlfdKnotenNr || '|' || quote(typename) "
+                                                            "|| '|' || a || '|' || c || '|' || XMLDaten FROM XML")),
+              QStringLiteral("1|1|''|1;3|2|a;c;a"));
+}
+
+TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)
+{
+    struct Fall { const char* inhalt; const char* titel; const char* anfang; };
+    for (Fall f : {Fall{"  <a/>  ", "Tessaro", "OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis!"},
+                   Fall{"<a><b></a>", "Fehler", "Fehler beim Laden des Dokumentes. Der Fehler wird ignoriert!   \n\nGrund: "},
+                   Fall{"Kein XML, nur Text", "Fehler", "Fehler beim Laden des Dokumentes."}}) {
+        Dienst().einträge.clear();
+        const QString xml = Pfad(QStringLiteral("b.xml"));
+        Schreiben(xml, f.inhalt);
+        OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+        ASSERT_EQ(Dienst().einträge.size(), 1u) << f.inhalt;
+        EXPECT_EQ(Dienst().einträge[0].titel, QString::fromUtf8(f.titel));
+        EXPECT_TRUE(Dienst().einträge[0].text.startsWith(QString::fromUtf8(f.anfang))) << Dienst().einträge[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(XMLDatenbankPfad(xml))) << f.inhalt;
+    }
+    EXPECT_TRUE(Dienst().einträge[0].text.contains(QStringLiteral("\nZeile: 1\nZeichen: ")));
+    // A missing file is an empty answer.
+    Dienst().einträge.clear();
+    OpenXMLDocumentAndFillStructure(Pfad(QStringLiteral("fehlt.xml")), 0, true, false);
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
+
+    // A broken document leaves an existing database as it was.
+    const QString xml = Pfad(QStringLiteral("c.xml"));
+    Schreiben(xml, "<r></r>");   // seven characters: loaded, a table without rows
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) FROM XML")), QStringLiteral("0"));
+    Schreiben(xml, "<r><x>1</x></r>");
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    Schreiben(xml, "<r><x>2</x>");
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT x FROM XML")), QStringLiteral("1"));
+}
+
+TEST_F(DbTest, ElementNamesAreOnlyQuotedColumnNames)
+{
+    const QString xml = Pfad(QStringLiteral("h.xml"));
+    // Names SQL would read as operators, a keyword, and a fixed column's name.
+    Schreiben(xml, "<r><s><a-b.c>1</a-b.c><select>2</select><xmlid>3</xmlid></s></r>");
+    OpenXMLDocumentAndFillStructure(xml, 2, false, false);
+    ASSERT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT \"a-b.c\" || '|' || \"select\" || '|' || XMLId FROM XML")),
+              QStringLiteral("1|2|1;3"));
+}
+
+namespace {
+// An answer table as the loader leaves it, written directly.
+void Antworttabelle(Datenbank& db, const QStringList& spalten, const std::vector<std::vector<Wert>>& zeilen)
+{
+    ASSERT_TRUE(DAO_CreatedNewTable(db, QStringLiteral("XML"), QStringLiteral("XMLId"), dbText));
+    for (const QString& s : spalten)
+        ASSERT_TRUE(DAO_CreateField(db, QStringLiteral("XML"), s, dbMemo, 0));
+    for (const auto& z : zeilen) {
+        QStringList platz;
+        for (size_t i = 0; i < z.size(); ++i)
+            platz << QStringLiteral("?%1").arg(i + 1);
+        QStringList namen{QStringLiteral("\"XMLId\"")};
+        for (const QString& s : spalten)
+            namen << Bezeichner(s);
+        db.Ausführen(QStringLiteral("INSERT INTO XML (%1) VALUES (%2)").arg(namen.mid(0, z.size()).join(','), platz.join(',')), z);
+    }
+}
+}  // namespace
+
+TEST_F(DbTest, GazetteerHitLines)
+{
+    ProgrammOrdner = ordner.path();
+    QDir().mkpath(Pfad(QStringLiteral("config")));
+    Schreiben(Pfad(QStringLiteral("config/ALKIS_Gemarkungen.dat")),
+              "053150=Köln\r\n053150.121234=Rondorf\r\n");
+    Datenbank db = Neu(QStringLiteral("g.sqlite"));
+    const QStringList spalten = {
+        QStringLiteral("typename"), QStringLiteral("gml:pos"), QStringLiteral("iso19112:geographicIdentifier"),
+        QStringLiteral("iso19112:parent"), QStringLiteral("dog:flurstuecksnummer"), QStringLiteral("dog:flurstuecksnummernenner"),
+        QStringLiteral("dog:kreisname"), QStringLiteral("dog:gemeindename"), QStringLiteral("dog:flur"),
+        QStringLiteral("dog:Gemarkung"), QStringLiteral("dog:gemarkungsname")};   // dog:Flur is dog:flur (names are case-blind)
+    const Wert N;
+    auto s = [](const char* t) { return Wert(QString::fromUtf8(t)); };
+    Antworttabelle(db, spalten, {
+        {s("1"), s("Kreise"), s("0 0 10 10 10 0"), s("Köln"), N, N, N, N, N, N, N, N},
+        {s("2"), s("Kreise"), s("0 0 2 4 2 0"), N, N, N, N, N, N, N, N, N},              // no identifier: grid row only
+        {s("3"), s("Strassen"), s("1 1 3 3"), s("Hauptstr., Köln"), s("Köln;Rodenkirchen"), N, N, N, N, N, N, N},
+        {s("4"), s("Flurstueckskoordinaten"), s("100 200 300 400"), s("05123400100012000000"), N, s("0012"), s("0"),
+         s("Kreis K"), s("Gem G"), s("1"), N, N},
+        {s("5"), s("Flurstueckskoordinaten"), s("1 2 3 4"), s("05123400100013000300"), N, s("13"), s("3"),
+         s("Kreis L"), s("Gem H"), s("2"), N, N},
+        {s("6"), s("Gemarkung"), s("5 5 7 7"), N, N, N, N, N, N, N, s("1234"), s("Rondorf")},
+        {s("7"), s("Flur"), s("5 5 7 7"), N, N, N, N, N, N, s("3"), s("1234"), N},
+        {s("8"), s("Hauskoordinaten"), s("7 8"), s("Weg 1"), s("Köln"), N, N, N, N, N, N, N},
+        {s("9"), s(""), s("2 2 4 4"), N, N, N, N, N, N, N, N, N},
+        {s("10"), s("Unbekannt"), N, N, N, N, N, N, N, N, N, N},                    // no position: skipped
+    });
+    db.Schließen();
+    GazetteerSuchfenster f;
+    ASSERT_TRUE(XMLGazetteerAuswerten(Pfad(QStringLiteral("g.sqlite")), QStringLiteral("XML"), f))
+        << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(f.listSucheNach, (QStringList{
+                                   QStringLiteral("Kreis: Köln"),
+                                   QStringLiteral("Strasse: Hauptstr., Köln, Rodenkirchen"),
+                                   QStringLiteral("Flurstück: 12 - 05123400100012000000"),
+                                   QStringLiteral("Flurstück: 13/3 - 05123400100013000300"),
+                                   QStringLiteral("Gemarkung: Rondorf, Gemeinde: Köln"),
+                                   QStringLiteral("Flur: 3, Gemarkung: 121234=Rondorf"),
+                                   QStringLiteral("Hauskoordinaten: Weg 1"),
+                                   QString(),
+                               }));
+    ASSERT_EQ(f.sevGridSuche.size(), 9u);   // the point answer's column was renamed to gml:posList
+    EXPECT_EQ(f.sevGridSuche[1].Ort, QStringLiteral("Kreise"));
+    EXPECT_EQ(f.sevGridSuche[1].Y, QStringLiteral("1"));
+    EXPECT_EQ(f.sevGridSuche[1].X, QStringLiteral("2"));
+    EXPECT_EQ(f.sevGridSuche[1].Umring, QStringLiteral("0 0 2 4 2 0"));
+    // A point answer: the centre reads 0, so the position's own values are taken.
+    EXPECT_EQ(f.sevGridSuche[7].Y, QStringLiteral("7"));
+    EXPECT_EQ(f.sevGridSuche[7].X, QStringLiteral("8"));
+    EXPECT_EQ(f.sevGridSuche[8].Ort, QString());
+    EXPECT_EQ(f.txtFKZ, QStringLiteral("05123400100013000300"));   // the second parcel wins
+    EXPECT_EQ(f.txtKreis, QStringLiteral("Kreis L"));
+    EXPECT_EQ(f.txtBBox, QStringLiteral("1 2 3 4"));
+    EXPECT_EQ(f.txtGem, QStringLiteral("Rondorf"));
+    EXPECT_EQ(GazetteerErgebnisText, QStringLiteral("13/3"));
+    EXPECT_FALSE(GazetteerFlurstückGefunden);   // the last positioned row was no parcel
+    EXPECT_EQ(f.txtFindFeature, QStringLiteral("8"));
+    EXPECT_EQ(f.gridDAOZeilen.size(), 10u);
+    EXPECT_TRUE(f.gridDAOSpalten.contains(QStringLiteral("gml:posList")));
+    EXPECT_TRUE(Dienst().einträge.empty());
+}
+
+TEST_F(DbTest, GazetteerErrorsAndOtherTables)
+{
+    Datenbank db = Neu(QStringLiteral("g.sqlite"));
+    Antworttabelle(db, {QStringLiteral("typename"), QStringLiteral("gml:pos"), QStringLiteral("iso19112:geographicIdentifier"),
+                        QStringLiteral("dog:flurstuecksnummer")},
+                   {{Wert(QStringLiteral("1")), Wert(QStringLiteral("Kreise")), Wert(QStringLiteral("0 0 2 2")), Wert(QStringLiteral("A"))},
+                    {Wert(QStringLiteral("2")), Wert(QStringLiteral("Flurstueckskoordinaten")), Wert(QStringLiteral("0 0 2 2")),
+                     Wert(QStringLiteral("X")), Wert(QStringLiteral("5"))}});
+    db.Ausführen(QStringLiteral("CREATE TABLE Andere (\"gml:pos\" TEXT)"));
+    db.Schließen();
+    GazetteerSuchfenster f;
+    // Another table only gets its column renamed.
+    EXPECT_TRUE(XMLGazetteerAuswerten(Pfad(QStringLiteral("g.sqlite")), QStringLiteral("Andere"), f));
+    EXPECT_EQ(Sqlite3(Pfad(QStringLiteral("g.sqlite")), QStringLiteral("SELECT name FROM pragma_table_info('Andere')")),
+              QStringLiteral("gml:posList"));
+    EXPECT_TRUE(f.listSucheNach.isEmpty());
+    // A parcel hit without the denominator column: the message, lines before it stay.
+    EXPECT_FALSE(XMLGazetteerAuswerten(Pfad(QStringLiteral("g.sqlite")), QStringLiteral("XML"), f));
+    EXPECT_EQ(f.listSucheNach, QStringList{QStringLiteral("Kreis: A")});
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(QStringLiteral("DAOtoSevGrid: ")));
+    EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral("   ")));
+    EXPECT_FALSE(XMLGazetteerAuswerten(Pfad(QStringLiteral("fehlt.sqlite")), QStringLiteral("XML"), f));
+}
