@@ -1,0 +1,208 @@
+// Loading a county's data into the data grid, sorting it by a text column, and the memory
+// it takes, each against a peer:
+//  - load: 1,000,000 rows x 66 text columns from a SQLite table into the grid, against the
+//    sqlite3 shell printing the same table to /dev/null (target: at most 3 times);
+//  - sort by a text column against GNU sort of the same values (target: at most 2 times);
+//  - peak memory of the load against the table's size in the SQLite file (at most 3 times).
+// Usage: bench_grid_load [rows]   (default 1000000)
+#include "common/datagrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+long KiB(const char* feld)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& z : f.readAll().split('\n'))
+        if (z.startsWith(feld))
+            return z.mid(int(qstrlen(feld))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct Zufall
+{
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    std::uint32_t Nächste()
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(s >> 33);
+    }
+    template <std::size_t N>
+    const char* Aus(const char* const (&a)[N]) { return a[Nächste() % N]; }
+};
+
+std::string Zahl(std::uint32_t w, int stellen)
+{
+    std::string t = std::to_string(w);
+    return t.size() < std::size_t(stellen) ? std::string(std::size_t(stellen) - t.size(), '0') + t : t;
+}
+
+// One row of realistic cell texts in the order of the main grid's 66 columns.
+std::vector<std::string> Zeile(Zufall& z, std::uint32_t i)
+{
+    static const char* const orte[] = {"Musterdorf", "Altstadt", "Neuenkirchen", "Lindenau", "Bergheim",
+                                       "Waldhausen", "Oberbach", "Kleinfeld", "Sankt Peter", "Rosenthal"};
+    static const char* const namen[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer",
+                                        "Wagner", "Becker", "Schulz", "Hoffmann", "Schäfer", "Koch"};
+    static const char* const vornamen[] = {"Anna", "Bernd", "Claudia", "Dieter", "Elke", "Frank",
+                                           "Gisela", "Heinz", "Ingrid", "Jürgen"};
+    static const char* const straßen[] = {"Hauptstraße", "Lindenweg", "Am Markt", "Bahnhofstraße",
+                                          "Kirchgasse", "Feldweg", "Schulstraße", "Gartenstraße"};
+    static const char* const nutzung[] = {"AX_Landwirtschaft", "AX_Wohnbauflaeche", "AX_Wald",
+                                          "AX_Strassenverkehr", "AX_Gehoelz", "AX_Fliessgewaesser"};
+    const std::string gem = z.Aus(orte);
+    const std::string gemNr = Zahl(1000 + z.Nächste() % 400, 4);
+    const std::string flur = Zahl(1 + z.Nächste() % 40, 3);
+    const std::string zähler = Zahl(1 + z.Nächste() % 3000, 5);
+    const std::string nenner = Zahl(z.Nächste() % 20, 4);
+    const std::string name = std::string(z.Aus(namen)) + ", " + z.Aus(vornamen);
+    const std::string straße = std::string(z.Aus(straßen)) + " " + std::to_string(1 + z.Nächste() % 120);
+    const std::string ort = Zahl(10000 + z.Nächste() % 89999, 5) + " " + z.Aus(orte);
+    const std::string na = z.Aus(nutzung);
+    const std::string fläche = Zahl(z.Nächste() % 250000, 9);
+    return {
+        "Landkreis Musterkreis", "Katasteramt Musterstadt, Dienststelle Nord", gem, "05" + gemNr + "000",
+        gem, "05" + gemNr, flur, "Amtsgericht Musterstadt", "0512", gem, Zahl(z.Nächste() % 9000, 7),
+        Zahl(1 + z.Nächste() % 20, 4), "Grundstück", zähler + "/" + nenner, na + " " + fläche, fläche, "1",
+        "2", Zahl(1 + i % 4, 4), name, z.Nächste() % 3 ? "" : "geb. Beispiel", straße, ort,
+        z.Nächste() % 4 ? "" : "Anteil 1/2", "", straße, Zahl(z.Nächste() % 99999, 5),
+        "32" + std::to_string(400000 + z.Nächste() % 99999) + ".12", std::to_string(5700000 + z.Nächste() % 99999) + ".34",
+        "", na, na.substr(3, 6), fläche, "", "05" + gemNr + flur + zähler + nenner + "00", "Finanzamt Musterstadt",
+        "2345", na + " " + fläche, Zahl(1 + z.Nächste() % 9, 2) + ".00", "", "", std::to_string(std::stoi(zähler)),
+        std::to_string(std::stoi(nenner)), std::to_string(z.Nächste() % 100), std::to_string(z.Nächste() % 100),
+        "45", std::to_string(z.Nächste() % 5000), std::to_string(z.Nächste() % 9000), fläche, "L 4/5 - 45/44 - 1980",
+        "3200", "Lehm", "L4V", z.Aus(vornamen), z.Nächste() % 5 ? "" : "Beispiel", "1/1", "1985/12-3",
+        "2019/44-1", "Blatt " + std::to_string(z.Nächste() % 300), "05" + gemNr, "", "", "2019-05-01", "1/1",
+        "", "3"};
+}
+
+double Sekunden(const QString& programm, const QStringList& argumente, const QString& ausgabe = {})
+{
+    QProcess p;
+    p.setProgram(programm);
+    p.setArguments(argumente);
+    p.setStandardOutputFile(ausgabe.isEmpty() ? QProcess::nullDevice() : ausgabe);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(programm), p.readAllStandardError().constData());
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::uint32_t zeilen = argc > 1 ? std::uint32_t(std::stoul(argv[1])) : 1000000u;
+    QTemporaryDir dir;
+    const QByteArray db = dir.filePath("grid.sqlite").toUtf8();
+
+    // 1. The table.
+    sqlite3* h = nullptr;
+    sqlite3_open(db.constData(), &h);
+    std::string ddl = "CREATE TABLE t (";
+    for (int c = 0; c < 66; ++c)
+        ddl += (c ? ", c" : "c") + std::to_string(c) + " TEXT";
+    ddl += ")";
+    sqlite3_exec(h, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, ddl.c_str(), nullptr, nullptr, nullptr);
+    std::string ins = "INSERT INTO t VALUES (";
+    for (int c = 0; c < 66; ++c)
+        ins += c ? ",?" : "?";
+    ins += ")";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ins.c_str(), -1, &st, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    Zufall z;
+    for (std::uint32_t i = 0; i < zeilen; ++i) {
+        const std::vector<std::string> w = Zeile(z, i);
+        for (int c = 0; c < 66; ++c)
+            sqlite3_bind_text(st, c + 1, w[std::size_t(c)].data(), int(w[std::size_t(c)].size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_int64 tabelle = 0;
+    if (sqlite3_prepare_v2(h, "SELECT SUM(pgsize) FROM dbstat WHERE name='t'", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        tabelle = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (tabelle == 0)
+        tabelle = QFile(QString::fromUtf8(db)).size();
+    sqlite3_close(h);
+
+    // 2. The peer prints the table.
+    const double peerLaden = Sekunden("sqlite3", {QString::fromUtf8(db), "SELECT * FROM t"});
+
+    // 3. Our load.
+    const long vorher = KiB("VmRSS:");
+    DataGrid grid;
+    for (int c = 0; c < 66; ++c)
+        grid.SpalteHinzufügen(QString("c%1").arg(c), QString("c%1").arg(c), 1000);
+    QElapsedTimer t;
+    t.start();
+    grid.SetzeSperre(true);
+    sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(h, "SELECT * FROM t", -1, &st, nullptr);
+    std::string_view zellen[66];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 66; ++c)
+            zellen[c] = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                         std::size_t(sqlite3_column_bytes(st, c)));
+        grid.ZeileHinzufügenUtf8(zellen, 66);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    grid.SetzeSperre(false);
+    const double wirLaden = double(t.nsecsElapsed()) / 1e9;
+    const long spitze = KiB("VmHWM:") - vorher;
+
+    // 4. Sort by the name column (20) against GNU sort of the same values, case folded.
+    const QString werte = dir.filePath("namen.txt");
+    {
+        QFile f(werte);
+        f.open(QIODevice::WriteOnly);
+        std::string puffer;
+        for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+            puffer += grid.ZelleUtf8(r, 20);
+            puffer += '\n';
+        }
+        f.write(puffer.data(), qint64(puffer.size()));
+    }
+    const double peerSort = Sekunden("sort", {"-f", "-s", werte}, QProcess::nullDevice());
+    t.restart();
+    grid.Sortieren("c19", 1);
+    grid.Aktualisieren();
+    const double wirSort = double(t.nsecsElapsed()) / 1e9;
+    const bool sortiertRichtig = grid.ZeilenAnzahl() < 2 ||
+                                 grid.Zelle(1, 20).toUpper() <= grid.Zelle(grid.ZeilenAnzahl(), 20).toUpper();
+
+    std::printf("rows %u, 66 columns, table %.1f MB\n", zeilen, double(tabelle) / 1e6);
+    std::printf("load:   grid %.3f s, sqlite3 %.3f s, ratio %.2f (target <= 3)\n", wirLaden, peerLaden,
+                wirLaden / peerLaden);
+    std::printf("sort:   grid %.3f s, GNU sort %.3f s, ratio %.2f (target <= 2)%s\n", wirSort, peerSort,
+                wirSort / peerSort, sortiertRichtig ? "" : "  WRONG ORDER");
+    std::printf("memory: grid peak %.1f MB, table %.1f MB, ratio %.2f (target <= 3)\n", spitze / 1024.0,
+                double(tabelle) / 1e6, spitze * 1024.0 / double(tabelle));
+    return 0;
+}

@@ -1,0 +1,1471 @@
+#include "common/datagrid.h"
+
+#include "common/datagrid_intern.h"
+#include "common/zahl.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <thread>
+
+// ---- helpers ------------------------------------------------------------------------------
+
+static bool IstWahr(std::string_view t)
+{
+    return t == "True" || t == "true" || t == "TRUE" || t == "Wahr" || t == "wahr" || t == "-1" ||
+           t == "1";
+}
+
+static inline unsigned char Gross(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// Byte order with ASCII letters folded to capitals.
+static int TextVergleich(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = Gross(static_cast<unsigned char>(a[i]));
+        const unsigned char y = Gross(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Eight folded bytes from `ab` on, big-endian, so that integer order is text order.
+static std::uint64_t Präfix(std::string_view t, std::size_t ab = 0)
+{
+    std::uint64_t p = 0;
+    for (std::size_t i = ab; i < ab + 8; ++i)
+        p = (p << 8) | (i < t.size() ? Gross(static_cast<unsigned char>(t[i])) : 0u);
+    return p;
+}
+
+// Value of a numeric cell: the leading number; a text without one is 0.
+static double ZahlWert(std::string_view t)
+{
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
+        ++i;
+    if (i < t.size() && t[i] == '+')
+        ++i;
+    double w = 0;
+    auto r = std::from_chars(t.data() + i, t.data() + t.size(), w, std::chars_format::general);
+    if (r.ec != std::errc())
+        return Val(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    return w;
+}
+
+bool MusterPasst(const QString& text, const QString& muster, bool exakt)
+{
+    auto gleich = [exakt](QChar a, QChar b) {
+        return exakt ? a == b : a.toCaseFolded() == b.toCaseFolded();
+    };
+    // Iterative match with backtracking to the last "*".
+    qsizetype t = 0, m = 0, stern = -1, merk = 0;
+    while (t < text.size()) {
+        if (m < muster.size() && muster[m] == u'*') {
+            stern = m++;
+            merk = t;
+        } else if (m < muster.size() &&
+                   (muster[m] == u'?' || gleich(muster[m], text[t]))) {
+            ++m;
+            ++t;
+        } else if (stern >= 0) {
+            m = stern + 1;
+            t = ++merk;
+        } else {
+            return false;
+        }
+    }
+    while (m < muster.size() && muster[m] == u'*')
+        ++m;
+    return m == muster.size();
+}
+
+// ---- model --------------------------------------------------------------------------------
+
+DataGridModell::DataGridModell(DataGrid* grid) : QAbstractTableModel(grid), grid(grid) {}
+
+int DataGridModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : zeilen; }
+int DataGridModell::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : spalten; }
+
+static Qt::Alignment QtAusrichtung(Ausrichtung a)
+{
+    switch (a) {
+    case Ausrichtung::Rechts: return Qt::AlignRight | Qt::AlignVCenter;
+    case Ausrichtung::Mitte: return Qt::AlignCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+QVariant DataGridModell::data(const QModelIndex& i, int rolle) const
+{
+    if (!i.isValid() || i.row() >= grid->ZeilenAnzahl() || i.column() >= grid->SpaltenAnzahl())
+        return {};
+    const DataGridSpalte& s = grid->spalten[std::size_t(i.column())];
+    const int zeile = i.row() + 1;
+    switch (rolle) {
+    case Qt::DisplayRole:
+        if (s.art == SpaltenArt::Häkchen)
+            return {};
+        return grid->Anzeige(i.row(), i.column());
+    case Qt::EditRole:
+        return grid->Zelle(zeile, i.column() + 1);
+    case Qt::CheckStateRole:
+        if (s.art == SpaltenArt::Häkchen)
+            return grid->Häkchen(zeile, i.column() + 1) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::BackgroundRole:
+        if (grid->Ausgewählt(zeile))
+            return grid->farbeAuswahl;
+        if (s.hintergrund.isValid())
+            return s.hintergrund;
+        return (zeile % 2 == 0) ? grid->farbeGerade : grid->farbeUngerade;
+    case Qt::ForegroundRole:
+        if (grid->Ausgewählt(zeile))
+            return QColor(Qt::black);
+        if (s.vordergrund.isValid())
+            return s.vordergrund;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(QtAusrichtung(s.ausrichtung));
+    default:
+        return {};
+    }
+}
+
+QVariant DataGridModell::headerData(int abschnitt, Qt::Orientation o, int rolle) const
+{
+    if (o == Qt::Vertical) {
+        if (rolle == Qt::DisplayRole)
+            return abschnitt + 1;
+        return {};
+    }
+    if (abschnitt < 0 || abschnitt >= grid->SpaltenAnzahl())
+        return {};
+    const DataGridSpalte& s = grid->spalten[std::size_t(abschnitt)];
+    if (rolle == Qt::DisplayRole)
+        return s.titel;
+    if (rolle == Qt::ToolTipRole)
+        return s.schlüssel;
+    if (rolle == Qt::TextAlignmentRole)
+        return QVariant::fromValue(QtAusrichtung(s.kopfAusrichtung));
+    return {};
+}
+
+Qt::ItemFlags DataGridModell::flags(const QModelIndex& i) const
+{
+    if (!i.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (i.column() < grid->SpaltenAnzahl() &&
+        grid->spalten[std::size_t(i.column())].art == SpaltenArt::Text)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataGridModell::setData(const QModelIndex& i, const QVariant& wert, int rolle)
+{
+    if (rolle != Qt::EditRole || !i.isValid())
+        return false;
+    QString text = wert.toString();
+    int aktion = 0;
+    emit grid->AenderungPruefen(i.row() + 1, i.column() + 1, &text, &aktion);
+    if (aktion != 0)
+        return false;
+    grid->SetzeZelle(i.row() + 1, i.column() + 1, text);
+    return true;
+}
+
+void DataGridModell::Zurücksetzen(int z, int s)
+{
+    beginResetModel();
+    zeilen = z;
+    spalten = s;
+    endResetModel();
+}
+
+// ---- filter row ---------------------------------------------------------------------------
+
+DataGridFilterZeile::DataGridFilterZeile(DataGrid* grid) : QWidget(grid), grid(grid)
+{
+    beschriftung = new QLabel(QStringLiteral("Suche:"), this);
+    beschriftung->setAutoFillBackground(true);
+    QPalette pal = beschriftung->palette();
+    pal.setColor(QPalette::Window, QColor(227, 239, 255));
+    beschriftung->setPalette(pal);
+}
+
+QSize DataGridFilterZeile::sizeHint() const
+{
+    QLineEdit probe;
+    return QSize(100, probe.sizeHint().height());
+}
+
+void DataGridFilterZeile::Anordnen()
+{
+    const int n = grid->SpaltenAnzahl();
+    while (int(felder.size()) < n) {
+        auto* f = new QLineEdit(this);
+        f->setFrame(false);
+        const int spalte = int(felder.size()) + 1;
+        connect(f, &QLineEdit::returnPressed, grid, [this, spalte] { grid->FilterSuche(spalte); });
+        felder.push_back(f);
+    }
+    while (int(felder.size()) > n) {
+        delete felder.back();
+        felder.pop_back();
+    }
+    const int h = height();
+    const int links = grid->verticalHeader()->isHidden() ? 0 : grid->verticalHeader()->width();
+    beschriftung->setGeometry(0, 0, links, h);
+    QHeaderView* kopf = grid->horizontalHeader();
+    for (int i = 0; i < n; ++i) {
+        QLineEdit* f = felder[std::size_t(i)];
+        if (i >= kopf->count() || kopf->isSectionHidden(i)) {
+            f->hide();
+            continue;
+        }
+        const int x = links + kopf->sectionViewportPosition(i);
+        const int w = kopf->sectionSize(i);
+        if (x + w < links || x > width()) {
+            f->hide();
+            continue;
+        }
+        f->setGeometry(x, 0, w - 1, h);
+        f->show();
+    }
+    beschriftung->raise();
+}
+
+// ---- grid ---------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget* eltern, const QString& name)
+    : QTableView(eltern), name(name), sp(std::make_unique<Speicher>())
+{
+    setObjectName(name);
+    modell = new DataGridModell(this);
+    setModel(modell);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setShowGrid(true);
+    setWordWrap(false);
+    setAcceptDrops(true);
+    setCornerButtonEnabled(false);
+    QHeaderView* vh = verticalHeader();
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setDefaultSectionSize(fontMetrics().height() + 6);
+    vh->setMinimumWidth(600 / TwipsJePixel);
+    QHeaderView* hh = horizontalHeader();
+    hh->setSectionsMovable(true);
+    hh->setSectionsClickable(true);
+    hh->setHighlightSections(false);
+    hh->setMinimumSectionSize(4);
+    hh->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hh->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(227,239,255); "
+                                     "border: 1px solid palette(mid); padding: 1px 3px; }"));
+    vh->setStyleSheet(hh->styleSheet());
+    connect(hh, &QHeaderView::sectionMoved, this, [this] { KopfVerschoben(); });
+    connect(hh, &QHeaderView::sectionResized, this, [this](int logisch, int, int neu) {
+        if (abgleich || logisch < 0 || logisch >= SpaltenAnzahl())
+            return;
+        if (neu > 0)
+            spalten[std::size_t(logisch)].breite = neu * TwipsJePixel;
+        if (filter && !filter->isHidden())
+            filter->Anordnen();
+    });
+    connect(hh, &QHeaderView::sectionClicked, this, [this](int logisch) { KopfGeklickt(logisch); });
+    filter = new DataGridFilterZeile(this);
+    filter->hide();
+    beschriftung = new QLabel(this);
+    beschriftung->setAutoFillBackground(false);
+    beschriftung->setStyleSheet(QStringLiteral(
+        "QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 palette(window), "
+        "stop:1 rgb(227,239,255)); padding: 2px 4px; font-weight: bold; }"));
+    beschriftung->hide();
+}
+
+DataGrid::~DataGrid() = default;
+
+int DataGrid::Slot(int spalte) const
+{
+    if (spalte < 1 || spalte > SpaltenAnzahl())
+        return -1;
+    return spalten[std::size_t(spalte - 1)].slot;
+}
+
+// ---- columns ------------------------------------------------------------------------------
+
+int DataGrid::SpalteHinzufügen(const QString& schlüssel, const QString& titel, int breiteTwips,
+                               int einstellung4, bool sichtbar, SpaltenArt art, int einstellung7,
+                               int einstellung8, int einstellung9)
+{
+    if (const int vorhanden = SpaltenNummer(schlüssel))
+        return vorhanden;
+    DataGridSpalte s;
+    s.schlüssel = schlüssel;
+    s.titel = titel;
+    s.breite = breiteTwips;
+    s.sichtbar = sichtbar;
+    s.art = art;
+    s.einstellung4 = einstellung4;
+    s.einstellung7 = einstellung7;
+    s.einstellung8 = einstellung8;
+    s.einstellung9 = einstellung9;
+    s.slot = nächsterSlot++;
+    if (art == SpaltenArt::Häkchen)
+        s.ausrichtung = Ausrichtung::Mitte;
+    sp->häkchen.resize(std::size_t(nächsterSlot));
+    if (art == SpaltenArt::Häkchen)
+        sp->häkchen[std::size_t(s.slot)].assign(sp->zeilen.Anzahl(), 0);
+    spalten.push_back(s);
+    anzeige.push_back(int(spalten.size()) - 1);
+    Geändert(Änderung::Struktur);
+    return int(spalten.size());
+}
+
+int DataGrid::SpaltenNummer(const QString& schlüssel) const
+{
+    for (std::size_t i = 0; i < spalten.size(); ++i)
+        if (spalten[i].schlüssel == schlüssel)
+            return int(i) + 1;
+    return 0;
+}
+
+const DataGridSpalte* DataGrid::Spalte(int nummer) const
+{
+    return (nummer >= 1 && nummer <= SpaltenAnzahl()) ? &spalten[std::size_t(nummer - 1)] : nullptr;
+}
+
+const DataGridSpalte* DataGrid::Spalte(const QString& schlüssel) const
+{
+    return Spalte(SpaltenNummer(schlüssel));
+}
+
+QString DataGrid::SpaltenSchlüssel(int n) const { return Spalte(n) ? Spalte(n)->schlüssel : QString(); }
+QString DataGrid::SpaltenTitel(int n) const { return Spalte(n) ? Spalte(n)->titel : QString(); }
+
+void DataGrid::SetzeSpaltenTitel(int n, const QString& titel)
+{
+    if (!Spalte(n))
+        return;
+    spalten[std::size_t(n - 1)].titel = titel;
+    if (!gesperrt)
+        emit modell->headerDataChanged(Qt::Horizontal, n - 1, n - 1);
+}
+
+int DataGrid::SpaltenBreite(int n) const { return Spalte(n) ? Spalte(n)->breite : 0; }
+
+void DataGrid::SetzeSpaltenBreite(int n, int twips)
+{
+    if (!Spalte(n))
+        return;
+    spalten[std::size_t(n - 1)].breite = std::max(0, twips);
+    Geändert(Änderung::Zeilen);  // header state only; cheap when published
+}
+
+void DataGrid::SetzeMinBreite(int n, int twips)
+{
+    if (Spalte(n))
+        spalten[std::size_t(n - 1)].minBreite = twips;
+}
+
+bool DataGrid::SpalteSichtbar(int n) const { return Spalte(n) && Spalte(n)->sichtbar; }
+
+void DataGrid::SetzeSpalteSichtbar(int n, bool an)
+{
+    if (!Spalte(n))
+        return;
+    spalten[std::size_t(n - 1)].sichtbar = an;
+    if (!gesperrt && !ausstehend)
+        KopfAbgleichen();
+    else
+        ausstehend = true;
+}
+
+int DataGrid::SpaltenPosition(int n) const
+{
+    if (!Spalte(n))
+        return 0;
+    const auto it = std::find(anzeige.begin(), anzeige.end(), n - 1);
+    return int(it - anzeige.begin()) + 1;
+}
+
+void DataGrid::SetzeSpaltenPosition(int n, int position)
+{
+    if (!Spalte(n) || anzeige.empty())
+        return;
+    position = std::clamp(position, 1, int(anzeige.size()));
+    const auto it = std::find(anzeige.begin(), anzeige.end(), n - 1);
+    anzeige.erase(it);
+    anzeige.insert(anzeige.begin() + (position - 1), n - 1);
+    if (!gesperrt && !ausstehend)
+        KopfAbgleichen();
+    else
+        ausstehend = true;
+}
+
+int DataGrid::SpalteAnPosition(int position) const
+{
+    if (position < 1 || position > int(anzeige.size()))
+        return 0;
+    return anzeige[std::size_t(position - 1)] + 1;
+}
+
+void DataGrid::SetzeWertArt(int n, int wertArt)
+{
+    if (Spalte(n))
+        spalten[std::size_t(n - 1)].wertArt = wertArt;
+}
+
+void DataGrid::SetzeAusrichtung(int n, Ausrichtung zellen, Ausrichtung kopf)
+{
+    if (!Spalte(n))
+        return;
+    spalten[std::size_t(n - 1)].ausrichtung = zellen;
+    spalten[std::size_t(n - 1)].kopfAusrichtung = kopf;
+    if (!gesperrt)
+        viewport()->update();
+}
+
+void DataGrid::SetzeFormat(int n, const QString& format)
+{
+    if (Spalte(n))
+        spalten[std::size_t(n - 1)].format = format;
+}
+
+void DataGrid::SetzeFarben(int n, const QColor& hinter, const QColor& vorder)
+{
+    if (!Spalte(n))
+        return;
+    spalten[std::size_t(n - 1)].hintergrund = hinter;
+    spalten[std::size_t(n - 1)].vordergrund = vorder;
+    if (!gesperrt)
+        viewport()->update();
+}
+
+void DataGrid::SpalteEntfernen(int n)
+{
+    if (!Spalte(n))
+        return;
+    const int slot = spalten[std::size_t(n - 1)].slot;
+    if (std::size_t(slot) < sp->häkchen.size())
+        sp->häkchen[std::size_t(slot)].clear();
+    spalten.erase(spalten.begin() + (n - 1));
+    anzeige.erase(std::find(anzeige.begin(), anzeige.end(), n - 1));
+    for (int& a : anzeige)
+        if (a > n - 1)
+            --a;
+    // The cells stay in the records until the rows are written anew; the slot is not reused.
+    Geändert(Änderung::Struktur);
+}
+
+void DataGrid::SpalteAnInhaltAnpassen(int n)
+{
+    const DataGridSpalte* s = Spalte(n);
+    if (!s)
+        return;
+    const QFontMetrics fm(font());
+    const QFontMetrics fk(horizontalHeader()->font());
+    int px = fk.horizontalAdvance(s->titel) + 12;
+    const int zeilen = ZeilenAnzahl();
+    auto messen = [&](int von, int bis) {
+        for (int z = std::max(1, von); z <= std::min(zeilen, bis); ++z)
+            px = std::max(px, fm.horizontalAdvance(Anzeige(z - 1, n - 1)) + 8);
+    };
+    // A sample keeps this fast on a million rows: the first rows and those in view.
+    messen(1, 2000);
+    const int erste = ErsteSichtbareZeile();
+    messen(erste, erste + 100);
+    spalten[std::size_t(n - 1)].breite = std::max(px * TwipsJePixel, s->minBreite);
+    Geändert(Änderung::Zeilen);
+}
+
+void DataGrid::SpalteZeigen(int n)
+{
+    if (!Spalte(n) || gesperrt || ausstehend)
+        return;
+    horizontalScrollBar()->setValue(horizontalHeader()->sectionPosition(n - 1));
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
+int DataGrid::ZeilenAnzahl() const { return int(sp->zeilen.Anzahl()); }
+
+int DataGrid::ZeileHinzufügen() { return ZeileHinzufügenUtf8(nullptr, 0); }
+
+int DataGrid::ZeileHinzufügen(const QString& tabText)
+{
+    const QByteArray utf8 = tabText.toUtf8();
+    std::vector<std::string_view> felder;
+    felder.reserve(spalten.size());
+    std::string_view rest(utf8.constData(), std::size_t(utf8.size()));
+    while (int(felder.size()) < SpaltenAnzahl()) {
+        const std::size_t tab = rest.find('\t');
+        felder.push_back(rest.substr(0, tab));
+        if (tab == std::string_view::npos)
+            break;
+        rest.remove_prefix(tab + 1);
+    }
+    return ZeileHinzufügenUtf8(felder.data(), int(felder.size()));
+}
+
+int DataGrid::ZeileHinzufügenUtf8(const std::string_view* zellen, int anzahl)
+{
+    anzahl = std::min(anzahl, SpaltenAnzahl());
+    const std::size_t zeile = sp->zeilen.Anzahl();
+    bool identisch = nächsterSlot == SpaltenAnzahl();
+    bool häkchen = false;
+    for (int i = 0; i < SpaltenAnzahl(); ++i) {
+        const DataGridSpalte& s = spalten[std::size_t(i)];
+        identisch = identisch && s.slot == i;
+        häkchen = häkchen || s.art == SpaltenArt::Häkchen;
+    }
+    if (identisch && !häkchen) {
+        sp->zeilen.Anhängen(zellen, anzahl);
+    } else {
+        thread_local std::vector<std::string_view> fächer;
+        fächer.assign(std::size_t(nächsterSlot), std::string_view());
+        for (int i = 0; i < anzahl; ++i) {
+            const DataGridSpalte& s = spalten[std::size_t(i)];
+            if (s.art == SpaltenArt::Text)
+                fächer[std::size_t(s.slot)] = zellen[i];
+        }
+        sp->zeilen.Anhängen(fächer.data(), nächsterSlot);
+    }
+    for (const DataGridSpalte& s : spalten)
+        if (s.art == SpaltenArt::Häkchen) {
+            auto& h = sp->häkchen[std::size_t(s.slot)];
+            if (h.size() != zeile + 1)
+                h.resize(zeile + 1, 0);
+        }
+    for (int i = 0; i < anzahl; ++i) {
+        const DataGridSpalte& s = spalten[std::size_t(i)];
+        if (s.art == SpaltenArt::Häkchen)
+            sp->häkchen[std::size_t(s.slot)][zeile] = IstWahr(zellen[i]) ? 1 : 0;
+    }
+    auswahl.push_back(0);
+    Geändert(Änderung::Zeilen);
+    return int(zeile) + 1;
+}
+
+void DataGrid::ZeileEntfernen(int zeile)
+{
+    if (!ZeileGültig(zeile))
+        return;
+    const std::size_t z = std::size_t(zeile - 1);
+    sp->zeilen.Entfernen(z);
+    for (auto& h : sp->häkchen)
+        if (z < h.size())
+            h.erase(h.begin() + std::ptrdiff_t(z));
+    if (auswahl[z])
+        --anzahlAusgewählt;
+    auswahl.erase(auswahl.begin() + std::ptrdiff_t(z));
+    if (aktuelleZeile > ZeilenAnzahl())
+        aktuelleZeile = ZeilenAnzahl();
+    Geändert(Änderung::Zeilen);
+}
+
+int DataGrid::AusgewählteZeilenEntfernen()
+{
+    if (anzahlAusgewählt == 0)
+        return 0;
+    const int gesamt = anzahlAusgewählt;
+    int erledigt = 0;
+    // Rebuild in one pass instead of erasing row by row.
+    std::vector<std::uint32_t> bleiben;
+    bleiben.reserve(auswahl.size());
+    for (std::size_t i = 0; i < auswahl.size(); ++i) {
+        if (!auswahl[i]) {
+            bleiben.push_back(std::uint32_t(i));
+        } else if (++erledigt % 20 == 0 || erledigt == gesamt) {
+            emit LoeschFortschritt(erledigt, gesamt);
+        }
+    }
+    DataGridSpeicher neu;
+    for (std::uint32_t i : bleiben) {
+        const char* satz = sp->zeilen.Satz(i);
+        const int n = DataGridSpeicher::Zellen(satz);
+        thread_local std::vector<std::string_view> z;
+        z.resize(std::size_t(n));
+        for (int k = 0; k < n; ++k)
+            z[std::size_t(k)] = DataGridSpeicher::Zelle(satz, k);
+        neu.Anhängen(z.data(), n);
+    }
+    sp->zeilen = std::move(neu);
+    for (auto& h : sp->häkchen) {
+        if (h.empty())
+            continue;
+        std::vector<uint8_t> n2;
+        n2.reserve(bleiben.size());
+        for (std::uint32_t i : bleiben)
+            n2.push_back(h[i]);
+        h.swap(n2);
+    }
+    auswahl.assign(bleiben.size(), 0);
+    anzahlAusgewählt = 0;
+    aktuelleZeile = std::min(aktuelleZeile, ZeilenAnzahl());
+    Geändert(Änderung::Zeilen);
+    emit AuswahlGeaendert();
+    return gesamt;
+}
+
+void DataGrid::ZeilenLeeren()
+{
+    sp->zeilen.Leeren();
+    for (auto& h : sp->häkchen)
+        h.clear();
+    auswahl.clear();
+    anzahlAusgewählt = 0;
+    aktuelleZeile = 0;
+    Geändert(Änderung::Zeilen);
+}
+
+void DataGrid::AllesLeeren()
+{
+    ZeilenLeeren();
+    spalten.clear();
+    anzeige.clear();
+    sp->häkchen.clear();
+    nächsterSlot = 0;
+    sortSpalte = -1;
+    Geändert(Änderung::Struktur);
+}
+
+std::string_view DataGrid::ZelleUtf8(int zeile, int spalte) const
+{
+    const int slot = Slot(spalte);
+    if (slot < 0 || !ZeileGültig(zeile))
+        return {};
+    return sp->zeilen.Zelle(std::size_t(zeile - 1), slot);
+}
+
+QString DataGrid::Zelle(int zeile, int spalte) const
+{
+    const DataGridSpalte* s = Spalte(spalte);
+    if (!s || !ZeileGültig(zeile))
+        return {};
+    if (s->art == SpaltenArt::Häkchen)
+        return Häkchen(zeile, spalte) ? QStringLiteral("True") : QStringLiteral("False");
+    const std::string_view t = ZelleUtf8(zeile, spalte);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+QString DataGrid::Zelle(int zeile, const QString& schlüssel) const
+{
+    return Zelle(zeile, SpaltenNummer(schlüssel));
+}
+
+void DataGrid::SetzeZelle(int zeile, int spalte, const QString& text)
+{
+    const DataGridSpalte* s = Spalte(spalte);
+    if (!s || !ZeileGültig(zeile))
+        return;
+    if (s->art == SpaltenArt::Häkchen) {
+        const QByteArray b = text.trimmed().toUtf8();
+        SetzeHäkchen(zeile, spalte, IstWahr(std::string_view(b.constData(), std::size_t(b.size()))));
+        return;
+    }
+    const std::size_t z = std::size_t(zeile - 1);
+    const char* satz = sp->zeilen.Satz(z);
+    const int n = std::max(DataGridSpeicher::Zellen(satz), s->slot + 1);
+    std::vector<std::string_view> zellen(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        zellen[std::size_t(k)] = DataGridSpeicher::Zelle(satz, k);
+    const QByteArray neu = text.toUtf8();
+    zellen[std::size_t(s->slot)] = std::string_view(neu.constData(), std::size_t(neu.size()));
+    sp->zeilen.Ersetzen(z, zellen.data(), n);
+    Geändert(Änderung::Zelle, zeile);
+}
+
+void DataGrid::SetzeZelle(int zeile, const QString& schlüssel, const QString& text)
+{
+    SetzeZelle(zeile, SpaltenNummer(schlüssel), text);
+}
+
+bool DataGrid::Häkchen(int zeile, int spalte) const
+{
+    const DataGridSpalte* s = Spalte(spalte);
+    if (!s || !ZeileGültig(zeile))
+        return false;
+    if (s->art == SpaltenArt::Häkchen) {
+        const auto& h = sp->häkchen[std::size_t(s->slot)];
+        return std::size_t(zeile - 1) < h.size() && h[std::size_t(zeile - 1)];
+    }
+    const std::string_view t = ZelleUtf8(zeile, spalte);
+    return IstWahr(t);
+}
+
+void DataGrid::SetzeHäkchen(int zeile, int spalte, bool an)
+{
+    const DataGridSpalte* s = Spalte(spalte);
+    if (!s || !ZeileGültig(zeile))
+        return;
+    if (s->art != SpaltenArt::Häkchen) {
+        SetzeZelle(zeile, spalte, an ? QStringLiteral("True") : QStringLiteral("False"));
+        return;
+    }
+    auto& h = sp->häkchen[std::size_t(s->slot)];
+    if (h.size() < std::size_t(ZeilenAnzahl()))
+        h.resize(std::size_t(ZeilenAnzahl()), 0);
+    h[std::size_t(zeile - 1)] = an ? 1 : 0;
+    Geändert(Änderung::Zelle, zeile);
+}
+
+// ---- sort ---------------------------------------------------------------------------------
+
+void DataGrid::Sortieren(const QString& liste, int ordnung)
+{
+    std::vector<int> nummern;
+    for (const QString& teil : liste.split(u',')) {
+        const QString t = teil.trimmed();
+        if (t.isEmpty())
+            continue;
+        int n = SpaltenNummer(t);
+        if (n == 0) {
+            bool ok = false;
+            const int z = t.toInt(&ok);
+            if (ok && Spalte(z))
+                n = z;
+        }
+        if (n > 0)
+            nummern.push_back(n);
+    }
+    Sortieren(nummern, ordnung);
+}
+
+namespace {
+struct TextSchlüssel
+{
+    std::uint64_t präfix;
+    std::uint64_t präfix2;
+    const char* p;
+    std::uint32_t länge;
+    std::uint32_t zeile;
+};
+struct Schlüsselspalte
+{
+    bool zahl = false;
+    std::vector<TextSchlüssel> text;  // by row
+    std::vector<double> wert;          // by row
+    std::vector<uint8_t> leer;         // by row
+};
+
+// Sorts by a strict total order in parallel chunks that are merged afterwards. Only plain
+// computation runs in the helper threads, and all are joined before this returns.
+template <class It, class Vgl>
+void ParallelSortieren(It anfang, It ende, Vgl vgl)
+{
+    const std::size_t n = std::size_t(ende - anfang);
+    unsigned kerne = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (n < 200000 || kerne < 2) {
+        std::sort(anfang, ende, vgl);
+        return;
+    }
+    unsigned teile = 1;
+    while (teile * 2 <= kerne)
+        teile *= 2;
+    std::vector<std::size_t> grenze(teile + 1);
+    for (unsigned i = 0; i <= teile; ++i)
+        grenze[i] = n * i / teile;
+    {
+        std::vector<std::thread> fäden;
+        for (unsigned i = 0; i < teile; ++i)
+            fäden.emplace_back([&, i] { std::sort(anfang + grenze[i], anfang + grenze[i + 1], vgl); });
+        for (auto& f : fäden)
+            f.join();
+    }
+    for (unsigned breite = 1; breite < teile; breite *= 2) {
+        std::vector<std::thread> fäden;
+        for (unsigned i = 0; i + breite < teile; i += 2 * breite) {
+            const std::size_t a = grenze[i], m = grenze[i + breite], e = grenze[std::min(i + 2 * breite, teile)];
+            fäden.emplace_back([=] { std::inplace_merge(anfang + a, anfang + m, anfang + e, vgl); });
+        }
+        for (auto& f : fäden)
+            f.join();
+    }
+}
+
+inline int Vergleiche(const TextSchlüssel& a, const TextSchlüssel& b)
+{
+    if ((a.länge == 0) != (b.länge == 0))
+        return a.länge == 0 ? 1 : -1;  // empty cells last
+    if (a.präfix != b.präfix)
+        return a.präfix < b.präfix ? -1 : 1;
+    if (a.präfix2 != b.präfix2)
+        return a.präfix2 < b.präfix2 ? -1 : 1;
+    if (a.länge <= 16 && b.länge <= 16)
+        return a.länge == b.länge ? 0 : (a.länge < b.länge ? -1 : 1);
+    return TextVergleich(std::string_view(a.p, a.länge), std::string_view(b.p, b.länge));
+}
+}  // namespace
+
+void DataGrid::Sortieren(const std::vector<int>& nummern, int ordnung)
+{
+    std::vector<int> gültig;
+    for (int n : nummern)
+        if (Spalte(n))
+            gültig.push_back(n);
+    const std::size_t zeilen = sp->zeilen.Anzahl();
+    if (gültig.empty() || zeilen < 2)
+        return;
+    const bool ab = ordnung == 2;
+    std::vector<std::uint32_t> reihe(zeilen);
+
+    auto textSchlüssel = [&](int n) {
+        std::vector<TextSchlüssel> t(zeilen);
+        const DataGridSpalte& s = spalten[std::size_t(n - 1)];
+        for (std::size_t z = 0; z < zeilen; ++z) {
+            std::string_view v;
+            if (s.art == SpaltenArt::Häkchen)
+                v = sp->häkchen[std::size_t(s.slot)][z] ? std::string_view("True") : std::string_view("False");
+            else
+                v = sp->zeilen.Zelle(z, s.slot);
+            t[z] = {Präfix(v), Präfix(v, 8), v.data(), std::uint32_t(v.size()), std::uint32_t(z)};
+        }
+        return t;
+    };
+
+    const DataGridSpalte& erste = spalten[std::size_t(gültig[0] - 1)];
+    if (gültig.size() == 1 && erste.wertArt != 1) {
+        // One text key: sort the keys themselves, which keeps the comparisons in cache; the
+        // row number breaks ties, so the order is stable.
+        std::vector<TextSchlüssel> t = textSchlüssel(gültig[0]);
+        ParallelSortieren(t.begin(), t.end(), [ab](const TextSchlüssel& a, const TextSchlüssel& b) {
+            int c = Vergleiche(a, b);
+            if (ab && a.länge && b.länge)
+                c = -c;
+            return c != 0 ? c < 0 : a.zeile < b.zeile;
+        });
+        for (std::size_t z = 0; z < zeilen; ++z)
+            reihe[z] = t[z].zeile;
+    } else {
+        std::vector<Schlüsselspalte> schlüssel(gültig.size());
+        for (std::size_t k = 0; k < gültig.size(); ++k) {
+            const DataGridSpalte& s = spalten[std::size_t(gültig[k] - 1)];
+            Schlüsselspalte& ks = schlüssel[k];
+            ks.zahl = s.wertArt == 1 && s.art == SpaltenArt::Text;
+            if (ks.zahl) {
+                ks.wert.resize(zeilen);
+                ks.leer.resize(zeilen);
+                for (std::size_t z = 0; z < zeilen; ++z) {
+                    const std::string_view v = sp->zeilen.Zelle(z, s.slot);
+                    ks.leer[z] = v.find_first_not_of(' ') == std::string_view::npos;
+                    ks.wert[z] = ks.leer[z] ? 0.0 : ZahlWert(v);
+                }
+            } else {
+                ks.text = textSchlüssel(gültig[k]);
+            }
+        }
+        for (std::size_t z = 0; z < zeilen; ++z)
+            reihe[z] = std::uint32_t(z);
+        ParallelSortieren(reihe.begin(), reihe.end(), [&](std::uint32_t a, std::uint32_t b) {
+            for (const Schlüsselspalte& ks : schlüssel) {
+                int c;
+                bool leer;
+                if (ks.zahl) {
+                    const bool la = ks.leer[a], lb = ks.leer[b];
+                    if (la != lb)
+                        return lb;  // empty last
+                    leer = la;
+                    c = la ? 0 : (ks.wert[a] < ks.wert[b] ? -1 : (ks.wert[a] > ks.wert[b] ? 1 : 0));
+                } else {
+                    const TextSchlüssel& x = ks.text[a];
+                    const TextSchlüssel& y = ks.text[b];
+                    if ((x.länge == 0) != (y.länge == 0))
+                        return y.länge == 0;
+                    leer = x.länge == 0;
+                    c = Vergleiche(x, y);
+                }
+                if (c != 0 && !leer)
+                    return ab ? c > 0 : c < 0;
+            }
+            return a < b;  // ties keep their order
+        });
+    }
+
+    sp->zeilen.Umordnen(reihe);
+    for (auto& h : sp->häkchen) {
+        if (h.size() != zeilen)
+            continue;
+        std::vector<uint8_t> neu(zeilen);
+        for (std::size_t z = 0; z < zeilen; ++z)
+            neu[z] = h[reihe[z]];
+        h.swap(neu);
+    }
+    std::vector<uint8_t> neu(zeilen);
+    for (std::size_t z = 0; z < zeilen; ++z)
+        neu[z] = auswahl[reihe[z]];
+    auswahl.swap(neu);
+    Geändert(Änderung::Zeilen);
+}
+
+// ---- find ---------------------------------------------------------------------------------
+
+int DataGrid::Suchen(const QString& muster, int spalte, int startZeile, bool exakt) const
+{
+    const DataGridSpalte* s = Spalte(spalte);
+    if (!s)
+        return 0;
+    const int zeilen = ZeilenAnzahl();
+    startZeile = std::max(1, startZeile);
+    // The common pattern "term*" with a plain ASCII term is compared on the stored bytes.
+    const qsizetype stern = muster.indexOf(u'*');
+    const bool präfixMuster = stern == muster.size() - 1 && !muster.contains(u'?');
+    bool ascii = true;
+    for (QChar c : muster)
+        ascii = ascii && c.unicode() < 128;
+    if (präfixMuster && ascii && s->art == SpaltenArt::Text) {
+        const QByteArray p = muster.left(stern).toLatin1();
+        const std::size_t l = std::size_t(p.size());
+        for (int z = startZeile; z <= zeilen; ++z) {
+            const std::string_view v = sp->zeilen.Zelle(std::size_t(z - 1), s->slot);
+            if (v.size() < l)
+                continue;
+            bool gleich = true;
+            for (std::size_t i = 0; i < l && gleich; ++i)
+                gleich = exakt ? v[i] == p[qsizetype(i)]
+                               : Gross(static_cast<unsigned char>(v[i])) ==
+                                     Gross(static_cast<unsigned char>(p[qsizetype(i)]));
+            if (gleich)
+                return z;
+        }
+        return 0;
+    }
+    for (int z = startZeile; z <= zeilen; ++z)
+        if (MusterPasst(Zelle(z, spalte), muster, exakt))
+            return z;
+    return 0;
+}
+
+int DataGrid::SuchenGleich(const QString& text, int spalte, int startZeile) const
+{
+    const DataGridSpalte* s = Spalte(spalte);
+    if (!s)
+        return 0;
+    const QByteArray b = text.toUtf8();
+    const std::string_view t(b.constData(), std::size_t(b.size()));
+    for (int z = std::max(1, startZeile); z <= ZeilenAnzahl(); ++z) {
+        if (s->art == SpaltenArt::Häkchen ? Zelle(z, spalte) == text
+                                          : sp->zeilen.Zelle(std::size_t(z - 1), s->slot) == t)
+            return z;
+    }
+    return 0;
+}
+
+// ---- current row, scrolling, selection ----------------------------------------------------
+
+int DataGrid::AktuelleZeile() const { return aktuelleZeile; }
+int DataGrid::AktuelleSpalte() const { return aktuelleSpalte; }
+
+void DataGrid::SetzeAktuelleZeile(int zeile)
+{
+    aktuelleZeile = std::clamp(zeile, 0, ZeilenAnzahl());
+    if (!gesperrt && !ausstehend)
+        AktuelleZeileZeigen();
+}
+
+void DataGrid::AktuelleZeileZeigen()
+{
+    abgleich = true;
+    if (aktuelleZeile >= 1 && aktuelleZeile <= modell->rowCount()) {
+        int spalte = std::max(0, aktuelleSpalte - 1);
+        if (spalte >= modell->columnCount())
+            spalte = 0;
+        selectionModel()->setCurrentIndex(modell->index(aktuelleZeile - 1, spalte),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    abgleich = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex& aktuell, const QModelIndex& vorher)
+{
+    QTableView::currentChanged(aktuell, vorher);
+    if (abgleich || !aktuell.isValid())
+        return;
+    aktuelleZeile = aktuell.row() + 1;
+    aktuelleSpalte = aktuell.column() + 1;
+}
+
+int DataGrid::ErsteSichtbareZeile() const
+{
+    if (ausstehend || gesperrt)
+        return std::max(1, ersteZeile);
+    const int r = rowAt(0);
+    return r < 0 ? (ZeilenAnzahl() > 0 ? 1 : 0) : r + 1;
+}
+
+void DataGrid::SetzeErsteSichtbareZeile(int zeile)
+{
+    ersteZeile = std::clamp(zeile, 1, std::max(1, ZeilenAnzahl()));
+    if (!gesperrt && !ausstehend)
+        verticalScrollBar()->setValue(ersteZeile - 1);
+}
+
+bool DataGrid::Ausgewählt(int zeile) const
+{
+    return ZeileGültig(zeile) && auswahl[std::size_t(zeile - 1)];
+}
+
+void DataGrid::SetzeAusgewählt(int zeile, bool an)
+{
+    if (!ZeileGültig(zeile))
+        return;
+    uint8_t& a = auswahl[std::size_t(zeile - 1)];
+    if (bool(a) == an)
+        return;
+    a = an ? 1 : 0;
+    anzahlAusgewählt += an ? 1 : -1;
+    Geändert(Änderung::Zelle, zeile);
+}
+
+int DataGrid::AusgewählteZeile(int i) const
+{
+    if (i < 0 || i >= anzahlAusgewählt)
+        return 0;
+    for (std::size_t z = 0; z < auswahl.size(); ++z)
+        if (auswahl[z] && i-- == 0)
+            return int(z) + 1;
+    return 0;
+}
+
+void DataGrid::AuswahlAufheben()
+{
+    if (anzahlAusgewählt == 0)
+        return;
+    std::fill(auswahl.begin(), auswahl.end(), 0);
+    anzahlAusgewählt = 0;
+    if (!gesperrt)
+        viewport()->update();
+}
+
+void DataGrid::AlleAuswählen()
+{
+    std::fill(auswahl.begin(), auswahl.end(), 1);
+    anzahlAusgewählt = int(auswahl.size());
+    if (!gesperrt)
+        viewport()->update();
+}
+
+void DataGrid::AuswahlBereich(int von, int bis)
+{
+    if (von > bis)
+        std::swap(von, bis);
+    for (int z = std::max(1, von); z <= std::min(bis, ZeilenAnzahl()); ++z)
+        if (!auswahl[std::size_t(z - 1)]) {
+            auswahl[std::size_t(z - 1)] = 1;
+            ++anzahlAusgewählt;
+        }
+}
+
+// ---- display ------------------------------------------------------------------------------
+
+QString DataGrid::Anzeige(int zeile0, int spalte0) const
+{
+    const DataGridSpalte& s = spalten[std::size_t(spalte0)];
+    const std::string_view v = sp->zeilen.Zelle(std::size_t(zeile0), s.slot);
+    QString t = QString::fromUtf8(v.data(), qsizetype(v.size()));
+    if (s.wertArt == 1 && !s.format.isEmpty() && !t.isEmpty()) {
+        double w;
+        if (ZahlLesen(t, &w))
+            return ZahlFormat(w, s.format);
+    }
+    return t;
+}
+
+void DataGrid::Geändert(Änderung art, int zeile)
+{
+    if (gesperrt || ausstehend) {
+        ausstehend = true;
+        if (!gesperrt && !veröffentlichungGeplant) {
+            veröffentlichungGeplant = true;
+            QTimer::singleShot(0, this, [this] {
+                veröffentlichungGeplant = false;
+                if (!gesperrt && ausstehend)
+                    Veröffentlichen();
+            });
+        }
+        return;
+    }
+    if (art == Änderung::Zelle && zeile >= 1 && zeile <= modell->rowCount()) {
+        viewport()->update(visualRect(modell->index(zeile - 1, 0)).united(
+            visualRect(modell->index(zeile - 1, std::max(0, modell->columnCount() - 1)))));
+        viewport()->update();
+        return;
+    }
+    if (art == Änderung::Zeilen && modell->columnCount() == SpaltenAnzahl() &&
+        modell->rowCount() == ZeilenAnzahl()) {
+        // Same shape: new widths or a new order of the rows.
+        KopfAbgleichen();
+        emit modell->dataChanged(modell->index(0, 0),
+                                 modell->index(std::max(0, ZeilenAnzahl() - 1),
+                                               std::max(0, SpaltenAnzahl() - 1)));
+        return;
+    }
+    // Many appends in a row without the lock: publish once when control returns.
+    ausstehend = true;
+    if (!veröffentlichungGeplant) {
+        veröffentlichungGeplant = true;
+        QTimer::singleShot(0, this, [this] {
+            veröffentlichungGeplant = false;
+            if (!gesperrt && ausstehend)
+                Veröffentlichen();
+        });
+    }
+}
+
+void DataGrid::Veröffentlichen()
+{
+    ausstehend = false;
+    modell->Zurücksetzen(ZeilenAnzahl(), SpaltenAnzahl());
+    KopfAbgleichen();
+    AktuelleZeileZeigen();
+    if (ersteZeile >= 1)
+        verticalScrollBar()->setValue(ersteZeile - 1);
+    if (filter && !filter->isHidden())
+        filter->Anordnen();
+    viewport()->update();
+}
+
+void DataGrid::KopfAbgleichen()
+{
+    QHeaderView* kopf = horizontalHeader();
+    if (kopf->count() != SpaltenAnzahl())
+        return;
+    abgleich = true;
+    for (int i = 0; i < SpaltenAnzahl(); ++i) {
+        const DataGridSpalte& s = spalten[std::size_t(i)];
+        kopf->setSectionHidden(i, !s.sichtbar);
+        const int px = std::max(1, (s.breite + TwipsJePixel / 2) / TwipsJePixel);
+        if (kopf->sectionSize(i) != px && s.sichtbar)
+            kopf->resizeSection(i, px);
+    }
+    for (int v = 0; v < int(anzeige.size()); ++v) {
+        const int logisch = anzeige[std::size_t(v)];
+        const int jetzt = kopf->visualIndex(logisch);
+        if (jetzt != v)
+            kopf->moveSection(jetzt, v);
+    }
+    abgleich = false;
+    if (filter && !filter->isHidden())
+        filter->Anordnen();
+}
+
+void DataGrid::KopfVerschoben()
+{
+    if (abgleich)
+        return;
+    QHeaderView* kopf = horizontalHeader();
+    if (kopf->count() != SpaltenAnzahl())
+        return;
+    for (int v = 0; v < kopf->count(); ++v)
+        anzeige[std::size_t(v)] = kopf->logicalIndex(v);
+    if (filter && !filter->isHidden())
+        filter->Anordnen();
+}
+
+void DataGrid::SetzeSperre(bool an)
+{
+    if (gesperrt == an)
+        return;
+    gesperrt = an;
+    viewport()->setUpdatesEnabled(!an);
+    if (!an)
+        Aktualisieren();
+}
+
+void DataGrid::Aktualisieren()
+{
+    if (gesperrt)
+        return;
+    if (ausstehend || modell->rowCount() != ZeilenAnzahl() || modell->columnCount() != SpaltenAnzahl())
+        Veröffentlichen();
+    else
+        viewport()->update();
+}
+
+void DataGrid::SetzeBeschriftung(const QString& text)
+{
+    beschriftung->setText(text);
+    beschriftung->setVisible(!text.isEmpty());
+    updateGeometries();
+}
+
+QString DataGrid::Beschriftung() const { return beschriftung->text(); }
+
+void DataGrid::SetzeFilterZeileSichtbar(bool an)
+{
+    filter->setVisible(an);
+    updateGeometries();
+}
+
+void DataGrid::SetzeFilterBeschriftung(const QString& text) { filter->beschriftung->setText(text); }
+QString DataGrid::FilterBeschriftung() const { return filter->beschriftung->text(); }
+
+QString DataGrid::FilterText(int spalte) const
+{
+    if (spalte < 1 || spalte > int(filter->felder.size()))
+        return {};
+    return filter->felder[std::size_t(spalte - 1)]->text();
+}
+
+void DataGrid::SetzeFilterText(int spalte, const QString& text)
+{
+    filter->Anordnen();
+    if (spalte >= 1 && spalte <= int(filter->felder.size()))
+        filter->felder[std::size_t(spalte - 1)]->setText(text);
+}
+
+void DataGrid::FilterSuche(int spalte)
+{
+    const QString text = FilterText(spalte);
+    if (!text.isEmpty()) {
+        const int z = Suchen(text + QStringLiteral("*"), spalte, 1, false);
+        if (z > 0) {
+            SetzeAktuelleZeile(z);
+            if (!gesperrt)
+                scrollTo(modell->index(z - 1, spalte - 1));
+        }
+    }
+    emit SpaltenSuche(spalte);
+}
+
+void DataGrid::SetzeFarbschema(const QColor& gerade, const QColor& ungerade, const QColor& auswahl_,
+                               const QColor& kopf)
+{
+    farbeGerade = gerade;
+    farbeUngerade = ungerade;
+    farbeAuswahl = auswahl_;
+    farbeKopf = kopf;
+    const QString stil = QStringLiteral("QHeaderView::section { background-color: %1; "
+                                        "border: 1px solid palette(mid); padding: 1px 3px; }")
+                             .arg(kopf.name());
+    horizontalHeader()->setStyleSheet(stil);
+    verticalHeader()->setStyleSheet(stil);
+    viewport()->update();
+}
+
+void DataGrid::updateGeometries()
+{
+    if (inGeometrie)
+        return;
+    inGeometrie = true;
+    QTableView::updateGeometries();
+    BereicheAnordnen();
+    inGeometrie = false;
+}
+
+void DataGrid::BereicheAnordnen()
+{
+    if (!beschriftung || !filter)
+        return;  // still being built
+    const int oben = beschriftung->isHidden() ? 0 : beschriftung->sizeHint().height();
+    const int filterH = filter->isHidden() ? 0 : filter->sizeHint().height();
+    if (oben == 0 && filterH == 0)
+        return;
+    QHeaderView* hh = horizontalHeader();
+    QHeaderView* vh = verticalHeader();
+    const int hhH = hh->isHidden() ? 0 : hh->sizeHint().height();
+    const int vhW = vh->isHidden() ? 0 : vh->sizeHint().width();
+    setViewportMargins(vhW, oben + hhH + filterH, 0, 0);
+    const QRect vg = viewport()->geometry();
+    hh->setGeometry(vg.left(), vg.top() - filterH - hhH, vg.width(), hhH);
+    vh->setGeometry(vg.left() - vhW, vg.top(), vhW, vg.height());
+    const QRect cr = contentsRect();
+    if (oben > 0)
+        beschriftung->setGeometry(cr.left(), cr.top(), cr.width(), oben);
+    if (filterH > 0) {
+        filter->setGeometry(cr.left(), vg.top() - filterH, cr.width(), filterH);
+        filter->Anordnen();
+    }
+    for (QAbstractButton* ecke : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        ecke->setGeometry(vg.left() - vhW, vg.top() - filterH - hhH, vhW, hhH);
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0 && filter && !filter->isHidden())
+        filter->Anordnen();
+}
+
+// ---- user input ---------------------------------------------------------------------------
+
+static int VBKnopf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+static int VBUmschalt(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    QTableView::mousePressEvent(e);
+    if (!i.isValid())
+        return;
+    const int zeile = i.row() + 1;
+    const int spalte = i.column() + 1;
+    if (e->button() == Qt::LeftButton) {
+        if (e->modifiers() & Qt::ControlModifier) {
+            SetzeAusgewählt(zeile, !Ausgewählt(zeile));
+        } else if ((e->modifiers() & Qt::ShiftModifier) && ankerZeile > 0) {
+            AuswahlAufheben();
+            AuswahlBereich(ankerZeile, zeile);
+        } else {
+            AuswahlAufheben();
+            SetzeAusgewählt(zeile, true);
+        }
+        if (!(e->modifiers() & Qt::ShiftModifier))
+            ankerZeile = zeile;
+        if (spalten[std::size_t(i.column())].art == SpaltenArt::Häkchen)
+            SetzeHäkchen(zeile, spalte, !Häkchen(zeile, spalte));
+        viewport()->update();
+        emit AuswahlGeaendert();
+    }
+    aktuelleZeile = zeile;
+    aktuelleSpalte = spalte;
+    emit ZeilenKlick(zeile, VBKnopf(e->button()));
+    emit ZellKlick(zeile, spalte, VBKnopf(e->button()), VBUmschalt(e->modifiers()));
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent* e)
+{
+    QTableView::mouseMoveEvent(e);
+    if (!(e->buttons() & Qt::LeftButton) || ankerZeile < 1)
+        return;
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid())
+        return;
+    if (!(e->modifiers() & Qt::ControlModifier))
+        AuswahlAufheben();
+    AuswahlBereich(ankerZeile, i.row() + 1);
+    viewport()->update();
+    emit AuswahlGeaendert();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        bool abbrechen = false;
+        const int kennung = anzahlAusgewählt > 0 ? 0 : aktuelleZeile;
+        if (kennung == 0 || ZeileGültig(kennung)) {
+            emit VorLoeschen(kennung, &abbrechen);
+            if (!abbrechen) {
+                if (kennung == 0) {
+                    AusgewählteZeilenEntfernen();
+                } else {
+                    ZeileEntfernen(kennung);
+                    emit LoeschFortschritt(1, 1);
+                }
+            }
+        }
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        AlleAuswählen();
+        emit AuswahlGeaendert();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DataGrid::KopfGeklickt(int logisch)
+{
+    if (logisch < 0 || logisch >= SpaltenAnzahl())
+        return;
+    int ordnung = (sortSpalte == logisch && sortOrdnung == 1) ? 2 : 1;
+    bool behandelt = false;
+    emit KopfKlick(logisch + 1, &ordnung, &behandelt);
+    if (behandelt)
+        return;
+    if (ordnung == 1 || ordnung == 2) {
+        Sortieren(std::vector<int>{logisch + 1}, ordnung);
+        sortSpalte = logisch;
+        sortOrdnung = ordnung;
+    }
+}
+
+void DataGrid::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+    else
+        QTableView::dragEnterEvent(e);
+}
+
+void DataGrid::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+    else
+        QTableView::dragMoveEvent(e);
+}
+
+void DataGrid::dropEvent(QDropEvent* e)
+{
+    QStringList dateien;
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile())
+            dateien << u.toLocalFile();
+    if (!dateien.isEmpty()) {
+        e->acceptProposedAction();
+        emit DateienAbgelegt(dateien);
+        return;
+    }
+    QTableView::dropEvent(e);
+}
+
+// ---- stored widths ------------------------------------------------------------------------
+
+void DataGrid::SpaltenbreitenSpeichern(const QString& anwendung, const QString& abschnitt,
+                                       const QString& eintrag) const
+{
+    QSettings einst(anwendung, abschnitt.isEmpty() ? name : abschnitt);
+    QStringList werte;
+    for (const DataGridSpalte& s : spalten)
+        werte << s.schlüssel + QLatin1Char('=') + QString::number(s.breite);
+    einst.setValue(eintrag, werte);
+}
+
+void DataGrid::SpaltenbreitenLaden(const QString& anwendung, const QString& abschnitt,
+                                   const QString& eintrag)
+{
+    QSettings einst(anwendung, abschnitt.isEmpty() ? name : abschnitt);
+    for (const QString& w : einst.value(eintrag).toStringList()) {
+        const qsizetype gleich = w.lastIndexOf(u'=');
+        if (gleich <= 0)
+            continue;
+        bool ok = false;
+        const int breite = w.mid(gleich + 1).toInt(&ok);
+        const int n = SpaltenNummer(w.left(gleich));
+        if (ok && n > 0)
+            spalten[std::size_t(n - 1)].breite = breite;
+    }
+    Geändert(Änderung::Zeilen);
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The row store of the data grid: every row is one record in large shared blocks,
+//   [uint16 kopf][n cell end offsets][cell bytes (UTF-8)]
+// where kopf holds the number of cells n (trailing empty cells are not stored) and, in its
+// high bit, whether the offsets are 32 bits wide (records longer than 64 KiB) instead of 16.
+// A changed row is written anew at the end; the space of the old record is counted and
+// given back by a compaction once more than half of the blocks is dead.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class DataGridSpeicher
+{
+public:
+    static constexpr std::size_t BlockGröße = std::size_t(8) << 20;
+
+    std::size_t Anzahl() const { return zeilen.size(); }
+    void Leeren()
+    {
+        blöcke.clear();
+        belegt = 0;
+        zeilen.clear();
+        tot = lebend = 0;
+    }
+
+    // Appends a record built from the cells in slot order; answers its place.
+    void Anhängen(const std::string_view* zellen, int n) { zeilen.push_back(Schreiben(zellen, n)); }
+    void Ersetzen(std::size_t zeile, const std::string_view* zellen, int n)
+    {
+        const std::size_t alt = Länge(Satz(zeile));
+        zeilen[zeile] = Schreiben(zellen, n);
+        tot += alt;
+        lebend -= alt;
+        if (tot > (std::size_t(32) << 20) && tot > lebend)
+            Verdichten();
+    }
+    void Entfernen(std::size_t zeile)
+    {
+        const std::size_t alt = Länge(Satz(zeile));
+        tot += alt;
+        lebend -= alt;
+        zeilen.erase(zeilen.begin() + std::ptrdiff_t(zeile));
+    }
+
+    const char* Satz(std::size_t zeile) const
+    {
+        const std::uint64_t pos = zeilen[zeile];
+        return blöcke[pos >> 32].get() + (pos & 0xffffffffu);
+    }
+    static int Zellen(const char* satz)
+    {
+        std::uint16_t kopf;
+        std::memcpy(&kopf, satz, 2);
+        return kopf & 0x7fff;
+    }
+    static std::string_view Zelle(const char* satz, int slot)
+    {
+        std::uint16_t kopf;
+        std::memcpy(&kopf, satz, 2);
+        const int n = kopf & 0x7fff;
+        if (slot < 0 || slot >= n)
+            return {};
+        const bool breit = kopf & 0x8000;
+        const int w = breit ? 4 : 2;
+        const char* daten = satz + 2 + std::size_t(n) * w;
+        std::uint32_t ende = 0, anfang = 0;
+        if (breit) {
+            std::memcpy(&ende, satz + 2 + std::size_t(slot) * 4, 4);
+            if (slot > 0)
+                std::memcpy(&anfang, satz + 2 + std::size_t(slot - 1) * 4, 4);
+        } else {
+            std::uint16_t e = 0, a = 0;
+            std::memcpy(&e, satz + 2 + std::size_t(slot) * 2, 2);
+            if (slot > 0)
+                std::memcpy(&a, satz + 2 + std::size_t(slot - 1) * 2, 2);
+            ende = e;
+            anfang = a;
+        }
+        return std::string_view(daten + anfang, ende - anfang);
+    }
+    std::string_view Zelle(std::size_t zeile, int slot) const { return Zelle(Satz(zeile), slot); }
+
+    // Reorders the rows: row i becomes the former row ordnung[i].
+    void Umordnen(const std::vector<std::uint32_t>& ordnung)
+    {
+        std::vector<std::uint64_t> neu(zeilen.size());
+        for (std::size_t i = 0; i < ordnung.size(); ++i)
+            neu[i] = zeilen[ordnung[i]];
+        zeilen.swap(neu);
+    }
+
+    std::size_t Bytes() const { return blöcke.size() * BlockGröße; }
+
+private:
+    static std::size_t Länge(const char* satz)
+    {
+        std::uint16_t kopf;
+        std::memcpy(&kopf, satz, 2);
+        const int n = kopf & 0x7fff;
+        if (n == 0)
+            return 2;
+        if (kopf & 0x8000) {
+            std::uint32_t e;
+            std::memcpy(&e, satz + 2 + std::size_t(n - 1) * 4, 4);
+            return 2 + std::size_t(n) * 4 + e;
+        }
+        std::uint16_t e;
+        std::memcpy(&e, satz + 2 + std::size_t(n - 1) * 2, 2);
+        return 2 + std::size_t(n) * 2 + e;
+    }
+
+    std::uint64_t Schreiben(const std::string_view* zellen, int n)
+    {
+        while (n > 0 && zellen[n - 1].empty())
+            --n;
+        std::size_t daten = 0;
+        for (int i = 0; i < n; ++i)
+            daten += zellen[i].size();
+        const bool breit = daten > 0xffff;
+        const int w = breit ? 4 : 2;
+        const std::size_t länge = 2 + std::size_t(n) * w + daten;
+        std::uint64_t pos;
+        char* p = Platz(länge, &pos);
+        const std::uint16_t kopf = std::uint16_t(n | (breit ? 0x8000 : 0));
+        std::memcpy(p, &kopf, 2);
+        char* off = p + 2;
+        char* d = p + 2 + std::size_t(n) * w;
+        std::uint32_t ende = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!zellen[i].empty())
+                std::memcpy(d + ende, zellen[i].data(), zellen[i].size());
+            ende += std::uint32_t(zellen[i].size());
+            if (breit) {
+                std::memcpy(off + std::size_t(i) * 4, &ende, 4);
+            } else {
+                const std::uint16_t e = std::uint16_t(ende);
+                std::memcpy(off + std::size_t(i) * 2, &e, 2);
+            }
+        }
+        lebend += länge;
+        return pos;
+    }
+
+    char* Platz(std::size_t länge, std::uint64_t* pos)
+    {
+        if (länge > BlockGröße) {
+            // A record of its own size, in a block of its own.
+            blöcke.emplace_back(new char[länge]);
+            *pos = std::uint64_t(blöcke.size() - 1) << 32;
+            belegt = BlockGröße;  // the next record starts a new block
+            return blöcke.back().get();
+        }
+        if (blöcke.empty() || belegt + länge > BlockGröße) {
+            blöcke.emplace_back(new char[BlockGröße]);
+            belegt = 0;
+        }
+        *pos = (std::uint64_t(blöcke.size() - 1) << 32) | belegt;
+        char* p = blöcke.back().get() + belegt;
+        belegt += länge;
+        return p;
+    }
+
+    void Verdichten()
+    {
+        std::vector<std::unique_ptr<char[]>> alt;
+        alt.swap(blöcke);
+        const std::vector<std::uint64_t> altZeilen = zeilen;
+        belegt = 0;
+        tot = lebend = 0;
+        for (std::size_t i = 0; i < altZeilen.size(); ++i) {
+            const char* satz = alt[altZeilen[i] >> 32].get() + (altZeilen[i] & 0xffffffffu);
+            const std::size_t l = Länge(satz);
+            std::uint64_t pos;
+            char* p = Platz(l, &pos);
+            std::memcpy(p, satz, l);
+            lebend += l;
+            zeilen[i] = pos;
+        }
+    }
+
+    std::vector<std::unique_ptr<char[]>> blöcke;
+    std::size_t belegt = 0;
+    std::vector<std::uint64_t> zeilen;
+    std::size_t tot = 0, lebend = 0;
+};

@@ -1,0 +1,415 @@
+#include "common/datagrid.h"
+#include "common/datagrid_speicher.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A grid with columns Name (text), Flur (text), Fläche (numeric), mark (check).
+struct Raster
+{
+    DataGrid g;
+    Raster()
+    {
+        g.SpalteHinzufügen("Name", "Name", 2000);
+        g.SpalteHinzufügen("Flur", "Flur", 600);
+        g.SpalteHinzufügen("Fläche", "Fläche", 1200);
+        g.SetzeWertArt(3, 1);
+        g.SpalteHinzufügen("checkdruck", "", 600, 2, true, SpaltenArt::Häkchen, 2, 1);
+    }
+    void Zeilen(std::initializer_list<const char*> zeilen)
+    {
+        for (const char* z : zeilen)
+            g.ZeileHinzufügen(QString::fromUtf8(z));
+    }
+    QString Spalte(int s) const
+    {
+        QStringList t;
+        for (int z = 1; z <= g.ZeilenAnzahl(); ++z)
+            t << g.Zelle(z, s);
+        return t.join('|');
+    }
+};
+
+QByteArray Lesen(const QString& pfad)
+{
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+}  // namespace
+
+TEST(DataGrid, SpaltenNachSchlüsselUndNummer)
+{
+    Raster r;
+    EXPECT_EQ(r.g.SpaltenAnzahl(), 4);
+    EXPECT_EQ(r.g.SpaltenNummer("Flur"), 2);
+    EXPECT_EQ(r.g.SpaltenNummer("flur"), 0);  // keys compare exactly
+    EXPECT_EQ(r.g.Spalte(4)->art, SpaltenArt::Häkchen);
+    EXPECT_EQ(r.g.Spalte("checkdruck")->einstellung4, 2);
+    EXPECT_EQ(r.g.SpalteHinzufügen("Flur", "anders", 1), 2);  // no second column of a key
+    EXPECT_EQ(r.g.SpaltenTitel(2), "Flur");
+    EXPECT_EQ(r.g.Spalte(0), nullptr);
+    EXPECT_EQ(r.g.Spalte(5), nullptr);
+
+    // Moving a column to a display position shifts the ones between.
+    r.g.SetzeSpaltenPosition(3, 1);
+    EXPECT_EQ(r.g.SpalteAnPosition(1), 3);
+    EXPECT_EQ(r.g.SpaltenPosition(1), 2);
+    EXPECT_EQ(r.g.SpaltenPosition(2), 3);
+    r.g.SetzeSpaltenPosition(3, 99);  // clamped to the last slot
+    EXPECT_EQ(r.g.SpaltenPosition(3), 4);
+
+    r.g.SpalteEntfernen(1);
+    EXPECT_EQ(r.g.SpaltenNummer("Flur"), 1);
+    EXPECT_EQ(r.g.SpaltenAnzahl(), 3);
+}
+
+TEST(DataGrid, ZeilenAusTabTextUndZellen)
+{
+    Raster r;
+    r.Zeilen({"Meier\t003\t12.5\tTrue", "Schulz", "A\tB\tC\tFalse\tzu viel"});
+    ASSERT_EQ(r.g.ZeilenAnzahl(), 3);
+    EXPECT_EQ(r.g.Zelle(1, "Flur"), "003");
+    EXPECT_TRUE(r.g.Häkchen(1, 4));
+    EXPECT_EQ(r.g.Zelle(1, 4), "True");
+    EXPECT_EQ(r.g.Zelle(2, 2), "");  // missing fields stay empty
+    EXPECT_FALSE(r.g.Häkchen(2, 4));
+    EXPECT_EQ(r.g.Zelle(3, 3), "C");  // fields beyond the last column are dropped
+    EXPECT_EQ(r.g.Zelle(9, 1), "");
+    r.g.SetzeZelle(2, "Flur", "Ä\tß");
+    EXPECT_EQ(r.g.Zelle(2, "Flur"), "Ä\tß");
+    EXPECT_EQ(r.g.Zelle(2, 1), "Schulz");
+    r.g.SetzeZelle(2, "checkdruck", "True");
+    EXPECT_TRUE(r.g.Häkchen(2, 4));
+    // A column added after rows exist reads empty in those rows.
+    r.g.SpalteHinzufügen("ID_GG", "ID_GG", 600);
+    EXPECT_EQ(r.g.Zelle(1, "ID_GG"), "");
+    r.g.SetzeZelle(1, "ID_GG", " 7");
+    EXPECT_EQ(r.g.Zelle(1, "ID_GG"), " 7");
+}
+
+TEST(DataGrid, SortierenStabilNumerischLeerUnten)
+{
+    struct Fall
+    {
+        const char* liste;
+        int ordnung;
+        int spalte;
+        const char* erwartet;
+    };
+    const Fall fälle[] = {
+        // Numeric: 9 before 10, empty cells last, equal values keep their order.
+        {"Fläche", 1, 1, "b|a|d|e|c"},
+        {"Fläche", 2, 1, "a|d|e|b|c"},
+        // Text: ASCII case folded, empty last in both directions, ties stable.
+        {"Flur", 1, 1, "a|c|e|b|d"},
+        {"Flur", 2, 1, "b|d|a|c|e"},
+        // Two keys, given as numbers as the search writes them.
+        {"2, 3", 1, 1, "a|e|c|b|d"},
+        {"Flur,Name", 1, 1, "a|c|e|b|d"},
+        {"gibtsnicht, 0", 1, 1, "a|b|c|d|e"},  // nothing known: order unchanged
+    };
+    for (const Fall& f : fälle) {
+        Raster r;
+        r.Zeilen({"a\t001\t10", "b\tb\t9", "c\t001\t", "d\tB\t10.0", "e\t001\t10"});
+        r.g.Sortieren(QString::fromUtf8(f.liste), f.ordnung);
+        EXPECT_EQ(r.Spalte(f.spalte), f.erwartet) << f.liste << " " << f.ordnung;
+    }
+}
+
+TEST(DataGrid, SortierungNimmtAuswahlUndHäkchenMit)
+{
+    Raster r;
+    r.Zeilen({"c\t\t\tTrue", "a", "b"});
+    r.g.SetzeAusgewählt(1, true);
+    r.g.Sortieren("Name");
+    EXPECT_EQ(r.Spalte(1), "a|b|c");
+    EXPECT_TRUE(r.g.Ausgewählt(3));
+    EXPECT_TRUE(r.g.Häkchen(3, 4));
+    EXPECT_FALSE(r.g.Ausgewählt(1));
+    EXPECT_EQ(r.g.AnzahlAusgewählt(), 1);
+    EXPECT_EQ(r.g.AusgewählteZeile(0), 3);
+    EXPECT_EQ(r.g.AusgewählteZeile(1), 0);
+}
+
+TEST(DataGrid, Suchen)
+{
+    Raster r;
+    r.Zeilen({"Meier", "müller", "Müller", "Mayer", "Meierhof"});
+    EXPECT_EQ(r.g.Suchen("mei*", 1), 1);            // case ignored
+    EXPECT_EQ(r.g.Suchen("mei*", 1, 2), 5);         // from the start row on
+    EXPECT_EQ(r.g.Suchen("Mei*", 1, 1, true), 1);
+    EXPECT_EQ(r.g.Suchen("mei*", 1, 1, true), 0);   // exact case
+    EXPECT_EQ(r.g.Suchen("MÜ*", 1), 2);             // non-ASCII term
+    EXPECT_EQ(r.g.Suchen("M?yer", 1), 4);
+    EXPECT_EQ(r.g.Suchen("*hof", 1), 5);
+    EXPECT_EQ(r.g.Suchen("x*", 1), 0);
+    EXPECT_EQ(r.g.Suchen("M*", 0), 0);              // no such column
+    EXPECT_EQ(r.g.SuchenGleich("Müller", 1), 3);
+    EXPECT_EQ(r.g.SuchenGleich("Meier", 1, 2), 0);
+    EXPECT_TRUE(MusterPasst("abc", "a*c", true));
+    EXPECT_FALSE(MusterPasst("abd", "a*c", true));
+}
+
+TEST(DataGrid, AuswahlUndEntfernen)
+{
+    Raster r;
+    r.Zeilen({"a\t\t\tTrue", "b", "c\t\t\tTrue", "d"});
+    r.g.SetzeAusgewählt(2, true);
+    r.g.SetzeAusgewählt(3, true);
+    r.g.SetzeAusgewählt(3, true);
+    EXPECT_EQ(r.g.AnzahlAusgewählt(), 2);
+    int fortschritt = 0;
+    QObject::connect(&r.g, &DataGrid::LoeschFortschritt, [&](int e, int) { fortschritt = e; });
+    EXPECT_EQ(r.g.AusgewählteZeilenEntfernen(), 2);
+    EXPECT_EQ(fortschritt, 2);
+    EXPECT_EQ(r.Spalte(1), "a|d");
+    EXPECT_TRUE(r.g.Häkchen(1, 4));
+    EXPECT_FALSE(r.g.Häkchen(2, 4));
+    EXPECT_EQ(r.g.AnzahlAusgewählt(), 0);
+    r.g.ZeileEntfernen(1);
+    EXPECT_EQ(r.Spalte(1), "d");
+    r.g.AllesLeeren();
+    EXPECT_EQ(r.g.SpaltenAnzahl(), 0);
+    EXPECT_EQ(r.g.ZeilenAnzahl(), 0);
+}
+
+TEST(DataGrid, GridDateiHinUndZurück)
+{
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath("raster.fil");
+    Raster r;
+    r.g.SetzeSpalteSichtbar(2, false);
+    r.g.SetzeSpaltenPosition(3, 1);
+    r.g.SetzeFormat(3, "0000");
+    r.g.SetzeFarben(1, QColor(216, 228, 248), QColor(0, 0, 0));
+    r.Zeilen({"Tab\\t und \\ Back\t003\t12\tTrue", "", "€ Łódź → \U0001F600\t\t\tFalse"});
+    r.g.SetzeZelle(2, 1, "Zeile\r\nzwei");
+    ASSERT_TRUE(r.g.DateiSpeichern(pfad));
+
+    const QByteArray roh = Lesen(pfad);
+    EXPECT_TRUE(roh.startsWith("Katavo-Grid\t1\r\nSpalten\t4\r\n"));
+    EXPECT_EQ(roh.count("\r\n"), roh.count('\n'));
+    EXPECT_TRUE(roh.contains("\x80 \\u{141}\xF3" "d\\u{17A} \\u{2192} \\u{1F600}"));  // € and ó in 1252
+
+    DataGrid neu;
+    ASSERT_TRUE(neu.DateiLaden(pfad));
+    ASSERT_EQ(neu.SpaltenAnzahl(), 4);
+    ASSERT_EQ(neu.ZeilenAnzahl(), 3);
+    for (int z = 1; z <= 3; ++z)
+        for (int s = 1; s <= 4; ++s)
+            EXPECT_EQ(neu.Zelle(z, s), r.g.Zelle(z, s)) << z << "/" << s;
+    EXPECT_FALSE(neu.SpalteSichtbar(2));
+    EXPECT_EQ(neu.SpalteAnPosition(1), 3);
+    EXPECT_EQ(neu.Spalte(3)->wertArt, 1);
+    EXPECT_EQ(neu.Spalte(3)->format, "0000");
+    EXPECT_EQ(neu.Spalte(1)->hintergrund, QColor(216, 228, 248));
+    EXPECT_EQ(neu.Spalte(4)->art, SpaltenArt::Häkchen);
+    EXPECT_EQ(neu.Spalte(4)->einstellung8, 1);
+    EXPECT_EQ(neu.SpaltenBreite(1), 2000);
+}
+
+TEST(DataGrid, GridDateiFehlerLassenDasGridStehen)
+{
+    QTemporaryDir dir;
+    const auto schreiben = [&](const char* name, const QByteArray& inhalt) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(inhalt);
+        return f.fileName();
+    };
+    Raster r;
+    r.Zeilen({"bleibt"});
+    QString fehler;
+    EXPECT_FALSE(r.g.DateiLaden(dir.filePath("fehlt.fil"), &fehler));
+    EXPECT_TRUE(fehler.startsWith("Fehler: ["));
+    EXPECT_FALSE(r.g.DateiLaden(schreiben("a.fil", "irgendwas\r\n")));
+    EXPECT_FALSE(r.g.DateiLaden(schreiben("b.fil", "Katavo-Grid\t1\r\nSpalten\t2\r\nA\tA\r\n")));
+    EXPECT_FALSE(r.g.DateiLaden(schreiben("c.fil", "Katavo-Grid\t1\r\nSpalten\t1\r\nA\tA\r\nZeilen\t3\r\nx\r\n")));
+    EXPECT_FALSE(r.g.DateiLaden(schreiben("d.fil", "Katavo-Grid\t1\r\nSpalten\t2\r\nA\tA\r\nA\tB\r\nZeilen\t0\r\n")));
+    EXPECT_EQ(r.g.ZeilenAnzahl(), 1);
+    EXPECT_EQ(r.g.Zelle(1, 1), "bleibt");
+
+    // A hand-written short form with LF line ends: only key and caption per column.
+    DataGrid g;
+    ASSERT_TRUE(g.DateiLaden(schreiben("e.fil", "Katavo-Grid\t1\nSpalten\t2\nWeb-Service\tDienst\nURL\tAdresse\t3000\t0\nZeilen\t1\nTopPlus\thttps://x\n")));
+    EXPECT_EQ(g.Zelle(1, "URL"), "https://x");
+    EXPECT_EQ(g.SpaltenBreite(1), 1000);
+    EXPECT_FALSE(g.SpalteSichtbar(2));
+}
+
+TEST(DataGrid, TextExport)
+{
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath("export.txt");
+    Raster r;
+    r.Zeilen({"Mä\t001\t5\tTrue", "Ost\t002\t6", "→\t003\t7"});
+    r.g.SetzeSpalteSichtbar(3, false);
+    r.g.SetzeSpaltenPosition(2, 1);
+    int fortschritt = 0;
+    QObject::connect(&r.g, &DataGrid::ExportFortschritt, [&](int e, int) { fortschritt = e; });
+    ASSERT_TRUE(r.g.TextExportieren(pfad, "$", true));
+    EXPECT_EQ(Lesen(pfad), QByteArray("Flur$Name$checkdruck\r\n001$M\xE4$True\r\n002$Ost$False\r\n003$?$False\r\n"));
+    EXPECT_EQ(fortschritt, 3);
+    r.g.SetzeAusgewählt(2, true);
+    ASSERT_TRUE(r.g.TextExportieren(pfad, "\t", true));
+    EXPECT_EQ(Lesen(pfad), QByteArray("Flur\tName\tcheckdruck\r\n002\tOst\tFalse\r\n"));
+}
+
+TEST(DataGrid, SpaltenbreitenInDenEinstellungen)
+{
+    QTemporaryDir dir;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    Raster r;
+    r.g.SetzeSpaltenBreite(1, 2345);
+    r.g.SpaltenbreitenSpeichern("MyApplication", "TestGrid", "ColWidths");
+    {
+        QSettings s("MyApplication", "TestGrid");
+        EXPECT_TRUE(s.value("ColWidths").toStringList().contains("Name=2345"));
+    }
+    Raster andere;
+    andere.g.SpaltenbreitenLaden("MyApplication", "TestGrid", "ColWidths");
+    EXPECT_EQ(andere.g.SpaltenBreite(1), 2345);
+    EXPECT_EQ(andere.g.SpaltenBreite(2), 600);
+}
+
+TEST(DataGridSpeicher, VieleÄnderungenUndLangeZeilen)
+{
+    // Enough rewrites to pass the compaction threshold; every row keeps its cells.
+    DataGridSpeicher s;
+    const std::string lang(600, 'x');
+    for (int i = 0; i < 100; ++i) {
+        const std::string nr = std::to_string(i);
+        std::string_view z[] = {nr, lang};
+        s.Anhängen(z, 2);
+    }
+    for (int runde = 0; runde < 800; ++runde)
+        for (int i = 0; i < 100; ++i) {
+            const std::string nr = std::to_string(i * 1000 + runde);
+            std::string_view z[] = {nr, lang};
+            s.Ersetzen(std::size_t(i), z, 2);
+        }
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(s.Zelle(std::size_t(i), 0), std::to_string(i * 1000 + 799));
+    EXPECT_LT(s.Bytes(), std::size_t(64) << 20);
+    // A record over 64 KiB uses wide offsets; one over a block gets a block of its own.
+    const std::string riesig(70000, 'r'), größer(DataGridSpeicher::BlockGröße + 10, 'g');
+    std::string_view z[] = {"a", riesig, "b"};
+    s.Anhängen(z, 3);
+    std::string_view w[] = {größer, "c"};
+    s.Anhängen(w, 2);
+    EXPECT_EQ(s.Zelle(100, 1).size(), riesig.size());
+    EXPECT_EQ(s.Zelle(100, 2), "b");
+    EXPECT_EQ(s.Zelle(101, 1), "c");
+    EXPECT_EQ(s.Zelle(101, 0).size(), größer.size());
+    EXPECT_EQ(s.Zelle(101, 5), "");
+}
+
+TEST(DataGridWidget, SperreBeschriftungFilterUndKlick)
+{
+    Raster r;
+    r.g.resize(600, 400);
+    r.g.SetzeBeschriftung("Titel");
+    r.g.SetzeFilterZeileSichtbar(true);
+    r.g.SetzeFilterBeschriftung("Suche:");
+    r.g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.g));
+
+    // While locked the view sees nothing of the new rows.
+    r.g.SetzeSperre(true);
+    for (int i = 0; i < 50; ++i)
+        r.g.ZeileHinzufügen(QString("Name%1\t%2").arg(i).arg(i % 3));
+    EXPECT_EQ(r.g.model()->rowCount(), 0);
+    r.g.SetzeSperre(false);
+    EXPECT_EQ(r.g.model()->rowCount(), 50);
+
+    // Caption bar above the header, filter row between header and cells.
+    QLabel* titel = nullptr;
+    for (QLabel* l : r.g.findChildren<QLabel*>())
+        if (l->text() == "Titel")
+            titel = l;
+    ASSERT_NE(titel, nullptr);
+    EXPECT_TRUE(titel->isVisible());
+    const QRect kopf = r.g.horizontalHeader()->geometry();
+    EXPECT_GE(kopf.top(), titel->geometry().bottom());
+    EXPECT_GT(r.g.viewport()->geometry().top(), kopf.bottom() + 5);
+    EXPECT_EQ(r.g.FilterBeschriftung(), "Suche:");
+
+    // Enter in the filter field of a column finds the first row beginning with its text.
+    int gesucht = 0;
+    QObject::connect(&r.g, &DataGrid::SpaltenSuche, [&](int s) { gesucht = s; });
+    r.g.SetzeFilterText(1, "name1");
+    QLineEdit* feld = nullptr;
+    for (QLineEdit* e : r.g.findChildren<QLineEdit*>())
+        if (e->text() == "name1")
+            feld = e;
+    ASSERT_NE(feld, nullptr);
+    QTest::keyClick(feld, Qt::Key_Return);
+    EXPECT_EQ(gesucht, 1);
+    EXPECT_EQ(r.g.AktuelleZeile(), 2);
+
+    // A click selects the row under the mouse alone; Ctrl adds one.
+    r.g.SetzeErsteSichtbareZeile(1);
+    const QRect zelle = r.g.visualRect(r.g.model()->index(2, 0));
+    QTest::mouseClick(r.g.viewport(), Qt::LeftButton, {}, zelle.center());
+    EXPECT_EQ(r.g.AnzahlAusgewählt(), 1);
+    EXPECT_TRUE(r.g.Ausgewählt(3));
+    const QRect zelle2 = r.g.visualRect(r.g.model()->index(4, 0));
+    QTest::mouseClick(r.g.viewport(), Qt::LeftButton, Qt::ControlModifier, zelle2.center());
+    EXPECT_EQ(r.g.AnzahlAusgewählt(), 2);
+    // A click into the check column ticks it.
+    const QRect häkchen = r.g.visualRect(r.g.model()->index(0, 3));
+    QTest::mouseClick(r.g.viewport(), Qt::LeftButton, {}, häkchen.center());
+    EXPECT_TRUE(r.g.Häkchen(1, 4));
+
+    // Header click sorts; a handler may take it over.
+    r.g.SetzeSperre(false);
+    bool übernehmen = true;
+    int geklickt = 0;
+    QObject::connect(&r.g, &DataGrid::KopfKlick, [&](int s, int*, bool* b) {
+        geklickt = s;
+        *b = übernehmen;
+    });
+    r.g.horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(geklickt, 1);
+    EXPECT_EQ(r.g.Zelle(1, 1), "Name0");
+    EXPECT_EQ(r.g.Zelle(50, 1), "Name49");
+    übernehmen = false;
+    r.g.horizontalHeader()->sectionClicked(0);  // first click: ascending
+    r.g.horizontalHeader()->sectionClicked(0);  // second: descending
+    EXPECT_EQ(r.g.Zelle(1, 1), "Name9");
+}
+
+TEST(DataGrid, GroßeSortierungBleibtStabil)
+{
+    // Above the size where the sort runs in parallel chunks.
+    DataGrid g;
+    g.SpalteHinzufügen("Name", "Name", 1000);
+    g.SpalteHinzufügen("Nr", "Nr", 1000);
+    g.SetzeSperre(true);
+    const char* namen[] = {"Schneider, Claudia", "schneider, claudia", "Müller", "", "Abel"};
+    for (int i = 0; i < 250000; ++i)
+        g.ZeileHinzufügen(QString("%1\t%2").arg(namen[(i * 7) % 5]).arg(i, 6, 10, QChar('0')));
+    for (const char* liste : {"Name", "Name,Gibtsnicht"}) {  // single-key and multi-key paths
+        g.Sortieren("Nr");
+        g.Sortieren(liste);
+        for (int z = 2; z <= g.ZeilenAnzahl(); ++z) {
+            const std::string_view a = g.ZelleUtf8(z - 1, 1), b = g.ZelleUtf8(z, 1);
+            const QString x = QString::fromUtf8(a.data(), a.size()).toUpper();
+            const QString y = QString::fromUtf8(b.data(), b.size()).toUpper();
+            ASSERT_TRUE(y.isEmpty() || (!x.isEmpty() && x <= y)) << liste << " " << z;
+            if (x == y)
+                ASSERT_LT(g.ZelleUtf8(z - 1, 2), g.ZelleUtf8(z, 2)) << liste << " " << z;
+        }
+    }
+}
