@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Writes the project's own NAS sample data (UTF-8, CR LF):
+
+  samples/bestandsdatenauszug.xml        GeoInfoDok 7 form (wfs:member, GML 3.2)
+  tests/data/nasimport/*.xml             the other forms and the bad-input cases
+
+Everything here is invented: two Gemarkungen of a made-up municipality, a few parcels
+with bookings, sheets, owners, buildings, land use and one soil-estimation area.
+"""
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+SAMPLES = ROOT / "samples"
+FIXTURES = ROOT / "tests" / "data" / "nasimport"
+
+NS7 = "http://www.adv-online.de/namespaces/adv/gid/7.1"
+
+
+def el(name, inner=None, attrs="", ind=0):
+    pad = "  " * ind
+    a = (" " + attrs) if attrs else ""
+    if inner is None:
+        return [f"{pad}<{name}{a}/>"]
+    if isinstance(inner, str):
+        return [f"{pad}<{name}{a}>{inner}</{name}>"]
+    lines = [f"{pad}<{name}{a}>"]
+    for x in inner:
+        lines.extend(x(ind + 1) if callable(x) else [("  " * (ind + 1)) + x])
+    lines.append(f"{pad}</{name}>")
+    return lines
+
+
+def E(name, inner=None, attrs=""):
+    return lambda ind: el(name, inner, attrs, ind)
+
+
+def href(rel, target):
+    return E(rel, None, f'xlink:href="urn:adv:oid:{target}"')
+
+
+def ring(gid, segments):
+    """A gml:Ring of curve segments: ("L", [x1, y1, ...]) or ("A", [x1, y1, x2, y2, x3, y3])."""
+    segs = []
+    for kind, nums in segments:
+        pos = " ".join(nums)
+        if kind == "L":
+            segs.append(E("gml:LineStringSegment", [E("gml:posList", pos)], 'interpolation="linear"'))
+        else:
+            segs.append(E("gml:Arc", [E("gml:posList", pos)], 'interpolation="circularArc3Points"'))
+    return E("gml:Ring", [E("gml:curveMember", [E("gml:Curve", [E("gml:segments", segs)], f'gml:id="{gid}_c"')])])
+
+
+def flaeche(gid, srs, aussen, innen=None, patches=False):
+    ext = [E("gml:exterior", [ring(gid + "_a", aussen)])]
+    if innen:
+        ext.append(E("gml:interior", [ring(gid + "_i", innen)]))
+    if patches:
+        rings = []
+        for tag, segs in [("gml:exterior", aussen)] + ([("gml:interior", innen)] if innen else []):
+            nums = " ".join(" ".join(n) for _, n in segs)
+            rings.append(E(tag, [E("gml:LinearRing", [E("gml:posList", nums)])]))
+        return E("position", [E("gml:PolyhedralSurface", [E("gml:polygonPatches", [E("gml:PolygonPatch", rings)])],
+                                f'gml:id="{gid}_s" srsName="urn:adv:crs:{srs}"')])
+    return E("position", [E("gml:Surface", [E("gml:patches", [E("gml:PolygonPatch", ext)])],
+                            f'gml:id="{gid}_s" srsName="urn:adv:crs:{srs}"')])
+
+
+def rechteck(x0, y0, x1, y1):
+    f = lambda v: f"{v:.3f}"
+    return [("L", [f(x0), f(y0), f(x1), f(y0), f(x1), f(y1), f(x0), f(y1), f(x0), f(y0)])]
+
+
+def obj(typ, gid, inner, p=""):
+    return E(p + typ, [E("gml:identifier", f"urn:adv:oid:{gid}", 'codeSpace="http://www.adv-online.de/"')] + inner,
+             f'gml:id="{gid}"')
+
+
+SRS = "ETRS89_UTM33"
+
+
+def beispielobjekte(srs=SRS, patches=False, p=""):
+    """The objects of the sample, in file order. `p`: prefix of NAS elements (adv:)."""
+    q = lambda n: p + n
+    o = []
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner, p))
+    # administration
+    ax("AX_Bundesland", "DEBBAL0000000001", [E(q("schluesselGesamt"), "12"), E(q("bezeichnung"), "Brandenburg"),
+        E(q("schluessel"), [E(q("AX_Bundesland_Schluessel"), [E(q("land"), "12")])])])
+    ax("AX_KreisRegion", "DEBBAL0000000002", [E(q("schluesselGesamt"), "12060"), E(q("bezeichnung"), "Musterkreis"),
+        E(q("schluessel"), [E(q("AX_Kreis_Schluessel"), [E(q("land"), "12"), E(q("regierungsbezirk"), "0"), E(q("kreis"), "60")])])])
+    ax("AX_Gemeinde", "DEBBAL0000000003", [E(q("schluesselGesamt"), "12060020"), E(q("bezeichnung"), "Musterstadt [Stadt]"),
+        E(q("gemeindekennzeichen"), [E(q("AX_Gemeindekennzeichen"), [E(q("land"), "12"), E(q("regierungsbezirk"), "0"),
+                                                                      E(q("kreis"), "60"), E(q("gemeinde"), "020")])])])
+    ax("AX_Dienststelle", "DEBBAL0000000004", [E(q("schluesselGesamt"), "120060"), E(q("bezeichnung"), "Katasteramt Musterkreis"),
+        E(q("schluessel"), [E(q("AX_Dienststelle_Schluessel"), [E(q("land"), "12"), E(q("stelle"), "0060")])]),
+        E(q("stellenart"), "1200")])
+    ax("AX_Gemarkung", "DEBBAL0000000005", [E(q("schluesselGesamt"), "123456"), E(q("bezeichnung"), "Nordfeld"),
+        E(q("schluessel"), [E(q("AX_Gemarkung_Schluessel"), [E(q("land"), "12"), E(q("gemarkungsnummer"), "3456")])]),
+        E(q("istAmtsbezirkVon"), [E(q("AX_Dienststelle_Schluessel"), [E(q("land"), "12"), E(q("stelle"), "0060")])]),
+        E(q("istAmtsbezirkVon"), [E(q("AX_Dienststelle_Schluessel"), [E(q("land"), "12"), E(q("stelle"), "0061")])])])
+    ax("AX_Gemarkung", "DEBBAL0000000006", [E(q("schluesselGesamt"), "123457"), E(q("bezeichnung"), "Südheide"),
+        E(q("schluessel"), [E(q("AX_Gemarkung_Schluessel"), [E(q("land"), "12"), E(q("gemarkungsnummer"), "3457")])])])
+    ax("AX_Buchungsblattbezirk", "DEBBAL0000000007", [E(q("schluesselGesamt"), "121234"), E(q("bezeichnung"), "Musterstadt"),
+        E(q("schluessel"), [E(q("AX_Buchungsblattbezirk_Schluessel"), [E(q("land"), "12"), E(q("bezirk"), "1234")])]),
+        E(q("gehoertZu"), [E(q("AX_Dienststelle_Schluessel"), [E(q("land"), "12"), E(q("stelle"), "2201")])])])
+    ax("AX_LagebezeichnungKatalogeintrag", "DEBBAL0000000008", [E(q("schluesselGesamt"), "1206002001234"),
+        E(q("bezeichnung"), "Lindenallee"),
+        E(q("schluessel"), [E(q("AX_StrassenSchluessel"), [E(q("land"), "12"), E(q("regierungsbezirk"), "0"),
+            E(q("kreis"), "60"), E(q("gemeinde"), "020"), E(q("lage"), "01234")])])])
+    # locations
+    def lage(inner):
+        return E(q("lagebezeichnung"), [E(q("AX_Lagebezeichnung"), [E(q("verschluesselt"), [E(q("AX_VerschluesselteLagebezeichnung"),
+            [E(q("land"), "12"), E(q("regierungsbezirk"), "0"), E(q("kreis"), "60"), E(q("gemeinde"), "020"), E(q("lage"), inner)])])])])
+    ax("AX_LagebezeichnungMitHausnummer", "DEBBAL0000000H01", [lage("01234"), E(q("hausnummer"), "7")])
+    ax("AX_LagebezeichnungMitHausnummer", "DEBBAL0000000H02", [lage("01234"), E(q("hausnummer"), "9 a")])
+    ax("AX_LagebezeichnungOhneHausnummer", "DEBBAL0000000L01", [E(q("lagebezeichnung"), [E(q("AX_Lagebezeichnung"),
+        [E(q("unverschluesselt"), "Am Mühlenteich")])])])
+    ax("AX_LagebezeichnungMitPseudonummer", "DEBBAL0000000P01", [lage("01234"), E(q("pseudonummer"), "12"),
+        E(q("laufendeNummer"), "3")])
+    # persons and addresses
+    ax("AX_Anschrift", "DEBBAL0000000A01", [E(q("ort_Post"), "Musterstadt"), E(q("postleitzahlPostzustellung"), "12345"),
+        E(q("strasse"), "Lindenallee"), E(q("hausnummer"), "7")])
+    ax("AX_Person", "DEBBAL0000000M01", [E(q("nachnameOderFirma"), "Müller"), E(q("vorname"), "Anna"),
+        E(q("anrede"), "1000"), E(q("geburtsdatum"), "1970-05-01"), href(q("hat"), "DEBBAL0000000A01")])
+    ax("AX_Person", "DEBBAL0000000M02", [E(q("nachnameOderFirma"), "Schulze"), E(q("vorname"), "Bernd"),
+        E(q("anrede"), "2000")])
+    ax("AX_Person", "DEBBAL0000000M03", [E(q("nachnameOderFirma"), "Schulze"), E(q("vorname"), "Clara"),
+        E(q("anrede"), "1000"), E(q("geburtsname"), "Weiß")])
+    # sheets, bookings, name numbers
+    def blatt(gid, nr):
+        ax("AX_Buchungsblatt", gid, [E(q("buchungsblattkennzeichen"), "121234000" + nr),
+            E(q("buchungsblattbezirk"), [E(q("AX_Buchungsblattbezirk_Schluessel"), [E(q("land"), "12"), E(q("bezirk"), "1234")])]),
+            E(q("buchungsblattnummerMitBuchstabenerweiterung"), nr), E(q("blattart"), "1000")])
+    blatt("DEBBAL0000000B01", "0815")
+    blatt("DEBBAL0000000B02", "0816")
+    ax("AX_Buchungsstelle", "DEBBAL0000000S01", [E(q("buchungsart"), "1100"), E(q("laufendeNummer"), "1"),
+        href(q("istBestandteilVon"), "DEBBAL0000000B01")])
+    ax("AX_Buchungsstelle", "DEBBAL0000000S02", [E(q("buchungsart"), "1100"), E(q("laufendeNummer"), "2"),
+        href(q("istBestandteilVon"), "DEBBAL0000000B01")])
+    ax("AX_Buchungsstelle", "DEBBAL0000000S03", [E(q("buchungsart"), "1100"), E(q("laufendeNummer"), "1"),
+        href(q("istBestandteilVon"), "DEBBAL0000000B02")])
+    ax("AX_Namensnummer", "DEBBAL0000000N01", [E(q("laufendeNummerNachDIN1421"), "0001"), E(q("eigentuemerart"), "1100"),
+        href(q("istBestandteilVon"), "DEBBAL0000000B01"), href(q("benennt"), "DEBBAL0000000M01")])
+    # community of heirs: the community and its two members
+    ax("AX_Namensnummer", "DEBBAL0000000N02", [E(q("laufendeNummerNachDIN1421"), "0001"),
+        E(q("artDerRechtsgemeinschaft"), "1000"), href(q("istBestandteilVon"), "DEBBAL0000000B02")])
+    ax("AX_Namensnummer", "DEBBAL0000000N03", [E(q("laufendeNummerNachDIN1421"), "0001.01"),
+        E(q("anteil"), [E(q("AX_Anteil"), [E(q("zaehler"), "1"), E(q("nenner"), "2")])]), E(q("eigentuemerart"), "1500"),
+        href(q("istBestandteilVon"), "DEBBAL0000000B02"), href(q("benennt"), "DEBBAL0000000M02")])
+    ax("AX_Namensnummer", "DEBBAL0000000N04", [E(q("laufendeNummerNachDIN1421"), "0001.02"),
+        E(q("anteil"), [E(q("AX_Anteil"), [E(q("zaehler"), "1"), E(q("nenner"), "2")])]), E(q("eigentuemerart"), "1500"),
+        href(q("istBestandteilVon"), "DEBBAL0000000B02"), href(q("benennt"), "DEBBAL0000000M03")])
+    # parcels
+    def flst(gid, gemnr, flur, z, n, fkz, area, geom, bst, weist=(), zeigt=()):
+        inner = [E(q("lebenszeitintervall"), [E(q("AA_Lebenszeitintervall"), [E(q("beginnt"), "2010-04-01T10:00:00Z")])])]
+        inner += [geom,
+                  E(q("amtlicheFlaeche"), area),
+                  E(q("flurstueckskennzeichen"), fkz),
+                  E(q("gemarkung"), [E(q("AX_Gemarkung_Schluessel"), [E(q("land"), "12"), E(q("gemarkungsnummer"), gemnr)])]),
+                  E(q("flurnummer"), flur),
+                  E(q("flurstuecksnummer"), [E(q("AX_Flurstuecksnummer"), [E(q("zaehler"), z)] + ([E(q("nenner"), n)] if n else []))]),
+                  E(q("gemeindezugehoerigkeit"), [E(q("AX_Gemeindekennzeichen"), [E(q("land"), "12"), E(q("regierungsbezirk"), "0"),
+                      E(q("kreis"), "60"), E(q("gemeinde"), "020")])])]
+        inner += [href(q("istGebucht"), bst)]
+        inner += [href(q("weistAuf"), w) for w in weist]
+        inner += [href(q("zeigtAuf"), w) for w in zeigt]
+        ax("AX_Flurstueck", gid, inner)
+    flst("DEBBAL0000000F01", "3456", "1", "12", None, "12345600100012______", "1200",
+         flaeche("DEBBAL0000000F01", srs, rechteck(412000, 5712000, 412040, 5712030), patches=patches),
+         "DEBBAL0000000S01", weist=["DEBBAL0000000H01", "DEBBAL0000000H02"])
+    # the parcel with an arc in its boundary
+    arc = [("L", ["412040.000", "5712000.000", "412080.000", "5712000.000"]),
+           ("A", ["412080.000", "5712000.000", "412090.000", "5712015.000", "412080.000", "5712030.000"]),
+           ("L", ["412080.000", "5712030.000", "412040.000", "5712030.000", "412040.000", "5712000.000"])]
+    flst("DEBBAL0000000F02", "3456", "1", "13", "3", "12345600100013000300", "1385",
+         flaeche("DEBBAL0000000F02", srs, arc, patches=patches), "DEBBAL0000000S02", zeigt=["DEBBAL0000000L01"])
+    flst("DEBBAL0000000F03", "3457", "2", "7", None, "12345700200007______", "2400",
+         flaeche("DEBBAL0000000F03", srs, rechteck(413000, 5713000, 413060, 5713040),
+                 [("L", ["413010.000", "5713010.000", "413010.000", "5713020.000", "413020.000", "5713020.000",
+                         "413020.000", "5713010.000", "413010.000", "5713010.000"])], patches=patches),
+         "DEBBAL0000000S03")
+    # buildings
+    ax("AX_Gebaeude", "DEBBAL0000000G01", [flaeche("DEBBAL0000000G01", srs, rechteck(412005, 5712005, 412015, 5712015), patches=patches),
+        E(q("gebaeudefunktion"), "1000"), href(q("zeigtAuf"), "DEBBAL0000000H01")])
+    ax("AX_Gebaeude", "DEBBAL0000000G02", [flaeche("DEBBAL0000000G02", srs, rechteck(412020, 5712005, 412030, 5712015), patches=patches),
+        E(q("gebaeudefunktion"), "2000"), href(q("zeigtAuf"), "DEBBAL0000000H02")])
+    ax("AX_Gebaeude", "DEBBAL0000000G03", [flaeche("DEBBAL0000000G03", srs, rechteck(413030, 5713005, 413040, 5713015), patches=patches),
+        E(q("gebaeudefunktion"), "2700"), href(q("hat"), "DEBBAL0000000P01")])
+    # land use and soil estimation
+    ax("AX_Wohnbauflaeche", "DEBBAL0000000W01", [flaeche("DEBBAL0000000W01", srs, rechteck(412000, 5712000, 412040, 5712030), patches=patches),
+        E(q("artDerBebauung"), "1000")])
+    ax("AX_Landwirtschaft", "DEBBAL0000000W02", [flaeche("DEBBAL0000000W02", srs, rechteck(413000, 5713000, 413060, 5713040), patches=patches),
+        E(q("vegetationsmerkmal"), "1010")])
+    ax("AX_Wald", "DEBBAL0000000W03", [flaeche("DEBBAL0000000W03", srs, rechteck(412040, 5712000, 412090, 5712030), patches=patches),
+        E(q("vegetationsmerkmal"), "1100")])
+    ax("AX_Bodenschaetzung", "DEBBAL0000000E01", [flaeche("DEBBAL0000000E01", srs, rechteck(413000, 5713000, 413060, 5713040), patches=patches),
+        E(q("kulturart"), "1000"), E(q("bodenart"), "2100"), E(q("zustandsstufeOderBodenstufe"), "3"),
+        E(q("entstehungsartOderKlimastufeWasserverhaeltnisse"), "1000"),
+        E(q("bodenzahlOderGruenlandgrundzahl"), "45"), E(q("ackerzahlOderGruenlandzahl"), "43")])
+    # a boundary point with its location and the parcel numbers' presentation
+    ax("AX_Grenzpunkt", "DEBBAL0000000K01", [E(q("punktkennung"), "334125712000001"), E(q("abmarkung_Marke"), "1100")])
+    ax("AX_PunktortAU", "DEBBAL0000000K02", [E(q("position"), [E("gml:Point", [E("gml:pos", "412000.000 5712000.000")],
+        f'gml:id="DEBBAL0000000K02_p" srsName="urn:adv:crs:{srs}"')]),
+        E(q("qualitaetsangaben"), [E(q("AX_DQPunktort"), [E(q("genauigkeitswert"), "30")])]),
+        href(q("istTeilVon"), "DEBBAL0000000K01")])
+    for i, (f, x, y, t) in enumerate([("F01", "412020.000", "5712015.000", "12"), ("F02", "412060.000", "5712015.000", "13/3"),
+                                      ("F03", "413030.000", "5713030.000", "7")], 1):
+        ax("AP_PTO", f"DEBBAL0000000T0{i}", [E(q("schriftinhalt"), t), E(q("art"), "ZAE_NEN"),
+            E(q("position"), [E("gml:Point", [E("gml:pos", f"{x} {y}")], f'gml:id="DEBBAL0000000T0{i}_p" srsName="urn:adv:crs:{srs}"')]),
+            href(q("dientZurDarstellungVon"), f"DEBBAL0000000{f}")])
+    return o
+
+
+def dokument(objekte, wrapper="wfs:member", p="", srs=SRS, kopf_extra=(), mitte=None, ende=True,
+             hoehe="DE_DHHN2016_NH", antrag="2024-0815"):
+    L = ['<?xml version="1.0" encoding="UTF-8"?>']
+    ns = (f'xmlns:adv="{NS7}"' if p else f'xmlns="{NS7}"')
+    L += list(kopf_extra)
+    L.append(f'<{p}AX_Bestandsdatenauszug {ns} xmlns:gml="http://www.opengis.net/gml/3.2" '
+             'xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:wfs="http://www.opengis.net/wfs/2.0" '
+             'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+             f'xsi:schemaLocation="{NS7} NAS-Operationen.xsd">')
+    if antrag:
+        L.append(f"  <{p}antragsnr>{antrag}</{p}antragsnr>")
+    L += [f"  <{p}koordinatenangaben>", f"    <{p}AA_Koordinatenreferenzsystemangaben>",
+          f'      <{p}crs xlink:href="urn:adv:crs:{srs}"/>',
+          f"      <{p}anzahlDerNachkommastellen>3</{p}anzahlDerNachkommastellen>",
+          f"      <{p}standard>true</{p}standard>", f"    </{p}AA_Koordinatenreferenzsystemangaben>",
+          f"  </{p}koordinatenangaben>"]
+    if hoehe:
+        L += [f"  <{p}koordinatenangaben>", f"    <{p}AA_Koordinatenreferenzsystemangaben>",
+              f'      <{p}crs xlink:href="urn:adv:crs:{hoehe}"/>',
+              f"      <{p}standard>false</{p}standard>", f"    </{p}AA_Koordinatenreferenzsystemangaben>",
+              f"  </{p}koordinatenangaben>"]
+    L.append(f"  <{p}enthaelt>")
+    if wrapper == "wfs:member":
+        L.append('    <wfs:FeatureCollection timeStamp="2024-05-02T10:00:00Z" numberMatched="unknown" numberReturned="0">')
+    else:
+        L.append('    <gml:FeatureCollection gml:id="FC1">')
+    for i, o in enumerate(objekte):
+        L.append(f"      <{wrapper}>")
+        L += o(4)
+        L.append(f"      </{wrapper}>")
+        if mitte and i == mitte[0]:
+            L += mitte[1]
+    L.append("    </wfs:FeatureCollection>" if wrapper == "wfs:member" else "    </gml:FeatureCollection>")
+    L.append(f"  </{p}enthaelt>")
+    if ende:
+        L.append(f"</{p}AX_Bestandsdatenauszug>")
+    return L
+
+
+def schreiben(pfad, zeilen, crlf=True):
+    pfad.parent.mkdir(parents=True, exist_ok=True)
+    text = ("\r\n" if crlf else "\n").join(zeilen) + ("\r\n" if crlf else "\n")
+    pfad.write_bytes(text.encode("utf-8"))
+
+
+def main():
+    schreiben(SAMPLES / "bestandsdatenauszug.xml", dokument(beispielobjekte()))
+    schreiben(FIXTURES / "gid7_lf.xml", dokument(beispielobjekte()), crlf=False)
+    schreiben(FIXTURES / "adv_featuremember.xml",
+              dokument(beispielobjekte(srs="ETRS89_UTM33", p="adv:"), wrapper="gml:featureMember", p="adv:"))
+    schreiben(FIXTURES / "featuremember.xml", dokument(beispielobjekte(), wrapper="gml:featureMember"))
+    schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
+    schreiben(FIXTURES / "unbekanntes_system.xml", dokument(beispielobjekte(srs="LOKAL_XY"), srs="LOKAL_XY", antrag=None, hoehe=None))
+    # bad input
+    schreiben(FIXTURES / "kein_nas.xml", ['<?xml version="1.0" encoding="UTF-8"?>', "<kml><Document/></kml>"])
+    voll = dokument(beispielobjekte())
+    schreiben(FIXTURES / "abgeschnitten.xml", voll[: len(voll) * 2 // 3])
+    objekte = beispielobjekte()
+    kaputt = lambda ind: ["  " * ind + '<AX_Gebaeude gml:id="DEBBAL0000000G09">',
+                          "  " * ind + "  <gebaeudefunktion>1000</gebaeudefunktion>",
+                          "  " * ind + "  <name>ohne Ende"]
+    schreiben(FIXTURES / "kaputtes_objekt.xml", dokument(objekte[:5] + [kaputt] + objekte[5:]))
+    fremd = obj("AX_Phantasieobjekt", "DEBBAL0000000X01", [E("bezeichnung", "gibt es nicht")])
+    schreiben(FIXTURES / "unbekannte_objektart.xml", dokument(objekte[:3] + [fremd, fremd] + objekte[3:]))
+    doppelt = objekte[:12] + [objekte[4]] + objekte[12:]
+    schreiben(FIXTURES / "doppelte_id.xml", dokument(doppelt))
+    lol = ['<!DOCTYPE AX_Bestandsdatenauszug [', ' <!ENTITY lol "lol">',
+           ' <!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">',
+           ' <!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;">',
+           ' <!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">',
+           ' <!ENTITY lol9 "&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;">', ']>']
+    bomb = obj("AX_Person", "DEBBAL0000000M09", [E("nachnameOderFirma", "&lol9;")])
+    schreiben(FIXTURES / "billion_laughs.xml", dokument([bomb] + objekte[:3], kopf_extra=lol))
+
+
+if __name__ == "__main__":
+    main()

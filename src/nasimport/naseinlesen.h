@@ -1,0 +1,59 @@
+#pragma once
+// The NAS reader: a NAS file (ALKIS Bestandsdatenauszug, GML 3.2) into a new working
+// database with one table per feature type and link tables for the references, completed
+// by the code lists, keys, addresses and the reference system.
+//
+// The file is streamed: each object's lines are collected, the object is parsed once with
+// pugixml (entities are never expanded; a file with a DOCTYPE or ENTITY declaration is
+// refused) and written as rows through statements prepared once. The input file is never
+// changed; the protocol line goes to the file's name + ".prn".
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What the NAS window shows while an import runs; every member may stay empty.
+struct NasImportAnzeige
+{
+    std::function<void(const QString& text)> label1;             // progress label
+    std::function<void(const QString& text)> labelBitteWarten;   // wait frame label
+    std::function<void(int wert, int maximum)> balken1;          // progress within a step
+    std::function<void(int wert, int maximum)> balken2;          // progress over the steps
+    std::function<void(const QString& zeile)> protokoll;         // a log line: time, text, CR LF
+    std::function<void(const QString& antragsnr, const QString& system)> kopf;   // header labels
+    std::function<void(const QStringList& tabellen)> tabellen;   // the tables of the new database
+};
+
+struct NasImportOptionen
+{
+    QString nasDatei;              // the NAS file (ImportDatei)
+    QString arbeitsverzeichnis;    // working directory; empty: tempArbeitsverzeichnis
+    QString datenbankDatei;        // file name of the working database; empty: ALKISDatenbankDatei,
+                                   // or "_tmpDAOdbFile" + time stamp + ".sqlite" when that is empty too
+    QString configOrdner;          // folder of ALKIS_Knoten.dat, ALKIS_Werteart.dat, ALKIS_EPSG.dat;
+                                   // empty: the program folder's config
+    bool protokollNichtSchreiben = false;   // the box "Protokolldatei nicht schreiben"
+    // The EPSG chooser: answers the chosen value (code "_" zone) or empty. Without it the
+    // choice is asked through the message service, which in an unattended run answers at once.
+    std::function<QString()> epsgWählen;
+    NasImportAnzeige anzeige;
+};
+
+struct NasImportErgebnis
+{
+    bool ok = false;               // the import ran to its end
+    bool abgebrochen = false;      // the user stopped the object loop (the passes still ran)
+    bool unvollständig = false;    // the file ends inside an object or without its root's end
+    QString datenbankPfad;
+    QString log;                   // every log line, newest last
+    QString fehler;                // the error message, when one ended the import
+    long long objekte = 0;         // rows written into the feature tables
+    long long zeilen = 0;          // lines read
+    QStringList übersprungeneObjektarten;   // feature types without a table ("AX_Foo (3)")
+};
+
+// Runs the import. Returns `ok`.
+bool DAO_ALKISEinlesen(const NasImportOptionen& optionen, NasImportErgebnis* ergebnis = nullptr);
+
+// The header that wraps each object for parsing (declaration, root element with the
+// namespace declarations, wrapper start), as the objects are presented to the parser.
+QString NasWrapperKopf(const QString& wurzelPräfix, const QString& objektElement);

@@ -1,0 +1,88 @@
+// The path evaluator keeps the semantics the reader relies on: names with their prefix,
+// "[0]" as the first child of a name per context, the text of all descendants joined by
+// blanks, attributes as "@name"; and the small helpers of the NAS window.
+#include "nasimport/nashelfer.h"
+#include "nasimport/naspfad.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const Dok = R"(<R><W>
+  <AX_Flurstueck gml:id="DEabc">
+    <gemarkung><AX_Gemarkung_Schluessel><land>12</land><gemarkungsnummer>3456</gemarkungsnummer></AX_Gemarkung_Schluessel></gemarkung>
+    <name>a</name><name></name><name>b</name>
+    <istGebucht xlink:href="urn:adv:oid:S1"/><istGebucht xlink:href="urn:adv:oid:S2"/>
+    <adv:name>prefixed</adv:name>
+  </AX_Flurstueck>
+  <AX_Flurstueck gml:id="second"/>
+</W></R>)";
+
+struct Doc
+{
+    pugi::xml_document d;
+    Doc() { d.load_string(Dok); }
+};
+
+std::vector<std::string> Texte(const std::vector<naspfad::Knoten>& k)
+{
+    std::vector<std::string> t;
+    for (const auto& x : k)
+        t.push_back(naspfad::Text(x));
+    return t;
+}
+
+TEST(NasPfad, StepsIndexesAttributesAndTexts)
+{
+    Doc d;
+    // "[0]" takes the first of the name; without it every match counts, in document order
+    EXPECT_EQ(naspfad::Auswählen(d.d, "/R/W/AX_Flurstueck").size(), 2u);
+    const auto erstes = naspfad::Auswählen(d.d, "/R/W/AX_Flurstueck[0]");
+    ASSERT_EQ(erstes.size(), 1u);
+    EXPECT_EQ(Texte(naspfad::Auswählen(d.d, "/R/W/AX_Flurstueck[0]/@gml:id")), std::vector<std::string>{"DEabc"});
+    EXPECT_TRUE(naspfad::Auswählen(d.d, "/R/W/AX_Flurstueck[2]").empty());
+    const pugi::xml_node o = erstes[0].element;
+    // text of all descendants, pieces joined by one blank
+    EXPECT_EQ(Texte(naspfad::Auswählen(o, "gemarkung")), std::vector<std::string>{"12 3456"});
+    EXPECT_EQ(naspfad::ErsterKindText(naspfad::Auswählen(o, "gemarkung")[0]), "12 3456");
+    // an empty element is a node with empty text
+    EXPECT_EQ(Texte(naspfad::Auswählen(o, "name")), (std::vector<std::string>{"a", "", "b"}));
+    // names are compared with their prefix
+    EXPECT_EQ(Texte(naspfad::Auswählen(o, "adv:name")), std::vector<std::string>{"prefixed"});
+    EXPECT_EQ(Texte(naspfad::Auswählen(o, "istGebucht/@xlink:href")),
+              (std::vector<std::string>{"urn:adv:oid:S1", "urn:adv:oid:S2"}));
+    EXPECT_TRUE(naspfad::Auswählen(o, "fehlt/gar").empty());
+}
+
+TEST(NasHelfer, PosUmringTable)
+{
+    struct Fall { const char* ein; const char* aus; };
+    for (const Fall& f : {Fall{"1 2  3 4 3 4 5 6", "1 2;3 4;5 6"}, Fall{"1 2", "1 2"}, Fall{"1 2 1 2", "1 2"},
+                          Fall{"1 2 3 4 1 2", "1 2;3 4;1 2"}, Fall{"", ""}, Fall{"10.50 20.0", "10.50 20.0"},
+                          Fall{"1 2\n 3 4", "1 2;3 4"}}) {
+        SCOPED_TRACE(f.ein);
+        EXPECT_EQ(posUmring(std::string_view(f.ein)), f.aus);
+    }
+    // an odd count, or a leading blank that shifts the pairs, leaves a number without partner
+    for (const char* ungerade : {"1 2 3", " 1 2"})
+        EXPECT_THROW(posUmring(std::string_view(ungerade)), PosUmringFehler) << ungerade;
+    QString arg = "5 6 5 6 7 8";
+    EXPECT_EQ(posUmring(arg), "5 6;7 8");
+    EXPECT_EQ(arg, "5 6;7 8");
+}
+
+TEST(NasHelfer, ChecksumAttributeAndListIndex)
+{
+    EXPECT_EQ(Prüfsumme(""), "");
+    EXPECT_EQ(Prüfsumme("abc"), "9719538");
+    EXPECT_EQ(Prüfsumme("ä"), "228");
+    Doc d;
+    const auto o = naspfad::Auswählen(d.d, "/R/W/AX_Flurstueck[0]")[0].element;
+    EXPECT_STREQ(GetNodeAttributeByName(o, "GML:ID").value(), "DEabc");
+    EXPECT_FALSE(GetNodeAttributeByName(o, "fehlt"));
+    EXPECT_EQ(ListenIndexSuchen({"a", "b", "c"}, "c"), 2);
+    EXPECT_EQ(ListenIndexSuchen({"a", "b"}, "a"), 0);
+    EXPECT_EQ(ListenIndexSuchen({"a", "b"}, "x"), 0);
+}
+
+}  // namespace
