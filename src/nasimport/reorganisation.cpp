@@ -1,0 +1,1202 @@
+// The reorganisation: parcels, booking places, sheets, districts, municipalities, offices,
+// label points, location labels, name numbers, persons and addresses joined into table
+// `Alkis`, one row per parcel, booking place and name number.
+//
+// Every lookup answers exactly as an index seek of the looked-up table (DAO_SeekAlle): the
+// records whose key equals the key, in index order, values joined by "#", records by "}",
+// the empty text for a blank key, no match or a requested field without value. The looked-
+// up tables do not change during the run, so each is read once into a hash index; that
+// keeps a run over 100,000 parcels at a few index probes per row in memory.
+#include "nasimport/zusammenstellung.h"
+#include "nasimport/zusammenstellung_intern.h"
+
+#include "common/global.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "database/export.h"
+#include "geometry/bogen.h"
+#include "nasimport/nasstatus.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+
+using namespace zusammenstellung;
+
+namespace {
+
+const QString kTrennerZeile = QStringLiteral("}");
+
+// --- lookups --------------------------------------------------------------------------
+
+class Nachschlag
+{
+public:
+    Nachschlag(Datenbank& db, const QString& tabelle, const QString& index, const QString& felder)
+        : mehrere_(felder.contains(QLatin1Char('#')))
+    {
+        if (!DAO_TableExists(db, tabelle)) {
+            fehlt_ = true;
+            fehler_ = DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+            return;
+        }
+        if (!DAO_IndexExists(db, tabelle, index) || !DAO_FieldExists(db, tabelle, index)) {
+            leer_ = true;
+            return;
+        }
+        QStringList liste = felder.split(QLatin1Char('#'));
+        for (QString& f : liste) {
+            f = f.trimmed();
+            if (!DAO_FieldExists(db, tabelle, f)) {
+                leer_ = true;
+                return;
+            }
+        }
+        n_ = static_cast<int>(liste.size());
+        QStringList spalten;
+        spalten << Bezeichner(index);
+        for (const QString& f : liste)
+            spalten << Bezeichner(f);
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL ORDER BY rowid")
+                                         .arg(spalten.join(QLatin1String(", ")), Bezeichner(tabelle), Bezeichner(index)));
+        while (a.Schritt()) {
+            const int zeile = static_cast<int>(schlüssel_.size());
+            QString s = a.Text(0);
+            gruppen_[Falten(s)].push_back(zeile);
+            schlüssel_.push_back(std::move(s));
+            for (int i = 0; i < n_; ++i) {
+                if (a.IstNull(i + 1)) {
+                    werte_.emplace_back();
+                    null_.push_back(1);
+                } else {
+                    werte_.push_back(a.Text(i + 1));
+                    null_.push_back(0);
+                }
+            }
+        }
+    }
+
+    QString Suchen(const QString& schlüssel) const
+    {
+        if (fehlt_)
+            throw fehler_;
+        if (leer_ || TrimZeichen(schlüssel, QStringLiteral(" ")).isEmpty())
+            return QString();
+        auto it = gruppen_.constFind(Falten(schlüssel));
+        if (it == gruppen_.constEnd())
+            return QString();
+        QString ergebnis;
+        bool erster = true;
+        for (int zeile : *it) {
+            if (schlüssel_[zeile] != schlüssel)
+                break;
+            if (!erster)
+                ergebnis += kTrennerZeile;
+            erster = false;
+            for (int i = 0; i < n_; ++i) {
+                const size_t p = static_cast<size_t>(zeile) * n_ + i;
+                if (null_[p])
+                    return QString();
+                if (!mehrere_) {
+                    ergebnis += werte_[p];
+                } else {
+                    if (i > 0)
+                        ergebnis += QLatin1Char('#');
+                    QString w = werte_[p];
+                    ergebnis += w.remove(QLatin1Char('#'));
+                }
+            }
+        }
+        return ergebnis;
+    }
+
+private:
+    bool mehrere_ = false;
+    bool fehlt_ = false;
+    bool leer_ = false;
+    DBFehler fehler_{0, QString()};
+    int n_ = 0;
+    std::vector<QString> schlüssel_;
+    std::vector<QString> werte_;
+    std::vector<char> null_;
+    QHash<QString, std::vector<int>> gruppen_;
+};
+
+// --- the run -------------------------------------------------------------------------
+
+// Field lists of the joined types.
+const QString kListeBuchungsstelle = QStringLiteral(
+    "anlass#anteil/AX_Anteil/zaehler#anteil/AX_Anteil/nenner#anlass#buchungsart#laufendeNummer#"
+    "beschreibungDesSondereigentums");
+const QString kKopieBuchungsstelle = QStringLiteral(
+    "anteil/AX_Anteil/zaehler#anteil/AX_Anteil/nenner#anlass#buchungsart#laufendeNummer#beschreibungDesSondereigentums");
+const QString kListeBlatt =
+    QStringLiteral("id#buchungsblattkennzeichen#buchungsblattbezirk#buchungsblattnummerMitBuchstabenerweiterung#blattart");
+const QString kListeBezirk = QStringLiteral("id#schluesselGesamt#bezeichnung#schluessel#gehoertZu");
+const QString kListeGemeinde = QStringLiteral("id#schluesselGesamt#bezeichnung#gemeindekennzeichen");
+const QString kListeGemarkung = QStringLiteral("id#schluesselGesamt#bezeichnung#schluessel");
+const QString kListeDienststelle = QStringLiteral("id#schluesselGesamt#bezeichnung#schluessel#stellenart");
+const QString kListeKatalog = QStringLiteral("id#schluesselGesamt#bezeichnung#schluessel");
+const QString kListeMitHsnr = QStringLiteral("lage#lagebezeichnung#hausnummer");
+const QString kListeOhneHsnr = QStringLiteral("lagebezeichnung#lage");
+const QString kListeNamensnummer = QStringLiteral(
+    "anteil#artDerRechtsgemeinschaft#beschriebDerRechtsgemeinschaft#eigentuemerart#laufendeNummerNachDIN1421#nummer#"
+    "strichblattnummer");
+const QString kListePerson = QStringLiteral(
+    "id#akademischerGrad#anrede#beruf#geburtsdatum#geburtsname#haushaltsstelleLandesgrundbesitz#nachnameOderFirma#"
+    "namensbestandteil#sonstigeEigenschaften#vorname#wirdVertretenVon#wohnortOderSitz");
+const QString kListeAnschrift = QStringLiteral(
+    "id#bestimmungsland#fax#hausnummer#ort_Post#ortsteil#ort_AmtlichesOrtsnamensverzeichnis#"
+    "postleitzahlPostzustellung#postleitzahlPostfach#postfach#strasse#telefon#weitereAdressen");
+
+const QString kLinkGebucht = QStringLiteral("AX_Flurstueck_istGebucht#AX_Buchungsstelle");
+const QString kLinkAn = QStringLiteral("AX_Buchungsstelle_an#ori_Buchungsstelle");
+const QString kLinkBlatt = QStringLiteral("AX_Buchungsstelle_istBestandteilVon#AX_Buchungsblatt");
+const QString kLinkPTO = QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck");
+const QString kLinkMitHsnr = QStringLiteral("AX_Flurstueck_weistAuf#ori_LagebezeichnungMitHausnummer");
+const QString kLinkOhneHsnr = QStringLiteral("AX_Flurstueck_zeigtAuf#ori_LagebezeichnungOhneHausnummer");
+const QString kLinkNamensnummer = QStringLiteral("AX_Namensnummer_istBestandteilVon#AX_Buchungsblatt");
+const QString kLinkBenennt = QStringLiteral("AX_Namensnummer_benennt#AX_Person");
+const QString kLinkHat = QStringLiteral("AX_Person_hat#AX_Anschrift");
+
+// One row of table Alkis being built: a value per column, Null until written.
+struct Zeile
+{
+    const QHash<QString, int>* index = nullptr;
+    QHash<QString, int>* exakt = nullptr;   // names as the code writes them
+    std::vector<Wert> werte;
+    std::vector<char> geschrieben;
+
+    int Nr(const QString& spalte) const
+    {
+        auto e = exakt->constFind(spalte);
+        if (e != exakt->constEnd())
+            return *e;
+        auto it = index->constFind(Falten(spalte));
+        if (it == index->constEnd())
+            throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden."));
+        exakt->insert(spalte, *it);
+        return *it;
+    }
+    void Setzen(const QString& spalte, const QString& wert)
+    {
+        int n = Nr(spalte);
+        werte[n] = Wert(wert.isNull() ? QStringLiteral("") : wert);
+        geschrieben[n] = 1;
+    }
+    bool IstNull(const QString& spalte) const { return werte[Nr(spalte)].IstNull(); }
+    QString Text(const QString& spalte) const { return werte[Nr(spalte)].Text(); }
+};
+
+class Reorganisation
+{
+public:
+    explicit Reorganisation(Datenbank& db) : db_(db) {}
+    ReorganisationsZähler Ausführen();
+
+private:
+    Datenbank& db_;
+    ReorganisationsZähler z_;
+    QString tabelle_;   // current table name of the error lines
+    QStringList spalten_;
+    QHash<QString, int> spaltenIndex_;
+    QHash<QString, int> exakt_;
+    QHash<QString, std::shared_ptr<Nachschlag>> nachschläge_;
+    QHash<QString, QStringList> listen_;
+    QHash<QByteArray, QString> änderungen_;
+
+    const QStringList& Liste(const QString& liste)
+    {
+        auto it = listen_.constFind(liste);
+        if (it == listen_.constEnd())
+            it = listen_.insert(liste, liste.split(QLatin1Char('#')));
+        return *it;
+    }
+    // The UPDATE statement for the set of written columns.
+    const QString& Änderung(const std::vector<char>& geschrieben)
+    {
+        const QByteArray maske(geschrieben.data(), static_cast<qsizetype>(geschrieben.size()));
+        auto it = änderungen_.constFind(maske);
+        if (it == änderungen_.constEnd()) {
+            QStringList sets;
+            int n = 0;
+            for (size_t c = 0; c < geschrieben.size(); ++c)
+                if (geschrieben[c])
+                    sets << QStringLiteral("%1 = ?%2").arg(Bezeichner(spalten_[static_cast<int>(c)])).arg(++n);
+            it = änderungen_.insert(maske, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                                .arg(Bezeichner(ALKISTabellenName), sets.join(QLatin1String(", ")))
+                                                .arg(n + 1));
+        }
+        return *it;
+    }
+
+    // The run's error policy: three outputs, then the next operation.
+    void Fehler(const std::exception_ptr& e)
+    {
+        const FehlerText f = FehlerAus(e);
+        const QString E = QStringLiteral("Err: ") + f.beschreibung;
+        Log(QStringLiteral(", ") + E + QStringLiteral(", Feld: ") + tabelle_ + QStringLiteral("..."));
+        if (E.contains(QStringLiteral("Das Feld ist zu klein für die Datenmenge, die Sie hinzufügen wollten")))
+            LogBlock({QStringLiteral(", ") + E,
+                      QStringLiteral(", Knoten: ") + tabelle_ +
+                          QStringLiteral(" in \"ALKIS_Knoten.dat\" als \"dbMemo\" definieren...")});
+        else
+            Log(QStringLiteral(", ") + E + QStringLiteral("..."));
+        Protokoll(QStringLiteral(", ") + E + QStringLiteral("..."));
+    }
+    template <class F>
+    void R(F&& f)
+    {
+        try {
+            f();
+        } catch (...) {
+            Fehler(std::current_exception());
+        }
+    }
+
+    const Nachschlag& N(const QString& tabelle, const QString& index, const QString& felder)
+    {
+        const QString schlüssel = tabelle + QLatin1Char('\x01') + index + QLatin1Char('\x01') + felder;
+        auto it = nachschläge_.constFind(schlüssel);
+        if (it == nachschläge_.constEnd())
+            it = nachschläge_.insert(schlüssel, std::make_shared<Nachschlag>(db_, tabelle, index, felder));
+        return **it;
+    }
+    QString Suchen(const QString& tabelle, const QString& index, const QString& schlüssel, const QString& felder)
+    {
+        return N(tabelle, index, felder).Suchen(schlüssel);
+    }
+
+    void SpaltenAnlegen();
+    void Fortschritt(int i, const QString& text)
+    {
+        if (i % 100 == 0) {
+            Balken1(i);
+            Label(text + QString::number(i));
+            Ereignisse();
+        }
+    }
+    // Writes value i of the answer into column (list entry i) + "_" + type.
+    void Schreiben(Zeile& z, const QString& typ, const QString& liste, const QString& antwort, bool person = false);
+    void Hauptschleife(const struct BuchungsZeilen& b);
+    void Zeilenschritte(Zeile& z);
+    void Lagebezeichnungen(Zeile& z);
+    void Lagetext(Zeile& z);
+    void Datenbankreorganisation();
+    void Namensnummern();
+};
+
+struct BuchungsZeile
+{
+    int flurstück = 0;                 // position of the parcel in table order
+    QString stelle;                     // id_AX_Buchungsstelle
+    std::optional<QString> an;          // id_an_AX_Buchungsstelle (first row only)
+    QString antwort;                    // the booking place's attributes (empty: not found)
+};
+struct BuchungsZeilen
+{
+    std::vector<BuchungsZeile> zeilen;
+    long long flurstücke = 0;
+};
+
+void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& liste, const QString& antwort, bool person)
+{
+    if (antwort.isEmpty())
+        return;
+    const QStringList& felder = Liste(liste);
+    const QStringList werte = antwort.split(QLatin1Char('#'));
+    for (qsizetype i = 0; i < werte.size(); ++i) {
+        if (i >= felder.size()) {
+            if (person) {
+                ++z_.person;
+                Protokoll(QStringLiteral(", AX_Person Index außerhalb des gültigen Bereichs..."));
+            } else {
+                R([] { throw std::out_of_range("Index"); });
+            }
+            continue;
+        }
+        R([&] { z.Setzen(felder[i].trimmed() + QLatin1Char('_') + typ, werte[i]); });
+    }
+}
+
+void Reorganisation::SpaltenAnlegen()
+{
+    // Group 1: the parcel's own columns, except its point and its arcs.
+    Datensatz flst = Datensatz::Tabelle(db_, QStringLiteral("AX_Flurstueck"));
+    QStringList flstSpalten = flst.Felder();
+    flst.Schließen();
+    for (const QString& s : flstSpalten) {
+        if (s.compare(QLatin1String("position"), Qt::CaseInsensitive) == 0 ||
+            s.compare(QLatin1String("gml:Arc"), Qt::CaseInsensitive) == 0)
+            continue;
+        int typ = DAO_FieldType(db_, QStringLiteral("AX_Flurstueck"), s);
+        if (!DAO_FieldExists(db_, ALKISTabellenName, s))
+            DAO_CreateField(db_, ALKISTabellenName, s, typ, 0);
+    }
+    auto feld = [&](const QString& name, int typ) {
+        if (typ != 0 && !DAO_FieldExists(db_, ALKISTabellenName, name))
+            DAO_CreateField(db_, ALKISTabellenName, name, typ, 0);
+    };
+    auto gruppe = [&](const QString& typ, const QString& liste) {
+        tabelle_ = typ;
+        const bool tabelle = DAO_TableExists(db_, typ);
+        for (const QString& roh : liste.split(QLatin1Char('#'))) {
+            const QString f = roh.trimmed();
+            int t = DAO_FieldType(db_, typ, f);
+            if (t == 0 && tabelle) {
+                // An attribute the node file lacks: an empty text field, so that the
+                // lookups of this type keep working instead of failing on every row.
+                R([&] {
+                    db_.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(255) COLLATE NOCASE DEFAULT ''")
+                                      .arg(Bezeichner(typ), Bezeichner(f)));
+                });
+                t = dbText;
+            }
+            if (t == 0)
+                t = dbText;
+            feld(f + QLatin1Char('_') + typ, t);
+        }
+    };
+    gruppe(QStringLiteral("AX_Buchungsstelle"), kListeBuchungsstelle);
+    feld(QStringLiteral("id_AX_Buchungsstelle"), dbMemo);
+    feld(QStringLiteral("id_an_AX_Buchungsstelle"), dbMemo);
+    gruppe(QStringLiteral("AX_Buchungsblatt"), kListeBlatt);
+    gruppe(QStringLiteral("AX_Buchungsblattbezirk"), kListeBezirk);
+    gruppe(QStringLiteral("AX_Gemeinde"), kListeGemeinde);
+    gruppe(QStringLiteral("AX_Gemarkung"), kListeGemarkung);
+    gruppe(QStringLiteral("AX_Dienststelle"), kListeDienststelle);
+    gruppe(QStringLiteral("AX_LagebezeichnungKatalogeintrag"), kListeKatalog);
+    feld(QStringLiteral("Straßenschlüssel"), dbMemo);
+    feld(QStringLiteral("Lagebezeichnung"), dbMemo);
+    gruppe(QStringLiteral("AX_LagebezeichnungMitHausnummer"), kListeMitHsnr);
+    feld(QStringLiteral("id_AX_LagebezeichnungMitHausnummer"), dbMemo);
+    gruppe(QStringLiteral("AX_LagebezeichnungOhneHausnummer"), kListeOhneHsnr);
+    feld(QStringLiteral("id_AX_LagebezeichnungOhneHausnummer"), dbMemo);
+    gruppe(QStringLiteral("AX_Namensnummer"), kListeNamensnummer);
+    feld(QStringLiteral("id_AX_Namensnummer"), dbMemo);
+    feld(QStringLiteral("AnzZeilen_AX_Namensnummer"), dbText);
+    gruppe(QStringLiteral("AX_Person"), kListePerson);
+    gruppe(QStringLiteral("AX_Anschrift"), kListeAnschrift);
+    tabelle_ = QStringLiteral("AP_PTO");
+    for (const char* s : {"id_AP_PTO", "position_AP_PTO", "Hochwert", "Rechtswert"})
+        feld(QString::fromUtf8(s), dbText);
+
+    // The lookup indexes.
+    const std::pair<const char*, const char*> indexe[] = {
+        {"AP_PTO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
+        {"AX_Buchungsblattbezirk", "schluessel"},
+        {"AX_Gemeinde", "gemeindekennzeichen"},
+        {"AX_Gemarkung", "schluessel"},
+        {"AX_Dienststelle", "schluesselGesamt"},
+        {"AX_Buchungsstelle_an#ori_Buchungsstelle", "ori_Buchungsstelle"},
+        {"AX_LagebezeichnungKatalogeintrag", "schluessel"},
+        {"AX_Namensnummer_istBestandteilVon#AX_Buchungsblatt", "AX_Buchungsblatt"},
+    };
+    for (const auto& [t, s] : indexe)
+        if (!DAO_IndexExists(db_, QString::fromUtf8(t), QString::fromUtf8(s)))
+            DAO_CreateIndex(db_, QString::fromUtf8(t), QString::fromUtf8(s), false, false, QString());
+
+    Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Bezeichner(ALKISTabellenName)));
+    spalten_.clear();
+    spaltenIndex_.clear();
+    for (int i = 0; i < a.Spalten(); ++i) {
+        spalten_ << a.SpaltenName(i);
+        spaltenIndex_.insert(Falten(a.SpaltenName(i)), i);
+    }
+}
+
+}  // namespace
+
+QStringList ReorganisationsBericht(const ReorganisationsZähler& z)
+{
+    const std::pair<long long, const char*> liste[] = {
+        {z.anschrift, "AX_Anschrift\"  "},
+        {z.buchungsblatt, "AX_Buchungsblatt\"  "},
+        {z.buchungsblattbezirk, "AX_Buchungsblattbezirk\"  "},
+        {z.dienststelle, "AX_Dienststelle\" "},
+        {z.gemarkung, "AX_Gemarkung\" "},
+        {z.gemeinde, "AX_Gemeinde\" "},
+        {z.lageMitHsnr, "AX_LagebezeichnungMitHausnummer\" "},
+        {z.lageOhneHsnr, "AX_LagebezeichnungOhneHausnummer\" "},
+        {z.namensnummer, "AX_Namensnummer\" "},
+        {z.namensnummerId, "AX_NamensnummerId\" "},
+        {z.namensnummerPerson, "AX_NamensnummerPerson\" "},
+        {z.person, "AX_Person\" "},
+        {z.personAnschrift, "AX_PersonAnschrift\" "},
+        {z.lageAusMitHsnr, "LagebezeichnungAusMitHsnr\" "},
+        {z.lageAusOhneHsnr, "LagebezeichnungAusOhneHsnr\" "},
+        {z.idBuchungsblatt, "id_AX_Buchungsblatt\" "},
+        {z.positionAPPTO, "position_AP_PTO\" "},
+    };
+    QStringList zeilen;
+    for (const auto& [wert, name] : liste)
+        if (wert > 0)
+            zeilen << QStringLiteral(", Hinweis: ") + QString::number(wert) + QStringLiteral(" \"") +
+                          QString::fromUtf8(name) + QStringLiteral("ohne Bezug...");
+    return zeilen;
+}
+
+namespace {
+
+ReorganisationsZähler Reorganisation::Ausführen()
+{
+    auto& f = ZusammenstellungFenster();
+    // 1. Start.
+    Label(QStringLiteral("XML-Reorganisation-Datenbank erzeugen..."));
+    Ereignisse();
+    Log(f.chkWriteAlkisProtokolldatei == 1 ? QStringLiteral(", Protokoll in Datei deaktiviert...")
+                                           : QStringLiteral(", Protokoll in Datei aktiviert..."));
+    // 2. Columns and lookup indexes.
+    R([&] { SpaltenAnlegen(); });
+
+    // 3. Booking-place assignment.
+    BuchungsZeilen b;
+    R([&] {
+        Label(QStringLiteral("XML-Reorganisation AX_Buchungsstelle zuordnen..."));
+        Ereignisse();
+        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT id FROM \"AX_Flurstueck\" ORDER BY rowid"));
+        std::vector<QString> ids;
+        while (a.Schritt())
+            ids.push_back(a.IstNull(0) ? QString() : a.Text(0));
+        a = Anweisung();
+        b.flurstücke = static_cast<long long>(ids.size());
+        Balken2(0, 6);
+        Balken1(0, static_cast<int>(ids.size()));
+        for (size_t p = 0; p < ids.size(); ++p) {
+            const int i = static_cast<int>(p) + 1;
+            Fortschritt(i, QStringLiteral("XML-Reorganisation AX_Buchungsstelle zuordnen, Zeile: "));
+            QString eigene;
+            R([&] { eigene = Suchen(kLinkGebucht, QStringLiteral("id"), ids[p], QStringLiteral("AX_Buchungsstelle")); });
+            QStringList verweise;
+            QString liste;
+            R([&] {
+                liste = Suchen(kLinkAn, QStringLiteral("ori_Buchungsstelle"), eigene, QStringLiteral("id"));
+                liste.replace(kTrennerZeile, QStringLiteral(";"));
+            });
+            std::vector<BuchungsZeile> neue;
+            BuchungsZeile erste;
+            erste.flurstück = static_cast<int>(p);
+            erste.stelle = eigene;
+            int nochZuAddieren = 0;
+            if (!liste.isEmpty()) {
+                erste.an = liste;
+                const int c = static_cast<int>(liste.count(QLatin1Char(';')));
+                if (c == 0) {
+                    nochZuAddieren = 1;
+                } else {
+                    erste.stelle = TextFeld(liste, c + 1, QStringLiteral(";"));
+                    nochZuAddieren = c;
+                }
+            }
+            neue.push_back(erste);
+            while (nochZuAddieren > 0) {
+                BuchungsZeile z;
+                z.flurstück = static_cast<int>(p);
+                z.stelle = TextFeld(liste, nochZuAddieren, QStringLiteral(";"));
+                --nochZuAddieren;
+                neue.push_back(z);
+            }
+            tabelle_ = QStringLiteral("AX_Buchungsstelle");
+            for (BuchungsZeile& z : neue) {
+                R([&] { z.antwort = Suchen(QStringLiteral("AX_Buchungsstelle"), QStringLiteral("id"), z.stelle, kKopieBuchungsstelle); });
+                b.zeilen.push_back(std::move(z));
+            }
+        }
+    });
+
+    // 4. Main loop.
+    R([&] { Hauptschleife(b); });
+    b.zeilen.clear();
+    b.zeilen.shrink_to_fit();
+
+    // 5. Database reorganisation.
+    R([&] { Datenbankreorganisation(); });
+
+    // 6.-8. One row per name number, with person and address.
+    R([&] { Namensnummern(); });
+
+    // 9. Final report; 10. completion line.
+    for (const QString& zeile : ReorganisationsBericht(z_))
+        Log(zeile);
+    Protokoll(QStringLiteral(", ALKIS-Zusammenstellung komplett..."));
+    Balken1(f.sevProgressBar1Max);
+    Ereignisse();
+    return z_;
+}
+
+void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
+{
+    Label(QStringLiteral("XML-Reorganisation..."));
+    Ereignisse();
+    Balken2(1);
+    const int anzahl = static_cast<int>(b.zeilen.size());
+    Balken1(0, anzahl);
+
+    // The parcel records, read in the same order as for the booking places.
+    Anweisung flst = db_.Vorbereiten(QStringLiteral("SELECT * FROM \"AX_Flurstueck\" ORDER BY rowid"));
+    QStringList flstSpalten;
+    for (int i = 0; i < flst.Spalten(); ++i)
+        flstSpalten << flst.SpaltenName(i);
+    int arcSpalte = -1;
+    std::vector<int> ziel(flstSpalten.size(), -1);
+    for (int i = 0; i < flstSpalten.size(); ++i) {
+        if (flstSpalten[i].compare(QLatin1String("gml:Arc"), Qt::CaseInsensitive) == 0) {
+            arcSpalte = i;
+            continue;
+        }
+        if (flstSpalten[i].compare(QLatin1String("position"), Qt::CaseInsensitive) == 0)
+            continue;
+        ziel[i] = spaltenIndex_.value(Falten(flstSpalten[i]), -1);
+    }
+    const int außen = spaltenIndex_.value(Falten(QStringLiteral("gml:exterior")), -1);
+    const int innen = spaltenIndex_.value(Falten(QStringLiteral("gml:interior")), -1);
+
+    QStringList platz;
+    QStringList namen;
+    for (int i = 0; i < spalten_.size(); ++i) {
+        platz << QStringLiteral("?%1").arg(i + 1);
+        namen << Bezeichner(spalten_[i]);
+    }
+    const QString einfügen = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(Bezeichner(ALKISTabellenName), namen.join(QLatin1String(", ")),
+                                      platz.join(QLatin1String(", ")));
+
+    Transaktion t(db_);
+    int aktuell = -1;
+    std::vector<Wert> flstWerte(flstSpalten.size());
+    QString arcs;
+    for (int i = 1; i <= anzahl; ++i) {
+        Fortschritt(i, QStringLiteral("XML-Reorganisation, Zeile: "));
+        const BuchungsZeile& bz = b.zeilen[static_cast<size_t>(i - 1)];
+        while (aktuell < bz.flurstück) {
+            if (!flst.Schritt())
+                throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
+            ++aktuell;
+            if (aktuell == bz.flurstück) {
+                for (int s = 0; s < flstSpalten.size(); ++s)
+                    flstWerte[s] = flst.Spalte(s);
+                arcs = arcSpalte >= 0 ? flstWerte[arcSpalte].Text() : QString();
+            }
+        }
+        Zeile z;
+        z.index = &spaltenIndex_;
+        z.exakt = &exakt_;
+        z.werte.assign(spalten_.size(), Wert());
+        z.geschrieben.assign(spalten_.size(), 0);
+        for (int s = 0; s < flstSpalten.size(); ++s)
+            if (ziel[s] >= 0)
+                z.werte[ziel[s]] = flstWerte[s];
+        // Arcs become point chains in the row's rings.
+        if (!arcs.isEmpty()) {
+            R([&] {
+                for (const QString& bogen : arcs.split(QLatin1Char(';'))) {
+                    if (bogen.isEmpty())
+                        continue;
+                    const QString kette = KreisbogenAus3Punkten(bogen, 0.0001);
+                    for (int s : {außen, innen})
+                        if (s >= 0 && !z.werte[s].IstNull()) {
+                            QString r = z.werte[s].Text();
+                            if (!r.isEmpty() && r.contains(bogen))
+                                z.werte[s] = Wert(r.replace(bogen, kette));
+                        }
+                }
+            });
+        }
+        R([&] { z.Setzen(QStringLiteral("id_AX_Buchungsstelle"), bz.stelle); });
+        if (bz.an)
+            R([&] { z.Setzen(QStringLiteral("id_an_AX_Buchungsstelle"), *bz.an); });
+        tabelle_ = QStringLiteral("AX_Buchungsstelle");
+        Schreiben(z, QStringLiteral("AX_Buchungsstelle"), kKopieBuchungsstelle, bz.antwort);
+
+        Zeilenschritte(z);
+
+        R([&] {
+            Anweisung a = db_.Vorbereiten(einfügen);
+            for (size_t s = 0; s < z.werte.size(); ++s)
+                a.Binden(static_cast<int>(s) + 1, z.werte[s]);
+            a.Ausführen();
+        });
+    }
+    flst = Anweisung();
+    t.Bestätigen();
+    Balken1(anzahl);
+    Ereignisse();
+    ZusammenstellungFenster().Timer3 = true;
+}
+
+void Reorganisation::Zeilenschritte(Zeile& z)
+{
+    const QString stelle = z.Text(QStringLiteral("id_AX_Buchungsstelle"));
+    // Step 1, sheet link.
+    R([&] {
+        const QString blatt = Suchen(kLinkBlatt, QStringLiteral("id"), stelle, QStringLiteral("AX_Buchungsblatt"));
+        z.Setzen(QStringLiteral("id_AX_Buchungsblatt"), blatt);
+        if (blatt.contains(kTrennerZeile)) {
+            ++z_.idBuchungsblatt;
+            Protokoll(QStringLiteral(", id_AX_Buchungsblatt, Index: ") + stelle + QStringLiteral(" Mehrfachbuchung..."));
+        }
+        if (blatt.isEmpty()) {
+            ++z_.idBuchungsblatt;
+            Protokoll(QStringLiteral(", id_AX_Buchungsblatt, Index: ") + stelle + QStringLiteral(" ohne Bezug..."));
+        }
+    });
+    // Step 2, sheet.
+    R([&] {
+        tabelle_ = QStringLiteral("AX_Buchungsblatt");
+        const QString schlüssel = z.Text(QStringLiteral("id_AX_Buchungsblatt"));
+        const QString antwort = Suchen(tabelle_, QStringLiteral("id"), schlüssel, kListeBlatt);
+        if (antwort.isEmpty()) {
+            ++z_.buchungsblatt;
+            Protokoll(QStringLiteral(", AX_Buchungsblatt, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
+        } else {
+            Schreiben(z, tabelle_, kListeBlatt, antwort);
+        }
+    });
+    // Step 3, district.
+    R([&] {
+        tabelle_ = QStringLiteral("AX_Buchungsblattbezirk");
+        const QString spalte = QStringLiteral("buchungsblattbezirk_AX_Buchungsblatt");
+        if (z.IstNull(spalte)) {
+            ++z_.buchungsblattbezirk;
+            Protokoll(QStringLiteral(", AX_Buchungsblattbezirk, Index: ") + z.Text(spalte) + QStringLiteral(" ohne Bezug..."));
+        } else {
+            Schreiben(z, tabelle_, kListeBezirk,
+                      Suchen(tabelle_, QStringLiteral("schluessel"), z.Text(spalte), kListeBezirk));
+        }
+    });
+    // Step 4, municipality.
+    R([&] {
+        tabelle_ = QStringLiteral("AX_Gemeinde");
+        const QString schlüssel = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
+        QString antwort = Suchen(tabelle_, QStringLiteral("gemeindekennzeichen"), schlüssel, kListeGemeinde);
+        if (antwort.isEmpty()) {
+            ++z_.gemeinde;
+            Protokoll(QStringLiteral(", AX_Gemeinde, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
+            return;
+        }
+        if (antwort.contains(kTrennerZeile)) {
+            Protokoll(QStringLiteral(", AX_Gemeinde, Index: ") + schlüssel + QStringLiteral(" mehrere Schlüssel..."));
+            antwort = TextFeld(antwort, 1, kTrennerZeile);
+        }
+        Schreiben(z, tabelle_, kListeGemeinde, antwort);
+    });
+    // Step 5, cadastral district.
+    R([&] {
+        tabelle_ = QStringLiteral("AX_Gemarkung");
+        const QString schlüssel = z.Text(QStringLiteral("gemarkung"));
+        QString antwort = Suchen(tabelle_, QStringLiteral("schluessel"), schlüssel, kListeGemarkung);
+        if (antwort.isEmpty()) {
+            ++z_.gemarkung;
+            Protokoll(QStringLiteral(", AX_Gemarkung, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
+            return;
+        }
+        if (antwort.contains(kTrennerZeile)) {
+            Protokoll(QStringLiteral(", AX_Gemarkung, Index: ") + schlüssel + QStringLiteral(" mehrere Schlüssel..."));
+            antwort = TextFeld(antwort, 1, kTrennerZeile);
+        }
+        Schreiben(z, tabelle_, kListeGemarkung, antwort);
+    });
+    // Step 6, the parcel's label point.
+    R([&] {
+        z.Setzen(QStringLiteral("id_AP_PTO"),
+                 Suchen(kLinkPTO, QStringLiteral("AX_Flurstueck"), z.Text(QStringLiteral("id")), QStringLiteral("id")));
+    });
+    R([&] {
+        if (!z.IstNull(QStringLiteral("id_AP_PTO")))
+            z.Setzen(QStringLiteral("id_AP_PTO"), TextFeld(z.Text(QStringLiteral("id_AP_PTO")), 1, kTrennerZeile));
+    });
+    R([&] {
+        z.Setzen(QStringLiteral("position_AP_PTO"), Suchen(QStringLiteral("AP_PTO"), QStringLiteral("id"),
+                                                           z.Text(QStringLiteral("id_AP_PTO")), QStringLiteral("position")));
+    });
+    R([&] {
+        const QString spalte = QStringLiteral("position_AP_PTO");
+        if (z.IstNull(spalte)) {
+            ++z_.positionAPPTO;
+            Protokoll(QStringLiteral(", position_AP_PTO ohne Bezug..."));
+            z.Setzen(QStringLiteral("Rechtswert"), QString());
+            z.Setzen(QStringLiteral("Hochwert"), QString());
+        } else {
+            const QString p = z.Text(spalte);
+            z.Setzen(QStringLiteral("Rechtswert"), p.isEmpty() ? QString() : TextFeld(p, 1, QStringLiteral(" ")));
+            z.Setzen(QStringLiteral("Hochwert"), p.isEmpty() ? QString() : TextFeld(p, 2, QStringLiteral(" ")));
+        }
+    });
+    // Step 7, service office.
+    R([&] {
+        tabelle_ = QStringLiteral("AX_Dienststelle");
+        const QString gz = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
+        const QString schlüssel = gz.mid(0, 2) + QStringLiteral("00") + gz.mid(5, 2);
+        QString antwort = Suchen(tabelle_, QStringLiteral("schluesselGesamt"), schlüssel, kListeDienststelle);
+        if (antwort.isEmpty()) {
+            ++z_.dienststelle;
+            Protokoll(QStringLiteral(", AX_Dienststelle, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
+            return;
+        }
+        if (antwort.contains(kTrennerZeile))
+            antwort = TextFeld(antwort, 1, kTrennerZeile);
+        Schreiben(z, tabelle_, kListeDienststelle, antwort);
+    });
+    // Steps 8 to 10, location labels and location text.
+    Lagebezeichnungen(z);
+    Lagetext(z);
+    // Step 11, the sheet's name numbers.
+    R([&] { z.Setzen(QStringLiteral("AnzZeilen_AX_Namensnummer"), QStringLiteral("0001")); });
+    R([&] {
+        tabelle_ = QStringLiteral("AX_Namensnummer");
+        const QString blatt = z.Text(QStringLiteral("id_AX_Buchungsblatt"));
+        const QString antwort = Suchen(kLinkNamensnummer, QStringLiteral("AX_Buchungsblatt"), blatt, QStringLiteral("id"));
+        if (antwort.isEmpty()) {
+            ++z_.namensnummer;
+            Protokoll(QStringLiteral(", AX_Namensnummer, Index: ") + blatt + QStringLiteral(" ohne Bezug..."));
+            return;
+        }
+        const QStringList sätze = antwort.split(kTrennerZeile);
+        const qsizetype n = sätze.size();
+        if (n > 1) {
+            z.Setzen(QStringLiteral("AnzZeilen_AX_Namensnummer"), ZahlFormat(static_cast<double>(n), QStringLiteral("0000")));
+            QStringList ids;
+            for (const QString& s : sätze)
+                ids << s.split(QLatin1Char('#')).first();
+            z.Setzen(QStringLiteral("id_AX_Namensnummer"), ids.join(kTrennerZeile));
+        } else {
+            z.Setzen(QStringLiteral("id_AX_Namensnummer"), sätze.first().split(QLatin1Char('#')).first());
+        }
+    });
+}
+
+void Reorganisation::Lagebezeichnungen(Zeile& z)
+{
+    struct Art
+    {
+        QString tabelle, link, linkFeld, liste, lbSpalte;
+        long long* zähler;
+        bool vorherPrüfen;
+    };
+    const Art arten[] = {
+        {QStringLiteral("AX_LagebezeichnungMitHausnummer"), kLinkMitHsnr, QStringLiteral("ori_LagebezeichnungMitHausnummer"),
+         QStringLiteral("id#lagebezeichnung#lage#hausnummer"), QStringLiteral("lagebezeichnung_AX_LagebezeichnungMitHausnummer"),
+         &z_.lageMitHsnr, false},
+        {QStringLiteral("AX_LagebezeichnungOhneHausnummer"), kLinkOhneHsnr,
+         QStringLiteral("ori_LagebezeichnungOhneHausnummer"), QStringLiteral("id#lagebezeichnung#lage"),
+         QStringLiteral("lagebezeichnung_AX_LagebezeichnungOhneHausnummer"), &z_.lageOhneHsnr, true},
+    };
+    for (const Art& art : arten) {
+        tabelle_ = art.tabelle;
+        const QString linkSpalte = QStringLiteral("id_") + art.tabelle;
+        const QString id = z.Text(QStringLiteral("id"));
+        QString link;
+        bool weiter = true;
+        R([&] {
+            link = Suchen(art.link, QStringLiteral("id"), id, art.linkFeld);
+            if (!art.vorherPrüfen)
+                z.Setzen(linkSpalte, link);
+        });
+        R([&] {
+            if (link.isEmpty()) {
+                ++*art.zähler;
+                Protokoll(QStringLiteral(", ") + art.tabelle + QStringLiteral(", Index: ") + id + QStringLiteral(" ohne Bezug..."));
+                weiter = false;
+            } else if (art.vorherPrüfen) {
+                z.Setzen(linkSpalte, link);
+            }
+        });
+        if (!weiter || link.isEmpty())
+            continue;
+        const QStringList ids = link.split(QLatin1Char(';'));
+        const QStringList felder = art.liste.split(QLatin1Char('#'));
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            QStringList werte;
+            R([&] {
+                const QString antwort = Suchen(art.tabelle, QStringLiteral("id"), TrimZeichen(ids[i], QStringLiteral(" ")), art.liste);
+                if (!antwort.isEmpty())
+                    werte = antwort.split(QLatin1Char('#'));
+            });
+            for (qsizetype k = 0; k < werte.size(); ++k) {
+                R([&] {
+                    if (k >= felder.size())
+                        throw std::out_of_range("Index");
+                    QString wert = werte[k];
+                    if (felder[k] == QLatin1String("lage") && wert.isEmpty()) {
+                        const QString lb = TextFeld(z.Text(art.lbSpalte), static_cast<int>(i) + 1, QStringLiteral(";"));
+                        if (Val(lb.left(2)) > 0)
+                            wert = Suchen(QStringLiteral("AX_LagebezeichnungKatalogeintrag"), QStringLiteral("schluessel"), lb,
+                                          QStringLiteral("bezeichnung"));
+                        else
+                            wert = lb;
+                    }
+                    const QString spalte = felder[k] + QLatin1Char('_') + art.tabelle;
+                    if (i == 0)
+                        z.Setzen(spalte, wert);
+                    else
+                        z.Setzen(spalte, z.Text(spalte) + QLatin1Char(';') + wert);
+                });
+            }
+        }
+    }
+}
+
+QString LageSchlüssel(const QString& eintrag)
+{
+    if (IstPositiveZahl(eintrag.left(11)))
+        return MidVonRechts(eintrag, 1, 5);
+    return eintrag;
+}
+
+void Reorganisation::Lagetext(Zeile& z)
+{
+    const QString lageMit = QStringLiteral("lage_AX_LagebezeichnungMitHausnummer");
+    const QString hnrMit = QStringLiteral("hausnummer_AX_LagebezeichnungMitHausnummer");
+    const QString lbMit = QStringLiteral("lagebezeichnung_AX_LagebezeichnungMitHausnummer");
+    const QString lageOhne = QStringLiteral("lage_AX_LagebezeichnungOhneHausnummer");
+    const QString lbOhne = QStringLiteral("lagebezeichnung_AX_LagebezeichnungOhneHausnummer");
+    const QString LB = QStringLiteral("Lagebezeichnung");
+    const QString SS = QStringLiteral("Straßenschlüssel");
+    auto teil = [](const QStringList& l, qsizetype i) { return i < l.size() ? l[i] : QString(); };
+
+    R([&] { z.Setzen(LB, QString()); });
+    R([&] {
+        const QString idMit = QStringLiteral("id_AX_LagebezeichnungMitHausnummer");
+        if (!z.IstNull(idMit) && !z.Text(idMit).isEmpty()) {
+            // Stage 10.1.
+            if (z.IstNull(lageMit) || z.IstNull(hnrMit) || z.IstNull(lbMit)) {
+                ++z_.lageAusMitHsnr;
+                Protokoll(QStringLiteral(", err_LagebezeichnungAusMitHsnr, Index: ") + z.Text(idMit) + QStringLiteral(" ohne Bezug..."));
+                return;
+            }
+            const QStringList straßen = z.Text(lageMit).split(QLatin1Char(';'));
+            const QStringList nummern = z.Text(hnrMit).split(QLatin1Char(';'));
+            const QStringList einträge = z.Text(lbMit).split(QLatin1Char(';'));
+            QString text, schlüssel;
+            for (qsizetype i = 0; i < straßen.size(); ++i) {
+                QString straße = straßen[i];
+                const QString s = LageSchlüssel(teil(einträge, i));
+                if (TrimZeichen(straße, QStringLiteral(" ")).isEmpty())
+                    straße = s;
+                if (i == 0) {
+                    text = straße + QLatin1Char('$') + teil(nummern, i);
+                    schlüssel = s;
+                } else {
+                    text += QLatin1Char(';') + straße + QLatin1Char('$') + teil(nummern, i);
+                    schlüssel += QLatin1Char(';') + s;
+                }
+            }
+            z.Setzen(LB, text);
+            z.Setzen(SS, schlüssel);
+        } else {
+            // Stage 10.2.
+            if (!z.IstNull(lageOhne) && !z.Text(lageOhne).isEmpty() && !z.IstNull(lbOhne) && !z.Text(lbOhne).isEmpty()) {
+                const QStringList straßen = z.Text(lageOhne).split(QLatin1Char(';'));
+                const QStringList einträge = z.Text(lbOhne).split(QLatin1Char(';'));
+                QString text, schlüssel;
+                for (qsizetype i = 0; i < straßen.size(); ++i) {
+                    QString straße = straßen[i];
+                    const QString eintrag = teil(einträge, i);
+                    const QString s = LageSchlüssel(eintrag);
+                    if (TrimZeichen(straße, QStringLiteral(" ")).isEmpty())
+                        straße = s;
+                    const QString sTeil = TrimZeichen(eintrag, QStringLiteral(" ")).isEmpty() ? QStringLiteral("ohne") : s;
+                    if (i == 0) {
+                        text = straße;
+                        schlüssel = sTeil;
+                    } else {
+                        text += QLatin1Char(';') + straße;
+                        schlüssel += QLatin1Char(';') + sTeil;
+                    }
+                }
+                z.Setzen(LB, text);
+                z.Setzen(SS, schlüssel);
+            } else {
+                ++z_.lageAusOhneHsnr;
+                Protokoll(QStringLiteral(", LagebezeichnungAusOhneHsnr, Index: ") + z.Text(lageOhne) + QStringLiteral(" ohne Bezug..."));
+            }
+        }
+    });
+    // Stage 10.3, sorting and grouping.
+    R([&] {
+        if (!z.Text(LB).contains(QLatin1Char(';')))
+            return;
+        const QStringList einträge = z.Text(LB).split(QLatin1Char(';'));
+        const QStringList schlüssel = z.Text(SS).split(QLatin1Char(';'));
+        QStringList liste;
+        for (qsizetype i = 0; i < einträge.size(); ++i)
+            liste << einträge[i] + QLatin1Char('%') + teil(schlüssel, i);
+        std::stable_sort(liste.begin(), liste.end(),
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        QString text, sText, straße, nummern, sAktuell;
+        auto abschließen = [&] {
+            text = TrimZeichen(text + QStringLiteral("; ") + straße + QLatin1Char(' ') + nummern, QStringLiteral(" "));
+            sText = TrimZeichen(sText + QStringLiteral("; ") + sAktuell, QStringLiteral(" "));
+        };
+        for (qsizetype p = 0; p < liste.size(); ++p) {
+            const QString& item = liste[p];
+            const QString iStraße = TextFeld(TextFeld(item, 1, QStringLiteral("$")), 1, QStringLiteral("%"));
+            const QString iNummer = TextFeld(TextFeld(item, 2, QStringLiteral("$")), 1, QStringLiteral("%"));
+            const QString iSchlüssel = TextFeld(item, 2, QStringLiteral("%"));
+            if (p == 0) {
+                straße = iStraße;
+                sAktuell = iSchlüssel;
+                if (item.contains(QLatin1Char('$')))
+                    nummern = iNummer;
+            } else if (iStraße == straße) {
+                if (!TrimZeichen(TextFeld(item, 2, QStringLiteral("$")), QStringLiteral(" ")).isEmpty())
+                    nummern = nummern + QStringLiteral(", ") + iNummer;
+            } else {
+                abschließen();
+                straße = iStraße;
+                sAktuell = iSchlüssel;
+                if (item.contains(QLatin1Char('$')))
+                    nummern = iNummer;
+            }
+        }
+        abschließen();
+        z.Setzen(LB, text.mid(2));
+        z.Setzen(SS, sText.mid(2));
+    });
+    R([&] { z.Setzen(LB, TrimZeichen(z.Text(LB).replace(QLatin1Char('$'), QLatin1Char(' ')), QStringLiteral(" "))); });
+    R([&] {
+        const QString t = z.Text(lageOhne);
+        if (t.startsWith(QLatin1Char(';')))
+            z.Setzen(lageOhne, TrimZeichen(t.mid(1), QStringLiteral(" ")));
+    });
+}
+
+void Reorganisation::Datenbankreorganisation()
+{
+    Label(QStringLiteral("Datenbank Reorganisation..."));
+    Log(QStringLiteral(", Datenbank Reorganisation..."));
+    Ereignisse();
+    const QString pfad = db_.Pfad();
+    db_.Schließen();
+    Ereignisse();
+    KomprimierenWennNötig(pfad);
+    Ereignisse();
+    db_ = Datenbank::Öffnen(pfad);
+    db_.Arbeitsmodus();
+    ZusammenstellungFenster().Timer3 = false;
+}
+
+void Reorganisation::Namensnummern()
+{
+    const QString tab = Bezeichner(ALKISTabellenName);
+    // Step 12, doubling the rows.
+    Label(QStringLiteral("XML-Reorganisation-Zeilen entsprechend AX_Namensnummer doppeln..."));
+    Ereignisse();
+    Balken2(2);
+    struct Kopf
+    {
+        std::int64_t rowid;
+        int n;
+    };
+    std::vector<Kopf> köpfe;
+    {
+        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT rowid, \"AnzZeilen_AX_Namensnummer\" FROM %1 ORDER BY rowid").arg(tab));
+        while (a.Schritt())
+            köpfe.push_back({a.Ganzzahl(0), static_cast<int>(GanzzahlGerade(Val(a.Text(1))))});
+    }
+    {
+        const int anzahl = static_cast<int>(köpfe.size());
+        Balken1(0, anzahl);
+        Transaktion t(db_);
+        const QString kopie = QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE rowid = ?1").arg(tab);
+        for (int i = 1; i <= anzahl; ++i) {
+            if (i % 100 == 0) {
+                Balken1(i);
+                Label(QStringLiteral("XML-Reorganisation-Zeilen AX_Namensnummer doppeln, Zeile: ") + QString::number(i));
+                Ereignisse();
+            }
+            const Kopf& k = köpfe[static_cast<size_t>(i - 1)];
+            for (int j = 1; j <= k.n - 1; ++j)
+                R([&] {
+                    Anweisung a = db_.Vorbereiten(kopie);
+                    a.Binden(1, static_cast<std::int64_t>(k.rowid));
+                    a.Ausführen();
+                });
+        }
+        t.Bestätigen();
+        Balken1(ZusammenstellungFenster().sevProgressBar1Max);
+        Ereignisse();
+    }
+
+    // Step 13, one identifier per row, in the order of the parcel key, the booking place's
+    // running number and the sheet number.
+    Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren..."));
+    Ereignisse();
+    struct Satz
+    {
+        std::int64_t rowid;
+        std::optional<QString> fkz, lfd, blatt, id, idBlatt, idNN;
+    };
+    std::vector<Satz> sätze;
+    {
+        Anweisung a = db_.Vorbereiten(
+            QStringLiteral("SELECT rowid, \"flurstueckskennzeichen\", \"laufendeNummer_AX_Buchungsstelle\", "
+                           "\"buchungsblattnummerMitBuchstabenerweiterung_AX_Buchungsblatt\", \"id\", "
+                           "\"id_AX_Buchungsblatt\", \"id_AX_Namensnummer\" FROM %1 ORDER BY rowid")
+                .arg(tab));
+        auto opt = [&](int i) { return a.IstNull(i) ? std::optional<QString>() : std::optional<QString>(a.Text(i)); };
+        while (a.Schritt())
+            sätze.push_back({a.Ganzzahl(0), opt(1), opt(2), opt(3), opt(4), opt(5), opt(6)});
+    }
+    // The database's order: Null first, then text without regard to (ASCII) case.
+    auto vergleich = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        if (!a || !b)
+            return (a ? 1 : 0) - (b ? 1 : 0);
+        return Falten(*a).compare(Falten(*b));
+    };
+    std::vector<size_t> reihe(sätze.size());
+    for (size_t i = 0; i < reihe.size(); ++i)
+        reihe[i] = i;
+    std::stable_sort(reihe.begin(), reihe.end(), [&](size_t x, size_t y) {
+        const Satz& a = sätze[x];
+        const Satz& b = sätze[y];
+        int c = vergleich(a.fkz, b.fkz);
+        if (c == 0)
+            c = vergleich(a.lfd, b.lfd);
+        if (c == 0)
+            c = vergleich(a.blatt, b.blatt);
+        return c < 0;
+    });
+    const int anzahl = static_cast<int>(sätze.size());
+    Balken2(2);
+    Balken1(0, anzahl);
+    {
+        // The previous row's values start as empty texts; a value without content equals nothing.
+        std::optional<QString> vBlatt = QString(), vId = QString(), vLfd = QString();
+        int k = 0;
+        auto gleich = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+            return a && b && *a == *b;
+        };
+        for (int i = 1; i <= anzahl; ++i) {
+            if (i % 100 == 0) {
+                Balken1(i);
+                Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren, Zeile: ") + QString::number(i));
+                Ereignisse();
+            }
+            Satz& s = sätze[reihe[static_cast<size_t>(i - 1)]];
+            if (gleich(s.idBlatt, vBlatt) && gleich(s.id, vId) && gleich(s.lfd, vLfd))
+                ++k;
+            else
+                k = 1;
+            if (s.idNN && s.idNN->contains(kTrennerZeile))
+                s.idNN = TextFeld(*s.idNN, k, kTrennerZeile);
+            vBlatt = s.idBlatt;
+            vId = s.id;
+            vLfd = s.lfd;
+        }
+        Balken1(anzahl);
+        Ereignisse();
+    }
+
+    // Step 14, name number, person and address of every row.
+    Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen..."));
+    Ereignisse();
+    Balken2(3);
+    Balken1(0, anzahl);
+    Transaktion t(db_);
+    for (int i = 1; i <= anzahl; ++i) {
+        if (i % 100 == 0) {
+            Balken1(i);
+            Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen, Zeile: ") + QString::number(i));
+            Ereignisse();
+        }
+        Satz& s = sätze[reihe[static_cast<size_t>(i - 1)]];
+        Zeile z;
+        z.index = &spaltenIndex_;
+        z.exakt = &exakt_;
+        z.werte.assign(spalten_.size(), Wert());
+        z.geschrieben.assign(spalten_.size(), 0);
+        if (s.idNN)
+            R([&] { z.Setzen(QStringLiteral("id_AX_Namensnummer"), *s.idNN); });
+
+        std::optional<QString> idPerson, idAnschrift;
+        // Name number.
+        tabelle_ = QStringLiteral("AX_Namensnummer");
+        if (s.idNN) {
+            R([&] {
+                Schreiben(z, tabelle_, kListeNamensnummer,
+                          Suchen(tabelle_, QStringLiteral("id"), *s.idNN, kListeNamensnummer));
+            });
+        } else {
+            ++z_.namensnummerId;
+            Protokoll(QStringLiteral(", AX_Namensnummer ohne Bezug..."));
+        }
+        // Named person.
+        tabelle_ = kLinkBenennt;
+        if (s.idNN) {
+            R([&] {
+                idPerson = Suchen(kLinkBenennt, QStringLiteral("id"), *s.idNN, QStringLiteral("AX_Person"));
+                z.Setzen(QStringLiteral("id_AX_Person"), *idPerson);
+            });
+        } else {
+            ++z_.namensnummerPerson;
+            Protokoll(QStringLiteral(", AX_Namensnummer_benennt#AX_Person ohne Bezug..."));
+        }
+        // Person.
+        tabelle_ = QStringLiteral("AX_Person");
+        if (idPerson) {
+            R([&] {
+                const QString liste = kListePerson.mid(3);
+                Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idPerson, liste), true);
+            });
+        } else {
+            ++z_.person;
+            Protokoll(QStringLiteral(", AX_Person ohne Bezug..."));
+        }
+        // The person's address; of several addresses the first one is taken.
+        tabelle_ = kLinkHat;
+        if (idPerson) {
+            R([&] {
+                // Several addresses come as several link records ("}") or as one record
+                // listing them (";"); either way the joined key would find no address.
+                QString a = Suchen(kLinkHat, QStringLiteral("id"), *idPerson, QStringLiteral("AX_Anschrift"));
+                if (a.contains(kTrennerZeile) || a.contains(QLatin1Char(';'))) {
+                    Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift, Index: ") + *idPerson +
+                              QStringLiteral(" mehrere Schlüssel..."));
+                    a = TextFeld(TextFeld(a, 1, kTrennerZeile), 1, QStringLiteral(";"));
+                }
+                idAnschrift = a;
+                z.Setzen(QStringLiteral("id_AX_Anschrift"), a);
+            });
+        } else {
+            ++z_.personAnschrift;
+            Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift ohne Bezug..."));
+        }
+        // Address.
+        tabelle_ = QStringLiteral("AX_Anschrift");
+        if (idAnschrift) {
+            R([&] {
+                const QString liste = kListeAnschrift.mid(3);
+                Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idAnschrift, liste));
+            });
+        } else {
+            ++z_.anschrift;
+            Protokoll(QStringLiteral(", AX_Anschrift ohne Bezug..."));
+        }
+        // Store the written columns.
+        R([&] {
+            int n = 0;
+            Anweisung a = db_.Vorbereiten(Änderung(z.geschrieben));
+            for (size_t c = 0; c < z.werte.size(); ++c)
+                if (z.geschrieben[c])
+                    a.Binden(++n, z.werte[c]);
+            if (n == 0)
+                return;
+            a.Binden(n + 1, static_cast<std::int64_t>(s.rowid));
+            a.Ausführen();
+        });
+    }
+    t.Bestätigen();
+    Balken1(anzahl);
+    Ereignisse();
+}
+
+}  // namespace
+
+ReorganisationsZähler XMLReorganisation()
+{
+    Reorganisation r(ALKISDatenbank);
+    return r.Ausführen();
+}

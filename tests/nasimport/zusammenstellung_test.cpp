@@ -1,0 +1,236 @@
+// The compilation run end to end: NAS file -> working database -> table Alkis, with its
+// rows, log box, protocol and the missing-reference report.
+#include "zusammenstellung_fixture.h"
+
+#include <set>
+
+#define EXPECT_EQ_T(a, b) EXPECT_EQ(T(a), T(b))
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// One line per row of Alkis in the ordering stage's order.
+QStringList Zeilen(Zusammenstellung& t, const char* spalten)
+{
+    return t.nas.Spalte(QStringLiteral("SELECT concat(%1) FROM \"Alkis\" ORDER BY \"IDlfd_Nr\"").arg(S(spalten)));
+}
+}  // namespace
+
+TEST_F(Zusammenstellung, BeispieldatenGebenZeilenTexteUndProtokoll)
+{
+    Importieren(NasSample());
+    Kompilieren();
+
+    const char* sp = "\"IDlfd_Nr\",'|',\"Eigentümerposition\",'|',\"Flurstück\",'|',\"FKZ-Original\",'|',\"Fläche\",'|',"
+                     "\"Grundbuchblatt\",'|',\"BVNR\",'|',\"Name\",'|',\"Namenszusatz\",'|',\"Geburtsdatum\",'|',\"Straße\",'|',"
+                     "\"Ort\",'|',\"Namensnummer\",'|',\"Eigentümerzusatz\",'|',\"Anteil_Grundstück\",'|',\"Lagebezeichnung\",'|',"
+                     "\"Straßenschlüssel\",'|',\"Rechtswert\",'|',\"Hochwert\"";
+    EXPECT_EQ_T(Zeilen(*this, sp),
+              QStringList({S("0001|0001|00012/0000|12345600100012______|0001200.00|0815|1|Müller, Anna||01.05.1970|"
+                             "Lindenallee 7|12345 Musterstadt|0001|||Lindenallee 7, 9 a|01234|412020.000|5712015.000"),
+                           S("0002|0001|00013/0003|123456001000130003__|0001385.00|0815|2|Müller, Anna||01.05.1970|"
+                             "Lindenallee 7|12345 Musterstadt|0001|||Am Mühlenteich|Am Mühlenteich|412060.000|5712015.000"),
+                           S("0003|0001|00007/0000|12345700200007______|0002400.00|0816|1|||| | |0001|Erbengemeinschaft|||"
+                             "|413030.000|5713030.000"),
+                           S("0004|0002|00007/0000|12345700200007______|0002400.00|0816|1|Schulze, Bernd||| | |0001.01||1/2|||"
+                             "413030.000|5713030.000"),
+                           S("0005|0003|00007/0000|12345700200007______|0002400.00|0816|1|Schulze, Clara|geb. Weiß|| | |0001.02||"
+                             "1/2|||413030.000|5713030.000")}));
+    // District, office, court and state names, and the reference system.
+    EXPECT_EQ_T(Zeilen(*this, "\"Landkreis\",'|',\"Dienststelle\",'|',\"Amtsgericht\",'|',\"Land\",'|',\"Gemeinde\",'|',"
+                            "\"Gemeindeschlüssel\",'|',\"EPSG\",'|',\"MKZ\",'|',\"sonstigesBOV\",'|',\"Flächendifferenz\"")
+                  .first(),
+              S("Musterkreis|Katasteramt Musterkreis|Amtsgericht Musterstadt|Brandenburg|Musterstadt|12060020|25833|33|"
+                "... ohne Prüfung|ohne Verteilung"));
+
+    // The log box, newest line first.
+    EXPECT_EQ_T(LogZeilen(), QStringList({S(", Zieltabelle laden..."), S(", Daten ordnen..."), S(", Daten zusammenstellen..."),
+                                        S(", Hinweis: 1 \"LagebezeichnungAusOhneHsnr\" ohne Bezug..."),
+                                        S(", Hinweis: 2 \"AX_LagebezeichnungOhneHausnummer\" ohne Bezug..."),
+                                        S(", Hinweis: 2 \"AX_LagebezeichnungMitHausnummer\" ohne Bezug..."),
+                                        S(", Datenbank Reorganisation..."), S(", Protokoll in Datei aktiviert..."),
+                                        S(", ALKIS-Daten zusammenstellen..."), S(", XML-Reorganisation...")}));
+
+    // The protocol replaces the import's: it starts with the run's own first line.
+    QStringList prot = ProtokollZeilen();
+    ASSERT_GE(prot.size(), 10);
+    EXPECT_EQ_T(prot[0], S(", ALKIS-Zusammenstellung für \"") + ImportDatei + QLatin1Char('"'));
+    const QStringList erwartet = {S(", AX_LagebezeichnungOhneHausnummer, Index: DEBBAL0000000F01 ohne Bezug..."),
+                                  S(", AX_LagebezeichnungMitHausnummer, Index: DEBBAL0000000F02 ohne Bezug..."),
+                                  S(", AX_LagebezeichnungMitHausnummer, Index: DEBBAL0000000F03 ohne Bezug..."),
+                                  S(", AX_LagebezeichnungOhneHausnummer, Index: DEBBAL0000000F03 ohne Bezug..."),
+                                  S(", LagebezeichnungAusOhneHsnr, Index:  ohne Bezug..."),
+                                  S(", ALKIS-Zusammenstellung komplett..."), S(", Daten zusammenstellen...")};
+    EXPECT_EQ_T(prot.mid(1, erwartet.size()), erwartet);
+    EXPECT_TRUE(prot.contains(S("; Datei \"ALKIS-Zuordnung.dat\" abgearbeitet...")));
+    EXPECT_TRUE(prot.contains(S(", Zeile ALKIS: 00003,FKZ: 12345700200007000000")));
+    EXPECT_EQ_T(prot.last(), S(", ALKIS-Zusammenstellung beendet..."));
+
+    // The table's fields begin with the main grid's columns, in the grid's order.
+    Anweisung a = ALKISDatenbank.Vorbereiten(QStringLiteral("SELECT * FROM \"Alkis\" LIMIT 0"));
+    QStringList felder;
+    for (int i = 0; i < 6; ++i)
+        felder << a.SpaltenName(i);
+    EXPECT_EQ_T(felder, QStringList({S("Landkreis"), S("Katasteramt"), S("Gemeinde"), S("Gemeindeschlüssel"), S("Gemarkung"),
+                                   S("Gemarkungsschlüssel")}));
+    auto& f = ZusammenstellungFenster();
+    EXPECT_TRUE(f.btnNachKatavoEnabled);
+    EXPECT_EQ(f.GridDAOTabelle, S("AX_Flurstueck"));
+    EXPECT_EQ(f.Label1, S("Datenbank Reorganisation..."));
+    EXPECT_EQ(f.txtAntragsnr, S("AntragsNr.: 2024-0815"));
+    EXPECT_TRUE(dienst->einträge.empty());
+}
+
+TEST_F(Zusammenstellung, FaelleBuchungsstellenAnschriftenUndFehlendesBlatt)
+{
+    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
+    // The reader keeps one address link per person; a second link record makes the case
+    // of a person with two addresses.
+    ALKISDatenbank = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
+    ALKISDatenbank.Ausführen(QStringLiteral("INSERT INTO \"AX_Person_hat#AX_Anschrift\" VALUES ('DEBBAL0000000M01', 'DEBBAL0000000A01')"));
+    ALKISDatenbank.Schließen();
+    Kompilieren();
+
+    // A parcel whose booking place another refers to: a row for its own and one for the other.
+    EXPECT_EQ_T(Zeilen(*this, "\"Flurstückskennzeichen\",'|',\"Grundbuchblatt\",'|',\"BVNR\",'|',\"Name\",'|',\"Ort\",'|',"
+                            "\"Anteil_Sondereigentum\",'|',\"Geburtsdatum\",'|',\"Eigentümerposition\"")
+                  .filter(QStringLiteral("12345600100020")),
+              QStringList({S("12345600100020000000|0815|3|Müller, Anna|54321 Neudorf||01.05.1970|0001"),
+                           S("12345600100020000000|0900|1|Wagner, Dora| |1/4|24.12.1955|0002")}));
+    // The person with two addresses keeps the first one, and the protocol says so.
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\" WHERE \"id_AX_Person\" = 'DEBBAL0000000M01' AND "
+                                  "\"id_AX_Anschrift\" = 'DEBBAL0000000A02' AND \"Straße\" = 'Birkenweg 2'")),
+              QStringLiteral("3"));
+    EXPECT_TRUE(ProtokollZeilen().contains(
+        S(", AX_Person_hat#AX_Anschrift, Index: DEBBAL0000000M01 mehrere Schlüssel...")));
+    // The booking place without sheet: one row without owner.
+    EXPECT_EQ_T(Zeilen(*this, "\"Flurstückskennzeichen\",'|',\"Grundbuchblatt\",'|',\"Name\",'|',Nz(\"id_AX_Namensnummer\",'<null>')")
+                  .filter(QStringLiteral("12345600100021")),
+              QStringList({S("12345600100021000000|||<null>")}));
+    const QStringList prot = ProtokollZeilen();
+    for (const char* z : {", id_AX_Buchungsblatt, Index: DEBBAL0000000S06 ohne Bezug...",
+                          ", AX_Buchungsblatt, Index:  ohne Bezug...", ", AX_Buchungsblattbezirk, Index:  ohne Bezug...",
+                          ", AX_Namensnummer, Index:  ohne Bezug...", ", AX_Namensnummer ohne Bezug...",
+                          ", AX_Namensnummer_benennt#AX_Person ohne Bezug...", ", AX_Person ohne Bezug...",
+                          ", AX_Person_hat#AX_Anschrift ohne Bezug...", ", AX_Anschrift ohne Bezug..."})
+        EXPECT_TRUE(prot.contains(S(z))) << z;
+    // The report in its fixed order (the box shows the last one first).
+    QStringList bericht = LogZeilen().filter(QStringLiteral(", Hinweis: "));
+    std::reverse(bericht.begin(), bericht.end());
+    EXPECT_EQ_T(bericht, QStringList({S(", Hinweis: 1 \"AX_Anschrift\"  ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_Buchungsblatt\"  ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_Buchungsblattbezirk\"  ohne Bezug..."),
+                                    S(", Hinweis: 5 \"AX_LagebezeichnungMitHausnummer\" ohne Bezug..."),
+                                    S(", Hinweis: 5 \"AX_LagebezeichnungOhneHausnummer\" ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_Namensnummer\" ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_NamensnummerId\" ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_NamensnummerPerson\" ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_Person\" ohne Bezug..."),
+                                    S(", Hinweis: 1 \"AX_PersonAnschrift\" ohne Bezug..."),
+                                    S(", Hinweis: 4 \"LagebezeichnungAusOhneHsnr\" ohne Bezug..."),
+                                    S(", Hinweis: 1 \"id_AX_Buchungsblatt\" ohne Bezug...")}));
+}
+
+// For every parcel, the owners of table Alkis are the owners reached by following the links
+// of the working database directly.
+TEST_F(Zusammenstellung, EigentuemerGleichDenDirektVerfolgtenVerweisen)
+{
+    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
+    // Owners straight from the links: the parcel's booking place and the booking places that
+    // refer to it, their sheets, the sheets' name numbers and the persons they name.
+    const QString direkt = QStringLiteral(
+        "WITH stellen(f, s) AS ("
+        "  SELECT g.\"id\", g.\"AX_Buchungsstelle\" FROM \"AX_Flurstueck_istGebucht#AX_Buchungsstelle\" g"
+        "  UNION SELECT g.\"id\", an.\"id\" FROM \"AX_Flurstueck_istGebucht#AX_Buchungsstelle\" g"
+        "    JOIN \"AX_Buchungsstelle_an#ori_Buchungsstelle\" an ON an.\"ori_Buchungsstelle\" = g.\"AX_Buchungsstelle\")"
+        " SELECT fl.\"flurstueckskennzeichen\" || '|' || p.\"id\" FROM stellen st"
+        " JOIN \"AX_Flurstueck\" fl ON fl.\"id\" = st.f"
+        " JOIN \"AX_Buchungsstelle_istBestandteilVon#AX_Buchungsblatt\" sb ON sb.\"id\" = st.s"
+        " JOIN \"AX_Namensnummer_istBestandteilVon#AX_Buchungsblatt\" nb ON nb.\"AX_Buchungsblatt\" = sb.\"AX_Buchungsblatt\""
+        " JOIN \"AX_Namensnummer_benennt#AX_Person\" np ON np.\"id\" = nb.\"id\""
+        " JOIN \"AX_Person\" p ON p.\"id\" = np.\"AX_Person\"");
+    ALKISDatenbank = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
+    QStringList erwartet = Spalte(direkt);
+    ALKISDatenbank.Schließen();
+    Kompilieren();
+    QStringList ist = Spalte(QStringLiteral("SELECT \"Flurstückskennzeichen\" || '|' || \"id_AX_Person\" FROM \"Alkis\" "
+                                            "WHERE Nz(\"id_AX_Person\") <> ''"));
+    std::sort(erwartet.begin(), erwartet.end());
+    std::sort(ist.begin(), ist.end());
+    EXPECT_EQ(ist.size(), 6);
+    EXPECT_EQ_T(ist, erwartet);
+    // Every parcel has at least one row.
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(DISTINCT \"Flurstückskennzeichen\") FROM \"Alkis\"")), QStringLiteral("5"));
+}
+
+TEST_F(Zusammenstellung, ProtokollAbgeschaltetSchreibtKeineDatei)
+{
+    Importieren(NasSample());
+    const QString prn = ImportDatei + QStringLiteral(".prn");
+    DateiSchreiben(prn, QStringLiteral("Import"));
+    ZusammenstellungFenster().chkWriteAlkisProtokolldatei = 1;
+    Kompilieren();
+    EXPECT_EQ(DateiLesen(prn), QStringLiteral("Import\r\n"));
+    EXPECT_TRUE(LogZeilen().contains(S(", Protokoll in Datei deaktiviert...")));
+    EXPECT_TRUE(LogZeilen().contains(S(", Hinweis: 2 \"AX_LagebezeichnungMitHausnummer\" ohne Bezug...")));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")), QStringLiteral("5"));
+}
+
+TEST_F(Zusammenstellung, OhneSkriptMeldungUndTabelleUnveraendert)
+{
+    Importieren(NasSample());
+    Kompilieren();
+    QFile::remove(programm + QStringLiteral("/config/ALKIS_Zuordnung.dat"));
+    ZusammenstellungFenster() = ALKISZusammenstellungFenster();
+    Kompilieren();
+    ASSERT_EQ(dienst->einträge.size(), 1u);
+    EXPECT_EQ_T(dienst->einträge[0].text, S("ERR: Knotendatei \"ALKIS_Zuordnung.dat\" nicht vorhanden!\nAbbruch Funktion!"));
+    EXPECT_EQ(dienst->einträge[0].titel, S("ALKISZusammenstellung"));
+    EXPECT_EQ(ProtokollZeilen().size(), 1);
+    ALKISDatenbank = Datenbank::Öffnen(nas.arbeit + ALKISDatenbankDatei);
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")), QStringLiteral("5"));
+}
+
+TEST_F(Zusammenstellung, OhneAutomatikNurLeereZieltabelle)
+{
+    Importieren(NasSample());
+    Kompilieren();   // a first run fills the table; the next one must start empty
+    ALKISZusammenstellungAuto = false;
+    ZusammenstellungFenster() = ALKISZusammenstellungFenster();
+    Kompilieren();
+    Anweisung a = ALKISDatenbank.Vorbereiten(QStringLiteral("SELECT * FROM \"Alkis\""));
+    EXPECT_EQ(a.Spalten(), 1);
+    EXPECT_FALSE(a.Schritt());
+    EXPECT_EQ_T(LogZeilen().first(), S(", Zusammenstellung Zuordnung false..."));
+    EXPECT_EQ(ZusammenstellungFenster().GridDAOTabelle, QString());
+    EXPECT_EQ(ZusammenstellungFenster().ComboTblText, S("AX_Flurstueck"));
+}
+
+TEST_F(Zusammenstellung, ZweiterLaufBeginntLeer)
+{
+    Importieren(NasSample());
+    Kompilieren();
+    Kompilieren();
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")), QStringLiteral("5"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT max(\"IDlfd_Nr\") FROM \"Alkis\"")), QStringLiteral("0005"));
+}
+
+TEST_F(Zusammenstellung, KeineEigentuemerFragtUndGehtMitNeinWeiter)
+{
+    Importieren(NasSample());
+    ALKISDatenbank = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
+    ALKISDatenbank.Ausführen(QStringLiteral("DELETE FROM \"AX_Person\""));
+    ALKISDatenbank.Schließen();
+    ZusammenstellungFenster().chkMitNaBerechnung = 1;
+    bool berechnet = false;
+    ZusammenstellungFenster().flächenberechnung = [&](double min, const QString&) { berechnet = min == 0.005; };
+    Kompilieren();
+    ASSERT_EQ(dienst->einträge.size(), 1u);
+    EXPECT_EQ_T(dienst->einträge[0].text, S("Keine Eigentümerdaten vorhanden! Zuordnung abbrechen?   "));
+    EXPECT_EQ(dienst->einträge[0].antwort, Antwort::Nein);
+    EXPECT_TRUE(berechnet);
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")), QStringLiteral("5"));
+    // The area computation ran, so the restriction mark is not "ohne Prüfung".
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\" WHERE \"sonstigesBOV\" = '... ohne Prüfung'")),
+              QStringLiteral("0"));
+}
