@@ -1,19 +1,58 @@
-// The program's entry: sets the program folder and hands over to the main window.
-#include <QApplication>
-#include <QDir>
-#include <QMainWindow>
-#include <QLabel>
+// The program's entry: the message service (interactive, or the recording one for
+// unattended "/still" runs, which logs every message to the standard error stream), then
+// the main window and its start-up sequence.
 #include "common/global.h"
+#include "common/meldung.h"
+#include "common/meldungqt.h"
+#include "mainwindow/FormDatenbank.h"
+#include "mainwindow/beenden.h"
+#include "mainwindow/befehlszeile.h"
+#include "mainwindow/hauptzustand.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Katavo"));
-    ProgrammOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
-    QMainWindow fenster;
-    fenster.setWindowTitle(QStringLiteral("Katavo"));
-    fenster.setCentralWidget(new QLabel(QStringLiteral("Katavo"), &fenster));
-    fenster.resize(1000, 700);
-    fenster.show();
-    return app.exec();
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(KatavoVersionHaupt).arg(KatavoVersionNeben).arg(KatavoVersionRevision));
+    const QStringList argumente = QCoreApplication::arguments().mid(1);
+
+    // Qt's own dialog texts (file dialogs, overwrite questions) in German, like the program.
+    QTranslator qtDeutsch;
+    if (qtDeutsch.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtDeutsch);
+
+    if (BefehlszeileStill(argumente)) {
+        auto dienst = std::make_unique<AufzeichnenderMeldungsDienst>();
+        dienst->protokoll = [](const QString& zeile) { std::fprintf(stderr, "%s\n", zeile.toLocal8Bit().constData()); };
+        MeldungsDienstSetzen(std::move(dienst));
+        ModalerDialogAusführer = [](QDialog&) { return int(QDialog::Rejected); };
+    } else {
+        MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>());
+    }
+
+    StartUmgebung u;
+    u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
+    u.argumente = argumente;
+    u.arbeitsordner = QDir::currentPath();
+    u.wfs = WfsStandardOrt();
+
+    FormDatenbank fenster;
+    const StartErgebnis start = fenster.Form_Load(u);
+    if (!start.ok)
+        return start.exitCode;
+    if (ProgrammBeendet)
+        return ProgrammExitCode;
+    if (!fenster.isVisible())
+        fenster.show();
+    const int code = app.exec();
+    return ProgrammExitCode != 0 ? ProgrammExitCode : code;
 }

@@ -34,5 +34,22 @@ inline bool MapGeöffnet = false;
 inline QString WebServiceOrdner;
 inline QString WebServiceBenutzerDatei;
 
+// Map start hand-over, read by the map window at its start.
+inline QString MapFensterTitel;
+inline QString MapTitel;
+inline bool MapStartAusDaten = false;
+inline QString MapStartSucheFKZ;
+
+// The current import file (a NAS file's protocol lies beside it) and the NAS window's
+// switches for the compilation: true skips the interactive steps / the questions.
+inline QString ImportDatei;
+inline bool ALKISZusammenstellungAuto = false;
+inline bool ALKISOhneNachfrage = false;
+inline bool ALKISZusammenstellungLäuft = false;
+
+// Temporary files of the NAS window and the tile window (names in the working directory).
+inline QString KachelDatenbankDatei;
+inline QString ALKISCsvDatei;
+
 // The settings file's full path.
 inline QString KatavoDatPfad() { return ProgrammOrdner + KatavoDat; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/global.h"
 // The ALKIS compilation: the NAS feature tables of the working database become the
 // parcel-and-owner table `Alkis` (one row per parcel, booking place and name number).
 //
@@ -67,11 +68,7 @@ ALKISZusammenstellungFenster& ZusammenstellungFenster();
 
 // Shared values of the compilation.
 inline const QString ALKISTabellenName = QStringLiteral("Alkis");
-inline bool ALKISZusammenstellungAuto = false;   // true: full run; false: empty table only
-inline bool ALKISZusammenstellungLäuft = false;
 inline bool ALKISNaBerechnen = true;
-inline bool ALKISOhneNachfrage = false;
-inline QString ImportDatei;                       // the NAS file; the protocol is beside it
 inline QString ProtokollDatei;                    // ImportDatei + ".prn"
 inline bool PrüffelderAnlegen = false;
 inline int EPSGZoneNr = 0;

@@ -1,0 +1,130 @@
+#pragma once
+// The main window: the two toolbars, the parcel-and-owner grid GridKatavo with the search,
+// column view and clipboard panels below it, the status bar with its six panels, the
+// timers that start the deferred jobs, and the exit.
+#include "mainwindow/beenden.h"
+#include "mainwindow/start.h"
+#include "mainwindow/suche.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class SuchPanel;
+class Werkzeugleiste;
+
+class FormDatenbank : public QMainWindow, private StartFenster
+{
+    Q_OBJECT
+public:
+    explicit FormDatenbank(QWidget* eltern = nullptr);
+    ~FormDatenbank() override;
+
+    // The start-up sequence; the window is ready afterwards unless ok is false.
+    StartErgebnis Form_Load(const StartUmgebung& u);
+
+    // ---- controls ------------------------------------------------------------------------
+    Werkzeugleiste* Coolbar1;
+    Werkzeugleiste* Coolbar2;
+    QFrame* sevFrameKatavo;
+    DataGrid* GridKatavo;
+    QFrame* FrameAlbAnfrage;
+    SuchPanel* FrameAlbSuchen;
+    QGroupBox* FrameSpalteAnordnen;
+    QGroupBox* sevFrameZwischenablage;
+    QFrame* xpFrameBitteWarten;
+    QLabel* LabelBitteWarten;
+    QProgressBar* sevWaitBar1;
+    QComboBox* ComboSpaltenansicht;
+    QComboBox* ComboSpaltenKatavo;
+    QMenu* MenuPopUp;
+    DataGrid* sevGridXML;
+    DataGrid* sevGridPW;
+    DataGrid* sevGridNA;
+    DataGrid* sevGridDummy;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer3;
+    QTimer* TimerEnd;
+    // The file name of the open dialog (a file dropped on the grid lands here).
+    QString CommonDialog1DateiName;
+
+    // The shared state of the search and the stamp numbering.
+    SuchZustand zustand;
+
+    // ---- operations ----------------------------------------------------------------------
+    void Statustext(int panel, const QString& text);
+    QString Panel(int panel) const;
+    void FramesSperren(bool enabled);
+    void Form_Resize();
+    void ComboColVis();
+    void ALBDatenColFormatierung();
+    void FeldListeFüllen();
+    // Answers false when the user declined.
+    bool Beenden_Click();
+    // The close request; answers true when the close is cancelled. Mode 0: the user
+    // closes the window.
+    bool Form_QueryUnload(int unloadMode);
+    void Info_Click();
+    void mnuPopUp_Click(int index);
+    void LadeoptionenZeigen();
+    // The WFS access data in memory (the cells "user" and "pw" of row 1 of sevGridPW).
+    WfsZugangDaten WfsZugang() const;
+
+    void Coolbar1_ButtonClick(const QString& schlüssel);
+    void Coolbar1_ButtonMenuClick(int index, const QString& menüSchlüssel);
+    void Coolbar2_ButtonClick(const QString& schlüssel);
+    void Coolbar2_ButtonMenuClick(int index, const QString& menüSchlüssel);
+
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+    void TimerEnd_Timer();
+
+    // Replaceable for tests: opening a document, the end of the process.
+    std::function<void(const QString&)> öffnen;
+    BeendenUmgebung beenden;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    // StartFenster
+    void FensterTitel(const QString& titel) override;
+    void ZwischenablageZeigen() override;
+    void MenüFarben() override;
+    void Statusleiste() override;
+    void Spaltenansichten(const QStringList& namen) override;
+    void HilfsGrids() override;
+    void WfsZugang(const WfsZugangDaten& daten) override;
+    void GridsEinrichten() override;
+    void Befehlszeile(const Befehlszeilenergebnis& e) override;
+    void Abschluss() override;
+
+    void Anlegen();
+    void GridEreignisseVerbinden();
+    void VerfügbarkeitSetzen();
+    void ToolbarsAktiv(bool an);
+    void Öffnen(const QString& pfad);
+
+    QList<QLabel*> panels;
+    QPushButton* ALBDatenSpalteEdit = nullptr;
+    QPushButton* ALBDatenSpalteNeu = nullptr;
+    QPushButton* ALBDatenFormatierungKnopf = nullptr;
+    QPushButton* ALBDatenSpalteMin = nullptr;
+    QPushButton* ALBDatenAnsichtManuell = nullptr;
+};
+
+// The one main window of the program (nullptr before it exists).
+FormDatenbank* Hauptfenster();

@@ -1,0 +1,63 @@
+#pragma once
+// What the main window needs of windows and commands that live in other parts of the
+// program (the open command, the exports, the map window, the NAS window). Each part
+// registers its entry here when it is built; until then the main window shows the
+// command disabled with a tooltip that says it is not available yet.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+// The map window as the main window drives it.
+class KartenFensterSchnittstelle
+{
+public:
+    virtual ~KartenFensterSchnittstelle() = default;
+    virtual bool Existiert() const = 0;              // the window is loaded (MapGeöffnet)
+    virtual void Erzeugen() = 0;                     // load it hidden, with its load sequence
+    virtual void Zeigen() = 0;                       // modeless, owned by the main window
+    virtual void MapLoad() = 0;                      // rebuild the map
+    virtual void MapVisSetzen(bool gedrückt, bool aktiv) = 0;   // its own btnMapVis
+    virtual void TabOptionenWählen() = 0;            // the "Optionen" tab of its layer tabs
+    virtual void DemoTimerAus() = 0;                 // stop the slide show
+    virtual void Entladen() = 0;
+};
+
+// The NAS window as the main window drives it.
+class NASFensterSchnittstelle
+{
+public:
+    virtual ~NASFensterSchnittstelle() = default;
+    virtual void Zeigen() = 0;                       // modeless, without owner
+    virtual void Verbergen() = 0;                    // the window's own hide command
+    virtual QString ComboTblText() const = 0;
+    virtual void ComboTblSetzen(const QString& tabelle) = 0;
+    virtual void ComboTbl_Click() = 0;
+    virtual void LstAuswFkzKatavoSetzen(const QStringList& kennzeichen) = 0;
+    virtual bool TabelleVorhanden(const QString& tabelle) = 0;   // in the working database
+    virtual void NaBerechnungVorbereiten() = 0;      // tick chkNaBerechnung, chkMitNaBerechnung, chkMitFlächenAnpassung
+    virtual void AuswahlNaBerechnung() = 0;
+    virtual void ALKISZusammenstellung() = 0;
+    virtual void ALKISnachKatavo() = 0;
+    virtual void MitNaBerechnungAus() = 0;           // untick chkMitNaBerechnung
+};
+
+struct Anbindungen
+{
+    std::function<void()> ALBDatenLaden_Click;              // the open command
+    std::function<void()> ALBDatenSpeichernUnter_Click;     // save-as and export
+    std::map<QString, std::function<void()>> Markierung;     // marking menu entries by key
+    std::function<void()> GridHtmlBericht;                   // the grid as HTML report
+    std::function<void()> FlurstücksnachweisPDF;             // PDF parcel statement
+    std::function<void(int knopf)> GridKatavo_MouseUp;       // selection hand-over to the map
+    std::map<QString, std::function<void()>> Zwischenablage; // clipboard panel buttons by name
+    std::function<KartenFensterSchnittstelle*()> Karte;      // the map window (created on demand)
+    std::function<NASFensterSchnittstelle*()> NAS;           // the NAS window (created on demand)
+};
+
+// The registry the main window reads when it builds its toolbars.
+inline Anbindungen& HauptfensterAnbindungen()
+{
+    static Anbindungen a;
+    return a;
+}

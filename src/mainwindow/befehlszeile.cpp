@@ -1,0 +1,167 @@
+#include "mainwindow/befehlszeile.h"
+
+#include "common/global.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "mainwindow/hauptzustand.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString Titel = QStringLiteral("Katavo");
+
+bool IstSchalter(const QString& a)
+{
+    static const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/dxfout"),
+                                         QStringLiteral("/still"), QStringLiteral("/txt-sch"),
+                                         QStringLiteral("/map")};
+    return schalter.contains(a.toLower());
+}
+
+void MapModus(const QStringList& nachMap, Befehlszeilenergebnis& e)
+{
+    e.NurMapModus = true;
+    e.MapTitelSetzen = true;
+    e.MapFensterTitel.clear();
+    QString rest = nachMap.join(QLatin1Char(' ')).trimmed();
+    if (rest.isEmpty())
+        return;
+    rest.replace(QLatin1Char(';'), QLatin1Char(' '));
+    rest = MehrfachLeerzeichenEntfernen(rest);
+    rest.replace(QLatin1Char(' '), QLatin1Char(';'));
+    e.Befehlszeile = rest;
+    if (rest.contains(QLatin1Char(';'))) {
+        e.MapFensterTitel = QStringLiteral("Gemarkung: , Flur: , Flurstück: ");
+        e.MapTitel = QStringLiteral("Gemarkung: , Flur: ");
+        e.MapMitteRechtswert = Val(TextFeld(rest, 1, QStringLiteral(";")));
+        e.MapMitteHochwert = Val(TextFeld(rest, 2, QStringLiteral(";")));
+        e.MapStartAusDaten = true;
+    } else {
+        e.meldungen.push_back({QStringLiteral("ETRS89-Koordinaten müssen mit \";\" getrennt werden!   "), Titel});
+    }
+}
+
+}  // namespace
+
+Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const QString& arbeitsordner)
+{
+    Befehlszeilenergebnis e;
+    QStringList args;
+    for (const QString& a : argumente) {
+        QString t = a;
+        t.remove(QLatin1Char('"'));
+        t = t.trimmed();
+        if (!t.isEmpty())
+            args << t;
+    }
+
+    const qsizetype map = [&] {
+        for (qsizetype i = 0; i < args.size(); ++i)
+            if (args[i].compare(QLatin1String("/map"), Qt::CaseInsensitive) == 0)
+                return i;
+        return qsizetype(-1);
+    }();
+    if (map >= 0) {
+        MapModus(args.mid(map + 1), e);
+        return e;
+    }
+    if (args.isEmpty())
+        return e;
+
+    // The file comes first, the switches follow it.
+    if (IstSchalter(args.first())) {
+        e.meldungen.push_back({QStringLiteral("Fehlerhafte Auftragspfadbeschreibung! Abbruch!   "), Titel});
+        e.Abbruch = true;
+        return e;
+    }
+    const QString pfad = QDir::cleanPath(QDir(arbeitsordner).absoluteFilePath(QDir::fromNativeSeparators(args.first())));
+    QStringList schalter;
+    for (qsizetype i = 1; i < args.size(); ++i)
+        schalter << args[i].toLower();
+    const QString schalterText = schalter.join(QLatin1Char(' '));
+
+    e.Befehlszeile = pfad;
+    e.DialogOrdner = pfad.left(pfad.lastIndexOf(QLatin1Char('/')) + 1);
+
+    const QString name = QFileInfo(pfad).fileName();
+    const qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
+    const QString endung = punkt >= 0 ? name.mid(punkt + 1).toLower() : QString();
+
+    const bool xml = endung == QLatin1String("xml");
+    const bool gg = xml && schalterText == QLatin1String("/ggout /still");
+    const bool ggText = xml && schalterText == QLatin1String("/ggout /still /txt-sch");
+    const bool dxf = xml && schalterText == QLatin1String("/dxfout /still");
+    if (gg || ggText || dxf) {
+        e.StartDatei = pfad;
+        e.BatchStill = true;
+        e.NASDirektExport = true;
+        e.NASDirektExportDXF = dxf;
+        e.BatchGGTextSchraffur = ggText;
+        e.Timer2 = true;
+        return e;
+    }
+    if (schalter.isEmpty() && punkt >= 0 &&
+        QStringList({QStringLiteral("wldge"), QStringLiteral("xml"), QStringLiteral("fil"),
+                     QStringLiteral("mdb"), QStringLiteral("sqlite")}).contains(endung)) {
+        e.StartDatei = endung;
+        e.StartDateiLaden = true;
+        e.Timer1 = true;
+        return e;
+    }
+    {
+        // The type named in the message: the extension with the switches after it, or the
+        // whole path when the name has no point.
+        QString typ = punkt >= 0 ? name.mid(punkt + 1) : pfad;
+        if (!schalterText.isEmpty())
+            typ += QLatin1Char(' ') + schalterText;
+        e.meldungen.push_back({QStringLiteral("Der Dateityp \".") + typ +
+                                   QStringLiteral("\" kann vom Katavo z.Z. nicht automatisiert eingelesen werden!   "),
+                               Titel});
+        e.StartDateiLaden = false;
+    }
+    return e;
+}
+
+void BefehlszeileÜbernehmen(const Befehlszeilenergebnis& e)
+{
+    Befehlszeile = e.Befehlszeile;
+    NurMapModus = e.NurMapModus;
+    if (e.NurMapModus) {
+        if (e.MapTitelSetzen) {
+            MapFensterTitel = e.MapFensterTitel;
+            if (e.MapStartAusDaten)
+                MapTitel = e.MapTitel;
+        }
+        if (e.MapStartAusDaten) {
+            MapMitteRechtswert = e.MapMitteRechtswert;
+            MapMitteHochwert = e.MapMitteHochwert;
+            MapStartAusDaten = true;
+        }
+        return;
+    }
+    // The file dialogs start in the file's folder; the process's current directory stays.
+    if (!e.DialogOrdner.isEmpty())
+        DialogOrdner = e.DialogOrdner;
+    BatchStill = e.BatchStill;
+    BatchGGTextSchraffur = e.BatchGGTextSchraffur;
+    if (e.BatchStill) {
+        NASDirektExport = e.NASDirektExport;
+        NASDirektExportDXF = e.NASDirektExportDXF;
+    }
+    if (!e.StartDatei.isEmpty())
+        StartDatei = e.StartDatei;
+    StartDateiLaden = e.StartDateiLaden;
+}
+
+bool BefehlszeileStill(const QStringList& argumente)
+{
+    for (const QString& a : argumente) {
+        QString t = a;
+        t.remove(QLatin1Char('"'));
+        if (t.trimmed().compare(QLatin1String("/still"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

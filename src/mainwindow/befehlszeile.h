@@ -1,0 +1,53 @@
+#pragma once
+// The command line of the program, parsed from its argument list:
+//   katavo <data file>                      a .wldge, .xml, .fil, .mdb or .sqlite file is
+//                                           offered for loading after start;
+//   katavo <nas.xml> /ggout /still [/txt-sch] | <nas.xml> /dxfout /still
+//                                           unattended export to GRAFBAT or DXF, then end;
+//   katavo /map E;N   (or  /map E N)        only the map window, centred on ETRS89 E, N.
+// "/map" must be an argument of its own: a path that merely contains "/map" is a file.
+// Switches and extensions are compared without regard to case; the path keeps its case.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct BefehlszeilenMeldung
+{
+    QString text;
+    QString titel;
+};
+
+struct Befehlszeilenergebnis
+{
+    // The data file's path; in map mode the easting and northing joined by ";".
+    QString Befehlszeile;
+    // Batch runs: the NAS file's path; data-file runs: the file type ("wldge", "xml", ...).
+    QString StartDatei;
+    bool StartDateiLaden = false;
+    bool NurMapModus = false;
+    bool BatchStill = false;
+    bool NASDirektExport = false;
+    bool NASDirektExportDXF = false;
+    bool BatchGGTextSchraffur = false;
+    QString DialogOrdner;           // folder of the file, ending in "/"
+    bool MapTitelSetzen = false;    // the map titles below are to be set
+    QString MapFensterTitel;
+    QString MapTitel;
+    double MapMitteRechtswert = 0;
+    double MapMitteHochwert = 0;
+    bool MapStartAusDaten = false;
+    bool Timer1 = false;            // open the data file
+    bool Timer2 = false;            // batch job
+    bool Abbruch = false;           // the program ends at once (after the messages)
+    std::vector<BefehlszeilenMeldung> meldungen;  // critical messages, in order
+};
+
+// Parses the arguments after the program name. A relative file path is taken relative
+// to `arbeitsordner`.
+Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const QString& arbeitsordner);
+
+// Writes the switches into the shared variables (the timers are the caller's).
+void BefehlszeileÜbernehmen(const Befehlszeilenergebnis& e);
+
+// True when the arguments ask for an unattended run ("/still" among them).
+bool BefehlszeileStill(const QStringList& argumente);

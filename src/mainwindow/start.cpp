@@ -1,0 +1,331 @@
+#include "mainwindow/start.h"
+
+#include "common/datei.h"
+#include "common/einstellungen.h"
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+#include "common/zahlenformat.h"
+#include "mainwindow/hauptzustand.h"
+#include "nasimport/nasstatus.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTime>
+
+namespace {
+
+const QString Titel = QStringLiteral("Katavo");
+
+QString MitSchrägstrich(QString pfad)
+{
+    if (!pfad.endsWith(QLatin1Char('/')))
+        pfad += QLatin1Char('/');
+    return pfad;
+}
+
+bool OrdnerKopieren(const QString& von, const QString& nach)
+{
+    if (!QDir().mkpath(nach))
+        return false;
+    const QDir quelle(von);
+    for (const QFileInfo& fi : quelle.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString ziel = nach + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir()) {
+            if (!OrdnerKopieren(fi.filePath(), ziel))
+                return false;
+        } else if (!QFile::exists(ziel) && !QFile::copy(fi.filePath(), ziel)) {
+            return false;
+        } else {
+            QFile::setPermissions(ziel, QFile::permissions(ziel) | QFileDevice::WriteOwner);
+        }
+    }
+    return true;
+}
+
+// The general stop of the start-up: an error that no step reports itself.
+void AllgemeinerFehler(int nummer, const QString& beschreibung)
+{
+    Meldungen().Zeigen(QStringLiteral("ERROR: ") + QString::number(nummer) + QStringLiteral(", ") + beschreibung +
+                           QStringLiteral("\nBitte installieren Sie den Katavo neu oder wenden sich an Ihren "
+                                          "Systemadministrator!   \nAbbruch!   "),
+                       QStringLiteral("Katavo FormDatenbank"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+}
+
+void Nutzungszeile(const QString& ordnerEinstellung)
+{
+    if (ordnerEinstellung.isEmpty())
+        return;
+    const QString ordner = MitSchrägstrich(PfadNormalisieren(ordnerEinstellung));
+    const QString datei = ordner + QStringLiteral("katavo_statistik.dat");
+    const QString zeile = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") +
+                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", ") +
+                          Computername();
+    try {
+        if (DateiVorhanden(datei))
+            DateiTextVoranstellen(datei, zeile);
+        else if (QFileInfo(ordner).isDir())
+            DateiSchreiben(datei, zeile);
+    } catch (const DateiFehler&) {
+        // The usage line is a statistic only; a folder that refuses it changes nothing.
+    }
+}
+
+}  // namespace
+
+// ---- lock ------------------------------------------------------------------------------------
+
+ArbeitsverzeichnisSperre::ArbeitsverzeichnisSperre() = default;
+ArbeitsverzeichnisSperre::~ArbeitsverzeichnisSperre() { Freigeben(); }
+
+bool ArbeitsverzeichnisSperre::Sperren(const QString& o)
+{
+    Freigeben();
+    ordner = MitSchrägstrich(o);
+    eigeneDatei = ordner + QStringLiteral("katavo-") + QString::number(QCoreApplication::applicationPid()) +
+                  QStringLiteral(".lock");
+    sperre = std::make_unique<QLockFile>(eigeneDatei);
+    sperre->setStaleLockTime(0);
+    if (!sperre->tryLock(0)) {
+        sperre.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ArbeitsverzeichnisSperre::AndereInstanzAktiv() const
+{
+    if (ordner.isEmpty())
+        return false;
+    const QStringList dateien = QDir(ordner).entryList({QStringLiteral("katavo-*.lock")}, QDir::Files);
+    for (const QString& name : dateien) {
+        const QString pfad = ordner + name;
+        if (pfad == eigeneDatei)
+            continue;
+        QLockFile fremd(pfad);
+        fremd.setStaleLockTime(0);
+        // A lock whose process no longer runs is stale: tryLock takes it over, and
+        // unlocking removes the file.
+        if (fremd.tryLock(0)) {
+            fremd.unlock();
+            continue;
+        }
+        if (fremd.error() == QLockFile::LockFailedError)
+            return true;
+    }
+    return false;
+}
+
+void ArbeitsverzeichnisSperre::Freigeben()
+{
+    if (sperre) {
+        sperre->unlock();
+        sperre.reset();
+    }
+}
+
+ArbeitsverzeichnisSperre& InstanzSperre()
+{
+    static ArbeitsverzeichnisSperre s;
+    return s;
+}
+
+// ---- steps -----------------------------------------------------------------------------------
+
+QString KatavoFensterTitel()
+{
+    return QStringLiteral("Katavo V%1.%2 (%3)").arg(KatavoVersionHaupt).arg(KatavoVersionNeben).arg(KatavoVersionRevision);
+}
+
+QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& benutzerOrdner)
+{
+    const QString config = programmOrdner + QStringLiteral("/config");
+    if (!QFileInfo(config).isDir())
+        return programmOrdner;
+    if (SchreibrechtPrüfen(config + QStringLiteral("/#prüfe_schreibrecht#.dat")))
+        return programmOrdner;
+    const QString benutzer = benutzerOrdner.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                       QStringLiteral("/Katavo")
+                                 : benutzerOrdner;
+    const QString kopie = benutzer + QStringLiteral("/config");
+    if (!QFileInfo(kopie + QStringLiteral("/Katavo.dat")).isFile() && !OrdnerKopieren(config, kopie))
+        return programmOrdner;
+    return benutzer;
+}
+
+int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster)
+{
+    if (ordner.isEmpty() || InstanzSperre().AndereInstanzAktiv())
+        return 0;
+    int n = 0;
+    for (const QString& name : namen) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
+            continue;
+        const QString pfad = ordner + name;
+        if (DateiVorhanden(pfad) && QFile::remove(pfad))
+            ++n;
+    }
+    if (!muster.isEmpty())
+        for (const QString& name : QDir(ordner).entryList(muster, QDir::Files | QDir::Hidden))
+            if (QFile::remove(ordner + name))
+                ++n;
+    return n;
+}
+
+StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
+{
+    StartErgebnis r;
+    auto stopp = [&r] {
+        r.ok = false;
+        r.exitCode = 1;
+        return r;
+    };
+    auto schritt = [&r](const char* name) { r.schritte << QString::fromUtf8(name); };
+
+    // 2-3: no system beep is ever switched; the settings file beside the program or its copy.
+    SetBeep(0);
+    ProgrammOrdner = ProgrammOrdnerBestimmen(u.programmOrdner, u.benutzerOrdner);
+    EinstellungenCacheLeeren();
+    schritt("Programmordner");
+
+    // 4-5
+    MapGeöffnet = false;
+    XMLDatenLädt = false;
+    BeendenNachfrage = true;
+    StartDateiLaden = false;
+    DateiDialogFilterIndex = 3;
+    DezimalpunktMeldung = false;
+    ZahlenformatPrüfen();
+    schritt("Zahlenformat");
+
+    // 6-8: working directory, lock and write test.
+    QString temp = Einstellung(QStringLiteral("tempArbeitsverzeichnis"));
+    temp = temp.isEmpty() ? StandardArbeitsverzeichnis() : PfadNormalisieren(temp);
+    tempArbeitsverzeichnis = MitSchrägstrich(temp);
+    if (!OrdnerVorhanden(tempArbeitsverzeichnis) && !QDir().mkdir(tempArbeitsverzeichnis)) {
+        AllgemeinerFehler(76, QStringLiteral("Pfad nicht gefunden: ") + tempArbeitsverzeichnis);
+        return stopp();
+    }
+    if (!SchreibrechtPrüfen(tempArbeitsverzeichnis + QStringLiteral("###schreibrecht###")) ||
+        !InstanzSperre().Sperren(tempArbeitsverzeichnis)) {
+        Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + tempArbeitsverzeichnis +
+                               QStringLiteral("\" konnte nicht erstellt werden.\n\nBitte prüfen Sie Ihre Lese- und "
+                                              "Schreibrechte,\noder informieren Ihren System-Administrator!\n\nAbbruch!   "),
+                           Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        return stopp();
+    }
+    schritt("Arbeitsverzeichnis");
+
+    // 9: left-overs of earlier runs (never while another instance works there).
+    TemporäreDateienLöschen(tempArbeitsverzeichnis,
+                            {ALKISDatenbankDatei, ALKISCsvDatei, KachelDatenbankDatei,
+                             QStringLiteral("tmp_dao_Gaz.xml"), QStringLiteral("tmp_dao_Gaz.mdb"),
+                             QStringLiteral("tmp_dao_Gaz.sqlite"), QStringLiteral("tmp_dao_GGVis.mdb"),
+                             QStringLiteral("tmp_dao_GGVis.sqlite"), QStringLiteral("tmp_dao_GGVis.out"),
+                             QStringLiteral("tmp_dao_GGVis.out.prn")},
+                            {QStringLiteral("_tmpDAOdbFile*")});
+    schritt("Aufräumen");
+
+    // 10-13
+    fenster.FensterTitel(KatavoFensterTitel());
+    fenster.ZwischenablageZeigen();
+    ALBKomplett = 0;
+    GridSpaltenFlag = false;
+    XMLAnfügenFragen = false;
+    GGAlsStempel = true;
+    GGAusgabeArt = 0;
+    GGEbene = 0;
+    GGArt = 1;
+    fenster.MenüFarben();
+    fenster.Statusleiste();
+    schritt("Fenster");
+
+    // 14: the view names; the text after the last line break is no line.
+    SpaltenansichtTeile.clear();
+    SpaltenansichtAnzahl = 0;
+    QStringList namen;
+    const QString ansichten = ProgrammOrdner + QStringLiteral("/config/ALB_DatenbankSpalten.dat");
+    if (DateiVorhanden(ansichten)) {
+        SpaltenansichtTeile = DateiLesen(ansichten).split(QStringLiteral("\r\n"));
+        for (SpaltenansichtAnzahl = 0; SpaltenansichtAnzahl < SpaltenansichtTeile.size() - 1; ++SpaltenansichtAnzahl)
+            namen << TextFeld(SpaltenansichtTeile[SpaltenansichtAnzahl], 1, QStringLiteral("="));
+    }
+    fenster.Spaltenansichten(namen);
+    schritt("Spaltenansichten");
+
+    // 15-16
+    fenster.HilfsGrids();
+    if (u.mitWfs) {
+        WfsSpeicherOrt ort = u.wfs;
+        ort.configOrdner = ProgrammOrdner + QStringLiteral("/config");
+        WfsZugangDaten daten;
+        QString fehler;
+        if (!WfsZugangLaden(ort, &daten, &fehler))
+            Meldungen().Zeigen(fehler, Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        fenster.WfsZugang(daten);
+    }
+    schritt("WFS-Zugang");
+
+    // 17-19
+    Nutzungszeile(Einstellung(QStringLiteral("StatistikOrdner")));
+    schritt("Nutzungszeile");
+    ProtokollMapAnfrage = Einstellung(QStringLiteral("ProtokollMapAnfrage")) == QLatin1String("ja") ? 1 : 0;
+    ProtokollMapAnfrage2 = ProtokollMapAnfrage;
+    KatavoSpaltenanzeige = Einstellung(QStringLiteral("KatavoSpaltenanzeige"));
+    if (KatavoSpaltenanzeige.isEmpty())
+        KatavoSpaltenanzeige = QStringLiteral("Kataster ALKIS");
+
+    // 20
+    fenster.GridsEinrichten();
+    DoEvents();
+    schritt("Grids");
+
+    // 21: the service list.
+    WebServiceBenutzerDatei.clear();
+    const QString entwicklung = Einstellung(QStringLiteral("EntwicklungsOrdner"));
+    const QString benutzerListen = Einstellung(QStringLiteral("WebServiceBenutzerOrdner"));
+    const QString dienstListe = ProgrammOrdner + QStringLiteral("/config/WebService.fil");
+    if (!entwicklung.isEmpty() &&
+        QDir::cleanPath(PfadNormalisieren(entwicklung)) == QDir::cleanPath(ProgrammOrdner)) {
+        // the development folder: no test
+    } else if (!benutzerListen.isEmpty() && QFileInfo(PfadNormalisieren(benutzerListen)).isDir()) {
+        const QString liste = MitSchrägstrich(PfadNormalisieren(benutzerListen)) + Computername() + QStringLiteral(".fil");
+        if (!DateiVorhanden(liste)) {
+            const QString vorlage = PfadNormalisieren(Einstellung(QStringLiteral("WebServiceVorlage")));
+            QFile::copy(!vorlage.isEmpty() && DateiVorhanden(vorlage) ? vorlage : dienstListe, liste);
+        }
+        WebServiceBenutzerDatei = liste;
+    } else if (!DateiVorhanden(dienstListe)) {
+        Meldungen().Zeigen(QStringLiteral("Katavo nicht korrekt installiert! Abbruch!   "), QStringLiteral("Tessaro"),
+                           Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        return stopp();
+    }
+    schritt("Dienstliste");
+
+    // 22: the command line.
+    r.befehlszeile = BefehlszeileAuswerten(u.argumente, u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner);
+    for (const BefehlszeilenMeldung& m : r.befehlszeile.meldungen)
+        Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+    if (r.befehlszeile.Abbruch)
+        return stopp();
+    BefehlszeileÜbernehmen(r.befehlszeile);
+    fenster.Befehlszeile(r.befehlszeile);
+    schritt("Befehlszeile");
+    if (r.befehlszeile.NurMapModus)
+        return r;
+
+    // 23
+    fenster.Abschluss();
+    DoEvents();
+    schritt("Abschluss");
+    return r;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The start-up sequence of the program, in its fixed order, without any window: the
+// configuration folder, the settings, the working directory with its per-instance lock
+// and the write test, the clean-up of left-over temporary files, the column view names,
+// the WFS access data, the usage line, the request-log switches, the service list check
+// and the command line. The steps that belong to the main window are called back through
+// `StartFenster`, so the order can be checked headless.
+#include "mainwindow/befehlszeile.h"
+#include "mainwindow/wfszugang.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QLockFile;
+
+// The steps of the main window inside the sequence.
+class StartFenster
+{
+public:
+    virtual ~StartFenster() = default;
+    virtual void FensterTitel(const QString& titel) { (void)titel; }
+    virtual void ZwischenablageZeigen() {}
+    virtual void MenüFarben() {}
+    virtual void Statusleiste() {}
+    virtual void Spaltenansichten(const QStringList& namen) { (void)namen; }
+    virtual void HilfsGrids() {}
+    virtual void WfsZugang(const WfsZugangDaten& daten) { (void)daten; }
+    virtual void GridsEinrichten() {}
+    virtual void Befehlszeile(const Befehlszeilenergebnis& e) { (void)e; }
+    virtual void Abschluss() {}
+};
+
+// The working directory's lock: one lock file per running instance
+// ("katavo-<process id>.lock"). Lock files of instances that no longer run are stale and
+// removed.
+class ArbeitsverzeichnisSperre
+{
+public:
+    ArbeitsverzeichnisSperre();
+    ~ArbeitsverzeichnisSperre();
+    bool Sperren(const QString& ordner);     // false when the lock cannot be taken
+    // True when another running instance holds a lock in the same folder.
+    bool AndereInstanzAktiv() const;
+    void Freigeben();
+
+private:
+    QString ordner;
+    QString eigeneDatei;
+    std::unique_ptr<QLockFile> sperre;
+};
+
+// The lock of this instance (kept for the whole run; the exit routine asks it).
+ArbeitsverzeichnisSperre& InstanzSperre();
+
+struct StartUmgebung
+{
+    QString programmOrdner;        // folder of the executable
+    QString benutzerOrdner;        // per-user data folder for a copy of config; empty: the standard one
+    QStringList argumente;         // the arguments after the program name
+    QString arbeitsordner;         // current directory for relative command-line paths
+    WfsSpeicherOrt wfs;            // where the access data live; configOrdner is filled in
+    bool mitWfs = true;
+};
+
+struct StartErgebnis
+{
+    bool ok = true;
+    int exitCode = 0;
+    QStringList schritte;          // the steps done, in order (for checks and logs)
+    Befehlszeilenergebnis befehlszeile;
+};
+
+// The window caption "Katavo V<major>.<minor> (<revision>)".
+QString KatavoFensterTitel();
+
+// The configuration folder: "config" beside the program when it is writable; otherwise a
+// copy of it in the user's data folder (made once). Answers the folder that holds
+// "config" (it becomes ProgrammOrdner); empty when there is no config folder at all.
+QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& benutzerOrdner);
+
+// Deletes the left-over temporary files of the working directory. Only the program's
+// own names and patterns are touched, and nothing at all while another instance runs
+// there. Answers the number of files deleted.
+int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster);
+
+// The whole sequence. A stop shows its message through the message service and answers
+// ok = false with exit code 1.
+StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster);

@@ -1,0 +1,235 @@
+#include "mainwindow/werkzeugbefehle.h"
+
+#include "common/datagrid.h"
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/steuerelemente.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "mainwindow/anbindung.h"
+#include "mainwindow/hauptzustand.h"
+
+QString FlurstückOhneNullen(const QString& flurstück)
+{
+    const double zähler = Val(TextFeld(flurstück, 1, QStringLiteral("/")));
+    const double nenner = Val(TextFeld(flurstück, 2, QStringLiteral("/")));
+    if (nenner != 0)
+        return ZahlText(zähler) + QLatin1Char('/') + ZahlText(nenner);
+    return ZahlText(zähler);
+}
+
+bool btnStempelPlus_Click(DataGrid& grid, const std::function<void(const QString&)>& status)
+{
+    const int n = grid.ZeilenAnzahl();
+    if (n < 1)
+        return false;
+    if (Meldungen().Zeigen(QStringLiteral("Sollen die Spaltenformatierungen für Flur, Flurstück, Fläche, Grundbuchblatt "
+                                          "und BVNR  nicht umkehrbar geändert werden?    "),
+                           QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
+        return false;
+    grid.SetzeSperre(true);
+    BildschirmMauszeiger(11);
+    for (const char* s : {"Flur", "Fläche", "Grundbuchblatt", "BVNR"}) {
+        const int nr = grid.SpaltenNummer(QString::fromUtf8(s));
+        if (nr > 0) {
+            grid.SetzeWertArt(nr, 1);
+            grid.SetzeFormat(nr, QStringLiteral("0"));
+        }
+    }
+    const int flst = grid.SpaltenNummer(QStringLiteral("Flurstück"));
+    for (int r = 1; r <= n; ++r) {
+        if (r % 10 == 0) {
+            if (status)
+                status(QString::number(GanzzahlGerade(double(r) * 100.0 / n)) + QStringLiteral("% umgewandelt  "));
+            DoEvents();
+        }
+        if (flst > 0)
+            grid.SetzeZelle(r, flst, FlurstückOhneNullen(grid.Zelle(r, flst)));
+    }
+    grid.SetzeSperre(false);
+    grid.Aktualisieren();
+    BildschirmMauszeiger(0);
+    return true;
+}
+
+bool EigentümerGGStempelVorbereiten(DataGrid& grid)
+{
+    if (grid.ZeilenAnzahl() < 1)
+        return false;
+    const int nr = grid.SpaltenNummer(QStringLiteral("ID_GG"));
+    if (nr > 0) {
+        grid.SetzeWertArt(nr, 1);
+        grid.SetzeAusrichtung(nr, Ausrichtung::Mitte, Ausrichtung::Mitte);
+    }
+    return true;
+}
+
+QStringList AusgewählteKennzeichen(const DataGrid& grid)
+{
+    QStringList k;
+    for (int i = 0; i < grid.AnzahlAusgewählt(); ++i)
+        k << grid.Zelle(grid.AusgewählteZeile(i), QStringLiteral("Flurstückskennzeichen"));
+    return k;
+}
+
+bool btnNABerechnung_Click(DataGrid& grid, NASFensterSchnittstelle& nas, const std::function<void()>& ansichtNA)
+{
+    BildschirmMauszeiger(11);
+    const int n = grid.AnzahlAusgewählt();
+    if (n == 0) {
+        BildschirmMauszeiger(0);
+        return false;
+    }
+    if (Meldungen().Zeigen(QStringLiteral("Sollen zu ") + QString::number(n) +
+                               QStringLiteral(" Flurstücken die Nutzungsartenflächen berechnet werden?   "),
+                           QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja) {
+        BildschirmMauszeiger(0);
+        return false;
+    }
+    if (nas.ComboTblText() != QLatin1String("AX_Flurstueck")) {
+        nas.ComboTblSetzen(QStringLiteral("AX_Flurstueck"));
+        nas.ComboTbl_Click();
+    }
+    BildschirmMauszeiger(11);
+    nas.LstAuswFkzKatavoSetzen(AusgewählteKennzeichen(grid));
+    DoEvents();
+    if (!nas.TabelleVorhanden(QStringLiteral("AX_Flurstueck"))) {
+        BildschirmMauszeiger(0);
+        ALKISOhneNachfrage = false;
+        nas.LstAuswFkzKatavoSetzen({});
+        Meldungen().Zeigen(QStringLiteral("Keine Flurstücksdaten für die NA-Berechnung vorhanden! Abbruch!   "),
+                           QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        return false;
+    }
+    nas.NaBerechnungVorbereiten();
+    ALKISOhneNachfrage = true;
+    ALKISZusammenstellungAuto = true;
+    nas.AuswahlNaBerechnung();
+    nas.ALKISZusammenstellung();
+    nas.ALKISnachKatavo();
+    nas.MitNaBerechnungAus();
+    if (ansichtNA)
+        ansichtNA();
+    nas.LstAuswFkzKatavoSetzen({});
+    BildschirmMauszeiger(0);
+    return true;
+}
+
+QString KartenÜbergabeZeile(const DataGrid& grid, int zeile)
+{
+    auto z = [&](const char* s) { return grid.Zelle(zeile, QString::fromUtf8(s)); };
+    return z("UmringFlurstück") + QLatin1Char('\t') + z("Flurstück") + QLatin1Char('\t') + z("Rechtswert") +
+           QLatin1Char(' ') + z("Hochwert") + QLatin1Char('\t') + z("InteriorFlurstück") + QLatin1Char('\t') +
+           z("Flurstückskennzeichen");
+}
+
+namespace {
+
+void KarteÖffnen(KartenFensterSchnittstelle& karte)
+{
+    if (!karte.Existiert()) {
+        karte.Erzeugen();
+        DoEvents();
+    }
+    karte.Zeigen();
+}
+
+QString ParzellenTitel(const DataGrid& grid, int r)
+{
+    return QStringLiteral("Gemarkung: ") + grid.Zelle(r, QStringLiteral("Gemarkung")) + QStringLiteral(", Flur: ") +
+           ZahlText(Val(grid.Zelle(r, QStringLiteral("Flur"))));
+}
+
+}  // namespace
+
+void btnInternetMap_Click(KartenstartUmgebung& u)
+{
+    if (!u.grid || !u.karte)
+        return;
+    DataGrid& grid = *u.grid;
+    KartenFensterSchnittstelle& karte = *u.karte;
+    BildschirmMauszeiger(11);
+    DoEvents();
+    const bool auswahl = grid.AnzahlAusgewählt() > 0;
+    if (karte.Existiert())
+        karte.MapVisSetzen(auswahl, auswahl);
+    if (u.mapVisSetzen)
+        u.mapVisSetzen(auswahl, auswahl);
+
+    if (!auswahl) {
+        MapFensterTitel.clear();
+        KarteÖffnen(karte);
+    } else if (const int r = grid.AusgewählteZeile(0); r > 0) {
+        MapStartSucheFKZ.clear();
+        MapMitteRechtswert = Val(grid.Zelle(r, QStringLiteral("Rechtswert")));
+        if (MapMitteRechtswert != 0) {
+            if (u.mapVisSetzen)
+                u.mapVisSetzen(true, true);
+            if (u.dummy)
+                u.dummy->ZeileHinzufügen(KartenÜbergabeZeile(grid, r));
+            MapMitteHochwert = Val(grid.Zelle(r, QStringLiteral("Hochwert")));
+            const QString fensterTitel =
+                ParzellenTitel(grid, r) + QStringLiteral(", Flurstück: ") + grid.Zelle(r, QStringLiteral("Flurstück"));
+            MapFensterTitel = fensterTitel;
+            MapTitel = ParzellenTitel(grid, r);
+            EPSGNeu = grid.Zelle(r, QStringLiteral("EPSG"));
+            MapStartAusDaten = true;
+            if (karte.Existiert()) {
+                karte.Zeigen();
+                karte.MapLoad();
+            } else {
+                karte.Erzeugen();
+                DoEvents();
+                MapFensterTitel = fensterTitel;
+                karte.Zeigen();
+                DoEvents();
+            }
+        } else {
+            const QString k = grid.Zelle(r, QStringLiteral("Flurstückskennzeichen"));
+            if (k.isEmpty()) {
+                if (Frage(QStringLiteral("Die Eigentümerdaten sind nicht georeferenziert! Trotzdem weiter?   "),
+                          QStringLiteral("Katavo"), false)) {
+                    MapFensterTitel.clear();
+                    KarteÖffnen(karte);
+                }
+            } else {
+                MapStartSucheFKZ = k;
+                MapFensterTitel = QStringLiteral("FKZ: ") + k;
+                // A row without a code leaves the current one: the map needs a valid code or none.
+                const QString epsg = grid.Zelle(r, QStringLiteral("EPSG"));
+                if (!epsg.isEmpty())
+                    EPSG = epsg;
+                MapStartAusDaten = true;
+                KarteÖffnen(karte);
+            }
+        }
+    }
+    if (!karte.Existiert())
+        karte.Erzeugen();
+    karte.TabOptionenWählen();
+    BildschirmMauszeiger(0);
+    DoEvents();
+}
+
+void btnMapVis_Click(KartenstartUmgebung& u)
+{
+    if (!u.grid || u.grid->AnzahlAusgewählt() == 0)
+        return;
+    if (u.dummy)
+        u.dummy->ZeilenLeeren();
+    u.grid->SetzeSperre(true);
+    u.grid->AuswahlAufheben();
+    u.grid->SetzeSperre(false);
+    u.grid->Aktualisieren();
+    const bool gedrückt = u.mapVisGedrückt && u.mapVisGedrückt();
+    if (u.karte && u.karte->Existiert())
+        u.karte->MapVisSetzen(gedrückt, gedrückt);
+    if (u.mapVisSetzen)
+        u.mapVisSetzen(gedrückt, gedrückt);
+    if (u.karte) {
+        if (!u.karte->Existiert())
+            u.karte->Erzeugen();
+        u.karte->MapLoad();
+    }
+}

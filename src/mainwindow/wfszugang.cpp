@@ -1,0 +1,208 @@
+#include "mainwindow/wfszugang.h"
+
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/verwuerfeln.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifdef KATAVO_MIT_SCHLUESSELBUND
+#include <QEventLoop>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+#endif
+
+namespace {
+
+const QString Dienst = QStringLiteral("Katavo");
+const QString Eintrag = QStringLiteral("WFS-Zugang");
+
+QString DateiPfad(const WfsSpeicherOrt& ort)
+{
+    if (!ort.zugangsDatei.isEmpty())
+        return ort.zugangsDatei;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Katavo/wfs-zugang");
+}
+
+QByteArray Kodieren(const WfsZugangDaten& d)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("user"), d.benutzer);
+    o.insert(QStringLiteral("pw"), d.passwort);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+bool Dekodieren(const QByteArray& text, WfsZugangDaten* d)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (!doc.isObject())
+        return false;
+    d->benutzer = doc.object().value(QStringLiteral("user")).toString();
+    d->passwort = doc.object().value(QStringLiteral("pw")).toString();
+    return true;
+}
+
+#ifdef KATAVO_MIT_SCHLUESSELBUND
+// Runs a keyring job to its end (a keyring that does not answer within 5 s counts as none).
+bool JobAbwarten(QKeychain::Job& job, QKeychain::Error* fehler)
+{
+    QEventLoop schleife;
+    bool fertig = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &schleife, [&] {
+        fertig = true;
+        schleife.quit();
+    });
+    QTimer::singleShot(5000, &schleife, &QEventLoop::quit);
+    job.start();
+    if (!fertig)
+        schleife.exec();
+    *fehler = fertig ? job.error() : QKeychain::NoBackendAvailable;
+    return fertig && job.error() == QKeychain::NoError;
+}
+#endif
+
+// Keyring read: 1 found, 0 no entry, -1 no keyring.
+int SchlüsselbundLesen(WfsZugangDaten* d)
+{
+#ifdef KATAVO_MIT_SCHLUESSELBUND
+    QKeychain::ReadPasswordJob job(Dienst);
+    job.setAutoDelete(false);
+    job.setKey(Eintrag);
+    QKeychain::Error fehler = QKeychain::NoError;
+    if (JobAbwarten(job, &fehler))
+        return Dekodieren(job.textData().toUtf8(), d) ? 1 : 0;
+    return fehler == QKeychain::EntryNotFound ? 0 : -1;
+#else
+    (void)d;
+    return -1;
+#endif
+}
+
+bool SchlüsselbundSchreiben(const WfsZugangDaten& d)
+{
+#ifdef KATAVO_MIT_SCHLUESSELBUND
+    QKeychain::WritePasswordJob job(Dienst);
+    job.setAutoDelete(false);
+    job.setKey(Eintrag);
+    job.setTextData(QString::fromUtf8(Kodieren(d)));
+    QKeychain::Error fehler = QKeychain::NoError;
+    return JobAbwarten(job, &fehler);
+#else
+    (void)d;
+    return false;
+#endif
+}
+
+bool DateiSchreiben0600(const QString& pfad, const QByteArray& inhalt, QString* fehler)
+{
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QSaveFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (fehler)
+            *fehler = f.errorString();
+        return false;
+    }
+    // Restrict the temporary file before anything secret is written into it.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(inhalt);
+    if (!f.commit()) {
+        if (fehler)
+            *fehler = f.errorString();
+        return false;
+    }
+    QFile::setPermissions(pfad, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+// The old key file: the grid file of a grid with the columns "user" and "pw", the two
+// cells of row 1 scrambled.
+bool AlteDateiLesen(const QString& pfad, WfsZugangDaten* d)
+{
+    DataGrid grid;
+    grid.SpalteHinzufügen(QStringLiteral("user"), QStringLiteral("user"), 1200);
+    grid.SpalteHinzufügen(QStringLiteral("pw"), QStringLiteral("pw"), 1200);
+    if (!grid.DateiLaden(pfad))
+        return false;
+    if (grid.ZeilenAnzahl() < 1) {
+        *d = {};
+        return true;
+    }
+    const QString schlüssel = WfsSchlüssel();
+    d->benutzer = TextVerwürfeln(grid.Zelle(1, QStringLiteral("user")), schlüssel);
+    d->passwort = TextVerwürfeln(grid.Zelle(1, QStringLiteral("pw")), schlüssel);
+    return true;
+}
+
+}  // namespace
+
+WfsSpeicherOrt WfsStandardOrt()
+{
+    WfsSpeicherOrt o;
+    o.configOrdner = ProgrammOrdner + QStringLiteral("/config");
+    o.schlüsselbund = qEnvironmentVariable("KATAVO_SCHLUESSELBUND") != QLatin1String("aus");
+    return o;
+}
+
+bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* fehler)
+{
+    *daten = {};
+    const QString alt = ort.configOrdner + QStringLiteral("/wfs.key");
+    if (QFileInfo(alt).isFile()) {
+        WfsZugangDaten d;
+        if (!AlteDateiLesen(alt, &d)) {
+            if (fehler)
+                *fehler = QStringLiteral("Fehler beim Einlesen der Key-Datei ") + ort.configOrdner +
+                          QStringLiteral("/wfs.key!   ");
+            return false;
+        }
+        *daten = d;
+        // Taken over once: the old file goes aside only when the new store holds the values.
+        if (!WfsZugangSpeichern(ort, d).isEmpty()) {
+            const QString ziel = alt + QStringLiteral(".migriert");
+            QFile::remove(ziel);
+            if (QFile::rename(alt, ziel))
+                QFile::setPermissions(ziel, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        return true;
+    }
+    if (ort.schlüsselbund && SchlüsselbundLesen(daten) == 1)
+        return true;
+    QFile f(DateiPfad(ort));
+    if (f.open(QIODevice::ReadOnly))
+        Dekodieren(f.readAll(), daten);
+    return true;
+}
+
+QString WfsZugangSpeichern(const WfsSpeicherOrt& ort, const WfsZugangDaten& daten, QString* fehler)
+{
+    const QString datei = DateiPfad(ort);
+    if (ort.schlüsselbund && SchlüsselbundSchreiben(daten)) {
+        QFile::remove(datei);  // no second copy beside the keyring
+        return QStringLiteral("Schlüsselbund");
+    }
+    if (!DateiSchreiben0600(datei, Kodieren(daten), fehler))
+        return QString();
+    return datei;
+}
+
+bool sevGridPW_Event23(const WfsSpeicherOrt& ort, const WfsZugangDaten& daten)
+{
+    QString fehler;
+    const QString wo = WfsZugangSpeichern(ort, daten, &fehler);
+    if (wo.isEmpty()) {
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + fehler + QStringLiteral("]"), QStringLiteral("Katavo"),
+                           Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        return false;
+    }
+    Meldungen().Zeigen(QStringLiteral("Key \"") + wo + QStringLiteral("\" neu erstellt und eingelesen!"),
+                       QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The WFS access data (one user name and one password). They are kept in the system
+// keyring; where no keyring runs, in a file that only the user may read (mode 0600) in
+// the user's own configuration folder. An old scrambled key file "wfs.key" of the
+// configuration folder is read once, its values are taken over into the store, and the
+// file is moved aside to "wfs.key.migriert" (readable by the user alone).
+#include <QString>
+
+struct WfsZugangDaten
+{
+    QString benutzer;
+    QString passwort;
+    bool operator==(const WfsZugangDaten&) const = default;
+};
+
+struct WfsSpeicherOrt
+{
+    QString configOrdner;        // the program's config folder (old key file)
+    QString zugangsDatei;        // the user-only file; empty: <user config>/Katavo/wfs-zugang
+    bool schlüsselbund = true;   // try the system keyring first
+};
+
+// The default place: config folder beside the program, the user's own file, the keyring
+// unless the environment variable KATAVO_SCHLUESSELBUND is "aus".
+WfsSpeicherOrt WfsStandardOrt();
+
+// Reads the access data. False only when an old key file exists but cannot be read:
+// `fehler` then holds the message text of the start-up. Missing data give empty values.
+bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* fehler = nullptr);
+
+// Stores the access data (replacing earlier ones). Answers the description of the place
+// where they went ("Schlüsselbund" or the file's path); empty and `fehler` set on failure.
+QString WfsZugangSpeichern(const WfsSpeicherOrt& ort, const WfsZugangDaten& daten,
+                           QString* fehler = nullptr);
+
+// The save command: stores the data and shows "Key "<place>" neu erstellt und eingelesen!"
+// only after they were written; a failure is shown as "Fehler: [...]".
+bool sevGridPW_Event23(const WfsSpeicherOrt& ort, const WfsZugangDaten& daten);

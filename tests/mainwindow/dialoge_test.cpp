@@ -1,0 +1,188 @@
+// The about box, the load options dialog and the system options dialog.
+#include "hauptfenster_hilfe.h"
+
+#include "common/datei.h"
+#include "mainwindow/FormInfo.h"
+#include "mainwindow/FormLadeoptionen.h"
+#include "mainwindow/FormSystemoptionen.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+TEST(FormInfo, VersionstextUndHinweis)
+{
+    EXPECT_EQ(InfoVersionText(7, 0, 16), QStringLiteral("Katavo V7.0(16)"));
+    for (int i = 0; i < 2; ++i) {
+        FormInfo f;
+        EXPECT_EQ(f.lblVersion->text(), InfoVersionText(KatavoVersionHaupt, KatavoVersionNeben, KatavoVersionRevision));
+        EXPECT_TRUE(InfoHinweisText().contains("Bitte beachten Sie auch die Urheberrechte der jeweiligen anderen MAP-Dienste."));
+        EXPECT_TRUE(InfoHinweisText().contains("Clipper_License.txt"));
+        f.cmdInfoWeiter->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    }
+}
+
+class Ladeoptionen : public ::testing::Test
+{
+protected:
+    void Öffnen(const char* format, bool xml)
+    {
+        ImportFormat = QString::fromUtf8(format);
+        ImportXMLFormat = xml;
+        d = std::make_unique<FormDatenbankDarstellung>();
+    }
+    std::unique_ptr<FormDatenbankDarstellung> d;
+};
+
+TEST_F(Ladeoptionen, Format32PaarDerLeseartenUndZeilenform)
+{
+    Öffnen("32", true);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("WLDGE-32-Datenformat"));
+    EXPECT_TRUE(d->chkAlbKomplett->isChecked());
+    EXPECT_FALSE(d->EigentümerJeFlurstück1->isEnabled());
+    EXPECT_EQ(ALBKomplett, 1);
+    d->chkAlbTeilweise->setChecked(true);
+    EXPECT_FALSE(d->chkAlbKomplett->isChecked());
+    EXPECT_EQ(ALBKomplett, 0);
+    EXPECT_TRUE(d->EigentümerJeFlurstück1->isEnabled());
+    d->EigentümerJeFlurstück1->setChecked(true);
+    d->chkAlbKomplett->setChecked(true);
+    EXPECT_TRUE(d->EigentümerJeFlurstück2->isChecked());
+    EXPECT_FALSE(d->EigentümerJeFlurstück1->isEnabled());
+    EXPECT_FALSE(d->chkAlbTeilweise->isChecked());
+    EXPECT_EQ(ALBKomplett, 1);
+}
+
+TEST_F(Ladeoptionen, Format35UndXMLSperrenIhreFelder)
+{
+    Öffnen("35", false);
+    EXPECT_TRUE(d->chkAlbTeilweise->isChecked());
+    EXPECT_FALSE(d->chkAlbKomplett->isChecked());
+    EXPECT_EQ(ALBKomplett, 0);
+    for (QWidget* w : {static_cast<QWidget*>(d->chkAlbKomplett), static_cast<QWidget*>(d->chkAlbTeilweise),
+                       static_cast<QWidget*>(d->EigentümerJeFlurstück1), static_cast<QWidget*>(d->EigentümerJeFlurstück2)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    d->CmdEigentümerJeFlurstück->click();
+    EXPECT_FALSE(EigentümerJeFlurstückWert);
+    EXPECT_FALSE(DarstellungAbbruch);
+
+    Öffnen("XML", false);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("WLDGE-XML-Datenformat"));
+    EXPECT_TRUE(d->chkAlbKomplett->isChecked());
+    EXPECT_FALSE(d->chkAlbKomplett->isEnabled());
+    EXPECT_FALSE(d->EigentümerJeFlurstück2->isEnabled());
+    EXPECT_TRUE(d->ALBNameVornameUmdrehen->isEnabled());
+    EXPECT_TRUE(d->ALBNutzungTasächlich->isEnabled());
+}
+
+TEST_F(Ladeoptionen, OKOhneÄnderungUndSchließfeldAlsAbbruch)
+{
+    EigentümerJeFlurstückWert = true;
+    FlurstückssucheVereinfacht = true;
+    Öffnen("32", true);
+    d->CmdEigentümerJeFlurstück->click();
+    EXPECT_EQ(ALBKomplett, 1);
+    EXPECT_EQ(ALBNameVornameUmdrehenWert, 0);
+    EXPECT_EQ(ALBNutzungTatsächlich, 1);
+    EXPECT_FALSE(EigentümerJeFlurstückWert);
+    EXPECT_FALSE(FlurstückssucheVereinfacht);
+    EXPECT_FALSE(DarstellungAbbruch);
+
+    Öffnen("32", true);
+    d->ALBNameVornameUmdrehen->setChecked(true);
+    EXPECT_EQ(ALBNameVornameUmdrehenWert, 1);
+    d->show();
+    d->close();   // the window's close box
+    EXPECT_TRUE(DarstellungAbbruch);
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+}
+
+class Systemoptionen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        QDir().mkpath(config);
+        DateiAnlegen(config + "Katavo.dat", "tempArbeitsverzeichnis =\r\n");
+        DateiAnlegen(config + "ALKIS_GG.dat", "GG\r\n");
+        f = std::make_unique<FormOptionenSystem>(nullptr, config);
+        f->öffnen = [this](const QString& p) { geöffnet << p; };
+    }
+    QTemporaryDir dir;
+    QString config = dir.path() + "/config/";
+    std::unique_ptr<FormOptionenSystem> f;
+    QStringList geöffnet;
+};
+
+TEST_F(Systemoptionen, SchreibtestUndBearbeitenNurMitSicherung)
+{
+    EXPECT_TRUE(f->Form_Load());
+    EXPECT_FALSE(QFile::exists(config + "#prüfe_schreibrecht#.dat"));
+    EXPECT_EQ(f->ComboOptAlkisEditDat->text(), "Katavo.dat");
+
+    f->ComboOptAlkisEditDat->setText("Gibtsnicht.dat");
+    EXPECT_TRUE(f->btnOptAlkisEditDat_Click().isEmpty());
+    f->ComboOptAlkisEditDat->setText("../Katavo.dat");
+    EXPECT_TRUE(f->btnOptAlkisEditDat_Click().isEmpty());
+    EXPECT_TRUE(geöffnet.isEmpty());
+    EXPECT_TRUE(Dienst().einträge.empty());
+
+    f->ComboOptAlkisEditDat->setText("ALKIS_GG.dat");
+    const QString kopie = f->btnOptAlkisEditDat_Click();
+    EXPECT_TRUE(kopie.startsWith(config + "ALKIS_GG.dat_")) << kopie.toStdString();
+    EXPECT_TRUE(kopie.endsWith(".dat"));
+    EXPECT_TRUE(QFile::exists(kopie));
+    EXPECT_EQ(geöffnet, QStringList({config + "ALKIS_GG.dat"}));
+
+    FormOptionenSystem ohne(nullptr, "/proc/");
+    EXPECT_FALSE(ohne.Form_Load());
+    EXPECT_EQ(Dienst().einträge.back().titel, QStringLiteral("Änderungen an den Systemdateien nicht möglich!"));
+}
+
+TEST_F(Systemoptionen, SicherungUndZurücklesen)
+{
+    const QString zip = dir.path() + "/sicherung.zip";
+    Dienst().texte = {""};   // cancelled dialog: nothing
+    EXPECT_FALSE(f->cmdSicherung_Click());
+    EXPECT_TRUE(Dienst().einträge.size() == 1);
+
+    Dienst().texte = {zip};
+    EXPECT_TRUE(f->cmdSicherung_Click()) << Dienst().LetzterText().toStdString();
+    EXPECT_TRUE(Dienst().LetzterText().endsWith("erfolgreich erstellt!   "));
+    const qint64 größe = QFileInfo(zip).size();
+
+    // An existing archive and the answer No: the old archive stays untouched.
+    DateiAnlegen(config + "neu.dat", "neu");
+    Dienst().texte = {zip};
+    Dienst().antworten = {Antwort::Nein};
+    EXPECT_FALSE(f->cmdSicherung_Click());
+    EXPECT_EQ(QFileInfo(zip).size(), größe);
+
+    // Restore after both questions; a changed file gets its saved content back.
+    DateiAnlegen(config + "Katavo.dat", "verdorben");
+    Dienst().texte = {zip};
+    Dienst().antworten = {Antwort::Ja, Antwort::Nein};
+    EXPECT_FALSE(f->smdZurück_Click());
+    Dienst().texte = {zip};
+    Dienst().antworten = {Antwort::Ja, Antwort::Ja};
+    EXPECT_TRUE(f->smdZurück_Click()) << Dienst().LetzterText().toStdString();
+    QFile k(config + "Katavo.dat");
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_EQ(k.readAll(), QByteArray("tempArbeitsverzeichnis =\r\n"));
+    EXPECT_TRUE(Dienst().LetzterText().endsWith("entpackt!   "));
+
+    // A file that does not exist: no questions, the open step fails and is reported.
+    DienstLeeren();
+    Dienst().texte = {dir.path() + "/fehlt.zip"};
+    EXPECT_FALSE(f->smdZurück_Click());
+    ASSERT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_EQ(Dienst().einträge[1].titel, QStringLiteral("Fehler beim Zip-Datei öffnen!   "));
+}
+
+}  // namespace

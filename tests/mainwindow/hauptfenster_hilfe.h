@@ -1,0 +1,98 @@
+#pragma once
+// Shared helpers of the main-window tests: the recording message service, a fixture
+// program folder in a temporary directory, and the reset of the shared switches.
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "mainwindow/beenden.h"
+#include "mainwindow/hauptzustand.h"
+#include "mainwindow/start.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline AufzeichnenderMeldungsDienst& Dienst()
+{
+    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+}
+
+inline void DienstLeeren()
+{
+    Dienst().einträge.clear();
+    Dienst().antworten.clear();
+    Dienst().texte.clear();
+}
+
+inline QStringList Texte()
+{
+    QStringList t;
+    for (const auto& e : Dienst().einträge)
+        t << e.text;
+    return t;
+}
+
+inline void SchalterZurücksetzen()
+{
+    ProgrammBeendet = false;
+    ProgrammExitCode = 0;
+    BatchStill = false;
+    BeendenNachfrage = true;
+    NurMapModus = false;
+    StartDateiLaden = false;
+    StartDatei.clear();
+    Befehlszeile.clear();
+    ModalerDialogAusführer = [](QDialog&) { return 0; };
+    InstanzSperre().Freigeben();
+    DienstLeeren();
+}
+
+// A program folder with config/ from tests/data/mainwindow/programm; the settings file's
+// placeholders @TEMP@ and @STATISTIK@ are replaced.
+struct Programmordner
+{
+    QTemporaryDir dir;
+    QString pfad;
+    QString temp;
+
+    explicit Programmordner(const QString& statistik = QString(), const QString& tempOrdner = QString())
+    {
+        pfad = dir.path() + QStringLiteral("/programm");
+        temp = tempOrdner.isEmpty() ? dir.path() + QStringLiteral("/arbeit/") : tempOrdner;
+        QDir().mkpath(pfad + QStringLiteral("/config"));
+        const QString quelle = QStringLiteral(KATAVO_TEST_DATA) + QStringLiteral("/mainwindow/programm/config/");
+        for (const QString& n : QDir(quelle).entryList(QDir::Files))
+            QFile::copy(quelle + n, pfad + QStringLiteral("/config/") + n);
+        QFile f(pfad + QStringLiteral("/config/Katavo.dat"));
+        f.open(QIODevice::ReadOnly);
+        QByteArray inhalt = f.readAll();
+        f.close();
+        inhalt.replace("@TEMP@", temp.toUtf8()).replace("@STATISTIK@", statistik.toUtf8());
+        QFile::remove(f.fileName());
+        f.open(QIODevice::WriteOnly);
+        f.write(inhalt);
+        f.close();
+        EinstellungenCacheLeeren();
+    }
+
+    ~Programmordner() { InstanzSperre().Freigeben(); }
+
+    StartUmgebung Umgebung(const QStringList& argumente = {}) const
+    {
+        StartUmgebung u;
+        u.programmOrdner = pfad;
+        u.argumente = argumente;
+        u.arbeitsordner = dir.path();
+        u.wfs.zugangsDatei = dir.path() + QStringLiteral("/wfs-zugang");
+        u.wfs.schlüsselbund = false;
+        return u;
+    }
+};
+
+inline void DateiAnlegen(const QString& pfad, const QByteArray& inhalt = "x")
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << pfad.toStdString();
+    f.write(inhalt);
+}

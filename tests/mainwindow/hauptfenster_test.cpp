@@ -1,0 +1,307 @@
+// The main window offscreen: its toolbars and their keys, the commands that are not
+// available yet, the close question, the timers and the panel lock.
+#include "hauptfenster_hilfe.h"
+
+#include "common/datagrid.h"
+#include "mainwindow/FormDatenbank.h"
+#include "mainwindow/anbindung.h"
+#include "mainwindow/spalten.h"
+#include "mainwindow/werkzeuge.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class Hauptfenster : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        HauptfensterAnbindungen() = {};
+    }
+    void TearDown() override
+    {
+        HauptfensterAnbindungen() = {};
+        SchalterZurücksetzen();
+    }
+
+    // A window after its start-up in the fixture program folder.
+    std::unique_ptr<FormDatenbank> Starten(const QStringList& argumente = {})
+    {
+        auto f = std::make_unique<FormDatenbank>();
+        f->beenden.prozessEnde = [this](int code) { endeCode = code; };
+        f->öffnen = [this](const QString& p) { geöffnet << p; };
+        f->beenden.spaltenbreitenSpeichern = [] {};   // not into the user's settings
+        const StartErgebnis r = f->Form_Load(p.Umgebung(argumente));
+        EXPECT_TRUE(r.ok) << Texte().join("|").toStdString();
+        return f;
+    }
+
+    Programmordner p;
+    int endeCode = -1;
+    QStringList geöffnet;
+};
+
+TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
+{
+    auto f = Starten();
+    for (const char* k : {"btnDatenbank", "btnPlaceholder", "btnTools", "btnInfo", "btnHilfe", "btnEnde"})
+        EXPECT_NE(f->Coolbar1->Knopf(QString::fromUtf8(k)), nullptr) << k;
+    EXPECT_EQ(f->Coolbar1->KnopfSchlüssel(1), QStringLiteral("btnDatenbank"));
+    EXPECT_EQ(f->Coolbar1->KnopfSchlüssel(4), QStringLiteral("btnPlaceholder"));
+    EXPECT_EQ(f->Coolbar1->Knopf("btnInfo")->toolTip(), QStringLiteral("Info"));
+    for (const char* k : {"btnDbÖffnen", "btnDbSpeichernUnter", "btnMarkierung", "btnTools", "btnInternetMap",
+                          "btnMapVis", "btnDrucken", "btnPDFALB", "btnALKISeinblenden", "btnNABerechnung"})
+        EXPECT_NE(f->Coolbar2->Knopf(QString::fromUtf8(k)), nullptr) << k;
+    EXPECT_EQ(f->Coolbar2->Menü("btnMarkierung")->actions().size(), 8);
+    EXPECT_EQ(f->windowTitle(), KatavoFensterTitel());
+    // Status bar with six panels; the clipboard panel shown and its entry checked.
+    EXPECT_EQ(f->Panel(1), QStringLiteral("Status  "));
+    EXPECT_EQ(f->statusBar()->findChildren<QLabel*>().size(), 6);
+    EXPECT_TRUE(f->Coolbar1->Eintrag("btnTools", "btnZwischenablage")->isChecked());
+    EXPECT_FALSE(f->Coolbar1->Eintrag("btnTools", "btnÄnderungNachfragen")->isChecked());
+    EXPECT_FALSE(f->sevFrameZwischenablage->isHidden());
+    EXPECT_EQ(f->sevGridDummy->SpaltenAnzahl(), 5);
+    EXPECT_EQ(f->sevGridPW->SpaltenSchlüssel(2), QStringLiteral("pw"));
+    EXPECT_GT(f->FrameAlbSuchen->KatavoSuchenInFeld->count(), 0);
+    EXPECT_EQ(f->ComboSpaltenansicht->count(), 4);
+}
+
+TEST_F(Hauptfenster, NichtGebauteBefehleSindGesperrtUndSagenEs)
+{
+    auto f = Starten();
+    for (const char* k : {"btnDbÖffnen", "btnDbSpeichernUnter", "btnInternetMap", "btnDrucken", "btnPDFALB",
+                          "btnALKISeinblenden", "btnNABerechnung"}) {
+        QAction* a = f->Coolbar2->Knopf(QString::fromUtf8(k));
+        EXPECT_FALSE(a->isEnabled()) << k;
+        EXPECT_TRUE(a->toolTip().contains(NichtVerfügbarHinweis)) << k;
+    }
+    EXPECT_FALSE(f->Coolbar2->Eintrag("btnMarkierung", "btnDbMarkierungAlle")->isEnabled());
+    EXPECT_TRUE(f->Coolbar2->Eintrag("btnMarkierung", "btnDbEigentümerGGStempel")->isEnabled());
+    EXPECT_TRUE(f->Coolbar2->Eintrag("btnTools", "btnStempelPlus")->isEnabled());
+    EXPECT_FALSE(f->Coolbar1->Eintrag("btnDatenbank", "btnDbÖffnen")->isEnabled());
+    EXPECT_TRUE(f->Coolbar1->Eintrag("btnDatenbank", "btnDbEnde")->isEnabled());
+    // Registered commands are enabled and reached by the exact key.
+    int geladen = 0;
+    HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
+    FormDatenbank g;
+    EXPECT_TRUE(g.Coolbar2->Knopf("btnDbÖffnen")->isEnabled());
+    g.Coolbar2->Knopf("btnDbÖffnen")->trigger();
+    g.Coolbar1->Eintrag("btnDatenbank", "btnDbÖffnen")->trigger();
+    g.Coolbar2_ButtonClick(QStringLiteral("btnDböffnen"));   // wrong case: nothing
+    EXPECT_EQ(geladen, 2);
+}
+
+TEST_F(Hauptfenster, ZwischenablageZweimalUndHilfeOhneSeite)
+{
+    auto f = Starten();
+    QAction* z = f->Coolbar1->Eintrag("btnTools", "btnZwischenablage");
+    z->trigger();
+    EXPECT_FALSE(z->isChecked());
+    EXPECT_TRUE(f->sevFrameZwischenablage->isHidden());
+    z->trigger();
+    EXPECT_TRUE(z->isChecked());
+    EXPECT_FALSE(f->sevFrameZwischenablage->isHidden());
+
+    f->Coolbar1->Knopf("btnHilfe")->trigger();
+    EXPECT_TRUE(geöffnet.isEmpty());
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_TRUE(f->Coolbar1->isEnabled());
+    EXPECT_TRUE(f->Coolbar2->isEnabled());
+    DateiAnlegen(p.pfad + "/Katavo.htm");
+    f->Coolbar1->Knopf("btnHilfe")->trigger();
+    EXPECT_EQ(geöffnet, QStringList({p.pfad + "/Katavo.htm"}));
+}
+
+TEST_F(Hauptfenster, BeideLeistenGesperrtWährendEinBefehlLäuft)
+{
+    auto f = Starten();
+    bool eins = true, zwei = true;
+    ModalerDialogAusführer = [&](QDialog& d) {
+        eins = f->Coolbar1->isEnabled();
+        zwei = f->Coolbar2->isEnabled();
+        EXPECT_EQ(d.objectName(), QStringLiteral("FormInfo"));
+        return 0;
+    };
+    f->Coolbar1->Knopf("btnInfo")->trigger();
+    EXPECT_FALSE(eins);
+    EXPECT_FALSE(zwei);
+    EXPECT_TRUE(f->Coolbar1->isEnabled());
+    EXPECT_TRUE(f->Coolbar2->isEnabled());
+}
+
+TEST_F(Hauptfenster, SchließfrageEinmalUndNeinHältOffen)
+{
+    auto f = Starten();
+    Dienst().antworten = {Antwort::Nein};
+    EXPECT_TRUE(f->Form_QueryUnload(0));
+    EXPECT_TRUE(BeendenNachfrage);
+    EXPECT_FALSE(ProgrammBeendet);
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
+    // The exit command asks again afterwards; No keeps running.
+    Dienst().antworten = {Antwort::Nein};
+    f->Coolbar1->Knopf("btnEnde")->trigger();
+    EXPECT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_FALSE(ProgrammBeendet);
+    // Closing by code neither asks nor ends.
+    EXPECT_FALSE(f->Form_QueryUnload(1));
+    EXPECT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_EQ(endeCode, -1);
+    // Yes at the close box: one question only, then the end.
+    DienstLeeren();
+    Dienst().antworten = {Antwort::Ja};
+    EXPECT_FALSE(f->Form_QueryUnload(0));
+    EXPECT_EQ(Texte(), QStringList({BeendenFrage}));
+    EXPECT_TRUE(ProgrammBeendet);
+    EXPECT_EQ(endeCode, 0);
+}
+
+TEST_F(Hauptfenster, ZeitgeberDerStartarten)
+{
+    {
+        auto f = Starten();
+        EXPECT_TRUE(f->Timer3->isActive());
+        EXPECT_FALSE(f->Timer1->isActive());
+        EXPECT_FALSE(f->Timer2->isActive());
+        EXPECT_EQ(f->Timer3->interval(), 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->Timer3->isActive(), 2000);
+    }
+    DienstLeeren();
+    {
+        // A data file: Timer1 hands over once to the open command.
+        int geladen = 0;
+        HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
+        auto f = Starten({p.dir.path() + "/Kreis.wldge"});
+        EXPECT_TRUE(f->Timer1->isActive());
+        EXPECT_TRUE(StartDateiLaden);
+        QTRY_COMPARE_WITH_TIMEOUT(geladen, 1, 2000);
+        QTest::qWait(250);
+        EXPECT_EQ(geladen, 1);
+        EXPECT_FALSE(f->Timer1->isActive());
+    }
+    SchalterZurücksetzen();
+    HauptfensterAnbindungen() = {};
+    {
+        // A batch job without the NAS window: it says so and ends with a failure code, unasked.
+        auto f = Starten({p.dir.path() + "/NAS.xml", "/ggout", "/still"});
+        EXPECT_TRUE(f->Timer2->isActive());
+        EXPECT_EQ(f->Timer2->interval(), 250);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 2000);
+        EXPECT_EQ(endeCode, 1);
+        EXPECT_EQ(ImportDatei, p.dir.path() + "/NAS.xml");
+        EXPECT_FALSE(Texte().contains(BeendenFrage));
+        EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: [Der NAS-Stapellauf ist noch nicht verfügbar]"));
+    }
+    SchalterZurücksetzen();
+    {
+        // The end timer after a map-only run: no question.
+        auto f = Starten();
+        f->TimerEnd->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 2000);
+        EXPECT_TRUE(BatchStill);
+        EXPECT_TRUE(Dienst().einträge.empty());
+    }
+}
+
+TEST_F(Hauptfenster, RahmenSperrenLässtLeistenFrei)
+{
+    auto f = Starten();
+    // The start-up leaves the panels locked until the first long operation has ended.
+    EXPECT_FALSE(f->GridKatavo->isEnabled());
+    EXPECT_FALSE(f->FrameAlbSuchen->KatavoSuchbegriff->isEnabled());
+    EXPECT_TRUE(f->FrameSpalteAnordnen->isEnabledTo(f->FrameAlbAnfrage));   // its own switch stays
+    EXPECT_TRUE(f->Coolbar1->isEnabled());
+    f->FramesSperren(true);
+    EXPECT_TRUE(f->GridKatavo->isEnabled());
+    EXPECT_TRUE(f->FrameAlbSuchen->KatavoSuchbegriff->isEnabled());
+    // Clipboard commands that are not built stay disabled.
+    EXPECT_FALSE(f->sevFrameZwischenablage->findChild<QPushButton*>("ZwischenablageGeoBüro")->isEnabled());
+}
+
+TEST_F(Hauptfenster, StempelPlusUndGGStempelÜberDasMenü)
+{
+    auto f = Starten();
+    DataGrid& g = *f->GridKatavo;
+    GridSpaltenAnlegen(g, DateiTypXML);
+    g.SpalteHinzufügen("ID_GG", "ID_GG", 600);
+    g.SetzeSperre(false);
+    for (int i = 0; i < 25; ++i)
+        g.ZeileHinzufügen();
+    g.SetzeZelle(1, "Flurstück", "00012/0003");
+    g.SetzeZelle(2, "Flurstück", "00012/0000");
+    g.SetzeZelle(3, "Flurstück", "12a");
+    g.SetzeZelle(4, "Flurstück", "7/0");
+    g.SetzeZelle(5, "Flur", "007");
+    Dienst().antworten = {Antwort::Ja};
+    f->Coolbar2->Eintrag("btnTools", "btnStempelPlus")->trigger();
+    EXPECT_TRUE(f->Panel(4).isEmpty());
+    EXPECT_EQ(g.Zelle(1, "Flurstück"), "12/3");
+    EXPECT_EQ(g.Zelle(2, "Flurstück"), "12");
+    EXPECT_EQ(g.Zelle(3, "Flurstück"), "12");
+    EXPECT_EQ(g.Zelle(4, "Flurstück"), "7");
+    EXPECT_EQ(g.Zelle(6, "Flurstück"), "0");
+    EXPECT_EQ(g.model()->index(4, g.SpaltenNummer("Flur") - 1).data().toString(), "7");
+
+    f->Coolbar2->Eintrag("btnMarkierung", "btnDbEigentümerGGStempel")->trigger();
+    EXPECT_EQ(f->ComboSpaltenansicht->currentText(), QStringLiteral("AL-amtl.Lageplan"));
+    EXPECT_EQ(g.Spalte("ID_GG")->ausrichtung, Ausrichtung::Mitte);
+    EXPECT_EQ(f->zustand.MarkierteZeile, 0);
+}
+
+TEST_F(Hauptfenster, MehrfachsortierungZweimalLässtAllesLeer)
+{
+    auto f = Starten();
+    QAction* m = f->Coolbar2->Eintrag("btnTools", "btnMehrfachsortierung");
+    f->zustand.SortierSpalten = "3, 4";
+    m->trigger();
+    EXPECT_TRUE(m->isChecked());
+    EXPECT_TRUE(f->zustand.SortierSpalten.isEmpty());
+    f->zustand.SortierSpalten = "7";
+    m->trigger();
+    EXPECT_FALSE(m->isChecked());
+    EXPECT_TRUE(f->zustand.SortierSpalten.isEmpty());
+}
+
+TEST_F(Hauptfenster, KontextmenüBearbeitetDieGemerkteSpalteUndAblegenÖffnet)
+{
+    QStringList geöffnet;
+    HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { geöffnet << ::Hauptfenster()->CommonDialog1DateiName; };
+    auto f = Starten();
+    f->FramesSperren(true);
+    DataGrid& g = *f->GridKatavo;
+    for (const char* s : {"A", "B", "C"})
+        g.SpalteHinzufügen(s, s, 600);
+    g.ZeileHinzufügen("1\t2\t3");
+    g.ZeileHinzufügen("4\t5\t6");
+    g.SetzeSperre(false);
+    g.Aktualisieren();
+    f->show();
+    g.SetzeAktuelleZeile(2);
+    g.tag = "3";   // the column of the last right click, not the current one
+    f->mnuPopUp_Click(0);
+    EXPECT_NE(g.indexWidget(g.currentIndex()), nullptr);   // the cell editor is open
+    EXPECT_EQ(g.currentIndex().row(), 1);
+    EXPECT_EQ(g.currentIndex().column(), 2);
+    // "Zeile Löschen" asks and deletes the current row on Yes.
+    Dienst().antworten = {Antwort::Ja};
+    f->mnuPopUp_Click(1);
+    EXPECT_EQ(g.ZeilenAnzahl(), 1);
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Datensatz löschen?   "));
+    // Two files dropped on the grid: only the first goes to the open command.
+    emit g.DateienAbgelegt({"/daten/eins.wldge", "/daten/zwei.wldge"});
+    EXPECT_EQ(geöffnet, QStringList({"/daten/eins.wldge"}));
+}
+
+}  // namespace

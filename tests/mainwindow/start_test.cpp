@@ -1,0 +1,196 @@
+#include "hauptfenster_hilfe.h"
+
+#include "common/codepage.h"
+#include "common/datei.h"
+#include "common/global.h"
+#include "mainwindow/hauptzustand.h"
+#include "mainwindow/start.h"
+#include "nasimport/nasstatus.h"
+
+#include <QCoreApplication>
+#include <QLockFile>
+
+namespace {
+
+// Records the window's steps in the order the sequence calls them.
+struct AufzeichnendesFenster : StartFenster
+{
+    QStringList schritte;
+    QStringList ansichten;
+    QString titel;
+    WfsZugangDaten wfs;
+    void FensterTitel(const QString& t) override { titel = t, schritte << "Titel"; }
+    void ZwischenablageZeigen() override { schritte << "Zwischenablage"; }
+    void MenüFarben() override { schritte << "Menüfarben"; }
+    void Statusleiste() override { schritte << "Statusleiste"; }
+    void Spaltenansichten(const QStringList& n) override { ansichten = n, schritte << "Spaltenansichten"; }
+    void HilfsGrids() override { schritte << "HilfsGrids"; }
+    void WfsZugang(const WfsZugangDaten& d) override { wfs = d, schritte << "WfsZugang"; }
+    void GridsEinrichten() override { schritte << "Grids"; }
+    void Befehlszeile(const Befehlszeilenergebnis&) override { schritte << "Befehlszeile"; }
+    void Abschluss() override { schritte << "Abschluss"; }
+};
+
+class Start : public ::testing::Test
+{
+protected:
+    void SetUp() override { SchalterZurücksetzen(); }
+    void TearDown() override { SchalterZurücksetzen(); }
+};
+
+TEST_F(Start, ReihenfolgeUndZustandNachNormalemStart)
+{
+    Programmordner p;
+    AufzeichnendesFenster f;
+    const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+    ASSERT_TRUE(r.ok) << Texte().join("|").toStdString();
+    EXPECT_EQ(f.schritte, QStringList({"Titel", "Zwischenablage", "Menüfarben", "Statusleiste", "Spaltenansichten",
+                                       "HilfsGrids", "WfsZugang", "Grids", "Befehlszeile", "Abschluss"}));
+    EXPECT_EQ(r.schritte, QStringList({"Programmordner", "Zahlenformat", "Arbeitsverzeichnis", "Aufräumen", "Fenster",
+                                       "Spaltenansichten", "WFS-Zugang", "Nutzungszeile", "Grids", "Dienstliste",
+                                       "Befehlszeile", "Abschluss"}));
+    EXPECT_EQ(ProgrammOrdner, p.pfad);
+    EXPECT_EQ(tempArbeitsverzeichnis, p.temp);
+    EXPECT_TRUE(QFileInfo(p.temp).isDir());
+    EXPECT_EQ(f.titel, KatavoFensterTitel());
+    // "Ja" with a capital counts as off; an empty view setting gives the default.
+    EXPECT_EQ(ProtokollMapAnfrage, 0);
+    EXPECT_EQ(KatavoSpaltenanzeige, QStringLiteral("Kataster ALKIS"));
+    EXPECT_TRUE(BeendenNachfrage);
+    // The view file's last line has no line break: it is not offered; a blank line is.
+    EXPECT_EQ(f.ansichten, QStringList({"Kataster", "Kataster ALKIS", "", "AL-amtl.Lageplan"}));
+    EXPECT_EQ(SpaltenansichtAnzahl, 4);
+    EXPECT_TRUE(Dienst().einträge.empty()) << Texte().join("|").toStdString();
+}
+
+TEST_F(Start, WorkDirWithoutSlashGetsOneAndCommandLineEndsBeforeLayout)
+{
+    Programmordner p(QString(), QDir::tempPath() + QStringLiteral("/katavo-test-ohne-strich-") +
+                                    QString::number(QCoreApplication::applicationPid()));
+    AufzeichnendesFenster f;
+    const StartErgebnis r = StartAusführen(p.Umgebung({QStringLiteral("/map"), QStringLiteral("1;2")}), f);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(tempArbeitsverzeichnis.endsWith('/'));
+    // Map-only mode: start-up ends after the command line, without the final layout.
+    EXPECT_EQ(f.schritte.last(), QStringLiteral("Befehlszeile"));
+    EXPECT_TRUE(NurMapModus);
+    InstanzSperre().Freigeben();
+    QDir(tempArbeitsverzeichnis).removeRecursively();
+}
+
+TEST_F(Start, AufräumenNurEigeneDateienUndNichtNebenAndererInstanz)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    for (const char* n : {"tmp_dao_Gaz.xml", "tmp_dao_GGVis.out", "_tmpDAOdbFile20240101120000.sqlite",
+                          "_tmpDAOdbFile20240101120001.sqlite", "fremd.txt", "_tmp_anderes.dat"})
+        DateiAnlegen(p.temp + QString::fromUtf8(n));
+
+    // Another running instance holds its lock there: nothing is deleted.
+    {
+        QLockFile andere(p.temp + QStringLiteral("katavo-1.lock"));
+        ASSERT_TRUE(andere.tryLock(0));
+        AufzeichnendesFenster f;
+        ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+        EXPECT_TRUE(QFile::exists(p.temp + "tmp_dao_Gaz.xml"));
+        EXPECT_TRUE(QFile::exists(p.temp + "_tmpDAOdbFile20240101120000.sqlite"));
+        InstanzSperre().Freigeben();
+    }
+    // Alone: the program's own names and pattern go, other files stay.
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    const QStringList übrig = QDir(p.temp).entryList(QDir::Files);
+    EXPECT_TRUE(übrig.contains("fremd.txt"));
+    EXPECT_TRUE(übrig.contains("_tmp_anderes.dat"));
+    EXPECT_FALSE(übrig.contains("tmp_dao_Gaz.xml"));
+    EXPECT_FALSE(übrig.contains("tmp_dao_GGVis.out"));
+    EXPECT_FALSE(übrig.contains("_tmpDAOdbFile20240101120000.sqlite"));
+    EXPECT_FALSE(übrig.contains("_tmpDAOdbFile20240101120001.sqlite"));
+    // This instance holds its own lock now.
+    EXPECT_TRUE(übrig.contains(QStringLiteral("katavo-%1.lock").arg(QCoreApplication::applicationPid())));
+}
+
+TEST_F(Start, StoppsMitIhrenMeldungen)
+{
+    {
+        // The working directory cannot be written.
+        Programmordner p(QString(), QStringLiteral("/proc/"));
+        AufzeichnendesFenster f;
+        const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.exitCode, 1);
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].text,
+                  QStringLiteral("Das Arbeitsverzeichnis: \"/proc/\" konnte nicht erstellt werden.\n\nBitte prüfen Sie "
+                                 "Ihre Lese- und Schreibrechte,\noder informieren Ihren System-Administrator!\n\n"
+                                 "Abbruch!   "));
+        EXPECT_TRUE(f.schritte.isEmpty());
+    }
+    DienstLeeren();
+    {
+        // Its parent folder is missing: only one level is created.
+        Programmordner p;
+        Programmordner q(QString(), p.dir.path() + QStringLiteral("/fehlt/auch/"));
+        AufzeichnendesFenster f;
+        EXPECT_FALSE(StartAusführen(q.Umgebung(), f).ok);
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_TRUE(Dienst().einträge[0].text.startsWith("ERROR: "));
+        EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Katavo FormDatenbank"));
+    }
+    DienstLeeren();
+    {
+        // No service list: the installation message, nothing after it.
+        Programmordner p;
+        QFile::remove(p.pfad + "/config/WebService.fil");
+        AufzeichnendesFenster f;
+        EXPECT_FALSE(StartAusführen(p.Umgebung(), f).ok);
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("Katavo nicht korrekt installiert! Abbruch!   "));
+        EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Tessaro"));
+        EXPECT_FALSE(f.schritte.contains("Befehlszeile"));
+    }
+    DienstLeeren();
+    {
+        // A command line without a file: the path message stops before the window's steps end.
+        Programmordner p;
+        AufzeichnendesFenster f;
+        EXPECT_FALSE(StartAusführen(p.Umgebung({QStringLiteral("/still")}), f).ok);
+        EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Fehlerhafte Auftragspfadbeschreibung! Abbruch!   "));
+        EXPECT_FALSE(f.schritte.contains("Abschluss"));
+    }
+}
+
+TEST_F(Start, NutzungszeileNurWennDerOrdnerDaIst)
+{
+    QTemporaryDir statistik;
+    {
+        Programmordner p(statistik.path() + QStringLiteral("/fehlt"));
+        AufzeichnendesFenster f;
+        ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+        EXPECT_FALSE(QFile::exists(statistik.path() + "/fehlt/katavo_statistik.dat"));
+        InstanzSperre().Freigeben();
+    }
+    Programmordner p(statistik.path());
+    for (int i = 0; i < 2; ++i) {
+        AufzeichnendesFenster f;
+        ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+        InstanzSperre().Freigeben();
+    }
+    QFile datei(statistik.path() + "/katavo_statistik.dat");
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    const QStringList zeilen = VonAnsi(datei.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 2);
+    EXPECT_TRUE(zeilen[0].endsWith(QStringLiteral(", ") + Computername())) << zeilen[0].toStdString();
+    EXPECT_EQ(zeilen[0].count(", "), 2);
+}
+
+TEST_F(Start, NichtBeschreibbaresConfigWirdAlsBenutzerkopieGenutzt)
+{
+    // Without any config folder beside the program, the program folder stays as it is.
+    QTemporaryDir leer;
+    EXPECT_EQ(ProgrammOrdnerBestimmen(leer.path(), leer.path() + "/benutzer"), leer.path());
+    Programmordner p;
+    EXPECT_EQ(ProgrammOrdnerBestimmen(p.pfad, p.dir.path() + "/benutzer"), p.pfad);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The commands of the tools toolbar: "Stempel+", the land-use launch, the map start and
+// the parcel visualisation switch, against stand-ins of the map and NAS windows.
+#include "hauptfenster_hilfe.h"
+
+#include "common/datagrid.h"
+#include "mainwindow/anbindung.h"
+#include "mainwindow/spalten.h"
+#include "mainwindow/werkzeugbefehle.h"
+
+namespace {
+
+TEST(StempelPlus, FlurstücksnummernOhneFührendeNullen)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"00012/0003", "12/3"}, {"00012/0000", "12"}, {"00012", "12"}, {"12a", "12"},
+        {"7/0", "7"},           {"", "0"},            {" 0045 / 002 ", "45/2"}};
+    for (const auto& [ein, aus] : fälle)
+        EXPECT_EQ(FlurstückOhneNullen(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
+}
+
+TEST(StempelPlus, FortschrittAlleZehnZeilenUndNurNachJa)
+{
+    SchalterZurücksetzen();
+    DataGrid g;
+    GridSpaltenAnlegen(g, DateiTypWLDGE);
+    g.SetzeSperre(false);
+    QStringList texte;
+    EXPECT_FALSE(btnStempelPlus_Click(g, [&](const QString& t) { texte << t; }));   // empty grid: nothing
+    EXPECT_TRUE(Dienst().einträge.empty());
+    for (int i = 0; i < 25; ++i)
+        g.SetzeZelle(g.ZeileHinzufügen(), "Flurstück", "00001/0002");
+    Dienst().antworten = {Antwort::Nein};
+    EXPECT_FALSE(btnStempelPlus_Click(g, [&](const QString& t) { texte << t; }));
+    EXPECT_EQ(g.Zelle(1, "Flurstück"), "00001/0002");
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Sollen die Spaltenformatierungen für Flur, Flurstück, Fläche, "
+                                                     "Grundbuchblatt und BVNR  nicht umkehrbar geändert werden?    "));
+    Dienst().antworten = {Antwort::Ja};
+    EXPECT_TRUE(btnStempelPlus_Click(g, [&](const QString& t) { texte << t; }));
+    EXPECT_EQ(texte, QStringList({"40% umgewandelt  ", "80% umgewandelt  "}));
+    EXPECT_EQ(g.Zelle(25, "Flurstück"), "1/2");
+    EXPECT_EQ(g.Spalte("Grundbuchblatt")->format, "0");
+}
+
+// The map window as the tests see it.
+struct KarteAttrappe : KartenFensterSchnittstelle
+{
+    bool da = false;
+    QStringList aufrufe;
+    bool visGedrückt = false, visAktiv = false;
+    bool Existiert() const override { return da; }
+    void Erzeugen() override { da = true, aufrufe << "Erzeugen"; }
+    void Zeigen() override { aufrufe << "Zeigen"; }
+    void MapLoad() override { aufrufe << "MapLoad"; }
+    void MapVisSetzen(bool g, bool a) override { visGedrückt = g, visAktiv = a; }
+    void TabOptionenWählen() override { aufrufe << "Optionen"; }
+    void DemoTimerAus() override {}
+    void Entladen() override { da = false; }
+};
+
+class Kartenstart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        for (const char* s : {"Gemarkung", "Flur", "Flurstück", "Rechtswert", "Hochwert", "Flurstückskennzeichen",
+                              "UmringFlurstück", "InteriorFlurstück", "EPSG"})
+            grid.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 1000);
+        DummyGridAnlegen(dummy);
+        auto zeile = [&](const char* t) { grid.ZeileHinzufügen(QString::fromUtf8(t)); };
+        zeile("Kemnitz\t007\t00012/0003\t385000.5\t5810000.5\t12345600700012000300\tR1\tI1\t25833");
+        zeile("Werder\t2\t5\t\t\t\t\t\t");
+        zeile("Werder\t2\t6\t\t\t12345600200006000000\t\t\t25832");
+        zeile("Caputh\t1\t9\t390000\t5820000\t12345600100009000000\tR9\t\t25833");
+        u.grid = &grid;
+        u.dummy = &dummy;
+        u.karte = &karte;
+        u.mapVisSetzen = [this](bool g, bool a) { visGedrückt = g, visAktiv = a; };
+        u.mapVisGedrückt = [this] { return visGedrückt; };
+        EPSG = QStringLiteral("25833");
+    }
+    DataGrid grid, dummy;
+    KarteAttrappe karte;
+    KartenstartUmgebung u;
+    bool visGedrückt = false, visAktiv = false;
+};
+
+TEST_F(Kartenstart, ErsteAusgewählteZeileInGridReihenfolge)
+{
+    grid.SetzeAusgewählt(4, true);
+    grid.SetzeAusgewählt(1, true);
+    btnInternetMap_Click(u);
+    EXPECT_EQ(MapMitteRechtswert, 385000.5);
+    EXPECT_EQ(MapMitteHochwert, 5810000.5);
+    EXPECT_EQ(MapFensterTitel, QStringLiteral("Gemarkung: Kemnitz, Flur: 7, Flurstück: 00012/0003"));
+    EXPECT_EQ(MapTitel, QStringLiteral("Gemarkung: Kemnitz, Flur: 7"));
+    EXPECT_EQ(EPSGNeu, QStringLiteral("25833"));
+    EXPECT_TRUE(MapStartAusDaten);
+    ASSERT_EQ(dummy.ZeilenAnzahl(), 1);
+    EXPECT_EQ(dummy.Zelle(1, 1), "R1");
+    EXPECT_EQ(dummy.Zelle(1, 3), "385000.5 5810000.5");
+    EXPECT_EQ(dummy.Zelle(1, 5), "12345600700012000300");
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+    EXPECT_TRUE(visGedrückt && visAktiv);
+    // A second start on the same parcel: a second identical row, and the open map rebuilds.
+    btnInternetMap_Click(u);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 2);
+    EXPECT_EQ(karte.aufrufe.mid(karte.aufrufe.size() - 3), QStringList({"Zeigen", "MapLoad", "Optionen"}));
+    EXPECT_TRUE(karte.visGedrückt);
+}
+
+TEST_F(Kartenstart, OhneKoordinatenFrageOderSucheNachKennzeichen)
+{
+    grid.SetzeAusgewählt(2, true);
+    Dienst().antworten = {Antwort::Nein};
+    btnInternetMap_Click(u);
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Die Eigentümerdaten sind nicht georeferenziert! Trotzdem weiter?   "));
+    EXPECT_FALSE(karte.aufrufe.contains("Zeigen"));
+    EXPECT_TRUE(visGedrückt && visAktiv);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
+
+    grid.AuswahlAufheben();
+    grid.SetzeAusgewählt(3, true);
+    btnInternetMap_Click(u);
+    EXPECT_EQ(MapStartSucheFKZ, QStringLiteral("12345600200006000000"));
+    EXPECT_EQ(MapFensterTitel, QStringLiteral("FKZ: 12345600200006000000"));
+    EXPECT_EQ(EPSG, QStringLiteral("25832"));
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
+    EXPECT_TRUE(karte.aufrufe.contains("Zeigen"));
+}
+
+TEST_F(Kartenstart, OhneAuswahlUndSchalterKataster)
+{
+    btnInternetMap_Click(u);
+    EXPECT_TRUE(MapFensterTitel.isEmpty());
+    EXPECT_FALSE(visGedrückt || visAktiv);
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+
+    // Without a selection the switch changes nothing but its own state.
+    karte.aufrufe.clear();
+    visGedrückt = true;
+    dummy.ZeileHinzufügen("a\tb\tc\td\te");
+    btnMapVis_Click(u);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
+    EXPECT_TRUE(karte.aufrufe.isEmpty());
+    // With a selection: selection and hand-over grid cleared, the map rebuilt.
+    grid.SetzeAusgewählt(1, true);
+    btnMapVis_Click(u);
+    EXPECT_EQ(grid.AnzahlAusgewählt(), 0);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
+    EXPECT_TRUE(visGedrückt && visAktiv && karte.visGedrückt);
+    EXPECT_EQ(karte.aufrufe, QStringList({"MapLoad"}));
+}
+
+// The NAS window as the tests see it.
+struct NASAttrappe : NASFensterSchnittstelle
+{
+    QString tabelle = "AX_Gebaeude";
+    bool flurstücke = true;
+    QStringList aufrufe;
+    QStringList liste;
+    void Zeigen() override {}
+    void Verbergen() override {}
+    QString ComboTblText() const override { return tabelle; }
+    void ComboTblSetzen(const QString& t) override { tabelle = t; }
+    void ComboTbl_Click() override { aufrufe << "ComboTbl_Click"; }
+    void LstAuswFkzKatavoSetzen(const QStringList& k) override
+    {
+        liste = k;
+        aufrufe << QString("Liste %1").arg(k.size());
+    }
+    bool TabelleVorhanden(const QString&) override { return flurstücke; }
+    void NaBerechnungVorbereiten() override { aufrufe << "Vorbereiten"; }
+    void AuswahlNaBerechnung() override { aufrufe << "Auswahl"; }
+    void ALKISZusammenstellung() override { aufrufe << "Zusammenstellung"; }
+    void ALKISnachKatavo() override { aufrufe << "nachKatavo"; }
+    void MitNaBerechnungAus() override { aufrufe << "Aus"; }
+};
+
+TEST_F(Kartenstart, NABerechnungMitDenAusgewähltenKennzeichen)
+{
+    NASAttrappe nas;
+    int ansicht = 0;
+    EXPECT_FALSE(btnNABerechnung_Click(grid, nas, [&] { ++ansicht; }));   // no selection: nothing
+    EXPECT_TRUE(Dienst().einträge.empty());
+    for (int z : {4, 1, 3})
+        grid.SetzeAusgewählt(z, true);
+    QStringList übergeben;
+    Dienst().antworten = {Antwort::Ja};
+    EXPECT_TRUE(btnNABerechnung_Click(grid, nas, [&] {
+        ++ansicht;
+        übergeben = nas.liste;
+    }));
+    EXPECT_EQ(Texte().first(), QStringLiteral("Sollen zu 3 Flurstücken die Nutzungsartenflächen berechnet werden?   "));
+    EXPECT_EQ(übergeben, QStringList({"12345600700012000300", "12345600200006000000", "12345600100009000000"}));
+    EXPECT_EQ(nas.tabelle, "AX_Flurstueck");
+    EXPECT_EQ(nas.aufrufe, QStringList({"ComboTbl_Click", "Liste 3", "Vorbereiten", "Auswahl", "Zusammenstellung",
+                                        "nachKatavo", "Aus", "Liste 0"}));
+    EXPECT_TRUE(ALKISOhneNachfrage);
+    EXPECT_EQ(ansicht, 1);
+
+    // Without parcel data: the message, and nothing is compiled.
+    nas.flurstücke = false;
+    nas.aufrufe.clear();
+    DienstLeeren();
+    Dienst().antworten = {Antwort::Ja};
+    EXPECT_FALSE(btnNABerechnung_Click(grid, nas, [&] { ++ansicht; }));
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Keine Flurstücksdaten für die NA-Berechnung vorhanden! Abbruch!   "));
+    EXPECT_FALSE(ALKISOhneNachfrage);
+    EXPECT_FALSE(nas.aufrufe.contains("Zusammenstellung"));
+    EXPECT_EQ(ansicht, 1);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The WFS access data: the user-only file where no keyring runs, and the migration of an
+// old scrambled key file.
+#include "hauptfenster_hilfe.h"
+
+#include "common/datagrid.h"
+#include "common/verwuerfeln.h"
+#include "mainwindow/wfszugang.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class WfsZugangTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DienstLeeren();
+        ort.configOrdner = dir.path() + "/config";
+        ort.zugangsDatei = dir.path() + "/benutzer/wfs-zugang";
+        ort.schlüsselbund = false;
+        QDir().mkpath(ort.configOrdner);
+    }
+    QTemporaryDir dir;
+    WfsSpeicherOrt ort;
+};
+
+TEST_F(WfsZugangTest, SpeichernUndLesenNurFürDenBenutzer)
+{
+    WfsZugangDaten leer;
+    ASSERT_TRUE(WfsZugangLaden(ort, &leer));
+    EXPECT_EQ(leer, WfsZugangDaten{});
+    const WfsZugangDaten d{QStringLiteral("müller"), QStringLiteral("gEh;eim\"=1")};
+    ASSERT_TRUE(sevGridPW_Event23(ort, d));
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Key \"") + ort.zugangsDatei + "\" neu erstellt und eingelesen!");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(ort.zugangsDatei).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);   // nothing for group or others
+    WfsZugangDaten gelesen;
+    ASSERT_TRUE(WfsZugangLaden(ort, &gelesen));
+    EXPECT_EQ(gelesen, d);
+
+    // A place that cannot be written: the failure, not the success message.
+    DienstLeeren();
+    WfsSpeicherOrt schlecht = ort;
+    schlecht.zugangsDatei = "/proc/katavo/wfs-zugang";
+    EXPECT_FALSE(sevGridPW_Event23(schlecht, d));
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: ["));
+}
+
+TEST_F(WfsZugangTest, AlteVerwürfelteDateiWirdEinmalGelesenUndVerschoben)
+{
+    DataGrid alt;
+    alt.SpalteHinzufügen("user", "user", 1200);
+    alt.SpalteHinzufügen("pw", "pw", 1200);
+    alt.ZeileHinzufügen();
+    alt.SetzeZelle(1, "user", TextVerwürfeln("wfsnutzer", WfsSchlüssel()));
+    alt.SetzeZelle(1, "pw", TextVerwürfeln("Passwort!", WfsSchlüssel()));
+    ASSERT_TRUE(alt.DateiSpeichern(ort.configOrdner + "/wfs.key"));
+
+    WfsZugangDaten d;
+    ASSERT_TRUE(WfsZugangLaden(ort, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{"wfsnutzer", "Passwort!"}));
+    EXPECT_FALSE(QFile::exists(ort.configOrdner + "/wfs.key"));
+    EXPECT_TRUE(QFile::exists(ort.configOrdner + "/wfs.key.migriert"));
+    // The next start reads the new store.
+    WfsZugangDaten wieder;
+    ASSERT_TRUE(WfsZugangLaden(ort, &wieder));
+    EXPECT_EQ(wieder, d);
+}
+
+TEST_F(WfsZugangTest, UnlesbareAlteDateiMeldetUndBleibt)
+{
+    DateiAnlegen(ort.configOrdner + "/wfs.key", "kein Grid");
+    WfsZugangDaten d;
+    QString fehler;
+    EXPECT_FALSE(WfsZugangLaden(ort, &d, &fehler));
+    EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Key-Datei ") + ort.configOrdner + "/wfs.key!   ");
+    EXPECT_EQ(d, WfsZugangDaten{});
+    EXPECT_TRUE(QFile::exists(ort.configOrdner + "/wfs.key"));
+}
+
+}  // namespace
