@@ -234,22 +234,69 @@ private:
 
 QString Farbe(const QColor& c) { return c.isValid() ? c.name() : QString(); }
 
+void AnsiAnhängen(std::string& aus, const QString& text, bool escape)
+{
+    const QByteArray u = text.toUtf8();
+    AnsiAnhängen(aus, std::string_view(u.constData(), std::size_t(u.size())), escape);
+}
+
+// One cell as the files hold it: a check column as "True"/"False", any other as its text.
+void ZelleAnhängen(std::string& aus, const DataGrid& g, const DataGridSpalte& s, int zeile, int spalte, bool escape)
+{
+    if (s.art == SpaltenArt::Häkchen)
+        aus += g.Häkchen(zeile, spalte) ? "True" : "False";
+    else
+        AnsiAnhängen(aus, g.ZelleUtf8(zeile, spalte), escape);
+}
+
+// The text of an output file, gathered in pieces of about a megabyte and written through
+// a QSaveFile, which replaces the target only once everything is written.
+class Ausgabe
+{
+public:
+    explicit Ausgabe(const QString& datei) : aus(datei) { text.reserve(1 << 20); }
+    bool Öffnen(QString* fehler)
+    {
+        if (aus.open(QIODevice::WriteOnly))
+            return true;
+        FehlerSetzen(fehler);
+        return false;
+    }
+    void Zwischenschreiben()
+    {
+        if (text.size() > (1u << 20)) {
+            aus.write(text.data(), qint64(text.size()));
+            text.clear();
+        }
+    }
+    bool Abschließen(QString* fehler)
+    {
+        aus.write(text.data(), qint64(text.size()));
+        if (aus.commit())
+            return true;
+        FehlerSetzen(fehler);
+        return false;
+    }
+    std::string text;
+
+private:
+    void FehlerSetzen(QString* fehler) const
+    {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("]");
+    }
+    QSaveFile aus;
+};
+
 }  // namespace
 
 bool DataGrid::DateiSpeichern(const QString& datei, QString* fehler) const
 {
-    QSaveFile aus(datei);
-    if (!aus.open(QIODevice::WriteOnly)) {
-        if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("]");
+    Ausgabe aus(datei);
+    if (!aus.Öffnen(fehler))
         return false;
-    }
-    std::string text;
-    text.reserve(1 << 20);
-    auto feld = [&](const QString& s) {
-        const QByteArray u = s.toUtf8();
-        AnsiAnhängen(text, std::string_view(u.constData(), std::size_t(u.size())), true);
-    };
+    std::string& text = aus.text;
+    auto feld = [&](const QString& s) { AnsiAnhängen(text, s, true); };
     text += "Katavo-Grid\t1\r\nSpalten\t" + std::to_string(spalten.size()) + "\r\n";
     for (std::size_t i = 0; i < spalten.size(); ++i) {
         const DataGridSpalte& s = spalten[i];
@@ -283,25 +330,12 @@ bool DataGrid::DateiSpeichern(const QString& datei, QString* fehler) const
         for (int sp_ = 1; sp_ <= SpaltenAnzahl(); ++sp_) {
             if (sp_ > 1)
                 text += '\t';
-            const DataGridSpalte& s = spalten[std::size_t(sp_ - 1)];
-            if (s.art == SpaltenArt::Häkchen)
-                text += Häkchen(z, sp_) ? "True" : "False";
-            else
-                AnsiAnhängen(text, ZelleUtf8(z, sp_), true);
+            ZelleAnhängen(text, *this, spalten[std::size_t(sp_ - 1)], z, sp_, true);
         }
         text += "\r\n";
-        if (text.size() > (1u << 20)) {
-            aus.write(text.data(), qint64(text.size()));
-            text.clear();
-        }
+        aus.Zwischenschreiben();
     }
-    aus.write(text.data(), qint64(text.size()));
-    if (!aus.commit()) {
-        if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("]");
-        return false;
-    }
-    return true;
+    return aus.Abschließen(fehler);
 }
 
 bool DataGrid::DateiLaden(const QString& datei, QString* fehler)
@@ -441,25 +475,20 @@ bool DataGrid::DateiLaden(const QString& datei, QString* fehler)
 bool DataGrid::TextExportieren(const QString& datei, const QString& trenner, bool nurAusgewählte,
                                QString* fehler)
 {
-    QSaveFile aus(datei);
-    if (!aus.open(QIODevice::WriteOnly)) {
-        if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("]");
+    Ausgabe aus(datei);
+    if (!aus.Öffnen(fehler))
         return false;
-    }
     std::vector<int> sichtbar;
     for (int n : anzeige)
         if (spalten[std::size_t(n)].sichtbar)
             sichtbar.push_back(n + 1);
-    const QByteArray t8 = trenner.toUtf8();
     std::string trennerAnsi;
-    AnsiAnhängen(trennerAnsi, std::string_view(t8.constData(), std::size_t(t8.size())), false);
-    std::string text;
+    AnsiAnhängen(trennerAnsi, trenner, false);
+    std::string& text = aus.text;
     for (std::size_t i = 0; i < sichtbar.size(); ++i) {
         if (i)
             text += trennerAnsi;
-        const QByteArray k = spalten[std::size_t(sichtbar[i] - 1)].schlüssel.toUtf8();
-        AnsiAnhängen(text, std::string_view(k.constData(), std::size_t(k.size())), false);
+        AnsiAnhängen(text, spalten[std::size_t(sichtbar[i] - 1)].schlüssel, false);
     }
     text += "\r\n";
     const bool auswahlNur = nurAusgewählte && anzahlAusgewählt > 0;
@@ -472,25 +501,12 @@ bool DataGrid::TextExportieren(const QString& datei, const QString& trenner, boo
         for (std::size_t i = 0; i < sichtbar.size(); ++i) {
             if (i)
                 text += trennerAnsi;
-            const DataGridSpalte& s = spalten[std::size_t(sichtbar[i] - 1)];
-            if (s.art == SpaltenArt::Häkchen)
-                text += Häkchen(z, sichtbar[i]) ? "True" : "False";
-            else
-                AnsiAnhängen(text, ZelleUtf8(z, sichtbar[i]), false);
+            ZelleAnhängen(text, *this, spalten[std::size_t(sichtbar[i] - 1)], z, sichtbar[i], false);
         }
         text += "\r\n";
         if (++erledigt % 5 == 0 || erledigt == gesamt)
             emit ExportFortschritt(erledigt, gesamt);
-        if (text.size() > (1u << 20)) {
-            aus.write(text.data(), qint64(text.size()));
-            text.clear();
-        }
+        aus.Zwischenschreiben();
     }
-    aus.write(text.data(), qint64(text.size()));
-    if (!aus.commit()) {
-        if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("]");
-        return false;
-    }
-    return true;
+    return aus.Abschließen(fehler);
 }

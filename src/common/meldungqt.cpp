@@ -105,12 +105,34 @@ int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden,
     return zeitNummer;  // closed by the window manager
 }
 
-void FileDialogDeutsch(QFileDialog& d)
+// German captions; `annehmen` is the text of the accept button.
+void FileDialogDeutsch(QFileDialog& d, const QString& annehmen)
 {
     d.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
     d.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
     d.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
     d.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    d.setLabelText(QFileDialog::Accept, annehmen);
+}
+
+// The chosen paths; none when the user cancelled.
+QStringList Gewählt(QFileDialog& d)
+{
+    return d.exec() == QDialog::Accepted ? d.selectedFiles() : QStringList();
+}
+
+QString ErsterPfad(const QStringList& pfade)
+{
+    return pfade.isEmpty() ? QString() : pfade.first();
+}
+
+QStringList ÖffnenDialog(const QString& titel, const QString& ordner, const QString& filter, QFileDialog::FileMode modus)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, ordner, filter);
+    FileDialogDeutsch(d, QStringLiteral("Öffnen"));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(modus);
+    return Gewählt(d);
 }
 
 Knöpfe KnöpfeFürDienst(int stil)
@@ -254,52 +276,32 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
 
 QString QtMeldungsDienst::DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter)
 {
-    QFileDialog d(QApplication::activeWindow(), titel, ordner, filter);
-    FileDialogDeutsch(d);
-    d.setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
-    d.setAcceptMode(QFileDialog::AcceptOpen);
-    d.setFileMode(QFileDialog::ExistingFile);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return QString();
-    return d.selectedFiles().first();
+    return ErsterPfad(ÖffnenDialog(titel, ordner, filter, QFileDialog::ExistingFile));
 }
 
 QStringList QtMeldungsDienst::DateienÖffnen(const QString& titel, const QString& ordner, const QString& filter)
 {
-    QFileDialog d(QApplication::activeWindow(), titel, ordner, filter);
-    FileDialogDeutsch(d);
-    d.setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
-    d.setAcceptMode(QFileDialog::AcceptOpen);
-    d.setFileMode(QFileDialog::ExistingFiles);
-    if (d.exec() != QDialog::Accepted)
-        return {};
-    return d.selectedFiles();
+    return ÖffnenDialog(titel, ordner, filter, QFileDialog::ExistingFiles);
 }
 
 QString QtMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter)
 {
     QFileDialog d(QApplication::activeWindow(), titel, QString(), filter);
-    FileDialogDeutsch(d);
-    d.setLabelText(QFileDialog::Accept, QStringLiteral("Speichern"));
+    FileDialogDeutsch(d, QStringLiteral("Speichern"));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     if (!vorschlag.isEmpty())
         d.selectFile(vorschlag);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return QString();
-    return d.selectedFiles().first();
+    return ErsterPfad(Gewählt(d));
 }
 
 QString QtMeldungsDienst::OrdnerWählen(const QString& titel, const QString& ordner)
 {
     QFileDialog d(QApplication::activeWindow(), titel, ordner);
-    FileDialogDeutsch(d);
-    d.setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
+    FileDialogDeutsch(d, QStringLiteral("Auswählen"));
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::ShowDirsOnly, true);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return QString();
-    return d.selectedFiles().first();
+    return ErsterPfad(Gewählt(d));
 }
 
 void QtMeldungsDienst::SelbstschließendeMeldung(const QString& text, const QString& titel, int sekunden)

@@ -63,6 +63,59 @@ void Ersetzen(const QString& kopie, const QString& ziel)
     if (std::rename(QFile::encodeName(kopie).constData(), QFile::encodeName(ziel).constData()) != 0)
         throw DateiFehler(QString::fromLocal8Bit(std::strerror(errno)), errno);
 }
+
+void QuelleUndZielÖffnen(QFile& quelle, QFile& ziel)
+{
+    Öffnen(quelle, QIODevice::ReadOnly);
+    Öffnen(ziel, QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+// Writes out and closes the copy; a full disk shows here, not as a short file.
+void ZielAbschließen(QFile& ziel)
+{
+    if (!ziel.flush())
+        throw DateiFehler(ziel.errorString(), 75);
+    ziel.close();
+}
+
+// The finished copy replaces the original, or is only a check and goes again.
+void KopieÜbernehmen(const QString& kopie, const QString& pfad, bool ersetzen)
+{
+    if (ersetzen)
+        Ersetzen(kopie, pfad);
+    else
+        QFile::remove(kopie);
+}
+
+// The copy beside the original ("#" appended); one left from an earlier run goes first.
+QString KopieNeben(const QString& pfad)
+{
+    const QString kopie = pfad + u'#';
+    QFile::remove(kopie);
+    return kopie;
+}
+
+// Closes both files and deletes the unfinished copy; the original stays as it was.
+void KopieVerwerfen(QFile& quelle, QFile& ziel, const QString& kopie)
+{
+    quelle.close();
+    ziel.close();
+    QFile::remove(kopie);
+    DoEvents();
+}
+
+void UnixPrüfungAnzeigen(qint64 block, qint64)
+{
+    DoEvents();
+    Status(3, QString::number(block) + QStringLiteral(" Mbyte UNIX-Prüfung  "));
+}
+
+void UnixPrüfungFehler(const DateiFehler& e, const QString& pfad)
+{
+    Meldung(QStringLiteral("Fehler: [") + e.Beschreibung() + QStringLiteral("] in Datei-Funktion [UnixToPcDatei] Datei ") +
+                pfad + QStringLiteral(" !   "),
+            QStringLiteral("Katavo"), Symbol::Warnung);
+}
 }
 
 qint64 ZeilenZählen(QIODevice& quelle, qint64 blockGröße, const std::function<void(qint64)>& jeMillion)
@@ -195,41 +248,24 @@ bool UnixToPcDatei(QString& pfad, bool ersetzen, qint64 blockGröße)
         return false;
     Sanduhr sanduhr;
     DoEvents();
-    const QString kopie = pfad + u'#';
-    QFile::remove(kopie);
+    const QString kopie = KopieNeben(pfad);
     QFile quelle(pfad), ziel(kopie);
     try {
-        Öffnen(quelle, QIODevice::ReadOnly);
-        Öffnen(ziel, QIODevice::WriteOnly | QIODevice::Truncate);
-        Umwandlung u = ZeilenendenUmwandeln(quelle, ziel, true, blockGröße, [](qint64 block, qint64) {
-            DoEvents();
-            Status(3, QString::number(block) + QStringLiteral(" Mbyte UNIX-Prüfung  "));
-        });
+        QuelleUndZielÖffnen(quelle, ziel);
+        Umwandlung u = ZeilenendenUmwandeln(quelle, ziel, true, blockGröße, UnixPrüfungAnzeigen);
         quelle.close();
         if (u == Umwandlung::HatteCrLf) {
-            ziel.close();
-            QFile::remove(kopie);
-            DoEvents();
+            KopieVerwerfen(quelle, ziel, kopie);
             Status(3, QStringLiteral("UNIX-Prüfung ohne Fehler  "));
             return false;
         }
-        if (!ziel.flush())
-            throw DateiFehler(ziel.errorString(), 75);
-        ziel.close();
-        if (ersetzen)
-            Ersetzen(kopie, pfad);
-        else
-            QFile::remove(kopie);
+        ZielAbschließen(ziel);
+        KopieÜbernehmen(kopie, pfad, ersetzen);
         DoEvents();
         return true;
     } catch (const DateiFehler& e) {
-        quelle.close();
-        ziel.close();
-        QFile::remove(kopie);
-        DoEvents();
-        Meldung(QStringLiteral("Fehler: [") + e.Beschreibung() + QStringLiteral("] in Datei-Funktion [UnixToPcDatei] Datei ") +
-                    pfad + QStringLiteral(" !   "),
-                QStringLiteral("Katavo"), Symbol::Warnung);
+        KopieVerwerfen(quelle, ziel, kopie);
+        UnixPrüfungFehler(e, pfad);
         return false;
     }
 }
@@ -241,8 +277,7 @@ bool AnsiUnixToAnsiPc(QString& pfad, bool ersetzen, qint64 blockGröße)
         return false;
     Sanduhr sanduhr;
     DoEvents();
-    const QString kopie = pfad + u'#';
-    QFile::remove(kopie);
+    const QString kopie = KopieNeben(pfad);
     Hinweis(QStringLiteral("0 Mbyte, ANSI-Unix nach Ansi-PC..."));
     DoEvents();
     QFile quelle(pfad), ziel(kopie);
@@ -250,8 +285,7 @@ bool AnsiUnixToAnsiPc(QString& pfad, bool ersetzen, qint64 blockGröße)
     qint64 erreicht = 0;
     Balken(größe, 0);
     try {
-        Öffnen(quelle, QIODevice::ReadOnly);
-        Öffnen(ziel, QIODevice::WriteOnly | QIODevice::Truncate);
+        QuelleUndZielÖffnen(quelle, ziel);
         qint64 letzteAnzeige = -1;
         ZeilenendenUmwandeln(quelle, ziel, false, blockGröße, [&](qint64, qint64 position) {
             erreicht = position;
@@ -264,21 +298,13 @@ bool AnsiUnixToAnsiPc(QString& pfad, bool ersetzen, qint64 blockGröße)
         });
         erreicht = quelle.pos();
         quelle.close();
-        if (!ziel.flush())
-            throw DateiFehler(ziel.errorString(), 75);
-        ziel.close();
-        if (ersetzen)
-            Ersetzen(kopie, pfad);
-        else
-            QFile::remove(kopie);
+        ZielAbschließen(ziel);
+        KopieÜbernehmen(kopie, pfad, ersetzen);
         Balken(größe, erreicht);
         DoEvents();
         return true;
     } catch (const DateiFehler& e) {
-        quelle.close();
-        ziel.close();
-        QFile::remove(kopie);
-        DoEvents();
+        KopieVerwerfen(quelle, ziel, kopie);
         Meldung(QStringLiteral("Fehler: [") + QString::number(e.Code()) + QStringLiteral(", ") + e.Beschreibung() +
                     QStringLiteral("] in Datei-Funktion [AnsiUnixToAnsiPc] Datei ") + pfad + QStringLiteral(" !   "),
                 QStringLiteral("Katavo"), Symbol::Warnung);
@@ -295,15 +321,9 @@ bool UnixToPcArbeitskopie(QString& pfad, const QString& ordner, qint64 blockGrö
     const QString kopie = o + QStringLiteral("_tmp") + ZeitStempel() + u'_' + QFileInfo(pfad).fileName();
     QFile quelle(pfad), ziel(kopie);
     try {
-        Öffnen(quelle, QIODevice::ReadOnly);
-        Öffnen(ziel, QIODevice::WriteOnly | QIODevice::Truncate);
-        Umwandlung u = ZeilenendenUmwandeln(quelle, ziel, true, blockGröße, [](qint64 block, qint64) {
-            DoEvents();
-            Status(3, QString::number(block) + QStringLiteral(" Mbyte UNIX-Prüfung  "));
-        });
-        if (!ziel.flush())
-            throw DateiFehler(ziel.errorString(), 75);
-        ziel.close();
+        QuelleUndZielÖffnen(quelle, ziel);
+        Umwandlung u = ZeilenendenUmwandeln(quelle, ziel, true, blockGröße, UnixPrüfungAnzeigen);
+        ZielAbschließen(ziel);
         if (u == Umwandlung::HatteCrLf) {
             QFile::remove(kopie);
             Status(3, QStringLiteral("UNIX-Prüfung ohne Fehler  "));
@@ -314,9 +334,7 @@ bool UnixToPcArbeitskopie(QString& pfad, const QString& ordner, qint64 blockGrö
     } catch (const DateiFehler& e) {
         ziel.close();
         QFile::remove(kopie);
-        Meldung(QStringLiteral("Fehler: [") + e.Beschreibung() + QStringLiteral("] in Datei-Funktion [UnixToPcDatei] Datei ") +
-                    pfad + QStringLiteral(" !   "),
-                QStringLiteral("Katavo"), Symbol::Warnung);
+        UnixPrüfungFehler(e, pfad);
         return false;
     }
 }

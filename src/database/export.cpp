@@ -2,9 +2,9 @@
 #include "database/dao.h"
 #include "database/dao_intern.h"
 
+#include "common/ereignisse.h"
 #include "common/meldung.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,23 +40,6 @@ bool Umbenennen(const QString& von, const QString& nach)
 {
     return std::rename(QFile::encodeName(von).constData(), QFile::encodeName(nach).constData()) == 0;
 }
-
-struct Warten
-{
-    bool aktiv = false;
-    Warten()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            aktiv = true;
-        }
-    }
-    ~Warten()
-    {
-        if (aktiv)
-            QApplication::restoreOverrideCursor();
-    }
-};
 }  // namespace
 
 bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const QString& mappePfad,
@@ -147,7 +130,7 @@ bool DAO_Komprimieren(const QString& pfad)
 {
     if (!QFileInfo(pfad).isFile())
         return false;
-    Warten warten;
+    Sanduhr sanduhr;
     QString arbeit;
     try {
         arbeit = KomprimierArbeitsdatei(pfad);

@@ -30,6 +30,25 @@ Wert Mid(const Args& a)
     }
     return Wert(s.mid(static_cast<qsizetype>(start - 1)));
 }
+
+void NullVerbieten(const Wert& w)
+{
+    if (w.IstNull())
+        throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null"));
+}
+
+// The number of a value for CDbl and CLng: a text must be a number as a whole.
+double Zahlwert(const Wert& w)
+{
+    double z = 0;
+    if (w.art() == Wert::Art::Text) {
+        if (!ZahlLesen(w.Text().trimmed(), &z))
+            throw DBFehler(13, QStringLiteral("Typen unverträglich"));
+        return z;
+    }
+    NullVerbieten(w);
+    return w.Zahl();
+}
 }  // namespace
 
 void JetFunktionenRegistrieren(Datenbank& db)
@@ -56,8 +75,7 @@ void JetFunktionenRegistrieren(Datenbank& db)
         return Wert(static_cast<std::int64_t>(a[0].Text().size()));
     });
     db.FunktionRegistrieren(QStringLiteral("Val"), 1, [](const Args& a) {
-        if (a[0].IstNull())
-            throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null"));
+        NullVerbieten(a[0]);
         if (a[0].art() == Wert::Art::Ganzzahl || a[0].art() == Wert::Art::Zahl)
             return Wert(a[0].Zahl());
         return Wert(Val(a[0].Text()));
@@ -98,31 +116,12 @@ void JetFunktionenRegistrieren(Datenbank& db)
     db.FunktionRegistrieren(QStringLiteral("InStr"), 3,
                             [inStr](const Args& a) { return inStr(a[0].Ganzzahl(), a[1], a[2]); });
     db.FunktionRegistrieren(QStringLiteral("CStr"), 1, [](const Args& a) {
-        if (a[0].IstNull())
-            throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null"));
+        NullVerbieten(a[0]);
         return Wert(a[0].Text());
     });
-    db.FunktionRegistrieren(QStringLiteral("CDbl"), 1, [](const Args& a) {
-        double z = 0;
-        if (a[0].art() == Wert::Art::Text) {
-            if (!ZahlLesen(a[0].Text().trimmed(), &z))
-                throw DBFehler(13, QStringLiteral("Typen unverträglich"));
-            return Wert(z);
-        }
-        if (a[0].IstNull())
-            throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null"));
-        return Wert(a[0].Zahl());
-    });
+    db.FunktionRegistrieren(QStringLiteral("CDbl"), 1, [](const Args& a) { return Wert(Zahlwert(a[0])); });
     db.FunktionRegistrieren(QStringLiteral("CLng"), 1, [](const Args& a) {
-        double z = 0;
-        if (a[0].art() == Wert::Art::Text) {
-            if (!ZahlLesen(a[0].Text().trimmed(), &z))
-                throw DBFehler(13, QStringLiteral("Typen unverträglich"));
-        } else if (a[0].IstNull()) {
-            throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null"));
-        } else {
-            z = a[0].Zahl();
-        }
+        const double z = Zahlwert(a[0]);
         return Wert(static_cast<std::int64_t>(GanzzahlGerade(z)));   // Jet rounds halves to even
     });
     // Jet's & join: Null parts count as the empty text.

@@ -28,6 +28,13 @@ QString Pflichtwert(const Wert& w)
         throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null"));
     return w.Text();
 }
+
+// Puts the record set on the first record whose index `index` holds the key.
+bool Positionieren(Datensatz& rs, const QString& index, const QString& schlüssel)
+{
+    rs.IndexWählen(index);
+    return rs.Suchen(Wert(schlüssel));
+}
 }  // namespace
 
 QString DAO_SeekWert(Datenbank& db, const QString& schlüssel, const QString& tabelle, const QString& index,
@@ -65,8 +72,7 @@ QString DAO_SeekAlle(Datensatz& rs, const QString& schlüssel, const QString& sc
     if (Leer(schlüssel))
         return QString();
     try {
-        rs.IndexWählen(schlüsselFeld);
-        if (!rs.Suchen(Wert(schlüssel)))
+        if (!Positionieren(rs, schlüsselFeld, schlüssel))
             return QString();
         const bool mehrere = felder.contains(QLatin1Char('#'));
         const QStringList liste = FeldListe(felder);
@@ -97,8 +103,7 @@ QString DAO_Seek(Datensatz& rs, const QString& index, const QString& felder, con
     if (Leer(schlüssel))
         return QString();
     try {
-        rs.IndexWählen(index);
-        if (!rs.Suchen(Wert(schlüssel)))
+        if (!Positionieren(rs, index, schlüssel))
             return QStringLiteral("-1");
         if (!felder.contains(QLatin1Char('#')))
             return Pflichtwert(rs.Feld(felder.trimmed()));
@@ -116,12 +121,10 @@ QString DAO_SeekAX_PunktortAU(Datensatz& rs, const QString& indexA, const QStrin
     if (Leer(schlüssel))
         return QString();
     try {
-        rs.IndexWählen(indexA);
-        if (!rs.Suchen(Wert(schlüssel)))
+        if (!Positionieren(rs, indexA, schlüssel))
             return QStringLiteral("-1");
         const QString gruppe = Pflichtwert(rs.Feld(indexB));
-        rs.IndexWählen(indexB);
-        if (!rs.Suchen(Wert(gruppe)))
+        if (!Positionieren(rs, indexB, gruppe))
             return QStringLiteral("-1");
         if (Pflichtwert(rs.Feld(indexA)) == schlüssel)
             rs.Nächster();
@@ -146,6 +149,5 @@ bool DAO_SeekVorhanden(Datensatz& rs, const QString& index, const QString& schl�
 {
     if (Leer(schlüssel))
         return false;
-    rs.IndexWählen(index);
-    return rs.Suchen(Wert(schlüssel));
+    return Positionieren(rs, index, schlüssel);
 }

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
@@ -183,26 +184,22 @@ void Fortschritt(FormXMLReaderFortschritt* f, const QString& text, bool balken)
 void OpenXMLDocumentAndFillStructure(const QString& xmlPath, int recordLevel, bool useExisting, bool showProgress)
 {
     FormXMLReaderFortschritt* fortschritt = nullptr;
-    bool cursor = false;
+    std::optional<Sanduhr> sanduhr;
     if (showProgress && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         fortschritt = &XMLReaderFortschritt();
         fortschritt->labelXMLReaderFortschritt->setText(QStringLiteral("XML(DOM)-Datei wird geladen..."));
         fortschritt->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cursor = true;
+        sanduhr.emplace();
     }
     struct Aufräumen
     {
         FormXMLReaderFortschritt* f;
-        bool cursor;
         ~Aufräumen()
         {
             if (f)
                 f->hide();
-            if (cursor)
-                QApplication::restoreOverrideCursor();
         }
-    } aufräumen{fortschritt, cursor};
+    } aufräumen{fortschritt};
     DoEvents();
 
     QString text = QFileInfo(xmlPath).isFile() ? TextLesen(xmlPath) : QString();

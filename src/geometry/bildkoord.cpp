@@ -5,13 +5,13 @@
 
 #include "common/global.h"
 #include "common/zahl.h"
-#include "geometry/geotext.h"
+#include "common/text.h"
 
 double PunktZuMeter(double punkte) { return punkte * 2.54 / 7200; }
 
 double MeterZuPunkt(double meter) { return RundenGerade(meter / 2.54 * 7200, 0); }
 
-QString ZahlAlsText(double wert) { return geotext::Trimmen(ZahlText(wert).replace(QLatin1Char(','), QLatin1Char('.'))); }
+QString ZahlAlsText(double wert) { return TrimZeichen(ZahlText(wert).replace(QLatin1Char(','), QLatin1Char('.'))); }
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 // blanks trimmed, a point assumed at the end when there is none).
 qsizetype Ganzzahlstellen(const QString& s)
 {
-    QString t = geotext::Trimmen(QString(s).replace(QLatin1Char(','), QLatin1Char('.')));
+    QString t = TrimZeichen(QString(s).replace(QLatin1Char(','), QLatin1Char('.')));
     const qsizetype p = t.indexOf(QLatin1Char('.'));
     return p < 0 ? t.size() : p;
 }
@@ -57,12 +57,12 @@ double OhneVorderziffern(double wert, const QString& text)
 
 QString KoordinatenpaarNormalisieren(QString& s)
 {
-    s = geotext::Trimmen(s);
+    s = TrimZeichen(s);
     if (s.contains(QLatin1Char(';')))
-        return RechtswertOhneZone(geotext::Feld(s, 1, QStringLiteral(";"))) + QLatin1Char(';') +
-               geotext::Feld(s, 2, QStringLiteral(";"));
+        return RechtswertOhneZone(TextFeld(s, 1, QStringLiteral(";"))) + QLatin1Char(';') +
+               TextFeld(s, 2, QStringLiteral(";"));
     if (s.contains(QLatin1Char(' '))) {
-        s = geotext::LeerzeichenZusammenfassen(s);
+        s = MehrfachLeerzeichenEntfernen(s);
         const QStringList teile = s.split(QLatin1Char(' '));
         if (teile.size() < 2)
             return {};
@@ -85,7 +85,7 @@ QString RechtswertMitStreifen(const QString& rechtswert)
 
 QString RechtswertOhneZone(const QString& rechtswert)
 {
-    QString t = geotext::Trimmen(QString(rechtswert).replace(QLatin1Char(','), QLatin1Char('.')));
+    QString t = TrimZeichen(QString(rechtswert).replace(QLatin1Char(','), QLatin1Char('.')));
     if (!t.contains(QLatin1Char('.')))
         t += QLatin1Char('.');
     const qsizetype p = t.indexOf(QLatin1Char('.')) + 1;
@@ -105,7 +105,7 @@ double KoordinateZuBildX(double rechtswert) { return BildX(OhneVorderziffern(rec
 
 double KoordinateZuBildX(const QString& rechtswert)
 {
-    const QString t = geotext::Trimmen(rechtswert);
+    const QString t = TrimZeichen(rechtswert);
     return BildX(OhneVorderziffern(Val(t), t));
 }
 

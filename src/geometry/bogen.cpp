@@ -6,6 +6,7 @@
 
 #include "common/ereignisse.h"
 #include "common/zahl.h"
+#include "common/text.h"
 #include "geometry/geotext.h"
 #include "geometry/winkel.h"
 
@@ -18,8 +19,8 @@ struct DreiPunkte
 
 DreiPunkte Lesen(const QString& text)
 {
-    const QString t = geotext::LeerzeichenZusammenfassen(text);
-    auto w = [&](int i) { return geotext::ZahlOderNull(geotext::Feld(t, i, QStringLiteral(" "))); };
+    const QString t = MehrfachLeerzeichenEntfernen(text);
+    auto w = [&](int i) { return geotext::ZahlOderNull(TextFeld(t, i, QStringLiteral(" "))); };
     return {{w(1), w(2)}, {w(3), w(4)}, {w(5), w(6)}};
 }
 
@@ -141,7 +142,7 @@ KreisbogenWert KreisbogenMittelpunktWinkel(double e1, double n1, double e2, doub
 
 QString KreisbogenAus3Punkten(const QString& dreiPunkte, double pfeilhöhe)
 {
-    if (geotext::Trimmen(dreiPunkte).isEmpty())
+    if (TrimZeichen(dreiPunkte).isEmpty())
         return {};
     const DreiPunkte d = Lesen(dreiPunkte);
     const bool rechts = Rechtsdrehend(d);

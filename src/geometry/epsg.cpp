@@ -4,7 +4,7 @@
 
 #include "common/codepage.h"
 #include "common/global.h"
-#include "geometry/geotext.h"
+#include "common/text.h"
 
 QString EPSGDateiPfad() { return ProgrammOrdner + QStringLiteral("/config/ALKIS_EPSG.dat"); }
 
@@ -19,10 +19,10 @@ QStringList EPSGListeLesen(const QString& pfad)
     for (QString zeile : text.split(QLatin1Char('\n'))) {
         if (zeile.endsWith(QLatin1Char('\r')))
             zeile.chop(1);
-        zeile = geotext::Trimmen(zeile);
+        zeile = TrimZeichen(zeile);
         if (zeile.isEmpty() || zeile.contains(QLatin1Char('*')))
             continue;
-        liste << geotext::LeerzeichenZusammenfassen(zeile);
+        liste << MehrfachLeerzeichenEntfernen(zeile);
     }
     return liste;
 }
@@ -31,5 +31,5 @@ QString EPSGWertAusEintrag(const QString& eintrag)
 {
     if (!eintrag.contains(QLatin1Char('=')))
         return {};
-    return geotext::Feld(eintrag, 2, QStringLiteral("="));
+    return TextFeld(eintrag, 2, QStringLiteral("="));
 }

@@ -3,7 +3,7 @@
 #include "common/ereignisse.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
-#include "geometry/geotext.h"
+#include "common/text.h"
 #include "geometry/winkel.h"
 
 KoordLinie ParalleleLinie(double e1, double n1, double e2, double n2, double d)
@@ -53,7 +53,7 @@ bool PunktAufStrecke(const KoordPunkt& p, const KoordLinie& l)
 QStringList StreckenAusKoordinatenliste(const QString& liste, const QString& trenner)
 {
     QStringList ergebnis;
-    const QString text = geotext::LeerzeichenZusammenfassen(liste);
+    const QString text = MehrfachLeerzeichenEntfernen(liste);
     if (trenner.isEmpty()) {
         Meldung(QStringLiteral("Koordinaten-Trenner ohne Daten!"), QStringLiteral("Katavo"), Symbol::Keins);
         return ergebnis;
@@ -64,7 +64,7 @@ QStringList StreckenAusKoordinatenliste(const QString& liste, const QString& tre
         if (werte.size() < 4)
             continue;
         for (QString& w : werte)
-            w = geotext::Trimmen(w);
+            w = TrimZeichen(w);
         for (qsizetype i = 0; i + 3 < werte.size(); i += 2) {
             ergebnis << werte[i] + QLatin1Char(' ') + werte[i + 1] + QLatin1Char(' ') + werte[i + 2] +
                             QLatin1Char(' ') + werte[i + 3];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include "common/codepage.h"
 #include "common/meldung.h"
+#include "common/text.h"
 #include "common/zahl.h"
 #include "geometry/bogen.h"
 
@@ -12,55 +13,6 @@ namespace {
 
 const QString Blank = QStringLiteral(" ");
 const QString CrLf = QStringLiteral("\r\n");
-
-// Blanks at both ends removed (the blank only, as the coordinate texts use it).
-QString BlankTrimmen(const QString& s)
-{
-    qsizetype a = 0, e = s.size();
-    while (a < e && s[a] == QLatin1Char(' '))
-        ++a;
-    while (e > a && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(a, e - a);
-}
-
-// Runs of blanks collapsed to one, then trimmed.
-QString BlanksZusammenfassen(const QString& s)
-{
-    QString r;
-    r.reserve(s.size());
-    bool vorherBlank = false;
-    for (QChar c : s) {
-        bool blank = c == QLatin1Char(' ');
-        if (blank && vorherBlank)
-            continue;
-        r += c;
-        vorherBlank = blank;
-    }
-    return BlankTrimmen(r);
-}
-
-// Field n (1-based) split at `trenner`, TABs removed and blanks trimmed; empty when missing.
-QString Feld(const QString& s, int n, const QString& trenner)
-{
-    const QStringList teile = s.split(trenner);
-    if (n < 1 || n > teile.size())
-        return QString();
-    QString f = teile[n - 1];
-    f.remove(QLatin1Char('\t'));
-    return BlankTrimmen(f);
-}
-
-// Split as the program's lists are split: an empty text has no parts, an empty separator
-// leaves the text whole.
-QStringList Teilen(const QString& s, const QString& trenner)
-{
-    if (s.isEmpty())
-        return {};
-    if (trenner.isEmpty())
-        return {s};
-    return s.split(trenner);
-}
 
 double Koordinate(const QString& wert)
 {
@@ -87,7 +39,7 @@ KoordRinge RingeAusText(const QString& text, const QString& ringTrenner, const Q
     int ringNr = 0;
     for (const QString& teil : teile) {
         ++ringNr;
-        const QStringList werte = Teilen(teil, wertTrenner);
+        const QStringList werte = TextTeilen(teil, wertTrenner);
         if (werte.size() % 2 != 0)
             throw KoordFehler(QStringLiteral("Fehler: [Ungerade Anzahl von Koordinatenwerten in Ring %1]").arg(ringNr));
         QStringList paare;
@@ -101,7 +53,7 @@ KoordRinge RingeAusText(const QString& text, const QString& ringTrenner, const Q
         ring.Punkte.resize(paare.size());
         if (paare.size() >= 3) {
             for (qsizetype i = 0; i < paare.size(); ++i)
-                ring.Punkte[i] = PunktNeu(Koordinate(Feld(paare[i], 1, Blank)), Koordinate(Feld(paare[i], 2, Blank)));
+                ring.Punkte[i] = PunktNeu(Koordinate(TextFeld(paare[i], 1, Blank)), Koordinate(TextFeld(paare[i], 2, Blank)));
         }
         ergebnis.push_back(std::move(ring));
     }
@@ -160,7 +112,7 @@ KoordRinge KoordStringZuRing(const QString& text, const QString& ringTrenner, co
 {
     if (text.trimmed().isEmpty())
         return LeereRinge();
-    const QString s = BlanksZusammenfassen(text);
+    const QString s = MehrfachLeerzeichenEntfernen(text);
     TrennerPrüfen(wertTrenner);
     return RingeAusText(s, ringTrenner, wertTrenner);
 }
@@ -170,18 +122,18 @@ KoordRinge KoordStringZuRingMitBogen(const QString& text, const QString& ringTre
 {
     if (text.trimmed().isEmpty())
         return LeereRinge();
-    QString s = BlanksZusammenfassen(text);
+    QString s = MehrfachLeerzeichenEntfernen(text);
     TrennerPrüfen(wertTrenner);
     if (!bögen.trimmed().isEmpty()) {
         const double pfeilhöhe = PfeilhöheKreisZuLinie == 0 ? 0.01 : PfeilhöheKreisZuLinie;
-        for (const QString& roh : Teilen(bögen, ringTrenner)) {
+        for (const QString& roh : TextTeilen(bögen, ringTrenner)) {
             // The arc is matched in the same blank form as the collapsed ring text.
-            const QString bogen = BlanksZusammenfassen(roh);
+            const QString bogen = MehrfachLeerzeichenEntfernen(roh);
             if (bogen.isEmpty() || !s.contains(bogen))
                 continue;
             s = GanzeWerteErsetzen(s, bogen, KreisbogenAus3Punkten(bogen, pfeilhöhe), ringTrenner);
         }
-        s = BlanksZusammenfassen(s);
+        s = MehrfachLeerzeichenEntfernen(s);
     }
     s.replace(QStringLiteral("; "), QStringLiteral(";"));
     return RingeAusText(s, ringTrenner, wertTrenner);
@@ -191,7 +143,7 @@ std::vector<KoordPunkt> KoordStringZuPunkte(const QString& text, const QString& 
 {
     if (text.trimmed().isEmpty())
         return {PunktNeu(0, 0)};
-    const QStringList v = Teilen(BlanksZusammenfassen(text), trenner);
+    const QStringList v = TextTeilen(MehrfachLeerzeichenEntfernen(text), trenner);
     const qsizetype anzahl = v.size();
     std::vector<KoordPunkt> punkte;
     // One value pair into point i; false ends the reading (a value missing or no number).
@@ -256,7 +208,7 @@ KoordRinge ClipTextZuRing(const QString& inhalt)
         for (qsizetype i = 0; i < n; ++i, ++cursor) {
             const QString& z = zeilen[cursor];
             double e = 0, no = 0;
-            if (!ZahlLesen(Feld(z, 1, QStringLiteral(",")), &e) || !ZahlLesen(Feld(z, 2, QStringLiteral(",")), &no))
+            if (!ZahlLesen(TextFeld(z, 1, QStringLiteral(",")), &e) || !ZahlLesen(TextFeld(z, 2, QStringLiteral(",")), &no))
                 throw KoordFehler(QStringLiteral("Fehler: [Polygondatei: Zeile %1 ist kein Eckpunkt: \"%2\"]")
                                       .arg(cursor + 1)
                                       .arg(z));

@@ -5,7 +5,7 @@
 
 #include "common/ereignisse.h"
 #include "common/zahl.h"
-#include "geometry/geotext.h"
+#include "common/text.h"
 #include "geometry/linien.h"
 #include "geometry/winkel.h"
 
@@ -124,7 +124,7 @@ std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte
             // The line's points in the order of the list: along the line.
             liste.resize(anfang);
             for (const QString& t : LstSchraffur.Einträge())
-                liste.push_back({Val(geotext::Feld(t, 1, QStringLiteral(";"))), Val(geotext::Feld(t, 2, QStringLiteral(";")))});
+                liste.push_back({Val(TextFeld(t, 1, QStringLiteral(";"))), Val(TextFeld(t, 2, QStringLiteral(";")))});
         }
         if (k == 32767)
             throw std::overflow_error("Schraffur: zu viele Linien");

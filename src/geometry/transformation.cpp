@@ -5,6 +5,7 @@
 
 #include "common/global.h"
 #include "common/zahl.h"
+#include "common/text.h"
 #include "geometry/geotext.h"
 #include "geometry/winkel.h"
 
@@ -38,14 +39,22 @@ const Ellipsoid& Bessel()
 
 bool Endlich(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+// A converted point keeps the labels and the height of the one it came from.
+template <class Ziel, class Quelle>
+Ziel MitBeschriftung(const Quelle& q)
+{
+    Ziel z;
+    z.Text1 = q.Text1;
+    z.Text2 = q.Text2;
+    z.Hoehe = q.Hoehe;
+    return z;
+}
+
 GeoKoordinate Geo(const ProjKoordinate& p, double breiteRad, double laengeRad)
 {
     if (!Endlich(breiteRad, laengeRad))
         return {};
-    GeoKoordinate g;
-    g.Text1 = p.Text1;
-    g.Text2 = p.Text2;
-    g.Hoehe = p.Hoehe;
+    GeoKoordinate g = MitBeschriftung<GeoKoordinate>(p);
     g.Breite = breiteRad * RadZuGrad;
     g.Laenge = laengeRad * RadZuGrad;
     return g;
@@ -55,10 +64,7 @@ ProjKoordinate Proj(const GeoKoordinate& g, double hochwert, double rechtswert)
 {
     if (!Endlich(hochwert, rechtswert))
         return {};
-    ProjKoordinate p;
-    p.Text1 = g.Text1;
-    p.Text2 = g.Text2;
-    p.Hoehe = g.Hoehe;
+    ProjKoordinate p = MitBeschriftung<ProjKoordinate>(g);
     p.Rechtswert = Val(ZahlFormat(rechtswert, QStringLiteral("0.000")));
     p.Hochwert = Val(ZahlFormat(hochwert, QStringLiteral("0.000")));
     return p;
@@ -112,6 +118,14 @@ std::array<double, 3> Helmert(const std::array<double, 3>& x, bool rückwärts)
     return {(a + rz * b - ry * c) / m, (-rz * a + b + rx * c) / m, (ry * a - rx * b + c) / m};
 }
 
+}  // namespace
+
+namespace {
+// Transverse Mercator forward on an ellipsoid, with its meridian-arc coefficients.
+std::array<double, 2> Vorwärts(const Ellipsoid& el, double phi, double lambda, double k0, double fe, int zm)
+{
+    return TM_Vorwaerts(phi, lambda, el.a, el.e, MeridianbogenKoeffizienten(el.a, el.e), k0, fe, zm);
+}
 }  // namespace
 
 QString KartenEPSG() { return KartenEPSGQuelle ? KartenEPSGQuelle() : EPSG; }
@@ -208,7 +222,7 @@ int ZoneAusRechtswert(double rechtswert, const QString& ellipsoid)
 {
     if (ellipsoid != QLatin1String("GRS1980"))
         return 0;
-    const QString t = geotext::Trimmen(ZahlText(rechtswert));
+    const QString t = TrimZeichen(ZahlText(rechtswert));
     const QChar z = t.isEmpty() ? QChar() : t[0];
     if (z == QLatin1Char('1'))
         return 3;
@@ -238,12 +252,12 @@ double FalseEasting(int zm, const QString& ellipsoid)
 
 double BogenmassAusGradText(const QString& text)
 {
-    QString t = geotext::Trimmen(text);
+    QString t = TrimZeichen(text);
     t.replace(QChar(0x00B0), QLatin1Char(' ')).replace(QLatin1Char('\''), QLatin1Char(' ')).remove(QLatin1Char('"'));
     const QString sp = QStringLiteral(" ");
-    const double g = geotext::ZahlOderNull(geotext::Feld(t, 1, sp));
-    const double m = geotext::ZahlOderNull(geotext::Feld(t, 2, sp));
-    const double s = geotext::ZahlOderNull(geotext::Feld(t, 3, sp));
+    const double g = geotext::ZahlOderNull(TextFeld(t, 1, sp));
+    const double m = geotext::ZahlOderNull(TextFeld(t, 2, sp));
+    const double s = geotext::ZahlOderNull(TextFeld(t, 3, sp));
     return (g + m / 60 + s / 3600) * GradZuRad;
 }
 
@@ -263,7 +277,7 @@ GeoKoordinate GeographischAusUTM(const ProjKoordinate& p, int zm)
 
 GeoKoordinate GeographischAusProjektion(const ProjKoordinate& p)
 {
-    QString text = geotext::Trimmen(ZahlText(p.Rechtswert));
+    QString text = TrimZeichen(ZahlText(p.Rechtswert));
     int zm = 0;
     switch (Vorkommastellen(text)) {
     case 6:
@@ -286,18 +300,16 @@ GeoKoordinate GeographischAusProjektion(const ProjKoordinate& p)
 
 ProjKoordinate UTMAusGeographisch(const GeoKoordinate& g, int zm)
 {
-    const Ellipsoid& el = GRS1980();
     const double phi = Val(ZahlText(BogenmassAusGradText(ZahlText(g.Breite))));
     const double lambda = Val(ZahlText(BogenmassAusGradText(ZahlText(g.Laenge))));
-    const auto r = TM_Vorwaerts(phi, lambda, el.a, el.e, MeridianbogenKoeffizienten(el.a, el.e), 0.9996,
-                                FalseEasting(zm, QStringLiteral("GRS1980")), zm);
+    const auto r = Vorwärts(GRS1980(), phi, lambda, 0.9996, FalseEasting(zm, QStringLiteral("GRS1980")), zm);
     return Proj(g, r[0], r[1]);
 }
 
 GeoKoordinate GeographischAusGaussKrüger(const ProjKoordinate& p, int zm)
 {
     if (zm == 0) {
-        const QString t = geotext::Trimmen(ZahlText(p.Rechtswert));
+        const QString t = TrimZeichen(ZahlText(p.Rechtswert));
         if (Vorkommastellen(t) != 7)
             return {};
         zm = (t[0].unicode() - '0') * 3;
@@ -320,21 +332,20 @@ ProjKoordinate GaussKrügerAusGeographisch(const GeoKoordinate& g, int zm)
         return {};
     double phi = g.Breite * GradZuRad, lambda = g.Laenge * GradZuRad;
     ETRS89ZuDHDN(phi, lambda);
-    const Ellipsoid& el = Bessel();
-    const auto r = TM_Vorwaerts(phi, lambda, el.a, el.e, MeridianbogenKoeffizienten(el.a, el.e), 1, fe, zm);
+    const auto r = Vorwärts(Bessel(), phi, lambda, 1, fe, zm);
     return Proj(g, r[0], r[1]);
 }
 
 bool IstGaussKrüger(const QString& epsg)
 {
-    const QString t = geotext::Trimmen(epsg);
+    const QString t = TrimZeichen(epsg);
     return t == QLatin1String("31466") || t == QLatin1String("31467") || t == QLatin1String("31468") ||
            t == QLatin1String("31469");
 }
 
 int MittelmeridianAusEPSG(const QString& epsg)
 {
-    const QString t = geotext::Trimmen(epsg);
+    const QString t = TrimZeichen(epsg);
     bool ok = false;
     const int code = t.toInt(&ok);
     if (!ok)

@@ -5,6 +5,7 @@
 
 #include "common/global.h"
 #include "common/zahl.h"
+#include "common/text.h"
 #include "geometry/geotext.h"
 
 PolarWert RichtungStrecke(double e1, double n1, double e2, double n2, bool bogenmaß)
@@ -72,7 +73,7 @@ double UTMMaßstabsfaktor(double e1, double e2)
 
 double RichtungLängsteKante(const QString& punkte)
 {
-    const QString t = geotext::LeerzeichenZusammenfassen(punkte);
+    const QString t = MehrfachLeerzeichenEntfernen(punkte);
     if (t.isEmpty())
         return 0;
     const QStringList werte = t.split(QLatin1Char(' '));

@@ -4,7 +4,6 @@
 #include "common/ereignisse.h"
 #include "common/zahl.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSet>
 #include <sqlite3.h>
@@ -41,12 +40,11 @@ QStringList GemFlurPaare(DataGrid& grid, const std::function<void(const QString&
 
 void BoxGemFlurFüllen(DataGrid& grid, QComboBox* box, const std::function<void(const QString&)>& status)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Sanduhr sanduhr;
     box->clear();
     const QStringList paare = GemFlurPaare(grid, status);
     box->addItems(paare);
     box->setCurrentIndex(-1);
-    QApplication::restoreOverrideCursor();
 }
 
 void BoxGemFlurNASFüllen(sqlite3* db, DataGrid& grid, QComboBox* box,

@@ -1,5 +1,6 @@
 #include "common/datagrid.h"
 #include "common/datagrid_speicher.h"
+#include "support/testhilfe.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -37,13 +38,6 @@ struct Raster
         return t.join('|');
     }
 };
-
-QByteArray Lesen(const QString& pfad)
-{
-    QFile f(pfad);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 }  // namespace
 
@@ -196,7 +190,7 @@ TEST(DataGrid, GridDateiHinUndZurück)
     r.g.SetzeZelle(2, 1, "Zeile\r\nzwei");
     ASSERT_TRUE(r.g.DateiSpeichern(pfad));
 
-    const QByteArray roh = Lesen(pfad);
+    const QByteArray roh = Bytes(pfad);
     EXPECT_TRUE(roh.startsWith("Katavo-Grid\t1\r\nSpalten\t4\r\n"));
     EXPECT_EQ(roh.count("\r\n"), roh.count('\n'));
     EXPECT_TRUE(roh.contains("\x80 \\u{141}\xF3" "d\\u{17A} \\u{2192} \\u{1F600}"));  // € and ó in 1252
@@ -258,11 +252,11 @@ TEST(DataGrid, TextExport)
     int fortschritt = 0;
     QObject::connect(&r.g, &DataGrid::ExportFortschritt, [&](int e, int) { fortschritt = e; });
     ASSERT_TRUE(r.g.TextExportieren(pfad, "$", true));
-    EXPECT_EQ(Lesen(pfad), QByteArray("Flur$Name$checkdruck\r\n001$M\xE4$True\r\n002$Ost$False\r\n003$?$False\r\n"));
+    EXPECT_EQ(Bytes(pfad), QByteArray("Flur$Name$checkdruck\r\n001$M\xE4$True\r\n002$Ost$False\r\n003$?$False\r\n"));
     EXPECT_EQ(fortschritt, 3);
     r.g.SetzeAusgewählt(2, true);
     ASSERT_TRUE(r.g.TextExportieren(pfad, "\t", true));
-    EXPECT_EQ(Lesen(pfad), QByteArray("Flur\tName\tcheckdruck\r\n002\tOst\tFalse\r\n"));
+    EXPECT_EQ(Bytes(pfad), QByteArray("Flur\tName\tcheckdruck\r\n002\tOst\tFalse\r\n"));
 }
 
 TEST(DataGrid, SpaltenbreitenInDenEinstellungen)

@@ -11,15 +11,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include "common/datei.h"
+#include "support/testhilfe.h"
 
 namespace {
-void Anlegen(const QString& pfad, const QByteArray& inhalt = "x")
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << pfad.toStdString();
-    f.write(inhalt);
-}
-
 class UrlSammler : public QObject
 {
     Q_OBJECT
@@ -35,10 +29,10 @@ TEST(Datei, StatusTexts)
     QTemporaryDir dir;
     const QString normal = dir.filePath("a.txt"), nurLesen = dir.filePath("r.txt");
     const QString versteckt = dir.filePath(".h.txt"), beides = dir.filePath(".rh.txt");
-    Anlegen(normal);
-    Anlegen(nurLesen);
-    Anlegen(versteckt);
-    Anlegen(beides);
+    Anlegen(normal, "x");
+    Anlegen(nurLesen, "x");
+    Anlegen(versteckt, "x");
+    Anlegen(beides, "x");
     QFile::setPermissions(nurLesen, QFile::ReadOwner | QFile::ReadGroup);
     QFile::setPermissions(beides, QFile::ReadOwner);
 
@@ -65,7 +59,7 @@ TEST(Datei, StatusSeesFilesInUseByOthers)
 {
     QTemporaryDir dir;
     const QString pfad = dir.filePath("db.sqlite");
-    Anlegen(pfad);
+    Anlegen(pfad, "x");
 
     // a lock through another open of the file (flock)
     int fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY);
@@ -120,7 +114,7 @@ TEST(Datei, CountFilesByMask)
 {
     QTemporaryDir dir;
     for (const char* n : {"a.txt", "B.TXT", "c.dat", ".versteckt.txt", "_tmpDAOdbFile1.mdb", "_tmpDAOdbFile2"})
-        Anlegen(dir.filePath(n));
+        Anlegen(dir.filePath(n), "x");
     QDir(dir.path()).mkdir("ordner.txt");
     const QString o = dir.path() + "/";
     EXPECT_EQ(DateienZählen(o, "*.txt"), 2);

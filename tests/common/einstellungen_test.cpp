@@ -8,26 +8,7 @@
 #include "common/codepage.h"
 #include "common/einstellungen.h"
 #include "common/meldung.h"
-
-namespace {
-QByteArray Bytes(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
-void Anlegen(const QString& pfad, const QByteArray& inhalt)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(inhalt);
-}
-
-AufzeichnenderMeldungsDienst& Dienst()
-{
-    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
-}
+#include "support/testhilfe.h"
 
 TEST(Einstellungen, LineGrammarOfTheReader)
 {

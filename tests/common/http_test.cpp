@@ -2,6 +2,7 @@
 // one thread per connection, stopped by its destructor and never older than a minute).
 #include "common/codepage.h"
 #include "common/http.h"
+#include "support/testhilfe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -251,12 +252,6 @@ QString U(const TestServer& s, const std::string& pfad, const std::string& host 
     return QString::fromStdString(s.Basis(host) + pfad);
 }
 
-QByteArray Inhalt(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
 // Only the expected file is in the folder: no temporary file was left behind.
 QStringList Dateien(const QTemporaryDir& d)
 {
@@ -302,7 +297,7 @@ TEST_F(Http, BasicLoginRightAndWrongPassword)
     EXPECT_FALSE(HttpLetzterFehler().contains(QStringLiteral("falsch")));
 
     EXPECT_EQ(HttpDownloadMitLogin(U(server, "/geschuetzt"), Pfad("g.txt"), "kata", "v0n-geh", Schnell()), 1);
-    EXPECT_EQ(Inhalt(Pfad("g.txt")), QByteArray("geheim"));
+    EXPECT_EQ(Bytes(Pfad("g.txt")), QByteArray("geheim"));
     EXPECT_EQ(HttpDownloadMitLogin(U(server, "/geschuetzt"), Pfad("h.txt"), "kata", "falsch", Schnell()), 0);
     EXPECT_EQ(Dateien(ordner), QStringList{"g.txt"});
 }
@@ -324,7 +319,7 @@ TEST_F(Http, DownloadReplacesTargetOnlyWhenComplete)
 {
     const QString ziel = Pfad("karte.png");
     EXPECT_TRUE(HttpDownload(U(server, "/bild"), ziel, false, Schnell()));
-    EXPECT_EQ(Inhalt(ziel), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+    EXPECT_EQ(Bytes(ziel), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
     EXPECT_EQ(Dateien(ordner), QStringList{"karte.png"});
 
     // A cut-off answer (Content-Length larger than sent) and an error status leave neither
@@ -385,11 +380,11 @@ TEST_F(Http, TextOrFileWritesAnsiWithLineEnd)
 {
     const QString datei = Pfad("tmp_dao_Gaz.xml");
     EXPECT_EQ(HttpGetTextOderDatei(U(server, "/text"), datei, false, Schnell()), QString());
-    EXPECT_EQ(Inhalt(datei), NachAnsi(QString::fromStdString(kUtf8Text)) + "\r\n");
+    EXPECT_EQ(Bytes(datei), NachAnsi(QString::fromStdString(kUtf8Text)) + "\r\n");
     EXPECT_EQ(HttpGetTextOderDatei(U(server, "/text"), datei, true, Schnell()), QString::fromStdString(kUtf8Text));
     // A failed request still replaces the file, which then holds only the line end.
     EXPECT_EQ(HttpGetTextOderDatei(U(server, "/fehlt"), datei, false, Schnell()), QString());
-    EXPECT_EQ(Inhalt(datei), QByteArray("\r\n"));
+    EXPECT_EQ(Bytes(datei), QByteArray("\r\n"));
     EXPECT_EQ(Dateien(ordner), QStringList{"tmp_dao_Gaz.xml"});
 }
 

@@ -5,24 +5,11 @@
 #include "common/global.h"
 #include "common/katalog.h"
 #include "common/meldung.h"
+#include "support/testhilfe.h"
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 QString Fixture(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/common/") + QLatin1String(name); }
-
-AufzeichnenderMeldungsDienst& Aufzeichnung()
-{
-    return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
-
-void Schreiben(const QString& pfad, const QByteArray& inhalt)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(inhalt);
-}
 
 }  // namespace
 
@@ -109,7 +96,7 @@ TEST(Katalog, ZuordnungDat)
     EXPECT_EQ(ZuordnungDat(U("Amtsgericht B"), U("2"), U("1;2"), U("="), ag), U("12345;Amtsgericht B"));
     EXPECT_EQ(ZuordnungDat(U("1234"), U("1"), U("unbenutzt"), U("2"), U("="), ag), U("Amtsgericht A"));
 
-    auto& aufz = Aufzeichnung();
+    auto& aufz = Dienst();
     aufz.einträge.clear();
     EXPECT_EQ(ZuordnungDat(U("1234;Amtsgericht A"), U("1"), U("2"), U("="), ag), U(""));
     ASSERT_EQ(aufz.einträge.size(), 1u);
@@ -151,17 +138,17 @@ TEST(Katalog, FilesAreReadOnceAndAnewWhenChanged)
     EXPECT_EQ(KatalogText(pfad), QString());            // missing: empty, and the lookups give ‹›
     EXPECT_EQ(ZuordnungDat(U("1"), U("1"), U("2"), U("="), KatalogText(pfad)), U(""));
 
-    Schreiben(pfad, QByteArray("1=M\xFC" "nchen\r\n2=K\xF6ln\r\n"));   // Windows-1252
+    Anlegen(pfad, QByteArray("1=M\xFC" "nchen\r\n2=K\xF6ln\r\n"));   // Windows-1252
     EXPECT_EQ(KatalogText(pfad), U("1=München\r\n2=Köln\r\n"));
     EXPECT_EQ(KatalogZeilen(pfad), (QStringList{U("1=München"), U("2=Köln"), U("")}));
     EXPECT_EQ(ZuordnungDat(U("2"), U("1"), U("2"), U("="), KatalogText(pfad)), U("Köln"));
 
     // same size, new content: read anew
-    Schreiben(pfad, QByteArray("1=M\xFC" "nchen\r\n2=Bonn\r\n"));
+    Anlegen(pfad, QByteArray("1=M\xFC" "nchen\r\n2=Bonn\r\n"));
     EXPECT_EQ(ZuordnungDat(U("2"), U("1"), U("2"), U("="), KatalogText(pfad)), U("Bonn"));
     // replaced by another file under the same name
     const QString neu = pfad + QStringLiteral(".neu");
-    Schreiben(neu, QByteArray("2=Trier\r\n"));
+    Anlegen(neu, QByteArray("2=Trier\r\n"));
     ASSERT_TRUE(QFile::remove(pfad));
     ASSERT_TRUE(QFile::rename(neu, pfad));
     EXPECT_EQ(ZuordnungDat(U("2"), U("1"), U("2"), U("="), KatalogText(pfad)), U("Trier"));

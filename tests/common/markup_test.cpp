@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include "common/markup.h"
-
-namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
-}
+#include "support/testhilfe.h"
 
 TEST(Markup, LineReaders)
 {

@@ -1,6 +1,7 @@
 // The interactive message service and the self-closing box, offscreen: a timer of the test
 // plays the user.
 #include "common/meldungqt.h"
+#include "support/testhilfe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -169,7 +170,7 @@ TEST_F(MitQtDienst, InputBoxAndOpenDialog)
 
 TEST(MsgBoxZeitOhneFenster, RecordedAndAnsweredWithTheDefault)
 {
-    auto& r = dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+    auto& r = Dienst();
     const auto vorher = r.einträge.size();
     QElapsedTimer uhr;
     uhr.start();

@@ -3,6 +3,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
+#include "support/testhilfe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,11 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-AufzeichnenderMeldungsDienst& Rekorder()
-{
-    return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
 
 TEST(Steuerelemente, ControlZiehenMovesByTheDistanceFromTheStartPoint)
 {
@@ -42,18 +38,18 @@ TEST(Steuerelemente, DateiDialogAddsChosenFilesAndKeepsTheFolder)
 {
     QListWidget liste;
     liste.addItem("alt");
-    Rekorder().texte.push_back("/d/a\n/d/b\n/d/c");
+    Dienst().texte.push_back("/d/a\n/d/b\n/d/c");
     EXPECT_TRUE(DateiDialogÖffnen(&liste, "NAS (*.xml)|*.xml|Alle|*.*", true, ""));
     EXPECT_EQ(ListBoxAlsArray(&liste), (QStringList{"/d/a", "/d/b", "/d/c"}));
     EXPECT_EQ(DialogOrdner, "/d");
 
-    Rekorder().texte.push_back("/e/eine.xml");
+    Dienst().texte.push_back("/e/eine.xml");
     EXPECT_TRUE(DateiDialogÖffnen(&liste, "", false, ""));
     EXPECT_EQ(liste.count(), 4);
     EXPECT_EQ(DialogOrdner, "/e/eine.xml");
 
     // Cancel: false, the list as the clear flag left it, DialogOrdner kept.
-    Rekorder().texte.push_back("");
+    Dienst().texte.push_back("");
     EXPECT_FALSE(DateiDialogÖffnen(&liste, "", true, ""));
     EXPECT_EQ(liste.count(), 0);
     EXPECT_EQ(DialogOrdner, "/e/eine.xml");

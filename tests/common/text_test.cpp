@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include "common/text.h"
-
-namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
-}
+#include "support/testhilfe.h"
 
 TEST(Text, TrimByRepetition)
 {

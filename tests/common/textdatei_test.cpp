@@ -9,21 +9,9 @@
 #include "common/einstellungen.h"
 #include "common/global.h"
 #include "common/textdatei.h"
+#include "support/testhilfe.h"
 
 namespace {
-QByteArray Bytes(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
-void Anlegen(const QString& pfad, const QByteArray& inhalt)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(inhalt);
-}
-
 // A program folder of its own with the given settings file, for the time of a test.
 struct Programmordner
 {

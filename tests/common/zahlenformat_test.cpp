@@ -8,13 +8,9 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/zahlenformat.h"
+#include "support/testhilfe.h"
 
 namespace {
-AufzeichnenderMeldungsDienst& Dienst()
-{
-    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
-
 // A locale of the test's own and a program folder with the given settings.
 struct Umgebung
 {

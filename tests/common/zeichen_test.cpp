@@ -6,26 +6,12 @@
 #include <stdexcept>
 #include "common/codepage.h"
 #include "common/zeichen.h"
+#include "support/testhilfe.h"
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 // The characters that the bytes become when they are read one by one as Windows-1252.
 QString AlsAnsi(const QByteArray& bytes) { return VonAnsi(bytes); }
-
-QByteArray Lesen(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Schreiben(const QString& pfad, const QByteArray& inhalt)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(inhalt);
-}
 
 }  // namespace
 
@@ -78,25 +64,25 @@ TEST(Zeichen, FileConversion)
     const QString quelle = dir.filePath(QStringLiteral("nas.xml"));
     const QString ziel = dir.filePath(QStringLiteral("nas_ansi.xml"));
     const QString text = U("<Name>Jürgen Weiß €</Name>\r\n<x>漢</x>\r\n");
-    Schreiben(quelle, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    Anlegen(quelle, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
 
     std::vector<int> stand;
     DateiZeichensatzKonvertieren(quelle, ziel, QStringLiteral("utf-8"), QStringLiteral("Windows-1252"),
                                  [&](int p) { stand.push_back(p); });
-    EXPECT_EQ(Lesen(ziel), QByteArray("<Name>J\xFCrgen Wei\xDF \x80</Name>\r\n<x>?</x>\r\n"));
+    EXPECT_EQ(Bytes(ziel), QByteArray("<Name>J\xFCrgen Wei\xDF \x80</Name>\r\n<x>?</x>\r\n"));
     ASSERT_FALSE(stand.empty());
     EXPECT_EQ(stand.back(), 0);
     EXPECT_EQ(*std::max_element(stand.begin(), stand.end()), 100);
-    EXPECT_EQ(Lesen(quelle), QByteArray("\xEF\xBB\xBF") + text.toUtf8());   // the input stays
+    EXPECT_EQ(Bytes(quelle), QByteArray("\xEF\xBB\xBF") + text.toUtf8());   // the input stays
 
     // back again, and a target that exists is left alone
     const QString zurück = dir.filePath(QStringLiteral("zurueck.xml"));
     DateiZeichensatzKonvertieren(ziel, zurück, QStringLiteral("Windows-1252"), QStringLiteral("UTF-8"));
-    EXPECT_EQ(Lesen(zurück), U("<Name>Jürgen Weiß €</Name>\r\n<x>?</x>\r\n").toUtf8());
-    Schreiben(ziel, "alt");
+    EXPECT_EQ(Bytes(zurück), U("<Name>Jürgen Weiß €</Name>\r\n<x>?</x>\r\n").toUtf8());
+    Anlegen(ziel, "alt");
     EXPECT_THROW(DateiZeichensatzKonvertieren(quelle, ziel, QStringLiteral("utf-8"), QStringLiteral("Windows-1252")),
                  std::runtime_error);
-    EXPECT_EQ(Lesen(ziel), QByteArray("alt"));
+    EXPECT_EQ(Bytes(ziel), QByteArray("alt"));
 
     EXPECT_THROW(DateiZeichensatzKonvertieren(dir.filePath(QStringLiteral("fehlt.xml")), dir.filePath(QStringLiteral("n.xml")),
                                               QStringLiteral("utf-8"), QStringLiteral("Windows-1252")),

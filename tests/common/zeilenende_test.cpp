@@ -10,31 +10,14 @@
 #include "common/datei.h"
 #include "common/meldung.h"
 #include "common/zeilenende.h"
+#include "support/testhilfe.h"
 
 namespace {
-QByteArray Bytes(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
-void Anlegen(const QString& pfad, const QByteArray& inhalt)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(inhalt);
-}
-
 qint64 Knoten(const QString& pfad)
 {
     struct stat st = {};
     ::stat(QFile::encodeName(pfad).constData(), &st);
     return static_cast<qint64>(st.st_ino);
-}
-
-AufzeichnenderMeldungsDienst& Dienst()
-{
-    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
 }
 
 // Records what the operations show.

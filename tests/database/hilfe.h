@@ -2,16 +2,12 @@
 // Shared helpers of the database tests: a fresh folder per test, the recording message
 // service, and the sqlite3 command-line tool for the stored form.
 #include "common/meldung.h"
+#include "support/testhilfe.h"
 #include "database/dao.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline AufzeichnenderMeldungsDienst& Dienst()
-{
-    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
 
 class DbTest : public ::testing::Test
 {

@@ -7,13 +7,6 @@
 #include <QFileInfo>
 
 namespace {
-void Schreiben(const QString& pfad, const QByteArray& inhalt)
-{
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(inhalt);
-}
-
 const QByteArray kWfs =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<wfs:FeatureCollection xmlns:wfs=\"http://www.opengis.net/wfs\" xmlns:gml=\"http://www.opengis.net/gml\" "
@@ -41,7 +34,7 @@ TEST(XMLDatenbankPfad, KeepsCaseAndEndsInSqlite)
 TEST_F(DbTest, WfsAnswerBecomesRows)
 {
     const QString xml = Pfad(QStringLiteral("tmp_dao_Gaz.xml"));
-    Schreiben(xml, kWfs);
+    Anlegen(xml, kWfs);
     OpenXMLDocumentAndFillStructure(xml, 0, false, false);
     ASSERT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
     const QString db = XMLDatenbankPfad(xml);
@@ -75,7 +68,7 @@ TEST_F(DbTest, WfsAnswerBecomesRows)
 TEST_F(DbTest, RecordLevelOneMakesOneRow)
 {
     const QString xml = Pfad(QStringLiteral("a.xml"));
-    Schreiben(xml, "<r><a>1</a><b><c>2</c></b><a>3</a></r>");
+    Anlegen(xml, "<r><a>1</a><b><c>2</c></b><a>3</a></r>");
     OpenXMLDocumentAndFillStructure(xml, 1, false, false);
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT XMLId || '|' || XMLlfdKnotenNr || '|' || quote(typename) "
                                                             "|| '|' || a || '|' || c || '|' || XMLDaten FROM XML")),
@@ -90,7 +83,7 @@ TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)
                    Fall{"Kein XML, nur Text", "Fehler", "Fehler beim Laden des Dokumentes."}}) {
         Dienst().einträge.clear();
         const QString xml = Pfad(QStringLiteral("b.xml"));
-        Schreiben(xml, f.inhalt);
+        Anlegen(xml, f.inhalt);
         OpenXMLDocumentAndFillStructure(xml, 0, false, false);
         ASSERT_EQ(Dienst().einträge.size(), 1u) << f.inhalt;
         EXPECT_EQ(Dienst().einträge[0].titel, QString::fromUtf8(f.titel));
@@ -105,12 +98,12 @@ TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)
 
     // A broken document leaves an existing database as it was.
     const QString xml = Pfad(QStringLiteral("c.xml"));
-    Schreiben(xml, "<r></r>");   // seven characters: loaded, a table without rows
+    Anlegen(xml, "<r></r>");   // seven characters: loaded, a table without rows
     OpenXMLDocumentAndFillStructure(xml, 0, false, false);
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) FROM XML")), QStringLiteral("0"));
-    Schreiben(xml, "<r><x>1</x></r>");
+    Anlegen(xml, "<r><x>1</x></r>");
     OpenXMLDocumentAndFillStructure(xml, 0, false, false);
-    Schreiben(xml, "<r><x>2</x>");
+    Anlegen(xml, "<r><x>2</x>");
     OpenXMLDocumentAndFillStructure(xml, 0, false, false);
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT x FROM XML")), QStringLiteral("1"));
 }
@@ -119,7 +112,7 @@ TEST_F(DbTest, ElementNamesAreOnlyQuotedColumnNames)
 {
     const QString xml = Pfad(QStringLiteral("h.xml"));
     // Names SQL would read as operators, a keyword, and a fixed column's name.
-    Schreiben(xml, "<r><s><a-b.c>1</a-b.c><select>2</select><xmlid>3</xmlid></s></r>");
+    Anlegen(xml, "<r><s><a-b.c>1</a-b.c><select>2</select><xmlid>3</xmlid></s></r>");
     OpenXMLDocumentAndFillStructure(xml, 2, false, false);
     ASSERT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT \"a-b.c\" || '|' || \"select\" || '|' || XMLId FROM XML")),
@@ -149,7 +142,7 @@ TEST_F(DbTest, GazetteerHitLines)
 {
     ProgrammOrdner = ordner.path();
     QDir().mkpath(Pfad(QStringLiteral("config")));
-    Schreiben(Pfad(QStringLiteral("config/ALKIS_Gemarkungen.dat")),
+    Anlegen(Pfad(QStringLiteral("config/ALKIS_Gemarkungen.dat")),
               "053150=Köln\r\n053150.121234=Rondorf\r\n");
     Datenbank db = Neu(QStringLiteral("g.sqlite"));
     const QStringList spalten = {

@@ -4,6 +4,7 @@
 
 #include "common/meldung.h"
 #include "geometry/linien.h"
+#include "support/testhilfe.h"
 
 namespace {
 
@@ -78,11 +79,10 @@ TEST(Linien, StreckenAusKoordinatenliste)
     EXPECT_EQ(StreckenAusKoordinatenliste("1 2 3 4;5 6 7 8 9 10", " "),
               QStringList({"1 2 3 4", "5 6 7 8", "7 8 9 10"}));
 
-    auto& dienst = static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-    const size_t vorher = dienst.einträge.size();
+    const size_t vorher = Dienst().einträge.size();
     EXPECT_EQ(StreckenAusKoordinatenliste("1 2 3 4", ""), QStringList());
-    ASSERT_EQ(dienst.einträge.size(), vorher + 1);
-    EXPECT_EQ(dienst.LetzterText(), "Koordinaten-Trenner ohne Daten!");
+    ASSERT_EQ(Dienst().einträge.size(), vorher + 1);
+    EXPECT_EQ(Dienst().LetzterText(), "Koordinaten-Trenner ohne Daten!");
 }
 
 }  // namespace

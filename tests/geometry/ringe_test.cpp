@@ -6,6 +6,7 @@
 #include <cmath>
 #include "common/meldung.h"
 #include "geometry/ringe.h"
+#include "support/testhilfe.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ std::vector<Punkte> AlsPaare(const KoordRinge& ringe)
         r.push_back(AlsPaare(ring));
     return r;
 }
-
-AufzeichnenderMeldungsDienst& Aufzeichnung() { return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen()); }
 
 QString Daten(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/geometry/") + QLatin1String(name); }
 
@@ -63,7 +62,7 @@ TEST(KoordStringZuRing, FehlerhafteEingabe)
     for (const char* text : {"1 2 3 4 5", "1 2 3 4 5 6;7 8 9", "1 2 x 4 5 6", "1 2 3 4 5 6; 7 8 9 10 11 12"})
         EXPECT_THROW(KoordStringZuRing(QString::fromUtf8(text), ";", " "), KoordFehler) << text;
 
-    auto& m = Aufzeichnung();
+    auto& m = Dienst();
     m.einträge.clear();
     EXPECT_THROW(KoordStringZuRing("1 2 3 4 5 6", ";", ""), KoordFehler);
     ASSERT_EQ(m.einträge.size(), 1u);

@@ -4,6 +4,7 @@
 #include "common/einstellungen.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "support/testhilfe.h"
 #include "mainwindow/beenden.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
@@ -12,11 +13,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline AufzeichnenderMeldungsDienst& Dienst()
-{
-    return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
 
 inline void DienstLeeren()
 {

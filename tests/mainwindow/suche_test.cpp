@@ -2,6 +2,7 @@
 #include "common/meldung.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/suche.h"
+#include "support/testhilfe.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-AufzeichnenderMeldungsDienst& Dienst()
-{
-    return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-}
 
 struct Zeile
 {

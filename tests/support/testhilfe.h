@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers shared by the test suites: UTF-8 literals as QString, the recording message
+// service that the test entry installs, and the bytes of fixture files.
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <gtest/gtest.h>
+#include "common/meldung.h"
+
+inline QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The message service of the test run; it records every message and answers from its queues.
+inline AufzeichnenderMeldungsDienst& Dienst()
+{
+    return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+}
+
+// The bytes of a file; "<fehlt>" when it cannot be read, so that a failed comparison says why.
+inline QByteArray Bytes(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+// Writes a fixture file, replacing what is there.
+inline void Anlegen(const QString& pfad, const QByteArray& inhalt)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << pfad.toStdString();
+    ASSERT_EQ(f.write(inhalt), inhalt.size()) << pfad.toStdString();
+}
