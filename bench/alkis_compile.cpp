@@ -89,7 +89,10 @@ void Erzeugen(const QString& pfad, int n)
     db.Schließen();
 }
 
+// The shell runs with the settings the compilation uses for its working database, so that
+// both sides write their table the same way.
 const char* kHandJoin =
+    "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
     "CREATE TABLE hand AS SELECT f.*, bs.\"buchungsart\", bs.\"laufendeNummer\", bb.\"buchungsblattnummerMitBuchstabenerweiterung\", "
     "nn.\"laufendeNummerNachDIN1421\", nn.\"anteil\", p.\"nachnameOderFirma\", p.\"vorname\", p.\"geburtsdatum\" "
     "FROM \"AX_Flurstueck\" f "
@@ -113,6 +116,11 @@ int main(int argc, char** argv)
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("KATAVO_BENCH_BEHALTEN")) {
+        // Keeps the databases for a look afterwards.
+        dir.setAutoRemove(false);
+        std::printf("working folder: %s\n", qPrintable(dir.path()));
+    }
     const QString arbeit = dir.path() + QStringLiteral("/");
     QDir().mkpath(arbeit + QStringLiteral("programm/config"));
     for (const char* d : {"ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat"})
@@ -131,7 +139,8 @@ int main(int argc, char** argv)
     p.start(QStringLiteral("sqlite3"), {arbeit + QStringLiteral("hand.sqlite"), QString::fromUtf8(kHandJoin)});
     p.waitForFinished(-1);
     const double hand = uhr.elapsed() / 1000.0;
-    const QString handZeilen = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    // The journal pragma answers with its mode; the last line is the row count.
+    const QString handZeilen = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
     if (p.exitCode() != 0) {
         std::printf("sqlite3 failed: %s\n", p.readAllStandardError().constData());
         return 1;

@@ -16,6 +16,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <map>
+#include <memory>
 
 namespace zusammenstellung {
 
@@ -39,7 +41,22 @@ struct OrdnungsZeile
     std::vector<char> geändert;
 
     mutable QHash<QString, int> exakt;
+    mutable QHash<std::pair<const void*, qsizetype>, int> literale;
     int Nr(const QString& s) const
+    {
+        // Names written in the code are literals at a fixed place: found without hashing.
+        const bool literal = !s.data_ptr().isMutable();
+        if (literal) {
+            auto l = literale.constFind({s.constData(), s.size()});
+            if (l != literale.constEnd())
+                return *l;
+        }
+        const int n = NrNachName(s);
+        if (literal)
+            literale.insert({s.constData(), s.size()}, n);
+        return n;
+    }
+    int NrNachName(const QString& s) const
     {
         auto e = exakt.constFind(s);
         if (e != exakt.constEnd())
@@ -169,6 +186,7 @@ bool DatenOrdnen(Datenbank& db)
 
     Namensuche namen(db);
     QHash<QByteArray, QString> änderungen;
+    std::map<QString, std::unique_ptr<Anweisung>> anweisungen;
     OrdnungsZeile z;
     for (int i = 0; i < spalten.size(); ++i)
         z.nr.insert(Falten(spalten[i]), i);
@@ -354,7 +372,11 @@ bool DatenOrdnen(Datenbank& db)
             }
             if (it->isEmpty())
                 return;
-            Anweisung a = db.Vorbereiten(*it);
+            // One prepared statement per set of written columns, kept for the stage.
+            std::unique_ptr<Anweisung>& vorbereitet = anweisungen[*it];
+            if (!vorbereitet)
+                vorbereitet = std::make_unique<Anweisung>(db.Vorbereiten(*it));
+            Anweisung& a = *vorbereitet;
             int n = 0;
             for (int s = 0; s < spalten.size(); ++s)
                 if (z.geändert[s])
@@ -364,6 +386,7 @@ bool DatenOrdnen(Datenbank& db)
         });
     }
     abfrage = Anweisung();
+    anweisungen.clear();
     t.Bestätigen();
 
     // Stage end.

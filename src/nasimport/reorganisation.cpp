@@ -7,6 +7,13 @@
 // the empty text for a blank key, no match or a requested field without value. The looked-
 // up tables do not change during the run, so each is read once into a hash index; that
 // keeps a run over 100,000 parcels at a few index probes per row in memory.
+//
+// The rows are assembled in memory and written once: the booking rows of the main loop are
+// kept as compact cell lists (UTF-8), the owner cells of the name-number steps are merged
+// in, and table `Alkis` gets every row by one prepared INSERT in one transaction, in the
+// order the rows arose (booking rows first, then the further rows of each name number).
+// SQLite rewrites the whole record on every change, so a wide row written once instead of
+// inserted, copied and updated saves most of the run's time.
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
 
@@ -18,16 +25,85 @@
 #include "nasimport/nasstatus.h"
 
 #include <QHash>
+#include <sqlite3.h>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 using namespace zusammenstellung;
 
 namespace {
 
 const QString kTrennerZeile = QStringLiteral("}");
+
+// --- compact rows ---------------------------------------------------------------------
+// A row's cells in one byte array: per cell its column (2 bytes), its kind (1 byte), the
+// length of its data (4 bytes) and the data (UTF-8 text, 8-byte number or binary).
+
+void ZelleAnhängen(QByteArray& b, int spalte, const Wert& w)
+{
+    const auto art = static_cast<std::uint8_t>(w.art());
+    QByteArray daten;
+    switch (w.art()) {
+    case Wert::Art::Null: return;
+    case Wert::Art::Ganzzahl: {
+        const std::int64_t v = w.Ganzzahl();
+        daten = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+        break;
+    }
+    case Wert::Art::Zahl: {
+        const double v = w.Zahl();
+        daten = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+        break;
+    }
+    case Wert::Art::Text: daten = w.Text().toUtf8(); break;
+    case Wert::Art::Binär: daten = *w.BinärDaten(); break;
+    }
+    const auto nr = static_cast<std::uint16_t>(spalte);
+    const auto länge = static_cast<std::uint32_t>(daten.size());
+    b.append(reinterpret_cast<const char*>(&nr), sizeof nr);
+    b.append(static_cast<char>(art));
+    b.append(reinterpret_cast<const char*>(&länge), sizeof länge);
+    b.append(daten);
+}
+
+// Binds the cells to the parameters column + 1; text data is bound without a copy, so the
+// array must live until the statement has run.
+void ZellenBinden(Anweisung& a, const QByteArray& b)
+{
+    const char* p = b.constData();
+    const char* ende = p + b.size();
+    while (p < ende) {
+        std::uint16_t nr;
+        std::uint32_t länge;
+        std::memcpy(&nr, p, sizeof nr);
+        const auto art = static_cast<Wert::Art>(static_cast<std::uint8_t>(p[2]));
+        std::memcpy(&länge, p + 3, sizeof länge);
+        const char* d = p + 7;
+        const int par = nr + 1;
+        switch (art) {
+        case Wert::Art::Ganzzahl: {
+            std::int64_t v;
+            std::memcpy(&v, d, sizeof v);
+            a.Binden(par, v);
+            break;
+        }
+        case Wert::Art::Zahl: {
+            double v;
+            std::memcpy(&v, d, sizeof v);
+            a.Binden(par, v);
+            break;
+        }
+        case Wert::Art::Text: a.BindenUtf8(par, d, static_cast<int>(länge)); break;
+        case Wert::Art::Binär: a.Binden(par, Wert::Binär(QByteArray(d, static_cast<qsizetype>(länge)))); break;
+        case Wert::Art::Null: break;
+        }
+        p = d + länge;
+    }
+}
 
 // --- lookups --------------------------------------------------------------------------
 
@@ -59,19 +135,35 @@ public:
         spalten << Bezeichner(index);
         for (const QString& f : liste)
             spalten << Bezeichner(f);
+        const long long anzahl =
+            db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(Bezeichner(tabelle))).Ganzzahl();
+        gruppen_.reserve(static_cast<qsizetype>(anzahl));
+        schlüssel_.reserve(static_cast<size_t>(anzahl));
+        nächste_.reserve(static_cast<size_t>(anzahl));
+        werte_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
+        null_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL ORDER BY rowid")
                                          .arg(spalten.join(QLatin1String(", ")), Bezeichner(tabelle), Bezeichner(index)));
         while (a.Schritt()) {
             const int zeile = static_cast<int>(schlüssel_.size());
-            QString s = a.Text(0);
-            gruppen_[Falten(s)].push_back(zeile);
+            QString s = Text(a, 0);
+            // The records of one key stay in table order: a chain from the first to the last.
+            const QString k = Falten(s);
+            auto it = gruppen_.find(k);
+            if (it == gruppen_.end()) {
+                gruppen_.insert(k, {zeile, zeile});
+            } else {
+                nächste_[static_cast<size_t>(it->second)] = zeile;
+                it->second = zeile;
+            }
+            nächste_.push_back(-1);
             schlüssel_.push_back(std::move(s));
             for (int i = 0; i < n_; ++i) {
                 if (a.IstNull(i + 1)) {
                     werte_.emplace_back();
                     null_.push_back(1);
                 } else {
-                    werte_.push_back(a.Text(i + 1));
+                    werte_.push_back(Text(a, i + 1));
                     null_.push_back(0);
                 }
             }
@@ -89,7 +181,7 @@ public:
             return QString();
         QString ergebnis;
         bool erster = true;
-        for (int zeile : *it) {
+        for (int zeile = it->first; zeile >= 0; zeile = nächste_[static_cast<size_t>(zeile)]) {
             if (schlüssel_[zeile] != schlüssel)
                 break;
             if (!erster)
@@ -121,7 +213,17 @@ private:
     std::vector<QString> schlüssel_;
     std::vector<QString> werte_;
     std::vector<char> null_;
-    QHash<QString, std::vector<int>> gruppen_;
+    QHash<QString, std::pair<int, int>> gruppen_;   // first and last record of a key
+    std::vector<int> nächste_;                        // the next record of the same key
+
+    // A text column without the detour through a value.
+    static QString Text(const Anweisung& a, int i)
+    {
+        sqlite3_stmt* s = a.Handle();
+        if (sqlite3_column_type(s, i) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        return a.Text(i);
+    }
 };
 
 // --- the run -------------------------------------------------------------------------
@@ -166,10 +268,27 @@ struct Zeile
 {
     const QHash<QString, int>* index = nullptr;
     QHash<QString, int>* exakt = nullptr;   // names as the code writes them
+    QHash<std::pair<const void*, qsizetype>, int>* literale = nullptr;
     std::vector<Wert> werte;
     std::vector<char> geschrieben;
 
     int Nr(const QString& spalte) const
+    {
+        // Names written in the code are literals: their text lies at a fixed place, which
+        // is found faster than the name's hash.
+        const bool literal = !spalte.data_ptr().isMutable();
+        if (literal) {
+            auto l = literale->constFind(LiteralSchlüssel(spalte));
+            if (l != literale->constEnd())
+                return *l;
+        }
+        const int n = NrNachName(spalte);
+        if (literal)
+            literale->insert(LiteralSchlüssel(spalte), n);
+        return n;
+    }
+    static std::pair<const void*, qsizetype> LiteralSchlüssel(const QString& s) { return {s.constData(), s.size()}; }
+    int NrNachName(const QString& spalte) const
     {
         auto e = exakt->constFind(spalte);
         if (e != exakt->constEnd())
@@ -180,9 +299,9 @@ struct Zeile
         exakt->insert(spalte, *it);
         return *it;
     }
-    void Setzen(const QString& spalte, const QString& wert)
+    void Setzen(const QString& spalte, const QString& wert) { SetzenNr(Nr(spalte), wert); }
+    void SetzenNr(int n, const QString& wert)
     {
-        int n = Nr(spalte);
         werte[n] = Wert(wert.isNull() ? QStringLiteral("") : wert);
         geschrieben[n] = 1;
     }
@@ -203,9 +322,27 @@ private:
     QStringList spalten_;
     QHash<QString, int> spaltenIndex_;
     QHash<QString, int> exakt_;
-    QHash<QString, std::shared_ptr<Nachschlag>> nachschläge_;
+    QHash<std::pair<const void*, qsizetype>, int> literale_;
+    // The columns of a field list of a type ("field_type"), -1 where the table has none.
+    struct Zielspalten
+    {
+        QString liste, typ;
+        std::vector<int> spalten;
+    };
+    std::vector<Zielspalten> zielspalten_;
+    const std::vector<int>& Ziele(const QString& liste, const QString& typ);
     QHash<QString, QStringList> listen_;
-    QHash<QByteArray, QString> änderungen_;
+    // The booking rows of the main loop in their order, and per row the keys of the
+    // name-number steps.
+    struct Schlüssel
+    {
+        std::optional<QString> fkz, lfd, blatt, id, idBlatt, idNN;
+        int anzahl = 0;   // AnzZeilen_AX_Namensnummer
+    };
+    std::vector<QByteArray> buchungen_;
+    std::vector<Schlüssel> schlüssel_;
+    Schlüssel SchlüsselAus(const Zeile& z) const;
+    void ZeilenSchreiben(const std::vector<int>& quelle, const std::vector<QByteArray>& eigentümer);
 
     const QStringList& Liste(const QString& liste)
     {
@@ -214,24 +351,6 @@ private:
             it = listen_.insert(liste, liste.split(QLatin1Char('#')));
         return *it;
     }
-    // The UPDATE statement for the set of written columns.
-    const QString& Änderung(const std::vector<char>& geschrieben)
-    {
-        const QByteArray maske(geschrieben.data(), static_cast<qsizetype>(geschrieben.size()));
-        auto it = änderungen_.constFind(maske);
-        if (it == änderungen_.constEnd()) {
-            QStringList sets;
-            int n = 0;
-            for (size_t c = 0; c < geschrieben.size(); ++c)
-                if (geschrieben[c])
-                    sets << QStringLiteral("%1 = ?%2").arg(Bezeichner(spalten_[static_cast<int>(c)])).arg(++n);
-            it = änderungen_.insert(maske, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                .arg(Bezeichner(ALKISTabellenName), sets.join(QLatin1String(", ")))
-                                                .arg(n + 1));
-        }
-        return *it;
-    }
-
     // The run's error policy: three outputs, then the next operation.
     void Fehler(const std::exception_ptr& e)
     {
@@ -256,13 +375,40 @@ private:
         }
     }
 
+    // The lookups by table, index and field list; a run uses a few dozen, so a list that
+    // compares the (mostly differently long) names is faster than hashing them per call.
+    struct NachschlagEintrag
+    {
+        QString tabelle, index, felder;
+        std::unique_ptr<Nachschlag> n;
+    };
+    std::vector<NachschlagEintrag> nachschläge_;
+    using LiteralDreier = std::tuple<const void*, const void*, const void*, qsizetype, qsizetype, qsizetype>;
+    std::map<LiteralDreier, const Nachschlag*> nachLiteral_;
     const Nachschlag& N(const QString& tabelle, const QString& index, const QString& felder)
     {
-        const QString schlüssel = tabelle + QLatin1Char('\x01') + index + QLatin1Char('\x01') + felder;
-        auto it = nachschläge_.constFind(schlüssel);
-        if (it == nachschläge_.constEnd())
-            it = nachschläge_.insert(schlüssel, std::make_shared<Nachschlag>(db_, tabelle, index, felder));
-        return **it;
+        // Names written in the code lie at fixed places: their places find the lookup.
+        const bool literal = !tabelle.data_ptr().isMutable() && !index.data_ptr().isMutable() &&
+                             !felder.data_ptr().isMutable();
+        const LiteralDreier ort{tabelle.constData(), index.constData(), felder.constData(),
+                                tabelle.size(), index.size(), felder.size()};
+        if (literal) {
+            auto it = nachLiteral_.find(ort);
+            if (it != nachLiteral_.end())
+                return *it->second;
+        }
+        const Nachschlag& n = NachNamen(tabelle, index, felder);
+        if (literal)
+            nachLiteral_.emplace(ort, &n);
+        return n;
+    }
+    const Nachschlag& NachNamen(const QString& tabelle, const QString& index, const QString& felder)
+    {
+        for (const NachschlagEintrag& e : nachschläge_)
+            if (e.felder == felder && e.index == index && e.tabelle == tabelle)
+                return *e.n;
+        nachschläge_.push_back({tabelle, index, felder, std::make_unique<Nachschlag>(db_, tabelle, index, felder)});
+        return *nachschläge_.back().n;
     }
     QString Suchen(const QString& tabelle, const QString& index, const QString& schlüssel, const QString& felder)
     {
@@ -305,10 +451,10 @@ void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& list
 {
     if (antwort.isEmpty())
         return;
-    const QStringList& felder = Liste(liste);
+    const std::vector<int>& ziele = Ziele(liste, typ);
     const QStringList werte = antwort.split(QLatin1Char('#'));
     for (qsizetype i = 0; i < werte.size(); ++i) {
-        if (i >= felder.size()) {
+        if (i >= static_cast<qsizetype>(ziele.size())) {
             if (person) {
                 ++z_.person;
                 Protokoll(QStringLiteral(", AX_Person Index außerhalb des gültigen Bereichs..."));
@@ -317,8 +463,25 @@ void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& list
             }
             continue;
         }
-        R([&] { z.Setzen(felder[i].trimmed() + QLatin1Char('_') + typ, werte[i]); });
+        R([&] {
+            const int n = ziele[static_cast<size_t>(i)];
+            if (n < 0)
+                throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden."));
+            z.SetzenNr(n, werte[i]);
+        });
     }
+}
+
+const std::vector<int>& Reorganisation::Ziele(const QString& liste, const QString& typ)
+{
+    for (const Zielspalten& z : zielspalten_)
+        if (z.liste == liste && z.typ == typ)
+            return z.spalten;
+    Zielspalten neu{liste, typ, {}};
+    for (const QString& f : Liste(liste))
+        neu.spalten.push_back(spaltenIndex_.value(Falten(f.trimmed() + QLatin1Char('_') + typ), -1));
+    zielspalten_.push_back(std::move(neu));
+    return zielspalten_.back().spalten;
 }
 
 void Reorganisation::SpaltenAnlegen()
@@ -553,17 +716,10 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     const int außen = spaltenIndex_.value(Falten(QStringLiteral("gml:exterior")), -1);
     const int innen = spaltenIndex_.value(Falten(QStringLiteral("gml:interior")), -1);
 
-    QStringList platz;
-    QStringList namen;
-    for (int i = 0; i < spalten_.size(); ++i) {
-        platz << QStringLiteral("?%1").arg(i + 1);
-        namen << Bezeichner(spalten_[i]);
-    }
-    const QString einfügen = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(Bezeichner(ALKISTabellenName), namen.join(QLatin1String(", ")),
-                                      platz.join(QLatin1String(", ")));
-
-    Transaktion t(db_);
+    buchungen_.clear();
+    schlüssel_.clear();
+    buchungen_.reserve(static_cast<size_t>(anzahl));
+    schlüssel_.reserve(static_cast<size_t>(anzahl));
     int aktuell = -1;
     std::vector<Wert> flstWerte(flstSpalten.size());
     QString arcs;
@@ -583,6 +739,7 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
         Zeile z;
         z.index = &spaltenIndex_;
         z.exakt = &exakt_;
+        z.literale = &literale_;
         z.werte.assign(spalten_.size(), Wert());
         z.geschrieben.assign(spalten_.size(), 0);
         for (int s = 0; s < flstSpalten.size(); ++s)
@@ -612,15 +769,15 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
 
         Zeilenschritte(z);
 
-        R([&] {
-            Anweisung a = db_.Vorbereiten(einfügen);
-            for (size_t s = 0; s < z.werte.size(); ++s)
-                a.Binden(static_cast<int>(s) + 1, z.werte[s]);
-            a.Ausführen();
-        });
+        QByteArray zellen;
+        zellen.reserve(2048);
+        for (size_t s = 0; s < z.werte.size(); ++s)
+            ZelleAnhängen(zellen, static_cast<int>(s), z.werte[s]);
+        zellen.squeeze();
+        buchungen_.push_back(std::move(zellen));
+        schlüssel_.push_back(SchlüsselAus(z));
     }
     flst = Anweisung();
-    t.Bestätigen();
     Balken1(anzahl);
     Ereignisse();
     ZusammenstellungFenster().Timer3 = true;
@@ -978,219 +1135,252 @@ void Reorganisation::Datenbankreorganisation()
     ZusammenstellungFenster().Timer3 = false;
 }
 
+Reorganisation::Schlüssel Reorganisation::SchlüsselAus(const Zeile& z) const
+{
+    auto wert = [&](const char* spalte) -> std::optional<QString> {
+        const int n = spaltenIndex_.value(Falten(QString::fromUtf8(spalte)), -1);
+        if (n < 0 || z.werte[static_cast<size_t>(n)].IstNull())
+            return std::nullopt;
+        return z.werte[static_cast<size_t>(n)].Text();
+    };
+    Schlüssel k;
+    k.fkz = wert("flurstueckskennzeichen");
+    k.lfd = wert("laufendeNummer_AX_Buchungsstelle");
+    k.blatt = wert("buchungsblattnummerMitBuchstabenerweiterung_AX_Buchungsblatt");
+    k.id = wert("id");
+    k.idBlatt = wert("id_AX_Buchungsblatt");
+    k.idNN = wert("id_AX_Namensnummer");
+    k.anzahl = static_cast<int>(GanzzahlGerade(Val(wert("AnzZeilen_AX_Namensnummer").value_or(QString()))));
+    return k;
+}
+
 void Reorganisation::Namensnummern()
 {
-    const QString tab = Bezeichner(ALKISTabellenName);
-    // Step 12, doubling the rows.
+    // Step 12, doubling the rows: a booking row with n name numbers stands n times, the
+    // further ones after all booking rows, in the order of their booking rows.
     Label(QStringLiteral("XML-Reorganisation-Zeilen entsprechend AX_Namensnummer doppeln..."));
     Ereignisse();
     Balken2(2);
-    struct Kopf
+    const int buchungen = static_cast<int>(buchungen_.size());
+    std::vector<int> quelle;   // per row of the table: its booking row
+    quelle.reserve(static_cast<size_t>(buchungen));
+    for (int i = 0; i < buchungen; ++i)
+        quelle.push_back(i);
     {
-        std::int64_t rowid;
-        int n;
-    };
-    std::vector<Kopf> köpfe;
-    {
-        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT rowid, \"AnzZeilen_AX_Namensnummer\" FROM %1 ORDER BY rowid").arg(tab));
-        while (a.Schritt())
-            köpfe.push_back({a.Ganzzahl(0), static_cast<int>(GanzzahlGerade(Val(a.Text(1))))});
-    }
-    {
-        const int anzahl = static_cast<int>(köpfe.size());
-        Balken1(0, anzahl);
-        Transaktion t(db_);
-        const QString kopie = QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE rowid = ?1").arg(tab);
-        for (int i = 1; i <= anzahl; ++i) {
+        Balken1(0, buchungen);
+        for (int i = 1; i <= buchungen; ++i) {
             if (i % 100 == 0) {
                 Balken1(i);
                 Label(QStringLiteral("XML-Reorganisation-Zeilen AX_Namensnummer doppeln, Zeile: ") + QString::number(i));
                 Ereignisse();
             }
-            const Kopf& k = köpfe[static_cast<size_t>(i - 1)];
-            for (int j = 1; j <= k.n - 1; ++j)
-                R([&] {
-                    Anweisung a = db_.Vorbereiten(kopie);
-                    a.Binden(1, static_cast<std::int64_t>(k.rowid));
-                    a.Ausführen();
-                });
+            for (int j = 1; j <= schlüssel_[static_cast<size_t>(i - 1)].anzahl - 1; ++j)
+                quelle.push_back(i - 1);
         }
-        t.Bestätigen();
         Balken1(ZusammenstellungFenster().sevProgressBar1Max);
         Ereignisse();
     }
+    std::vector<QByteArray> eigentümer(quelle.size());
 
-    // Step 13, one identifier per row, in the order of the parcel key, the booking place's
-    // running number and the sheet number.
-    Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren..."));
-    Ereignisse();
-    struct Satz
-    {
-        std::int64_t rowid;
-        std::optional<QString> fkz, lfd, blatt, id, idBlatt, idNN;
-    };
-    std::vector<Satz> sätze;
-    {
-        Anweisung a = db_.Vorbereiten(
-            QStringLiteral("SELECT rowid, \"flurstueckskennzeichen\", \"laufendeNummer_AX_Buchungsstelle\", "
-                           "\"buchungsblattnummerMitBuchstabenerweiterung_AX_Buchungsblatt\", \"id\", "
-                           "\"id_AX_Buchungsblatt\", \"id_AX_Namensnummer\" FROM %1 ORDER BY rowid")
-                .arg(tab));
-        auto opt = [&](int i) { return a.IstNull(i) ? std::optional<QString>() : std::optional<QString>(a.Text(i)); };
-        while (a.Schritt())
-            sätze.push_back({a.Ganzzahl(0), opt(1), opt(2), opt(3), opt(4), opt(5), opt(6)});
-    }
-    // The database's order: Null first, then text without regard to (ASCII) case.
-    auto vergleich = [](const std::optional<QString>& a, const std::optional<QString>& b) {
-        if (!a || !b)
-            return (a ? 1 : 0) - (b ? 1 : 0);
-        return Falten(*a).compare(Falten(*b));
-    };
-    std::vector<size_t> reihe(sätze.size());
-    for (size_t i = 0; i < reihe.size(); ++i)
-        reihe[i] = i;
-    std::stable_sort(reihe.begin(), reihe.end(), [&](size_t x, size_t y) {
-        const Satz& a = sätze[x];
-        const Satz& b = sätze[y];
-        int c = vergleich(a.fkz, b.fkz);
-        if (c == 0)
-            c = vergleich(a.lfd, b.lfd);
-        if (c == 0)
-            c = vergleich(a.blatt, b.blatt);
-        return c < 0;
-    });
-    const int anzahl = static_cast<int>(sätze.size());
-    Balken2(2);
-    Balken1(0, anzahl);
-    {
-        // The previous row's values start as empty texts; a value without content equals nothing.
-        std::optional<QString> vBlatt = QString(), vId = QString(), vLfd = QString();
-        int k = 0;
-        auto gleich = [](const std::optional<QString>& a, const std::optional<QString>& b) {
-            return a && b && *a == *b;
-        };
-        for (int i = 1; i <= anzahl; ++i) {
-            if (i % 100 == 0) {
-                Balken1(i);
-                Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren, Zeile: ") + QString::number(i));
-                Ereignisse();
-            }
-            Satz& s = sätze[reihe[static_cast<size_t>(i - 1)]];
-            if (gleich(s.idBlatt, vBlatt) && gleich(s.id, vId) && gleich(s.lfd, vLfd))
-                ++k;
-            else
-                k = 1;
-            if (s.idNN && s.idNN->contains(kTrennerZeile))
-                s.idNN = TextFeld(*s.idNN, k, kTrennerZeile);
-            vBlatt = s.idBlatt;
-            vId = s.id;
-            vLfd = s.lfd;
-        }
-        Balken1(anzahl);
+    // Steps 13 and 14 fill the owner cells; the rows are written in any case.
+    R([&] {
+        // Step 13, one identifier per row, in the order of the parcel key, the booking
+        // place's running number and the sheet number.
+        Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren..."));
         Ereignisse();
-    }
-
-    // Step 14, name number, person and address of every row.
-    Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen..."));
-    Ereignisse();
-    Balken2(3);
-    Balken1(0, anzahl);
-    Transaktion t(db_);
-    for (int i = 1; i <= anzahl; ++i) {
-        if (i % 100 == 0) {
-            Balken1(i);
-            Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen, Zeile: ") + QString::number(i));
+        const int anzahl = static_cast<int>(quelle.size());
+        std::vector<std::optional<QString>> idNN(quelle.size());
+        for (size_t r = 0; r < quelle.size(); ++r)
+            idNN[r] = schlüssel_[static_cast<size_t>(quelle[r])].idNN;
+        // The database's order: Null first, then text without regard to (ASCII) case.
+        std::vector<QString> gefaltet(schlüssel_.size() * 3);
+        for (size_t b = 0; b < schlüssel_.size(); ++b) {
+            const Schlüssel& k = schlüssel_[b];
+            if (k.fkz)
+                gefaltet[b * 3] = Falten(*k.fkz);
+            if (k.lfd)
+                gefaltet[b * 3 + 1] = Falten(*k.lfd);
+            if (k.blatt)
+                gefaltet[b * 3 + 2] = Falten(*k.blatt);
+        }
+        auto vergleich = [&](size_t x, size_t y, int feld, const std::optional<QString>& a, const std::optional<QString>& b) {
+            if (!a || !b)
+                return (a ? 1 : 0) - (b ? 1 : 0);
+            return gefaltet[x * 3 + feld].compare(gefaltet[y * 3 + feld]);
+        };
+        std::vector<size_t> reihe(quelle.size());
+        for (size_t i = 0; i < reihe.size(); ++i)
+            reihe[i] = i;
+        std::stable_sort(reihe.begin(), reihe.end(), [&](size_t x, size_t y) {
+            const size_t bx = static_cast<size_t>(quelle[x]), by = static_cast<size_t>(quelle[y]);
+            const Schlüssel& a = schlüssel_[bx];
+            const Schlüssel& b = schlüssel_[by];
+            int c = vergleich(bx, by, 0, a.fkz, b.fkz);
+            if (c == 0)
+                c = vergleich(bx, by, 1, a.lfd, b.lfd);
+            if (c == 0)
+                c = vergleich(bx, by, 2, a.blatt, b.blatt);
+            return c < 0;
+        });
+        Balken2(2);
+        Balken1(0, anzahl);
+        {
+            // The previous row's values start as empty texts; a value without content equals nothing.
+            std::optional<QString> vBlatt = QString(), vId = QString(), vLfd = QString();
+            int k = 0;
+            auto gleich = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+                return a && b && *a == *b;
+            };
+            for (int i = 1; i <= anzahl; ++i) {
+                if (i % 100 == 0) {
+                    Balken1(i);
+                    Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren, Zeile: ") + QString::number(i));
+                    Ereignisse();
+                }
+                const size_t r = reihe[static_cast<size_t>(i - 1)];
+                const Schlüssel& s = schlüssel_[static_cast<size_t>(quelle[r])];
+                if (gleich(s.idBlatt, vBlatt) && gleich(s.id, vId) && gleich(s.lfd, vLfd))
+                    ++k;
+                else
+                    k = 1;
+                if (idNN[r] && idNN[r]->contains(kTrennerZeile))
+                    idNN[r] = TextFeld(*idNN[r], k, kTrennerZeile);
+                vBlatt = s.idBlatt;
+                vId = s.id;
+                vLfd = s.lfd;
+            }
+            Balken1(anzahl);
             Ereignisse();
         }
-        Satz& s = sätze[reihe[static_cast<size_t>(i - 1)]];
+
+        // Step 14, name number, person and address of every row.
+        Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen..."));
+        Ereignisse();
+        Balken2(3);
+        Balken1(0, anzahl);
         Zeile z;
         z.index = &spaltenIndex_;
         z.exakt = &exakt_;
+        z.literale = &literale_;
         z.werte.assign(spalten_.size(), Wert());
         z.geschrieben.assign(spalten_.size(), 0);
-        if (s.idNN)
-            R([&] { z.Setzen(QStringLiteral("id_AX_Namensnummer"), *s.idNN); });
+        for (int i = 1; i <= anzahl; ++i) {
+            if (i % 100 == 0) {
+                Balken1(i);
+                Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen, Zeile: ") + QString::number(i));
+                Ereignisse();
+            }
+            const size_t r = reihe[static_cast<size_t>(i - 1)];
+            const std::optional<QString>& nn = idNN[r];
+            if (nn)
+                R([&] { z.Setzen(QStringLiteral("id_AX_Namensnummer"), *nn); });
 
-        std::optional<QString> idPerson, idAnschrift;
-        // Name number.
-        tabelle_ = QStringLiteral("AX_Namensnummer");
-        if (s.idNN) {
-            R([&] {
-                Schreiben(z, tabelle_, kListeNamensnummer,
-                          Suchen(tabelle_, QStringLiteral("id"), *s.idNN, kListeNamensnummer));
-            });
-        } else {
-            ++z_.namensnummerId;
-            Protokoll(QStringLiteral(", AX_Namensnummer ohne Bezug..."));
-        }
-        // Named person.
-        tabelle_ = kLinkBenennt;
-        if (s.idNN) {
-            R([&] {
-                idPerson = Suchen(kLinkBenennt, QStringLiteral("id"), *s.idNN, QStringLiteral("AX_Person"));
-                z.Setzen(QStringLiteral("id_AX_Person"), *idPerson);
-            });
-        } else {
-            ++z_.namensnummerPerson;
-            Protokoll(QStringLiteral(", AX_Namensnummer_benennt#AX_Person ohne Bezug..."));
-        }
-        // Person.
-        tabelle_ = QStringLiteral("AX_Person");
-        if (idPerson) {
-            R([&] {
-                const QString liste = kListePerson.mid(3);
-                Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idPerson, liste), true);
-            });
-        } else {
-            ++z_.person;
-            Protokoll(QStringLiteral(", AX_Person ohne Bezug..."));
-        }
-        // The person's address; of several addresses the first one is taken.
-        tabelle_ = kLinkHat;
-        if (idPerson) {
-            R([&] {
-                // Several addresses come as several link records ("}") or as one record
-                // listing them (";"); either way the joined key would find no address.
-                QString a = Suchen(kLinkHat, QStringLiteral("id"), *idPerson, QStringLiteral("AX_Anschrift"));
-                if (a.contains(kTrennerZeile) || a.contains(QLatin1Char(';'))) {
-                    Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift, Index: ") + *idPerson +
-                              QStringLiteral(" mehrere Schlüssel..."));
-                    a = TextFeld(TextFeld(a, 1, kTrennerZeile), 1, QStringLiteral(";"));
-                }
-                idAnschrift = a;
-                z.Setzen(QStringLiteral("id_AX_Anschrift"), a);
-            });
-        } else {
-            ++z_.personAnschrift;
-            Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift ohne Bezug..."));
-        }
-        // Address.
-        tabelle_ = QStringLiteral("AX_Anschrift");
-        if (idAnschrift) {
-            R([&] {
-                const QString liste = kListeAnschrift.mid(3);
-                Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idAnschrift, liste));
-            });
-        } else {
-            ++z_.anschrift;
-            Protokoll(QStringLiteral(", AX_Anschrift ohne Bezug..."));
-        }
-        // Store the written columns.
-        R([&] {
-            int n = 0;
-            Anweisung a = db_.Vorbereiten(Änderung(z.geschrieben));
+            std::optional<QString> idPerson, idAnschrift;
+            // Name number.
+            tabelle_ = QStringLiteral("AX_Namensnummer");
+            if (nn) {
+                R([&] {
+                    Schreiben(z, tabelle_, kListeNamensnummer, Suchen(tabelle_, QStringLiteral("id"), *nn, kListeNamensnummer));
+                });
+            } else {
+                ++z_.namensnummerId;
+                Protokoll(QStringLiteral(", AX_Namensnummer ohne Bezug..."));
+            }
+            // Named person.
+            tabelle_ = kLinkBenennt;
+            if (nn) {
+                R([&] {
+                    idPerson = Suchen(kLinkBenennt, QStringLiteral("id"), *nn, QStringLiteral("AX_Person"));
+                    z.Setzen(QStringLiteral("id_AX_Person"), *idPerson);
+                });
+            } else {
+                ++z_.namensnummerPerson;
+                Protokoll(QStringLiteral(", AX_Namensnummer_benennt#AX_Person ohne Bezug..."));
+            }
+            // Person.
+            tabelle_ = QStringLiteral("AX_Person");
+            if (idPerson) {
+                R([&] {
+                    const QString liste = kListePerson.mid(3);
+                    Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idPerson, liste), true);
+                });
+            } else {
+                ++z_.person;
+                Protokoll(QStringLiteral(", AX_Person ohne Bezug..."));
+            }
+            // The person's address; of several addresses the first one is taken.
+            tabelle_ = kLinkHat;
+            if (idPerson) {
+                R([&] {
+                    // Several addresses come as several link records ("}") or as one record
+                    // listing them (";"); either way the joined key would find no address.
+                    QString a = Suchen(kLinkHat, QStringLiteral("id"), *idPerson, QStringLiteral("AX_Anschrift"));
+                    if (a.contains(kTrennerZeile) || a.contains(QLatin1Char(';'))) {
+                        Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift, Index: ") + *idPerson +
+                                  QStringLiteral(" mehrere Schlüssel..."));
+                        a = TextFeld(TextFeld(a, 1, kTrennerZeile), 1, QStringLiteral(";"));
+                    }
+                    idAnschrift = a;
+                    z.Setzen(QStringLiteral("id_AX_Anschrift"), a);
+                });
+            } else {
+                ++z_.personAnschrift;
+                Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift ohne Bezug..."));
+            }
+            // Address.
+            tabelle_ = QStringLiteral("AX_Anschrift");
+            if (idAnschrift) {
+                R([&] {
+                    const QString liste = kListeAnschrift.mid(3);
+                    Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idAnschrift, liste));
+                });
+            } else {
+                ++z_.anschrift;
+                Protokoll(QStringLiteral(", AX_Anschrift ohne Bezug..."));
+            }
+            // The written cells belong to this row; the buffer is left empty for the next.
+            QByteArray& zellen = eigentümer[r];
             for (size_t c = 0; c < z.werte.size(); ++c)
-                if (z.geschrieben[c])
-                    a.Binden(++n, z.werte[c]);
-            if (n == 0)
-                return;
-            a.Binden(n + 1, static_cast<std::int64_t>(s.rowid));
+                if (z.geschrieben[c]) {
+                    ZelleAnhängen(zellen, static_cast<int>(c), z.werte[c]);
+                    z.werte[c] = Wert();
+                    z.geschrieben[c] = 0;
+                }
+        }
+        Balken1(anzahl);
+        Ereignisse();
+    });
+
+    R([&] { ZeilenSchreiben(quelle, eigentümer); });
+    buchungen_.clear();
+    schlüssel_.clear();
+}
+
+void Reorganisation::ZeilenSchreiben(const std::vector<int>& quelle, const std::vector<QByteArray>& eigentümer)
+{
+    QStringList platz;
+    QStringList namen;
+    for (int i = 0; i < spalten_.size(); ++i) {
+        platz << QStringLiteral("?%1").arg(i + 1);
+        namen << Bezeichner(spalten_[i]);
+    }
+    Transaktion t(db_);
+    Anweisung a = db_.Vorbereiten(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(Bezeichner(ALKISTabellenName), namen.join(QLatin1String(", ")),
+                                           platz.join(QLatin1String(", "))));
+    for (size_t r = 0; r < quelle.size(); ++r) {
+        if (r % 1000 == 999)
+            Ereignisse();
+        R([&] {
+            sqlite3_clear_bindings(a.Handle());
+            ZellenBinden(a, buchungen_[static_cast<size_t>(quelle[r])]);
+            // The owner cells take the place of the booking row's.
+            ZellenBinden(a, eigentümer[r]);
             a.Ausführen();
         });
     }
+    a = Anweisung();
     t.Bestätigen();
-    Balken1(anzahl);
-    Ereignisse();
 }
 
 }  // namespace

@@ -197,10 +197,18 @@ void KomprimierenWennNötig(const QString& pfad)
 
 QString Falten(const QString& s)
 {
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && !(p[i].unicode() >= 'A' && p[i].unicode() <= 'Z'))
+        ++i;
+    if (i == n)
+        return s;   // nothing to fold: the text itself, without a copy
     QString r = s;
-    for (QChar& c : r)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
+    QChar* q = r.data();
+    for (; i < n; ++i)
+        if (q[i].unicode() >= 'A' && q[i].unicode() <= 'Z')
+            q[i] = QChar(q[i].unicode() + 32);
     return r;
 }
 
