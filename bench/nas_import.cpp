@@ -185,6 +185,8 @@ int main(int argc, char** argv)
     uhr.start();
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // nobody reads its output: a full pipe must not hold it up
+    p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("SQLite"), tmp.path() + QStringLiteral("/gdal.sqlite"), gross});
     if (!p.waitForStarted() || !p.waitForFinished(-1)) {
         std::fprintf(stderr, "Fehler: [ogr2ogr konnte nicht ausgeführt werden]\n");

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <unordered_map>
 
 QString KnotenZeileVorbereiten(const QString& zeile)
 {
@@ -131,16 +132,90 @@ void Prüfmeldung(const QString& tabelle)
     DAOProtokoll(QStringLiteral(", DAO_CreateDB: [") + tabelle + QStringLiteral("] Fehler..."));
 }
 
-void IdTabelle(Datenbank& db, const QString& tabelle, bool primär)
+void Indexfehler(const QString& tabelle)
 {
-    DAO_CreatedNewTable(db, tabelle, QStringLiteral("id"), dbText);
-    if (!DAO_CreateIndex(db, tabelle, QStringLiteral("id"), primär, primär, QString()))
-        DAOProtokoll(QStringLiteral(", DAO_CreateIndex: ") + tabelle + QStringLiteral(" Indexfehler..."));
+    DAOProtokoll(QStringLiteral(", DAO_CreateIndex: ") + tabelle + QStringLiteral(" Indexfehler..."));
 }
+
+// Table names are found case-blind by SQLite's rule (ASCII letters only).
+QString NamensSchlüssel(const QString& name)
+{
+    QString s = name;
+    for (QChar& c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return s;
+}
+
+// SQLite refuses a table whose name is empty or starts with "sqlite_".
+bool TabelleAnlegbar(const QString& name)
+{
+    return !name.isEmpty() && !NamensSchlüssel(name.left(7)).startsWith(QLatin1String("SQLITE_"));
+}
+
+// A table as it will be created: the whole node file is worked through first, so that
+// each table is created by one statement with all its fields (adding hundreds of fields
+// one by one makes SQLite re-read the growing schema every time).
+struct GeplanteTabelle
+{
+    QString name;
+    bool primär = true;
+    QStringList felder;     // names, "id" first
+    QString spaltenSql;     // the column definitions
+};
+
+struct Plan
+{
+    std::vector<GeplanteTabelle> tabellen;   // in the order of creation
+    std::unordered_map<QString, std::size_t> nachName;
+
+    GeplanteTabelle* Finden(const QString& name)
+    {
+        auto it = nachName.find(NamensSchlüssel(name));
+        return it == nachName.end() ? nullptr : &tabellen[it->second];
+    }
+    // The table with its id field; a name SQLite refuses gives no table and the index
+    // error of the original order.
+    void IdTabelle(const QString& name, bool primär)
+    {
+        if (!TabelleAnlegbar(name)) {
+            Indexfehler(name);
+            return;
+        }
+        GeplanteTabelle t;
+        t.name = name;
+        t.primär = primär;
+        t.felder << QStringLiteral("id");
+        t.spaltenSql = Bezeichner(QStringLiteral("id")) + QLatin1Char(' ') + DeklarierterTyp(dbText, 0);
+        nachName.emplace(NamensSchlüssel(name), tabellen.size());
+        tabellen.push_back(std::move(t));
+    }
+    static bool FeldVorhanden(const GeplanteTabelle* t, const QString& feld)
+    {
+        if (!t)
+            return false;
+        for (const QString& f : t->felder)
+            if (f.compare(feld, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    // As DAO_CreateField: nothing for an unknown type code, an empty name or a missing table.
+    static void Feld(GeplanteTabelle* t, const QString& feld, int typ)
+    {
+        const QString dekl = DeklarierterTyp(typ, 0);
+        if (!t || dekl.isEmpty() || feld.isEmpty())
+            return;
+        t->felder << feld;
+        t->spaltenSql += QStringLiteral(", ") + Bezeichner(feld) + QLatin1Char(' ') + dekl;
+    }
+};
 }  // namespace
 
-bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad)
+bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad,
+                  std::vector<NasIndex>* indexeSpäter)
 {
+    if (indexeSpäter)
+        indexeSpäter->clear();
     DAO_NeueDatenbank(db, datenbankPfad, false);
     DoEvents();
 
@@ -153,8 +228,7 @@ bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& kn
         return false;
     }
 
-    // All tables in one transaction: hundreds of fields are added one by one.
-    Transaktion t(db);
+    Plan plan;
     QString tabelle;
     bool hatTabelle = false;
     for (int i = 0; i < zeilen.size(); ++i) {
@@ -164,8 +238,8 @@ bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& kn
         if (z.startsWith(QLatin1Char('<'))) {
             tabelle = z.mid(1).trimmed();
             hatTabelle = true;
-            if (!DAO_TableExists(db, tabelle))
-                IdTabelle(db, tabelle, true);
+            if (!plan.Finden(tabelle))
+                plan.IdTabelle(tabelle, true);
             else
                 DAOProtokoll(QStringLiteral(", DAO_CreatedNewTable: ") + tabelle +
                              QStringLiteral(" Tabelle schon vorhanden..."));
@@ -178,14 +252,15 @@ bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& kn
             continue;
         if (f.art == KnotenFeld::Art::Verweis) {
             const QString link = VerknüpfungsTabellenName(tabelle, f);
-            if (DAO_TableExists(db, link))
+            if (plan.Finden(link))
                 continue;
-            IdTabelle(db, link, false);
-            if (!DAO_FieldExists(db, link, f.verweisSpalte)) {
+            plan.IdTabelle(link, false);
+            GeplanteTabelle* l = plan.Finden(link);
+            if (!Plan::FeldVorhanden(l, f.verweisSpalte)) {
                 if (!f.typGültig)
                     Prüfmeldung(tabelle);
                 else
-                    DAO_CreateField(db, link, f.verweisSpalte, f.typ, 0);
+                    Plan::Feld(l, f.verweisSpalte, f.typ);
             }
             continue;
         }
@@ -193,14 +268,42 @@ bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& kn
             Prüfmeldung(tabelle);
             continue;
         }
-        if (!DAO_FieldExists(db, tabelle, f.pfad)) {
+        GeplanteTabelle* t = plan.Finden(tabelle);
+        if (!Plan::FeldVorhanden(t, f.pfad)) {
             if (!f.typGültig)
                 Prüfmeldung(tabelle);
             else
-                DAO_CreateField(db, tabelle, f.pfad, f.typ, 0);
+                Plan::Feld(t, f.pfad, f.typ);
         }
     }
-    t.Bestätigen();
+    DoEvents();
+
+    Transaktion tr(db);
+    for (const GeplanteTabelle& t : plan.tabellen) {
+        try {
+            db.Ausführen(QStringLiteral("CREATE TABLE ") + Bezeichner(t.name) + QStringLiteral(" (") + t.spaltenSql +
+                         QLatin1Char(')'));
+        } catch (const DBFehler&) {
+            Indexfehler(t.name);
+            continue;
+        }
+        if (indexeSpäter)
+            indexeSpäter->push_back({t.name, t.primär});
+        else if (!DAO_CreateIndex(db, t.name, QStringLiteral("id"), t.primär, t.primär, QString()))
+            Indexfehler(t.name);
+    }
+    tr.Bestätigen();
     db.Schließen();
     return true;
+}
+
+void DAO_CreateDBIndexe(Datenbank& db, const std::vector<NasIndex>& indexe)
+{
+    for (const NasIndex& i : indexe) {
+        if (DAO_IndexExists(db, i.tabelle, QStringLiteral("id")))
+            continue;
+        if (!DAO_CreateIndex(db, i.tabelle, QStringLiteral("id"), i.primär, i.primär, QString()))
+            Indexfehler(i.tabelle);
+        DoEvents();
+    }
 }

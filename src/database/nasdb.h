@@ -83,4 +83,16 @@ QString VerknüpfungsTabellenName(const QString& tabelle, const KnotenFeld& feld
 // ... nicht vorhanden!"; the new empty database stays). Remarks go to the DAO protocol
 // sink (DAOProtokollSetzen). Throws DBFehler only when the database file itself cannot be
 // created.
-bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad);
+// With `indexeSpäter` the `id` indexes are not created but listed there, for a caller that
+// fills the tables first (building an index once is much faster than keeping it up to date
+// row by row); it creates them with DAO_CreateDBIndexe.
+struct NasIndex
+{
+    QString tabelle;
+    bool primär = true;   // feature table: primary and unique; link table: plain
+};
+bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad,
+                  std::vector<NasIndex>* indexeSpäter = nullptr);
+// Creates the listed `id` indexes that do not exist yet; a failure goes to the protocol as
+// ", DAO_CreateIndex: <table> Indexfehler...". A unique index fails on doubled values.
+void DAO_CreateDBIndexe(Datenbank& db, const std::vector<NasIndex>& indexe);

@@ -20,11 +20,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -131,6 +142,17 @@ void LeerraumVereinheitlichen(std::string& s)
     s.resize(j);
 }
 
+// RundenGerade for the progress in per cent, asked after every object: away from a half the
+// nearest whole number is the same, and much cheaper.
+int Prozent(double x)
+{
+    const double ganz = std::floor(x);
+    const double rest = x - ganz;
+    if (std::fabs(rest - 0.5) > 1e-6)
+        return static_cast<int>(rest < 0.5 ? ganz : ganz + 1);
+    return static_cast<int>(RundenGerade(x));
+}
+
 QString Uhrzeit() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
 QString Bez(const QString& name)
@@ -182,15 +204,73 @@ struct LinkTabelle
 struct Tabelle
 {
     QString name;            // the table (type name without root prefix)
+    int nummer = -1;         // number of the SQL table (two entries of one type share it)
     std::string typName;     // root prefix + name
     bool ohneTrenner = false;    // the entry had no "|"
     int teile = 0;               // number of field angaben after splitting at ";"
     std::vector<FeldSpez> felder;
     QStringList spalten;         // the row's columns after id
+    QString name6;               // the name's first six characters (progress label)
+    std::string objektPfad;      // the path of the type's objects in the parsed document
     std::unique_ptr<Stmt> einfügen;
+    std::vector<char> leerGebunden;   // per column: "" is bound to the statement now
     bool srsNameVorhanden = false;
     bool srsNameGeprüft = false;
 };
+
+// A blocked Bloom filter of fixed size over 64-bit hashes: memory does not grow with the
+// file; a hit may be false (rarely), a miss is certain.
+class IdFilter
+{
+public:
+    IdFilter() : wörter_(std::size_t(1) << 20, 0) {}   // 8 MB
+    // True when the hash may have been added before; adds it.
+    bool PrüfenUndSetzen(std::uint64_t h)
+    {
+        const std::size_t blöcke = wörter_.size() / 8;
+        std::uint64_t* b = wörter_.data() + (h % blöcke) * 8;
+        std::uint64_t g = h * 0x9E3779B97F4A7C15ull;
+        bool alle = true;
+        for (int i = 0; i < 8; ++i) {
+            const std::uint64_t bit = std::uint64_t(1) << ((g >> (i * 6)) & 63);
+            std::uint64_t& w = b[i];
+            alle = alle && (w & bit);
+            w |= bit;
+        }
+        return alle;
+    }
+
+private:
+    std::vector<std::uint64_t> wörter_;
+};
+
+// A table name as SQLite compares it (ASCII letters folded).
+QString SqlNamensSchlüssel(const QString& name)
+{
+    QString s = name;
+    for (QChar& c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return s;
+}
+
+// Hash of an id as SQLite's NOCASE sees it (ASCII letters folded), within a table.
+std::uint64_t IdHash(int tabelle, std::string_view id)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull ^ (static_cast<std::uint64_t>(tabelle) * 0x100000001b3ull);
+    for (char c : id) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 'a' && u <= 'z')
+            u = static_cast<unsigned char>(u - 32);
+        h = (h ^ u) * 0x100000001b3ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
 
 class NasLeser
 {
@@ -210,10 +290,25 @@ private:
     std::string objektPfadU_;
     std::vector<Tabelle> tabellen_;
     std::vector<LinkTabelle> links_;
-    std::unordered_map<std::string, std::vector<int>> typIndex_;   // type name -> tables
+    struct NamensHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<int>, NamensHash, std::equal_to<>> typIndex_;   // type name -> tables
     std::string wrapperStart_, wrapperEnde_, wurzelEnde_;
     std::string docKopf_, docFuß_;
     sqlite3* db_ = nullptr;
+
+    // The id indexes are built after the object loop. Until then a doubled gml:id is found
+    // by a filter of fixed size over (table, id): a hit makes the table's unique index be
+    // built at once, so that SQLite itself refuses the doubled row as it would have with
+    // the index in place from the start.
+    std::vector<NasIndex> indexe_;
+    std::vector<char> indexVorhanden_;   // per SQL table number
+    IdFilter idFilter_;
+    void TabellenNummernVergeben();
+    void IndexeAnlegen();
 
     // state for messages
     QString aktTabelle_, aktFeld_;
@@ -231,12 +326,71 @@ private:
     qint64 letzteEreignisse_ = 0;
     std::map<QString, long long> übersprungen_;
 
-    pugi::xml_document doc_;
-    std::string docText_;
-    std::vector<pugi::xml_node> elemente_;
-    std::vector<naspfad::Knoten> knoten_, objekte_;
-    std::vector<std::string> werte_;
-    std::string wert_, liste_, tmp_, markiert_;
+    QString tabelleZuletzt6_;             // its first six characters
+    std::vector<int> fehlerhafteTabellen_;   // entries without "|" or without fields
+    std::vector<std::string> srsWerte_;      // the row's reference-system values by column
+    std::vector<int> srsGesetzt_;            // the columns set in srsWerte_ for the row
+
+    struct Stück
+    {
+        std::size_t off = 0, len = 0;
+    };
+    // One thing an object asks of the main thread, in the original order.
+    struct Schritt
+    {
+        enum class Art : std::uint8_t { Tabelle, Label, Link, Srs, Zeile, Fehler };
+        Art art = Art::Tabelle;
+        int tabelle = -1, feld = -1, feldTabelle = -1, link = -1, nummer = 0;
+        bool feldGesetzt = false, wertGesetzt = false;   // else the messages keep the earlier ones
+        Stück aktWert, a, b;    // Link: id, target; Zeile: id; Fehler: text
+        std::size_t werte = 0;  // Zeile: first of the row's values
+    };
+    struct ObjektErgebnis
+    {
+        enum class Art : std::uint8_t { Nichts, Ladefehler, Knotenfehler, Übersprungen, Zeilen };
+        Art art = Art::Nichts;
+        long long startZeile = 0, endZeile = 0, gelesen = 0;
+        bool bekannt = false;      // Ladefehler: an object of a known type
+        long long dokZeile = 0;
+        int knotenfehler = 0;      // 0: entry without "|", 1: entry without fields
+        bool hatName = false;      // Übersprungen: the type is known
+        std::string text;          // the texts the steps point into; Ladefehler: the reason;
+                                   // Übersprungen: the type
+        std::vector<Stück> werte;
+        std::vector<std::uint8_t> srs;   // per value: set by a reference-system field
+        std::vector<Schritt> schritte;
+        void Leeren()
+        {
+            art = Art::Nichts;
+            bekannt = hatName = false;
+            text.clear();
+            werte.clear();
+            srs.clear();
+            schritte.clear();
+        }
+    };
+    struct ArbeitsFehler
+    {
+        int nummer;
+        std::string text;
+    };
+    // The scratch of one worker.
+    struct Arbeitskontext
+    {
+        pugi::xml_document doc;
+        std::string docText;
+        std::vector<pugi::xml_node> elemente;
+        std::vector<naspfad::Knoten> knoten, objekte;
+        std::vector<int> treffer;
+        std::vector<std::string> werte;
+        std::vector<std::uint8_t> srs;
+        std::string wert, liste, tmp, markiert, id;
+        // what the messages would name now
+        bool feldGesetzt = false, wertGesetzt = false;
+        int tabelle = -1, feld = -1;
+        std::string aktWert;
+    };
+    class Fließband;
 
     void Log(const QString& text)
     {
@@ -261,12 +415,27 @@ private:
     void Vorbereiten();
     void KnotendateiLesen();
     void Objektschleife();
-    void ObjektVerarbeiten(const std::string& objekt, long long startZeile);
-    void ZeileSchreiben(Tabelle& t, pugi::xml_node objekt);
-    void FeldWert(Tabelle& t, FeldSpez& f, pugi::xml_node objekt, std::string& id);
+    // the object's result, in file order on the main thread
+    void Nachverarbeiten(ObjektErgebnis& r);
+    void SchritteAusführen(ObjektErgebnis& r);
+    void ZustandÜbernehmen(const ObjektErgebnis& r, const Schritt& s);
+    void ZustandFesthalten(const ObjektErgebnis& r);
+    const Schritt* feldSchritt_ = nullptr;   // the last step that named a field
+    const Schritt* wertSchritt_ = nullptr;   // ... and a value
+    // the pure part, on any thread
+    void Vorverarbeiten(Arbeitskontext& k, std::string_view objekt, ObjektErgebnis& r) const;
+    void VorverarbeitenIntern(Arbeitskontext& k, std::string_view objekt, ObjektErgebnis& r) const;
+    void ZeileVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle, pugi::xml_node objekt) const;
+    void FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle, const FeldSpez& f, pugi::xml_node objekt) const;
+    static Stück Ablegen(ObjektErgebnis& r, std::string_view text);
+    static void SchrittZustand(Arbeitskontext& k, ObjektErgebnis& r, Schritt& s);
     QString SrsNameWert();
-    void Einfügen(Tabelle& t, const std::string& id);
-    void LinkEinfügen(LinkTabelle& l, const std::string& id, const std::string& ziel);
+    std::string SrsNameWertUtf8();
+    std::array<QString, 6> srsZustand_;
+    std::string srsGemerkt_;
+    bool srsGemerktGültig_ = false, srsGefragt_ = false;
+    void Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte);
+    void LinkEinfügen(LinkTabelle& l, std::string_view id, std::string_view ziel);
     void Prüfen(int rc, const QString& was);
 
     // the completion passes
@@ -401,7 +570,7 @@ void NasLeser::Vorbereiten()
     bool gebaut = false;
     try {
         QDir().mkpath(QFileInfo(dbPfad_).absolutePath());
-        gebaut = DAO_CreateDB(ALKISDatenbank, dbPfad_, knotenPfad_);
+        gebaut = DAO_CreateDB(ALKISDatenbank, dbPfad_, knotenPfad_, &indexe_);
     } catch (const DBFehler& e) {
         Log(QStringLiteral(", ERR: ") + e.beschreibung);
         gebaut = false;
@@ -412,7 +581,14 @@ void NasLeser::Vorbereiten()
     }
     ALKISDatenbank = Datenbank::Öffnen(dbPfad_);
     ALKISDatenbank.Arbeitsmodus();
+    // The working database is new and is rebuilt from the NAS file whenever something goes
+    // wrong, so the import needs no crash safety: no rollback journal (a journal in memory
+    // would hold every page the completion passes change, growing with the file), and a
+    // page cache of fixed size. The reader never rolls back; the usual working settings
+    // come back at the end for the later users of the database.
+    ALKISDatenbank.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA cache_size = -16384"));
     db_ = ALKISDatenbank.Handle();
+    TabellenNummernVergeben();
 
     // 20-22
     Balken1(0, 100);
@@ -563,9 +739,16 @@ void NasLeser::KnotendateiLesen()
         }
         tabellen_.push_back(std::move(t));
     }
-    for (int i = 0; i < static_cast<int>(tabellen_.size()); ++i)
-        if (!tabellen_[i].ohneTrenner)
-            typIndex_[tabellen_[i].typName].push_back(i);
+    for (int i = 0; i < static_cast<int>(tabellen_.size()); ++i) {
+        Tabelle& t = tabellen_[static_cast<std::size_t>(i)];
+        if (!t.ohneTrenner) {
+            typIndex_[t.typName].push_back(i);
+            t.name6 = t.name.left(6);
+            t.objektPfad = objektPfadU_ + t.typName + "[0]";
+        }
+        if (t.ohneTrenner || t.teile == 1)
+            fehlerhafteTabellen_.push_back(i);
+    }
 }
 
 QString NasWrapperKopfIntern(const QString& präfix, const QString& element)
@@ -597,6 +780,298 @@ QString NasWrapperKopfIntern(const QString& präfix, const QString& element)
 // ---------------------------------------------------------------------------------
 // The object loop
 
+namespace {
+
+// Number of line feeds in [p, e).
+std::size_t Zeilenvorschübe(const char* p, const char* e)
+{
+    std::size_t n = 0;
+#ifdef __SSE2__
+    const __m128i nl = _mm_set1_epi8('\n');
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))));
+        p += 16;
+    }
+#endif
+    for (; p < e; ++p)
+        n += *p == '\n';
+    return n;
+}
+
+// The markers a line of the NAS file is looked at for. Every marker begins with "<"; a line
+// holding none of them changes nothing but the line count, so the loop passes over such
+// lines in one go and looks at the others one by one, exactly as before. Up to eight
+// bytes of each marker are compared at every "<" (a match is only a candidate: the line
+// is then examined in full).
+class Markenfilter
+{
+public:
+    void Setzen(const std::vector<std::string_view>& marken)
+    {
+        anzahl_ = 0;
+        for (std::string_view m : marken) {
+            if (m.empty() || anzahl_ == std::size(wert_))
+                continue;
+            const std::size_t n = std::min<std::size_t>(m.size(), 8);
+            std::uint64_t w = 0, maske = 0;
+            std::memcpy(&w, m.data(), n);
+            std::memset(&maske, 0xFF, n);
+            wert_[anzahl_] = w;
+            maske_[anzahl_] = maske;
+            ++anzahl_;
+        }
+    }
+    // The first "<" in [p, e) at which a marker may begin, or e. Eight bytes after e must
+    // be readable.
+    const char* Suchen(const char* p, const char* e) const
+    {
+#ifdef __SSE2__
+        const __m128i lt = _mm_set1_epi8('<');
+        while (e - p >= 16) {
+            unsigned m = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lt)));
+            while (m) {
+                const char* q = p + __builtin_ctz(m);
+                if (Passt(q))
+                    return q;
+                m &= m - 1;
+            }
+            p += 16;
+        }
+#endif
+        for (; p < e; ++p)
+            if (*p == '<' && Passt(p))
+                return p;
+        return e;
+    }
+
+    // Which markers may occur in the line [p, e): bit i for marker i of Setzen. A marker
+    // whose bit is clear surely does not occur.
+    unsigned Maske(const char* p, const char* e) const
+    {
+        unsigned maske = 0;
+        for (const char* q = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(e - p))); q;
+             q = static_cast<const char*>(std::memchr(q + 1, '<', static_cast<std::size_t>(e - q - 1)))) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            for (std::size_t i = 0; i < anzahl_; ++i)
+                if ((w & maske_[i]) == wert_[i])
+                    maske |= 1u << i;
+            if (q + 1 >= e)
+                break;
+        }
+        return maske;
+    }
+
+private:
+    bool Passt(const char* q) const
+    {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        bool ja = false;
+        for (std::size_t i = 0; i < anzahl_; ++i)
+            ja |= (w & maske_[i]) == wert_[i];
+        return ja;
+    }
+    std::uint64_t wert_[8] = {}, maske_[8] = {};
+    std::size_t anzahl_ = 0;
+};
+
+}  // namespace
+
+// The objects go to worker threads in packets; their results are carried out on this
+// thread strictly in file order. Packets are reused and their number is bounded, so the
+// memory does not grow with the file.
+class NasLeser::Fließband
+{
+public:
+    explicit Fließband(NasLeser& l) : l_(l)
+    {
+        const unsigned kerne = std::thread::hardware_concurrency();
+        const unsigned arbeiter = kerne > 1 ? std::min(kerne - 1, 6u) : 0u;
+        höchstens_ = 2 * arbeiter + 2;
+        for (unsigned i = 0; i < arbeiter; ++i)
+            threads_.emplace_back([this] { Arbeiten(); });
+    }
+    ~Fließband()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            ende_ = true;
+            warteschlange_.clear();
+        }
+        arbeit_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    Fließband(const Fließband&) = delete;
+    Fließband& operator=(const Fließband&) = delete;
+
+    void Objekt(std::string_view text, long long start, long long ende, long long gelesen)
+    {
+        if (text.size() > GroßesObjekt) {
+            // a very large object is not copied: it is worked here, after all before it
+            Synchronisieren();
+            ObjektErgebnis& e = einzeln_;
+            e.Leeren();
+            Eintragen(e, start, ende, gelesen);
+            l_.Vorverarbeiten(kontext_, text, e);
+            l_.Nachverarbeiten(e);
+            return;
+        }
+        if (!aktuell_)
+            aktuell_ = NeuesPaket();
+        Paket& p = *aktuell_;
+        if (p.anzahl == p.einträge.size())
+            p.einträge.emplace_back();
+        Paket::Eintrag& e = p.einträge[p.anzahl++];
+        e.off = p.text.size();
+        e.len = text.size();
+        p.text.append(text);
+        e.ergebnis.Leeren();
+        Eintragen(e.ergebnis, start, ende, gelesen);
+        if (p.text.size() >= PaketGröße || p.anzahl >= 512)
+            Abgeben();
+    }
+    // Every object given so far is carried out.
+    void Synchronisieren()
+    {
+        Abgeben();
+        while (!unterwegs_.empty())
+            ÄltestesAusführen();
+    }
+
+private:
+    static constexpr std::size_t PaketGröße = std::size_t(256) * 1024;
+    static constexpr std::size_t GroßesObjekt = std::size_t(4) << 20;
+    struct Paket
+    {
+        struct Eintrag
+        {
+            std::size_t off = 0, len = 0;
+            ObjektErgebnis ergebnis;
+        };
+        std::string text;
+        std::vector<Eintrag> einträge;
+        std::size_t anzahl = 0;
+        bool fertig = false;
+    };
+
+    static void Eintragen(ObjektErgebnis& e, long long start, long long ende, long long gelesen)
+    {
+        e.startZeile = start;
+        e.endZeile = ende;
+        e.gelesen = gelesen;
+    }
+    void Bearbeiten(Arbeitskontext& k, Paket& p) const
+    {
+        for (std::size_t i = 0; i < p.anzahl; ++i) {
+            Paket::Eintrag& e = p.einträge[i];
+            l_.Vorverarbeiten(k, std::string_view(p.text).substr(e.off, e.len), e.ergebnis);
+        }
+    }
+    void Arbeiten()
+    {
+        Arbeitskontext k;
+        for (;;) {
+            Paket* p = nullptr;
+            {
+                std::unique_lock<std::mutex> g(m_);
+                arbeit_.wait(g, [&] { return ende_ || !warteschlange_.empty(); });
+                if (ende_)
+                    return;
+                p = warteschlange_.front();
+                warteschlange_.pop_front();
+            }
+            Bearbeiten(k, *p);
+            {
+                std::lock_guard<std::mutex> g(m_);
+                p->fertig = true;
+            }
+            fertig_.notify_all();
+        }
+    }
+    Paket* NeuesPaket()
+    {
+        while (frei_.empty() && alle_.size() >= höchstens_ && !unterwegs_.empty())
+            ÄltestesAusführen();
+        Paket* p;
+        if (frei_.empty()) {
+            alle_.push_back(std::make_unique<Paket>());
+            p = alle_.back().get();
+        } else {
+            p = frei_.back();
+            frei_.pop_back();
+        }
+        p->text.clear();
+        p->anzahl = 0;
+        p->fertig = false;
+        return p;
+    }
+    void Abgeben()
+    {
+        if (!aktuell_)
+            return;
+        Paket* p = aktuell_;
+        aktuell_ = nullptr;
+        if (p->anzahl == 0) {
+            frei_.push_back(p);
+            return;
+        }
+        if (threads_.empty()) {
+            Bearbeiten(kontext_, *p);
+            p->fertig = true;
+        } else {
+            {
+                std::lock_guard<std::mutex> g(m_);
+                warteschlange_.push_back(p);
+            }
+            arbeit_.notify_one();
+        }
+        unterwegs_.push_back(p);
+        // what is ready already is carried out at once
+        for (;;) {
+            if (unterwegs_.empty())
+                break;
+            bool bereit;
+            {
+                std::lock_guard<std::mutex> g(m_);
+                bereit = unterwegs_.front()->fertig;
+            }
+            if (!bereit)
+                break;
+            ÄltestesAusführen();
+        }
+    }
+    void ÄltestesAusführen()
+    {
+        Paket* p = unterwegs_.front();
+        {
+            std::unique_lock<std::mutex> g(m_);
+            fertig_.wait(g, [&] { return p->fertig; });
+        }
+        unterwegs_.pop_front();
+        frei_.push_back(p);
+        for (std::size_t i = 0; i < p->anzahl; ++i)
+            l_.Nachverarbeiten(p->einträge[i].ergebnis);
+    }
+
+    NasLeser& l_;
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable arbeit_, fertig_;
+    std::deque<Paket*> warteschlange_;   // waiting for a worker
+    std::deque<Paket*> unterwegs_;       // given, in file order
+    std::vector<std::unique_ptr<Paket>> alle_;
+    std::vector<Paket*> frei_;
+    Paket* aktuell_ = nullptr;
+    std::size_t höchstens_ = 2;
+    bool ende_ = false;
+    Arbeitskontext kontext_;   // for the work done on this thread
+    ObjektErgebnis einzeln_;
+};
+
 void NasLeser::Objektschleife()
 {
     std::FILE* f = std::fopen(QFile::encodeName(nasPfad_).constData(), "rb");
@@ -608,75 +1083,78 @@ void NasLeser::Objektschleife()
         ~Schließer() { std::fclose(f); }
     } schließer{f};
 
-    std::vector<char> puffer(std::size_t(1) << 20);
-    std::size_t pufferLänge = 0, pufferPos = 0;
+    // The file is read into one buffer; an object's lines stay in place there until the
+    // object ends (the buffer grows only for an object larger than itself).
+    constexpr std::size_t Rand = 64;   // readable bytes after the data
+    std::size_t kapazität = std::size_t(4) << 20;
+    std::vector<char> puffer(kapazität + Rand, 0);
+    long long basis = 0;               // file offset of puffer[0]
+    std::size_t länge = 0, pos = 0;    // valid bytes; start of the next line
     bool dateiEnde = false;
-    std::string zeile, objekt;
     bool imObjekt = false, objektZuGroß = false;
+    std::size_t objektAnfang = 0;      // buffer index of the object's first line
     long long objektStart = 0;
     bool wurzelGeschlossen = false, vorErstemObjekt = true;
     const std::string_view crsMarke = "href=\"urn:adv:crs:";
     QString crsKandidat;
     bool standardGefunden = false;
 
-    auto zeileLesen = [&](std::string& z) -> bool {
-        z.clear();
-        for (;;) {
-            if (pufferPos == pufferLänge) {
-                if (dateiEnde)
-                    return !z.empty();
-                pufferLänge = std::fread(puffer.data(), 1, puffer.size(), f);
-                pufferPos = 0;
-                if (pufferLänge == 0) {
-                    dateiEnde = true;
-                    return !z.empty();
-                }
-            }
-            const char* anfang = puffer.data() + pufferPos;
-            const void* nl = std::memchr(anfang, '\n', pufferLänge - pufferPos);
-            if (nl) {
-                const std::size_t n = static_cast<const char*>(nl) - anfang;
-                z.append(anfang, n);
-                pufferPos += n + 1;
-                gelesen_ += static_cast<long long>(n + 1);
-                if (!z.empty() && z.back() == '\r')
-                    z.pop_back();
-                return true;
-            }
-            z.append(anfang, pufferLänge - pufferPos);
-            gelesen_ += static_cast<long long>(pufferLänge - pufferPos);
-            pufferPos = pufferLänge;
+    Fließband band(*this);
+    long long zeilen = 0;   // lines read (zeile_ follows the objects carried out)
+    // the markers of a line, looked for once per line
+    enum : unsigned { MAA = 1, MPunkt = 2, MDoctype = 4, MEntity = 8, MStart = 16, MWurzelEnde = 32, MEnde = 64 };
+    Markenfilter zeilenMarken;
+    zeilenMarken.Setzen({"<AA_Koordinatenreferenzsystemangaben>", "<gml:Point srsName=", "<!DOCTYPE", "<!ENTITY",
+                         Sicht(wrapperStart_), Sicht(wurzelEnde_), Sicht(wrapperEnde_)});
+    Markenfilter filter;
+    bool filterGültig = false;
+    auto filterSetzen = [&] {
+        std::vector<std::string_view> m = {Sicht(wrapperStart_), Sicht(wrapperEnde_), "<AA_Koordinatenreferenzsystemangaben>"};
+        if (!wurzelGeschlossen)
+            m.push_back(Sicht(wurzelEnde_));
+        if (!mehrereSysteme_)
+            m.push_back("<gml:Point srsName=");
+        if (vorErstemObjekt) {
+            m.push_back("<!DOCTYPE");
+            m.push_back("<!ENTITY");
         }
+        filter.Setzen(m);
+        filterGültig = true;
     };
 
-    while (zeileLesen(zeile)) {
-        // 1: the cancel request
-        if (AbbruchAngefordert()) {
-            Ereignisse(true);
-            const bool ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
-            AbbruchAnfordern(false);
-            if (ja) {
-                Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
-                erg_.abgebrochen = true;
-                break;
-            }
-        }
+    auto größePrüfen = [&](std::size_t bis) {
+        if (imObjekt && !objektZuGroß && bis - objektAnfang > ObjektHöchstgröße)
+            objektZuGroß = true;
+    };
+
+    // One line [a, nl) that may hold a marker (nl: its line feed, or the end of the data).
+    auto zeileVerarbeiten = [&](std::size_t a, std::size_t nl) {
         // 2
-        ++zeile_;
-        const std::string_view z = Sicht(zeile);
+        ++zeilen;
+        std::string_view z(puffer.data() + a, nl - a);
+        if (!z.empty() && z.back() == '\r')
+            z.remove_suffix(1);
+        const unsigned marken = zeilenMarken.Maske(z.data(), z.data() + z.size());
+        auto hat = [&](unsigned bit, std::string_view marke) { return (marken & bit) && Enthält(z, marke); };
+        // what changes the declared system applies to the objects after this line only
+        if (InKoordinatenreferenzsystemangaben || hat(MAA, "<AA_Koordinatenreferenzsystemangaben>")) {
+            band.Synchronisieren();
+            zeile_ = zeilen;
+        }
+        const bool vorher[3] = {wurzelGeschlossen, mehrereSysteme_, vorErstemObjekt};
         // 4: the declared reference system
         // Once a block marked as the standard has named the system, a later block (the
         // height system, not the standard) no longer replaces it.
-        if (Enthält(z, "<AA_Koordinatenreferenzsystemangaben>")) {
+        if (hat(MAA, "<AA_Koordinatenreferenzsystemangaben>")) {
             InKoordinatenreferenzsystemangaben = true;
             crsKandidat.clear();
         }
         if (InKoordinatenreferenzsystemangaben) {
             const std::size_t p = z.find(crsMarke);
             if (p != std::string_view::npos) {
-                const std::size_t a = p + crsMarke.size();
-                const std::size_t e = z.find('"', a);
-                crsKandidat = Q(z.substr(a, e == std::string_view::npos ? std::string_view::npos : e - a));
+                const std::size_t an = p + crsMarke.size();
+                const std::size_t e = z.find('"', an);
+                crsKandidat = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
                 if (!standardGefunden) {
                     EPSGNeu = crsKandidat;
                     epsgCacheGültig_ = false;
@@ -692,14 +1170,14 @@ void NasLeser::Objektschleife()
             }
         }
         // 5: points in another system
-        if (!mehrereSysteme_) {
+        if (!mehrereSysteme_ && (marken & MPunkt)) {
             const std::size_t p = z.find("<gml:Point srsName=");
             if (p != std::string_view::npos) {
                 const std::size_t m = z.find("urn:adv:crs:", p);
                 if (m != std::string_view::npos) {
-                    const std::size_t a = m + 12;
-                    const std::size_t e = z.find('"', a);
-                    const QString name = Q(z.substr(a, e == std::string_view::npos ? std::string_view::npos : e - a));
+                    const std::size_t an = m + 12;
+                    const std::size_t e = z.find('"', an);
+                    const QString name = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
                     if (name != EPSGNeu && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
                         abweichendesSystem_ = name;
                         mehrereSysteme_ = true;
@@ -708,49 +1186,136 @@ void NasLeser::Objektschleife()
             }
         }
         // Declarations before the first object are refused (entities are never expanded).
-        if (vorErstemObjekt && (Enthält(z, "<!DOCTYPE") || Enthält(z, "<!ENTITY"))) {
+        if (vorErstemObjekt && (hat(MDoctype, "<!DOCTYPE") || hat(MEntity, "<!ENTITY"))) {
+            band.Synchronisieren();
+            zeile_ = zeilen;
             Meldung(QStringLiteral("Fehler: [Die NAS-Datei enthält eine DOCTYPE- oder ENTITY-Deklaration. Solche "
                                    "Dateien werden nicht eingelesen.]\nAbbruch Funktion!   "),
                     Titel, Symbol::Fehler);
             Log(QStringLiteral(", Fehler: [DOCTYPE/ENTITY-Deklaration in der NAS-Datei], Import abgebrochen..."));
             throw FrüherAbbruch{};
         }
-        // 6-8: collecting the object's lines
-        const bool start = Enthält(z, wrapperStart_);
+        // 6-8: the object's lines
+        const bool start = hat(MStart, wrapperStart_);
         if (start) {
             vorErstemObjekt = false;
             imObjekt = true;
             objektZuGroß = false;
-            objekt.clear();
-            objektStart = zeile_;
+            objektAnfang = a;
+            objektStart = zeilen;
         }
-        if (imObjekt) {
-            if (!objektZuGroß) {
-                objekt.append(zeile);
-                objekt.append("\r\n");
-                if (objekt.size() > ObjektHöchstgröße) {
-                    objektZuGroß = true;
-                    objekt.clear();
-                    objekt.shrink_to_fit();
-                }
-            }
-        } else if (!wurzelGeschlossen && Enthält(z, wurzelEnde_)) {
+        const std::size_t ende = nl < länge ? nl + 1 : nl;
+        if (imObjekt)
+            größePrüfen(ende);
+        else if (!wurzelGeschlossen && hat(MWurzelEnde, wurzelEnde_))
             wurzelGeschlossen = true;
-        }
-        if (imObjekt && Enthält(z, wrapperEnde_)) {
+        if (imObjekt && hat(MEnde, wrapperEnde_)) {
             imObjekt = false;
             if (objektZuGroß) {
+                band.Synchronisieren();
+                zeile_ = zeilen;
                 Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
                     QStringLiteral(" ist zu groß und wird übersprungen..."));
             } else {
-                ObjektVerarbeiten(objekt, objektStart);
+                band.Objekt(std::string_view(puffer.data() + objektAnfang, ende - objektAnfang), objektStart, zeilen,
+                            basis + static_cast<long long>(ende));
             }
-            if (Enthält(z, wurzelEnde_))
+            if (hat(MWurzelEnde, wurzelEnde_))
                 wurzelGeschlossen = true;
         }
-        if ((zeile_ & 1023) == 0)
-            Ereignisse();
+        if (vorher[0] != wurzelGeschlossen || vorher[1] != mehrereSysteme_ || vorher[2] != vorErstemObjekt)
+            filterGültig = false;
+    };
+
+    bool abbrechen = false;
+    unsigned geprüfteZeilen = 0;
+    auto abbruchPrüfen = [&]() -> bool {
+        // 1: the cancel request
+        if (!AbbruchAngefordert())
+            return false;
+        band.Synchronisieren();
+        zeile_ = zeilen;
+        Ereignisse(true);
+        const bool ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
+        AbbruchAnfordern(false);
+        if (ja) {
+            Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
+            erg_.abgebrochen = true;
+            abbrechen = true;
+        }
+        return abbrechen;
+    };
+
+    while (!abbrechen) {
+        // the complete lines in the buffer: [pos, bis)
+        std::size_t bis = pos;
+        if (länge > pos) {
+            const void* letzte = memrchr(puffer.data() + pos, '\n', länge - pos);
+            if (letzte)
+                bis = static_cast<std::size_t>(static_cast<const char*>(letzte) - puffer.data()) + 1;
+        }
+        while (pos < bis) {
+            if (abbruchPrüfen())
+                break;
+            if (!filterGültig)
+                filterSetzen();
+            std::size_t kandidat;
+            if (InKoordinatenreferenzsystemangaben) {
+                kandidat = pos;   // every line of the block is looked at
+            } else {
+                kandidat = static_cast<std::size_t>(filter.Suchen(puffer.data() + pos, puffer.data() + bis) - puffer.data());
+                // the lines before the candidate's line hold no marker: only counted
+                std::size_t zeilenAnfang = pos;
+                if (kandidat > pos) {
+                    const void* v = memrchr(puffer.data() + pos, '\n', kandidat - pos);
+                    if (v)
+                        zeilenAnfang = static_cast<std::size_t>(static_cast<const char*>(v) - puffer.data()) + 1;
+                }
+                zeilen += static_cast<long long>(Zeilenvorschübe(puffer.data() + pos, puffer.data() + zeilenAnfang));
+                pos = zeilenAnfang;
+                größePrüfen(pos);
+                if (kandidat >= bis)
+                    break;
+            }
+            const std::size_t nl = static_cast<std::size_t>(
+                static_cast<const char*>(std::memchr(puffer.data() + kandidat, '\n', bis - kandidat)) - puffer.data());
+            zeileVerarbeiten(pos, nl);
+            pos = nl + 1;
+            if ((++geprüfteZeilen & 255) == 0)
+                Ereignisse();
+        }
+        if (abbrechen)
+            break;
+        Ereignisse();
+        if (dateiEnde) {
+            // the last line without a line feed
+            if (pos < länge && !abbruchPrüfen())
+                zeileVerarbeiten(pos, länge);
+            pos = länge;
+            break;
+        }
+        // refill: the unfinished line, and the object's lines while they are kept
+        const std::size_t behalten = imObjekt && !objektZuGroß ? std::min(objektAnfang, pos) : pos;
+        if (behalten > 0) {
+            std::memmove(puffer.data(), puffer.data() + behalten, länge - behalten);
+            länge -= behalten;
+            pos -= behalten;
+            if (imObjekt && !objektZuGroß)
+                objektAnfang -= behalten;
+            basis += static_cast<long long>(behalten);
+        }
+        if (länge == kapazität) {
+            kapazität *= 2;
+            puffer.resize(kapazität + Rand, 0);
+        }
+        const std::size_t n = std::fread(puffer.data() + länge, 1, kapazität - länge, f);
+        länge += n;
+        std::memset(puffer.data() + länge, 0, Rand);
+        if (n == 0)
+            dateiEnde = true;
     }
+    band.Synchronisieren();
+    zeile_ = zeilen;
     // a file that ends inside an object, or without the end of its root element
     if (!erg_.abgebrochen && (imObjekt || !wurzelGeschlossen)) {
         erg_.unvollständig = true;
@@ -770,22 +1335,66 @@ void NasLeser::Objektschleife()
     Ereignisse(true);
 }
 
-void NasLeser::ObjektVerarbeiten(const std::string& objekt, long long startZeile)
+// ---------------------------------------------------------------------------------
+// One object: the pure part (parsing, the values of its rows) runs on worker threads and
+// writes down in order what the object asks of the database and the messages; the main
+// thread then carries that out object by object in file order.
+
+namespace {
+// What the messages name at a point: the field and value of the object just worked on.
+void WertMerken(std::string& ziel, std::string_view wert)
 {
-    // 10: progress
-    if (dateiGröße_ > 0) {
-        prozent_ = static_cast<int>(RundenGerade(static_cast<double>(gelesen_) * 100.0 / dateiGröße_));
-        if (prozent_ == nächsterProzent_) {
-            Label1(QStringLiteral("Import: Abbruch mit [ESC], lese ALKIS-Objekte... ") + QString::number(prozent_) +
-                   QStringLiteral("% eingelesen, ") + tabelleZuletzt_);
-            Balken1(prozent_, 100);
-            Balken2(prozent_, 100);
-            Ereignisse(true);
-            ++nächsterProzent_;
-        }
+    // the messages show characters 2 to 61 of the value: 256 bytes are always enough
+    ziel.assign(wert.data(), std::min<std::size_t>(wert.size(), 256));
+}
+}  // namespace
+
+NasLeser::Stück NasLeser::Ablegen(ObjektErgebnis& r, std::string_view text)
+{
+    Stück s{r.text.size(), text.size()};
+    r.text.append(text);
+    return s;
+}
+
+void NasLeser::SchrittZustand(Arbeitskontext& k, ObjektErgebnis& r, Schritt& s)
+{
+    s.feldGesetzt = k.feldGesetzt;
+    s.feldTabelle = k.tabelle;
+    s.feld = k.feld;
+    s.wertGesetzt = k.wertGesetzt;
+    if (k.wertGesetzt)
+        s.aktWert = Ablegen(r, k.aktWert);
+}
+
+void NasLeser::Vorverarbeiten(Arbeitskontext& k, std::string_view objekt, ObjektErgebnis& r) const
+{
+    k.feldGesetzt = k.wertGesetzt = false;
+    k.tabelle = k.feld = -1;
+    try {
+        VorverarbeitenIntern(k, objekt, r);
+    } catch (const ArbeitsFehler& e) {
+        Schritt s;
+        s.art = Schritt::Art::Fehler;
+        s.nummer = e.nummer;
+        SchrittZustand(k, r, s);
+        s.a = Ablegen(r, e.text);
+        r.art = ObjektErgebnis::Art::Zeilen;
+        r.schritte.push_back(s);
+    } catch (const std::exception& e) {
+        Schritt s;
+        s.art = Schritt::Art::Fehler;
+        s.nummer = 5;
+        SchrittZustand(k, r, s);
+        s.a = Ablegen(r, e.what());
+        r.art = ObjektErgebnis::Art::Zeilen;
+        r.schritte.push_back(s);
     }
+}
+
+void NasLeser::VorverarbeitenIntern(Arbeitskontext& k, std::string_view objekt, ObjektErgebnis& r) const
+{
     // 11: the content between the wrapper's start and end, trimmed of blanks
-    std::string_view inhalt = Sicht(objekt);
+    std::string_view inhalt = objekt;
     {
         const std::size_t a = inhalt.find(wrapperStart_);
         if (a == std::string_view::npos)
@@ -802,10 +1411,11 @@ void NasLeser::ObjektVerarbeiten(const std::string& objekt, long long startZeile
         while (!inhalt.empty() && inhalt.back() == ' ')
             inhalt.remove_suffix(1);
     }
-    docText_.clear();
-    docText_.reserve(docKopf_.size() + inhalt.size() + docFuß_.size() + 1);
-    docText_ += docKopf_;
-    const std::size_t inhaltAnfang = docText_.size();
+    std::string& docText = k.docText;
+    docText.clear();
+    docText.reserve(docKopf_.size() + inhalt.size() + docFuß_.size() + 1);
+    docText += docKopf_;
+    const std::size_t inhaltAnfang = docText.size();
     bool hoch = false;
     for (char c : inhalt)
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -815,89 +1425,331 @@ void NasLeser::ObjektVerarbeiten(const std::string& objekt, long long startZeile
     if (hoch && !IstGültigesUtf8(inhalt)) {
         // a file saved in Windows-1252
         const QString t = VonAnsi(inhalt.data(), static_cast<qsizetype>(inhalt.size()));
-        docText_ += U(t);
+        docText += U(t);
     } else {
-        docText_.append(inhalt);
+        docText.append(inhalt);
     }
-    docText_ += docFuß_;
+    docText += docFuß_;
 
     // Which tables are met: the document is parsed once, each element name looked up.
     const unsigned flags = pugi::parse_default & ~pugi::parse_doctype;
-    const pugi::xml_parse_result r =
-        doc_.load_buffer_inplace(docText_.data(), docText_.size(), flags, pugi::encoding_utf8);
-    if (!r) {
+    const pugi::xml_parse_result pr = k.doc.load_buffer_inplace(docText.data(), docText.size(), flags, pugi::encoding_utf8);
+    if (!pr) {
+        r.art = ObjektErgebnis::Art::Ladefehler;
         // Only an object of a known type is reported (the others are not read at all).
-        bool bekannt = false;
         for (const Tabelle& t : tabellen_)
             if (!t.ohneTrenner && Enthält(inhalt, t.typName)) {
-                bekannt = true;
+                r.bekannt = true;
                 break;
             }
-        if (!bekannt)
+        if (!r.bekannt)
             return;
         long long dokZeile = 4;
-        const std::size_t bis = r.offset > static_cast<std::ptrdiff_t>(inhaltAnfang)
-                                    ? static_cast<std::size_t>(r.offset)
-                                    : inhaltAnfang;
-        for (std::size_t i = inhaltAnfang; i < bis && i < docText_.size(); ++i)
-            if (docText_[i] == '\n')
+        const std::size_t bis = pr.offset > static_cast<std::ptrdiff_t>(inhaltAnfang) ? static_cast<std::size_t>(pr.offset)
+                                                                                      : inhaltAnfang;
+        for (std::size_t i = inhaltAnfang; i < bis && i < docText.size(); ++i)
+            if (docText[i] == '\n')
                 ++dokZeile;
-        // the buffer was changed by the parser in place; the line count is taken before
-        Meldung(QStringLiteral("Fehler beim Laden des Dokumentes. Der Fehler wird ignoriert!\r\n\r\nGrund: ") +
-                    QString::fromUtf8(r.description()) + QStringLiteral("\r\nZeile: ") + QString::number(dokZeile),
-                QStringLiteral("Fehler"), Symbol::Warnung);
-        Log(QStringLiteral(", Fehler beim Laden des Dokumentes (Objekt ab Zeile ") + QString::number(startZeile) +
-            QStringLiteral("): ") + QString::fromUtf8(r.description()) + QStringLiteral(", Objekt übersprungen..."));
+        r.dokZeile = dokZeile;
+        r.text = pr.description();
         return;
     }
 
     // Tables named by an element of the object, in the node file's order.
-    naspfad::AlleElemente(doc_, elemente_);
-    std::vector<int> treffer;
-    for (const pugi::xml_node& e : elemente_) {
-        auto it = typIndex_.find(e.name());
+    naspfad::AlleElemente(k.doc, k.elemente);
+    std::vector<int>& treffer = k.treffer;
+    treffer.clear();
+    for (const pugi::xml_node& e : k.elemente) {
+        auto it = typIndex_.find(std::string_view(e.name()));
         if (it != typIndex_.end())
             for (int i : it->second)
                 treffer.push_back(i);
     }
     // a table whose entry is faulty stops the reader when its name occurs in the text
-    for (int i = 0; i < static_cast<int>(tabellen_.size()); ++i) {
-        const Tabelle& t = tabellen_[i];
+    for (int i : fehlerhafteTabellen_) {
+        const Tabelle& t = tabellen_[static_cast<std::size_t>(i)];
         if (t.ohneTrenner) {
-            Meldung(QStringLiteral("ERR: sVKnoten = 0!\nAbbruch Funktion!   "), Titel, Symbol::Fehler);
-            throw FrüherAbbruch{};
+            r.art = ObjektErgebnis::Art::Knotenfehler;
+            r.knotenfehler = 0;
+            return;
         }
         if (t.teile == 1 && Enthält(inhalt, t.typName)) {
-            Meldung(QStringLiteral("ERR: sVChild = 0!\nAbbruch Funktion!   "), Titel, Symbol::Fehler);
-            throw FrüherAbbruch{};
+            r.art = ObjektErgebnis::Art::Knotenfehler;
+            r.knotenfehler = 1;
+            return;
         }
     }
     if (treffer.empty()) {
         // a feature type without a table: no row; counted for the closing log line
-        pugi::xml_node w = doc_.first_child().first_child();
+        r.art = ObjektErgebnis::Art::Übersprungen;
+        pugi::xml_node w = k.doc.first_child().first_child();
         pugi::xml_node o = w.first_child();
         while (o && o.type() != pugi::node_element)
             o = o.next_sibling();
-        if (o)
-            ++übersprungen_[QString::fromUtf8(o.name())];
+        if (o) {
+            r.hatName = true;
+            r.text = o.name();
+        }
         return;
     }
+    r.art = ObjektErgebnis::Art::Zeilen;
     std::sort(treffer.begin(), treffer.end());
     treffer.erase(std::unique(treffer.begin(), treffer.end()), treffer.end());
     for (int i : treffer) {
-        Tabelle& t = tabellen_[i];
-        aktTabelle_ = t.name;
+        const Tabelle& t = tabellen_[static_cast<std::size_t>(i)];
+        Schritt anfang;
+        anfang.art = Schritt::Art::Tabelle;
+        anfang.tabelle = i;
+        r.schritte.push_back(anfang);
         std::size_t anzahl = 0;
-        for (const pugi::xml_node& e : elemente_)
+        for (const pugi::xml_node& e : k.elemente)
             if (t.typName == e.name())
                 ++anzahl;
-        naspfad::Auswählen(doc_, objektPfadU_ + t.typName + "[0]", objekte_);
-        for (std::size_t k = 0; k < anzahl; ++k) {
-            if (k >= objekte_.size())
-                throw NasFehler(91, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt (") + t.name +
-                                        QStringLiteral(" steht nicht unter ") + objektPfad_ + QLatin1Char(')'));
+        naspfad::Auswählen(k.doc, t.objektPfad, k.objekte);
+        for (std::size_t n = 0; n < anzahl; ++n) {
+            if (n >= k.objekte.size())
+                throw ArbeitsFehler{91, "Objektvariable oder With-Blockvariable nicht festgelegt (" + U(t.name) +
+                                            " steht nicht unter " + objektPfadU_ + ")"};
+            if (n == 0) {
+                Schritt l;
+                l.art = Schritt::Art::Label;
+                l.tabelle = i;
+                r.schritte.push_back(l);
+            }
+            ZeileVorbereiten(k, r, i, k.objekte[n].element);
+        }
+    }
+}
+
+void NasLeser::ZeileVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle, pugi::xml_node objekt) const
+{
+    const Tabelle& t = tabellen_[static_cast<std::size_t>(tabelle)];
+    const std::size_t n = static_cast<std::size_t>(t.spalten.size());
+    if (k.werte.size() < n)
+        k.werte.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        k.werte[i].clear();
+    k.srs.assign(n, 0);
+    k.id.clear();
+    for (std::size_t f = 0; f < t.felder.size(); ++f) {
+        k.tabelle = tabelle;
+        k.feld = static_cast<int>(f);
+        k.feldGesetzt = true;
+        FeldVorbereiten(k, r, tabelle, t.felder[f], objekt);
+    }
+    Schritt z;
+    z.art = Schritt::Art::Zeile;
+    SchrittZustand(k, r, z);
+    z.tabelle = tabelle;
+    z.a = Ablegen(r, k.id);
+    z.werte = r.werte.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        r.werte.push_back(Ablegen(r, k.werte[i]));
+        r.srs.push_back(k.srs[i]);
+    }
+    r.schritte.push_back(z);
+}
+
+void NasLeser::FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle, const FeldSpez& f,
+                               pugi::xml_node objekt) const
+{
+    switch (f.art) {
+    case FeldSpez::Art::Id: {
+        const pugi::xml_attribute a = objekt.attribute("gml:id");
+        if (!a)
+            throw ArbeitsFehler{91, "Objektvariable oder With-Blockvariable nicht festgelegt (gml:id fehlt)"};
+        IdMarkieren(a.value(), k.id);
+        WertMerken(k.aktWert, k.id);
+        k.wertGesetzt = true;
+        return;
+    }
+    case FeldSpez::Art::Verweis: {
+        naspfad::Auswählen(objekt, f.pfad, k.knoten);
+        bool offen = false;   // a link row of this angabe waits to be saved
+        std::string& ziel = k.liste;
+        ziel.clear();
+        auto linkRow = [&] {
+            Schritt s;
+            s.art = Schritt::Art::Link;
+            s.link = f.link;
+            SchrittZustand(k, r, s);
+            s.tabelle = tabelle;
+            s.a = Ablegen(r, k.id);
+            s.b = Ablegen(r, ziel);
+            r.schritte.push_back(s);
+        };
+        for (const naspfad::Knoten& kn : k.knoten) {
+            k.wert = naspfad::ErsterKindText(kn);
+            const std::size_t dp = k.wert.rfind(':');
+            std::string_view w = Sicht(k.wert);
+            if (dp != std::string::npos)
+                w.remove_prefix(dp + 1);
+            IdMarkieren(w, k.markiert);
+            WertMerken(k.aktWert, k.markiert);
+            k.wertGesetzt = true;
+            if (offen && !k.id.empty() && (f.sammeln || f.ersetzen)) {
+                if (f.sammeln) {
+                    ziel += "; ";
+                    ziel += k.markiert;
+                } else {
+                    ziel = k.markiert;
+                }
+                continue;
+            }
+            if (offen)
+                linkRow();
+            ziel = k.markiert;
+            offen = true;
+        }
+        if (offen)
+            linkRow();
+        return;
+    }
+    case FeldSpez::Art::Geometrie:
+    case FeldSpez::Art::Feld: {
+        if (f.art == FeldSpez::Art::Geometrie) {
+            k.knoten.clear();
+            for (const pugi::xml_node& e : k.elemente)
+                if (f.name == e.name())
+                    k.knoten.push_back(naspfad::Knoten{e, {}});
+        } else {
+            naspfad::Auswählen(objekt, f.pfad, k.knoten);
+        }
+        std::string& liste = k.liste;
+        liste.clear();
+        k.wert.clear();
+        for (const naspfad::Knoten& kn : k.knoten) {
+            k.tmp.clear();
+            naspfad::TextAnhängen(kn, k.tmp);
+            if (!k.tmp.empty())
+                k.wert = naspfad::ErsterKindText(kn);
+            if (!NASMitPolygonPatches) {
+                if (f.lineString) {
+                    try {
+                        k.wert = posUmring(Sicht(k.tmp));
+                    } catch (const PosUmringFehler&) {
+                        throw ArbeitsFehler{9, "Index außerhalb des gültigen Bereichs (ungerade Anzahl von Koordinaten)"};
+                    }
+                } else if (f.arc) {
+                    k.wert = k.tmp;
+                } else if (f.fachdaten) {
+                    const QString feld = TextFeld(Q(k.tmp), 4, QStringLiteral(":"));
+                    IdMarkieren(Sicht(U(feld)), k.wert);
+                }
+            }
+            liste += ';';
+            liste += k.wert;
+        }
+        if (f.kennzeichen)
+            for (char& c : liste)
+                if (c == '_')
+                    c = '0';
+        std::string& ziel = k.werte[static_cast<std::size_t>(f.spalte)];
+        if (liste.empty())
+            ziel.clear();
+        else
+            ziel.assign(liste, 1, std::string::npos);
+        if (f.art == FeldSpez::Art::Geometrie)
+            LeerraumVereinheitlichen(ziel);
+        WertMerken(k.aktWert, ziel);
+        k.wertGesetzt = true;
+        k.srs[static_cast<std::size_t>(f.spalte)] = f.srsName ? 1 : 0;
+        if (f.srsName) {
+            Schritt s;
+            s.art = Schritt::Art::Srs;
+            SchrittZustand(k, r, s);
+            s.tabelle = tabelle;
+            s.link = f.spalte;
+            r.schritte.push_back(s);
+        }
+        return;
+    }
+    }
+}
+
+void NasLeser::ZustandÜbernehmen(const ObjektErgebnis&, const Schritt& s)
+{
+    // only noted here; the texts are taken when an object's steps end (or fail)
+    if (s.feldGesetzt)
+        feldSchritt_ = &s;
+    if (s.wertGesetzt)
+        wertSchritt_ = &s;
+}
+
+void NasLeser::ZustandFesthalten(const ObjektErgebnis& r)
+{
+    if (feldSchritt_)
+        aktFeld_ = tabellen_[static_cast<std::size_t>(feldSchritt_->feldTabelle)]
+                       .felder[static_cast<std::size_t>(feldSchritt_->feld)]
+                       .angabe;
+    if (wertSchritt_)
+        aktWert_.assign(r.text, wertSchritt_->aktWert.off, wertSchritt_->aktWert.len);
+    feldSchritt_ = wertSchritt_ = nullptr;
+}
+
+void NasLeser::Nachverarbeiten(ObjektErgebnis& r)
+{
+    zeile_ = r.endZeile;
+    gelesen_ = r.gelesen;
+    // 10: progress
+    if (dateiGröße_ > 0) {
+        prozent_ = Prozent(static_cast<double>(gelesen_) * 100.0 / dateiGröße_);
+        if (prozent_ == nächsterProzent_) {
+            Label1(QStringLiteral("Import: Abbruch mit [ESC], lese ALKIS-Objekte... ") + QString::number(prozent_) +
+                   QStringLiteral("% eingelesen, ") + tabelleZuletzt_);
+            Balken1(prozent_, 100);
+            Balken2(prozent_, 100);
+            Ereignisse(true);
+            ++nächsterProzent_;
+        }
+    }
+    switch (r.art) {
+    case ObjektErgebnis::Art::Nichts:
+        return;
+    case ObjektErgebnis::Art::Ladefehler:
+        if (!r.bekannt)
+            return;
+        Meldung(QStringLiteral("Fehler beim Laden des Dokumentes. Der Fehler wird ignoriert!\r\n\r\nGrund: ") +
+                    QString::fromUtf8(r.text.data(), static_cast<qsizetype>(r.text.size())) + QStringLiteral("\r\nZeile: ") +
+                    QString::number(r.dokZeile),
+                QStringLiteral("Fehler"), Symbol::Warnung);
+        Log(QStringLiteral(", Fehler beim Laden des Dokumentes (Objekt ab Zeile ") + QString::number(r.startZeile) +
+            QStringLiteral("): ") + QString::fromUtf8(r.text.data(), static_cast<qsizetype>(r.text.size())) +
+            QStringLiteral(", Objekt übersprungen..."));
+        return;
+    case ObjektErgebnis::Art::Knotenfehler:
+        Meldung(r.knotenfehler == 0 ? QStringLiteral("ERR: sVKnoten = 0!\nAbbruch Funktion!   ")
+                                    : QStringLiteral("ERR: sVChild = 0!\nAbbruch Funktion!   "),
+                Titel, Symbol::Fehler);
+        throw FrüherAbbruch{};
+    case ObjektErgebnis::Art::Übersprungen:
+        if (r.hatName)
+            ++übersprungen_[QString::fromUtf8(r.text.data(), static_cast<qsizetype>(r.text.size()))];
+        return;
+    case ObjektErgebnis::Art::Zeilen:
+        break;
+    }
+    feldSchritt_ = wertSchritt_ = nullptr;
+    try {
+        SchritteAusführen(r);
+    } catch (...) {
+        ZustandFesthalten(r);
+        throw;
+    }
+    ZustandFesthalten(r);
+}
+
+void NasLeser::SchritteAusführen(ObjektErgebnis& r)
+{
+    for (const Schritt& s : r.schritte) {
+        switch (s.art) {
+        case Schritt::Art::Tabelle:
+            aktTabelle_ = tabellen_[static_cast<std::size_t>(s.tabelle)].name;
+            break;
+        case Schritt::Art::Label: {
             // 21
-            if (t.name.left(6) != tabelleZuletzt_.left(6)) {
+            const Tabelle& t = tabellen_[static_cast<std::size_t>(s.tabelle)];
+            if (t.name6 != tabelleZuletzt6_) {
                 if (opt_.anzeige.label1) {
                     Balken1(prozent_, 100);
                     Balken2(prozent_, 100);
@@ -905,122 +1757,65 @@ void NasLeser::ObjektVerarbeiten(const std::string& objekt, long long startZeile
                            QStringLiteral("% eingelesen, ") + t.name);
                 }
                 tabelleZuletzt_ = t.name;
+                tabelleZuletzt6_ = t.name6;
                 Ereignisse();
             }
-            ZeileSchreiben(t, objekte_[k].element);
+            break;
         }
-    }
-}
-
-void NasLeser::ZeileSchreiben(Tabelle& t, pugi::xml_node objekt)
-{
-    werte_.assign(static_cast<std::size_t>(t.spalten.size()), std::string());
-    std::string id;
-    for (FeldSpez& f : t.felder) {
-        aktFeld_ = f.angabe;
-        FeldWert(t, f, objekt, id);
-    }
-    Einfügen(t, id);
-    ++erg_.objekte;
-}
-
-void NasLeser::FeldWert(Tabelle& t, FeldSpez& f, pugi::xml_node objekt, std::string& id)
-{
-    switch (f.art) {
-    case FeldSpez::Art::Id: {
-        const pugi::xml_attribute a = objekt.attribute("gml:id");
-        if (!a)
-            throw NasFehler(91, QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt (gml:id fehlt)"));
-        IdMarkieren(a.value(), id);
-        aktWert_ = id;
-        return;
-    }
-    case FeldSpez::Art::Verweis: {
-        naspfad::Auswählen(objekt, f.pfad, knoten_);
-        LinkTabelle& l = links_[static_cast<std::size_t>(f.link)];
-        bool offen = false;   // a link row of this angabe waits to be saved
-        std::string& ziel = liste_;
-        ziel.clear();
-        for (const naspfad::Knoten& k : knoten_) {
-            wert_ = naspfad::ErsterKindText(k);
-            const std::size_t dp = wert_.rfind(':');
-            std::string_view w = Sicht(wert_);
-            if (dp != std::string::npos)
-                w.remove_prefix(dp + 1);
-            IdMarkieren(w, markiert_);
-            aktWert_ = markiert_;
-            if (offen && !id.empty() && (f.sammeln || f.ersetzen)) {
-                if (f.sammeln) {
-                    ziel += "; ";
-                    ziel += markiert_;
-                } else {
-                    ziel = markiert_;
-                }
-                continue;
-            }
-            if (offen)
-                LinkEinfügen(l, id, ziel);
-            ziel = markiert_;
-            offen = true;
-        }
-        if (offen)
-            LinkEinfügen(l, id, ziel);
-        return;
-    }
-    case FeldSpez::Art::Geometrie:
-    case FeldSpez::Art::Feld: {
-        if (f.art == FeldSpez::Art::Geometrie) {
-            knoten_.clear();
-            for (const pugi::xml_node& e : elemente_)
-                if (f.name == e.name())
-                    knoten_.push_back(naspfad::Knoten{e, {}});
-        } else {
-            naspfad::Auswählen(objekt, f.pfad, knoten_);
-        }
-        liste_.clear();
-        wert_.clear();
-        for (const naspfad::Knoten& k : knoten_) {
-            tmp_.clear();
-            naspfad::TextAnhängen(k, tmp_);
-            if (!tmp_.empty())
-                wert_ = naspfad::ErsterKindText(k);
-            if (!NASMitPolygonPatches) {
-                if (f.lineString) {
-                    try {
-                        wert_ = posUmring(Sicht(tmp_));
-                    } catch (const PosUmringFehler&) {
-                        throw NasFehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs (ungerade Anzahl von Koordinaten)"));
-                    }
-                } else if (f.arc) {
-                    wert_ = tmp_;
-                } else if (f.fachdaten) {
-                    const QString feld = TextFeld(Q(tmp_), 4, QStringLiteral(":"));
-                    IdMarkieren(Sicht(U(feld)), wert_);
-                }
-            }
-            liste_ += ';';
-            liste_ += wert_;
-        }
-        if (f.kennzeichen)
-            for (char& c : liste_)
-                if (c == '_')
-                    c = '0';
-        std::string& ziel = werte_[static_cast<std::size_t>(f.spalte)];
-        ziel.assign(liste_.empty() ? std::string() : liste_.substr(1));
-        if (f.art == FeldSpez::Art::Geometrie)
-            LeerraumVereinheitlichen(ziel);
-        aktWert_ = ziel;
-        if (f.srsName) {
+        case Schritt::Art::Link:
+            ZustandÜbernehmen(r, s);
+            LinkEinfügen(links_[static_cast<std::size_t>(s.link)], std::string_view(r.text).substr(s.a.off, s.a.len),
+                         std::string_view(r.text).substr(s.b.off, s.b.len));
+            break;
+        case Schritt::Art::Srs: {
+            ZustandÜbernehmen(r, s);
+            Tabelle& t = tabellen_[static_cast<std::size_t>(s.tabelle)];
             if (!t.srsNameGeprüft) {
-                t.srsNameVorhanden = DAO_FieldExists(ALKISDatenbank, t.name, t.spalten[f.spalte]);
+                t.srsNameVorhanden = DAO_FieldExists(ALKISDatenbank, t.name, t.spalten[s.link]);
                 t.srsNameGeprüft = true;
             }
-            if (t.srsNameVorhanden)
-                ziel = U(SrsNameWert());
+            if (t.srsNameVorhanden) {
+                if (srsWerte_.size() < static_cast<std::size_t>(t.spalten.size()))
+                    srsWerte_.resize(static_cast<std::size_t>(t.spalten.size()));
+                srsWerte_[static_cast<std::size_t>(s.link)] = SrsNameWertUtf8();
+                srsGesetzt_.push_back(s.link);
+            }
+            break;
         }
-        return;
+        case Schritt::Art::Zeile:
+            ZustandÜbernehmen(r, s);
+            Einfügen(tabellen_[static_cast<std::size_t>(s.tabelle)], std::string_view(r.text).substr(s.a.off, s.a.len), r,
+                     s.werte);
+            srsGesetzt_.clear();
+            ++erg_.objekte;
+            break;
+        case Schritt::Art::Fehler:
+            ZustandÜbernehmen(r, s);
+            srsGesetzt_.clear();
+            throw NasFehler(s.nummer, QString::fromUtf8(r.text.data() + s.a.off, static_cast<qsizetype>(s.a.len)));
+        }
     }
+}
+
+// SrsNameWert for every row: once a call leaves the reference-system state as it found it
+// (and asked nothing), a call from that same state gives the same text and changes
+// nothing, so the text is kept while the state stays so.
+std::string NasLeser::SrsNameWertUtf8()
+{
+    const std::array<QString, 6> vorher = {EPSGNeu, EPSG, EPSGAuswahl, EPSGAuswahlBezeichnung, KoordinatenreferenzsystemLage,
+                                           epsgCacheGültig_ ? epsgCacheSchlüssel_ : QString()};
+    if (srsGemerktGültig_ && vorher == srsZustand_)
+        return srsGemerkt_;
+    srsGefragt_ = false;
+    const std::string wert = U(SrsNameWert());
+    const std::array<QString, 6> nachher = {EPSGNeu, EPSG, EPSGAuswahl, EPSGAuswahlBezeichnung, KoordinatenreferenzsystemLage,
+                                            epsgCacheGültig_ ? epsgCacheSchlüssel_ : QString()};
+    srsGemerktGültig_ = !srsGefragt_ && epsgCacheGültig_ && nachher == vorher;
+    if (srsGemerktGültig_) {
+        srsZustand_ = vorher;
+        srsGemerkt_ = wert;
     }
+    return wert;
 }
 
 QString NasLeser::SrsNameWert()
@@ -1034,6 +1829,7 @@ QString NasLeser::SrsNameWert()
     EPSG = epsgCacheWert_;
     if (EPSG.isEmpty() && EPSGAuswahlBezeichnung.isEmpty()) {
         EPSGAuswahl.clear();
+        srsGefragt_ = true;
         if (opt_.epsgWählen) {
             EPSGAuswahl = opt_.epsgWählen();
         } else {
@@ -1063,7 +1859,7 @@ QString NasLeser::SrsNameWert()
     return !EPSG.isEmpty() ? EPSG : QStringLiteral("Bez: ") + KoordinatenreferenzsystemLage;
 }
 
-void NasLeser::Einfügen(Tabelle& t, const std::string& id)
+void NasLeser::Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte)
 {
     if (!t.einfügen) {
         QString sql = QStringLiteral("INSERT INTO ") + Bez(t.name) + QStringLiteral(" (\"id\"");
@@ -1074,26 +1870,55 @@ void NasLeser::Einfügen(Tabelle& t, const std::string& id)
         }
         sql += QStringLiteral(") VALUES (") + werte + QLatin1Char(')');
         t.einfügen = std::make_unique<Stmt>();
+        t.leerGebunden.assign(static_cast<std::size_t>(t.spalten.size()), 0);
         const QByteArray s = sql.toUtf8();
         const int rc = sqlite3_prepare_v3(db_, s.constData(), static_cast<int>(s.size()), SQLITE_PREPARE_PERSISTENT,
                                           &t.einfügen->s, nullptr);
         if (rc != SQLITE_OK) {
+            ZustandFesthalten(r);
             aktFeld_.clear();
             t.einfügen.reset();
             Prüfen(rc, QStringLiteral("Tabelle ") + t.name);
         }
     }
+    if (t.nummer >= 0 && !indexVorhanden_[static_cast<std::size_t>(t.nummer)] &&
+        idFilter_.PrüfenUndSetzen(IdHash(t.nummer, id))) {
+        // maybe doubled: from now on the table's unique index decides
+        indexVorhanden_[static_cast<std::size_t>(t.nummer)] = 1;
+        for (const NasIndex& i : indexe_)
+            if (i.primär && SqlNamensSchlüssel(i.tabelle) == SqlNamensSchlüssel(t.name))
+                DAO_CreateDBIndexe(ALKISDatenbank, {i});
+    }
     sqlite3_stmt* s = t.einfügen->s;
     sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-    for (std::size_t i = 0; i < werte_.size(); ++i)
-        sqlite3_bind_text(s, static_cast<int>(i) + 2, werte_[i].data(), static_cast<int>(werte_[i].size()), SQLITE_STATIC);
+    const std::size_t n = static_cast<std::size_t>(t.spalten.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Stück& w = r.werte[werte + i];
+        const char* text = r.text.data() + w.off;
+        int länge = static_cast<int>(w.len);
+        if (r.srs[werte + i] && std::find(srsGesetzt_.begin(), srsGesetzt_.end(), static_cast<int>(i)) != srsGesetzt_.end()) {
+            text = srsWerte_[i].data();
+            länge = static_cast<int>(srsWerte_[i].size());
+        }
+        // Most fields of a row are empty: an empty text stays bound from the row before
+        // (bindings outlive the reset; "" is static), only the others are bound anew.
+        if (länge == 0) {
+            if (!t.leerGebunden[i]) {
+                sqlite3_bind_text(s, static_cast<int>(i) + 2, "", 0, SQLITE_STATIC);
+                t.leerGebunden[i] = 1;
+            }
+        } else {
+            sqlite3_bind_text(s, static_cast<int>(i) + 2, text, länge, SQLITE_STATIC);
+            t.leerGebunden[i] = 0;
+        }
+    }
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
         Prüfen(rc, QStringLiteral("gml:id ") + Q(id));
 }
 
-void NasLeser::LinkEinfügen(LinkTabelle& l, const std::string& id, const std::string& ziel)
+void NasLeser::LinkEinfügen(LinkTabelle& l, std::string_view id, std::string_view ziel)
 {
     if (!l.einfügen) {
         const QString sql = QStringLiteral("INSERT INTO ") + Bez(l.name) + QStringLiteral(" (\"id\", ") + Bez(l.ziel) +
@@ -1128,6 +1953,7 @@ bool NasLeser::Ausführen()
         Vorbereiten();
         ALKISDatenbank.TransaktionBeginnen();
         Objektschleife();
+        IndexeAnlegen();
         ALKISDatenbank.TransaktionBestätigen();
         // the completion passes
         ALKISDatenbank.TransaktionBeginnen();
@@ -1153,10 +1979,15 @@ bool NasLeser::Ausführen()
         Fehlerbehandlung(5, QString::fromUtf8(e.what()));
     }
     // nothing written so far is lost: an open transaction is kept
-    if (ALKISDatenbank.IstOffen()) {
+    if (ALKISDatenbank.IstOffen() && db_ == ALKISDatenbank.Handle()) {
         try {
+            IndexeAnlegen();
             while (ALKISDatenbank.TransaktionsTiefe() > 0)
                 ALKISDatenbank.TransaktionBestätigen();
+        } catch (...) {
+        }
+        try {
+            ALKISDatenbank.Arbeitsmodus();
         } catch (...) {
         }
     }
@@ -1170,6 +2001,31 @@ bool NasLeser::Ausführen()
         erg_.übersprungeneObjektarten << name + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
     erg_.ok = ergebnis;
     return ergebnis;
+}
+
+void NasLeser::TabellenNummernVergeben()
+{
+    std::map<QString, int> nummern;   // SQL table names are case-blind
+    for (Tabelle& t : tabellen_) {
+        if (t.ohneTrenner)
+            continue;
+        const QString schlüssel = SqlNamensSchlüssel(t.name);
+        auto it = nummern.find(schlüssel);
+        if (it == nummern.end())
+            it = nummern.emplace(schlüssel, static_cast<int>(nummern.size())).first;
+        t.nummer = it->second;
+    }
+    indexVorhanden_.assign(nummern.size(), 0);
+}
+
+void NasLeser::IndexeAnlegen()
+{
+    if (indexe_.empty())
+        return;
+    Ereignisse(true);
+    DAO_CreateDBIndexe(ALKISDatenbank, indexe_);
+    indexe_.clear();
+    std::fill(indexVorhanden_.begin(), indexVorhanden_.end(), 1);
 }
 
 void NasLeser::Fehlerbehandlung(int nummer, const QString& beschreibung)

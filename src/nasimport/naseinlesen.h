@@ -5,8 +5,10 @@
 //
 // The file is streamed: each object's lines are collected, the object is parsed once with
 // pugixml (entities are never expanded; a file with a DOCTYPE or ENTITY declaration is
-// refused) and written as rows through statements prepared once. The input file is never
-// changed; the protocol line goes to the file's name + ".prn".
+// refused) and written as rows through statements prepared once. Objects are parsed on
+// worker threads; rows, messages and questions follow on the calling thread in file
+// order. The id indexes are built after the rows. The input file is never changed; the
+// protocol line goes to the file's name + ".prn".
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -1,0 +1,93 @@
+// Many objects: they are worked in packets on several threads, the id indexes are built
+// after the rows. Order, counts, the doubled id and the indexes must come out as with one
+// object after the other.
+#include "nastest.h"
+
+#include <QFile>
+
+namespace {
+
+const char* const Kopf =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<AX_Bestandsdatenauszug xmlns=\"http://www.adv-online.de/namespaces/adv/gid/7.1\" "
+    "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+    "xmlns:wfs=\"http://www.opengis.net/wfs/2.0\">\n"
+    "<enthaelt>\n"
+    "<wfs:FeatureCollection>\n";
+constexpr int KopfZeilen = 4;
+constexpr int ObjektZeilen = 6;
+
+QByteArray FlurstueckId(int n) { return QByteArray("DEBBFS") + QByteArray::number(n).rightJustified(10, '0'); }
+
+// `anzahl` parcels, each with a booking reference; parcel `doppelt` (from 1) repeats the
+// id of parcel 7.
+QString Schreiben(const QString& pfad, int anzahl, int doppelt)
+{
+    QByteArray t = Kopf;
+    for (int n = 1; n <= anzahl; ++n) {
+        const QByteArray id = FlurstueckId(n == doppelt ? 7 : n);
+        // every second parcel has a date: an empty field after a filled one stays empty
+        const QByteArray datum = n % 2 ? QByteArray() : "<zeitpunktDerEntstehung>2001</zeitpunktDerEntstehung>";
+        t += "<wfs:member>\n<AX_Flurstueck gml:id=\"" + id + "\">\n<flurnummer>" + QByteArray::number(n % 50) +
+             "</flurnummer>" + datum + "\n<istGebucht xlink:href=\"urn:adv:oid:DEBBBS" + QByteArray::number(n) +
+             "\"/>\n</AX_Flurstueck>\n</wfs:member>\n";
+    }
+    t += "</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n";
+    QFile f(pfad);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(t);
+    return pfad;
+}
+
+QString Indexe(NasImportUmgebung& u)
+{
+    return u.Wert(QStringLiteral(
+        "SELECT group_concat(m.name || ':' || i.\"unique\", '|') FROM sqlite_master m, pragma_index_list(m.tbl_name) i "
+        "WHERE m.type = 'index' AND i.name = m.name AND m.tbl_name IN "
+        "('AX_Flurstueck', 'AX_Flurstueck_istGebucht#AX_Buchungsstelle') ORDER BY m.name"));
+}
+
+}  // namespace
+
+TEST(NasMenge, RowsInFileOrderAndIndexesAfterTheLoad)
+{
+    NasImportUmgebung u;
+    const int anzahl = 6000;
+    ASSERT_TRUE(u.Import(Schreiben(u.daten + QStringLiteral("menge.xml"), anzahl, 0))) << u.ergebnis.log.toStdString();
+    EXPECT_EQ(u.Anzahl(QStringLiteral("AX_Flurstueck")), anzahl);
+    EXPECT_EQ(u.ergebnis.objekte, anzahl);
+    EXPECT_EQ(u.ergebnis.zeilen, KopfZeilen + anzahl * ObjektZeilen + 3);
+    // rows and link rows in the order of the file
+    EXPECT_EQ(u.Wert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\" a JOIN \"AX_Flurstueck\" b "
+                                    "ON b.rowid = a.rowid + 1 WHERE b.id <= a.id")),
+              QStringLiteral("0"));
+    EXPECT_EQ(u.Wert(QStringLiteral("SELECT \"AX_Buchungsstelle\" FROM \"AX_Flurstueck_istGebucht#AX_Buchungsstelle\" "
+                                    "WHERE rowid = 4321")),
+              QStringLiteral("DEBBBS4321"));
+    EXPECT_EQ(u.Wert(QStringLiteral("SELECT group_concat(\"zeitpunktDerEntstehung\", '|') FROM \"AX_Flurstueck\" "
+                                    "WHERE rowid BETWEEN 4321 AND 4324")),
+              QStringLiteral("|2001||2001"));
+    EXPECT_EQ(Indexe(u), QStringLiteral("AX_Flurstueck.id:1|AX_Flurstueck_istGebucht#AX_Buchungsstelle.id:0"));
+    // the working database has its rollback journal back for later users
+    EXPECT_EQ(u.Wert(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("memory"));
+    EXPECT_EQ(DAO_SeekWert(ALKISDatenbank, QString::fromLatin1(FlurstueckId(5000)), QStringLiteral("AX_Flurstueck"),
+                           QStringLiteral("id"), QStringLiteral("flurnummer")),
+              QStringLiteral("0"));
+}
+
+TEST(NasMenge, DoubledIdFarIntoTheFileStopsThere)
+{
+    NasImportUmgebung u;
+    const int doppelt = 5000;
+    EXPECT_FALSE(u.Import(Schreiben(u.daten + QStringLiteral("doppelt.xml"), 6000, doppelt)));
+    // the rows before the doubled object stay, nothing after it is read; its link row was
+    // written before the row itself failed
+    EXPECT_EQ(u.Anzahl(QStringLiteral("AX_Flurstueck")), doppelt - 1);
+    EXPECT_EQ(u.Anzahl(QStringLiteral("AX_Flurstueck_istGebucht#AX_Buchungsstelle")), doppelt);
+    const int zeile = KopfZeilen + doppelt * ObjektZeilen;
+    EXPECT_TRUE(u.ergebnis.fehler.startsWith(QStringLiteral("Err: DAO_ALKISEinlesen ERROR: 3022, Zeile: ") +
+                                             QString::number(zeile) + QLatin1Char('\n')))
+        << u.ergebnis.fehler.toStdString();
+    EXPECT_TRUE(u.ergebnis.log.contains(QStringLiteral(", Tabellenname: AX_Flurstueck, Feldname: ")));
+    EXPECT_EQ(Indexe(u), QStringLiteral("AX_Flurstueck.id:1|AX_Flurstueck_istGebucht#AX_Buchungsstelle.id:0"));
+}
