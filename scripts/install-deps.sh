@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config ccache
   # libraries
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins qt6-translations-l10n qtkeychain-qt6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core libgl-dev qt6-image-formats-plugins qt6-translations-l10n qtkeychain-qt6-dev
   libsqlite3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev libpolyclipping-dev
   libxlsxwriter-dev mdbtools mdbtools-dev
   # tests

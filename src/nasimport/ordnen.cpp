@@ -15,7 +15,11 @@
 #include "nasimport/nasstatus.h"
 
 #include <QHash>
+#include <sqlite3.h>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -90,19 +94,37 @@ public:
             if (!DAO_IndexExists(db_, tabelle, index))
                 DAO_CreateIndex(db_, tabelle, index, false, false, QString());
         }
+        // Neighbouring rows mostly ask for the same key: the last answer per table first.
+        Letzte* l = nullptr;
+        for (Letzte& e : letzte_)
+            if (e.tabelle == tabelle) {
+                l = &e;
+                break;
+            }
+        if (!l) {
+            letzte_.push_back({tabelle, QString(), QString(), false});
+            l = &letzte_.back();
+        }
+        if (l->gültig && l->schlüssel == schlüssel)
+            return l->antwort;
         const QString k = tabelle + QLatin1Char('\x01') + schlüssel;
         auto it = antworten_.constFind(k);
-        if (it != antworten_.constEnd())
-            return *it;
-        QString a = DAO_SeekWert(db_, schlüssel, tabelle, index, feld);
-        antworten_.insert(k, a);
-        return a;
+        if (it == antworten_.constEnd())
+            it = antworten_.insert(k, DAO_SeekWert(db_, schlüssel, tabelle, index, feld));
+        *l = {tabelle, schlüssel, *it, true};
+        return *it;
     }
 
 private:
     Datenbank& db_;
     QSet<QString> indexGeprüft_;
     QHash<QString, QString> antworten_;
+    struct Letzte
+    {
+        QString tabelle, schlüssel, antwort;
+        bool gültig;
+    };
+    std::vector<Letzte> letzte_;
 };
 
 void Landnutzung(OrdnungsZeile& z, const ALKISZusammenstellungFenster& f)
@@ -126,6 +148,69 @@ void Landnutzung(OrdnungsZeile& z, const ALKISZusammenstellungFenster& f)
 }
 
 QString Zahltext(double w) { return ZahlText(w); }
+
+// A count with leading zeros to at least `stellen` digits ("0000" of a whole number >= 0).
+QString Nullen(long long n, int stellen) { return QString::number(n).rightJustified(stellen, QLatin1Char('0')); }
+
+// The values the ordering stage wrote, by row, and the one UPDATE that stores them: an SQL
+// function hands each written value (UTF-8) to SQLite's own pass over the table, which
+// costs a fraction of one bound statement per row.
+struct Änderungen
+{
+    struct Zeile
+    {
+        std::int64_t rowid = 0;
+        std::vector<std::pair<int, QByteArray>> werte;   // column, value
+    };
+    std::vector<Zeile> zeilen;    // in the order of the stage; sorted by rowid to apply
+    std::vector<char> spalten;    // columns written in any row
+    const Zeile* letzte = nullptr;
+
+    const Zeile* Finden(std::int64_t rowid)
+    {
+        if (letzte && letzte->rowid == rowid)
+            return letzte;
+        auto it = std::lower_bound(zeilen.begin(), zeilen.end(), rowid,
+                                   [](const Zeile& z, std::int64_t r) { return z.rowid < r; });
+        letzte = (it != zeilen.end() && it->rowid == rowid) ? &*it : nullptr;
+        return letzte;
+    }
+
+    // katavo_ordnen(rowid, column, current value)
+    static void Funktion(sqlite3_context* k, int, sqlite3_value** arg)
+    {
+        auto* selbst = static_cast<Änderungen*>(sqlite3_user_data(k));
+        const int spalte = sqlite3_value_int(arg[1]);
+        if (const Zeile* z = selbst->Finden(sqlite3_value_int64(arg[0])))
+            for (const auto& [s, w] : z->werte)
+                if (s == spalte) {
+                    sqlite3_result_text(k, w.constData() ? w.constData() : "", static_cast<int>(w.size()), SQLITE_STATIC);
+                    return;
+                }
+        sqlite3_result_value(k, arg[2]);
+    }
+
+    void Anwenden(Datenbank& db, const QString& tabelle, const QStringList& auswahl)
+    {
+        QStringList sets;
+        for (int s = 0; s < auswahl.size(); ++s)
+            if (spalten[static_cast<size_t>(s)])
+                sets << QStringLiteral("%1 = katavo_ordnen(rowid, %2, %1)").arg(auswahl[s]).arg(s);
+        if (zeilen.empty() || sets.isEmpty())
+            return;
+        std::sort(zeilen.begin(), zeilen.end(), [](const Zeile& a, const Zeile& b) { return a.rowid < b.rowid; });
+        letzte = nullptr;
+        sqlite3* h = db.Handle();
+        sqlite3_create_function_v2(h, "katavo_ordnen", 3, SQLITE_UTF8, this, &Funktion, nullptr, nullptr, nullptr);
+        struct Abmelden
+        {
+            sqlite3* h;
+            ~Abmelden() { sqlite3_create_function_v2(h, "katavo_ordnen", 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+        } abmelden{h};
+        db.Ausführen(QStringLiteral("UPDATE %1 SET %2")
+                         .arg(tabelle, sets.join(QLatin1String(", "))));
+    }
+};
 
 }  // namespace
 
@@ -185,12 +270,15 @@ bool DatenOrdnen(Datenbank& db)
     Balken1(0, static_cast<int>(anzahl));
 
     Namensuche namen(db);
-    QHash<QByteArray, QString> änderungen;
-    std::map<QString, std::unique_ptr<Anweisung>> anweisungen;
+    // The written values of every row, applied afterwards in one pass.
+    Änderungen änderungen;
+    änderungen.zeilen.reserve(static_cast<size_t>(anzahl));
+    änderungen.spalten.assign(spalten.size(), 0);
     OrdnungsZeile z;
     for (int i = 0; i < spalten.size(); ++i)
         z.nr.insert(Falten(spalten[i]), i);
 
+    QElapsedTimer TMPuhr; TMPuhr.start(); static std::map<QString, long long> TMPz;
     Transaktion t(db);
     Anweisung abfrage = db.Vorbereiten(
         QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY \"Flurstückskennzeichen\", \"Grundbuchblatt\", \"BVNR\", "
@@ -198,6 +286,8 @@ bool DatenOrdnen(Datenbank& db)
             .arg(auswahl.join(QLatin1String(", ")), tab));
     const bool keineBerechnung = f.chkMitNaBerechnung != 1 && f.chkQuickNaBerechnung != 1 &&
                                  f.chkQuickBSBerechnung != 1 && f.chkQuickBROBBerechnung != 1;
+    QString gerichtSchlüssel, gericht;
+    bool gerichtGültig = false;
     long long i = 0;
     while (abfrage.Schritt()) {
         ++i;
@@ -207,6 +297,7 @@ bool DatenOrdnen(Datenbank& db)
             Label(QStringLiteral("Daten ordnen, Zeile: ") + QString::number(i));
             Ereignisse();
         }
+        if (i == 1) fprintf(stderr, "TMP first %lld\n", (long long)TMPuhr.elapsed());
         const std::int64_t rowid = abfrage.Ganzzahl(0);
         z.werte.assign(spalten.size(), Wert());
         z.geändert.assign(spalten.size(), 0);
@@ -215,21 +306,23 @@ bool DatenOrdnen(Datenbank& db)
 
         auto schritt = [&](const QString& marke, auto&& arbeit) {
             m.schritt = marke;
+            QElapsedTimer u; u.start();
             Versuch(arbeit);
+            TMPz[marke] += u.nsecsElapsed();
         };
         schritt(QStringLiteral("Flurstückskennzeichen"), [&] {
             m.fkz = z.T(QStringLiteral("Flurstückskennzeichen"));
-            f.LstProtokoll << Uhrzeit() + QStringLiteral(", Zeile ALKIS: ") + ZahlFormat(static_cast<double>(i), QStringLiteral("00000")) +
+            f.LstProtokoll << Uhrzeit() + QStringLiteral(", Zeile ALKIS: ") + Nullen(i, 5) +
                                   QStringLiteral(",FKZ: ") + m.fkz;
         });
         schritt(QStringLiteral("lfd. Nummer zuweisen"), [&] {
             ++lfd;
-            z.S(QStringLiteral("IDlfd_Nr"), ZahlFormat(static_cast<double>(lfd), QStringLiteral("0000")));
+            z.S(QStringLiteral("IDlfd_Nr"), Nullen(lfd, 4));
         });
         schritt(QStringLiteral("Eigentümerposition"), [&] {
             const QString fkz = z.T(QStringLiteral("Flurstückskennzeichen"));
             position = (fkz == vorherFkz) ? position + 1 : 1;
-            z.S(QStringLiteral("Eigentümerposition"), ZahlFormat(static_cast<double>(position), QStringLiteral("0000")));
+            z.S(QStringLiteral("Eigentümerposition"), Nullen(position, 4));
             vorherFkz = fkz;
         });
         schritt(QStringLiteral("Geburtsdatum"), [&] {
@@ -272,9 +365,17 @@ bool DatenOrdnen(Datenbank& db)
                                                  QStringLiteral("gehoertzu"), z.T(QStringLiteral("buchungsblattbezirk")));
             if (schlüssel == QLatin1String("-1"))
                 z.S(QStringLiteral("Amtsgericht"), QString());
-            else
-                z.S(QStringLiteral("Amtsgericht"),
-                    ZuordnungDat(schlüssel, QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("="), gerichte));
+            else if (gerichtGültig && schlüssel == gerichtSchlüssel)
+                z.S(QStringLiteral("Amtsgericht"), gericht);
+            else {
+                const QString g =
+                    ZuordnungDat(schlüssel, QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("="), gerichte);
+                // A key with ";" is bad input that is reported on every row: never taken from the last row.
+                gerichtGültig = !schlüssel.contains(QLatin1Char(';'));
+                gerichtSchlüssel = schlüssel;
+                gericht = g;
+                z.S(QStringLiteral("Amtsgericht"), g);
+            }
         });
         schritt(QStringLiteral("Bundesland"), [&] {
             if (gsNull)
@@ -356,37 +457,27 @@ bool DatenOrdnen(Datenbank& db)
             z.S(QStringLiteral("MKZ"), TextFeld(quelle, 2, QStringLiteral("_")));
             z.S(QStringLiteral("EPSG"), TextFeld(quelle, 1, QStringLiteral("_")));
         });
-        schritt(QStringLiteral("Update ") + QString::number(i), [&] {
-            const QByteArray maske(z.geändert.data(), static_cast<qsizetype>(z.geändert.size()));
-            auto it = änderungen.constFind(maske);
-            if (it == änderungen.constEnd()) {
-                QStringList sets;
-                int n = 0;
-                for (int s = 0; s < spalten.size(); ++s)
-                    if (z.geändert[s])
-                        sets << QStringLiteral("%1 = ?%2").arg(auswahl[s]).arg(++n);
-                it = änderungen.insert(maske, sets.isEmpty() ? QString()
-                                                             : QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                                   .arg(tab, sets.join(QLatin1String(", ")))
-                                                                   .arg(n + 1));
-            }
-            if (it->isEmpty())
-                return;
-            // One prepared statement per set of written columns, kept for the stage.
-            std::unique_ptr<Anweisung>& vorbereitet = anweisungen[*it];
-            if (!vorbereitet)
-                vorbereitet = std::make_unique<Anweisung>(db.Vorbereiten(*it));
-            Anweisung& a = *vorbereitet;
-            int n = 0;
+        // The written values wait for the update pass.
+        Versuch([&] {
+            Änderungen::Zeile ä;
+            ä.rowid = rowid;
             for (int s = 0; s < spalten.size(); ++s)
-                if (z.geändert[s])
-                    a.Binden(++n, z.werte[s]);
-            a.Binden(n + 1, static_cast<std::int64_t>(rowid));
-            a.Ausführen();
+                if (z.geändert[s]) {
+                    änderungen.spalten[static_cast<size_t>(s)] = 1;
+                    ä.werte.push_back({s, z.werte[s].Text().toUtf8()});
+                }
+            if (!ä.werte.empty())
+                änderungen.zeilen.push_back(std::move(ä));
         });
     }
     abfrage = Anweisung();
-    anweisungen.clear();
+
+    // The update pass: one statement over the table in its own order, each wide record
+    // rewritten once; a column keeps its value where the stage wrote none for the row.
+    fprintf(stderr, "TMP loop %lld\n", (long long)TMPuhr.elapsed());
+    m.schritt = QStringLiteral("Update ") + QString::number(i);
+    Versuch([&] { änderungen.Anwenden(db, tab, auswahl); });
+    fprintf(stderr, "TMP upd %lld\n", (long long)TMPuhr.elapsed());
     t.Bestätigen();
 
     // Stage end.

@@ -1364,8 +1364,19 @@ void Reorganisation::ZeilenSchreiben(const std::vector<int>& quelle, const std::
         platz << QStringLiteral("?%1").arg(i + 1);
         namen << Bezeichner(spalten_[i]);
     }
+    // The rows go into a temporary table of the same name and columns: the mapping script
+    // builds the final table from them and drops them at once, so in the database file
+    // they would only leave free pages behind (and a compaction of the whole file).
+    // The run moves them into the file when the script keeps them (RohtabelleBehalten).
+    const QString schema = db_.Einzelwert(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+                                          {Wert(ALKISTabellenName)})
+                               .Text();
+    if (!schema.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
+        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(ALKISTabellenName));
+    db_.Ausführen(QStringLiteral("CREATE TEMP TABLE ") + schema.mid(13));
+    db_.Ausführen(QStringLiteral("DROP TABLE main.") + Bezeichner(ALKISTabellenName));
     Transaktion t(db_);
-    Anweisung a = db_.Vorbereiten(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    Anweisung a = db_.Vorbereiten(QStringLiteral("INSERT INTO temp.%1 (%2) VALUES (%3)")
                                       .arg(Bezeichner(ALKISTabellenName), namen.join(QLatin1String(", ")),
                                            platz.join(QLatin1String(", "))));
     for (size_t r = 0; r < quelle.size(); ++r) {

@@ -56,6 +56,64 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
 
 namespace zusammenstellung {
 
+namespace {
+
+bool RohtabelleTemporär(Datenbank& db)
+{
+    return db.Einzelwert(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?1 "
+                                        "COLLATE NOCASE"),
+                         {Wert(ALKISTabellenName)})
+               .Ganzzahl() > 0;
+}
+
+// A field of table Alkis, also while its rows are still the temporary ones of the
+// reorganisation (with the declarations the database layer gives these two types).
+void FeldAnlegen(Datenbank& db, const QString& feld, int typ)
+{
+    if (!RohtabelleTemporär(db)) {
+        DAO_CreateField(db, ALKISTabellenName, feld, typ, 0);
+        return;
+    }
+    try {
+        db.Ausführen(QStringLiteral("ALTER TABLE temp.%1 ADD COLUMN %2 %3")
+                         .arg(Bezeichner(ALKISTabellenName), Bezeichner(feld),
+                              typ == dbMemo ? QStringLiteral("LONGTEXT COLLATE NOCASE")
+                                            : QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(StandardTextBreite)));
+    } catch (const DBFehler&) {
+    }
+    Ereignisse();
+}
+
+}  // namespace
+
+void RohtabelleBehalten(Datenbank& db)
+{
+    if (!RohtabelleTemporär(db))
+        return;
+    // The script kept the reorganisation's rows as its table: they move into the file,
+    // with their columns, declarations and row numbers. A table of that name the script
+    // made beside them could not have been made while they stood in the file.
+    const QString tab = Bezeichner(ALKISTabellenName);
+    const QString schema = db.Einzelwert(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE type = 'table' AND "
+                                                        "name = ?1 COLLATE NOCASE"),
+                                         {Wert(ALKISTabellenName)})
+                               .Text();
+    QStringList spalten;
+    {
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT name FROM pragma_table_info(?1, 'temp')"));
+        a.Binden(1, ALKISTabellenName);
+        while (a.Schritt())
+            spalten << Bezeichner(a.Text(0));
+    }
+    Transaktion t(db);
+    db.Ausführen(QStringLiteral("DROP TABLE IF EXISTS main.") + tab);
+    db.Ausführen(QStringLiteral("CREATE TABLE main.") + schema.mid(13).trimmed());
+    db.Ausführen(QStringLiteral("INSERT INTO main.%1 (rowid, %2) SELECT rowid, %2 FROM temp.%1 ORDER BY rowid")
+                     .arg(tab, spalten.join(QLatin1String(", "))));
+    db.Ausführen(QStringLiteral("DROP TABLE temp.") + tab);
+    t.Bestätigen();
+}
+
 void ZuordnungsSkriptAusführen(Datenbank& db, const QString& skript)
 {
     auto& f = ZusammenstellungFenster();
@@ -84,9 +142,9 @@ void ZuordnungsSkriptAusführen(Datenbank& db, const QString& skript)
                 const QString typ = TextFeld(zeile, 3, QStringLiteral(" "));
                 if (!feld.isEmpty() && !DAO_FieldExists(db, ALKISTabellenName, feld)) {
                     if (typ == QLatin1String("dbText"))
-                        DAO_CreateField(db, ALKISTabellenName, feld, dbText, 0);
+                        FeldAnlegen(db, feld, dbText);
                     else if (typ == QLatin1String("dbMemo"))
-                        DAO_CreateField(db, ALKISTabellenName, feld, dbMemo, 0);
+                        FeldAnlegen(db, feld, dbMemo);
                 }
                 m.stufe = QStringLiteral("43");
             } else if (befehl == QLatin1String("CHG")) {

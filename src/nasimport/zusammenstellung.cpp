@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+#include <ctime>
 
 ALKISZusammenstellungFenster& ZusammenstellungFenster()
 {
@@ -41,8 +42,29 @@ QString ZusammenstellungConfigPfad(const QString& dateiname)
 
 namespace zusammenstellung {
 
-QString Uhrzeit() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
-QString Datum() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+// Both texts are asked for on every row of a long run: formatted once per second.
+QString Uhrzeit()
+{
+    thread_local std::time_t sekunde = -1;
+    thread_local QString text;
+    const std::time_t jetzt = std::time(nullptr);
+    if (jetzt != sekunde) {
+        text = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        sekunde = jetzt;
+    }
+    return text;
+}
+QString Datum()
+{
+    thread_local std::time_t sekunde = -1;
+    thread_local QString text;
+    const std::time_t jetzt = std::time(nullptr);
+    if (jetzt != sekunde) {
+        text = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        sekunde = jetzt;
+    }
+    return text;
+}
 
 namespace {
 QStringList& ProtokollPuffer()
@@ -428,6 +450,7 @@ void ALKISZusammenstellung()
             Versuch([] { Protokoll(QStringLiteral(", Daten zusammenstellen...")); });
             m.stufe = QStringLiteral("4");
             ZuordnungsSkriptAusführen(ALKISDatenbank, skript);
+            Versuch([] { RohtabelleBehalten(ALKISDatenbank); });
             if (NASImportSonderfall)
                 for (const char* feld : {"position", "gml:exterior", "gml:interior", "gml:arc"})
                     DAO_DeleteField(ALKISDatenbank, QStringLiteral("AX_Flurstueck"), QString::fromUtf8(feld));

@@ -67,6 +67,9 @@ void Versuch(F&& f)
 bool DatenOrdnen(Datenbank& db);
 // Executes the mapping script text on the database.
 void ZuordnungsSkriptAusführen(Datenbank& db, const QString& skript);
+// The reorganisation leaves its rows in a temporary table `Alkis` for the script; when the
+// script did not replace it, this moves it into the database file.
+void RohtabelleBehalten(Datenbank& db);
 
 // Compacts the (closed) database file when a quarter or more of its pages are free; a file
 // without much free space would only be copied page by page to the same content.
