@@ -16,12 +16,11 @@
 
 #include <QHash>
 #include <sqlite3.h>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QSet>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zusammenstellung {
 
@@ -148,6 +147,26 @@ void Landnutzung(OrdnungsZeile& z, const ALKISZusammenstellungFenster& f)
 }
 
 QString Zahltext(double w) { return ZahlText(w); }
+
+// The last input and answer of a step that depends on its input alone: neighbouring
+// rows (the owners of one parcel) mostly bring the same input.
+struct Merker
+{
+    QString ein;
+    std::optional<QString> aus;
+    bool gültig = false;
+    template <class F>
+    const std::optional<QString>& Wert(const QString& e, F&& f)
+    {
+        if (!gültig || e != ein) {
+            gültig = false;
+            aus = f(e);
+            ein = e;
+            gültig = true;
+        }
+        return aus;
+    }
+};
 
 // A count with leading zeros to at least `stellen` digits ("0000" of a whole number >= 0).
 QString Nullen(long long n, int stellen) { return QString::number(n).rightJustified(stellen, QLatin1Char('0')); }
@@ -278,7 +297,6 @@ bool DatenOrdnen(Datenbank& db)
     for (int i = 0; i < spalten.size(); ++i)
         z.nr.insert(Falten(spalten[i]), i);
 
-    QElapsedTimer TMPuhr; TMPuhr.start(); static std::map<QString, long long> TMPz;
     Transaktion t(db);
     Anweisung abfrage = db.Vorbereiten(
         QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY \"Flurstückskennzeichen\", \"Grundbuchblatt\", \"BVNR\", "
@@ -286,6 +304,8 @@ bool DatenOrdnen(Datenbank& db)
             .arg(auswahl.join(QLatin1String(", ")), tab));
     const bool keineBerechnung = f.chkMitNaBerechnung != 1 && f.chkQuickNaBerechnung != 1 &&
                                  f.chkQuickBSBerechnung != 1 && f.chkQuickBROBBerechnung != 1;
+    const int ringSpalte = static_cast<int>(spalten.indexOf(QStringLiteral("UmringFlurstück")));
+    Merker geburtsdatum, fläche, anteil;
     QString gerichtSchlüssel, gericht;
     bool gerichtGültig = false;
     long long i = 0;
@@ -297,18 +317,17 @@ bool DatenOrdnen(Datenbank& db)
             Label(QStringLiteral("Daten ordnen, Zeile: ") + QString::number(i));
             Ereignisse();
         }
-        if (i == 1) fprintf(stderr, "TMP first %lld\n", (long long)TMPuhr.elapsed());
         const std::int64_t rowid = abfrage.Ganzzahl(0);
         z.werte.assign(spalten.size(), Wert());
         z.geändert.assign(spalten.size(), 0);
+        // The ring is long and only wanted for a row without coordinates: read there.
         for (int s = 0; s < spalten.size(); ++s)
-            z.werte[s] = abfrage.Spalte(s + 1);
+            if (s != ringSpalte)
+                z.werte[s] = abfrage.Spalte(s + 1);
 
         auto schritt = [&](const QString& marke, auto&& arbeit) {
             m.schritt = marke;
-            QElapsedTimer u; u.start();
             Versuch(arbeit);
-            TMPz[marke] += u.nsecsElapsed();
         };
         schritt(QStringLiteral("Flurstückskennzeichen"), [&] {
             m.fkz = z.T(QStringLiteral("Flurstückskennzeichen"));
@@ -326,11 +345,14 @@ bool DatenOrdnen(Datenbank& db)
             vorherFkz = fkz;
         });
         schritt(QStringLiteral("Geburtsdatum"), [&] {
-            const QString g = z.T(QStringLiteral("Geburtsdatum"));
-            if (g.contains(QLatin1Char('-')))
-                z.S(QStringLiteral("Geburtsdatum"), TextFeld(g, 3, QStringLiteral("-")) + QLatin1Char('.') +
-                                                        TextFeld(g, 2, QStringLiteral("-")) + QLatin1Char('.') +
-                                                        TextFeld(g, 1, QStringLiteral("-")));
+            const auto& d = geburtsdatum.Wert(z.T(QStringLiteral("Geburtsdatum")), [](const QString& g) -> std::optional<QString> {
+                if (!g.contains(QLatin1Char('-')))
+                    return std::nullopt;
+                return TextFeld(g, 3, QStringLiteral("-")) + QLatin1Char('.') + TextFeld(g, 2, QStringLiteral("-")) +
+                       QLatin1Char('.') + TextFeld(g, 1, QStringLiteral("-"));
+            });
+            if (d)
+                z.S(QStringLiteral("Geburtsdatum"), *d);
         });
         schritt(QStringLiteral("Nutzungsart und Nutzung_tatsächlich"), [&] {
             Landnutzung(z, f);
@@ -403,10 +425,14 @@ bool DatenOrdnen(Datenbank& db)
                 z.S(QStringLiteral("FKZ-Original"), fkz.left(18) + QStringLiteral("__"));
         });
         schritt(QStringLiteral("Fläche"), [&] {
-            double w = 0;
-            const QString fl = z.T(QStringLiteral("Fläche"));
-            if (!fl.isEmpty() && ZahlLesen(fl.trimmed(), &w))
-                z.S(QStringLiteral("Fläche"), ZahlFormat(w, QStringLiteral("0000000.00")));
+            const auto& t = fläche.Wert(z.T(QStringLiteral("Fläche")), [](const QString& fl) -> std::optional<QString> {
+                double w = 0;
+                if (!fl.isEmpty() && ZahlLesen(fl.trimmed(), &w))
+                    return ZahlFormat(w, QStringLiteral("0000000.00"));
+                return std::nullopt;
+            });
+            if (t)
+                z.S(QStringLiteral("Fläche"), *t);
         });
         schritt(QStringLiteral("Name"), [&] {
             const QString name = z.T(QStringLiteral("Name"));
@@ -425,10 +451,14 @@ bool DatenOrdnen(Datenbank& db)
             z.S(QStringLiteral("Ort"), z.T(QStringLiteral("PLZ")) + QLatin1Char(' ') + z.T(QStringLiteral("Ort")));
         });
         schritt(QStringLiteral("Anteil_Grundstück"), [&] {
-            const QString a = z.T(QStringLiteral("Anteil_Grundstück"));
-            if (a.contains(QLatin1Char(' ')))
-                z.S(QStringLiteral("Anteil_Grundstück"), Zahltext(Val(TextFeld(a, 1, QStringLiteral(" ")))) + QLatin1Char('/') +
-                                                             Zahltext(Val(TextFeld(a, 2, QStringLiteral(" ")))));
+            const auto& t = anteil.Wert(z.T(QStringLiteral("Anteil_Grundstück")), [](const QString& a) -> std::optional<QString> {
+                if (!a.contains(QLatin1Char(' ')))
+                    return std::nullopt;
+                return Zahltext(Val(TextFeld(a, 1, QStringLiteral(" ")))) + QLatin1Char('/') +
+                       Zahltext(Val(TextFeld(a, 2, QStringLiteral(" "))));
+            });
+            if (t)
+                z.S(QStringLiteral("Anteil_Grundstück"), *t);
         });
         schritt(QStringLiteral("Anteil_Sondereigentum"), [&] {
             z.S(QStringLiteral("Anteil_Sondereigentum"), QString());
@@ -448,7 +478,7 @@ bool DatenOrdnen(Datenbank& db)
         schritt(QStringLiteral("Rechts-Hochwert"), [&] {
             if (!TrimZeichen(z.T(QStringLiteral("Rechtswert")), QStringLiteral(" ")).isEmpty())
                 return;
-            const KoordPunkt p = KoordStringMittelpunkt(z.T(QStringLiteral("UmringFlurstück")));
+            const KoordPunkt p = KoordStringMittelpunkt(abfrage.Spalte(ringSpalte + 1).Text());
             z.S(QStringLiteral("Rechtswert"), Zahltext(p.Rechtswert));
             z.S(QStringLiteral("Hochwert"), Zahltext(p.Hochwert));
         });
@@ -474,10 +504,8 @@ bool DatenOrdnen(Datenbank& db)
 
     // The update pass: one statement over the table in its own order, each wide record
     // rewritten once; a column keeps its value where the stage wrote none for the row.
-    fprintf(stderr, "TMP loop %lld\n", (long long)TMPuhr.elapsed());
     m.schritt = QStringLiteral("Update ") + QString::number(i);
     Versuch([&] { änderungen.Anwenden(db, tab, auswahl); });
-    fprintf(stderr, "TMP upd %lld\n", (long long)TMPuhr.elapsed());
     t.Bestätigen();
 
     // Stage end.

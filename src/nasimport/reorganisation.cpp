@@ -13,7 +13,8 @@
 // in, and table `Alkis` gets every row by one prepared INSERT in one transaction, in the
 // order the rows arose (booking rows first, then the further rows of each name number).
 // SQLite rewrites the whole record on every change, so a wide row written once instead of
-// inserted, copied and updated saves most of the run's time.
+// inserted, copied and updated saves most of the run's time. The table is a temporary one
+// of the same name and columns: the mapping script reads it once into its final table.
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
 
@@ -137,7 +138,10 @@ public:
             spalten << Bezeichner(f);
         const long long anzahl =
             db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(Bezeichner(tabelle))).Ganzzahl();
-        gruppen_.reserve(static_cast<qsizetype>(anzahl));
+        size_t größe = 16;
+        while (größe < static_cast<size_t>(anzahl) * 2)
+            größe *= 2;
+        tafel_.assign(größe, Gruppe());
         schlüssel_.reserve(static_cast<size_t>(anzahl));
         nächste_.reserve(static_cast<size_t>(anzahl));
         werte_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
@@ -148,40 +152,96 @@ public:
             const int zeile = static_cast<int>(schlüssel_.size());
             QString s = Text(a, 0);
             // The records of one key stay in table order: a chain from the first to the last.
-            const QString k = Falten(s);
-            auto it = gruppen_.find(k);
-            if (it == gruppen_.end()) {
-                gruppen_.insert(k, {zeile, zeile});
+            const std::uint64_t h = FaltHash(s);
+            Gruppe& g = Platz(s, h);
+            if (g.erste < 0) {
+                g.hash = h;
+                g.erste = g.letzte = zeile;
             } else {
-                nächste_[static_cast<size_t>(it->second)] = zeile;
-                it->second = zeile;
+                nächste_[static_cast<size_t>(g.letzte)] = zeile;
+                g.letzte = zeile;
             }
             nächste_.push_back(-1);
             schlüssel_.push_back(std::move(s));
+            bool einfach = true;
             for (int i = 0; i < n_; ++i) {
                 if (a.IstNull(i + 1)) {
                     werte_.emplace_back();
                     null_.push_back(1);
+                    einfach = false;
                 } else {
                     werte_.push_back(Text(a, i + 1));
                     null_.push_back(0);
+                    const QString& w = werte_.back();
+                    if (w.contains(QLatin1Char('#')) || w.contains(kTrennerZeile))
+                        einfach = false;
                 }
             }
+            einfach_.push_back(einfach ? 1 : 0);
         }
+    }
+
+    int Felder() const { return n_; }
+
+    // The values of the key's only record, when the joined answer would just be these
+    // values with "#" between them (no missing value, no "#" or "}" in one): the caller
+    // then takes them without joining and splitting. Otherwise nullptr, and the answer of
+    // Suchen tells.
+    const QString* Einzelsatz(const QString& schlüssel) const
+    {
+        if (fehlt_)
+            throw fehler_;
+        if (leer_ || NurLeerzeichen(schlüssel))
+            return nullptr;
+        const Gruppe& g = const_cast<Nachschlag*>(this)->Platz(schlüssel, FaltHash(schlüssel));
+        if (g.erste < 0)
+            return nullptr;
+        const size_t zeile = static_cast<size_t>(g.erste);
+        if (schlüssel_[zeile] != schlüssel || !einfach_[zeile])
+            return nullptr;
+        const int weiter = nächste_[zeile];
+        if (weiter >= 0 && schlüssel_[static_cast<size_t>(weiter)] == schlüssel)
+            return nullptr;
+        if (n_ == 1 && werte_[zeile].isEmpty())
+            return nullptr;   // the answer is empty: nothing to write
+        return &werte_[zeile * static_cast<size_t>(n_)];
     }
 
     QString Suchen(const QString& schlüssel) const
     {
         if (fehlt_)
             throw fehler_;
-        if (leer_ || TrimZeichen(schlüssel, QStringLiteral(" ")).isEmpty())
+        if (leer_ || NurLeerzeichen(schlüssel))
             return QString();
-        auto it = gruppen_.constFind(Falten(schlüssel));
-        if (it == gruppen_.constEnd())
+        // Neighbouring rows often ask for the same key (municipality, district, office).
+        if (letzteGültig_ && schlüssel == letzterSchlüssel_)
+            return letztesErgebnis_;
+        letzterSchlüssel_ = schlüssel;
+        letztesErgebnis_ = Ergebnis(schlüssel);
+        letzteGültig_ = true;
+        return letztesErgebnis_;
+    }
+
+private:
+    mutable QString letzterSchlüssel_, letztesErgebnis_;
+    mutable bool letzteGültig_ = false;
+
+    QString Ergebnis(const QString& schlüssel) const
+    {
+        const Gruppe& g = const_cast<Nachschlag*>(this)->Platz(schlüssel, FaltHash(schlüssel));
+        if (g.erste < 0)
             return QString();
+        if (!mehrere_) {
+            // One field of one record (the links): the value itself, without a copy.
+            const size_t zeile = static_cast<size_t>(g.erste);
+            const int weiter = nächste_[zeile];
+            if (schlüssel_[zeile] == schlüssel && !null_[zeile] && !werte_[zeile].isEmpty() &&
+                (weiter < 0 || schlüssel_[static_cast<size_t>(weiter)] != schlüssel))
+                return werte_[zeile];
+        }
         QString ergebnis;
         bool erster = true;
-        for (int zeile = it->first; zeile >= 0; zeile = nächste_[static_cast<size_t>(zeile)]) {
+        for (int zeile = g.erste; zeile >= 0; zeile = nächste_[static_cast<size_t>(zeile)]) {
             if (schlüssel_[zeile] != schlüssel)
                 break;
             if (!erster)
@@ -213,8 +273,66 @@ private:
     std::vector<QString> schlüssel_;
     std::vector<QString> werte_;
     std::vector<char> null_;
-    QHash<QString, std::pair<int, int>> gruppen_;   // first and last record of a key
-    std::vector<int> nächste_;                        // the next record of the same key
+    std::vector<int> nächste_;   // the next record of the same key
+    std::vector<char> einfach_;  // record without missing values, "#" or "}"
+
+    // The keys without regard to (ASCII) case, as the index compares them: an open table
+    // of the first and last record of each key, with the key's hash beside them, so that
+    // a probe touches one slot and, on a matching hash, one key.
+    struct Gruppe
+    {
+        std::uint64_t hash = 0;
+        int erste = -1, letzte = -1;
+    };
+    std::vector<Gruppe> tafel_;
+    static std::uint64_t FaltHash(const QString& s)
+    {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const QChar c : s) {
+            char16_t u = c.unicode();
+            if (u >= 'A' && u <= 'Z')
+                u += 32;
+            h = (h ^ u) * 0x100000001b3ull;
+        }
+        return h ^ (h >> 29);
+    }
+    static bool GleichGefaltet(const QString& a, const QString& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const QChar* p = a.constData();
+        const QChar* q = b.constData();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            char16_t x = p[i].unicode(), y = q[i].unicode();
+            if (x >= 'A' && x <= 'Z')
+                x += 32;
+            if (y >= 'A' && y <= 'Z')
+                y += 32;
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+    static bool NurLeerzeichen(const QString& s)
+    {
+        for (const QChar c : s)
+            if (c != QLatin1Char(' '))
+                return false;
+        return true;
+    }
+    // The slot of a key: its group, or the empty slot where it would go.
+    Gruppe& Platz(const QString& s, std::uint64_t h)
+    {
+        static Gruppe leer;
+        if (tafel_.empty())
+            return leer = Gruppe();
+        const size_t maske = tafel_.size() - 1;
+        for (size_t i = static_cast<size_t>(h) & maske;; i = (i + 1) & maske) {
+            Gruppe& g = tafel_[i];
+            if (g.erste < 0 || (g.hash == h && GleichGefaltet(schlüssel_[static_cast<size_t>(g.erste)], s)))
+                return g;
+        }
+    }
 
     // A text column without the detour through a value.
     static QString Text(const Anweisung& a, int i)
@@ -328,9 +446,12 @@ private:
     {
         QString liste, typ;
         std::vector<int> spalten;
+        QString antwort;      // the last answer written and its values
+        QStringList werte;
+        bool gültig = false;
     };
     std::vector<Zielspalten> zielspalten_;
-    const std::vector<int>& Ziele(const QString& liste, const QString& typ);
+    Zielspalten& Ziele(const QString& liste, const QString& typ);
     QHash<QString, QStringList> listen_;
     // The booking rows of the main loop in their order, and per row the keys of the
     // name-number steps.
@@ -341,7 +462,8 @@ private:
     };
     std::vector<QByteArray> buchungen_;
     std::vector<Schlüssel> schlüssel_;
-    Schlüssel SchlüsselAus(const Zeile& z) const;
+    Schlüssel SchlüsselAus(const Zeile& z);
+    std::vector<int> schlüsselSpalten_;
     void ZeilenSchreiben(const std::vector<int>& quelle, const std::vector<QByteArray>& eigentümer);
 
     const QStringList& Liste(const QString& liste)
@@ -426,6 +548,10 @@ private:
     }
     // Writes value i of the answer into column (list entry i) + "_" + type.
     void Schreiben(Zeile& z, const QString& typ, const QString& liste, const QString& antwort, bool person = false);
+    // The same with the lookup's answer for a key (its values directly where they can be).
+    void SatzSchreiben(Zeile& z, const QString& typ, const QString& liste, const Nachschlag& n, const QString& schlüssel,
+                       bool person = false);
+    void WerteSchreiben(Zeile& z, const std::vector<int>& ziele, const QString* werte, qsizetype anzahl, bool person);
     void Hauptschleife(const struct BuchungsZeilen& b);
     void Zeilenschritte(Zeile& z);
     void Lagebezeichnungen(Zeile& z);
@@ -451,9 +577,30 @@ void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& list
 {
     if (antwort.isEmpty())
         return;
-    const std::vector<int>& ziele = Ziele(liste, typ);
-    const QStringList werte = antwort.split(QLatin1Char('#'));
-    for (qsizetype i = 0; i < werte.size(); ++i) {
+    Zielspalten& zs = Ziele(liste, typ);
+    const std::vector<int>& ziele = zs.spalten;
+    // The same answer as for the previous row is not split again.
+    if (!zs.gültig || antwort != zs.antwort) {
+        zs.antwort = antwort;
+        zs.werte = antwort.split(QLatin1Char('#'));
+        zs.gültig = true;
+    }
+    WerteSchreiben(z, ziele, zs.werte.constData(), zs.werte.size(), person);
+}
+
+void Reorganisation::SatzSchreiben(Zeile& z, const QString& typ, const QString& liste, const Nachschlag& n,
+                                   const QString& schlüssel, bool person)
+{
+    if (const QString* w = n.Einzelsatz(schlüssel))
+        WerteSchreiben(z, Ziele(liste, typ).spalten, w, n.Felder(), person);
+    else
+        Schreiben(z, typ, liste, n.Suchen(schlüssel), person);
+}
+
+void Reorganisation::WerteSchreiben(Zeile& z, const std::vector<int>& ziele, const QString* werte, qsizetype anzahl,
+                                    bool person)
+{
+    for (qsizetype i = 0; i < anzahl; ++i) {
         if (i >= static_cast<qsizetype>(ziele.size())) {
             if (person) {
                 ++z_.person;
@@ -472,16 +619,18 @@ void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& list
     }
 }
 
-const std::vector<int>& Reorganisation::Ziele(const QString& liste, const QString& typ)
+Reorganisation::Zielspalten& Reorganisation::Ziele(const QString& liste, const QString& typ)
 {
-    for (const Zielspalten& z : zielspalten_)
+    for (Zielspalten& z : zielspalten_)
         if (z.liste == liste && z.typ == typ)
-            return z.spalten;
-    Zielspalten neu{liste, typ, {}};
+            return z;
+    Zielspalten neu;
+    neu.liste = liste;
+    neu.typ = typ;
     for (const QString& f : Liste(liste))
         neu.spalten.push_back(spaltenIndex_.value(Falten(f.trimmed() + QLatin1Char('_') + typ), -1));
     zielspalten_.push_back(std::move(neu));
-    return zielspalten_.back().spalten;
+    return zielspalten_.back();
 }
 
 void Reorganisation::SpaltenAnlegen()
@@ -803,7 +952,12 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     R([&] {
         tabelle_ = QStringLiteral("AX_Buchungsblatt");
         const QString schlüssel = z.Text(QStringLiteral("id_AX_Buchungsblatt"));
-        const QString antwort = Suchen(tabelle_, QStringLiteral("id"), schlüssel, kListeBlatt);
+        const Nachschlag& n = N(tabelle_, QStringLiteral("id"), kListeBlatt);
+        if (const QString* w = n.Einzelsatz(schlüssel)) {
+            WerteSchreiben(z, Ziele(kListeBlatt, tabelle_).spalten, w, n.Felder(), false);
+            return;
+        }
+        const QString antwort = n.Suchen(schlüssel);
         if (antwort.isEmpty()) {
             ++z_.buchungsblatt;
             Protokoll(QStringLiteral(", AX_Buchungsblatt, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
@@ -819,15 +973,19 @@ void Reorganisation::Zeilenschritte(Zeile& z)
             ++z_.buchungsblattbezirk;
             Protokoll(QStringLiteral(", AX_Buchungsblattbezirk, Index: ") + z.Text(spalte) + QStringLiteral(" ohne Bezug..."));
         } else {
-            Schreiben(z, tabelle_, kListeBezirk,
-                      Suchen(tabelle_, QStringLiteral("schluessel"), z.Text(spalte), kListeBezirk));
+            SatzSchreiben(z, tabelle_, kListeBezirk, N(tabelle_, QStringLiteral("schluessel"), kListeBezirk), z.Text(spalte));
         }
     });
     // Step 4, municipality.
     R([&] {
         tabelle_ = QStringLiteral("AX_Gemeinde");
         const QString schlüssel = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
-        QString antwort = Suchen(tabelle_, QStringLiteral("gemeindekennzeichen"), schlüssel, kListeGemeinde);
+        const Nachschlag& n = N(tabelle_, QStringLiteral("gemeindekennzeichen"), kListeGemeinde);
+        if (const QString* w = n.Einzelsatz(schlüssel)) {
+            WerteSchreiben(z, Ziele(kListeGemeinde, tabelle_).spalten, w, n.Felder(), false);
+            return;
+        }
+        QString antwort = n.Suchen(schlüssel);
         if (antwort.isEmpty()) {
             ++z_.gemeinde;
             Protokoll(QStringLiteral(", AX_Gemeinde, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
@@ -843,7 +1001,12 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     R([&] {
         tabelle_ = QStringLiteral("AX_Gemarkung");
         const QString schlüssel = z.Text(QStringLiteral("gemarkung"));
-        QString antwort = Suchen(tabelle_, QStringLiteral("schluessel"), schlüssel, kListeGemarkung);
+        const Nachschlag& n = N(tabelle_, QStringLiteral("schluessel"), kListeGemarkung);
+        if (const QString* w = n.Einzelsatz(schlüssel)) {
+            WerteSchreiben(z, Ziele(kListeGemarkung, tabelle_).spalten, w, n.Felder(), false);
+            return;
+        }
+        QString antwort = n.Suchen(schlüssel);
         if (antwort.isEmpty()) {
             ++z_.gemarkung;
             Protokoll(QStringLiteral(", AX_Gemarkung, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
@@ -886,7 +1049,12 @@ void Reorganisation::Zeilenschritte(Zeile& z)
         tabelle_ = QStringLiteral("AX_Dienststelle");
         const QString gz = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
         const QString schlüssel = gz.mid(0, 2) + QStringLiteral("00") + gz.mid(5, 2);
-        QString antwort = Suchen(tabelle_, QStringLiteral("schluesselGesamt"), schlüssel, kListeDienststelle);
+        const Nachschlag& n = N(tabelle_, QStringLiteral("schluesselGesamt"), kListeDienststelle);
+        if (const QString* w = n.Einzelsatz(schlüssel)) {
+            WerteSchreiben(z, Ziele(kListeDienststelle, tabelle_).spalten, w, n.Felder(), false);
+            return;
+        }
+        QString antwort = n.Suchen(schlüssel);
         if (antwort.isEmpty()) {
             ++z_.dienststelle;
             Protokoll(QStringLiteral(", AX_Dienststelle, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
@@ -929,20 +1097,34 @@ void Reorganisation::Lagebezeichnungen(Zeile& z)
     struct Art
     {
         QString tabelle, link, linkFeld, liste, lbSpalte;
-        long long* zähler;
         bool vorherPrüfen;
+        QString linkSpalte;
+        QStringList felder, spalten;   // the fields of the list and their columns
     };
-    const Art arten[] = {
+    // The names are the same on every row: put together once.
+    static Art arten[] = {
         {QStringLiteral("AX_LagebezeichnungMitHausnummer"), kLinkMitHsnr, QStringLiteral("ori_LagebezeichnungMitHausnummer"),
          QStringLiteral("id#lagebezeichnung#lage#hausnummer"), QStringLiteral("lagebezeichnung_AX_LagebezeichnungMitHausnummer"),
-         &z_.lageMitHsnr, false},
+         false, {}, {}, {}},
         {QStringLiteral("AX_LagebezeichnungOhneHausnummer"), kLinkOhneHsnr,
          QStringLiteral("ori_LagebezeichnungOhneHausnummer"), QStringLiteral("id#lagebezeichnung#lage"),
-         QStringLiteral("lagebezeichnung_AX_LagebezeichnungOhneHausnummer"), &z_.lageOhneHsnr, true},
+         QStringLiteral("lagebezeichnung_AX_LagebezeichnungOhneHausnummer"), true, {}, {}, {}},
     };
-    for (const Art& art : arten) {
+    static const bool fertig = [] {
+        for (Art& art : arten) {
+            art.linkSpalte = QStringLiteral("id_") + art.tabelle;
+            art.felder = art.liste.split(QLatin1Char('#'));
+            for (const QString& f : art.felder)
+                art.spalten << f + QLatin1Char('_') + art.tabelle;
+        }
+        return true;
+    }();
+    (void)fertig;
+    long long* const zähler[] = {&z_.lageMitHsnr, &z_.lageOhneHsnr};
+    for (int a = 0; a < 2; ++a) {
+        const Art& art = arten[a];
         tabelle_ = art.tabelle;
-        const QString linkSpalte = QStringLiteral("id_") + art.tabelle;
+        const QString& linkSpalte = art.linkSpalte;
         const QString id = z.Text(QStringLiteral("id"));
         QString link;
         bool weiter = true;
@@ -953,7 +1135,7 @@ void Reorganisation::Lagebezeichnungen(Zeile& z)
         });
         R([&] {
             if (link.isEmpty()) {
-                ++*art.zähler;
+                ++*zähler[a];
                 Protokoll(QStringLiteral(", ") + art.tabelle + QStringLiteral(", Index: ") + id + QStringLiteral(" ohne Bezug..."));
                 weiter = false;
             } else if (art.vorherPrüfen) {
@@ -963,7 +1145,7 @@ void Reorganisation::Lagebezeichnungen(Zeile& z)
         if (!weiter || link.isEmpty())
             continue;
         const QStringList ids = link.split(QLatin1Char(';'));
-        const QStringList felder = art.liste.split(QLatin1Char('#'));
+        const QStringList& felder = art.felder;
         for (qsizetype i = 0; i < ids.size(); ++i) {
             QStringList werte;
             R([&] {
@@ -984,7 +1166,7 @@ void Reorganisation::Lagebezeichnungen(Zeile& z)
                         else
                             wert = lb;
                     }
-                    const QString spalte = felder[k] + QLatin1Char('_') + art.tabelle;
+                    const QString& spalte = art.spalten[k];
                     if (i == 0)
                         z.Setzen(spalte, wert);
                     else
@@ -1135,22 +1317,28 @@ void Reorganisation::Datenbankreorganisation()
     ZusammenstellungFenster().Timer3 = false;
 }
 
-Reorganisation::Schlüssel Reorganisation::SchlüsselAus(const Zeile& z) const
+Reorganisation::Schlüssel Reorganisation::SchlüsselAus(const Zeile& z)
 {
-    auto wert = [&](const char* spalte) -> std::optional<QString> {
-        const int n = spaltenIndex_.value(Falten(QString::fromUtf8(spalte)), -1);
+    // The key columns' places, found once per run.
+    if (schlüsselSpalten_.empty())
+        for (const char* spalte : {"flurstueckskennzeichen", "laufendeNummer_AX_Buchungsstelle",
+                                   "buchungsblattnummerMitBuchstabenerweiterung_AX_Buchungsblatt", "id",
+                                   "id_AX_Buchungsblatt", "id_AX_Namensnummer", "AnzZeilen_AX_Namensnummer"})
+            schlüsselSpalten_.push_back(spaltenIndex_.value(Falten(QString::fromUtf8(spalte)), -1));
+    auto wert = [&](int k) -> std::optional<QString> {
+        const int n = schlüsselSpalten_[static_cast<size_t>(k)];
         if (n < 0 || z.werte[static_cast<size_t>(n)].IstNull())
             return std::nullopt;
         return z.werte[static_cast<size_t>(n)].Text();
     };
     Schlüssel k;
-    k.fkz = wert("flurstueckskennzeichen");
-    k.lfd = wert("laufendeNummer_AX_Buchungsstelle");
-    k.blatt = wert("buchungsblattnummerMitBuchstabenerweiterung_AX_Buchungsblatt");
-    k.id = wert("id");
-    k.idBlatt = wert("id_AX_Buchungsblatt");
-    k.idNN = wert("id_AX_Namensnummer");
-    k.anzahl = static_cast<int>(GanzzahlGerade(Val(wert("AnzZeilen_AX_Namensnummer").value_or(QString()))));
+    k.fkz = wert(0);
+    k.lfd = wert(1);
+    k.blatt = wert(2);
+    k.id = wert(3);
+    k.idBlatt = wert(4);
+    k.idNN = wert(5);
+    k.anzahl = static_cast<int>(GanzzahlGerade(Val(wert(6).value_or(QString()))));
     return k;
 }
 
@@ -1280,7 +1468,7 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Namensnummer");
             if (nn) {
                 R([&] {
-                    Schreiben(z, tabelle_, kListeNamensnummer, Suchen(tabelle_, QStringLiteral("id"), *nn, kListeNamensnummer));
+                    SatzSchreiben(z, tabelle_, kListeNamensnummer, N(tabelle_, QStringLiteral("id"), kListeNamensnummer), *nn);
                 });
             } else {
                 ++z_.namensnummerId;
@@ -1301,8 +1489,8 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Person");
             if (idPerson) {
                 R([&] {
-                    const QString liste = kListePerson.mid(3);
-                    Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idPerson, liste), true);
+                    static const QString liste = kListePerson.mid(3);
+                    SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idPerson, true);
                 });
             } else {
                 ++z_.person;
@@ -1331,8 +1519,8 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Anschrift");
             if (idAnschrift) {
                 R([&] {
-                    const QString liste = kListeAnschrift.mid(3);
-                    Schreiben(z, tabelle_, liste, Suchen(tabelle_, QStringLiteral("id"), *idAnschrift, liste));
+                    static const QString liste = kListeAnschrift.mid(3);
+                    SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idAnschrift);
                 });
             } else {
                 ++z_.anschrift;

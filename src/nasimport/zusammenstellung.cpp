@@ -248,6 +248,9 @@ QString DatenbankPfad()
     return ordner + ALKISDatenbankDatei;
 }
 
+// The working database is rebuilt from the NAS file by every import, so the run takes the
+// layer's working settings: no waiting for the disk, the journal and temporary tables in
+// memory, a large page cache. A crash costs a new import, never a user's own data.
 void DatenbankÖffnen()
 {
     ALKISDatenbank = Datenbank::Öffnen(DatenbankPfad());

@@ -94,5 +94,7 @@ struct ReorganisationsZähler
 };
 // The report lines (", Hinweis: ..."), in their fixed order, for the counters above 0.
 QStringList ReorganisationsBericht(const ReorganisationsZähler& z);
-// Joins the NAS tables into table `Alkis` (which must exist with the single column `id`).
+// Joins the NAS tables into table `Alkis` (which must exist with the single column `id`);
+// the joined rows stand in a temporary table of that name until the mapping script has
+// read them (the run then keeps them in the file if the script did not replace them).
 ReorganisationsZähler XMLReorganisation();

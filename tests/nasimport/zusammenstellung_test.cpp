@@ -84,22 +84,17 @@ TEST_F(Zusammenstellung, BeispieldatenGebenZeilenTexteUndProtokoll)
 TEST_F(Zusammenstellung, FaelleBuchungsstellenAnschriftenUndFehlendesBlatt)
 {
     Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
-    // The reader keeps one address link per person; a second link record makes the case
-    // of a person with two addresses.
-    ALKISDatenbank = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
-    ALKISDatenbank.Ausführen(QStringLiteral("INSERT INTO \"AX_Person_hat#AX_Anschrift\" VALUES ('DEBBAL0000000M01', 'DEBBAL0000000A01')"));
-    ALKISDatenbank.Schließen();
     Kompilieren();
 
     // A parcel whose booking place another refers to: a row for its own and one for the other.
     EXPECT_EQ_T(Zeilen(*this, "\"Flurstückskennzeichen\",'|',\"Grundbuchblatt\",'|',\"BVNR\",'|',\"Name\",'|',\"Ort\",'|',"
                             "\"Anteil_Sondereigentum\",'|',\"Geburtsdatum\",'|',\"Eigentümerposition\"")
                   .filter(QStringLiteral("12345600100020")),
-              QStringList({S("12345600100020000000|0815|3|Müller, Anna|54321 Neudorf||01.05.1970|0001"),
+              QStringList({S("12345600100020000000|0815|3|Müller, Anna|12345 Musterstadt||01.05.1970|0001"),
                            S("12345600100020000000|0900|1|Wagner, Dora| |1/4|24.12.1955|0002")}));
-    // The person with two addresses keeps the first one, and the protocol says so.
+    // The person with two addresses (Lindenallee 7 first) keeps the first one, and the protocol says so.
     EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\" WHERE \"id_AX_Person\" = 'DEBBAL0000000M01' AND "
-                                  "\"id_AX_Anschrift\" = 'DEBBAL0000000A02' AND \"Straße\" = 'Birkenweg 2'")),
+                                  "\"id_AX_Anschrift\" = 'DEBBAL0000000A01' AND \"Straße\" = 'Lindenallee 7'")),
               QStringLiteral("3"));
     EXPECT_TRUE(ProtokollZeilen().contains(
         S(", AX_Person_hat#AX_Anschrift, Index: DEBBAL0000000M01 mehrere Schlüssel...")));
@@ -233,4 +228,32 @@ TEST_F(Zusammenstellung, KeineEigentuemerFragtUndGehtMitNeinWeiter)
     // The area computation ran, so the restriction mark is not "ohne Prüfung".
     EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\" WHERE \"sonstigesBOV\" = '... ohne Prüfung'")),
               QStringLiteral("0"));
+}
+
+TEST_F(Zusammenstellung, SkriptZeilenVorDemNeubauUndOhneNeubau)
+{
+    // Field lines before the rebuild work on the joined rows; a script that keeps them as
+    // its table leaves them in the database file, with their columns and declarations.
+    Importieren(NasSample());
+    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
+    QFile::remove(skript);
+    QFile d(skript);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("ADD Bemerkung dbText\r\nADD Notiz dbMemo\r\nCHG Bemerkung Anmerkung\r\nDEL Notiz\r\n"
+            "SQL UPDATE \"Alkis\" SET \"Anmerkung\" = 'x' || \"flurstueckskennzeichen\"\r\n");
+    d.close();
+    Kompilieren();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank::Öffnen(nas.arbeit + ALKISDatenbankDatei);
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT instr(sql, '\"Anmerkung\" VARCHAR(255) COLLATE NOCASE') > 0 FROM sqlite_master "
+                                    "WHERE name = 'Alkis'")),
+                QStringLiteral("1"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM pragma_table_info('Alkis') WHERE name IN ('Bemerkung', 'Notiz')")),
+                QStringLiteral("0"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\" WHERE \"Anmerkung\" = 'x' || \"flurstueckskennzeichen\"")),
+                QStringLiteral("5"));
+    // The ordering stage ran on them too.
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT max(\"IDlfd_Nr\") FROM \"Alkis\"")), QStringLiteral("0005"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")), QStringLiteral("0"));
+    EXPECT_FALSE(ZusammenstellungFenster().txtALKISErr().contains(QStringLiteral("ERR")));
 }
