@@ -5,12 +5,15 @@
 // means both are about the same).
 //
 //   bench_nas_import [MB] [--ohne-gdal]
+//   bench_nas_import [MB] --datei PFAD    (only our import of PFAD, generated there first
+//                                          when missing: for profiling one run)
 #include "common/global.h"
 #include "nasimport/naseinlesen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/resource.h>
@@ -152,14 +155,28 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     long long mb = 1024;
     bool mitGdal = true;
+    QString datei;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QStringLiteral("--ohne-gdal"))
             mitGdal = false;
+        else if (a == QStringLiteral("--datei") && i + 1 < argc)
+            datei = QString::fromLocal8Bit(argv[++i]);
         else if (a.toLongLong() > 0)
             mb = a.toLongLong();
     }
     QTemporaryDir tmp;
+    if (!datei.isEmpty()) {
+        if (!QFileInfo::exists(datei) && !Erzeugen(datei, mb * 1024 * 1024)) {
+            std::fprintf(stderr, "Fehler: [Die Testdatei kann nicht geschrieben werden]\n");
+            return 1;
+        }
+        NasImportErgebnis e;
+        const double t = UnserImport(datei, tmp.path() + QStringLiteral("/"), e);
+        std::printf("Katavo, %s: %.2f s, %lld Objekte, Spitzenspeicher %ld MB (ok: %s)\n", QFile::encodeName(datei).constData(), t, e.objekte,
+                    SpitzenspeicherMB(), e.ok ? "ja" : "nein");
+        return e.ok ? 0 : 1;
+    }
     const QString klein = tmp.path() + QStringLiteral("/klein.xml"), gross = tmp.path() + QStringLiteral("/nas.xml");
     const QString arbeit = tmp.path() + QStringLiteral("/");
     std::printf("NAS-Datei mit %lld MB erzeugen...\n", mb);

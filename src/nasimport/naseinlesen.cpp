@@ -31,6 +31,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <chrono>
+#include <exception>
+#include <functional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -223,12 +226,18 @@ struct Tabelle
 class IdFilter
 {
 public:
-    IdFilter() : wörter_(std::size_t(1) << 20, 0) {}   // 8 MB
+    // 8 MB; each block of eight words is one cache line
+    IdFilter() : wörter_(Wörter + 8, 0)
+    {
+        const auto adresse = reinterpret_cast<std::uintptr_t>(wörter_.data());
+        basis_ = wörter_.data() + ((64 - adresse % 64) % 64) / sizeof(std::uint64_t);
+    }
+    // The block of a hash is fetched ahead: asked one by one, each would wait for memory.
+    void Vorladen(std::uint64_t h) const { __builtin_prefetch(Block(h), 1); }
     // True when the hash may have been added before; adds it.
     bool PrüfenUndSetzen(std::uint64_t h)
     {
-        const std::size_t blöcke = wörter_.size() / 8;
-        std::uint64_t* b = wörter_.data() + (h % blöcke) * 8;
+        std::uint64_t* b = Block(h);
         std::uint64_t g = h * 0x9E3779B97F4A7C15ull;
         bool alle = true;
         for (int i = 0; i < 8; ++i) {
@@ -241,7 +250,10 @@ public:
     }
 
 private:
+    static constexpr std::size_t Wörter = std::size_t(1) << 20;
+    std::uint64_t* Block(std::uint64_t h) const { return basis_ + (h % (Wörter / 8)) * 8; }
     std::vector<std::uint64_t> wörter_;
+    std::uint64_t* basis_ = nullptr;
 };
 
 // A table name as SQLite compares it (ASCII letters folded).
@@ -344,6 +356,7 @@ private:
         bool feldGesetzt = false, wertGesetzt = false;   // else the messages keep the earlier ones
         Stück aktWert, a, b;    // Link: id, target; Zeile: id; Fehler: text
         std::size_t werte = 0;  // Zeile: first of the row's values
+        std::uint64_t hash = 0; // Zeile: IdHash of the row's table and id
     };
     struct ObjektErgebnis
     {
@@ -415,6 +428,7 @@ private:
     void Vorbereiten();
     void KnotendateiLesen();
     void Objektschleife();
+    void Lesen(Fließband& band, std::FILE* f);
     // the object's result, in file order on the main thread
     void Nachverarbeiten(ObjektErgebnis& r);
     void SchritteAusführen(ObjektErgebnis& r);
@@ -434,7 +448,7 @@ private:
     std::array<QString, 6> srsZustand_;
     std::string srsGemerkt_;
     bool srsGemerktGültig_ = false, srsGefragt_ = false;
-    void Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte);
+    void Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte, std::uint64_t hash);
     void LinkEinfügen(LinkTabelle& l, std::string_view id, std::string_view ziel);
     void Prüfen(int rc, const QString& was);
 
@@ -699,6 +713,10 @@ void NasLeser::KnotendateiLesen()
                     else if (t.name == QStringLiteral("AX_Flurstueck"))
                         fs.sammeln = fs.linkTabelle == QStringLiteral("AX_Flurstueck_weistAuf#ori_LagebezeichnungMitHausnummer") ||
                                      fs.linkTabelle == QStringLiteral("AX_Flurstueck_zeigtAuf#ori_LagebezeichnungOhneHausnummer");
+                    else if (t.name == QStringLiteral("AX_Person") && fs.linkTabelle == QStringLiteral("AX_Person_hat#AX_Anschrift"))
+                        // A person may have several addresses; replacing would lose the earlier
+                        // ones before the compilation can choose the first.
+                        fs.sammeln = true;
                     else
                         fs.ersetzen = true;
                 }
@@ -880,44 +898,73 @@ private:
 
 }  // namespace
 
-// The objects go to worker threads in packets; their results are carried out on this
-// thread strictly in file order. Packets are reused and their number is bounded, so the
-// memory does not grow with the file.
+// The file is read and cut into objects on a thread of its own; the objects go to worker
+// threads in packets, and their results are carried out on the main thread strictly in
+// file order, together with what the reading thread asks of the main thread (messages,
+// questions, the declared system) at its place in that order. Packets are reused and
+// their number is bounded, so the memory does not grow with the file.
 class NasLeser::Fließband
 {
 public:
     explicit Fließband(NasLeser& l) : l_(l)
     {
         const unsigned kerne = std::thread::hardware_concurrency();
-        const unsigned arbeiter = kerne > 1 ? std::min(kerne - 1, 6u) : 0u;
-        höchstens_ = 2 * arbeiter + 2;
+        const unsigned arbeiter = kerne > 2 ? std::min(kerne - 2, 6u) : 0u;
+        höchstens_ = 4 * arbeiter + 6;
         for (unsigned i = 0; i < arbeiter; ++i)
             threads_.emplace_back([this] { Arbeiten(); });
     }
     ~Fließband()
     {
-        {
-            std::lock_guard<std::mutex> g(m_);
-            ende_ = true;
-            warteschlange_.clear();
-        }
-        arbeit_.notify_all();
+        Anhalten();
+        if (leser_.joinable())
+            leser_.join();
         for (std::thread& t : threads_)
             t.join();
     }
     Fließband(const Fließband&) = delete;
     Fließband& operator=(const Fließband&) = delete;
 
+    // The reading thread runs `lesen`; this thread carries out the results until it ends.
+    template <class F>
+    void Ausführen(F lesen)
+    {
+        leser_ = std::thread([this, lesen]() mutable {
+            std::exception_ptr fehler;
+            try {
+                lesen();
+                Abgeben();
+            } catch (const Angehalten&) {
+            } catch (...) {
+                fehler = std::current_exception();
+            }
+            Auftrag a;
+            a.ende = true;
+            a.fehler = fehler;
+            Einreihen(std::move(a));
+        });
+        try {
+            Hauptschleife();
+        } catch (...) {
+            Anhalten();
+            leser_.join();
+            throw;
+        }
+        leser_.join();
+    }
+
+    // Reading thread: one object.
     void Objekt(std::string_view text, long long start, long long ende, long long gelesen)
     {
         if (text.size() > GroßesObjekt) {
-            // a very large object is not copied: it is worked here, after all before it
-            Synchronisieren();
-            ObjektErgebnis& e = einzeln_;
-            e.Leeren();
-            Eintragen(e, start, ende, gelesen);
-            l_.Vorverarbeiten(kontext_, text, e);
-            l_.Nachverarbeiten(e);
+            // a very large object is not copied: it is worked there while this thread waits
+            AufHauptWarten([&] {
+                ObjektErgebnis& e = einzeln_;
+                e.Leeren();
+                Eintragen(e, start, ende, gelesen);
+                l_.Vorverarbeiten(kontextHaupt_, text, e);
+                l_.Nachverarbeiten(e);
+            });
             return;
         }
         if (!aktuell_)
@@ -934,17 +981,35 @@ public:
         if (p.text.size() >= PaketGröße || p.anzahl >= 512)
             Abgeben();
     }
-    // Every object given so far is carried out.
-    void Synchronisieren()
+    // Reading thread: `f` runs on the main thread after every object given so far.
+    void AufHaupt(std::function<void()> f)
     {
         Abgeben();
-        while (!unterwegs_.empty())
-            ÄltestesAusführen();
+        Auftrag a;
+        a.f = std::move(f);
+        Einreihen(std::move(a));
+    }
+    // ... and this thread waits until it has run.
+    void AufHauptWarten(std::function<void()> f)
+    {
+        Abgeben();
+        bool erledigt = false;
+        Auftrag a;
+        a.f = std::move(f);
+        a.erledigt = &erledigt;
+        Einreihen(std::move(a));
+        std::unique_lock<std::mutex> g(m_);
+        fertig_.wait(g, [&] { return erledigt || angehalten_; });
+        if (!erledigt)
+            throw Angehalten{};
     }
 
 private:
-    static constexpr std::size_t PaketGröße = std::size_t(256) * 1024;
+    static constexpr std::size_t PaketGröße = std::size_t(128) * 1024;
     static constexpr std::size_t GroßesObjekt = std::size_t(4) << 20;
+    struct Angehalten
+    {
+    };
     struct Paket
     {
         struct Eintrag
@@ -956,6 +1021,14 @@ private:
         std::vector<Eintrag> einträge;
         std::size_t anzahl = 0;
         bool fertig = false;
+    };
+    struct Auftrag
+    {
+        Paket* paket = nullptr;
+        std::function<void()> f;
+        bool* erledigt = nullptr;
+        bool ende = false;
+        std::exception_ptr fehler;
     };
 
     static void Eintragen(ObjektErgebnis& e, long long start, long long ende, long long gelesen)
@@ -992,23 +1065,55 @@ private:
             fertig_.notify_all();
         }
     }
+    void Vorladen(const ObjektErgebnis& e) const
+    {
+        for (const Schritt& s : e.schritte)
+            if (s.art == Schritt::Art::Zeile && s.hash)
+                l_.idFilter_.Vorladen(s.hash);
+    }
+    void Anhalten()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            ende_ = true;
+            angehalten_ = true;
+            warteschlange_.clear();
+        }
+        arbeit_.notify_all();
+        fertig_.notify_all();
+        frei_cv_.notify_all();
+    }
+    void Einreihen(Auftrag a)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            reihe_.push_back(std::move(a));
+        }
+        reihe_cv_.notify_one();
+    }
+    // Reading thread: a packet to fill, waiting while all are in use.
     Paket* NeuesPaket()
     {
-        while (frei_.empty() && alle_.size() >= höchstens_ && !unterwegs_.empty())
-            ÄltestesAusführen();
-        Paket* p;
-        if (frei_.empty()) {
-            alle_.push_back(std::make_unique<Paket>());
-            p = alle_.back().get();
-        } else {
-            p = frei_.back();
-            frei_.pop_back();
+        Paket* p = nullptr;
+        {
+            std::unique_lock<std::mutex> g(m_);
+            if (frei_.empty() && alle_.size() < höchstens_) {
+                alle_.push_back(std::make_unique<Paket>());
+                p = alle_.back().get();
+            } else {
+                frei_cv_.wait(g, [&] { return !frei_.empty() || angehalten_; });
+                if (angehalten_)
+                    throw Angehalten{};
+                p = frei_.back();
+                frei_.pop_back();
+            }
         }
         p->text.clear();
         p->anzahl = 0;
         p->fertig = false;
         return p;
     }
+    // Reading thread: the packet being filled goes to the workers and into the order.
     void Abgeben()
     {
         if (!aktuell_)
@@ -1016,11 +1121,13 @@ private:
         Paket* p = aktuell_;
         aktuell_ = nullptr;
         if (p->anzahl == 0) {
+            std::lock_guard<std::mutex> g(m_);
             frei_.push_back(p);
             return;
         }
         if (threads_.empty()) {
-            Bearbeiten(kontext_, *p);
+            Bearbeiten(kontextLeser_, *p);
+            std::lock_guard<std::mutex> g(m_);
             p->fertig = true;
         } else {
             {
@@ -1029,46 +1136,82 @@ private:
             }
             arbeit_.notify_one();
         }
-        unterwegs_.push_back(p);
-        // what is ready already is carried out at once
-        for (;;) {
-            if (unterwegs_.empty())
-                break;
-            bool bereit;
-            {
-                std::lock_guard<std::mutex> g(m_);
-                bereit = unterwegs_.front()->fertig;
-            }
-            if (!bereit)
-                break;
-            ÄltestesAusführen();
-        }
+        Auftrag a;
+        a.paket = p;
+        Einreihen(std::move(a));
     }
-    void ÄltestesAusführen()
+    // Main thread: everything in file order, until the reading thread ends.
+    void Hauptschleife()
     {
-        Paket* p = unterwegs_.front();
-        {
-            std::unique_lock<std::mutex> g(m_);
-            fertig_.wait(g, [&] { return p->fertig; });
+        for (;;) {
+            Auftrag a;
+            {
+                std::unique_lock<std::mutex> g(m_);
+                while (reihe_.empty()) {
+                    g.unlock();
+                    l_.Ereignisse();
+                    g.lock();
+                    reihe_cv_.wait_for(g, std::chrono::milliseconds(50), [&] { return !reihe_.empty(); });
+                }
+                a = std::move(reihe_.front());
+                reihe_.pop_front();
+            }
+            if (a.ende) {
+                if (a.fehler)
+                    std::rethrow_exception(a.fehler);
+                return;
+            }
+            if (a.paket) {
+                Paket* p = a.paket;
+                {
+                    std::unique_lock<std::mutex> g(m_);
+                    while (!p->fertig) {
+                        g.unlock();
+                        l_.Ereignisse();
+                        g.lock();
+                        fertig_.wait_for(g, std::chrono::milliseconds(50), [&] { return p->fertig; });
+                    }
+                }
+                constexpr std::size_t Voraus = 8;
+                for (std::size_t i = 0; i < std::min(Voraus, p->anzahl); ++i)
+                    Vorladen(p->einträge[i].ergebnis);
+                for (std::size_t i = 0; i < p->anzahl; ++i) {
+                    if (i + Voraus < p->anzahl)
+                        Vorladen(p->einträge[i + Voraus].ergebnis);
+                    l_.Nachverarbeiten(p->einträge[i].ergebnis);
+                }
+                {
+                    std::lock_guard<std::mutex> g(m_);
+                    frei_.push_back(p);
+                }
+                frei_cv_.notify_one();
+                l_.Ereignisse();
+                continue;
+            }
+            a.f();
+            if (a.erledigt) {
+                {
+                    std::lock_guard<std::mutex> g(m_);
+                    *a.erledigt = true;
+                }
+                fertig_.notify_all();
+            }
         }
-        unterwegs_.pop_front();
-        frei_.push_back(p);
-        for (std::size_t i = 0; i < p->anzahl; ++i)
-            l_.Nachverarbeiten(p->einträge[i].ergebnis);
     }
 
     NasLeser& l_;
     std::vector<std::thread> threads_;
+    std::thread leser_;
     std::mutex m_;
-    std::condition_variable arbeit_, fertig_;
+    std::condition_variable arbeit_, fertig_, frei_cv_, reihe_cv_;
     std::deque<Paket*> warteschlange_;   // waiting for a worker
-    std::deque<Paket*> unterwegs_;       // given, in file order
+    std::deque<Auftrag> reihe_;          // for the main thread, in file order
     std::vector<std::unique_ptr<Paket>> alle_;
     std::vector<Paket*> frei_;
-    Paket* aktuell_ = nullptr;
-    std::size_t höchstens_ = 2;
-    bool ende_ = false;
-    Arbeitskontext kontext_;   // for the work done on this thread
+    Paket* aktuell_ = nullptr;           // reading thread
+    std::size_t höchstens_ = 3;
+    bool ende_ = false, angehalten_ = false;
+    Arbeitskontext kontextLeser_, kontextHaupt_;
     ObjektErgebnis einzeln_;
 };
 
@@ -1083,6 +1226,20 @@ void NasLeser::Objektschleife()
         ~Schließer() { std::fclose(f); }
     } schließer{f};
 
+    Fließband band(*this);
+    band.Ausführen([&] { Lesen(band, f); });
+    // 27
+    Balken1(0, 100);
+    Balken2(100, 100);
+    Label1(QStringLiteral("Import: Abbruch mit [ESC], lese ALKIS-Objekte... ") + QString::number(prozent_) +
+           QStringLiteral("% eingelesen"));
+    Ereignisse(true);
+}
+
+// On the reading thread: the lines of the file, cut into objects. What belongs to the main
+// thread goes there through the band, in file order.
+void NasLeser::Lesen(Fließband& band, std::FILE* f)
+{
     // The file is read into one buffer; an object's lines stay in place there until the
     // object ends (the buffer grows only for an object larger than itself).
     constexpr std::size_t Rand = 64;   // readable bytes after the data
@@ -1098,8 +1255,8 @@ void NasLeser::Objektschleife()
     const std::string_view crsMarke = "href=\"urn:adv:crs:";
     QString crsKandidat;
     bool standardGefunden = false;
+    QString epsg = EPSGNeu;   // the declared system as the main thread will have it
 
-    Fließband band(*this);
     long long zeilen = 0;   // lines read (zeile_ follows the objects carried out)
     // the markers of a line, looked for once per line
     enum : unsigned { MAA = 1, MPunkt = 2, MDoctype = 4, MEntity = 8, MStart = 16, MWurzelEnde = 32, MEnde = 64 };
@@ -1137,10 +1294,8 @@ void NasLeser::Objektschleife()
         const unsigned marken = zeilenMarken.Maske(z.data(), z.data() + z.size());
         auto hat = [&](unsigned bit, std::string_view marke) { return (marken & bit) && Enthält(z, marke); };
         // what changes the declared system applies to the objects after this line only
-        if (InKoordinatenreferenzsystemangaben || hat(MAA, "<AA_Koordinatenreferenzsystemangaben>")) {
-            band.Synchronisieren();
-            zeile_ = zeilen;
-        }
+        const bool imBlock = InKoordinatenreferenzsystemangaben || hat(MAA, "<AA_Koordinatenreferenzsystemangaben>");
+        bool epsgNeu = false;
         const bool vorher[3] = {wurzelGeschlossen, mehrereSysteme_, vorErstemObjekt};
         // 4: the declared reference system
         // Once a block marked as the standard has named the system, a later block (the
@@ -1156,19 +1311,27 @@ void NasLeser::Objektschleife()
                 const std::size_t e = z.find('"', an);
                 crsKandidat = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
                 if (!standardGefunden) {
-                    EPSGNeu = crsKandidat;
-                    epsgCacheGültig_ = false;
+                    epsg = crsKandidat;
+                    epsgNeu = true;
                 }
             }
             if (Enthält(z, "<standard>true</standard>")) {
                 InKoordinatenreferenzsystemangaben = false;
                 if (!crsKandidat.isEmpty()) {
-                    EPSGNeu = crsKandidat;
-                    epsgCacheGültig_ = false;
+                    epsg = crsKandidat;
+                    epsgNeu = true;
                 }
                 standardGefunden = true;
             }
         }
+        if (imBlock)
+            band.AufHaupt([this, zeilen, epsgNeu, epsg] {
+                zeile_ = zeilen;
+                if (epsgNeu) {
+                    EPSGNeu = epsg;
+                    epsgCacheGültig_ = false;
+                }
+            });
         // 5: points in another system
         if (!mehrereSysteme_ && (marken & MPunkt)) {
             const std::size_t p = z.find("<gml:Point srsName=");
@@ -1178,7 +1341,7 @@ void NasLeser::Objektschleife()
                     const std::size_t an = m + 12;
                     const std::size_t e = z.find('"', an);
                     const QString name = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
-                    if (name != EPSGNeu && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
+                    if (name != epsg && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
                         abweichendesSystem_ = name;
                         mehrereSysteme_ = true;
                     }
@@ -1187,13 +1350,14 @@ void NasLeser::Objektschleife()
         }
         // Declarations before the first object are refused (entities are never expanded).
         if (vorErstemObjekt && (hat(MDoctype, "<!DOCTYPE") || hat(MEntity, "<!ENTITY"))) {
-            band.Synchronisieren();
-            zeile_ = zeilen;
-            Meldung(QStringLiteral("Fehler: [Die NAS-Datei enthält eine DOCTYPE- oder ENTITY-Deklaration. Solche "
-                                   "Dateien werden nicht eingelesen.]\nAbbruch Funktion!   "),
-                    Titel, Symbol::Fehler);
-            Log(QStringLiteral(", Fehler: [DOCTYPE/ENTITY-Deklaration in der NAS-Datei], Import abgebrochen..."));
-            throw FrüherAbbruch{};
+            band.AufHauptWarten([this, zeilen] {
+                zeile_ = zeilen;
+                Meldung(QStringLiteral("Fehler: [Die NAS-Datei enthält eine DOCTYPE- oder ENTITY-Deklaration. Solche "
+                                       "Dateien werden nicht eingelesen.]\nAbbruch Funktion!   "),
+                        Titel, Symbol::Fehler);
+                Log(QStringLiteral(", Fehler: [DOCTYPE/ENTITY-Deklaration in der NAS-Datei], Import abgebrochen..."));
+                throw FrüherAbbruch{};
+            });
         }
         // 6-8: the object's lines
         const bool start = hat(MStart, wrapperStart_);
@@ -1212,10 +1376,11 @@ void NasLeser::Objektschleife()
         if (imObjekt && hat(MEnde, wrapperEnde_)) {
             imObjekt = false;
             if (objektZuGroß) {
-                band.Synchronisieren();
-                zeile_ = zeilen;
-                Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
-                    QStringLiteral(" ist zu groß und wird übersprungen..."));
+                band.AufHaupt([this, zeilen, objektStart] {
+                    zeile_ = zeilen;
+                    Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
+                        QStringLiteral(" ist zu groß und wird übersprungen..."));
+                });
             } else {
                 band.Objekt(std::string_view(puffer.data() + objektAnfang, ende - objektAnfang), objektStart, zeilen,
                             basis + static_cast<long long>(ende));
@@ -1228,21 +1393,22 @@ void NasLeser::Objektschleife()
     };
 
     bool abbrechen = false;
-    unsigned geprüfteZeilen = 0;
     auto abbruchPrüfen = [&]() -> bool {
         // 1: the cancel request
         if (!AbbruchAngefordert())
             return false;
-        band.Synchronisieren();
-        zeile_ = zeilen;
-        Ereignisse(true);
-        const bool ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
-        AbbruchAnfordern(false);
-        if (ja) {
-            Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
-            erg_.abgebrochen = true;
-            abbrechen = true;
-        }
+        bool ja = false;
+        band.AufHauptWarten([&] {
+            zeile_ = zeilen;
+            Ereignisse(true);
+            ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
+            AbbruchAnfordern(false);
+            if (ja) {
+                Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
+                erg_.abgebrochen = true;
+            }
+        });
+        abbrechen = ja;
         return abbrechen;
     };
 
@@ -1281,12 +1447,9 @@ void NasLeser::Objektschleife()
                 static_cast<const char*>(std::memchr(puffer.data() + kandidat, '\n', bis - kandidat)) - puffer.data());
             zeileVerarbeiten(pos, nl);
             pos = nl + 1;
-            if ((++geprüfteZeilen & 255) == 0)
-                Ereignisse();
         }
         if (abbrechen)
             break;
-        Ereignisse();
         if (dateiEnde) {
             // the last line without a line feed
             if (pos < länge && !abbruchPrüfen())
@@ -1314,25 +1477,20 @@ void NasLeser::Objektschleife()
         if (n == 0)
             dateiEnde = true;
     }
-    band.Synchronisieren();
-    zeile_ = zeilen;
     // a file that ends inside an object, or without the end of its root element
-    if (!erg_.abgebrochen && (imObjekt || !wurzelGeschlossen)) {
-        erg_.unvollständig = true;
-        const QString wo = imObjekt ? QStringLiteral("das Objekt ab Zeile ") + QString::number(objektStart) +
-                                          QStringLiteral(" ist nicht abgeschlossen")
-                                    : QStringLiteral("das Ende des Elements AX_Bestandsdatenauszug fehlt");
-        Log(QStringLiteral(", Fehler: Datei unvollständig, ") + wo + QStringLiteral("..."));
-        Meldung(QStringLiteral("Fehler: [Die NAS-Datei ist unvollständig: ") + wo +
-                    QStringLiteral(".]\nEs wurden nur die vollständigen Objekte eingelesen. Bitte überprüfen Sie die Datei!   "),
-                Titel, Symbol::Warnung);
-    }
-    // 27
-    Balken1(0, 100);
-    Balken2(100, 100);
-    Label1(QStringLiteral("Import: Abbruch mit [ESC], lese ALKIS-Objekte... ") + QString::number(prozent_) +
-           QStringLiteral("% eingelesen"));
-    Ereignisse(true);
+    band.AufHaupt([this, zeilen, imObjekt, wurzelGeschlossen, objektStart] {
+        zeile_ = zeilen;
+        if (!erg_.abgebrochen && (imObjekt || !wurzelGeschlossen)) {
+            erg_.unvollständig = true;
+            const QString wo = imObjekt ? QStringLiteral("das Objekt ab Zeile ") + QString::number(objektStart) +
+                                              QStringLiteral(" ist nicht abgeschlossen")
+                                        : QStringLiteral("das Ende des Elements AX_Bestandsdatenauszug fehlt");
+            Log(QStringLiteral(", Fehler: Datei unvollständig, ") + wo + QStringLiteral("..."));
+            Meldung(QStringLiteral("Fehler: [Die NAS-Datei ist unvollständig: ") + wo +
+                        QStringLiteral(".]\nEs wurden nur die vollständigen Objekte eingelesen. Bitte überprüfen Sie die Datei!   "),
+                    Titel, Symbol::Warnung);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------
@@ -1542,6 +1700,8 @@ void NasLeser::ZeileVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabell
     SchrittZustand(k, r, z);
     z.tabelle = tabelle;
     z.a = Ablegen(r, k.id);
+    if (t.nummer >= 0)
+        z.hash = IdHash(t.nummer, k.id);
     z.werte = r.werte.size();
     for (std::size_t i = 0; i < n; ++i) {
         r.werte.push_back(Ablegen(r, k.werte[i]));
@@ -1678,10 +1838,13 @@ void NasLeser::ZustandÜbernehmen(const ObjektErgebnis&, const Schritt& s)
 
 void NasLeser::ZustandFesthalten(const ObjektErgebnis& r)
 {
-    if (feldSchritt_)
-        aktFeld_ = tabellen_[static_cast<std::size_t>(feldSchritt_->feldTabelle)]
-                       .felder[static_cast<std::size_t>(feldSchritt_->feld)]
-                       .angabe;
+    if (feldSchritt_) {
+        const QString& angabe = tabellen_[static_cast<std::size_t>(feldSchritt_->feldTabelle)]
+                                    .felder[static_cast<std::size_t>(feldSchritt_->feld)]
+                                    .angabe;
+        if (!aktFeld_.isSharedWith(angabe))
+            aktFeld_ = angabe;
+    }
     if (wertSchritt_)
         aktWert_.assign(r.text, wertSchritt_->aktWert.off, wertSchritt_->aktWert.len);
     feldSchritt_ = wertSchritt_ = nullptr;
@@ -1743,9 +1906,13 @@ void NasLeser::SchritteAusführen(ObjektErgebnis& r)
 {
     for (const Schritt& s : r.schritte) {
         switch (s.art) {
-        case Schritt::Art::Tabelle:
-            aktTabelle_ = tabellen_[static_cast<std::size_t>(s.tabelle)].name;
+        case Schritt::Art::Tabelle: {
+            // the same text again for most objects: no copy then (a copy costs two atomic counts)
+            const QString& name = tabellen_[static_cast<std::size_t>(s.tabelle)].name;
+            if (!aktTabelle_.isSharedWith(name))
+                aktTabelle_ = name;
             break;
+        }
         case Schritt::Art::Label: {
             // 21
             const Tabelle& t = tabellen_[static_cast<std::size_t>(s.tabelle)];
@@ -1785,7 +1952,7 @@ void NasLeser::SchritteAusführen(ObjektErgebnis& r)
         case Schritt::Art::Zeile:
             ZustandÜbernehmen(r, s);
             Einfügen(tabellen_[static_cast<std::size_t>(s.tabelle)], std::string_view(r.text).substr(s.a.off, s.a.len), r,
-                     s.werte);
+                     s.werte, s.hash);
             srsGesetzt_.clear();
             ++erg_.objekte;
             break;
@@ -1859,7 +2026,7 @@ QString NasLeser::SrsNameWert()
     return !EPSG.isEmpty() ? EPSG : QStringLiteral("Bez: ") + KoordinatenreferenzsystemLage;
 }
 
-void NasLeser::Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte)
+void NasLeser::Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte, std::uint64_t hash)
 {
     if (!t.einfügen) {
         QString sql = QStringLiteral("INSERT INTO ") + Bez(t.name) + QStringLiteral(" (\"id\"");
@@ -1882,7 +2049,7 @@ void NasLeser::Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& 
         }
     }
     if (t.nummer >= 0 && !indexVorhanden_[static_cast<std::size_t>(t.nummer)] &&
-        idFilter_.PrüfenUndSetzen(IdHash(t.nummer, id))) {
+        idFilter_.PrüfenUndSetzen(hash)) {
         // maybe doubled: from now on the table's unique index decides
         indexVorhanden_[static_cast<std::size_t>(t.nummer)] = 1;
         for (const NasIndex& i : indexe_)

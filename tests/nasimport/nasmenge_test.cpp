@@ -3,6 +3,9 @@
 // object after the other.
 #include "nastest.h"
 
+#include "common/ereignisse.h"
+#include "common/meldung.h"
+
 #include <QFile>
 
 namespace {
@@ -90,4 +93,47 @@ TEST(NasMenge, DoubledIdFarIntoTheFileStopsThere)
         << u.ergebnis.fehler.toStdString();
     EXPECT_TRUE(u.ergebnis.log.contains(QStringLiteral(", Tabellenname: AX_Flurstueck, Feldname: ")));
     EXPECT_EQ(Indexe(u), QStringLiteral("AX_Flurstueck.id:1|AX_Flurstueck_istGebucht#AX_Buchungsstelle.id:0"));
+}
+
+// A cancel request while the file is still being read: the question comes after the rows
+// before it, and "Ja" keeps exactly a leading part of the file, "Nein" reads on to the end.
+TEST(NasMenge, CancelDuringTheLoadKeepsALeadingPartOrGoesOn)
+{
+    auto& dienst = static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+    for (const Antwort antwort : {Antwort::Ja, Antwort::Nein}) {
+        NasImportUmgebung u;
+        // larger than what the reading runs ahead of the rows written
+        const int anzahl = 40000;
+        const QString datei = Schreiben(u.daten + QStringLiteral("abbruch.xml"), anzahl, 0);
+        dienst.einträge.clear();
+        dienst.antworten = {antwort};
+        NasImportOptionen o;
+        o.epsgWählen = [] { return QStringLiteral("25833_33"); };
+        bool angefordert = false;
+        o.anzeige.label1 = [&](const QString& t) {
+            if (!angefordert && t.contains(QStringLiteral("% eingelesen"))) {
+                angefordert = true;
+                AbbruchAnfordern(true);
+            }
+        };
+        u.Import(datei, o);
+        EXPECT_FALSE(AbbruchAngefordert());
+        int fragen = 0;
+        for (const auto& e : dienst.einträge)
+            fragen += e.text == QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ");
+        EXPECT_EQ(fragen, 1);
+        const long long zeilen = u.Anzahl(QStringLiteral("AX_Flurstueck"));
+        EXPECT_EQ(u.ergebnis.abgebrochen, antwort == Antwort::Ja);
+        EXPECT_EQ(u.ergebnis.log.contains(QStringLiteral(", Abbruch DAO_ALKISEinlesen")), antwort == Antwort::Ja);
+        if (antwort == Antwort::Ja) {
+            EXPECT_GT(zeilen, 0);
+            EXPECT_LT(zeilen, anzahl);
+        } else {
+            EXPECT_EQ(zeilen, anzahl);
+        }
+        // the rows are the first ones of the file, in its order
+        EXPECT_EQ(u.Wert(QStringLiteral("SELECT max(id) FROM \"AX_Flurstueck\"")), QString::fromLatin1(FlurstueckId(int(zeilen))));
+        EXPECT_EQ(u.Wert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\" WHERE rowid <> 0 + substr(id, 7)")),
+                  QStringLiteral("0"));
+    }
 }
