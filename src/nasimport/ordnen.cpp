@@ -17,10 +17,12 @@
 #include <QHash>
 #include <sqlite3.h>
 #include <QSet>
+#include <QStringEncoder>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zusammenstellung {
 
@@ -36,12 +38,32 @@ const char* const kPflichtspalten[] = {
     "Rechtswert", "Hochwert", "UmringFlurstück", "EPSG", "MKZ",
 };
 
-// The row being rewritten: its values by column, and which of them were written.
+// The row being rewritten: its values by column, and which of them were written. A value
+// is read from the current result row when first asked for: most columns are only written.
 struct OrdnungsZeile
 {
     QHash<QString, int> nr;
     std::vector<Wert> werte;
     std::vector<char> geändert;
+    std::vector<char> gelesen;
+    const Anweisung* quelle = nullptr;   // the result row; column s is s + 1
+
+    void Neu(const Anweisung& a, size_t spalten)
+    {
+        quelle = &a;
+        werte.assign(spalten, Wert());
+        geändert.assign(spalten, 0);
+        gelesen.assign(spalten, 0);
+    }
+    const Wert& Lesen(int n) const
+    {
+        if (!gelesen[n]) {
+            auto& selbst = const_cast<OrdnungsZeile&>(*this);
+            selbst.werte[n] = quelle->Spalte(n + 1);
+            selbst.gelesen[n] = 1;
+        }
+        return werte[n];
+    }
 
     mutable QHash<QString, int> exakt;
     mutable QHash<std::pair<const void*, qsizetype>, int> literale;
@@ -71,13 +93,14 @@ struct OrdnungsZeile
             throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden."));
         return *it;
     }
-    bool IstNull(const QString& s) const { return werte[Nr(s)].IstNull(); }
-    QString T(const QString& s) const { return werte[Nr(s)].Text(); }
+    bool IstNull(const QString& s) const { return Lesen(Nr(s)).IstNull(); }
+    QString T(const QString& s) const { return Lesen(Nr(s)).Text(); }
     void S(const QString& s, const QString& w)
     {
         int n = Nr(s);
         werte[n] = Wert(w.isNull() ? QStringLiteral("") : w);
         geändert[n] = 1;
+        gelesen[n] = 1;
     }
 };
 
@@ -176,14 +199,36 @@ QString Nullen(long long n, int stellen) { return QString::number(n).rightJustif
 // costs a fraction of one bound statement per row.
 struct Änderungen
 {
+    // The values of all rows lie one after the other in one buffer, so that 200,000 rows
+    // with a score of values each cost no allocation per value.
+    struct Eintrag
+    {
+        int spalte;
+        int länge;
+        size_t anfang;   // in puffer
+    };
     struct Zeile
     {
         std::int64_t rowid = 0;
-        std::vector<std::pair<int, QByteArray>> werte;   // column, value
+        size_t erster = 0;   // in einträge
+        int anzahl = 0;
     };
     std::vector<Zeile> zeilen;    // in the order of the stage; sorted by rowid to apply
+    std::vector<Eintrag> einträge;
+    std::string puffer;
     std::vector<char> spalten;    // columns written in any row
     const Zeile* letzte = nullptr;
+
+    QStringEncoder utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    void Anhängen(int spalte, const QString& text)
+    {
+        const size_t anfang = puffer.size();
+        puffer.resize(anfang + static_cast<size_t>(utf8.requiredSpace(text.size())));
+        char* ziel = puffer.data() + anfang;
+        const size_t n = static_cast<size_t>(utf8.appendToBuffer(ziel, text) - ziel);
+        puffer.resize(anfang + n);
+        einträge.push_back({spalte, static_cast<int>(n), anfang});
+    }
 
     const Zeile* Finden(std::int64_t rowid)
     {
@@ -201,9 +246,10 @@ struct Änderungen
         auto* selbst = static_cast<Änderungen*>(sqlite3_user_data(k));
         const int spalte = sqlite3_value_int(arg[1]);
         if (const Zeile* z = selbst->Finden(sqlite3_value_int64(arg[0])))
-            for (const auto& [s, w] : z->werte)
-                if (s == spalte) {
-                    sqlite3_result_text(k, w.constData() ? w.constData() : "", static_cast<int>(w.size()), SQLITE_STATIC);
+            for (size_t e = z->erster; e < z->erster + static_cast<size_t>(z->anzahl); ++e)
+                if (selbst->einträge[e].spalte == spalte) {
+                    const Eintrag& w = selbst->einträge[e];
+                    sqlite3_result_text(k, selbst->puffer.data() + w.anfang, w.länge, SQLITE_STATIC);
                     return;
                 }
         sqlite3_result_value(k, arg[2]);
@@ -292,6 +338,7 @@ bool DatenOrdnen(Datenbank& db)
     // The written values of every row, applied afterwards in one pass.
     Änderungen änderungen;
     änderungen.zeilen.reserve(static_cast<size_t>(anzahl));
+    änderungen.einträge.reserve(static_cast<size_t>(anzahl) * 24);
     änderungen.spalten.assign(spalten.size(), 0);
     OrdnungsZeile z;
     for (int i = 0; i < spalten.size(); ++i)
@@ -318,12 +365,8 @@ bool DatenOrdnen(Datenbank& db)
             Ereignisse();
         }
         const std::int64_t rowid = abfrage.Ganzzahl(0);
-        z.werte.assign(spalten.size(), Wert());
-        z.geändert.assign(spalten.size(), 0);
         // The ring is long and only wanted for a row without coordinates: read there.
-        for (int s = 0; s < spalten.size(); ++s)
-            if (s != ringSpalte)
-                z.werte[s] = abfrage.Spalte(s + 1);
+        z.Neu(abfrage, static_cast<size_t>(spalten.size()));
 
         auto schritt = [&](const QString& marke, auto&& arbeit) {
             m.schritt = marke;
@@ -491,13 +534,15 @@ bool DatenOrdnen(Datenbank& db)
         Versuch([&] {
             Änderungen::Zeile ä;
             ä.rowid = rowid;
+            ä.erster = änderungen.einträge.size();
             for (int s = 0; s < spalten.size(); ++s)
                 if (z.geändert[s]) {
                     änderungen.spalten[static_cast<size_t>(s)] = 1;
-                    ä.werte.push_back({s, z.werte[s].Text().toUtf8()});
+                    änderungen.Anhängen(s, z.werte[s].Text());
+                    ++ä.anzahl;
                 }
-            if (!ä.werte.empty())
-                änderungen.zeilen.push_back(std::move(ä));
+            if (ä.anzahl > 0)
+                änderungen.zeilen.push_back(ä);
         });
     }
     abfrage = Anweisung();

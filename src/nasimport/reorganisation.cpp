@@ -26,10 +26,10 @@
 #include "nasimport/nasstatus.h"
 
 #include <QHash>
+#include <QStringEncoder>
 #include <sqlite3.h>
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -47,28 +47,39 @@ const QString kTrennerZeile = QStringLiteral("}");
 void ZelleAnhängen(QByteArray& b, int spalte, const Wert& w)
 {
     const auto art = static_cast<std::uint8_t>(w.art());
-    QByteArray daten;
+    if (w.art() == Wert::Art::Null)
+        return;
+    const auto nr = static_cast<std::uint16_t>(spalte);
+    const qsizetype kopf = b.size();
+    b.append(reinterpret_cast<const char*>(&nr), sizeof nr);
+    b.append(static_cast<char>(art));
+    b.append(4, '\0');   // the length, known once the data stand
+    const qsizetype anfang = b.size();
     switch (w.art()) {
-    case Wert::Art::Null: return;
+    case Wert::Art::Null: break;
     case Wert::Art::Ganzzahl: {
         const std::int64_t v = w.Ganzzahl();
-        daten = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
         break;
     }
     case Wert::Art::Zahl: {
         const double v = w.Zahl();
-        daten = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
         break;
     }
-    case Wert::Art::Text: daten = w.Text().toUtf8(); break;
-    case Wert::Art::Binär: daten = *w.BinärDaten(); break;
+    case Wert::Art::Text: {
+        // Encoded straight into the row, without a text of its own.
+        thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString t = w.Text();
+        b.resize(anfang + utf8.requiredSpace(t.size()));
+        char* ende = utf8.appendToBuffer(b.data() + anfang, t);
+        b.resize(ende - b.constData());
+        break;
     }
-    const auto nr = static_cast<std::uint16_t>(spalte);
-    const auto länge = static_cast<std::uint32_t>(daten.size());
-    b.append(reinterpret_cast<const char*>(&nr), sizeof nr);
-    b.append(static_cast<char>(art));
-    b.append(reinterpret_cast<const char*>(&länge), sizeof länge);
-    b.append(daten);
+    case Wert::Art::Binär: b.append(*w.BinärDaten()); break;
+    }
+    const auto länge = static_cast<std::uint32_t>(b.size() - anfang);
+    std::memcpy(b.data() + kopf + 3, &länge, sizeof länge);
 }
 
 // Binds the cells to the parameters column + 1; text data is bound without a copy, so the
@@ -506,22 +517,42 @@ private:
     };
     std::vector<NachschlagEintrag> nachschläge_;
     using LiteralDreier = std::tuple<const void*, const void*, const void*, qsizetype, qsizetype, qsizetype>;
-    std::map<LiteralDreier, const Nachschlag*> nachLiteral_;
+    // An open table by the names' places: asked several times per row, so a probe should
+    // touch one slot. It holds a few dozen entries; when it is half full, further ones are
+    // found by their names.
+    struct LiteralPlatz
+    {
+        LiteralDreier ort{};
+        const Nachschlag* n = nullptr;
+    };
+    static constexpr size_t kLiteralPlätze = 256;
+    std::vector<LiteralPlatz> nachLiteral_ = std::vector<LiteralPlatz>(kLiteralPlätze);
+    size_t literalBelegt_ = 0;
     const Nachschlag& N(const QString& tabelle, const QString& index, const QString& felder)
     {
         // Names written in the code lie at fixed places: their places find the lookup.
         const bool literal = !tabelle.data_ptr().isMutable() && !index.data_ptr().isMutable() &&
                              !felder.data_ptr().isMutable();
+        if (!literal)
+            return NachNamen(tabelle, index, felder);
         const LiteralDreier ort{tabelle.constData(), index.constData(), felder.constData(),
                                 tabelle.size(), index.size(), felder.size()};
-        if (literal) {
-            auto it = nachLiteral_.find(ort);
-            if (it != nachLiteral_.end())
-                return *it->second;
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(tabelle.constData());
+        h = (h ^ reinterpret_cast<std::uintptr_t>(index.constData())) * 0x9e3779b97f4a7c15ull;
+        h = (h ^ reinterpret_cast<std::uintptr_t>(felder.constData())) * 0x9e3779b97f4a7c15ull;
+        size_t i = static_cast<size_t>(h >> 40) & (kLiteralPlätze - 1);
+        for (;; i = (i + 1) & (kLiteralPlätze - 1)) {
+            LiteralPlatz& p = nachLiteral_[i];
+            if (!p.n)
+                break;
+            if (p.ort == ort)
+                return *p.n;
         }
         const Nachschlag& n = NachNamen(tabelle, index, felder);
-        if (literal)
-            nachLiteral_.emplace(ort, &n);
+        if (literalBelegt_ < kLiteralPlätze / 2) {
+            nachLiteral_[i] = {ort, &n};
+            ++literalBelegt_;
+        }
         return n;
     }
     const Nachschlag& NachNamen(const QString& tabelle, const QString& index, const QString& felder)
@@ -1489,7 +1520,9 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Person");
             if (idPerson) {
                 R([&] {
-                    static const QString liste = kListePerson.mid(3);
+                    // The list without its "id#", over the literal itself: a text at a fixed place, so
+                    // that the lookup is found by its place and not by comparing names.
+                    static const QString liste = QString::fromRawData(kListePerson.constData() + 3, kListePerson.size() - 3);
                     SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idPerson, true);
                 });
             } else {
@@ -1519,7 +1552,9 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Anschrift");
             if (idAnschrift) {
                 R([&] {
-                    static const QString liste = kListeAnschrift.mid(3);
+                    // The list without its "id#", over the literal itself: a text at a fixed place, so
+                    // that the lookup is found by its place and not by comparing names.
+                    static const QString liste = QString::fromRawData(kListeAnschrift.constData() + 3, kListeAnschrift.size() - 3);
                     SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idAnschrift);
                 });
             } else {
