@@ -32,6 +32,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
 
 using namespace zusammenstellung;
@@ -159,6 +160,9 @@ public:
         null_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL ORDER BY rowid")
                                          .arg(spalten.join(QLatin1String(", ")), Bezeichner(tabelle), Bezeichner(index)));
+        // Columns often repeat the previous record's value (empty attributes, one place,
+        // one date): that text is shared instead of decoded and allocated once more.
+        std::vector<Vorgänger> vorgänger(static_cast<size_t>(n_));
         while (a.Schritt()) {
             const int zeile = static_cast<int>(schlüssel_.size());
             QString s = Text(a, 0);
@@ -181,10 +185,26 @@ public:
                     null_.push_back(1);
                     einfach = false;
                 } else {
-                    werte_.push_back(Text(a, i + 1));
+                    Vorgänger& v = vorgänger[static_cast<size_t>(i)];
+                    sqlite3_stmt* h = a.Handle();
+                    if (sqlite3_column_type(h, i + 1) == SQLITE_TEXT) {
+                        const char* b = reinterpret_cast<const char*>(sqlite3_column_text(h, i + 1));
+                        const size_t l = static_cast<size_t>(sqlite3_column_bytes(h, i + 1));
+                        if (!v.gültig || v.bytes.size() != l || std::memcmp(v.bytes.data(), b, l) != 0) {
+                            v.bytes.assign(b, l);
+                            v.text = QString::fromUtf8(b, static_cast<qsizetype>(l));
+                            v.einfach = !v.text.contains(QLatin1Char('#')) && !v.text.contains(kTrennerZeile);
+                            v.gültig = true;
+                        }
+                        werte_.push_back(v.text);
+                    } else {
+                        v.gültig = false;
+                        werte_.push_back(a.Text(i + 1));
+                        const QString& w = werte_.back();
+                        v.einfach = !w.contains(QLatin1Char('#')) && !w.contains(kTrennerZeile);
+                    }
                     null_.push_back(0);
-                    const QString& w = werte_.back();
-                    if (w.contains(QLatin1Char('#')) || w.contains(kTrennerZeile))
+                    if (!v.einfach)
                         einfach = false;
                 }
             }
@@ -234,6 +254,12 @@ public:
     }
 
 private:
+    struct Vorgänger
+    {
+        std::string bytes;
+        QString text;
+        bool gültig = false, einfach = true;
+    };
     mutable QString letzterSchlüssel_, letztesErgebnis_;
     mutable bool letzteGültig_ = false;
 
