@@ -992,6 +992,32 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
 void Reorganisation::Zeilenschritte(Zeile& z)
 {
     const QString stelle = z.Text(QStringLiteral("id_AX_Buchungsstelle"));
+    // One lookup of the main loop: the record of `schlüssel` in `tabelle` by `feld`, written into
+    // the row's columns of `liste`; a key without a record counts in `zähler` and gets its
+    // protocol line. Several records: the first is taken, with or without a protocol line, or the
+    // joined answer is written as it is.
+    enum class Mehrere { Unverändert, ErsterMitProtokoll, Erster };
+    auto nachschlagen = [&](const QString& tabelle, const QString& feld, const QString& liste,
+                            const QString& schlüssel, long long& zähler, Mehrere mehrere) {
+        tabelle_ = tabelle;
+        const Nachschlag& n = N(tabelle_, feld, liste);
+        if (const QString* w = n.Einzelsatz(schlüssel)) {
+            WerteSchreiben(z, Ziele(liste, tabelle_).spalten, w, n.Felder(), false);
+            return;
+        }
+        QString antwort = n.Suchen(schlüssel);
+        if (antwort.isEmpty()) {
+            ++zähler;
+            Protokoll(QStringLiteral(", ") + tabelle + QStringLiteral(", Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
+            return;
+        }
+        if (mehrere != Mehrere::Unverändert && antwort.contains(kTrennerZeile)) {
+            if (mehrere == Mehrere::ErsterMitProtokoll)
+                Protokoll(QStringLiteral(", ") + tabelle + QStringLiteral(", Index: ") + schlüssel + QStringLiteral(" mehrere Schlüssel..."));
+            antwort = TextFeld(antwort, 1, kTrennerZeile);
+        }
+        Schreiben(z, tabelle_, liste, antwort);
+    };
     // Step 1, sheet link.
     R([&] {
         const QString blatt = Suchen(kLinkBlatt, QStringLiteral("id"), stelle, QStringLiteral("AX_Buchungsblatt"));
@@ -1007,20 +1033,8 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     });
     // Step 2, sheet.
     R([&] {
-        tabelle_ = QStringLiteral("AX_Buchungsblatt");
-        const QString schlüssel = z.Text(QStringLiteral("id_AX_Buchungsblatt"));
-        const Nachschlag& n = N(tabelle_, QStringLiteral("id"), kListeBlatt);
-        if (const QString* w = n.Einzelsatz(schlüssel)) {
-            WerteSchreiben(z, Ziele(kListeBlatt, tabelle_).spalten, w, n.Felder(), false);
-            return;
-        }
-        const QString antwort = n.Suchen(schlüssel);
-        if (antwort.isEmpty()) {
-            ++z_.buchungsblatt;
-            Protokoll(QStringLiteral(", AX_Buchungsblatt, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
-        } else {
-            Schreiben(z, tabelle_, kListeBlatt, antwort);
-        }
+        nachschlagen(QStringLiteral("AX_Buchungsblatt"), QStringLiteral("id"), kListeBlatt,
+                     z.Text(QStringLiteral("id_AX_Buchungsblatt")), z_.buchungsblatt, Mehrere::Unverändert);
     });
     // Step 3, district.
     R([&] {
@@ -1035,45 +1049,13 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     });
     // Step 4, municipality.
     R([&] {
-        tabelle_ = QStringLiteral("AX_Gemeinde");
-        const QString schlüssel = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
-        const Nachschlag& n = N(tabelle_, QStringLiteral("gemeindekennzeichen"), kListeGemeinde);
-        if (const QString* w = n.Einzelsatz(schlüssel)) {
-            WerteSchreiben(z, Ziele(kListeGemeinde, tabelle_).spalten, w, n.Felder(), false);
-            return;
-        }
-        QString antwort = n.Suchen(schlüssel);
-        if (antwort.isEmpty()) {
-            ++z_.gemeinde;
-            Protokoll(QStringLiteral(", AX_Gemeinde, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
-            return;
-        }
-        if (antwort.contains(kTrennerZeile)) {
-            Protokoll(QStringLiteral(", AX_Gemeinde, Index: ") + schlüssel + QStringLiteral(" mehrere Schlüssel..."));
-            antwort = TextFeld(antwort, 1, kTrennerZeile);
-        }
-        Schreiben(z, tabelle_, kListeGemeinde, antwort);
+        nachschlagen(QStringLiteral("AX_Gemeinde"), QStringLiteral("gemeindekennzeichen"), kListeGemeinde,
+                     z.Text(QStringLiteral("gemeindezugehoerigkeit")), z_.gemeinde, Mehrere::ErsterMitProtokoll);
     });
     // Step 5, cadastral district.
     R([&] {
-        tabelle_ = QStringLiteral("AX_Gemarkung");
-        const QString schlüssel = z.Text(QStringLiteral("gemarkung"));
-        const Nachschlag& n = N(tabelle_, QStringLiteral("schluessel"), kListeGemarkung);
-        if (const QString* w = n.Einzelsatz(schlüssel)) {
-            WerteSchreiben(z, Ziele(kListeGemarkung, tabelle_).spalten, w, n.Felder(), false);
-            return;
-        }
-        QString antwort = n.Suchen(schlüssel);
-        if (antwort.isEmpty()) {
-            ++z_.gemarkung;
-            Protokoll(QStringLiteral(", AX_Gemarkung, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
-            return;
-        }
-        if (antwort.contains(kTrennerZeile)) {
-            Protokoll(QStringLiteral(", AX_Gemarkung, Index: ") + schlüssel + QStringLiteral(" mehrere Schlüssel..."));
-            antwort = TextFeld(antwort, 1, kTrennerZeile);
-        }
-        Schreiben(z, tabelle_, kListeGemarkung, antwort);
+        nachschlagen(QStringLiteral("AX_Gemarkung"), QStringLiteral("schluessel"), kListeGemarkung,
+                     z.Text(QStringLiteral("gemarkung")), z_.gemarkung, Mehrere::ErsterMitProtokoll);
     });
     // Step 6, the parcel's label point.
     R([&] {
@@ -1103,23 +1085,9 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     });
     // Step 7, service office.
     R([&] {
-        tabelle_ = QStringLiteral("AX_Dienststelle");
         const QString gz = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
-        const QString schlüssel = gz.mid(0, 2) + QStringLiteral("00") + gz.mid(5, 2);
-        const Nachschlag& n = N(tabelle_, QStringLiteral("schluesselGesamt"), kListeDienststelle);
-        if (const QString* w = n.Einzelsatz(schlüssel)) {
-            WerteSchreiben(z, Ziele(kListeDienststelle, tabelle_).spalten, w, n.Felder(), false);
-            return;
-        }
-        QString antwort = n.Suchen(schlüssel);
-        if (antwort.isEmpty()) {
-            ++z_.dienststelle;
-            Protokoll(QStringLiteral(", AX_Dienststelle, Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
-            return;
-        }
-        if (antwort.contains(kTrennerZeile))
-            antwort = TextFeld(antwort, 1, kTrennerZeile);
-        Schreiben(z, tabelle_, kListeDienststelle, antwort);
+        nachschlagen(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"), kListeDienststelle,
+                     gz.mid(0, 2) + QStringLiteral("00") + gz.mid(5, 2), z_.dienststelle, Mehrere::Erster);
     });
     // Steps 8 to 10, location labels and location text.
     Lagebezeichnungen(z);
