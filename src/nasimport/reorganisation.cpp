@@ -989,6 +989,13 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     ZusammenstellungFenster().Timer3 = true;
 }
 
+// A field list without its leading "id#", over the list's own characters: a text at a fixed
+// place, so that its lookup is found by its place and not by comparing names.
+static QString ListeOhneId(const QString& liste)
+{
+    return QString::fromRawData(liste.constData() + 3, liste.size() - 3);
+}
+
 void Reorganisation::Zeilenschritte(Zeile& z)
 {
     const QString stelle = z.Text(QStringLiteral("id_AX_Buchungsstelle"));
@@ -1514,9 +1521,7 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Person");
             if (idPerson) {
                 R([&] {
-                    // The list without its "id#", over the literal itself: a text at a fixed place, so
-                    // that the lookup is found by its place and not by comparing names.
-                    static const QString liste = QString::fromRawData(kListePerson.constData() + 3, kListePerson.size() - 3);
+                    static const QString liste = ListeOhneId(kListePerson);
                     SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idPerson, true);
                 });
             } else {
@@ -1546,9 +1551,7 @@ void Reorganisation::Namensnummern()
             tabelle_ = QStringLiteral("AX_Anschrift");
             if (idAnschrift) {
                 R([&] {
-                    // The list without its "id#", over the literal itself: a text at a fixed place, so
-                    // that the lookup is found by its place and not by comparing names.
-                    static const QString liste = QString::fromRawData(kListeAnschrift.constData() + 3, kListeAnschrift.size() - 3);
+                    static const QString liste = ListeOhneId(kListeAnschrift);
                     SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idAnschrift);
                 });
             } else {

@@ -130,24 +130,27 @@ void Label(const QString& text)
         f.anzeigeGeändert();
 }
 
+// Sets one progress bar (a negative maximum keeps the bar's maximum) and shows it.
+static void BalkenSetzen(int& balkenMax, int& balkenWert, int wert, int maximum)
+{
+    if (maximum >= 0)
+        balkenMax = maximum;
+    balkenWert = wert;
+    auto& f = ZusammenstellungFenster();
+    if (f.anzeigeGeändert)
+        f.anzeigeGeändert();
+}
+
 void Balken1(int wert, int maximum)
 {
     auto& f = ZusammenstellungFenster();
-    if (maximum >= 0)
-        f.sevProgressBar1Max = maximum;
-    f.sevProgressBar1Wert = wert;
-    if (f.anzeigeGeändert)
-        f.anzeigeGeändert();
+    BalkenSetzen(f.sevProgressBar1Max, f.sevProgressBar1Wert, wert, maximum);
 }
 
 void Balken2(int wert, int maximum)
 {
     auto& f = ZusammenstellungFenster();
-    if (maximum >= 0)
-        f.sevProgressBar2Max = maximum;
-    f.sevProgressBar2Wert = wert;
-    if (f.anzeigeGeändert)
-        f.anzeigeGeändert();
+    BalkenSetzen(f.sevProgressBar2Max, f.sevProgressBar2Wert, wert, maximum);
 }
 
 void Ereignisse() { DoEvents(); }
