@@ -299,8 +299,7 @@ void Transaktion::Bestätigen()
 
 // --- SQL functions ------------------------------------------------------------------------
 
-namespace {
-Wert WertAus(sqlite3_value* v)
+Wert WertAusSqlite(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return Wert(static_cast<std::int64_t>(sqlite3_value_int64(v)));
@@ -313,7 +312,7 @@ Wert WertAus(sqlite3_value* v)
     }
 }
 
-void Ergebnis(sqlite3_context* c, const Wert& w)
+void SqliteErgebnis(sqlite3_context* c, const Wert& w)
 {
     switch (w.art()) {
     case Wert::Art::Null: sqlite3_result_null(c); break;
@@ -332,18 +331,24 @@ void Ergebnis(sqlite3_context* c, const Wert& w)
     }
 }
 
+void SqliteFehler(sqlite3_context* c, const QString& text)
+{
+    QByteArray u = text.toUtf8();
+    sqlite3_result_error(c, u.constData(), static_cast<int>(u.size()));
+}
+
+namespace {
 void FunktionAufrufen(sqlite3_context* c, int n, sqlite3_value** werte)
 {
     auto* f = static_cast<Datenbank::SqlFunktion*>(sqlite3_user_data(c));
     std::vector<Wert> args;
     args.reserve(n);
     for (int i = 0; i < n; ++i)
-        args.push_back(WertAus(werte[i]));
+        args.push_back(WertAusSqlite(werte[i]));
     try {
-        Ergebnis(c, (*f)(args));
+        SqliteErgebnis(c, (*f)(args));
     } catch (const DBFehler& e) {
-        QByteArray u = e.beschreibung.toUtf8();
-        sqlite3_result_error(c, u.constData(), static_cast<int>(u.size()));
+        SqliteFehler(c, e.beschreibung);
     } catch (const std::exception& e) {
         sqlite3_result_error(c, e.what(), -1);
     }
@@ -362,6 +367,15 @@ void Datenbank::FunktionRegistrieren(const QString& name, int argumente, SqlFunk
                                         &FunktionFreigeben);
     if (rc != SQLITE_OK)
         Werfen(db, rc);
+}
+
+void SqliteFunktionRegistrieren(Datenbank& db, const char* name, int argumente, SqliteFunktion funktion)
+{
+    sqlite3* h = Offen(db.Kern());
+    int rc = sqlite3_create_function_v2(h, name, argumente, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, funktion,
+                                        nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Werfen(h, rc);
 }
 
 // --- statements ---------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3_context;
+struct sqlite3_value;
+
 // The SQLite name of index `index` of table `tabelle` (index names are per table in the
 // program, per database in SQLite).
 QString SqliteIndexName(const QString& tabelle, const QString& index);
@@ -32,3 +35,14 @@ QStringList IndexNamen(Datenbank& db, const QString& tabelle);
 void DAOFehlerMelden(const QString& titel, const DBFehler& e);
 // True when a connection of this program has the database file open.
 bool DatenbankImProgrammOffen(const QString& pfad);
+
+// SQL functions called by SQLite directly, without the conversion into Wert arguments.
+using SqliteFunktion = void (*)(sqlite3_context*, int, sqlite3_value**);
+// Registers a deterministic UTF-8 function on the connection; throws DBFehler.
+void SqliteFunktionRegistrieren(Datenbank& db, const char* name, int argumente, SqliteFunktion funktion);
+// An SQLite value as a Wert, and a Wert as the result of a function: the conversions of
+// FunktionRegistrieren's functions, for direct functions that fall back on them.
+Wert WertAusSqlite(sqlite3_value* v);
+void SqliteErgebnis(sqlite3_context* c, const Wert& w);
+// Ends a function call with an error message.
+void SqliteFehler(sqlite3_context* c, const QString& text);
