@@ -293,6 +293,11 @@ int DAO_FieldType(Datenbank& db, const QString& tabelle, const QString& feld);
 // Appends a field (12 Memo, size ignored; 10 Text of `größe` characters, 0 = default
 // width; other codes as they are). Yields to the event loop once.
 bool DAO_CreateField(Datenbank& db, const QString& tabelle, const QString& feld, int typ, int größe);
+// Several fields (name, type code; texts of the default size) added as DAO_CreateField
+// adds them, one after the other. On an empty table that nothing else refers to, the table
+// is made anew with all of them in one step (each added field costs the database a new
+// reading of its whole schema), with the same stored declaration. Answers the number added.
+int DAO_CreateFields(Datenbank& db, const QString& tabelle, const std::vector<std::pair<QString, int>>& felder);
 bool DAO_DeleteField(Datenbank& db, const QString& tabelle, const QString& feld);
 bool DAO_RenameField(Datenbank& db, const QString& tabelle, const QString& alt, const QString& neu);
 // Gives the field the type of the SQL type word (TEXT, MEMO, LONG, DOUBLE, DATETIME ...),

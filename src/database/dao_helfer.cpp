@@ -100,6 +100,55 @@ bool DAO_CreateField(Datenbank& db, const QString& tabelle, const QString& feld,
     return ok;
 }
 
+int DAO_CreateFields(Datenbank& db, const QString& tabelle, const std::vector<std::pair<QString, int>>& felder)
+{
+    std::vector<QString> definitionen;
+    for (const auto& [feld, typ] : felder) {
+        const QString dekl = DeklarierterTyp(typ, 0);
+        if (!dekl.isEmpty() && !feld.isEmpty())
+            definitionen.push_back(Bezeichner(feld) + QLatin1Char(' ') + dekl);
+    }
+    auto einzeln = [&] {
+        int n = 0;
+        for (const auto& [feld, typ] : felder)
+            if (DAO_CreateField(db, tabelle, feld, typ, 0))
+                ++n;
+        return n;
+    };
+    if (definitionen.size() < 2 || !db.IstOffen())
+        return einzeln();
+    try {
+        const QString gespeichert = TabellenNameGespeichert(db, tabelle);
+        if (gespeichert.isEmpty())
+            return einzeln();
+        const QString sql = db.Einzelwert(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+                                          {Wert(gespeichert)})
+                                .Text();
+        const long long andere =
+            db.Einzelwert(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE AND type <> 'table'"),
+                          {Wert(gespeichert)})
+                .Ganzzahl();
+        const bool leer = db.Einzelwert(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT 1)").arg(Bezeichner(gespeichert)))
+                              .Ganzzahl() == 0;
+        if (andere > 0 || !leer || !sql.endsWith(QLatin1Char(')')))
+            return einzeln();
+        // The declaration as adding the fields one by one stores it: each one's definition
+        // before the closing parenthesis.
+        QString neu = sql.left(sql.size() - 1);
+        for (const QString& d : definitionen)
+            neu += QStringLiteral(", ") + d;
+        neu += QLatin1Char(')');
+        Transaktion t(db);
+        db.Ausführen(QStringLiteral("DROP TABLE ") + Bezeichner(gespeichert));
+        db.Ausführen(neu);
+        t.Bestätigen();
+    } catch (const DBFehler&) {
+        return einzeln();
+    }
+    DoEvents();
+    return static_cast<int>(definitionen.size());
+}
+
 bool DAO_DeleteField(Datenbank& db, const QString& tabelle, const QString& feld)
 {
     try {

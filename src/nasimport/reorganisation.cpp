@@ -24,11 +24,15 @@
 #include "database/export.h"
 #include "geometry/bogen.h"
 #include "nasimport/nasstatus.h"
+#include "nasimport/rohtabelle.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringEncoder>
 #include <sqlite3.h>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -40,83 +44,6 @@ using namespace zusammenstellung;
 namespace {
 
 const QString kTrennerZeile = QStringLiteral("}");
-
-// --- compact rows ---------------------------------------------------------------------
-// A row's cells in one byte array: per cell its column (2 bytes), its kind (1 byte), the
-// length of its data (4 bytes) and the data (UTF-8 text, 8-byte number or binary).
-
-void ZelleAnhängen(QByteArray& b, int spalte, const Wert& w)
-{
-    const auto art = static_cast<std::uint8_t>(w.art());
-    if (w.art() == Wert::Art::Null)
-        return;
-    const auto nr = static_cast<std::uint16_t>(spalte);
-    const qsizetype kopf = b.size();
-    b.append(reinterpret_cast<const char*>(&nr), sizeof nr);
-    b.append(static_cast<char>(art));
-    b.append(4, '\0');   // the length, known once the data stand
-    const qsizetype anfang = b.size();
-    switch (w.art()) {
-    case Wert::Art::Null: break;
-    case Wert::Art::Ganzzahl: {
-        const std::int64_t v = w.Ganzzahl();
-        b.append(reinterpret_cast<const char*>(&v), sizeof v);
-        break;
-    }
-    case Wert::Art::Zahl: {
-        const double v = w.Zahl();
-        b.append(reinterpret_cast<const char*>(&v), sizeof v);
-        break;
-    }
-    case Wert::Art::Text: {
-        // Encoded straight into the row, without a text of its own.
-        thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString t = w.Text();
-        b.resize(anfang + utf8.requiredSpace(t.size()));
-        char* ende = utf8.appendToBuffer(b.data() + anfang, t);
-        b.resize(ende - b.constData());
-        break;
-    }
-    case Wert::Art::Binär: b.append(*w.BinärDaten()); break;
-    }
-    const auto länge = static_cast<std::uint32_t>(b.size() - anfang);
-    std::memcpy(b.data() + kopf + 3, &länge, sizeof länge);
-}
-
-// Binds the cells to the parameters column + 1; text data is bound without a copy, so the
-// array must live until the statement has run.
-void ZellenBinden(Anweisung& a, const QByteArray& b)
-{
-    const char* p = b.constData();
-    const char* ende = p + b.size();
-    while (p < ende) {
-        std::uint16_t nr;
-        std::uint32_t länge;
-        std::memcpy(&nr, p, sizeof nr);
-        const auto art = static_cast<Wert::Art>(static_cast<std::uint8_t>(p[2]));
-        std::memcpy(&länge, p + 3, sizeof länge);
-        const char* d = p + 7;
-        const int par = nr + 1;
-        switch (art) {
-        case Wert::Art::Ganzzahl: {
-            std::int64_t v;
-            std::memcpy(&v, d, sizeof v);
-            a.Binden(par, v);
-            break;
-        }
-        case Wert::Art::Zahl: {
-            double v;
-            std::memcpy(&v, d, sizeof v);
-            a.Binden(par, v);
-            break;
-        }
-        case Wert::Art::Text: a.BindenUtf8(par, d, static_cast<int>(länge)); break;
-        case Wert::Art::Binär: a.Binden(par, Wert::Binär(QByteArray(d, static_cast<qsizetype>(länge)))); break;
-        case Wert::Art::Null: break;
-        }
-        p = d + länge;
-    }
-}
 
 // --- lookups --------------------------------------------------------------------------
 
@@ -224,7 +151,7 @@ public:
             throw fehler_;
         if (leer_ || NurLeerzeichen(schlüssel))
             return nullptr;
-        const Gruppe& g = const_cast<Nachschlag*>(this)->Platz(schlüssel, FaltHash(schlüssel));
+        const Gruppe& g = Platz(schlüssel, FaltHash(schlüssel));
         if (g.erste < 0)
             return nullptr;
         const size_t zeile = static_cast<size_t>(g.erste);
@@ -238,34 +165,18 @@ public:
         return &werte_[zeile * static_cast<size_t>(n_)];
     }
 
-    QString Suchen(const QString& schlüssel) const
+    // Throws when the table is missing; the empty text for a blank key.
+    bool Prüfen(const QString& schlüssel) const
     {
         if (fehlt_)
             throw fehler_;
-        if (leer_ || NurLeerzeichen(schlüssel))
-            return QString();
-        // Neighbouring rows often ask for the same key (municipality, district, office).
-        if (letzteGültig_ && schlüssel == letzterSchlüssel_)
-            return letztesErgebnis_;
-        letzterSchlüssel_ = schlüssel;
-        letztesErgebnis_ = Ergebnis(schlüssel);
-        letzteGültig_ = true;
-        return letztesErgebnis_;
+        return !leer_ && !NurLeerzeichen(schlüssel);
     }
 
-private:
-    struct Vorgänger
-    {
-        std::string bytes;
-        QString text;
-        bool gültig = false, einfach = true;
-    };
-    mutable QString letzterSchlüssel_, letztesErgebnis_;
-    mutable bool letzteGültig_ = false;
-
+    // The joined answer (see the top of the file) for a key that passed Prüfen.
     QString Ergebnis(const QString& schlüssel) const
     {
-        const Gruppe& g = const_cast<Nachschlag*>(this)->Platz(schlüssel, FaltHash(schlüssel));
+        const Gruppe& g = Platz(schlüssel, FaltHash(schlüssel));
         if (g.erste < 0)
             return QString();
         if (!mehrere_) {
@@ -302,6 +213,12 @@ private:
     }
 
 private:
+    struct Vorgänger
+    {
+        std::string bytes;
+        QString text;
+        bool gültig = false, einfach = true;
+    };
     bool mehrere_ = false;
     bool fehlt_ = false;
     bool leer_ = false;
@@ -360,12 +277,16 @@ private:
     // The slot of a key: its group, or the empty slot where it would go.
     Gruppe& Platz(const QString& s, std::uint64_t h)
     {
-        static Gruppe leer;
+        return const_cast<Gruppe&>(std::as_const(*this).Platz(s, h));
+    }
+    const Gruppe& Platz(const QString& s, std::uint64_t h) const
+    {
+        static const Gruppe leer;
         if (tafel_.empty())
-            return leer = Gruppe();
+            return leer;
         const size_t maske = tafel_.size() - 1;
         for (size_t i = static_cast<size_t>(h) & maske;; i = (i + 1) & maske) {
-            Gruppe& g = tafel_[i];
+            const Gruppe& g = tafel_[i];
             if (g.erste < 0 || (g.hash == h && GleichGefaltet(schlüssel_[static_cast<size_t>(g.erste)], s)))
                 return g;
         }
@@ -418,14 +339,122 @@ const QString kLinkNamensnummer = QStringLiteral("AX_Namensnummer_istBestandteil
 const QString kLinkBenennt = QStringLiteral("AX_Namensnummer_benennt#AX_Person");
 const QString kLinkHat = QStringLiteral("AX_Person_hat#AX_Anschrift");
 
-// One row of table Alkis being built: a value per column, Null until written.
+// A field list without its leading "id#", over the list's own characters: a text at a fixed
+// place, so that its lookup is found by its place and not by comparing names.
+static QString ListeOhneId(const QString& liste)
+{
+    return QString::fromRawData(liste.constData() + 3, liste.size() - 3);
+}
+
+// A parcel record as the database gives it: per column its kind and data (UTF-8 text, the
+// 8 bytes of a number, binary data), copied into the rows as they are and decoded only
+// where a step reads them.
+struct Flurstück
+{
+    struct Feld
+    {
+        Wert::Art art = Wert::Art::Null;
+        std::uint32_t anfang = 0, länge = 0;
+    };
+    std::string daten;
+    std::vector<Feld> felder;
+
+    void Lesen(sqlite3_stmt* s, int spalten)
+    {
+        felder.resize(static_cast<size_t>(spalten));
+        for (int c = 0; c < spalten; ++c) {
+            Feld& f = felder[static_cast<size_t>(c)];
+            f.anfang = static_cast<std::uint32_t>(daten.size());
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_INTEGER: {
+                f.art = Wert::Art::Ganzzahl;
+                const std::int64_t v = sqlite3_column_int64(s, c);
+                daten.append(reinterpret_cast<const char*>(&v), sizeof v);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                f.art = Wert::Art::Zahl;
+                const double v = sqlite3_column_double(s, c);
+                daten.append(reinterpret_cast<const char*>(&v), sizeof v);
+                break;
+            }
+            case SQLITE_TEXT:
+                f.art = Wert::Art::Text;
+                daten.append(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                             static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                break;
+            case SQLITE_BLOB: {
+                f.art = Wert::Art::Binär;
+                const char* b = static_cast<const char*>(sqlite3_column_blob(s, c));
+                daten.append(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                break;
+            }
+            default: f.art = Wert::Art::Null; break;
+            }
+            f.länge = static_cast<std::uint32_t>(daten.size() - f.anfang);
+        }
+    }
+    const char* Daten(int c) const { return daten.data() + felder[static_cast<size_t>(c)].anfang; }
+    Wert WertVon(int c) const
+    {
+        const Feld& f = felder[static_cast<size_t>(c)];
+        const char* d = Daten(c);
+        switch (f.art) {
+        case Wert::Art::Ganzzahl: {
+            std::int64_t v;
+            std::memcpy(&v, d, sizeof v);
+            return Wert(v);
+        }
+        case Wert::Art::Zahl: {
+            double v;
+            std::memcpy(&v, d, sizeof v);
+            return Wert(v);
+        }
+        case Wert::Art::Text: return Wert(QString::fromUtf8(d, static_cast<qsizetype>(f.länge)));
+        case Wert::Art::Binär: return Wert::Binär(QByteArray(d, static_cast<qsizetype>(f.länge)));
+        case Wert::Art::Null: break;
+        }
+        return Wert();
+    }
+};
+
+// One row of table Alkis being built: a value per column, Null until written. Columns
+// taken from the parcel keep its record's data until a step reads or writes them.
 struct Zeile
 {
     const QHash<QString, int>* index = nullptr;
     QHash<QString, int>* exakt = nullptr;   // names as the code writes them
     QHash<std::pair<const void*, qsizetype>, int>* literale = nullptr;
-    std::vector<Wert> werte;
+    mutable std::vector<Wert> werte;
     std::vector<char> geschrieben;
+    const Flurstück* flst = nullptr;
+    mutable std::vector<int> rohVon;   // per column the parcel column it still holds, or -1
+
+    Wert& W(size_t n) const
+    {
+        if (!rohVon.empty() && rohVon[n] >= 0) {
+            werte[n] = flst->WertVon(rohVon[n]);
+            rohVon[n] = -1;
+        }
+        return werte[n];
+    }
+    bool IstNullNr(size_t n) const
+    {
+        if (!rohVon.empty() && rohVon[n] >= 0)
+            return flst->felder[static_cast<size_t>(rohVon[n])].art == Wert::Art::Null;
+        return werte[n].IstNull();
+    }
+    // The cell of column n appended to a row's cells.
+    void Anhängen(QByteArray& zellen, size_t n) const
+    {
+        if (!rohVon.empty() && rohVon[n] >= 0) {
+            const int c = rohVon[n];
+            const Flurstück::Feld& f = flst->felder[static_cast<size_t>(c)];
+            ZelleAnhängen(zellen, static_cast<int>(n), f.art, flst->Daten(c), static_cast<qsizetype>(f.länge));
+        } else {
+            ZelleAnhängen(zellen, static_cast<int>(n), werte[n]);
+        }
+    }
 
     int Nr(const QString& spalte) const
     {
@@ -459,9 +488,11 @@ struct Zeile
     {
         werte[n] = Wert(wert.isNull() ? QStringLiteral("") : wert);
         geschrieben[n] = 1;
+        if (!rohVon.empty())
+            rohVon[n] = -1;
     }
-    bool IstNull(const QString& spalte) const { return werte[Nr(spalte)].IstNull(); }
-    QString Text(const QString& spalte) const { return werte[Nr(spalte)].Text(); }
+    bool IstNull(const QString& spalte) const { return IstNullNr(static_cast<size_t>(Nr(spalte))); }
+    QString Text(const QString& spalte) const { return W(static_cast<size_t>(Nr(spalte))).Text(); }
 };
 
 class Reorganisation
@@ -471,6 +502,13 @@ public:
     ReorganisationsZähler Ausführen();
 
 private:
+    // A helper of the run for rows computed side by side: it shares the run's columns and
+    // lookups (read only) and keeps its own caches, counters and outputs.
+    explicit Reorganisation(Reorganisation& haupt)
+        : db_(haupt.db_), tabelle_(haupt.tabelle_), spalten_(haupt.spalten_), spaltenIndex_(haupt.spaltenIndex_),
+          haupt_(&haupt)
+    {
+    }
     Datenbank& db_;
     ReorganisationsZähler z_;
     QString tabelle_;   // current table name of the error lines
@@ -501,7 +539,103 @@ private:
     std::vector<Schlüssel> schlüssel_;
     Schlüssel SchlüsselAus(const Zeile& z);
     std::vector<int> schlüsselSpalten_;
-    void ZeilenSchreiben(const std::vector<int>& quelle, const std::vector<QByteArray>& eigentümer);
+
+    // --- rows side by side ---
+    // What a row sends to the log box and the protocol, kept in order for a helper's rows.
+    struct Ereignis
+    {
+        enum class Art { Log, LogBlock, Protokoll } art;
+        QStringList texte;
+    };
+    // A row computed by a helper, taken over by the run in row order.
+    struct ZeilenErgebnis
+    {
+        QByteArray zellen;
+        Schlüssel schlüssel;
+        std::vector<Ereignis> ereignisse;
+        ReorganisationsZähler zähler;
+        QString tabelleEnde;              // tabelle_ after the row
+        std::exception_ptr fehler;        // an error that left the row
+        bool nurSeriell = false;          // the row needed what only the run itself may do
+    };
+    Reorganisation* haupt_ = nullptr;
+    std::vector<Ereignis>* puffer_ = nullptr;
+    bool nurSeriell_ = false;
+    void Log(const QString& text)
+    {
+        if (puffer_)
+            puffer_->push_back({Ereignis::Art::Log, {text}});
+        else
+            zusammenstellung::Log(text);
+    }
+    void LogBlock(const QStringList& texte)
+    {
+        if (puffer_)
+            puffer_->push_back({Ereignis::Art::LogBlock, texte});
+        else
+            zusammenstellung::LogBlock(texte);
+    }
+    void Protokoll(const QString& text)
+    {
+        if (puffer_)
+            puffer_->push_back({Ereignis::Art::Protokoll, {text}});
+        else
+            zusammenstellung::Protokoll(text);
+    }
+    // Computes rows [0, anzahl) side by side in blocks: arbeit(helper, i, result) computes
+    // row i, übernehmen(i, result) takes it over in order. A block whose rows all went
+    // through is taken over; otherwise the block is computed again row by row by the run
+    // itself (seriell(i)), so that errors, counters and outputs come exactly as they would
+    // in order. vorbereiten(from, to) runs before each block and answers the block's end
+    // (smaller when the rows after it cannot be had).
+    template <class Vorbereiten, class Arbeit, class Nehmen, class Seriell>
+    void Nebeneinander(int anzahl, const QString& tabelleNachZeile, Vorbereiten&& vorbereiten, Arbeit&& arbeit,
+                       Nehmen&& übernehmen, Seriell&& seriell);
+    void ZeileBeginnen(ZeilenErgebnis& e)
+    {
+        e.ereignisse.clear();
+        puffer_ = &e.ereignisse;
+        z_ = ReorganisationsZähler();
+        nurSeriell_ = false;
+    }
+    void ZeileBeenden(ZeilenErgebnis& e)
+    {
+        e.zähler = z_;
+        e.tabelleEnde = tabelle_;
+        e.nurSeriell = nurSeriell_;
+        puffer_ = nullptr;
+    }
+    static void Addieren(ReorganisationsZähler& a, const ReorganisationsZähler& b);
+    void Übernehmen(ZeilenErgebnis& e);
+
+    // The last answer per lookup: neighbouring rows often ask for the same key.
+    struct SuchMerker
+    {
+        const Nachschlag* n = nullptr;
+        QString schlüssel, antwort;
+    };
+    std::vector<SuchMerker> merker_;
+    QString Suchen(const Nachschlag& n, const QString& schlüssel)
+    {
+        if (!n.Prüfen(schlüssel))
+            return QString();
+        SuchMerker* m = nullptr;
+        for (SuchMerker& e : merker_)
+            if (e.n == &n) {
+                m = &e;
+                break;
+            }
+        if (!m) {
+            merker_.push_back({&n, QString(), QString()});
+            m = &merker_.back();
+        } else if (m->schlüssel == schlüssel) {
+            return m->antwort;
+        }
+        m->schlüssel = schlüssel;
+        m->antwort = n.Ergebnis(schlüssel);
+        return m->antwort;
+    }
+    void ZeilenSchreiben(std::vector<int> quelle, std::vector<QByteArray> eigentümer);
 
     const QStringList& Liste(const QString& liste)
     {
@@ -583,18 +717,25 @@ private:
     }
     const Nachschlag& NachNamen(const QString& tabelle, const QString& index, const QString& felder)
     {
-        for (const NachschlagEintrag& e : nachschläge_)
+        for (const NachschlagEintrag& e : haupt_ ? haupt_->nachschläge_ : nachschläge_)
             if (e.felder == felder && e.index == index && e.tabelle == tabelle)
                 return *e.n;
+        if (haupt_) {
+            // Making a lookup reads the database: only the run itself does that.
+            nurSeriell_ = true;
+            throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden."));
+        }
         nachschläge_.push_back({tabelle, index, felder, std::make_unique<Nachschlag>(db_, tabelle, index, felder)});
         return *nachschläge_.back().n;
     }
     QString Suchen(const QString& tabelle, const QString& index, const QString& schlüssel, const QString& felder)
     {
-        return N(tabelle, index, felder).Suchen(schlüssel);
+        const Nachschlag& n = N(tabelle, index, felder);
+        return Suchen(n, schlüssel);
     }
 
     void SpaltenAnlegen();
+    void NachschlägeVorbereiten();
     void Fortschritt(int i, const QString& text)
     {
         if (i % 100 == 0) {
@@ -610,11 +751,21 @@ private:
                        bool person = false);
     void WerteSchreiben(Zeile& z, const std::vector<int>& ziele, const QString* werte, qsizetype anzahl, bool person);
     void Hauptschleife(const struct BuchungsZeilen& b);
+    struct FlurstückSpalten
+    {
+        std::vector<int> ziel;   // per parcel column its column in the row, -1 for none
+        int arc = -1, außen = -1, innen = -1;
+    };
+    void BuchungsZeileBilden(const struct BuchungsZeile& bz, const Flurstück& f, const FlurstückSpalten& fs,
+                             QByteArray& zellen, Schlüssel& schlüssel);
     void Zeilenschritte(Zeile& z);
     void Lagebezeichnungen(Zeile& z);
     void Lagetext(Zeile& z);
     void Datenbankreorganisation();
     void Namensnummern();
+    std::unique_ptr<Zeile> eigentümerZeile_;
+    Zeile& Eigentümerzeile();
+    void EigentümerZeileBilden(const std::optional<QString>& nn, Zeile& z, QByteArray& zellen);
 };
 
 struct BuchungsZeile
@@ -651,7 +802,7 @@ void Reorganisation::SatzSchreiben(Zeile& z, const QString& typ, const QString& 
     if (const QString* w = n.Einzelsatz(schlüssel))
         WerteSchreiben(z, Ziele(liste, typ).spalten, w, n.Felder(), person);
     else
-        Schreiben(z, typ, liste, n.Suchen(schlüssel), person);
+        Schreiben(z, typ, liste, Suchen(n, schlüssel), person);
 }
 
 void Reorganisation::WerteSchreiben(Zeile& z, const std::vector<int>& ziele, const QString* werte, qsizetype anzahl,
@@ -692,6 +843,21 @@ Reorganisation::Zielspalten& Reorganisation::Ziele(const QString& liste, const Q
 
 void Reorganisation::SpaltenAnlegen()
 {
+    // The fields are collected and added together (see DAO_CreateFields).
+    QSet<QString> vorhanden;
+    {
+        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        a.Binden(1, ALKISTabellenName);
+        while (a.Schritt())
+            vorhanden.insert(Falten(a.Text(0)));
+    }
+    std::vector<std::pair<QString, int>> neu;
+    auto anlegen = [&](const QString& name, int typ) {
+        if (vorhanden.contains(Falten(name)))
+            return;
+        vorhanden.insert(Falten(name));
+        neu.emplace_back(name, typ);
+    };
     // Group 1: the parcel's own columns, except its point and its arcs.
     Datensatz flst = Datensatz::Tabelle(db_, QStringLiteral("AX_Flurstueck"));
     QStringList flstSpalten = flst.Felder();
@@ -700,13 +866,11 @@ void Reorganisation::SpaltenAnlegen()
         if (s.compare(QLatin1String("position"), Qt::CaseInsensitive) == 0 ||
             s.compare(QLatin1String("gml:Arc"), Qt::CaseInsensitive) == 0)
             continue;
-        int typ = DAO_FieldType(db_, QStringLiteral("AX_Flurstueck"), s);
-        if (!DAO_FieldExists(db_, ALKISTabellenName, s))
-            DAO_CreateField(db_, ALKISTabellenName, s, typ, 0);
+        anlegen(s, DAO_FieldType(db_, QStringLiteral("AX_Flurstueck"), s));
     }
     auto feld = [&](const QString& name, int typ) {
-        if (typ != 0 && !DAO_FieldExists(db_, ALKISTabellenName, name))
-            DAO_CreateField(db_, ALKISTabellenName, name, typ, 0);
+        if (typ != 0)
+            anlegen(name, typ);
     };
     auto gruppe = [&](const QString& typ, const QString& liste) {
         tabelle_ = typ;
@@ -751,6 +915,7 @@ void Reorganisation::SpaltenAnlegen()
     tabelle_ = QStringLiteral("AP_PTO");
     for (const char* s : {"id_AP_PTO", "position_AP_PTO", "Hochwert", "Rechtswert"})
         feld(QString::fromUtf8(s), dbText);
+    DAO_CreateFields(db_, ALKISTabellenName, neu);
 
     // The lookup indexes.
     const std::pair<const char*, const char*> indexe[] = {
@@ -774,6 +939,75 @@ void Reorganisation::SpaltenAnlegen()
         spalten_ << a.SpaltenName(i);
         spaltenIndex_.insert(Falten(a.SpaltenName(i)), i);
     }
+}
+
+// The lookups of the run, read side by side, each over a connection of its own: the looked-up
+// tables do not change during the run, and reading them is most of what a lookup costs.
+// One that cannot be read now is left to be made (and to report) where it is first used.
+void Reorganisation::NachschlägeVorbereiten()
+{
+    struct Auftrag
+    {
+        QString tabelle, index, felder;
+        std::unique_ptr<Nachschlag> n;
+    };
+    const QString id = QStringLiteral("id");
+    // The largest tables first, so that no reader is left with a big one at the end.
+    std::vector<Auftrag> aufträge;
+    auto auftrag = [&](const QString& t, const QString& i, const QString& f) { aufträge.push_back({t, i, f, nullptr}); };
+    auftrag(QStringLiteral("AX_Person"), id, ListeOhneId(kListePerson));
+    auftrag(QStringLiteral("AX_Anschrift"), id, ListeOhneId(kListeAnschrift));
+    auftrag(QStringLiteral("AX_Namensnummer"), id, kListeNamensnummer);
+    auftrag(QStringLiteral("AX_Buchungsstelle"), id, kKopieBuchungsstelle);
+    auftrag(QStringLiteral("AX_Buchungsblatt"), id, kListeBlatt);
+    auftrag(QStringLiteral("AX_LagebezeichnungMitHausnummer"), id, QStringLiteral("id#lagebezeichnung#lage#hausnummer"));
+    auftrag(QStringLiteral("AP_PTO"), id, QStringLiteral("position"));
+    auftrag(kLinkGebucht, id, QStringLiteral("AX_Buchungsstelle"));
+    auftrag(kLinkBlatt, id, QStringLiteral("AX_Buchungsblatt"));
+    auftrag(kLinkNamensnummer, QStringLiteral("AX_Buchungsblatt"), id);
+    auftrag(kLinkBenennt, id, QStringLiteral("AX_Person"));
+    auftrag(kLinkHat, id, QStringLiteral("AX_Anschrift"));
+    auftrag(kLinkPTO, QStringLiteral("AX_Flurstueck"), id);
+    auftrag(kLinkMitHsnr, id, QStringLiteral("ori_LagebezeichnungMitHausnummer"));
+    auftrag(kLinkOhneHsnr, id, QStringLiteral("ori_LagebezeichnungOhneHausnummer"));
+    auftrag(kLinkAn, QStringLiteral("ori_Buchungsstelle"), id);
+    auftrag(QStringLiteral("AX_LagebezeichnungOhneHausnummer"), id, QStringLiteral("id#lagebezeichnung#lage"));
+    auftrag(QStringLiteral("AX_LagebezeichnungKatalogeintrag"), QStringLiteral("schluessel"), QStringLiteral("bezeichnung"));
+    auftrag(QStringLiteral("AX_Buchungsblattbezirk"), QStringLiteral("schluessel"), kListeBezirk);
+    auftrag(QStringLiteral("AX_Gemeinde"), QStringLiteral("gemeindekennzeichen"), kListeGemeinde);
+    auftrag(QStringLiteral("AX_Gemarkung"), QStringLiteral("schluessel"), kListeGemarkung);
+    auftrag(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"), kListeDienststelle);
+
+    const QString pfad = db_.Pfad();
+    const unsigned kerne = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    // The connections are opened and closed here: the layer's list of them is not shared.
+    std::vector<Datenbank> verbindungen;
+    try {
+        for (unsigned k = 0; k < kerne; ++k)
+            verbindungen.push_back(Datenbank::Öffnen(pfad, true));
+    } catch (const DBFehler&) {
+        return;   // every lookup is made where it is used
+    }
+    std::atomic<size_t> nächster{0};
+    std::vector<std::thread> leser;
+    for (unsigned k = 0; k < kerne; ++k)
+        leser.emplace_back([&, k] {
+            for (size_t a = nächster++; a < aufträge.size(); a = nächster++) {
+                try {
+                    aufträge[a].n = std::make_unique<Nachschlag>(verbindungen[k], aufträge[a].tabelle, aufträge[a].index,
+                                                                 aufträge[a].felder);
+                } catch (...) {
+                    aufträge[a].n.reset();
+                }
+            }
+        });
+    for (std::thread& t : leser)
+        t.join();
+    for (Datenbank& v : verbindungen)
+        v.Schließen();
+    for (Auftrag& a : aufträge)
+        if (a.n)
+            nachschläge_.push_back({a.tabelle, a.index, a.felder, std::move(a.n)});
 }
 
 }  // namespace
@@ -819,6 +1053,7 @@ ReorganisationsZähler Reorganisation::Ausführen()
                                            : QStringLiteral(", Protokoll in Datei aktiviert..."));
     // 2. Columns and lookup indexes.
     R([&] { SpaltenAnlegen(); });
+    NachschlägeVorbereiten();
 
     // 3. Booking-place assignment.
     BuchungsZeilen b;
@@ -895,6 +1130,89 @@ ReorganisationsZähler Reorganisation::Ausführen()
     return z_;
 }
 
+void Reorganisation::Addieren(ReorganisationsZähler& a, const ReorganisationsZähler& b)
+{
+    for (long long ReorganisationsZähler::*f :
+         {&ReorganisationsZähler::anschrift, &ReorganisationsZähler::buchungsblatt,
+          &ReorganisationsZähler::buchungsblattbezirk, &ReorganisationsZähler::dienststelle,
+          &ReorganisationsZähler::gemarkung, &ReorganisationsZähler::gemeinde, &ReorganisationsZähler::lageMitHsnr,
+          &ReorganisationsZähler::lageOhneHsnr, &ReorganisationsZähler::namensnummer,
+          &ReorganisationsZähler::namensnummerId, &ReorganisationsZähler::namensnummerPerson,
+          &ReorganisationsZähler::person, &ReorganisationsZähler::personAnschrift,
+          &ReorganisationsZähler::lageAusMitHsnr, &ReorganisationsZähler::lageAusOhneHsnr,
+          &ReorganisationsZähler::idBuchungsblatt, &ReorganisationsZähler::positionAPPTO})
+        a.*f += b.*f;
+}
+
+void Reorganisation::Übernehmen(ZeilenErgebnis& e)
+{
+    for (const Ereignis& x : e.ereignisse) {
+        switch (x.art) {
+        case Ereignis::Art::Log: zusammenstellung::Log(x.texte.first()); break;
+        case Ereignis::Art::LogBlock: zusammenstellung::LogBlock(x.texte); break;
+        case Ereignis::Art::Protokoll: zusammenstellung::Protokoll(x.texte.first()); break;
+        }
+    }
+    Addieren(z_, e.zähler);
+}
+
+template <class Vorbereiten, class Arbeit, class Nehmen, class Seriell>
+void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, Vorbereiten&& vorbereiten,
+                                   Arbeit&& arbeit, Nehmen&& übernehmen, Seriell&& seriell)
+{
+    constexpr int kBlock = 4096;
+    const unsigned kerne = std::min(8u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<Reorganisation>> helfer;
+    if (kerne >= 2 && anzahl >= 2 * kBlock / 8)
+        for (unsigned k = 0; k < kerne; ++k)
+            helfer.push_back(std::unique_ptr<Reorganisation>(new Reorganisation(*this)));
+    std::vector<ZeilenErgebnis> ergebnisse;
+    for (int start = 0; start < anzahl;) {
+        const int ende = vorbereiten(start, std::min(anzahl, start + kBlock));
+        if (helfer.empty()) {
+            for (int i = start; i < ende; ++i)
+                seriell(i);
+            start = ende;
+            continue;
+        }
+        ergebnisse.assign(static_cast<size_t>(ende - start), ZeilenErgebnis());
+        const QString tabelleAmAnfang = tabelle_;
+        std::atomic<int> nächste{start};
+        std::vector<std::thread> fäden;
+        for (auto& h : helfer)
+            fäden.emplace_back([&, h = h.get()] {
+                for (int i = nächste++; i < ende; i = nächste++) {
+                    ZeilenErgebnis& e = ergebnisse[static_cast<size_t>(i - start)];
+                    // The table name of the error lines as the row before left it.
+                    h->tabelle_ = i == start ? tabelleAmAnfang : tabelleNachZeile;
+                    h->ZeileBeginnen(e);
+                    try {
+                        arbeit(*h, i, e);
+                    } catch (...) {
+                        e.fehler = std::current_exception();
+                    }
+                    h->ZeileBeenden(e);
+                }
+            });
+        for (std::thread& f : fäden)
+            f.join();
+        bool gut = true;
+        for (size_t k = 0; k < ergebnisse.size() && gut; ++k)
+            gut = !ergebnisse[k].fehler && !ergebnisse[k].nurSeriell &&
+                  (k + 1 == ergebnisse.size() || ergebnisse[k].tabelleEnde == tabelleNachZeile);
+        if (gut) {
+            for (int i = start; i < ende; ++i)
+                übernehmen(i, ergebnisse[static_cast<size_t>(i - start)]);
+            if (!ergebnisse.empty())
+                tabelle_ = ergebnisse.back().tabelleEnde;
+        } else {
+            for (int i = start; i < ende; ++i)
+                seriell(i);
+        }
+        start = ende;
+    }
+}
+
 void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
 {
     Label(QStringLiteral("XML-Reorganisation..."));
@@ -908,92 +1226,127 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     QStringList flstSpalten;
     for (int i = 0; i < flst.Spalten(); ++i)
         flstSpalten << flst.SpaltenName(i);
-    int arcSpalte = -1;
-    std::vector<int> ziel(flstSpalten.size(), -1);
+    FlurstückSpalten fs;
+    fs.ziel.assign(flstSpalten.size(), -1);
     for (int i = 0; i < flstSpalten.size(); ++i) {
         if (flstSpalten[i].compare(QLatin1String("gml:Arc"), Qt::CaseInsensitive) == 0) {
-            arcSpalte = i;
+            fs.arc = i;
             continue;
         }
         if (flstSpalten[i].compare(QLatin1String("position"), Qt::CaseInsensitive) == 0)
             continue;
-        ziel[i] = spaltenIndex_.value(Falten(flstSpalten[i]), -1);
+        fs.ziel[i] = spaltenIndex_.value(Falten(flstSpalten[i]), -1);
     }
-    const int außen = spaltenIndex_.value(Falten(QStringLiteral("gml:exterior")), -1);
-    const int innen = spaltenIndex_.value(Falten(QStringLiteral("gml:interior")), -1);
+    fs.außen = spaltenIndex_.value(Falten(QStringLiteral("gml:exterior")), -1);
+    fs.innen = spaltenIndex_.value(Falten(QStringLiteral("gml:interior")), -1);
 
     buchungen_.clear();
     schlüssel_.clear();
     buchungen_.reserve(static_cast<size_t>(anzahl));
     schlüssel_.reserve(static_cast<size_t>(anzahl));
+
+    // The parcel of every row of the current block; rows of one parcel share its values.
     int aktuell = -1;
-    std::vector<Wert> flstWerte(flstSpalten.size());
-    QString arcs;
-    for (int i = 1; i <= anzahl; ++i) {
-        Fortschritt(i, QStringLiteral("XML-Reorganisation, Zeile: "));
-        const BuchungsZeile& bz = b.zeilen[static_cast<size_t>(i - 1)];
-        while (aktuell < bz.flurstück) {
-            if (!flst.Schritt())
-                throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
-            ++aktuell;
-            if (aktuell == bz.flurstück) {
-                for (int s = 0; s < flstSpalten.size(); ++s)
-                    flstWerte[s] = flst.Spalte(s);
-                arcs = arcSpalte >= 0 ? flstWerte[arcSpalte].Text() : QString();
-            }
+    bool lesefehler = false;
+    std::shared_ptr<Flurstück> letztes;
+    std::vector<std::shared_ptr<const Flurstück>> flurstückDerZeile;
+    int blockAnfang = 0;
+    const QString fortschritt = QStringLiteral("XML-Reorganisation, Zeile: ");
+    auto vorbereiten = [&](int start, int ende) {
+        if (lesefehler) {
+            Fortschritt(start + 1, fortschritt);
+            throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
         }
-        Zeile z;
-        z.index = &spaltenIndex_;
-        z.exakt = &exakt_;
-        z.literale = &literale_;
-        z.werte.assign(spalten_.size(), Wert());
-        z.geschrieben.assign(spalten_.size(), 0);
-        for (int s = 0; s < flstSpalten.size(); ++s)
-            if (ziel[s] >= 0)
-                z.werte[ziel[s]] = flstWerte[s];
-        // Arcs become point chains in the row's rings.
-        if (!arcs.isEmpty()) {
-            R([&] {
-                for (const QString& bogen : arcs.split(QLatin1Char(';'))) {
-                    if (bogen.isEmpty())
-                        continue;
-                    const QString kette = KreisbogenAus3Punkten(bogen, 0.0001);
-                    for (int s : {außen, innen})
-                        if (s >= 0 && !z.werte[s].IstNull()) {
-                            QString r = z.werte[s].Text();
-                            if (!r.isEmpty() && r.contains(bogen))
-                                z.werte[s] = Wert(r.replace(bogen, kette));
-                        }
+        blockAnfang = start;
+        flurstückDerZeile.clear();
+        for (int i = start; i < ende; ++i) {
+            const BuchungsZeile& bz = b.zeilen[static_cast<size_t>(i)];
+            while (aktuell < bz.flurstück) {
+                if (!flst.Schritt()) {
+                    lesefehler = true;
+                    return i;
                 }
-            });
+                ++aktuell;
+                if (aktuell == bz.flurstück) {
+                    letztes = std::make_shared<Flurstück>();
+                    letztes->Lesen(flst.Handle(), static_cast<int>(flstSpalten.size()));
+                }
+            }
+            flurstückDerZeile.push_back(letztes);
         }
-        R([&] { z.Setzen(QStringLiteral("id_AX_Buchungsstelle"), bz.stelle); });
-        if (bz.an)
-            R([&] { z.Setzen(QStringLiteral("id_an_AX_Buchungsstelle"), *bz.an); });
-        tabelle_ = QStringLiteral("AX_Buchungsstelle");
-        Schreiben(z, QStringLiteral("AX_Buchungsstelle"), kKopieBuchungsstelle, bz.antwort);
-
-        Zeilenschritte(z);
-
+        return ende;
+    };
+    auto arbeit = [&](Reorganisation& r, int i, ZeilenErgebnis& e) {
+        r.BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], *flurstückDerZeile[static_cast<size_t>(i - blockAnfang)], fs,
+                              e.zellen, e.schlüssel);
+    };
+    auto übernehmen = [&](int i, ZeilenErgebnis& e) {
+        Fortschritt(i + 1, fortschritt);
+        Übernehmen(e);
+        buchungen_.push_back(std::move(e.zellen));
+        schlüssel_.push_back(std::move(e.schlüssel));
+    };
+    auto seriell = [&](int i) {
+        Fortschritt(i + 1, fortschritt);
         QByteArray zellen;
-        zellen.reserve(2048);
-        for (size_t s = 0; s < z.werte.size(); ++s)
-            ZelleAnhängen(zellen, static_cast<int>(s), z.werte[s]);
-        zellen.squeeze();
+        Schlüssel k;
+        BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], *flurstückDerZeile[static_cast<size_t>(i - blockAnfang)], fs,
+                            zellen, k);
         buchungen_.push_back(std::move(zellen));
-        schlüssel_.push_back(SchlüsselAus(z));
-    }
+        schlüssel_.push_back(std::move(k));
+    };
+    // Every row ends with the name numbers' table as the one of its error lines.
+    Nebeneinander(anzahl, QStringLiteral("AX_Namensnummer"), vorbereiten, arbeit, übernehmen, seriell);
     flst = Anweisung();
     Balken1(anzahl);
     Ereignisse();
     ZusammenstellungFenster().Timer3 = true;
 }
 
-// A field list without its leading "id#", over the list's own characters: a text at a fixed
-// place, so that its lookup is found by its place and not by comparing names.
-static QString ListeOhneId(const QString& liste)
+void Reorganisation::BuchungsZeileBilden(const BuchungsZeile& bz, const Flurstück& f, const FlurstückSpalten& fs,
+                                         QByteArray& zellen, Schlüssel& schlüssel)
 {
-    return QString::fromRawData(liste.constData() + 3, liste.size() - 3);
+    Zeile z;
+    z.index = &spaltenIndex_;
+    z.exakt = &exakt_;
+    z.literale = &literale_;
+    z.werte.assign(spalten_.size(), Wert());
+    z.geschrieben.assign(spalten_.size(), 0);
+    z.flst = &f;
+    z.rohVon.assign(spalten_.size(), -1);
+    for (size_t s = 0; s < fs.ziel.size(); ++s)
+        if (fs.ziel[s] >= 0)
+            z.rohVon[static_cast<size_t>(fs.ziel[s])] = static_cast<int>(s);
+    // Arcs become point chains in the row's rings.
+    const QString arcs = fs.arc >= 0 ? f.WertVon(fs.arc).Text() : QString();
+    if (!arcs.isEmpty()) {
+        R([&] {
+            for (const QString& bogen : arcs.split(QLatin1Char(';'))) {
+                if (bogen.isEmpty())
+                    continue;
+                const QString kette = KreisbogenAus3Punkten(bogen, 0.0001);
+                for (int s : {fs.außen, fs.innen})
+                    if (s >= 0 && !z.IstNullNr(static_cast<size_t>(s))) {
+                        QString r = z.W(static_cast<size_t>(s)).Text();
+                        if (!r.isEmpty() && r.contains(bogen))
+                            z.W(static_cast<size_t>(s)) = Wert(r.replace(bogen, kette));
+                    }
+            }
+        });
+    }
+    R([&] { z.Setzen(QStringLiteral("id_AX_Buchungsstelle"), bz.stelle); });
+    if (bz.an)
+        R([&] { z.Setzen(QStringLiteral("id_an_AX_Buchungsstelle"), *bz.an); });
+    tabelle_ = QStringLiteral("AX_Buchungsstelle");
+    Schreiben(z, QStringLiteral("AX_Buchungsstelle"), kKopieBuchungsstelle, bz.antwort);
+
+    Zeilenschritte(z);
+
+    zellen.reserve(2048);
+    for (size_t s = 0; s < z.werte.size(); ++s)
+        z.Anhängen(zellen, s);
+    zellen.squeeze();
+    schlüssel = SchlüsselAus(z);
 }
 
 void Reorganisation::Zeilenschritte(Zeile& z)
@@ -1012,7 +1365,7 @@ void Reorganisation::Zeilenschritte(Zeile& z)
             WerteSchreiben(z, Ziele(liste, tabelle_).spalten, w, n.Felder(), false);
             return;
         }
-        QString antwort = n.Suchen(schlüssel);
+        QString antwort = Suchen(n, schlüssel);
         if (antwort.isEmpty()) {
             ++zähler;
             Protokoll(QStringLiteral(", ") + tabelle + QStringLiteral(", Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
@@ -1359,9 +1712,9 @@ Reorganisation::Schlüssel Reorganisation::SchlüsselAus(const Zeile& z)
             schlüsselSpalten_.push_back(spaltenIndex_.value(Falten(QString::fromUtf8(spalte)), -1));
     auto wert = [&](int k) -> std::optional<QString> {
         const int n = schlüsselSpalten_[static_cast<size_t>(k)];
-        if (n < 0 || z.werte[static_cast<size_t>(n)].IstNull())
+        if (n < 0 || z.IstNullNr(static_cast<size_t>(n)))
             return std::nullopt;
-        return z.werte[static_cast<size_t>(n)].Text();
+        return z.W(static_cast<size_t>(n)).Text();
     };
     Schlüssel k;
     k.fkz = wert(0);
@@ -1478,140 +1831,139 @@ void Reorganisation::Namensnummern()
         Ereignisse();
         Balken2(3);
         Balken1(0, anzahl);
-        Zeile z;
-        z.index = &spaltenIndex_;
-        z.exakt = &exakt_;
-        z.literale = &literale_;
-        z.werte.assign(spalten_.size(), Wert());
-        z.geschrieben.assign(spalten_.size(), 0);
-        for (int i = 1; i <= anzahl; ++i) {
+        auto fortschritt = [&](int i) {
             if (i % 100 == 0) {
                 Balken1(i);
                 Label(QStringLiteral("XML-Reorganisation AX_Anschrift zuordnen, Zeile: ") + QString::number(i));
                 Ereignisse();
             }
-            const size_t r = reihe[static_cast<size_t>(i - 1)];
-            const std::optional<QString>& nn = idNN[r];
-            if (nn)
-                R([&] { z.Setzen(QStringLiteral("id_AX_Namensnummer"), *nn); });
-
-            std::optional<QString> idPerson, idAnschrift;
-            // Name number.
-            tabelle_ = QStringLiteral("AX_Namensnummer");
-            if (nn) {
-                R([&] {
-                    SatzSchreiben(z, tabelle_, kListeNamensnummer, N(tabelle_, QStringLiteral("id"), kListeNamensnummer), *nn);
-                });
-            } else {
-                ++z_.namensnummerId;
-                Protokoll(QStringLiteral(", AX_Namensnummer ohne Bezug..."));
-            }
-            // Named person.
-            tabelle_ = kLinkBenennt;
-            if (nn) {
-                R([&] {
-                    idPerson = Suchen(kLinkBenennt, QStringLiteral("id"), *nn, QStringLiteral("AX_Person"));
-                    z.Setzen(QStringLiteral("id_AX_Person"), *idPerson);
-                });
-            } else {
-                ++z_.namensnummerPerson;
-                Protokoll(QStringLiteral(", AX_Namensnummer_benennt#AX_Person ohne Bezug..."));
-            }
-            // Person.
-            tabelle_ = QStringLiteral("AX_Person");
-            if (idPerson) {
-                R([&] {
-                    static const QString liste = ListeOhneId(kListePerson);
-                    SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idPerson, true);
-                });
-            } else {
-                ++z_.person;
-                Protokoll(QStringLiteral(", AX_Person ohne Bezug..."));
-            }
-            // The person's address; of several addresses the first one is taken.
-            tabelle_ = kLinkHat;
-            if (idPerson) {
-                R([&] {
-                    // Several addresses come as several link records ("}") or as one record
-                    // listing them (";"); either way the joined key would find no address.
-                    QString a = Suchen(kLinkHat, QStringLiteral("id"), *idPerson, QStringLiteral("AX_Anschrift"));
-                    if (a.contains(kTrennerZeile) || a.contains(QLatin1Char(';'))) {
-                        Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift, Index: ") + *idPerson +
-                                  QStringLiteral(" mehrere Schlüssel..."));
-                        a = TextFeld(TextFeld(a, 1, kTrennerZeile), 1, QStringLiteral(";"));
-                    }
-                    idAnschrift = a;
-                    z.Setzen(QStringLiteral("id_AX_Anschrift"), a);
-                });
-            } else {
-                ++z_.personAnschrift;
-                Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift ohne Bezug..."));
-            }
-            // Address.
-            tabelle_ = QStringLiteral("AX_Anschrift");
-            if (idAnschrift) {
-                R([&] {
-                    static const QString liste = ListeOhneId(kListeAnschrift);
-                    SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idAnschrift);
-                });
-            } else {
-                ++z_.anschrift;
-                Protokoll(QStringLiteral(", AX_Anschrift ohne Bezug..."));
-            }
-            // The written cells belong to this row; the buffer is left empty for the next.
-            QByteArray& zellen = eigentümer[r];
-            for (size_t c = 0; c < z.werte.size(); ++c)
-                if (z.geschrieben[c]) {
-                    ZelleAnhängen(zellen, static_cast<int>(c), z.werte[c]);
-                    z.werte[c] = Wert();
-                    z.geschrieben[c] = 0;
-                }
-        }
+        };
+        auto arbeit = [&](Reorganisation& h, int i, ZeilenErgebnis& e) {
+            h.EigentümerZeileBilden(idNN[reihe[static_cast<size_t>(i)]], h.Eigentümerzeile(), e.zellen);
+        };
+        auto übernehmen = [&](int i, ZeilenErgebnis& e) {
+            fortschritt(i + 1);
+            Übernehmen(e);
+            eigentümer[reihe[static_cast<size_t>(i)]] = std::move(e.zellen);
+        };
+        auto seriell = [&](int i) {
+            fortschritt(i + 1);
+            const size_t r = reihe[static_cast<size_t>(i)];
+            EigentümerZeileBilden(idNN[r], Eigentümerzeile(), eigentümer[r]);
+        };
+        // Every row ends with the addresses' table as the one of its error lines.
+        Nebeneinander(
+            anzahl, QStringLiteral("AX_Anschrift"), [](int, int ende) { return ende; }, arbeit, übernehmen, seriell);
         Balken1(anzahl);
         Ereignisse();
     });
 
-    R([&] { ZeilenSchreiben(quelle, eigentümer); });
+    R([&] { ZeilenSchreiben(std::move(quelle), std::move(eigentümer)); });
     buchungen_.clear();
     schlüssel_.clear();
 }
 
-void Reorganisation::ZeilenSchreiben(const std::vector<int>& quelle, const std::vector<QByteArray>& eigentümer)
+Zeile& Reorganisation::Eigentümerzeile()
 {
-    QStringList platz;
-    QStringList namen;
-    for (int i = 0; i < spalten_.size(); ++i) {
-        platz << QStringLiteral("?%1").arg(i + 1);
-        namen << Bezeichner(spalten_[i]);
+    if (!eigentümerZeile_) {
+        eigentümerZeile_ = std::make_unique<Zeile>();
+        Zeile& z = *eigentümerZeile_;
+        z.index = &spaltenIndex_;
+        z.exakt = &exakt_;
+        z.literale = &literale_;
+        z.werte.assign(spalten_.size(), Wert());
+        z.geschrieben.assign(spalten_.size(), 0);
     }
-    // The rows go into a temporary table of the same name and columns: the mapping script
-    // builds the final table from them and drops them at once, so in the database file
-    // they would only leave free pages behind (and a compaction of the whole file).
-    // The run moves them into the file when the script keeps them (RohtabelleBehalten).
-    const QString schema = db_.Einzelwert(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
-                                          {Wert(ALKISTabellenName)})
-                               .Text();
-    if (!schema.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
-        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(ALKISTabellenName));
-    db_.Ausführen(QStringLiteral("CREATE TEMP TABLE ") + schema.mid(13));
-    db_.Ausführen(QStringLiteral("DROP TABLE main.") + Bezeichner(ALKISTabellenName));
-    Transaktion t(db_);
-    Anweisung a = db_.Vorbereiten(QStringLiteral("INSERT INTO temp.%1 (%2) VALUES (%3)")
-                                      .arg(Bezeichner(ALKISTabellenName), namen.join(QLatin1String(", ")),
-                                           platz.join(QLatin1String(", "))));
-    for (size_t r = 0; r < quelle.size(); ++r) {
-        if (r % 1000 == 999)
-            Ereignisse();
+    return *eigentümerZeile_;
+}
+
+// Name number, person and address of one row, written into the row's own cells; the
+// scratch row z is left empty for the next.
+void Reorganisation::EigentümerZeileBilden(const std::optional<QString>& nn, Zeile& z, QByteArray& zellen)
+{
+    if (nn)
+        R([&] { z.Setzen(QStringLiteral("id_AX_Namensnummer"), *nn); });
+
+    std::optional<QString> idPerson, idAnschrift;
+    // Name number.
+    tabelle_ = QStringLiteral("AX_Namensnummer");
+    if (nn) {
         R([&] {
-            sqlite3_clear_bindings(a.Handle());
-            ZellenBinden(a, buchungen_[static_cast<size_t>(quelle[r])]);
-            // The owner cells take the place of the booking row's.
-            ZellenBinden(a, eigentümer[r]);
-            a.Ausführen();
+            SatzSchreiben(z, tabelle_, kListeNamensnummer, N(tabelle_, QStringLiteral("id"), kListeNamensnummer), *nn);
         });
+    } else {
+        ++z_.namensnummerId;
+        Protokoll(QStringLiteral(", AX_Namensnummer ohne Bezug..."));
     }
-    a = Anweisung();
-    t.Bestätigen();
+    // Named person.
+    tabelle_ = kLinkBenennt;
+    if (nn) {
+        R([&] {
+            idPerson = Suchen(kLinkBenennt, QStringLiteral("id"), *nn, QStringLiteral("AX_Person"));
+            z.Setzen(QStringLiteral("id_AX_Person"), *idPerson);
+        });
+    } else {
+        ++z_.namensnummerPerson;
+        Protokoll(QStringLiteral(", AX_Namensnummer_benennt#AX_Person ohne Bezug..."));
+    }
+    // Person.
+    tabelle_ = QStringLiteral("AX_Person");
+    if (idPerson) {
+        R([&] {
+            static const QString liste = ListeOhneId(kListePerson);
+            SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idPerson, true);
+        });
+    } else {
+        ++z_.person;
+        Protokoll(QStringLiteral(", AX_Person ohne Bezug..."));
+    }
+    // The person's address; of several addresses the first one is taken.
+    tabelle_ = kLinkHat;
+    if (idPerson) {
+        R([&] {
+            // Several addresses come as several link records ("}") or as one record
+            // listing them (";"); either way the joined key would find no address.
+            QString a = Suchen(kLinkHat, QStringLiteral("id"), *idPerson, QStringLiteral("AX_Anschrift"));
+            if (a.contains(kTrennerZeile) || a.contains(QLatin1Char(';'))) {
+                Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift, Index: ") + *idPerson +
+                          QStringLiteral(" mehrere Schlüssel..."));
+                a = TextFeld(TextFeld(a, 1, kTrennerZeile), 1, QStringLiteral(";"));
+            }
+            idAnschrift = a;
+            z.Setzen(QStringLiteral("id_AX_Anschrift"), a);
+        });
+    } else {
+        ++z_.personAnschrift;
+        Protokoll(QStringLiteral(", AX_Person_hat#AX_Anschrift ohne Bezug..."));
+    }
+    // Address.
+    tabelle_ = QStringLiteral("AX_Anschrift");
+    if (idAnschrift) {
+        R([&] {
+            static const QString liste = ListeOhneId(kListeAnschrift);
+            SatzSchreiben(z, tabelle_, liste, N(tabelle_, QStringLiteral("id"), liste), *idAnschrift);
+        });
+    } else {
+        ++z_.anschrift;
+        Protokoll(QStringLiteral(", AX_Anschrift ohne Bezug..."));
+    }
+    for (size_t c = 0; c < z.werte.size(); ++c)
+        if (z.geschrieben[c]) {
+            ZelleAnhängen(zellen, static_cast<int>(c), z.werte[c]);
+            z.werte[c] = Wert();
+            z.geschrieben[c] = 0;
+        }
+}
+
+void Reorganisation::ZeilenSchreiben(std::vector<int> quelle, std::vector<QByteArray> eigentümer)
+{
+    // The mapping script reads the rows straight from memory.
+    auto zeilen = std::make_shared<RohZeilen>();
+    zeilen->buchungen = std::move(buchungen_);
+    zeilen->quelle = std::move(quelle);
+    zeilen->eigentümer = std::move(eigentümer);
+    buchungen_.clear();
+    RohtabelleAnlegen(db_, ALKISTabellenName, std::move(zeilen));
 }
 
 }  // namespace

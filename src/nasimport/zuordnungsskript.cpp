@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/text.h"
+#include "nasimport/rohtabelle.h"
 
 #include <QFile>
 
@@ -88,6 +89,12 @@ void FeldAnlegen(Datenbank& db, const QString& feld, int typ)
 
 void RohtabelleBehalten(Datenbank& db)
 {
+    struct Freigeben
+    {
+        Datenbank& db;
+        ~Freigeben() { RohtabelleFreigeben(db); }
+    } freigeben{db};
+    RohtabelleFestschreiben(db);
     if (!RohtabelleTemporär(db))
         return;
     // The script kept the reorganisation's rows as its table: they move into the file,
@@ -133,8 +140,14 @@ void ZuordnungsSkriptAusführen(Datenbank& db, const QString& skript)
         m.stufe = QStringLiteral("41");
         const QString befehl = zeile.left(3);
         Versuch([&] {
+            if (befehl == QLatin1String("ADD") || befehl == QLatin1String("CHG") || befehl == QLatin1String("DEL"))
+                RohtabelleFestschreiben(db);
             if (befehl == QLatin1String("SQL")) {
                 const QString sql = TrimZeichen(zeile.mid(3), QStringLiteral(" "));
+                // Reading the reorganisation's rows (and dropping them) works on them in
+                // memory; anything else needs them as a table.
+                if (RohtabelleBrauchtTabelle(db, sql))
+                    RohtabelleFestschreiben(db);
                 db.Ausführen(sql);
                 m.stufe = QStringLiteral("42");
             } else if (befehl == QLatin1String("ADD")) {

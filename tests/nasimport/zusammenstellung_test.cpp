@@ -257,3 +257,53 @@ TEST_F(Zusammenstellung, SkriptZeilenVorDemNeubauUndOhneNeubau)
     EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")), QStringLiteral("0"));
     EXPECT_FALSE(ZusammenstellungFenster().txtALKISErr().contains(QStringLiteral("ERR")));
 }
+
+TEST_F(Zusammenstellung, SkriptLiestZeilenAusDemSpeicherUndAendertSieAlsTabelle)
+{
+    // Reading the joined rows works on them as they are; a line that changes them first
+    // turns them into a table, and the rebuild after it sees the change.
+    Importieren(NasSample());
+    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
+    QFile geliefert(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Zuordnung.dat"));
+    ASSERT_TRUE(geliefert.open(QIODevice::ReadOnly));
+    const QByteArray neubau = geliefert.readAll();
+    QFile::remove(skript);
+    QFile d(skript);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("SQL CREATE TABLE \"kopie\" AS SELECT rowid AS nr, \"flurstueckskennzeichen\" AS fkz, \"flurnummer\" FROM \"Alkis\" "
+            "ORDER BY rowid\r\n"
+            "SQL UPDATE \"Alkis\" SET \"flurnummer\" = '9'; SELECT 1\r\n");
+    d.write(neubau);
+    d.close();
+    Kompilieren();
+    EXPECT_EQ(T(Spalte(QStringLiteral("SELECT nr || ' ' || fkz FROM kopie ORDER BY nr"))),
+              T(Spalte(QStringLiteral("SELECT rowid || ' ' || \"Flurstückskennzeichen\" FROM \"Alkis\" ORDER BY rowid"))));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM kopie k JOIN \"AX_Flurstueck\" f ON f.\"flurstueckskennzeichen\" = k.fkz "
+                                    "AND f.\"flurnummer\" = k.\"flurnummer\"")),
+                QStringLiteral("5"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) || ' ' || min(\"Flur\") || max(\"Flur\") FROM \"Alkis\"")),
+                QStringLiteral("5 99"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")), QStringLiteral("0"));
+    EXPECT_FALSE(ZusammenstellungFenster().txtALKISErr().contains(QStringLiteral("ERR")));
+}
+
+TEST_F(Zusammenstellung, ZahlenspalteDesFlurstuecksBleibtZahl)
+{
+    // A parcel column that stores numbers keeps them as numbers in the joined rows.
+    Importieren(NasSample());
+    {
+        Datenbank db = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
+        db.Ausführen(QStringLiteral("ALTER TABLE \"AX_Flurstueck\" ADD COLUMN \"zahl\" DOUBLE; "
+                                    "UPDATE \"AX_Flurstueck\" SET \"zahl\" = 2.5"));
+        db.Schließen();
+    }
+    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
+    QFile::remove(skript);
+    QFile d(skript);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("ADD Bemerkung dbText\r\n");
+    d.close();
+    Kompilieren();
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) || ' ' || min(typeof(\"zahl\")) || ' ' || max(\"zahl\") FROM \"Alkis\"")),
+                QStringLiteral("5 real 2.5"));
+}

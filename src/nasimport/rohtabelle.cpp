@@ -1,0 +1,546 @@
+#include "nasimport/rohtabelle.h"
+
+#include "common/ereignisse.h"
+
+#include <QStringEncoder>
+#include <sqlite3.h>
+#include <cstdint>
+#include <cstring>
+
+// --- compact cells ---------------------------------------------------------------------
+
+namespace {
+
+qsizetype KopfAnhängen(QByteArray& b, int spalte, Wert::Art art)
+{
+    const auto nr = static_cast<std::uint16_t>(spalte);
+    b.append(reinterpret_cast<const char*>(&nr), sizeof nr);
+    b.append(static_cast<char>(static_cast<std::uint8_t>(art)));
+    b.append(4, '\0');   // the length, known once the data stand
+    return b.size();
+}
+
+void LängeSetzen(QByteArray& b, qsizetype anfang)
+{
+    const auto länge = static_cast<std::uint32_t>(b.size() - anfang);
+    std::memcpy(b.data() + anfang - 4, &länge, sizeof länge);
+}
+
+struct Zelle
+{
+    Wert::Art art = Wert::Art::Null;
+    const char* daten = nullptr;
+    std::uint32_t länge = 0;
+};
+
+// Calls f(column, cell) for every cell of a row.
+template <class F>
+void ZellenDurchlaufen(const QByteArray& b, F&& f)
+{
+    const char* p = b.constData();
+    const char* ende = p + b.size();
+    while (p < ende) {
+        std::uint16_t nr;
+        Zelle z;
+        std::memcpy(&nr, p, sizeof nr);
+        z.art = static_cast<Wert::Art>(static_cast<std::uint8_t>(p[2]));
+        std::memcpy(&z.länge, p + 3, sizeof z.länge);
+        z.daten = p + 7;
+        f(static_cast<int>(nr), z);
+        p = z.daten + z.länge;
+    }
+}
+
+}  // namespace
+
+void ZelleAnhängen(QByteArray& b, int spalte, const Wert& w)
+{
+    switch (w.art()) {
+    case Wert::Art::Null: return;
+    case Wert::Art::Ganzzahl: {
+        const qsizetype anfang = KopfAnhängen(b, spalte, w.art());
+        const std::int64_t v = w.Ganzzahl();
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
+        LängeSetzen(b, anfang);
+        return;
+    }
+    case Wert::Art::Zahl: {
+        const qsizetype anfang = KopfAnhängen(b, spalte, w.art());
+        const double v = w.Zahl();
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
+        LängeSetzen(b, anfang);
+        return;
+    }
+    case Wert::Art::Text: {
+        // Encoded straight into the row, without a text of its own.
+        thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString t = w.Text();
+        const qsizetype anfang = KopfAnhängen(b, spalte, w.art());
+        b.resize(anfang + utf8.requiredSpace(t.size()));
+        char* ende = utf8.appendToBuffer(b.data() + anfang, t);
+        b.resize(ende - b.constData());
+        LängeSetzen(b, anfang);
+        return;
+    }
+    case Wert::Art::Binär: {
+        const qsizetype anfang = KopfAnhängen(b, spalte, w.art());
+        b.append(*w.BinärDaten());
+        LängeSetzen(b, anfang);
+        return;
+    }
+    }
+}
+
+void ZelleAnhängen(QByteArray& b, int spalte, Wert::Art art, const char* daten, qsizetype länge)
+{
+    if (art == Wert::Art::Null)
+        return;
+    const qsizetype anfang = KopfAnhängen(b, spalte, art);
+    b.append(daten, länge);
+    LängeSetzen(b, anfang);
+}
+
+// --- the table in memory ---------------------------------------------------------------
+
+namespace {
+
+const char* const kModul = "katavo_rohzeilen";
+
+struct Stand
+{
+    sqlite3* db = nullptr;
+    QString tabelle;
+    QString schema;       // the CREATE TABLE statement of the table the rows belong to
+    QStringList spalten;  // in the order the cells number them
+    std::shared_ptr<const RohZeilen> zeilen;
+    bool imSpeicher = false;
+};
+Stand& Aktuell()
+{
+    static Stand s;
+    return s;
+}
+
+struct Tabelle : sqlite3_vtab
+{
+    std::shared_ptr<const RohZeilen> zeilen;
+    int spalten = 0;
+};
+
+struct Cursor : sqlite3_vtab_cursor
+{
+    size_t zeile = 0;
+    std::vector<Zelle> zellen;
+};
+
+const RohZeilen& ZeilenVon(sqlite3_vtab_cursor* c) { return *static_cast<Tabelle*>(c->pVtab)->zeilen; }
+
+// The cells of row r: the booking row's, overridden by the owner cells.
+void ZeileLesen(Cursor* c)
+{
+    const RohZeilen& z = ZeilenVon(c);
+    std::fill(c->zellen.begin(), c->zellen.end(), Zelle());
+    if (c->zeile >= z.quelle.size())
+        return;
+    auto setzen = [c](int nr, const Zelle& zelle) {
+        if (nr >= 0 && static_cast<size_t>(nr) < c->zellen.size())
+            c->zellen[static_cast<size_t>(nr)] = zelle;
+    };
+    ZellenDurchlaufen(z.buchungen[static_cast<size_t>(z.quelle[c->zeile])], setzen);
+    if (c->zeile < z.eigentümer.size())
+        ZellenDurchlaufen(z.eigentümer[c->zeile], setzen);
+}
+
+// The column part of a CREATE TABLE statement: from the "(" after the table's name on.
+QString Spaltenteil(const QString& schema)
+{
+    qsizetype i = 12;   // behind "CREATE TABLE"
+    while (i < schema.size() && schema[i].isSpace())
+        ++i;
+    if (i < schema.size()) {
+        const QChar auf = schema[i];
+        const QChar zu = auf == QLatin1Char('[') ? QLatin1Char(']') : auf;
+        if (auf == QLatin1Char('"') || auf == QLatin1Char('`') || auf == QLatin1Char('[')) {
+            for (++i; i < schema.size(); ++i)
+                if (schema[i] == zu) {
+                    if (zu != QLatin1Char(']') && i + 1 < schema.size() && schema[i + 1] == zu)
+                        ++i;   // a doubled quote inside the name
+                    else
+                        break;
+                }
+            ++i;
+        } else {
+            while (i < schema.size() && schema[i] != QLatin1Char('(') && !schema[i].isSpace())
+                ++i;
+        }
+    }
+    const qsizetype auf = schema.indexOf(QLatin1Char('('), i);
+    return auf < 0 ? QString() : schema.mid(auf);
+}
+
+int Verbinden(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** vtab, char** fehler)
+{
+    const Stand& s = Aktuell();
+    if (!s.zeilen) {
+        *fehler = sqlite3_mprintf("%s", "keine Zeilen der Reorganisation vorhanden");
+        return SQLITE_ERROR;
+    }
+    const QByteArray decl = (QStringLiteral("CREATE TABLE x") + Spaltenteil(s.schema)).toUtf8();
+    const int rc = sqlite3_declare_vtab(db, decl.constData());
+    if (rc != SQLITE_OK) {
+        *fehler = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    auto* t = new Tabelle();
+    t->zeilen = s.zeilen;
+    t->spalten = static_cast<int>(s.spalten.size());
+    *vtab = t;
+    return SQLITE_OK;
+}
+
+int Trennen(sqlite3_vtab* vtab)
+{
+    delete static_cast<Tabelle*>(vtab);
+    return SQLITE_OK;
+}
+
+int Entfernen(sqlite3_vtab* vtab)
+{
+    // DROP TABLE: the rows are not needed any more.
+    Stand& s = Aktuell();
+    if (s.zeilen == static_cast<Tabelle*>(vtab)->zeilen) {
+        s.zeilen.reset();
+        s.imSpeicher = false;
+    }
+    return Trennen(vtab);
+}
+
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
+{
+    const auto n = static_cast<double>(static_cast<Tabelle*>(vtab)->zeilen->quelle.size());
+    info->estimatedCost = n;
+    info->estimatedRows = static_cast<sqlite3_int64>(n);
+    // The rows come in the order of their numbers.
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
+        info->orderByConsumed = 1;
+    return SQLITE_OK;
+}
+
+int Öffnen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** cursor)
+{
+    auto* c = new Cursor();
+    c->zellen.resize(static_cast<size_t>(static_cast<Tabelle*>(vtab)->spalten));
+    *cursor = c;
+    return SQLITE_OK;
+}
+
+int Schließen(sqlite3_vtab_cursor* c)
+{
+    delete static_cast<Cursor*>(c);
+    return SQLITE_OK;
+}
+
+int Filtern(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
+{
+    auto* c = static_cast<Cursor*>(cursor);
+    c->zeile = 0;
+    ZeileLesen(c);
+    return SQLITE_OK;
+}
+
+int Weiter(sqlite3_vtab_cursor* cursor)
+{
+    auto* c = static_cast<Cursor*>(cursor);
+    ++c->zeile;
+    ZeileLesen(c);
+    return SQLITE_OK;
+}
+
+int Ende(sqlite3_vtab_cursor* cursor)
+{
+    auto* c = static_cast<Cursor*>(cursor);
+    return c->zeile >= ZeilenVon(c).quelle.size() ? 1 : 0;
+}
+
+// The value of a cell as a column of text affinity holds it: numbers as the database writes
+// them as text.
+int Spalte(sqlite3_vtab_cursor* cursor, sqlite3_context* k, int i)
+{
+    auto* c = static_cast<Cursor*>(cursor);
+    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size()) {
+        sqlite3_result_null(k);
+        return SQLITE_OK;
+    }
+    const Zelle& z = c->zellen[static_cast<size_t>(i)];
+    switch (z.art) {
+    case Wert::Art::Null: sqlite3_result_null(k); break;
+    case Wert::Art::Text: sqlite3_result_text(k, z.daten, static_cast<int>(z.länge), SQLITE_STATIC); break;
+    case Wert::Art::Binär: sqlite3_result_blob(k, z.daten, static_cast<int>(z.länge), SQLITE_STATIC); break;
+    case Wert::Art::Ganzzahl: {
+        std::int64_t v;
+        std::memcpy(&v, z.daten, sizeof v);
+        char text[32];
+        sqlite3_snprintf(sizeof text, text, "%lld", static_cast<long long>(v));
+        sqlite3_result_text(k, text, -1, SQLITE_TRANSIENT);
+        break;
+    }
+    case Wert::Art::Zahl: {
+        double v;
+        std::memcpy(&v, z.daten, sizeof v);
+        char text[64];
+        sqlite3_snprintf(sizeof text, text, "%!.15g", v);
+        sqlite3_result_text(k, text, -1, SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    return SQLITE_OK;
+}
+
+int Zeilennummer(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid)
+{
+    *rowid = static_cast<sqlite3_int64>(static_cast<Cursor*>(cursor)->zeile) + 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module Modul()
+{
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = &Verbinden;
+    m.xConnect = &Verbinden;
+    m.xBestIndex = &BestIndex;
+    m.xDisconnect = &Trennen;
+    m.xDestroy = &Entfernen;
+    m.xOpen = &Öffnen;
+    m.xClose = &Schließen;
+    m.xFilter = &Filtern;
+    m.xNext = &Weiter;
+    m.xEof = &Ende;
+    m.xColumn = &Spalte;
+    m.xRowid = &Zeilennummer;
+    return m;
+}
+
+void ModulAnmelden(sqlite3* db)
+{
+    static const sqlite3_module modul = Modul();
+    sqlite3_create_module_v2(db, kModul, &modul, nullptr, nullptr);
+}
+
+// Declared types the database stores text in unchanged (text affinity).
+bool TextAffinität(const QString& typ)
+{
+    const QString t = typ.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return false;
+    return t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT"));
+}
+
+// Binds the cells to the parameters column + 1; text data is bound without a copy, so the
+// array must live until the statement has run.
+void ZellenBinden(Anweisung& a, const QByteArray& b)
+{
+    ZellenDurchlaufen(b, [&](int nr, const Zelle& z) {
+        const int par = nr + 1;
+        switch (z.art) {
+        case Wert::Art::Ganzzahl: {
+            std::int64_t v;
+            std::memcpy(&v, z.daten, sizeof v);
+            a.Binden(par, v);
+            break;
+        }
+        case Wert::Art::Zahl: {
+            double v;
+            std::memcpy(&v, z.daten, sizeof v);
+            a.Binden(par, v);
+            break;
+        }
+        case Wert::Art::Text: a.BindenUtf8(par, z.daten, static_cast<int>(z.länge)); break;
+        case Wert::Art::Binär: a.Binden(par, Wert::Binär(QByteArray(z.daten, static_cast<qsizetype>(z.länge)))); break;
+        case Wert::Art::Null: break;
+        }
+    });
+}
+
+// The rows into an ordinary temporary table (the table of that name must not exist).
+void TabelleSchreiben(Datenbank& db, const Stand& s, const RohZeilen& zeilen)
+{
+    QStringList platz;
+    QStringList namen;
+    for (int i = 0; i < s.spalten.size(); ++i) {
+        platz << QStringLiteral("?%1").arg(i + 1);
+        namen << Bezeichner(s.spalten[i]);
+    }
+    Transaktion t(db);
+    db.Ausführen(QStringLiteral("CREATE TEMP TABLE ") + s.schema.mid(13));
+    Anweisung a = db.Vorbereiten(QStringLiteral("INSERT INTO temp.%1 (%2) VALUES (%3)")
+                                     .arg(Bezeichner(s.tabelle), namen.join(QLatin1String(", ")),
+                                          platz.join(QLatin1String(", "))));
+    for (size_t r = 0; r < zeilen.quelle.size(); ++r) {
+        if (r % 1000 == 999)
+            DoEvents();
+        sqlite3_clear_bindings(a.Handle());
+        ZellenBinden(a, zeilen.buchungen[static_cast<size_t>(zeilen.quelle[r])]);
+        // The owner cells take the place of the booking row's.
+        if (r < zeilen.eigentümer.size())
+            ZellenBinden(a, zeilen.eigentümer[r]);
+        a.Ausführen();
+    }
+    a = Anweisung();
+    t.Bestätigen();
+}
+
+}  // namespace
+
+void RohtabelleAnlegen(Datenbank& db, const QString& tabelle, std::shared_ptr<const RohZeilen> zeilen)
+{
+    RohtabelleFreigeben(db);
+    Stand neu;
+    neu.db = db.Handle();
+    neu.tabelle = tabelle;
+    neu.schema = db.Einzelwert(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+                               {Wert(tabelle)})
+                     .Text();
+    if (!neu.schema.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
+        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+    bool alleText = true;
+    {
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, 'main')"));
+        a.Binden(1, tabelle);
+        while (a.Schritt()) {
+            neu.spalten << a.Text(0);
+            if (!TextAffinität(a.Text(1)))
+                alleText = false;
+        }
+    }
+    neu.zeilen = std::move(zeilen);
+    Stand& s = Aktuell();
+    s = neu;
+    if (!alleText) {
+        // A column that would turn text into numbers (or keep numbers as they are) stores
+        // what it is given differently from how memory offers it: such rows are written.
+        db.Ausführen(QStringLiteral("DROP TABLE main.") + Bezeichner(tabelle));
+        const std::shared_ptr<const RohZeilen> z = s.zeilen;
+        s.zeilen.reset();
+        TabelleSchreiben(db, s, *z);
+        return;
+    }
+    const QString anlegen = QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING %2").arg(Bezeichner(tabelle), QLatin1String(kModul));
+    db.Ausführen(QStringLiteral("DROP TABLE main.") + Bezeichner(tabelle));
+    try {
+        db.Ausführen(anlegen);
+    } catch (const DBFehler&) {
+        // The module is announced once per connection.
+        ModulAnmelden(db.Handle());
+        db.Ausführen(anlegen);
+    }
+    s.imSpeicher = true;
+}
+
+bool RohtabelleImSpeicher(Datenbank& db)
+{
+    const Stand& s = Aktuell();
+    return s.imSpeicher && s.zeilen && s.db == db.Handle();
+}
+
+void RohtabelleFestschreiben(Datenbank& db)
+{
+    if (!RohtabelleImSpeicher(db))
+        return;
+    Stand& s = Aktuell();
+    const std::shared_ptr<const RohZeilen> z = s.zeilen;
+    db.Ausführen(QStringLiteral("DROP TABLE temp.") + Bezeichner(s.tabelle));
+    s.zeilen.reset();
+    s.imSpeicher = false;
+    TabelleSchreiben(db, s, *z);
+}
+
+namespace {
+
+struct Prüfung
+{
+    QByteArray tabelle;
+    bool schreibt = false;
+    // Of the statement being looked at: dropping the table also deletes its rows.
+    bool entfernt = false, löscht = false;
+};
+
+bool GleicherName(const char* a, const QByteArray& b) { return a && sqlite3_stricmp(a, b.constData()) == 0; }
+
+int Wächter(void* p, int aktion, const char* a1, const char* a2, const char*, const char*)
+{
+    auto* prüfung = static_cast<Prüfung*>(p);
+    switch (aktion) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+        if (GleicherName(a1, prüfung->tabelle))
+            prüfung->schreibt = true;
+        break;
+    case SQLITE_DELETE:
+        if (GleicherName(a1, prüfung->tabelle))
+            prüfung->löscht = true;
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VTABLE:
+        if (GleicherName(a1, prüfung->tabelle))
+            prüfung->entfernt = true;
+        break;
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        if (GleicherName(a2, prüfung->tabelle))
+            prüfung->schreibt = true;
+        break;
+    default: break;
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+bool RohtabelleBrauchtTabelle(Datenbank& db, const QString& sql)
+{
+    if (!RohtabelleImSpeicher(db))
+        return false;
+    sqlite3* h = db.Handle();
+    Prüfung prüfung;
+    prüfung.tabelle = Aktuell().tabelle.toUtf8();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_set_authorizer(h, &Wächter, &prüfung);
+    bool unklar = false;
+    const char* rest = text.constData();
+    const char* ende = rest + text.size();
+    while (rest < ende && !prüfung.schreibt) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* weiter = nullptr;
+        prüfung.entfernt = prüfung.löscht = false;
+        if (sqlite3_prepare_v2(h, rest, static_cast<int>(ende - rest), &stmt, &weiter) != SQLITE_OK) {
+            // A statement that needs an earlier one to have run cannot be looked at now.
+            unklar = true;
+            break;
+        }
+        sqlite3_finalize(stmt);
+        if (prüfung.löscht && !prüfung.entfernt)
+            prüfung.schreibt = true;
+        if (!weiter || weiter == rest)
+            break;
+        rest = weiter;
+    }
+    sqlite3_set_authorizer(h, nullptr, nullptr);
+    return unklar || prüfung.schreibt;
+}
+
+void RohtabelleFreigeben(Datenbank& db)
+{
+    Stand& s = Aktuell();
+    if (s.imSpeicher && s.zeilen && db.IstOffen() && s.db == db.Handle()) {
+        try {
+            db.Ausführen(QStringLiteral("DROP TABLE IF EXISTS temp.") + Bezeichner(s.tabelle));
+        } catch (const DBFehler&) {
+        }
+    }
+    s = Stand();
+}
