@@ -18,6 +18,7 @@
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
 
+#include "common/codepage.h"
 #include "common/global.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -37,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 using namespace zusammenstellung;
@@ -83,57 +85,52 @@ public:
         tafel_.assign(größe, Gruppe());
         schlüssel_.reserve(static_cast<size_t>(anzahl));
         nächste_.reserve(static_cast<size_t>(anzahl));
-        werte_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
+        roh_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
         null_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL ORDER BY rowid")
                                          .arg(spalten.join(QLatin1String(", ")), Bezeichner(tabelle), Bezeichner(index)));
+        sqlite3_stmt* h = a.Handle();
         // Columns often repeat the previous record's value (empty attributes, one place,
-        // one date): that text is shared instead of decoded and allocated once more.
+        // one date): that text is kept once.
         std::vector<Vorgänger> vorgänger(static_cast<size_t>(n_));
+        std::string puffer;
         while (a.Schritt()) {
             const int zeile = static_cast<int>(schlüssel_.size());
-            QString s = Text(a, 0);
+            const std::string_view s = Utf8(a, 0, puffer);
             // The records of one key stay in table order: a chain from the first to the last.
-            const std::uint64_t h = FaltHash(s);
-            Gruppe& g = Platz(s, h);
+            const std::uint64_t hash = FaltHash(s);
+            Gruppe& g = Platz(s, hash);
             if (g.erste < 0) {
-                g.hash = h;
+                g.hash = hash;
                 g.erste = g.letzte = zeile;
             } else {
                 nächste_[static_cast<size_t>(g.letzte)] = zeile;
                 g.letzte = zeile;
             }
             nächste_.push_back(-1);
-            schlüssel_.push_back(std::move(s));
+            schlüssel_.push_back({text_.size(), static_cast<std::uint32_t>(s.size())});
+            text_.append(s);
             bool einfach = true;
             for (int i = 0; i < n_; ++i) {
-                if (a.IstNull(i + 1)) {
-                    werte_.emplace_back();
+                if (sqlite3_column_type(h, i + 1) == SQLITE_NULL) {
+                    roh_.push_back({0, 0});
                     null_.push_back(1);
                     einfach = false;
-                } else {
-                    Vorgänger& v = vorgänger[static_cast<size_t>(i)];
-                    sqlite3_stmt* h = a.Handle();
-                    if (sqlite3_column_type(h, i + 1) == SQLITE_TEXT) {
-                        const char* b = reinterpret_cast<const char*>(sqlite3_column_text(h, i + 1));
-                        const size_t l = static_cast<size_t>(sqlite3_column_bytes(h, i + 1));
-                        if (!v.gültig || v.bytes.size() != l || std::memcmp(v.bytes.data(), b, l) != 0) {
-                            v.bytes.assign(b, l);
-                            v.text = QString::fromUtf8(b, static_cast<qsizetype>(l));
-                            v.einfach = !v.text.contains(QLatin1Char('#')) && !v.text.contains(kTrennerZeile);
-                            v.gültig = true;
-                        }
-                        werte_.push_back(v.text);
-                    } else {
-                        v.gültig = false;
-                        werte_.push_back(a.Text(i + 1));
-                        const QString& w = werte_.back();
-                        v.einfach = !w.contains(QLatin1Char('#')) && !w.contains(kTrennerZeile);
-                    }
-                    null_.push_back(0);
-                    if (!v.einfach)
-                        einfach = false;
+                    continue;
                 }
+                Vorgänger& v = vorgänger[static_cast<size_t>(i)];
+                const std::string_view w = Utf8(a, i + 1, puffer);
+                if (!v.gültig || v.bytes != w) {
+                    v.bytes.assign(w);
+                    v.einfach = w.find('#') == std::string_view::npos && w.find('}') == std::string_view::npos;
+                    v.roh = {text_.size(), static_cast<std::uint32_t>(w.size())};
+                    v.gültig = true;
+                    text_.append(w);
+                }
+                roh_.push_back(v.roh);
+                null_.push_back(0);
+                if (!v.einfach)
+                    einfach = false;
             }
             einfach_.push_back(einfach ? 1 : 0);
         }
@@ -141,31 +138,35 @@ public:
 
     int Felder() const { return n_; }
 
-    // The values of the key's only record, when the joined answer would just be these
-    // values with "#" between them (no missing value, no "#" or "}" in one): the caller
-    // then takes them without joining and splitting. Otherwise nullptr, and the answer of
-    // Suchen tells.
-    const QString* Einzelsatz(const QString& schlüssel) const
+    // The number of the key's only record, when the joined answer would just be its values
+    // with "#" between them (no missing value, no "#" or "}" in one): the caller then takes
+    // them without joining and splitting. Otherwise -1, and the joined answer tells.
+    long long EinzelsatzZeile(const QString& schlüssel) const
     {
-        if (fehlt_)
-            throw fehler_;
-        if (leer_ || NurLeerzeichen(schlüssel))
-            return nullptr;
-        const Gruppe& g = Platz(schlüssel, FaltHash(schlüssel));
+        if (!Prüfen(schlüssel))
+            return -1;
+        const std::string_view k = Schlüssel(schlüssel);
+        const Gruppe& g = Platz(k, FaltHash(k));
         if (g.erste < 0)
-            return nullptr;
+            return -1;
         const size_t zeile = static_cast<size_t>(g.erste);
-        if (schlüssel_[zeile] != schlüssel || !einfach_[zeile])
-            return nullptr;
+        if (SchlüsselVon(zeile) != k || !einfach_[zeile])
+            return -1;
         const int weiter = nächste_[zeile];
-        if (weiter >= 0 && schlüssel_[static_cast<size_t>(weiter)] == schlüssel)
-            return nullptr;
-        if (n_ == 1 && werte_[zeile].isEmpty())
-            return nullptr;   // the answer is empty: nothing to write
-        return &werte_[zeile * static_cast<size_t>(n_)];
+        if (weiter >= 0 && SchlüsselVon(static_cast<size_t>(weiter)) == k)
+            return -1;
+        if (n_ == 1 && roh_[zeile].länge == 0)
+            return -1;   // the answer is empty: nothing to write
+        return static_cast<long long>(zeile);
+    }
+    // Value i of record `zeile` as UTF-8, as the table holds it.
+    std::pair<const char*, std::uint32_t> Roh(long long zeile, int i) const
+    {
+        const Stelle& r = roh_[static_cast<size_t>(zeile) * static_cast<size_t>(n_) + static_cast<size_t>(i)];
+        return {text_.data() + r.anfang, r.länge};
     }
 
-    // Throws when the table is missing; the empty text for a blank key.
+    // Throws when the table is missing; false for a lookup that finds nothing anyway.
     bool Prüfen(const QString& schlüssel) const
     {
         if (fehlt_)
@@ -176,47 +177,56 @@ public:
     // The joined answer (see the top of the file) for a key that passed Prüfen.
     QString Ergebnis(const QString& schlüssel) const
     {
-        const Gruppe& g = Platz(schlüssel, FaltHash(schlüssel));
+        const std::string_view k = Schlüssel(schlüssel);
+        const Gruppe& g = Platz(k, FaltHash(k));
         if (g.erste < 0)
             return QString();
         if (!mehrere_) {
-            // One field of one record (the links): the value itself, without a copy.
+            // One field of one record (the links): the value itself.
             const size_t zeile = static_cast<size_t>(g.erste);
             const int weiter = nächste_[zeile];
-            if (schlüssel_[zeile] == schlüssel && !null_[zeile] && !werte_[zeile].isEmpty() &&
-                (weiter < 0 || schlüssel_[static_cast<size_t>(weiter)] != schlüssel))
-                return werte_[zeile];
+            if (SchlüsselVon(zeile) == k && !null_[zeile] && roh_[zeile].länge > 0 &&
+                (weiter < 0 || SchlüsselVon(static_cast<size_t>(weiter)) != k))
+                return Text(zeile);
         }
-        QString ergebnis;
+        thread_local std::string e;
+        e.clear();
         bool erster = true;
         for (int zeile = g.erste; zeile >= 0; zeile = nächste_[static_cast<size_t>(zeile)]) {
-            if (schlüssel_[zeile] != schlüssel)
+            if (SchlüsselVon(static_cast<size_t>(zeile)) != k)
                 break;
             if (!erster)
-                ergebnis += kTrennerZeile;
+                e += '}';
             erster = false;
             for (int i = 0; i < n_; ++i) {
-                const size_t p = static_cast<size_t>(zeile) * n_ + i;
+                const size_t p = static_cast<size_t>(zeile) * static_cast<size_t>(n_) + static_cast<size_t>(i);
                 if (null_[p])
                     return QString();
+                const std::string_view w(text_.data() + roh_[p].anfang, roh_[p].länge);
                 if (!mehrere_) {
-                    ergebnis += werte_[p];
+                    e += w;
                 } else {
                     if (i > 0)
-                        ergebnis += QLatin1Char('#');
-                    QString w = werte_[p];
-                    ergebnis += w.remove(QLatin1Char('#'));
+                        e += '#';
+                    for (const char c : w)
+                        if (c != '#')
+                            e += c;
                 }
             }
         }
-        return ergebnis;
+        return QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size()));
     }
 
 private:
+    struct Stelle
+    {
+        size_t anfang = 0;
+        std::uint32_t länge = 0;
+    };
     struct Vorgänger
     {
         std::string bytes;
-        QString text;
+        Stelle roh;
         bool gültig = false, einfach = true;
     };
     bool mehrere_ = false;
@@ -224,11 +234,60 @@ private:
     bool leer_ = false;
     DBFehler fehler_{0, QString()};
     int n_ = 0;
-    std::vector<QString> schlüssel_;
-    std::vector<QString> werte_;
+    // Keys and values as UTF-8 in one text; a repeated value once.
+    std::string text_;
+    std::vector<Stelle> schlüssel_;
+    std::vector<Stelle> roh_;
     std::vector<char> null_;
     std::vector<int> nächste_;   // the next record of the same key
     std::vector<char> einfach_;  // record without missing values, "#" or "}"
+
+    std::string_view SchlüsselVon(size_t zeile) const
+    {
+        return {text_.data() + schlüssel_[zeile].anfang, schlüssel_[zeile].länge};
+    }
+    QString Text(size_t p) const
+    {
+        return QString::fromUtf8(text_.data() + roh_[p].anfang, static_cast<qsizetype>(roh_[p].länge));
+    }
+    // A column as UTF-8: text as stored (when it is valid UTF-8), anything else as its text.
+    static std::string_view Utf8(const Anweisung& a, int i, std::string& puffer)
+    {
+        sqlite3_stmt* s = a.Handle();
+        if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
+            const char* b = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            const size_t l = static_cast<size_t>(sqlite3_column_bytes(s, i));
+            if (GültigesUtf8(b, l))
+                return {b, l};
+            puffer = QString::fromUtf8(b, static_cast<qsizetype>(l)).toStdString();
+            return puffer;
+        }
+        puffer = a.Text(i).toStdString();
+        return puffer;
+    }
+    static bool GültigesUtf8(const char* b, size_t l)
+    {
+        for (size_t i = 0; i < l; ++i)
+            if (static_cast<unsigned char>(b[i]) >= 0x80)
+                return IstUtf8(QByteArray::fromRawData(b, static_cast<qsizetype>(l)));
+        return true;
+    }
+    // The caller's key as UTF-8 (valid for the thread until its next key).
+    static std::string_view Schlüssel(const QString& s)
+    {
+        thread_local std::string k;
+        k.clear();
+        const QChar* p = s.constData();
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = p[i].unicode();
+            if (u >= 0x80) {
+                k = s.toStdString();
+                return k;
+            }
+            k += static_cast<char>(u);
+        }
+        return k;
+    }
 
     // The keys without regard to (ASCII) case, as the index compares them: an open table
     // of the first and last record of each key, with the key's hash beside them, so that
@@ -239,25 +298,23 @@ private:
         int erste = -1, letzte = -1;
     };
     std::vector<Gruppe> tafel_;
-    static std::uint64_t FaltHash(const QString& s)
+    static std::uint64_t FaltHash(std::string_view s)
     {
         std::uint64_t h = 0xcbf29ce484222325ull;
-        for (const QChar c : s) {
-            char16_t u = c.unicode();
+        for (const char c : s) {
+            unsigned char u = static_cast<unsigned char>(c);
             if (u >= 'A' && u <= 'Z')
                 u += 32;
             h = (h ^ u) * 0x100000001b3ull;
         }
         return h ^ (h >> 29);
     }
-    static bool GleichGefaltet(const QString& a, const QString& b)
+    static bool GleichGefaltet(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
             return false;
-        const QChar* p = a.constData();
-        const QChar* q = b.constData();
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            char16_t x = p[i].unicode(), y = q[i].unicode();
+        for (size_t i = 0; i < a.size(); ++i) {
+            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
             if (x >= 'A' && x <= 'Z')
                 x += 32;
             if (y >= 'A' && y <= 'Z')
@@ -275,11 +332,11 @@ private:
         return true;
     }
     // The slot of a key: its group, or the empty slot where it would go.
-    Gruppe& Platz(const QString& s, std::uint64_t h)
+    Gruppe& Platz(std::string_view s, std::uint64_t h)
     {
         return const_cast<Gruppe&>(std::as_const(*this).Platz(s, h));
     }
-    const Gruppe& Platz(const QString& s, std::uint64_t h) const
+    const Gruppe& Platz(std::string_view s, std::uint64_t h) const
     {
         static const Gruppe leer;
         if (tafel_.empty())
@@ -287,18 +344,9 @@ private:
         const size_t maske = tafel_.size() - 1;
         for (size_t i = static_cast<size_t>(h) & maske;; i = (i + 1) & maske) {
             const Gruppe& g = tafel_[i];
-            if (g.erste < 0 || (g.hash == h && GleichGefaltet(schlüssel_[static_cast<size_t>(g.erste)], s)))
+            if (g.erste < 0 || (g.hash == h && GleichGefaltet(SchlüsselVon(static_cast<size_t>(g.erste)), s)))
                 return g;
         }
-    }
-
-    // A text column without the detour through a value.
-    static QString Text(const Anweisung& a, int i)
-    {
-        sqlite3_stmt* s = a.Handle();
-        if (sqlite3_column_type(s, i) == SQLITE_TEXT)
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-        return a.Text(i);
     }
 };
 
@@ -418,8 +466,28 @@ struct Flurstück
     }
 };
 
+// A row's cells are put together in a buffer of the thread that keeps its size, and then
+// copied once into an array of their own size: growing every row's array cell by cell
+// costs most of the time of putting them together.
+QByteArray& Zellpuffer()
+{
+    thread_local QByteArray puffer;
+    if (puffer.capacity() < 65536)
+        puffer.reserve(65536);
+    puffer.resize(0);
+    return puffer;
+}
+
 // One row of table Alkis being built: a value per column, Null until written. Columns
-// taken from the parcel keep its record's data until a step reads or writes them.
+// taken over as they are stored (the parcel's own, a looked-up record's values) keep their
+// data until a step reads or writes them, and go into the row's cells without decoding.
+struct RohZelle
+{
+    const char* daten = nullptr;
+    std::uint32_t länge = 0;
+    Wert::Art art = Wert::Art::Null;
+    bool aktiv = false;
+};
 struct Zeile
 {
     const QHash<QString, int>* index = nullptr;
@@ -427,33 +495,57 @@ struct Zeile
     QHash<std::pair<const void*, qsizetype>, int>* literale = nullptr;
     mutable std::vector<Wert> werte;
     std::vector<char> geschrieben;
-    const Flurstück* flst = nullptr;
-    mutable std::vector<int> rohVon;   // per column the parcel column it still holds, or -1
+    mutable std::vector<RohZelle> roh;   // empty when no column holds stored data
 
+    static Wert Dekodieren(const RohZelle& r)
+    {
+        switch (r.art) {
+        case Wert::Art::Ganzzahl: {
+            std::int64_t v;
+            std::memcpy(&v, r.daten, sizeof v);
+            return Wert(v);
+        }
+        case Wert::Art::Zahl: {
+            double v;
+            std::memcpy(&v, r.daten, sizeof v);
+            return Wert(v);
+        }
+        case Wert::Art::Text: return Wert(QString::fromUtf8(r.daten, static_cast<qsizetype>(r.länge)));
+        case Wert::Art::Binär: return Wert::Binär(QByteArray(r.daten, static_cast<qsizetype>(r.länge)));
+        case Wert::Art::Null: break;
+        }
+        return Wert();
+    }
     Wert& W(size_t n) const
     {
-        if (!rohVon.empty() && rohVon[n] >= 0) {
-            werte[n] = flst->WertVon(rohVon[n]);
-            rohVon[n] = -1;
+        if (!roh.empty() && roh[n].aktiv) {
+            werte[n] = Dekodieren(roh[n]);
+            roh[n].aktiv = false;
         }
         return werte[n];
     }
     bool IstNullNr(size_t n) const
     {
-        if (!rohVon.empty() && rohVon[n] >= 0)
-            return flst->felder[static_cast<size_t>(rohVon[n])].art == Wert::Art::Null;
+        if (!roh.empty() && roh[n].aktiv)
+            return roh[n].art == Wert::Art::Null;
         return werte[n].IstNull();
     }
     // The cell of column n appended to a row's cells.
     void Anhängen(QByteArray& zellen, size_t n) const
     {
-        if (!rohVon.empty() && rohVon[n] >= 0) {
-            const int c = rohVon[n];
-            const Flurstück::Feld& f = flst->felder[static_cast<size_t>(c)];
-            ZelleAnhängen(zellen, static_cast<int>(n), f.art, flst->Daten(c), static_cast<qsizetype>(f.länge));
-        } else {
+        if (!roh.empty() && roh[n].aktiv)
+            ZelleAnhängen(zellen, static_cast<int>(n), roh[n].art, roh[n].daten, static_cast<qsizetype>(roh[n].länge));
+        else
             ZelleAnhängen(zellen, static_cast<int>(n), werte[n]);
-        }
+    }
+    // A stored text written into column n (as SetzenNr writes it).
+    void SetzenRoh(int n, const char* utf8, std::uint32_t länge)
+    {
+        if (roh.empty())
+            roh.resize(werte.size());
+        roh[static_cast<size_t>(n)] = {utf8, länge, Wert::Art::Text, true};
+        werte[static_cast<size_t>(n)] = Wert();
+        geschrieben[static_cast<size_t>(n)] = 1;
     }
 
     int Nr(const QString& spalte) const
@@ -488,8 +580,8 @@ struct Zeile
     {
         werte[n] = Wert(wert.isNull() ? QStringLiteral("") : wert);
         geschrieben[n] = 1;
-        if (!rohVon.empty())
-            rohVon[n] = -1;
+        if (!roh.empty())
+            roh[static_cast<size_t>(n)].aktiv = false;
     }
     bool IstNull(const QString& spalte) const { return IstNullNr(static_cast<size_t>(Nr(spalte))); }
     QString Text(const QString& spalte) const { return W(static_cast<size_t>(Nr(spalte))).Text(); }
@@ -582,11 +674,12 @@ private:
         else
             zusammenstellung::Protokoll(text);
     }
-    // Computes rows [0, anzahl) side by side in blocks: arbeit(helper, i, result) computes
-    // row i, übernehmen(i, result) takes it over in order. A block whose rows all went
-    // through is taken over; otherwise the block is computed again row by row by the run
-    // itself (seriell(i)), so that errors, counters and outputs come exactly as they would
-    // in order. vorbereiten(from, to) runs before each block and answers the block's end
+    // Computes rows [0, anzahl) side by side in blocks: arbeit(helper, slot, i, result)
+    // computes row i, übernehmen(i, result) takes it over in order. A block whose rows all
+    // went through is taken over; otherwise the block is computed again row by row by the
+    // run itself (seriell(slot, i)), so that errors, counters and outputs come exactly as
+    // they would in order. vorbereiten(slot, from, to) prepares a block's data in one of two
+    // slots (the next block is prepared while one is computed) and answers the block's end
     // (smaller when the rows after it cannot be had).
     template <class Vorbereiten, class Arbeit, class Nehmen, class Seriell>
     void Nebeneinander(int anzahl, const QString& tabelleNachZeile, Vorbereiten&& vorbereiten, Arbeit&& arbeit,
@@ -750,6 +843,10 @@ private:
     void SatzSchreiben(Zeile& z, const QString& typ, const QString& liste, const Nachschlag& n, const QString& schlüssel,
                        bool person = false);
     void WerteSchreiben(Zeile& z, const std::vector<int>& ziele, const QString* werte, qsizetype anzahl, bool person);
+    // The values of a looked-up record taken over as the table stores them.
+    void SatzWerteSchreiben(Zeile& z, const std::vector<int>& ziele, const Nachschlag& satz, long long zeile, bool person);
+    template <class Setzen>
+    void WerteSetzen(Zeile& z, const std::vector<int>& ziele, qsizetype anzahl, bool person, Setzen&& setzen);
     void Hauptschleife(const struct BuchungsZeilen& b);
     struct FlurstückSpalten
     {
@@ -799,8 +896,8 @@ void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& list
 void Reorganisation::SatzSchreiben(Zeile& z, const QString& typ, const QString& liste, const Nachschlag& n,
                                    const QString& schlüssel, bool person)
 {
-    if (const QString* w = n.Einzelsatz(schlüssel))
-        WerteSchreiben(z, Ziele(liste, typ).spalten, w, n.Felder(), person);
+    if (const long long zeile = n.EinzelsatzZeile(schlüssel); zeile >= 0)
+        SatzWerteSchreiben(z, Ziele(liste, typ).spalten, n, zeile, person);
     else
         Schreiben(z, typ, liste, Suchen(n, schlüssel), person);
 }
@@ -808,6 +905,22 @@ void Reorganisation::SatzSchreiben(Zeile& z, const QString& typ, const QString& 
 void Reorganisation::WerteSchreiben(Zeile& z, const std::vector<int>& ziele, const QString* werte, qsizetype anzahl,
                                     bool person)
 {
+    WerteSetzen(z, ziele, anzahl, person, [&](int n, qsizetype i) { z.SetzenNr(n, werte[i]); });
+}
+
+void Reorganisation::SatzWerteSchreiben(Zeile& z, const std::vector<int>& ziele, const Nachschlag& satz, long long zeile,
+                                        bool person)
+{
+    WerteSetzen(z, ziele, satz.Felder(), person, [&](int n, qsizetype i) {
+        const auto [daten, länge] = satz.Roh(zeile, static_cast<int>(i));
+        z.SetzenRoh(n, daten, länge);
+    });
+}
+
+template <class Setzen>
+void Reorganisation::WerteSetzen(Zeile& z, const std::vector<int>& ziele, qsizetype anzahl, bool person, Setzen&& setzen)
+{
+    (void)z;
     for (qsizetype i = 0; i < anzahl; ++i) {
         if (i >= static_cast<qsizetype>(ziele.size())) {
             if (person) {
@@ -822,7 +935,7 @@ void Reorganisation::WerteSchreiben(Zeile& z, const std::vector<int>& ziele, con
             const int n = ziele[static_cast<size_t>(i)];
             if (n < 0)
                 throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden."));
-            z.SetzenNr(n, werte[i]);
+            setzen(n, i);
         });
     }
 }
@@ -979,7 +1092,8 @@ void Reorganisation::NachschlägeVorbereiten()
     auftrag(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"), kListeDienststelle);
 
     const QString pfad = db_.Pfad();
-    const unsigned kerne = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned kerne = ReorganisationsFäden > 0 ? static_cast<unsigned>(ReorganisationsFäden)
+                                                    : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     // The connections are opened and closed here: the layer's list of them is not shared.
     std::vector<Datenbank> verbindungen;
     try {
@@ -1160,21 +1274,29 @@ template <class Vorbereiten, class Arbeit, class Nehmen, class Seriell>
 void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, Vorbereiten&& vorbereiten,
                                    Arbeit&& arbeit, Nehmen&& übernehmen, Seriell&& seriell)
 {
-    constexpr int kBlock = 4096;
-    const unsigned kerne = std::min(8u, std::thread::hardware_concurrency());
+    const int kBlock = std::max(1, ReorganisationsBlock);
+    const unsigned kerne = ReorganisationsFäden > 0 ? static_cast<unsigned>(ReorganisationsFäden)
+                                                    : std::min(8u, std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<Reorganisation>> helfer;
-    if (kerne >= 2 && anzahl >= 2 * kBlock / 8)
+    // Threads pay off from a few hundred rows on (or when asked for).
+    if (kerne >= 2 && (anzahl >= 1024 || ReorganisationsFäden > 1))
         for (unsigned k = 0; k < kerne; ++k)
             helfer.push_back(std::unique_ptr<Reorganisation>(new Reorganisation(*this)));
-    std::vector<ZeilenErgebnis> ergebnisse;
-    for (int start = 0; start < anzahl;) {
-        const int ende = vorbereiten(start, std::min(anzahl, start + kBlock));
-        if (helfer.empty()) {
+    if (helfer.empty()) {
+        for (int start = 0; start < anzahl;) {
+            const int ende = vorbereiten(0, start, std::min(anzahl, start + kBlock));
             for (int i = start; i < ende; ++i)
-                seriell(i);
+                seriell(0, i);
             start = ende;
-            continue;
         }
+        return;
+    }
+    // While the helpers compute a block, the next one is prepared (two alternating slots).
+    std::vector<ZeilenErgebnis> ergebnisse;
+    int slot = 0;
+    int start = 0;
+    int ende = vorbereiten(slot, 0, std::min(anzahl, kBlock));
+    while (start < anzahl) {
         ergebnisse.assign(static_cast<size_t>(ende - start), ZeilenErgebnis());
         const QString tabelleAmAnfang = tabelle_;
         std::atomic<int> nächste{start};
@@ -1187,13 +1309,23 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                     h->tabelle_ = i == start ? tabelleAmAnfang : tabelleNachZeile;
                     h->ZeileBeginnen(e);
                     try {
-                        arbeit(*h, i, e);
+                        arbeit(*h, slot, i, e);
                     } catch (...) {
                         e.fehler = std::current_exception();
                     }
                     h->ZeileBeenden(e);
                 }
             });
+        int nächstesEnde = ende;
+        std::exception_ptr vorbereitungsfehler;
+        if (ende < anzahl) {
+            try {
+                nächstesEnde = vorbereiten(1 - slot, ende, std::min(anzahl, ende + kBlock));
+            } catch (...) {
+                // Comes in its place: after the rows before it.
+                vorbereitungsfehler = std::current_exception();
+            }
+        }
         for (std::thread& f : fäden)
             f.join();
         bool gut = true;
@@ -1207,9 +1339,13 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                 tabelle_ = ergebnisse.back().tabelleEnde;
         } else {
             for (int i = start; i < ende; ++i)
-                seriell(i);
+                seriell(slot, i);
         }
+        if (vorbereitungsfehler)
+            std::rethrow_exception(vorbereitungsfehler);
         start = ende;
+        ende = nächstesEnde;
+        slot = 1 - slot;
     }
 }
 
@@ -1249,16 +1385,16 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     int aktuell = -1;
     bool lesefehler = false;
     std::shared_ptr<Flurstück> letztes;
-    std::vector<std::shared_ptr<const Flurstück>> flurstückDerZeile;
-    int blockAnfang = 0;
+    std::vector<std::shared_ptr<const Flurstück>> flurstückDerZeile[2];
+    int blockAnfang[2] = {0, 0};
     const QString fortschritt = QStringLiteral("XML-Reorganisation, Zeile: ");
-    auto vorbereiten = [&](int start, int ende) {
+    auto vorbereiten = [&](int slot, int start, int ende) {
         if (lesefehler) {
             Fortschritt(start + 1, fortschritt);
             throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
         }
-        blockAnfang = start;
-        flurstückDerZeile.clear();
+        blockAnfang[slot] = start;
+        flurstückDerZeile[slot].clear();
         for (int i = start; i < ende; ++i) {
             const BuchungsZeile& bz = b.zeilen[static_cast<size_t>(i)];
             while (aktuell < bz.flurstück) {
@@ -1272,13 +1408,15 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
                     letztes->Lesen(flst.Handle(), static_cast<int>(flstSpalten.size()));
                 }
             }
-            flurstückDerZeile.push_back(letztes);
+            flurstückDerZeile[slot].push_back(letztes);
         }
         return ende;
     };
-    auto arbeit = [&](Reorganisation& r, int i, ZeilenErgebnis& e) {
-        r.BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], *flurstückDerZeile[static_cast<size_t>(i - blockAnfang)], fs,
-                              e.zellen, e.schlüssel);
+    auto flurstück = [&](int slot, int i) -> const Flurstück& {
+        return *flurstückDerZeile[slot][static_cast<size_t>(i - blockAnfang[slot])];
+    };
+    auto arbeit = [&](Reorganisation& r, int slot, int i, ZeilenErgebnis& e) {
+        r.BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], flurstück(slot, i), fs, e.zellen, e.schlüssel);
     };
     auto übernehmen = [&](int i, ZeilenErgebnis& e) {
         Fortschritt(i + 1, fortschritt);
@@ -1286,12 +1424,11 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
         buchungen_.push_back(std::move(e.zellen));
         schlüssel_.push_back(std::move(e.schlüssel));
     };
-    auto seriell = [&](int i) {
+    auto seriell = [&](int slot, int i) {
         Fortschritt(i + 1, fortschritt);
         QByteArray zellen;
         Schlüssel k;
-        BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], *flurstückDerZeile[static_cast<size_t>(i - blockAnfang)], fs,
-                            zellen, k);
+        BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], flurstück(slot, i), fs, zellen, k);
         buchungen_.push_back(std::move(zellen));
         schlüssel_.push_back(std::move(k));
     };
@@ -1312,11 +1449,12 @@ void Reorganisation::BuchungsZeileBilden(const BuchungsZeile& bz, const Flurstü
     z.literale = &literale_;
     z.werte.assign(spalten_.size(), Wert());
     z.geschrieben.assign(spalten_.size(), 0);
-    z.flst = &f;
-    z.rohVon.assign(spalten_.size(), -1);
+    z.roh.assign(spalten_.size(), RohZelle());
     for (size_t s = 0; s < fs.ziel.size(); ++s)
-        if (fs.ziel[s] >= 0)
-            z.rohVon[static_cast<size_t>(fs.ziel[s])] = static_cast<int>(s);
+        if (fs.ziel[s] >= 0) {
+            const Flurstück::Feld& feld = f.felder[s];
+            z.roh[static_cast<size_t>(fs.ziel[s])] = {f.Daten(static_cast<int>(s)), feld.länge, feld.art, true};
+        }
     // Arcs become point chains in the row's rings.
     const QString arcs = fs.arc >= 0 ? f.WertVon(fs.arc).Text() : QString();
     if (!arcs.isEmpty()) {
@@ -1342,10 +1480,10 @@ void Reorganisation::BuchungsZeileBilden(const BuchungsZeile& bz, const Flurstü
 
     Zeilenschritte(z);
 
-    zellen.reserve(2048);
+    QByteArray& puffer = Zellpuffer();
     for (size_t s = 0; s < z.werte.size(); ++s)
-        z.Anhängen(zellen, s);
-    zellen.squeeze();
+        z.Anhängen(puffer, s);
+    zellen = QByteArray(puffer.constData(), puffer.size());
     schlüssel = SchlüsselAus(z);
 }
 
@@ -1361,8 +1499,8 @@ void Reorganisation::Zeilenschritte(Zeile& z)
                             const QString& schlüssel, long long& zähler, Mehrere mehrere) {
         tabelle_ = tabelle;
         const Nachschlag& n = N(tabelle_, feld, liste);
-        if (const QString* w = n.Einzelsatz(schlüssel)) {
-            WerteSchreiben(z, Ziele(liste, tabelle_).spalten, w, n.Felder(), false);
+        if (const long long zeile = n.EinzelsatzZeile(schlüssel); zeile >= 0) {
+            SatzWerteSchreiben(z, Ziele(liste, tabelle_).spalten, n, zeile, false);
             return;
         }
         QString antwort = Suchen(n, schlüssel);
@@ -1838,7 +1976,7 @@ void Reorganisation::Namensnummern()
                 Ereignisse();
             }
         };
-        auto arbeit = [&](Reorganisation& h, int i, ZeilenErgebnis& e) {
+        auto arbeit = [&](Reorganisation& h, int, int i, ZeilenErgebnis& e) {
             h.EigentümerZeileBilden(idNN[reihe[static_cast<size_t>(i)]], h.Eigentümerzeile(), e.zellen);
         };
         auto übernehmen = [&](int i, ZeilenErgebnis& e) {
@@ -1846,14 +1984,14 @@ void Reorganisation::Namensnummern()
             Übernehmen(e);
             eigentümer[reihe[static_cast<size_t>(i)]] = std::move(e.zellen);
         };
-        auto seriell = [&](int i) {
+        auto seriell = [&](int, int i) {
             fortschritt(i + 1);
             const size_t r = reihe[static_cast<size_t>(i)];
             EigentümerZeileBilden(idNN[r], Eigentümerzeile(), eigentümer[r]);
         };
         // Every row ends with the addresses' table as the one of its error lines.
         Nebeneinander(
-            anzahl, QStringLiteral("AX_Anschrift"), [](int, int ende) { return ende; }, arbeit, übernehmen, seriell);
+            anzahl, QStringLiteral("AX_Anschrift"), [](int, int, int ende) { return ende; }, arbeit, übernehmen, seriell);
         Balken1(anzahl);
         Ereignisse();
     });
@@ -1947,12 +2085,16 @@ void Reorganisation::EigentümerZeileBilden(const std::optional<QString>& nn, Ze
         ++z_.anschrift;
         Protokoll(QStringLiteral(", AX_Anschrift ohne Bezug..."));
     }
+    QByteArray& puffer = Zellpuffer();
     for (size_t c = 0; c < z.werte.size(); ++c)
         if (z.geschrieben[c]) {
-            ZelleAnhängen(zellen, static_cast<int>(c), z.werte[c]);
+            z.Anhängen(puffer, c);
             z.werte[c] = Wert();
             z.geschrieben[c] = 0;
+            if (!z.roh.empty())
+                z.roh[c].aktiv = false;
         }
+    zellen.append(puffer);
 }
 
 void Reorganisation::ZeilenSchreiben(std::vector<int> quelle, std::vector<QByteArray> eigentümer)
@@ -1967,6 +2109,9 @@ void Reorganisation::ZeilenSchreiben(std::vector<int> quelle, std::vector<QByteA
 }
 
 }  // namespace
+
+int ReorganisationsFäden = 0;
+int ReorganisationsBlock = 4096;
 
 ReorganisationsZähler XMLReorganisation()
 {

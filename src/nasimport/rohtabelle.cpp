@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 // --- compact cells ---------------------------------------------------------------------
 
@@ -130,7 +131,11 @@ struct Tabelle : sqlite3_vtab
 struct Cursor : sqlite3_vtab_cursor
 {
     size_t zeile = 0;
+    // The cells of the current row by column; a cell counts only when its stamp is the
+    // row's, so that moving on does not clear them all.
     std::vector<Zelle> zellen;
+    std::vector<std::uint32_t> stempel;
+    std::uint32_t aktuell = 0;
 };
 
 const RohZeilen& ZeilenVon(sqlite3_vtab_cursor* c) { return *static_cast<Tabelle*>(c->pVtab)->zeilen; }
@@ -139,12 +144,17 @@ const RohZeilen& ZeilenVon(sqlite3_vtab_cursor* c) { return *static_cast<Tabelle
 void ZeileLesen(Cursor* c)
 {
     const RohZeilen& z = ZeilenVon(c);
-    std::fill(c->zellen.begin(), c->zellen.end(), Zelle());
+    if (++c->aktuell == 0) {
+        std::fill(c->stempel.begin(), c->stempel.end(), 0u);
+        c->aktuell = 1;
+    }
     if (c->zeile >= z.quelle.size())
         return;
     auto setzen = [c](int nr, const Zelle& zelle) {
-        if (nr >= 0 && static_cast<size_t>(nr) < c->zellen.size())
+        if (nr >= 0 && static_cast<size_t>(nr) < c->zellen.size()) {
             c->zellen[static_cast<size_t>(nr)] = zelle;
+            c->stempel[static_cast<size_t>(nr)] = c->aktuell;
+        }
     };
     ZellenDurchlaufen(z.buchungen[static_cast<size_t>(z.quelle[c->zeile])], setzen);
     if (c->zeile < z.eigentümer.size())
@@ -204,14 +214,40 @@ int Trennen(sqlite3_vtab* vtab)
     return SQLITE_OK;
 }
 
+// Hundreds of thousands of rows take a while to free: a thread of its own does it while the
+// run goes on (and is waited for before the next rows are made or the program ends).
+struct Aufräumer
+{
+    std::thread faden;
+    void Freigeben(std::shared_ptr<const RohZeilen> zeilen)
+    {
+        Warten();
+        if (zeilen.use_count() == 1)
+            faden = std::thread([z = std::move(zeilen)]() mutable { z.reset(); });
+    }
+    void Warten()
+    {
+        if (faden.joinable())
+            faden.join();
+    }
+    ~Aufräumer() { Warten(); }
+};
+Aufräumer& Aufräumen()
+{
+    static Aufräumer a;
+    return a;
+}
+
 int Entfernen(sqlite3_vtab* vtab)
 {
     // DROP TABLE: the rows are not needed any more.
+    auto* t = static_cast<Tabelle*>(vtab);
     Stand& s = Aktuell();
-    if (s.zeilen == static_cast<Tabelle*>(vtab)->zeilen) {
+    if (s.zeilen == t->zeilen) {
         s.zeilen.reset();
         s.imSpeicher = false;
     }
+    Aufräumen().Freigeben(std::move(t->zeilen));
     return Trennen(vtab);
 }
 
@@ -230,6 +266,7 @@ int Öffnen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** cursor)
 {
     auto* c = new Cursor();
     c->zellen.resize(static_cast<size_t>(static_cast<Tabelle*>(vtab)->spalten));
+    c->stempel.assign(c->zellen.size(), 0u);
     *cursor = c;
     return SQLITE_OK;
 }
@@ -267,7 +304,7 @@ int Ende(sqlite3_vtab_cursor* cursor)
 int Spalte(sqlite3_vtab_cursor* cursor, sqlite3_context* k, int i)
 {
     auto* c = static_cast<Cursor*>(cursor);
-    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size()) {
+    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size() || c->stempel[static_cast<size_t>(i)] != c->aktuell) {
         sqlite3_result_null(k);
         return SQLITE_OK;
     }
@@ -395,6 +432,7 @@ void TabelleSchreiben(Datenbank& db, const Stand& s, const RohZeilen& zeilen)
 void RohtabelleAnlegen(Datenbank& db, const QString& tabelle, std::shared_ptr<const RohZeilen> zeilen)
 {
     RohtabelleFreigeben(db);
+    Aufräumen().Warten();
     Stand neu;
     neu.db = db.Handle();
     neu.tabelle = tabelle;

@@ -98,3 +98,8 @@ QStringList ReorganisationsBericht(const ReorganisationsZähler& z);
 // the joined rows stand in a temporary table of that name until the mapping script has
 // read them (the run then keeps them in the file if the script did not replace them).
 ReorganisationsZähler XMLReorganisation();
+// Threads the reorganisation computes its rows with: 0 as many as the machine has (at most
+// 8), 1 one row after the other. The rows, counters and texts are the same either way.
+extern int ReorganisationsFäden;
+// Rows per block of the threads (a block is taken over as a whole, in row order).
+extern int ReorganisationsBlock;

@@ -2,6 +2,7 @@
 // rows, log box, protocol and the missing-reference report.
 #include "zusammenstellung_fixture.h"
 
+#include <QRegularExpression>
 #include <set>
 
 #define EXPECT_EQ_T(a, b) EXPECT_EQ(T(a), T(b))
@@ -306,4 +307,39 @@ TEST_F(Zusammenstellung, ZahlenspalteDesFlurstuecksBleibtZahl)
     Kompilieren();
     EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) || ' ' || min(typeof(\"zahl\")) || ' ' || max(\"zahl\") FROM \"Alkis\"")),
                 QStringLiteral("5 real 2.5"));
+}
+
+TEST_F(Zusammenstellung, ZeilenMitFaedenGleichDenenInReihe)
+{
+    // The rows computed by several threads in small blocks (each prepared while the one
+    // before is computed) give the same table, protocol, log box and report as one after
+    // the other, also where rows report missing references in the middle of a block.
+    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
+    struct Zurück
+    {
+        ~Zurück()
+        {
+            ReorganisationsFäden = 0;
+            ReorganisationsBlock = 4096;
+        }
+    } zurück;
+    auto lauf = [&](int fäden, int block) {
+        ReorganisationsFäden = fäden;
+        ReorganisationsBlock = block;
+        ZusammenstellungFenster() = ALKISZusammenstellungFenster();
+        ALKISZusammenstellungAuto = true;
+        Kompilieren();
+        QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info('Alkis')"));
+        for (QString& s : spalten)
+            s = QStringLiteral("quote(\"%1\")").arg(s);
+        QStringList ergebnis = Spalte(QStringLiteral("SELECT %1 FROM \"Alkis\" ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || "))));
+        ergebnis << QStringLiteral("--") << ProtokollZeilen().filter(QRegularExpression(QStringLiteral("^(?!.*Zeile ALKIS)")))
+                 << QStringLiteral("--") << LogZeilen();
+        return ergebnis;
+    };
+    const QStringList inReihe = lauf(1, 4096);
+    ASSERT_GT(inReihe.size(), 20);
+    EXPECT_TRUE(inReihe.join(QLatin1Char('\n')).contains(QStringLiteral("ohne Bezug")));
+    for (int block : {1, 2, 3})
+        EXPECT_EQ(T(lauf(4, block)), T(inReihe)) << "block " << block;
 }
