@@ -117,7 +117,9 @@ static std::shared_ptr<DatenbankKern> Verbinden(const QString& pfad, int flags)
 {
     auto k = std::make_shared<DatenbankKern>();
     QByteArray p = pfad.toUtf8();
-    int rc = sqlite3_open_v2(p.constData(), &k->db, flags, nullptr);
+    // A connection belongs to one thread at a time (threads that read side by side open
+    // their own), so it goes without the mutex SQLite would otherwise take on every call.
+    int rc = sqlite3_open_v2(p.constData(), &k->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString text = k->db ? QString::fromUtf8(sqlite3_errmsg(k->db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(k->db);

@@ -33,6 +33,8 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <cstring>
 #include <memory>
@@ -1292,17 +1294,31 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
         return;
     }
     // While the helpers compute a block, the next one is prepared (two alternating slots).
+    // The helpers' threads live for the whole run of blocks: a thread of its own per block
+    // would start each time without its buffers and memory.
     std::vector<ZeilenErgebnis> ergebnisse;
     int slot = 0;
     int start = 0;
-    int ende = vorbereiten(slot, 0, std::min(anzahl, kBlock));
-    while (start < anzahl) {
-        ergebnisse.assign(static_cast<size_t>(ende - start), ZeilenErgebnis());
-        const QString tabelleAmAnfang = tabelle_;
-        std::atomic<int> nächste{start};
-        std::vector<std::thread> fäden;
-        for (auto& h : helfer)
-            fäden.emplace_back([&, h = h.get()] {
+    int ende = 0;
+    QString tabelleAmAnfang;
+    std::atomic<int> nächste{0};
+    std::mutex m;
+    std::condition_variable los, fertig;
+    long long runde = 0;   // the block being computed (0: none yet)
+    size_t beendet = 0;    // helpers done with the current block
+    bool aus = false;
+    std::vector<std::thread> fäden;
+    for (auto& hp : helfer)
+        fäden.emplace_back([&, h = hp.get()] {
+            long long gesehen = 0;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> l(m);
+                    los.wait(l, [&] { return aus || runde != gesehen; });
+                    if (aus)
+                        return;
+                    gesehen = runde;
+                }
                 for (int i = nächste++; i < ende; i = nächste++) {
                     ZeilenErgebnis& e = ergebnisse[static_cast<size_t>(i - start)];
                     // The table name of the error lines as the row before left it.
@@ -1315,7 +1331,40 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                     }
                     h->ZeileBeenden(e);
                 }
-            });
+                std::lock_guard<std::mutex> l(m);
+                if (++beendet == helfer.size())
+                    fertig.notify_one();
+            }
+        });
+    struct Beenden
+    {
+        std::mutex& m;
+        std::condition_variable& los;
+        bool& aus;
+        std::vector<std::thread>& fäden;
+        ~Beenden()
+        {
+            {
+                std::lock_guard<std::mutex> l(m);
+                aus = true;
+            }
+            los.notify_all();
+            for (std::thread& f : fäden)
+                f.join();
+        }
+    } beenden{m, los, aus, fäden};
+
+    ende = vorbereiten(slot, 0, std::min(anzahl, kBlock));
+    while (start < anzahl) {
+        ergebnisse.assign(static_cast<size_t>(ende - start), ZeilenErgebnis());
+        {
+            std::lock_guard<std::mutex> l(m);
+            tabelleAmAnfang = tabelle_;
+            nächste = start;
+            beendet = 0;
+            ++runde;
+        }
+        los.notify_all();
         int nächstesEnde = ende;
         std::exception_ptr vorbereitungsfehler;
         if (ende < anzahl) {
@@ -1326,8 +1375,10 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                 vorbereitungsfehler = std::current_exception();
             }
         }
-        for (std::thread& f : fäden)
-            f.join();
+        {
+            std::unique_lock<std::mutex> l(m);
+            fertig.wait(l, [&] { return beendet == helfer.size(); });
+        }
         bool gut = true;
         for (size_t k = 0; k < ergebnisse.size() && gut; ++k)
             gut = !ergebnisse[k].fehler && !ergebnisse[k].nurSeriell &&

@@ -15,9 +15,12 @@ namespace {
 qsizetype KopfAnhängen(QByteArray& b, int spalte, Wert::Art art)
 {
     const auto nr = static_cast<std::uint16_t>(spalte);
-    b.append(reinterpret_cast<const char*>(&nr), sizeof nr);
-    b.append(static_cast<char>(static_cast<std::uint8_t>(art)));
-    b.append(4, '\0');   // the length, known once the data stand
+    const qsizetype kopf = b.size();
+    b.resize(kopf + 7);
+    char* p = b.data() + kopf;
+    std::memcpy(p, &nr, sizeof nr);
+    p[2] = static_cast<char>(static_cast<std::uint8_t>(art));
+    std::memset(p + 3, 0, 4);   // the length, known once the data stand
     return b.size();
 }
 
