@@ -677,7 +677,7 @@ private:
             zusammenstellung::Protokoll(text);
     }
     // Computes rows [0, anzahl) side by side in blocks: arbeit(helper, slot, i, result)
-    // computes row i, übernehmen(i, result) takes it over in order. A block whose rows all
+    // computes row i, übernehmen(slot, i, result) takes it over in order. A block whose rows all
     // went through is taken over; otherwise the block is computed again row by row by the
     // run itself (seriell(slot, i)), so that errors, counters and outputs come exactly as
     // they would in order. vorbereiten(slot, from, to) prepares a block's data in one of two
@@ -850,6 +850,7 @@ private:
     template <class Setzen>
     void WerteSetzen(Zeile& z, const std::vector<int>& ziele, qsizetype anzahl, bool person, Setzen&& setzen);
     void Hauptschleife(const struct BuchungsZeilen& b);
+    std::vector<struct BuchungsZeile> BuchungsstellenZuordnen(const QString& id, int flurstück);
     struct FlurstückSpalten
     {
         std::vector<int> ziel;   // per parcel column its column in the row, -1 for none
@@ -878,6 +879,7 @@ struct BuchungsZeilen
 {
     std::vector<BuchungsZeile> zeilen;
     long long flurstücke = 0;
+    std::vector<std::int64_t> rowids;   // of the parcels, in their order
 };
 
 void Reorganisation::Schreiben(Zeile& z, const QString& typ, const QString& liste, const QString& antwort, bool person)
@@ -1176,54 +1178,42 @@ ReorganisationsZähler Reorganisation::Ausführen()
     R([&] {
         Label(QStringLiteral("XML-Reorganisation AX_Buchungsstelle zuordnen..."));
         Ereignisse();
-        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT id FROM \"AX_Flurstueck\" ORDER BY rowid"));
+        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT id, rowid FROM \"AX_Flurstueck\" ORDER BY rowid"));
         std::vector<QString> ids;
-        while (a.Schritt())
+        while (a.Schritt()) {
             ids.push_back(a.IstNull(0) ? QString() : a.Text(0));
+            b.rowids.push_back(a.Ganzzahl(1));
+        }
         a = Anweisung();
         b.flurstücke = static_cast<long long>(ids.size());
         Balken2(0, 6);
         Balken1(0, static_cast<int>(ids.size()));
-        for (size_t p = 0; p < ids.size(); ++p) {
-            const int i = static_cast<int>(p) + 1;
-            Fortschritt(i, QStringLiteral("XML-Reorganisation AX_Buchungsstelle zuordnen, Zeile: "));
-            QString eigene;
-            R([&] { eigene = Suchen(kLinkGebucht, QStringLiteral("id"), ids[p], QStringLiteral("AX_Buchungsstelle")); });
-            QStringList verweise;
-            QString liste;
-            R([&] {
-                liste = Suchen(kLinkAn, QStringLiteral("ori_Buchungsstelle"), eigene, QStringLiteral("id"));
-                liste.replace(kTrennerZeile, QStringLiteral(";"));
-            });
-            std::vector<BuchungsZeile> neue;
-            BuchungsZeile erste;
-            erste.flurstück = static_cast<int>(p);
-            erste.stelle = eigene;
-            int nochZuAddieren = 0;
-            if (!liste.isEmpty()) {
-                erste.an = liste;
-                const int c = static_cast<int>(liste.count(QLatin1Char(';')));
-                if (c == 0) {
-                    nochZuAddieren = 1;
-                } else {
-                    erste.stelle = TextFeld(liste, c + 1, QStringLiteral(";"));
-                    nochZuAddieren = c;
-                }
-            }
-            neue.push_back(erste);
-            while (nochZuAddieren > 0) {
-                BuchungsZeile z;
-                z.flurstück = static_cast<int>(p);
-                z.stelle = TextFeld(liste, nochZuAddieren, QStringLiteral(";"));
-                --nochZuAddieren;
-                neue.push_back(z);
-            }
-            tabelle_ = QStringLiteral("AX_Buchungsstelle");
-            for (BuchungsZeile& z : neue) {
-                R([&] { z.antwort = Suchen(QStringLiteral("AX_Buchungsstelle"), QStringLiteral("id"), z.stelle, kKopieBuchungsstelle); });
+        const QString fortschritt = QStringLiteral("XML-Reorganisation AX_Buchungsstelle zuordnen, Zeile: ");
+        // The booking rows of a block's parcels, in the block's slot.
+        std::vector<std::vector<BuchungsZeile>> neue[2];
+        int blockAnfang[2] = {0, 0};
+        auto vorbereiten = [&](int slot, int start, int ende) {
+            blockAnfang[slot] = start;
+            neue[slot].assign(static_cast<size_t>(ende - start), {});
+            return ende;
+        };
+        auto übernehmen = [&](int slot, int i, ZeilenErgebnis& e) {
+            Fortschritt(i + 1, fortschritt);
+            Übernehmen(e);
+            for (BuchungsZeile& z : neue[slot][static_cast<size_t>(i - blockAnfang[slot])])
                 b.zeilen.push_back(std::move(z));
-            }
-        }
+        };
+        auto arbeit = [&](Reorganisation& h, int slot, int i, ZeilenErgebnis&) {
+            neue[slot][static_cast<size_t>(i - blockAnfang[slot])] = h.BuchungsstellenZuordnen(ids[static_cast<size_t>(i)], i);
+        };
+        auto seriell = [&](int, int i) {
+            Fortschritt(i + 1, fortschritt);
+            for (BuchungsZeile& z : BuchungsstellenZuordnen(ids[static_cast<size_t>(i)], i))
+                b.zeilen.push_back(std::move(z));
+        };
+        // Every parcel ends with the booking places' table as the one of its error lines.
+        Nebeneinander(static_cast<int>(ids.size()), QStringLiteral("AX_Buchungsstelle"), vorbereiten, arbeit, übernehmen,
+                      seriell);
     });
 
     // 4. Main loop.
@@ -1385,7 +1375,7 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                   (k + 1 == ergebnisse.size() || ergebnisse[k].tabelleEnde == tabelleNachZeile);
         if (gut) {
             for (int i = start; i < ende; ++i)
-                übernehmen(i, ergebnisse[static_cast<size_t>(i - start)]);
+                übernehmen(slot, i, ergebnisse[static_cast<size_t>(i - start)]);
             if (!ergebnisse.empty())
                 tabelle_ = ergebnisse.back().tabelleEnde;
         } else {
@@ -1398,6 +1388,45 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
         ende = nächstesEnde;
         slot = 1 - slot;
     }
+}
+
+// The booking rows of one parcel: its own booking place and the ones referring to it.
+std::vector<BuchungsZeile> Reorganisation::BuchungsstellenZuordnen(const QString& id, int flurstück)
+{
+    QString eigene;
+    R([&] { eigene = Suchen(kLinkGebucht, QStringLiteral("id"), id, QStringLiteral("AX_Buchungsstelle")); });
+    QString liste;
+    R([&] {
+        liste = Suchen(kLinkAn, QStringLiteral("ori_Buchungsstelle"), eigene, QStringLiteral("id"));
+        liste.replace(kTrennerZeile, QStringLiteral(";"));
+    });
+    std::vector<BuchungsZeile> neue;
+    BuchungsZeile erste;
+    erste.flurstück = flurstück;
+    erste.stelle = eigene;
+    int nochZuAddieren = 0;
+    if (!liste.isEmpty()) {
+        erste.an = liste;
+        const int c = static_cast<int>(liste.count(QLatin1Char(';')));
+        if (c == 0) {
+            nochZuAddieren = 1;
+        } else {
+            erste.stelle = TextFeld(liste, c + 1, QStringLiteral(";"));
+            nochZuAddieren = c;
+        }
+    }
+    neue.push_back(erste);
+    while (nochZuAddieren > 0) {
+        BuchungsZeile z;
+        z.flurstück = flurstück;
+        z.stelle = TextFeld(liste, nochZuAddieren, QStringLiteral(";"));
+        --nochZuAddieren;
+        neue.push_back(z);
+    }
+    tabelle_ = QStringLiteral("AX_Buchungsstelle");
+    for (BuchungsZeile& z : neue)
+        R([&] { z.antwort = Suchen(QStringLiteral("AX_Buchungsstelle"), QStringLiteral("id"), z.stelle, kKopieBuchungsstelle); });
+    return neue;
 }
 
 void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
@@ -1469,7 +1498,7 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     auto arbeit = [&](Reorganisation& r, int slot, int i, ZeilenErgebnis& e) {
         r.BuchungsZeileBilden(b.zeilen[static_cast<size_t>(i)], flurstück(slot, i), fs, e.zellen, e.schlüssel);
     };
-    auto übernehmen = [&](int i, ZeilenErgebnis& e) {
+    auto übernehmen = [&](int, int i, ZeilenErgebnis& e) {
         Fortschritt(i + 1, fortschritt);
         Übernehmen(e);
         buchungen_.push_back(std::move(e.zellen));
@@ -2030,7 +2059,7 @@ void Reorganisation::Namensnummern()
         auto arbeit = [&](Reorganisation& h, int, int i, ZeilenErgebnis& e) {
             h.EigentümerZeileBilden(idNN[reihe[static_cast<size_t>(i)]], h.Eigentümerzeile(), e.zellen);
         };
-        auto übernehmen = [&](int i, ZeilenErgebnis& e) {
+        auto übernehmen = [&](int, int i, ZeilenErgebnis& e) {
             fortschritt(i + 1);
             Übernehmen(e);
             eigentümer[reihe[static_cast<size_t>(i)]] = std::move(e.zellen);
