@@ -33,6 +33,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -352,6 +353,67 @@ private:
     }
 };
 
+// A few threads that stay for a stage and each run the same job on demand.
+class Fadenpool
+{
+public:
+    explicit Fadenpool(unsigned n)
+    {
+        for (unsigned k = 0; k < n; ++k)
+            fäden_.emplace_back([this, k] {
+                long long gesehen = 0;
+                for (;;) {
+                    const std::function<void(unsigned)>* auftrag = nullptr;
+                    {
+                        std::unique_lock<std::mutex> l(m_);
+                        los_.wait(l, [&] { return aus_ || runde_ != gesehen; });
+                        if (aus_)
+                            return;
+                        gesehen = runde_;
+                        auftrag = &auftrag_;
+                    }
+                    (*auftrag)(k);
+                    std::lock_guard<std::mutex> l(m_);
+                    if (++fertig_ == fäden_.size())
+                        fertigSignal_.notify_one();
+                }
+            });
+    }
+    ~Fadenpool()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            aus_ = true;
+        }
+        los_.notify_all();
+        for (std::thread& f : fäden_)
+            f.join();
+    }
+    size_t Größe() const { return fäden_.size(); }
+    // Runs f(k) on every thread k and waits for all of them (f must not throw).
+    void Alle(std::function<void(unsigned)> f)
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            auftrag_ = std::move(f);
+            fertig_ = 0;
+            ++runde_;
+        }
+        los_.notify_all();
+        std::unique_lock<std::mutex> l(m_);
+        fertigSignal_.wait(l, [&] { return fertig_ == fäden_.size(); });
+    }
+
+private:
+    std::vector<std::thread> fäden_;
+    std::mutex m_;
+    std::condition_variable los_, fertigSignal_;
+    std::function<void(unsigned)> auftrag_;
+    long long runde_ = 0;
+    size_t fertig_ = 0;
+    bool aus_ = false;
+};
+
 // --- the run -------------------------------------------------------------------------
 
 // Field lists of the joined types.
@@ -409,34 +471,36 @@ struct Flurstück
     std::string daten;
     std::vector<Feld> felder;
 
-    void Lesen(sqlite3_stmt* s, int spalten)
+    // The record's columns from column `erste` of the statement's row on.
+    void Lesen(sqlite3_stmt* s, int spalten, int erste = 0)
     {
         felder.resize(static_cast<size_t>(spalten));
         for (int c = 0; c < spalten; ++c) {
             Feld& f = felder[static_cast<size_t>(c)];
             f.anfang = static_cast<std::uint32_t>(daten.size());
-            switch (sqlite3_column_type(s, c)) {
+            const int q = c + erste;
+            switch (sqlite3_column_type(s, q)) {
             case SQLITE_INTEGER: {
                 f.art = Wert::Art::Ganzzahl;
-                const std::int64_t v = sqlite3_column_int64(s, c);
+                const std::int64_t v = sqlite3_column_int64(s, q);
                 daten.append(reinterpret_cast<const char*>(&v), sizeof v);
                 break;
             }
             case SQLITE_FLOAT: {
                 f.art = Wert::Art::Zahl;
-                const double v = sqlite3_column_double(s, c);
+                const double v = sqlite3_column_double(s, q);
                 daten.append(reinterpret_cast<const char*>(&v), sizeof v);
                 break;
             }
             case SQLITE_TEXT:
                 f.art = Wert::Art::Text;
-                daten.append(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                             static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                daten.append(reinterpret_cast<const char*>(sqlite3_column_text(s, q)),
+                             static_cast<size_t>(sqlite3_column_bytes(s, q)));
                 break;
             case SQLITE_BLOB: {
                 f.art = Wert::Art::Binär;
-                const char* b = static_cast<const char*>(sqlite3_column_blob(s, c));
-                daten.append(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                const char* b = static_cast<const char*>(sqlite3_column_blob(s, q));
+                daten.append(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(s, q)));
                 break;
             }
             default: f.art = Wert::Art::Null; break;
@@ -1468,11 +1532,86 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     std::vector<std::shared_ptr<const Flurstück>> flurstückDerZeile[2];
     int blockAnfang[2] = {0, 0};
     const QString fortschritt = QStringLiteral("XML-Reorganisation, Zeile: ");
+    // With threads, a block's parcels are read side by side, each reader over a connection
+    // of its own and a range of row numbers (those of the booking-place assignment).
+    const unsigned leserZahl = ReorganisationsFäden == 1 || b.rowids.size() != static_cast<size_t>(b.flurstücke) ||
+                                       anzahl < 1024
+                                   ? 0u
+                                   : std::max(2u, std::min(4u, std::thread::hardware_concurrency() / 2));
+    std::vector<Datenbank> leseDb;
+    try {
+        for (unsigned k = 0; k < leserZahl; ++k)
+            leseDb.push_back(Datenbank::Öffnen(db_.Pfad(), true));
+    } catch (const DBFehler&) {
+        leseDb.clear();
+    }
+    std::unique_ptr<Fadenpool> leser;
+    if (!leseDb.empty())
+        leser = std::make_unique<Fadenpool>(static_cast<unsigned>(leseDb.size()));
+    struct Schließen
+    {
+        std::unique_ptr<Fadenpool>& leser;
+        std::vector<Datenbank>& leseDb;
+        ~Schließen()
+        {
+            leser.reset();
+            for (Datenbank& d : leseDb)
+                d.Schließen();
+        }
+    } schließen{leser, leseDb};
+    const int spaltenZahl = static_cast<int>(flstSpalten.size());
+    auto parallelLesen = [&](int slot, int start, int ende) {
+        // The block's parcels p0..p1, each read once; rows of one parcel share it.
+        const int p0 = b.zeilen[static_cast<size_t>(start)].flurstück;
+        const int p1 = b.zeilen[static_cast<size_t>(ende - 1)].flurstück;
+        std::vector<std::shared_ptr<Flurstück>> teile(static_cast<size_t>(p1 - p0 + 1));
+        std::atomic<int> fehlerAb{p1 + 1};
+        const int n = static_cast<int>(leser->Größe());
+        leser->Alle([&](unsigned k) {
+            const int von = p0 + static_cast<int>((static_cast<long long>(p1 - p0 + 1) * k) / n);
+            const int bis = p0 + static_cast<int>((static_cast<long long>(p1 - p0 + 1) * (k + 1)) / n) - 1;
+            if (von > bis)
+                return;
+            int p = von;
+            try {
+                Anweisung a = leseDb[k].Vorbereiten(
+                    QStringLiteral("SELECT rowid, * FROM \"AX_Flurstueck\" WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"));
+                a.Binden(1, static_cast<std::int64_t>(b.rowids[static_cast<size_t>(von)]));
+                a.Binden(2, static_cast<std::int64_t>(b.rowids[static_cast<size_t>(bis)]));
+                for (; p <= bis && a.Schritt(); ++p) {
+                    if (a.Ganzzahl(0) != b.rowids[static_cast<size_t>(p)] || a.Spalten() != spaltenZahl + 1)
+                        break;
+                    auto f = std::make_shared<Flurstück>();
+                    f->Lesen(a.Handle(), spaltenZahl, 1);
+                    teile[static_cast<size_t>(p - p0)] = std::move(f);
+                }
+            } catch (...) {
+            }
+            if (p <= bis) {
+                int alt = fehlerAb.load();
+                while (p < alt && !fehlerAb.compare_exchange_weak(alt, p)) {
+                }
+            }
+        });
+        blockAnfang[slot] = start;
+        flurstückDerZeile[slot].clear();
+        for (int i = start; i < ende; ++i) {
+            const int p = b.zeilen[static_cast<size_t>(i)].flurstück;
+            if (p >= fehlerAb.load()) {
+                lesefehler = true;
+                return i;
+            }
+            flurstückDerZeile[slot].push_back(teile[static_cast<size_t>(p - p0)]);
+        }
+        return ende;
+    };
     auto vorbereiten = [&](int slot, int start, int ende) {
         if (lesefehler) {
             Fortschritt(start + 1, fortschritt);
             throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
         }
+        if (leser && ende > start)
+            return parallelLesen(slot, start, ende);
         blockAnfang[slot] = start;
         flurstückDerZeile[slot].clear();
         for (int i = start; i < ende; ++i) {
