@@ -657,6 +657,11 @@ class Reorganisation
 {
 public:
     explicit Reorganisation(Datenbank& db) : db_(db) {}
+    ~Reorganisation()
+    {
+        if (aufräumen_.joinable())
+            aufräumen_.join();
+    }
     ReorganisationsZähler Ausführen();
 
 private:
@@ -695,6 +700,7 @@ private:
     };
     std::vector<QByteArray> buchungen_;
     std::vector<Schlüssel> schlüssel_;
+    std::thread aufräumen_;
     Schlüssel SchlüsselAus(const Zeile& z);
     std::vector<int> schlüsselSpalten_;
 
@@ -1297,6 +1303,8 @@ ReorganisationsZähler Reorganisation::Ausführen()
     Protokoll(QStringLiteral(", ALKIS-Zusammenstellung komplett..."));
     Balken1(f.sevProgressBar1Max);
     Ereignisse();
+    if (aufräumen_.joinable())
+        aufräumen_.join();
     return z_;
 }
 
@@ -2217,6 +2225,8 @@ void Reorganisation::Namensnummern()
 
     R([&] { ZeilenSchreiben(std::move(quelle), std::move(eigentümer)); });
     buchungen_.clear();
+    // Hundreds of thousands of keys are freed beside the run.
+    aufräumen_ = std::thread([k = std::move(schlüssel_)]() mutable { k.clear(); });
     schlüssel_.clear();
 }
 
@@ -2313,7 +2323,7 @@ void Reorganisation::EigentümerZeileBilden(const std::optional<QString>& nn, Ze
             if (!z.roh.empty())
                 z.roh[c].aktiv = false;
         }
-    zellen.append(puffer);
+    zellen.append(puffer.constData(), puffer.size());   // a copy: sharing the buffer would cost it at the next row
 }
 
 void Reorganisation::ZeilenSchreiben(std::vector<int> quelle, std::vector<QByteArray> eigentümer)
