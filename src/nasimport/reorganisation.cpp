@@ -1543,7 +1543,7 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     // With threads, a block's parcels are read side by side, each reader over a connection
     // of its own and a range of row numbers (those of the booking-place assignment).
     const unsigned leserZahl = ReorganisationsFäden == 1 || b.rowids.size() != static_cast<size_t>(b.flurstücke) ||
-                                       anzahl < 1024
+                                       (anzahl < 1024 && ReorganisationsFäden <= 1)
                                    ? 0u
                                    : std::max(2u, std::min(4u, std::thread::hardware_concurrency() / 2));
     std::vector<Datenbank> leseDb;
