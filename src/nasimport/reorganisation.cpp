@@ -390,8 +390,8 @@ public:
             f.join();
     }
     size_t Größe() const { return fäden_.size(); }
-    // Runs f(k) on every thread k and waits for all of them (f must not throw).
-    void Alle(std::function<void(unsigned)> f)
+    // Starts f(k) on every thread k (f must not throw); Warten waits for all of them.
+    void Starten(std::function<void(unsigned)> f)
     {
         {
             std::lock_guard<std::mutex> l(m_);
@@ -400,8 +400,16 @@ public:
             ++runde_;
         }
         los_.notify_all();
+    }
+    void Warten()
+    {
         std::unique_lock<std::mutex> l(m_);
         fertigSignal_.wait(l, [&] { return fertig_ == fäden_.size(); });
+    }
+    void Alle(std::function<void(unsigned)> f)
+    {
+        Starten(std::move(f));
+        Warten();
     }
 
 private:
@@ -1364,69 +1372,29 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
     int ende = 0;
     QString tabelleAmAnfang;
     std::atomic<int> nächste{0};
-    std::mutex m;
-    std::condition_variable los, fertig;
-    long long runde = 0;   // the block being computed (0: none yet)
-    size_t beendet = 0;    // helpers done with the current block
-    bool aus = false;
-    std::vector<std::thread> fäden;
-    for (auto& hp : helfer)
-        fäden.emplace_back([&, h = hp.get()] {
-            long long gesehen = 0;
-            for (;;) {
-                {
-                    std::unique_lock<std::mutex> l(m);
-                    los.wait(l, [&] { return aus || runde != gesehen; });
-                    if (aus)
-                        return;
-                    gesehen = runde;
-                }
-                for (int i = nächste++; i < ende; i = nächste++) {
-                    ZeilenErgebnis& e = ergebnisse[static_cast<size_t>(i - start)];
-                    // The table name of the error lines as the row before left it.
-                    h->tabelle_ = i == start ? tabelleAmAnfang : tabelleNachZeile;
-                    h->ZeileBeginnen(e);
-                    try {
-                        arbeit(*h, slot, i, e);
-                    } catch (...) {
-                        e.fehler = std::current_exception();
-                    }
-                    h->ZeileBeenden(e);
-                }
-                std::lock_guard<std::mutex> l(m);
-                if (++beendet == helfer.size())
-                    fertig.notify_one();
+    Fadenpool pool(static_cast<unsigned>(helfer.size()));
+    auto rechnen = [&](unsigned k) {
+        Reorganisation* h = helfer[k].get();
+        for (int i = nächste++; i < ende; i = nächste++) {
+            ZeilenErgebnis& e = ergebnisse[static_cast<size_t>(i - start)];
+            // The table name of the error lines as the row before left it.
+            h->tabelle_ = i == start ? tabelleAmAnfang : tabelleNachZeile;
+            h->ZeileBeginnen(e);
+            try {
+                arbeit(*h, slot, i, e);
+            } catch (...) {
+                e.fehler = std::current_exception();
             }
-        });
-    struct Beenden
-    {
-        std::mutex& m;
-        std::condition_variable& los;
-        bool& aus;
-        std::vector<std::thread>& fäden;
-        ~Beenden()
-        {
-            {
-                std::lock_guard<std::mutex> l(m);
-                aus = true;
-            }
-            los.notify_all();
-            for (std::thread& f : fäden)
-                f.join();
+            h->ZeileBeenden(e);
         }
-    } beenden{m, los, aus, fäden};
+    };
 
     ende = vorbereiten(slot, 0, std::min(anzahl, kBlock));
     while (start < anzahl) {
         ergebnisse.assign(static_cast<size_t>(ende - start), ZeilenErgebnis());
-        {
-            std::lock_guard<std::mutex> l(m);
-            tabelleAmAnfang = tabelle_;
-            nächste = start;
-            beendet = 0;
-            ++runde;
-        }
-        los.notify_all();
+        tabelleAmAnfang = tabelle_;
+        nächste = start;
+        pool.Starten(rechnen);
         int nächstesEnde = ende;
         std::exception_ptr vorbereitungsfehler;
         if (ende < anzahl) {
@@ -1437,10 +1405,7 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                 vorbereitungsfehler = std::current_exception();
             }
         }
-        {
-            std::unique_lock<std::mutex> l(m);
-            fertig.wait(l, [&] { return beendet == helfer.size(); });
-        }
+        pool.Warten();
         bool gut = true;
         for (size_t k = 0; k < ergebnisse.size() && gut; ++k)
             gut = !ergebnisse[k].fehler && !ergebnisse[k].nurSeriell &&
