@@ -29,7 +29,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QStringEncoder>
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
