@@ -25,6 +25,7 @@
 #include "database/export.h"
 #include "geometry/bogen.h"
 #include "nasimport/nasstatus.h"
+#include "nasimport/ordnen_tabelle.h"
 #include "nasimport/rohtabelle.h"
 
 #include <QHash>
@@ -351,6 +352,14 @@ private:
         }
     }
 };
+
+// The threads of the reorganisation: as set, or as many as the machine has (at most 8).
+unsigned Fädenzahl()
+{
+    if (ReorganisationsFäden > 0)
+        return static_cast<unsigned>(ReorganisationsFäden);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 // A few threads that stay for a stage and each run the same job on demand.
 class Fadenpool
@@ -1173,8 +1182,7 @@ void Reorganisation::NachschlägeVorbereiten()
     auftrag(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"), kListeDienststelle);
 
     const QString pfad = db_.Pfad();
-    const unsigned kerne = ReorganisationsFäden > 0 ? static_cast<unsigned>(ReorganisationsFäden)
-                                                    : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned kerne = Fädenzahl();
     // The connections are opened and closed here: the layer's list of them is not shared.
     std::vector<Datenbank> verbindungen;
     try {
@@ -1184,20 +1192,16 @@ void Reorganisation::NachschlägeVorbereiten()
         return;   // every lookup is made where it is used
     }
     std::atomic<size_t> nächster{0};
-    std::vector<std::thread> leser;
-    for (unsigned k = 0; k < kerne; ++k)
-        leser.emplace_back([&, k] {
-            for (size_t a = nächster++; a < aufträge.size(); a = nächster++) {
-                try {
-                    aufträge[a].n = std::make_unique<Nachschlag>(verbindungen[k], aufträge[a].tabelle, aufträge[a].index,
-                                                                 aufträge[a].felder);
-                } catch (...) {
-                    aufträge[a].n.reset();
-                }
+    Nebenläufig(kerne, [&](size_t k) {
+        for (size_t a = nächster++; a < aufträge.size(); a = nächster++) {
+            try {
+                aufträge[a].n = std::make_unique<Nachschlag>(verbindungen[k], aufträge[a].tabelle, aufträge[a].index,
+                                                             aufträge[a].felder);
+            } catch (...) {
+                aufträge[a].n.reset();
             }
-        });
-    for (std::thread& t : leser)
-        t.join();
+        }
+    });
     for (Datenbank& v : verbindungen)
         v.Schließen();
     for (Auftrag& a : aufträge)
@@ -1346,8 +1350,7 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
                                    Arbeit&& arbeit, Nehmen&& übernehmen, Seriell&& seriell)
 {
     const int kBlock = std::max(1, ReorganisationsBlock);
-    const unsigned kerne = ReorganisationsFäden > 0 ? static_cast<unsigned>(ReorganisationsFäden)
-                                                    : std::min(8u, std::thread::hardware_concurrency());
+    const unsigned kerne = Fädenzahl();
     std::vector<std::unique_ptr<Reorganisation>> helfer;
     // Threads pay off from a few hundred rows on (or when asked for).
     if (kerne >= 2 && (anzahl >= 1024 || ReorganisationsFäden > 1))
