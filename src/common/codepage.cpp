@@ -36,8 +36,15 @@ int CodeVon(char16_t c)
 QByteArray NachAnsi(const QString& text)
 {
     QByteArray out;
-    out.resize(text.size());
-    char* p = out.data();
+    NachAnsiAnhängen(text, out);
+    return out;
+}
+
+void NachAnsiAnhängen(const QString& text, QByteArray& ziel)
+{
+    const qsizetype anfang = ziel.size();
+    ziel.resize(anfang + text.size());
+    char* p = ziel.data() + anfang;
     qsizetype n = 0;
     const QChar* s = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -46,8 +53,7 @@ QByteArray NachAnsi(const QString& text)
             ++i;  // one character outside the page, one "?"
         p[n++] = char(CodeVon(c));
     }
-    out.resize(n);
-    return out;
+    ziel.resize(anfang + n);
 }
 
 QString VonAnsi(const char* bytes, qsizetype länge)

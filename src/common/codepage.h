@@ -8,6 +8,8 @@
 
 // Windows-1252 bytes of a text; a character outside the code page becomes "?".
 QByteArray NachAnsi(const QString& text);
+// The same, appended to `ziel`.
+void NachAnsiAnhängen(const QString& text, QByteArray& ziel);
 // Text of Windows-1252 bytes. The five codes the page leaves free (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) become the control characters of the same number, so that every byte survives a
 // round trip.

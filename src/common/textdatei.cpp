@@ -170,9 +170,27 @@ void ListeAnDateiAnhängen(const QString& pfad, const QStringList& einträge, in
 {
     if (unterdrücken == 1 || pfad.isEmpty())
         return;
-    QByteArray bytes;
+    BytesAnhängen(pfad, ListeAlsAnsi(einträge));
+}
+
+QByteArray ListeAlsAnsi(const QStringList& einträge)
+{
+    qsizetype länge = 0;
     for (const QString& e : einträge)
-        bytes += NachAnsi(e) + CrLf;
+        länge += e.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(länge);
+    for (const QString& e : einträge) {
+        NachAnsiAnhängen(e, bytes);
+        bytes += CrLf;
+    }
+    return bytes;
+}
+
+void BytesAnDateiAnhängen(const QString& pfad, const QByteArray& bytes, int unterdrücken)
+{
+    if (unterdrücken == 1 || pfad.isEmpty())
+        return;
     BytesAnhängen(pfad, bytes);
 }
 

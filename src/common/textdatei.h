@@ -37,6 +37,10 @@ void DateiAnhängen(const QString& pfad, const QString& text, int unterdrücken 
 // Appends every entry, first to last, as one line each; nothing for an empty path or
 // `unterdrücken` = 1.
 void ListeAnDateiAnhängen(const QString& pfad, const QStringList& einträge, int unterdrücken = 0);
+// What ListeAnDateiAnhängen appends: every entry in Windows-1252 with CR LF.
+QByteArray ListeAlsAnsi(const QStringList& einträge);
+// Appends the bytes as they are, on the same terms as ListeAnDateiAnhängen.
+void BytesAnDateiAnhängen(const QString& pfad, const QByteArray& bytes, int unterdrücken = 0);
 
 // Puts the text in front of the file (newest-first protocols): the text, CR LF, the old
 // content with every CR LF CR LF made one CR LF, and CR LF. A new file holds the text,

@@ -115,6 +115,14 @@ struct DatenbankKern
 
 static std::shared_ptr<DatenbankKern> Verbinden(const QString& pfad, int flags)
 {
+    // SQLite counts every allocation under one global mutex unless told not to; nothing
+    // here reads those counts. Only possible before SQLite is first set up (later it
+    // refuses, and the counts stay on).
+    static const bool ohneZählung = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)ohneZählung;
     auto k = std::make_shared<DatenbankKern>();
     QByteArray p = pfad.toUtf8();
     // A connection belongs to one thread at a time (threads that read side by side open
