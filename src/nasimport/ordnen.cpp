@@ -29,6 +29,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <future>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -754,8 +755,10 @@ bool DatenOrdnen(Datenbank& db)
         auswahl << Bezeichner(s);
     const QString tab = Bezeichner(ALKISTabellenName);
 
+    // Whether there are rows at all; how many the reading tells (counting them would be a
+    // pass of its own over the wide table).
     long long anzahl = 0;
-    Versuch([&] { anzahl = db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(tab)).Ganzzahl(); });
+    Versuch([&] { anzahl = db.Einzelwert(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(tab)).Ganzzahl(); });
     if (anzahl == 0) {
         // Moving to the last and first row of the empty result fails twice.
         for (int i = 0; i < 2; ++i)
@@ -773,7 +776,6 @@ bool DatenOrdnen(Datenbank& db)
     f.LstProtokoll.clear();
     m.stufe = QStringLiteral("5");
     m.kontext.clear();
-    Balken1(0, static_cast<int>(anzahl));
 
     Namensuche namen(db);
     Transaktion t(db);
@@ -784,11 +786,11 @@ bool DatenOrdnen(Datenbank& db)
             schlüssel << spalten[s];
         for (int s : kGelesen)
             werte << spalten[s];
-        tabelle.Lesen(db, ALKISTabellenName, schlüssel, werte, kPlatz[sp::UmringFlurstück], kPlatz[sp::Rechtswert],
-                      static_cast<size_t>(anzahl));
+        tabelle.Lesen(db, ALKISTabellenName, schlüssel, werte, kPlatz[sp::UmringFlurstück], kPlatz[sp::Rechtswert]);
     }
     const size_t zeilen = tabelle.Zeilen();
     const auto& ordnung = tabelle.Ordnung();
+    Balken1(0, static_cast<int>(zeilen));
 
     Utf8Schreiber utf8;
     Vorgaben v;
@@ -989,6 +991,10 @@ bool DatenOrdnen(Datenbank& db)
             änderungen.bild.verschieden |= std::uint64_t{1} << s;
     }
 
+    // The protocol lines are encoded for the file while the table is updated.
+    const QStringList liste = f.LstProtokoll;
+    auto kodiert = std::async(std::launch::async, [liste] { return ListeAlsAnsi(liste); });
+
     // The update pass: one statement over the table in its own order, each wide record
     // rewritten once; a column keeps its value where the stage wrote none for the row.
     m.schritt = QStringLiteral("Update ") + QString::number(i);
@@ -997,7 +1003,14 @@ bool DatenOrdnen(Datenbank& db)
 
     // Stage end.
     m.schritt.clear();
-    Versuch([] { ProtokollListeSchreiben(); });
+    Versuch([&] {
+        QByteArray bytes = kodiert.get();
+        ProtokollLeeren();
+        if (f.LstProtokoll != liste)   // lines came or went meanwhile
+            bytes = ListeAlsAnsi(f.LstProtokoll);
+        BytesAnDateiAnhängen(ProtokollDatei, bytes, f.chkWriteAlkisProtokolldatei);
+        f.LstProtokoll.clear();
+    });
     Ereignisse();
     return true;
 }

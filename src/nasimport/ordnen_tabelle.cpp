@@ -73,6 +73,26 @@ std::string_view Ablage::Ablegen(std::string_view s)
     return std::string_view(p, s.size());
 }
 
+void SortierschlüsselAnhängen(const std::optional<QString>& text, std::u16string& ziel)
+{
+    if (!text) {
+        ziel.push_back(u'\0');
+        return;
+    }
+    ziel.push_back(u'\1');
+    for (QChar c : *text) {
+        char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            u = static_cast<char16_t>(u + 32);
+        if (u <= 1) {
+            ziel.push_back(u'\1');
+            u = static_cast<char16_t>(u + 1);
+        }
+        ziel.push_back(u);
+    }
+    ziel.push_back(u'\0');
+}
+
 size_t Teile(size_t menge)
 {
     if (menge < 8192)
@@ -102,6 +122,15 @@ void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit)
             std::rethrow_exception(e);
 }
 
+void Ablage::Übernehmen(Ablage&& andere)
+{
+    for (auto& b : andere.blöcke_)
+        blöcke_.push_back(std::move(b));
+    andere.blöcke_.clear();
+    andere.frei_ = nullptr;
+    andere.rest_ = 0;
+}
+
 void Ablage::Leeren()
 {
     blöcke_.clear();
@@ -119,9 +148,6 @@ void OrdnungsTabelle::Lesen(Datenbank& db, const QString& tabelle, const QString
     schlüssel_.clear();
     ablage_.Leeren();
     ordnung_.clear();
-    rowids_.reserve(erwartet);
-    sätze_.reserve(erwartet);
-    schlüssel_.reserve(erwartet);
     spalten_ = static_cast<size_t>(werte.size());
     steigend_ = true;
 
@@ -145,12 +171,9 @@ void OrdnungsTabelle::Lesen(Datenbank& db, const QString& tabelle, const QString
             eigeneSortierung_ = false;
     }
 
-    // The rows reach an aggregate function of our own: its arguments are read without the
-    // connection's lock that every column access of a result row takes.
     schlüsselZahl_ = static_cast<int>(schlüssel.size());
     bedingt_ = bedingt;
     prüfung_ = prüfung;
-    fehler_ = nullptr;
     QStringList argumente;
     argumente << QStringLiteral("rowid");
     for (const QString& s : schlüssel)
@@ -159,9 +182,38 @@ void OrdnungsTabelle::Lesen(Datenbank& db, const QString& tabelle, const QString
         argumente << Bezeichner(s);
     if (argumente.size() > 127)
         throw std::logic_error("OrdnungsTabelle: too many columns");
+
+    if (!NebeneinanderLesen(db, tabelle, argumente)) {
+        Stapel s;
+        s.tabelle = this;
+        s.eigeneSortierung = eigeneSortierung_;
+        s.rowids.reserve(erwartet);
+        s.sätze.reserve(erwartet);
+        s.schlüssel.reserve(erwartet);
+        Durchgang(db, tabelle, argumente, s, false, 0, 0);
+        rowids_ = std::move(s.rowids);
+        sätze_ = std::move(s.sätze);
+        schlüssel_ = std::move(s.schlüssel);
+        ablage_ = std::move(s.ablage);
+        eigeneSortierung_ = s.eigeneSortierung;
+        steigend_ = s.steigend;
+    }
+
+    if (eigeneSortierung_)
+        Sortieren();
+    else
+        SortierenPerAbfrage(db, tabelle, schlüssel);
+}
+
+void OrdnungsTabelle::Durchgang(Datenbank& db, const QString& tabelle, const QStringList& argumente, Stapel& s, bool bereich,
+                                std::int64_t von, std::int64_t bis) const
+{
+    // The rows reach an aggregate function of our own: its arguments are read without the
+    // cost of a call per column that reading a result row takes.
+    sqlite3* h = db.Handle();
     const char* name = "katavo_zeilen_lesen";
     const int n = static_cast<int>(argumente.size());
-    sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, this, nullptr, &Schritt, &Ende, nullptr);
+    sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, &s, nullptr, &Schritt, &Ende, nullptr);
     struct Abmelden
     {
         sqlite3* h;
@@ -170,73 +222,161 @@ void OrdnungsTabelle::Lesen(Datenbank& db, const QString& tabelle, const QString
         ~Abmelden() { sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
     } abmelden{h, n, name};
     try {
-        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1(%2) FROM %3")
-                                         .arg(QLatin1String(name), argumente.join(QLatin1String(", ")), Bezeichner(tabelle)));
+        QString sql = QStringLiteral("SELECT %1(%2) FROM %3")
+                          .arg(QLatin1String(name), argumente.join(QLatin1String(", ")),
+                               bereich ? QStringLiteral("main.") + Bezeichner(tabelle) : Bezeichner(tabelle));
+        if (bereich)
+            sql += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
+        Anweisung a = db.Vorbereiten(sql);
+        if (bereich) {
+            a.Binden(1, von);
+            a.Binden(2, bis);
+        }
         a.Schritt();
     } catch (...) {
-        if (fehler_)
-            std::rethrow_exception(fehler_);
+        if (s.fehler)
+            std::rethrow_exception(s.fehler);
         throw;
     }
-    if (fehler_)
-        std::rethrow_exception(fehler_);
+    if (s.fehler)
+        std::rethrow_exception(s.fehler);
+}
 
-    if (eigeneSortierung_)
-        Sortieren();
-    else
-        SortierenPerAbfrage(db, tabelle, schlüssel);
+bool OrdnungsTabelle::NebeneinanderLesen(Datenbank& db, const QString& tabelle, const QStringList& argumente)
+{
+    // A large table in a database file is read in ranges of its rows side by side, each
+    // over a read-only connection of its own. That needs the rows the file holds to be the
+    // ones this connection sees: nothing written and not yet committed, and no temporary
+    // table of the name in front of the file's.
+    const QString pfad = db.Pfad();
+    sqlite3* h = db.Handle();
+    if (pfad.isEmpty() || pfad == QLatin1String(":memory:") || sqlite3_txn_state(h, "main") == SQLITE_TXN_WRITE ||
+        sqlite3_txn_state(h, "temp") == SQLITE_TXN_WRITE)
+        return false;
+    std::int64_t erste = 0, letzte = 0;
+    try {
+        if (db.Einzelwert(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE"),
+                          {Wert(tabelle)})
+                .Ganzzahl() != 0 ||
+            db.Einzelwert(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                         "COLLATE NOCASE AND sql LIKE 'CREATE TABLE%'"),
+                          {Wert(tabelle)})
+                    .Ganzzahl() != 1)
+            return false;
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT min(rowid), max(rowid) FROM main.") + Bezeichner(tabelle));
+        if (!a.Schritt() || a.Spalte(0).IstNull())
+            return false;
+        erste = a.Ganzzahl(0);
+        letzte = a.Ganzzahl(1);
+    } catch (const DBFehler&) {
+        return false;
+    }
+    const double spanne = static_cast<double>(letzte) - static_cast<double>(erste) + 1;
+    const size_t teile = spanne > 1e12 ? 1 : Teile(static_cast<size_t>(spanne));
+    if (teile < 2)
+        return false;
+    std::vector<Datenbank> verbindungen;
+    try {
+        for (size_t k = 0; k < teile; ++k)
+            verbindungen.push_back(Datenbank::Öffnen(pfad, true));
+    } catch (const DBFehler&) {
+        return false;
+    }
+    std::vector<Stapel> stapel(teile);
+    bool gescheitert = false;
+    try {
+        Nebenläufig(teile, [&](size_t k) {
+            Stapel& s = stapel[k];
+            s.tabelle = this;
+            s.eigeneSortierung = eigeneSortierung_;
+            const std::int64_t von = erste + static_cast<std::int64_t>((letzte - erste + 1) * static_cast<double>(k) / teile);
+            const std::int64_t bis =
+                k + 1 == teile ? letzte : erste + static_cast<std::int64_t>((letzte - erste + 1) * static_cast<double>(k + 1) / teile) - 1;
+            if (von <= bis)
+                Durchgang(verbindungen[k], tabelle, argumente, s, true, von, bis);
+        });
+    } catch (...) {
+        // Whatever went wrong is met again by the one pass over this connection, which
+        // reports it as it always did.
+        gescheitert = true;
+    }
+    for (Datenbank& d : verbindungen)
+        d.Schließen();
+    if (gescheitert)
+        return false;
+    size_t zeilen = 0;
+    for (const Stapel& s : stapel)
+        zeilen += s.rowids.size();
+    rowids_.reserve(zeilen);
+    sätze_.reserve(zeilen);
+    for (Stapel& s : stapel) {
+        if (!s.eigeneSortierung)
+            eigeneSortierung_ = false;
+        if (!s.steigend || (!rowids_.empty() && !s.rowids.empty() && s.rowids.front() <= rowids_.back()))
+            steigend_ = false;
+        rowids_.insert(rowids_.end(), s.rowids.begin(), s.rowids.end());
+        sätze_.insert(sätze_.end(), s.sätze.begin(), s.sätze.end());
+        ablage_.Übernehmen(std::move(s.ablage));
+    }
+    if (eigeneSortierung_) {
+        schlüssel_.reserve(zeilen);
+        for (Stapel& s : stapel)
+            schlüssel_.insert(schlüssel_.end(), s.schlüssel.begin(), s.schlüssel.end());
+    }
+    return true;
 }
 
 void OrdnungsTabelle::Schritt(sqlite3_context* k, int, sqlite3_value** arg)
 {
-    auto* selbst = static_cast<OrdnungsTabelle*>(sqlite3_user_data(k));
-    if (selbst->fehler_)
+    auto* s = static_cast<Stapel*>(sqlite3_user_data(k));
+    if (s->fehler)
         return;
     try {
-        selbst->ZeileAufnehmen(arg);
+        s->ZeileAufnehmen(arg);
     } catch (...) {
-        selbst->fehler_ = std::current_exception();
+        s->fehler = std::current_exception();
         sqlite3_result_error(k, "OrdnungsTabelle", -1);
     }
 }
 
 void OrdnungsTabelle::Ende(sqlite3_context* k) { sqlite3_result_null(k); }
 
-void OrdnungsTabelle::ZeileAufnehmen(sqlite3_value** arg)
+void OrdnungsTabelle::Stapel::ZeileAufnehmen(sqlite3_value** arg)
 {
+    const OrdnungsTabelle& t = *tabelle;
     const std::int64_t rowid = sqlite3_value_int64(arg[0]);
-    if (!rowids_.empty() && rowid <= rowids_.back())
-        steigend_ = false;
-    rowids_.push_back(rowid);
-    const int nk = schlüsselZahl_;
+    if (!rowids.empty() && rowid <= rowids.back())
+        steigend = false;
+    rowids.push_back(rowid);
+    const int nk = t.schlüsselZahl_;
 
     // The sort key: per column 0x00 for Null, or 0x01, the (folded) bytes and 0x00. The
     // parts cannot be prefixes of one another, so comparing the keys bytewise compares
     // column by column, Null first and a shorter text before its continuations.
-    if (eigeneSortierung_) {
+    if (eigeneSortierung) {
         std::array<std::string_view, 127> teil;
         std::array<bool, 127> null;
         size_t länge = 0;
-        for (int c = 0; c < nk && eigeneSortierung_; ++c) {
+        for (int c = 0; c < nk && eigeneSortierung; ++c) {
             sqlite3_value* v = arg[1 + c];
             const int typ = sqlite3_value_type(v);
             null[static_cast<size_t>(c)] = typ == SQLITE_NULL;
             if (typ == SQLITE_NULL) {
                 länge += 1;
             } else if (typ != SQLITE_TEXT) {
-                eigeneSortierung_ = false;
+                eigeneSortierung = false;
             } else {
                 const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
                 const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
                 if (n > 0 && std::memchr(p, 0, n))
-                    eigeneSortierung_ = false;   // the database stops comparing at a zero byte
+                    eigeneSortierung = false;   // the database stops comparing at a zero byte
                 teil[static_cast<size_t>(c)] = std::string_view(p, n);
                 länge += n + 2;
             }
         }
-        if (eigeneSortierung_) {
-            char* k = ablage_.Platz(länge);
-            schlüssel_.emplace_back(k, länge);
+        if (eigeneSortierung) {
+            char* k = ablage.Platz(länge);
+            schlüssel.emplace_back(k, länge);
             for (size_t c = 0; c < static_cast<size_t>(nk); ++c) {
                 if (null[c]) {
                     *k++ = '\0';
@@ -245,7 +385,7 @@ void OrdnungsTabelle::ZeileAufnehmen(sqlite3_value** arg)
                 const char* p = teil[c].data();
                 const size_t n = teil[c].size();
                 *k++ = '\1';
-                if (faltend_[c]) {
+                if (t.faltend_[c]) {
                     for (size_t j = 0; j < n; ++j)
                         k[j] = (p[j] >= 'A' && p[j] <= 'Z') ? static_cast<char>(p[j] + 32) : p[j];
                 } else if (n > 0) {
@@ -255,7 +395,7 @@ void OrdnungsTabelle::ZeileAufnehmen(sqlite3_value** arg)
                 *k++ = '\0';
             }
         } else {
-            schlüssel_ = {};
+            schlüssel = {};
         }
     }
 
@@ -264,27 +404,27 @@ void OrdnungsTabelle::ZeileAufnehmen(sqlite3_value** arg)
     // through QString); then the row is stored in one go.
     struct Stück
     {
-        const char* p;      // the bytes, or nullptr when they lie in umgewandelt_ from `ab`
+        const char* p;      // the bytes, or nullptr when they lie in umgewandelt from `ab`
         size_t ab;
         size_t n;
         bool null;
     };
     std::array<Stück, 127> stücke;
-    umgewandelt_.clear();
+    umgewandelt.clear();
     auto text = [&](const Stück& s) {
-        return s.null ? std::string_view() : s.p ? std::string_view(s.p, s.n) : std::string_view(umgewandelt_.data() + s.ab, s.n);
+        return s.null ? std::string_view() : s.p ? std::string_view(s.p, s.n) : std::string_view(umgewandelt.data() + s.ab, s.n);
     };
     size_t länge = 0;
-    for (int w = 0; w < static_cast<int>(spalten_); ++w) {
+    for (int w = 0; w < static_cast<int>(t.spalten_); ++w) {
         sqlite3_value* v = arg[1 + nk + w];
         Stück& s = stücke[static_cast<size_t>(w)];
         s = {nullptr, 0, 0, true};
-        if (w == bedingt_ && !NurLeerzeichen(text(stücke[static_cast<size_t>(prüfung_)]))) {
+        if (w == t.bedingt_ && !NurLeerzeichen(text(stücke[static_cast<size_t>(t.prüfung_)]))) {
             länge += 4;
             continue;
         }
         const int typ = sqlite3_value_type(v);   // asked once: a conversion would change it
-        const size_t vorher = umgewandelt_.size();
+        const size_t vorher = umgewandelt.size();
         switch (typ) {
         case SQLITE_NULL:
             länge += 4;
@@ -297,33 +437,33 @@ void OrdnungsTabelle::ZeileAufnehmen(sqlite3_value** arg)
                 länge += 4 + s.n;
                 continue;
             }
-            utf8_.Anhängen(QString::fromUtf8(p, n), umgewandelt_);
+            utf8.Anhängen(QString::fromUtf8(p, n), umgewandelt);
             break;
         }
         case SQLITE_INTEGER: {
             char puffer[24];
             const auto r = std::to_chars(puffer, puffer + sizeof puffer, static_cast<long long>(sqlite3_value_int64(v)));
-            umgewandelt_.append(puffer, r.ptr);
+            umgewandelt.append(puffer, r.ptr);
             break;
         }
         case SQLITE_FLOAT:
-            utf8_.Anhängen(ZahlText(sqlite3_value_double(v)), umgewandelt_);
+            utf8.Anhängen(ZahlText(sqlite3_value_double(v)), umgewandelt);
             break;
         default: {
             const char* p = static_cast<const char*>(sqlite3_value_blob(v));
-            utf8_.Anhängen(QString::fromLatin1(p, sqlite3_value_bytes(v)), umgewandelt_);
+            utf8.Anhängen(QString::fromLatin1(p, sqlite3_value_bytes(v)), umgewandelt);
             break;
         }
         }
-        s = {nullptr, vorher, umgewandelt_.size() - vorher, false};
+        s = {nullptr, vorher, umgewandelt.size() - vorher, false};
         länge += 4 + s.n;
     }
-    for (size_t w = 0; w < spalten_; ++w)
+    for (size_t w = 0; w < t.spalten_; ++w)
         if (stücke[w].n >= kNull)
             throw std::length_error("OrdnungsTabelle: value too long");
-    char* z = ablage_.Platz(länge);
-    sätze_.push_back(z);
-    for (size_t w = 0; w < spalten_; ++w) {
+    char* z = ablage.Platz(länge);
+    sätze.push_back(z);
+    for (size_t w = 0; w < t.spalten_; ++w) {
         const Stück& s = stücke[w];
         const std::uint32_t n = s.null ? kNull : static_cast<std::uint32_t>(s.n);
         std::memcpy(z, &n, 4);
@@ -374,31 +514,13 @@ void OrdnungsTabelle::Sortieren()
         const int c = schlüssel_[x.zeile].compare(schlüssel_[y.zeile]);
         return c != 0 ? c < 0 : rowids_[x.zeile] < rowids_[y.zeile];
     };
-    // Parts sorted side by side, then merged pairwise.
-    std::vector<Eintrag> e(n), hilf(n);
-    const size_t teile = Teile(n);
-    std::vector<size_t> grenze(teile + 1);
-    for (size_t k = 0; k <= teile; ++k)
-        grenze[k] = n * k / teile;
-    Nebenläufig(teile, [&](size_t k) {
-        for (size_t z = grenze[k]; z < grenze[k + 1]; ++z)
+    std::vector<Eintrag> e(n);
+    Nebenläufig(Teile(n), [&](size_t k) {
+        const size_t teile = Teile(n);
+        for (size_t z = n * k / teile; z < n * (k + 1) / teile; ++z)
             e[z] = {wort(schlüssel_[z], gemeinsam), wort(schlüssel_[z], gemeinsam + 8), static_cast<std::uint32_t>(z)};
-        std::sort(e.begin() + static_cast<std::ptrdiff_t>(grenze[k]), e.begin() + static_cast<std::ptrdiff_t>(grenze[k + 1]),
-                  kleiner);
     });
-    for (size_t breite = 1; breite < teile; breite *= 2) {
-        std::vector<std::pair<size_t, size_t>> paare;   // first parts of the pairs to merge
-        for (size_t k = 0; k < teile; k += 2 * breite)
-            paare.emplace_back(k, std::min(k + 2 * breite, teile));
-        Nebenläufig(paare.size(), [&](size_t p) {
-            const size_t von = grenze[paare[p].first], bis = grenze[paare[p].second];
-            const size_t mitte = grenze[std::min(paare[p].first + breite, teile)];
-            std::merge(e.begin() + static_cast<std::ptrdiff_t>(von), e.begin() + static_cast<std::ptrdiff_t>(mitte),
-                       e.begin() + static_cast<std::ptrdiff_t>(mitte), e.begin() + static_cast<std::ptrdiff_t>(bis),
-                       hilf.begin() + static_cast<std::ptrdiff_t>(von), kleiner);
-        });
-        e.swap(hilf);
-    }
+    NebenläufigSortieren(e, kleiner);
     ordnung_.resize(n);
     for (size_t z = 0; z < n; ++z)
         ordnung_[z] = e[z].zeile;

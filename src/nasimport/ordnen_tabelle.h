@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,8 @@ public:
     // Room for n bytes, to be written at once.
     char* Platz(size_t n);
     void Leeren();
+    // Takes over the blocks of `andere` (what lies in them stays where it is).
+    void Übernehmen(Ablage&& andere);
 
 private:
     static constexpr size_t kBlock = size_t{1} << 20;
@@ -72,6 +76,42 @@ private:
 void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit);
 // How many parts a job of `menge` items is worth splitting into.
 size_t Teile(size_t menge);
+
+// A text that compares (as UTF-16, by code units) as the texts would one after the other
+// in the database's order of a case-blind column: Null first, then the texts with ASCII
+// letters folded. A Null is a lone 0; a text is 1, its folded characters (0 and 1 written
+// as 1 1 and 1 2) and a closing 0.
+void SortierschlüsselAnhängen(const std::optional<QString>& text, std::u16string& ziel);
+
+// Sorts `e` by `kleiner`, parts side by side and then merged pairwise. `kleiner` must tell
+// any two different elements apart (a tie broken by position keeps the sort stable).
+template <class T, class Kleiner>
+void NebenläufigSortieren(std::vector<T>& e, Kleiner kleiner)
+{
+    const size_t n = e.size();
+    const size_t teile = Teile(n);
+    if (teile < 2) {
+        std::sort(e.begin(), e.end(), kleiner);
+        return;
+    }
+    std::vector<size_t> grenze(teile + 1);
+    for (size_t k = 0; k <= teile; ++k)
+        grenze[k] = n * k / teile;
+    auto bei = [&e](size_t i) { return e.begin() + static_cast<std::ptrdiff_t>(i); };
+    Nebenläufig(teile, [&](size_t k) { std::sort(bei(grenze[k]), bei(grenze[k + 1]), kleiner); });
+    std::vector<T> hilf(n);
+    for (size_t breite = 1; breite < teile; breite *= 2) {
+        std::vector<std::pair<size_t, size_t>> paare;   // first parts of the pairs to merge
+        for (size_t k = 0; k < teile; k += 2 * breite)
+            paare.emplace_back(k, std::min(k + 2 * breite, teile));
+        Nebenläufig(paare.size(), [&](size_t p) {
+            const size_t von = grenze[paare[p].first], bis = grenze[paare[p].second];
+            const size_t mitte = grenze[std::min(paare[p].first + breite, teile)];
+            std::merge(bei(von), bei(mitte), bei(mitte), bei(bis), hilf.begin() + static_cast<std::ptrdiff_t>(von), kleiner);
+        });
+        e.swap(hilf);
+    }
+}
 
 class OrdnungsTabelle
 {
@@ -95,25 +135,41 @@ public:
     void Werte(size_t zeile, Feld* ziel) const;
 
 private:
+    // The rows read by one pass (of the whole table, or of a range of its rows).
+    struct Stapel
+    {
+        const OrdnungsTabelle* tabelle = nullptr;
+        std::vector<std::int64_t> rowids;
+        std::vector<const char*> sätze;            // per row: its values, each a 4-byte length (~0: Null) and the text
+        std::vector<std::string_view> schlüssel;   // per row: the sort key in a byte-comparable form
+        Ablage ablage;
+        std::string umgewandelt;                   // the texts of the row being read that are not its own bytes
+        bool eigeneSortierung = true;
+        bool steigend = true;                      // rowids rise in storage order
+        std::exception_ptr fehler;
+        Utf8Schreiber utf8;
+
+        void ZeileAufnehmen(sqlite3_value** arg);
+    };
     static void Schritt(sqlite3_context* k, int n, sqlite3_value** arg);
     static void Ende(sqlite3_context* k);
-    void ZeileAufnehmen(sqlite3_value** arg);
+    // One pass over `tabelle` (rows with rowid von..bis when `bereich`) into `s`.
+    void Durchgang(Datenbank& db, const QString& tabelle, const QStringList& argumente, Stapel& s, bool bereich,
+                   std::int64_t von, std::int64_t bis) const;
+    bool NebeneinanderLesen(Datenbank& db, const QString& tabelle, const QStringList& argumente);
     void Sortieren();
     void SortierenPerAbfrage(Datenbank& db, const QString& tabelle, const QStringList& schlüssel);
 
     std::vector<std::int64_t> rowids_;
-    std::vector<const char*> sätze_;            // per row: its values, each a 4-byte length (~0: Null) and the text
-    std::vector<std::string_view> schlüssel_;   // per row: the sort key in a byte-comparable form
+    std::vector<const char*> sätze_;
+    std::vector<std::string_view> schlüssel_;
     Ablage ablage_;
-    std::string umgewandelt_;                   // the texts of the row being read that are not its own bytes
     std::vector<std::uint32_t> ordnung_;
     size_t spalten_ = 0;
     bool eigeneSortierung_ = true;
-    bool steigend_ = true;                      // rowids rise in storage order
+    bool steigend_ = true;
     std::vector<char> faltend_;                 // per sort column: compared case-blind
     int schlüsselZahl_ = 0, bedingt_ = -1, prüfung_ = -1;
-    std::exception_ptr fehler_;
-    Utf8Schreiber utf8_;
 };
 
 }  // namespace zusammenstellung

@@ -2097,35 +2097,23 @@ void Reorganisation::Namensnummern()
         std::vector<std::optional<QString>> idNN(quelle.size());
         for (size_t r = 0; r < quelle.size(); ++r)
             idNN[r] = schlüssel_[static_cast<size_t>(quelle[r])].idNN;
-        // The database's order: Null first, then text without regard to (ASCII) case.
-        std::vector<QString> gefaltet(schlüssel_.size() * 3);
-        for (size_t b = 0; b < schlüssel_.size(); ++b) {
-            const Schlüssel& k = schlüssel_[b];
-            if (k.fkz)
-                gefaltet[b * 3] = Falten(*k.fkz);
-            if (k.lfd)
-                gefaltet[b * 3 + 1] = Falten(*k.lfd);
-            if (k.blatt)
-                gefaltet[b * 3 + 2] = Falten(*k.blatt);
-        }
-        auto vergleich = [&](size_t x, size_t y, int feld, const std::optional<QString>& a, const std::optional<QString>& b) {
-            if (!a || !b)
-                return (a ? 1 : 0) - (b ? 1 : 0);
-            return gefaltet[x * 3 + feld].compare(gefaltet[y * 3 + feld]);
-        };
-        std::vector<size_t> reihe(quelle.size());
+        // The database's order: Null first, then text without regard to (ASCII) case; ties
+        // keep the rows' order. Each booking's three keys become one text.
+        std::vector<std::u16string> sortierschlüssel(schlüssel_.size());
+        Nebenläufig(Teile(schlüssel_.size()), [&](size_t k) {
+            const size_t teile = Teile(schlüssel_.size());
+            for (size_t b = schlüssel_.size() * k / teile; b < schlüssel_.size() * (k + 1) / teile; ++b) {
+                const Schlüssel& s = schlüssel_[b];
+                for (const std::optional<QString>* f : {&s.fkz, &s.lfd, &s.blatt})
+                    SortierschlüsselAnhängen(*f, sortierschlüssel[b]);
+            }
+        });
+        std::vector<std::uint32_t> reihe(quelle.size());
         for (size_t i = 0; i < reihe.size(); ++i)
-            reihe[i] = i;
-        std::stable_sort(reihe.begin(), reihe.end(), [&](size_t x, size_t y) {
-            const size_t bx = static_cast<size_t>(quelle[x]), by = static_cast<size_t>(quelle[y]);
-            const Schlüssel& a = schlüssel_[bx];
-            const Schlüssel& b = schlüssel_[by];
-            int c = vergleich(bx, by, 0, a.fkz, b.fkz);
-            if (c == 0)
-                c = vergleich(bx, by, 1, a.lfd, b.lfd);
-            if (c == 0)
-                c = vergleich(bx, by, 2, a.blatt, b.blatt);
-            return c < 0;
+            reihe[i] = static_cast<std::uint32_t>(i);
+        NebenläufigSortieren(reihe, [&](std::uint32_t x, std::uint32_t y) {
+            const int c = sortierschlüssel[static_cast<size_t>(quelle[x])].compare(sortierschlüssel[static_cast<size_t>(quelle[y])]);
+            return c != 0 ? c < 0 : x < y;
         });
         Balken2(2);
         Balken1(0, anzahl);

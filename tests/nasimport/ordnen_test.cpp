@@ -10,7 +10,9 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 using zusammenstellung::Feld;
@@ -123,6 +125,105 @@ TEST_F(OrdnenTest, WerteWieDasProgrammSieLiest)
             EXPECT_EQ(QString::fromUtf8(f[2].text.data(), static_cast<qsizetype>(f[2].text.size())), a.Spalte(2).Text()) << z;
         }
     }
+}
+
+// A large table is read in ranges side by side over connections of their own; inside a
+// transaction that has written (whose rows only this connection sees) it is read in one
+// pass. Both must give the same rows, values and order, also when the rowids have gaps and
+// when a number among the keys (in one range only) leaves the order to the database.
+TEST_F(OrdnenTest, LesenInTeilenWieInEinemDurchgang)
+{
+    db.Ausführen(QStringLiteral("CREATE TABLE t (a VARCHAR(255) COLLATE NOCASE, b, v, p TEXT, r TEXT)"));
+    const std::vector<Wert> werte = {Wert(), Wert(U("")), Wert(U("x")), Wert(U("Grüße")), Wert(U("  ")), Wert(qint64(42)),
+                                     Wert(2.5), Wert::Binär(QByteArray("\x00\xff" "A", 3)), Wert(U("ABC")), Wert(U("abc"))};
+    std::mt19937 zufall(11);
+    {
+        Transaktion tr(db);
+        Anweisung ein = db.Vorbereiten(QStringLiteral("INSERT INTO t VALUES (?1, ?2, ?3, ?4, ?5)"));
+        for (int i = 0; i < 20000; ++i) {
+            for (int s = 1; s <= 5; ++s) {
+                Wert w = werte[zufall() % werte.size()];
+                if (s <= 2 && !w.IstNull())
+                    w = Wert(w.Text().remove(QChar(0)));   // text keys, so that the rows are sorted in memory
+                ein.Binden(s, w);
+            }
+            ein.Ausführen();
+        }
+        ein = Anweisung();
+        tr.Bestätigen();
+    }
+    db.Ausführen(QStringLiteral("DELETE FROM t WHERE rowid % 5 = 2 OR rowid BETWEEN 7000 AND 9000"));
+
+    auto lesen = [&](OrdnungsTabelle& t, bool inTransaktion) {
+        if (!inTransaktion) {
+            t.Lesen(db, QStringLiteral("t"), {U("a"), U("b")}, {U("v"), U("p"), U("r")}, 2, 1);
+            return;
+        }
+        Transaktion tr(db);
+        db.Ausführen(QStringLiteral("CREATE TABLE schreiben (x)"));
+        t.Lesen(db, QStringLiteral("t"), {U("a"), U("b")}, {U("v"), U("p"), U("r")}, 2, 1);
+    };
+    auto gleich = [&](const OrdnungsTabelle& x, const OrdnungsTabelle& y) {
+        ASSERT_EQ(x.Zeilen(), y.Zeilen());
+        EXPECT_EQ(x.EigeneSortierung(), y.EigeneSortierung());
+        EXPECT_EQ(x.Ordnung(), y.Ordnung());
+        for (size_t z = 0; z < x.Zeilen(); ++z) {
+            ASSERT_EQ(x.RowId(z), y.RowId(z)) << z;
+            Feld fx[3], fy[3];
+            x.Werte(z, fx);
+            y.Werte(z, fy);
+            for (int s = 0; s < 3; ++s) {
+                EXPECT_EQ(fx[s].null, fy[s].null) << z << "/" << s;
+                EXPECT_EQ(fx[s].text, fy[s].text) << z << "/" << s;
+            }
+        }
+    };
+    for (bool zahl : {false, true}) {
+        SCOPED_TRACE(zahl ? "number key" : "text keys");
+        if (zahl)
+            db.Ausführen(QStringLiteral("UPDATE t SET b = 5 WHERE rowid = (SELECT max(rowid) FROM t)"));
+        OrdnungsTabelle teile, eins;
+        lesen(teile, false);
+        lesen(eins, true);
+        EXPECT_EQ(teile.EigeneSortierung(), !zahl);
+        gleich(teile, eins);
+        EXPECT_EQ(Reihenfolge(teile), ReihenfolgeDerDatenbank(QStringLiteral("SELECT rowid FROM t ORDER BY a, b, rowid")));
+    }
+}
+
+// The joined sort key of several texts compares as the texts one after the other do in a
+// case-blind column: Null first, a text before its continuations, ASCII letters folded,
+// and the characters 0 and 1 (escaped in the key) in their place.
+TEST(Sortierschluessel, VergleichtWieDieTexteNacheinander)
+{
+    const std::vector<std::optional<QString>> texte = {
+        std::nullopt, U(""), U("a"), U("A"), U("ab"), U("a b"), U("Ab"), U("b"), U("ä"), U("Ä"), U("_"), U("["),
+        QString(QChar(0)), QString(QChar(1)), U("a") + QChar(0), U("a") + QChar(1), U("a") + QChar(2), QString(QChar(2)),
+        U("\u20ac"), QString::fromUcs4(U"\U0001F600"), U("\uffff"),
+    };
+    auto einzeln = [](const std::optional<QString>& x, const std::optional<QString>& y) {
+        if (!x || !y)
+            return (x ? 1 : 0) - (y ? 1 : 0);
+        const int c = zusammenstellung::Falten(*x).compare(zusammenstellung::Falten(*y));
+        return (c > 0) - (c < 0);
+    };
+    for (const auto& a1 : texte)
+        for (const auto& a2 : {texte[0], texte[2], texte[12], texte[14]})
+            for (const auto& b1 : texte)
+                for (const auto& b2 : {texte[1], texte[3], texte[13], texte[15]}) {
+                    std::u16string ka, kb;
+                    zusammenstellung::SortierschlüsselAnhängen(a1, ka);
+                    zusammenstellung::SortierschlüsselAnhängen(a2, ka);
+                    zusammenstellung::SortierschlüsselAnhängen(b1, kb);
+                    zusammenstellung::SortierschlüsselAnhängen(b2, kb);
+                    int erwartet = einzeln(a1, b1);
+                    if (erwartet == 0)
+                        erwartet = einzeln(a2, b2);
+                    const int c = ka.compare(kb);
+                    ASSERT_EQ((c > 0) - (c < 0), erwartet)
+                        << (a1 ? a1->toStdString() : "null") << "|" << (a2 ? a2->toStdString() : "null") << " vs "
+                        << (b1 ? b1->toStdString() : "null") << "|" << (b2 ? b2->toStdString() : "null");
+                }
 }
 
 // The stage over 9000 rows stored against their order, so that they are worked on in
