@@ -90,53 +90,32 @@ public:
         nächste_.reserve(static_cast<size_t>(anzahl));
         roh_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
         null_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
-        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL ORDER BY rowid")
-                                         .arg(spalten.join(QLatin1String(", ")), Bezeichner(tabelle), Bezeichner(index)));
-        sqlite3_stmt* h = a.Handle();
-        // Columns often repeat the previous record's value (empty attributes, one place,
-        // one date): that text is kept once.
-        std::vector<Vorgänger> vorgänger(static_cast<size_t>(n_));
-        std::string puffer;
-        while (a.Schritt()) {
-            const int zeile = static_cast<int>(schlüssel_.size());
-            const std::string_view s = Utf8(a, 0, puffer);
-            // The records of one key stay in table order: a chain from the first to the last.
-            const std::uint64_t hash = FaltHash(s);
-            Gruppe& g = Platz(s, hash);
-            if (g.erste < 0) {
-                g.hash = hash;
-                g.erste = g.letzte = zeile;
-            } else {
-                nächste_[static_cast<size_t>(g.letzte)] = zeile;
-                g.letzte = zeile;
-            }
-            nächste_.push_back(-1);
-            schlüssel_.push_back({text_.size(), static_cast<std::uint32_t>(s.size())});
-            text_.append(s);
-            bool einfach = true;
-            for (int i = 0; i < n_; ++i) {
-                if (sqlite3_column_type(h, i + 1) == SQLITE_NULL) {
-                    roh_.push_back({0, 0});
-                    null_.push_back(1);
-                    einfach = false;
-                    continue;
-                }
-                Vorgänger& v = vorgänger[static_cast<size_t>(i)];
-                const std::string_view w = Utf8(a, i + 1, puffer);
-                if (!v.gültig || v.bytes != w) {
-                    v.bytes.assign(w);
-                    v.einfach = w.find('#') == std::string_view::npos && w.find('}') == std::string_view::npos;
-                    v.roh = {text_.size(), static_cast<std::uint32_t>(w.size())};
-                    v.gültig = true;
-                    text_.append(w);
-                }
-                roh_.push_back(v.roh);
-                null_.push_back(0);
-                if (!v.einfach)
-                    einfach = false;
-            }
-            einfach_.push_back(einfach ? 1 : 0);
+        // The records reach an aggregate function of our own, in table order: its arguments
+        // are read without the cost of a call per column that reading result rows takes.
+        Lesen lesen{this, std::vector<Vorgänger>(static_cast<size_t>(n_)), std::string(), nullptr};
+        sqlite3* h = db.Handle();
+        const char* name = "katavo_nachschlag_lesen";
+        const int argumente = static_cast<int>(spalten.size());
+        sqlite3_create_function_v2(h, name, argumente, SQLITE_UTF8, &lesen, nullptr, &Schritt, &Ende, nullptr);
+        struct Abmelden
+        {
+            sqlite3* h;
+            int n;
+            const char* name;
+            ~Abmelden() { sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+        } abmelden{h, argumente, name};
+        try {
+            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1(%2) FROM %3 NOT INDEXED WHERE %4 IS NOT NULL")
+                                             .arg(QLatin1String(name), spalten.join(QLatin1String(", ")), Bezeichner(tabelle),
+                                                  Bezeichner(index)));
+            a.Schritt();
+        } catch (...) {
+            if (lesen.fehler)
+                std::rethrow_exception(lesen.fehler);
+            throw;
         }
+        if (lesen.fehler)
+            std::rethrow_exception(lesen.fehler);
     }
 
     int Felder() const { return n_; }
@@ -232,6 +211,71 @@ private:
         Stelle roh;
         bool gültig = false, einfach = true;
     };
+    // What reading the records keeps between them.
+    struct Lesen
+    {
+        Nachschlag* n;
+        // Columns often repeat the previous record's value (empty attributes, one place,
+        // one date): that text is kept once.
+        std::vector<Vorgänger> vorgänger;
+        std::string puffer;
+        std::exception_ptr fehler;
+    };
+    static void Schritt(sqlite3_context* k, int, sqlite3_value** arg)
+    {
+        auto* l = static_cast<Lesen*>(sqlite3_user_data(k));
+        if (l->fehler)
+            return;
+        try {
+            l->n->Aufnehmen(*l, arg);
+        } catch (...) {
+            l->fehler = std::current_exception();
+            sqlite3_result_error(k, "Nachschlag", -1);
+        }
+    }
+    static void Ende(sqlite3_context* k) { sqlite3_result_null(k); }
+    void Aufnehmen(Lesen& l, sqlite3_value** arg)
+    {
+        const int zeile = static_cast<int>(schlüssel_.size());
+        const std::string_view s = Utf8(arg[0], l.puffer);
+        // The records of one key stay in table order: a chain from the first to the last.
+        const std::uint64_t hash = FaltHash(s);
+        Gruppe& g = Platz(s, hash);
+        if (g.erste < 0) {
+            g.hash = hash;
+            g.erste = g.letzte = zeile;
+        } else {
+            nächste_[static_cast<size_t>(g.letzte)] = zeile;
+            g.letzte = zeile;
+        }
+        nächste_.push_back(-1);
+        schlüssel_.push_back({text_.size(), static_cast<std::uint32_t>(s.size())});
+        text_.append(s);
+        bool einfach = true;
+        for (int i = 0; i < n_; ++i) {
+            sqlite3_value* v = arg[i + 1];
+            if (sqlite3_value_type(v) == SQLITE_NULL) {
+                roh_.push_back({0, 0});
+                null_.push_back(1);
+                einfach = false;
+                continue;
+            }
+            Vorgänger& vg = l.vorgänger[static_cast<size_t>(i)];
+            const std::string_view w = Utf8(v, l.puffer);
+            if (!vg.gültig || vg.bytes != w) {
+                vg.bytes.assign(w);
+                vg.einfach = w.find('#') == std::string_view::npos && w.find('}') == std::string_view::npos;
+                vg.roh = {text_.size(), static_cast<std::uint32_t>(w.size())};
+                vg.gültig = true;
+                text_.append(w);
+            }
+            roh_.push_back(vg.roh);
+            null_.push_back(0);
+            if (!vg.einfach)
+                einfach = false;
+        }
+        einfach_.push_back(einfach ? 1 : 0);
+    }
     bool mehrere_ = false;
     bool fehlt_ = false;
     bool leer_ = false;
@@ -253,20 +297,28 @@ private:
     {
         return QString::fromUtf8(text_.data() + roh_[p].anfang, static_cast<qsizetype>(roh_[p].länge));
     }
-    // A column as UTF-8: text as stored (when it is valid UTF-8), anything else as its text.
-    static std::string_view Utf8(const Anweisung& a, int i, std::string& puffer)
+    // A value as UTF-8: text as stored (when it is valid UTF-8), anything else as the text
+    // the database layer reads it as.
+    static std::string_view Utf8(sqlite3_value* v, std::string& puffer)
     {
-        sqlite3_stmt* s = a.Handle();
-        if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
-            const char* b = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            const size_t l = static_cast<size_t>(sqlite3_column_bytes(s, i));
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_TEXT: {
+            const char* b = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const size_t l = static_cast<size_t>(sqlite3_value_bytes(v));
             if (GültigesUtf8(b, l))
                 return {b, l};
             puffer = QString::fromUtf8(b, static_cast<qsizetype>(l)).toStdString();
             return puffer;
         }
-        puffer = a.Text(i).toStdString();
-        return puffer;
+        case SQLITE_INTEGER: puffer = std::to_string(sqlite3_value_int64(v)); return puffer;
+        case SQLITE_FLOAT: puffer = ZahlText(sqlite3_value_double(v)).toStdString(); return puffer;
+        case SQLITE_BLOB: {
+            const char* b = static_cast<const char*>(sqlite3_value_blob(v));
+            puffer = QString::fromLatin1(b, sqlite3_value_bytes(v)).toStdString();
+            return puffer;
+        }
+        default: puffer.clear(); return puffer;
+        }
     }
     static bool GültigesUtf8(const char* b, size_t l)
     {

@@ -37,22 +37,37 @@ struct Zelle
     std::uint32_t länge = 0;
 };
 
-// Calls f(column, cell) for every cell of a row.
+// The cell whose header begins at `kopf`.
+Zelle ZelleBei(const char* kopf)
+{
+    Zelle z;
+    z.art = static_cast<Wert::Art>(static_cast<std::uint8_t>(kopf[2]));
+    std::memcpy(&z.länge, kopf + 3, sizeof z.länge);
+    z.daten = kopf + 7;
+    return z;
+}
+
+// Calls f(column, header) for every cell of a row, without taking the cells apart.
 template <class F>
-void ZellenDurchlaufen(const QByteArray& b, F&& f)
+void KöpfeDurchlaufen(const QByteArray& b, F&& f)
 {
     const char* p = b.constData();
     const char* ende = p + b.size();
     while (p < ende) {
         std::uint16_t nr;
-        Zelle z;
+        std::uint32_t länge;
         std::memcpy(&nr, p, sizeof nr);
-        z.art = static_cast<Wert::Art>(static_cast<std::uint8_t>(p[2]));
-        std::memcpy(&z.länge, p + 3, sizeof z.länge);
-        z.daten = p + 7;
-        f(static_cast<int>(nr), z);
-        p = z.daten + z.länge;
+        std::memcpy(&länge, p + 3, sizeof länge);
+        f(nr, p);
+        p += 7 + länge;
     }
+}
+
+// Calls f(column, cell) for every cell of a row.
+template <class F>
+void ZellenDurchlaufen(const QByteArray& b, F&& f)
+{
+    KöpfeDurchlaufen(b, [&f](std::uint16_t nr, const char* kopf) { f(static_cast<int>(nr), ZelleBei(kopf)); });
 }
 
 }  // namespace
@@ -134,9 +149,10 @@ struct Tabelle : sqlite3_vtab
 struct Cursor : sqlite3_vtab_cursor
 {
     size_t zeile = 0;
-    // The cells of the current row by column; a cell counts only when its stamp is the
-    // row's, so that moving on does not clear them all.
-    std::vector<Zelle> zellen;
+    // Where the cells of the current row begin, by column; a cell counts only when its
+    // stamp is the row's, so that moving on does not clear them all. A cell is taken apart
+    // only when its column is asked for.
+    std::vector<const char*> zellen;
     std::vector<std::uint32_t> stempel;
     std::uint32_t aktuell = 0;
 };
@@ -153,15 +169,19 @@ void ZeileLesen(Cursor* c)
     }
     if (c->zeile >= z.quelle.size())
         return;
-    auto setzen = [c](int nr, const Zelle& zelle) {
-        if (nr >= 0 && static_cast<size_t>(nr) < c->zellen.size()) {
-            c->zellen[static_cast<size_t>(nr)] = zelle;
-            c->stempel[static_cast<size_t>(nr)] = c->aktuell;
-        }
+    const size_t spalten = c->zellen.size();
+    const std::uint32_t stempel = c->aktuell;
+    auto merken = [c, spalten, stempel](const QByteArray& b) {
+        KöpfeDurchlaufen(b, [c, spalten, stempel](std::uint16_t nr, const char* kopf) {
+            if (nr < spalten) {
+                c->zellen[nr] = kopf;
+                c->stempel[nr] = stempel;
+            }
+        });
     };
-    ZellenDurchlaufen(z.buchungen[static_cast<size_t>(z.quelle[c->zeile])], setzen);
+    merken(z.buchungen[static_cast<size_t>(z.quelle[c->zeile])]);
     if (c->zeile < z.eigentümer.size())
-        ZellenDurchlaufen(z.eigentümer[c->zeile], setzen);
+        merken(z.eigentümer[c->zeile]);
 }
 
 // The column part of a CREATE TABLE statement: from the "(" after the table's name on.
@@ -311,7 +331,7 @@ int Spalte(sqlite3_vtab_cursor* cursor, sqlite3_context* k, int i)
         sqlite3_result_null(k);
         return SQLITE_OK;
     }
-    const Zelle& z = c->zellen[static_cast<size_t>(i)];
+    const Zelle z = ZelleBei(c->zellen[static_cast<size_t>(i)]);
     switch (z.art) {
     case Wert::Art::Null: sqlite3_result_null(k); break;
     case Wert::Art::Text: sqlite3_result_text(k, z.daten, static_cast<int>(z.länge), SQLITE_STATIC); break;
