@@ -93,6 +93,41 @@ void SortierschlüsselAnhängen(const std::optional<QString>& text, std::u16stri
     ziel.push_back(u'\0');
 }
 
+namespace {
+void OhneErgebnis(sqlite3_context* k) { sqlite3_result_null(k); }
+}  // namespace
+
+void ZeilenDurchreichen(Datenbank& db, const QStringList& argumente, const QString& rest, const std::vector<Wert>& werte,
+                        void* daten, Zeilenschritt schritt, const std::exception_ptr& fehler)
+{
+    if (argumente.size() > 127)
+        throw std::logic_error("ZeilenDurchreichen: too many arguments");
+    sqlite3* h = db.Handle();
+    const char* name = "katavo_zeilen";
+    const int n = static_cast<int>(argumente.size());
+    sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, daten, nullptr, schritt, &OhneErgebnis, nullptr);
+    struct Abmelden
+    {
+        sqlite3* h;
+        int n;
+        const char* name;
+        ~Abmelden() { sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    } abmelden{h, n, name};
+    try {
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1(%2) ").arg(QLatin1String(name), argumente.join(QLatin1String(", "))) +
+                                     rest);
+        for (size_t i = 0; i < werte.size(); ++i)
+            a.Binden(static_cast<int>(i) + 1, werte[i]);
+        a.Schritt();
+    } catch (...) {
+        if (fehler)
+            std::rethrow_exception(fehler);
+        throw;
+    }
+    if (fehler)
+        std::rethrow_exception(fehler);
+}
+
 size_t Teile(size_t menge)
 {
     if (menge < 8192)
@@ -208,38 +243,13 @@ void OrdnungsTabelle::Lesen(Datenbank& db, const QString& tabelle, const QString
 void OrdnungsTabelle::Durchgang(Datenbank& db, const QString& tabelle, const QStringList& argumente, Stapel& s, bool bereich,
                                 std::int64_t von, std::int64_t bis) const
 {
-    // The rows reach an aggregate function of our own: its arguments are read without the
-    // cost of a call per column that reading a result row takes.
-    sqlite3* h = db.Handle();
-    const char* name = "katavo_zeilen_lesen";
-    const int n = static_cast<int>(argumente.size());
-    sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, &s, nullptr, &Schritt, &Ende, nullptr);
-    struct Abmelden
-    {
-        sqlite3* h;
-        int n;
-        const char* name;
-        ~Abmelden() { sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
-    } abmelden{h, n, name};
-    try {
-        QString sql = QStringLiteral("SELECT %1(%2) FROM %3")
-                          .arg(QLatin1String(name), argumente.join(QLatin1String(", ")),
-                               bereich ? QStringLiteral("main.") + Bezeichner(tabelle) : Bezeichner(tabelle));
-        if (bereich)
-            sql += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
-        Anweisung a = db.Vorbereiten(sql);
-        if (bereich) {
-            a.Binden(1, von);
-            a.Binden(2, bis);
-        }
-        a.Schritt();
-    } catch (...) {
-        if (s.fehler)
-            std::rethrow_exception(s.fehler);
-        throw;
+    QString rest = QStringLiteral("FROM ") + (bereich ? QStringLiteral("main.") + Bezeichner(tabelle) : Bezeichner(tabelle));
+    std::vector<Wert> werte;
+    if (bereich) {
+        rest += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
+        werte = {Wert(von), Wert(bis)};
     }
-    if (s.fehler)
-        std::rethrow_exception(s.fehler);
+    ZeilenDurchreichen(db, argumente, rest, werte, &s, &Schritt, s.fehler);
 }
 
 bool OrdnungsTabelle::NebeneinanderLesen(Datenbank& db, const QString& tabelle, const QStringList& argumente)
@@ -338,8 +348,6 @@ void OrdnungsTabelle::Schritt(sqlite3_context* k, int, sqlite3_value** arg)
         sqlite3_result_error(k, "OrdnungsTabelle", -1);
     }
 }
-
-void OrdnungsTabelle::Ende(sqlite3_context* k) { sqlite3_result_null(k); }
 
 void OrdnungsTabelle::Stapel::ZeileAufnehmen(sqlite3_value** arg)
 {

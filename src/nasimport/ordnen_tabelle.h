@@ -71,6 +71,15 @@ private:
     size_t rest_ = 0;
 };
 
+// Hands every row of a query to an aggregate function of our own: its arguments are read
+// without the cost of a call per column that reading result rows takes. The statement is
+// "SELECT <function>(<argumente>) " + `rest` with the values `werte` bound; `schritt` gets
+// `daten` as the function's user data. The function exists on this connection for the run
+// only. An error `schritt` has kept in `fehler` is thrown in place of the database's.
+using Zeilenschritt = void (*)(sqlite3_context*, int, sqlite3_value**);
+void ZeilenDurchreichen(Datenbank& db, const QStringList& argumente, const QString& rest, const std::vector<Wert>& werte,
+                        void* daten, Zeilenschritt schritt, const std::exception_ptr& fehler);
+
 // Runs arbeit(0) ... arbeit(teile - 1) side by side, arbeit(0) on the calling thread, and
 // waits for all; the first error of a part is thrown afterwards.
 void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit);
@@ -152,7 +161,6 @@ private:
         void ZeileAufnehmen(sqlite3_value** arg);
     };
     static void Schritt(sqlite3_context* k, int n, sqlite3_value** arg);
-    static void Ende(sqlite3_context* k);
     // One pass over `tabelle` (rows with rowid von..bis when `bereich`) into `s`.
     void Durchgang(Datenbank& db, const QString& tabelle, const QStringList& argumente, Stapel& s, bool bereich,
                    std::int64_t von, std::int64_t bis) const;

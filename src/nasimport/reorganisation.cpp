@@ -90,32 +90,11 @@ public:
         nächste_.reserve(static_cast<size_t>(anzahl));
         roh_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
         null_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
-        // The records reach an aggregate function of our own, in table order: its arguments
-        // are read without the cost of a call per column that reading result rows takes.
+        // The records in table order (the table itself is read, not the index).
         Lesen lesen{this, std::vector<Vorgänger>(static_cast<size_t>(n_)), std::string(), nullptr};
-        sqlite3* h = db.Handle();
-        const char* name = "katavo_nachschlag_lesen";
-        const int argumente = static_cast<int>(spalten.size());
-        sqlite3_create_function_v2(h, name, argumente, SQLITE_UTF8, &lesen, nullptr, &Schritt, &Ende, nullptr);
-        struct Abmelden
-        {
-            sqlite3* h;
-            int n;
-            const char* name;
-            ~Abmelden() { sqlite3_create_function_v2(h, name, n, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
-        } abmelden{h, argumente, name};
-        try {
-            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1(%2) FROM %3 NOT INDEXED WHERE %4 IS NOT NULL")
-                                             .arg(QLatin1String(name), spalten.join(QLatin1String(", ")), Bezeichner(tabelle),
-                                                  Bezeichner(index)));
-            a.Schritt();
-        } catch (...) {
-            if (lesen.fehler)
-                std::rethrow_exception(lesen.fehler);
-            throw;
-        }
-        if (lesen.fehler)
-            std::rethrow_exception(lesen.fehler);
+        ZeilenDurchreichen(db, spalten,
+                           QStringLiteral("FROM %1 NOT INDEXED WHERE %2 IS NOT NULL").arg(Bezeichner(tabelle), Bezeichner(index)),
+                           {}, &lesen, &Schritt, lesen.fehler);
     }
 
     int Felder() const { return n_; }
@@ -233,7 +212,6 @@ private:
             sqlite3_result_error(k, "Nachschlag", -1);
         }
     }
-    static void Ende(sqlite3_context* k) { sqlite3_result_null(k); }
     void Aufnehmen(Lesen& l, sqlite3_value** arg)
     {
         const int zeile = static_cast<int>(schlüssel_.size());
