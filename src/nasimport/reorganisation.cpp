@@ -2060,7 +2060,7 @@ void Reorganisation::Datenbankreorganisation()
     KomprimierenWennNötig(pfad);
     Ereignisse();
     db_ = Datenbank::Öffnen(pfad);
-    db_.Arbeitsmodus();
+    Zusammenstellungsmodus(db_);
     ZusammenstellungFenster().Timer3 = false;
 }
 

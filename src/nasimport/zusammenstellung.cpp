@@ -237,6 +237,15 @@ QString Falten(const QString& s)
     return r;
 }
 
+void Zusammenstellungsmodus(Datenbank& db)
+{
+    db.Arbeitsmodus();
+    // The compilation goes through tables many times larger than any page cache, in whole
+    // passes: the pages come back from the system's file cache either way, and a small
+    // cache of SQLite's own stays in the processor's cache (measurably faster than a large one).
+    db.Ausführen(QStringLiteral("PRAGMA cache_size = -2048"));
+}
+
 }  // namespace zusammenstellung
 
 using namespace zusammenstellung;
@@ -349,7 +358,10 @@ void ALKISZusammenstellung()
     Versuch([&] { skript = ZuordnungsSkriptLesen(skriptPfad); });
 
     DAO_CloseAll(true);
-    Versuch([] { DatenbankÖffnen(); });
+    Versuch([] {
+        DatenbankÖffnen();
+        Zusammenstellungsmodus(ALKISDatenbank);
+    });
     // The layer's own error lines (DAO_SeekWert) go into the log box, each text once.
     DAOProtokollSetzen(
         [](const QString& zeile) {

@@ -26,6 +26,9 @@ void ProtokollBeginnen(const QString& text);
 // Appends LstProtokoll to the file and clears it.
 void ProtokollListeSchreiben();
 
+// The connection settings of the compilation's own connection.
+void Zusammenstellungsmodus(Datenbank& db);
+
 void Label(const QString& text);
 void Balken1(int wert, int maximum = -1);
 void Balken2(int wert, int maximum = -1);
