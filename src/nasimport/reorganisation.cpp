@@ -1896,7 +1896,18 @@ void Reorganisation::Lagebezeichnungen(Zeile& z)
         for (qsizetype i = 0; i < ids.size(); ++i) {
             QStringList werte;
             R([&] {
-                const QString antwort = Suchen(art.tabelle, QStringLiteral("id"), TrimZeichen(ids[i], QStringLiteral(" ")), art.liste);
+                const QString schlüssel = TrimZeichen(ids[i], QStringLiteral(" "));
+                const Nachschlag& n = N(art.tabelle, QStringLiteral("id"), art.liste);
+                // A single record without "#" in its values: its values are what splitting
+                // the joined answer would give.
+                if (const long long zeile = n.EinzelsatzZeile(schlüssel); zeile >= 0) {
+                    for (int k = 0; k < n.Felder(); ++k) {
+                        const auto [text, länge] = n.Roh(zeile, k);
+                        werte << QString::fromUtf8(text, static_cast<qsizetype>(länge));
+                    }
+                    return;
+                }
+                const QString antwort = Suchen(n, schlüssel);
                 if (!antwort.isEmpty())
                     werte = antwort.split(QLatin1Char('#'));
             });
