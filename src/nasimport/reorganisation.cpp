@@ -520,33 +520,66 @@ struct Flurstück
     // The record's columns from column `erste` of the statement's row on.
     void Lesen(sqlite3_stmt* s, int spalten, int erste = 0)
     {
+        struct Spalten
+        {
+            sqlite3_stmt* s;
+            int erste;
+            int Typ(int c) const { return sqlite3_column_type(s, c + erste); }
+            std::int64_t Ganz(int c) const { return sqlite3_column_int64(s, c + erste); }
+            double Zahl(int c) const { return sqlite3_column_double(s, c + erste); }
+            const void* Text(int c) const { return sqlite3_column_text(s, c + erste); }
+            const void* Blob(int c) const { return sqlite3_column_blob(s, c + erste); }
+            int Bytes(int c) const { return sqlite3_column_bytes(s, c + erste); }
+        };
+        Aufnehmen(spalten, Spalten{s, erste});
+    }
+    // The same from the values of a function's arguments.
+    void Lesen(sqlite3_value** werte, int spalten)
+    {
+        struct Argumente
+        {
+            sqlite3_value** w;
+            int Typ(int c) const { return sqlite3_value_type(w[c]); }
+            std::int64_t Ganz(int c) const { return sqlite3_value_int64(w[c]); }
+            double Zahl(int c) const { return sqlite3_value_double(w[c]); }
+            const void* Text(int c) const { return sqlite3_value_text(w[c]); }
+            const void* Blob(int c) const { return sqlite3_value_blob(w[c]); }
+            int Bytes(int c) const { return sqlite3_value_bytes(w[c]); }
+        };
+        Aufnehmen(spalten, Argumente{werte});
+    }
+
+private:
+    template <class Quelle>
+    void Aufnehmen(int spalten, const Quelle& q)
+    {
         felder.resize(static_cast<size_t>(spalten));
         for (int c = 0; c < spalten; ++c) {
             Feld& f = felder[static_cast<size_t>(c)];
             f.anfang = static_cast<std::uint32_t>(daten.size());
-            const int q = c + erste;
-            switch (sqlite3_column_type(s, q)) {
+            switch (q.Typ(c)) {
             case SQLITE_INTEGER: {
                 f.art = Wert::Art::Ganzzahl;
-                const std::int64_t v = sqlite3_column_int64(s, q);
-                daten.append(reinterpret_cast<const char*>(&v), sizeof v);
+                const std::int64_t z = q.Ganz(c);
+                daten.append(reinterpret_cast<const char*>(&z), sizeof z);
                 break;
             }
             case SQLITE_FLOAT: {
                 f.art = Wert::Art::Zahl;
-                const double v = sqlite3_column_double(s, q);
-                daten.append(reinterpret_cast<const char*>(&v), sizeof v);
+                const double z = q.Zahl(c);
+                daten.append(reinterpret_cast<const char*>(&z), sizeof z);
                 break;
             }
-            case SQLITE_TEXT:
+            case SQLITE_TEXT: {
                 f.art = Wert::Art::Text;
-                daten.append(reinterpret_cast<const char*>(sqlite3_column_text(s, q)),
-                             static_cast<size_t>(sqlite3_column_bytes(s, q)));
+                const char* t = static_cast<const char*>(q.Text(c));
+                daten.append(t, static_cast<size_t>(q.Bytes(c)));
                 break;
+            }
             case SQLITE_BLOB: {
                 f.art = Wert::Art::Binär;
-                const char* b = static_cast<const char*>(sqlite3_column_blob(s, q));
-                daten.append(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(s, q)));
+                const char* b = static_cast<const char*>(q.Blob(c));
+                daten.append(b ? b : "", static_cast<size_t>(q.Bytes(c)));
                 break;
             }
             default: f.art = Wert::Art::Null; break;
@@ -554,6 +587,8 @@ struct Flurstück
             f.länge = static_cast<std::uint32_t>(daten.size() - f.anfang);
         }
     }
+
+public:
     const char* Daten(int c) const { return daten.data() + felder[static_cast<size_t>(c)].anfang; }
     Wert WertVon(int c) const
     {
@@ -1565,6 +1600,11 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
         }
     } schließen{leser, leseDb};
     const int spaltenZahl = static_cast<int>(flstSpalten.size());
+    QStringList flstArgumente{QStringLiteral("rowid")};
+    for (const QString& s : flstSpalten)
+        flstArgumente << Bezeichner(s);
+    if (flstArgumente.size() > 127)
+        leser.reset();   // more columns than a function takes: read in order
     auto parallelLesen = [&](int slot, int start, int ende) {
         // The block's parcels p0..p1, each read once; rows of one parcel share it.
         const int p0 = b.zeilen[static_cast<size_t>(start)].flurstück;
@@ -1577,21 +1617,43 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
             const int bis = p0 + static_cast<int>((static_cast<long long>(p1 - p0 + 1) * (k + 1)) / n) - 1;
             if (von > bis)
                 return;
-            int p = von;
-            try {
-                Anweisung a = leseDb[k].Vorbereiten(
-                    QStringLiteral("SELECT rowid, * FROM \"AX_Flurstueck\" WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"));
-                a.Binden(1, static_cast<std::int64_t>(b.rowids[static_cast<size_t>(von)]));
-                a.Binden(2, static_cast<std::int64_t>(b.rowids[static_cast<size_t>(bis)]));
-                for (; p <= bis && a.Schritt(); ++p) {
-                    if (a.Ganzzahl(0) != b.rowids[static_cast<size_t>(p)] || a.Spalten() != spaltenZahl + 1)
-                        break;
-                    auto f = std::make_shared<Flurstück>();
-                    f->Lesen(a.Handle(), spaltenZahl, 1);
-                    teile[static_cast<size_t>(p - p0)] = std::move(f);
+            // The records reach a function of our own in rowid order; one that is not the
+            // next expected (or any error) ends the range there.
+            struct Leser
+            {
+                int p, bis, p0, spalten;
+                const std::vector<std::int64_t>* rowids;
+                std::vector<std::shared_ptr<Flurstück>>* teile;
+                bool aus = false;
+                std::exception_ptr fehler;
+            };
+            Leser l{von, bis, p0, spaltenZahl, &b.rowids, &teile, false, nullptr};
+            auto schritt = [](sqlite3_context* k, int, sqlite3_value** arg) {
+                auto* l = static_cast<Leser*>(sqlite3_user_data(k));
+                if (l->aus || l->p > l->bis)
+                    return;
+                if (sqlite3_value_int64(arg[0]) != (*l->rowids)[static_cast<size_t>(l->p)]) {
+                    l->aus = true;
+                    return;
                 }
+                try {
+                    auto f = std::make_shared<Flurstück>();
+                    f->Lesen(arg + 1, l->spalten);
+                    (*l->teile)[static_cast<size_t>(l->p - l->p0)] = std::move(f);
+                    ++l->p;
+                } catch (...) {
+                    l->aus = true;
+                }
+            };
+            try {
+                ZeilenDurchreichen(leseDb[k], flstArgumente,
+                                   QStringLiteral("FROM \"AX_Flurstueck\" WHERE rowid BETWEEN ?1 AND ?2"),
+                                   {Wert(static_cast<std::int64_t>(b.rowids[static_cast<size_t>(von)])),
+                                    Wert(static_cast<std::int64_t>(b.rowids[static_cast<size_t>(bis)]))},
+                                   &l, schritt, l.fehler);
             } catch (...) {
             }
+            const int p = l.p;
             if (p <= bis) {
                 int alt = fehlerAb.load();
                 while (p < alt && !fehlerAb.compare_exchange_weak(alt, p)) {
