@@ -903,16 +903,17 @@ bool DatenOrdnen(Datenbank& db)
         };
         const bool gsNull = W(sp::Gemeindeschlüssel).null;
         const std::string_view gs = W(sp::Gemeindeschlüssel).text;
+        // The name of the key's first `stellen` characters in `tabelle`, when there is one.
+        auto bezeichnung = [&](const QString& tabelle, int stellen) -> std::optional<std::uint32_t> {
+            const QString a = namen.Suchen(tabelle, QStringLiteral("schluessel"), QStringLiteral("bezeichnung"), Q(gs).left(stellen));
+            if (a == QLatin1String("-1"))
+                return std::nullopt;
+            return Namensnummer(utf8.Text(a.left(255)));
+        };
         schritt(st::Landkreis, [&] {
             if (gsNull)
                 return;
-            const auto& a = landkreis.Wert(gs, [&]() -> std::optional<std::uint32_t> {
-                const QString a = namen.Suchen(QStringLiteral("AX_KreisRegion"), QStringLiteral("schluessel"),
-                                               QStringLiteral("bezeichnung"), Q(gs).left(7));
-                if (a == QLatin1String("-1"))
-                    return std::nullopt;
-                return Namensnummer(utf8.Text(a.left(255)));
-            });
+            const auto& a = landkreis.Wert(gs, [&] { return bezeichnung(QStringLiteral("AX_KreisRegion"), 7); });
             if (a)
                 setzen(0, *a);
         });
@@ -955,13 +956,7 @@ bool DatenOrdnen(Datenbank& db)
         schritt(st::Bundesland, [&] {
             if (gsNull)
                 return;
-            const auto& a = land.Wert(gs, [&]() -> std::optional<std::uint32_t> {
-                const QString a = namen.Suchen(QStringLiteral("AX_Bundesland"), QStringLiteral("schluessel"),
-                                               QStringLiteral("bezeichnung"), Q(gs).left(2));
-                if (a == QLatin1String("-1"))
-                    return std::nullopt;
-                return Namensnummer(utf8.Text(a.left(255)));
-            });
+            const auto& a = land.Wert(gs, [&] { return bezeichnung(QStringLiteral("AX_Bundesland"), 2); });
             if (a)
                 setzen(3, *a);
         });

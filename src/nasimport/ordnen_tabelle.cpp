@@ -157,6 +157,12 @@ void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit)
             std::rethrow_exception(e);
 }
 
+void NebenläufigInBereichen(size_t menge, const std::function<void(size_t, size_t)>& arbeit)
+{
+    const size_t teile = Teile(menge);
+    Nebenläufig(teile, [&](size_t k) { arbeit(menge * k / teile, menge * (k + 1) / teile); });
+}
+
 void Ablage::Übernehmen(Ablage&& andere)
 {
     for (auto& b : andere.blöcke_)
@@ -219,19 +225,15 @@ void OrdnungsTabelle::Lesen(Datenbank& db, const QString& tabelle, const QString
         throw std::logic_error("OrdnungsTabelle: too many columns");
 
     if (!NebeneinanderLesen(db, tabelle, argumente)) {
-        Stapel s;
+        std::vector<Stapel> stapel(1);
+        Stapel& s = stapel[0];
         s.tabelle = this;
         s.eigeneSortierung = eigeneSortierung_;
         s.rowids.reserve(erwartet);
         s.sätze.reserve(erwartet);
         s.schlüssel.reserve(erwartet);
         Durchgang(db, tabelle, argumente, s, false, 0, 0);
-        rowids_ = std::move(s.rowids);
-        sätze_ = std::move(s.sätze);
-        schlüssel_ = std::move(s.schlüssel);
-        ablage_ = std::move(s.ablage);
-        eigeneSortierung_ = s.eigeneSortierung;
-        steigend_ = s.steigend;
+        Übernehmen(stapel);
     }
 
     if (eigeneSortierung_)
@@ -314,6 +316,13 @@ bool OrdnungsTabelle::NebeneinanderLesen(Datenbank& db, const QString& tabelle, 
         d.Schließen();
     if (gescheitert)
         return false;
+    Übernehmen(stapel);
+    return true;
+}
+
+void OrdnungsTabelle::Übernehmen(std::vector<Stapel>& stapel)
+{
+    // The passes in storage order, one after the other.
     size_t zeilen = 0;
     for (const Stapel& s : stapel)
         zeilen += s.rowids.size();
@@ -333,7 +342,6 @@ bool OrdnungsTabelle::NebeneinanderLesen(Datenbank& db, const QString& tabelle, 
         for (Stapel& s : stapel)
             schlüssel_.insert(schlüssel_.end(), s.schlüssel.begin(), s.schlüssel.end());
     }
-    return true;
 }
 
 void OrdnungsTabelle::Schritt(sqlite3_context* k, int, sqlite3_value** arg)
@@ -523,9 +531,8 @@ void OrdnungsTabelle::Sortieren()
         return c != 0 ? c < 0 : rowids_[x.zeile] < rowids_[y.zeile];
     };
     std::vector<Eintrag> e(n);
-    Nebenläufig(Teile(n), [&](size_t k) {
-        const size_t teile = Teile(n);
-        for (size_t z = n * k / teile; z < n * (k + 1) / teile; ++z)
+    NebenläufigInBereichen(n, [&](size_t von, size_t bis) {
+        for (size_t z = von; z < bis; ++z)
             e[z] = {wort(schlüssel_[z], gemeinsam), wort(schlüssel_[z], gemeinsam + 8), static_cast<std::uint32_t>(z)};
     });
     NebenläufigSortieren(e, kleiner);

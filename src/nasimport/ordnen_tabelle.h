@@ -85,6 +85,8 @@ void ZeilenDurchreichen(Datenbank& db, const QStringList& argumente, const QStri
 void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit);
 // How many parts a job of `menge` items is worth splitting into.
 size_t Teile(size_t menge);
+// Runs arbeit(von, bis) for the Teile(menge) ranges of 0 .. menge side by side.
+void NebenläufigInBereichen(size_t menge, const std::function<void(size_t, size_t)>& arbeit);
 
 // A text that compares (as UTF-16, by code units) as the texts would one after the other
 // in the database's order of a case-blind column: Null first, then the texts with ASCII
@@ -165,6 +167,8 @@ private:
     void Durchgang(Datenbank& db, const QString& tabelle, const QStringList& argumente, Stapel& s, bool bereich,
                    std::int64_t von, std::int64_t bis) const;
     bool NebeneinanderLesen(Datenbank& db, const QString& tabelle, const QStringList& argumente);
+    // Takes over the rows of the passes, in their order.
+    void Übernehmen(std::vector<Stapel>& stapel);
     void Sortieren();
     void SortierenPerAbfrage(Datenbank& db, const QString& tabelle, const QStringList& schlüssel);
 

@@ -1625,9 +1625,9 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
                 const std::vector<std::int64_t>* rowids;
                 std::vector<std::shared_ptr<Flurstück>>* teile;
                 bool aus = false;
-                std::exception_ptr fehler;
             };
-            Leser l{von, bis, p0, spaltenZahl, &b.rowids, &teile, false, nullptr};
+            Leser l{von, bis, p0, spaltenZahl, &b.rowids, &teile, false};
+            const std::exception_ptr keinFehler;   // a record that fails ends the range, as above
             auto schritt = [](sqlite3_context* k, int, sqlite3_value** arg) {
                 auto* l = static_cast<Leser*>(sqlite3_user_data(k));
                 if (l->aus || l->p > l->bis)
@@ -1650,7 +1650,7 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
                                    QStringLiteral("FROM \"AX_Flurstueck\" WHERE rowid BETWEEN ?1 AND ?2"),
                                    {Wert(static_cast<std::int64_t>(b.rowids[static_cast<size_t>(von)])),
                                     Wert(static_cast<std::int64_t>(b.rowids[static_cast<size_t>(bis)]))},
-                                   &l, schritt, l.fehler);
+                                   &l, schritt, keinFehler);
             } catch (...) {
             }
             const int p = l.p;
@@ -2203,9 +2203,8 @@ void Reorganisation::Namensnummern()
         // The database's order: Null first, then text without regard to (ASCII) case; ties
         // keep the rows' order. Each booking's three keys become one text.
         std::vector<std::u16string> sortierschlüssel(schlüssel_.size());
-        Nebenläufig(Teile(schlüssel_.size()), [&](size_t k) {
-            const size_t teile = Teile(schlüssel_.size());
-            for (size_t b = schlüssel_.size() * k / teile; b < schlüssel_.size() * (k + 1) / teile; ++b) {
+        NebenläufigInBereichen(schlüssel_.size(), [&](size_t von, size_t bis) {
+            for (size_t b = von; b < bis; ++b) {
                 const Schlüssel& s = schlüssel_[b];
                 for (const std::optional<QString>* f : {&s.fkz, &s.lfd, &s.blatt})
                     SortierschlüsselAnhängen(*f, sortierschlüssel[b]);
