@@ -2198,8 +2198,10 @@ void Reorganisation::Namensnummern()
         Ereignisse();
         const int anzahl = static_cast<int>(quelle.size());
         std::vector<std::optional<QString>> idNN(quelle.size());
-        for (size_t r = 0; r < quelle.size(); ++r)
-            idNN[r] = schlüssel_[static_cast<size_t>(quelle[r])].idNN;
+        NebenläufigInBereichen(quelle.size(), [&](size_t von, size_t bis) {
+            for (size_t r = von; r < bis; ++r)
+                idNN[r] = schlüssel_[static_cast<size_t>(quelle[r])].idNN;
+        });
         // The database's order: Null first, then text without regard to (ASCII) case; ties
         // keep the rows' order. Each booking's three keys become one text.
         std::vector<std::u16string> sortierschlüssel(schlüssel_.size());
@@ -2220,30 +2222,43 @@ void Reorganisation::Namensnummern()
         Balken2(2);
         Balken1(0, anzahl);
         {
-            // The previous row's values start as empty texts; a value without content equals nothing.
-            std::optional<QString> vBlatt = QString(), vId = QString(), vLfd = QString();
-            int k = 0;
+            // k counts the rows of one sheet, booking place and parcel identifier in this
+            // order. Whether a row starts a new run depends on its neighbour alone, so that
+            // is told for ranges of rows side by side; the count itself is one pass.
+            // The first row's predecessor has empty texts; a value without content equals nothing.
             auto gleich = [](const std::optional<QString>& a, const std::optional<QString>& b) {
                 return a && b && *a == *b;
             };
+            const std::optional<QString> leer = QString();
+            std::vector<char> neu(static_cast<size_t>(anzahl));
+            auto schlüsselBei = [&](size_t i) -> const Schlüssel& { return schlüssel_[static_cast<size_t>(quelle[reihe[i]])]; };
+            NebenläufigInBereichen(neu.size(), [&](size_t von, size_t bis) {
+                for (size_t i = von; i < bis; ++i) {
+                    const Schlüssel& s = schlüsselBei(i);
+                    const bool fort = i == 0 ? gleich(s.idBlatt, leer) && gleich(s.id, leer) && gleich(s.lfd, leer)
+                                             : gleich(s.idBlatt, schlüsselBei(i - 1).idBlatt) &&
+                                                   gleich(s.id, schlüsselBei(i - 1).id) && gleich(s.lfd, schlüsselBei(i - 1).lfd);
+                    neu[i] = fort ? 0 : 1;
+                }
+            });
+            std::vector<int> k(neu.size());
+            int lauf = 0;
             for (int i = 1; i <= anzahl; ++i) {
                 if (i % 100 == 0) {
                     Balken1(i);
                     Label(QStringLiteral("XML-Reorganisation AX_Namensnummer extrahieren, Zeile: ") + QString::number(i));
                     Ereignisse();
                 }
-                const size_t r = reihe[static_cast<size_t>(i - 1)];
-                const Schlüssel& s = schlüssel_[static_cast<size_t>(quelle[r])];
-                if (gleich(s.idBlatt, vBlatt) && gleich(s.id, vId) && gleich(s.lfd, vLfd))
-                    ++k;
-                else
-                    k = 1;
-                if (idNN[r] && idNN[r]->contains(kTrennerZeile))
-                    idNN[r] = TextFeld(*idNN[r], k, kTrennerZeile);
-                vBlatt = s.idBlatt;
-                vId = s.id;
-                vLfd = s.lfd;
+                lauf = neu[static_cast<size_t>(i - 1)] ? 1 : lauf + 1;
+                k[static_cast<size_t>(i - 1)] = lauf;
             }
+            NebenläufigInBereichen(neu.size(), [&](size_t von, size_t bis) {
+                for (size_t i = von; i < bis; ++i) {
+                    std::optional<QString>& id = idNN[reihe[i]];
+                    if (id && id->contains(kTrennerZeile))
+                        id = TextFeld(*id, k[i], kTrennerZeile);
+                }
+            });
             Balken1(anzahl);
             Ereignisse();
         }
