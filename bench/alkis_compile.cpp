@@ -1,7 +1,8 @@
 // The ALKIS compilation on a generated working database of 100,000 parcels (two owners
 // each, so 200,000 rows), against a plain sqlite3 run of the same joins written by hand:
 // parcels, booking places, sheets, name numbers and persons in one query whose result is
-// stored as a table. Prints both times and their ratio (the compilation should stay
+// stored as a table. Both run three times in turns (KATAVO_BENCH_RUNDEN sets another
+// number); prints every run and the ratio of the best times (the compilation should stay
 // within 3 times the hand-written join).
 #include "common/global.h"
 #include "common/meldung.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -129,30 +131,13 @@ int main(int argc, char** argv)
     const QString vorlage = arbeit + QStringLiteral("vorlage.sqlite");
     std::printf("generating %d parcels ...\n", n);
     Erzeugen(vorlage, n);
-    QFile::copy(vorlage, arbeit + QStringLiteral("hand.sqlite"));
-    QFile::copy(vorlage, arbeit + QStringLiteral("alkis.sqlite"));
 
-    // The hand-written join in the sqlite3 shell.
-    QElapsedTimer uhr;
-    uhr.start();
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {arbeit + QStringLiteral("hand.sqlite"), QString::fromUtf8(kHandJoin)});
-    p.waitForFinished(-1);
-    const double hand = uhr.elapsed() / 1000.0;
-    // The journal pragma answers with its mode; the last line is the row count.
-    const QString handZeilen = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
-    if (p.exitCode() != 0) {
-        std::printf("sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        return 1;
-    }
-
-    // The compilation.
     ProgrammOrdner = arbeit + QStringLiteral("programm");
     tempArbeitsverzeichnis = arbeit;
     ALKISDatenbankDatei = QStringLiteral("alkis.sqlite");
     ImportDatei = arbeit + QStringLiteral("bench.xml");
     ALKISZusammenstellungAuto = true;
-    uhr.restart();
+    QElapsedTimer uhr;
     if (qEnvironmentVariableIsSet("KATAVO_BENCH_SCHRITTE")) {
         // Stage times on request: every new status text with the time since the start.
         auto& f = ZusammenstellungFenster();
@@ -164,13 +149,51 @@ int main(int argc, char** argv)
             }
         };
     }
-    ALKISZusammenstellung();
-    const double zusammen = uhr.elapsed() / 1000.0;
-    const long long zeilen = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")).Ganzzahl();
-    ALKISDatenbank.Schließen();
 
-    std::printf("sqlite3 hand join:   %8.2f s (%s rows)\n", hand, qPrintable(handZeilen));
-    std::printf("ALKISZusammenstellung: %6.2f s (%lld rows)\n", zusammen, zeilen);
-    std::printf("ratio compilation / hand join: %.2f (limit 3.00)\n", zusammen / hand);
+    // Both sides run in turns, each on a fresh copy of the same database; the best time of
+    // each side counts, so that a moment's load on the machine does not decide the ratio.
+    const int runden = std::max(1, qEnvironmentVariableIntValue("KATAVO_BENCH_RUNDEN") > 0
+                                       ? qEnvironmentVariableIntValue("KATAVO_BENCH_RUNDEN")
+                                       : 3);
+    double besteHand = 0, besteZusammen = 0;
+    QString handZeilen;
+    long long zeilen = 0;
+    for (int r = 1; r <= runden; ++r) {
+        // The hand-written join in the sqlite3 shell.
+        const QString hand = arbeit + QStringLiteral("hand.sqlite");
+        QFile::remove(hand);
+        QFile::copy(vorlage, hand);
+        uhr.start();
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {hand, QString::fromUtf8(kHandJoin)});
+        p.waitForFinished(-1);
+        const double handZeit = uhr.elapsed() / 1000.0;
+        if (p.exitCode() != 0) {
+            std::printf("sqlite3 failed: %s\n", p.readAllStandardError().constData());
+            return 1;
+        }
+        // The journal pragma answers with its mode; the last line is the row count.
+        handZeilen = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
+
+        // The compilation.
+        QFile::remove(arbeit + ALKISDatenbankDatei);
+        QFile::remove(ImportDatei + QStringLiteral(".prn"));
+        QFile::copy(vorlage, arbeit + ALKISDatenbankDatei);
+        uhr.restart();
+        ALKISZusammenstellung();
+        const double zusammenZeit = uhr.elapsed() / 1000.0;
+        zeilen = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")).Ganzzahl();
+        ALKISDatenbank.Schließen();
+
+        std::printf("run %d: sqlite3 hand join %.2f s, ALKISZusammenstellung %.2f s, ratio %.2f\n", r, handZeit, zusammenZeit,
+                    zusammenZeit / handZeit);
+        std::fflush(stdout);
+        besteHand = r == 1 ? handZeit : std::min(besteHand, handZeit);
+        besteZusammen = r == 1 ? zusammenZeit : std::min(besteZusammen, zusammenZeit);
+    }
+
+    std::printf("sqlite3 hand join:   %8.2f s (%s rows, best of %d)\n", besteHand, qPrintable(handZeilen), runden);
+    std::printf("ALKISZusammenstellung: %6.2f s (%lld rows, best of %d)\n", besteZusammen, zeilen, runden);
+    std::printf("ratio compilation / hand join: %.2f (limit 3.00)\n", besteZusammen / besteHand);
     return 0;
 }

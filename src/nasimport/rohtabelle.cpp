@@ -327,10 +327,9 @@ int Ende(sqlite3_vtab_cursor* cursor)
 int Spalte(sqlite3_vtab_cursor* cursor, sqlite3_context* k, int i)
 {
     auto* c = static_cast<Cursor*>(cursor);
-    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size() || c->stempel[static_cast<size_t>(i)] != c->aktuell) {
-        sqlite3_result_null(k);
+    // A column left without a result reads as Null (most cells of a row are empty).
+    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size() || c->stempel[static_cast<size_t>(i)] != c->aktuell)
         return SQLITE_OK;
-    }
     const Zelle z = ZelleBei(c->zellen[static_cast<size_t>(i)]);
     switch (z.art) {
     case Wert::Art::Null: sqlite3_result_null(k); break;
