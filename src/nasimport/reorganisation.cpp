@@ -1612,7 +1612,13 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
         std::vector<std::shared_ptr<Flurstück>> teile(static_cast<size_t>(p1 - p0 + 1));
         std::atomic<int> fehlerAb{p1 + 1};
         const int n = static_cast<int>(leser->Größe());
+        // The slot's parcels of the block before are let go by the readers, each a share
+        // (freeing them is not left to this thread alone).
+        std::vector<std::shared_ptr<const Flurstück>> alt;
+        alt.swap(flurstückDerZeile[slot]);
         leser->Alle([&](unsigned k) {
+            for (size_t a = alt.size() * k / static_cast<size_t>(n), e = alt.size() * (k + 1) / static_cast<size_t>(n); a < e; ++a)
+                alt[a].reset();
             const int von = p0 + static_cast<int>((static_cast<long long>(p1 - p0 + 1) * k) / n);
             const int bis = p0 + static_cast<int>((static_cast<long long>(p1 - p0 + 1) * (k + 1)) / n) - 1;
             if (von > bis)
@@ -2414,8 +2420,38 @@ void Reorganisation::ZeilenSchreiben(std::vector<int> quelle, std::vector<QByteA
 int ReorganisationsFäden = 0;
 int ReorganisationsBlock = 4096;
 
+namespace {
+
+// A run's lookups and caches take a while to free: a thread of its own does it while the
+// compilation goes on (and is waited for before the next run and at the program's end).
+struct Nachlauf
+{
+    std::thread faden;
+    void Übergeben(std::unique_ptr<Reorganisation> r)
+    {
+        Warten();
+        faden = std::thread([r = std::move(r)]() mutable { r.reset(); });
+    }
+    void Warten()
+    {
+        if (faden.joinable())
+            faden.join();
+    }
+    ~Nachlauf() { Warten(); }
+};
+Nachlauf& NachlaufFaden()
+{
+    static Nachlauf n;
+    return n;
+}
+
+}  // namespace
+
 ReorganisationsZähler XMLReorganisation()
 {
-    Reorganisation r(ALKISDatenbank);
-    return r.Ausführen();
+    NachlaufFaden().Warten();
+    auto r = std::make_unique<Reorganisation>(ALKISDatenbank);
+    const ReorganisationsZähler z = r->Ausführen();
+    NachlaufFaden().Übergeben(std::move(r));
+    return z;
 }
