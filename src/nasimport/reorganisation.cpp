@@ -80,9 +80,12 @@ public:
         spalten << Bezeichner(index);
         for (const QString& f : liste)
             spalten << Bezeichner(f);
-        const long long anzahl =
-            db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(Bezeichner(tabelle))).Ganzzahl();
-        size_t größe = 16;
+        // Room for about as many records as the highest row number tells (counting them
+        // would be a pass of its own over the table); the key table grows when it must.
+        const long long höchste =
+            db.Einzelwert(QStringLiteral("SELECT max(rowid) FROM %1").arg(Bezeichner(tabelle))).Ganzzahl();
+        const long long anzahl = std::clamp<long long>(höchste, 0, 1 << 22);
+        size_t größe = 2;
         while (größe < static_cast<size_t>(anzahl) * 2)
             größe *= 2;
         tafel_.assign(größe, Gruppe());
@@ -218,10 +221,13 @@ private:
         const std::string_view s = Utf8(arg[0], l.puffer);
         // The records of one key stay in table order: a chain from the first to the last.
         const std::uint64_t hash = FaltHash(s);
+        if ((belegt_ + 1) * 2 > tafel_.size())
+            Wachsen();
         Gruppe& g = Platz(s, hash);
         if (g.erste < 0) {
             g.hash = hash;
             g.erste = g.letzte = zeile;
+            ++belegt_;
         } else {
             nächste_[static_cast<size_t>(g.letzte)] = zeile;
             g.letzte = zeile;
@@ -331,6 +337,21 @@ private:
         int erste = -1, letzte = -1;
     };
     std::vector<Gruppe> tafel_;
+    size_t belegt_ = 0;   // groups in the key table
+    // Twice the room; the groups keep their chains.
+    void Wachsen()
+    {
+        std::vector<Gruppe> alt(std::max<size_t>(2, tafel_.size() * 2));
+        alt.swap(tafel_);
+        const size_t maske = tafel_.size() - 1;
+        for (const Gruppe& g : alt)
+            if (g.erste >= 0) {
+                size_t i = static_cast<size_t>(g.hash) & maske;
+                while (tafel_[i].erste >= 0)
+                    i = (i + 1) & maske;
+                tafel_[i] = g;
+            }
+    }
     static std::uint64_t FaltHash(std::string_view s)
     {
         std::uint64_t h = 0xcbf29ce484222325ull;
