@@ -51,6 +51,21 @@ public:
         ALKISDatenbankDatei = QFileInfo(nas.ergebnis.datenbankPfad).fileName();
     }
     void Kompilieren() { ALKISZusammenstellung(); }
+    // Another run of the compilation, from a fresh window state.
+    void NeuKompilieren()
+    {
+        ZusammenstellungFenster() = ALKISZusammenstellungFenster();
+        ALKISZusammenstellungAuto = true;
+        Kompilieren();
+    }
+    // Every row of table Alkis in rowid order, each column quoted.
+    QStringList AlkisZeilen()
+    {
+        QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info('Alkis')"));
+        for (QString& s : spalten)
+            s = QStringLiteral("quote(\"%1\")").arg(s);
+        return Spalte(QStringLiteral("SELECT %1 FROM \"Alkis\" ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || "))));
+    }
     QString Wert(const QString& sql, const std::vector<::Wert>& werte = {}) { return nas.Wert(sql, werte); }
     QStringList Spalte(const QString& sql) { return nas.Spalte(sql); }
     QString Protokolltext() { return DateiLesen(ImportDatei + QStringLiteral(".prn")); }

@@ -326,13 +326,8 @@ TEST_F(Zusammenstellung, ZeilenMitFaedenGleichDenenInReihe)
     auto lauf = [&](int fäden, int block) {
         ReorganisationsFäden = fäden;
         ReorganisationsBlock = block;
-        ZusammenstellungFenster() = ALKISZusammenstellungFenster();
-        ALKISZusammenstellungAuto = true;
-        Kompilieren();
-        QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info('Alkis')"));
-        for (QString& s : spalten)
-            s = QStringLiteral("quote(\"%1\")").arg(s);
-        QStringList ergebnis = Spalte(QStringLiteral("SELECT %1 FROM \"Alkis\" ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || "))));
+        NeuKompilieren();
+        QStringList ergebnis = AlkisZeilen();
         ergebnis << QStringLiteral("--") << ProtokollZeilen().filter(QRegularExpression(QStringLiteral("^(?!.*Zeile ALKIS)")))
                  << QStringLiteral("--") << LogZeilen();
         return ergebnis;
@@ -350,21 +345,14 @@ TEST_F(Zusammenstellung, NachschlagenOhneBekannteZeilenzahl)
     // are all below one (order kept) make every key table grow from its smallest size, and
     // the rows must stay the same.
     Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
-    auto lauf = [&] {
-        ZusammenstellungFenster() = ALKISZusammenstellungFenster();
-        ALKISZusammenstellungAuto = true;
-        Kompilieren();
-        QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info('Alkis')"));
-        for (QString& s : spalten)
-            s = QStringLiteral("quote(\"%1\")").arg(s);
-        return Spalte(QStringLiteral("SELECT %1 FROM \"Alkis\" ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || "))));
-    };
-    const QStringList vorher = lauf();
+    NeuKompilieren();
+    const QStringList vorher = AlkisZeilen();
     ASSERT_GT(vorher.size(), 5);
     for (const char* t : {"AX_Person", "AX_Anschrift", "AX_Namensnummer", "AX_Buchungsstelle", "AX_Buchungsblatt",
                           "AX_Namensnummer_benennt#AX_Person", "AX_Person_hat#AX_Anschrift",
                           "AX_Buchungsstelle_istBestandteilVon#AX_Buchungsblatt"})
         ALKISDatenbank.Ausführen(QStringLiteral("UPDATE %1 SET rowid = rowid - 1000000000").arg(Bezeichner(QString::fromUtf8(t))));
     ASSERT_EQ(T(Wert(QStringLiteral("SELECT max(rowid) < 0 FROM \"AX_Person\""))), "1");
-    EXPECT_EQ(T(lauf()), T(vorher));
+    NeuKompilieren();
+    EXPECT_EQ(T(AlkisZeilen()), T(vorher));
 }
