@@ -152,9 +152,8 @@ int main(int argc, char** argv)
 
     // Both sides run in turns, each on a fresh copy of the same database; the best time of
     // each side counts, so that a moment's load on the machine does not decide the ratio.
-    const int runden = std::max(1, qEnvironmentVariableIntValue("KATAVO_BENCH_RUNDEN") > 0
-                                       ? qEnvironmentVariableIntValue("KATAVO_BENCH_RUNDEN")
-                                       : 3);
+    const int gesetzt = qEnvironmentVariableIntValue("KATAVO_BENCH_RUNDEN");
+    const int runden = gesetzt > 0 ? gesetzt : 3;
     double besteHand = 0, besteZusammen = 0;
     QString handZeilen;
     long long zeilen = 0;
