@@ -275,7 +275,10 @@ bool OrdnungsTabelle::NebeneinanderLesen(Datenbank& db, const QString& tabelle, 
                           {Wert(tabelle)})
                     .Ganzzahl() != 1)
             return false;
-        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT min(rowid), max(rowid) FROM main.") + Bezeichner(tabelle));
+        // Two subqueries: SQLite finds a lone min() or max() of the rowid at the ends of the
+        // table, but both in one query scan it whole.
+        const QString t = QStringLiteral("main.") + Bezeichner(tabelle);
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(t));
         if (!a.Schritt() || a.Spalte(0).IstNull())
             return false;
         erste = a.Ganzzahl(0);
