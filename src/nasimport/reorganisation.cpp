@@ -1400,8 +1400,8 @@ ReorganisationsZähler Reorganisation::Ausführen()
     Protokoll(QStringLiteral(", ALKIS-Zusammenstellung komplett..."));
     Balken1(f.sevProgressBar1Max);
     Ereignisse();
-    if (aufräumen_.joinable())
-        aufräumen_.join();
+    // The keys still being freed are waited for when the run itself is freed, beside the
+    // compilation (see XMLReorganisation).
     return z_;
 }
 
