@@ -159,6 +159,16 @@ struct Cursor : sqlite3_vtab_cursor
 
 const RohZeilen& ZeilenVon(sqlite3_vtab_cursor* c) { return *static_cast<Tabelle*>(c->pVtab)->zeilen; }
 
+constexpr size_t kVorausZeilen = 4;
+
+void Vorholen(const QByteArray& b)
+{
+    const char* p = b.constData();
+    const char* ende = p + b.size();
+    for (; p < ende; p += 64)
+        __builtin_prefetch(p);
+}
+
 // The cells of row r: the booking row's, overridden by the owner cells.
 void ZeileLesen(Cursor* c)
 {
@@ -182,6 +192,14 @@ void ZeileLesen(Cursor* c)
     merken(z.buchungen[static_cast<size_t>(z.quelle[c->zeile])]);
     if (c->zeile < z.eigentümer.size())
         merken(z.eigentümer[c->zeile]);
+    // The rows lie scattered over the heap, and walking a row's cells waits on every cache
+    // line of it: the rows a few ahead are fetched meanwhile.
+    const size_t vor = c->zeile + kVorausZeilen;
+    if (vor < z.quelle.size()) {
+        Vorholen(z.buchungen[static_cast<size_t>(z.quelle[vor])]);
+        if (vor < z.eigentümer.size())
+            Vorholen(z.eigentümer[vor]);
+    }
 }
 
 // The column part of a CREATE TABLE statement: from the "(" after the table's name on.
