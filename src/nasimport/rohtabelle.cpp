@@ -149,12 +149,21 @@ struct Tabelle : sqlite3_vtab
 struct Cursor : sqlite3_vtab_cursor
 {
     size_t zeile = 0;
-    // Where the cells of the current row begin, by column; a cell counts only when its
-    // stamp is the row's, so that moving on does not clear them all. A cell is taken apart
-    // only when its column is asked for.
-    std::vector<const char*> zellen;
-    std::vector<std::uint32_t> stempel;
-    std::uint32_t aktuell = 0;
+    // Where the cells of the current row begin, by column: those of its booking row and
+    // those of its owner row, which take precedence. A cell counts only when its stamp is
+    // the current one of its layer, so that moving on does not clear them all; the booking
+    // layer stays while the next rows share the booking row. A cell is taken apart only
+    // when its column is asked for.
+    struct Platz
+    {
+        const char* buchung = nullptr;
+        const char* eigentümer = nullptr;
+        std::uint32_t stempelBuchung = 0, stempelEigentümer = 0;
+    };
+    std::vector<Platz> zellen;
+    std::uint32_t aktuellBuchung = 0, aktuellEigentümer = 0;
+    size_t geladeneBuchung = kKeineBuchung;
+    static constexpr size_t kKeineBuchung = static_cast<size_t>(-1);
 };
 
 const RohZeilen& ZeilenVon(sqlite3_vtab_cursor* c) { return *static_cast<Tabelle*>(c->pVtab)->zeilen; }
@@ -173,25 +182,39 @@ void Vorholen(const QByteArray& b)
 void ZeileLesen(Cursor* c)
 {
     const RohZeilen& z = ZeilenVon(c);
-    if (++c->aktuell == 0) {
-        std::fill(c->stempel.begin(), c->stempel.end(), 0u);
-        c->aktuell = 1;
+    if (++c->aktuellEigentümer == 0) {
+        for (Cursor::Platz& p : c->zellen)
+            p.stempelEigentümer = 0;
+        c->aktuellEigentümer = 1;
     }
     if (c->zeile >= z.quelle.size())
         return;
     const size_t spalten = c->zellen.size();
-    const std::uint32_t stempel = c->aktuell;
-    auto merken = [c, spalten, stempel](const QByteArray& b) {
-        KöpfeDurchlaufen(b, [c, spalten, stempel](std::uint16_t nr, const char* kopf) {
+    const auto buchung = static_cast<size_t>(z.quelle[c->zeile]);
+    if (buchung != c->geladeneBuchung) {
+        if (++c->aktuellBuchung == 0) {
+            for (Cursor::Platz& p : c->zellen)
+                p.stempelBuchung = 0;
+            c->aktuellBuchung = 1;
+        }
+        const std::uint32_t stempel = c->aktuellBuchung;
+        KöpfeDurchlaufen(z.buchungen[buchung], [c, spalten, stempel](std::uint16_t nr, const char* kopf) {
             if (nr < spalten) {
-                c->zellen[nr] = kopf;
-                c->stempel[nr] = stempel;
+                c->zellen[nr].buchung = kopf;
+                c->zellen[nr].stempelBuchung = stempel;
             }
         });
-    };
-    merken(z.buchungen[static_cast<size_t>(z.quelle[c->zeile])]);
-    if (c->zeile < z.eigentümer.size())
-        merken(z.eigentümer[c->zeile]);
+        c->geladeneBuchung = buchung;
+    }
+    if (c->zeile < z.eigentümer.size()) {
+        const std::uint32_t stempel = c->aktuellEigentümer;
+        KöpfeDurchlaufen(z.eigentümer[c->zeile], [c, spalten, stempel](std::uint16_t nr, const char* kopf) {
+            if (nr < spalten) {
+                c->zellen[nr].eigentümer = kopf;
+                c->zellen[nr].stempelEigentümer = stempel;
+            }
+        });
+    }
     // The rows lie scattered over the heap, and walking a row's cells waits on every cache
     // line of it: the rows a few ahead are fetched meanwhile.
     const size_t vor = c->zeile + kVorausZeilen;
@@ -307,7 +330,6 @@ int Öffnen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** cursor)
 {
     auto* c = new Cursor();
     c->zellen.resize(static_cast<size_t>(static_cast<Tabelle*>(vtab)->spalten));
-    c->stempel.assign(c->zellen.size(), 0u);
     *cursor = c;
     return SQLITE_OK;
 }
@@ -322,6 +344,7 @@ int Filtern(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
 {
     auto* c = static_cast<Cursor*>(cursor);
     c->zeile = 0;
+    c->geladeneBuchung = Cursor::kKeineBuchung;
     ZeileLesen(c);
     return SQLITE_OK;
 }
@@ -346,9 +369,15 @@ int Spalte(sqlite3_vtab_cursor* cursor, sqlite3_context* k, int i)
 {
     auto* c = static_cast<Cursor*>(cursor);
     // A column left without a result reads as Null (most cells of a row are empty).
-    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size() || c->stempel[static_cast<size_t>(i)] != c->aktuell)
+    if (i < 0 || static_cast<size_t>(i) >= c->zellen.size())
         return SQLITE_OK;
-    const Zelle z = ZelleBei(c->zellen[static_cast<size_t>(i)]);
+    const Cursor::Platz& p = c->zellen[static_cast<size_t>(i)];
+    const char* kopf = p.stempelEigentümer == c->aktuellEigentümer ? p.eigentümer
+                       : p.stempelBuchung == c->aktuellBuchung     ? p.buchung
+                                                                   : nullptr;
+    if (!kopf)
+        return SQLITE_OK;
+    const Zelle z = ZelleBei(kopf);
     switch (z.art) {
     case Wert::Art::Null: sqlite3_result_null(k); break;
     case Wert::Art::Text: sqlite3_result_text(k, z.daten, static_cast<int>(z.länge), SQLITE_STATIC); break;

@@ -288,6 +288,34 @@ TEST_F(Zusammenstellung, SkriptLiestZeilenAusDemSpeicherUndAendertSieAlsTabelle)
     EXPECT_FALSE(ZusammenstellungFenster().txtALKISErr().contains(QStringLiteral("ERR")));
 }
 
+TEST_F(Zusammenstellung, ZeilenImSpeicherGleichDenenAlsTabelle)
+{
+    // Rows of one booking place with several owners share the booking row's cells, and the
+    // owner cells take precedence: read in memory they must equal the same rows once they
+    // are an ordinary table (written cell by cell, independently of the reading).
+    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
+    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
+    QFile::remove(skript);
+    QFile d(skript);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("SQL CREATE TABLE \"imSpeicher\" AS SELECT rowid AS nr, * FROM \"Alkis\" ORDER BY rowid\r\n"
+            "SQL UPDATE \"Alkis\" SET \"flurnummer\" = \"flurnummer\"\r\n"
+            "SQL CREATE TABLE \"alsTabelle\" AS SELECT rowid AS nr, * FROM \"Alkis\" ORDER BY rowid\r\n");
+    d.close();
+    Kompilieren();
+    const long long zeilen = Wert(QStringLiteral("SELECT count(*) FROM \"imSpeicher\"")).toLongLong();
+    EXPECT_GT(zeilen, 5);
+    EXPECT_GT(Wert(QStringLiteral("SELECT count(*) FROM \"imSpeicher\" GROUP BY \"id_AX_Buchungsstelle\" ORDER BY 1 DESC "
+                                  "LIMIT 1"))
+                  .toLongLong(),
+              1);
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"alsTabelle\"")), QString::number(zeilen));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM (SELECT * FROM \"imSpeicher\" EXCEPT SELECT * FROM \"alsTabelle\")")),
+                QStringLiteral("0"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM (SELECT * FROM \"alsTabelle\" EXCEPT SELECT * FROM \"imSpeicher\")")),
+                QStringLiteral("0"));
+}
+
 TEST_F(Zusammenstellung, ZahlenspalteDesFlurstuecksBleibtZahl)
 {
     // A parcel column that stores numbers keeps them as numbers in the joined rows.
