@@ -1003,6 +1003,24 @@ private:
 
     void SpaltenAnlegen();
     void NachschlägeVorbereiten();
+    // The parcels' identifiers and row numbers in table order, for the booking-place
+    // assignment: read beside the lookups when that worked.
+    struct FlurstückIds
+    {
+        bool gelesen = false;
+        std::vector<QString> ids;
+        std::vector<std::int64_t> rowids;
+    };
+    FlurstückIds vorgelesen_;
+    static void FlurstückIdsLesen(Datenbank& db, FlurstückIds& f)
+    {
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT id, rowid FROM \"AX_Flurstueck\" ORDER BY rowid"));
+        while (a.Schritt()) {
+            f.ids.push_back(a.IstNull(0) ? QString() : a.Text(0));
+            f.rowids.push_back(a.Ganzzahl(1));
+        }
+        f.gelesen = true;
+    }
     void Fortschritt(int i, const QString& text)
     {
         if (i % 100 == 0) {
@@ -1277,9 +1295,23 @@ void Reorganisation::NachschlägeVorbereiten()
     } catch (const DBFehler&) {
         return;   // every lookup is made where it is used
     }
+    // The parcels' identifiers come after the large tables, before the small ones.
+    const size_t idsNach = std::min<size_t>(kerne, aufträge.size());
     std::atomic<size_t> nächster{0};
+    vorgelesen_ = FlurstückIds();
     Nebenläufig(kerne, [&](size_t k) {
-        for (size_t a = nächster++; a < aufträge.size(); a = nächster++) {
+        for (size_t a = nächster++; a <= aufträge.size(); a = nächster++) {
+            if (a == idsNach) {
+                // When this fails, the assignment reads them itself and meets the error there.
+                try {
+                    FlurstückIdsLesen(verbindungen[k], vorgelesen_);
+                } catch (...) {
+                    vorgelesen_ = FlurstückIds();
+                }
+                continue;
+            }
+            if (a > idsNach)
+                --a;
             try {
                 aufträge[a].n = std::make_unique<Nachschlag>(verbindungen[k], aufträge[a].tabelle, aufträge[a].index,
                                                              aufträge[a].felder);
@@ -1345,13 +1377,12 @@ ReorganisationsZähler Reorganisation::Ausführen()
     R([&] {
         Label(QStringLiteral("XML-Reorganisation AX_Buchungsstelle zuordnen..."));
         Ereignisse();
-        Anweisung a = db_.Vorbereiten(QStringLiteral("SELECT id, rowid FROM \"AX_Flurstueck\" ORDER BY rowid"));
-        std::vector<QString> ids;
-        while (a.Schritt()) {
-            ids.push_back(a.IstNull(0) ? QString() : a.Text(0));
-            b.rowids.push_back(a.Ganzzahl(1));
-        }
-        a = Anweisung();
+        FlurstückIds gelesen = std::move(vorgelesen_);
+        vorgelesen_ = FlurstückIds();
+        if (!gelesen.gelesen)
+            FlurstückIdsLesen(db_, gelesen);
+        std::vector<QString> ids = std::move(gelesen.ids);
+        b.rowids = std::move(gelesen.rowids);
         b.flurstücke = static_cast<long long>(ids.size());
         Balken2(0, 6);
         Balken1(0, static_cast<int>(ids.size()));
