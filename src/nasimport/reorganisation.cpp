@@ -1483,66 +1483,92 @@ void Reorganisation::Nebeneinander(int anzahl, const QString& tabelleNachZeile, 
         return;
     }
     // While the helpers compute a block, the next one is prepared (two alternating slots).
+    // When a block needs no row in order, the helpers go on with the next one while this
+    // thread takes its results over: taking them over reads nothing the helpers use. A
+    // block that must be computed again in order is, with the helpers waiting.
     // The helpers' threads live for the whole run of blocks: a thread of its own per block
     // would start each time without its buffers and memory.
-    std::vector<ZeilenErgebnis> ergebnisse;
-    int slot = 0;
-    int start = 0;
-    int ende = 0;
-    QString tabelleAmAnfang;
+    struct Block
+    {
+        int start = 0, ende = 0, slot = 0;
+        QString tabelleAmAnfang;
+        std::vector<ZeilenErgebnis> ergebnisse;
+    };
+    Block blöcke[2];
+    Block* laufend = nullptr;
     std::atomic<int> nächste{0};
     Fadenpool pool(static_cast<unsigned>(helfer.size()));
     auto rechnen = [&](unsigned k) {
         Reorganisation* h = helfer[k].get();
-        for (int i = nächste++; i < ende; i = nächste++) {
-            ZeilenErgebnis& e = ergebnisse[static_cast<size_t>(i - start)];
+        Block& b = *laufend;
+        for (int i = nächste++; i < b.ende; i = nächste++) {
+            ZeilenErgebnis& e = b.ergebnisse[static_cast<size_t>(i - b.start)];
             // The table name of the error lines as the row before left it.
-            h->tabelle_ = i == start ? tabelleAmAnfang : tabelleNachZeile;
+            h->tabelle_ = i == b.start ? b.tabelleAmAnfang : tabelleNachZeile;
             h->ZeileBeginnen(e);
             try {
-                arbeit(*h, slot, i, e);
+                arbeit(*h, b.slot, i, e);
             } catch (...) {
                 e.fehler = std::current_exception();
             }
             h->ZeileBeenden(e);
         }
     };
-
-    ende = vorbereiten(slot, 0, std::min(anzahl, kBlock));
-    while (start < anzahl) {
-        ergebnisse.assign(static_cast<size_t>(ende - start), ZeilenErgebnis());
-        tabelleAmAnfang = tabelle_;
-        nächste = start;
+    auto starten = [&](Block& b, const QString& tabelleAmAnfang) {
+        b.ergebnisse.assign(static_cast<size_t>(b.ende - b.start), ZeilenErgebnis());
+        b.tabelleAmAnfang = tabelleAmAnfang;
+        laufend = &b;
+        nächste = b.start;
         pool.Starten(rechnen);
-        int nächstesEnde = ende;
+    };
+
+    Block* aktuell = &blöcke[0];
+    Block* folgend = &blöcke[1];
+    aktuell->ende = vorbereiten(0, 0, std::min(anzahl, kBlock));
+    bool läuft = false;   // whether the current block is being computed already
+    while (aktuell->start < anzahl) {
+        if (!läuft)
+            starten(*aktuell, tabelle_);
+        folgend->start = folgend->ende = aktuell->ende;
+        folgend->slot = 1 - aktuell->slot;
         std::exception_ptr vorbereitungsfehler;
-        if (ende < anzahl) {
+        if (aktuell->ende < anzahl) {
             try {
-                nächstesEnde = vorbereiten(1 - slot, ende, std::min(anzahl, ende + kBlock));
+                folgend->ende = vorbereiten(folgend->slot, aktuell->ende, std::min(anzahl, aktuell->ende + kBlock));
             } catch (...) {
                 // Comes in its place: after the rows before it.
                 vorbereitungsfehler = std::current_exception();
             }
         }
         pool.Warten();
+        läuft = false;
+        const std::vector<ZeilenErgebnis>& ergebnisse = aktuell->ergebnisse;
         bool gut = true;
         for (size_t k = 0; k < ergebnisse.size() && gut; ++k)
             gut = !ergebnisse[k].fehler && !ergebnisse[k].nurSeriell &&
                   (k + 1 == ergebnisse.size() || ergebnisse[k].tabelleEnde == tabelleNachZeile);
         if (gut) {
-            for (int i = start; i < ende; ++i)
-                übernehmen(slot, i, ergebnisse[static_cast<size_t>(i - start)]);
-            if (!ergebnisse.empty())
-                tabelle_ = ergebnisse.back().tabelleEnde;
+            const QString tabelleDanach = ergebnisse.empty() ? tabelle_ : ergebnisse.back().tabelleEnde;
+            if (!vorbereitungsfehler && folgend->start < anzahl && folgend->ende > folgend->start) {
+                starten(*folgend, tabelleDanach);
+                läuft = true;
+            }
+            try {
+                for (int i = aktuell->start; i < aktuell->ende; ++i)
+                    übernehmen(aktuell->slot, i, aktuell->ergebnisse[static_cast<size_t>(i - aktuell->start)]);
+            } catch (...) {
+                if (läuft)
+                    pool.Warten();
+                throw;
+            }
+            tabelle_ = tabelleDanach;
         } else {
-            for (int i = start; i < ende; ++i)
-                seriell(slot, i);
+            for (int i = aktuell->start; i < aktuell->ende; ++i)
+                seriell(aktuell->slot, i);
         }
         if (vorbereitungsfehler)
             std::rethrow_exception(vorbereitungsfehler);
-        start = ende;
-        ende = nächstesEnde;
-        slot = 1 - slot;
+        std::swap(aktuell, folgend);
     }
 }
 
