@@ -1,8 +1,9 @@
 // The ALKIS compilation on a generated working database of 100,000 parcels (two owners
 // each, so 200,000 rows), against a plain sqlite3 run of the same joins written by hand:
 // parcels, booking places, sheets, name numbers and persons in one query whose result is
-// stored as a table. Both run three times in turns (KATAVO_BENCH_RUNDEN sets another
-// number); prints every run and the ratio of the best times (the compilation should stay
+// stored as a table. Both run five times in turns (KATAVO_BENCH_RUNDEN sets another
+// number): a shared machine slows single runs by up to half, so only the best of several
+// tells. Prints every run and the ratio of the best times (the compilation should stay
 // within 3 times the hand-written join).
 #include "common/global.h"
 #include "common/meldung.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     // Both sides run in turns, each on a fresh copy of the same database; the best time of
     // each side counts, so that a moment's load on the machine does not decide the ratio.
     const int gesetzt = qEnvironmentVariableIntValue("KATAVO_BENCH_RUNDEN");
-    const int runden = gesetzt > 0 ? gesetzt : 3;
+    const int runden = gesetzt > 0 ? gesetzt : 5;
     double besteHand = 0, besteZusammen = 0;
     QString handZeilen;
     long long zeilen = 0;
