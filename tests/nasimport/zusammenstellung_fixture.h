@@ -51,6 +51,15 @@ public:
         ALKISDatenbankDatei = QFileInfo(nas.ergebnis.datenbankPfad).fileName();
     }
     void Kompilieren() { ALKISZusammenstellung(); }
+    // The run's mapping script replaced by these lines.
+    void SkriptErsetzen(const QByteArray& inhalt)
+    {
+        const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
+        QFile::remove(skript);
+        QFile d(skript);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        ASSERT_EQ(d.write(inhalt), inhalt.size());
+    }
     // Another run of the compilation, from a fresh window state.
     void NeuKompilieren()
     {

@@ -236,13 +236,8 @@ TEST_F(Zusammenstellung, SkriptZeilenVorDemNeubauUndOhneNeubau)
     // Field lines before the rebuild work on the joined rows; a script that keeps them as
     // its table leaves them in the database file, with their columns and declarations.
     Importieren(NasSample());
-    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
-    QFile::remove(skript);
-    QFile d(skript);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("ADD Bemerkung dbText\r\nADD Notiz dbMemo\r\nCHG Bemerkung Anmerkung\r\nDEL Notiz\r\n"
-            "SQL UPDATE \"Alkis\" SET \"Anmerkung\" = 'x' || \"flurstueckskennzeichen\"\r\n");
-    d.close();
+    SkriptErsetzen("ADD Bemerkung dbText\r\nADD Notiz dbMemo\r\nCHG Bemerkung Anmerkung\r\nDEL Notiz\r\n"
+                   "SQL UPDATE \"Alkis\" SET \"Anmerkung\" = 'x' || \"flurstueckskennzeichen\"\r\n");
     Kompilieren();
     ALKISDatenbank.Schließen();
     ALKISDatenbank = Datenbank::Öffnen(nas.arbeit + ALKISDatenbankDatei);
@@ -264,18 +259,12 @@ TEST_F(Zusammenstellung, SkriptLiestZeilenAusDemSpeicherUndAendertSieAlsTabelle)
     // Reading the joined rows works on them as they are; a line that changes them first
     // turns them into a table, and the rebuild after it sees the change.
     Importieren(NasSample());
-    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
     QFile geliefert(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Zuordnung.dat"));
     ASSERT_TRUE(geliefert.open(QIODevice::ReadOnly));
-    const QByteArray neubau = geliefert.readAll();
-    QFile::remove(skript);
-    QFile d(skript);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("SQL CREATE TABLE \"kopie\" AS SELECT rowid AS nr, \"flurstueckskennzeichen\" AS fkz, \"flurnummer\" FROM \"Alkis\" "
-            "ORDER BY rowid\r\n"
-            "SQL UPDATE \"Alkis\" SET \"flurnummer\" = '9'; SELECT 1\r\n");
-    d.write(neubau);
-    d.close();
+    SkriptErsetzen("SQL CREATE TABLE \"kopie\" AS SELECT rowid AS nr, \"flurstueckskennzeichen\" AS fkz, \"flurnummer\" FROM "
+                   "\"Alkis\" ORDER BY rowid\r\n"
+                   "SQL UPDATE \"Alkis\" SET \"flurnummer\" = '9'; SELECT 1\r\n" +
+                   geliefert.readAll());
     Kompilieren();
     EXPECT_EQ(T(Spalte(QStringLiteral("SELECT nr || ' ' || fkz FROM kopie ORDER BY nr"))),
               T(Spalte(QStringLiteral("SELECT rowid || ' ' || \"Flurstückskennzeichen\" FROM \"Alkis\" ORDER BY rowid"))));
@@ -294,14 +283,9 @@ TEST_F(Zusammenstellung, ZeilenImSpeicherGleichDenenAlsTabelle)
     // owner cells take precedence: read in memory they must equal the same rows once they
     // are an ordinary table (written cell by cell, independently of the reading).
     Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
-    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
-    QFile::remove(skript);
-    QFile d(skript);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("SQL CREATE TABLE \"imSpeicher\" AS SELECT rowid AS nr, * FROM \"Alkis\" ORDER BY rowid\r\n"
-            "SQL UPDATE \"Alkis\" SET \"flurnummer\" = \"flurnummer\"\r\n"
-            "SQL CREATE TABLE \"alsTabelle\" AS SELECT rowid AS nr, * FROM \"Alkis\" ORDER BY rowid\r\n");
-    d.close();
+    SkriptErsetzen("SQL CREATE TABLE \"imSpeicher\" AS SELECT rowid AS nr, * FROM \"Alkis\" ORDER BY rowid\r\n"
+                   "SQL UPDATE \"Alkis\" SET \"flurnummer\" = \"flurnummer\"\r\n"
+                   "SQL CREATE TABLE \"alsTabelle\" AS SELECT rowid AS nr, * FROM \"Alkis\" ORDER BY rowid\r\n");
     Kompilieren();
     const long long zeilen = Wert(QStringLiteral("SELECT count(*) FROM \"imSpeicher\"")).toLongLong();
     EXPECT_GT(zeilen, 5);
@@ -326,12 +310,7 @@ TEST_F(Zusammenstellung, ZahlenspalteDesFlurstuecksBleibtZahl)
                                     "UPDATE \"AX_Flurstueck\" SET \"zahl\" = 2.5"));
         db.Schließen();
     }
-    const QString skript = programm + QStringLiteral("/config/ALKIS_Zuordnung.dat");
-    QFile::remove(skript);
-    QFile d(skript);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("ADD Bemerkung dbText\r\n");
-    d.close();
+    SkriptErsetzen("ADD Bemerkung dbText\r\n");
     Kompilieren();
     EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) || ' ' || min(typeof(\"zahl\")) || ' ' || max(\"zahl\") FROM \"Alkis\"")),
                 QStringLiteral("5 real 2.5"));
