@@ -1295,30 +1295,30 @@ void Reorganisation::NachschlägeVorbereiten()
     } catch (const DBFehler&) {
         return;   // every lookup is made where it is used
     }
-    // The parcels' identifiers come after the large tables, before the small ones.
-    const size_t idsNach = std::min<size_t>(kerne, aufträge.size());
-    std::atomic<size_t> nächster{0};
-    vorgelesen_ = FlurstückIds();
-    Nebenläufig(kerne, [&](size_t k) {
-        for (size_t a = nächster++; a <= aufträge.size(); a = nächster++) {
-            if (a == idsNach) {
-                // When this fails, the assignment reads them itself and meets the error there.
-                try {
-                    FlurstückIdsLesen(verbindungen[k], vorgelesen_);
-                } catch (...) {
-                    vorgelesen_ = FlurstückIds();
-                }
-                continue;
-            }
-            if (a > idsNach)
-                --a;
+    std::vector<std::function<void(Datenbank&)>> arbeiten;
+    for (Auftrag& a : aufträge)
+        arbeiten.push_back([&a](Datenbank& d) {
             try {
-                aufträge[a].n = std::make_unique<Nachschlag>(verbindungen[k], aufträge[a].tabelle, aufträge[a].index,
-                                                             aufträge[a].felder);
+                a.n = std::make_unique<Nachschlag>(d, a.tabelle, a.index, a.felder);
             } catch (...) {
-                aufträge[a].n.reset();
+                a.n.reset();
             }
-        }
+        });
+    // The parcels' identifiers come after the large tables, before the small ones. When
+    // reading them fails, the assignment reads them itself and meets the error there.
+    vorgelesen_ = FlurstückIds();
+    arbeiten.insert(arbeiten.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(kerne, arbeiten.size())),
+                    [this](Datenbank& d) {
+                        try {
+                            FlurstückIdsLesen(d, vorgelesen_);
+                        } catch (...) {
+                            vorgelesen_ = FlurstückIds();
+                        }
+                    });
+    std::atomic<size_t> nächster{0};
+    Nebenläufig(kerne, [&](size_t k) {
+        for (size_t a = nächster++; a < arbeiten.size(); a = nächster++)
+            arbeiten[a](verbindungen[k]);
     });
     for (Datenbank& v : verbindungen)
         v.Schließen();
