@@ -31,6 +31,7 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
     // The file is read into one buffer; an object's lines stay in place there until the
     // object ends (the buffer grows only for an object larger than itself).
     constexpr std::size_t Rand = 64;   // readable bytes after the data
+    constexpr std::size_t LangeZeile = std::size_t(1) << 20;
     std::size_t kapazität = std::size_t(4) << 20;
     std::vector<char> puffer(kapazität + Rand, 0);
     long long basis = 0;               // file offset of puffer[0]
@@ -67,17 +68,24 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         filterGültig = true;
     };
 
+    const std::size_t höchstgröße = opt_.objektHöchstgröße > 0 ? opt_.objektHöchstgröße : ObjektHöchstgröße;
     auto größePrüfen = [&](std::size_t bis) {
-        if (imObjekt && !objektZuGroß && bis - objektAnfang > ObjektHöchstgröße)
+        if (imObjekt && !objektZuGroß && bis - objektAnfang > höchstgröße)
             objektZuGroß = true;
     };
+    // The line at `pos` was begun by an earlier piece (a line longer than the buffer is
+    // looked at in pieces): it is counted already.
+    bool fortsetzung = false;
 
-    // One line [a, nl) that may hold a marker (nl: its line feed, or the end of the data).
-    auto zeileVerarbeiten = [&](std::size_t a, std::size_t nl) {
+    // One line [a, nl) that may hold a marker (nl: its line feed, or the end of the data),
+    // or a piece of a long line ending before `nl` (`teil`).
+    auto zeileVerarbeiten = [&](std::size_t a, std::size_t nl, bool teil = false) {
         // 2
-        ++zeilen;
+        if (!fortsetzung)
+            ++zeilen;
+        fortsetzung = teil;
         std::string_view z(puffer.data() + a, nl - a);
-        if (!z.empty() && z.back() == '\r')
+        if (!teil && !z.empty() && z.back() == '\r')
             z.remove_suffix(1);
         const unsigned marken = zeilenMarken.Maske(z.data(), z.data() + z.size());
         auto hat = [&](unsigned bit, std::string_view marke) { return (marken & bit) && Enthält(z, marke); };
@@ -121,18 +129,16 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                 }
             });
         // 5: points in another system
-        if (!mehrereSysteme_ && (marken & MPunkt)) {
-            const std::size_t p = z.find("<gml:Point srsName=");
-            if (p != std::string_view::npos) {
-                const std::size_t m = z.find("urn:adv:crs:", p);
-                if (m != std::string_view::npos) {
-                    const std::size_t an = m + 12;
-                    const std::size_t e = z.find('"', an);
-                    const QString name = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
-                    if (name != epsg && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
-                        abweichendesSystem_ = name;
-                        mehrereSysteme_ = true;
-                    }
+        for (std::size_t p = (marken & MPunkt) ? z.find("<gml:Point srsName=") : std::string_view::npos;
+             !mehrereSysteme_ && p != std::string_view::npos; p = z.find("<gml:Point srsName=", p + 1)) {
+            const std::size_t m = z.find("urn:adv:crs:", p);
+            if (m != std::string_view::npos) {
+                const std::size_t an = m + 12;
+                const std::size_t e = z.find('"', an);
+                const QString name = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
+                if (name != epsg && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
+                    abweichendesSystem_ = name;
+                    mehrereSysteme_ = true;
                 }
             }
         }
@@ -147,33 +153,62 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                 throw FrüherAbbruch{};
             });
         }
-        // 6-8: the object's lines
-        const bool start = hat(MStart, wrapperStart_);
-        if (start) {
-            vorErstemObjekt = false;
-            imObjekt = true;
-            objektZuGroß = false;
-            objektAnfang = a;
-            objektStart = zeilen;
-        }
-        const std::size_t ende = nl < länge ? nl + 1 : nl;
-        if (imObjekt)
-            größePrüfen(ende);
-        else if (!wurzelGeschlossen && hat(MWurzelEnde, wurzelEnde_))
-            wurzelGeschlossen = true;
-        if (imObjekt && hat(MEnde, wrapperEnde_)) {
-            imObjekt = false;
-            if (objektZuGroß) {
-                band.AufHaupt([this, zeilen, objektStart] {
-                    zeile_ = zeilen;
-                    Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
-                        QStringLiteral(" ist zu groß und wird übersprungen..."));
-                });
-            } else {
-                band.Objekt(std::string_view(puffer.data() + objektAnfang, ende - objektAnfang), objektStart, zeilen,
-                            basis + static_cast<long long>(ende));
+        // 6-8: the objects, cut at their wrapper elements wherever these stand in the line
+        // (a file without line breaks holds all its objects in one line). An object that
+        // begins with the line starts at the line's beginning, and one that ends the line
+        // ends with it, so that a pretty-printed file gives the objects as its lines.
+        const std::size_t ende = !teil && nl < länge ? nl + 1 : nl;
+        if (!(marken & (MStart | MEnde | MWurzelEnde))) {
+            if (imObjekt)
+                größePrüfen(ende);
+        } else {
+            const std::size_t npos = std::string_view::npos;
+            auto suchen = [&](unsigned bit, std::string_view marke, std::size_t ab) {
+                return (marken & bit) ? z.find(marke, ab) : npos;
+            };
+            std::size_t i = 0;
+            bool ersterStart = true;
+            std::size_t nächsterStart = suchen(MStart, wrapperStart_, 0);
+            for (;;) {
+                const std::size_t e = imObjekt ? suchen(MEnde, wrapperEnde_, i) : npos;
+                if (nächsterStart != npos && (e == npos || nächsterStart < e)) {
+                    if (!imObjekt && !wurzelGeschlossen) {
+                        const std::size_t w = suchen(MWurzelEnde, wurzelEnde_, i);
+                        if (w != npos && w < nächsterStart)
+                            wurzelGeschlossen = true;
+                    }
+                    vorErstemObjekt = false;
+                    imObjekt = true;
+                    objektZuGroß = false;
+                    objektAnfang = ersterStart ? a : a + nächsterStart;
+                    objektStart = zeilen;
+                    ersterStart = false;
+                    i = nächsterStart + wrapperStart_.size();
+                    nächsterStart = suchen(MStart, wrapperStart_, i);
+                    continue;
+                }
+                if (e != npos) {
+                    imObjekt = false;
+                    i = e + wrapperEnde_.size();
+                    const std::size_t objektEnde = nächsterStart == npos ? ende : a + i;
+                    größePrüfen(objektEnde);
+                    if (objektZuGroß) {
+                        band.AufHaupt([this, zeilen, objektStart] {
+                            zeile_ = zeilen;
+                            Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
+                                QStringLiteral(" ist zu groß und wird übersprungen..."));
+                        });
+                    } else {
+                        band.Objekt(std::string_view(puffer.data() + objektAnfang, objektEnde - objektAnfang), objektStart,
+                                    zeilen, basis + static_cast<long long>(objektEnde));
+                    }
+                    continue;
+                }
+                break;
             }
-            if (hat(MWurzelEnde, wurzelEnde_))
+            if (imObjekt)
+                größePrüfen(ende);
+            else if (!wurzelGeschlossen && suchen(MWurzelEnde, wurzelEnde_, i) != npos)
                 wurzelGeschlossen = true;
         }
         if (vorher[0] != wurzelGeschlossen || vorher[1] != mehrereSysteme_ || vorher[2] != vorErstemObjekt)
@@ -225,7 +260,13 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                     if (v)
                         zeilenAnfang = static_cast<std::size_t>(static_cast<const char*>(v) - puffer.data()) + 1;
                 }
-                zeilen += static_cast<long long>(Zeilenvorschübe(puffer.data() + pos, puffer.data() + zeilenAnfang));
+                if (zeilenAnfang > pos) {
+                    zeilen += static_cast<long long>(Zeilenvorschübe(puffer.data() + pos, puffer.data() + zeilenAnfang));
+                    if (fortsetzung) {
+                        --zeilen;   // its first line feed ends the long line counted already
+                        fortsetzung = false;
+                    }
+                }
                 pos = zeilenAnfang;
                 größePrüfen(pos);
                 if (kandidat >= bis)
@@ -238,6 +279,29 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         }
         if (abbrechen)
             break;
+        if (!dateiEnde && länge - pos >= LangeZeile) {
+            // A long line is looked at in pieces, so that the buffer holds no more than the
+            // current object however long its lines are (a file without line breaks is one
+            // line). A piece ends before a "<" that does not begin an end tag: no marker
+            // then lies across its end.
+            std::size_t schnitt = länge;
+            const char* q = static_cast<const char*>(memrchr(puffer.data() + pos + 1, '<', länge - pos - 1));
+            const char* letzter = q;
+            while (q && q[1] == '/')
+                q = q > puffer.data() + pos + 1
+                        ? static_cast<const char*>(memrchr(puffer.data() + pos + 1, '<', static_cast<std::size_t>(q - puffer.data()) - pos - 1))
+                        : nullptr;
+            if (!q)
+                q = letzter;
+            if (q)
+                schnitt = static_cast<std::size_t>(q - puffer.data());
+            if (!abbruchPrüfen()) {
+                zeileVerarbeiten(pos, schnitt, true);
+                pos = schnitt;
+            }
+            if (abbrechen)
+                break;
+        }
         if (dateiEnde) {
             // the last line without a line feed
             if (pos < länge && !abbruchPrüfen())
