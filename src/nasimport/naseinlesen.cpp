@@ -245,8 +245,8 @@ void NasLeser::KnotendateiLesen()
                         // A person may have several addresses; replacing would lose the earlier
                         // ones before the compilation can choose the first.
                         fs.sammeln = true;
-                    else
-                        fs.ersetzen = true;
+                    // every other relation keeps each reference as a link row of its own,
+                    // in file order (a building's addresses, a label's objects)
                 }
             } else {
                 const bool geo = angabe.contains(QStringLiteral("exterior")) || angabe.contains(QStringLiteral("interior")) ||

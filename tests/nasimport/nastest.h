@@ -9,6 +9,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// readable failures for texts
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline QString NasFixture(const QString& name) { return QStringLiteral(KATAVO_TEST_DATA "/nasimport/") + name; }
 inline QString NasSample() { return QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"); }

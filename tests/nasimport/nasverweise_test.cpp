@@ -58,9 +58,11 @@ TEST(NasVerweise, MarkedIdsAndTheLinkRowsOfEachRelation)
               QStringList({"DEBBAL00000000a'b'", "S2", "S3"}));
     EXPECT_EQ(u.Spalte("SELECT ori_LagebezeichnungMitHausnummer FROM \"AX_Flurstueck_weistAuf#ori_LagebezeichnungMitHausnummer\""),
               QStringList({"H1; H2; h'3"}));
-    // another table: one link row, the later reference replaces the earlier
-    EXPECT_EQ(u.Spalte("SELECT AX_LagebezeichnungMitHausnummer FROM \"AX_Gebaeude_zeigtAuf#AX_LagebezeichnungMitHausnummer\""),
-              QStringList({"H2"}));
+    // another table: every reference a link row of its own, in file order; a building's
+    // references go to the addresses with a house number only
+    EXPECT_EQ(u.Spalte("SELECT AX_LagebezeichnungMitHausnummer FROM \"AX_Gebaeude_zeigtAuf#AX_LagebezeichnungMitHausnummer\" ORDER BY rowid"),
+              QStringList({"H1", "H2"}));
+    EXPECT_FALSE(DAO_TableExists(ALKISDatenbank, "AX_Gebaeude_zeigtAuf#AX_LagebezeichnungOhneHausnummer"));
     // a member twice: joined by ";"; an empty second occurrence repeats the first
     EXPECT_EQ(u.Wert("SELECT akademischerGrad FROM AX_Person"), "a;b");
     EXPECT_EQ(u.Wert("SELECT beruf FROM AX_Person"), "a;a");
