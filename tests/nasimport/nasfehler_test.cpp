@@ -47,7 +47,7 @@ TEST(NasFehler, BadFilesAreReportedAndNothingBlocks)
         SCOPED_TRACE(f.datei);
         Dienst().einträge.clear();
         NasImportUmgebung u;
-        const QString datei = u.Kopie(NasFixture(f.datei));
+        const QString datei = u.Fixture(f.datei);
         const QByteArray vorher = Hash(datei);
         EXPECT_EQ(u.Import(datei), f.ergebnis) << u.ergebnis.log.toStdString();
         EXPECT_EQ(Hash(datei), vorher);
@@ -72,7 +72,7 @@ TEST(NasFehler, WhatWasReadBeforeOrAroundTheFaultIsKept)
     {
         SCOPED_TRACE("cut off: the complete objects are in, the passes ran");
         NasImportUmgebung u;
-        EXPECT_FALSE(u.Import(u.Kopie(NasFixture("abgeschnitten.xml"))));
+        EXPECT_FALSE(u.Import(u.Fixture("abgeschnitten.xml")));
         EXPECT_TRUE(u.ergebnis.unvollständig);
         EXPECT_GT(u.Anzahl("AX_Namensnummer"), 0);
         EXPECT_EQ(u.Wert("SELECT anrede FROM AX_Person WHERE id = 'DEBBAL0000000M01'"), "Frau");
@@ -81,7 +81,7 @@ TEST(NasFehler, WhatWasReadBeforeOrAroundTheFaultIsKept)
     {
         SCOPED_TRACE("doubled id: the rows before it stay, the import stops there");
         NasImportUmgebung u;
-        EXPECT_FALSE(u.Import(u.Kopie(NasFixture("doppelte_id.xml"))));
+        EXPECT_FALSE(u.Import(u.Fixture("doppelte_id.xml")));
         EXPECT_EQ(u.Anzahl("AX_Gemarkung"), 2);
         EXPECT_EQ(u.Anzahl("AX_Flurstueck"), 0);
         EXPECT_TRUE(u.ergebnis.fehler.contains("XML-Daten eventuell nicht korrekt!"));

@@ -75,7 +75,7 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         Dienst().einträge.clear();
         Dienst().texte.push_back("25833_33");
         NasImportUmgebung u;
-        ASSERT_TRUE(u.Import(u.Kopie(NasFixture("unbekanntes_system.xml"))));
+        ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml")));
         EXPECT_EQ(Dienst().einträge.size(), 1u);
         EXPECT_EQ(u.Spalte("SELECT srsName FROM AX_Flurstueck ORDER BY rowid"),
                   QStringList({"25833_33", "Bez: LOKAL_XY", "Bez: LOKAL_XY"}));
@@ -88,7 +88,7 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         Dienst().einträge.clear();
         Dienst().texte.clear();
         NasImportUmgebung u;
-        ASSERT_TRUE(u.Import(u.Kopie(NasFixture("unbekanntes_system.xml"))));
+        ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml")));
         EXPECT_EQ(u.Wert("SELECT srsName FROM AX_Flurstueck ORDER BY rowid"), "Bez: LOKAL_XY");
         EXPECT_EQ(u.Wert("SELECT EPSG || '|' || MKZ FROM Antragsbeschreibung"), "0000|0");
     }
@@ -99,7 +99,7 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         int gefragt = 0;
         NasImportOptionen o;
         o.epsgWählen = [&] { ++gefragt; return QString("31468_4"); };
-        ASSERT_TRUE(u.Import(u.Kopie(NasFixture("unbekanntes_system.xml")), o));
+        ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml"), o));
         EXPECT_EQ(gefragt, 1);
         EXPECT_EQ(u.Wert("SELECT Koordinatenreferenzsystem_Lage || '|' || EPSG FROM Antragsbeschreibung"), "DE_DHDN_3GK4|31468");
         EXPECT_TRUE(Dienst().einträge.empty());
