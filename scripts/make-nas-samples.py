@@ -263,11 +263,10 @@ def main():
               dokument(beispielobjekte(srs="ETRS89_UTM33", p="adv:"), wrapper="gml:featureMember", p="adv:"))
     schreiben(FIXTURES / "featuremember.xml", dokument(beispielobjekte(), wrapper="gml:featureMember"))
     schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
-    schreiben(FIXTURES / "unbekanntes_system.xml", dokument(beispielobjekte(srs="LOKAL_XY"), srs="LOKAL_XY", antrag=None, hoehe=None))
+    # The forms that differ from the sample in a few lines only (cut off, a doubled id, an
+    # unknown reference system) are made from the sample by the tests themselves.
     # bad input
     schreiben(FIXTURES / "kein_nas.xml", ['<?xml version="1.0" encoding="UTF-8"?>', "<kml><Document/></kml>"])
-    voll = dokument(beispielobjekte())
-    schreiben(FIXTURES / "abgeschnitten.xml", voll[: len(voll) * 2 // 3])
     objekte = beispielobjekte()
     kaputt = lambda ind: ["  " * ind + '<AX_Gebaeude gml:id="DEBBAL0000000G09">',
                           "  " * ind + "  <gebaeudefunktion>1000</gebaeudefunktion>",
@@ -275,8 +274,6 @@ def main():
     schreiben(FIXTURES / "kaputtes_objekt.xml", dokument(objekte[:5] + [kaputt] + objekte[5:]))
     fremd = obj("AX_Phantasieobjekt", "DEBBAL0000000X01", [E("bezeichnung", "gibt es nicht")])
     schreiben(FIXTURES / "unbekannte_objektart.xml", dokument(objekte[:3] + [fremd, fremd] + objekte[3:]))
-    doppelt = objekte[:12] + [objekte[4]] + objekte[12:]
-    schreiben(FIXTURES / "doppelte_id.xml", dokument(doppelt))
     lol = ['<!DOCTYPE AX_Bestandsdatenauszug [', ' <!ENTITY lol "lol">',
            ' <!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">',
            ' <!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;">',

@@ -1,4 +1,10 @@
 // The node file and the NAS working database built from it.
+#include "common/datei.h"
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include "database/nasdb.h"
 #include "database/dao_intern.h"
 
@@ -210,6 +216,26 @@ struct Plan
     }
 };
 }  // namespace
+
+QString NasDatenbankNameReservieren(const QString& ordner)
+{
+    QString o = ordner;
+    if (!o.isEmpty() && !o.endsWith(QLatin1Char('/')))
+        o += QLatin1Char('/');
+    QDir().mkpath(o.isEmpty() ? QStringLiteral(".") : o);
+    const QString basis = QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') +
+                          QString::number(static_cast<long long>(::getpid()));
+    for (int n = 0;; ++n) {
+        const QString name = basis + (n ? QLatin1Char('_') + QString::number(n) : QString()) + QStringLiteral(".sqlite");
+        const int fd = ::open(QFile::encodeName(o + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST || n > 1000)
+            return name;   // the folder itself fails: creating the database reports it
+    }
+}
 
 bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad,
                   std::vector<NasIndex>* indexeSpäter)

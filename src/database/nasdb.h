@@ -91,6 +91,12 @@ struct NasIndex
     QString tabelle;
     bool primär = true;   // feature table: primary and unique; link table: plain
 };
+// A name for a new working database in `ordner` ("_tmpDAOdbFile" + time stamp + process
+// id + ".sqlite", a number added while the name is taken) that no other running instance
+// can choose: the file is created empty, for this instance alone, before the name is
+// returned. An existing file is never touched.
+QString NasDatenbankNameReservieren(const QString& ordner);
+
 bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad,
                   std::vector<NasIndex>* indexeSpäter = nullptr);
 // Creates the listed `id` indexes that do not exist yet; a failure goes to the protocol as

@@ -21,7 +21,7 @@ void NasLeser::Vorbereiten()
     if (dbDatei.isEmpty())
         dbDatei = ALKISDatenbankDatei;
     if (dbDatei.isEmpty())
-        dbDatei = QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QStringLiteral(".sqlite");
+        dbDatei = NasDatenbankNameReservieren(arbeit);
     ALKISDatenbankDatei = dbDatei;
     dbPfad_ = arbeit + dbDatei;
     erg_.datenbankPfad = dbPfad_;
@@ -38,8 +38,27 @@ void NasLeser::Vorbereiten()
     const QString dateiZeile = QStringLiteral(", Datei: \"") + QFileInfo(nasPfad_).fileName() + QLatin1Char('"');
     Log(dateiZeile);
     Log(QStringLiteral(", Datenbank erstellen..."));
-    if (!nasPfad_.isEmpty())
-        DateiAnhängen(nasPfad_ + QStringLiteral(".prn"), Uhrzeit() + dateiZeile, opt_.protokollNichtSchreiben ? 1 : 0);
+    if (!nasPfad_.isEmpty() && !opt_.protokollNichtSchreiben) {
+        // Deliveries often lie on read-only shares: the protocol then goes to the working
+        // folder, and the import goes on.
+        QString prn = nasPfad_ + QStringLiteral(".prn");
+        try {
+            DateiAnhängen(prn, Uhrzeit() + dateiZeile);
+        } catch (const DateiFehler&) {
+            const QString ersatz = arbeit + QFileInfo(nasPfad_).fileName() + QStringLiteral(".prn");
+            try {
+                QDir().mkpath(arbeit);
+                DateiAnhängen(ersatz, Uhrzeit() + dateiZeile);
+                Log(QStringLiteral(", Protokolldatei neben der NAS-Datei nicht beschreibbar, Protokoll in: \"") + ersatz +
+                    QLatin1Char('"'));
+                prn = ersatz;
+            } catch (const DateiFehler&) {
+                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + prn + QLatin1Char('"'));
+                prn.clear();
+            }
+        }
+        erg_.protokollDatei = prn;
+    }
 
     // 4: the reference systems
     epsgText_ = DateiLesen(configOrdner_ + QStringLiteral("/ALKIS_EPSG.dat"));
@@ -245,8 +264,8 @@ void NasLeser::KnotendateiLesen()
                         // A person may have several addresses; replacing would lose the earlier
                         // ones before the compilation can choose the first.
                         fs.sammeln = true;
-                    else
-                        fs.ersetzen = true;
+                    // every other relation keeps each reference as a link row of its own,
+                    // in file order (a building's addresses, a label's objects)
                 }
             } else {
                 const bool geo = angabe.contains(QStringLiteral("exterior")) || angabe.contains(QStringLiteral("interior")) ||

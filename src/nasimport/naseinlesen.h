@@ -8,7 +8,8 @@
 // refused) and written as rows through statements prepared once. Objects are parsed on
 // worker threads; rows, messages and questions follow on the calling thread in file
 // order. The id indexes are built after the rows. The input file is never changed; the
-// protocol line goes to the file's name + ".prn".
+// protocol line goes to the file's name + ".prn" (into the working folder when the NAS
+// file's folder cannot be written).
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -31,7 +32,8 @@ struct NasImportOptionen
     QString nasDatei;              // the NAS file (ImportDatei)
     QString arbeitsverzeichnis;    // working directory; empty: tempArbeitsverzeichnis
     QString datenbankDatei;        // file name of the working database; empty: ALKISDatenbankDatei,
-                                   // or "_tmpDAOdbFile" + time stamp + ".sqlite" when that is empty too
+                                   // or a new name of this instance alone ("_tmpDAOdbFile" + time
+                                   // stamp + process id + ".sqlite") when that is empty too
     QString configOrdner;          // folder of ALKIS_Knoten.dat, ALKIS_Werteart.dat, ALKIS_EPSG.dat;
                                    // empty: the program folder's config
     bool protokollNichtSchreiben = false;   // the box "Protokolldatei nicht schreiben"
@@ -50,6 +52,8 @@ struct NasImportErgebnis
     bool abgebrochen = false;      // the user stopped the object loop (the passes still ran)
     bool unvollständig = false;    // the file ends inside an object or without its root's end
     QString datenbankPfad;
+    QString protokollDatei;        // where the protocol line went: beside the NAS file, or in the
+                                   // working folder when that one cannot be written; empty: none
     QString log;                   // every log line, newest last
     QString fehler;                // the error message, when one ended the import
     long long objekte = 0;         // rows written into the feature tables

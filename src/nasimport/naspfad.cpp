@@ -62,9 +62,13 @@ void ElementSchritt(pugi::xml_node kontext, const Schritt& s, std::vector<Knoten
     }
 }
 
+// The texts below `n` in document order. The tree is walked along its parent and sibling
+// links, not by calling itself: an object nested a hundred thousand levels deep must not
+// exhaust a worker thread's stack.
 void TextSammeln(pugi::xml_node n, std::string& ziel)
 {
-    for (pugi::xml_node kind = n.first_child(); kind; kind = kind.next_sibling()) {
+    pugi::xml_node kind = n.first_child();
+    while (kind) {
         const auto typ = kind.type();
         if (typ == pugi::node_pcdata || typ == pugi::node_cdata) {
             std::string_view t = kind.value();
@@ -73,14 +77,21 @@ void TextSammeln(pugi::xml_node n, std::string& ziel)
                 ++a;
             while (e > a && (t[e - 1] == ' ' || t[e - 1] == '\t' || t[e - 1] == '\r' || t[e - 1] == '\n'))
                 --e;
-            if (a == e)
-                continue;
-            if (!ziel.empty())
-                ziel += ' ';
-            ziel.append(t.data() + a, e - a);
-        } else if (typ == pugi::node_element) {
-            TextSammeln(kind, ziel);
+            if (a != e) {
+                if (!ziel.empty())
+                    ziel += ' ';
+                ziel.append(t.data() + a, e - a);
+            }
+        } else if (typ == pugi::node_element && kind.first_child()) {
+            kind = kind.first_child();
+            continue;
         }
+        // the next node: a sibling, or the sibling of the nearest ancestor below `n` with one
+        while (kind != n && !kind.next_sibling())
+            kind = kind.parent();
+        if (kind == n)
+            break;
+        kind = kind.next_sibling();
     }
 }
 

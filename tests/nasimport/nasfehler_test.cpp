@@ -47,7 +47,7 @@ TEST(NasFehler, BadFilesAreReportedAndNothingBlocks)
         SCOPED_TRACE(f.datei);
         Dienst().einträge.clear();
         NasImportUmgebung u;
-        const QString datei = u.Kopie(NasFixture(f.datei));
+        const QString datei = u.Fixture(f.datei);
         const QByteArray vorher = Hash(datei);
         EXPECT_EQ(u.Import(datei), f.ergebnis) << u.ergebnis.log.toStdString();
         EXPECT_EQ(Hash(datei), vorher);
@@ -72,7 +72,7 @@ TEST(NasFehler, WhatWasReadBeforeOrAroundTheFaultIsKept)
     {
         SCOPED_TRACE("cut off: the complete objects are in, the passes ran");
         NasImportUmgebung u;
-        EXPECT_FALSE(u.Import(u.Kopie(NasFixture("abgeschnitten.xml"))));
+        EXPECT_FALSE(u.Import(u.Fixture("abgeschnitten.xml")));
         EXPECT_TRUE(u.ergebnis.unvollständig);
         EXPECT_GT(u.Anzahl("AX_Namensnummer"), 0);
         EXPECT_EQ(u.Wert("SELECT anrede FROM AX_Person WHERE id = 'DEBBAL0000000M01'"), "Frau");
@@ -81,7 +81,7 @@ TEST(NasFehler, WhatWasReadBeforeOrAroundTheFaultIsKept)
     {
         SCOPED_TRACE("doubled id: the rows before it stay, the import stops there");
         NasImportUmgebung u;
-        EXPECT_FALSE(u.Import(u.Kopie(NasFixture("doppelte_id.xml"))));
+        EXPECT_FALSE(u.Import(u.Fixture("doppelte_id.xml")));
         EXPECT_EQ(u.Anzahl("AX_Gemarkung"), 2);
         EXPECT_EQ(u.Anzahl("AX_Flurstueck"), 0);
         EXPECT_TRUE(u.ergebnis.fehler.contains("XML-Daten eventuell nicht korrekt!"));
@@ -95,3 +95,36 @@ TEST(NasFehler, WhatWasReadBeforeOrAroundTheFaultIsKept)
 }
 
 }  // namespace
+
+// An object nested a hundred thousand levels deep (1.4 MB) is read on a worker thread
+// like any other: its text is collected without a call per level, the import goes on.
+TEST(NasFehler, DeeplyNestedObjectIsReadWithoutExhaustingTheStack)
+{
+    NasImportUmgebung u;
+    const int tiefe = 100000;
+    QByteArray tief;
+    tief.reserve(tiefe * 15);
+    for (int i = 0; i < tiefe; ++i)
+        tief += "<abcde>";
+    tief += "7";
+    for (int i = 0; i < tiefe; ++i)
+        tief += "</abcde>";
+    QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<AX_Bestandsdatenauszug xmlns=\"http://www.adv-online.de/namespaces/adv/gid/7.1\" "
+        "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns:wfs=\"http://www.opengis.net/wfs/2.0\">\n"
+        "<enthaelt>\n<wfs:FeatureCollection>\n";
+    for (int n = 1; n <= 3; ++n)
+        text += "<wfs:member>\n<AX_Flurstueck gml:id=\"DEBBAL000000000" + QByteArray::number(n) + "\">\n<flurnummer>" +
+                (n == 2 ? tief : QByteArray::number(n)) + "</flurnummer>\n</AX_Flurstueck>\n</wfs:member>\n";
+    text += "</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n";
+    ASSERT_GT(text.size(), 1400000);
+    const QString pfad = u.daten + "tief.xml";
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ASSERT_TRUE(u.Import(pfad)) << u.ergebnis.log.toStdString();
+    EXPECT_EQ(u.Spalte("SELECT flurnummer FROM AX_Flurstueck ORDER BY rowid"), QStringList({"1", "7", "3"}));
+    EXPECT_TRUE(u.ergebnis.log.contains("Datei: \"tief.xml\""));
+}

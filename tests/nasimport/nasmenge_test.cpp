@@ -165,3 +165,62 @@ TEST(NasMenge, OneLineFileLongerThanTheBufferGivesEveryRow)
                                     "WHERE rowid BETWEEN 24321 AND 24324")),
               QStringLiteral("|2001||2001"));
 }
+
+namespace {
+long long SpitzeKB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& z : f.readAll().split('\n'))
+        if (z.startsWith("VmHWM:"))
+            return z.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+long long JetztKB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& z : f.readAll().split('\n'))
+        if (z.startsWith("VmRSS:"))
+            return z.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+}  // namespace
+
+// An object past the object limit is skipped by scanning to its end: its line, however
+// long, is never held whole, so the memory stays near the limit.
+TEST(NasMenge, ObjectPastTheLimitIsSkippedWithoutHoldingItsLine)
+{
+    NasImportUmgebung u;
+    const QString pfad = u.daten + QStringLiteral("gross.xml");
+    {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Kopf);
+        f.write("<wfs:member>\n<AX_Flurstueck gml:id=\"DEBBFS0000000001\">\n<flurnummer>1</flurnummer>\n</AX_Flurstueck>\n</wfs:member>\n");
+        f.write("<wfs:member>\n<AX_Flurstueck gml:id=\"DEBBFS0000000002\">\n<flurnummer>");
+        const QByteArray block(1 << 20, '9');
+        for (int i = 0; i < 160; ++i)   // one line of 160 MB
+            f.write(block);
+        f.write("</flurnummer>\n</AX_Flurstueck>\n</wfs:member>\n");
+        f.write("<wfs:member>\n<AX_Flurstueck gml:id=\"DEBBFS0000000003\">\n<flurnummer>3</flurnummer>\n</AX_Flurstueck>\n</wfs:member>\n");
+        f.write("</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n");
+    }
+    // the high-water mark starts again from what the process holds now
+    {
+        QFile r(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+        ASSERT_EQ(r.write("5"), 1);
+    }
+    const long long vorher = JetztKB();
+    ASSERT_LE(SpitzeKB() - vorher, 4096);
+    NasImportOptionen o;
+    o.objektHöchstgröße = std::size_t(8) << 20;
+    ASSERT_TRUE(u.Import(pfad, o)) << u.ergebnis.log.toStdString();
+    const long long zuwachsMB = (SpitzeKB() - vorher) / 1024;
+    EXPECT_EQ(u.Spalte(QStringLiteral("SELECT flurnummer FROM AX_Flurstueck ORDER BY rowid")), QStringList({"1", "3"}));
+    EXPECT_TRUE(u.ergebnis.log.contains(QStringLiteral("Objekt ab Zeile 10 ist zu groß und wird übersprungen")))
+        << u.ergebnis.log.toStdString();
+    // the limit, the read buffer and the workers' scratch; the line itself would be 160 MB
+    EXPECT_LT(zuwachsMB, 60);
+}

@@ -32,7 +32,7 @@ QString Schreiben(NasImportUmgebung& u, const QString& objekte)
 
 }  // namespace
 
-TEST(NasPerson, AllAddressReferencesStayInDocumentOrderOtherRelationsKeepTheLast)
+TEST(NasPerson, AllAddressReferencesStayInDocumentOrderOtherRelationsKeepEach)
 {
     NasImportUmgebung u;
     const QString datei = Schreiben(
@@ -40,14 +40,14 @@ TEST(NasPerson, AllAddressReferencesStayInDocumentOrderOtherRelationsKeepTheLast
                                                       Ref("hat", "DEBBAL0000000A03")) +
                Objekt("AX_Person", "DEBBAL0000000M02", Ref("hat", "DEBBAL0000000A04")) +
                Objekt("AX_Person", "DEBBAL0000000M03", S("<nachnameOderFirma>Ohne</nachnameOderFirma>\n")) +
-               // an office's addresses are not collected: the later reference replaces the earlier
+               // an office's addresses are not collected: each gets a link row of its own
                Objekt("AX_Dienststelle", "DEBBAL0000000D01", Ref("hat", "DEBBAL0000000A05") + Ref("hat", "DEBBAL0000000A06")));
     ASSERT_TRUE(u.Import(datei)) << u.ergebnis.fehler.toStdString();
     EXPECT_EQ(u.Spalte(S("SELECT id || '=' || AX_Anschrift FROM \"AX_Person_hat#AX_Anschrift\" ORDER BY rowid")),
               QStringList({S("DEBBAL0000000M01=DEBBAL0000000A02; DEBBAL00000000a'1; DEBBAL0000000A03"),
                            S("DEBBAL0000000M02=DEBBAL0000000A04")}));
     EXPECT_EQ(u.Spalte(S("SELECT id || '=' || AX_Anschrift FROM \"AX_Dienststelle_hat#AX_Anschrift\" ORDER BY rowid")),
-              QStringList({S("DEBBAL0000000D01=DEBBAL0000000A06")}));
+              QStringList({S("DEBBAL0000000D01=DEBBAL0000000A05"), S("DEBBAL0000000D01=DEBBAL0000000A06")}));
 }
 
 TEST_F(Zusammenstellung, PersonMitZweiAnschriftenErhaeltDieErste)

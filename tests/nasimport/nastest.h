@@ -9,6 +9,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// readable failures for texts
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline QString NasFixture(const QString& name) { return QStringLiteral(KATAVO_TEST_DATA "/nasimport/") + name; }
 inline QString NasSample() { return QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"); }
@@ -44,6 +48,67 @@ public:
         if (o.datenbankDatei.isEmpty())
             o.datenbankDatei = QStringLiteral("_tmpDAOdbFile%1.sqlite").arg(++nummer);
         return DAO_ALKISEinlesen(o, &ergebnis);
+    }
+    // A fixture in the data folder: the forms of the sample that differ from it in a few
+    // lines are made from it here, the others copied.
+    QString Fixture(const QString& name)
+    {
+        const QByteArray form = SampleForm(name);
+        if (form.isEmpty())
+            return Kopie(NasFixture(name));
+        const QString ziel = daten + name;
+        QFile f(ziel);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(form);
+        return ziel;
+    }
+    // "abgeschnitten.xml": its first two thirds of lines; "doppelte_id.xml": the fifth
+    // object once more after the twelfth; "unbekanntes_system.xml": a system no table
+    // knows, without request number and height system. Empty for any other name.
+    static QByteArray SampleForm(const QString& name)
+    {
+        if (name != "abgeschnitten.xml" && name != "doppelte_id.xml" && name != "unbekanntes_system.xml")
+            return {};
+        QFile f(NasSample());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        const QByteArray nl = text.contains("\r\n") ? "\r\n" : "\n";
+        if (name == "unbekanntes_system.xml")
+            text.replace("ETRS89_UTM33", "LOKAL_XY");
+        QList<QByteArray> zeilen = text.split(nl.back());
+        for (QByteArray& z : zeilen)
+            if (nl.size() == 2 && z.endsWith('\r'))
+                z.chop(1);
+        if (!zeilen.isEmpty() && zeilen.back().isEmpty())
+            zeilen.removeLast();
+        QList<QByteArray> aus;
+        if (name == "abgeschnitten.xml") {
+            aus = zeilen.mid(0, zeilen.size() * 2 / 3);
+        } else if (name == "doppelte_id.xml") {
+            std::vector<qsizetype> anfang, ende;
+            for (qsizetype i = 0; i < zeilen.size(); ++i) {
+                if (zeilen[i].trimmed() == "<wfs:member>")
+                    anfang.push_back(i);
+                else if (zeilen[i].trimmed() == "</wfs:member>")
+                    ende.push_back(i);
+            }
+            EXPECT_GT(anfang.size(), 12u);
+            aus = zeilen.mid(0, anfang[12]);
+            aus += zeilen.mid(anfang[4], ende[4] - anfang[4] + 1);
+            aus += zeilen.mid(anfang[12]);
+        } else {
+            for (qsizetype i = 0; i < zeilen.size(); ++i) {
+                if (zeilen[i].trimmed().startsWith("<antragsnr>"))
+                    continue;
+                if (zeilen[i].trimmed() == "<koordinatenangaben>" && i + 2 < zeilen.size() && zeilen[i + 2].contains("DE_DHHN")) {
+                    while (i < zeilen.size() && zeilen[i].trimmed() != "</koordinatenangaben>")
+                        ++i;
+                    continue;
+                }
+                aus << zeilen[i];
+            }
+        }
+        return aus.join(nl) + nl;
     }
     // The first column of the first row, or "<null>" for no row.
     QString Wert(const QString& sql, const std::vector<::Wert>& werte = {})

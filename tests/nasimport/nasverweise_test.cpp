@@ -58,9 +58,11 @@ TEST(NasVerweise, MarkedIdsAndTheLinkRowsOfEachRelation)
               QStringList({"DEBBAL00000000a'b'", "S2", "S3"}));
     EXPECT_EQ(u.Spalte("SELECT ori_LagebezeichnungMitHausnummer FROM \"AX_Flurstueck_weistAuf#ori_LagebezeichnungMitHausnummer\""),
               QStringList({"H1; H2; h'3"}));
-    // another table: one link row, the later reference replaces the earlier
-    EXPECT_EQ(u.Spalte("SELECT AX_LagebezeichnungMitHausnummer FROM \"AX_Gebaeude_zeigtAuf#AX_LagebezeichnungMitHausnummer\""),
-              QStringList({"H2"}));
+    // another table: every reference a link row of its own, in file order; a building's
+    // references go to the addresses with a house number only
+    EXPECT_EQ(u.Spalte("SELECT AX_LagebezeichnungMitHausnummer FROM \"AX_Gebaeude_zeigtAuf#AX_LagebezeichnungMitHausnummer\" ORDER BY rowid"),
+              QStringList({"H1", "H2"}));
+    EXPECT_FALSE(DAO_TableExists(ALKISDatenbank, "AX_Gebaeude_zeigtAuf#AX_LagebezeichnungOhneHausnummer"));
     // a member twice: joined by ";"; an empty second occurrence repeats the first
     EXPECT_EQ(u.Wert("SELECT akademischerGrad FROM AX_Person"), "a;b");
     EXPECT_EQ(u.Wert("SELECT beruf FROM AX_Person"), "a;a");
@@ -73,7 +75,7 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         Dienst().einträge.clear();
         Dienst().texte.push_back("25833_33");
         NasImportUmgebung u;
-        ASSERT_TRUE(u.Import(u.Kopie(NasFixture("unbekanntes_system.xml"))));
+        ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml")));
         EXPECT_EQ(Dienst().einträge.size(), 1u);
         EXPECT_EQ(u.Spalte("SELECT srsName FROM AX_Flurstueck ORDER BY rowid"),
                   QStringList({"25833_33", "Bez: LOKAL_XY", "Bez: LOKAL_XY"}));
@@ -86,7 +88,7 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         Dienst().einträge.clear();
         Dienst().texte.clear();
         NasImportUmgebung u;
-        ASSERT_TRUE(u.Import(u.Kopie(NasFixture("unbekanntes_system.xml"))));
+        ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml")));
         EXPECT_EQ(u.Wert("SELECT srsName FROM AX_Flurstueck ORDER BY rowid"), "Bez: LOKAL_XY");
         EXPECT_EQ(u.Wert("SELECT EPSG || '|' || MKZ FROM Antragsbeschreibung"), "0000|0");
     }
@@ -97,7 +99,7 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         int gefragt = 0;
         NasImportOptionen o;
         o.epsgWählen = [&] { ++gefragt; return QString("31468_4"); };
-        ASSERT_TRUE(u.Import(u.Kopie(NasFixture("unbekanntes_system.xml")), o));
+        ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml"), o));
         EXPECT_EQ(gefragt, 1);
         EXPECT_EQ(u.Wert("SELECT Koordinatenreferenzsystem_Lage || '|' || EPSG FROM Antragsbeschreibung"), "DE_DHDN_3GK4|31468");
         EXPECT_TRUE(Dienst().einträge.empty());

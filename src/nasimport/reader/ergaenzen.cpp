@@ -324,6 +324,8 @@ void NasLeser::GebaeudeErgänzen()
     Nachschlagen zeigtAufMit(QStringLiteral("AX_Gebaeude_zeigtAuf#") + mitHnr, id, {mitHnr});
     Nachschlagen mit(mitHnr, id, {QStringLiteral("hausnummer"), verschl});
     Nachschlagen zeigtAufOhne(QStringLiteral("AX_Gebaeude_zeigtAuf#") + ohneHnr, id, {ohneHnr});
+    // a node file of its own may still read a building's references into this table
+    const bool ohneDa = DAO_TableExists(ALKISDatenbank, QStringLiteral("AX_Gebaeude_zeigtAuf#") + ohneHnr);
     Nachschlagen ohne(ohneHnr, id, {verschl});
     Nachschlagen hat(QStringLiteral("AX_Gebaeude_hat#") + pseudo, id, {pseudo});
     Nachschlagen mitPseudo(pseudo, id, {QStringLiteral("pseudonummer"), QStringLiteral("laufendeNummer"), verschl});
@@ -335,7 +337,7 @@ void NasLeser::GebaeudeErgänzen()
             hausnummer = mit.Wert(adresse, 0);
             kz = LeerzeichenEntfernen(mit.Wert(adresse, 1));
         }
-        if (adresse == QStringLiteral("-1")) {
+        if (adresse == QStringLiteral("-1") && ohneDa) {
             adresse = zeigtAufOhne.Wert(gid);
             if (adresse != QStringLiteral("-1"))
                 kz = LeerzeichenEntfernen(ohne.Wert(adresse));

@@ -202,7 +202,6 @@ struct FeldSpez
     bool srsName = false;
     int link = -1;           // index of the link table's statement
     bool sammeln = false;    // later references of the relation are collected with "; "
-    bool ersetzen = false;   // later references replace the earlier one
 };
 
 struct LinkTabelle

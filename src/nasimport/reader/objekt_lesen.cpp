@@ -257,13 +257,9 @@ void NasLeser::FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle
             IdMarkieren(w, k.markiert);
             WertMerken(k.aktWert, k.markiert);
             k.wertGesetzt = true;
-            if (offen && !k.id.empty() && (f.sammeln || f.ersetzen)) {
-                if (f.sammeln) {
-                    ziel += "; ";
-                    ziel += k.markiert;
-                } else {
-                    ziel = k.markiert;
-                }
+            if (offen && !k.id.empty() && f.sammeln) {
+                ziel += "; ";
+                ziel += k.markiert;
                 continue;
             }
             if (offen)

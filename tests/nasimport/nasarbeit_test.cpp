@@ -1,0 +1,123 @@
+// Where the import writes: its own working database beside other instances' ones, and its
+// protocol when the NAS file's folder cannot be written.
+#include "nastest.h"
+
+#include "common/global.h"
+#include "database/nasdb.h"
+#include "nasimport/nasstatus.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Lesen(const QString& pfad)
+{
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Run by NasArbeit.TwoImportsAtOnceGetTwoDatabases in child processes: one import into
+// the given working folder with the name left to the reader. Without its variables it
+// does nothing.
+TEST(NasArbeit, ChildImportForTheTestOfTwoAtOnce)
+{
+    const QByteArray arbeit = qgetenv("KATAVO_NAS_KIND_ARBEIT");
+    if (arbeit.isEmpty())
+        return;
+    NasImportUmgebung u;
+    NasImportOptionen o;
+    o.nasDatei = QString::fromUtf8(qgetenv("KATAVO_NAS_KIND_DATEI"));
+    o.arbeitsverzeichnis = QString::fromUtf8(arbeit);
+    o.configOrdner = u.config;
+    o.protokollNichtSchreiben = true;
+    ALKISDatenbankDatei.clear();
+    NasImportErgebnis e;
+    const bool ok = DAO_ALKISEinlesen(o, &e);
+    std::printf("ERGEBNIS %d %lld %s\n", ok ? 1 : 0, e.objekte, e.datenbankPfad.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+TEST(NasArbeit, TwoImportsAtOnceGetTwoDatabases)
+{
+    NasImportUmgebung u;
+    const QString datei = u.Kopie(NasSample());
+    const QString arbeit = u.dir.path() + "/gemeinsam/";
+    QDir().mkpath(arbeit);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KATAVO_NAS_KIND_ARBEIT", arbeit);
+    env.insert("KATAVO_NAS_KIND_DATEI", datei);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(env);
+        p->start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=NasArbeit.ChildImportForTheTestOfTwoAtOnce"});
+    }
+    QStringList pfade;
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString aus = QString::fromUtf8(p->readAllStandardOutput());
+        const qsizetype i = aus.indexOf("ERGEBNIS ");
+        ASSERT_GE(i, 0) << aus.toStdString();
+        const QStringList teile = aus.mid(i).section('\n', 0, 0).split(' ');
+        ASSERT_EQ(teile.size(), 4) << aus.toStdString();
+        EXPECT_EQ(teile[1], "1");
+        EXPECT_GT(teile[2].toLongLong(), 30);
+        pfade << teile[3];
+    }
+    EXPECT_NE(pfade[0], pfade[1]);
+    for (const QString& p : pfade) {
+        EXPECT_TRUE(p.startsWith(arbeit + "_tmpDAOdbFile")) << p.toStdString();
+        EXPECT_GT(QFileInfo(p).size(), 0) << p.toStdString();
+    }
+    // within one instance a second name taken in the same second differs as well, and the
+    // file of the first is left as it is
+    const QString n1 = NasDatenbankNameReservieren(arbeit), n2 = NasDatenbankNameReservieren(arbeit);
+    EXPECT_NE(n1, n2);
+    EXPECT_TRUE(QFileInfo::exists(arbeit + n1));
+    EXPECT_TRUE(QFileInfo::exists(arbeit + n2));
+    EXPECT_TRUE(n1.contains(QString::number(::getpid())));
+}
+
+// A delivery on a read-only share: the protocol goes into the working folder, the log
+// says where, and the import goes on.
+TEST(NasArbeit, ProtocolGoesToTheWorkingFolderWhenTheNasFolderIsReadOnly)
+{
+    NasImportUmgebung u;
+    const QString ordner = u.dir.path() + "/nurlesen/";
+    QDir().mkpath(ordner);
+    const QString datei = ordner + "bestand.xml";
+    QFile::copy(NasSample(), datei);
+    ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0555), 0);
+    struct Zurück
+    {
+        QString o;
+        ~Zurück() { ::chmod(QFile::encodeName(o).constData(), 0755); }
+    } zurück{ordner};
+    // Root writes into a folder whatever its mode: the protocol's name is then taken by a
+    // folder, which no one can append to.
+    if (::access(QFile::encodeName(ordner).constData(), W_OK) == 0) {
+        ::chmod(QFile::encodeName(ordner).constData(), 0755);
+        ASSERT_TRUE(QDir().mkdir(datei + ".prn"));
+        ::chmod(QFile::encodeName(ordner).constData(), 0555);
+    }
+    const QByteArray vorher = Lesen(datei);
+    ASSERT_TRUE(u.Import(datei)) << u.ergebnis.log.toStdString() << u.ergebnis.fehler.toStdString();
+    EXPECT_GT(u.ergebnis.objekte, 30);
+    const QString ersatz = u.arbeit + "bestand.xml.prn";
+    EXPECT_EQ(u.ergebnis.protokollDatei, ersatz);
+    EXPECT_TRUE(u.ergebnis.log.contains("Protokoll in: \"" + ersatz + "\"")) << u.ergebnis.log.toStdString();
+    EXPECT_TRUE(Lesen(ersatz).contains(", Datei: \"bestand.xml\"\r\n"));
+    EXPECT_EQ(Lesen(datei), vorher);
+    // where the folder can be written, the protocol stays beside the file
+    NasImportUmgebung v;
+    const QString kopie = v.Kopie(NasSample());
+    ASSERT_TRUE(v.Import(kopie));
+    EXPECT_EQ(v.ergebnis.protokollDatei, kopie + ".prn");
+    EXPECT_TRUE(QFileInfo::exists(kopie + ".prn"));
+}
+
+}  // namespace
