@@ -40,19 +40,25 @@ std::vector<BuchungsZeile> Reorganisation::BuchungsstellenZuordnen(const QString
         bool vomEigenen;
     };
     std::vector<Offen> offen;
-    QSet<QString> besucht{Falten(eigene)};
-    QSet<QString> erste;   // the places the own place names: they keep their rows up there
+    QSet<QString> besucht, erste;   // erste: the places the own place names, whose rows stay up there
+    if (!liste.isEmpty())
+        besucht.insert(Falten(eigene));
     auto aufklappen = [&](const QString& stelle, const QString& verweisliste, bool eigen) {
         QStringList einträge;
+        QSet<QString> schon;
         if (!verweisliste.isEmpty()) {
-            const int anzahl = static_cast<int>(verweisliste.count(QLatin1Char(';'))) + 1;
-            for (int n = 1; n <= anzahl; ++n) {
-                const QString e = TextFeld(verweisliste, n, QStringLiteral(";"));
+            // Each entry as TextFeld gives it (tabs removed, trimmed), the list split once:
+            // a divided building can list a thousand places.
+            for (const QString& teil : verweisliste.split(QLatin1Char(';'))) {
+                const QString e = TextFeld(teil, 1, QStringLiteral(";"));
                 const QString f = Falten(e);
-                if (eigen)
+                if (eigen) {
                     erste.insert(f);
-                if (eigen || (!besucht.contains(f) && !erste.contains(f) && !einträge.contains(e, Qt::CaseInsensitive)))
                     einträge << e;
+                } else if (!besucht.contains(f) && !erste.contains(f) && !schon.contains(f)) {
+                    schon.insert(f);
+                    einträge << e;
+                }
             }
         }
         if (einträge.size() <= 1)
