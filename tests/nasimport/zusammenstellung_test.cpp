@@ -348,8 +348,8 @@ TEST_F(Zusammenstellung, ZeilenMitFaedenGleichDenenInReihe)
 {
     // The rows computed by several threads in small blocks (each prepared while the one
     // before is computed) give the same table, protocol, log box and report as one after
-    // the other, also where rows report missing references in the middle of a block.
-    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
+    // the other, also where rows report missing references in the middle of a block, and
+    // where parcels get rows of referring places on several levels.
     struct Zurück
     {
         ~Zurück()
@@ -367,11 +367,16 @@ TEST_F(Zusammenstellung, ZeilenMitFaedenGleichDenenInReihe)
                  << QStringLiteral("--") << LogZeilen();
         return ergebnis;
     };
-    const QStringList inReihe = lauf(1, 4096);
-    ASSERT_GT(inReihe.size(), 20);
-    EXPECT_TRUE(inReihe.join(QLatin1Char('\n')).contains(QStringLiteral("ohne Bezug")));
-    for (int block : {1, 2, 3})
-        EXPECT_EQ(T(lauf(4, block)), T(inReihe)) << "block " << block;
+    for (const char* datei : {"compile_faelle.xml", "verweisketten.xml"}) {
+        SCOPED_TRACE(datei);
+        ALKISDatenbank.Schließen();
+        Importieren(NasFixture(QString::fromUtf8(datei)));
+        const QStringList inReihe = lauf(1, 4096);
+        ASSERT_GT(inReihe.size(), 20);
+        EXPECT_TRUE(inReihe.join(QLatin1Char('\n')).contains(QStringLiteral("ohne Bezug")));
+        for (int block : {1, 2, 3})
+            EXPECT_EQ(T(lauf(4, block)), T(inReihe)) << "block " << block;
+    }
 }
 
 TEST_F(Zusammenstellung, NachschlagenOhneBekannteZeilenzahl)
