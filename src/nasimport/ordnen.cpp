@@ -19,6 +19,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "geometry/ringe.h"
+#include "nasimport/compilation/dienststellen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/ordnen_tabelle.h"
 
@@ -837,6 +838,17 @@ bool DatenOrdnen(Datenbank& db)
         QString schlüssel;
     };
     Gedächtnis<Gericht> gericht;
+    std::string dienststellenPaar;
+    // The court of the court table; where it names none, the office of the delivery that
+    // the key names.
+    const Lieferdienststellen lieferung(db);
+    auto gerichtsname = [&](const QString& schlüssel) {
+        QString name = ZuordnungDat(schlüssel, QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("="), gerichte);
+        if (name.isEmpty())
+            if (const Lieferdienststellen::Stelle* s = lieferung.FürSchlüssel(schlüssel, Lieferdienststellen::kGrundbuchamt))
+                name = s->Bezeichnung();
+        return name;
+    };
     std::unordered_map<std::string, std::uint32_t> namensnummer;
     auto Namensnummer = [&](std::string text) -> std::uint32_t {
         auto it = namensnummer.find(text);
@@ -920,11 +932,18 @@ bool DatenOrdnen(Datenbank& db)
         schritt(st::Dienststelle, [&] {
             if (gsNull)
                 return;
-            const std::uint32_t a = dienststelle.Wert(gs, [&] {
+            // The parcel key begins with the key of its cadastral district, which names its
+            // office where the fixed positions of the municipality key find none.
+            const std::string_view gemarkung = W(sp::Flurstückskennzeichen).text.substr(0, 6);
+            const std::uint32_t a = dienststelle.Wert(Paar(dienststellenPaar, gs, gemarkung), [&] {
                 const QString g = Q(gs);
-                const QString a = namen.Suchen(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"),
-                                               QStringLiteral("bezeichnung"), g.mid(0, 2) + QStringLiteral("00") + g.mid(3, 2));
-                return Namensnummer(a == QLatin1String("-1") ? std::string() : utf8.Text(a.left(255)));
+                QString a = namen.Suchen(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"),
+                                         QStringLiteral("bezeichnung"), g.mid(0, 2) + QStringLiteral("00") + g.mid(3, 2));
+                if (a == QLatin1String("-1")) {
+                    const Lieferdienststellen::Stelle* s = lieferung.FürGemarkung(Q(gemarkung));
+                    a = s ? s->Bezeichnung() : QString();
+                }
+                return Namensnummer(utf8.Text(a.left(255)));
             });
             setzen(1, a);
         });
@@ -942,14 +961,12 @@ bool DatenOrdnen(Datenbank& db)
                     g.jedesMal = true;
                     g.schlüssel = schlüssel;
                 } else {
-                    g.name = Namensnummer(utf8.Text(ZuordnungDat(schlüssel, QStringLiteral("1"), QString(), QStringLiteral("2"),
-                                                                 QStringLiteral("="), gerichte)));
+                    g.name = Namensnummer(utf8.Text(gerichtsname(schlüssel)));
                 }
                 return g;
             });
             if (g.jedesMal)
-                setzen(2, Namensnummer(utf8.Text(ZuordnungDat(g.schlüssel, QStringLiteral("1"), QString(), QStringLiteral("2"),
-                                                              QStringLiteral("="), gerichte))));
+                setzen(2, Namensnummer(utf8.Text(gerichtsname(g.schlüssel))));
             else
                 setzen(2, g.name);
         });

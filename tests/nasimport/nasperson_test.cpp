@@ -1,5 +1,5 @@
 // A person with several addresses: the reader keeps all of them in the person's link row,
-// in document order, and the compilation takes the first with a protocol note.
+// in document order (the compilation tests check that it takes the first).
 #include "zusammenstellung_fixture.h"
 
 namespace {
@@ -48,19 +48,4 @@ TEST(NasPerson, AllAddressReferencesStayInDocumentOrderOtherRelationsKeepEach)
                            S("DEBBAL0000000M02=DEBBAL0000000A04")}));
     EXPECT_EQ(u.Spalte(S("SELECT id || '=' || AX_Anschrift FROM \"AX_Dienststelle_hat#AX_Anschrift\" ORDER BY rowid")),
               QStringList({S("DEBBAL0000000D01=DEBBAL0000000A05"), S("DEBBAL0000000D01=DEBBAL0000000A06")}));
-}
-
-TEST_F(Zusammenstellung, PersonMitZweiAnschriftenErhaeltDieErste)
-{
-    // Anna Müller refers to Lindenallee 7 first and to Birkenweg 2 second.
-    Importieren(NasFixture(S("compile_faelle.xml")));
-    EXPECT_EQ(nas.Spalte(S("SELECT AX_Anschrift FROM \"AX_Person_hat#AX_Anschrift\" WHERE id = 'DEBBAL0000000M01'")),
-              QStringList({S("DEBBAL0000000A01; DEBBAL0000000A02")}));
-    Kompilieren();
-
-    const QStringList zeilen = Spalte(
-        S("SELECT DISTINCT concat(\"id_AX_Anschrift\", '|', \"Straße\", '|', \"Ort\") FROM \"Alkis\" "
-          "WHERE \"id_AX_Person\" = 'DEBBAL0000000M01'"));
-    EXPECT_EQ(T(zeilen), T(QStringList({S("DEBBAL0000000A01|Lindenallee 7|12345 Musterstadt")})));
-    EXPECT_TRUE(ProtokollZeilen().contains(S(", AX_Person_hat#AX_Anschrift, Index: DEBBAL0000000M01 mehrere Schlüssel...")));
 }

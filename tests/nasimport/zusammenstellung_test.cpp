@@ -93,10 +93,14 @@ TEST_F(Zusammenstellung, FaelleBuchungsstellenAnschriftenUndFehlendesBlatt)
                   .filter(QStringLiteral("12345600100020")),
               QStringList({S("12345600100020000000|0815|3|Müller, Anna|12345 Musterstadt||01.05.1970|0001"),
                            S("12345600100020000000|0900|1|Wagner, Dora| |1/4|24.12.1955|0002")}));
-    // The person with two addresses (Lindenallee 7 first) keeps the first one, and the protocol says so.
+    // The person with two addresses (Lindenallee 7 first) keeps the first one on all three
+    // rows, and the protocol says so.
     EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(*) FROM \"Alkis\" WHERE \"id_AX_Person\" = 'DEBBAL0000000M01' AND "
                                   "\"id_AX_Anschrift\" = 'DEBBAL0000000A01' AND \"Straße\" = 'Lindenallee 7'")),
               QStringLiteral("3"));
+    EXPECT_EQ_T(Spalte(QStringLiteral("SELECT DISTINCT concat(\"id_AX_Anschrift\", '|', \"Straße\", '|', \"Ort\") FROM \"Alkis\" "
+                                      "WHERE \"id_AX_Person\" = 'DEBBAL0000000M01'")),
+                QStringList({S("DEBBAL0000000A01|Lindenallee 7|12345 Musterstadt")}));
     EXPECT_TRUE(ProtokollZeilen().contains(
         S(", AX_Person_hat#AX_Anschrift, Index: DEBBAL0000000M01 mehrere Schlüssel...")));
     // The booking place without sheet: one row without owner.
@@ -128,35 +132,59 @@ TEST_F(Zusammenstellung, FaelleBuchungsstellenAnschriftenUndFehlendesBlatt)
 }
 
 // For every parcel, the owners of table Alkis are the owners reached by following the links
-// of the working database directly.
+// of the working database directly, the "an" referrals to every level.
 TEST_F(Zusammenstellung, EigentuemerGleichDenDirektVerfolgtenVerweisen)
 {
-    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
-    // Owners straight from the links: the parcel's booking place and the booking places that
-    // refer to it, their sheets, the sheets' name numbers and the persons they name.
+    // The parcel's booking place (when it is booked on one) and every place that refers to
+    // it or to a place reached so (an "an" cell may name several, separated by ";"); of
+    // these, the places referred to by at most one other keep their rows; their sheets (one
+    // each), the sheets' name numbers and the persons they name.
     const QString direkt = QStringLiteral(
-        "WITH stellen(f, s) AS ("
+        "WITH RECURSIVE teile(ref, rest, ziel) AS ("
+        "  SELECT \"id\", \"ori_Buchungsstelle\" || ';', NULL FROM \"AX_Buchungsstelle_an#ori_Buchungsstelle\""
+        "  UNION ALL SELECT ref, substr(rest, instr(rest, ';') + 1), trim(substr(rest, 1, instr(rest, ';') - 1))"
+        "    FROM teile WHERE rest <> ''),"
+        " kanten(ref, ziel) AS (SELECT DISTINCT ref, ziel FROM teile WHERE Nz(ziel) <> ''),"
+        " stellen(f, s) AS ("
         "  SELECT g.\"id\", g.\"AX_Buchungsstelle\" FROM \"AX_Flurstueck_istGebucht#AX_Buchungsstelle\" g"
-        "  UNION SELECT g.\"id\", an.\"id\" FROM \"AX_Flurstueck_istGebucht#AX_Buchungsstelle\" g"
-        "    JOIN \"AX_Buchungsstelle_an#ori_Buchungsstelle\" an ON an.\"ori_Buchungsstelle\" = g.\"AX_Buchungsstelle\")"
+        "    WHERE (SELECT count(*) FROM \"AX_Flurstueck_istGebucht#AX_Buchungsstelle\" h WHERE h.\"id\" = g.\"id\") = 1"
+        "  UNION SELECT st.f, k.ref FROM stellen st JOIN kanten k ON k.ziel = st.s)"
         " SELECT fl.\"flurstueckskennzeichen\" || '|' || p.\"id\" FROM stellen st"
         " JOIN \"AX_Flurstueck\" fl ON fl.\"id\" = st.f"
         " JOIN \"AX_Buchungsstelle_istBestandteilVon#AX_Buchungsblatt\" sb ON sb.\"id\" = st.s"
         " JOIN \"AX_Namensnummer_istBestandteilVon#AX_Buchungsblatt\" nb ON nb.\"AX_Buchungsblatt\" = sb.\"AX_Buchungsblatt\""
         " JOIN \"AX_Namensnummer_benennt#AX_Person\" np ON np.\"id\" = nb.\"id\""
-        " JOIN \"AX_Person\" p ON p.\"id\" = np.\"AX_Person\"");
-    ALKISDatenbank = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
-    QStringList erwartet = Spalte(direkt);
-    ALKISDatenbank.Schließen();
-    Kompilieren();
-    QStringList ist = Spalte(QStringLiteral("SELECT \"Flurstückskennzeichen\" || '|' || \"id_AX_Person\" FROM \"Alkis\" "
-                                            "WHERE Nz(\"id_AX_Person\") <> ''"));
-    std::sort(erwartet.begin(), erwartet.end());
-    std::sort(ist.begin(), ist.end());
-    EXPECT_EQ(ist.size(), 6);
-    EXPECT_EQ_T(ist, erwartet);
-    // Every parcel has at least one row.
-    EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(DISTINCT \"Flurstückskennzeichen\") FROM \"Alkis\"")), QStringLiteral("5"));
+        " JOIN \"AX_Person\" p ON p.\"id\" = np.\"AX_Person\""
+        " WHERE (SELECT count(*) FROM kanten k WHERE k.ziel = st.s) <= 1"
+        "   AND (SELECT count(*) FROM \"AX_Buchungsstelle_istBestandteilVon#AX_Buchungsblatt\" b WHERE b.\"id\" = st.s) = 1");
+    const struct
+    {
+        QString datei;
+        qsizetype eigentümer, flurstücke;
+    } fälle[] = {
+        {NasSample(), 4, 3},
+        {NasFixture(QStringLiteral("compile_faelle.xml")), 6, 5},
+        {NasFixture(QStringLiteral("verweisketten.xml")), 19, 5},
+        {NasFixture(QStringLiteral("dienststellen.xml")), 0, 3},
+    };
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.datei.toStdString());
+        ALKISDatenbank.Schließen();
+        Importieren(fall.datei);
+        ALKISDatenbank = Datenbank::Öffnen(nas.ergebnis.datenbankPfad);
+        QStringList erwartet = Spalte(direkt);
+        ALKISDatenbank.Schließen();
+        NeuKompilieren();
+        QStringList ist = Spalte(QStringLiteral("SELECT \"Flurstückskennzeichen\" || '|' || \"id_AX_Person\" FROM \"Alkis\" "
+                                                "WHERE Nz(\"id_AX_Person\") <> ''"));
+        std::sort(erwartet.begin(), erwartet.end());
+        std::sort(ist.begin(), ist.end());
+        EXPECT_EQ(ist.size(), fall.eigentümer);
+        EXPECT_EQ_T(ist, erwartet);
+        // Every parcel has at least one row.
+        EXPECT_EQ_T(Wert(QStringLiteral("SELECT count(DISTINCT \"Flurstückskennzeichen\") FROM \"Alkis\"")),
+                    QString::number(fall.flurstücke));
+    }
 }
 
 TEST_F(Zusammenstellung, ProtokollAbgeschaltetSchreibtKeineDatei)
@@ -320,8 +348,8 @@ TEST_F(Zusammenstellung, ZeilenMitFaedenGleichDenenInReihe)
 {
     // The rows computed by several threads in small blocks (each prepared while the one
     // before is computed) give the same table, protocol, log box and report as one after
-    // the other, also where rows report missing references in the middle of a block.
-    Importieren(NasFixture(QStringLiteral("compile_faelle.xml")));
+    // the other, also where rows report missing references in the middle of a block, and
+    // where parcels get rows of referring places on several levels.
     struct Zurück
     {
         ~Zurück()
@@ -339,11 +367,16 @@ TEST_F(Zusammenstellung, ZeilenMitFaedenGleichDenenInReihe)
                  << QStringLiteral("--") << LogZeilen();
         return ergebnis;
     };
-    const QStringList inReihe = lauf(1, 4096);
-    ASSERT_GT(inReihe.size(), 20);
-    EXPECT_TRUE(inReihe.join(QLatin1Char('\n')).contains(QStringLiteral("ohne Bezug")));
-    for (int block : {1, 2, 3})
-        EXPECT_EQ(T(lauf(4, block)), T(inReihe)) << "block " << block;
+    for (const char* datei : {"compile_faelle.xml", "verweisketten.xml"}) {
+        SCOPED_TRACE(datei);
+        ALKISDatenbank.Schließen();
+        Importieren(NasFixture(QString::fromUtf8(datei)));
+        const QStringList inReihe = lauf(1, 4096);
+        ASSERT_GT(inReihe.size(), 20);
+        EXPECT_TRUE(inReihe.join(QLatin1Char('\n')).contains(QStringLiteral("ohne Bezug")));
+        for (int block : {1, 2, 3})
+            EXPECT_EQ(T(lauf(4, block)), T(inReihe)) << "block " << block;
+    }
 }
 
 TEST_F(Zusammenstellung, NachschlagenOhneBekannteZeilenzahl)

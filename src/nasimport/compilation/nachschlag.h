@@ -39,8 +39,10 @@ inline const QString kTrennerZeile = QStringLiteral("}");
 class Nachschlag
 {
 public:
-    Nachschlag(Datenbank& db, const QString& tabelle, const QString& index, const QString& felder)
-        : mehrere_(felder.contains(QLatin1Char('#')))
+    // With `listen`, a key that lists several targets separated by ";" (a relation naming
+    // several objects, stored in one cell) is found by each of them.
+    Nachschlag(Datenbank& db, const QString& tabelle, const QString& index, const QString& felder, bool listen = false)
+        : mehrere_(felder.contains(QLatin1Char('#'))), listen_(listen)
     {
         if (!DAO_TableExists(db, tabelle)) {
             fehlt_ = true;
@@ -201,8 +203,35 @@ private:
     }
     void Aufnehmen(Lesen& l, sqlite3_value** arg)
     {
-        const int zeile = static_cast<int>(schlüssel_.size());
         const std::string_view s = Utf8(arg[0], l.puffer);
+        if (!listen_ || s.find(';') == std::string_view::npos) {
+            Eintragen(l, s, arg);
+            return;
+        }
+        // Each listed target (blanks trimmed, each once) is a key of the record.
+        const std::string ganz(s);
+        std::vector<std::string_view> gesehen;
+        for (size_t a = 0; a <= ganz.size();) {
+            size_t e = ganz.find(';', a);
+            if (e == std::string::npos)
+                e = ganz.size();
+            std::string_view t(ganz.data() + a, e - a);
+            while (!t.empty() && t.front() == ' ')
+                t.remove_prefix(1);
+            while (!t.empty() && t.back() == ' ')
+                t.remove_suffix(1);
+            if (!t.empty() && std::none_of(gesehen.begin(), gesehen.end(),
+                                           [&](std::string_view g) { return GleichGefaltet(g, t); })) {
+                gesehen.push_back(t);
+                Eintragen(l, t, arg);
+            }
+            a = e + 1;
+        }
+    }
+    // One record under key s.
+    void Eintragen(Lesen& l, std::string_view s, sqlite3_value** arg)
+    {
+        const int zeile = static_cast<int>(schlüssel_.size());
         // The records of one key stay in table order: a chain from the first to the last.
         const std::uint64_t hash = FaltHash(s);
         if ((belegt_ + 1) * 2 > tafel_.size())
@@ -245,6 +274,7 @@ private:
         einfach_.push_back(einfach ? 1 : 0);
     }
     bool mehrere_ = false;
+    bool listen_ = false;
     bool fehlt_ = false;
     bool leer_ = false;
     DBFehler fehler_{0, QString()};

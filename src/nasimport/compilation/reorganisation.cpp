@@ -249,7 +249,7 @@ void Reorganisation::NachschlägeVorbereiten()
     for (Auftrag& a : aufträge)
         arbeiten.push_back([&a](Datenbank& d) {
             try {
-                a.n = std::make_unique<Nachschlag>(d, a.tabelle, a.index, a.felder);
+                a.n = std::make_unique<Nachschlag>(d, a.tabelle, a.index, a.felder, ListenSchlüssel(a.tabelle, a.index));
             } catch (...) {
                 a.n.reset();
             }
@@ -321,6 +321,7 @@ ReorganisationsZähler Reorganisation::Ausführen()
     // 2. Columns and lookup indexes.
     R([&] { SpaltenAnlegen(); });
     NachschlägeVorbereiten();
+    R([&] { dienststellen_ = std::make_shared<const Lieferdienststellen>(db_); });
 
     // 3. Booking-place assignment.
     BuchungsZeilen b;
@@ -666,8 +667,10 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     // protocol line. Several records: the first is taken, with or without a protocol line, or the
     // joined answer is written as it is.
     enum class Mehrere { Unverändert, ErsterMitProtokoll, Erster };
+    // `ersatz` may still find the record where the key finds none (and then writes it).
     auto nachschlagen = [&](const QString& tabelle, const QString& feld, const QString& liste,
-                            const QString& schlüssel, long long& zähler, Mehrere mehrere) {
+                            const QString& schlüssel, long long& zähler, Mehrere mehrere,
+                            const std::function<bool()>& ersatz = {}) {
         tabelle_ = tabelle;
         const Nachschlag& n = N(tabelle_, feld, liste);
         if (const long long zeile = n.EinzelsatzZeile(schlüssel); zeile >= 0) {
@@ -675,6 +678,8 @@ void Reorganisation::Zeilenschritte(Zeile& z)
             return;
         }
         QString antwort = Suchen(n, schlüssel);
+        if (antwort.isEmpty() && ersatz && ersatz())
+            return;
         if (antwort.isEmpty()) {
             ++zähler;
             Protokoll(QStringLiteral(", ") + tabelle + QStringLiteral(", Index: ") + schlüssel + QStringLiteral(" ohne Bezug..."));
@@ -755,8 +760,20 @@ void Reorganisation::Zeilenschritte(Zeile& z)
     // Step 7, service office.
     R([&] {
         const QString gz = z.Text(QStringLiteral("gemeindezugehoerigkeit"));
+        // The fixed positions fit the keys of some Länder only; elsewhere the parcel's
+        // cadastral district names its office.
+        auto ausLieferung = [&] {
+            const Lieferdienststellen::Stelle* s =
+                dienststellen_ && spaltenIndex_.contains(Falten(QStringLiteral("gemarkung")))
+                    ? dienststellen_->FürGemarkung(z.Text(QStringLiteral("gemarkung")))
+                    : nullptr;
+            if (!s)
+                return false;
+            WerteSchreiben(z, Ziele(kListeDienststelle, tabelle_).spalten, s->werte, 5, false);
+            return true;
+        };
         nachschlagen(QStringLiteral("AX_Dienststelle"), QStringLiteral("schluesselGesamt"), kListeDienststelle,
-                     gz.mid(0, 2) + QStringLiteral("00") + gz.mid(5, 2), z_.dienststelle, Mehrere::Erster);
+                     gz.mid(0, 2) + QStringLiteral("00") + gz.mid(5, 2), z_.dienststelle, Mehrere::Erster, ausLieferung);
     });
     // Steps 8 to 10, location labels and location text.
     Lagebezeichnungen(z);

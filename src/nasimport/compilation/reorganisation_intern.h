@@ -2,6 +2,7 @@
 // The reorganisation run shared by its files: the field lists and links it joins, a parcel
 // record, a row being built, and the run itself (the run, the booking-place assignment and
 // the owner rows each live in a file of their own).
+#include "nasimport/compilation/dienststellen.h"
 #include "nasimport/compilation/nachschlag.h"
 
 namespace zusammenstellung::reorganisation {
@@ -35,6 +36,12 @@ inline const QString kListeAnschrift = QStringLiteral(
 
 inline const QString kLinkGebucht = QStringLiteral("AX_Flurstueck_istGebucht#AX_Buchungsstelle");
 inline const QString kLinkAn = QStringLiteral("AX_Buchungsstelle_an#ori_Buchungsstelle");
+// A booking place's "an" relation may name several booking places in one cell ("X; Y"):
+// its lookup by the referred place finds the referring one by each of them.
+inline bool ListenSchlüssel(const QString& tabelle, const QString& index)
+{
+    return tabelle == kLinkAn && index == QLatin1String("ori_Buchungsstelle");
+}
 inline const QString kLinkBlatt = QStringLiteral("AX_Buchungsstelle_istBestandteilVon#AX_Buchungsblatt");
 inline const QString kLinkPTO = QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck");
 inline const QString kLinkMitHsnr = QStringLiteral("AX_Flurstueck_weistAuf#ori_LagebezeichnungMitHausnummer");
@@ -296,7 +303,7 @@ private:
     // lookups (read only) and keeps its own caches, counters and outputs.
     explicit Reorganisation(Reorganisation& haupt)
         : db_(haupt.db_), tabelle_(haupt.tabelle_), spalten_(haupt.spalten_), spaltenIndex_(haupt.spaltenIndex_),
-          haupt_(&haupt)
+          haupt_(&haupt), dienststellen_(haupt.dienststellen_)
     {
     }
     Datenbank& db_;
@@ -350,6 +357,8 @@ private:
         bool nurSeriell = false;          // the row needed what only the run itself may do
     };
     Reorganisation* haupt_ = nullptr;
+    // The delivery's offices, for rows whose office the fixed key positions do not find.
+    std::shared_ptr<const Lieferdienststellen> dienststellen_;
     std::vector<Ereignis>* puffer_ = nullptr;
     bool nurSeriell_ = false;
     void Log(const QString& text)
@@ -517,7 +526,8 @@ private:
             nurSeriell_ = true;
             throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden."));
         }
-        nachschläge_.push_back({tabelle, index, felder, std::make_unique<Nachschlag>(db_, tabelle, index, felder)});
+        nachschläge_.push_back({tabelle, index, felder, std::make_unique<Nachschlag>(db_, tabelle, index, felder,
+                                                                                    ListenSchlüssel(tabelle, index))});
         return *nachschläge_.back().n;
     }
     QString Suchen(const QString& tabelle, const QString& index, const QString& schlüssel, const QString& felder)
