@@ -1,7 +1,9 @@
 #include "common/codepage.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QHash>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +135,42 @@ QString TextDekodierer::Ende()
     return t;
 }
 
+StromFehler StromUmkodieren(QIODevice& ein, QIODevice& aus, Zeichensatz von, Zeichensatz nach, bool ohneBom,
+                            qint64 blockGröße, const std::function<void(qint64)>& jeBlock)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    TextDekodierer dek(von);
+    QByteArray block(blockGröße > 0 ? blockGröße : (1 << 20), Qt::Uninitialized);
+    QByteArray anfang;   // the first bytes, until it is clear whether they are a mark
+    bool anfangOffen = ohneBom && von == Zeichensatz::Utf8;
+    qint64 gelesen = 0;
+    for (;;) {
+        const qint64 n = ein.read(block.data(), block.size());
+        if (n < 0)
+            return StromFehler::Lesen;
+        const char* daten = block.constData();
+        qint64 länge = n;
+        if (anfangOffen) {
+            anfang.append(daten, n);
+            if (anfang.size() < 3 && n > 0)
+                continue;
+            anfangOffen = false;
+            const qsizetype weg = anfang.startsWith(bom) ? 3 : 0;
+            daten = anfang.constData() + weg;
+            länge = anfang.size() - weg;
+        }
+        const QString t = länge > 0 ? dek.Block(daten, länge) : (n == 0 ? dek.Ende() : QString());
+        const QByteArray b = nach == Zeichensatz::Ansi ? NachAnsi(t) : t.toUtf8();
+        if (!b.isEmpty() && aus.write(b) != b.size())
+            return StromFehler::Schreiben;
+        if (n == 0)
+            return StromFehler::Keiner;
+        gelesen += n;
+        if (jeBlock)
+            jeBlock(gelesen);
+    }
+}
+
 bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von, Zeichensatz nach,
                      QString* fehler, qint64 blockGröße)
 {
@@ -141,28 +179,27 @@ bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von
             *fehler = t;
         return false;
     };
-    if (quelle == ziel)
-        return fail(QStringLiteral("Fehler: [Quelle und Ziel sind dieselbe Datei]"));
     QFile ein(quelle);
     if (!ein.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
-    QFile aus(ziel);
-    if (!aus.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The same file under another path text ("./a" and "a", a link, a second name) is
+    // told by its device and inode, not by its name.
+    struct stat q, z;
+    if (fstat(ein.handle(), &q) == 0 && stat(QFile::encodeName(ziel).constData(), &z) == 0 &&
+        q.st_dev == z.st_dev && q.st_ino == z.st_ino)
+        return fail(QStringLiteral("Fehler: [Quelle und Ziel sind dieselbe Datei] ") + ziel);
+    QSaveFile aus(ziel);
+    if (!aus.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
-    TextDekodierer dek(von);
-    QByteArray block;
-    block.resize(blockGröße > 0 ? blockGröße : (1 << 20));
-    for (;;) {
-        qint64 n = ein.read(block.data(), block.size());
-        if (n < 0)
-            return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
-        QString t = n > 0 ? dek.Block(block.constData(), n) : dek.Ende();
-        QByteArray b = nach == Zeichensatz::Ansi ? NachAnsi(t) : t.toUtf8();
-        if (!b.isEmpty() && aus.write(b) != b.size())
-            return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
-        if (n == 0)
-            break;
+    switch (StromUmkodieren(ein, aus, von, nach, false, blockGröße)) {
+    case StromFehler::Lesen:
+        return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
+    case StromFehler::Schreiben:
+        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+    case StromFehler::Keiner:
+        break;
     }
-    aus.close();
-    return aus.error() == QFileDevice::NoError;
+    if (!aus.commit())
+        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+    return true;
 }

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+class QIODevice;
 
 // Windows-1252 bytes of a text; a character outside the code page becomes "?".
 QByteArray NachAnsi(const QString& text);
@@ -59,7 +62,17 @@ private:
     QByteArray rest;
 };
 
+// Converts the open stream `ein` into `aus` block by block. With `ohneBom` a byte-order
+// mark at the start of a UTF-8 source is dropped. `jeBlock` gets the bytes read so far
+// after each block. Answers which side failed, if any (the device holds the error text).
+enum class StromFehler { Keiner, Lesen, Schreiben };
+StromFehler StromUmkodieren(QIODevice& ein, QIODevice& aus, Zeichensatz von, Zeichensatz nach, bool ohneBom,
+                            qint64 blockGröße = 1 << 20, const std::function<void(qint64 gelesen)>& jeBlock = {});
+
 // Converts a whole file from one character set into another, in blocks of `blockGröße`
-// bytes, into `ziel` (which may not be `quelle`). Answers false with a message in *fehler.
+// bytes, into `ziel`. The target is written to a temporary file beside it and renamed over
+// it when complete. A target that is the source itself, under whatever path, link or
+// second name, is refused and the source stays as it is. Answers false with a message in
+// *fehler.
 bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von, Zeichensatz nach,
                      QString* fehler = nullptr, qint64 blockGröße = 1 << 20);

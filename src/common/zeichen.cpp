@@ -167,29 +167,14 @@ void DateiZeichensatzKonvertieren(const QString& quelle, const QString& ziel, co
     melden(0);
 
     const qint64 größe = ein.size();
-    qint64 gelesen = 0;
-    TextDekodierer dekodierer(von);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    bool anfang = true;
-    for (;;) {
-        qint64 n = ein.read(block.data(), block.size());
-        if (n < 0)
-            Fehler(ein.errorString(), quelle);
-        const char* daten = block.constData();
-        qint64 länge = n;
-        if (anfang && von == Zeichensatz::Utf8 && n >= 3 && QByteArray::fromRawData(daten, 3) == bom) {
-            daten += 3;
-            länge -= 3;
-        }
-        anfang = false;
-        QString t = n > 0 ? dekodierer.Block(daten, länge) : dekodierer.Ende();
-        QByteArray b = nach == Zeichensatz::Ansi ? NachAnsi(t) : t.toUtf8();
-        if (!b.isEmpty() && aus.write(b) != b.size())
-            Fehler(aus.errorString(), ziel);
-        if (n == 0)
-            break;
-        gelesen += n;
-        melden(größe > 0 ? int(gelesen * 100 / größe) : 100);
+    switch (StromUmkodieren(ein, aus, von, nach, true, 1 << 20,
+                            [&](qint64 gelesen) { melden(größe > 0 ? int(gelesen * 100 / größe) : 100); })) {
+    case StromFehler::Lesen:
+        Fehler(ein.errorString(), quelle);
+    case StromFehler::Schreiben:
+        Fehler(aus.errorString(), ziel);
+    case StromFehler::Keiner:
+        break;
     }
     if (!aus.flush())
         Fehler(aus.errorString(), ziel);

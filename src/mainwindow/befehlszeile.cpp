@@ -43,6 +43,20 @@ void MapModus(const QStringList& nachMap, Befehlszeilenergebnis& e)
     }
 }
 
+// One argument as the system passed it. A path may hold any character, a double quotation
+// mark too: an argument that names an existing file stays exactly as it is. Otherwise
+// the blanks around it go, and so does one pair of quotation marks around the whole
+// argument (left by a caller that quoted a path inside one string).
+QString ArgumentBereinigen(const QString& a, const QString& arbeitsordner)
+{
+    if (!a.trimmed().isEmpty() && QFileInfo::exists(QDir(arbeitsordner).absoluteFilePath(a)))
+        return a;
+    QString t = a.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
+        t = t.mid(1, t.size() - 2).trimmed();
+    return t;
+}
+
 }  // namespace
 
 Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const QString& arbeitsordner)
@@ -50,9 +64,7 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
     Befehlszeilenergebnis e;
     QStringList args;
     for (const QString& a : argumente) {
-        QString t = a;
-        t.remove(QLatin1Char('"'));
-        t = t.trimmed();
+        const QString t = ArgumentBereinigen(a, arbeitsordner);
         if (!t.isEmpty())
             args << t;
     }
@@ -157,11 +169,8 @@ void BefehlszeileÜbernehmen(const Befehlszeilenergebnis& e)
 
 bool BefehlszeileStill(const QStringList& argumente)
 {
-    for (const QString& a : argumente) {
-        QString t = a;
-        t.remove(QLatin1Char('"'));
-        if (t.trimmed().compare(QLatin1String("/still"), Qt::CaseInsensitive) == 0)
+    for (const QString& a : argumente)
+        if (ArgumentBereinigen(a, QDir::currentPath()).compare(QLatin1String("/still"), Qt::CaseInsensitive) == 0)
             return true;
-    }
     return false;
 }

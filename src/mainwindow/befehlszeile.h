@@ -7,6 +7,9 @@
 //   katavo /map E;N   (or  /map E N)        only the map window, centred on ETRS89 E, N.
 // "/map" must be an argument of its own: a path that merely contains "/map" is a file.
 // Switches and extensions are compared without regard to case; the path keeps its case.
+// The arguments are taken as the system passes them: a path keeps every character, double
+// quotation marks included; only one pair of quotation marks around a whole argument that
+// names no existing file is dropped.
 #include <QString>
 #include <QStringList>
 #include <vector>

@@ -155,6 +155,8 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
 {
     *daten = {};
     const QString alt = ort.configOrdner + QStringLiteral("/wfs.key");
+    // Left aside by earlier versions; readable with the built-in key like the old file.
+    const QString beiseite = alt + QStringLiteral(".migriert");
     if (QFileInfo(alt).isFile()) {
         WfsZugangDaten d;
         if (!AlteDateiLesen(alt, &d)) {
@@ -164,20 +166,29 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
             return false;
         }
         *daten = d;
-        // Taken over once: the old file goes aside only when the new store holds the values.
+        // Taken over once: the old files go only when the new store holds the values.
         if (!WfsZugangSpeichern(ort, d).isEmpty()) {
-            const QString ziel = alt + QStringLiteral(".migriert");
-            QFile::remove(ziel);
-            if (QFile::rename(alt, ziel))
-                QFile::setPermissions(ziel, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(alt);
+            QFile::remove(beiseite);
         }
         return true;
     }
-    if (ort.schlüsselbund && SchlüsselbundLesen(daten) == 1)
+    if (ort.schlüsselbund && SchlüsselbundLesen(daten) == 1) {
+        QFile::remove(beiseite);
         return true;
+    }
     QFile f(DateiPfad(ort));
-    if (f.open(QIODevice::ReadOnly))
-        Dekodieren(f.readAll(), daten);
+    if (f.open(QIODevice::ReadOnly) && Dekodieren(f.readAll(), daten)) {
+        QFile::remove(beiseite);
+        return true;
+    }
+    // Only the file set aside is left: its values move into the store like the old file's.
+    WfsZugangDaten d;
+    if (QFileInfo(beiseite).isFile() && AlteDateiLesen(beiseite, &d)) {
+        *daten = d;
+        if (!WfsZugangSpeichern(ort, d).isEmpty())
+            QFile::remove(beiseite);
+    }
     return true;
 }
 

@@ -3,7 +3,8 @@
 // keyring; where no keyring runs, in a file that only the user may read (mode 0600) in
 // the user's own configuration folder. An old scrambled key file "wfs.key" of the
 // configuration folder is read once, its values are taken over into the store, and the
-// file is moved aside to "wfs.key.migriert" (readable by the user alone).
+// file is deleted once they are safely there (so is a "wfs.key.migriert" that earlier
+// versions left beside it).
 #include <QString>
 
 struct WfsZugangDaten

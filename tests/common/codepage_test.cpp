@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QDir>
+#include <unistd.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,4 +102,41 @@ TEST(Codepage, FileConversionInSmallBlocks)
     EXPECT_EQ(g.readAll(), NachAnsi(QString::fromUtf8("Flurstück Größe €\r\n").repeated(50)));
     EXPECT_FALSE(DateiUmkodieren(q, q, Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler));
     EXPECT_FALSE(DateiUmkodieren(dir.filePath("fehlt"), z, Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler));
+}
+
+// The source is never emptied: the same file under another path text, through a link or
+// a second name is refused, and a failed conversion leaves an existing target whole.
+TEST(Codepage, FileConversionNeverEmptiesItsSource)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("u"));
+    const QByteArray inhalt = QString::fromUtf8("Flurstück 12/3\r\n").toUtf8();
+    const QString q = dir.filePath("u/a.txt");
+    QFile f(q);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(inhalt);
+    f.close();
+    ASSERT_TRUE(QFile::link(q, dir.filePath("verweis.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(q).constData(), QFile::encodeName(dir.filePath("zweiter.txt")).constData()), 0);
+    const QString alt = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const char* ziel : {"./u/a.txt", "u/../u/a.txt", "verweis.txt", "zweiter.txt"}) {
+        QString fehler;
+        EXPECT_FALSE(DateiUmkodieren("u/a.txt", ziel, Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler)) << ziel;
+        EXPECT_TRUE(fehler.startsWith("Fehler: [Quelle und Ziel sind dieselbe Datei]")) << fehler.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), inhalt) << ziel;
+        f.close();
+    }
+    // An existing other target is replaced only by the finished conversion.
+    QString fehler;
+    ASSERT_TRUE(DateiUmkodieren("u/a.txt", "b.txt", Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler));
+    QFile b(dir.filePath("b.txt"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), NachAnsi(QString::fromUtf8(inhalt)));
+    b.close();
+    EXPECT_FALSE(DateiUmkodieren("fehlt.txt", "b.txt", Zeichensatz::Utf8, Zeichensatz::Ansi, &fehler));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), NachAnsi(QString::fromUtf8(inhalt)));
+    QDir::setCurrent(alt);
 }

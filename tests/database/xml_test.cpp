@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
 
 namespace {
 const QByteArray kWfs =
@@ -144,6 +145,36 @@ TEST_F(DbTest, DeeplyNestedAnswerIsRefused)
     OpenXMLDocumentAndFillStructure(xml, 0, false, false);
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT w FROM XML")), QStringLiteral("1"));
+}
+
+// Answers cut off anywhere, or plain noise, end in a message or in rows, never in a crash;
+// a cut-off answer never replaces the table of an earlier one.
+TEST_F(DbTest, CutOffAndRandomAnswers)
+{
+    const QString xml = Pfad(QStringLiteral("tmp_dao_Gaz.xml"));
+    Anlegen(xml, kWfs);
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    ASSERT_TRUE(Dienst().einträge.empty());
+    for (qsizetype länge = 5; länge < kWfs.size() - 30; länge += 37) {
+        Dienst().einträge.clear();
+        Anlegen(xml, kWfs.left(länge));
+        OpenXMLDocumentAndFillStructure(xml, 0, true, false);
+        EXPECT_EQ(Dienst().einträge.size(), 1u) << länge;
+        EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) FROM XML")), QStringLiteral("2")) << länge;
+    }
+    std::uint32_t zustand = 12345;
+    auto zufall = [&zustand] { return zustand = zustand * 1664525u + 1013904223u; };
+    for (int runde = 0; runde < 30; ++runde) {
+        QByteArray rauschen;
+        for (int i = 0; i < 4096; ++i) {
+            const std::uint32_t z = zufall() >> 24;
+            // Half the rounds from markup characters, so that the parser gets far.
+            rauschen += runde % 2 ? char(z) : "<>/a:b= \"&;x"[z % 12];
+        }
+        Dienst().einträge.clear();
+        Anlegen(xml, rauschen);
+        OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    }
 }
 
 TEST_F(DbTest, ElementNamesAreOnlyQuotedColumnNames)

@@ -2,6 +2,10 @@
 #include "mainwindow/befehlszeile.h"
 #include "mainwindow/hauptzustand.h"
 
+#include "common/datei.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +116,37 @@ TEST(Befehlszeile, ÜbernahmeInGemeinsameSchalter)
     BatchStill = false;
     NASDirektExport = NASDirektExportDXF = false;
     StartDatei.clear();
+}
+
+// A double quotation mark is part of a file name like any other character: the path names
+// that file, not another one.
+TEST(Befehlszeile, AnführungszeichenImPfadBleiben)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.path() + QStringLiteral("/Kreis \"Nord\".wldge");
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Befehlszeilenergebnis e = BefehlszeileAuswerten({datei}, QStringLiteral("/"));
+    EXPECT_EQ(e.Befehlszeile, datei);
+    EXPECT_EQ(e.StartDatei, QStringLiteral("wldge"));
+    EXPECT_TRUE(e.Timer1);
+    EXPECT_TRUE(DateiVorhanden(e.Befehlszeile));
+    // Relative to the working folder, and as a batch file with a quote in its name.
+    const QString nas = dir.path() + QStringLiteral("/a\"b.xml");
+    ASSERT_TRUE(f.copy(nas));
+    e = BefehlszeileAuswerten({QStringLiteral("a\"b.xml"), QStringLiteral("/ggout"), QStringLiteral("/still")}, dir.path());
+    EXPECT_EQ(e.StartDatei, nas);
+    EXPECT_TRUE(e.Timer2);
+    EXPECT_TRUE(DateiVorhanden(e.StartDatei));
+    // A name that begins and ends with a quotation mark and exists is taken as it is.
+    const QString umschlossen = dir.path() + QStringLiteral("/\"x.fil\"");
+    ASSERT_TRUE(f.copy(umschlossen));
+    e = BefehlszeileAuswerten({QStringLiteral("\"x.fil\"")}, dir.path());
+    EXPECT_EQ(e.Befehlszeile, umschlossen);
+    EXPECT_TRUE(e.meldungen.size() == 1 && e.meldungen[0].text.contains(QStringLiteral("\".fil\"\"")))
+        << (e.meldungen.empty() ? std::string() : e.meldungen[0].text.toStdString());
+    EXPECT_TRUE(BefehlszeileStill({QStringLiteral("a.xml"), QStringLiteral("\"/still\"")}));
 }
 
 }  // namespace

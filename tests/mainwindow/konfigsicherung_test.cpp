@@ -3,7 +3,10 @@
 
 #include "mainwindow/konfigsicherung.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <map>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -101,6 +104,155 @@ TEST(Konfigsicherung, ErsterFehlschlagenderSchrittWirdGemeldet)
     r = KonfigurationSichern(dir.path() + "/config", dir.path() + "/fehlt/s.zip");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.titel.isEmpty());
+}
+
+// The files of a folder with their contents, to see that a failed restore changed nothing.
+std::map<QString, QByteArray> Inhalt(const QString& ordner)
+{
+    std::map<QString, QByteArray> m;
+    QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        f.open(QIODevice::ReadOnly);
+        m[QDir(ordner).relativeFilePath(f.fileName())] = f.readAll();
+    }
+    return m;
+}
+
+// Access data never go into a backup, and the archive is for the user alone.
+TEST(Konfigsicherung, SicherungOhneZugangsdatenUndNurFürDenBenutzer)
+{
+    QTemporaryDir dir;
+    const QString config = dir.path() + "/config";
+    QDir().mkpath(config);
+    DateiAnlegen(config + "/Katavo.dat", "a=b\r\n");
+    for (const char* n : {"/wfs.key", "/wfs.key.migriert", "/WFS.KEY", "/wfs-zugang"})
+        DateiAnlegen(config + n, "geheim");
+    const QString zip = dir.path() + "/s.zip";
+    DateiAnlegen(zip, "alte Sicherung");
+    chmod(QFile::encodeName(zip).constData(), 0644);
+    const mode_t alt = umask(0);
+    const SicherungsErgebnis s = KonfigurationSichern(config, zip);
+    umask(alt);
+    ASSERT_TRUE(s.ok) << s.text.toStdString();
+    EXPECT_EQ(s.dateien, 1);
+    struct stat st;
+    ASSERT_EQ(stat(QFile::encodeName(zip).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"s.zip"}));
+    QProcess unzip;
+    unzip.start("python3", {"-c", "import sys,zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", zip});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    EXPECT_EQ(unzip.readAllStandardOutput().trimmed(), QByteArray("['Katavo.dat']"));
+}
+
+// A restore either takes every entry or none: an oversized entry (whatever its header
+// says), a packed bomb or a damaged entry leave the folder byte for byte as it was.
+TEST(Konfigsicherung, ZurücklesenGanzOderGarNicht)
+{
+    QTemporaryDir dir;
+    const QString config = dir.path() + "/config";
+    QDir().mkpath(config + "/vorlagen");
+    DateiAnlegen(config + "/Katavo.dat", "alt=1\r\n");
+    DateiAnlegen(config + "/vorlagen/a.docx", "alt");
+    const auto vorher = Inhalt(config);
+    const std::string nullen(3 << 20, '\0');
+
+    // The second entry is stored unpacked; one byte of its data changed breaks its CRC.
+    const QString kaputt = dir.path() + "/kaputt.zip";
+    {
+        int code = 0;
+        zip_t* z = zip_open(kaputt.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(z, nullptr);
+        static const char eins[] = "neu=1\r\n";
+        static const char zwei[] = "ZWEITER-EINTRAG-INHALT";
+        zip_int64_t a = zip_file_add(z, "Katavo.dat", zip_source_buffer(z, eins, sizeof eins - 1, 0), 0);
+        zip_int64_t b = zip_file_add(z, "vorlagen/a.docx", zip_source_buffer(z, zwei, sizeof zwei - 1, 0), 0);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        zip_set_file_compression(z, zip_uint64_t(b), ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(z), 0);
+        QFile f(kaputt);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray daten = f.readAll();
+        const qsizetype stelle = daten.indexOf("ZWEITER");
+        ASSERT_GT(stelle, 0);
+        daten[stelle] = 'X';
+        f.seek(0);
+        f.write(daten);
+    }
+    // Stored unpacked, the header's size made small: only the bytes read can tell.
+    const QString gelogen = dir.path() + "/gelogen.zip";
+    {
+        const std::string groß(2 << 20, 'a');
+        ArchivSchreiben(gelogen, {{"Katavo.dat", "neu"}, {"gross.dat", groß}});
+    }
+
+    const QString bombe = dir.path() + "/bombe.zip";
+    ArchivSchreiben(bombe, {{"Katavo.dat", "neu"}, {"bombe.dat", nullen}});
+    const QString groß = dir.path() + "/gross.zip";
+    ArchivSchreiben(groß, {{"Katavo.dat", "neu"}, {"gross.dat", nullen}});
+
+    struct Fall
+    {
+        const char* name;
+        QString zip;
+        SicherungsGrenzen grenzen;
+        const char* meldung;
+    };
+    SicherungsGrenzen klein;
+    klein.eintrag = 1 << 20;
+    klein.verhältnis = 1e9;
+    SicherungsGrenzen knapp;
+    knapp.gesamt = (3 << 20) - 1;
+    knapp.verhältnis = 1e9;
+    for (const Fall& fall : {Fall{"bombe", bombe, {}, "ungewöhnlich stark gepackt"},
+                             Fall{"zu_gross", groß, klein, "ist zu groß"},
+                             Fall{"zusammen_zu_gross", groß, knapp, "ist zu groß"},
+                             Fall{"kaputt", kaputt, {}, "Lesefehler im Archiv"}}) {
+        const SicherungsErgebnis r = KonfigurationZurücklesen(fall.zip, config, fall.grenzen);
+        EXPECT_FALSE(r.ok) << fall.name;
+        EXPECT_TRUE(r.text.contains(QString::fromUtf8(fall.meldung))) << fall.name << ": " << r.text.toStdString();
+        EXPECT_TRUE(r.text.endsWith(QStringLiteral("Es wurde nichts zurückgelesen!   "))) << fall.name;
+        EXPECT_EQ(Inhalt(config), vorher) << fall.name;
+        // No staging folder is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"config"}))
+            << fall.name;
+    }
+
+    // The header claims a small size: the bytes unpacked are counted all the same.
+    {
+        QFile f(gelogen);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray daten = f.readAll();
+        // Uncompressed size (offset 22 in the local header, 24 in the central one) of "gross.dat".
+        for (const QByteArray& kopf : {QByteArray("PK\x03\x04", 4), QByteArray("PK\x01\x02", 4)}) {
+            const int versatz = kopf[2] == 3 ? 22 : 24;
+            const int namenVersatz = kopf[2] == 3 ? 30 : 46;
+            for (qsizetype i = daten.indexOf(kopf); i >= 0; i = daten.indexOf(kopf, i + 4))
+                if (daten.mid(i + namenVersatz, 9) == "gross.dat") {
+                    const char klein4[4] = {0x10, 0, 0, 0};
+                    daten.replace(i + versatz, 4, klein4, 4);
+                }
+        }
+        f.seek(0);
+        f.write(daten);
+    }
+    SicherungsGrenzen eng;
+    eng.eintrag = 1 << 20;
+    eng.verhältnis = 1e9;
+    const SicherungsErgebnis r = KonfigurationZurücklesen(gelogen, config, eng);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(Inhalt(config), vorher) << r.text.toStdString();
+
+    // A sound archive replaces the files.
+    const QString gut = dir.path() + "/gut.zip";
+    ArchivSchreiben(gut, {{"Katavo.dat", "neu=1\r\n"}, {"vorlagen/a.docx", "neu"}, {"neu/b.dat", "b"}});
+    const SicherungsErgebnis ok = KonfigurationZurücklesen(gut, config);
+    ASSERT_TRUE(ok.ok) << ok.text.toStdString();
+    EXPECT_EQ(ok.dateien, 3);
+    EXPECT_EQ(Inhalt(config), (std::map<QString, QByteArray>{
+                                  {"Katavo.dat", "neu=1\r\n"}, {"vorlagen/a.docx", "neu"}, {"neu/b.dat", "b"}}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLockFile>
+#include <QProcess>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +277,30 @@ TEST_F(Start, NeuerArbeitsordnerGehörtDemBenutzerAllein)
     DienstLeeren();
     EXPECT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
     EXPECT_FALSE(QFile::exists(p.temp + "###schreibrecht###"));
+}
+
+// The program itself, started as another process: a working folder planted in the user's
+// cache folder stops it with the message, before anything is written there.
+TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
+{
+    QTemporaryDir dir;
+    const QString cache = dir.path() + "/cache";
+    QDir().mkpath(cache);
+    QDir().mkpath(dir.path() + "/fremd");
+    ASSERT_TRUE(QFile::link(dir.path() + "/fremd", cache + "/katavo"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", cache);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KATAVO_SCHLUESSELBUND", "aus");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(KATAVO_BIN_DIR) + "/katavo", {dir.path() + "/NAS.xml", "/ggout", "/still"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(fehler.contains(QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."))) << fehler.toStdString();
+    EXPECT_TRUE(QDir(dir.path() + "/fremd").isEmpty());
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST_F(WfsZugangTest, SpeichernUndLesenNurFürDenBenutzer)
     EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: ["));
 }
 
-TEST_F(WfsZugangTest, AlteVerwürfelteDateiWirdEinmalGelesenUndVerschoben)
+// An old key file in the grid-file format, its two cells scrambled with the built-in key.
+void AlteDateiSchreiben(const QString& pfad)
 {
     DataGrid alt;
     alt.SpalteHinzufügen("user", "user", 1200);
@@ -56,17 +57,48 @@ TEST_F(WfsZugangTest, AlteVerwürfelteDateiWirdEinmalGelesenUndVerschoben)
     alt.ZeileHinzufügen();
     alt.SetzeZelle(1, "user", TextVerwürfeln("wfsnutzer", WfsSchlüssel()));
     alt.SetzeZelle(1, "pw", TextVerwürfeln("Passwort!", WfsSchlüssel()));
-    ASSERT_TRUE(alt.DateiSpeichern(ort.configOrdner + "/wfs.key"));
+    ASSERT_TRUE(alt.DateiSpeichern(pfad));
+}
 
+// The scrambled files can be undone by anyone who has the program: once the values are in
+// the store, none of them stays behind.
+TEST_F(WfsZugangTest, AlteVerwürfelteDateiWirdEinmalGelesenUndGelöscht)
+{
+    AlteDateiSchreiben(ort.configOrdner + "/wfs.key");
+    AlteDateiSchreiben(ort.configOrdner + "/wfs.key.migriert");
     WfsZugangDaten d;
     ASSERT_TRUE(WfsZugangLaden(ort, &d));
     EXPECT_EQ(d, (WfsZugangDaten{"wfsnutzer", "Passwort!"}));
     EXPECT_FALSE(QFile::exists(ort.configOrdner + "/wfs.key"));
-    EXPECT_TRUE(QFile::exists(ort.configOrdner + "/wfs.key.migriert"));
+    EXPECT_FALSE(QFile::exists(ort.configOrdner + "/wfs.key.migriert"));
     // The next start reads the new store.
     WfsZugangDaten wieder;
     ASSERT_TRUE(WfsZugangLaden(ort, &wieder));
     EXPECT_EQ(wieder, d);
+
+    // A file set aside by an earlier version goes as soon as the store holds the values ...
+    AlteDateiSchreiben(ort.configOrdner + "/wfs.key.migriert");
+    ASSERT_TRUE(WfsZugangLaden(ort, &wieder));
+    EXPECT_FALSE(QFile::exists(ort.configOrdner + "/wfs.key.migriert"));
+    // ... and when it is all that is left, its values move into the store first.
+    QFile::remove(ort.zugangsDatei);
+    AlteDateiSchreiben(ort.configOrdner + "/wfs.key.migriert");
+    ASSERT_TRUE(WfsZugangLaden(ort, &wieder));
+    EXPECT_EQ(wieder, d);
+    EXPECT_FALSE(QFile::exists(ort.configOrdner + "/wfs.key.migriert"));
+    ASSERT_TRUE(WfsZugangLaden(ort, &wieder));
+    EXPECT_EQ(wieder, d);
+}
+
+// Where the store cannot take the values, the old file stays: nothing is lost.
+TEST_F(WfsZugangTest, AlteDateiBleibtWennDerSpeicherNichtSchreibbarIst)
+{
+    AlteDateiSchreiben(ort.configOrdner + "/wfs.key");
+    ort.zugangsDatei = "/proc/katavo/wfs-zugang";
+    WfsZugangDaten d;
+    ASSERT_TRUE(WfsZugangLaden(ort, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{"wfsnutzer", "Passwort!"}));
+    EXPECT_TRUE(QFile::exists(ort.configOrdner + "/wfs.key"));
 }
 
 TEST_F(WfsZugangTest, UnlesbareAlteDateiMeldetUndBleibt)
