@@ -104,7 +104,7 @@ TEST(DataGrid, SortierenStabilNumerischLeerUnten)
         // Numeric: 9 before 10, empty cells last, equal values keep their order.
         {"Fläche", 1, 1, "b|a|d|e|c"},
         {"Fläche", 2, 1, "a|d|e|b|c"},
-        // Text: ASCII case folded, empty last in both directions, ties stable.
+        // Text: ASCII case folded, ties stable.
         {"Flur", 1, 1, "a|c|e|b|d"},
         {"Flur", 2, 1, "b|d|a|c|e"},
         // Two keys, given as numbers as the search writes them.
@@ -117,6 +117,34 @@ TEST(DataGrid, SortierenStabilNumerischLeerUnten)
         r.Zeilen({"a\t001\t10", "b\tb\t9", "c\t001\t", "d\tB\t10.0", "e\t001\t10"});
         r.g.Sortieren(QString::fromUtf8(f.liste), f.ordnung);
         EXPECT_EQ(r.Spalte(f.spalte), f.erwartet) << f.liste << " " << f.ordnung;
+    }
+}
+
+TEST(DataGrid, SortierenLeereTextzellenZuletztAuchMitMehrerenSchlüsseln)
+{
+    struct Fall
+    {
+        const char* liste;
+        int ordnung;
+        const char* erwartet;
+    };
+    const Fall fälle[] = {
+        // One text key: empty cells last in both directions, ties in their order.
+        {"Flur", 1, "c|f|a|e|b|d"},
+        {"Flur", 2, "a|e|c|f|b|d"},
+        // Two real keys: the second orders the ties of the first, its empty cells last too.
+        {"Flur,Fläche", 1, "f|c|e|a|d|b"},
+        {"Flur,Fläche", 2, "a|e|f|c|d|b"},
+        {"Flur,Name", 2, "e|a|f|c|d|b"},
+        {"2, 1", 1, "c|f|a|e|b|d"},
+        {"Fläche,Flur", 1, "d|e|f|a|c|b"},
+        {"Fläche,Flur", 2, "a|f|e|d|c|b"},
+    };
+    for (const Fall& f : fälle) {
+        Raster r;
+        r.Zeilen({"a	2	5", "b		", "c	1	", "d		1", "e	2	3", "f	1	5"});
+        r.g.Sortieren(QString::fromUtf8(f.liste), f.ordnung);
+        EXPECT_EQ(r.Spalte(1), f.erwartet) << f.liste << " " << f.ordnung;
     }
 }
 
@@ -390,20 +418,33 @@ TEST(DataGrid, GroßeSortierungBleibtStabil)
     DataGrid g;
     g.SpalteHinzufügen("Name", "Name", 1000);
     g.SpalteHinzufügen("Nr", "Nr", 1000);
+    g.SpalteHinzufügen("Gruppe", "Gruppe", 1000);
     g.SetzeSperre(true);
     const char* namen[] = {"Schneider, Claudia", "schneider, claudia", "Müller", "", "Abel"};
+    const char* gruppen[] = {"b", "", "a"};
     for (int i = 0; i < 250000; ++i)
-        g.ZeileHinzufügen(QString("%1\t%2").arg(namen[(i * 7) % 5]).arg(i, 6, 10, QChar('0')));
-    for (const char* liste : {"Name", "Name,Gibtsnicht"}) {  // single-key and multi-key paths
+        g.ZeileHinzufügen(QString("%1\t%2\t%3").arg(namen[(i * 7) % 5]).arg(i, 6, 10, QChar('0')).arg(gruppen[(i / 5) % 3]));
+    const auto text = [&](int z, int s) {
+        const std::string_view v = g.ZelleUtf8(z, s);
+        return QString::fromUtf8(v.data(), v.size()).toUpper();
+    };
+    // a before b in the order of one key: empty last, otherwise case-blind ascending
+    const auto vor = [](const QString& a, const QString& b) { return !a.isEmpty() && (b.isEmpty() || a < b); };
+    for (const char* liste : {"Name", "Name,Gruppe"}) {  // single-key and multi-key paths
+        const bool zwei = std::string_view(liste) != "Name";
         g.Sortieren("Nr");
         g.Sortieren(liste);
         for (int z = 2; z <= g.ZeilenAnzahl(); ++z) {
-            const std::string_view a = g.ZelleUtf8(z - 1, 1), b = g.ZelleUtf8(z, 1);
-            const QString x = QString::fromUtf8(a.data(), a.size()).toUpper();
-            const QString y = QString::fromUtf8(b.data(), b.size()).toUpper();
-            ASSERT_TRUE(y.isEmpty() || (!x.isEmpty() && x <= y)) << liste << " " << z;
-            if (x == y)
-                ASSERT_LT(g.ZelleUtf8(z - 1, 2), g.ZelleUtf8(z, 2)) << liste << " " << z;
+            const QString x = text(z - 1, 1), y = text(z, 1);
+            ASSERT_FALSE(vor(y, x)) << liste << " " << z;
+            if (x != y)
+                continue;
+            if (zwei) {
+                ASSERT_FALSE(vor(text(z, 3), text(z - 1, 3))) << liste << " " << z;
+                if (text(z, 3) != text(z - 1, 3))
+                    continue;
+            }
+            ASSERT_LT(g.ZelleUtf8(z - 1, 2), g.ZelleUtf8(z, 2)) << liste << " " << z;
         }
     }
 }

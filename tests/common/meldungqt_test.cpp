@@ -64,14 +64,27 @@ void Klicken(QWidget* d, const QString& text)
 
 TEST_F(MitQtDienst, SelfClosingBoxClosesItselfWithOK)
 {
-    QElapsedTimer uhr;
-    uhr.start();
+    // The box's own timer decides, not the wall clock: a timer may fire a little early or late.
+    int uhren = -1, intervall = -1;
+    bool einmal = false, abgelaufen = false;
+    BeiDialog([&](QWidget* d) {
+        const auto gefunden = d->findChildren<QTimer*>();
+        uhren = int(gefunden.size());
+        if (gefunden.size() != 1)
+            return;
+        intervall = gefunden[0]->interval();
+        einmal = gefunden[0]->isSingleShot() && gefunden[0]->isActive();
+        QObject::connect(gefunden[0], &QTimer::timeout, [&abgelaufen] { abgelaufen = true; });
+    });
     const int n = MsgBoxZeit("ALKIS Export erfolgreich...", MsgBoxStil::NurOK | MsgBoxStil::Information,
                              "Katavo", {}, 0, 1, true);
+    ASSERT_EQ(uhren, 1);
+    EXPECT_GE(intervall, 1000);   // one second, with a small margin for the box to show
+    EXPECT_LT(intervall, 1100);
+    EXPECT_TRUE(einmal);
+    EXPECT_TRUE(abgelaufen);      // closed by its timer, not by anything else
     EXPECT_EQ(n, MsgBoxErgebnis::OK);
     EXPECT_EQ(MsgBoxAntwort, "1");
-    EXPECT_GE(uhr.elapsed(), 1000);
-    EXPECT_LT(uhr.elapsed(), 10000);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -59,7 +59,7 @@ TEST(Bogen, BogenmittePunkt)
     EXPECT_NEAR(p.Hochwert, 5, 1e-9);
     // Quarter circle: the arrow height is r (1 - cos 45°).
     p = BogenmittePunkt(0, 0, 10, 0, 10 / std::sqrt(2.0), "1e+101");
-    EXPECT_NEAR(p.Hochwert, 10 / std::sqrt(2.0) * (1 - std::cos(WinkelPi / 4)), 1e-9);
+    EXPECT_NEAR(p.Hochwert, 2.0710678118654746, 1e-9);
     for (double r : {4.0, 0.0}) {
         p = BogenmittePunkt(0, 0, 10, 0, r, "1e+101");
         EXPECT_EQ(p.Rechtswert, 0);
@@ -167,9 +167,9 @@ TEST(Bogen, VerdichtungFolgtDemWahrenKreisAuchMitAussermittigemPunkt)
                            .arg(c.Rechtswert, 0, 'f', 4).arg(c.Hochwert, 0, 'f', 4);
     const auto q = Punkte(KreisbogenAus3Punkten(t3, 0.01));
     ASSERT_GT(q.size(), 100u);
-    const double bogenlänge = r * 1.5 * WinkelPi;
-    const double sehne = std::trunc(std::sqrt(2 * r * 0.01) * 1000) / 1000;
-    EXPECT_EQ(q.size(), 2 + 2 * (size_t(bogenlänge / sehne) - 1));
+    // By hand: L = 23.5 * 1.5 * pi = 110.7411 m, chord step sqrt(2 * 23.5 * 0.01) = 0.68556,
+    // cut to 0.685; n = 110.7411 / 0.685 = 161.67, cut to 161: 160 points, each twice.
+    EXPECT_EQ(q.size(), 322u);
     for (const auto& x : q)
         EXPECT_NEAR(std::hypot(x.Rechtswert - mE, x.Hochwert - mN), r, 0.0008);
     // Anticlockwise from east over north: the second point lies north-east of the first.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <map>
 
 #include "qstring_druck.h"
 
@@ -52,9 +53,11 @@ TEST(EPSG, AusgelieferteListe)
         if (w != "0000_0") {
             const QString code = w.section('_', 0, 0);
             EXPECT_NE(MittelmeridianAusEPSG(code), 0) << e.toStdString();
-            // The zone after "_" belongs to the code.
-            const int zone = w.section('_', 1).toInt();
-            EXPECT_EQ(MittelmeridianAusEPSG(code), IstGaussKrüger(code) ? zone * 3 : zone * 6 - 183) << e.toStdString();
+            // The zone after "_" belongs to the code: its central meridian, written down.
+            const std::map<QString, int> meridian = {{"25832_32", 9}, {"25833_33", 15}, {"31466_2", 6},
+                                                     {"31467_3", 9}, {"31468_4", 12}, {"31469_5", 15}};
+            ASSERT_TRUE(meridian.count(w)) << "a value without a known meridian: " << e.toStdString();
+            EXPECT_EQ(MittelmeridianAusEPSG(code), meridian.at(w)) << e.toStdString();
         }
     }
     for (const char* w : {"25832_32", "25833_33", "31466_2", "31467_3", "31468_4", "31469_5"})

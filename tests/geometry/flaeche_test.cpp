@@ -109,18 +109,19 @@ TEST(FlaecheUTMKorrigiertRinge, AusdehnungUndDivisorAusA)
 
     EPSG = "25833";
     auto r = FlaecheUTMKorrigiertRinge(a, loch);
-    EXPECT_NEAR(r[0], 9900 / (0.9996 * 0.9996) * std::pow(1 + 0.1 / 6380, 2), 1e-9);
+    // 9900 m² of A less the hole, Em = 500 km (k = 0.9996), h = 0.1 km; computed by hand
+    EXPECT_NEAR(r[0], 9908.235350222276, 1e-9);
     EXPECT_DOUBLE_EQ(r[1], 499950);
     EXPECT_DOUBLE_EQ(r[2], 5800000);
     EXPECT_DOUBLE_EQ(r[3], 500050);
     EXPECT_DOUBLE_EQ(r[4], 5800100);
-    EXPECT_DOUBLE_EQ(r[5], 0.9996 * 0.9996);
+    EXPECT_DOUBLE_EQ(r[5], 0.99920016);
 
     // B outside A neither widens the extent nor moves the mean easting.
     r = FlaecheUTMKorrigiertRinge(a, fern);
     EXPECT_DOUBLE_EQ(r[1], 499950);
     EXPECT_DOUBLE_EQ(r[3], 500050);
-    EXPECT_DOUBLE_EQ(r[5], 0.9996 * 0.9996);
+    EXPECT_DOUBLE_EQ(r[5], 0.99920016);
 
     EPSG = "31467";
     r = FlaecheUTMKorrigiertRinge(a, loch);

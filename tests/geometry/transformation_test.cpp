@@ -286,11 +286,14 @@ TEST(TransformationPeer, GaussKrügerGegenCs2cs)
     }
     std::cout << "Gauss-Krueger 2-5: Abweichung von cs2cs (gleiche Helmert-Parameter) hoechstens " << maxVor * 1000
               << " mm (hin), " << maxRück * 1000 << " mm (zurueck)\n";
-    if (betaDa && betaPunkte > 0)
-        std::cout << "Helmert gegen BeTA2007 (" << betaPunkte << " Punkte im Gitter): hoechstens " << maxBeta
-                  << " m, im Mittel " << summeBeta / betaPunkte << " m\n";
-    else
-        std::cout << "BeTA2007 ist in PROJ hier nicht verfuegbar\n";
+    // The nationwide seven-parameter set is documented with an accuracy of about a metre, a
+    // few metres towards the borders; a wrong parameter moves points by tens of metres.
+    ASSERT_TRUE(betaDa) << "cs2cs with the grid BETA2007.gsb (Debian package proj-data) is needed";
+    ASSERT_GT(betaPunkte, 500) << "too few grid points inside BeTA2007";
+    std::cout << "Helmert gegen BeTA2007 (" << betaPunkte << " Punkte im Gitter): hoechstens " << maxBeta
+              << " m, im Mittel " << summeBeta / betaPunkte << " m\n";
+    EXPECT_LT(maxBeta, 5.0);
+    EXPECT_LT(summeBeta / betaPunkte, 1.5);
 }
 
 }  // namespace

@@ -151,6 +151,56 @@ TEST(GridSuche, PrefixSucheFindetNachWLDGEUndALKIS)
     EXPECT_FALSE(l.gefunden);
 }
 
+// A grid file tells its widths only through its rows. Sheet numbers stored as plain
+// numbers (no leading zero) mean the term is taken as typed; the other widths still come
+// from the rows, also when the first rows hold no usable cell.
+TEST(GridSuche, StellenAusDenZeilenAuchBeiBlattOhneFührendeNull)
+{
+    struct Fall
+    {
+        std::initializer_list<Zeile> zeilen;
+        int flur, zähler, nenner, blatt;
+    };
+    const Fall fälle[] = {
+        {{{"Nord", "051234", "003", "00012/003", "815", "1", "Meier"},
+          {"Nord", "051234", "004", "00007/000", "1000", "1", "Schulz"}}, 3, 5, 3, 0},
+        {{{"Nord", "051234", "", "", "", "1", "Leer"},
+          {"Nord", "051234", "x3", "7a/1", "B12", "1", "Unlesbar"},
+          {"Nord", "051234", "03", "0012/03", "900", "1", "Meier"},
+          {"Nord", "051234", "004", "00007/000", "00900", "1", "Schulz"}}, 2, 4, 2, 0},
+        {{{"Nord", "051234", "", "", "", "1", "Leer"},
+          {"Nord", "051234", "003", "00012/003", "000815", "1", "Meier"},
+          {"Nord", "051234", "004", "00007/000", "1000", "1", "Schulz"}}, 3, 5, 3, 6},
+        {{{"Nord", "051234", "", "", "", "1", "Leer"}}, 4, 5, 4, 7},  // nothing to read: ALKIS
+    };
+    for (const Fall& f : fälle) {
+        DataGrid g;
+        Füllen(g, f.zeilen);
+        const SuchStellen st = SuchStellenAusGrid(g);
+        EXPECT_EQ(st.flur, f.flur);
+        EXPECT_EQ(st.zähler, f.zähler);
+        EXPECT_EQ(st.nenner, f.nenner);
+        EXPECT_EQ(st.grundbuchblatt, f.blatt);
+        EXPECT_EQ(st.fläche, 9);
+    }
+
+    // Searching with those widths finds the plain sheet number and the padded parcel.
+    DataGrid g;
+    Füllen(g, {{"Nord", "051234", "003", "00012/003", "815", "1", "Meier"},
+               {"Nord", "051234", "004", "00007/000", "1000", "1", "Schulz"}});
+    const SuchStellen st = SuchStellenAusGrid(g);
+    struct Suche { const char* feld; const char* begriff; const char* normalisiert; int zeile; };
+    for (const Suche& s : {Suche{"Grundbuchblatt", "1000", "1000", 2}, Suche{"Grundbuchblatt", "815", "815", 1},
+                           Suche{"Flurstück", "7", "00007/000", 2}, Suche{"Flur", "4", "004", 2}}) {
+        Lauf l;
+        l.e = {s.begriff, s.feld, s.feld, "", "", ""};
+        l.Suchen(g, st);
+        EXPECT_TRUE(l.gefunden) << s.feld << " " << s.begriff;
+        EXPECT_EQ(l.e.begriff, s.normalisiert);
+        EXPECT_EQ(g.Zelle(g.AktuelleZeile(), "Name"), s.zeile == 1 ? "Meier" : "Schulz") << s.begriff;
+    }
+}
+
 TEST(GridSuche, NamensanfangWähltGleicheNamenDanach)
 {
     DataGrid g;
