@@ -70,8 +70,17 @@ std::optional<Arbeitsbild> clsSaveAs::ConvertToOctree8bpp(const QImage& rgb)
     for (int y = 0; y < h; ++y) {
         const uchar* p = bgr.constScanLine(y);
         uchar* z = aus.scanLine(y);
-        for (int x = 0; x < w; ++x, p += 3)
-            z[x] = static_cast<uchar>(OcTreeLookup(p[0], p[1], p[2]));
+        // Neighbouring pixels often share their colour: the last lookup is reused.
+        int vorher = -1;
+        uchar index = 0;
+        for (int x = 0; x < w; ++x, p += 3) {
+            const int farbe = p[0] | (p[1] << 8) | (p[2] << 16);
+            if (farbe != vorher) {
+                index = static_cast<uchar>(OcTreeLookup(p[0], p[1], p[2]));
+                vorher = farbe;
+            }
+            z[x] = index;
+        }
     }
     return Arbeitsbild{aus, 4, 8};
 }
