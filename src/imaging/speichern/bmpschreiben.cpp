@@ -3,19 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "imaging/speichern/clssaveas.h"
-
-namespace {
-void U16(QByteArray& b, std::uint32_t v)
-{
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>((v >> 8) & 0xFF);
-}
-void U32(QByteArray& b, std::uint32_t v)
-{
-    U16(b, v & 0xFFFF);
-    U16(b, v >> 16);
-}
-}
+#include "imaging/speichern/kleinbytes.h"
 
 // The header of a device-independent bitmap with its colour table or bit fields, and the
 // length of one row (padded to four bytes).

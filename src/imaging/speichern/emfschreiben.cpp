@@ -6,20 +6,11 @@
 #include <QSaveFile>
 #include <cstring>
 #include "imaging/speichern/clssaveas.h"
+#include "imaging/speichern/kleinbytes.h"
 
 QByteArray DIBDaten(const Arbeitsbild& a, std::uint32_t* kopfLänge);
 
 namespace {
-void U16(QByteArray& b, std::uint32_t v)
-{
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>((v >> 8) & 0xFF);
-}
-void U32(QByteArray& b, std::uint32_t v)
-{
-    U16(b, v & 0xFFFF);
-    U16(b, v >> 16);
-}
 void Auffüllen(QByteArray& b)
 {
     while (b.size() % 4)
