@@ -22,3 +22,15 @@ Picture BitmapAusDatei(const QString& dateiname, QString& fehler);
 
 // Wraps an image as a bitmap picture; the empty picture for a null image.
 Picture PictureAusHandle(const QImage& bild);
+
+class PictureBox;
+
+// Draws an image file into the box, stretched over its inner area; with `anpassen` the box
+// first grows to the image's size (it never shrinks). The back colour is used when
+// `mitHintergrund` is set, else the window background. False with the reason in `fehler`.
+bool BildInPictureBoxLaden(const QString& dateiname, PictureBox* box, bool anpassen, QString& fehler,
+                           bool& mitHintergrund, std::uint32_t& hintergrund);
+// The same for the map's working boxes: the box is cleared and hidden first, and a minimum
+// width and height (both above 0) replace the image's size for the growing.
+bool BildInPictureBoxLaden2(const QString& dateiname, PictureBox* box, bool anpassen, QString& fehler,
+                            int& minBreite, int& minHöhe);

@@ -1,5 +1,6 @@
 // The document, its pages and the running text, and the byte layout of the file.
 #include "imaging/pdf/clspdf.h"
+#include "imaging/pdf/pdftext.h"
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -14,15 +15,6 @@ namespace {
 constexpr char CR = '\r';
 
 QByteArray Ganzzahl(std::int64_t n) { return QByteArray::number(static_cast<qlonglong>(n)); }
-
-QByteArray Escaped(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('('), QStringLiteral("\\("));
-    t.replace(QLatin1Char(')'), QStringLiteral("\\)"));
-    return NachAnsi(t);
-}
 
 void ZeilenzahlPrüfen(std::int16_t zeilen)
 {
@@ -296,7 +288,7 @@ void clsPDF::PrintLine(const QString& text)
         EndPage();
     if (lineNumber == 0)
         StartPage();
-    Zeile("(" + Escaped(text) + ")'");
+    Zeile("(" + PDFEscaped(text) + ")'");
     ++lineNumber;
     docComplete = false;
 }

@@ -7,6 +7,7 @@
 #include "common/meldung.h"
 #include "imaging/bild/bildladen.h"
 #include "imaging/pdf/clspdf.h"
+#include "imaging/pdf/pdftext.h"
 #include "imaging/pdf/rle.h"
 
 namespace {
@@ -33,15 +34,6 @@ QByteArray OperatorDesModus(std::int32_t modus)
     case 2: return QByteArrayLiteral("s");
     default: return {};
     }
-}
-
-QByteArray Escaped(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('('), QStringLiteral("\\("));
-    t.replace(QLatin1Char(')'), QStringLiteral("\\)"));
-    return NachAnsi(t);
 }
 
 QByteArray Z(float v) { return PDFZahl(v); }
@@ -192,7 +184,7 @@ void clsPDF::DrawShape(std::int32_t modus)
 
 void clsPDF::DrawText(float x, float y, const QString& text, float winkel)
 {
-    const QByteArray t = Escaped(text);
+    const QByteArray t = PDFEscaped(text);
     FlushPendingOperator();
     WritePageLine("BT");
     WritePageLine("/F1 " + QByteArray::number(fontSize) + " Tf");

@@ -1,0 +1,253 @@
+// Loading images, the picture box, colour adjustment and replacement, blending,
+// transparency, depth conversion and colour tests.
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "imaging/bild/bildladen.h"
+#include "imaging/bild/picturebox.h"
+#include "imaging/farbe/bitmap.h"
+#include "imaging/farbe/farbanpassung.h"
+#include "support/testhilfe.h"
+
+namespace {
+QImage Einfarbig(int w, int h, QRgb c)
+{
+    QImage b(w, h, QImage::Format_RGB32);
+    b.fill(c);
+    return b;
+}
+}
+
+TEST(BildLaden, ErrorTextsOfTheLoader)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("PLAN.PNG"));
+    QImage transparent(20, 10, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    transparent.setPixel(1, 1, qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(transparent.save(png));
+    Anlegen(dir.filePath(QStringLiteral("klein.png")), "123456789");
+    Anlegen(dir.filePath(QStringLiteral("kaputt.jpg")), QByteArray(100, 'x'));
+    Anlegen(dir.filePath(QStringLiteral("a.webp")), QByteArray(100, 'x'));
+    Anlegen(dir.filePath(QStringLiteral("a.emf")), QByteArray(100, 'x'));
+    const QString jpg = dir.filePath(QStringLiteral("abgeschnitten.jpg"));
+    {
+        QImage(30, 30, QImage::Format_RGB32).save(jpg);
+        Anlegen(jpg, Bytes(jpg).left(40));
+    }
+    QImage(8, 8, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("b.bmp")));
+
+    struct Fall { QString name; QString fehler; bool bild; };
+    const std::vector<Fall> fälle = {
+        {QStringLiteral("   "), QString(), false},
+        {QStringLiteral("a.gi"), QStringLiteral("Ungeeigneter Dateiname"), false},
+        {dir.filePath(QStringLiteral("fehlt.png")), U("Datei nicht vorhanden/verfügbar"), false},
+        {dir.filePath(QStringLiteral("klein.png")), QStringLiteral("Leere Datei"), false},
+        {dir.filePath(QStringLiteral("a.webp")), U("Bildformat wird nicht unterstützt"), false},
+        {dir.filePath(QStringLiteral("a.emf")), QStringLiteral("Laden des Bildes scheitert (Loadpicture)"), false},
+        {dir.filePath(QStringLiteral("kaputt.jpg")), QStringLiteral("Bitmap kann nicht aus Bild-Datei erstellt werden\r\n"), false},
+        {jpg, QStringLiteral("Bitmap kann nicht aus Bild-Datei erstellt werden\r\n"), false},
+        {png, QString(), true},
+        {dir.filePath(QStringLiteral("b.bmp")), QString(), true},
+    };
+    for (const Fall& f : fälle) {
+        QString fehler = QStringLiteral("alt");
+        const Picture p = LoadPictureGDIPlus(f.name, fehler);
+        EXPECT_TRUE(fehler.startsWith(f.fehler) && (f.fehler.isEmpty() == fehler.isEmpty())) << f.name.toStdString() << ": " << fehler.toStdString();
+        EXPECT_EQ(!p.Leer(), f.bild) << f.name.toStdString();
+    }
+    QString fehler;
+    const Picture p = LoadPictureGDIPlus(png, fehler);
+    EXPECT_EQ(p.Bild().pixel(0, 0) & 0xFFFFFF, 0u); // transparent comes out black
+    EXPECT_EQ(p.Bild().pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_FALSE(LoadPictureGDIPlus(dir.filePath(QStringLiteral("b.bmp")), fehler, false, true).Leer());
+    EXPECT_EQ(GdipStatusText(6), QString());
+    EXPECT_EQ(GdipStatusText(21), QString());
+    EXPECT_EQ(GdipStatusText(18), QStringLiteral("Keine GDIPlus-Verbindung"));
+}
+
+TEST(BildLaden, IntoPictureBoxGrowsNeverShrinks)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("b.png"));
+    Einfarbig(40, 30, qRgb(0, 0, 255)).save(png);
+    PictureBox box(10, 10);
+    box.ScaleMode = 3;
+    QString fehler;
+    bool mit = true;
+    std::uint32_t farbe = 0x0000FF;
+    ASSERT_TRUE(BildInPictureBoxLaden(png, &box, true, fehler, mit, farbe)) << fehler.toStdString();
+    EXPECT_EQ(box.Width(), 40 * 15);
+    EXPECT_EQ(box.Height(), 30 * 15);
+    EXPECT_TRUE(box.AutoRedraw);
+    EXPECT_EQ(box.Point(39, 29), 0xFF0000); // blue, red lowest
+    PictureBox groß(100, 100);
+    groß.ScaleMode = 3;
+    ASSERT_TRUE(BildInPictureBoxLaden(png, &groß, true, fehler, mit, farbe));
+    EXPECT_EQ(groß.Width(), 1500);
+    EXPECT_EQ(groß.Point(99, 99), 0xFF0000); // stretched over the whole box
+
+    int mw = 500, mh = 0;
+    PictureBox zwei(5, 5);
+    zwei.ScaleMode = 3;
+    ASSERT_TRUE(BildInPictureBoxLaden2(png, &zwei, true, fehler, mw, mh));
+    EXPECT_EQ(zwei.Width(), 40 * 15); // the image's size, not 500 pixels
+    EXPECT_FALSE(zwei.Visible);
+
+    EXPECT_FALSE(BildInPictureBoxLaden(QStringLiteral(" "), &box, false, fehler, mit, farbe));
+    EXPECT_EQ(fehler, QStringLiteral("Eingabeparameter fehlen"));
+    EXPECT_FALSE(BildInPictureBoxLaden(dir.filePath(QStringLiteral("x.png")), &box, false, fehler, mit, farbe));
+    EXPECT_EQ(fehler, QStringLiteral("Datei existiert nicht"));
+    Anlegen(dir.filePath(QStringLiteral("k.png")), "kein Bild");
+    EXPECT_FALSE(BildInPictureBoxLaden2(dir.filePath(QStringLiteral("k.png")), &box, false, fehler, mw, mh));
+    EXPECT_EQ(fehler, U("Bitmap kann nicht geöffnet werden"));
+    EXPECT_FALSE(BildInPictureBoxLaden(dir.filePath(QStringLiteral("k.png")), &box, false, fehler, mit, farbe));
+    EXPECT_TRUE(fehler.startsWith(QStringLiteral("Bitmap ") + dir.filePath(QStringLiteral("k.png")) + U(" kann nicht geöffnet werden OK:")))
+        << fehler.toStdString();
+}
+
+TEST(Farbe, AdjustmentProperties)
+{
+    QImage b(64, 4, QImage::Format_RGB32);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 4; ++y)
+            b.setPixel(x, y, qRgb(x * 4, 255 - x * 4, (x * 37 + y * 50) % 256));
+    const Picture p(b);
+    auto Anpassen = [&](int k, int h, int f) { return FarbeAnpassen(p, 0, 0, 0, 0, 0, 0, 0, k, h, f, 0)->Bild(); };
+    EXPECT_EQ(Anpassen(0, 0, 0), b.convertToFormat(QImage::Format_RGB32));
+    const QImage grau = Anpassen(20, 10, -100);
+    for (int x = 0; x < 64; ++x) {
+        const QRgb c = grau.pixel(x, 1);
+        EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << x;
+    }
+    QImage vorher = Anpassen(0, -100, 0);
+    for (int h = -90; h <= 100; h += 10) {
+        const QImage jetzt = Anpassen(0, h, 0);
+        for (int x = 0; x < 64; ++x) {
+            EXPECT_GE(qRed(jetzt.pixel(x, 0)), qRed(vorher.pixel(x, 0)));
+            EXPECT_GE(qBlue(jetzt.pixel(x, 2)), qBlue(vorher.pixel(x, 2)));
+        }
+        vorher = jetzt;
+    }
+    EXPECT_EQ(Anpassen(0, 100, 0).pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu); // stays within 255
+    EXPECT_EQ(Anpassen(0, 150, 0), b.convertToFormat(QImage::Format_RGB32)); // out of range: neutral
+    EXPECT_EQ(WertImBereich(2499, 2500, 10000, 65000), 10000);
+    EXPECT_EQ(WertImBereich(65000, 2500, 10000, 65000), 65000);
+    EXPECT_FALSE(FarbeAnpassen(Picture(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0).has_value());
+
+    PictureBox box(64, 4);
+    box.setPicture(p);
+    const Picture g = BildAnpassen(box, -95, 0, true);
+    EXPECT_EQ(qRed(g.Bild().pixel(5, 1)), qGreen(g.Bild().pixel(5, 1)));
+    PictureBox a(64, 4), c(64, 4);
+    a.setPicture(p);
+    c.setPicture(p);
+    EXPECT_EQ(BildAnpassen(a, -95, -95, false).Bild(), BildAnpassen(c, -90, -90, false).Bild()); // -95 is taken as -90
+    PictureBox leer(4, 4);
+    leer.setPicture(Picture());
+    BildAnpassen(leer, 0, 0, false);
+    EXPECT_TRUE(leer.picture().Leer());
+    PictureBox behält(64, 4);
+    behält.setPicture(p);
+    BildAnpassen(behält, 0, 0, false);
+    EXPECT_FALSE(behält.picture().Leer());
+}
+
+TEST(Farbe, ReplaceColorBlendAndTransparency)
+{
+    QImage b = Einfarbig(3, 1, qRgb(255, 255, 255));
+    b.setPixel(1, 0, qRgb(254, 255, 255));
+    b.setPixel(2, 0, qRgb(255, 0, 0));
+    const Picture neu = FarbProzess().ReplaceColor(Picture(b), 16777215, 0);
+    EXPECT_EQ(neu.Bild().pixel(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(neu.Bild().pixel(1, 0) & 0xFFFFFF, 0xFEFFFFu);
+    const Picture rot = FarbProzess().ReplaceColor(Picture(b), 255, 0xFF0000); // red to blue
+    EXPECT_EQ(rot.Bild().pixel(2, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(ColorProcess::SwapRedBlue(255), 16711680u);
+    try {
+        FarbProzess().ReplaceColor(Picture(), 0, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const ColorProcessFehler& e) {
+        EXPECT_EQ(e.nummer, 0x80048006u);
+        EXPECT_EQ(e.beschreibung, QStringLiteral("GetDIBits() error 6"));
+        EXPECT_EQ(e.quelle, QStringLiteral("ColorProcess"));
+    }
+
+    struct Fall { float prozent; std::uint32_t wert; };
+    for (const Fall& f : {Fall{150, 255u * 65536}, Fall{-10, 0}, Fall{50, 128u * 65536}, Fall{100, 255u * 65536}})
+        EXPECT_EQ(BlendFunktion(f.prozent), f.wert) << f.prozent;
+
+    PictureBox ziel(20, 10), quelle(8, 4);
+    ziel.BackColor = 0x000000;
+    ziel.Cls();
+    quelle.BackColor = 0xFFFFFF;
+    quelle.Cls();
+    quelle.ScaleMode = 3;
+    std::int32_t x = 0, y = 0, w = 0, h = 0, qx = 0, qy = 0, qw = 0, qh = 0;
+    AlphaBlendPicture(ziel, quelle, 50, x, y, w, h, qx, qy, qw, qh);
+    EXPECT_EQ(w, 8); // from the source box
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(qw, 8);
+    EXPECT_EQ(ziel.Point(2, 2), 0x808080);
+    EXPECT_EQ(ziel.Point(10, 2), 0);
+
+    QImage hg = Einfarbig(10, 10, qRgb(0, 255, 0));
+    QImage q = Einfarbig(4, 4, qRgb(255, 255, 255));
+    q.setPixel(1, 1, qRgb(255, 0, 0));
+    q.setPixel(2, 2, qRgb(254, 255, 255));
+    QImage zielbild = Einfarbig(10, 10, qRgb(0, 0, 0));
+    std::uint32_t weiß = 0xFFFFFF;
+    TransparentBlitMaske(zielbild, hg, q, QRect(QPoint(0, 0), QPoint(3, 3)), 5, 5, weiß); // left 0, top 0, right 4, bottom 4
+    EXPECT_EQ(zielbild.pixel(5, 5) & 0xFFFFFF, 0x00FF00u); // white source: background shows
+    EXPECT_EQ(zielbild.pixel(6, 6) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(zielbild.pixel(7, 7) & 0xFFFFFF, 0xFEFFFFu); // near-white stays
+    EXPECT_EQ(zielbild.pixel(4, 4) & 0xFFFFFF, 0u);
+}
+
+TEST(Farbe, ConversionColourCountAndColourTest)
+{
+    QImage b = Einfarbig(6, 4, qRgb(255, 255, 255));
+    b.setPixel(0, 0, qRgb(200, 10, 10));
+    const Picture p(b);
+    struct Fall { int modus; int tiefe; int farben; };
+    for (const Fall& f : {Fall{0, 1, 2}, Fall{1, 8, 16}, Fall{2, 8, 16}, Fall{3, 8, 256}, Fall{5, 16, 0}, Fall{6, 24, 0}, Fall{7, 32, 0}}) {
+        const Picture k = ConvertBitmapAllRes(p, f.modus);
+        ASSERT_FALSE(k.Leer()) << f.modus;
+        EXPECT_EQ(k.Bild().depth(), f.tiefe) << f.modus;
+        EXPECT_EQ(k.Bild().colorCount(), f.farben) << f.modus;
+        EXPECT_EQ(k.Bild().pixel(3, 3) & 0xFFFFFF, 0xFFFFFFu) << f.modus;
+    }
+    EXPECT_TRUE(ConvertBitmapAllRes(p, 8).Leer());
+    EXPECT_EQ(ConvertBitmapAllRes(p, 1).Bild(), ConvertBitmapAllRes(p, 2).Bild());
+
+    EXPECT_EQ(AnzahlFarben(Picture(Einfarbig(5, 5, qRgb(255, 255, 255)))), 1);
+    EXPECT_EQ(AnzahlFarben(p), 2);
+    QImage alpha(2, 1, QImage::Format_ARGB32);
+    alpha.setPixel(0, 0, qRgba(9, 9, 9, 255));
+    alpha.setPixel(1, 0, qRgba(9, 9, 9, 128)); // differs only in the top byte
+    EXPECT_EQ(AnzahlFarben(Picture(alpha)), 1);
+    Dienst().einträge.clear();
+    EXPECT_EQ(AnzahlFarben(Picture(Einfarbig(1, 1, qRgb(1, 2, 3)))), 1); // one pixel is one colour
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_EQ(AnzahlFarben(Picture()), 0);
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Cannot read data!"));
+    std::vector<std::uint32_t> pixel;
+    QImage drei = Einfarbig(3, 2, qRgb(1, 2, 3));
+    drei.setPixel(0, 1, qRgb(7, 8, 9));
+    EXPECT_EQ(BitmapPixelLesen(Picture(drei), pixel), 5);
+    EXPECT_EQ(pixel[0] & 0xFFFFFF, 0x070809u); // bottom row first, blue lowest
+    EXPECT_EQ(BitmapPixelLesen(Picture(), pixel), -1);
+
+    PictureBox box(10, 10);
+    box.BackColor = 0xFFFFFF;
+    box.Cls();
+    box.Leinwand().setPixel(0, 0, qRgb(0, 0, 0));
+    box.ScaleMode = 1;
+    EXPECT_TRUE(BildFarbePrüfen(box, 0xFFFFFF, true));
+    EXPECT_FALSE(BildFarbePrüfen(box, 0xFFFFFF, false));
+    EXPECT_EQ(box.ScaleMode, 1);
+    EXPECT_TRUE(box.AutoRedraw);
+    box.Leinwand().setPixel(0, 0, qRgb(255, 255, 255));
+    EXPECT_TRUE(BildFarbePrüfen(box, 0xFFFFFF, false));
+}

@@ -1,0 +1,350 @@
+// The JPEG segment walker: report, comment list, copies with the remove switches, broken
+// files; checked against wrjpgcom/rdjpgcom and gdalinfo.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+#include "imaging/jpeg/clsjpegasm.h"
+#include "peer.h"
+#include "support/testhilfe.h"
+
+namespace {
+
+QByteArray QtJpeg(int w = 40, int h = 30, bool grau = false)
+{
+    QImage bild(w, h, grau ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bild.setPixel(x, y, grau ? qRgb(x * 6, x * 6, x * 6) : qRgb(x * 6, y * 8, (x + y) * 3));
+    QByteArray daten;
+    QBuffer puffer(&daten);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "JPEG", 90);
+    return daten;
+}
+
+QByteArray Segment(int marker, const QByteArray& inhalt)
+{
+    const int länge = inhalt.size() + 2;
+    QByteArray s;
+    s += '\xFF';
+    s += static_cast<char>(marker);
+    s += static_cast<char>(länge >> 8);
+    s += static_cast<char>(länge & 0xFF);
+    return s + inhalt;
+}
+
+// The JPEG with the segments inserted after its APP0 segment.
+QByteArray NachApp0(const QByteArray& jpeg, const QByteArray& segmente)
+{
+    const int app0 = (static_cast<unsigned char>(jpeg[4]) << 8) + static_cast<unsigned char>(jpeg[5]);
+    return jpeg.left(4 + app0) + segmente + jpeg.mid(4 + app0);
+}
+
+std::vector<QString> Marker(const clsJPEGasm& j)
+{
+    std::vector<QString> m;
+    for (const JPEGSegment& s : j.Segments())
+        m.push_back(s.marker);
+    return m;
+}
+
+QString Schreiben(const QTemporaryDir& dir, const QString& name, const QByteArray& inhalt)
+{
+    const QString pfad = dir.filePath(name);
+    Anlegen(pfad, inhalt);
+    return pfad;
+}
+
+} // namespace
+
+TEST(JpegSegments, ReportOfAWellFormedFile)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = QtJpeg();
+    const QString pfad = Schreiben(dir, QStringLiteral("a.jpg"), jpeg);
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(pfad)) << j.ErrorMsg().toStdString();
+    EXPECT_TRUE(j.ParsedWithoutProblems());
+    EXPECT_EQ(j.XsizePicture(), 40);
+    EXPECT_EQ(j.YsizePicture(), 30);
+    EXPECT_EQ(j.ColorDepthInBit(), 24);
+    EXPECT_EQ(j.ColorDepthAsText(), QStringLiteral("RGB 24 Bit"));
+    EXPECT_EQ(j.JPEGVersion(), QStringLiteral("1.01"));
+    EXPECT_FALSE(j.HasEXIFHeader());
+    EXPECT_EQ(j.FileSizeSourceJPEG(), jpeg.size());
+
+    const QString r = j.FullReport();
+    EXPECT_TRUE(r.startsWith(QStringLiteral("Filename: ") + pfad + QStringLiteral("\r\nFilesize: ")
+                             + GruppierteZahl(jpeg.size()) + QStringLiteral(" bytes\r\n\r\n"
+                             "Start-Of-Image and End-Of-Image markers are ok\r\n\r\n"
+                             "FFE0 - Application marker (APP0) starts at: 0x3 / 3  Seg.length: 0x10 / 16 bytes\r\n"
+                             "    JPEG version: 1.01\r\n    Resolution: ")))
+        << r.toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral(" - Start of frame")));
+    EXPECT_TRUE(r.contains(QStringLiteral("  Pic width: 40 pixels\r\n  Pic height: 30 pixels\r\n  Color depth: RGB 24 Bit\r\n")));
+    EXPECT_TRUE(r.contains(QStringLiteral("FFDB - Quantization table")));
+    EXPECT_TRUE(r.contains(QStringLiteral("FFC4 - Huffman table")));
+    EXPECT_TRUE(r.endsWith(QStringLiteral("--> File successfully parsed.\r\n\r\n")));
+
+    // The segments cover every byte from position 3 to the end marker.
+    std::int64_t pos = 3;
+    for (const JPEGSegment& s : j.Segments()) {
+        EXPECT_EQ(s.start, pos) << s.marker.toStdString();
+        pos += s.length;
+    }
+    EXPECT_EQ(pos, jpeg.size() - 1);
+    EXPECT_EQ(j.Segments().back().marker, QStringLiteral("FFDA"));
+
+    clsJPEGasm g;
+    ASSERT_TRUE(g.ReadInJPEGfile(Schreiben(dir, QStringLiteral("g.jpg"), QtJpeg(20, 20, true))));
+    EXPECT_EQ(g.ColorDepthAsText(), QStringLiteral("Grayscale 8 Bit"));
+}
+
+TEST(JpegSegments, GroupedNumbersAndJfifFields)
+{
+    struct Fall { std::int64_t n; const char* text; };
+    for (const Fall& f : {Fall{0, ""}, Fall{7, "7"}, Fall{999, "999"}, Fall{1000, "1.000"}, Fall{1234567, "1.234.567"},
+                          Fall{100000, "100.000"}})
+        EXPECT_EQ(GruppierteZahl(f.n), QString::fromLatin1(f.text)) << f.n;
+
+    // JFIF 1.2 with dots per cm and a 16 x 8 thumbnail; units 7 is an unknown code.
+    QTemporaryDir dir;
+    const QByteArray jpeg = QtJpeg();
+    struct Jfif { int einheit; const char* text; };
+    for (const Jfif& f : {Jfif{0, "Aspect ratio width/height = 300 : 200"}, Jfif{1, "300 x 200 Dots/inch (DPI)"},
+                          Jfif{2, "300 x 200 Dots/cm"}, Jfif{7, "Error resolving resolution. Opcode is 7Valide opcodes are 0, 1, 2"}}) {
+        QByteArray app0("JFIF\0\x01\x02", 7);
+        app0 += static_cast<char>(f.einheit);
+        app0 += QByteArray("\x01\x2C\x00\xC8\x10\x08", 6) + QByteArray(16 * 8 * 3, '\x55');
+        const QByteArray datei = jpeg.left(2) + Segment(0xE0, app0) + jpeg.mid(20);
+        clsJPEGasm j;
+        ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("j.jpg"), datei))) << j.ErrorMsg().toStdString();
+        EXPECT_TRUE(j.ParsedWithoutProblems());
+        EXPECT_EQ(j.JPEGVersion(), QStringLiteral("1.02"));
+        EXPECT_EQ(j.Resolution(), QString::fromLatin1(f.text));
+        EXPECT_TRUE(j.HasPreview());
+        EXPECT_EQ(j.XsizePreview(), 16);
+        EXPECT_EQ(j.YsizePreview(), 8);
+        EXPECT_TRUE(j.FullReport().contains(QStringLiteral("    Preview width: 16 pixels\r\n    Preview height: 8 pixels\r\n")));
+    }
+}
+
+TEST(JpegSegments, CopyWithCommentsAndRemoveSwitches)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = QtJpeg();
+    const QByteArray exif = Segment(0xE1, QByteArray("Exif\0\0MM", 8));
+    const QByteArray app2 = Segment(0xE2, "ICC_PROFILE");
+    const QByteArray ps = Segment(0xED, "Photoshop 3.0");
+    const QByteArray adobe = Segment(0xEE, "Adobe");
+    const QByteArray kommentar = Segment(0xFE, QByteArray("alt\0", 4));
+    const QString quelle = Schreiben(dir, QStringLiteral("q.jpg"), NachApp0(jpeg, exif + app2 + ps + adobe + kommentar));
+    const QByteArray vorher = Bytes(quelle);
+
+    clsJPEGasm j;
+    j.setRemoveExifHeader(true);
+    ASSERT_TRUE(j.ReadInJPEGfile(quelle));
+    EXPECT_FALSE(j.RemoveExifHeader()); // reading resets the switches
+    EXPECT_TRUE(j.HasEXIFHeader());
+    EXPECT_TRUE(j.HasPhotoShopComments());
+    EXPECT_EQ(j.HowManyComments(), 1);
+    EXPECT_EQ(j.Comment(1), QStringLiteral("alt"));
+    EXPECT_EQ(j.Comment(0), QString());
+    EXPECT_EQ(j.Comment(2), QString());
+    const QString r = j.FullReport();
+    EXPECT_TRUE(r.contains(QStringLiteral("FFE1 - Exif header starts at: 0x15 / 21  Seg.length: 0xA / 10 bytes\r\n")));
+    EXPECT_TRUE(r.contains(QStringLiteral("FFE2 - APP2 segment")));
+    EXPECT_TRUE(r.contains(QStringLiteral("FFED - Adobe PhotoShop (TM) picture informations")));
+    EXPECT_TRUE(r.contains(QStringLiteral("FFEE - #Unknown app segment - seen in JPEGs written by Adobe PhotoShop (TM)")));
+    EXPECT_TRUE(r.contains(QStringLiteral("FFFE - Comment header")));
+    EXPECT_TRUE(r.contains(QStringLiteral("    Comment: 'alt'\r\n")));
+
+    EXPECT_EQ(j.AddComment(U("GEO-Information,1.5,0,0,-1.5,3500000,5600000 Größe")), 2);
+    const QString kopie = dir.filePath(QStringLiteral("k.jpg"));
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie)) << j.ErrorMsg().toStdString();
+    const QByteArray k = Bytes(kopie);
+    QByteArray neu2 = "GEO-Information,1.5,0,0,-1.5,3500000,5600000 Gr\xF6\xDF" "e";
+    neu2 += '\0';
+    const QByteArray erwartetKopf = "\xFF\xD8" + Segment(0xFE, QByteArray("alt\0", 4)) + Segment(0xFE, neu2) + jpeg.mid(2, 18);
+    EXPECT_TRUE(k.startsWith(erwartetKopf));
+    EXPECT_EQ(k.count("\xFF\xFE"), 2);
+    EXPECT_EQ(Bytes(quelle), vorher); // the input stays as it was
+
+    struct Fall { const char* name; bool exif, photoshop, alle; std::vector<QString> marker; };
+    const std::vector<Fall> fälle = {
+        {"nothing removed", false, false, false, {"FFFE", "FFE0", "FFE1", "FFE2", "FFED", "FFEE"}},
+        {"exif", true, false, false, {"FFFE", "FFE0", "FFE2", "FFED", "FFEE"}},
+        {"photoshop", false, true, false, {"FFFE", "FFE0", "FFE1", "FFE2"}},
+        {"all app: APP1, 13, 14 stay", false, false, true, {"FFFE", "FFE1", "FFED", "FFEE"}},
+    };
+    for (const Fall& f : fälle) {
+        clsJPEGasm a;
+        ASSERT_TRUE(a.ReadInJPEGfile(quelle));
+        a.setRemoveExifHeader(f.exif);
+        a.setRemovePhotoShopHeader(f.photoshop);
+        a.setRemoveAllAppHeaders(f.alle);
+        ASSERT_TRUE(a.WriteOutJPEGfile(kopie)) << f.name;
+        clsJPEGasm b;
+        ASSERT_TRUE(b.ReadInJPEGfile(kopie)) << f.name;
+        EXPECT_TRUE(b.ParsedWithoutProblems()) << f.name;
+        std::vector<QString> m = Marker(b);
+        m.resize(std::min<std::size_t>(m.size(), f.marker.size()));
+        EXPECT_EQ(m, f.marker) << f.name;
+    }
+}
+
+TEST(JpegSegments, CommentListRules)
+{
+    QTemporaryDir dir;
+    const QString quelle = Schreiben(dir, QStringLiteral("q.jpg"), QtJpeg());
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(quelle));
+    EXPECT_EQ(j.AddComment(QString()), 0);
+    EXPECT_EQ(j.AddComment(QString(clsJPEGasm::MaxKommentar + 1, QLatin1Char('x'))), 0);
+    EXPECT_EQ(j.AddComment(QString(clsJPEGasm::MaxKommentar, QLatin1Char('y'))), 1);
+    EXPECT_EQ(j.AddComment(QString(300, QLatin1Char('z'))), 2);
+    const QString kopie = dir.filePath(QStringLiteral("k.jpg"));
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie));
+    const QByteArray k = Bytes(kopie);
+    EXPECT_EQ(k.mid(2, 4), QByteArray("\xFF\xFE\xFF\xFF"));
+    EXPECT_EQ(k.mid(6 + 65533, 4), QByteArray("\xFF\xFE\x01\x2F"));
+    clsJPEGasm b;
+    ASSERT_TRUE(b.ReadInJPEGfile(kopie));
+    EXPECT_EQ(b.Comment(1).size(), clsJPEGasm::MaxKommentar);
+    EXPECT_EQ(b.Comment(2), QString(300, QLatin1Char('z')));
+
+    j.setComment(1, QStringLiteral("eins"));
+    j.setComment(3, QStringLiteral("gibt es nicht"));
+    j.setComment(2, QString(clsJPEGasm::MaxKommentar + 1, QLatin1Char('x')));
+    EXPECT_EQ(j.HowManyComments(), 2);
+    EXPECT_EQ(j.Comment(2).size(), 300);
+    j.setComment(1, QString());
+    EXPECT_EQ(j.Comment(1).size(), 300);
+    j.setComment(1, QString());
+    EXPECT_EQ(j.HowManyComments(), 0);
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie));
+    EXPECT_FALSE(Bytes(kopie).contains("\xFF\xFE"));
+
+    j.AddComment(QStringLiteral("x"));
+    j.RemoveAllComments();
+    EXPECT_EQ(j.HowManyComments(), 0);
+    EXPECT_FALSE(j.WriteOutJPEGfile(QString()));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("We need a valid filename to write to!"));
+}
+
+TEST(JpegSegments, CommentWithoutZeroByteEndsWithItsSegment)
+{
+    QTemporaryDir dir;
+    const QByteArray datei = NachApp0(QtJpeg(), Segment(0xFE, "ohne Null") + Segment(0xE2, QByteArray("weiter\0", 7)));
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("c.jpg"), datei)));
+    EXPECT_TRUE(j.ParsedWithoutProblems());
+    EXPECT_EQ(j.Comment(1), QStringLiteral("ohne Null"));
+}
+
+TEST(JpegSegments, PeersReadOurCommentsAndWeReadTheirs)
+{
+    QTemporaryDir dir;
+    const QString quelle = Schreiben(dir, QStringLiteral("q.jpg"), QtJpeg(64, 48));
+    const QString mitKommentar = dir.filePath(QStringLiteral("wr.jpg"));
+    const PeerErgebnis wr = Peer(QStringLiteral("wrjpgcom"),
+                                 {QStringLiteral("-comment"), QStringLiteral("Kommentar von wrjpgcom, 1.5"), quelle});
+    ASSERT_EQ(wr.code, 0) << wr.fehler.toStdString();
+    Anlegen(mitKommentar, wr.aus);
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(mitKommentar));
+    ASSERT_EQ(j.HowManyComments(), 1);
+    EXPECT_EQ(j.Comment(1), QStringLiteral("Kommentar von wrjpgcom, 1.5"));
+
+    j.AddComment(QStringLiteral("GEO-Information,0.5"));
+    const QString kopie = dir.filePath(QStringLiteral("kopie.jpg"));
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie));
+    const PeerErgebnis rd = Peer(QStringLiteral("rdjpgcom"), {kopie});
+    ASSERT_EQ(rd.code, 0);
+    EXPECT_TRUE(rd.aus.contains("Kommentar von wrjpgcom, 1.5")) << rd.aus.toStdString();
+    EXPECT_TRUE(rd.aus.contains("GEO-Information,0.5")) << rd.aus.toStdString();
+
+    auto Prüfsummen = [](const QString& pfad) {
+        const PeerErgebnis g = Peer(QStringLiteral("gdalinfo"), {QStringLiteral("-checksum"), pfad});
+        QByteArrayList summen;
+        for (const QByteArray& z : g.aus.split('\n'))
+            if (z.contains("Checksum="))
+                summen << z.trimmed();
+        return summen;
+    };
+    const QByteArrayList a = Prüfsummen(quelle);
+    EXPECT_EQ(a.size(), 3);
+    EXPECT_EQ(Prüfsummen(kopie), a);
+}
+
+TEST(JpegSegments, BrokenFilesGiveFalseAndAMessage)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = QtJpeg();
+    clsJPEGasm j;
+    const QString klein = Schreiben(dir, QStringLiteral("klein.jpg"), jpeg.left(249));
+    EXPECT_FALSE(j.ReadInJPEGfile(klein));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("To small to be a valid JPEG file:  '") + klein + QStringLiteral("' !"));
+    EXPECT_FALSE(j.ReadInJPEGfile(dir.path()));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("Not a valid file:  '") + dir.path() + QStringLiteral("' !"));
+    EXPECT_FALSE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("nach.jpg"), jpeg + "xx")));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("JPEG start (SOI-FFD8) or end markers (EOI-FFD9) not valid !"));
+    EXPECT_FALSE(j.WriteOutJPEGfile(dir.filePath(QStringLiteral("k.jpg"))));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("We have not parsed an input file successfully!"));
+
+    struct Fall { const char* name; QByteArray datei; };
+    const QByteArray kopf = jpeg.left(2);
+    const std::vector<Fall> fälle = {
+        {"short APP0", kopf + QByteArray("\xFF\xE0\x00\x04JF", 6) + QByteArray(300, '\0') + "\xFF\xD9"},
+        {"short frame at the end", kopf + QByteArray(300, '\0').prepend(Segment(0xFE, "x")) + QByteArray("\xFF\xC0\x00\x05\x08\xFF\xD9", 7)},
+        {"length past the end", kopf + QByteArray("\xFF\xE1\xFF\xF0", 4) + QByteArray(300, '\x11') + "\xFF\xD9"},
+        {"scan without a next marker", kopf + QByteArray("\xFF\xDA\x00\x04\x01\x02", 6) + QByteArray(300, '\xFF').replace(1, 298, QByteArray(298, '\x00')) + "\xFF\xD9"},
+    };
+    for (const Fall& f : fälle) {
+        clsJPEGasm b;
+        const bool ok = b.ReadInJPEGfile(Schreiben(dir, QStringLiteral("f.jpg"), f.datei));
+        EXPECT_FALSE(ok && b.ParsedWithoutProblems()) << f.name;
+        if (!ok)
+            EXPECT_TRUE(b.ErrorMsg().endsWith(QStringLiteral("in procedure 'ParseFile()' at class 'clsJPEGasm'"))) << f.name << " " << b.ErrorMsg().toStdString();
+    }
+}
+
+TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)
+{
+    // Thousands of small files: kept in memory-backed storage where there is one.
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/katavo-jpeg-XXXXXX")
+                                                                 : QDir::tempPath() + QStringLiteral("/katavo-jpeg-XXXXXX"));
+    const QByteArray jpeg = NachApp0(QtJpeg(), Segment(0xFE, "Kommentar") + Segment(0xE1, "Exif"));
+    const QString pfad = dir.filePath(QStringLiteral("m.jpg"));
+    for (qsizetype n = 0; n < jpeg.size(); ++n) {
+        Anlegen(pfad, jpeg.left(n));
+        clsJPEGasm j;
+        const bool ok = j.ReadInJPEGfile(pfad);
+        EXPECT_FALSE(ok && j.ParsedWithoutProblems()) << n;
+        if (!ok)
+            EXPECT_FALSE(j.ErrorMsg().isEmpty()) << n;
+    }
+    std::mt19937 zufall(4711);
+    for (int runde = 0; runde < 3000; ++runde) {
+        QByteArray d = jpeg;
+        if (runde % 3 == 0) {
+            for (char& c : d)
+                c = static_cast<char>(zufall());
+            d[0] = '\xFF'; d[1] = '\xD8'; d[d.size() - 2] = '\xFF'; d[d.size() - 1] = '\xD9';
+        } else {
+            const int änderungen = 1 + static_cast<int>(zufall() % 8);
+            for (int i = 0; i < änderungen; ++i)
+                d[static_cast<qsizetype>(zufall() % static_cast<unsigned>(d.size()))] = static_cast<char>(zufall());
+        }
+        Anlegen(pfad, d);
+        clsJPEGasm j;
+        const bool ok = j.ReadInJPEGfile(pfad);
+        if (!ok)
+            EXPECT_FALSE(j.ErrorMsg().isEmpty()) << runde;
+        else if (j.ParsedWithoutProblems())
+            EXPECT_TRUE(j.WriteOutJPEGfile(dir.filePath(QStringLiteral("out.jpg")))) << runde << j.ErrorMsg().toStdString();
+    }
+}
