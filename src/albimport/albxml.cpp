@@ -191,8 +191,12 @@ void AlbXmlLeser::ZeileAuswerten(const QStringList& p)
             F("Finanzamtsschlüssel") = TextInAnführungszeichen(z);
         }
     });
+    // The point lines carry the wrapper's prefix or, in a WFS 2.0 answer whose wrapper is
+    // "wfs:member", the GML prefix itself.
     const QString punkt = QLatin1Char('<') + gmlPräfix + QStringLiteral(":Point srsName=");
     const QString koordinaten = QLatin1Char('<') + gmlPräfix + QStringLiteral(":coordinates>");
+    const QString gmlPunkt = QStringLiteral("<gml:Point srsName=");
+    const QString gmlKoordinaten = QStringLiteral("<gml:coordinates>");
     Abschnitt(p, QStringLiteral("<basisangaben>"), [&](const QString& z) {
         if (z.contains(QLatin1String("<entstehung>")))
             F("Entstehung") = Jahrnummer(XmlErsterElementtext(z));
@@ -202,9 +206,9 @@ void AlbXmlLeser::ZeileAuswerten(const QStringList& p)
             F("LiegenschKarte") = XmlErsterElementtext(z);
         if (z.contains(QLatin1String("<amtlicheFlaeche einheit=")))
             F("Fläche") = Nullen(XmlErsterElementtext(z), 9);
-        if (z.contains(punkt))
+        if (z.contains(punkt) || z.contains(gmlPunkt))
             bezugssystem = TextInAnführungszeichen(z);
-        if (z.contains(koordinaten)) {
+        if (z.contains(koordinaten) || z.contains(gmlKoordinaten)) {
             const QStringList teile = XmlErsterElementtext(z).split(QLatin1Char(' '));
             F("Rechtswert") = teile.value(0);
             // A single value gives the easting alone; the import goes on.
