@@ -2,11 +2,14 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -234,12 +237,93 @@ QString ZeitStempel()
     return QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
 }
 
-QString StandardArbeitsverzeichnis()
+namespace {
+QString Benutzername()
 {
     QString benutzer;
-    if (struct passwd* pw = getpwuid(getuid()))
+    if (struct passwd* pw = getpwuid(geteuid()))
         benutzer = QString::fromLocal8Bit(pw->pw_name);
     if (benutzer.isEmpty())
-        benutzer = QString::number(getuid());
-    return QDir::tempPath() + QStringLiteral("/katavo-") + benutzer + u'/';
+        benutzer = QString::number(geteuid());
+    return benutzer;
+}
+
+// The path without closing "/": lstat of "dir/" would follow a link named dir.
+QByteArray OhneSchrägstrich(const QString& pfad)
+{
+    QString p = pfad;
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return QFile::encodeName(p);
+}
+}  // namespace
+
+QString StandardArbeitsverzeichnis()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty() && QDir::isAbsolutePath(cache))
+        return cache + QStringLiteral("/katavo/");
+    return QDir::tempPath() + QStringLiteral("/katavo-") + Benutzername() + u'/';
+}
+
+bool EigenerOrdner(const QString& ordner, QString* grund)
+{
+    auto nein = [grund](const QString& t) {
+        if (grund)
+            *grund = t;
+        return false;
+    };
+    struct stat st;
+    if (lstat(OhneSchrägstrich(ordner).constData(), &st) != 0)
+        return nein(QStringLiteral("Der Ordner ist nicht vorhanden (") +
+                    QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(")."));
+    if (S_ISLNK(st.st_mode))
+        return nein(QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."));
+    if (!S_ISDIR(st.st_mode))
+        return nein(QStringLiteral("Der Pfad ist kein Ordner."));
+    if (st.st_uid != geteuid())
+        return nein(QStringLiteral("Der Ordner gehört einem anderen Benutzer."));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return nein(QStringLiteral("Andere Benutzer dürfen in den Ordner schreiben."));
+    return true;
+}
+
+bool EigenenOrdnerAnlegen(const QString& ordner, bool mitEltern, QString* grund)
+{
+    const QByteArray p = OhneSchrägstrich(ordner);
+    struct stat st;
+    if (lstat(p.constData(), &st) != 0) {
+        if (mitEltern) {
+            const QString eltern = QFileInfo(QFile::decodeName(p)).absolutePath();
+            if (!QFileInfo(eltern).isDir() && !EigenenOrdnerAnlegen(eltern, true, grund))
+                return false;
+        }
+        if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
+            if (grund)
+                *grund = QStringLiteral("Der Ordner kann nicht angelegt werden (") +
+                         QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(").");
+            return false;
+        }
+    }
+    return EigenerOrdner(ordner, grund);
+}
+
+int NurBenutzerDateiAnlegen(const QString& pfad)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The umask may only take rights away; make sure no more than 0600 is left.
+    if (fd >= 0)
+        fchmod(fd, 0600);
+    return fd;
+}
+
+bool NurBenutzerRechte(const QString& pfad)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool gut = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return gut;
 }

@@ -70,6 +70,28 @@ QString Computername();
 // seconds (14 digits). Two calls within the same second give the same text.
 QString ZeitStempel();
 
-// The default working directory: a folder of the user's own below the system temporary
-// directory, ending in "/".
+// The default working directory: "katavo" in the user's cache folder ($XDG_CACHE_HOME,
+// else ~/.cache), ending in "/"; without a home folder "katavo-<user>" in the system
+// temporary directory.
 QString StandardArbeitsverzeichnis();
+
+// Folders and files that hold owner data belong to the user alone. Another user of the
+// machine must not be able to read them, nor to plant a folder or a link in their place.
+
+// True when `ordner` is a folder of the user's own: a real folder (not a link, also not
+// through a closing "/"), owned by the user, and neither group nor others may write into
+// it. Otherwise false, and `grund` gets the German reason for the message.
+bool EigenerOrdner(const QString& ordner, QString* grund = nullptr);
+
+// Creates `ordner` with mode 0700 when it is missing (with `mitEltern` also missing
+// folders above it, else one level only) and then checks it with EigenerOrdner.
+bool EigenenOrdnerAnlegen(const QString& ordner, bool mitEltern, QString* grund = nullptr);
+
+// Creates a new file that only the user may read and write (0600). An existing entry of
+// that name, a link among them, is never opened or followed: the call then fails.
+// Answers the open descriptor (the caller closes it), or -1 with errno set.
+int NurBenutzerDateiAnlegen(const QString& pfad);
+
+// Restricts an existing file to the user alone (0600) without following a link. False
+// when the path is a link or the mode cannot be set.
+bool NurBenutzerRechte(const QString& pfad);

@@ -1,5 +1,6 @@
 #include "common/textdatei.h"
 #include "common/codepage.h"
+#include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -13,7 +14,9 @@
 #include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray CrLf("\r\n");
@@ -382,14 +385,18 @@ QStringList VerzeichnisListe(const QString& ordner)
 
 bool SchreibrechtPrüfen(const QString& pfad)
 {
-    try {
-        DateiSchreiben(pfad, QStringLiteral("test"), 0);
-        if (!QFileInfo(pfad).isFile())
+    const QByteArray p = QFile::encodeName(pfad);
+    struct stat st;
+    if (lstat(p.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || unlink(p.constData()) != 0)
             return false;
-        return QFile::remove(pfad);
-    } catch (...) {
-        return false;
     }
+    const int fd = NurBenutzerDateiAnlegen(pfad);
+    if (fd < 0)
+        return false;
+    const bool geschrieben = ::write(fd, "test", 4) == 4;
+    const bool geschlossen = ::close(fd) == 0;
+    return unlink(p.constData()) == 0 && geschrieben && geschlossen;
 }
 
 QString DateinameBereinigen(const QString& name, const QString& ersatz)

@@ -83,6 +83,9 @@ int ProgrammAusführen(const QString& programm, const QStringList& argumente,
 QStringList VerzeichnisListe(const QString& ordner);
 
 // True when a file can be written at the path (a test file is written and removed again).
+// The test file is created new (0600) and never through a link: a link or another
+// user's file at the path answers false and stays as it is; a left-over test file of the
+// user's own is replaced.
 bool SchreibrechtPrüfen(const QString& pfad);
 
 // Every \ / : ? * ^ " < > | replaced by `ersatz`.

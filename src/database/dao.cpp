@@ -2,6 +2,7 @@
 #include "database/dao.h"
 #include "database/dao_intern.h"
 
+#include "common/datei.h"
 #include "common/zahl.h"
 
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 DBFehler::DBFehler(int n, const QString& b)
     : std::runtime_error(b.toStdString()), nummer(n), beschreibung(b)
@@ -163,7 +167,23 @@ Datenbank Datenbank::Erstellen(const QString& pfad)
 {
     if (QFile::exists(pfad))
         throw DBFehler(3204, QStringLiteral("Datenbank '%1' existiert bereits.").arg(pfad));
-    Datenbank d(Verbinden(pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    // Databases hold owner data: the file is made for the user alone before SQLite opens
+    // it (its journals take the same mode).
+    if (!pfad.isEmpty() && pfad != QLatin1String(":memory:")) {
+        const int fd = NurBenutzerDateiAnlegen(pfad);
+        if (fd < 0)
+            throw DBFehler(3204, QStringLiteral("Datenbank '%1' kann nicht angelegt werden: %2")
+                                     .arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
+        ::close(fd);
+    }
+    std::shared_ptr<DatenbankKern> kern;
+    try {
+        kern = Verbinden(pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (const DBFehler&) {
+        QFile::remove(pfad);
+        throw;
+    }
+    Datenbank d(kern);
     // Writes the header now, so that the file is a database from the start.
     d.Ausführen(QStringLiteral("PRAGMA encoding = 'UTF-8'; PRAGMA user_version = 0; VACUUM;"));
     JetFunktionenRegistrieren(d);

@@ -156,6 +156,33 @@ struct Lader
     }
 };
 
+// Service answers nest a few dozen levels. A deeper document comes from a broken or
+// hostile server; the walk below goes one call per level, so such a text is refused.
+constexpr int MaxTiefe = 1000;
+
+// True when no node lies deeper than `grenze` levels below (and including) `wurzel`;
+// walked without recursion.
+bool TiefeHöchstens(const pugi::xml_node& wurzel, int grenze)
+{
+    int tiefe = 1;
+    pugi::xml_node k = wurzel;
+    for (;;) {
+        if (pugi::xml_node kind = k.first_child()) {
+            if (++tiefe > grenze)
+                return false;
+            k = kind;
+            continue;
+        }
+        while (k != wurzel && !k.next_sibling()) {
+            k = k.parent();
+            --tiefe;
+        }
+        if (k == wurzel)
+            return true;
+        k = k.next_sibling();
+    }
+}
+
 QString TextLesen(const QString& pfad)
 {
     QFile f(pfad);
@@ -249,6 +276,14 @@ void OpenXMLDocumentAndFillStructure(const QString& xmlPath, int recordLevel, bo
         Meldungen().Zeigen(QStringLiteral("Fehler beim Laden des Dokumentes. Der Fehler wird ignoriert!   ") +
                                QStringLiteral("\n\nGrund: ") + grund + QStringLiteral("\nZeile: ") +
                                QString::number(zeile) + QStringLiteral("\nZeichen: ") + QString::number(zeichen),
+                           QStringLiteral("Fehler"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+        return;
+    }
+
+    if (!TiefeHöchstens(dok.document_element(), MaxTiefe)) {
+        Meldungen().Zeigen(QStringLiteral("Fehler beim Laden des Dokumentes: das Abfrageergebnis ist tiefer als ") +
+                               QString::number(MaxTiefe) +
+                               QStringLiteral(" Ebenen verschachtelt und wird nicht übernommen!   "),
                            QStringLiteral("Fehler"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return;
     }

@@ -208,11 +208,25 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     schritt("Zahlenformat");
 
     // 6-8: working directory, lock and write test.
+    // The folder holds owner data: it must be the user's own (created 0700), never one
+    // that another user made, may write into or replaced by a link.
     QString temp = Einstellung(QStringLiteral("tempArbeitsverzeichnis"));
-    temp = temp.isEmpty() ? StandardArbeitsverzeichnis() : PfadNormalisieren(temp);
+    const bool standardOrdner = temp.isEmpty();
+    temp = standardOrdner ? StandardArbeitsverzeichnis() : PfadNormalisieren(temp);
     tempArbeitsverzeichnis = MitSchrägstrich(temp);
-    if (!OrdnerVorhanden(tempArbeitsverzeichnis) && !QDir().mkdir(tempArbeitsverzeichnis)) {
+    QString grund;
+    if (!OrdnerVorhanden(tempArbeitsverzeichnis) &&
+        !EigenenOrdnerAnlegen(tempArbeitsverzeichnis, standardOrdner, &grund) &&
+        !OrdnerVorhanden(tempArbeitsverzeichnis)) {
         AllgemeinerFehler(76, QStringLiteral("Pfad nicht gefunden: ") + tempArbeitsverzeichnis);
+        return stopp();
+    }
+    if (!EigenerOrdner(tempArbeitsverzeichnis, &grund)) {
+        Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + tempArbeitsverzeichnis +
+                               QStringLiteral("\" kann nicht genutzt werden.\n\n") + grund +
+                               QStringLiteral("\n\nBitte legen Sie ein eigenes Arbeitsverzeichnis fest,\noder informieren "
+                                              "Ihren System-Administrator!\n\nAbbruch!   "),
+                           Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         return stopp();
     }
     if (!SchreibrechtPrüfen(tempArbeitsverzeichnis + QStringLiteral("###schreibrecht###")) ||

@@ -11,6 +11,7 @@
 // protocol line goes to the file's name + ".prn".
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 
 // What the NAS window shows while an import runs; every member may stay empty.
@@ -34,6 +35,9 @@ struct NasImportOptionen
     QString configOrdner;          // folder of ALKIS_Knoten.dat, ALKIS_Werteart.dat, ALKIS_EPSG.dat;
                                    // empty: the program folder's config
     bool protokollNichtSchreiben = false;   // the box "Protokolldatei nicht schreiben"
+    // An object larger than this (bytes) is skipped as broken and never held in memory;
+    // 0: 512 MB.
+    std::size_t objektHöchstgröße = 0;
     // The EPSG chooser: answers the chosen value (code "_" zone) or empty. Without it the
     // choice is asked through the message service, which in an unattended run answers at once.
     std::function<QString()> epsgWählen;

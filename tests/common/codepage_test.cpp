@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include "common/codepage.h"
 
@@ -18,6 +19,38 @@ TEST(Codepage, AnsiBothWays)
     EXPECT_EQ(AnsiCode(AnsiZeichen(142)), 142);
     EXPECT_EQ(AnsiZeichen(142), QChar(0x017D));
     EXPECT_EQ(AnsiCode(QChar(0x3A9)), '?');
+}
+
+// Every one of the 256 codes against Python's cp1252 codec, the published mapping. The
+// codec leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined; our table keeps them as the C1
+// control character of the same number, so that no byte of a file is lost.
+TEST(Codepage, EveryCodeMatchesThePublishedMapping)
+{
+    QProcess py;
+    py.start("python3", {"-c",
+        "for b in range(256):\n"
+        "    try: print(ord(bytes([b]).decode('cp1252')))\n"
+        "    except UnicodeDecodeError: print(-1)\n"});
+    ASSERT_TRUE(py.waitForFinished(20000)) << "python3 is needed for this test";
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
+    QList<QByteArray> zeilen = py.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(zeilen.size(), 256);
+    const QList<int> frei = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    for (int code = 0; code < 256; ++code) {
+        int erwartet = zeilen[code].trimmed().toInt();
+        if (erwartet < 0) {
+            EXPECT_TRUE(frei.contains(code)) << code;
+            erwartet = code;
+        }
+        const QByteArray byte(1, char(code));
+        EXPECT_EQ(AnsiZeichen(code).unicode(), erwartet) << "code " << code;
+        EXPECT_EQ(VonAnsi(byte), QString(QChar(erwartet))) << "code " << code;
+        EXPECT_EQ(AnsiCode(QChar(erwartet)), code) << "code " << code;
+        EXPECT_EQ(NachAnsi(QString(QChar(erwartet))), byte) << "code " << code;
+    }
+    // the C1 controls whose codes the page gives to printable characters are not in it
+    for (int c : {0x80, 0x8A, 0x9F})
+        EXPECT_EQ(NachAnsi(QString(QChar(c))), QByteArray("?")) << c;
 }
 
 TEST(Codepage, StrictUtf8)

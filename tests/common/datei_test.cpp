@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "common/datei.h"
 #include "support/testhilfe.h"
@@ -181,6 +182,55 @@ TEST(Datei, ExternalOpenHandsOverWithoutWaiting)
     EXPECT_EQ(sammler.urls[1].toLocalFile(), "/Daten/Unter/Bericht.html");
     EXPECT_EQ(sammler.urls[2].toLocalFile(), QDir::currentPath() + "/Bericht.html");
     EXPECT_EQ(sammler.urls[3].toString(), "https://example.org/wms?a=1");
+}
+
+// Folders and files for owner data: the default working folder lies in the user's cache
+// folder; new folders are 0700, new files 0600, and nothing follows a link.
+TEST(Datei, OwnFoldersAndFilesForTheUserAlone)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    {
+        const QByteArray alt = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(d + "/cache"));
+        EXPECT_EQ(StandardArbeitsverzeichnis(), d + "/cache/katavo/");
+        if (alt.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", alt);
+    }
+    auto modus = [](const QString& p) {
+        struct stat st;
+        return lstat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
+    };
+    QString grund;
+    EXPECT_FALSE(EigenenOrdnerAnlegen(d + "/a/b/c/", false, &grund));
+    ASSERT_TRUE(EigenenOrdnerAnlegen(d + "/a/b/c/", true, &grund)) << grund.toStdString();
+    EXPECT_EQ(modus(d + "/a"), 0700u);
+    EXPECT_EQ(modus(d + "/a/b/c"), 0700u);
+    EXPECT_TRUE(EigenerOrdner(d + "/a/b/c"));
+
+    // A link to an own folder is refused, with or without the closing "/"; so is a file.
+    ASSERT_TRUE(QFile::link(d + "/a", d + "/link"));
+    EXPECT_FALSE(EigenerOrdner(d + "/link/", &grund));
+    EXPECT_EQ(grund, QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."));
+    EXPECT_FALSE(EigenenOrdnerAnlegen(d + "/link", true));
+
+    const int fd = NurBenutzerDateiAnlegen(d + "/a/db");
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(modus(d + "/a/db"), 0600u);
+    // An existing entry is never opened again, a link not followed.
+    EXPECT_LT(NurBenutzerDateiAnlegen(d + "/a/db"), 0);
+    ASSERT_TRUE(QFile::link(d + "/a/db", d + "/a/dblink"));
+    EXPECT_LT(NurBenutzerDateiAnlegen(d + "/a/dblink"), 0);
+    EXPECT_FALSE(NurBenutzerRechte(d + "/a/dblink"));
+    QFile f(d + "/a/export.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    chmod(QFile::encodeName(f.fileName()).constData(), 0644);
+    EXPECT_TRUE(NurBenutzerRechte(f.fileName()));
+    EXPECT_EQ(modus(f.fileName()), 0600u);
 }
 
 #include "datei_test.moc"

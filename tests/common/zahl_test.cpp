@@ -61,24 +61,46 @@ TEST(Zahl, RoundingHalvesToEven)
         {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {0.125, 2, 0.12}, {0.135, 2, 0.14},
         {2.675, 2, 2.68}, {1.0049, 2, 1.0}, {1234.5678, 1, 1234.6}, {0.05, 1, 0.0}, {0.15, 1, 0.2},
         {-0.15, 1, -0.2}, {123.45, -1, 120}, {0, 3, 0},
+        // only an exact tie goes to the even neighbour; next to a tie the ordinary way holds
+        {2.51, 0, 3}, {2.49, 0, 2}, {-2.51, 0, -3}, {-2.49, 0, -2}, {2.5000001, 0, 3},
+        {0.1251, 2, 0.13}, {0.1249, 2, 0.12}, {3.49, 0, 3}, {3.51, 0, 4}, {-3.5, 0, -4},
     };
     for (auto& f : fälle)
         EXPECT_DOUBLE_EQ(RundenGerade(f.wert, f.stellen), f.ergebnis) << f.wert << " " << f.stellen;
-    EXPECT_DOUBLE_EQ(RundenKaufmännisch(2.5, 0), 3);
-    EXPECT_DOUBLE_EQ(RundenKaufmännisch(0.125, 2), 0.13);
-    EXPECT_EQ(GanzzahlGerade(2.5), 2);
-    EXPECT_EQ(GanzzahlGerade(3.5), 4);
+
+    struct { double wert; int stellen; double ergebnis; } kaufmännisch[] = {
+        {2.5, 0, 3}, {-2.5, 0, -3}, {0.125, 2, 0.13}, {2.49, 0, 2}, {-2.49, 0, -2}, {2.51, 0, 3},
+        {1.005, 2, 1.01}, {3.5, 0, 4},
+    };
+    for (auto& f : kaufmännisch)
+        EXPECT_DOUBLE_EQ(RundenKaufmännisch(f.wert, f.stellen), f.ergebnis) << f.wert << " " << f.stellen;
+
+    struct { double wert; std::int64_t ganz; } ganzzahl[] = {
+        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.51, 3}, {2.49, 2}, {-2.51, -3}, {-2.49, -2}, {0.5, 0}, {1.5, 2},
+    };
+    for (auto& f : ganzzahl)
+        EXPECT_EQ(GanzzahlGerade(f.wert), f.ganz) << f.wert;
 }
 
 TEST(Zahl, IndependentOfProcessLocale)
 {
-    const char* alt = std::setlocale(LC_ALL, nullptr);
-    std::string merk = alt ? alt : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE"))
-    {
-        EXPECT_DOUBLE_EQ(Val("1.5"), 1.5);
-        EXPECT_EQ(ZahlText(1.5), "1.5");
-        EXPECT_EQ(ZahlFormat(1.5, "0.00"), "1.50");
-    }
-    std::setlocale(LC_ALL, merk.c_str());
+    // scripts/install-deps.sh generates de_DE.UTF-8, whose decimal separator is ","
+    struct Zurück {
+        std::string merk;
+        ~Zurück() { std::setlocale(LC_ALL, merk.c_str()); }
+    } zurück{std::setlocale(LC_ALL, nullptr) ? std::setlocale(LC_ALL, nullptr) : "C"};
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed (scripts/install-deps.sh generates de_DE.UTF-8)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_DOUBLE_EQ(Val("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(Val("12,5"), 12);
+    EXPECT_DOUBLE_EQ(Val("2.5E-2"), 0.025);
+    double v = 0;
+    EXPECT_TRUE(ZahlLesen("1234.5", &v));
+    EXPECT_DOUBLE_EQ(v, 1234.5);
+    EXPECT_FALSE(ZahlLesen("1234,5", &v));
+    EXPECT_EQ(ZahlText(1.5), "1.5");
+    EXPECT_EQ(ZahlText(1.5e-5), "1.5E-05");
+    EXPECT_EQ(ZahlFormat(1523.455, "0.00"), "1523.46");
+    EXPECT_DOUBLE_EQ(RundenGerade(2.675, 2), 2.68);
 }

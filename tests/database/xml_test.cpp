@@ -108,6 +108,44 @@ TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT x FROM XML")), QStringLiteral("1"));
 }
 
+// A broken or hostile server may nest elements without end: the answer is refused with
+// a message, and the table of an earlier answer stays as it was.
+TEST_F(DbTest, DeeplyNestedAnswerIsRefused)
+{
+    const QString xml = Pfad(QStringLiteral("tief.xml"));
+    Anlegen(xml, "<r><s><x>alt</x></s></r>");
+    OpenXMLDocumentAndFillStructure(xml, 2, false, false);
+    ASSERT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    for (int ebenen : {100000, 1001}) {
+        QByteArray tief;
+        for (int i = 0; i < ebenen; ++i)
+            tief += "<e>";
+        tief += "x";
+        for (int i = 0; i < ebenen; ++i)
+            tief += "</e>";
+        Anlegen(xml, tief);
+        for (bool anfügen : {false, true}) {
+            Dienst().einträge.clear();
+            OpenXMLDocumentAndFillStructure(xml, 0, anfügen, false);
+            ASSERT_EQ(Dienst().einträge.size(), 1u) << ebenen;
+            EXPECT_TRUE(Dienst().einträge[0].text.contains(QStringLiteral("verschachtelt")));
+            EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT x FROM XML")), QStringLiteral("alt"));
+        }
+    }
+    // Up to the limit (text nodes count as a level) the answer loads.
+    QByteArray tief;
+    for (int i = 0; i < 998; ++i)
+        tief += "<e>";
+    tief += "<w>1</w>";
+    for (int i = 0; i < 998; ++i)
+        tief += "</e>";
+    Anlegen(xml, tief);
+    Dienst().einträge.clear();
+    OpenXMLDocumentAndFillStructure(xml, 0, false, false);
+    EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT w FROM XML")), QStringLiteral("1"));
+}
+
 TEST_F(DbTest, ElementNamesAreOnlyQuotedColumnNames)
 {
     const QString xml = Pfad(QStringLiteral("h.xml"));

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QLockFile>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +194,88 @@ TEST_F(Start, NichtBeschreibbaresConfigWirdAlsBenutzerkopieGenutzt)
     EXPECT_EQ(ProgrammOrdnerBestimmen(leer.path(), leer.path() + "/benutzer"), leer.path());
     Programmordner p;
     EXPECT_EQ(ProgrammOrdnerBestimmen(p.pfad, p.dir.path() + "/benutzer"), p.pfad);
+}
+
+// Working folders another user could have planted or may write into are refused before
+// anything is written there; a link in place of the write-test file is never followed.
+TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
+{
+    QTemporaryDir basis;
+    const QString ziel = basis.path() + QStringLiteral("/ziel.txt");
+    DateiAnlegen(ziel, "unberührt");
+    struct Fall
+    {
+        const char* name;
+        std::function<QString()> anlegen;   // answers the working folder
+        const char* meldung;
+    };
+    const QString b = basis.path();
+    const std::vector<Fall> fälle = {
+        {"fremder_Besitzer",
+         [b] {
+             const QString o = b + "/fremd";
+             QDir().mkdir(o);
+             EXPECT_EQ(chown(QFile::encodeName(o).constData(), 65534, 65534), 0);
+             return o + "/";
+         },
+         "Der Ordner gehört einem anderen Benutzer."},
+        {"fuer_alle_beschreibbar",
+         [b] {
+             const QString o = b + "/offen";
+             QDir().mkdir(o);
+             chmod(QFile::encodeName(o).constData(), 0777);
+             return o + "/";
+         },
+         "Andere Benutzer dürfen in den Ordner schreiben."},
+        {"Verknuepfung",
+         [b] {
+             QDir().mkdir(b + "/echt");
+             QFile::link(b + "/echt", b + "/verweis");
+             return b + "/verweis/";
+         },
+         "Der Ordner ist eine Verknüpfung (symbolischer Link)."},
+        {"Verknuepfung_statt_Testdatei",
+         [b, ziel] {
+             const QString o = b + "/eigen";
+             QDir().mkdir(o);
+             chmod(QFile::encodeName(o).constData(), 0700);
+             QFile::link(ziel, o + "/###schreibrecht###");
+             return o + "/";
+         },
+         "konnte nicht erstellt werden."},
+    };
+    for (const Fall& fall : fälle) {
+        DienstLeeren();
+        Programmordner p(QString(), fall.anlegen());
+        AufzeichnendesFenster f;
+        const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+        EXPECT_FALSE(r.ok) << fall.name;
+        ASSERT_EQ(Dienst().einträge.size(), 1u) << fall.name;
+        EXPECT_TRUE(Dienst().einträge[0].text.contains(QString::fromUtf8(fall.meldung)))
+            << fall.name << ": " << Dienst().einträge[0].text.toStdString();
+        EXPECT_TRUE(f.schritte.isEmpty()) << fall.name;
+        EXPECT_TRUE(QDir(p.temp).entryList({"katavo-*.lock"}, QDir::Files).isEmpty()) << fall.name;
+    }
+    QFile z(ziel);
+    ASSERT_TRUE(z.open(QIODevice::ReadOnly));
+    EXPECT_EQ(z.readAll(), QByteArray("unberührt"));
+}
+
+TEST_F(Start, NeuerArbeitsordnerGehörtDemBenutzerAllein)
+{
+    Programmordner p;
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
+    struct stat st;
+    ASSERT_EQ(stat(QFile::encodeName(p.temp).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    // A left-over write-test file of the user's own does not block the next start.
+    InstanzSperre().Freigeben();
+    DateiAnlegen(p.temp + "###schreibrecht###");
+    DienstLeeren();
+    EXPECT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
+    EXPECT_FALSE(QFile::exists(p.temp + "###schreibrecht###"));
 }
 
 }  // namespace

@@ -137,3 +137,31 @@ TEST(NasMenge, CancelDuringTheLoadKeepsALeadingPartOrGoesOn)
                   QStringLiteral("0"));
     }
 }
+
+// A file without line breaks is worked in pieces of its one line: every object of it is
+// read, whatever piece its markers fall into.
+TEST(NasMenge, OneLineFileLongerThanTheBufferGivesEveryRow)
+{
+    NasImportUmgebung u;
+    const int anzahl = 30000;
+    const QString pfad = Schreiben(u.daten + QStringLiteral("menge.xml"), anzahl, 0);
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray t = f.readAll();
+    f.close();
+    t.replace('\n', "");
+    ASSERT_GT(t.size(), 5 << 20);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(t);
+    f.close();
+    ASSERT_TRUE(u.Import(pfad)) << u.ergebnis.log.toStdString();
+    EXPECT_EQ(u.ergebnis.objekte, anzahl);
+    EXPECT_EQ(u.ergebnis.zeilen, 1);
+    EXPECT_EQ(u.Anzahl(QStringLiteral("AX_Flurstueck_istGebucht#AX_Buchungsstelle")), anzahl);
+    EXPECT_EQ(u.Wert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\" a JOIN \"AX_Flurstueck\" b "
+                                    "ON b.rowid = a.rowid + 1 WHERE b.id <= a.id")),
+              QStringLiteral("0"));
+    EXPECT_EQ(u.Wert(QStringLiteral("SELECT group_concat(\"zeitpunktDerEntstehung\", '|') FROM \"AX_Flurstueck\" "
+                                    "WHERE rowid BETWEEN 24321 AND 24324")),
+              QStringLiteral("|2001||2001"));
+}

@@ -54,6 +54,25 @@ TEST(NasPfad, StepsIndexesAttributesAndTexts)
     EXPECT_TRUE(naspfad::Auswählen(o, "fehlt/gar").empty());
 }
 
+// "[n]" counts only the children of that name: other elements before them, and the same
+// name in a deeper level, do not move the count; the count starts again in every context.
+TEST(NasPfad, IndexCountsOnlyChildrenOfThatName)
+{
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_string(R"(<R>
+      <P><lage>L0</lage><x><buchung>tief</buchung></x><lage>L1</lage><buchung>B0</buchung><lage>L2</lage><buchung>B1</buchung></P>
+      <P><buchung>C0</buchung><lage>M0</lage></P>
+    </R>)"));
+    struct Fall { const char* pfad; std::vector<std::string> texte; };
+    for (const Fall& f : {Fall{"/R/P/buchung[0]", {"B0", "C0"}}, Fall{"/R/P/buchung[1]", {"B1"}},
+                          Fall{"/R/P/lage[0]", {"L0", "M0"}}, Fall{"/R/P/lage[2]", {"L2"}},
+                          Fall{"/R/P[1]/lage[0]", {"M0"}}, Fall{"/R/P/*[0]", {"L0", "C0"}},
+                          Fall{"/R/P/*[1]", {"tief", "M0"}}, Fall{"/R/P/buchung[2]", {}}}) {
+        SCOPED_TRACE(f.pfad);
+        EXPECT_EQ(Texte(naspfad::Auswählen(d, f.pfad)), f.texte);
+    }
+}
+
 TEST(NasHelfer, PosUmringTable)
 {
     struct Fall { const char* ein; const char* aus; };

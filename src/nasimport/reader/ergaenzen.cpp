@@ -1,7 +1,7 @@
-// The completion passes of the NAS reader and the end of the import; part of
-// naseinlesen.cpp (they share its reader class).
+// The completion passes of the NAS reader and the end of the import.
+#include "nasimport/reader/nasleser.h"
 
-namespace {
+namespace nasleser {
 
 // Format "0000"-style for a text: a number gets leading zeros, anything else stays.
 QString Ziffernformat(const QString& text, const QString& muster)
@@ -607,4 +607,4 @@ void NasLeser::Ende()
                 QStringLiteral("Koordinatenreferenzsystemangaben"), Symbol::Fehler);
 }
 
-}  // namespace
+}  // namespace nasleser

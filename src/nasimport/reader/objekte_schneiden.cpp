@@ -1,0 +1,348 @@
+// The object loop: the file read and cut into objects on a reading thread.
+#include "nasimport/reader/fliessband.h"
+
+namespace nasleser {
+
+void NasLeser::Objektschleife()
+{
+    std::FILE* f = std::fopen(QFile::encodeName(nasPfad_).constData(), "rb");
+    if (!f)
+        throw NasFehler(53, QStringLiteral("Datei nicht gefunden: ") + nasPfad_);
+    struct Schließer
+    {
+        std::FILE* f;
+        ~Schließer() { std::fclose(f); }
+    } schließer{f};
+
+    Fließband band(*this);
+    band.Ausführen([&] { Lesen(band, f); });
+    // 27
+    Balken1(0, 100);
+    Balken2(100, 100);
+    Label1(QStringLiteral("Import: Abbruch mit [ESC], lese ALKIS-Objekte... ") + QString::number(prozent_) +
+           QStringLiteral("% eingelesen"));
+    Ereignisse(true);
+}
+
+// On the reading thread: the lines of the file, cut into objects. What belongs to the main
+// thread goes there through the band, in file order.
+void NasLeser::Lesen(Fließband& band, std::FILE* f)
+{
+    // The file is read into one buffer; an object's lines stay in place there until the
+    // object ends (the buffer grows only for an object larger than itself).
+    constexpr std::size_t Rand = 64;   // readable bytes after the data
+    constexpr std::size_t LangeZeile = std::size_t(1) << 20;
+    std::size_t kapazität = std::size_t(4) << 20;
+    std::vector<char> puffer(kapazität + Rand, 0);
+    long long basis = 0;               // file offset of puffer[0]
+    std::size_t länge = 0, pos = 0;    // valid bytes; start of the next line
+    bool dateiEnde = false;
+    bool imObjekt = false, objektZuGroß = false;
+    std::size_t objektAnfang = 0;      // buffer index of the object's first line
+    long long objektStart = 0;
+    bool wurzelGeschlossen = false, vorErstemObjekt = true;
+    const std::string_view crsMarke = "href=\"urn:adv:crs:";
+    QString crsKandidat;
+    bool standardGefunden = false;
+    QString epsg = EPSGNeu;   // the declared system as the main thread will have it
+
+    long long zeilen = 0;   // lines read (zeile_ follows the objects carried out)
+    // the markers of a line, looked for once per line
+    enum : unsigned { MAA = 1, MPunkt = 2, MDoctype = 4, MEntity = 8, MStart = 16, MWurzelEnde = 32, MEnde = 64 };
+    Markenfilter zeilenMarken;
+    zeilenMarken.Setzen({"<AA_Koordinatenreferenzsystemangaben>", "<gml:Point srsName=", "<!DOCTYPE", "<!ENTITY",
+                         Sicht(wrapperStart_), Sicht(wurzelEnde_), Sicht(wrapperEnde_)});
+    Markenfilter filter;
+    bool filterGültig = false;
+    auto filterSetzen = [&] {
+        std::vector<std::string_view> m = {Sicht(wrapperStart_), Sicht(wrapperEnde_), "<AA_Koordinatenreferenzsystemangaben>"};
+        if (!wurzelGeschlossen)
+            m.push_back(Sicht(wurzelEnde_));
+        if (!mehrereSysteme_)
+            m.push_back("<gml:Point srsName=");
+        if (vorErstemObjekt) {
+            m.push_back("<!DOCTYPE");
+            m.push_back("<!ENTITY");
+        }
+        filter.Setzen(m);
+        filterGültig = true;
+    };
+
+    const std::size_t höchstgröße = opt_.objektHöchstgröße > 0 ? opt_.objektHöchstgröße : ObjektHöchstgröße;
+    auto größePrüfen = [&](std::size_t bis) {
+        if (imObjekt && !objektZuGroß && bis - objektAnfang > höchstgröße)
+            objektZuGroß = true;
+    };
+    // The line at `pos` was begun by an earlier piece (a line longer than the buffer is
+    // looked at in pieces): it is counted already.
+    bool fortsetzung = false;
+
+    // One line [a, nl) that may hold a marker (nl: its line feed, or the end of the data),
+    // or a piece of a long line ending before `nl` (`teil`).
+    auto zeileVerarbeiten = [&](std::size_t a, std::size_t nl, bool teil = false) {
+        // 2
+        if (!fortsetzung)
+            ++zeilen;
+        fortsetzung = teil;
+        std::string_view z(puffer.data() + a, nl - a);
+        if (!teil && !z.empty() && z.back() == '\r')
+            z.remove_suffix(1);
+        const unsigned marken = zeilenMarken.Maske(z.data(), z.data() + z.size());
+        auto hat = [&](unsigned bit, std::string_view marke) { return (marken & bit) && Enthält(z, marke); };
+        // what changes the declared system applies to the objects after this line only
+        const bool imBlock = InKoordinatenreferenzsystemangaben || hat(MAA, "<AA_Koordinatenreferenzsystemangaben>");
+        bool epsgNeu = false;
+        const bool vorher[3] = {wurzelGeschlossen, mehrereSysteme_, vorErstemObjekt};
+        // 4: the declared reference system
+        // Once a block marked as the standard has named the system, a later block (the
+        // height system, not the standard) no longer replaces it.
+        if (hat(MAA, "<AA_Koordinatenreferenzsystemangaben>")) {
+            InKoordinatenreferenzsystemangaben = true;
+            crsKandidat.clear();
+        }
+        if (InKoordinatenreferenzsystemangaben) {
+            const std::size_t p = z.find(crsMarke);
+            if (p != std::string_view::npos) {
+                const std::size_t an = p + crsMarke.size();
+                const std::size_t e = z.find('"', an);
+                crsKandidat = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
+                if (!standardGefunden) {
+                    epsg = crsKandidat;
+                    epsgNeu = true;
+                }
+            }
+            if (Enthält(z, "<standard>true</standard>")) {
+                InKoordinatenreferenzsystemangaben = false;
+                if (!crsKandidat.isEmpty()) {
+                    epsg = crsKandidat;
+                    epsgNeu = true;
+                }
+                standardGefunden = true;
+            }
+        }
+        if (imBlock)
+            band.AufHaupt([this, zeilen, epsgNeu, epsg] {
+                zeile_ = zeilen;
+                if (epsgNeu) {
+                    EPSGNeu = epsg;
+                    epsgCacheGültig_ = false;
+                }
+            });
+        // 5: points in another system
+        for (std::size_t p = (marken & MPunkt) ? z.find("<gml:Point srsName=") : std::string_view::npos;
+             !mehrereSysteme_ && p != std::string_view::npos; p = z.find("<gml:Point srsName=", p + 1)) {
+            const std::size_t m = z.find("urn:adv:crs:", p);
+            if (m != std::string_view::npos) {
+                const std::size_t an = m + 12;
+                const std::size_t e = z.find('"', an);
+                const QString name = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
+                if (name != epsg && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
+                    abweichendesSystem_ = name;
+                    mehrereSysteme_ = true;
+                }
+            }
+        }
+        // Declarations before the first object are refused (entities are never expanded).
+        if (vorErstemObjekt && (hat(MDoctype, "<!DOCTYPE") || hat(MEntity, "<!ENTITY"))) {
+            band.AufHauptWarten([this, zeilen] {
+                zeile_ = zeilen;
+                Meldung(QStringLiteral("Fehler: [Die NAS-Datei enthält eine DOCTYPE- oder ENTITY-Deklaration. Solche "
+                                       "Dateien werden nicht eingelesen.]\nAbbruch Funktion!   "),
+                        Titel, Symbol::Fehler);
+                Log(QStringLiteral(", Fehler: [DOCTYPE/ENTITY-Deklaration in der NAS-Datei], Import abgebrochen..."));
+                throw FrüherAbbruch{};
+            });
+        }
+        // 6-8: the objects, cut at their wrapper elements wherever these stand in the line
+        // (a file without line breaks holds all its objects in one line). An object that
+        // begins with the line starts at the line's beginning, and one that ends the line
+        // ends with it, so that a pretty-printed file gives the objects as its lines.
+        const std::size_t ende = !teil && nl < länge ? nl + 1 : nl;
+        if (!(marken & (MStart | MEnde | MWurzelEnde))) {
+            if (imObjekt)
+                größePrüfen(ende);
+        } else {
+            const std::size_t npos = std::string_view::npos;
+            auto suchen = [&](unsigned bit, std::string_view marke, std::size_t ab) {
+                return (marken & bit) ? z.find(marke, ab) : npos;
+            };
+            std::size_t i = 0;
+            bool ersterStart = true;
+            std::size_t nächsterStart = suchen(MStart, wrapperStart_, 0);
+            for (;;) {
+                const std::size_t e = imObjekt ? suchen(MEnde, wrapperEnde_, i) : npos;
+                if (nächsterStart != npos && (e == npos || nächsterStart < e)) {
+                    if (!imObjekt && !wurzelGeschlossen) {
+                        const std::size_t w = suchen(MWurzelEnde, wurzelEnde_, i);
+                        if (w != npos && w < nächsterStart)
+                            wurzelGeschlossen = true;
+                    }
+                    vorErstemObjekt = false;
+                    imObjekt = true;
+                    objektZuGroß = false;
+                    objektAnfang = ersterStart ? a : a + nächsterStart;
+                    objektStart = zeilen;
+                    ersterStart = false;
+                    i = nächsterStart + wrapperStart_.size();
+                    nächsterStart = suchen(MStart, wrapperStart_, i);
+                    continue;
+                }
+                if (e != npos) {
+                    imObjekt = false;
+                    i = e + wrapperEnde_.size();
+                    const std::size_t objektEnde = nächsterStart == npos ? ende : a + i;
+                    größePrüfen(objektEnde);
+                    if (objektZuGroß) {
+                        band.AufHaupt([this, zeilen, objektStart] {
+                            zeile_ = zeilen;
+                            Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
+                                QStringLiteral(" ist zu groß und wird übersprungen..."));
+                        });
+                    } else {
+                        band.Objekt(std::string_view(puffer.data() + objektAnfang, objektEnde - objektAnfang), objektStart,
+                                    zeilen, basis + static_cast<long long>(objektEnde));
+                    }
+                    continue;
+                }
+                break;
+            }
+            if (imObjekt)
+                größePrüfen(ende);
+            else if (!wurzelGeschlossen && suchen(MWurzelEnde, wurzelEnde_, i) != npos)
+                wurzelGeschlossen = true;
+        }
+        if (vorher[0] != wurzelGeschlossen || vorher[1] != mehrereSysteme_ || vorher[2] != vorErstemObjekt)
+            filterGültig = false;
+    };
+
+    bool abbrechen = false;
+    auto abbruchPrüfen = [&]() -> bool {
+        // 1: the cancel request
+        if (!AbbruchAngefordert())
+            return false;
+        bool ja = false;
+        band.AufHauptWarten([&] {
+            zeile_ = zeilen;
+            Ereignisse(true);
+            ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
+            AbbruchAnfordern(false);
+            if (ja) {
+                Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
+                erg_.abgebrochen = true;
+            }
+        });
+        abbrechen = ja;
+        return abbrechen;
+    };
+
+    while (!abbrechen) {
+        // the complete lines in the buffer: [pos, bis)
+        std::size_t bis = pos;
+        if (länge > pos) {
+            const void* letzte = memrchr(puffer.data() + pos, '\n', länge - pos);
+            if (letzte)
+                bis = static_cast<std::size_t>(static_cast<const char*>(letzte) - puffer.data()) + 1;
+        }
+        while (pos < bis) {
+            if (abbruchPrüfen())
+                break;
+            if (!filterGültig)
+                filterSetzen();
+            std::size_t kandidat;
+            if (InKoordinatenreferenzsystemangaben) {
+                kandidat = pos;   // every line of the block is looked at
+            } else {
+                kandidat = static_cast<std::size_t>(filter.Suchen(puffer.data() + pos, puffer.data() + bis) - puffer.data());
+                // the lines before the candidate's line hold no marker: only counted
+                std::size_t zeilenAnfang = pos;
+                if (kandidat > pos) {
+                    const void* v = memrchr(puffer.data() + pos, '\n', kandidat - pos);
+                    if (v)
+                        zeilenAnfang = static_cast<std::size_t>(static_cast<const char*>(v) - puffer.data()) + 1;
+                }
+                if (zeilenAnfang > pos) {
+                    zeilen += static_cast<long long>(Zeilenvorschübe(puffer.data() + pos, puffer.data() + zeilenAnfang));
+                    if (fortsetzung) {
+                        --zeilen;   // its first line feed ends the long line counted already
+                        fortsetzung = false;
+                    }
+                }
+                pos = zeilenAnfang;
+                größePrüfen(pos);
+                if (kandidat >= bis)
+                    break;
+            }
+            const std::size_t nl = static_cast<std::size_t>(
+                static_cast<const char*>(std::memchr(puffer.data() + kandidat, '\n', bis - kandidat)) - puffer.data());
+            zeileVerarbeiten(pos, nl);
+            pos = nl + 1;
+        }
+        if (abbrechen)
+            break;
+        if (!dateiEnde && länge - pos >= LangeZeile) {
+            // A long line is looked at in pieces, so that the buffer holds no more than the
+            // current object however long its lines are (a file without line breaks is one
+            // line). A piece ends before a "<" that does not begin an end tag: no marker
+            // then lies across its end.
+            std::size_t schnitt = länge;
+            const char* q = static_cast<const char*>(memrchr(puffer.data() + pos + 1, '<', länge - pos - 1));
+            const char* letzter = q;
+            while (q && q[1] == '/')
+                q = q > puffer.data() + pos + 1
+                        ? static_cast<const char*>(memrchr(puffer.data() + pos + 1, '<', static_cast<std::size_t>(q - puffer.data()) - pos - 1))
+                        : nullptr;
+            if (!q)
+                q = letzter;
+            if (q)
+                schnitt = static_cast<std::size_t>(q - puffer.data());
+            if (!abbruchPrüfen()) {
+                zeileVerarbeiten(pos, schnitt, true);
+                pos = schnitt;
+            }
+            if (abbrechen)
+                break;
+        }
+        if (dateiEnde) {
+            // the last line without a line feed
+            if (pos < länge && !abbruchPrüfen())
+                zeileVerarbeiten(pos, länge);
+            pos = länge;
+            break;
+        }
+        // refill: the unfinished line, and the object's lines while they are kept
+        const std::size_t behalten = imObjekt && !objektZuGroß ? std::min(objektAnfang, pos) : pos;
+        if (behalten > 0) {
+            std::memmove(puffer.data(), puffer.data() + behalten, länge - behalten);
+            länge -= behalten;
+            pos -= behalten;
+            if (imObjekt && !objektZuGroß)
+                objektAnfang -= behalten;
+            basis += static_cast<long long>(behalten);
+        }
+        if (länge == kapazität) {
+            kapazität *= 2;
+            puffer.resize(kapazität + Rand, 0);
+        }
+        const std::size_t n = std::fread(puffer.data() + länge, 1, kapazität - länge, f);
+        länge += n;
+        std::memset(puffer.data() + länge, 0, Rand);
+        if (n == 0)
+            dateiEnde = true;
+    }
+    // a file that ends inside an object, or without the end of its root element
+    band.AufHaupt([this, zeilen, imObjekt, wurzelGeschlossen, objektStart] {
+        zeile_ = zeilen;
+        if (!erg_.abgebrochen && (imObjekt || !wurzelGeschlossen)) {
+            erg_.unvollständig = true;
+            const QString wo = imObjekt ? QStringLiteral("das Objekt ab Zeile ") + QString::number(objektStart) +
+                                              QStringLiteral(" ist nicht abgeschlossen")
+                                        : QStringLiteral("das Ende des Elements AX_Bestandsdatenauszug fehlt");
+            Log(QStringLiteral(", Fehler: Datei unvollständig, ") + wo + QStringLiteral("..."));
+            Meldung(QStringLiteral("Fehler: [Die NAS-Datei ist unvollständig: ") + wo +
+                        QStringLiteral(".]\nEs wurden nur die vollständigen Objekte eingelesen. Bitte überprüfen Sie die Datei!   "),
+                    Titel, Symbol::Warnung);
+        }
+    });
+}
+
+}  // namespace nasleser
