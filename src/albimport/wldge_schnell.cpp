@@ -513,6 +513,7 @@ bool WLDGESchnellLesen(const WLDGEZeilen& zeilen, const WLDGESchnellOptionen& op
     }
     erg = WLDGESchnellErgebnis();
     erg.format = kennung;
+    erg.zeilen.reserve(size_t(kennung == QLatin1String("35") ? buchungen : flurstücke));
     const Schlüsseltabellen tab = SchlüsseltabellenLesen(zeilen);
     Leser l{zeilen, tab, kennung == QLatin1String("35"), optionen.nameVornameUmdrehen, erg, {}, 0};
     if (l.format35)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -56,40 +57,55 @@ bool WLDGEZeilen::Laden(const QString& datei, QString* fehler)
             *fehler = f.errorString();
         return false;
     }
-    Setzen(f.readAll());
+    // Mapped, not copied: the repair reads the file's pages once.
+    const qint64 größe = f.size();
+    if (größe == 0) {
+        Setzen(QByteArray());
+        return true;
+    }
+    if (uchar* karte = f.map(0, größe)) {
+        Setzen(reinterpret_cast<const char*>(karte), qsizetype(größe));
+        f.unmap(karte);
+    } else
+        Setzen(f.readAll());
     return true;
 }
 
 void WLDGEZeilen::Setzen(const QByteArray& inhalt)
 {
+    Setzen(inhalt.constData(), inhalt.size());
+}
+
+void WLDGEZeilen::Setzen(const char* p, qsizetype n)
+{
     const auto& t = Tabelle();
-    puffer = QByteArray();
-    puffer.reserve(inhalt.size());
     anfang.clear();
     länge.clear();
-    // Repaired in place into the one buffer; line ends are not kept.
-    const char* p = inhalt.constData();
-    const qsizetype n = inhalt.size();
+    // Repaired into the one buffer, which never grows longer than the input; line ends
+    // are not kept.
+    puffer = QByteArray(n, Qt::Uninitialized);
+    char* ziel = puffer.data();
+    anfang.reserve(size_t(n / 60 + 1));
+    länge.reserve(size_t(n / 60 + 1));
+    qsizetype geschrieben = 0;
     qsizetype start = 0;
-    qsizetype zeilenAnfang = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && p[i] != '\n')
-            continue;
+    while (start < n) {
+        const char* lf = static_cast<const char*>(std::memchr(p + start, '\n', size_t(n - start)));
+        const qsizetype i = lf ? qsizetype(lf - p) : n;
         qsizetype ende = i;
         if (ende > start && p[ende - 1] == '\r')
             --ende;
-        if (i == n && ende == start)
-            break;  // no empty line after the last line end
-        zeilenAnfang = puffer.size();
+        const qsizetype zeilenAnfang = geschrieben;
         for (qsizetype j = start; j < ende; ++j) {
             const int c = t[static_cast<unsigned char>(p[j])];
             if (c >= 0)
-                puffer.append(char(c));
+                ziel[geschrieben++] = char(c);
         }
         anfang.push_back(zeilenAnfang);
-        länge.push_back(int(puffer.size() - zeilenAnfang));
+        länge.push_back(int(geschrieben - zeilenAnfang));
         start = i + 1;
     }
+    puffer.truncate(geschrieben);
 }
 
 std::string_view SpaltenRoh(std::string_view zeile, int von, int bis)

@@ -17,6 +17,7 @@ public:
     bool Laden(const QString& datei, QString* fehler = nullptr);
     // The same from bytes in memory.
     void Setzen(const QByteArray& inhalt);
+    void Setzen(const char* daten, qsizetype länge);
 
     int Anzahl() const { return int(anfang.size()); }
     // Line i (0-based), repaired.
