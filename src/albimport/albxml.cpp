@@ -48,6 +48,20 @@ QString OhneFührendes(QString t, const QString& vorn)
     return t;
 }
 
+// The text before the first separator and the text from there up to a second one, both
+// trimmed; false when the text holds no separator.
+bool ZweiTeile(const QString& text, QChar trenner, QString* vor, QString* nach)
+{
+    const int k = text.indexOf(trenner);
+    if (k < 0)
+        return false;
+    *vor = Trim(text.left(k));
+    const QString rest = text.mid(k + 1);
+    const int k2 = rest.indexOf(trenner);
+    *nach = Trim(k2 >= 0 ? rest.left(k2) : rest);
+    return true;
+}
+
 const char* const Flurstücksfelder[] = {
     "Auszug Format", "Aktualitätsnummer", "Flurstückskennzeichen", "Flur", "Flurstück", "Katasteramt",
     "Landkreis", "Gemeinde", "Gemeindeschlüssel", "Gemarkung", "Gemarkungsschlüssel", "Finanzamt",
@@ -351,26 +365,16 @@ void AlbXmlLeser::Bestände(const QStringList& p)
         if (z.contains(QLatin1String("<namenszeile nr=\"1\">"))) {
             F("Eigentümerposition") = QStringLiteral("%1").arg(++position, 4, 10, QLatin1Char('0'));
             QString name = TextInZweiterKlammer(z);
-            const int k = name.indexOf(QLatin1Char(','));
-            if (k >= 0) {
-                const QString p0 = Trim(name.left(k));
-                QString rest = name.mid(k + 1);
-                const int k2 = rest.indexOf(QLatin1Char(','));
-                const QString p1 = Trim(k2 >= 0 ? rest.left(k2) : rest);
+            QString p0, p1;
+            if (ZweiTeile(name, QLatin1Char(','), &p0, &p1))
                 name = optionen.nameVornameUmdrehen ? p1 + QLatin1Char(' ') + p0 : p0 + QStringLiteral(", ") + p1;
-            }
             F("Name") = Trim(name);
         }
         if (z.contains(QLatin1String("<namenszeile nr=\"2\">"))) {
             QString t = TextInZweiterKlammer(z);
-            const int k = t.indexOf(QLatin1Char('*'));
-            if (k >= 0) {
-                const QString q0 = Trim(t.left(k));
-                QString rest = t.mid(k + 1);
-                const int k2 = rest.indexOf(QLatin1Char('*'));
-                const QString q1 = Trim(k2 >= 0 ? rest.left(k2) : rest);
+            QString q0, q1;
+            if (ZweiTeile(t, QLatin1Char('*'), &q0, &q1))
                 t = q0.isEmpty() ? QStringLiteral("*") + q1 : q0 + QStringLiteral(" *") + q1;
-            }
             F("Namenszusatz") = t;
         }
         if (z.contains(QLatin1String("<namenszeile nr=\"3\">")))

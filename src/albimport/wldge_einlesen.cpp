@@ -42,16 +42,17 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         return false;
     if (DarstellungAbbruch)
         return false;
-    if (ALBKomplett == 1 && kennung == QLatin1String("32")) {
+    if (ALBKomplett == 1 && kennung == QLatin1String("32"))
+        // The complete read into a database is not built yet: the file is read quickly
+        // instead, and the user is told so.
         Meldung(QStringLiteral("Das komplette Einlesen der WLDGE-Daten steht noch nicht zur Verfügung; "
-                               "bitte wählen Sie \"WLDGE-Daten teilweise einlesen\"!   "),
-                QStringLiteral("Katavo"), Symbol::Warnung);
-        return false;
-    }
+                               "die Datei wird teilweise eingelesen!   "),
+                QStringLiteral("Katavo"), Symbol::Information);
 
     Status(u, 3, QStringLiteral("14% eingelesen  "));
     WLDGESchnellOptionen opt;
     opt.nameVornameUmdrehen = ALBNameVornameUmdrehenWert == 1;
+    opt.fortschritt = [&](const QString& t) { Status(u, 3, t); };
     WLDGESchnellErgebnis erg;
     QString meldung;
     bool kritisch = false;

@@ -514,12 +514,20 @@ bool WLDGESchnellLesen(const WLDGEZeilen& zeilen, const WLDGESchnellOptionen& op
     erg = WLDGESchnellErgebnis();
     erg.format = kennung;
     erg.zeilen.reserve(size_t(kennung == QLatin1String("35") ? buchungen : flurstücke));
+    const bool f35 = kennung == QLatin1String("35");
+    auto melden = [&](const char* text) {
+        if (optionen.fortschritt)
+            optionen.fortschritt(QString::fromUtf8(text));
+    };
+    melden(f35 ? "57% eingelesen  " : "43% eingelesen  ");
     const Schlüsseltabellen tab = SchlüsseltabellenLesen(zeilen);
-    Leser l{zeilen, tab, kennung == QLatin1String("35"), optionen.nameVornameUmdrehen, erg, {}, 0};
-    if (l.format35)
+    Leser l{zeilen, tab, f35, optionen.nameVornameUmdrehen, erg, {}, 0};
+    melden(f35 ? "71% eingelesen  " : "57% eingelesen  ");
+    if (f35)
         l.Flurstücke35();
     else {
         l.Flurstücke32();
+        melden("85% eingelesen  ");
         l.Bestände32();
     }
     return true;

@@ -43,6 +43,8 @@ struct WLDGESchnellErgebnis
 struct WLDGESchnellOptionen
 {
     bool nameVornameUmdrehen = false;
+    // Status panel 3 at the start of each pass ("43% eingelesen  " ...).
+    std::function<void(const QString&)> fortschritt;
 };
 
 // The delivery format named by the request records among the first 11 lines: "32", "35",
