@@ -6,6 +6,8 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/spalten.h"
 
+#include <memory>
+
 namespace {
 
 void Status(const AlbUmgebung& u, int panel, const QString& text)
@@ -18,7 +20,9 @@ void Status(const AlbUmgebung& u, int panel, const QString& text)
 
 bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
 {
-    WLDGEZeilen zeilen;
+    // The stored lines are let go as soon as the rows are read, before the grid is filled.
+    auto zeilenSpeicher = std::make_unique<WLDGEZeilen>();
+    WLDGEZeilen& zeilen = *zeilenSpeicher;
     QString fehler;
     if (!zeilen.Laden(datei, &fehler)) {
         Meldung(fehler + QStringLiteral(", Bitte überprüfen Sie Ihre Eingaben!\n"
@@ -61,6 +65,7 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         Status(u, 3, QString());
         return false;
     }
+    zeilenSpeicher.reset();
     if (erg.format == QLatin1String("35"))
         EigentümerJeFlurstückWert = true;
 
