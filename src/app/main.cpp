@@ -1,6 +1,7 @@
 // The program's entry: the message service (interactive, or the recording one for
 // unattended "/still" runs, which logs every message to the standard error stream), then
 // the main window and its start-up sequence.
+#include "albimport/alb_registrieren.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     } else {
         MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>());
     }
+
+    AlbLeserRegistrieren();
 
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());

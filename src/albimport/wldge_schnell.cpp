@@ -1,0 +1,534 @@
+#include "albimport/wldge_schnell.h"
+
+#include "common/text.h"
+#include "common/zahl.h"
+
+#include <QHash>
+
+namespace {
+
+QString Trim(const QString& t) { return TrimZeichen(t, QStringLiteral(" ")); }
+
+// A column's value read as a number and written back without blanks or leading zeros.
+QString Zahltext(std::string_view zeile, int von, int bis)
+{
+    return ZahlText(Val(Spalten(zeile, von, bis)));
+}
+
+bool IstKopfsatz(std::string_view z)
+{
+    return Zeichen(z, 1) == '1' && SpaltenGleich(z, 26, " E   01 ");
+}
+
+// ":" removed, trimmed, a leading "." removed.
+QString ZeileBereinigen(QString t)
+{
+    t.remove(QLatin1Char(':'));
+    t = Trim(t);
+    if (t.startsWith(QLatin1Char('.')))
+        t.remove(0, 1);
+    return t;
+}
+
+QString NameTauschen(const QString& name)
+{
+    const int k = name.indexOf(QLatin1Char(','));
+    if (k < 0)
+        return name;
+    return Trim(name.mid(k + 1)) + QLatin1Char(' ') + Trim(name.left(k));
+}
+
+// The name line's text: runs of commas (empty name parts) become blanks; with the option
+// "surname, first name" becomes "first name surname".
+QString NamenText(QString t, bool tauschen)
+{
+    t = Trim(t.replace(QStringLiteral(",,,"), QStringLiteral("   ")));
+    t = Trim(t.replace(QStringLiteral(",,"), QStringLiteral("  ")));
+    t = ZeileBereinigen(t);
+    return tauschen ? NameTauschen(t) : t;
+}
+
+QString DoppelteLeerzeichen(const QString& t)
+{
+    return ErsetzenBisKeinTreffer(t, QStringLiteral("  "), QStringLiteral(" "));
+}
+
+QString OhneFührendesSemikolon(const QString& t)
+{
+    return t.startsWith(QLatin1Char(';')) ? t.mid(1) : t;
+}
+
+struct Schlüsseltabellen
+{
+    QString katasteramt;
+    std::vector<GemarkungsEintrag> gemarkungen;
+    QHash<QString, int> gemarkungNachSchlüssel;  // last entry of a Gemarkungsschlüssel
+    QHash<QString, QString> straßen;             // Gemeindeschlüssel (8) + street key: last name
+
+    const GemarkungsEintrag* Gemarkung(const QString& schlüssel) const
+    {
+        auto it = gemarkungNachSchlüssel.constFind(schlüssel);
+        return it == gemarkungNachSchlüssel.constEnd() ? nullptr : &gemarkungen[size_t(*it)];
+    }
+};
+
+Schlüsseltabellen SchlüsseltabellenLesen(const WLDGEZeilen& zeilen)
+{
+    Schlüsseltabellen t;
+    std::vector<std::string_view> kreise, gemeinden, gerichte;
+    for (int i = 0; i < zeilen.Anzahl(); ++i) {
+        const std::string_view z = zeilen.Zeile(i);
+        const char klasse = Zeichen(z, 1);
+        if (klasse == '7') {
+            const std::string_view art = SpaltenRoh(z, 27, 29);
+            if (art == "A00")
+                t.katasteramt = Trim(Spalten(z, 57, 82));
+            else if (art == "B09") {
+                GemarkungsEintrag e;
+                e.gemeindeschlüssel = Trim(Spalten(z, 9, 16));
+                e.gemarkungsschlüssel = Spalten(z, 2, 7);
+                e.gemarkung = Trim(Spalten(z, 30));
+                e.amtsgerichtsschlüssel = Spalten(z, 22, 25);
+                t.gemarkungen.push_back(e);
+            } else if (art == "C09")
+                kreise.push_back(z);
+            else if (art == "D09")
+                gemeinden.push_back(z);
+            else if (art == "E09")
+                t.straßen.insert(Trim(Spalten(z, 2, 9)) + QLatin1Char('|') + Spalten(z, 14, 18),
+                                 Trim(Spalten(z, 30, 59)));
+        } else if (klasse == '8')
+            gerichte.push_back(z);
+    }
+    // The names are matched after all Gemarkung records are known, so that neither the
+    // order of the C09 and D09 records nor the length of a name moves a value into the
+    // wrong field. The first matching record gives the name.
+    for (auto& e : t.gemarkungen) {
+        for (std::string_view z : kreise)
+            if (e.landkreis.isEmpty() && e.gemeindeschlüssel.startsWith(Spalten(z, 2, 6)))
+                e.landkreis = Trim(Spalten(z, 30));
+        for (std::string_view z : gemeinden)
+            if (e.gemeinde.isEmpty() && e.gemeindeschlüssel.left(8) == Spalten(z, 2, 9))
+                e.gemeinde = Trim(Spalten(z, 30));
+        for (std::string_view z : gerichte)
+            if (e.amtsgerichtsschlüssel == Spalten(z, 2, 5))
+                e.amtsgericht = Spalten(z, 30);
+    }
+    for (int i = 0; i < int(t.gemarkungen.size()); ++i)
+        t.gemarkungNachSchlüssel.insert(t.gemarkungen[size_t(i)].gemarkungsschlüssel, i);
+    return t;
+}
+
+struct Leser
+{
+    const WLDGEZeilen& zeilen;
+    const Schlüsseltabellen& tab;
+    bool format35;
+    bool tauschen;
+    WLDGESchnellErgebnis& erg;
+    QString vorigerStraßenschlüssel;
+    int buchungsZähler = 0;
+
+    void GerichtSetzen(FlurstückZeile& r) const
+    {
+        if (const GemarkungsEintrag* e = tab.Gemarkung(r.Gemarkungsschlüssel)) {
+            r.Amtsgericht = e->amtsgericht;
+            r.Amtsgerichtsschlüssel = e->amtsgerichtsschlüssel;
+        }
+    }
+
+    void Flurstückssatz(std::string_view z, FlurstückZeile& r)
+    {
+        switch (Zeichen(z, 27)) {
+        case 'B':
+            r.Gemarkungsschlüssel = Spalten(z, 2, 7);
+            r.Flur = Spalten(z, 9, 11);
+            r.Prüfzeichen = Spalten(z, 23, 25);
+            r.Fläche = Spalten(z, 84, 92);
+            r.Aktualitätsnummer = Spalten(z, 95, 96);
+            if (format35)
+                buchungsZähler = 0;
+            if (const GemarkungsEintrag* e = tab.Gemarkung(r.Gemarkungsschlüssel)) {
+                r.Gemeinde = e->gemeinde;
+                r.Gemeindeschlüssel = e->gemeindeschlüssel.left(8);
+                r.Gemarkung = e->gemarkung;
+                r.Landkreis = e->landkreis;
+            }
+            break;
+        case 'D': {
+            const double rw = Val(Spalten(z, 72, 79)), hw = Val(Spalten(z, 81, 88));
+            if (!format35) {
+                r.Rechtswert = ZahlText(rw / 10);
+                r.Hochwert = ZahlText(hw / 10);
+                if (r.Rechtswert == QLatin1String("0"))
+                    r.Rechtswert.clear();
+                if (r.Hochwert == QLatin1String("0"))
+                    r.Hochwert.clear();
+            } else {
+                if (rw > 0)
+                    r.Rechtswert = ZahlText(rw / 10);
+                if (hw > 0)
+                    r.Hochwert = ZahlText(hw / 10);
+            }
+            break;
+        }
+        case 'G': {
+            const QString schlüssel = Spalten(z, 43, 47);
+            const QString nummer = Zahltext(z, 49, 52);
+            const QString zusatz = Trim(Spalten(z, 54));
+            r.Hausnummer = nummer == QLatin1String("0") ? zusatz : nummer + zusatz;
+            auto it = tab.straßen.constFind(Trim(r.Gemeindeschlüssel) + QLatin1Char('|') + schlüssel);
+            if (it != tab.straßen.constEnd())
+                r.Straßenname = *it;
+            if (r.Straßenschlüssel.isEmpty()) {
+                r.Lagebezeichnung = Trim(r.Straßenname + QLatin1Char(' ') + r.Hausnummer);
+                r.Straßenschlüssel = schlüssel;
+            } else if (schlüssel == vorigerStraßenschlüssel) {
+                r.Lagebezeichnung += QLatin1Char(',') + Trim(r.Hausnummer);
+            } else {
+                r.Lagebezeichnung += QLatin1Char(';') + Trim(r.Straßenname + QLatin1Char(' ') + r.Hausnummer);
+                r.Straßenschlüssel += QLatin1Char(';') + schlüssel;
+            }
+            vorigerStraßenschlüssel = schlüssel;
+            break;
+        }
+        case 'H':
+            if (r.Lagebezeichnung.isEmpty())
+                r.Lagebezeichnung = Trim(Spalten(z, 34));
+            else
+                r.Lagebezeichnung += QLatin1Char(' ') + Spalten(z, 34);
+            break;
+        case 'K':
+            if (r.Nutzungsart.isEmpty())
+                r.Nutzungsart = Spalten(z, 34, 47);
+            else
+                r.Nutzungsart += QLatin1Char(';') + Spalten(z, 34, 47);
+            break;
+        case 'N':
+            if (r.Fläche == QLatin1String("000000000")) {
+                const size_t k = z.find(',');
+                const std::string_view nach = k == std::string_view::npos ? z.substr(0, 3) : z.substr(k + 1, 3);
+                r.Fläche = QStringLiteral("00000.") + Spalten(nach, 1, 3);
+                if (r.Fläche == QLatin1String("00000.5  "))
+                    r.Fläche = QStringLiteral("00000.499");
+            }
+            break;
+        case 'U':
+            r.sonstigesBOV = QStringLiteral("Flurstück im BOV ") + Trim(Spalten(z, 31));
+            ++erg.bovAnzahl;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A booking with its owner (format 35): "0" starts a booking, a second one in the
+    // parcel a new row.
+    void ZSatz(std::string_view z)
+    {
+        FlurstückZeile* r = &erg.zeilen.back();
+        if (Zeichen(z, 57) == '2') {
+            r->Eigentümerzusatz = Spalten(z, 64);
+            return;
+        }
+        if (Zeichen(z, 57) != '1')
+            return;
+        switch (Zeichen(z, 77)) {
+        case '0':
+            if (++buchungsZähler >= 2) {
+                const FlurstückZeile& v = erg.zeilen.back();
+                FlurstückZeile n;
+                n.Katasteramt = v.Katasteramt; n.Amtsgerichtsschlüssel = v.Amtsgerichtsschlüssel;
+                n.Amtsgericht = v.Amtsgericht; n.Grundbuchbezirk = v.Grundbuchbezirk; n.BVNR = v.BVNR;
+                n.Buchungsart = v.Buchungsart; n.Straßenschlüssel = v.Straßenschlüssel;
+                n.Hausnummer = v.Hausnummer; n.Landkreis = v.Landkreis; n.Gemeinde = v.Gemeinde;
+                n.Gemeindeschlüssel = v.Gemeindeschlüssel; n.Gemarkung = v.Gemarkung;
+                n.Gemarkungsschlüssel = v.Gemarkungsschlüssel; n.Grundbuchblatt = v.Grundbuchblatt;
+                n.Flur = v.Flur; n.WLDGESchlüssel = v.WLDGESchlüssel; n.Prüfzeichen = v.Prüfzeichen;
+                n.Aktualitätsnummer = v.Aktualitätsnummer; n.Lagebezeichnung = v.Lagebezeichnung;
+                n.Rechtswert = v.Rechtswert; n.Hochwert = v.Hochwert; n.Nutzungsart = v.Nutzungsart;
+                n.Fläche = v.Fläche; n.sonstigesBOV = v.sonstigesBOV;
+                erg.zeilen.push_back(std::move(n));
+            }
+            break;
+        case '1':
+            r->Name = NamenText(Spalten(z, 78), false);
+            r->Grundbuchblatt = Zahltext(z, 40, 44);
+            r->Eigentümerposition = ZahlText(buchungsZähler);
+            r->Grundbuchbezirk = Spalten(z, 4, 7);
+            r->BVNR = Spalten(z, 47, 50);
+            r->Buchungsart = Spalten(z, 56, 56);
+            r->Katasteramt = tab.katasteramt;
+            GerichtSetzen(*r);
+            if (tauschen)
+                r->Name = NameTauschen(r->Name);
+            break;
+        case '2': r->Namenszusatz = ZeileBereinigen(Trim(Spalten(z, 78))); break;
+        case '3': r->Straße = ZeileBereinigen(Trim(Spalten(z, 78))); break;
+        case '4': r->Ort = ZeileBereinigen(Trim(Spalten(z, 78))); break;
+        default: break;
+        }
+    }
+
+    void Flurstücke32()
+    {
+        const int n = zeilen.Anzahl();
+        for (int i = 0; i < n; ++i) {
+            const std::string_view kopf = zeilen.Zeile(i);
+            if (!(Zeichen(kopf, 1) == '3' && Zeichen(kopf, 12) == '-' && Zeichen(kopf, 18) == '/' &&
+                  Zeichen(kopf, 22) == '.'))
+                continue;
+            // The rows grow with the file: a parcel block without a counted " B " record
+            // is read like any other.
+            erg.zeilen.emplace_back();
+            FlurstückZeile& r = erg.zeilen.back();
+            const std::string_view key = SpaltenRoh(kopf, 2, 21);
+            r.WLDGESchlüssel = Spalten(kopf, 2, 21);
+            int j = i;
+            for (; j < n && SpaltenRoh(zeilen.Zeile(j), 2, 21) == key; ++j)
+                Flurstückssatz(zeilen.Zeile(j), r);
+            i = j - 1;
+        }
+    }
+
+    struct Eigentümer
+    {
+        QString Grundbuchblatt, Name, Namenszusatz, Straße, Ort, Eigentümerzusatz;
+    };
+
+    void Bestände32()
+    {
+        QHash<QString, int> ersteZeile;  // parcel key: the first row that carries it
+        for (int r = int(erg.zeilen.size()) - 1; r >= 0; --r)
+            ersteZeile.insert(erg.zeilen[size_t(r)].WLDGESchlüssel, r);
+
+        int abschnitt = 0;
+        while (abschnitt < zeilen.Anzahl()) {
+            const char c = Zeichen(zeilen.Zeile(abschnitt), 1);
+            const int klasse = c >= '0' && c <= '9' ? c - '0' : 0;
+            if (klasse >= 3)
+                break;
+            ++abschnitt;
+        }
+
+        // Growing: a holding may have any number of owners.
+        std::vector<Eigentümer> eigentümer;
+        QString eigentümerBestand;  // holding key of the owners read last
+        for (int i = 0; i < abschnitt; ++i) {
+            std::string_view z = zeilen.Zeile(i);
+            if (Zeichen(z, 1) != '2')
+                continue;
+            if (Zeichen(z, 32) == '.' && Zeichen(z, 35) == '.' && Zeichen(z, 41) == '.' && Zeichen(z, 48) == '0') {
+                eigentümer.clear();
+                eigentümerBestand = Spalten(z, 2, 14);
+                int j = i;
+                for (; j < abschnitt && SpaltenGleich(zeilen.Zeile(j), 26, " 1"); ++j) {
+                    z = zeilen.Zeile(j);
+                    const char sub = Zeichen(z, 48);
+                    if (sub == '0') {
+                        eigentümer.emplace_back();
+                        continue;
+                    }
+                    if (eigentümer.empty())
+                        continue;
+                    Eigentümer& e = eigentümer.back();
+                    if (sub == '1') {
+                        e.Grundbuchblatt = Spalten(z, 9, 13);
+                        e.Name = NamenText(Spalten(z, 49), tauschen);
+                    } else if (sub == '2')
+                        e.Namenszusatz = ZeileBereinigen(Spalten(z, 49));
+                    else if (sub == '3')
+                        e.Straße = ZeileBereinigen(Spalten(z, 49));
+                    else if (sub == '4')
+                        e.Ort = ZeileBereinigen(Spalten(z, 49));
+                }
+                for (; j < abschnitt && SpaltenGleich(zeilen.Zeile(j), 26, " 2"); ++j)
+                    if (!eigentümer.empty()) {
+                        Eigentümer& e = eigentümer.back();
+                        e.Eigentümerzusatz = Trim(e.Eigentümerzusatz + QLatin1Char(' ') + Trim(Spalten(zeilen.Zeile(j), 34)));
+                    }
+                i = j - 1;
+                continue;
+            }
+            if (Zeichen(z, 8) == '-' && Zeichen(z, 37) == '-' && Zeichen(z, 41) == '-' && Zeichen(z, 47) == '/' &&
+                Zeichen(z, 51) == '.') {
+                auto it = ersteZeile.constFind(Spalten(z, 31, 50));
+                if (it == ersteZeile.constEnd())
+                    continue;
+                FlurstückZeile& r = erg.zeilen[size_t(*it)];
+                r.Katasteramt = tab.katasteramt;
+                GerichtSetzen(r);
+                r.Grundbuchbezirk = Spalten(z, 4, 7);
+                r.BVNR = Spalten(z, 16, 19);
+                r.Buchungsart = Spalten(z, 26, 26);
+                // Only the owners of this booking's own holding: a holding without owner
+                // lines gets none, never those of the holding before it.
+                if (Spalten(z, 2, 14) != eigentümerBestand)
+                    continue;
+                if (!eigentümer.empty() && !eigentümer.back().Eigentümerzusatz.isEmpty())
+                    for (auto& e : eigentümer)
+                        e.Eigentümerzusatz = eigentümer.back().Eigentümerzusatz;
+                const QString tr = QStringLiteral("; ");
+                for (const auto& e : eigentümer) {
+                    r.Grundbuchblatt += tr + e.Grundbuchblatt;
+                    r.Eigentümerzusatz += tr + e.Eigentümerzusatz;
+                    r.Name += tr + e.Name;
+                    r.Namenszusatz += tr + e.Namenszusatz;
+                    r.Straße += tr + e.Straße;
+                    r.Ort += tr + e.Ort;
+                }
+            }
+        }
+        for (auto& r : erg.zeilen) {
+            for (QString* f : {&r.Grundbuchblatt, &r.Name, &r.Namenszusatz, &r.Straße, &r.Ort})
+                *f = DoppelteLeerzeichen(*f);
+            for (QString* f : {&r.Grundbuchblatt, &r.Name, &r.Namenszusatz, &r.Straße, &r.Ort, &r.Eigentümerzusatz})
+                *f = OhneFührendesSemikolon(*f);
+            r.Eigentümerposition = ZahlText(int(r.Name.count(QLatin1Char(';'))) + 1);
+            if (r.Name.isEmpty())
+                ++erg.ohneEigentümerAnzahl;
+        }
+    }
+
+    void Flurstücke35()
+    {
+        const int n = zeilen.Anzahl();
+        for (int i = 0; i < n; ++i) {
+            const std::string_view kopf = zeilen.Zeile(i);
+            if (Zeichen(kopf, 1) != '4')
+                continue;
+            erg.zeilen.emplace_back();
+            const std::string_view key = SpaltenRoh(kopf, 2, 21);
+            erg.zeilen.back().WLDGESchlüssel = Spalten(kopf, 2, 21);
+            int j = i;
+            for (; j < n && SpaltenRoh(zeilen.Zeile(j), 2, 21) == key; ++j) {
+                const std::string_view z = zeilen.Zeile(j);
+                if (Zeichen(z, 27) == 'Z')
+                    ZSatz(z);
+                else
+                    Flurstückssatz(z, erg.zeilen.back());
+            }
+            i = j - 1;
+        }
+        auto& rows = erg.zeilen;
+        for (int r = 0; r < int(rows.size()); ++r) {
+            FlurstückZeile& z = rows[size_t(r)];
+            for (QString* f : {&z.Name, &z.Namenszusatz, &z.Straße, &z.Ort})
+                *f = DoppelteLeerzeichen(*f);
+            if (z.Name.isEmpty())
+                ++erg.ohneEigentümerAnzahl;
+            const int pos = int(Val(z.Eigentümerposition));
+            for (int k = 0; k < pos && r - k >= 0; ++k) {
+                rows[size_t(r - k)].Eigentümerzusatz = z.Eigentümerzusatz;
+                rows[size_t(r - k)].Eigentümerposition = ZahlText(pos - k);
+            }
+        }
+    }
+};
+
+const QString Anführung = QStringLiteral("\"");
+
+}  // namespace
+
+int ProzentGerade(qint64 i, qint64 n)
+{
+    return n <= 0 ? 0 : int(GanzzahlGerade(double(i) * 100.0 / double(n)));
+}
+
+QString WLDGEMeldungA(const QString& kennung, const QString& datei)
+{
+    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + kennung + Anführung +
+           QStringLiteral(" der Datei ") + datei + QStringLiteral(" wird nicht unterstützt!\n") +
+           QStringLiteral("Die Datei kann nicht eingelesen werden! Bitte stellen Sie die Daten im "
+                          "WLDGE-Abgabeformat \"32\" oder \"35\" bereit!\nAbbruch!   ");
+}
+
+QString WLDGEMeldungB(const QString& kennung)
+{
+    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + kennung + Anführung +
+           QStringLiteral(" wird nicht unterstützt!\nDie Datei kann nicht eingelesen werden!\n"
+                          "Bitte stellen Sie Die Daten im WLDGE-Abgabeformat \"32\" oder \"35\" "
+                          "bereit!\nAbbruch!   ");
+}
+
+QString WLDGEMeldungC() { return QStringLiteral("In der ALB-Datei wurden keine Flurstücke vorgefunden!   "); }
+
+QString WLDGEMeldungD(int anzahl)
+{
+    return QStringLiteral("In der ALB-Datei wurde(n) ") + QString::number(anzahl) +
+           QStringLiteral(" Flurstück(e) ohne Eigentümer vorgefunden!   ");
+}
+
+QString WLDGEKennungLesen(const WLDGEZeilen& zeilen, bool* gültig, QString* letzte)
+{
+    QString format;
+    *gültig = true;
+    const int n = std::min(zeilen.Anzahl(), 11);
+    for (int i = 0; i < n; ++i) {
+        const std::string_view z = zeilen.Zeile(i);
+        if (letzte)
+            *letzte = Spalten(z, 34, 35);
+        if (!IstKopfsatz(z))
+            continue;
+        const QString code = Spalten(z, 34, 35);
+        if (code != QLatin1String("32") && code != QLatin1String("35")) {
+            *gültig = false;
+            return code;
+        }
+        format = code;
+    }
+    return format;
+}
+
+bool WLDGESchnellLesen(const WLDGEZeilen& zeilen, const WLDGESchnellOptionen& optionen,
+                       WLDGESchnellErgebnis& erg, QString* meldung, bool* kritisch)
+{
+    // Counting pass: the format of the request records (one format per file) and whether
+    // there is anything to read.
+    QString kennung;
+    int flurstücke = 0, buchungen = 0;
+    for (int i = 0; i < zeilen.Anzahl(); ++i) {
+        const std::string_view z = zeilen.Zeile(i);
+        const char klasse = Zeichen(z, 1);
+        if (IstKopfsatz(z)) {
+            const QString code = Spalten(z, 34, 35);
+            const bool bekannt = code == QLatin1String("32") || code == QLatin1String("35");
+            // Request records of both formats in one file would mix the two record layouts.
+            if (!bekannt || (!kennung.isEmpty() && code != kennung)) {
+                *meldung = WLDGEMeldungB(code);
+                *kritisch = true;
+                return false;
+            }
+            kennung = code;
+        } else if (klasse == '3' && SpaltenGleich(z, 26, " B "))
+            ++flurstücke;
+        else if (klasse == '4' && SpaltenGleich(z, 26, " Z ") && Zeichen(z, 77) == '0')
+            ++buchungen;
+    }
+    if (kennung.isEmpty() || (kennung == QLatin1String("32") && flurstücke == 0) ||
+        (kennung == QLatin1String("35") && buchungen == 0)) {
+        *meldung = WLDGEMeldungC();
+        *kritisch = false;
+        return false;
+    }
+    erg = WLDGESchnellErgebnis();
+    erg.format = kennung;
+    erg.zeilen.reserve(size_t(kennung == QLatin1String("35") ? buchungen : flurstücke));
+    const bool f35 = kennung == QLatin1String("35");
+    auto melden = [&](const char* text) {
+        if (optionen.fortschritt)
+            optionen.fortschritt(QString::fromUtf8(text));
+    };
+    melden(f35 ? "57% eingelesen  " : "43% eingelesen  ");
+    const Schlüsseltabellen tab = SchlüsseltabellenLesen(zeilen);
+    Leser l{zeilen, tab, f35, optionen.nameVornameUmdrehen, erg, {}, 0};
+    melden(f35 ? "71% eingelesen  " : "57% eingelesen  ");
+    if (f35)
+        l.Flurstücke35();
+    else {
+        l.Flurstücke32();
+        melden("85% eingelesen  ");
+        l.Bestände32();
+    }
+    return true;
+}

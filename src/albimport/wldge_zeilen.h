@@ -1,0 +1,49 @@
+#pragma once
+// The lines of a WLDGE file as one byte buffer with line offsets. Each line is repaired
+// on the bytes before any column is cut: the DOS letters and the 7-bit German substitutes
+// become their Windows-1252 letters (one byte for one byte, so columns stay), the DOS
+// end-of-file byte 26 is dropped and every ";" becomes ",". A value is decoded from
+// Windows-1252 only after it is cut, so a column is always one byte.
+#include <QByteArray>
+#include <QString>
+#include <string_view>
+#include <vector>
+
+class WLDGEZeilen
+{
+public:
+    // Reads the file as it stands (LF or CR LF line ends; a CR before the LF is dropped).
+    // Answers false with a message in *fehler when the file cannot be read.
+    bool Laden(const QString& datei, QString* fehler = nullptr);
+    // The same from bytes in memory.
+    void Setzen(const QByteArray& inhalt);
+    void Setzen(const char* daten, qsizetype länge);
+
+    int Anzahl() const { return int(anfang.size()); }
+    // Line i (0-based), repaired.
+    std::string_view Zeile(int i) const
+    {
+        return std::string_view(puffer.constData() + anfang[i], länge[i]);
+    }
+
+private:
+    QByteArray puffer;
+    std::vector<qsizetype> anfang;
+    std::vector<int> länge;
+};
+
+// The byte-level repair of one line (exposed for the tests).
+QByteArray WLDGEZeileReparieren(std::string_view zeile);
+
+// Columns `von` to `bis` (1-based, inclusive) of a line, as far as the line reaches,
+// decoded from Windows-1252. `bis` < 0: to the end of the line.
+QString Spalten(std::string_view zeile, int von, int bis = -1);
+// The raw bytes of the same cut (for comparisons without decoding).
+std::string_view SpaltenRoh(std::string_view zeile, int von, int bis = -1);
+// The byte at column `spalte`, 0 when the line is shorter.
+inline char Zeichen(std::string_view zeile, int spalte)
+{
+    return spalte >= 1 && size_t(spalte) <= zeile.size() ? zeile[spalte - 1] : '\0';
+}
+// True when the columns from `von` hold exactly `text`.
+bool SpaltenGleich(std::string_view zeile, int von, std::string_view text);

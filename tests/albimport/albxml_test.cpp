@@ -1,0 +1,157 @@
+// The ALB XML extract reader: the tag rules, the bookings walk, the wrappers, the
+// character sets and the import into the grid.
+#include "albimport/alb_einlesen.h"
+#include "albimport/albxml.h"
+#include "common/datagrid.h"
+#include "mainwindow/hauptzustand.h"
+#include "support/testhilfe.h"
+
+#include <QProcess>
+
+namespace {
+
+QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+
+std::vector<QHash<QString, QString>> Zeilen(const char* datei, bool tauschen = false)
+{
+    std::vector<QHash<QString, QString>> zeilen;
+    AlbXmlLeser l({tauschen});
+    l.zeileSchreiben = [&](const QHash<QString, QString>& s) { zeilen.push_back(s); };
+    l.Lesen(AlbXmlLeser::DateiZeilen(Bytes(Datei(datei))));
+    return zeilen;
+}
+
+QString W(const QHash<QString, QString>& s, const char* k) { return s.value(QString::fromUtf8(k)); }
+
+}  // namespace
+
+TEST(AlbXml, RegelnDerAbschnitte)
+{
+    const auto z = Zeilen("auszug_gml.xml");
+    ASSERT_EQ(z.size(), 3u);  // two owners, then one
+    const auto& a = z[0];
+    struct { const char* feld; const char* wert; } fälle[] = {
+        {"Auszug Format", "31"}, {"Flur", "001"}, {"Flurstück", "00012/003"},
+        {"Katasteramt", "Katasteramt Musterkreis Außenstelle"}, {"Landkreis", "Musterkreis"},
+        {"Gemeindeschlüssel", "12060020"}, {"Gemarkungsschlüssel", "120100"}, {"Finanzamtsschlüssel", "3050"},
+        {"Entstehung", "1998/123-1"}, {"Fortführung", "2005/5-1"}, {"Fläche", "000001234"},
+        {"Rechtswert", "3412345.67"}, {"Hochwert", "5812345.89"}, {"Lagebezeichnung", "Hauptstraße 12"},
+        {"Straßenschlüssel", "00100"}, {"Nutzungsart", "21-001 0001234"}, {"NA-Fläche", "0001234"},
+        {"Klassifizierung", "32-123 0000500"}, {"BZ", "45"}, {"AZ", "47"}, {"EMZ", "225"}, {"EMZ-Summe", "225"},
+        {"AZ-Mittel", "47"}, {"Angaben_Klassifizierung", "L-045/047-225"}, {"BZ-AZ-Fläche", "0000500"},
+        {"Bezeichnung_Klassifizierung", "Ackerland"}, {"BVNR", "1"}, {"Grundbuchblatt", "00012"},
+        {"Grundbuchbezirkschlüssel", "120001"}, {"Amtsgericht", "Musterhausen"}, {"Amtsgerichtsschlüssel", "A123"},
+        {"Grundbuchbezirk", "Nordfeld"}, {"Eigentümerposition", "0001"}, {"Name", "Mustermann, Erika"},
+        {"Namenszusatz", "geb. Beispiel *01.02.1950"}, {"Ort", "12345 Musterstadt"},
+        {"Anteilsverhältnis", "1/2"}, {"Eigentümerzusatz", "Anteil 1/2, Erbengemeinschaft"},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(W(a, f.feld), U(f.wert)) << f.feld << ": " << W(a, f.feld).toStdString();
+    EXPECT_EQ(W(z[1], "Name"), U("Müller, Hans"));  // a third part is dropped
+    EXPECT_EQ(W(z[1], "Eigentümerposition"), U("0002"));
+    EXPECT_EQ(W(z[2], "Eigentümerposition"), U("0001"));  // counted per feature
+    EXPECT_EQ(W(z[2], "Flurstück"), U("00013/000"));
+    EXPECT_EQ(W(Zeilen("auszug_gml.xml", true)[0], "Name"), U("Erika Mustermann"));
+    EXPECT_EQ(FlurstückZähler(U("00012/003")), U("12"));
+    EXPECT_EQ(FlurstückNenner(U("00012/003")), U("3"));
+    EXPECT_EQ(FlurstückZähler(QString()), U("0"));
+}
+
+TEST(AlbXml, FormenDerAuszüge)
+{
+    // The wfs:member wrapper with LF line ends reads like the gml one.
+    const auto gml = Zeilen("auszug_gml.xml"), wfs = Zeilen("auszug_wfs.xml");
+    ASSERT_EQ(wfs.size(), gml.size());
+    EXPECT_EQ(W(wfs[0], "Name"), W(gml[0], "Name"));
+    EXPECT_EQ(W(wfs[0], "Rechtswert"), U("3412345.67"));  // gml: points inside wfs:member
+    // UTF-8 declared: the same letters, not their bytes read as Windows-1252.
+    const auto utf8 = Zeilen("auszug_utf8.xml");
+    ASSERT_EQ(utf8.size(), gml.size());
+    EXPECT_EQ(W(utf8[1], "Name"), U("Müller, Hans"));
+    EXPECT_EQ(W(utf8[0], "Katasteramt"), W(gml[0], "Katasteramt"));
+    // Format 30: one row per booking, no owners.
+    const auto f30 = Zeilen("auszug_format30.xml");
+    ASSERT_EQ(f30.size(), 4u);
+    EXPECT_EQ(W(f30[1], "BVNR"), U("2"));
+    EXPECT_EQ(W(f30[1], "Name"), QString());
+    // An empty list of bookings: one row per parcel.
+    const auto leer = Zeilen("auszug_leer.xml");
+    ASSERT_EQ(leer.size(), 2u);
+    EXPECT_EQ(W(leer[0], "Name"), U("Flurstück historisch?"));
+    EXPECT_EQ(W(leer[0], "BVNR"), QString());
+    // A single coordinate value: the northing stays empty and the rows are still written.
+    const auto eins = Zeilen("auszug_ein_wert.xml");
+    ASSERT_EQ(eins.size(), 3u);
+    EXPECT_EQ(W(eins[0], "Rechtswert"), U("3412345.67"));
+    EXPECT_EQ(W(eins[0], "Hochwert"), QString());
+    // No wrapper line: no feature.
+    EXPECT_TRUE(Zeilen("auszug_ohne_huelle.xml").empty());
+}
+
+TEST(AlbXml, InsGrid)
+{
+    Dienst().einträge.clear();
+    DataGrid grid;
+    AlbUmgebung u;
+    QMap<int, QString> panel;
+    QString ansicht;
+    Datenart art = Datenart::ALKIS;
+    u.status = [&](int p, const QString& t) { panel[p] = t; };
+    u.ansichtSetzen = [&](DataGrid&, const QString& a) { ansicht = a; };
+    u.datenart = [&](Datenart a) { art = a; };
+    const QByteArray vorher = Bytes(Datei("auszug_gml.xml"));
+    ASSERT_TRUE(XMLDatenLaden({Datei("auszug_gml.xml"), Datei("auszug_wfs.xml")}, grid, u));
+    EXPECT_EQ(Bytes(Datei("auszug_gml.xml")), vorher);
+    EXPECT_EQ(grid.SpaltenAnzahl(), 66);
+    EXPECT_EQ(grid.ZeilenAnzahl(), 6);
+    EXPECT_EQ(panel[4], U("ALB-Zeilen: 6, Flurstücke: 4   "));
+    EXPECT_EQ(ansicht, U("Kataster"));
+    EXPECT_EQ(art, Datenart::ALBXML);
+    const int mark = grid.SpaltenNummer(U("checkdruck"));
+    int markiert = 0;
+    for (int z = 1; z <= grid.ZeilenAnzahl(); ++z) {
+        const bool erster = grid.Zelle(z, U("Eigentümerposition")) == U("0001");
+        EXPECT_EQ(grid.Häkchen(z, mark), erster) << z;
+        markiert += erster;
+    }
+    EXPECT_EQ(markiert, 4);
+    EXPECT_FALSE(grid.Ausgewählt(1));
+    EXPECT_EQ(grid.Zelle(1, U("Flurstück-Zähler")), U("12"));
+    EXPECT_EQ(grid.Zelle(1, U("Flurstück-Nenner")), U("3"));
+
+    // Rows in the grid and the answer No: nothing is read.
+    Dienst().antworten.push_back(Antwort::Nein);
+    EXPECT_FALSE(XMLDatenLaden({Datei("auszug_format30.xml")}, grid, u));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 6);
+
+    // An extract without wrapper lines: a message, no rows.
+    Dienst().einträge.clear();
+    ASSERT_TRUE(XMLDatenLaden({Datei("auszug_ohne_huelle.xml")}, grid, u));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 0);
+    EXPECT_TRUE(Dienst().LetzterText().contains(U("enthält kein Objekt")));
+}
+
+TEST(AlbXml, PeersZählenDieObjekte)
+{
+    for (const char* datei : {"auszug_gml.xml", "auszug_wfs.xml", "auszug_utf8.xml", "auszug_format30.xml"}) {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Datei(datei)});
+        ASSERT_TRUE(p.waitForFinished(20000)) << "xmllint fehlt";
+        EXPECT_EQ(p.exitCode(), 0) << datei << p.readAllStandardError().toStdString();
+        QProcess x;
+        x.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(//auszug)"), Datei(datei)});
+        ASSERT_TRUE(x.waitForFinished(20000));
+        EXPECT_EQ(x.readAllStandardOutput().trimmed(), QByteArray("2")) << datei;
+    }
+    // GDAL's GML reader sees the same two parcels and our coordinates.
+    for (const char* datei : {"auszug_gml.xml", "auszug_wfs.xml"}) {
+        QProcess o;
+        o.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-so"),
+                                            QStringLiteral("-oo"), QStringLiteral("WRITE_GFS=NO"), Datei(datei)});
+        ASSERT_TRUE(o.waitForFinished(30000)) << "ogrinfo fehlt";
+        const QByteArray aus = o.readAllStandardOutput();
+        EXPECT_TRUE(aus.contains("Feature Count: 2")) << datei << aus.toStdString();
+        EXPECT_TRUE(aus.contains("412345.67")) << datei;
+        EXPECT_EQ(Zeilen(datei).size(), 3u);
+    }
+}

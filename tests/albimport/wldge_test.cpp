@@ -1,0 +1,290 @@
+// The quick WLDGE reader: the byte cutter, the record passes of formats 32 and 35, the row
+// writer, the refusals and the mended faults.
+#include "albimport/alb_einlesen.h"
+#include "albimport/wldge_schnell.h"
+#include "common/datagrid.h"
+#include "mainwindow/hauptzustand.h"
+#include "support/testhilfe.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+
+WLDGESchnellErgebnis Lesen(const char* name, bool tauschen = false)
+{
+    WLDGEZeilen z;
+    EXPECT_TRUE(z.Laden(Datei(name)));
+    WLDGESchnellErgebnis e;
+    QString meldung;
+    bool kritisch = false;
+    EXPECT_TRUE(WLDGESchnellLesen(z, {tauschen}, e, &meldung, &kritisch)) << meldung.toStdString();
+    return e;
+}
+
+const FlurstückZeile* Zeile(const WLDGESchnellErgebnis& e, const char* flurstück, int nr = 1)
+{
+    for (const auto& z : e.zeilen)
+        if (z.WLDGESchlüssel.mid(11, 9) == QString::fromUtf8(flurstück) && --nr == 0)
+            return &z;
+    return nullptr;
+}
+
+struct Umgebung
+{
+    AlbUmgebung u;
+    QMap<int, QString> panel;
+    Datenart art = Datenart::ALKIS;
+    Umgebung()
+    {
+        u.status = [this](int p, const QString& t) { if (!t.isEmpty()) panel[p] = t; };
+        u.datenart = [this](Datenart a) { art = a; };
+    }
+};
+
+class WLDGE : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Dienst().einträge.clear();
+        ALBKomplett = 0;
+        ALBNameVornameUmdrehenWert = 0;
+        EigentümerJeFlurstückWert = false;
+        FlurstückssucheVereinfacht = false;
+    }
+};
+
+}  // namespace
+
+TEST(WLDGEZeilen, SchneidetAufBytesNachDerReparatur)
+{
+    WLDGEZeilen z;
+    // DOS ü (129), 7-bit "}" and "~", byte 26, ";" and a CR LF, then a short LF line.
+    z.Setzen(QByteArray("3AB\x81}~\x1A;X\r\n12\n"));
+    ASSERT_EQ(z.Anzahl(), 2);
+    EXPECT_EQ(Spalten(z.Zeile(0), 1), U("3ABüüß,X"));
+    EXPECT_EQ(Spalten(z.Zeile(0), 4, 4), U("ü"));  // one byte, one column
+    EXPECT_EQ(Spalten(z.Zeile(0), 7, 7), U(","));  // byte 26 dropped, the columns behind move up
+    EXPECT_EQ(Spalten(z.Zeile(1), 1, 5), U("12"));  // cut past the end: what is there
+    EXPECT_EQ(Spalten(z.Zeile(1), 9, 12), QString());
+    EXPECT_EQ(Zeichen(z.Zeile(1), 3), '\0');
+    // An empty line is a line; no line after the last line end.
+    z.Setzen(QByteArray("a\n\nb"));
+    EXPECT_EQ(z.Anzahl(), 3);
+}
+
+TEST_F(WLDGE, Format32JeFlurstück)
+{
+    const WLDGESchnellErgebnis e = Lesen("format32.wldge");
+    EXPECT_EQ(e.format, U("32"));
+    ASSERT_EQ(e.zeilen.size(), 4u);
+    const FlurstückZeile* f1 = Zeile(e, "00012/000");
+    ASSERT_TRUE(f1);
+    EXPECT_EQ(f1->Gemeinde, U("Musterstadt"));
+    EXPECT_EQ(f1->Landkreis, U("Landkreis Musterkreis"));
+    EXPECT_EQ(f1->Gemarkung, U("Nordfeld"));
+    EXPECT_EQ(f1->Gemeindeschlüssel, U("12060020"));
+    EXPECT_EQ(f1->Amtsgericht.trimmed(), U("Amtsgericht Musterhausen"));
+    EXPECT_EQ(f1->Katasteramt, U("Katasteramt Musterkreis"));
+    // Booked in two holdings: the owners of both, in booking order; the later booking
+    // line gives BVNR and Buchungsart.
+    EXPECT_EQ(f1->Name, U(" Mustermann,Erika; Müller Hans; Schmidt,Jörg; Bäcker GmbH"));
+    EXPECT_EQ(f1->Eigentümerposition, U("4"));
+    EXPECT_EQ(f1->Straße, U(" Hauptstraße 1; Mühlenweg 2; Am Bach 3; Hauptstraße 9"));
+    EXPECT_EQ(f1->Eigentümerzusatz, U(" Erbengemeinschaft; Erbengemeinschaft; Erbengemeinschaft; "));
+    EXPECT_EQ(f1->BVNR, U("0003"));
+    EXPECT_EQ(f1->Buchungsart, U("2"));
+    EXPECT_EQ(f1->Rechtswert, U("3345678.9"));
+    EXPECT_EQ(f1->Hochwert, U("5812345.6"));
+    EXPECT_EQ(f1->Lagebezeichnung, U("Hauptstraße 12a"));
+    EXPECT_EQ(f1->Nutzungsart, U("21-001 0001000;31-002 0000234"));
+    EXPECT_EQ(f1->Fläche, U("000001234"));
+    EXPECT_EQ(f1->sonstigesBOV, U("Flurstück im BOV Flurbereinigung Nord"));
+    const FlurstückZeile* f2 = Zeile(e, "00013/002");
+    ASSERT_TRUE(f2);
+    EXPECT_EQ(f2->Fläche, U("00000.499"));
+    EXPECT_EQ(f2->Lagebezeichnung, U("Hauptstraße 14;Mühlenweg 3"));
+    EXPECT_EQ(f2->Straßenschlüssel, U("00100;00200"));
+    EXPECT_EQ(f2->Eigentümerposition, U("3"));
+    // A holding without owner lines does not take the owners of the holding before it.
+    const FlurstückZeile* f3 = Zeile(e, "00007/000");
+    ASSERT_TRUE(f3);
+    EXPECT_EQ(f3->Name, QString());
+    EXPECT_EQ(f3->BVNR, U("0001"));
+    EXPECT_EQ(f3->Rechtswert, QString());
+    EXPECT_EQ(f3->Gemeinde, U("Ödingen"));
+    EXPECT_EQ(f3->Lagebezeichnung, U("Am Bach 1 Am Bach"));
+    EXPECT_EQ(e.ohneEigentümerAnzahl, 2);
+    EXPECT_EQ(e.bovAnzahl, 1);
+}
+
+TEST_F(WLDGE, ZeilenendenUndNamenstausch)
+{
+    const WLDGESchnellErgebnis a = Lesen("format32.wldge"), b = Lesen("format32_lf.wldge");
+    ASSERT_EQ(a.zeilen.size(), b.zeilen.size());
+    for (size_t i = 0; i < a.zeilen.size(); ++i) {
+        EXPECT_EQ(a.zeilen[i].Name, b.zeilen[i].Name);
+        EXPECT_EQ(a.zeilen[i].Lagebezeichnung, b.zeilen[i].Lagebezeichnung);
+    }
+    const WLDGESchnellErgebnis t = Lesen("format32.wldge", true);
+    EXPECT_EQ(Zeile(t, "00012/000")->Name, U(" Erika Mustermann; Müller Hans; Jörg Schmidt; Bäcker GmbH"));
+}
+
+TEST_F(WLDGE, Format35EineZeileJeBuchung)
+{
+    for (const char* datei : {"format35.wldge", "format35_lf.wldge"}) {
+        const WLDGESchnellErgebnis e = Lesen(datei);
+        EXPECT_EQ(e.format, U("35"));
+        ASSERT_EQ(e.zeilen.size(), 4u) << datei;
+        const char* namen[] = {"Mustermann,Erika", "Müller,Hans", "Schmidt,Jörg"};
+        for (int i = 0; i < 3; ++i) {
+            const FlurstückZeile* z = Zeile(e, "00012/000", i + 1);
+            ASSERT_TRUE(z);
+            EXPECT_EQ(z->Name, U(namen[i]));
+            EXPECT_EQ(z->Eigentümerposition, QString::number(i + 1));
+            EXPECT_EQ(z->Grundbuchblatt, U("123"));
+            EXPECT_EQ(z->BVNR, QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(z->Eigentümerzusatz, U("Erbengemeinschaft"));
+            EXPECT_EQ(z->Fläche, U("000001234"));
+            EXPECT_EQ(z->Gemeinde, U("Musterstadt"));
+        }
+    }
+}
+
+TEST_F(WLDGE, GrosserBestandOhneFesteGrenze)
+{
+    QByteArray daten = "10001                     E   01 32\r\n";
+    for (int o = 1; o <= 5200; ++o) {
+        daten += QByteArray("2120001-000001            1") + QByteArray::number(o).rightJustified(4, '0') +
+                 ".01.00000.00000 0\r\n";
+        daten += "2120001-000001            1                    1Eigner" + QByteArray::number(o) + "\r\n";
+    }
+    daten += "2120001-000001 0001      10   120100-001-00001/000.\r\n";
+    daten += "3120100-001-00001/000.12A B                                                       000000010 07\r\n";
+    WLDGEZeilen z;
+    z.Setzen(daten);
+    WLDGESchnellErgebnis e;
+    QString m;
+    bool k;
+    ASSERT_TRUE(WLDGESchnellLesen(z, {}, e, &m, &k)) << m.toStdString();
+    ASSERT_EQ(e.zeilen.size(), 1u);
+    EXPECT_EQ(e.zeilen[0].Eigentümerposition, U("5200"));
+    EXPECT_TRUE(e.zeilen[0].Name.endsWith(U("Eigner5200")));
+}
+
+TEST_F(WLDGE, SchlüsselsätzeInAndererReihenfolge)
+{
+    const WLDGESchnellErgebnis e = Lesen("schluessel_umgestellt.wldge");
+    const FlurstückZeile* f1 = Zeile(e, "00012/000");
+    ASSERT_TRUE(f1);
+    EXPECT_EQ(f1->Landkreis, U("Landkreis Musterkreis"));
+    EXPECT_EQ(f1->Gemeinde, U("Musterstadt"));
+    EXPECT_EQ(f1->Gemarkung, U("Nordfeld-Ostheide an der langen Mühlenaue"));
+}
+
+TEST_F(WLDGE, InsGridJeEigentümer)
+{
+    DataGrid grid;
+    Umgebung u;
+    const QByteArray vorher = Bytes(Datei("format32_lf.wldge"));
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32_lf.wldge"), grid, u.u));
+    EXPECT_EQ(Bytes(Datei("format32_lf.wldge")), vorher);  // the input is never written
+    EXPECT_EQ(u.art, Datenart::WLDGE);
+    EXPECT_EQ(grid.SpaltenAnzahl(), 34);
+    EXPECT_EQ(grid.ZeilenAnzahl(), 4 + 3 + 1 + 1);
+    int sichtbar = 0;
+    for (int s = 1; s <= grid.SpaltenAnzahl(); ++s)
+        sichtbar += grid.SpalteSichtbar(s);
+    EXPECT_EQ(sichtbar, 24);
+    EXPECT_EQ(grid.SpaltenSchlüssel(grid.SpalteAnPosition(1)), U("Gemeinde"));
+    // Sorted by Gemarkung, Flur, Flurstück, owner position.
+    QStringList namen;
+    for (int z = 1; z <= 4; ++z) {
+        EXPECT_EQ(grid.Zelle(z, U("Flurstück")), U("00012/000"));
+        EXPECT_EQ(grid.Zelle(z, U("Eigentümerposition")), QString::number(z));
+        namen << grid.Zelle(z, U("Name"));
+    }
+    EXPECT_EQ(namen, QStringList({U("Mustermann,Erika"), U("Müller Hans"), U("Schmidt,Jörg"), U("Bäcker GmbH")}));
+    EXPECT_EQ(grid.Zelle(4, U("Grundbuchblatt")), U("00045"));
+    EXPECT_EQ(u.panel[5], U("4 Flurstücke eingelesen, 9 Zeilen erzeugt  "));
+    EXPECT_EQ(u.panel[4], U("1 Flurstücke befinden sich in einem BOV  "));
+    EXPECT_EQ(Dienst().LetzterText(), WLDGEMeldungD(2));
+}
+
+TEST_F(WLDGE, InsGridJeFlurstück)
+{
+    EigentümerJeFlurstückWert = true;
+    DataGrid grid;
+    Umgebung u;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u.u));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 4);
+    EXPECT_EQ(grid.Zelle(1, U("Name")), U("Mustermann,Erika; Müller Hans; Schmidt,Jörg; Bäcker GmbH"));
+    EXPECT_EQ(grid.Zelle(1, U("Eigentümerposition")), U("4"));
+
+    DataGrid g35;
+    EigentümerJeFlurstückWert = false;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format35.wldge"), g35, u.u));
+    EXPECT_TRUE(EigentümerJeFlurstückWert);  // format 35: one booking per row already
+    EXPECT_EQ(u.art, Datenart::WLDGE35);
+    EXPECT_EQ(g35.ZeilenAnzahl(), 4);
+    EXPECT_EQ(u.panel[5], U("4 Zeilen erzeugt  "));
+}
+
+TEST_F(WLDGE, FalscheEingabenLassenDasGridStehen)
+{
+    struct Fall { const char* datei; QString meldung; };
+    const Fall fälle[] = {
+        {"gemischt.wldge", WLDGEMeldungB(U("35"))},
+        {"kennung33.wldge", WLDGEMeldungA(U("33"), Datei("kennung33.wldge"))},
+        {"ohne_kopf.wldge", WLDGEMeldungA(U("1."), Datei("ohne_kopf.wldge"))},  // columns 34-35 of line 11
+        {"leer.wldge", WLDGEMeldungA(QString(), Datei("leer.wldge"))},
+        {"ohne_flurstuecke.wldge", WLDGEMeldungC()},
+    };
+    DataGrid grid;
+    grid.SpalteHinzufügen(U("x"), U("x"), 1000);
+    grid.ZeileHinzufügen(U("bleibt"));
+    for (const Fall& f : fälle) {
+        Dienst().einträge.clear();
+        const QByteArray vorher = Bytes(Datei(f.datei));
+        EXPECT_FALSE(WLDGESchnellEinlesen(Datei(f.datei), grid)) << f.datei;
+        EXPECT_EQ(Dienst().LetzterText(), f.meldung) << f.datei << ": " << Dienst().LetzterText().toStdString();
+        EXPECT_EQ(grid.ZeilenAnzahl(), 1);
+        EXPECT_EQ(grid.Zelle(1, 1), U("bleibt"));
+        EXPECT_EQ(Bytes(Datei(f.datei)), vorher);
+    }
+    // A missing file: message E.
+    Dienst().einträge.clear();
+    EXPECT_FALSE(WLDGESchnellEinlesen(Datei("fehlt.wldge"), grid));
+    ASSERT_FALSE(Dienst().einträge.empty());
+    EXPECT_EQ(Dienst().einträge.back().titel, U("Katavo/ALB-Daten laden"));
+}
+
+TEST_F(WLDGE, KomplettGewähltLiestTeilweiseMitHinweis)
+{
+    ALBKomplett = 1;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 9);
+    ASSERT_GE(Dienst().einträge.size(), 2u);
+    EXPECT_TRUE(Dienst().einträge[0].text.contains(U("teilweise eingelesen")));
+}
+
+TEST_F(WLDGE, AbgebrochenerDialogLiestNichts)
+{
+    DataGrid grid;
+    AlbUmgebung u;
+    u.optionen = [] { return false; };
+    EXPECT_FALSE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 0);
+    EXPECT_EQ(ImportFormat, U("32"));
+    EXPECT_TRUE(ImportXMLFormat);
+}
+
+TEST(WLDGEProzent, HalbeZurGeradenZahl)
+{
+    EXPECT_EQ(ProzentGerade(20, 4000), 0);
+    EXPECT_EQ(ProzentGerade(60, 4000), 2);
+    EXPECT_EQ(ProzentGerade(40, 200), 20);
+}
