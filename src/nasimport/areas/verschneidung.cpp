@@ -245,9 +245,15 @@ void Besuchen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
           TextFeld(l.zuletztBeschrieben, 1, QStringLiteral(";")));
     AbbruchPrüfen();
     if (!PolyClipping(a.aussen, p.fl[3], p.fl[4])) {
+        RingVergleichGleich = false;
         Versuch([&] { UmringGleichÜbernehmen(l, p, c, a); });
-        FlächenobjektAbschließen(p, a);
-        return;
+        // The test sees only the first outer rings: of parcels or areas in several parts, the
+        // other parts may still overlap, and the intersection decides.
+        const bool mehrteilig = p.aussen.size() > 1 || a.aussen.size() > 1;
+        if (RingVergleichGleich || !mehrteilig) {
+            FlächenobjektAbschließen(p, a);
+            return;
+        }
     }
     double stück = 0;
     Versuch([&] { stück = StückBerechnen(l, p, c, a); });
