@@ -5,6 +5,9 @@
 #include "common/ereignisse.h"
 #include "common/meldungqt.h"
 #include "common/zahl.h"
+#include "geometry/flaeche.h"
+#include "geometry/ringe.h"
+#include "geometry/ueberlappung.h"
 
 namespace {
 
@@ -298,4 +301,26 @@ TEST_F(Flaechen, UnlesbarerUmring)
     for (const QString& z : Log())
         fehler = fehler || z.startsWith(QStringLiteral(", ERR: "));
     EXPECT_TRUE(fehler) << S(Log());
+}
+
+// The in-process intersection gives the areas of the clip-file exchange (the polygon texts
+// of parcel and area, their intersection text, the rings read back from it).
+TEST(FlaechenClipper, WieClipDateien)
+{
+    const KoordRinge flst = KoordStringZuRing(Rechteck(0, 0, 100, 100) + QStringLiteral(";") + Rechteck(200, 0, 250, 50),
+                                              QStringLiteral(";"), QStringLiteral(" "));
+    const KoordRinge loch = KoordStringZuRing(QStringLiteral("40 40 40 60.0005 60 60 60 40 40 40"), QStringLiteral(";"),
+                                              QStringLiteral(" "));
+    const KoordRinge fläche = KoordStringZuRing(QStringLiteral("50.123 -20 300 -20.0004 300 30.3333 50 80 50.123 -20"),
+                                                QStringLiteral(";"), QStringLiteral(" "));
+    const KoordRinge ohne = LeereRinge();
+    const QString lösung = ClipperSchnitt(RingZuClipText(flst, loch), RingZuClipText(fläche, ohne));
+    const double überDateien = FlaecheUTMKorrigiert(ClipTextZuRing(lösung));
+    const double imProzess = FlaecheUTMKorrigiert(NaSchnitt(flst, loch, fläche, ohne));
+    EXPECT_GT(imProzess, 1000);
+    EXPECT_DOUBLE_EQ(imProzess, überDateien);
+    // Nothing in common: no rings, as the file's first line 0.
+    const KoordRinge fern = KoordStringZuRing(Rechteck(1000, 1000, 1010, 1010), QStringLiteral(";"), QStringLiteral(" "));
+    EXPECT_TRUE(NaSchnitt(flst, loch, fern, ohne).empty());
+    EXPECT_TRUE(ClipperSchnitt(RingZuClipText(flst, loch), RingZuClipText(fern, ohne)).startsWith(QStringLiteral("0\r\n")));
 }
