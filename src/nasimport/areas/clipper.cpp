@@ -159,8 +159,8 @@ double StückBerechnen(Lauf& l, const Flurstück& p, const Klasse& c, const Flä
         return 0;
     }
     if (stück.empty()) {
-        Zeile(QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; keine Clipping-Fläche gefunden!") +
-              QStringLiteral("; Fläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz);
+        Zeile([&] { return QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; keine Clipping-Fläche gefunden!") +
+              QStringLiteral("; Fläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz; });
         return 0;
     }
     return FlaecheUTMKorrigiert(stück);

@@ -28,10 +28,22 @@ void Anhängen(Flurstück& p, const QString& feld, const QString& eintrag, bool 
 
 QString Kopf(const Lauf& l) { return QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; "); }
 
-QString Werteart(const Lauf& l, const QString& attribut, const QString& code)
+// A catalogue lookup, answered once per run for each key and column.
+QString Nachschlagen(Lauf& l, const QString& katalog, const QString& schlüssel, const QString& spalte)
 {
-    return ZuordnungWerteNaArt(QStringLiteral("AX_Bodenschaetzung;") + attribut + QLatin1Char(';') + code,
-                               QStringLiteral("4"), QStringLiteral("="), l.werteart);
+    const QString merk = spalte + QLatin1Char('\n') + schlüssel;
+    const auto it = l.katalogAntworten.constFind(merk);
+    if (it != l.katalogAntworten.constEnd())
+        return *it;
+    const QString antwort = ZuordnungWerteNaArt(schlüssel, spalte, QStringLiteral("="), katalog);
+    l.katalogAntworten.insert(merk, antwort);
+    return antwort;
+}
+
+QString Werteart(Lauf& l, const QString& attribut, const QString& code)
+{
+    return Nachschlagen(l, l.werteart, QStringLiteral("AX_Bodenschaetzung;") + attribut + QLatin1Char(';') + code,
+                        QStringLiteral("4"));
 }
 
 // The five code texts of a soil-estimation area. Several entstehungsart codes are looked up
@@ -40,7 +52,7 @@ struct Bodentexte
 {
     QString bodenart, kulturart, zustand, entstehung, sonstige;
 };
-Bodentexte BodenTexte(const Lauf& l, const Fläche& a)
+Bodentexte BodenTexte(Lauf& l, const Fläche& a)
 {
     Bodentexte t;
     t.bodenart = Werteart(l, QStringLiteral("bodenart"), a.Attribut(QStringLiteral("bodenart")).Text());
@@ -120,8 +132,8 @@ void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fl�
     const QString bezeichnung = a.Attribut(QStringLiteral("bezeichnung")).Text();
     p.felder[QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")] =
         bezeichnung + Trenner + a.Attribut(QStringLiteral("artDerFestlegung")).Text();
-    Zeile(Kopf(l) + QStringLiteral("Sonderfläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz +
-          QStringLiteral("; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; mit Bezeichnung: ") + bezeichnung);
+    Zeile([&] { return Kopf(l) + QStringLiteral("Sonderfläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz +
+          QStringLiteral("; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; mit Bezeichnung: ") + bezeichnung; });
     A = 0;
 }
 
@@ -149,9 +161,10 @@ void NutzungsartÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fläc
     NutzungsartSchreiben(l, p, c, a, A, erstes);
 }
 
-QString Nutzungsart(const Lauf& l, const QString& schlüssel, const QString& spalte)
+QString Nutzungsart(Lauf& l, const QString& schlüssel, const QString& spalte)
 {
-    return ZuordnungWerteNaArt(schlüssel, spalte, QStringLiteral("="), l.nutzungsart);
+    // The two catalogues share the cache: their keys begin differently.
+    return Nachschlagen(l, l.nutzungsart, schlüssel, spalte);
 }
 
 }  // namespace
@@ -186,13 +199,12 @@ void NutzungsartTextSuchen(Lauf& l, const Klasse& c, const Fläche& a, bool ganz
 void TeilflächeBuchen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, double& stück)
 {
     Schritt(QStringLiteral("B"));
-    a.checkAlkisSummeTeilFlaechen = R2(a.checkAlkisSummeTeilFlaechen.value_or(0.0) + stück);
-    a.geändert = true;
-    if (RundenGerade(a.checkAlkisGesamtFlaeche.value_or(0.0), 1) == RundenGerade(*a.checkAlkisSummeTeilFlaechen, 1)) {
+    a.SummeSetzen(R2(a.checkAlkisSummeTeilFlaechen.value_or(0.0) + stück));
+    if (a.Ausgeschöpft()) {
         a.checkFullNA = QStringLiteral("True ") + p.fkz;
-        Zeile(Kopf(l) + QStringLiteral("Fläche verbraucht; FKZ: ") + p.fkz + QStringLiteral("; Fläche: ") +
+        Zeile([&] { return Kopf(l) + QStringLiteral("Fläche verbraucht; FKZ: ") + p.fkz + QStringLiteral("; Fläche: ") +
               F2(a.checkAlkisGesamtFlaeche.value_or(0.0)) + QStringLiteral("m²; lfd.Nr.") + Nr(a.nr) +
-              QStringLiteral("; ") + c.name);
+              QStringLiteral("; ") + c.name; });
     }
     p.ergebnis = true;
     if (c.name == QLatin1String("AX_BauRaumOderBodenordnungsrecht"))
@@ -201,16 +213,16 @@ void TeilflächeBuchen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, double& st
         BodenschätzungÜbernehmen(l, p, a, stück);
     else
         NutzungsartÜbernehmen(l, p, c, a, stück);
-    Zeile(Kopf(l) + QStringLiteral("FKZ: ") + p.fkz + QStringLiteral("; Fläche: ") + F4(stück) +
-          QStringLiteral("m²; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; ") + c.name);
+    Zeile([&] { return Kopf(l) + QStringLiteral("FKZ: ") + p.fkz + QStringLiteral("; Fläche: ") + F4(stück) +
+          QStringLiteral("m²; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; ") + c.name; });
 }
 
 void FlächengleichheitPrüfen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, double stück)
 {
     if (c.name != QLatin1String("AX_Bodenschaetzung") && stück == p.fläche && stück == a.gesamt) {
-        Zeile(Kopf(l) + QStringLiteral("FKZ: ") + p.fkz + QStringLiteral("; ALKIS-Fläche = NA-Fläche") +
+        Zeile([&] { return Kopf(l) + QStringLiteral("FKZ: ") + p.fkz + QStringLiteral("; ALKIS-Fläche = NA-Fläche") +
               QStringLiteral("; Fläche: ") + F4(stück) + QStringLiteral("m²; lfd.Nr.") + Nr(a.nr) +
-              QStringLiteral("; ") + c.name);
+              QStringLiteral("; ") + c.name; });
         RingVergleichGleich = true;
     }
 }
@@ -232,9 +244,9 @@ void UmringGleichÜbernehmen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
         Schritt(QStringLiteral("N"));
         NutzungsartSchreiben(l, p, c, a, A, true);
     }
-    Zeile(Kopf(l) + QStringLiteral("FKZ: ") + p.fkz + QStringLiteral("; Umring ALKIS = Umring NA") +
+    Zeile([&] { return Kopf(l) + QStringLiteral("FKZ: ") + p.fkz + QStringLiteral("; Umring ALKIS = Umring NA") +
           QStringLiteral("; Fläche: ") + F4(A) + QStringLiteral("m²; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; ") +
-          c.name);
+          c.name; });
 }
 
 }  // namespace flaechen

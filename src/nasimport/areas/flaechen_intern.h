@@ -5,7 +5,9 @@
 
 #include "database/dao.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include "common/zahl.h"
 #include <array>
 #include <optional>
 #include <vector>
@@ -21,7 +23,9 @@ struct Fläche
     KoordRinge aussen, innen;
     std::array<double, 6> fl{};       // area and extent
     double gesamt = 0;                // own area rounded to 2 decimals
-    QHash<QString, Wert> attribute;   // the attribute fields the table has
+    double gesamt1 = 0;               // ... and that rounded to 1 decimal (the used-up test)
+    double summe1 = 0;                // checkAlkisSummeTeilFlaechen rounded to 1 decimal
+    std::vector<Wert> attribute;      // by position in the attribute list (Null: no such field)
 
     // Check fields: Null until the run writes them.
     std::optional<QString> checkFullNA;
@@ -31,11 +35,22 @@ struct Fläche
     bool unlesbar = false;            // its outline could not be read
     std::size_t nachgeholt = 0;       // visits of the class already applied (index search)
 
-    Wert Attribut(const QString& feld) const { return attribute.value(feld); }
+    Wert Attribut(const QString& feld) const;
+    void SummeSetzen(double s)
+    {
+        checkAlkisSummeTeilFlaechen = s;
+        summe1 = RundenGerade(s, 1);
+        geändert = true;
+    }
+    // The booked pieces equal the own area (both to one decimal).
+    bool Ausgeschöpft() const { return checkAlkisSummeTeilFlaechen && gesamt1 == summe1; }
     bool Verbraucht() const { return checkFullNA && checkFullNA->startsWith(QLatin1String("True")); }
 };
 
 void Verschneidungslauf(struct Lauf& l);
+
+// The attribute fields of the area tables that the result steps read.
+const QStringList& Attributfelder();
 
 // The areas of one class table.
 struct Klasse
@@ -87,6 +102,9 @@ struct Lauf
     QString nutzungBeschreibung, nutzungSchlüssel;
     QString zuletztBeschrieben;       // the description the result steps produced last
     QString zeichnungsOrdner;
+    QElapsedTimer anzeige, ereignisse;   // last update of the label, last yield
+    // Catalogue answers by key and column: the catalogues do not change during a run.
+    QHash<QString, QString> katalogAntworten;
     QString Prozent() const;          // k * 100 / N in "000.0"
 };
 
@@ -94,8 +112,16 @@ struct Lauf
 const QStringList& Ergebnisfelder();
 
 void Schritt(const QString& marke);
-// A protocol line of the run (time, blank, date and the text).
-void Zeile(const QString& text);
+// A protocol line of the run (time, blank, date and the text); the text is only made when
+// the protocol is written.
+bool ProtokollAn();
+void ProtokollZeile(const QString& text);
+template <class F>
+void Zeile(F&& text)
+{
+    if (ProtokollAn())
+        ProtokollZeile(text());
+}
 void LogZeile(const QString& text);
 
 // Result steps for one piece or whole-parcel case.

@@ -50,7 +50,8 @@ const QStringList& Ergebnisfelder()
 }
 
 void Schritt(const QString& marke) { LaufMarken().schritt = marke; }
-void Zeile(const QString& text) { Protokoll(text); }
+bool ProtokollAn() { return ZusammenstellungFenster().chkWriteAlkisProtokolldatei != 1 && !ProtokollDatei.isEmpty(); }
+void ProtokollZeile(const QString& text) { Protokoll(text); }
 void LogZeile(const QString& text) { Log(text); }
 
 QString Lauf::Prozent() const
@@ -67,6 +68,8 @@ const QStringList& Prüffelder()
     return f;
 }
 
+}  // namespace
+
 const QStringList& Attributfelder()
 {
     static const QStringList f = {
@@ -77,6 +80,14 @@ const QStringList& Attributfelder()
         QStringLiteral("ackerzahlOderGruenlandzahl")};
     return f;
 }
+
+Wert Fläche::Attribut(const QString& feld) const
+{
+    const qsizetype i = Attributfelder().indexOf(feld);
+    return i >= 0 && static_cast<std::size_t>(i) < attribute.size() ? attribute[static_cast<std::size_t>(i)] : Wert();
+}
+
+namespace {
 
 std::optional<QString> TextOderNull(const Wert& w)
 {
@@ -107,10 +118,9 @@ void KlasseLaden(Datenbank& db, Klasse& c)
                                               QStringLiteral(" ORDER BY rowid"));
     c.hatFunktion = rs.FeldVorhanden(QStringLiteral("funktion"));
     c.hatVegetation = rs.FeldVorhanden(QStringLiteral("vegetationsmerkmal"));
-    std::vector<std::pair<QString, int>> attr;
+    std::vector<int> attr;
     for (const QString& a : Attributfelder())
-        if (rs.FeldVorhanden(a))
-            attr.emplace_back(a, rs.FeldNummer(a));
+        attr.push_back(rs.FeldNummer(a));
     const int nAussen = rs.FeldNummer(QStringLiteral("gml:exterior")), nInnen = rs.FeldNummer(QStringLiteral("gml:interior")),
               nBogen = rs.FeldNummer(QStringLiteral("gml:Arc"));
     const int nFull = rs.FeldNummer(QStringLiteral("checkFullNA")),
@@ -121,14 +131,17 @@ void KlasseLaden(Datenbank& db, Klasse& c)
         Fläche a;
         a.nr = ++nr;
         a.rowid = rs.Feld(0).Ganzzahl();
-        for (const auto& [name, i] : attr)
-            a.attribute.insert(name, rs.Feld(i));
+        a.attribute.reserve(attr.size());
+        for (int i : attr)
+            a.attribute.push_back(i >= 0 ? rs.Feld(i) : Wert());
         if (nFull >= 0)
             a.checkFullNA = TextOderNull(rs.Feld(nFull));
         if (nGesamt >= 0)
             a.checkAlkisGesamtFlaeche = ZahlOderNull(rs.Feld(nGesamt));
         if (nSumme >= 0)
-            a.checkAlkisSummeTeilFlaechen = ZahlOderNull(rs.Feld(nSumme));
+            if (const auto s = ZahlOderNull(rs.Feld(nSumme)))
+                a.SummeSetzen(*s);
+        a.geändert = false;
         SuchTrefferZeile = nr;
         try {
             const QString bögen = nBogen >= 0 ? rs.Feld(nBogen).Text() : QString();
@@ -136,6 +149,7 @@ void KlasseLaden(Datenbank& db, Klasse& c)
             a.innen = nInnen >= 0 ? Ringe(rs.Feld(nInnen), bögen) : LeereRinge();
             a.fl = FlaecheUTMKorrigiertRinge(a.aussen, a.innen);
             a.gesamt = RundenGerade(a.fl[0], 2);
+            a.gesamt1 = RundenGerade(a.gesamt, 1);
         } catch (...) {
             // An outline that cannot be read: reported once, and the area takes part in nothing.
             LaufFehler(std::current_exception());
@@ -156,6 +170,25 @@ QString FortschrittText(const Lauf& l, const QString& fkz)
            QString::number(l.N) + QStringLiteral(" Flst., Berechnungsdauer ca. ") +
            ZeitdauerText(static_cast<int>(std::min(2e9, RundenGerade(l.schätzung, 0))), QStringLiteral("hh:nn:ss")) +
            QStringLiteral(", FKZ: ") + fkz;
+}
+
+// The label changes at most every 50 ms: nobody reads it faster, and its text is costly.
+template <class F>
+void Anzeigen(Lauf& l, F&& text)
+{
+    if (l.anzeige.isValid() && l.anzeige.elapsed() < 50)
+        return;
+    l.anzeige.start();
+    Label(text());
+}
+
+// The window's events are processed at most every 20 ms.
+void Nachgeben(Lauf& l)
+{
+    if (l.ereignisse.isValid() && l.ereignisse.elapsed() < 20)
+        return;
+    l.ereignisse.start();
+    Ereignisse();
 }
 
 // The cancel request: asks, and on Yes only the listed parcels are computed from now on.
@@ -186,8 +219,6 @@ void FlächenobjektAbschließen(Flurstück& p, Fläche& a)
     }
 }
 
-bool Gleich1(double a, double b) { return RundenGerade(a, 1) == RundenGerade(b, 1); }
-
 // What the plain walk writes for an area it passes in visits [a.nachgeholt, bis) without
 // examining it further (its extent misses those parcels').
 void Nachholen(const Klasse& c, Fläche& a, std::size_t bis)
@@ -206,8 +237,8 @@ void Nachholen(const Klasse& c, Fläche& a, std::size_t bis)
         a.checkAlkisGesamtFlaeche = a.gesamt;
         a.geändert = true;
         if (!a.checkAlkisSummeTeilFlaechen) {
-            a.checkAlkisSummeTeilFlaechen = 0.0;
-        } else if (Gleich1(*a.checkAlkisGesamtFlaeche, *a.checkAlkisSummeTeilFlaechen)) {
+            a.SummeSetzen(0.0);
+        } else if (a.Ausgeschöpft()) {
             a.checkFullNA = QStringLiteral("True ") + c.besuche[j].fkz;
             break;
         } else {
@@ -232,19 +263,21 @@ void Besuchen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
     a.checkAlkisGesamtFlaeche = a.gesamt;
     a.geändert = true;
     if (!a.checkAlkisSummeTeilFlaechen) {
-        a.checkAlkisSummeTeilFlaechen = 0.0;
-    } else if (Gleich1(*a.checkAlkisGesamtFlaeche, *a.checkAlkisSummeTeilFlaechen)) {
+        a.SummeSetzen(0.0);
+    } else if (a.Ausgeschöpft()) {
         Schritt(QStringLiteral("A"));
         a.checkFullNA = QStringLiteral("True ") + p.fkz;
         return;
     }
     if (!(a.fl[2] <= p.fl[4] && a.fl[4] >= p.fl[2] && a.fl[1] <= p.fl[3] && a.fl[3] >= p.fl[1]))
         return;
-    Label(FortschrittText(l, p.fkz) + QStringLiteral(", überprüfe lfd.Nr. ") +
-          ZahlFormat(static_cast<double>(a.nr), QStringLiteral("0000")) + QStringLiteral(": ") +
-          TextFeld(l.zuletztBeschrieben, 1, QStringLiteral(";")));
+    Anzeigen(l, [&] {
+        return FortschrittText(l, p.fkz) + QStringLiteral(", überprüfe lfd.Nr. ") +
+               ZahlFormat(static_cast<double>(a.nr), QStringLiteral("0000")) + QStringLiteral(": ") +
+               TextFeld(l.zuletztBeschrieben, 1, QStringLiteral(";"));
+    });
     AbbruchPrüfen();
-    if (!PolyClipping(a.aussen, p.fl[3], p.fl[4])) {
+    if (!RegionÜberlappt(a.aussen, p.fl[3], p.fl[4])) {
         RingVergleichGleich = false;
         Versuch([&] { UmringGleichÜbernehmen(l, p, c, a); });
         // The test sees only the first outer rings: of parcels or areas in several parts, the
@@ -388,7 +421,7 @@ void Verschneidungslauf(Lauf& l)
             l.schätzung = summe / static_cast<double>(l.k - 1) * static_cast<double>(l.N - l.k);
         }
         vorher = jetzt;
-        Label(FortschrittText(l, fkz));
+        Anzeigen(l, [&] { return FortschrittText(l, fkz); });
         AbbruchPrüfen();
 
         Flurstück p;
@@ -412,7 +445,7 @@ void Verschneidungslauf(Lauf& l)
             if (!lesbar) {
                 // An outline that cannot be read: the parcel keeps what it had.
                 Balken1(static_cast<int>(l.k));
-                Ereignisse();
+                Nachgeben(l);
                 continue;
             }
             p.fl = FlaecheUTMKorrigiertRinge(p.aussen, p.innen);
@@ -439,8 +472,8 @@ void Verschneidungslauf(Lauf& l)
             // The end of the parcel.
             if (!p.ergebnis) {
                 Log(QStringLiteral(", Info: Flst. ") + fkz + QStringLiteral(" ohne Verschneidung"));
-                Zeile(QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; FKZ: ") + fkz +
-                      QStringLiteral("; Flächenverschneidung ohne Ergebnis für: ") + l.klassenText);
+                Zeile([&] { return QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; FKZ: ") + fkz +
+                      QStringLiteral("; Flächenverschneidung ohne Ergebnis für: ") + l.klassenText; });
             }
             Versuch([&] {
                 speichern.Zurücksetzen();
@@ -451,7 +484,7 @@ void Verschneidungslauf(Lauf& l)
             });
         }
         Balken1(static_cast<int>(l.k));
-        Ereignisse();
+        Nachgeben(l);
     }
     l.k = l.N;
     PrüffelderSchreiben(db, klassen);
