@@ -112,10 +112,17 @@ void ClipPolygon1Füllen(const KoordRinge& ringe, double eRef, double nRef)
 
 bool PolyClipping(const KoordRinge& ringe, double eRef, double nRef)
 {
+    DoEvents();
+    const bool ergebnis = RegionÜberlappt(ringe, eRef, nRef);
+    DoEvents();
+    return ergebnis;
+}
+
+bool RegionÜberlappt(const KoordRinge& ringe, double eRef, double nRef)
+{
     bool ergebnis = false;
     const std::size_t obergrenze1 = ClipPolygon1.empty() ? 0 : ClipPolygon1.size() - 1;
     const ClipperLib::Path region1 = AlsPfad(ClipPolygon1, obergrenze1);
-    DoEvents();
 
     std::vector<GitterPunkt> punkte2;
     if (!ringe.empty() && !ringe.front().Punkte.empty()) {
@@ -155,7 +162,6 @@ bool PolyClipping(const KoordRinge& ringe, double eRef, double nRef)
             ergebnis = true;
         }
     }
-    DoEvents();
     return ergebnis;
 }
 

@@ -64,6 +64,8 @@ void ClipPolygon1Füllen(const KoordRinge& ringe, double eRef, double nRef);
 // failed, or a point of the ring lies more than 32767 units west or south of the reference
 // corner. Touching boundaries are no overlap.
 bool PolyClipping(const KoordRinge& ringe, double eRef, double nRef);
+// The same test without yielding to the event loop (for callers that yield themselves).
+bool RegionÜberlappt(const KoordRinge& ringe, double eRef, double nRef);
 // The form with the caller's context texts and number, which play no part.
 bool PolyClipping(const KoordRinge& ringe, const QString& kennzeichen, const QString& klasse, long nummer,
                   const QString& datei, double eRef, double nRef);

@@ -2,6 +2,7 @@
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
 #include "nasimport/nasstatus.h"
+#include "nasimport/areas/flaechen.h"
 
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -398,11 +399,6 @@ void ALKISZusammenstellung()
                 if (!w.isEmpty())
                     minFläche = Val(w);
             });
-            Versuch([] {
-                QDir ordner(tempArbeitsverzeichnis);
-                for (const QString& n : ordner.entryList({QStringLiteral("*.svg")}, QDir::Files))
-                    QFile::remove(ordner.filePath(n));
-            });
             QString nutzungsart;
             Versuch([&] { nutzungsart = DateiLesen(ZusammenstellungConfigPfad(QStringLiteral("ALKIS_Nutzungsart.dat"))); });
             Label(QStringLiteral("Flächenzuordnung..."));
@@ -433,6 +429,7 @@ void ALKISZusammenstellung()
             }
             if (!zumEnde) {
                 Balken1(0, static_cast<int>(std::max<long long>(0, flurstücke)));
+                FlächenberechnungAnmelden();
                 if (f.flächenberechnung)
                     Versuch([&] { f.flächenberechnung(minFläche, nutzungsart); });
             }

@@ -1,0 +1,326 @@
+// The area computation on small fixtures: pieces, soil estimation, land use, special areas,
+// whole-parcel cases, the parcel choice and the area check.
+#include "flaechen_fixture.h"
+
+#include "common/ereignisse.h"
+#include "common/meldungqt.h"
+#include "common/zahl.h"
+#include "geometry/flaeche.h"
+#include "geometry/ringe.h"
+#include "geometry/ueberlappung.h"
+
+namespace {
+
+QString Wald(const QString& code) { return code; }
+
+}  // namespace
+
+// Land use and soil estimation of one parcel, and an area used up over two parcels.
+TEST_F(Flaechen, TeileNutzungUndBodenschaetzung)
+{
+    Flurstück(Fkz(1), Rechteck(1000, 1000, 1100, 1100));
+    Flurstück(Fkz(2), Rechteck(1100, 1000, 1200, 1100));
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(1000, 1000, 1060, 1100), {}, {{"vegetationsmerkmal", Wald("1300")}});
+    Fläche(QStringLiteral("AX_Landwirtschaft"), Rechteck(1060, 1000, 1200, 1100), {}, {{"vegetationsmerkmal", "1010"}});
+    Fläche(QStringLiteral("AX_Bodenschaetzung"), Rechteck(1000, 1000, 1100, 1100), {},
+           {{"kulturart", "1000"}, {"bodenart", "1100"}, {"zustandsstufeOderBodenstufe", "<null>"},
+            {"entstehungsartOderKlimastufeWasserverhaeltnisse", "1000;3000"}, {"sonstigeAngaben", ""},
+            {"bodenzahlOderGruenlandgrundzahl", "48"}, {"ackerzahlOderGruenlandzahl", "<null>"}});
+    Rechnen();
+
+    const QString p1 = Fkz(1), p2 = Fkz(2);
+    EXPECT_EQ(S(Feld(p1, "AlkisFlaeche")), "0010000.00");
+    EXPECT_EQ(S(Feld(p1, "AlkisNA")), "AX_Landwirtschaft 0004000.00; AX_Wald 0006000.00");
+    EXPECT_EQ(S(Feld(p1, "AlkisOriNA")), "Landwirtschaft 1010; Wald 1300");
+    EXPECT_EQ(S(Feld(p1, "AlkisNaBeschreibung")), "Ackerland; Laub- und Nadelholz");
+    EXPECT_EQ(S(Feld(p1, "AlkisNaFlaeche")), "0004000.00; 0006000.00");
+    EXPECT_EQ(S(Feld(p1, "AlkisOriNaFlaeche")), "0004000.00; 0006000.00");
+    EXPECT_EQ(S(Feld(p1, "KL_vegetationsmerkmal")), "1010; 1300");
+    EXPECT_EQ(S(Feld(p1, "KL_funktion")), "");
+    // Soil: two entstehungsart codes give both texts; a Null Ackerzahl counts as empty.
+    EXPECT_EQ(S(Feld(p1, "BS_Bodenschaetzung")), "1000 0010000.00");
+    EXPECT_EQ(S(Feld(p1, "BS_entstehungsartOderKlimastufeWasserverhaeltnisse")), "Diluvium (D) / Alluvium (Al)");
+    EXPECT_EQ(S(Feld(p1, "KL_entstehungsartOderKlimastufeWasserverhaeltnisse")), "1000;3000");
+    EXPECT_EQ(S(Feld(p1, "BS_ackerzahlOderGruenlandzahl")), "0");
+    EXPECT_EQ(S(Feld(p1, "BS_bodenzahlOderGruenlandgrundzahl")), "48");
+    EXPECT_EQ(S(Feld(p1, "BS_Ertragsmesszahl")), "0");
+    EXPECT_EQ(S(Feld(p1, "BS_Flaeche")), "10000");
+    EXPECT_EQ(S(Feld(p1, "KL_zustandsstufeOderBodenstufe")), "");
+    EXPECT_EQ(S(Feld(p2, "AlkisNA")), "AX_Landwirtschaft 0010000.00");
+    EXPECT_EQ(S(Feld(p2, "BS_Bodenschaetzung")), "");
+
+    // The farmland area is handed out completely with the second parcel.
+    EXPECT_EQ(S(Prüffeld("AX_Landwirtschaft", 1, "checkFullNA")), S("True " + p2));
+    EXPECT_EQ(S(Prüffeld("AX_Landwirtschaft", 1, "checkAlkisSummeTeilFlaechen")), "14000");
+    EXPECT_EQ(S(Prüffeld("AX_Landwirtschaft", 1, "checkAlkisGesamtFlaeche")), "14000");
+    EXPECT_EQ(S(Prüffeld("AX_Wald", 1, "checkFullNA")), S("True " + p1));
+    const QStringList prot = Protokoll();
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 100.0%; Fläche verbraucht; FKZ: ") + p2 +
+                              QStringLiteral("; Fläche: 0014000.00m²; lfd.Nr.0001; AX_Landwirtschaft")))
+        << S(prot);
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 050.0%; FKZ: ") + p1 +
+                              QStringLiteral("; Fläche: 0006000.0000m²; lfd.Nr.0001; AX_Wald")))
+        << S(prot);
+    // The soil area equals the first parcel's outline only in area: no whole-parcel mark.
+    EXPECT_EQ(S(Prüffeld("AX_Bodenschaetzung", 1, "checkFullNA")), S("True " + p1));
+    for (const QString& z : prot)
+        EXPECT_FALSE(z.contains(QStringLiteral("ALKIS-Fläche = NA-Fläche")) && z.contains(QStringLiteral("Bodensch")));
+}
+
+// A parcel with a hole and one with an arc: the pieces follow the outline.
+TEST_F(Flaechen, LochUndBogen)
+{
+    // Inner rings run the other way round (clockwise).
+    Flurstück(Fkz(1), Rechteck(0, 0, 100, 100), QStringLiteral("40 40 40 60 60 60 60 40 40 40"));
+    // A half circle of radius 50 over the chord (200,0)-(300,0), bulging south.
+    const QString bogen = QStringLiteral("300.000 0.000 250.000 -50.000 200.000 0.000");
+    Flurstück(Fkz(2), QStringLiteral("200.000 0.000 200.000 100.000 300.000 100.000 ") + bogen, {}, 0, bogen);
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(-10, -60, 400, 50));
+    Rechnen();
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0004800.00");   // 100 x 50 less the hole's half
+    const double halbkreis = 3.14159265358979 * 50 * 50 / 2;
+    EXPECT_NEAR(Val(Feld(Fkz(2), "AlkisNaFlaeche")), 5000 + halbkreis, 1.0);
+    EXPECT_NEAR(Val(Feld(Fkz(2), "AlkisFlaeche")), 10000 + halbkreis, 1.0);
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisOriNA")), "Heide");
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisNaBeschreibung")), "Heide");
+}
+
+// A feature of the parcel's two parts in the other order: taken over without clipping.
+TEST_F(Flaechen, GleicherUmringZweiteilig)
+{
+    const QString a = Rechteck(0, 0, 10, 10), b = Rechteck(20, 0, 30, 10);
+    Flurstück(Fkz(1), a + QStringLiteral(";") + b);
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(0, 0, 5, 10), {}, {{"vegetationsmerkmal", "1100"}});
+    Fläche(QStringLiteral("AX_Wald"), b + QStringLiteral(";") + a, {}, {{"vegetationsmerkmal", "1300"}});
+    Fläche(QStringLiteral("AX_Bodenschaetzung"), b + QStringLiteral(";") + a, {},
+           {{"kulturart", "1000"}, {"entstehungsartOderKlimastufeWasserverhaeltnisse", "1000;3000"},
+            {"ackerzahlOderGruenlandzahl", "50"}, {"bodenzahlOderGruenlandgrundzahl", "48"}});
+    Rechnen();
+    // The whole parcel replaces the earlier piece of the first area.
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Wald 0000200.00");
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisOriNA")), "Wald 1300");
+    EXPECT_EQ(S(Feld(Fkz(1), "BS_Bodenschaetzung")), "0000200.00");
+    EXPECT_EQ(S(Feld(Fkz(1), "BS_Ertragsmesszahl")), "100");
+    EXPECT_EQ(S(Feld(Fkz(1), "BS_AzMittel")), "50");
+    // Two codes are looked up as on the piece path.
+    EXPECT_EQ(S(Feld(Fkz(1), "BS_entstehungsartOderKlimastufeWasserverhaeltnisse")), "Diluvium (D) / Alluvium (Al)");
+    const QStringList prot = Protokoll();
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 100.0%; FKZ: ") + Fkz(1) +
+                              QStringLiteral("; Umring ALKIS = Umring NA; Fläche: 0000200.0000m²; lfd.Nr.0002; AX_Wald")))
+        << S(prot);
+    EXPECT_EQ(S(Prüffeld("AX_Wald", 2, "checkFullNA")), S("True " + Fkz(1)));
+    EXPECT_EQ(S(Prüffeld("AX_Wald", 2, "checkAlkisSummeTeilFlaechen")), "0");
+}
+
+// A feature equal to a 10 m x 10 m parcel: equal areas mark it used up.
+TEST_F(Flaechen, GleicheFlaeche)
+{
+    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+    Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
+    Fläche(QStringLiteral("AX_Gehoelz"), Rechteck(0, 0, 10, 10), {}, {{"funktion", "1000"}, {"vegetationsmerkmal", ""}});
+    Rechnen();
+    const QStringList prot = Protokoll();
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 050.0%; FKZ: ") + Fkz(1) +
+                              QStringLiteral("; ALKIS-Fläche = NA-Fläche; Fläche: 0000100.0000m²; lfd.Nr.0001; AX_Gehoelz")))
+        << S(prot);
+    EXPECT_EQ(S(Prüffeld("AX_Gehoelz", 1, "checkFullNA")), S("True " + Fkz(1)));
+    // Both fields exist: the (empty) vegetationsmerkmal decides, i.e. the class-level line.
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisOriNA")), "Gehoelz");
+    EXPECT_EQ(S(Feld(Fkz(1), "KL_funktion")), "1000");
+    EXPECT_EQ(S(Feld(Fkz(1), "KL_vegetationsmerkmal")), "");
+    // The second parcel only touches the area: no piece, and it is reported.
+    EXPECT_TRUE(Log().contains(QStringLiteral(", Info: Flst. ") + Fkz(2) + QStringLiteral(" ohne Verschneidung")))
+        << S(Log());
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 100.0%; FKZ: ") + Fkz(2) +
+                              QStringLiteral("; Flächenverschneidung ohne Ergebnis für: ") + NaKlassenVoll))
+        << S(prot);
+}
+
+// A road reaching more than 327.67 m beyond the parcel goes to the clipper at once; a
+// residential area without attribute fields takes its class-level line.
+TEST_F(Flaechen, LangeStrasseUndWohnbauflaeche)
+{
+    Flurstück(Fkz(1), Rechteck(1000, 1000, 1050, 1050));
+    Fläche(QStringLiteral("AX_Strassenverkehr"), Rechteck(0, 1040, 5000, 1050), {}, {{"funktion", "2311"}});
+    Fläche(QStringLiteral("AX_Wohnbauflaeche"), Rechteck(1000, 1000, 1050, 1040));
+    Rechnen();
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Wohnbauflaeche 0002000.00; AX_Strassenverkehr 0000500.00");
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisOriNA")), "Wohnbauflaeche; Strassenverkehr 2311");
+    // The first land-use piece came from a table without the field.
+    EXPECT_EQ(S(Feld(Fkz(1), "KL_funktion")), "; 2311");
+    EXPECT_EQ(S(Prüffeld("AX_Strassenverkehr", 1, "checkFullNA")), "False");
+}
+
+// Two overlapping land-order areas: the first that yields a piece is the parcel's one.
+TEST_F(Flaechen, ZweiBodenordnungsflaechen)
+{
+    Flurstück(Fkz(1), Rechteck(0, 0, 100, 100));
+    Fläche(QStringLiteral("AX_BauRaumOderBodenordnungsrecht"), Rechteck(-50, -50, 50, 50), {},
+           {{"bezeichnung", "Flurbereinigung Nord"}, {"artDerFestlegung", "1750"}});
+    Fläche(QStringLiteral("AX_BauRaumOderBodenordnungsrecht"), Rechteck(0, 0, 100, 100), {},
+           {{"bezeichnung", ""}, {"artDerFestlegung", "2000"}});
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(0, 0, 100, 100), {}, {{"vegetationsmerkmal", "1100"}});
+    Rechnen();
+    EXPECT_EQ(S(Feld(Fkz(1), "INFO_BauRaumOderBodenordnungsrecht")), "Flurbereinigung Nord; 1750");
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Wald 0010000.00");
+    const QStringList prot = Protokoll();
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 100.0%; Sonderfläche: AX_BauRaumOderBodenordnungsrecht; FKZ: ") + Fkz(1) +
+                              QStringLiteral("; lfd.Nr.0001; mit Bezeichnung: Flurbereinigung Nord")))
+        << S(prot);
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 100.0%; FKZ: ") + Fkz(1) +
+                              QStringLiteral("; Fläche: 0000000.0000m²; lfd.Nr.0001; AX_BauRaumOderBodenordnungsrecht")))
+        << S(prot);
+    // The second one is passed over: examined (False) but not measured.
+    EXPECT_EQ(S(Prüffeld("AX_BauRaumOderBodenordnungsrecht", 2, "checkFullNA")), "False");
+    EXPECT_EQ(S(Prüffeld("AX_BauRaumOderBodenordnungsrecht", 2, "checkAlkisGesamtFlaeche")), "<null>");
+}
+
+// A sliver of 0.03 m² counts only above the minimum area.
+TEST_F(Flaechen, SplitterflaecheUndMindestflaeche)
+{
+    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(9.99, 0, 30, 3));   // 0.01 x 3 inside the parcel
+    Rechnen(0.05);
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "");
+    EXPECT_TRUE(Log().contains(QStringLiteral(", Info: Flst. ") + Fkz(1) + QStringLiteral(" ohne Verschneidung")));
+
+    ALKISDatenbank.Ausführen(QStringLiteral("DELETE FROM \"AX_Heide\""));
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(9.99, 0, 30, 3));
+    PrüffelderAnlegen = true;
+    Rechnen(0.005);
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000000.03");
+}
+
+// Parcels not chosen keep their fields; the cancel question switches to the listed parcels.
+TEST_F(Flaechen, AuswahlUndAbbruch)
+{
+    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+    Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
+    Flurstück(Fkz(3), Rechteck(20, 0, 30, 10));
+    ALKISDatenbank.Ausführen(QStringLiteral("UPDATE \"AX_Flurstueck\" SET AlkisNA = 'alt'"));
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(0, 0, 30, 10));
+    auto& f = ZusammenstellungFenster();
+    f.LstAuswFkzKatavo = {Fkz(3)};
+    // The user cancels while the first parcel is shown.
+    f.anzeigeGeändert = [&] {
+        if (f.Label1.contains(QStringLiteral("; 1/3 Flst.")))
+            AbbruchAnfordern(true);
+    };
+    dienst->antworten.push_back(Antwort::Ja);
+    Flächenverschneidung(0.005, Nutzungsartkatalog());
+    ASSERT_FALSE(dienst->einträge.empty());
+    EXPECT_EQ(S(dienst->einträge.front().text), "Wollen Sie die Berechnungen wirklich abbrechen?   ");
+    EXPECT_FALSE(ALKISNaBerechnen);
+    EXPECT_TRUE(Log().contains(QStringLiteral(", Abbruch Flächenverschneidung")));
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "alt");
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisNA")), "alt");
+    EXPECT_EQ(S(Feld(Fkz(3), "AlkisNA")), "AX_Heide 0000100.00");
+}
+
+TEST_F(Flaechen, Klassenlisten)
+{
+    auto& f = ZusammenstellungFenster();
+    EXPECT_EQ(NaKlassenliste().split(';').size(), 29);
+    f.chkQuickBSBerechnung = 1;
+    EXPECT_EQ(S(NaKlassenliste()), "AX_Bodenschaetzung");
+    f.chkQuickNaBerechnung = 1;
+    EXPECT_EQ(NaKlassenliste().split(';').size(), 7);
+    f.chkQuickNaBerechnung = 0;
+    f.chkQuickBSBerechnung = 0;
+    f.chkQuickLWBerechnung = 1;
+    EXPECT_EQ(S(NaKlassenliste()), "AX_Landwirtschaft");
+}
+
+TEST_F(Flaechen, AuswahlNaBerechnungFragen)
+{
+    auto& f = ZusammenstellungFenster();
+    f.chkMitNaBerechnung = 0;
+    AuswahlNaBerechnung(5);
+    EXPECT_TRUE(dienst->einträge.empty());
+
+    f.chkMitNaBerechnung = 1;
+    f.GridDAOTabelle = QStringLiteral("AX_Flurstueck");
+    f.LstAuswFkzKatavo = {Fkz(1)};
+    dienst->antworten.push_back(Antwort::Ja);
+    AuswahlNaBerechnung(1234);
+    EXPECT_EQ(S(dienst->LetzterText()), "Sollen für 1234 Flurstücke zusätzlich Flächenverschneidungen durchgeführt werden?   ");
+    EXPECT_FALSE(ALKISNaBerechnen);
+
+    f.GridDAOTabelle = QStringLiteral("Alkis");
+    dienst->antworten.push_back(Antwort::Ja);
+    AuswahlNaBerechnung();
+    EXPECT_EQ(S(dienst->LetzterText()), "Sollen für alle Flurstücke zusätzlich Flächenverschneidungen durchgeführt werden?   ");
+    EXPECT_TRUE(ALKISNaBerechnen);
+
+    // Asked by the main window's land-use command: no box for a filled list.
+    f.GridDAOTabelle = QStringLiteral("AX_Flurstueck");
+    const std::size_t vorher = dienst->einträge.size();
+    ALKISOhneNachfrage = true;
+    AuswahlNaBerechnung();
+    ALKISOhneNachfrage = false;
+    EXPECT_EQ(dienst->einträge.size(), vorher);
+    EXPECT_FALSE(ALKISNaBerechnen);
+    ALKISNaBerechnen = true;
+}
+
+// Drawings go to the instance's own folder; other files of the working folder stay.
+TEST_F(Flaechen, Zeichnungen)
+{
+    const QString fremd = tempArbeitsverzeichnis + QStringLiteral("fremd.svg");
+    QFile d(fremd);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.close();
+    Flurstück(Fkz(123), Rechteck(0, 0, 10, 10));
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(0, 0, 5, 10), {}, {{"vegetationsmerkmal", "1100"}});
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(5, 0, 10, 10), {}, {{"vegetationsmerkmal", "1100"}});
+    ZusammenstellungFenster().chkSVGlöschen = 0;
+    Rechnen();
+    const QStringList bilder = QDir(NaZeichnungsOrdner()).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    ASSERT_EQ(bilder.size(), 2) << S(bilder);
+    EXPECT_TRUE(bilder[0].endsWith(QStringLiteral("_00123-0000_AX_Wald_Nr.1.svg")) ||
+                bilder[1].endsWith(QStringLiteral("_00123-0000_AX_Wald_Nr.1.svg")))
+        << S(bilder);
+    EXPECT_TRUE(QFile::exists(fremd));
+    // A second run starts with this instance's folder emptied.
+    ZusammenstellungFenster().chkSVGlöschen = 1;
+    PrüffelderAnlegen = true;
+    Rechnen();
+    EXPECT_TRUE(QDir(NaZeichnungsOrdner()).entryList({QStringLiteral("*.svg")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(fremd));
+}
+
+// An outline that cannot be read is reported and the run goes on.
+TEST_F(Flaechen, UnlesbarerUmring)
+{
+    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+    Fläche(QStringLiteral("AX_Heide"), QStringLiteral("0 0 10 x 10 10 0 0"));
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(0, 0, 10, 5));
+    Rechnen();
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000050.00");
+    bool fehler = false;
+    for (const QString& z : Log())
+        fehler = fehler || z.startsWith(QStringLiteral(", ERR: "));
+    EXPECT_TRUE(fehler) << S(Log());
+}
+
+// The in-process intersection gives the areas of the clip-file exchange (the polygon texts
+// of parcel and area, their intersection text, the rings read back from it).
+TEST(FlaechenClipper, WieClipDateien)
+{
+    const KoordRinge flst = KoordStringZuRing(Rechteck(0, 0, 100, 100) + QStringLiteral(";") + Rechteck(200, 0, 250, 50),
+                                              QStringLiteral(";"), QStringLiteral(" "));
+    const KoordRinge loch = KoordStringZuRing(QStringLiteral("40 40 40 60.0005 60 60 60 40 40 40"), QStringLiteral(";"),
+                                              QStringLiteral(" "));
+    const KoordRinge fläche = KoordStringZuRing(QStringLiteral("50.123 -20 300 -20.0004 300 30.3333 50 80 50.123 -20"),
+                                                QStringLiteral(";"), QStringLiteral(" "));
+    const KoordRinge ohne = LeereRinge();
+    const QString lösung = ClipperSchnitt(RingZuClipText(flst, loch), RingZuClipText(fläche, ohne));
+    const double überDateien = FlaecheUTMKorrigiert(ClipTextZuRing(lösung));
+    const double imProzess = FlaecheUTMKorrigiert(NaSchnitt(flst, loch, fläche, ohne));
+    EXPECT_GT(imProzess, 1000);
+    EXPECT_DOUBLE_EQ(imProzess, überDateien);
+    // Nothing in common: no rings, as the file's first line 0.
+    const KoordRinge fern = KoordStringZuRing(Rechteck(1000, 1000, 1010, 1010), QStringLiteral(";"), QStringLiteral(" "));
+    EXPECT_TRUE(NaSchnitt(flst, loch, fern, ohne).empty());
+    EXPECT_TRUE(ClipperSchnitt(RingZuClipText(flst, loch), RingZuClipText(fern, ohne)).startsWith(QStringLiteral("0\r\n")));
+}
