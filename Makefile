@@ -17,8 +17,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Without ARGS the program opens the sample NAS file as if it were given on the command line.
+SAMPLE ?= $(CURDIR)/samples/bestandsdatenauszug.xml
 run: build
-	cd $(BUILD)/bin && ./katavo $(ARGS)
+	cd $(BUILD)/bin && ./katavo $(if $(ARGS),$(ARGS),"$(SAMPLE)")
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -8,7 +8,9 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/beenden.h"
 #include "mainwindow/befehlszeile.h"
+#include "mainwindow/datenladen.h"
 #include "mainwindow/hauptzustand.h"
+#include "nasimport/window/naszustand.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,6 +21,13 @@
 
 int main(int argc, char** argv)
 {
+    // An unattended run shows no window: without a display it runs offscreen.
+    bool still = false;
+    for (int i = 1; i < argc; ++i)
+        still = still || QByteArray(argv[i]).toLower() == "/still";
+    if (still && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Katavo"));
     QApplication::setApplicationVersion(
@@ -36,6 +45,7 @@ int main(int argc, char** argv)
         dienst->protokoll = [](const QString& zeile) { std::fprintf(stderr, "%s\n", zeile.toLocal8Bit().constData()); };
         MeldungsDienstSetzen(std::move(dienst));
         ModalerDialogAusführer = [](QDialog&) { return int(QDialog::Rejected); };
+        NASDialogAusführer = [](QDialog&) { return int(QDialog::Rejected); };
     } else {
         MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>());
     }
@@ -48,6 +58,7 @@ int main(int argc, char** argv)
     u.arbeitsordner = QDir::currentPath();
     u.wfs = WfsStandardOrt();
 
+    DatenLadenAnbinden();
     FormDatenbank fenster;
     const StartErgebnis start = fenster.Form_Load(u);
     if (!start.ok)

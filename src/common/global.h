@@ -46,6 +46,9 @@ inline QString ImportDatei;
 inline bool ALKISZusammenstellungAuto = false;
 inline bool ALKISOhneNachfrage = false;
 inline bool ALKISZusammenstellungLäuft = false;
+// While set, loading the NAS window only names its temporary files (the window sets it
+// before it unloads itself; the main window clears it before it opens the window for data).
+inline bool FormALKISNurInitialisieren = false;
 
 // Temporary files of the NAS window and the tile window (names in the working directory).
 inline QString KachelDatenbankDatei;

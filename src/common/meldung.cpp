@@ -106,3 +106,39 @@ void AufzeichnenderMeldungsDienst::SelbstschließendeMeldung(const QString& text
     if (protokoll)
         protokoll(titel + QStringLiteral(": ") + text);
 }
+
+QStringList MeldungsDienst::DateienÖffnenMitFilter(const QString& titel, const QString& ordner, const QStringList& filter,
+                                                   int*, bool mehrfach)
+{
+    const QString f = filter.join(QStringLiteral(";;"));
+    if (mehrfach)
+        return DateienÖffnen(titel, ordner, f);
+    const QString d = DateiÖffnen(titel, ordner, f);
+    return d.isEmpty() ? QStringList() : QStringList{d};
+}
+
+QString MeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag, const QStringList& filter,
+                                                int*)
+{
+    return DateiSpeichern(titel, vorschlag, filter.join(QStringLiteral(";;")));
+}
+
+QStringList AufzeichnenderMeldungsDienst::DateienÖffnenMitFilter(const QString& titel, const QString& ordner,
+                                                                 const QStringList& filter, int* filterIndex, bool)
+{
+    if (filterIndex && !filterIndizes.empty()) {
+        *filterIndex = filterIndizes.front();
+        filterIndizes.pop_front();
+    }
+    return DateienÖffnen(titel, ordner, filter.join(QStringLiteral(";;")));
+}
+
+QString AufzeichnenderMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag,
+                                                             const QStringList& filter, int* filterIndex)
+{
+    if (filterIndex && !filterIndizes.empty()) {
+        *filterIndex = filterIndizes.front();
+        filterIndizes.pop_front();
+    }
+    return DateiSpeichern(titel, vorschlag, filter.join(QStringLiteral(";;")));
+}

@@ -31,6 +31,13 @@ public:
     virtual QString OrdnerWählen(const QString& titel, const QString& ordner) = 0;
     // A box that closes itself after `sekunden`.
     virtual void SelbstschließendeMeldung(const QString& text, const QString& titel, int sekunden) = 0;
+    // File dialogs with a choice of filters (each in Qt's form): `filterIndex` (1-based)
+    // preselects one and receives the entry the user chose. By default the plain dialogs
+    // above with all filters and the index left as it was.
+    virtual QStringList DateienÖffnenMitFilter(const QString& titel, const QString& ordner, const QStringList& filter,
+                                                int* filterIndex, bool mehrfach);
+    virtual QString DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag, const QStringList& filter,
+                                            int* filterIndex);
 };
 
 // The service in force. Without one installed, a recording service is used, so that
@@ -60,6 +67,7 @@ public:
     std::vector<Eintrag> einträge;
     std::deque<Antwort> antworten;     // prepared answers for message boxes
     std::deque<QString> texte;         // prepared answers for input boxes and file dialogs
+    std::deque<int> filterIndizes;     // prepared filter choices of the filter dialogs
     std::function<void(const QString&)> protokoll;  // optional: every entry as one line
 
     Antwort Zeigen(const QString& text, const QString& titel, Knöpfe knöpfe, Symbol symbol,
@@ -71,6 +79,10 @@ public:
     QString DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter) override;
     QString OrdnerWählen(const QString& titel, const QString& ordner) override;
     void SelbstschließendeMeldung(const QString& text, const QString& titel, int sekunden) override;
+    QStringList DateienÖffnenMitFilter(const QString& titel, const QString& ordner, const QStringList& filter,
+                                        int* filterIndex, bool mehrfach) override;
+    QString DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag, const QStringList& filter,
+                                    int* filterIndex) override;
 
     // The text of the last entry, or empty.
     QString LetzterText() const { return einträge.empty() ? QString() : einträge.back().text; }

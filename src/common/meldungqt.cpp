@@ -284,6 +284,51 @@ QStringList QtMeldungsDienst::DateienÖffnen(const QString& titel, const QString
     return ÖffnenDialog(titel, ordner, filter, QFileDialog::ExistingFiles);
 }
 
+namespace {
+// The preselected filter and, after the dialog, the chosen one (1-based).
+void FilterVorwählen(QFileDialog& d, const QStringList& filter, const int* filterIndex)
+{
+    if (filterIndex && *filterIndex >= 1 && *filterIndex <= filter.size())
+        d.selectNameFilter(filter[*filterIndex - 1]);
+}
+void FilterLesen(const QFileDialog& d, const QStringList& filter, int* filterIndex)
+{
+    const int i = int(filter.indexOf(d.selectedNameFilter()));
+    if (filterIndex && i >= 0)
+        *filterIndex = i + 1;
+}
+}  // namespace
+
+QStringList QtMeldungsDienst::DateienÖffnenMitFilter(const QString& titel, const QString& ordner, const QStringList& filter,
+                                                     int* filterIndex, bool mehrfach)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, ordner);
+    d.setNameFilters(filter);
+    FilterVorwählen(d, filter, filterIndex);
+    FileDialogDeutsch(d, QStringLiteral("Öffnen"));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(mehrfach ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QStringList gewählt = Gewählt(d);
+    FilterLesen(d, filter, filterIndex);
+    return gewählt;
+}
+
+QString QtMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag, const QStringList& filter,
+                                                 int* filterIndex)
+{
+    QFileDialog d(QApplication::activeWindow(), titel, QString());
+    d.setNameFilters(filter);
+    FilterVorwählen(d, filter, filterIndex);
+    FileDialogDeutsch(d, QStringLiteral("Speichern"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    if (!vorschlag.isEmpty())
+        d.selectFile(vorschlag);
+    const QString pfad = ErsterPfad(Gewählt(d));
+    FilterLesen(d, filter, filterIndex);
+    return pfad;
+}
+
 QString QtMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter)
 {
     QFileDialog d(QApplication::activeWindow(), titel, QString(), filter);

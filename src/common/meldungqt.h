@@ -54,6 +54,10 @@ public:
                     bool* abgebrochen) override;
     QString DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter) override;
     QStringList DateienÖffnen(const QString& titel, const QString& ordner, const QString& filter) override;
+    QStringList DateienÖffnenMitFilter(const QString& titel, const QString& ordner, const QStringList& filter,
+                                        int* filterIndex, bool mehrfach) override;
+    QString DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag, const QStringList& filter,
+                                    int* filterIndex) override;
     QString DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter) override;
     QString OrdnerWählen(const QString& titel, const QString& ordner) override;
     void SelbstschließendeMeldung(const QString& text, const QString& titel, int sekunden) override;

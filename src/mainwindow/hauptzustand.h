@@ -31,8 +31,6 @@ inline QString KatavoSpaltenanzeige = QStringLiteral("Kataster ALKIS");
 inline QStringList SpaltenansichtTeile;
 inline int SpaltenansichtAnzahl = 0;
 
-// The NAS window's switches that the land-use computation sets.
-inline bool FormALKISNurInitialisieren = false;
 
 // The current data file and the file kind of the open dialog (1 WLDGE, 2 grid file,
 // 3 ALB XML, 4 NAS XML, 5 NAS database, 6 parcel list).

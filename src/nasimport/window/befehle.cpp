@@ -1,0 +1,334 @@
+// The NAS window's toolbar commands and its job driver: the import at the timer's tick,
+// then the compilation and transfer or the direct export, and for an unattended run the
+// result message, the clean-up of what the run made and the end of the program.
+#include "common/datagrid.h"
+#include "common/datei.h"
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/steuerelemente.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+#include "nasimport/naseinlesen.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/FormNasDarstellung.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+const QString KeineDaten = QStringLiteral("Keine Daten für den Export vorhanden! Abbruch!   ");
+
+void Hinweis(const QString& text)
+{
+    BildschirmMauszeiger(0);
+    Meldungen().Zeigen(text, QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+}
+
+}  // namespace
+
+QString BatchZielDatei(const QString& nasDatei, bool dxf)
+{
+    const QFileInfo i(nasDatei);
+    QString name = i.fileName();
+    if (const int punkt = int(name.indexOf(QLatin1Char('.'))); punkt >= 0)
+        name.truncate(punkt);
+    const QString ordner = i.path() == QLatin1String(".") && !nasDatei.contains(QLatin1Char('/'))
+                               ? QString()
+                               : i.path() + QLatin1Char('/');
+    return ordner + name + (dxf ? QStringLiteral(".dxf") : QStringLiteral(".out"));
+}
+
+bool FormALKIS::OptionenZeigen()
+{
+    FormNasDarstellung dialog(this);
+    dialog.Ausführen();
+    return !NASImportAbbruch;
+}
+
+void FormALKIS::Coolbar2_ButtonClick(const QString& schlüssel)
+{
+    Beschäftigt(true, QStringLiteral("Bitte warten..."));
+    sevTabStripAlkis->setCurrentIndex(0);
+    try {
+        if (schlüssel == QStringLiteral("btnDbÖffnen")) {
+            Beschäftigt(false);
+            int index = 1;
+            const QStringList filter{QStringLiteral("NAS (*.xml)"), QStringLiteral("NAS (*.sqlite *.mdb)")};
+            const QStringList wahl = Meldungen().DateienÖffnenMitFilter(QStringLiteral("Auswahl Eingabe-Datei "),
+                                                                       DialogOrdner, filter, &index, false);
+            if (!wahl.isEmpty() && !wahl.first().isEmpty()) {
+                ImportDatei = wahl.first();
+                DialogOrdner = QFileInfo(ImportDatei).path();
+                if (index == 1) {
+                    bool weiter = true;
+                    if (GridDAO->ZeilenAnzahl() > 0) {
+                        BildschirmMauszeiger(0);
+                        DoEvents();
+                        weiter = Frage(QStringLiteral("Soll die vorhandene NAS-Datenbank überschrieben werden?   "),
+                                       QStringLiteral("Katavo"), true);
+                        if (weiter) {
+                            GridDAO->SpaltenbreitenSpeichern(QStringLiteral("MyApplication"), QStringLiteral("GridDAO"),
+                                                             QStringLiteral("ColWidths"));
+                            GridDAO->AllesLeeren();
+                            GridDAO->Aktualisieren();
+                        }
+                    }
+                    if (weiter) {
+                        NASDateiGültig = true;
+                        LabelBitteWarten->setText(QStringLiteral("Datenbank wird geladen, bitte warten..."));
+                        DoEvents();
+                        NASDateiPrüfen(QStringLiteral("NAS/Orbisan Coolbar2_ButtonClick"));
+                        bool gestartet = false;
+                        if (NASDateiGültig ||
+                            Frage(QStringLiteral("Daten eventuell unvollständig! Daten trotzdem einlesen?   "),
+                                  QStringLiteral("NAS/Orbisan"), true))
+                            gestartet = OptionenZeigen();
+                        ALKISZusammenstellungLäuft = false;
+                        txtALKISErr->clear();
+                        if (gestartet)
+                            Timer1->start();
+                    }
+                } else {
+                    Beschäftigt(true, QStringLiteral("Datenbank wird geladen, bitte warten..."));
+                    NASDatenbankÖffnen(true);
+                    xpFrameBitteWarten->hide();
+                    Label1->setText(QStringLiteral("Datenbank ") + ImportDatei + QStringLiteral(" geladen..."));
+                    ComboTbl->setCurrentText(QStringLiteral("AX_Flurstueck"));
+                    ComboTbl_Click();
+                }
+            }
+        } else if (schlüssel == QLatin1String("btnDbSpeichernUnter")) {
+            if (NASDatenbankOffen())
+                ALKISspeichernUnter();
+            else
+                Hinweis(QStringLiteral("Keine Daten zum Speichern vorhanden! Abbruch!   "));
+        } else if (schlüssel == QLatin1String("btnSQLAbfrage")) {
+            if (NASDatenbankOffen()) {
+                ALKISZusammenstellungLäuft = false;
+                ALKISZusammenstellungAuto = false;
+                ALKISZusammenstellung();
+                Knopf(QStringLiteral("btnNachKatavo"))->setEnabled(false);
+            } else {
+                Hinweis(KeineDaten);
+            }
+        } else if (schlüssel == QLatin1String("btnSQLZuordnung")) {
+            if (NASDatenbankOffen()) {
+                ALKISZusammenstellungLäuft = false;
+                ALKISZusammenstellungAuto = true;
+                AuswahlNaBerechnung();
+                ALKISZusammenstellung();
+                ComboTbl_Click();
+                Knopf(QStringLiteral("btnNachKatavo"))->setEnabled(true);
+            } else {
+                Hinweis(KeineDaten);
+            }
+        } else if (schlüssel == QLatin1String("btnDirektNachKatavo")) {
+            if (NASDatenbankOffen()) {
+                ALKISZusammenstellungLäuft = false;
+                ALKISZusammenstellungAuto = true;
+                AuswahlNaBerechnung();
+                ALKISZusammenstellung();
+                ALKISnachKatavo();
+            } else {
+                Hinweis(KeineDaten);
+            }
+        } else if (schlüssel == QStringLiteral("btnDatenansicht ")) {
+            SpaltenansichtVereinfachen();
+        } else if (schlüssel == QLatin1String("btnNachKatavo")) {
+            if (NASDatenbankOffen())
+                ALKISnachKatavo();
+            else
+                Hinweis(KeineDaten);
+        } else if (schlüssel == QLatin1String("btnEnde")) {
+            if (!Form_QueryUnload(0)) {
+                if (zugang.grid && zugang.grid->ZeilenAnzahl() > 0) {
+                    // Confirmed: the working files of the window go with it.
+                    for (const QString& n : {ALKISDatenbankDatei, KachelDatenbankDatei,
+                                             QStringLiteral("_tmp_DAO_ALKISout.sqlite"), ALKISCsvDatei})
+                        if (!n.isEmpty())
+                            QFile::remove(tempArbeitsverzeichnis + n);
+                }
+                Beschäftigt(false);
+                Entladen();
+                return;
+            }
+        } else if (schlüssel == QLatin1String("btnALKISausblenden")) {
+            hide();
+            MainAktivieren();
+        }
+    } catch (const std::exception& f) {
+        Log(QStringLiteral(", Fehler: ") + QString::fromUtf8(f.what()));
+    }
+    sevProgressBar1->setValue(0);
+    sevProgressBar2->setValue(0);
+    Beschäftigt(false);
+}
+
+void FormALKIS::Coolbar2_ButtonMenuClick(const QString& menüSchlüssel)
+{
+    // The NAS file tools (merge, thinning, identifier check, conversion, batch file) come
+    // with their own issue; their entries stay disabled until then.
+    Meldungen().Zeigen(QStringLiteral("Fehler: [") + menüSchlüssel + QStringLiteral(" ist noch nicht verfügbar]   "),
+                       QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+}
+
+// ---- the job driver ------------------------------------------------------------------------------
+
+void FormALKIS::Timer1_Timer()
+{
+    Beschäftigt(true);
+    xpFrameBitteWarten->hide();
+    if (BatchStill) {
+        Label2->setText(QStringLiteral("Einlesen ALKIS/NAS-Daten..."));
+        xpFrameAlkisGg->setVisible(true);
+        Timer2->start();
+    }
+    DoEvents();
+    Timer1->stop();
+
+    const QString nasDatei = ImportDatei;
+    NasImportOptionen o;
+    o.nasDatei = nasDatei;
+    o.arbeitsverzeichnis = tempArbeitsverzeichnis;
+    o.datenbankDatei = ALKISDatenbankDatei;
+    o.protokollNichtSchreiben = Wert01(chkWriteAlkisProtokolldatei) == 1;
+    o.anzeige.label1 = [this](const QString& t) { Label1->setText(t); };
+    o.anzeige.labelBitteWarten = [this](const QString& t) { LabelBitteWarten->setText(t); };
+    o.anzeige.balken1 = [this](int w, int m) {
+        sevProgressBar1->setMaximum(std::max(1, m));
+        sevProgressBar1->setValue(std::min(w, std::max(1, m)));
+    };
+    o.anzeige.balken2 = [this](int w, int m) {
+        sevProgressBar2->setMaximum(std::max(1, m));
+        sevProgressBar2->setValue(std::min(w, std::max(1, m)));
+    };
+    o.anzeige.protokoll = [this](const QString& zeile) {
+        QString z = zeile;
+        while (z.endsWith(QLatin1Char('\n')) || z.endsWith(QLatin1Char('\r')))
+            z.chop(1);
+        txtALKISErr->appendPlainText(z);
+    };
+    o.anzeige.kopf = [this](const QString& antragsnr, const QString& system) {
+        txtAntragsnr->setText(antragsnr);
+        txtAlkisSystem->setText(system);
+    };
+    o.anzeige.tabellen = [this](const QStringList& tabellen) {
+        ComboTbl->clear();
+        ComboTbl->addItems(tabellen);
+    };
+    // The protocol of this run is the run's own file only when it did not exist before.
+    const QString prn = nasDatei + QStringLiteral(".prn");
+    const bool prnVorher = QFile::exists(prn);
+    NasImportErgebnis e;
+    bool ok = false;
+    try {
+        ok = DAO_ALKISEinlesen(o, &e);
+    } catch (const std::exception& f) {
+        Log(QStringLiteral(", Fehler: ") + QString::fromUtf8(f.what()));
+    }
+    if (!ok && !e.fehler.isEmpty())
+        Log(QStringLiteral(", Fehler: ") + e.fehler);
+    if (ok) {
+        txtAlkisSystem->setText(QStringLiteral("System: ") + KoordinatenreferenzsystemLage + QStringLiteral(", EPSG: ") +
+                                EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
+        txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
+        if (ComboTbl->findText(QStringLiteral("AX_Flurstueck")) >= 0) {
+            ComboTbl->setCurrentText(QStringLiteral("AX_Flurstueck"));
+            if (!BatchStill)
+                ComboTbl_Click();
+        }
+    }
+
+    if (!ok) {
+        Beschäftigt(false);
+        if (BatchStill)
+            BatchAbschluss(false);
+        return;
+    }
+    if (NASDirektNachKatavo && !BatchStill) {
+        ALKISZusammenstellungLäuft = false;
+        ALKISZusammenstellungAuto = true;
+        xpFrameBitteWarten->show();
+        ALKISZusammenstellung();
+        xpFrameBitteWarten->show();
+        ALKISnachKatavo();
+    }
+    if (NASDirektExport) {
+        if (BatchStill) {
+            Label2->setText(NASDirektExportDXF ? QStringLiteral("Export ALKIS/NAS nach DXF...")
+                                               : QStringLiteral("Export ALKIS/NAS nach Geograf..."));
+            xpFrameAlkisGg->setVisible(true);
+            Timer2->start();
+        }
+        xpFrameBitteWarten->show();
+        try {
+            ALKISspeichernUnter();
+        } catch (const std::exception& f) {
+            Log(QStringLiteral(", Fehler: ") + QString::fromUtf8(f.what()));
+        }
+    }
+    Beschäftigt(false);
+    if (BatchStill) {
+        if (!prnVorher)
+            QFile::remove(prn);
+        BatchAbschluss(true);
+    }
+}
+
+// The end of an unattended run: the result message (it closes itself), on failure the
+// ".err" file with the log beside the target and the removal of a target this run made,
+// the removal of this run's working files, and the end of the program with its exit code.
+// Nothing that the run did not make is deleted: the NAS file, and a target that existed
+// before the run, stay as they were.
+void FormALKIS::BatchAbschluss(bool importOk)
+{
+    hide();
+    const QString ziel = importOk ? ImportDatei : BatchZielDatei(ImportDatei, NASDirektExportDXF);
+    QString ohneTmp = ziel;
+    ohneTmp.remove(QStringLiteral("#ggdxf.tmp"));
+    Label2->setText(NASDirektExportDXF ? QStringLiteral("Konvertierung ALKIS nach DXF...")
+                                       : QStringLiteral("Konvertierung ALKIS nach Geograf..."));
+    xpFrameAlkisGg->setVisible(false);
+    Timer2->stop();
+    DAO_CloseAll(true);
+    ALKISDatenbank = Datenbank();
+    MainAktivieren();
+    const QString titel = QStringLiteral("Info ALKIS Export - ") + LetzterTeil(ohneTmp, QStringLiteral("/"));
+    const bool erfolg = importOk && !ALKISExportMeldung.trimmed().isEmpty();
+    batchFehlgeschlagen = !erfolg;
+    if (erfolg) {
+        Meldungen().SelbstschließendeMeldung(QStringLiteral("ALKIS Export erfolgreich...\r\n") + ALKISExportMeldung +
+                                                 QStringLiteral("   \r\nDieses Fenster wird automatisch geschlossen!   "),
+                                             titel, 5);
+    } else {
+        Meldungen().SelbstschließendeMeldung(QStringLiteral("Der ALKIS Export wurde abgebrochen!   \r\nBitte prüfen Sie "
+                                                            "Ihre Daten!   \r\nDieses Fenster wird automatisch geschlossen!   "),
+                                             titel, 5);
+        DateiSchreiben(ohneTmp + QStringLiteral(".err"), LogText());
+        // A partial output of this run goes; the NAS file is never the target.
+        if (ohneTmp != ImportDatei && batchErzeugt.contains(ohneTmp))
+            QFile::remove(ohneTmp);
+    }
+    for (const QString& n : {ALKISDatenbankDatei, KachelDatenbankDatei, ALKISCsvDatei})
+        if (!n.isEmpty())
+            QFile::remove(tempArbeitsverzeichnis + n);
+    ImportDatei.clear();
+    FormALKISNurInitialisieren = true;
+    if (batchFehlgeschlagen && zugang.exitCode)
+        zugang.exitCode(1);
+    Entladen();
+    if (zugang.beenden)
+        zugang.beenden();
+}

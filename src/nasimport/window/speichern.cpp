@@ -1,0 +1,195 @@
+// Save-as and export of the NAS data: a copy of the working database, the table view as
+// ";"-separated text, the shown table as an Excel workbook, and the GRAFBAT and DXF targets
+// (through the export services once they are there). Every output is written beside its
+// target and renamed over it when complete, so a failed run leaves an older file intact.
+#include "common/datagrid.h"
+#include "common/einstellungen.h"
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/steuerelemente.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+#include "common/zahl.h"
+#include "database/export.h"
+#include "nasimport/window/FormALKIS.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+const QStringList SpeichernFilter{QStringLiteral("SQLite (*.sqlite)"), QStringLiteral("Excel (*.csv)"),
+                                  QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Geograf (*.out)"),
+                                  QStringLiteral("ACAD (*.dxf)"), QStringLiteral("ACAD-out (*.dxf)")};
+
+bool Frage2(const QString& text)
+{
+    return Frage(text, QStringLiteral("Orbisan"), true);
+}
+
+bool NichtVerfügbar(FormALKIS* f, const QString& was)
+{
+    f->Log(QStringLiteral(", Fehler: der ") + was + QStringLiteral(" ist noch nicht verfügbar"));
+    Meldungen().Zeigen(QStringLiteral("Fehler: [Der ") + was + QStringLiteral(" ist noch nicht verfügbar] Abbruch!   "),
+                       QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    return false;
+}
+
+}  // namespace
+
+void FormALKIS::ALKISspeichernUnter()
+{
+    BildschirmMauszeiger(0);
+    xpFrameBitteWarten->hide();
+    sevTabStripAlkis->setCurrentIndex(0);
+    double p = 0;
+    if (ZahlLesen(DateiWertLesen(PfadNormalisieren(KatavoDatPfad()), QStringLiteral("PfeilhöheKreisZuLinie")), &p))
+        PfeilhöheKreisZuLinie = p == 0 ? 0.01 : p;
+
+    int typ = 4;
+    QString ziel;
+    if (NASDirektExport) {
+        typ = NASDirektExportDXF ? 5 : 4;
+        ziel = BatchZielDatei(ImportDatei, NASDirektExportDXF);
+    } else {
+        NASDirektExportDXF = false;
+        ziel = Meldungen().DateiSpeichernMitFilter(QStringLiteral("Auswahl Ausgabe-Datei"), DialogOrdner, SpeichernFilter,
+                                                  &typ);
+        if (ziel.isEmpty())
+            return;
+        ziel = PfadNormalisieren(ziel);
+        Setzen01(chkSQLGGmitSchraffur, 1);
+        DXFmitSachdaten = 0;
+        DXFmitPunktnummer = 0;
+    }
+    ImportDatei = ziel;
+    if (QFile::exists(ziel)) {
+        if (Meldungen().Zeigen(QStringLiteral("Datei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+                                    QStringLiteral("\" ersetzen?   "),
+                                QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
+                                Antwort::Ja) != Antwort::Ja)
+            return;
+        QFile probe(ziel);
+        if (!probe.open(QIODevice::ReadWrite)) {
+            Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+                                   QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
+                               QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+            BildschirmMauszeiger(0);
+            return;
+        }
+    }
+    const bool neu = !QFile::exists(ziel);
+    if (Speichern(typ, ziel) && neu)
+        batchErzeugt << ziel;
+    sevProgressBar1->setValue(0);
+    sevProgressBar2->setValue(0);
+    xpFrameBitteWarten->hide();
+    BildschirmMauszeiger(0);
+    if (!BatchStill)
+        show();
+}
+
+bool FormALKIS::Speichern(int typ, const QString& ziel)
+{
+    switch (typ) {
+    case 1: {
+        Beschäftigt(true, QStringLiteral("Bitte warten, Datenbank wird kopiert..."));
+        Timer3->start();
+        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" speichern..."));
+        DoEvents();
+        bool ok = false;
+        try {
+            // A consistent copy through the open connection, renamed over the target.
+            const QString teil = ziel + QStringLiteral(".teil");
+            QFile::remove(teil);
+            ALKISDatenbank.Ausführen(QStringLiteral("VACUUM INTO ?"), {Wert(teil)});
+            QFile::remove(ziel);
+            ok = QFile::rename(teil, ziel);
+        } catch (const DBFehler& f) {
+            Log(QStringLiteral(", Fehler: ") + f.beschreibung);
+        }
+        Beschäftigt(false);
+        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" gespeichert..."));
+        LabelBitteWarten->setText(QStringLiteral("Datenbank erstellen..."));
+        Timer3->stop();
+        DoEvents();
+        return ok;
+    }
+    case 2:
+    case 3: {
+        if (!Frage2(QStringLiteral("Es werden alle sichtbaren Datenspalten exportiert! Weiter?   ")))
+            return false;
+        if (GridDAO->AnzahlAusgewählt() > 0 &&
+            !Frage2(QStringLiteral("Es werden ") + QString::number(GridDAO->AnzahlAusgewählt()) +
+                    QStringLiteral(" selektierte Datenzeilen ausgegeben! Weiter?   ")))
+            return false;
+        Sanduhr sanduhr;
+        xpFrameBitteWarten->setVisible(true);
+        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" speichern..."));
+        DoEvents();
+        bool ok = false;
+        QString fehler;
+        if (typ == 2)
+            ok = GridDAO->TextExportieren(ziel, QStringLiteral(";"), true, &fehler);
+        else
+            ok = DAO_ExportExcel(ALKISDatenbank.Pfad(), ComboTbl->currentText(), ziel, QStringLiteral("WorkSheet1"),
+                                 QString(), QStringLiteral("8.0"), true);
+        if (!ok && !fehler.isEmpty())
+            Log(QStringLiteral(", Fehler: ") + fehler);
+        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" gespeichert..."));
+        Log(QStringLiteral(", Datei ") + ziel + (typ == 2 ? QStringLiteral(".csv erzeugt   ...") : QStringLiteral(".xlsx erzeugt   ...")));
+        return ok;
+    }
+    case 4:
+        if (!NasExporte().grafbat)
+            return NichtVerfügbar(this, QStringLiteral("GRAFBAT-Export"));
+        if (!BatchStill) {
+            sevTabStripAlkis->setCurrentIndex(3);
+            const bool ja = Frage2(QStringLiteral("Export-Optionen ausgewählt? GG-Export ausführen?   "));
+            sevTabStripAlkis->setCurrentIndex(0);
+            if (!ja)
+                return false;
+        }
+        NASDirektExport = false;
+        xpFrameBitteWarten->setVisible(true);
+        return NasExporte().grafbat(ziel, ALKISDatenbank, false);
+    case 5: {
+        if (!NasExporte().grafbat || !NasExporte().dxf)
+            return NichtVerfügbar(this, QStringLiteral("DXF-Export"));
+        if (!BatchStill) {
+            sevTabStripAlkis->setCurrentIndex(3);
+            const bool ja = Frage2(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   "));
+            sevTabStripAlkis->setCurrentIndex(0);
+            if (!ja)
+                return false;
+        }
+        NASDirektExport = false;
+        NASDirektExportDXF = true;
+        const QString tmp = ziel + QStringLiteral("#ggdxf.tmp");
+        ImportDatei = tmp;
+        bool ok = NasExporte().grafbat(tmp, ALKISDatenbank, true) && NasExporte().dxf(tmp, ziel);
+        QFile::remove(tmp);
+        return ok;
+    }
+    case 6: {
+        if (!NasExporte().dxf)
+            return NichtVerfügbar(this, QStringLiteral("DXF-Export"));
+        const QString quelle = Meldungen().DateiÖffnen(QStringLiteral("Auswahl Eingabe-Datei "), DialogOrdner,
+                                                       QStringLiteral("ACAD-out (*.out)"));
+        if (quelle.isEmpty())
+            return false;
+        xpFrameBitteWarten->setVisible(true);
+        return NasExporte().dxf(quelle, ziel);
+    }
+    default:
+        return false;
+    }
+}
