@@ -310,13 +310,13 @@ bool IstPositiveZahl(const QString& text)
     return ZahlLesen(text, &v) && v > 0;
 }
 
-QString BruchNormalisieren(const QString& text)
+QString BruchNormalisieren(const QString& text, BruchNenner nenner)
 {
     const QString strich = QStringLiteral("/");
-    double a = Val(TextFeld(text, 1, strich));
-    double b = Val(TextFeld(text, 2, strich));
+    const double a = Val(TextFeld(text, 1, strich));
+    const double b = Val(TextFeld(text, 2, strich));
     QString r = ZahlText(a);
-    if (b > 0)
+    if (nenner == BruchNenner::NurPositiv ? b > 0 : b != 0)
         r += strich + ZahlText(b);
     return r;
 }

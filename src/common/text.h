@@ -84,9 +84,13 @@ bool EnthältListenelement(const QString& text, const QString& liste);
 QString ErstesEnthaltenesListenelement(const QString& text, const QString& liste);
 // True when the whole text is a number (common/zahl.h `ZahlLesen`) greater than 0.
 bool IstPositiveZahl(const QString& text);
-// ‹a/b› as the shortest number text of a, followed by "/" and that of b only when b > 0
-// (‹0012/003› gives ‹12/3›, ‹7/-2› gives ‹7›); an empty text gives ‹0›.
-QString BruchNormalisieren(const QString& text);
+// Which denominators a normalised fraction keeps: the text helper's rule keeps only
+// positive ones, the parcel numbers of "Stempel+" every one but 0.
+enum class BruchNenner { NurPositiv, NichtNull };
+// ‹a/b› as the leading number of a written as the shortest number text, followed by "/"
+// and that of b when the rule keeps b (‹0012/003› gives ‹12/3›; ‹7/-2› gives ‹7› with
+// NurPositiv, ‹7/-2› with NichtNull); an empty text gives ‹0›.
+QString BruchNormalisieren(const QString& text, BruchNenner nenner = BruchNenner::NurPositiv);
 // "nodeid=" & value & "&" from the lower-cased URL (the value ends before the first "&");
 // ‹› when the URL holds no "nodeid=" in any letter case.
 QString NodeIdAusURL(const QString& url);

@@ -10,15 +10,6 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/hauptzustand.h"
 
-QString FlurstückOhneNullen(const QString& flurstück)
-{
-    const double zähler = Val(TextFeld(flurstück, 1, QStringLiteral("/")));
-    const double nenner = Val(TextFeld(flurstück, 2, QStringLiteral("/")));
-    if (nenner != 0)
-        return ZahlText(zähler) + QLatin1Char('/') + ZahlText(nenner);
-    return ZahlText(zähler);
-}
-
 bool btnStempelPlus_Click(DataGrid& grid, const std::function<void(const QString&)>& status)
 {
     const int n = grid.ZeilenAnzahl();
@@ -45,7 +36,7 @@ bool btnStempelPlus_Click(DataGrid& grid, const std::function<void(const QString
             DoEvents();
         }
         if (flst > 0)
-            grid.SetzeZelle(r, flst, FlurstückOhneNullen(grid.Zelle(r, flst)));
+            grid.SetzeZelle(r, flst, BruchNormalisieren(grid.Zelle(r, flst), BruchNenner::NichtNull));
     }
     grid.SetzeSperre(false);
     grid.Aktualisieren();

@@ -10,12 +10,9 @@ class DataGrid;
 class KartenFensterSchnittstelle;
 class NASFensterSchnittstelle;
 
-// "Stempel+" on one parcel number: 00012/0003 -> 12/3, 00012/0000 and 00012 -> 12,
-// 12a -> 12, "" -> 0.
-QString FlurstückOhneNullen(const QString& flurstück);
-
 // "Stempel+": asks, then gives Flur, Fläche, Grundbuchblatt and BVNR the display format
-// "0" and rewrites every parcel number. `status` receives the progress texts (panel 4).
+// "0" and rewrites every parcel number without leading zeros (BruchNormalisieren with
+// every denominator but 0: 00012/0003 -> 12/3, 00012/0000 -> 12). `status` receives the progress texts (panel 4).
 // Answers false when the grid is empty or the user declined.
 bool btnStempelPlus_Click(DataGrid& grid, const std::function<void(const QString&)>& status);
 

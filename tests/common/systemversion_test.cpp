@@ -1,6 +1,7 @@
 #include "common/systemversion.h"
 
-#include <QSysInfo>
+#include <QFile>
+#include <sys/utsname.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,12 +22,20 @@ TEST(Systemversion, TextFromItsParts)
 
 TEST(Systemversion, TheRunningSystem)
 {
-    const QString t = GetWindowsVersion();
-    EXPECT_TRUE(t.startsWith(QSysInfo::prettyProductName())) << t.toStdString();
-    if (QSysInfo::currentCpuArchitecture() == "x86_64") {
-        EXPECT_TRUE(t.contains("64-bit")) << t.toStdString();
-    }
-    EXPECT_FALSE(t.contains("XP"));
+    // Read from the system's own sources, not through the calls the text is made of.
+    QFile f("/etc/os-release");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString name;
+    for (const QByteArray& zeile : f.readAll().split('\n'))
+        if (zeile.startsWith("PRETTY_NAME="))
+            name = QString::fromUtf8(zeile.mid(12)).remove('"');
+    ASSERT_FALSE(name.isEmpty());
+    utsname u{};
+    ASSERT_EQ(::uname(&u), 0);
+    const std::string maschine = u.machine;
+    const char* bit = maschine == "x86_64" || maschine == "aarch64" ? ", 64-bit" : maschine == "i686" ? ", 32-bit" : "";
+    ASSERT_NE(std::string(bit), "") << "no expectation written down for " << maschine;
+    EXPECT_EQ(GetWindowsVersion(), name + bit + " (linux " + QString::fromUtf8(u.release) + ")");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ TEST(Text, TrimByRepetition)
         EXPECT_EQ(TrimRechts(U(f.text), U(f.muster)), U(f.rechts)) << f.text;
         EXPECT_EQ(TrimLinks(U(f.text), U(f.muster)), U(f.links)) << f.text;
         EXPECT_EQ(TrimZeichen(U(f.text), U(f.muster)), U(f.beide)) << f.text;
+        EXPECT_EQ(TextUnverändert(U(f.text)), U(f.text)) << f.text;   // no trim at all
     }
     EXPECT_EQ(TrimZeichen(U(" x ")), U("x"));
 }
@@ -125,7 +126,6 @@ TEST(Text, ReplacingAndDigits)
     EXPECT_EQ(KommaZuPunkt(U("1,5;2,25")), U("1.5;2.25"));
     EXPECT_EQ(OhneZiffern(U("Flur 12a³")), U("Flur a³"));
     EXPECT_EQ(SQLHochkommaVerdoppeln(U("O'Neil''s")), U("O''Neil''''s"));
-    EXPECT_EQ(TextUnverändert(U(" x ")), U(" x "));
 }
 
 TEST(Text, MidVonRechts)
@@ -162,12 +162,23 @@ TEST(Text, NumbersInTexts)
     for (auto& z : zahlen)
         EXPECT_EQ(IstPositiveZahl(U(z.text)), z.positiv) << z.text;
 
-    struct { const char* text; const char* bruch; } brüche[] = {
-        {"0012/003", "12/3"}, {"0012/0000", "12"}, {"0012/000", "12"}, {"12", "12"}, {"7/-2", "7"},
-        {"", "0"}, {"0045", "45"}, {"7/0", "7"}, {"12.50/2", "12.5/2"}, {" 3 / 4 ", "3/4"},
+}
+
+TEST(Text, BruchNormalisierenUnderBothDenominatorRules)
+{
+    // NurPositiv: the text helper; NichtNull: the parcel numbers of "Stempel+"
+    struct { const char* text; const char* positiv; const char* nichtNull; } brüche[] = {
+        {"0012/003", "12/3", "12/3"},     {"00012/0003", "12/3", "12/3"}, {"0012/0000", "12", "12"},
+        {"0012/000", "12", "12"},         {"00012", "12", "12"},          {"12a", "12", "12"},
+        {"7/-2", "7", "7/-2"},            {"", "0", "0"},                 {"7/0", "7", "7"},
+        {"12.50/2", "12.5/2", "12.5/2"},  {" 0045 / 002 ", "45/2", "45/2"}, {"3/0.5", "3/0.5", "3/0.5"},
+        {"3/-0.5", "3", "3/-0.5"},        {"a/7", "0/7", "0/7"},          {"12/3/4", "12/3", "12/3"},
     };
-    for (auto& b : brüche)
-        EXPECT_EQ(BruchNormalisieren(U(b.text)), U(b.bruch)) << b.text;
+    for (auto& b : brüche) {
+        EXPECT_EQ(BruchNormalisieren(U(b.text)), U(b.positiv)) << b.text;
+        EXPECT_EQ(BruchNormalisieren(U(b.text), BruchNenner::NurPositiv), U(b.positiv)) << b.text;
+        EXPECT_EQ(BruchNormalisieren(U(b.text), BruchNenner::NichtNull), U(b.nichtNull)) << b.text;
+    }
 }
 
 TEST(Text, NodeIdAusURL)

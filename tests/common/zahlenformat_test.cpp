@@ -109,14 +109,24 @@ TEST(Zahlenformat, RepeatedCheckWithMessage)
     EXPECT_FALSE(DezimalpunktGeändert);   // the repeated check does not touch it
 }
 
-TEST(Zahlenformat, TheProcessLocaleWritesThePoint)
+TEST(Zahlenformat, TheProcessLocaleWritesThePointAndTheExitGivesTheCommaBack)
 {
+    // A German user: the C library of the process writes 1.1 as "1,1" until the switch.
+    // scripts/install-deps.sh generates de_DE.UTF-8 for this.
+    struct Zurück {
+        std::string merk;
+        ~Zurück() { std::setlocale(LC_NUMERIC, merk.c_str()); }
+    } zurück{std::setlocale(LC_NUMERIC, nullptr) ? std::setlocale(LC_NUMERIC, nullptr) : "C"};
     ZahlenformatUmgebungSetzen({});
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed (scripts/install-deps.sh generates de_DE.UTF-8)";
+    ASSERT_EQ(SystemZahltext(), "1,1");
     EXPECT_TRUE(ZahlenformatSetzen(".", " ", true));
     EXPECT_EQ(SystemZahltext(), "1.1");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    // the exit routine's call: the user's own numeric locale again, not a second "C"
     EXPECT_TRUE(ZahlenformatSetzen(",", ".", true));
+    EXPECT_EQ(SystemZahltext(), "1,1");
     EXPECT_TRUE(ZahlenformatSetzen(".", " ", true));
-    SetBeep(0);
-    EXPECT_EQ(BeepEin(), 0);
+    EXPECT_EQ(SystemZahltext(), "1.1");
 }

@@ -16,10 +16,12 @@ namespace {
 
 TEST(FormInfo, VersionstextUndHinweis)
 {
+    // no blank before the parenthesis, no leading zeros
     EXPECT_EQ(InfoVersionText(7, 0, 16), QStringLiteral("Katavo V7.0(16)"));
+    EXPECT_EQ(InfoVersionText(3, 12, 405), QStringLiteral("Katavo V3.12(405)"));
     for (int i = 0; i < 2; ++i) {
         FormInfo f;
-        EXPECT_EQ(f.lblVersion->text(), InfoVersionText(KatavoVersionHaupt, KatavoVersionNeben, KatavoVersionRevision));
+        EXPECT_EQ(f.lblVersion->text(), QStringLiteral("Katavo V1.0(1)"));   // the program's version 1.0, revision 1
         EXPECT_TRUE(InfoHinweisText().contains("Bitte beachten Sie auch die Urheberrechte der jeweiligen anderen MAP-Dienste."));
         EXPECT_TRUE(InfoHinweisText().contains("Clipper_License.txt"));
         f.cmdInfoWeiter->click();

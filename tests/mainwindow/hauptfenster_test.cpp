@@ -239,18 +239,13 @@ TEST_F(Hauptfenster, StempelPlusUndGGStempelÜberDasMenü)
     g.SetzeSperre(false);
     for (int i = 0; i < 25; ++i)
         g.ZeileHinzufügen();
+    // the number rules are the fraction helper's (its table in the text helpers' suite)
     g.SetzeZelle(1, "Flurstück", "00012/0003");
-    g.SetzeZelle(2, "Flurstück", "00012/0000");
-    g.SetzeZelle(3, "Flurstück", "12a");
-    g.SetzeZelle(4, "Flurstück", "7/0");
     g.SetzeZelle(5, "Flur", "007");
     Dienst().antworten = {Antwort::Ja};
     f->Coolbar2->Eintrag("btnTools", "btnStempelPlus")->trigger();
     EXPECT_TRUE(f->Panel(4).isEmpty());
     EXPECT_EQ(g.Zelle(1, "Flurstück"), "12/3");
-    EXPECT_EQ(g.Zelle(2, "Flurstück"), "12");
-    EXPECT_EQ(g.Zelle(3, "Flurstück"), "12");
-    EXPECT_EQ(g.Zelle(4, "Flurstück"), "7");
     EXPECT_EQ(g.Zelle(6, "Flurstück"), "0");
     EXPECT_EQ(g.model()->index(4, g.SpaltenNummer("Flur") - 1).data().toString(), "7");
 

@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/global.h"
+#include "common/zahlenformat.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
@@ -46,8 +47,10 @@ TEST_F(Start, ReihenfolgeUndZustandNachNormalemStart)
 {
     Programmordner p;
     AufzeichnendesFenster f;
+    SetBeep(1);
     const StartErgebnis r = StartAusführen(p.Umgebung(), f);
     ASSERT_TRUE(r.ok) << Texte().join("|").toStdString();
+    EXPECT_EQ(BeepEin(), 0);   // the start turns the warning beep off
     EXPECT_EQ(f.schritte, QStringList({"Titel", "Zwischenablage", "Menüfarben", "Statusleiste", "Spaltenansichten",
                                        "HilfsGrids", "WfsZugang", "Grids", "Befehlszeile", "Abschluss"}));
     EXPECT_EQ(r.schritte, QStringList({"Programmordner", "Zahlenformat", "Arbeitsverzeichnis", "Aufräumen", "Fenster",
@@ -56,7 +59,7 @@ TEST_F(Start, ReihenfolgeUndZustandNachNormalemStart)
     EXPECT_EQ(ProgrammOrdner, p.pfad);
     EXPECT_EQ(tempArbeitsverzeichnis, p.temp);
     EXPECT_TRUE(QFileInfo(p.temp).isDir());
-    EXPECT_EQ(f.titel, KatavoFensterTitel());
+    EXPECT_EQ(f.titel, QStringLiteral("Katavo V1.0 (1)"));   // the program's version 1.0, revision 1
     // "Ja" with a capital counts as off; an empty view setting gives the default.
     EXPECT_EQ(ProtokollMapAnfrage, 0);
     EXPECT_EQ(KatavoSpaltenanzeige, QStringLiteral("Kataster ALKIS"));

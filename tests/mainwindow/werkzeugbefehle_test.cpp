@@ -9,15 +9,6 @@
 
 namespace {
 
-TEST(StempelPlus, FlurstücksnummernOhneFührendeNullen)
-{
-    const std::pair<const char*, const char*> fälle[] = {
-        {"00012/0003", "12/3"}, {"00012/0000", "12"}, {"00012", "12"}, {"12a", "12"},
-        {"7/0", "7"},           {"", "0"},            {" 0045 / 002 ", "45/2"}};
-    for (const auto& [ein, aus] : fälle)
-        EXPECT_EQ(FlurstückOhneNullen(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
-}
-
 TEST(StempelPlus, FortschrittAlleZehnZeilenUndNurNachJa)
 {
     SchalterZurücksetzen();
@@ -38,6 +29,13 @@ TEST(StempelPlus, FortschrittAlleZehnZeilenUndNurNachJa)
     EXPECT_TRUE(btnStempelPlus_Click(g, [&](const QString& t) { texte << t; }));
     EXPECT_EQ(texte, QStringList({"40% umgewandelt  ", "80% umgewandelt  "}));
     EXPECT_EQ(g.Zelle(25, "Flurstück"), "1/2");
+    // every denominator but 0 is kept, a negative one too
+    g.SetzeZelle(1, "Flurstück", "0007/-2");
+    g.SetzeZelle(2, "Flurstück", "0007/0000");
+    Dienst().antworten = {Antwort::Ja};
+    EXPECT_TRUE(btnStempelPlus_Click(g, {}));
+    EXPECT_EQ(g.Zelle(1, "Flurstück"), "7/-2");
+    EXPECT_EQ(g.Zelle(2, "Flurstück"), "7");
     EXPECT_EQ(g.Spalte("Grundbuchblatt")->format, "0");
 }
 
