@@ -24,12 +24,14 @@ TEST(Mausrad, ScaleOfAZoomStep)
         bool aufbauen;
     };
     for (const Fall& f : {
-             Fall{true, "1:5000", "96", "750", 1667, 1667.0 / 96 * 72 - 750, true},
-             Fall{false, "1:5000", "96", "750", 15000, 15000.0 / 96 * 72 - 750, true},
-             Fall{true, "1:250", "96", "750", 83, 83.0 / 96 * 72 - 750, false},   // below 1:100
-             Fall{true, "1:300", "96", "750", 100, 100.0 / 96 * 72 - 750, true},  // exactly 1:100
-             Fall{false, "1:50", "96", "750", 150, 150.0 / 96 * 72 - 750, true},  // out: no limit
-             Fall{true, "1:1000", "120", "500", 333, 333.0 / 120 * 72 - 500, true},
+             // 5000 / 3 = 1666.67 -> 1667; 1667 / 96 * 72 = 1250.25; minus the start scale 750
+             Fall{true, "1:5000", "96", "750", 1667, 500.25, true},
+             Fall{false, "1:5000", "96", "750", 15000, 10500, true},   // 15000 * 0.75 - 750
+             Fall{true, "1:250", "96", "750", 83, -687.75, false},     // below 1:100
+             Fall{true, "1:300", "96", "750", 100, -675, true},        // exactly 1:100
+             Fall{false, "1:50", "96", "750", 150, -637.5, true},      // out: no limit
+             Fall{true, "1:1000", "120", "500", 333, -300.2, true},    // 333 / 120 * 72 = 199.8
+             Fall{true, "1:2500.5", "96", "750", 834, -124.5, true},   // the scale read with its point
              Fall{true, "Maßstab", "96", "750", 0, -750, false},
          }) {
         const auto m = MausradMaßstabRechnen(f.hinein, f.anzeige, f.dpi, f.start);

@@ -115,16 +115,34 @@ TEST(Steuerelemente, GridSpaltenIndexByExactKey)
     EXPECT_EQ(GridSpaltenIndex(static_cast<DataGrid*>(nullptr), "Flur"), 0);
 }
 
+// The suites run on the offscreen platform, whose screen has 96 dpi: 15 twips per pixel.
+void SechsundneunzigDpi()
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0) << "the expectations are for 96 dpi";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96.0) << "the expectations are for 96 dpi";
+}
+
 TEST(Steuerelemente, TwipsAndPixelsAtTheScreenResolution)
 {
-    const double tpp = TwipsJePixelX();
-    EXPECT_DOUBLE_EQ(tpp, 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX());
-    EXPECT_DOUBLE_EQ(TwipsZuPixelX(15 * tpp), 15.0);
-    EXPECT_DOUBLE_EQ(PixelZuTwipsY(2), std::round(2 * TwipsJePixelY() * 1000) / 1000);
-    if (tpp == 15.0) {  // 96 dpi
-        EXPECT_DOUBLE_EQ(TwipsZuPixelX(100), 6.667);
-        EXPECT_DOUBLE_EQ(TwipsZuPixelX(0.0075), 0.0);   // 0.0005 rounds to even
-        EXPECT_DOUBLE_EQ(TwipsZuPixelX(0.0225), 0.002); // 0.0015 rounds to even
+    ASSERT_NO_FATAL_FAILURE(SechsundneunzigDpi());
+    EXPECT_DOUBLE_EQ(TwipsJePixelX(), 15.0);
+    EXPECT_DOUBLE_EQ(TwipsJePixelY(), 15.0);
+    struct { double twips, pixel; } zuPixel[] = {
+        {1440, 96}, {15, 1}, {100, 6.667}, {-100, -6.667}, {10, 0.667}, {0, 0},
+        {0.0075, 0.0},     // 0.0005 rounds to even
+        {0.0225, 0.002},   // 0.0015 rounds to even
+        {0.0105, 0.001},   // 0.0007 rounds the ordinary way
+    };
+    for (auto& f : zuPixel) {
+        EXPECT_DOUBLE_EQ(TwipsZuPixelX(f.twips), f.pixel) << f.twips;
+        EXPECT_DOUBLE_EQ(TwipsZuPixelY(f.twips), f.pixel) << f.twips;
+    }
+    struct { double pixel, twips; } zuTwips[] = {
+        {96, 1440}, {1, 15}, {2, 30}, {-2, -30}, {0.5, 7.5}, {1.2345678, 18.519}, {0.00003, 0.0},
+    };
+    for (auto& f : zuTwips) {
+        EXPECT_DOUBLE_EQ(PixelZuTwipsX(f.pixel), f.twips) << f.pixel;
+        EXPECT_DOUBLE_EQ(PixelZuTwipsY(f.pixel), f.twips) << f.pixel;
     }
 }
 
@@ -240,11 +258,24 @@ TEST(Steuerelemente, ComboDropDownBreiteAddsRoomForTheScrollBar)
         const int breitest = QFontMetrics(box.font()).horizontalAdvance("ein ziemlich langer Eintrag");
         EXPECT_EQ(box.view()->minimumWidth(), breitest + (anzahl > 8 ? 25 : 10)) << anzahl;
     }
-    QComboBox box;
-    ComboDropDownBreite(&box, 205, 3);
-    EXPECT_EQ(box.view()->minimumWidth(), 205);
-    ComboDropDownBreite(&box, 1440, 1);  // one inch in twips
-    EXPECT_EQ(box.view()->minimumWidth(), int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchX())));
+    // A given width in each scale mode: one inch is 96 pixels.
+    ASSERT_NO_FATAL_FAILURE(SechsundneunzigDpi());
+    struct { double breite; int modus, pixel; } fälle[] = {
+        {205, 3, 205},     // pixels
+        {1440, 1, 96},     // twips
+        {72, 2, 96},       // points
+        {12, 4, 96},       // characters of 120 twips
+        {1, 5, 96},        // inches
+        {25.4, 6, 96},     // millimetres
+        {2.54, 7, 96},     // centimetres
+        {100, 1, 7},       // 6.667 pixels
+        {0, 1, 0},
+    };
+    for (auto& f : fälle) {
+        QComboBox box;
+        ComboDropDownBreite(&box, f.breite, f.modus);
+        EXPECT_EQ(box.view()->minimumWidth(), f.pixel) << f.breite << " " << f.modus;
+    }
 }
 
 TEST(Steuerelemente, FarbeAusWertFromGreenThroughYellowToRed)

@@ -49,7 +49,6 @@ TEST(Verwuerfeln, KeysComeFromTheSettingsWithTheBuiltInDefault)
     ProgrammOrdner = dir.path();
     EinstellungenCacheLeeren();
     EXPECT_EQ(WfsSchlüssel(), "Kt7vWfS4q2");
-    EXPECT_EQ(WfsSchlüssel().size(), 10);
     EXPECT_EQ(DienstSchlüssel(), "KatavoWMS|Zugang7x");
 
     QDir(dir.path()).mkdir("config");

@@ -60,15 +60,6 @@ TEST(Linien, ParalleleUndVersetzteLinie)
     PunktGleich(l.Ende, 10, 3);
 }
 
-TEST(Linien, RechteckeÜberlappen)
-{
-    EXPECT_TRUE(RechteckeÜberlappen(0, 0, 10, 10, 10, 10, 20, 20));
-    EXPECT_FALSE(RechteckeÜberlappen(0, 0, 10, 10, 10.001, 0, 20, 10));
-    EXPECT_TRUE(RechteckeÜberlappen(0, 0, 10, 10, 2, 2, 3, 3));    // inside
-    EXPECT_TRUE(RechteckeÜberlappen(2, 2, 3, 3, 0, 0, 10, 10));    // around
-    EXPECT_FALSE(RechteckeÜberlappen(0, 0, 10, 10, 0, 10.5, 10, 20));
-}
-
 TEST(Linien, StreckenAusKoordinatenliste)
 {
     EXPECT_EQ(StreckenAusKoordinatenliste("1 2 3 4 5 6", " "), QStringList({"1 2 3 4", "3 4 5 6"}));

@@ -152,17 +152,30 @@ TEST(RechteckeÜberlappen, BerührenZählt)
         double b1, b2, b3, b4;
         bool erwartet;
     };
-    // A = (0, 0) .. (10, 10).
+    // A = (0, 0) .. (10, 10); B beyond each of the four sides once, touching each once.
     const Fall fälle[] = {
-        {10, 10, 20, 20, true},   // corner
-        {10, 0, 20, 10, true},    // edge
-        {2, 2, 3, 3, true},       // inside
-        {-5, -5, 15, 15, true},   // around
-        {10.01, 0, 20, 10, false},
-        {0, -20, 10, -0.01, false},
+        {10, 10, 20, 20, true},     // corner
+        {10, 0, 20, 10, true},      // east edge
+        {-10, 0, 0, 10, true},      // west edge
+        {0, 10, 10, 20, true},      // north edge
+        {0, -10, 10, 0, true},      // south edge
+        {2, 2, 3, 3, true},         // inside
+        {-5, -5, 15, 15, true},     // around
+        {10.001, 0, 20, 10, false}, // east of A
+        {-20, 0, -0.01, 10, false}, // west of A
+        {0, 10.5, 10, 20, false},   // north of A
+        {0, -20, 10, -0.01, false}, // south of A
+        {11, 11, 20, 20, false},    // diagonally off
+        {-5, 4, 15, 6, true},       // a band across
     };
-    for (const auto& f : fälle)
-        EXPECT_EQ(RechteckeÜberlappen(0, 0, 10, 10, f.b1, f.b2, f.b3, f.b4), f.erwartet) << f.b1 << " " << f.b2;
+    for (const auto& f : fälle) {
+        EXPECT_EQ(RechteckeÜberlappen(0, 0, 10, 10, f.b1, f.b2, f.b3, f.b4), f.erwartet)
+            << f.b1 << " " << f.b2 << " " << f.b3 << " " << f.b4;
+        // the test is symmetric: A against B gives the same
+        EXPECT_EQ(RechteckeÜberlappen(f.b1, f.b2, f.b3, f.b4, 0, 0, 10, 10), f.erwartet)
+            << "swapped " << f.b1 << " " << f.b2 << " " << f.b3 << " " << f.b4;
+    }
+    EXPECT_TRUE(RechteckeÜberlappen(0, 0, 10, 10, 2, 2, 3, 3, "a", "b"));   // the texts play no part
 }
 
 TEST(ClipperSchnitt, SchnittDerPolygondateien)

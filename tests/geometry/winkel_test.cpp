@@ -19,14 +19,18 @@ struct EpsgSetzen
 
 TEST(Winkel, RichtungStreckeInAllenQuadranten)
 {
-    struct Fall { double e, n, gon; } fälle[] = {
-        {0, 10, 0}, {10, 0, 100}, {0, -10, 200}, {-10, 0, 300},
-        {10, 10, 50}, {-10, 10, 350}, {10, -10, 150}, {-10, -10, 250},
+    // Directions in gon clockwise from north; 3-4-5 triangles: atan(3/4) = 40.9665529398267 gon.
+    struct Fall { double e, n, gon, strecke; } fälle[] = {
+        {0, 10, 0, 10}, {10, 0, 100, 10}, {0, -10, 200, 10}, {-10, 0, 300, 10},
+        {10, 10, 50, 14.142135623730951}, {-10, 10, 350, 14.142135623730951},
+        {10, -10, 150, 14.142135623730951}, {-10, -10, 250, 14.142135623730951},
+        {3, 4, 40.9665529398267, 5}, {4, -3, 140.9665529398267, 5}, {-3, -4, 240.9665529398267, 5},
+        {-4, 3, 340.9665529398267, 5},
     };
     for (const auto& f : fälle) {
-        const PolarWert p = RichtungStrecke(0, 0, f.e, f.n);
+        const PolarWert p = RichtungStrecke(1000, 2000, 1000 + f.e, 2000 + f.n);
         EXPECT_NEAR(p.Richtung, f.gon, 1e-9) << f.e << " " << f.n;
-        EXPECT_NEAR(p.Strecke, std::hypot(f.e, f.n), 1e-12);
+        EXPECT_NEAR(p.Strecke, f.strecke, 1e-12) << f.e << " " << f.n;
     }
     const PolarWert gleich = RichtungStrecke(5, 5, 5, 5);
     EXPECT_EQ(gleich.Richtung, 0);
@@ -46,18 +50,21 @@ TEST(Winkel, PolarpunktUndArrayform)
     EXPECT_NEAR(p.Rechtswert, 110, 1e-12);
     EXPECT_NEAR(p.Hochwert, 200, 1e-12);
 
-    const auto a = PolarpunktArray(123.4, 56.7, 1000, 2000);
-    const KoordPunkt b = Polarpunkt(123.4, 56.7, 1000, 2000);
-    EXPECT_EQ(a[0], b.Rechtswert);
-    EXPECT_EQ(a[1], b.Hochwert);
+    // the 3-4-5 direction the other way round, in both forms
+    p = Polarpunkt(240.9665529398267, 5, 1000, 2000);
+    EXPECT_NEAR(p.Rechtswert, 997, 1e-9);
+    EXPECT_NEAR(p.Hochwert, 1996, 1e-9);
+    const auto a = PolarpunktArray(40.9665529398267, 5, 1000, 2000);
+    EXPECT_NEAR(a[0], 1003, 1e-9);
+    EXPECT_NEAR(a[1], 2004, 1e-9);
 }
 
 TEST(Winkel, ArcSin)
 {
     EXPECT_EQ(ArcSinSicher(1), 1.5707963267949);
     EXPECT_EQ(ArcSinSicher(-1), -1.5707963267949);
-    EXPECT_NEAR(ArcSinSicher(0.5), std::asin(0.5), 1e-15);
-    EXPECT_NEAR(ArcSin(-0.3), std::asin(-0.3), 1e-15);
+    EXPECT_NEAR(ArcSinSicher(0.5), 0.5235987755982989, 1e-15);   // pi / 6
+    EXPECT_NEAR(ArcSin(-0.3), -0.3046926540153975, 1e-15);
     EXPECT_THROW(ArcSin(1), std::domain_error);
     EXPECT_THROW(ArcSin(-1.5), std::domain_error);
     EXPECT_THROW(ArcSinSicher(1.0001), std::domain_error);
@@ -92,7 +99,8 @@ TEST(Winkel, RichtungLängsteKante)
     // (0,4)-(10,4) east and longer.
     EXPECT_NEAR(RichtungLängsteKante("0 0 x 4 10 4"), 100, 1e-12);
     // A lone easting at the end of an odd count pairs with northing 0.
-    EXPECT_NEAR(RichtungLängsteKante("0 0 0 1 20"), RichtungStrecke(0, 1, 20, 0).Richtung, 1e-12);
+    // (0,1)-(20,0): 100 gon + atan(1/20) = 103.180450251235 gon
+    EXPECT_NEAR(RichtungLängsteKante("0 0 0 1 20"), 103.18045025123527, 1e-9);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -150,9 +151,20 @@ TEST(Spaltenansicht, AllesOhneUndLageplan)
     EXPECT_EQ(s.value("ColWidths").toStringList().size(), g.SpaltenAnzahl());
 }
 
+// A monospaced font whose advance is exact in binary: 7.8125 pixels, 117.1875 twips a character,
+// so that the expected widths can be counted by hand.
+QFont Gleichbreit()
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));   // fonts-dejavu-core
+    f.setPixelSize(13);
+    return f;
+}
+
 TEST(Spaltenansicht, Formatierung)
 {
-    QFont schrift;
+    const QFont schrift = Gleichbreit();
+    ASSERT_EQ(QFontInfo(schrift).family(), QStringLiteral("DejaVu Sans Mono"));
+    ASSERT_EQ(TextBreiteTwips(schrift, "0"), 117.1875f);
     DataGrid g;
     VollesGrid(g);
     const int r = g.ZeileHinzufügen();
@@ -166,7 +178,7 @@ TEST(Spaltenansicht, Formatierung)
     EXPECT_EQ(g.SpaltenBreite(g.SpaltenNummer("Nutzungsart")), 1800);
     EXPECT_EQ(g.Spalte("Flurstück")->hintergrund, QColor(216, 228, 248));
     const int gk = g.SpaltenNummer("Gemarkungsschlüssel");
-    EXPECT_GE(g.SpaltenBreite(gk), int(TextBreiteTwips(schrift, "GK-ID") + 300));
+    EXPECT_GE(g.SpaltenBreite(gk), 886);   // the caption "GK-ID": 5 x 117.1875 + 300
 
     ALBDatenSpalteMin_Click(g);
     EXPECT_FALSE(g.Gesperrt());
@@ -177,13 +189,13 @@ TEST(Spaltenansicht, Formatierung)
     d.SpalteHinzufügen("a", "Dienststelle", 1200);
     d.SpalteHinzufügen("b", "Dienststelle", 300);
     d.SpalteHinzufügen("c", "anders", 700);
+    d.SpalteHinzufügen("e", "Dienststelle", 50);
     SpaltenbreiteNachTitel(d, {"Dienststelle", "gibtsnicht"}, schrift);
-    const float a = 1.2f * TextBreiteTwips(schrift, "Dienststelle");
-    const float b1 = 5.0f * TextBreiteTwips(schrift, "1200");
-    const float b2 = 5.0f * TextBreiteTwips(schrift, "300");
-    EXPECT_EQ(d.SpaltenBreite(1), int(std::lround(b1 < a ? a : b1)));
-    EXPECT_EQ(d.SpaltenBreite(2), int(std::lround(b2 < a ? a : b2)));
+    // caption: 1.2 x 12 characters = 1687.5; width: 5 x its digits
+    EXPECT_EQ(d.SpaltenBreite(1), 2344);   // 5 x 4 x 117.1875 = 2343.75
+    EXPECT_EQ(d.SpaltenBreite(2), 1758);   // 5 x 3 x 117.1875 = 1757.8125
     EXPECT_EQ(d.SpaltenBreite(3), 700);
+    EXPECT_EQ(d.SpaltenBreite(4), 1688);   // 5 x 2 characters = 1171.875: the caption's 1687.5 wins
 }
 
 TEST(Spaltenansicht, EditUndLaden)
