@@ -211,34 +211,14 @@ TEST_F(DbTest, BoundTextNeverBecomesSql)
     EXPECT_EQ(b.Text(0), böse);
 }
 
-TEST_F(DbTest, JetFunctions)
+TEST_F(DbTest, JetFunctionsAreRegisteredOnEveryConnection)
 {
+    // The cases of each function are in the Jet function suite; here the layer's own part:
+    // every connection has them, the concatenation helper, and the hook for further ones.
     Datenbank db = Neu();
-    struct Fall { const char* sql; const char* ergebnis; };
-    for (Fall f : {
-             Fall{"SELECT concat('a', NULL, 'b')", "ab"},
-             Fall{"SELECT IIf(1 > 2, 'ja', 'nein')", "nein"},
-             Fall{"SELECT IIf(NULL, 'ja', 'nein')", "nein"},
-             Fall{"SELECT Nz(NULL, 'x')", "x"},
-             Fall{"SELECT quote(Nz(NULL))", "''"},
-             Fall{"SELECT Mid('Flurstück', 5, 3)", "stü"},
-             Fall{"SELECT Mid('abc', 2)", "bc"},
-             Fall{"SELECT \"Left\"('12345', 2) || \"Right\"('12345', 2)", "1245"},   // LEFT/RIGHT are keywords
-             Fall{"SELECT Len('Größe')", "5"},
-             Fall{"SELECT Val(' 12.5abc')", "12.5"},
-             Fall{"SELECT Format(2.5, '0')", "3"},
-             Fall{"SELECT Format(1234.5678, '0.000')", "1234.568"},
-             Fall{"SELECT UCase('straße')", "STRASSE"},
-             Fall{"SELECT InStr('DENWabc', 'nw')", "3"},
-             Fall{"SELECT InStr(4, 'abcabc', 'b')", "5"},
-             Fall{"SELECT CLng('2.5') || ',' || CLng(3.5)", "2,4"},
-             Fall{"SELECT 'x' = 'X'", "0"},   // plain SQL text stays exact outside Text fields
-         })
-        EXPECT_EQ(db.Einzelwert(QString::fromUtf8(f.sql)).Text(), QString::fromUtf8(f.ergebnis)) << f.sql;
-    EXPECT_THROW(db.Einzelwert(QStringLiteral("SELECT CDbl('abc')")), DBFehler);
+    EXPECT_EQ(db.Einzelwert(QStringLiteral("SELECT IIf(1 > 2, 'ja', 'nein')")).Text(), QStringLiteral("nein"));
     EXPECT_EQ(db.Einzelwert(QStringLiteral("SELECT ") + JetVerkettung({QStringLiteral("NULL"), QStringLiteral("'z'")})).Text(),
               QStringLiteral("z"));
-    // Registration hook for further functions.
     db.FunktionRegistrieren(QStringLiteral("Doppelt"), 1, [](const std::vector<Wert>& a) { return Wert(a[0].Zahl() * 2); });
     EXPECT_EQ(db.Einzelwert(QStringLiteral("SELECT Doppelt(21)")).Text(), QStringLiteral("42"));
 }

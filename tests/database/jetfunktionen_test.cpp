@@ -143,6 +143,28 @@ TEST_F(DbTest, JetTextFunctionsReadNumbersAndBlobsAsText)
     });
 }
 
+TEST_F(DbTest, JetFormatSearchAndConversion)
+{
+    Datenbank db = Neu();
+    Prüfen(db, {
+        {"IIf(1 > 2, 'ja', 'nein')", "text:'nein'"},
+        {"Nz(NULL, 'x')", "text:'x'"},
+        {"concat('a', NULL, 'b')", "text:'ab'"},
+        {"Mid('Flurstück', 5, 3)", "text:'stü'"},
+        {"Mid('abc', 2)", "text:'bc'"},
+        {"\"Left\"('12345', 2) || \"Right\"('12345', 2)", "text:'1245'"},   // LEFT/RIGHT are keywords
+        {"Format(2.5, '0')", "text:'3'"},
+        {"Format(1234.5678, '0.000')", "text:'1234.568'"},
+        {"UCase('straße')", "text:'STRASSE'"},
+        {"InStr('DENWabc', 'nw')", "integer:3"},
+        {"InStr(4, 'abcabc', 'b')", "integer:5"},
+        {"CLng('2.5')", "integer:2"},
+        {"CLng(3.5)", "integer:4"},
+        {"'x' = 'X'", "integer:0"},   // plain SQL text stays exact outside Text fields
+    });
+    EXPECT_THROW(db.Einzelwert(QStringLiteral("SELECT CDbl('abc')")), DBFehler);
+}
+
 TEST_F(DbTest, JetFunctionErrorsAreReportedAsJetDoes)
 {
     Datenbank db = Neu();
