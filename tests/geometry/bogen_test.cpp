@@ -109,10 +109,10 @@ TEST(Bogen, MittelpunktImUTMVerkürztDieSehne)
     EpsgSetzen e("25832");
     // At 300 km the scale factor k exceeds 1; chord 8, radius 5: the centre lies r from P1,
     // its direction turned from the chord by atan(3 / (4 k)) instead of atan(3 / 4).
-    const double k0 = 1.0000911508338166;
+    // k = 1.0000911508338166; 5 sin(atan(0.75 / k)) = 2.99982499773702 by hand (3 without k).
     const KreisbogenWert k = KreisbogenMittelpunktWinkel(300000, 0, 300008, 0, 5, -1);
     EXPECT_NEAR(std::hypot(k.Mittelpunkt.Rechtswert - 300000, k.Mittelpunkt.Hochwert), 5, 1e-9);
-    EXPECT_NEAR(k.Mittelpunkt.Hochwert, 5 * std::sin(std::atan(0.75 / k0)), 1e-9);
+    EXPECT_NEAR(k.Mittelpunkt.Hochwert, 2.9998249977370235, 1e-9);
     EpsgSetzen ohne("31467");
     EXPECT_NEAR(KreisbogenMittelpunktWinkel(300000, 0, 300008, 0, 5, -1).Mittelpunkt.Hochwert, 3, 1e-9);
 }

@@ -27,7 +27,7 @@ TEST(NasArbeit, ChildImportForTheTestOfTwoAtOnce)
 {
     const QByteArray arbeit = qgetenv("KATAVO_NAS_KIND_ARBEIT");
     if (arbeit.isEmpty())
-        return;
+        GTEST_SKIP() << "runs only as a child process of NasArbeit.TwoImportsAtOnceGetTwoDatabases";
     NasImportUmgebung u;
     NasImportOptionen o;
     o.nasDatei = QString::fromUtf8(qgetenv("KATAVO_NAS_KIND_DATEI"));
