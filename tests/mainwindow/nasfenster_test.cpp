@@ -3,6 +3,8 @@
 // unattended forms of the command line run as the built program.
 #include "hauptfenster_hilfe.h"
 
+#include "albimport/oeffnen.h"
+
 #include "common/datagrid.h"
 #include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
@@ -163,6 +165,11 @@ TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommt
 
 TEST_F(NASFensterTest, OhneLeserBleibenDieALBEinträgeGesperrtMitDemHinweis)
 {
+    // without the readers that another test of this run may have registered
+    struct OhneLeser {
+        std::map<int, ÖffnenLeser> gemerkt = std::exchange(ÖffnenLeserListe(), {});
+        ~OhneLeser() { ÖffnenLeserListe() = std::move(gemerkt); }
+    } ohne;
     const QStringList f = ÖffnenFilter();
     ASSERT_EQ(f.size(), 6);
     for (int i : {1, 3, 6})
