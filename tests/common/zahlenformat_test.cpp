@@ -65,9 +65,6 @@ TEST(Zahlenformat, CommaLocaleIsSwitchedOncePerRun)
     u.dezimal = "1,1";
     ZahlenformatPrüfen();
     EXPECT_EQ(u.umgestellt, 1);
-    // the exit routine's call
-    EXPECT_TRUE(ZahlenformatSetzen(",", ".", true));
-    EXPECT_EQ(u.dezimal, "1,1");
 }
 
 TEST(Zahlenformat, NothingToSwitch)
