@@ -102,7 +102,7 @@ TEST_F(AlbÖffnen, JedeArtLädtUndIstDurchsuchbar)
         ASSERT_EQ(blatt.size(), 2) << f.datei;
         EXPECT_EQ(blatt[1], QString::fromUtf8(f.blattZelle)) << f.datei;
     }
-    EXPECT_EQ(fenster->FrameAlbSuchen->stellen.grundbuchblatt, SuchStellenFür(Datenart::ALBXML).grundbuchblatt);
+    EXPECT_EQ(fenster->FrameAlbSuchen->stellen.grundbuchblatt, 5);   // the last file, an ALB XML extract
 }
 
 TEST_F(AlbÖffnen, AbgebrochenerDialogLässtDasGridStehen)

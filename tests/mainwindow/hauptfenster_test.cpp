@@ -66,7 +66,7 @@ TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
                           "btnMapVis", "btnDrucken", "btnPDFALB", "btnALKISeinblenden", "btnNABerechnung"})
         EXPECT_NE(f->Coolbar2->Knopf(QString::fromUtf8(k)), nullptr) << k;
     EXPECT_EQ(f->Coolbar2->Menü("btnMarkierung")->actions().size(), 8);
-    EXPECT_EQ(f->windowTitle(), KatavoFensterTitel());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Katavo V1.0 (1)"));
     // Status bar with six panels; the clipboard panel shown and its entry checked.
     EXPECT_EQ(f->Panel(1), QStringLiteral("Status  "));
     EXPECT_EQ(f->statusBar()->findChildren<QLabel*>().size(), 6);
