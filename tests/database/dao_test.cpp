@@ -211,10 +211,10 @@ TEST_F(DbTest, BoundTextNeverBecomesSql)
     EXPECT_EQ(b.Text(0), böse);
 }
 
-TEST_F(DbTest, JetFunctionsAreRegisteredOnEveryConnection)
+TEST_F(DbTest, JetFunctionsOnAConnectionTheConcatenationHelperAndTheHook)
 {
     // The cases of each function are in the Jet function suite; here the layer's own part:
-    // every connection has them, the concatenation helper, and the hook for further ones.
+    // a new connection has them, the concatenation helper, and the hook for further ones.
     Datenbank db = Neu();
     EXPECT_EQ(db.Einzelwert(QStringLiteral("SELECT IIf(1 > 2, 'ja', 'nein')")).Text(), QStringLiteral("nein"));
     EXPECT_EQ(db.Einzelwert(QStringLiteral("SELECT ") + JetVerkettung({QStringLiteral("NULL"), QStringLiteral("'z'")})).Text(),
