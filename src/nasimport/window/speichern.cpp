@@ -59,6 +59,15 @@ void FormALKIS::ALKISspeichernUnter()
     if (NASDirektExport) {
         typ = NASDirektExportDXF ? 5 : 4;
         ziel = BatchZielDatei(ImportDatei, NASDirektExportDXF);
+        // A NAS file named like its own target ("plan.out") is never written over.
+        if (QFileInfo(ziel) == QFileInfo(ImportDatei)) {
+            Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + ziel);
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+                                   QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   "),
+                               QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+            ImportDatei = ziel;
+            return;
+        }
     } else {
         NASDirektExportDXF = false;
         ziel = Meldungen().DateiSpeichernMitFilter(QStringLiteral("Auswahl Ausgabe-Datei"), DialogOrdner, SpeichernFilter,
@@ -86,9 +95,11 @@ void FormALKIS::ALKISspeichernUnter()
             return;
         }
     }
-    const bool neu = !QFile::exists(ziel);
-    if (Speichern(typ, ziel) && neu)
+    // A target that did not exist is this run's own, also when the writer fails halfway:
+    // an unattended run then removes what is left of it, and never a file it found.
+    if (!QFile::exists(ziel))
         batchErzeugt << ziel;
+    Speichern(typ, ziel);
     sevProgressBar1->setValue(0);
     sevProgressBar2->setValue(0);
     xpFrameBitteWarten->hide();
