@@ -136,6 +136,10 @@ TEST_F(NASFensterTest, DerWegVonDerNASDateiInDasHauptgridHältDieTabelleAlkis)
     }
     imGrid.sort();
     EXPECT_EQ(imGrid, erwartet);
+    // The open command ran as at start-up with a file on the command line (outside the
+    // toolbar command): the grid and the search frames are usable afterwards.
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_TRUE(fenster->FrameAlbSuchen->KatavoSuchbegriffGemarkung->isEnabled());
     // Owners arrived: at least one row names a person.
     EXPECT_GT(g->Suchen(QStringLiteral("?*"), g->SpaltenNummer(QStringLiteral("Name"))), 0);
     EXPECT_EQ(Prüfsumme(nas), vorher) << "the NAS file is never changed";

@@ -26,9 +26,18 @@
 
 namespace {
 
-const QStringList SpeichernFilter{QStringLiteral("SQLite (*.sqlite)"), QStringLiteral("Excel (*.csv)"),
-                                  QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Geograf (*.out)"),
-                                  QStringLiteral("ACAD (*.dxf)"), QStringLiteral("ACAD-out (*.dxf)")};
+// The targets in the order of their types 1 to 6; a target whose writer is not plugged in
+// yet says so in its entry (a file dialog cannot disable one entry of its list).
+QStringList SpeichernFilter()
+{
+    const bool gg = bool(NasExporte().grafbat), dxf = bool(NasExporte().dxf);
+    const auto eintrag = [](const char* name, const char* muster, bool da) {
+        return QString::fromUtf8(name) + (da ? QString() : QStringLiteral(" - noch nicht verfügbar")) +
+               QStringLiteral(" (") + QString::fromUtf8(muster) + QLatin1Char(')');
+    };
+    return {eintrag("SQLite", "*.sqlite", true), eintrag("Excel", "*.csv", true),   eintrag("Excel", "*.xlsx", true),
+            eintrag("Geograf", "*.out", gg),     eintrag("ACAD", "*.dxf", gg && dxf), eintrag("ACAD-out", "*.dxf", dxf)};
+}
 
 bool Frage2(const QString& text)
 {
@@ -70,7 +79,7 @@ void FormALKIS::ALKISspeichernUnter()
         }
     } else {
         NASDirektExportDXF = false;
-        ziel = Meldungen().DateiSpeichernMitFilter(QStringLiteral("Auswahl Ausgabe-Datei"), DialogOrdner, SpeichernFilter,
+        ziel = Meldungen().DateiSpeichernMitFilter(QStringLiteral("Auswahl Ausgabe-Datei"), DialogOrdner, SpeichernFilter(),
                                                   &typ);
         if (ziel.isEmpty())
             return;
