@@ -216,6 +216,53 @@ TEST_F(NASÜbergabe, BefehleOhneNASDatenbankMeldenUndÄndernNichts)
     }
 }
 
+TEST_F(NASÜbergabe, SchließenFragtNurBeiDatenImHauptgrid)
+{
+    struct Fall
+    {
+        const char* name;
+        int zeilen;                   // rows in the main grid
+        std::vector<Antwort> antwort;
+        bool gefragt, bleibt;
+    };
+    const Fall fälle[] = {{"empty main grid", 0, {}, false, false},
+                          {"rows, Nein", 3, {Antwort::Nein}, true, true},
+                          {"rows, Ja", 3, {Antwort::Ja}, true, false}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        Tabelle(fall.zeilen);
+        grid.AllesLeeren();
+        if (fall.zeilen)
+            f->ALKISnachKatavo();
+        ASSERT_EQ(grid.ZeilenAnzahl(), fall.zeilen);
+        ImportDatei = QStringLiteral("/daten/auftrag.xml");
+        FormALKISNurInitialisieren = false;
+        f->show();
+        Dienst().einträge.clear();
+        Dienst().antworten = {fall.antwort.begin(), fall.antwort.end()};
+        f->close();
+        Dienst().antworten.clear();
+        EXPECT_EQ(Gemeldet(QStringLiteral("Wollen Sie den Orbisan jetzt wirklich beenden?")), fall.gefragt);
+        EXPECT_EQ(f->isVisible(), fall.bleibt);
+        EXPECT_EQ(FormALKISInstanz() == f.get(), fall.bleibt);
+        EXPECT_EQ(ImportDatei.isEmpty(), !fall.bleibt);
+        EXPECT_EQ(FormALKISNurInitialisieren, !fall.bleibt);
+        // the next case starts from a window in force again
+        f.reset();
+        f = std::make_unique<FormALKIS>(zugang);
+        if (!ALKISDatenbank.IstOffen())
+            ALKISDatenbank = Datenbank::Öffnen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
+    }
+    // Closing by code asks nothing and keeps the data file's name.
+    Tabelle(3);
+    f->ALKISnachKatavo();
+    Dienst().einträge.clear();
+    ImportDatei = QStringLiteral("/daten/auftrag.xml");
+    EXPECT_FALSE(f->Form_QueryUnload(1));
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_EQ(ImportDatei, QStringLiteral("/daten/auftrag.xml"));
+}
+
 // ---- the unattended job with an export writer plugged in ---------------------------------------
 
 class NASStapelExport : public ::testing::Test
