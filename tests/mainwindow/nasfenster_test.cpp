@@ -4,6 +4,7 @@
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
+#include "albimport/oeffnen.h"
 #include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
@@ -167,12 +168,19 @@ TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommt
 
 TEST_F(NASFensterTest, OhneLeserBleibenDieALBEinträgeGesperrtMitDemHinweis)
 {
+    // Without readers (other tests of this program register the ALB readers for good).
+    const auto registriert = ÖffnenLeserListe();
+    ÖffnenLeserListe().clear();
     const QStringList f = ÖffnenFilter();
     ASSERT_EQ(f.size(), 6);
     for (int i : {1, 3, 6})
         EXPECT_TRUE(f[i - 1].contains(QStringLiteral("noch nicht verfügbar"))) << f[i - 1].toStdString();
     for (int i : {2, 4, 5})
         EXPECT_FALSE(f[i - 1].contains(QStringLiteral("noch nicht verfügbar"))) << f[i - 1].toStdString();
+    // A reader that registers for an entry makes it available.
+    ÖffnenLeserRegistrieren(1, [](const QString&) { return true; });
+    EXPECT_FALSE(ÖffnenFilter()[0].contains(QStringLiteral("noch nicht verfügbar")));
+    ÖffnenLeserListe() = registriert;
 }
 
 TEST_F(NASFensterTest, DasSchließenfeldDesOptionsdialogsBrichtAb)
