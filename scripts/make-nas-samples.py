@@ -4,9 +4,18 @@
   samples/bestandsdatenauszug.xml        GeoInfoDok 7 form (wfs:member, GML 3.2)
   tests/data/nasimport/*.xml             the other forms and the bad-input cases
 
+  make-nas-samples.py --gross MB datei.xml
+                                         a county of about MB megabytes for measurements
+                                         (not committed): the sample's catalogue objects,
+                                         then per sheet one or two owners with addresses,
+                                         a booking, a parcel with its location, a building,
+                                         a land-use area and the parcel number's label
+
 Everything here is invented: two Gemarkungen of a made-up municipality, a few parcels
 with bookings, sheets, owners, buildings, land use and one soil-estimation area.
 """
+import re
+import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -256,7 +265,89 @@ def schreiben(pfad, zeilen, crlf=True):
     pfad.write_bytes(text.encode("utf-8"))
 
 
+def gruppe_vorlage():
+    """One sheet with its parcel as a format text; the fields in braces vary per group."""
+    srs = SRS
+    o = []
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner))
+    ax("AX_LagebezeichnungMitHausnummer", "DEBBGR{n:09d}H", [E("lagebezeichnung", [E("AX_Lagebezeichnung",
+        [E("verschluesselt", [E("AX_VerschluesselteLagebezeichnung", [E("land", "12"), E("regierungsbezirk", "0"),
+            E("kreis", "60"), E("gemeinde", "020"), E("lage", "01234")])])])]), E("hausnummer", "{hnr}")])
+    for k in ("1", "2"):
+        ax("AX_Anschrift", "DEBBGR{n:09d}A" + k, [E("ort_Post", "Musterstadt"), E("postleitzahlPostzustellung", "12345"),
+            E("strasse", "Lindenallee"), E("hausnummer", "{hnr}")])
+        ax("AX_Person", "DEBBGR{n:09d}M" + k, [E("nachnameOderFirma", "{name" + k + "}"), E("vorname", "{vorname" + k + "}"),
+            E("anrede", "1000"), E("geburtsdatum", "19{jahr}-05-01"), href("hat", "DEBBGR{n:09d}A" + k)])
+    ax("AX_Buchungsblatt", "DEBBGR{n:09d}B", [E("buchungsblattkennzeichen", "121234{blatt:07d}"),
+        E("buchungsblattbezirk", [E("AX_Buchungsblattbezirk_Schluessel", [E("land", "12"), E("bezirk", "1234")])]),
+        E("buchungsblattnummerMitBuchstabenerweiterung", "{blatt}"), E("blattart", "1000")])
+    ax("AX_Buchungsstelle", "DEBBGR{n:09d}S", [E("buchungsart", "1100"), E("laufendeNummer", "1"),
+        href("istBestandteilVon", "DEBBGR{n:09d}B")])
+    for k, lfd in (("1", "0001"), ("2", "0002")):
+        ax("AX_Namensnummer", "DEBBGR{n:09d}N" + k, [E("laufendeNummerNachDIN1421", lfd), E("eigentuemerart", "1100"),
+            href("istBestandteilVon", "DEBBGR{n:09d}B"), href("benennt", "DEBBGR{n:09d}M" + k)])
+    geom = lambda gid, dx, dy, b, h: flaeche(gid, srs, [("L", [
+        "{x%s}" % dx, "{y%s}" % dy, "{x%s}" % (dx + b), "{y%s}" % dy, "{x%s}" % (dx + b), "{y%s}" % (dy + h),
+        "{x%s}" % dx, "{y%s}" % (dy + h), "{x%s}" % dx, "{y%s}" % dy])])
+    ax("AX_Flurstueck", "DEBBGR{n:09d}F", [
+        E("lebenszeitintervall", [E("AA_Lebenszeitintervall", [E("beginnt", "2010-04-01T10:00:00Z")])]),
+        geom("DEBBGR{n:09d}F", 0, 0, 40, 30), E("amtlicheFlaeche", "{flaeche}"), E("flurstueckskennzeichen", "{fkz}"),
+        E("gemarkung", [E("AX_Gemarkung_Schluessel", [E("land", "12"), E("gemarkungsnummer", "{gemnr}")])]),
+        E("flurnummer", "{flur}"), E("flurstuecksnummer", [E("AX_Flurstuecksnummer", [E("zaehler", "{zaehler}")])]),
+        E("gemeindezugehoerigkeit", [E("AX_Gemeindekennzeichen", [E("land", "12"), E("regierungsbezirk", "0"),
+            E("kreis", "60"), E("gemeinde", "020")])]),
+        href("istGebucht", "DEBBGR{n:09d}S"), href("weistAuf", "DEBBGR{n:09d}H")])
+    ax("AX_Gebaeude", "DEBBGR{n:09d}G", [geom("DEBBGR{n:09d}G", 5, 5, 10, 10), E("gebaeudefunktion", "1000"),
+        href("zeigtAuf", "DEBBGR{n:09d}H")])
+    ax("AX_Wohnbauflaeche", "DEBBGR{n:09d}W", [geom("DEBBGR{n:09d}W", 0, 0, 40, 30), E("artDerBebauung", "1000")])
+    ax("AP_PTO", "DEBBGR{n:09d}T", [E("schriftinhalt", "{zaehler}"), E("art", "ZAE_NEN"),
+        E("position", [E("gml:Point", [E("gml:pos", "{x20} {y15}")], f'gml:id="DEBBGR{{n:09d}}T_p" srsName="urn:adv:crs:{srs}"')]),
+        href("dientZurDarstellungVon", "DEBBGR{n:09d}F")])
+    zeilen = []
+    for x in o:
+        zeilen.append("      <wfs:member>")
+        zeilen += x(4)
+        zeilen.append("      </wfs:member>")
+    # the second owner's objects only for every third sheet
+    text = "\r\n".join(zeilen) + "\r\n"
+    eins = re.sub(r"      <wfs:member>\r\n        <AX_(Anschrift|Person|Namensnummer) gml:id=\"DEBBGR\{n:09d\}[AMN]2\">.*?"
+                  r"</wfs:member>\r\n", "", text, flags=re.S)
+    return eins, text
+
+
+def gross(mb, pfad):
+    """A county of about `mb` megabytes: the sample's catalogue objects and one group per sheet."""
+    eins, zwei = gruppe_vorlage()
+    kopf = dokument(beispielobjekte()[:8], ende=False)
+    kopf = [z for z in kopf if z.strip() != "</wfs:FeatureCollection>" and z.strip() != "</enthaelt>"]
+    namen = ["Müller", "Schulze", "Weiß", "Krüger", "Lehmann", "Böhm", "Wagner", "Groß"]
+    vornamen = ["Anna", "Bernd", "Clara", "Dieter", "Erika", "Frank", "Gerda", "Heinz"]
+    ziel = mb * 1024 * 1024
+    with open(pfad, "wb") as f:
+        geschrieben = f.write(("\r\n".join(kopf) + "\r\n").encode("utf-8"))
+        n = 0
+        while geschrieben < ziel:
+            n += 1
+            gem = 3456 + n % 2
+            m = (n - 1) // 2
+            flur, zaehler = 1 + m // 5000, 1 + m % 5000
+            x, y = 400000 + (n % 1000) * 50, 5700000 + (n // 1000) * 50
+            werte = {"n": n, "hnr": n % 200 + 1, "blatt": n, "gemnr": gem, "flur": flur, "zaehler": zaehler,
+                     "fkz": f"12{gem}{flur:03d}{zaehler:05d}______", "flaeche": 1200 + n % 500,
+                     "name1": f"{namen[n % 8]}-{n}", "vorname1": vornamen[n % 8],
+                     "name2": f"{namen[(n + 3) % 8]}-{n}", "vorname2": vornamen[(n + 5) % 8], "jahr": 40 + n % 60}
+            for d in (0, 5, 15, 20, 30, 40, 45):
+                werte[f"x{d}"] = f"{x + d}.000"
+                werte[f"y{d}"] = f"{y + d}.000"
+            geschrieben += f.write((zwei if n % 3 == 0 else eins).format(**werte).encode("utf-8"))
+        fuss = "    </wfs:FeatureCollection>\r\n  </enthaelt>\r\n</AX_Bestandsdatenauszug>\r\n"
+        f.write(fuss.encode("utf-8"))
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--gross":
+        gross(int(sys.argv[2]), sys.argv[3])
+        return
     schreiben(SAMPLES / "bestandsdatenauszug.xml", dokument(beispielobjekte()))
     schreiben(FIXTURES / "gid7_lf.xml", dokument(beispielobjekte()), crlf=False)
     schreiben(FIXTURES / "adv_featuremember.xml",

@@ -39,6 +39,9 @@ NASHauptfensterZugang Zugang()
         if (ProgrammBeendet)
             return;
         f->setEnabled(true);
+        // The frames and the grid as well: a file given on the command line reaches the NAS
+        // window outside the toolbar command, whose end would unlock them otherwise.
+        f->FramesSperren(true);
         if (!BatchStill) {
             f->show();
             f->raise();

@@ -138,6 +138,10 @@ TEST_F(NASFensterTest, DerWegVonDerNASDateiInDasHauptgridHältDieTabelleAlkis)
     }
     imGrid.sort();
     EXPECT_EQ(imGrid, erwartet);
+    // The open command ran as at start-up with a file on the command line (outside the
+    // toolbar command): the grid and the search frames are usable afterwards.
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_TRUE(fenster->FrameAlbSuchen->KatavoSuchbegriffGemarkung->isEnabled());
     // Owners arrived: at least one row names a person.
     EXPECT_GT(g->Suchen(QStringLiteral("?*"), g->SpaltenNummer(QStringLiteral("Name"))), 0);
     EXPECT_EQ(Prüfsumme(nas), vorher) << "the NAS file is never changed";
@@ -176,6 +180,9 @@ TEST_F(NASFensterTest, OhneLeserBleibenDieALBEinträgeGesperrtMitDemHinweis)
         EXPECT_TRUE(f[i - 1].contains(QStringLiteral("noch nicht verfügbar"))) << f[i - 1].toStdString();
     for (int i : {2, 4, 5})
         EXPECT_FALSE(f[i - 1].contains(QStringLiteral("noch nicht verfügbar"))) << f[i - 1].toStdString();
+    // A reader that registers for an entry makes it available.
+    ÖffnenLeserRegistrieren(1, [](const QString&) { return true; });
+    EXPECT_FALSE(ÖffnenFilter()[0].contains(QStringLiteral("noch nicht verfügbar")));
 }
 
 TEST_F(NASFensterTest, DasSchließenfeldDesOptionsdialogsBrichtAb)

@@ -120,13 +120,14 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                 standardGefunden = true;
             }
         }
-        if (imBlock)
-            band.AufHaupt([this, zeilen, epsgNeu, epsg] {
+        // Only a change is handed over: a block that no standard line closes (the height
+        // system's) keeps the flag on to the end of the file, and a hand-off per line would
+        // wake the main thread for every line of every object.
+        if (imBlock && epsgNeu)
+            band.AufHaupt([this, zeilen, epsg] {
                 zeile_ = zeilen;
-                if (epsgNeu) {
-                    EPSGNeu = epsg;
-                    epsgCacheGültig_ = false;
-                }
+                EPSGNeu = epsg;
+                epsgCacheGültig_ = false;
             });
         // 5: points in another system
         for (std::size_t p = (marken & MPunkt) ? z.find("<gml:Point srsName=") : std::string_view::npos;

@@ -83,7 +83,9 @@ FormALKIS::FormALKIS(const NASHauptfensterZugang& z, QWidget* eltern) : QWidget(
     setAttribute(Qt::WA_DeleteOnClose, false);
     Anlegen();
     OptionsregelnVerbinden();
-    resize(1100, 700);
+    // Wide enough for the whole toolbar, so that "Ende" stays at the right edge and does not
+    // vanish into the toolbar's overflow menu.
+    resize(std::max(1100, Coolbar2->sizeHint().width() + 40), 700);
 }
 
 FormALKIS::~FormALKIS()

@@ -317,8 +317,9 @@ void FormALKIS::BatchAbschluss(bool importOk)
                                                             "Ihre Daten!   \r\nDieses Fenster wird automatisch geschlossen!   "),
                                              titel, 5);
         DateiSchreiben(ohneTmp + QStringLiteral(".err"), LogText());
-        // A partial output of this run goes; the NAS file is never the target.
-        if (ohneTmp != ImportDatei && batchErzeugt.contains(ohneTmp))
+        // A partial output of this run goes; only files this run created are listed there,
+        // so the NAS file and a target found before the run stay.
+        if (batchErzeugt.contains(ohneTmp))
             QFile::remove(ohneTmp);
     }
     for (const QString& n : {ALKISDatenbankDatei, KachelDatenbankDatei, ALKISCsvDatei})

@@ -26,9 +26,18 @@
 
 namespace {
 
-const QStringList SpeichernFilter{QStringLiteral("SQLite (*.sqlite)"), QStringLiteral("Excel (*.csv)"),
-                                  QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Geograf (*.out)"),
-                                  QStringLiteral("ACAD (*.dxf)"), QStringLiteral("ACAD-out (*.dxf)")};
+// The targets in the order of their types 1 to 6; a target whose writer is not plugged in
+// yet says so in its entry (a file dialog cannot disable one entry of its list).
+QStringList SpeichernFilter()
+{
+    const bool gg = bool(NasExporte().grafbat), dxf = bool(NasExporte().dxf);
+    const auto eintrag = [](const char* name, const char* muster, bool da) {
+        return QString::fromUtf8(name) + (da ? QString() : QStringLiteral(" - noch nicht verfügbar")) +
+               QStringLiteral(" (") + QString::fromUtf8(muster) + QLatin1Char(')');
+    };
+    return {eintrag("SQLite", "*.sqlite", true), eintrag("Excel", "*.csv", true),   eintrag("Excel", "*.xlsx", true),
+            eintrag("Geograf", "*.out", gg),     eintrag("ACAD", "*.dxf", gg && dxf), eintrag("ACAD-out", "*.dxf", dxf)};
+}
 
 bool Frage2(const QString& text)
 {
@@ -59,9 +68,18 @@ void FormALKIS::ALKISspeichernUnter()
     if (NASDirektExport) {
         typ = NASDirektExportDXF ? 5 : 4;
         ziel = BatchZielDatei(ImportDatei, NASDirektExportDXF);
+        // A NAS file named like its own target ("plan.out") is never written over.
+        if (QFileInfo(ziel) == QFileInfo(ImportDatei)) {
+            Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + ziel);
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+                                   QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   "),
+                               QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+            ImportDatei = ziel;
+            return;
+        }
     } else {
         NASDirektExportDXF = false;
-        ziel = Meldungen().DateiSpeichernMitFilter(QStringLiteral("Auswahl Ausgabe-Datei"), DialogOrdner, SpeichernFilter,
+        ziel = Meldungen().DateiSpeichernMitFilter(QStringLiteral("Auswahl Ausgabe-Datei"), DialogOrdner, SpeichernFilter(),
                                                   &typ);
         if (ziel.isEmpty())
             return;
@@ -86,9 +104,11 @@ void FormALKIS::ALKISspeichernUnter()
             return;
         }
     }
-    const bool neu = !QFile::exists(ziel);
-    if (Speichern(typ, ziel) && neu)
+    // A target that did not exist is this run's own, also when the writer fails halfway:
+    // an unattended run then removes what is left of it, and never a file it found.
+    if (!QFile::exists(ziel))
         batchErzeugt << ziel;
+    Speichern(typ, ziel);
     sevProgressBar1->setValue(0);
     sevProgressBar2->setValue(0);
     xpFrameBitteWarten->hide();

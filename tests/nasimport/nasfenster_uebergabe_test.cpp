@@ -1,0 +1,396 @@
+// The NAS window's transfer of table Alkis into a grid (the large-table rule with its
+// template, extending and overwriting, the Gemarkung/Flur list), the unattended job with an
+// export writer that succeeds or fails, and the toolbar commands without data.
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "database/dao.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/naszustand.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+AufzeichnenderMeldungsDienst& Dienst() { return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen()); }
+
+bool Gemeldet(const QString& anfang)
+{
+    for (const auto& e : Dienst().einträge)
+        if (e.text.startsWith(anfang))
+            return true;
+    return false;
+}
+
+QByteArray Prüfsumme(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class NASÜbergabe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Dienst().einträge.clear();
+        Dienst().antworten.clear();
+        ProgrammOrdner = dir.path() + QLatin1Char('/');
+        QDir().mkpath(dir.path() + QStringLiteral("/config"));
+        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALB_ALKISImport.dat"),
+                    dir.path() + QStringLiteral("/config/ALB_ALKISImport.dat"));
+        tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+        ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_uebergabe.sqlite");
+        ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
+        ALKISOhneNachfrage = false;
+        zugang.grid = &grid;
+        zugang.suchbegriffGemarkung = &gemarkungen;
+        f = std::make_unique<FormALKIS>(zugang);
+    }
+    void TearDown() override
+    {
+        f.reset();
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+    }
+    // Table Alkis with `n` rows; two of its fields are listed in the template.
+    void Tabelle(long long n)
+    {
+        ALKISDatenbank.Ausführen(QStringLiteral(
+            "DROP TABLE IF EXISTS \"Alkis\";"
+            "CREATE TABLE \"Alkis\" (\"Flurstückskennzeichen\" TEXT, \"Gemarkung\" TEXT, \"Flur\" TEXT, "
+            "\"UmringFlurstück\" TEXT, \"Fläche\" TEXT, \"Entstehung\" TEXT, \"Eigentümerposition\" TEXT, \"Name\" TEXT)"));
+        ALKISDatenbank.Ausführen(QStringLiteral(
+            "WITH RECURSIVE z(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM z WHERE i < %1) "
+            "INSERT INTO \"Alkis\" SELECT printf('123456001%05d______', i), 'Nordfeld', CAST(1 + i / 1000 AS TEXT), "
+            "'1 2;3 4', CAST(100 + i AS TEXT), '2010', '0001', 'Name ' || i FROM z WHERE i <= %1").arg(n));
+    }
+    QStringList Spalten() const
+    {
+        QStringList l;
+        for (int i = 1; i <= grid.SpaltenAnzahl(); ++i)
+            l << grid.SpaltenSchlüssel(i);
+        return l;
+    }
+    QString Zelle(int z, const QString& spalte) const
+    {
+        const auto t = grid.ZelleUtf8(z, grid.SpaltenNummer(spalte));
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    }
+
+    QTemporaryDir dir;
+    DataGrid grid;
+    QComboBox gemarkungen;
+    NASHauptfensterZugang zugang;
+    std::unique_ptr<FormALKIS> f;
+};
+
+TEST_F(NASÜbergabe, GroßeTabellenLassenDieFelderDerVorlageAus)
+{
+    const QStringList alle{QStringLiteral("Flurstückskennzeichen"), QStringLiteral("Gemarkung"), QStringLiteral("Flur"),
+                           QStringLiteral("UmringFlurstück"), QStringLiteral("Fläche"), QStringLiteral("Entstehung"),
+                           QStringLiteral("Eigentümerposition"), QStringLiteral("Name"), QStringLiteral("checkdruck")};
+    QStringList ohneVorlage = alle;
+    ohneVorlage.removeAll(QStringLiteral("UmringFlurstück"));
+    ohneVorlage.removeAll(QStringLiteral("Entstehung"));
+    struct Fall
+    {
+        long long zeilen;
+        bool vorlage;
+        bool großMeldung, fehltMeldung;
+        QStringList spalten;
+    };
+    const Fall fälle[] = {{50000, true, false, false, alle},
+                          {50001, true, true, false, ohneVorlage},
+                          {3, false, false, true, alle},
+                          {50001, false, true, true, alle}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(std::to_string(fall.zeilen) + (fall.vorlage ? " with template" : " without template"));
+        if (!fall.vorlage)
+            QFile::remove(dir.path() + QStringLiteral("/config/ALB_ALKISImport.dat"));
+        Dienst().einträge.clear();
+        grid.AllesLeeren();
+        Tabelle(fall.zeilen);
+        f->ALKISnachKatavo();
+        EXPECT_EQ(Gemeldet(QString::number(fall.zeilen) + QStringLiteral(" Datenzeilen vorgefunden.")), fall.großMeldung);
+        EXPECT_EQ(Gemeldet(QStringLiteral("Dateivorlage: ...\\config\\ALB_ALKISImport.dat fehlt!")), fall.fehltMeldung);
+        EXPECT_EQ(Spalten(), fall.spalten);
+        ASSERT_EQ(grid.ZeilenAnzahl(), fall.zeilen);
+        // values by position: the row of parcel 2 holds its own values in every column
+        const int z = grid.Suchen(QStringLiteral("12345600100002______"), grid.SpaltenNummer(QStringLiteral("Flurstückskennzeichen")));
+        ASSERT_GT(z, 0);
+        EXPECT_EQ(Zelle(z, QStringLiteral("Name")), QStringLiteral("Name 2"));
+        EXPECT_EQ(Zelle(z, QStringLiteral("Eigentümerposition")), QStringLiteral("0001"));
+    }
+}
+
+TEST_F(NASÜbergabe, ErweiternBehältDieZeilenÜberschreibenErsetztSie)
+{
+    Tabelle(3);
+    f->ALKISnachKatavo();
+    ASSERT_EQ(grid.ZeilenAnzahl(), 3);
+    struct Fall
+    {
+        const char* name;
+        Antwort antwort;
+        bool ohneNachfrage;
+        int zeilen;
+        bool gefragt;
+    };
+    const Fall fälle[] = {{"Ja extends", Antwort::Ja, false, 6, true},
+                          {"Nein overwrites", Antwort::Nein, false, 3, true},
+                          {"no question overwrites", Antwort::Ja, true, 3, false}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        Dienst().einträge.clear();
+        Dienst().antworten = {fall.antwort};
+        ALKISOhneNachfrage = fall.ohneNachfrage;
+        f->ALKISnachKatavo();
+        Dienst().antworten.clear();
+        ALKISOhneNachfrage = false;
+        EXPECT_EQ(grid.ZeilenAnzahl(), fall.zeilen);
+        EXPECT_EQ(Gemeldet(QStringLiteral("<Ja> vorliegende Datenbank wird erweitert")), fall.gefragt);
+        EXPECT_EQ(grid.SpaltenAnzahl(), 9);
+        // back to three rows for the next case
+        grid.ZeilenLeeren();
+        f->ALKISnachKatavo();
+    }
+    // An empty table: the message, and the grid as the first step left it.
+    Tabelle(0);
+    Dienst().einträge.clear();
+    Dienst().antworten = {Antwort::Nein};
+    f->ALKISnachKatavo();
+    EXPECT_TRUE(Gemeldet(QStringLiteral("Es liegen keine Daten in der Tabelle: Alkis zum Export nach Katavo vor!")));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 0);
+}
+
+TEST_F(NASÜbergabe, GemarkungUndFlurListe)
+{
+    ALKISDatenbank.Ausführen(QStringLiteral(
+        "CREATE TABLE \"Alkis\" (\"Flurstückskennzeichen\" TEXT, \"Gemarkung\" TEXT, \"Flur\" TEXT);"
+        "INSERT INTO \"Alkis\" VALUES ('a', 'Nordfeld', '1'), ('b', 'Nordfeld', '1'), ('c', 'Nordfeld', '2'), "
+        "('d', 'Südheide', '10'), ('e', 'Südheide', '1'), ('f', NULL, '3'), ('g', 'Ostwald', '4');"));
+    gemarkungen.addItem(QStringLiteral("alt, 9"));
+    f->ALKISnachKatavo();
+    QStringList einträge;
+    for (int i = 0; i < gemarkungen.count(); ++i)
+        einträge << gemarkungen.itemText(i);
+    // "Südheide, 1" is inside "Südheide, 10" and not added; nothing after the row without Gemarkung.
+    EXPECT_EQ(einträge, (QStringList{QStringLiteral("alt, 9"), QStringLiteral("Nordfeld, 1"), QStringLiteral("Nordfeld, 2"),
+                                     QStringLiteral("Südheide, 10")}));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 7);
+}
+
+TEST_F(NASÜbergabe, BefehleOhneNASDatenbankMeldenUndÄndernNichts)
+{
+    const struct
+    {
+        const char* schlüssel;
+        const char* meldung;
+    } fälle[] = {{"btnDbSpeichernUnter", "Keine Daten zum Speichern vorhanden! Abbruch!   "},
+                 {"btnSQLAbfrage", "Keine Daten für den Export vorhanden! Abbruch!   "},
+                 {"btnSQLZuordnung", "Keine Daten für den Export vorhanden! Abbruch!   "},
+                 {"btnDirektNachKatavo", "Keine Daten für den Export vorhanden! Abbruch!   "},
+                 {"btnNachKatavo", "Keine Daten für den Export vorhanden! Abbruch!   "}};
+    Tabelle(3);   // a table Alkis, but no AP_PTO: not a NAS database
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.schlüssel);
+        Dienst().einträge.clear();
+        f->Coolbar2_ButtonClick(QString::fromUtf8(fall.schlüssel));
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].text, QString::fromUtf8(fall.meldung));
+        EXPECT_EQ(grid.ZeilenAnzahl(), 0);
+        EXPECT_TRUE(f->isEnabled()) << "the end steps leave the window usable";
+    }
+}
+
+TEST_F(NASÜbergabe, SchließenFragtNurBeiDatenImHauptgrid)
+{
+    struct Fall
+    {
+        const char* name;
+        int zeilen;                   // rows in the main grid
+        std::vector<Antwort> antwort;
+        bool gefragt, bleibt;
+    };
+    const Fall fälle[] = {{"empty main grid", 0, {}, false, false},
+                          {"rows, Nein", 3, {Antwort::Nein}, true, true},
+                          {"rows, Ja", 3, {Antwort::Ja}, true, false}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        Tabelle(fall.zeilen);
+        grid.AllesLeeren();
+        if (fall.zeilen)
+            f->ALKISnachKatavo();
+        ASSERT_EQ(grid.ZeilenAnzahl(), fall.zeilen);
+        ImportDatei = QStringLiteral("/daten/auftrag.xml");
+        FormALKISNurInitialisieren = false;
+        f->show();
+        Dienst().einträge.clear();
+        Dienst().antworten = {fall.antwort.begin(), fall.antwort.end()};
+        f->close();
+        Dienst().antworten.clear();
+        EXPECT_EQ(Gemeldet(QStringLiteral("Wollen Sie den Orbisan jetzt wirklich beenden?")), fall.gefragt);
+        EXPECT_EQ(f->isVisible(), fall.bleibt);
+        EXPECT_EQ(FormALKISInstanz() == f.get(), fall.bleibt);
+        EXPECT_EQ(ImportDatei.isEmpty(), !fall.bleibt);
+        EXPECT_EQ(FormALKISNurInitialisieren, !fall.bleibt);
+        // the next case starts from a window in force again
+        f.reset();
+        f = std::make_unique<FormALKIS>(zugang);
+        if (!ALKISDatenbank.IstOffen())
+            ALKISDatenbank = Datenbank::Öffnen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
+    }
+    // Closing by code asks nothing and keeps the data file's name.
+    Tabelle(3);
+    f->ALKISnachKatavo();
+    Dienst().einträge.clear();
+    ImportDatei = QStringLiteral("/daten/auftrag.xml");
+    EXPECT_FALSE(f->Form_QueryUnload(1));
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_EQ(ImportDatei, QStringLiteral("/daten/auftrag.xml"));
+}
+
+// ---- the unattended job with an export writer plugged in ---------------------------------------
+
+class NASStapelExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Dienst().einträge.clear();
+        ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+        tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
+        QDir().mkpath(tempArbeitsverzeichnis);
+        nas = dir.path() + QStringLiteral("/auftrag.xml");
+        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+        ziel = dir.path() + QStringLiteral("/auftrag.out");
+        ALKISExportMeldung.clear();
+        BatchStill = true;
+        NASDirektExportDXF = false;
+        FormALKISNurInitialisieren = false;
+        ImportDatei = nas;
+        zugang.exitCode = [this](int c) { code = c; };
+        zugang.beenden = [this] {
+            beendet = true;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        NasExporte() = NasExportDienste();
+        BatchStill = false;
+        NASDirektExport = false;
+        ALKISExportMeldung.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+    }
+    void Lauf()
+    {
+        auto* f = new FormALKIS(zugang);
+        f->Form_Load();
+        ASSERT_TRUE(f->Timer1->isActive());
+        f->Timer1->stop();
+        f->Timer1_Timer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FormALKISInstanz(), nullptr) << "the run unloads the window";
+        EXPECT_TRUE(beendet);
+        EXPECT_TRUE(QDir(tempArbeitsverzeichnis).entryList(QDir::Files).isEmpty()) << "no working files are left";
+        EXPECT_FALSE(QFile::exists(nas + QStringLiteral(".prn")));
+    }
+    QTemporaryDir dir;
+    QString nas, ziel;
+    NASHauptfensterZugang zugang;
+    int code = 0;
+    bool beendet = false;
+};
+
+TEST_F(NASStapelExport, EinGelungenerExportEndetMitNullUndLässtSeineAusgabe)
+{
+    const QByteArray vorher = Prüfsumme(nas);
+    QString geschrieben;
+    NasExporte().grafbat = [&](const QString& datei, Datenbank& db, bool) {
+        geschrieben = datei;
+        QFile a(datei);
+        a.open(QIODevice::WriteOnly);
+        a.write(QByteArray::number(db.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl()));
+        ALKISExportMeldung = QStringLiteral("GRAFBAT-Datei geschrieben");
+        return true;
+    };
+    Lauf();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(geschrieben, ziel);
+    EXPECT_EQ(Prüfsumme(ziel), QCryptographicHash::hash("3", QCryptographicHash::Sha256));
+    EXPECT_FALSE(QFile::exists(ziel + QStringLiteral(".err")));
+    EXPECT_EQ(Prüfsumme(nas), vorher);
+    bool erfolg = false;
+    for (const auto& e : Dienst().einträge)
+        erfolg = erfolg || (e.art == QStringLiteral("Selbstschließend") && e.titel == QStringLiteral("Info ALKIS Export - auftrag.out") &&
+                            e.text.startsWith(QStringLiteral("ALKIS Export erfolgreich...\r\nGRAFBAT-Datei geschrieben")));
+    EXPECT_TRUE(erfolg);
+}
+
+TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNurWasErSelbstSchrieb)
+{
+    NasExporte().grafbat = [](const QString& datei, Datenbank&, bool) {
+        QFile a(datei);
+        if (a.exists())
+            return false;   // a writer that fails before it writes
+        a.open(QIODevice::WriteOnly);
+        a.write("halb");
+        return false;
+    };
+    for (const bool vorhanden : {false, true}) {
+        SCOPED_TRACE(vorhanden ? "target there before" : "no target before");
+        QFile::remove(ziel);
+        QFile::remove(ziel + QStringLiteral(".err"));
+        if (vorhanden) {
+            QFile a(ziel);
+            a.open(QIODevice::WriteOnly);
+            a.write("von früher");
+        }
+        ImportDatei = nas;
+        FormALKISNurInitialisieren = false;   // as the main window does before it shows the window
+        beendet = false;
+        code = 0;
+        Lauf();
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(QFile::exists(ziel + QStringLiteral(".err")));
+        EXPECT_EQ(QFile::exists(ziel), vorhanden) << "a partial output goes, a file found before stays";
+        if (vorhanden)
+            EXPECT_EQ(Prüfsumme(ziel), QCryptographicHash::hash("von früher", QCryptographicHash::Sha256));
+    }
+}
+
+TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben)
+{
+    const QString eigen = dir.path() + QStringLiteral("/plan.out");
+    QFile::copy(nas, eigen);
+    ImportDatei = eigen;
+    const QByteArray vorher = Prüfsumme(eigen);
+    bool aufgerufen = false;
+    NasExporte().grafbat = [&](const QString&, Datenbank&, bool) {
+        aufgerufen = true;
+        return true;
+    };
+    Lauf();
+    EXPECT_FALSE(aufgerufen);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Prüfsumme(eigen), vorher);
+    EXPECT_TRUE(QFile::exists(eigen + QStringLiteral(".err")));
+}
+
+}  // namespace
