@@ -245,6 +245,20 @@ TEST(JpegSegments, CommentWithoutZeroByteEndsWithItsSegment)
     EXPECT_EQ(j.Comment(1), QStringLiteral("ohne Null"));
 }
 
+TEST(JpegSegments, AFullCommentSegmentWithoutZeroByteSurvivesTheCopy)
+{
+    QTemporaryDir dir;
+    const QByteArray voll = Segment(0xFE, QByteArray(65533, 'v'));
+    const QString quelle = Schreiben(dir, QStringLiteral("v.jpg"), NachApp0(QtJpeg(), voll));
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(quelle));
+    ASSERT_EQ(j.HowManyComments(), 1);
+    EXPECT_EQ(j.Comment(1).size(), 65533);
+    const QString kopie = dir.filePath(QStringLiteral("k.jpg"));
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie)) << j.ErrorMsg().toStdString();
+    EXPECT_EQ(Bytes(kopie).mid(2, voll.size()), voll);
+}
+
 TEST(JpegSegments, PeersReadOurCommentsAndWeReadTheirs)
 {
     QTemporaryDir dir;

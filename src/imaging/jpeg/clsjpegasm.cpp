@@ -202,7 +202,10 @@ bool clsJPEGasm::ParseFile()
                 for (std::int64_t i = pos + 4; i <= ende && B(i) != 0; ++i)
                     roh += static_cast<char>(B(i));
                 const QString kommentar = VonAnsi(roh);
-                AddComment(kommentar);
+                // Taken as it stands: a full segment without a zero byte holds one character
+                // more than AddComment accepts, and the copy must not lose it.
+                if (!kommentar.isEmpty())
+                    s.comments.append(kommentar);
                 Bericht(marker + QStringLiteral(" - Comment header") + P + CRLF + QStringLiteral("    Comment: '")
                         + kommentar + QLatin1Char('\'') + CRLF);
             } else if (IstFrame(marker)) {
@@ -341,7 +344,11 @@ bool clsJPEGasm::WriteNewFile(const QString& dateiname)
         return false;
     }
     for (qsizetype i = 0; i < s.comments.size(); ++i) {
-        const QByteArray text = NachAnsi(s.comments.at(i)) + '\0';
+        QByteArray text = NachAnsi(s.comments.at(i));
+        // The zero byte ends the text where the segment has room for it; a comment read
+        // from a full segment without one is written back as it came.
+        if (text.size() + 3 <= 0xFFFF)
+            text += '\0';
         const qsizetype länge = text.size() + 2;
         if (länge > 0xFFFF) {
             s.error = QStringLiteral("Comment %1 is too long for one comment segment (at most %2 characters)!")
