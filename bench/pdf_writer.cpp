@@ -12,16 +12,29 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int Zeilen = 72;
 
-QString Zeile(int seite, int i)
+// The running-text lines of every page, made before the clocks start: both writers get the
+// same texts and the time of making them counts for neither.
+std::vector<QString> Texte(int seiten)
 {
-    return QStringLiteral("Flurstück %1/%2 Gemarkung Müllerstraße, Fläche %3 m²").arg(seite).arg(i).arg(seite * 100 + i);
+    std::vector<QString> t;
+    t.reserve(static_cast<std::size_t>(seiten) * Zeilen);
+    for (int s = 1; s <= seiten; ++s)
+        for (int i = 1; i <= Zeilen; ++i)
+            t.push_back(QStringLiteral("Flurstück %1/%2 Gemarkung Müllerstraße, Fläche %3 m²").arg(s).arg(i).arg(s * 100 + i));
+    return t;
 }
 
-double Unsere(int seiten, const QString& pfad)
+const QString& Zeile(const std::vector<QString>& texte, int seite, int i)
+{
+    return texte[static_cast<std::size_t>(seite - 1) * Zeilen + static_cast<std::size_t>(i - 1)];
+}
+
+double Unsere(const std::vector<QString>& texte, int seiten, const QString& pfad)
 {
     QElapsedTimer t;
     t.start();
@@ -36,13 +49,13 @@ double Unsere(int seiten, const QString& pfad)
     };
     for (int s = 1; s <= seiten; ++s)
         for (int i = 1; i <= Zeilen; ++i)
-            pdf.PrintLine(Zeile(s, i));
+            pdf.PrintLine(Zeile(texte, s, i));
     if (!pdf.SavePDF(pfad))
         std::fprintf(stderr, "SavePDF failed\n");
     return t.nsecsElapsed() / 1e9;
 }
 
-double MitQt(int seiten, const QString& pfad)
+double MitQt(const std::vector<QString>& texte, int seiten, const QString& pfad)
 {
     QElapsedTimer t;
     t.start();
@@ -64,7 +77,7 @@ double MitQt(int seiten, const QString& pfad)
         p.drawText(QPointF(480, 60), QStringLiteral("Seite %1").arg(s));
         p.drawText(QPointF(50, 790), QStringLiteral("Katavo"));
         for (int i = 1; i <= Zeilen; ++i)
-            p.drawText(QPointF(80, 60 + 10 * i), Zeile(s, i));
+            p.drawText(QPointF(80, 60 + 10 * i), Zeile(texte, s, i));
     }
     p.end();
     return t.nsecsElapsed() / 1e9;
@@ -94,10 +107,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString unsere = dir.filePath(QStringLiteral("unsere.pdf"));
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
+    const std::vector<QString> texte = Texte(seiten);
     double a = 1e30, b = 1e30;
     for (int i = 0; i < läufe; ++i) {
-        a = std::min(a, Unsere(seiten, unsere));
-        b = std::min(b, MitQt(seiten, qt));
+        a = std::min(a, Unsere(texte, seiten, unsere));
+        b = std::min(b, MitQt(texte, seiten, qt));
     }
     std::printf("pdf writer, %d pages x %d lines, best of %d: ours %.3f s, QPdfWriter %.3f s\n", seiten, Zeilen, läufe, a, b);
     const bool ok = Geprüft(unsere, seiten) & Geprüft(qt, seiten);

@@ -245,6 +245,20 @@ TEST(JpegSegments, CommentWithoutZeroByteEndsWithItsSegment)
     EXPECT_EQ(j.Comment(1), QStringLiteral("ohne Null"));
 }
 
+TEST(JpegSegments, AFullCommentSegmentWithoutZeroByteSurvivesTheCopy)
+{
+    QTemporaryDir dir;
+    const QByteArray voll = Segment(0xFE, QByteArray(65533, 'v'));
+    const QString quelle = Schreiben(dir, QStringLiteral("v.jpg"), NachApp0(QtJpeg(), voll));
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(quelle));
+    ASSERT_EQ(j.HowManyComments(), 1);
+    EXPECT_EQ(j.Comment(1).size(), 65533);
+    const QString kopie = dir.filePath(QStringLiteral("k.jpg"));
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie)) << j.ErrorMsg().toStdString();
+    EXPECT_EQ(Bytes(kopie).mid(2, voll.size()), voll);
+}
+
 TEST(JpegSegments, PeersReadOurCommentsAndWeReadTheirs)
 {
     QTemporaryDir dir;
@@ -310,6 +324,34 @@ TEST(JpegSegments, BrokenFilesGiveFalseAndAMessage)
         if (!ok)
             EXPECT_TRUE(b.ErrorMsg().endsWith(QStringLiteral("in procedure 'ParseFile()' at class 'clsJPEGasm'"))) << f.name << " " << b.ErrorMsg().toStdString();
     }
+}
+
+TEST(JpegSegments, SegmentsTooShortForTheirFieldsAreRefused)
+{
+    // Inside a well-formed file: the fields would otherwise be read from the next segment,
+    // and a scan header of length 0 would keep the walk on the spot.
+    QTemporaryDir dir;
+    const QByteArray jpeg = QtJpeg();
+    const int app0 = (static_cast<unsigned char>(jpeg[4]) << 8) + static_cast<unsigned char>(jpeg[5]);
+    struct Fall { const char* name; QByteArray datei; QString fehler; };
+    const QString außerhalb = QStringLiteral("[Subscript out of range] in procedure 'ParseFile()' at class 'clsJPEGasm'");
+    const std::vector<Fall> fälle = {
+        {"APP0 without density and thumbnail", jpeg.left(2) + Segment(0xE0, QByteArray("JFIF\0\x01\x02", 7)) + jpeg.mid(4 + app0), außerhalb},
+        {"frame without its component count", NachApp0(jpeg, Segment(0xC0, QByteArray("\x08\x00\x1E\x00", 4))), außerhalb},
+        {"scan header of length 0", NachApp0(jpeg, QByteArray("\xFF\xDA\x00\x00", 4)),
+         QStringLiteral("[Invalid segment length] in procedure 'ParseFile()' at class 'clsJPEGasm'")},
+    };
+    for (const Fall& f : fälle) {
+        clsJPEGasm j;
+        EXPECT_FALSE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("s.jpg"), f.datei))) << f.name;
+        EXPECT_EQ(j.ErrorMsg(), f.fehler) << f.name;
+        EXPECT_FALSE(j.ParsedWithoutProblems()) << f.name;
+    }
+    // A frame segment just long enough for its fields still reads.
+    clsJPEGasm k;
+    ASSERT_TRUE(k.ReadInJPEGfile(Schreiben(dir, QStringLiteral("k.jpg"), NachApp0(jpeg, Segment(0xC1, QByteArray("\x08\x00\x1E\x00\x28\x01", 6))))));
+    EXPECT_TRUE(k.ParsedWithoutProblems());
+    EXPECT_TRUE(k.FullReport().contains(QStringLiteral("FFC1 - Start of frame"))) << k.FullReport().toStdString();
 }
 
 TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)

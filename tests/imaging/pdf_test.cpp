@@ -291,6 +291,19 @@ TEST(PdfDraw, OperatorLines)
         EXPECT_EQ(Gezeichnet(f.zeichnen), f.erwartet) << f.name;
 }
 
+TEST(PdfDraw, DrawingsOnTheOpenPageGetTheirFillColourBackAfterTheBlackText)
+{
+    // The running text is set black with "0 g"; a filled box drawn after it must not turn
+    // black with it.
+    clsPDF pdf;
+    pdf.PageStarted = [&] { pdf.setFillColor(255); };
+    pdf.PrintLine(QStringLiteral("Text"));
+    pdf.DrawBox(10, 20, 30, 40, -1);
+    const QByteArray inhalt = Inhalt(pdf.value(), 1);
+    EXPECT_TRUE(inhalt.endsWith("0 g\rBT\r/F1 10 Tf\r80 782 Td\r10 TL\r(Text)'\rET\r1 0 0 rg\r10 782 30 40 re\rf\r"))
+        << inhalt.toStdString();
+}
+
 TEST(PdfDraw, NumberTexts)
 {
     struct Fall { double wert; const char* text; };

@@ -273,17 +273,47 @@ TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
     const QString plus = dir.filePath(QStringLiteral("plus.emf"));
     ASSERT_TRUE(s.SaveAsEMF(bild, plus, 5, QStringLiteral("Karte")));
     EXPECT_TRUE(Bytes(plus).contains("EMF+"));
+    const QString nurPlus = dir.filePath(QStringLiteral("nurplus.emf"));
+    ASSERT_TRUE(s.SaveAsEMF(bild, nurPlus, 4, QString()));
+    // The same without its bitmap record: what LibreOffice draws of it comes from the EMF+
+    // records alone.
+    {
+        const QByteArray e = Bytes(nurPlus);
+        auto U32an = [&](qsizetype i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(e[i]))
+                | static_cast<std::uint32_t>(static_cast<unsigned char>(e[i + 1])) << 8
+                | static_cast<std::uint32_t>(static_cast<unsigned char>(e[i + 2])) << 16
+                | static_cast<std::uint32_t>(static_cast<unsigned char>(e[i + 3])) << 24;
+        };
+        QByteArray ohneBitmap;
+        std::uint32_t records = 0;
+        for (qsizetype pos = 0; pos + 8 <= e.size();) {
+            const std::uint32_t typ = U32an(pos), größe = U32an(pos + 4);
+            ASSERT_GE(größe, 8u);
+            if (typ != 81) {
+                ohneBitmap += e.mid(pos, größe);
+                ++records;
+            }
+            pos += größe;
+        }
+        EXPECT_LT(ohneBitmap.size(), e.size());
+        for (int k = 0; k < 4; ++k) {
+            ohneBitmap[48 + k] = static_cast<char>(static_cast<std::uint32_t>(ohneBitmap.size()) >> (8 * k));
+            ohneBitmap[52 + k] = static_cast<char>(records >> (8 * k));
+        }
+        Anlegen(nurPlus, ohneBitmap);
+    }
     EXPECT_FALSE(s.SaveAsEMF(bild, dir.filePath(QStringLiteral("x.emf")), 2, QString()));
 
-    // One run of LibreOffice converts both files.
+    // One run of LibreOffice converts the three files.
     const QString aus = dir.filePath(QStringLiteral("png"));
     QDir().mkpath(aus);
     const PeerErgebnis r = Peer(QStringLiteral("soffice"),
                                 {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo")), QStringLiteral("--headless"),
-                                 QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), aus, mit, plus},
+                                 QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), aus, mit, plus, nurPlus},
                                 240);
     ASSERT_EQ(r.code, 0) << r.fehler.toStdString();
-    for (const char* name : {"mit.png", "plus.png"}) {
+    for (const char* name : {"mit.png", "plus.png", "nurplus.png"}) {
         const QImage png(QDir(aus).filePath(QLatin1String(name)));
         ASSERT_FALSE(png.isNull()) << name << r.aus.toStdString();
         // LibreOffice sets the picture on a page: find it by its coloured pixels.

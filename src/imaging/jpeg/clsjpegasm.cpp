@@ -14,6 +14,13 @@ struct Außerhalb : std::runtime_error
     Außerhalb() : std::runtime_error("Subscript out of range") {}
 };
 
+// A scan header whose length field is below 2 (it counts its own two bytes): the search for
+// the next marker would find the scan's own marker and the walk would not move on.
+struct FalscheLänge : std::runtime_error
+{
+    FalscheLänge() : std::runtime_error("Invalid segment length") {}
+};
+
 QString Hex(std::int64_t n) { return QString::number(n, 16).toUpper(); }
 
 bool IstFrame(const QString& m)
@@ -143,12 +150,20 @@ bool clsJPEGasm::ParseFile()
             const std::int64_t ende = pos + länge + 1; // last byte of the segment
             if (marker != QLatin1String("FFDA"))
                 B(ende); // a length that runs past the file is broken
+            // A field of the segment itself: a segment too short for its fields is broken,
+            // its values are never taken from the bytes of the next one.
+            auto SB = [&](std::int64_t i) {
+                if (i > ende)
+                    throw Außerhalb();
+                return B(i);
+            };
+            auto SW = [&](std::int64_t i) { return SB(i) * 256 + SB(i + 1); };
 
             if (marker == QLatin1String("FFE0")) {
-                s.version = QString::number(B(pos + 9)) + QLatin1Char('.')
-                    + (QStringLiteral("00") + QString::number(B(pos + 10))).right(2);
-                const int einheit = B(pos + 11);
-                const int x = W(pos + 12), y = W(pos + 14);
+                s.version = QString::number(SB(pos + 9)) + QLatin1Char('.')
+                    + (QStringLiteral("00") + QString::number(SB(pos + 10))).right(2);
+                const int einheit = SB(pos + 11);
+                const int x = SW(pos + 12), y = SW(pos + 14);
                 switch (einheit) {
                 case 0: s.resolution = QStringLiteral("Aspect ratio width/height = %1 : %2").arg(x).arg(y); break;
                 case 1: s.resolution = QStringLiteral("%1 x %2 Dots/inch (DPI)").arg(x).arg(y); break;
@@ -156,10 +171,10 @@ bool clsJPEGasm::ParseFile()
                 default:
                     s.resolution = QStringLiteral("Error resolving resolution. Opcode is %1Valide opcodes are 0, 1, 2").arg(einheit);
                 }
-                if (W(pos + 16) != 0) {
+                if (SW(pos + 16) != 0) {
                     s.hasPreview = true;
-                    s.xPreview = B(pos + 16);
-                    s.yPreview = B(pos + 17);
+                    s.xPreview = SB(pos + 16);
+                    s.yPreview = SB(pos + 17);
                 }
                 QString t = marker + QStringLiteral(" - Application marker (APP0)") + P + CRLF
                     + QStringLiteral("    JPEG version: ") + s.version + CRLF + QStringLiteral("    Resolution: ")
@@ -187,13 +202,16 @@ bool clsJPEGasm::ParseFile()
                 for (std::int64_t i = pos + 4; i <= ende && B(i) != 0; ++i)
                     roh += static_cast<char>(B(i));
                 const QString kommentar = VonAnsi(roh);
-                AddComment(kommentar);
+                // Taken as it stands: a full segment without a zero byte holds one character
+                // more than AddComment accepts, and the copy must not lose it.
+                if (!kommentar.isEmpty())
+                    s.comments.append(kommentar);
                 Bericht(marker + QStringLiteral(" - Comment header") + P + CRLF + QStringLiteral("    Comment: '")
                         + kommentar + QLatin1Char('\'') + CRLF);
             } else if (IstFrame(marker)) {
-                s.yPicture = W(pos + 5);
-                s.xPicture = W(pos + 7);
-                s.depth = 8 * B(pos + 9);
+                s.yPicture = SW(pos + 5);
+                s.xPicture = SW(pos + 7);
+                s.depth = 8 * SB(pos + 9);
                 switch (s.depth) {
                 case 8: s.depthText = QStringLiteral("Grayscale 8 Bit"); break;
                 case 24: s.depthText = QStringLiteral("RGB 24 Bit"); break;
@@ -207,6 +225,8 @@ bool clsJPEGasm::ParseFile()
                         + QStringLiteral("  Color depth: ") + s.depthText + CRLF);
             } else if (marker == QLatin1String("FFDA")) {
                 // The entropy-coded data has no length: the segment reaches the next marker.
+                if (länge < 2)
+                    throw FalscheLänge();
                 std::int64_t i = pos + länge;
                 for (;;) {
                     if (B(i) == 0xFF) {
@@ -324,7 +344,11 @@ bool clsJPEGasm::WriteNewFile(const QString& dateiname)
         return false;
     }
     for (qsizetype i = 0; i < s.comments.size(); ++i) {
-        const QByteArray text = NachAnsi(s.comments.at(i)) + '\0';
+        QByteArray text = NachAnsi(s.comments.at(i));
+        // The zero byte ends the text where the segment has room for it; a comment read
+        // from a full segment without one is written back as it came.
+        if (text.size() + 3 <= 0xFFFF)
+            text += '\0';
         const qsizetype länge = text.size() + 2;
         if (länge > 0xFFFF) {
             s.error = QStringLiteral("Comment %1 is too long for one comment segment (at most %2 characters)!")

@@ -288,7 +288,9 @@ void clsPDF::PrintLine(const QString& text)
         EndPage();
     if (lineNumber == 0)
         StartPage();
-    Zeile("(" + PDFEscaped(text) + ")'");
+    doc += '(';
+    PDFEscapedAnhängen(text, doc);
+    doc += ")'\r";
     ++lineNumber;
     docComplete = false;
 }
