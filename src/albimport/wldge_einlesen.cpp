@@ -1,5 +1,6 @@
 #include "albimport/alb_einlesen.h"
 
+#include "albimport/wldge_komplett.h"
 #include "albimport/wldge_schnell.h"
 #include "common/datagrid.h"
 #include "common/meldung.h"
@@ -46,12 +47,11 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         return false;
     if (DarstellungAbbruch)
         return false;
-    if (ALBKomplett == 1 && kennung == QLatin1String("32"))
-        // The complete read into a database is not built yet: the file is read quickly
-        // instead, and the user is told so.
-        Meldung(QStringLiteral("Das komplette Einlesen der WLDGE-Daten steht noch nicht zur Verfügung; "
-                               "die Datei wird teilweise eingelesen!   "),
-                QStringLiteral("Katavo"), Symbol::Information);
+    if (ALBKomplett == 1) {
+        // The complete read takes the file; the stored lines are not needed for it.
+        zeilenSpeicher.reset();
+        return WLDGEEinlesen(datei, grid, u);
+    }
 
     Status(u, 3, QStringLiteral("14% eingelesen  "));
     WLDGESchnellOptionen opt;

@@ -32,6 +32,29 @@ private:
     std::vector<int> länge;
 };
 
+// A file read line by line in pieces of a fixed size, so the memory does not grow with the
+// file. Each line is repaired as above except that ";" stays: the complete import stores
+// the values as they stand. A line is valid until the next call.
+class WLDGEZeilenStrom
+{
+public:
+    WLDGEZeilenStrom();
+    ~WLDGEZeilenStrom();
+    // False with the reason in *fehler when the file cannot be opened.
+    bool Öffnen(const QString& datei, QString* fehler = nullptr);
+    void Schließen();
+    // The next line without its line end, repaired; false at the end of the file.
+    bool Nächste(std::string_view* zeile);
+
+private:
+    struct Daten;
+    Daten* d;
+};
+
+// The number of lines of a file, by LF (a last line without LF counts too); -1 when the
+// file cannot be read.
+qint64 WLDGEZeilenZählen(const QString& datei);
+
 // The byte-level repair of one line (exposed for the tests).
 QByteArray WLDGEZeileReparieren(std::string_view zeile);
 
