@@ -25,7 +25,9 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
     auto zeilenSpeicher = std::make_unique<WLDGEZeilen>();
     WLDGEZeilen& zeilen = *zeilenSpeicher;
     QString fehler;
-    if (!zeilen.Laden(datei, &fehler)) {
+    // The header check reads the first lines only; the whole file is read after the
+    // options, and only for the quick read.
+    if (!zeilen.LadenAnfang(datei, 11, &fehler)) {
         Meldung(fehler + QStringLiteral(", Bitte überprüfen Sie Ihre Eingaben!\n"
                                         "Eventuelle Vorgaben wurden nicht eingehalten!   "),
                 QStringLiteral("Katavo/ALB-Daten laden"), Symbol::Fehler);
@@ -47,10 +49,13 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         return false;
     if (DarstellungAbbruch)
         return false;
-    if (ALBKomplett == 1) {
-        // The complete read takes the file; the stored lines are not needed for it.
-        zeilenSpeicher.reset();
+    if (ALBKomplett == 1)
         return WLDGEEinlesen(datei, grid, u);
+    if (!zeilen.Laden(datei, &fehler)) {
+        Meldung(fehler + QStringLiteral(", Bitte überprüfen Sie Ihre Eingaben!\n"
+                                        "Eventuelle Vorgaben wurden nicht eingehalten!   "),
+                QStringLiteral("Katavo/ALB-Daten laden"), Symbol::Fehler);
+        return false;
     }
 
     Status(u, 3, QStringLiteral("14% eingelesen  "));

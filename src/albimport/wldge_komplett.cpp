@@ -57,9 +57,14 @@ public:
             }
         }
         WLDGETempDatenbankPfad = pfad;
+        // Large pages: the key records rewrite whole tables, a few large reads and writes
+        // instead of many small ones (set before the first table is made).
+        db.Ausführen(QStringLiteral("PRAGMA page_size = 65536"));
         db.Arbeitsmodus();
         // A fixed page cache: the memory of the import does not grow with the file.
         db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
+        // Nothing is ever rolled back: a failed import removes the whole file.
+        db.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF"));
     }
     ~TempDatenbank()
     {
@@ -109,6 +114,7 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u)
     // The running numbers are Double fields: written as numbers are written ("12").
     const int lfd1 = int(FS::IDlfd_Nr), lfd2 = int(FS::Anzahl) + int(FB::IDlfd_Nr);
     std::string text1, text2;
+    Fortschrittstakt takt;
     while (a.Schritt()) {
         for (int i = 0; i < n; ++i) {
             if (i == lfd1 || i == lfd2) {
@@ -121,7 +127,7 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u)
             zellen[size_t(i)] = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
         }
         const int zeilen = grid.ZeileHinzufügenUtf8(zellen.data(), n);
-        if (zeilen % 20 == 0) {
+        if (zeilen % 20 == 0 && takt.Fällig()) {
             Status(u, 3, ZahlFormat(zeilen * 100.0 / std::max(1.0, gesamt) / 2 + 50, QStringLiteral("###")) +
                              QStringLiteral("% von Datenbank erzeugt   "));
             DoEvents();

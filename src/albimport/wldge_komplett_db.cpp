@@ -166,22 +166,16 @@ void WLDGETabellenAnlegen(Datenbank& db)
                           QStringLiteral("\"Liste\", \"Eintrag\""), false));
 }
 
-// The conditions on keys that the key records test by equality, indexed once the parcel
-// rows are there (building an index at once is cheaper than keeping it up row by row).
-void WLDGEKomplettImport::SchlüsselIndexeAnlegen()
+// The keys that the key records test by equality get an index before the first record
+// that tests them (building an index at once is cheaper than keeping it up row by row, and
+// the records that change a key, 7B, do not keep up indexes made only for later records).
+void WLDGEKomplettImport::SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle)
 {
-    if (schlüsselIndexe)
+    const QString n = QString::fromUtf8(name);
+    if (schlüsselIndexe.contains(n))
         return;
-    schlüsselIndexe = true;
-    const QString f = QStringLiteral("tblFlurstück");
-    db.Ausführen(IndexSql(f, QStringLiteral("Gemarkungskennung"), QStringLiteral("substr(\"IDKeyFlst\", 1, 6)"), false));
-    db.Ausführen(IndexSql(f, QStringLiteral("Kreiskennung"), QStringLiteral("substr(\"Gemeindeschlüssel\", 1, 5)"), false));
-    for (const char* feld : {"Gemeindeschlüssel", "Amtsgerichtsschlüssel", "Buchungsart", "Forstamtsschlüssel",
-                             "Finanzamtsschlüssel", "Schlüssel_ausführende_Stelle",
-                             "Bemerkung_zum_Verfahren_Schlüssel"})
-        db.Ausführen(IndexSql(f, QString::fromUtf8(feld), Bezeichner(QString::fromUtf8(feld)), false));
-    db.Ausführen(IndexSql(QStringLiteral("tblBestand"), QStringLiteral("Eigentümerartschlüssel"),
-                          Bezeichner(QStringLiteral("Eigentümerartschlüssel")), false));
+    schlüsselIndexe.insert(n);
+    db.Ausführen(IndexSql(QString::fromUtf8(tabelle), n, QString::fromUtf8(ausdruck), false));
 }
 
 void WLDGEKomplettImport::ListenEintragen(qint64 rowid, const FlurstücksZeile& z)

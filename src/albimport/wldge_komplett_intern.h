@@ -4,7 +4,9 @@
 #include "albimport/alb_einlesen.h"
 #include "database/dao.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <bitset>
@@ -70,6 +72,28 @@ using BestandsZeile = WLDGEZeile<FB::Anzahl>;
 // number in the item table.
 enum class Liste : int { Straßenschlüssel = 1, Nutzungsart = 2, Klassifizierung = 3, Hinweis = 4 };
 
+// The progress points of the import (every 20th line, every key record, every 20th grid
+// row) show their text and yield at most every 50 ms: on a county the points come far
+// more often than a window can repaint.
+class Fortschrittstakt
+{
+public:
+    Fortschrittstakt() { uhr.start(); }
+    bool Fällig()
+    {
+        if (erster || uhr.elapsed() >= 50) {
+            erster = false;
+            uhr.restart();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer uhr;
+    bool erster = true;
+};
+
 // An import ended on purpose (the request record of another format): no error report.
 struct WLDGEFrühesEnde {};
 
@@ -119,7 +143,8 @@ private:
 
     QHash<QString, int> nutzungErste;   // code -> first row of `nutzungen`
     QString straßenText;
-    bool schlüsselIndexe = false;
+    Fortschrittstakt takt;
+    QSet<QString> schlüsselIndexe;
 
     void Fortschritt(std::string_view z);
     void Bestand(std::string_view z);
@@ -129,7 +154,7 @@ private:
     FlurstücksZeile& AktuellesFlurstück();
     void FlurstückSpeichern();
     void ListenEintragen(qint64 rowid, const FlurstücksZeile& z);
-    void SchlüsselIndexeAnlegen();
+    void SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle = "tblFlurstück");
     QString NACodeSuchen(const QString& code) const;
     void Ausführen(const QString& sql, const std::vector<Wert>& werte);
     void ListenUpdate(const QString& setzen, Liste liste, const QString& feld, const QString& schlüssel,

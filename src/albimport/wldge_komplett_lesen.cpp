@@ -68,7 +68,7 @@ QString WLDGEKomplettImport::NACodeSuchen(const QString& code) const
 
 void WLDGEKomplettImport::Fortschritt(std::string_view z)
 {
-    if (std::fmod(zeilenGelesen, 20.0) != 0)
+    if (std::fmod(zeilenGelesen, 20.0) != 0 || !takt.Fällig())
         return;
     if (u.status)
         u.status(3, F0(zeilenGelesen * 100 / std::max(1.0, zeilenGesamt)) + QStringLiteral("% eingelesen, Block ") +

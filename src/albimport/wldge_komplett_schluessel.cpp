@@ -73,21 +73,27 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
 {
     // The current parcel row goes to the table first, so the statement reaches it too.
     FlurstückSpeichern();
-    SchlüsselIndexeAnlegen();
-    if (u.status)
-        u.status(3, ZahlFormat(zeilenGelesen * 100 / std::max(1.0, zeilenGesamt), QStringLiteral("0")) +
-                        QStringLiteral("% eingelesen, noch fehlende Datenzeilen: ") +
-                        ZahlFormat(zeilenGesamt - zeilenGelesen, QStringLiteral("0")) + QStringLiteral(", Block ") +
-                        S(z, 1, 1) + S(z, 27, 27) + QStringLiteral("   "));
-    DoEvents();
+    if (takt.Fällig()) {
+        if (u.status)
+            u.status(3, ZahlFormat(zeilenGelesen * 100 / std::max(1.0, zeilenGesamt), QStringLiteral("0")) +
+                            QStringLiteral("% eingelesen, noch fehlende Datenzeilen: ") +
+                            ZahlFormat(zeilenGesamt - zeilenGelesen, QStringLiteral("0")) +
+                            QStringLiteral(", Block ") + S(z, 1, 1) + S(z, 27, 27) + QStringLiteral("   "));
+        DoEvents();
+    }
 
     const char klasse = Zeichen(z, 1), art = Zeichen(z, 27);
     const QString upd = QStringLiteral("UPDATE \"tblFlurstück\" SET ");
+    auto index = [&](const char* schlüsselFeld) {
+        SchlüsselIndex(schlüsselFeld, Bezeichner(QString::fromUtf8(schlüsselFeld)).toUtf8().constData());
+    };
     auto einfach = [&](const char* feld, const char* schlüsselFeld, const QString& name, const QString& schlüssel) {
+        index(schlüsselFeld);
         Ausführen(upd + Q(feld) + QStringLiteral(" = ?1 WHERE ") + Q(schlüsselFeld) + QStringLiteral(" = ?2"),
                   {Wert(name), Wert(schlüssel)});
     };
     auto anhängend = [&](const char* feld, const char* schlüsselFeld, const QString& name, const QString& schlüssel) {
+        index(schlüsselFeld);
         Ausführen(upd + Q(feld) + QStringLiteral(" = concat(") + Q(feld) + QStringLiteral(", ?1) WHERE ") +
                       Q(schlüsselFeld) + QStringLiteral(" = ?2"),
                   {Wert(name), Wert(schlüssel)});
@@ -102,15 +108,18 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
             break;
         case 'B': {
             const QString gmk = S(z, 2, 7), gemeinde = S(z, 9, 20), gericht = S(z, 22, 25), name = R(z, 30, 55);
-            const QString wo = QStringLiteral(" = ?1 WHERE substr(\"IDKeyFlst\", 1, 6) = ?2");
-            Ausführen(upd + Q("Grundbuchbezirk") + wo, {Wert(name), Wert(gmk)});
-            Ausführen(upd + Q("Gemarkungsschlüssel") + wo, {Wert(gmk), Wert(gmk)});
-            Ausführen(upd + Q("Gemeindeschlüssel") + wo, {Wert(gemeinde), Wert(gmk)});
-            Ausführen(upd + Q("Amtsgerichtsschlüssel") + wo, {Wert(gericht), Wert(gmk)});
-            Ausführen(upd + Q("Gemarkung") + wo, {Wert(name), Wert(gmk)});
+            SchlüsselIndex("Gemarkungskennung", "substr(\"IDKeyFlst\", 1, 6)");
+            // The five assignments of the record in one statement: they share the
+            // condition, which none of them changes, and each row is written once.
+            Ausführen(upd + Q("Grundbuchbezirk") + QStringLiteral(" = ?1, ") + Q("Gemarkungsschlüssel") +
+                          QStringLiteral(" = ?2, ") + Q("Gemeindeschlüssel") + QStringLiteral(" = ?3, ") +
+                          Q("Amtsgerichtsschlüssel") + QStringLiteral(" = ?4, ") + Q("Gemarkung") +
+                          QStringLiteral(" = ?1 WHERE substr(\"IDKeyFlst\", 1, 6) = ?2"),
+                      {Wert(name), Wert(gmk), Wert(gemeinde), Wert(gericht)});
             break;
         }
         case 'C':
+            SchlüsselIndex("Kreiskennung", "substr(\"Gemeindeschlüssel\", 1, 5)");
             Ausführen(upd + QStringLiteral("\"Landkreis\" = ?1 WHERE substr(\"Gemeindeschlüssel\", 1, 5) = ?2"),
                       {Wert(S(z, 30, 55).trimmed()), Wert(S(z, 2, 6))});
             break;
@@ -120,6 +129,7 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
                 straßenText = R(z, 30, 59);
             else if (SpaltenGleich(z, 27, "E09")) {
                 straßenText += R(z, 30, 59);
+                index("Gemeindeschlüssel");
                 ListenUpdate(QStringLiteral("\"Straßenschlüsselname\" = concat(\"Straßenschlüsselname\", ?1)"),
                              Liste::Straßenschlüssel, QStringLiteral("Straßenschlüssel"), S(z, 14, 18),
                              straßenText + QStringLiteral("; "), QStringLiteral("\"Gemeindeschlüssel\" = ?4"),
@@ -132,10 +142,11 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
     } else if (klasse == '8') {
         if (SpaltenGleich(z, 27, "A0"))
             einfach("Amtsgericht", "Amtsgerichtsschlüssel", DreiTeile(z), S(z, 2, 5));
-        else if (SpaltenGleich(z, 27, "B0"))
+        else if (SpaltenGleich(z, 27, "B0")) {
+            SchlüsselIndex("Eigentümerartschlüssel", "\"Eigentümerartschlüssel\"", "tblBestand");
             Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Eigentümerart\" = ?1 WHERE \"Eigentümerartschlüssel\" = ?2"),
                       {Wert(DreiTeile(z)), Wert(S(z, 2, 3))});
-        else if (SpaltenGleich(z, 27, "C0"))
+        } else if (SpaltenGleich(z, 27, "C0"))
             einfach("Bezeichnung_Buchungsart", "Buchungsart", R(z, 30, 89), S(z, 2, 2));
     } else if (klasse == '9') {
         switch (art) {
@@ -172,6 +183,7 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
         case 'G': {
             const QString name = TrimRechts(DreiTeile(z), QStringLiteral("-"));
             const QString schlüssel = S(z, 2, 3);
+            index("Bemerkung_zum_Verfahren_Schlüssel");
             anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel", name, schlüssel);
             Ausführen(upd + QStringLiteral("\"sonstigesBOV\" = concat(\"Schlüssel_ausführende_Stelle\", '-', "
                                            "\"Nummer_Verfahren\", ', ', ?1) WHERE \"Bemerkung_zum_Verfahren_Schlüssel\" = ?2"),

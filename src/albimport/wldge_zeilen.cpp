@@ -83,6 +83,21 @@ bool WLDGEZeilen::Laden(const QString& datei, QString* fehler)
     return true;
 }
 
+bool WLDGEZeilen::LadenAnfang(const QString& datei, int anzahl, QString* fehler)
+{
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (fehler)
+            *fehler = f.errorString();
+        return false;
+    }
+    QByteArray anfang;
+    for (int i = 0; i < anzahl && !f.atEnd(); ++i)
+        anfang += f.readLine();
+    Setzen(anfang);
+    return true;
+}
+
 void WLDGEZeilen::Setzen(const QByteArray& inhalt)
 {
     Setzen(inhalt.constData(), inhalt.size());

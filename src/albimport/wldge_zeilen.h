@@ -15,6 +15,8 @@ public:
     // Reads the file as it stands (LF or CR LF line ends; a CR before the LF is dropped).
     // Answers false with a message in *fehler when the file cannot be read.
     bool Laden(const QString& datei, QString* fehler = nullptr);
+    // Only the first `anzahl` lines (the header check needs no more).
+    bool LadenAnfang(const QString& datei, int anzahl, QString* fehler = nullptr);
     // The same from bytes in memory.
     void Setzen(const QByteArray& inhalt);
     void Setzen(const char* daten, qsizetype länge);
