@@ -201,7 +201,9 @@ int main(int argc, char** argv)
                       QStringLiteral("CREATE INDEX fgb ON f (gb);"),
                       QStringLiteral("SELECT count(*), sum(length(f.flst) + length(e.name)) FROM e JOIN f ON f.gb = e.gb;")});
             sq.waitForFinished(-1);
-            peerZeilen = sq.readAllStandardOutput().trimmed().split('\t').value(0).toLong();
+            // The last line holds the count (the first answers the journal mode).
+            const QByteArray aus = sq.readAllStandardOutput().trimmed();
+            peerZeilen = aus.mid(aus.lastIndexOf('\n') + 1).split('\t').value(0).toLong();
             return double(t.elapsed());
         }, 3);
         const double zeitK = komplett / std::max(1.0, peerK);

@@ -40,6 +40,7 @@ AlbUmgebung FensterUmgebung(FormDatenbank& f)
         QComboBox* box = f.FrameAlbSuchen->KatavoSuchbegriffGemarkung;
         box->clear();
         box->addItems(einträge);
+        box->setCurrentIndex(-1);
     };
     u.feldListe = [&f] { f.FeldListeFüllen(); };
     u.datenart = [&f](Datenart art) {

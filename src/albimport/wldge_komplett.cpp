@@ -57,9 +57,6 @@ public:
             }
         }
         WLDGETempDatenbankPfad = pfad;
-        // Large pages: the key records rewrite whole tables, a few large reads and writes
-        // instead of many small ones (set before the first table is made).
-        db.Ausführen(QStringLiteral("PRAGMA page_size = 65536"));
         db.Arbeitsmodus();
         // A fixed page cache: the memory of the import does not grow with the file.
         db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
