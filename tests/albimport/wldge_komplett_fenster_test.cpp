@@ -111,3 +111,42 @@ TEST_F(KomplettImFenster, VonDerBefehlszeile)
     ALBDatenLaden_Click(*fenster);
     GeladenPrüfen();
 }
+
+TEST_F(KomplettImFenster, JedeArtVonDerBefehlszeile)
+{
+    struct Fall
+    {
+        const char* datei;
+        const char* endung;
+        bool komplett;
+        int zeilen;
+        Datenart art;
+    };
+    const Fall fälle[] = {
+        {"format32.wldge", "wldge", true, 7, Datenart::WLDGEVollständig},
+        {"format32.wldge", "wldge", false, 9, Datenart::WLDGE},
+        {"auszug_gml.xml", "xml", false, 3, Datenart::ALBXML},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.datei);
+        fenster->GridKatavo->AllesLeeren();
+        const bool komplett = f.komplett;
+        ModalerDialogAusführer = [komplett](QDialog& d) {
+            if (auto* o = dynamic_cast<FormDatenbankDarstellung*>(&d)) {
+                o->chkAlbKomplett->setChecked(komplett);
+                o->chkAlbKomplett_Click();
+                if (!komplett)
+                    o->CmdEigentümerJeFlurstück_Click();
+            }
+            return int(QDialog::Accepted);
+        };
+        DienstLeeren();
+        StartDatei = QString::fromUtf8(f.endung);
+        ::Befehlszeile = Datei(f.datei);
+        StartDateiLaden = true;
+        Dienst().antworten.push_back(Antwort::Ja);
+        ALBDatenLaden_Click(*fenster);
+        EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), f.zeilen) << Texte().join("|").toStdString();
+        EXPECT_EQ(fenster->FrameAlbSuchen->stellen.grundbuchblatt, SuchStellenFür(f.art).grundbuchblatt);
+    }
+}
