@@ -369,3 +369,35 @@ TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)
     EXPECT_EQ(grid.SpaltenAnzahl(), 1);
     EXPECT_TRUE(Übrig().isEmpty());
 }
+
+TEST_F(WLDGEKomplett, SchlüsselsatzWirktNurAufGespeicherteZeilen)
+{
+    // A forestry-office record before the parcels names no row yet; one between the records
+    // of the first parcel reaches that parcel (and its copy for the second booking), and the
+    // parcel's later records keep what it wrote. The later parcels keep an empty Forstamt.
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    int d = 0;
+    while (!(original[d].startsWith('3') && original[d].size() > 27 && original[d][26] == 'D'))
+        ++d;
+    int erstes = 0;
+    while (!original[erstes].startsWith('3'))
+        ++erstes;
+    const QByteArray vorher = "91111" + QByteArray(21, ' ') + "A  Forstamt Vorab";
+    const QByteArray mitten = "91111" + QByteArray(21, ' ') + "A  Forstamt Mitte";
+    QList<QByteArray> zeilen = original;
+    zeilen.insert(d + 1, mitten + '\r');
+    zeilen.insert(erstes, vorher + '\r');
+    const QString datei = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                          QStringLiteral("_forst.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    dateien << datei;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
+    ASSERT_EQ(grid.ZeilenAnzahl(), 7);
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+        const bool erster = grid.Zelle(r, U("Flurstück")) == U("00012/000");
+        EXPECT_EQ(grid.Zelle(r, U("Forstamt")), erster ? U("Forstamt Mitte") : QString()) << r;
+        if (erster)   // records after the key record still reached the row
+            EXPECT_EQ(grid.Zelle(r, U("Nutzungsart")), U("21-001 0001000; 31-002 0000234")) << r;
+    }
+}
