@@ -39,14 +39,35 @@ long SpitzeKiB()
     return 0;
 }
 
+// KATAVO_BENCH_SCHRITTE=1: the time and peak memory at each new phase on stderr.
+void PhasenZeigen(AlbUmgebung& u, QElapsedTimer& t)
+{
+    if (!qEnvironmentVariableIntValue("KATAVO_BENCH_SCHRITTE"))
+        return;
+    auto phase = std::make_shared<QString>();
+    u.status = [&t, phase](int panel, const QString& text) {
+        const QString name = text.contains(QLatin1Char('%'))
+                                 ? text.section(QLatin1Char('%'), 1, 1).section(QLatin1Char(','), 0, 0) +
+                                       text.section(QStringLiteral("Block "), 1, 1).left(2)
+                                 : text;
+        if (panel != 3 || name == *phase)
+            return;
+        *phase = name;
+        std::fprintf(stderr, "%6lld ms %7ld KiB %s\n", static_cast<long long>(t.elapsed()), SpitzeKiB(),
+                     name.toLocal8Bit().constData());
+    };
+}
+
 // The child: one quick read, then "ms KiB rows".
 int Kind(const QString& datei)
 {
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     DataGrid grid;
     QElapsedTimer t;
+    AlbUmgebung u;
+    PhasenZeigen(u, t);
     t.start();
-    const bool ok = WLDGESchnellEinlesen(datei, grid);
+    const bool ok = WLDGESchnellEinlesen(datei, grid, u);
     std::printf("%lld %ld %d\n", static_cast<long long>(t.elapsed()), SpitzeKiB(), ok ? grid.ZeilenAnzahl() : -1);
     return ok ? 0 : 1;
 }
@@ -62,22 +83,7 @@ int KindKomplett(const QString& datei, const QString& arbeit)
     AlbUmgebung u;
     u.gemFlurEinträge = [&](const QStringList&) { vorGrid = SpitzeKiB(); };
     QElapsedTimer t;
-    // KATAVO_BENCH_SCHRITTE=1: the time and peak memory at each new phase on stderr.
-    if (qEnvironmentVariableIntValue("KATAVO_BENCH_SCHRITTE")) {
-        auto phase = std::make_shared<QString>();
-        u.status = [&t, phase](int panel, const QString& text) {
-            const QString p = text.section(QLatin1Char('%'), 1).section(QLatin1Char(','), 0, 0) + text.section(QLatin1Char(' '), 0, 1);
-            const QString name = text.contains(QLatin1Char('%')) ? text.section(QLatin1Char('%'), 1, 1).section(QLatin1Char(','), 0, 0) +
-                                                                       text.section(QStringLiteral("Block "), 1, 1).left(2)
-                                                                 : text;
-            if (panel != 3 || name == *phase)
-                return;
-            *phase = name;
-            std::fprintf(stderr, "%6lld ms %7ld KiB %s\n", static_cast<long long>(t.elapsed()), SpitzeKiB(),
-                         name.toLocal8Bit().constData());
-            (void)p;
-        };
-    }
+    PhasenZeigen(u, t);
     t.start();
     const bool ok = WLDGESchnellEinlesen(datei, grid, u);
     std::printf("%lld %ld %ld %d\n", static_cast<long long>(t.elapsed()), vorGrid, SpitzeKiB(),

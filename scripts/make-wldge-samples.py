@@ -164,7 +164,7 @@ def schreiben(pfad, lines, ende=b"\r\n", eof=True):
     data = ende.join(lines) + ende
     if eof:
         data += bytes([26])
-    os.makedirs(os.path.dirname(pfad), exist_ok=True)
+    os.makedirs(os.path.dirname(pfad) or ".", exist_ok=True)
     with open(pfad, "wb") as f:
         f.write(data)
 
