@@ -11,6 +11,8 @@
 #include "common/zahl.h"
 #include "mainwindow/hauptzustand.h"
 
+#include <cmath>
+
 namespace {
 
 QString S(std::string_view z, int von, int bis = -1) { return Spalten(z, von, bis); }

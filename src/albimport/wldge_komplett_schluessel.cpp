@@ -55,13 +55,14 @@ void WLDGEKomplettImport::ListenUpdate(const QString& setzen, Liste liste, const
         break;
     case Liste::Hinweis: kandidaten = QStringLiteral("instr(\"Eintrag\", ?3) > 0"); break;
     }
+    // ?1 the name, ?2 the list's number in the item table, ?3 the key, ?4 on the further values.
     QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen + QStringLiteral(" WHERE ");
     std::vector<Wert> werte{Wert(name), Wert(int(liste)), Wert(schlüssel)};
     if (überEinträge)
         sql += QStringLiteral("rowid IN (SELECT \"Zeile\" FROM \"tblListenEintrag\" WHERE \"Liste\" = ?2 AND ") +
                kandidaten + QStringLiteral(") AND ");
     else
-        sql += QStringLiteral("?2 = ?2 AND ");
+        sql += QStringLiteral("?2 IS NOT NULL AND ");   // every row is tested
     sql += QStringLiteral("instr(") + Bezeichner(feld) + QStringLiteral(", ?3) > 0");
     if (!zusatzBedingung.isEmpty())
         sql += QStringLiteral(" AND ") + zusatzBedingung;

@@ -401,3 +401,30 @@ TEST_F(WLDGEKomplett, SchlüsselsatzWirktNurAufGespeicherteZeilen)
             EXPECT_EQ(grid.Zelle(r, U("Nutzungsart")), U("21-001 0001000; 31-002 0000234")) << r;
     }
 }
+
+TEST_F(WLDGEKomplett, ListenbedingungOhnePassendeEinträgePrüftJedeZeile)
+{
+    // A land-use code with a blank in it is not looked for through the item table; every
+    // row's list is tested by containment, as for any other code.
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    int k = 0;
+    while (!(original[k].startsWith('3') && original[k].size() > 27 && original[k][26] == 'K'))
+        ++k;
+    QByteArray nutzung = original[k].chopped(1);
+    nutzung.replace(33, 6, "21-00 ");
+    QList<QByteArray> zeilen = original;
+    zeilen[k] = nutzung + '\r';
+    zeilen.insert(zeilen.size() - 2, "92100 " + QByteArray(20, ' ') + "D  Testst\x81" "ck\r");   // DOS "ü"
+    const QString datei = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                          QStringLiteral("_code.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    dateien << datei;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
+    const int r = Zeile(grid, "00012/000", "Mustermann");
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(grid.Zelle(r, U("Nutzungsart")).toStdString(), "21-00 0001000; 31-002 0000234");
+    EXPECT_EQ(grid.Zelle(r, U("Nutzung_tatsächlich")).toStdString(), "Teststück; ");
+    EXPECT_EQ(grid.Zelle(Zeile(grid, "00013/002", "Schmidt"), U("Nutzung_tatsächlich")).toStdString(),
+              "Gebäude- und Freifläche; ");
+}
