@@ -1,20 +1,30 @@
-// The quick WLDGE read of a county, each run in its own process, against a peer that cuts
-// the same columns: mawk writing the kept columns of the parcel, owner and booking lines as
-// TSV. Targets: time at most 1x the peer, peak memory at most 3x the file size.
-// The complete read into a temporary database is not measured (not available yet).
+// The quick and the complete WLDGE read of a county, each run in its own process, against
+// peers that do the same work by hand.
+//  - Quick read: mawk writing the kept columns of the parcel, owner and booking lines as
+//    TSV. Targets: time at most 1x the peer, peak memory at most 3x the file size.
+//  - Complete read into the grid: mawk cutting the kept columns into TSV, the sqlite3 shell
+//    importing them (journal off) and a hand-written join on the 13-character sheet key.
+//    Targets: time at most 3x the peer; peak memory before the grid load at most 3x the
+//    file size and flat (within 20 %) across the two files.
 // Usage: bench_wldge_import [parcels]   (default 100000; a file a quarter that size too)
 #include "albimport/alb_einlesen.h"
+#include "albimport/wldge_komplett.h"
+#include "common/global.h"
+#include "mainwindow/hauptzustand.h"
 #include "common/datagrid.h"
 #include "common/meldung.h"
 
 #include <QApplication>
+#include <memory>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -29,17 +39,69 @@ long SpitzeKiB()
     return 0;
 }
 
+// KATAVO_BENCH_SCHRITTE=1: the time and peak memory at each new phase on stderr.
+void PhasenZeigen(AlbUmgebung& u, QElapsedTimer& t)
+{
+    if (!qEnvironmentVariableIntValue("KATAVO_BENCH_SCHRITTE"))
+        return;
+    auto phase = std::make_shared<QString>();
+    u.status = [&t, phase](int panel, const QString& text) {
+        const QString name = text.contains(QLatin1Char('%'))
+                                 ? text.section(QLatin1Char('%'), 1, 1).section(QLatin1Char(','), 0, 0) +
+                                       text.section(QStringLiteral("Block "), 1, 1).left(2)
+                                 : text;
+        if (panel != 3 || name == *phase)
+            return;
+        *phase = name;
+        std::fprintf(stderr, "%6lld ms %7ld KiB %s\n", static_cast<long long>(t.elapsed()), SpitzeKiB(),
+                     name.toLocal8Bit().constData());
+    };
+}
+
 // The child: one quick read, then "ms KiB rows".
 int Kind(const QString& datei)
 {
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     DataGrid grid;
     QElapsedTimer t;
+    AlbUmgebung u;
+    PhasenZeigen(u, t);
     t.start();
-    const bool ok = WLDGESchnellEinlesen(datei, grid);
+    const bool ok = WLDGESchnellEinlesen(datei, grid, u);
     std::printf("%lld %ld %d\n", static_cast<long long>(t.elapsed()), SpitzeKiB(), ok ? grid.ZeilenAnzahl() : -1);
     return ok ? 0 : 1;
 }
+
+// The child: one complete read, then "ms KiB-before-grid KiB rows".
+int KindKomplett(const QString& datei, const QString& arbeit)
+{
+    MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
+    tempArbeitsverzeichnis = arbeit + QLatin1Char('/');
+    ALBKomplett = 1;
+    DataGrid grid;
+    long vorGrid = 0;
+    AlbUmgebung u;
+    u.gemFlurEinträge = [&](const QStringList&) { vorGrid = SpitzeKiB(); };
+    QElapsedTimer t;
+    PhasenZeigen(u, t);
+    t.start();
+    const bool ok = WLDGESchnellEinlesen(datei, grid, u);
+    std::printf("%lld %ld %ld %d\n", static_cast<long long>(t.elapsed()), vorGrid, SpitzeKiB(),
+                ok ? grid.ZeilenAnzahl() : -1);
+    return ok ? 0 : 1;
+}
+
+// The complete read's peer: the parcel rows (one per booking record, with the parcel's
+// main-record columns) and the owner rows (header and name line) cut into two TSV files.
+const char* const MawkKomplett =
+    "BEGIN{OFS=\"\\t\"}\n"
+    "substr($0,1,1)==\"2\" && substr($0,27,1)==\"1\" && substr($0,48,1)==\"0\" "
+    "{if(n!=\"\") print n > E; n=substr($0,2,13) OFS substr($0,28,16) OFS substr($0,45,1) OFS substr($0,53,16)}\n"
+    "substr($0,1,1)==\"2\" && substr($0,27,1)==\"1\" && substr($0,48,1)==\"1\" {n=n OFS substr($0,49,52)}\n"
+    "substr($0,1,1)==\"3\" && substr($0,27,1)==\"B\" {b=substr($0,2,20) OFS substr($0,9,3) OFS substr($0,13,9) OFS "
+    "substr($0,84,9)}\n"
+    "substr($0,1,1)==\"3\" && substr($0,27,1)==\"X\" {print b, substr($0,33,13), substr($0,47,4), substr($0,56,1) > F}\n"
+    "END{if(n!=\"\") print n > E}\n";
 
 const char* const MawkProgramm =
     "BEGIN{OFS=\"\\t\"}\n"
@@ -67,10 +129,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc >= 3 && QByteArray(argv[1]) == "--schnell")
         return Kind(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && QByteArray(argv[1]) == "--komplett")
+        return KindKomplett(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     const int n = argc >= 2 ? std::max(100, atoi(argv[1])) : 100000;
     QTemporaryDir dir;
     bool erfüllt = true;
+    std::vector<double> vorGridKiB;
     for (const int parcels : {n / 4, n}) {
         const QString datei = dir.path() + QStringLiteral("/county%1.wldge").arg(parcels);
         QProcess gen;
@@ -107,6 +172,62 @@ int main(int argc, char** argv)
                     "Spitze %.0f MB = %.2f x Dateigröße (Ziel <= 3)\n",
                     parcels, größe / 1e6, zeilen, schnell, peer, zeit, double(spitze) / 1024.0, speicher);
         erfüllt = erfüllt && zeit <= 1.0 && speicher <= 3.0;
+
+        long vorGrid = 0, spitzeK = 0;
+        int zeilenK = 0;
+        const double komplett = Bestzeit([&] {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--komplett"), datei, dir.path()});
+            p.waitForFinished(-1);
+            const QList<QByteArray> w = p.readAllStandardOutput().trimmed().split(' ');
+            vorGrid = w.value(1).toLong();
+            spitzeK = w.value(2).toLong();
+            zeilenK = w.value(3).toInt();
+            return w.value(0).toDouble();
+        }, 3);
+        long peerZeilen = 0;
+        const double peerK = Bestzeit([&] {
+            const QString f = dir.path() + QStringLiteral("/f.tsv"), e = dir.path() + QStringLiteral("/e.tsv"),
+                          db = dir.path() + QStringLiteral("/peer.sqlite");
+            QFile::remove(db);
+            QElapsedTimer t;
+            t.start();
+            QProcess awk;
+            awk.start(QStringLiteral("mawk"), {QStringLiteral("-v"), QStringLiteral("F=") + f, QStringLiteral("-v"),
+                                               QStringLiteral("E=") + e, QString::fromLatin1(MawkKomplett), datei});
+            awk.waitForFinished(-1);
+            QProcess sq;
+            sq.start(QStringLiteral("sqlite3"),
+                     {QStringLiteral("-batch"), db,
+                      QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"),
+                      QStringLiteral("CREATE TABLE f (flst, flur, nr, flaeche, gb, bvnr, art);"),
+                      QStringLiteral("CREATE TABLE e (gb, namensnr, anrede, anteil, name);"),
+                      QStringLiteral(".mode tabs"), QStringLiteral(".import ") + f + QStringLiteral(" f"),
+                      QStringLiteral(".import ") + e + QStringLiteral(" e"),
+                      QStringLiteral("CREATE INDEX fgb ON f (gb);"),
+                      QStringLiteral("SELECT count(*), sum(length(f.flst) + length(e.name)) FROM e JOIN f ON f.gb = e.gb;")});
+            sq.waitForFinished(-1);
+            // The last line holds the count (the first answers the journal mode).
+            const QByteArray aus = sq.readAllStandardOutput().trimmed();
+            peerZeilen = aus.mid(aus.lastIndexOf('\n') + 1).split('\t').value(0).toLong();
+            return double(t.elapsed());
+        }, 3);
+        const double zeitK = komplett / std::max(1.0, peerK);
+        const double speicherK = double(vorGrid) * 1024.0 / größe;
+        vorGridKiB.push_back(double(vorGrid));
+        std::printf("%d Flurstücke, %d Zeilen (Peer %ld): komplett %.0f ms, mawk+sqlite3 %.0f ms, Verhältnis %.2f "
+                    "(Ziel <= 3); vor dem Grid %.0f MB = %.2f x Dateigröße (Ziel <= 3), Spitze mit Grid %.0f MB\n",
+                    parcels, zeilenK, peerZeilen, komplett, peerK, zeitK, double(vorGrid) / 1024.0, speicherK,
+                    double(spitzeK) / 1024.0);
+        erfüllt = erfüllt && zeitK <= 3.0 && speicherK <= 3.0;
+    }
+    if (vorGridKiB.size() == 2) {
+        // Flat: the memory before the grid load does not grow with the file.
+        const double a = vorGridKiB[0], b = vorGridKiB[1];
+        const double abweichung = std::abs(b - a) / std::max(1.0, a);
+        std::printf("Speicher vor dem Grid: %.0f %% Abweichung zwischen beiden Dateien (Ziel <= 20 %%)\n",
+                    abweichung * 100);
+        erfüllt = erfüllt && abweichung <= 0.2;
     }
     std::printf("%s\n", erfüllt ? "Ziele erreicht" : "Ziele nicht erreicht");
     return 0;

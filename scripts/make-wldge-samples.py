@@ -64,6 +64,11 @@ def buchung(bkey, bvnr, art, fkey):
     return rec((1, "2"), (2, bkey), (16, "%04d" % bvnr), (26, art), (27, "0"), (31, fkey), (51, "."))
 
 
+def xbuchung(bkey, bvnr, art):
+    """The booking record of a parcel (class 3 kind "X"), read by the complete import."""
+    return ((27, "X"), (33, bkey), (47, "%04d" % bvnr), (55, "5"), (56, art))
+
+
 def flurstueck(prefix, fkey, flaeche, rw_dm, hw_dm, gemeinde, strasse, hnr, nutzungen, extra=()):
     key = (prefix, fkey)
     lines = [rec((1, prefix), (2, fkey), (22, "." if prefix == "3" else " "), (23, "12A"), (27, "B"), (32, "1"),
@@ -87,10 +92,16 @@ def schluessel(gemarkungen, strassen):
     for gem, name in (("12060020", "Musterstadt"), ("12060030", "Ödingen")):
         lines.append(rec((1, "7"), (2, gem + "0000"), (27, "D09"), (30, name)))
     for gem, skey, name in strassen:
-        lines.append(rec((1, "7"), (2, gem + "0000"), (14, skey), (27, "E00"), (30, name)))
+        # The first line of a street name is empty here: the name stands whole in its "E09" line.
+        lines.append(rec((1, "7"), (2, gem + "0000"), (14, skey), (27, "E00")))
         lines.append(rec((1, "7"), (2, gem + "0000"), (14, skey), (27, "E09"), (30, name)))
     lines.append(rec((1, "8"), (2, "A123"), (27, "A0"), (30, "Amtsgericht Musterhausen")))
+    lines.append(rec((1, "8"), (2, "01"), (27, "B0"), (30, "Natürliche Person")))
+    lines.append(rec((1, "8"), (2, "1"), (27, "C0"), (30, "Grundstück")))
     lines.append(rec((1, "9"), (2, "21001"), (27, "D"), (30, "Gebäude- und Freifläche")))
+    lines.append(rec((1, "9"), (2, "32123"), (27, "E"), (30, "Ackerland")))
+    lines.append(rec((1, "9"), (2, "2222"), (27, "B"), (30, "Finanzamt d'Ort")))
+    lines.append(rec((1, "9"), (2, "0200"), (27, "C"), (30, "Hinweis zwei")))
     return lines
 
 
@@ -117,9 +128,13 @@ def format32():
     lines.append(buchung(b3, 1, "1", f3))
     # Parcels.
     lines += flurstueck("3", f1, 1234, 33456789, 58123456, "12060020", "00100", "0012 a",
-                        [("21-001", 1000), ("31-002", 234)], [((27, "U"), (31, "Flurbereinigung Nord"))])
+                        [("21-001", 1000), ("31-002", 234)],
+                        [((27, "M"), (34, "32-123"), (41, "0001234"), (49, "L4Lö"), (60, "055"), (64, "060")),
+                         ((27, "M"), (34, "21-100"), (41, "0000100")), ((27, "U"), (31, "Flurbereinigung Nord")),
+                         xbuchung(b1, 1, "1"), xbuchung(b2, 3, "2")])
     lines += flurstueck("3", f2, 0, 33456800, 58123400, "12060020", "00100", "0014",
-                        [("21-001", 5)], [((27, "N"), (34, "Fläche,5  "))])
+                        [("21-001", 5)], [((27, "N"), (34, "Fläche,5  ")), ((27, "F"), (31, "0100 0200")),
+                                          xbuchung(b1, 2, "1")])
     lines.append(rec((1, "3"), (2, f2), (27, "G"), (31, "120600200000"), (43, "00200"), (49, "0003")))
     lines += flurstueck("3", f3, 500, 0, 0, "12060030", "00300", "0001", [("21-001", 500)],
                         [((27, "H"), (31, "01"), (34, "Am Bach")), ((27, "X"), (33, b3), (47, "0001"), (56, "1"))])
@@ -149,7 +164,7 @@ def schreiben(pfad, lines, ende=b"\r\n", eof=True):
     data = ende.join(lines) + ende
     if eof:
         data += bytes([26])
-    os.makedirs(os.path.dirname(pfad), exist_ok=True)
+    os.makedirs(os.path.dirname(pfad) or ".", exist_ok=True)
     with open(pfad, "wb") as f:
         f.write(data)
 
@@ -213,16 +228,18 @@ def county(n, pfad):
     nstreets = max(1, n * 3 // 100)
     parcels = [flst_key(100 + (i % 20), 1 + (i // 5000) % 999, 1 + i % 99999) for i in range(n)]
     order = list(range(n))
+    gebucht = {}
     for s in range(sheets):
         bkey = bestand_key(1 + s % 50, s + 1)
         for o in range(rnd.randint(1, 5)):
             lines += eigentuemer(bkey, o + 1, "Name%d,Vorname%d" % (s, o), "", "Straße %d" % o, "12345 Ort")
         for k, p in enumerate(order[2 * s:2 * s + 2] if s < sheets - 1 else order[2 * s:]):
             lines.append(buchung(bkey, k + 1, "1", parcels[p]))
+            gebucht[p] = xbuchung(bkey, k + 1, "1")
     gem = [("12060%03d" % (20 + g % 20), "%05d" % (g + 1)) for g in range(nstreets)]
     for i, fkey in enumerate(parcels):
         g = gem[i % nstreets]
-        extra = []
+        extra = [gebucht[i]] if i in gebucht else []
         if i % 3 == 0:
             extra.append(((27, "M"), (34, "32-123"), (41, "0000500"), (49, "L4Lö"), (60, "045"), (64, "047")))
         lines += flurstueck("3", fkey, 100 + i % 5000, 33400000 + i, 58100000 + i, g[0], g[1], "%04d" % (1 + i % 200),

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class DataGrid;
 
@@ -25,6 +27,12 @@ struct AlbUmgebung
     std::function<void(DataGrid&)> gemFlurFüllen;
     // The kind of the data now in the grid (for the search widths).
     std::function<void(Datenart)> datenart;
+    // The complete read: the land-use and classification names of the file (Code,
+    // Nutzung) for the hidden land-use list, the Gemarkung/Flur entries of the choice
+    // list, and the refill of the field lists.
+    std::function<void(const std::vector<std::pair<QString, QString>>&)> nutzungsNamen;
+    std::function<void(const QStringList&)> gemFlurEinträge;
+    std::function<void()> feldListe;
 };
 
 // Reads a WLDGE file into the grid. The file is read as it stands and never written.

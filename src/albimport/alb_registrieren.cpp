@@ -31,6 +31,18 @@ AlbUmgebung FensterUmgebung(FormDatenbank& f)
         BoxGemFlurFüllen(grid, f.FrameAlbSuchen->KatavoSuchbegriffGemarkung);
         grid.Sortieren(QStringLiteral("Gemarkung,Flur,Flurstück,Eigentümerposition"));
     };
+    u.nutzungsNamen = [&f](const std::vector<std::pair<QString, QString>>& namen) {
+        f.sevGridNA->ZeilenLeeren();
+        for (const auto& [code, nutzung] : namen)
+            f.sevGridNA->ZeileHinzufügen(code + QLatin1Char('\t') + nutzung);
+    };
+    u.gemFlurEinträge = [&f](const QStringList& einträge) {
+        QComboBox* box = f.FrameAlbSuchen->KatavoSuchbegriffGemarkung;
+        box->clear();
+        box->addItems(einträge);
+        box->setCurrentIndex(-1);
+    };
+    u.feldListe = [&f] { f.FeldListeFüllen(); };
     u.datenart = [&f](Datenart art) {
         f.FrameAlbSuchen->stellen = SuchStellenFür(art);
         f.zustand.EigentümerJeFlurstückWert = EigentümerJeFlurstückWert;

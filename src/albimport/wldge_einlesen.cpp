@@ -1,5 +1,6 @@
 #include "albimport/alb_einlesen.h"
 
+#include "albimport/wldge_komplett.h"
 #include "albimport/wldge_schnell.h"
 #include "common/datagrid.h"
 #include "common/meldung.h"
@@ -24,7 +25,9 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
     auto zeilenSpeicher = std::make_unique<WLDGEZeilen>();
     WLDGEZeilen& zeilen = *zeilenSpeicher;
     QString fehler;
-    if (!zeilen.Laden(datei, &fehler)) {
+    // The header check reads the first lines only; the whole file is read after the
+    // options, and only for the quick read.
+    if (!zeilen.LadenAnfang(datei, 11, &fehler)) {
         Meldung(fehler + QStringLiteral(", Bitte überprüfen Sie Ihre Eingaben!\n"
                                         "Eventuelle Vorgaben wurden nicht eingehalten!   "),
                 QStringLiteral("Katavo/ALB-Daten laden"), Symbol::Fehler);
@@ -46,12 +49,14 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         return false;
     if (DarstellungAbbruch)
         return false;
-    if (ALBKomplett == 1 && kennung == QLatin1String("32"))
-        // The complete read into a database is not built yet: the file is read quickly
-        // instead, and the user is told so.
-        Meldung(QStringLiteral("Das komplette Einlesen der WLDGE-Daten steht noch nicht zur Verfügung; "
-                               "die Datei wird teilweise eingelesen!   "),
-                QStringLiteral("Katavo"), Symbol::Information);
+    if (ALBKomplett == 1)
+        return WLDGEEinlesen(datei, grid, u);
+    if (!zeilen.Laden(datei, &fehler)) {
+        Meldung(fehler + QStringLiteral(", Bitte überprüfen Sie Ihre Eingaben!\n"
+                                        "Eventuelle Vorgaben wurden nicht eingehalten!   "),
+                QStringLiteral("Katavo/ALB-Daten laden"), Symbol::Fehler);
+        return false;
+    }
 
     Status(u, 3, QStringLiteral("14% eingelesen  "));
     WLDGESchnellOptionen opt;

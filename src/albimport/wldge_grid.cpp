@@ -5,44 +5,79 @@
 #include "common/text.h"
 #include "common/zahl.h"
 
+#include <QStringEncoder>
+#include <string_view>
+
 namespace {
 
-QString Trim(const QString& t) { return TrimZeichen(t, QStringLiteral(" ")); }
+// Blanks removed at both ends (a view, no copy).
+QStringView Trim(QStringView t)
+{
+    while (!t.isEmpty() && t.front() == QLatin1Char(' '))
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return t;
+}
 
 // The next element of an owner list: the text before the first ";", after which the list
 // keeps what follows; a list without ";" gives its whole text and stays.
-QString NächstesElement(QString& liste)
+QStringView NächstesElement(QStringView& liste)
 {
-    const int k = liste.indexOf(QLatin1Char(';'));
+    const qsizetype k = liste.indexOf(QLatin1Char(';'));
     if (k < 0)
         return Trim(liste);
-    const QString e = Trim(liste.left(k));
+    const QStringView e = Trim(liste.left(k));
     liste = liste.mid(k + 1);
     return e;
 }
 
 struct Eigentümerteil
 {
-    QString Grundbuchblatt, Name, Namenszusatz, Straße, Ort, Eigentümerzusatz, position;
+    QStringView Grundbuchblatt, Name, Namenszusatz, Straße, Ort, Eigentümerzusatz;
+    QString position;
 };
 
-QString Zeilentext(const FlurstückZeile& z, const Eigentümerteil& e)
+// One grid row: the 30 cells encoded into one reused buffer and handed to the grid's
+// loader without a TAB-separated text in between.
+class Zeilenschreiber
 {
-    const QString felder[30] = {
-        z.Landkreis, z.Katasteramt, z.Gemeinde, z.Gemeindeschlüssel, z.Gemarkung, z.Gemarkungsschlüssel,
-        z.Flur, z.Amtsgericht, z.Amtsgerichtsschlüssel, z.Grundbuchbezirk, e.Grundbuchblatt, z.BVNR,
-        z.Buchungsart, z.WLDGESchlüssel.mid(11, 9), z.Nutzungsart, z.Fläche, z.Prüfzeichen,
-        z.Aktualitätsnummer, e.position, e.Name, e.Namenszusatz, e.Straße, e.Ort, e.Eigentümerzusatz,
-        z.sonstigesBOV, z.Lagebezeichnung, z.Straßenschlüssel, z.Rechtswert, z.Hochwert, QString()};
-    QString t;
-    for (int i = 0; i < 30; ++i) {
-        if (i)
-            t += QLatin1Char('\t');
-        // A TAB inside a value would move the cells behind it.
-        t += Trim(felder[i]).replace(QLatin1Char('\t'), QLatin1Char(' '));
+public:
+    void Schreiben(DataGrid& grid, const FlurstückZeile& z, const Eigentümerteil& e)
+    {
+        const QStringView felder[30] = {
+            z.Landkreis, z.Katasteramt, z.Gemeinde, z.Gemeindeschlüssel, z.Gemarkung, z.Gemarkungsschlüssel,
+            z.Flur, z.Amtsgericht, z.Amtsgerichtsschlüssel, z.Grundbuchbezirk, e.Grundbuchblatt, z.BVNR,
+            z.Buchungsart, QStringView(z.WLDGESchlüssel).mid(11, 9), z.Nutzungsart, z.Fläche, z.Prüfzeichen,
+            z.Aktualitätsnummer, e.position, e.Name, e.Namenszusatz, e.Straße, e.Ort, e.Eigentümerzusatz,
+            z.sonstigesBOV, z.Lagebezeichnung, z.Straßenschlüssel, z.Rechtswert, z.Hochwert, QStringView()};
+        qsizetype platz = 0;
+        for (const QStringView& f : felder)
+            platz += kodierer.requiredSpace(f.size());
+        if (puffer.size() < platz)
+            puffer.resize(platz * 2);
+        char* p = puffer.data();
+        qsizetype anfang[31];
+        for (int i = 0; i < 30; ++i) {
+            anfang[i] = p - puffer.data();
+            char* ende = kodierer.appendToBuffer(p, Trim(felder[i]));
+            // A TAB inside a value would have moved the cells behind it in a text row.
+            for (char* c = p; c < ende; ++c)
+                if (*c == '\t')
+                    *c = ' ';
+            p = ende;
+        }
+        anfang[30] = p - puffer.data();
+        for (int i = 0; i < 30; ++i)
+            zellen[i] = std::string_view(puffer.constData() + anfang[i], size_t(anfang[i + 1] - anfang[i]));
+        grid.ZeileHinzufügenUtf8(zellen, 30);
     }
-    return t;
-}
+
+private:
+    QStringEncoder kodierer{QStringEncoder::Utf8};
+    QByteArray puffer;
+    std::string_view zellen[30];
+};
 
 }  // namespace
 
@@ -63,24 +98,25 @@ void WLDGEZeilenÜbernehmen(DataGrid& grid, const std::vector<FlurstückZeile>& 
     grid.ZeilenLeeren();
     grid.SetzeSperre(true);
     const int anzahl = int(zeilen.size());
+    Zeilenschreiber schreiber;
     for (int i = 1; i <= anzahl; ++i) {
         if (status && i % 20 == 0)
             status(QStringLiteral("95%/") + QString::number(ProzentGerade(i, anzahl)) +
                    QStringLiteral("% eingelesen  "));
         const FlurstückZeile& z = zeilen[size_t(i - 1)];
         if (jeFlurstück) {
-            grid.ZeileHinzufügen(Zeilentext(z, {z.Grundbuchblatt, z.Name, z.Namenszusatz, z.Straße, z.Ort,
-                                                z.Eigentümerzusatz, z.Eigentümerposition}));
+            schreiber.Schreiben(grid, z, {z.Grundbuchblatt, z.Name, z.Namenszusatz, z.Straße, z.Ort,
+                                          z.Eigentümerzusatz, z.Eigentümerposition});
             continue;
         }
         const int n = std::max(1, int(Val(z.Eigentümerposition)));
-        Eigentümerteil rest{z.Grundbuchblatt, z.Name, z.Namenszusatz, z.Straße, z.Ort, z.Eigentümerzusatz, {}};
+        QStringView blatt = z.Grundbuchblatt, name = z.Name, zusatz = z.Namenszusatz, straße = z.Straße,
+                    ort = z.Ort, ezusatz = z.Eigentümerzusatz;
         for (int j = 1; j <= n; ++j) {
-            Eigentümerteil e{NächstesElement(rest.Grundbuchblatt), NächstesElement(rest.Name),
-                             NächstesElement(rest.Namenszusatz), NächstesElement(rest.Straße),
-                             NächstesElement(rest.Ort), NächstesElement(rest.Eigentümerzusatz),
+            Eigentümerteil e{NächstesElement(blatt), NächstesElement(name), NächstesElement(zusatz),
+                             NächstesElement(straße), NächstesElement(ort), NächstesElement(ezusatz),
                              QString::number(j)};
-            grid.ZeileHinzufügen(Zeilentext(z, e));
+            schreiber.Schreiben(grid, z, e);
         }
     }
     // The quick view: the listed columns in list order, every other column hidden.

@@ -36,6 +36,18 @@ const std::array<int, 256>& Tabelle()
     return t;
 }
 
+const std::array<int, 256>& TabelleMitSemikolon()
+{
+    static const std::array<int, 256> t = [] {
+        std::array<int, 256> x = ReparaturTabelle();
+        x[';'] = ';';
+        return x;
+    }();
+    return t;
+}
+
+constexpr qint64 StückGröße = 1 << 20;
+
 }  // namespace
 
 QByteArray WLDGEZeileReparieren(std::string_view zeile)
@@ -68,6 +80,21 @@ bool WLDGEZeilen::Laden(const QString& datei, QString* fehler)
         f.unmap(karte);
     } else
         Setzen(f.readAll());
+    return true;
+}
+
+bool WLDGEZeilen::LadenAnfang(const QString& datei, int anzahl, QString* fehler)
+{
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (fehler)
+            *fehler = f.errorString();
+        return false;
+    }
+    QByteArray anfang;
+    for (int i = 0; i < anzahl && !f.atEnd(); ++i)
+        anfang += f.readLine();
+    Setzen(anfang);
     return true;
 }
 
@@ -129,4 +156,102 @@ QString Spalten(std::string_view zeile, int von, int bis)
 bool SpaltenGleich(std::string_view zeile, int von, std::string_view text)
 {
     return SpaltenRoh(zeile, von, von + int(text.size()) - 1) == text;
+}
+
+struct WLDGEZeilenStrom::Daten
+{
+    QFile datei;
+    QByteArray puffer;   // read bytes; [pos, ende) not yet handed out
+    qsizetype pos = 0, ende = 0;
+    bool eof = false;
+    QByteArray zeile;    // the repaired current line
+};
+
+WLDGEZeilenStrom::WLDGEZeilenStrom() : d(new Daten) {}
+WLDGEZeilenStrom::~WLDGEZeilenStrom() { delete d; }
+
+bool WLDGEZeilenStrom::Öffnen(const QString& datei, QString* fehler)
+{
+    Schließen();
+    d->datei.setFileName(datei);
+    if (!d->datei.open(QIODevice::ReadOnly)) {
+        if (fehler)
+            *fehler = d->datei.errorString();
+        return false;
+    }
+    d->puffer.resize(StückGröße);
+    d->pos = d->ende = 0;
+    d->eof = false;
+    return true;
+}
+
+void WLDGEZeilenStrom::Schließen()
+{
+    if (d->datei.isOpen())
+        d->datei.close();
+    d->pos = d->ende = 0;
+    d->eof = true;
+}
+
+bool WLDGEZeilenStrom::Nächste(std::string_view* zeile)
+{
+    const char* lf = nullptr;
+    for (;;) {
+        lf = static_cast<const char*>(
+            std::memchr(d->puffer.constData() + d->pos, '\n', size_t(d->ende - d->pos)));
+        if (lf || d->eof)
+            break;
+        // Keep the unfinished line at the front and read the next piece behind it; a line
+        // longer than the buffer makes it grow.
+        const qsizetype rest = d->ende - d->pos;
+        if (rest > 0 && d->pos > 0)
+            std::memmove(d->puffer.data(), d->puffer.constData() + d->pos, size_t(rest));
+        d->pos = 0;
+        d->ende = rest;
+        if (d->puffer.size() - d->ende < StückGröße / 2)
+            d->puffer.resize(d->puffer.size() * 2);
+        const qint64 n = d->datei.read(d->puffer.data() + d->ende, d->puffer.size() - d->ende);
+        if (n <= 0)
+            d->eof = true;
+        else
+            d->ende += qsizetype(n);
+    }
+    if (!lf && d->pos >= d->ende)
+        return false;
+    const char* anfang = d->puffer.constData() + d->pos;
+    qsizetype länge = lf ? qsizetype(lf - anfang) : d->ende - d->pos;
+    d->pos += länge + (lf ? 1 : 0);
+    if (länge > 0 && anfang[länge - 1] == '\r')
+        --länge;
+    const auto& t = TabelleMitSemikolon();
+    d->zeile.resize(länge);
+    char* ziel = d->zeile.data();
+    qsizetype n = 0;
+    for (qsizetype j = 0; j < länge; ++j) {
+        const int c = t[static_cast<unsigned char>(anfang[j])];
+        if (c >= 0)
+            ziel[n++] = char(c);
+    }
+    *zeile = std::string_view(d->zeile.constData(), size_t(n));
+    return true;
+}
+
+qint64 WLDGEZeilenZählen(const QString& datei)
+{
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray puffer(StückGröße, Qt::Uninitialized);
+    qint64 zeilen = 0;
+    char letztes = '\n';
+    for (;;) {
+        const qint64 n = f.read(puffer.data(), puffer.size());
+        if (n <= 0)
+            break;
+        const char* p = puffer.constData();
+        for (const char* e = p + n; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)))); ++p)
+            ++zeilen;
+        letztes = puffer[qsizetype(n - 1)];
+    }
+    return zeilen + (letztes != '\n' ? 1 : 0);
 }

@@ -15,6 +15,8 @@ public:
     // Reads the file as it stands (LF or CR LF line ends; a CR before the LF is dropped).
     // Answers false with a message in *fehler when the file cannot be read.
     bool Laden(const QString& datei, QString* fehler = nullptr);
+    // Only the first `anzahl` lines (the header check needs no more).
+    bool LadenAnfang(const QString& datei, int anzahl, QString* fehler = nullptr);
     // The same from bytes in memory.
     void Setzen(const QByteArray& inhalt);
     void Setzen(const char* daten, qsizetype länge);
@@ -31,6 +33,29 @@ private:
     std::vector<qsizetype> anfang;
     std::vector<int> länge;
 };
+
+// A file read line by line in pieces of a fixed size, so the memory does not grow with the
+// file. Each line is repaired as above except that ";" stays: the complete import stores
+// the values as they stand. A line is valid until the next call.
+class WLDGEZeilenStrom
+{
+public:
+    WLDGEZeilenStrom();
+    ~WLDGEZeilenStrom();
+    // False with the reason in *fehler when the file cannot be opened.
+    bool Öffnen(const QString& datei, QString* fehler = nullptr);
+    void Schließen();
+    // The next line without its line end, repaired; false at the end of the file.
+    bool Nächste(std::string_view* zeile);
+
+private:
+    struct Daten;
+    Daten* d;
+};
+
+// The number of lines of a file, by LF (a last line without LF counts too); -1 when the
+// file cannot be read.
+qint64 WLDGEZeilenZählen(const QString& datei);
 
 // The byte-level repair of one line (exposed for the tests).
 QByteArray WLDGEZeileReparieren(std::string_view zeile);

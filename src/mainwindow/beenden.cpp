@@ -40,7 +40,8 @@ void TemporäreDateienBeimBeenden(const QString& ordner)
     TemporäreDateienLöschen(ordner,
                             {QStringLiteral("tmp_dao_GGVis.mdb"), QStringLiteral("tmp_dao_GGVis.sqlite"),
                              QStringLiteral("tmp_dao_GGVis.out"), QStringLiteral("tmp_dao_GGVis.out.prn")},
-                            {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_DAODB_QGIS_*")});
+                            {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_DAODB_QGIS_*"),
+                             QStringLiteral("_tmp_katavo_*")});
 }
 
 bool Beenden_Click(const BeendenUmgebung& u)

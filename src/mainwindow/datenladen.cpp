@@ -208,9 +208,9 @@ void ALBDatenLaden_Click(FormDatenbank& f)
                 DateiDialogFilterIndex = 4;
                 NASFensterNeuZeigen();
             } else {
+                // The loading step adds the command-line file to the list (once).
                 DateiDialogFilterIndex = 3;
                 ÖffnenDateiliste().clear();
-                ÖffnenDateiliste() << ImportDatei;
                 Laden(f, 3);
             }
             return;

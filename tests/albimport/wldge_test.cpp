@@ -261,16 +261,6 @@ TEST_F(WLDGE, FalscheEingabenLassenDasGridStehen)
     EXPECT_EQ(Dienst().einträge.back().titel, U("Katavo/ALB-Daten laden"));
 }
 
-TEST_F(WLDGE, KomplettGewähltLiestTeilweiseMitHinweis)
-{
-    ALBKomplett = 1;
-    DataGrid grid;
-    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid));
-    EXPECT_EQ(grid.ZeilenAnzahl(), 9);
-    ASSERT_GE(Dienst().einträge.size(), 2u);
-    EXPECT_TRUE(Dienst().einträge[0].text.contains(U("teilweise eingelesen")));
-}
-
 TEST_F(WLDGE, AbgebrochenerDialogLiestNichts)
 {
     DataGrid grid;

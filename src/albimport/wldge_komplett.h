@@ -1,0 +1,33 @@
+#pragma once
+// The complete WLDGE import: a file of delivery format "32" into a temporary SQLite
+// database in the working directory, the key tables of the file resolved to names there
+// by SQL, and the join of parcels and owners straight into the main grid.
+#include "albimport/alb_einlesen.h"
+
+#include <QString>
+#include <QStringList>
+
+class Datenbank;
+class DataGrid;
+
+// Test switch: keeps the temporary database after the import instead of removing it.
+inline bool WLDGETempDatenbankBehalten = false;
+// The path of the temporary database of the last complete import.
+inline QString WLDGETempDatenbankPfad;
+
+// Reads the file completely into the grid (the caller has shown the load options).
+// Answers true when the grid was loaded. A request record of another delivery format
+// ends it early with a message; every failure is one message with the line it was
+// reading. The temporary database is removed on every way out.
+bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u = {});
+
+// The four tables of the temporary database with their fields and indexes, in a new
+// empty database.
+void WLDGETabellenAnlegen(Datenbank& db);
+
+// The fields of tblBestand (and tblAdresse) and of tblFlurstück, in table order.
+const QStringList& WLDGEBestandFelder();
+const QStringList& WLDGEFlurstückFelder();
+// The columns of the joined rows: all fields of tblFlurstück, then those of tblBestand,
+// the six names of both tables from tblBestand with "_aus_Bestandsdaten" appended.
+const QStringList& WLDGEVerbundSpalten();

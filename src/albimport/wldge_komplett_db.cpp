@@ -1,0 +1,304 @@
+// The temporary database of the complete WLDGE import: its tables, fields and indexes,
+// the writing of finished rows and the item table of the list fields.
+#include "albimport/wldge_komplett.h"
+#include "albimport/wldge_komplett_intern.h"
+
+#include "common/text.h"
+
+namespace {
+
+struct Feld
+{
+    const char* name;
+    char typ;   // 'T' Text, 'M' Memo, 'D' Double
+};
+
+const Feld FlurstückFelderDef[] = {
+    {"Aktualitätsnummer", 'T'}, {"Amtsgericht", 'T'}, {"Amtsgerichtsschlüssel", 'T'},
+    {"Angaben_Klassifizierung", 'M'}, {"Anliegervermerk", 'T'}, {"Name_ausführende_Stelle", 'T'},
+    {"Schlüssel_ausführende_Stelle", 'T'}, {"Baublock", 'T'}, {"Bemerkung_zum_Verfahren", 'T'},
+    {"Bemerkung_zum_Verfahren_Schlüssel", 'T'}, {"Bezeichnung_Buchungsart", 'M'},
+    {"Bezeichnung_Hinweis_Flurstück", 'M'}, {"Bezeichnung_Klassifizierung", 'M'}, {"Blattnummer", 'T'},
+    {"sonstigesBOV", 'T'}, {"Buchungsart", 'T'}, {"BVNR", 'T'}, {"Entstehung", 'T'}, {"Finanzamt", 'T'},
+    {"Finanzamtsschlüssel", 'T'}, {"Flur", 'T'}, {"Flurstück", 'T'}, {"Fläche", 'T'}, {"Forstamt", 'T'},
+    {"Forstamtsschlüssel", 'T'}, {"Text_frei", 'M'}, {"Gemarkung", 'T'}, {"Gemarkungsschlüssel", 'T'},
+    {"Gemeinde", 'T'}, {"Gemeindeschlüssel", 'T'}, {"Grundbuchbezirk", 'T'},
+    {"Grundbuchbezirkschlüssel", 'T'}, {"Grundbuchblatt", 'T'}, {"Hausnummer", 'M'}, {"IDKeyFlst", 'T'},
+    {"IDKeyGb", 'T'}, {"IDlfd_Nr", 'D'}, {"Karte", 'T'}, {"Katasteramt", 'T'},
+    {"Schlüssel_Klassifizierung", 'M'}, {"Klassifizierung", 'M'}, {"Lagebezeichnung", 'M'}, {"Land", 'T'},
+    {"Landkreis", 'T'}, {"FF_letzte", 'T'}, {"Flurstück-Nachfolger", 'M'}, {"Flurstück-Vorgänger", 'M'},
+    {"Nummer_Verfahren", 'T'}, {"Nutzungsart", 'M'}, {"Prüfzeichen", 'T'}, {"Prüfzeichen_Bestand", 'T'},
+    {"Schlüssel_Bezeichnung_Hinweis_Flurstück", 'T'}, {"Status", 'T'}, {"Straßenschlüsselname", 'M'},
+    {"Straßenschlüssel", 'M'}, {"Nutzung_tatsächlich", 'M'}, {"Rechtswert", 'T'}, {"Hochwert", 'T'},
+    {"Flurstück-Zähler", 'T'}, {"Flurstück-Nenner", 'T'}, {"BZ", 'M'}, {"AZ", 'M'}, {"BZ-AZ-Fläche", 'M'},
+    {"Schätzung", 'M'}, {"EMZ", 'M'}, {"NA_Klassifizierung", 'M'}, {"NA-Fläche", 'M'}, {"AZ-Mittel", 'T'},
+    {"EMZ-Summe", 'T'},
+};
+static_assert(std::size(FlurstückFelderDef) == FS::Anzahl);
+
+const Feld BestandFelderDef[] = {
+    {"Land", 'T'}, {"Grundbuchbezirk", 'T'}, {"Grundbuchbezirkschlüssel", 'T'}, {"Grundbuchblatt_Bestand", 'T'},
+    {"Anredekennung", 'T'}, {"Namensnummer", 'T'}, {"Name", 'T'}, {"Vorname_sonstiges", 'T'}, {"Zusatz", 'T'},
+    {"Geburtsdatum", 'T'}, {"Namenszusatz", 'T'}, {"Straße", 'T'}, {"Ort", 'T'},
+    {"Eigentümerartschlüssel", 'T'}, {"Eigentümerart", 'T'}, {"Anteilsverhältnis", 'T'},
+    {"Nummer_Bestand", 'T'}, {"Prüfzeichen_Bestand", 'T'}, {"Eigentümerzusatz", 'M'},
+    {"Anteil_Grundstück", 'T'}, {"Aufteilungsplannummer", 'T'}, {"Sondereigentum", 'M'},
+    {"Eigentümerposition", 'T'}, {"IDKeyGb", 'T'}, {"IDlfd_Nr", 'D'},
+};
+static_assert(std::size(BestandFelderDef) == FB::Anzahl);
+
+template <size_t N>
+QStringList Namen(const Feld (&felder)[N])
+{
+    QStringList l;
+    for (const Feld& f : felder)
+        l << QString::fromUtf8(f.name);
+    return l;
+}
+
+// The declared types of the database layer, so that the layer reads the DAO type codes
+// back (10 Text, 12 Memo, 7 Double). The key fields refuse the empty text; `erforderlich`
+// also refuses Null (the required index of the sheet key).
+template <size_t N>
+QString TabelleSql(const QString& tabelle, const Feld (&felder)[N], bool erforderlich)
+{
+    QStringList spalten;
+    for (const Feld& f : felder) {
+        const QString name = QString::fromUtf8(f.name);
+        QString d = Bezeichner(name) + QLatin1Char(' ');
+        switch (f.typ) {
+        case 'T': d += QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(StandardTextBreite); break;
+        case 'M': d += QStringLiteral("LONGTEXT COLLATE NOCASE"); break;
+        default: d += QStringLiteral("DOUBLE"); break;
+        }
+        if (name == QLatin1String("IDKeyGb") || name == QLatin1String("IDKeyFlst")) {
+            if (erforderlich && name == QLatin1String("IDKeyGb"))
+                d += QStringLiteral(" NOT NULL");
+            d += QStringLiteral(" CHECK (") + Bezeichner(name) + QStringLiteral(" <> '')");
+        }
+        spalten << d;
+    }
+    return QStringLiteral("CREATE TABLE ") + Bezeichner(tabelle) + QStringLiteral(" (") +
+           spalten.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString IndexSql(const QString& tabelle, const QString& index, const QString& ausdruck, bool eindeutig)
+{
+    return QStringLiteral("CREATE ") + (eindeutig ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX ") + Bezeichner(tabelle + QLatin1Char('.') + index) + QStringLiteral(" ON ") +
+           Bezeichner(tabelle) + QStringLiteral(" (") + ausdruck + QStringLiteral(")");
+}
+
+QString EinfügenSql(const QString& tabelle, const QStringList& felder)
+{
+    QStringList namen, werte;
+    for (int i = 0; i < felder.size(); ++i) {
+        namen << Bezeichner(felder[i]);
+        werte << QLatin1Char('?') + QString::number(i + 1);
+    }
+    return QStringLiteral("INSERT INTO ") + Bezeichner(tabelle) + QStringLiteral(" (") +
+           namen.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + werte.join(QStringLiteral(", ")) +
+           QStringLiteral(")");
+}
+
+template <int N>
+void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld)
+{
+    for (int i = 0; i < N; ++i) {
+        if (i == lfdFeld)
+            a.Binden(i + 1, z.lfdNr);
+        else if (z.gesetzt.test(size_t(i)))
+            a.Binden(i + 1, z.wert[size_t(i)]);
+        else
+            a.BindenNull(i + 1);
+    }
+}
+
+}  // namespace
+
+const QStringList& WLDGEFlurstückFelder()
+{
+    static const QStringList l = Namen(FlurstückFelderDef);
+    return l;
+}
+
+const QStringList& WLDGEBestandFelder()
+{
+    static const QStringList l = Namen(BestandFelderDef);
+    return l;
+}
+
+const QStringList& WLDGEVerbundSpalten()
+{
+    static const QStringList l = [] {
+        QStringList s = WLDGEFlurstückFelder();
+        for (const QString& f : WLDGEBestandFelder())
+            s << (WLDGEFlurstückFelder().contains(f) ? f + QStringLiteral("_aus_Bestandsdaten") : f);
+        return s;
+    }();
+    return l;
+}
+
+void WLDGETabellenAnlegen(Datenbank& db)
+{
+    const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück"),
+                  adresse = QStringLiteral("tblAdresse"), gemFlur = QStringLiteral("tblGemFlur");
+    const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
+    db.Ausführen(TabelleSql(bestand, BestandFelderDef, true));
+    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false));
+    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(TabelleSql(flurstück, FlurstückFelderDef, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")), false));
+    db.Ausführen(TabelleSql(adresse, BestandFelderDef, true));
+    db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyGrundbuch"), gb, true));
+    db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(QStringLiteral("CREATE TABLE \"tblGemFlur\" (\"Gemarkung\" VARCHAR(255) COLLATE NOCASE, "
+                                "\"Flur\" VARCHAR(255) COLLATE NOCASE)"));
+    // The items of the list fields that the key records test for containment (street
+    // keys, land-use and classification codes, hint keys), so that each such record finds
+    // its few rows through an index instead of testing every row. Compared exactly, as
+    // instr() compares.
+    db.Ausführen(QStringLiteral("CREATE TABLE \"tblListenEintrag\" (\"Liste\" INTEGER, \"Eintrag\" TEXT, "
+                                "\"Zeile\" INTEGER)"));
+    db.Ausführen(IndexSql(QStringLiteral("tblListenEintrag"), QStringLiteral("Eintrag"),
+                          QStringLiteral("\"Liste\", \"Eintrag\""), false));
+}
+
+// The keys that the key records test by equality get an index before the first record
+// that tests them (building an index at once is cheaper than keeping it up row by row, and
+// the records that change a key, 7B, do not keep up indexes made only for later records).
+void WLDGEKomplettImport::SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle)
+{
+    const QString n = QString::fromUtf8(name);
+    if (schlüsselIndexe.contains(n))
+        return;
+    schlüsselIndexe.insert(n);
+    db.Ausführen(IndexSql(QString::fromUtf8(tabelle), n, QString::fromUtf8(ausdruck), false));
+}
+
+void WLDGEKomplettImport::ListenEintragen(qint64 rowid, const FlurstücksZeile& z)
+{
+    Anweisung a = db.Vorbereiten(
+        QStringLiteral("INSERT INTO \"tblListenEintrag\" (\"Liste\", \"Eintrag\", \"Zeile\") VALUES (?1, ?2, ?3)"));
+    auto eintragen = [&](Liste l, const QString& eintrag) {
+        a.Binden(1, int(l)).Binden(2, eintrag).Binden(3, std::int64_t(rowid));
+        a.Ausführen();
+    };
+    // Street keys: the items as they were appended.
+    if (!z.Leer(FS::Straßenschlüssel))
+        for (const QString& t : z.Text(FS::Straßenschlüssel).split(QStringLiteral("; ")))
+            eintragen(Liste::Straßenschlüssel, t);
+    // Land-use and classification entries: the code of each item. A list with a "-"
+    // elsewhere than in a code could hold a code across its items; such a row is listed
+    // under "*" and always tested.
+    for (auto [liste, feld] : {std::pair{Liste::Nutzungsart, int(FS::Nutzungsart)},
+                               std::pair{Liste::Klassifizierung, int(FS::Klassifizierung)}}) {
+        if (z.Leer(feld))
+            continue;
+        bool regelmäßig = true;
+        QStringList codes;
+        for (const QString& t : z.Text(feld).split(QStringLiteral("; "))) {
+            const qsizetype strich = t.indexOf(QLatin1Char('-'));
+            if ((strich >= 0 && strich != 2) || t.indexOf(QLatin1Char('-'), 3) >= 0)
+                regelmäßig = false;
+            codes << t.left(6);
+        }
+        if (!regelmäßig)
+            eintragen(liste, QStringLiteral("*"));
+        else
+            for (const QString& c : codes)
+                eintragen(liste, c);
+    }
+    // Hint keys: the whole text, tested by containment within the few rows that have one.
+    if (!z.Leer(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück))
+        eintragen(Liste::Hinweis, z.Text(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück));
+}
+
+void WLDGEKomplettImport::FlurstückSpeichern()
+{
+    if (!flurstückDa || (flurstückRowid && flurstückNeuLesen))
+        return;   // nothing new since it was stored or read back
+    if (!flurstückRowid) {
+        static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
+        Anweisung a = db.Vorbereiten(sql);
+        Binden(a, flurstück, FS::IDlfd_Nr);
+        a.Ausführen();
+        flurstückRowid = db.LetzteZeilenId();
+    } else {
+        QStringList setzen;
+        for (int i = 0; i < FS::Anzahl; ++i)
+            setzen << Bezeichner(WLDGEFlurstückFelder()[i]) + QStringLiteral(" = ?") + QString::number(i + 1);
+        static const QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" WHERE rowid = ?") + QString::number(FS::Anzahl + 1);
+        Anweisung a = db.Vorbereiten(sql);
+        Binden(a, flurstück, FS::IDlfd_Nr);
+        a.Binden(FS::Anzahl + 1, std::int64_t(flurstückRowid));
+        a.Ausführen();
+        db.Ausführen(QStringLiteral("DELETE FROM \"tblListenEintrag\" WHERE \"Zeile\" = ?1"),
+                     {Wert(std::int64_t(flurstückRowid))});
+    }
+    ListenEintragen(flurstückRowid, flurstück);
+    flurstückNeuLesen = true;
+}
+
+FlurstücksZeile& WLDGEKomplettImport::AktuellesFlurstück()
+{
+    if (!flurstückDa)
+        throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
+    if (flurstückRowid && flurstückNeuLesen) {
+        // Stored before a key record: the table holds what the key records wrote.
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT * FROM \"tblFlurstück\" WHERE rowid = ?1"));
+        a.Binden(1, std::int64_t(flurstückRowid));
+        if (!a.Schritt())
+            throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
+        for (int i = 0; i < FS::Anzahl; ++i) {
+            if (i == FS::IDlfd_Nr)
+                flurstück.lfdNr = a.Zahl(i);
+            else if (a.IstNull(i))
+                flurstück.gesetzt.reset(size_t(i)), flurstück.wert[size_t(i)].clear();
+            else
+                flurstück.Setzen(i, a.Text(i));
+        }
+        flurstückNeuLesen = false;
+    }
+    return flurstück;
+}
+
+void WLDGEKomplettImport::AdresseVerschieben()
+{
+    // "INSERT INTO tblBestand SELECT * FROM tblAdresse", then the staging table emptied.
+    static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
+    Anweisung a = db.Vorbereiten(sql);
+    for (const BestandsZeile& z : adresse) {
+        Binden(a, z, FB::IDlfd_Nr);
+        a.Ausführen();
+    }
+    db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
+    adresse.clear();
+    aktuellerEigentümer = -1;
+}
+
+BestandsZeile& WLDGEKomplettImport::AktuellerEigentümer()
+{
+    if (aktuellerEigentümer < 0)
+        throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
+    return adresse[size_t(aktuellerEigentümer)];
+}
+
+void WLDGEKomplettImport::Abschluss()
+{
+    FlurstückSpeichern();
+    // Owner rows that came after the first parcel record stay in the staging table, as
+    // their holding never ended.
+    if (!adresse.empty()) {
+        db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
+        static const QString sql = EinfügenSql(QStringLiteral("tblAdresse"), WLDGEBestandFelder());
+        Anweisung a = db.Vorbereiten(sql);
+        for (const BestandsZeile& z : adresse) {
+            Binden(a, z, FB::IDlfd_Nr);
+            a.Ausführen();
+        }
+    }
+}

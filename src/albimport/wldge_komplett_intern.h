@@ -1,0 +1,166 @@
+#pragma once
+// The working parts of the complete WLDGE import, shared by its files: the rows being
+// built, the reading state and the statements on the temporary database.
+#include "albimport/alb_einlesen.h"
+#include "database/dao.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <array>
+#include <bitset>
+#include <string_view>
+#include <vector>
+
+class DataGrid;
+
+// Field numbers of tblFlurstück (0-based, table order).
+namespace FS {
+enum : int {
+    Aktualitätsnummer, Amtsgericht, Amtsgerichtsschlüssel, Angaben_Klassifizierung, Anliegervermerk,
+    Name_ausführende_Stelle, Schlüssel_ausführende_Stelle, Baublock, Bemerkung_zum_Verfahren,
+    Bemerkung_zum_Verfahren_Schlüssel, Bezeichnung_Buchungsart, Bezeichnung_Hinweis_Flurstück,
+    Bezeichnung_Klassifizierung, Blattnummer, sonstigesBOV, Buchungsart, BVNR, Entstehung, Finanzamt,
+    Finanzamtsschlüssel, Flur, Flurstück, Fläche, Forstamt, Forstamtsschlüssel, Text_frei, Gemarkung,
+    Gemarkungsschlüssel, Gemeinde, Gemeindeschlüssel, Grundbuchbezirk, Grundbuchbezirkschlüssel,
+    Grundbuchblatt, Hausnummer, IDKeyFlst, IDKeyGb, IDlfd_Nr, Karte, Katasteramt,
+    Schlüssel_Klassifizierung, Klassifizierung, Lagebezeichnung, Land, Landkreis, FF_letzte,
+    Flurstück_Nachfolger, Flurstück_Vorgänger, Nummer_Verfahren, Nutzungsart, Prüfzeichen,
+    Prüfzeichen_Bestand, Schlüssel_Bezeichnung_Hinweis_Flurstück, Status, Straßenschlüsselname,
+    Straßenschlüssel, Nutzung_tatsächlich, Rechtswert, Hochwert, Flurstück_Zähler, Flurstück_Nenner,
+    BZ, AZ, BZ_AZ_Fläche, Schätzung, EMZ, NA_Klassifizierung, NA_Fläche, AZ_Mittel, EMZ_Summe,
+    Anzahl
+};
+}
+
+// Field numbers of tblBestand and tblAdresse.
+namespace FB {
+enum : int {
+    Land, Grundbuchbezirk, Grundbuchbezirkschlüssel, Grundbuchblatt_Bestand, Anredekennung,
+    Namensnummer, Name, Vorname_sonstiges, Zusatz, Geburtsdatum, Namenszusatz, Straße, Ort,
+    Eigentümerartschlüssel, Eigentümerart, Anteilsverhältnis, Nummer_Bestand, Prüfzeichen_Bestand,
+    Eigentümerzusatz, Anteil_Grundstück, Aufteilungsplannummer, Sondereigentum, Eigentümerposition,
+    IDKeyGb, IDlfd_Nr, Anzahl
+};
+}
+
+// A row being built: the text fields (a field never set is Null) and the running number.
+template <int N>
+struct WLDGEZeile
+{
+    std::array<QString, N> wert;
+    std::bitset<N> gesetzt;
+    double lfdNr = 0;
+
+    void Setzen(int i, const QString& v) { wert[size_t(i)] = v; gesetzt.set(size_t(i)); }
+    const QString& Text(int i) const { return wert[size_t(i)]; }   // Null reads as empty
+    bool Leer(int i) const { return !gesetzt.test(size_t(i)) || wert[size_t(i)].isEmpty(); }
+    // Appends v with the separator; a field that is empty (or Null) becomes v.
+    void Anhängen(int i, const QString& v, const QString& trenner)
+    {
+        if (Leer(i))
+            Setzen(i, v);
+        else
+            Setzen(i, wert[size_t(i)] + trenner + v);
+    }
+};
+using FlurstücksZeile = WLDGEZeile<FS::Anzahl>;
+using BestandsZeile = WLDGEZeile<FB::Anzahl>;
+
+// The lists whose items the key records look for by containment, each with its own
+// number in the item table.
+enum class Liste : int { Straßenschlüssel = 1, Nutzungsart = 2, Klassifizierung = 3, Hinweis = 4 };
+
+// The progress points of the import (every 20th line, every key record, every 20th grid
+// row) show their text and yield at most every 50 ms: on a county the points come far
+// more often than a window can repaint.
+class Fortschrittstakt
+{
+public:
+    Fortschrittstakt() { uhr.start(); }
+    bool Fällig()
+    {
+        if (erster || uhr.elapsed() >= 50) {
+            erster = false;
+            uhr.restart();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer uhr;
+    bool erster = true;
+};
+
+// An import ended on purpose (the request record of another format): no error report.
+struct WLDGEFrühesEnde {};
+
+class WLDGEKomplettImport
+{
+public:
+    WLDGEKomplettImport(Datenbank& db, const AlbUmgebung& u) : db(db), u(u) {}
+
+    // --- reading (the pre-pass and the main pass) ---
+    void Vorlauf(const QString& datei);
+    // One line of the main pass; throws DBFehler on a failure, WLDGEFrühesEnde to stop.
+    void Zeile(std::string_view z);
+    // After the last line: the pending rows are stored.
+    void Abschluss();
+
+    // --- the key records (classes 7, 8, 9) ---
+    void Schlüsselsatz(std::string_view z);
+
+    // State the course reads.
+    double zeilenGesamt = 0;
+    double zeilenGelesen = 0;
+    QString anzahlFlurstücke, anzahlBestände;
+    // The land-use and classification names of the pre-pass (Code, Nutzung).
+    std::vector<std::pair<QString, QString>> nutzungen;
+
+private:
+    Datenbank& db;
+    const AlbUmgebung& u;
+
+    // Reading state.
+    double lfdNrAdresse = 0;
+    double eigentümerPos = 0;
+    QString bestandAktuell, eigentümerzusatzText, sondereigentumText;
+    double lfdNrFlurstück = 0;
+    bool erstesFlurstück = true;
+    bool buchungGelesen = false;
+
+    // The owner rows of the holding in the staging table, and which of them is current.
+    std::vector<BestandsZeile> adresse;
+    int aktuellerEigentümer = -1;
+    // The current parcel row; once stored, its rowid (key records may then change it in
+    // the table, so it is read back before it is changed again).
+    FlurstücksZeile flurstück;
+    bool flurstückDa = false;
+    qint64 flurstückRowid = 0;
+    bool flurstückNeuLesen = false;
+
+    QHash<QString, int> nutzungErste;   // code -> first row of `nutzungen`
+    QString straßenText;
+    Fortschrittstakt takt;
+    QSet<QString> schlüsselIndexe;
+
+    void Fortschritt(std::string_view z);
+    void Bestand(std::string_view z);
+    void Flurstück(std::string_view z);
+    void AdresseVerschieben();
+    BestandsZeile& AktuellerEigentümer();
+    FlurstücksZeile& AktuellesFlurstück();
+    void FlurstückSpeichern();
+    void ListenEintragen(qint64 rowid, const FlurstücksZeile& z);
+    void SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle = "tblFlurstück");
+    QString NACodeSuchen(const QString& code) const;
+    void Ausführen(const QString& sql, const std::vector<Wert>& werte);
+    void ListenUpdate(const QString& setzen, Liste liste, const QString& feld, const QString& schlüssel,
+                      const QString& name, const QString& zusatzBedingung = QString(),
+                      const std::vector<Wert>& zusatzWerte = {});
+};
+
+// Blank runs reduced to one blank and the ends trimmed.
+QString Reduziert(const QString& text);

@@ -1,0 +1,360 @@
+// The reading of the complete WLDGE import: the pre-pass over the land-use and
+// classification names, and the main pass that stores the owners of each holding and
+// each parcel with its bookings, land use, classification and soil estimation.
+#include "albimport/wldge_komplett_intern.h"
+#include "albimport/wldge_zeilen.h"
+
+#include "common/ereignisse.h"
+#include "common/markup.h"
+#include "common/meldung.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "mainwindow/hauptzustand.h"
+
+#include <cmath>
+
+namespace {
+
+QString S(std::string_view z, int von, int bis = -1) { return Spalten(z, von, bis); }
+QString R(std::string_view z, int von, int bis = -1) { return Reduziert(Spalten(z, von, bis)); }
+QString Ohne0(const QString& t) { return ZahlText(Val(t)); }
+QString F0(double w) { return ZahlFormat(w, QStringLiteral("0")); }
+
+void Undefiniert(std::string_view z, const char* wo)
+{
+    Meldung(QStringLiteral("Satzart ") + S(z, 27, 27) + QString::fromUtf8(wo) +
+                QStringLiteral(" nicht definiert! Zeile wird übersprungen!   "),
+            QStringLiteral("Katavo"), Symbol::Fehler);
+}
+
+}  // namespace
+
+QString Reduziert(const QString& text) { return MehrfachLeerzeichenEntfernen(text); }
+
+void WLDGEKomplettImport::Vorlauf(const QString& datei)
+{
+    WLDGEZeilenStrom strom;
+    QString fehler;
+    if (!strom.Öffnen(datei, &fehler))
+        throw DBFehler(53, fehler);
+    nutzungen.clear();
+    nutzungErste.clear();
+    std::string_view z;
+    while (strom.Nächste(&z)) {
+        if (Zeichen(z, 1) != '9')
+            continue;
+        const char art = Zeichen(z, 27);
+        if (art != 'D' && art != 'E')
+            continue;
+        const QString code = S(z, 2, 3) + QLatin1Char('-') + S(z, 4, 6);
+        const QString name = S(z, 30, 63).trimmed() + QLatin1Char(' ') + S(z, 65, 98).trimmed() +
+                             QLatin1Char(' ') + S(z, 100, 133).trimmed();
+        if (!nutzungErste.contains(code))   // the first row of a code answers
+            nutzungErste.insert(code, int(nutzungen.size()));
+        nutzungen.emplace_back(code, name);
+    }
+}
+
+// The name of the first row whose code begins with the given code; empty when none.
+QString WLDGEKomplettImport::NACodeSuchen(const QString& code) const
+{
+    if (code.size() == 6) {   // as long as every code: "begins with" is equality
+        const auto it = nutzungErste.constFind(code);
+        return it != nutzungErste.cend() ? nutzungen[size_t(*it)].second : QString();
+    }
+    for (const auto& [c, n] : nutzungen)
+        if (c.startsWith(code))
+            return n;
+    return QString();
+}
+
+void WLDGEKomplettImport::Fortschritt(std::string_view z)
+{
+    if (std::fmod(zeilenGelesen, 20.0) != 0 || !takt.Fällig())
+        return;
+    if (u.status)
+        u.status(3, F0(zeilenGelesen * 100 / std::max(1.0, zeilenGesamt)) + QStringLiteral("% eingelesen, Block ") +
+                        S(z, 1, 1) + QStringLiteral("   "));
+    DoEvents();
+}
+
+void WLDGEKomplettImport::Zeile(std::string_view z)
+{
+    zeilenGelesen += 1;
+    switch (Zeichen(z, 1)) {
+    case '1':
+        if (SpaltenGleich(z, 27, "E   01") && SpaltenRoh(z, 34, 35) != "32") {
+            Meldung(QStringLiteral("WLDGE-Daten mit dem Anforderungssatz ") + S(z, 34, 35) +
+                        QStringLiteral(" werden z.Z. nicht eingelesen!   "),
+                    QStringLiteral("Katavo"), Symbol::Fehler);
+            throw WLDGEFrühesEnde{};
+        }
+        break;
+    case '2': Bestand(z); break;
+    case '3': Flurstück(z); break;
+    case '7':
+    case '8':
+    case '9': Schlüsselsatz(z); break;
+    default: break;
+    }
+}
+
+void WLDGEKomplettImport::Bestand(std::string_view z)
+{
+    Fortschritt(z);
+    const QString k = S(z, 2, 14);
+    auto desBestands = [&](const BestandsZeile& e) {
+        return e.Text(FB::IDKeyGb).left(13).compare(k, Qt::CaseInsensitive) == 0;
+    };
+    switch (Zeichen(z, 27)) {
+    case '0':
+    case '4':
+    case '6': break;
+    case '1':
+        switch (Zeichen(z, 48)) {
+        case '0': {
+            if (k == bestandAktuell)
+                eigentümerPos += 1;
+            else {
+                if (!adresse.empty())
+                    AdresseVerschieben();
+                eigentümerPos = 1;
+            }
+            lfdNrAdresse += 1;
+            BestandsZeile e;
+            e.lfdNr = lfdNrAdresse;
+            e.Setzen(FB::Eigentümerposition, ZahlFormat(eigentümerPos, QStringLiteral("0000")));
+            e.Setzen(FB::Land, S(z, 2, 3));
+            e.Setzen(FB::Grundbuchbezirkschlüssel, S(z, 2, 7));
+            e.Setzen(FB::Grundbuchblatt_Bestand, S(z, 9, 14));
+            e.Setzen(FB::Prüfzeichen_Bestand, S(z, 25, 25));
+            QString nr = S(z, 28, 46);
+            nr.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+            e.Setzen(FB::Namensnummer, nr);
+            e.Setzen(FB::Eigentümerartschlüssel, S(z, 50, 51));
+            e.Setzen(FB::Anteilsverhältnis, S(z, 53, 68));
+            e.Setzen(FB::Nummer_Bestand, S(z, 95, 98));
+            static const char* const anrede[] = {" ", "Herrn", "Frau", "Firma", "sonstige juristische Person"};
+            const double code = Val(S(z, 45, 45));
+            if (code >= 0 && code <= 4 && code == std::floor(code))
+                e.Setzen(FB::Anredekennung, QString::fromUtf8(anrede[int(code)]));
+            e.Setzen(FB::IDKeyGb, k + S(z, 28, 43));
+            // The staging table's unique sheet key refuses a repeated name number here.
+            db.Ausführen(QStringLiteral("INSERT INTO \"tblAdresse\" (\"IDKeyGb\", \"IDlfd_Nr\") VALUES (?1, ?2)"),
+                         {Wert(e.Text(FB::IDKeyGb)), Wert(e.lfdNr)});
+            adresse.push_back(std::move(e));
+            aktuellerEigentümer = int(adresse.size()) - 1;
+            bestandAktuell = k;
+            break;
+        }
+        case '1': {
+            BestandsZeile& e = AktuellerEigentümer();
+            const QString text = S(z, 49, 100);
+            const QStringList p = text.split(QLatin1Char(','));
+            if (p.size() >= 4) {
+                if (ALBNameVornameUmdrehenWert == 0)
+                    e.Setzen(FB::Name, (p[3].trimmed() + QLatin1Char(' ') + p[0].trimmed() + QStringLiteral(", ") +
+                                        p[1].trimmed()).trimmed());
+                else if (ALBNameVornameUmdrehenWert == 1)
+                    e.Setzen(FB::Name, (p[3].trimmed() + QLatin1Char(' ') + p[1].trimmed() + QLatin1Char(' ') +
+                                        p[0].trimmed()).trimmed());
+            } else
+                e.Setzen(FB::Name, text.trimmed());
+            break;
+        }
+        case '2': {
+            BestandsZeile& e = AktuellerEigentümer();
+            e.Setzen(FB::Zusatz, R(z, 49, 89));
+            e.Setzen(FB::Geburtsdatum, R(z, 91, 100));
+            break;
+        }
+        case '3': AktuellerEigentümer().Setzen(FB::Straße, R(z, 49, 100)); break;
+        case '4': AktuellerEigentümer().Setzen(FB::Ort, R(z, 49, 100)); break;
+        default: break;
+        }
+        break;
+    case '2':
+        if (SpaltenGleich(z, 31, "01"))
+            eigentümerzusatzText = R(z, 34, 85);
+        else
+            eigentümerzusatzText = eigentümerzusatzText + QStringLiteral("; ") + R(z, 34, 85);
+        eigentümerzusatzText.replace(QStringLiteral(", Erbengemeinschaft"), QStringLiteral(" Erbengemeinschaft"));
+        for (BestandsZeile& e : adresse)
+            if (desBestands(e))
+                e.Setzen(FB::Eigentümerzusatz, eigentümerzusatzText);
+        break;
+    case '5':
+        for (BestandsZeile& e : adresse)
+            if (desBestands(e)) {
+                e.Setzen(FB::Anteil_Grundstück, R(z, 31, 54));
+                e.Setzen(FB::Aufteilungsplannummer, S(z, 56, 67));
+            }
+        break;
+    case '8':
+        if (SpaltenGleich(z, 31, "01"))
+            sondereigentumText = R(z, 34, 85);
+        else
+            sondereigentumText = sondereigentumText + QStringLiteral("; ") + R(z, 34, 85);
+        for (BestandsZeile& e : adresse)
+            if (desBestands(e))
+                e.Setzen(FB::Sondereigentum, sondereigentumText);
+        break;
+    default: Undefiniert(z, " im Bestand, Satzart 2,"); break;
+    }
+}
+
+void WLDGEKomplettImport::Flurstück(std::string_view z)
+{
+    if (erstesFlurstück) {
+        if (!adresse.empty())
+            AdresseVerschieben();
+        erstesFlurstück = false;
+    }
+    Fortschritt(z);
+    const char art = Zeichen(z, 27);
+    if (art == '\0' || std::string_view("BDFGHKMNPRUVWX").find(art) == std::string_view::npos) {
+        Undefiniert(z, " im Flurstück, Satzart 3,");
+        return;
+    }
+    if (art == 'B') {
+        FlurstückSpeichern();
+        lfdNrFlurstück += 1;
+        buchungGelesen = false;
+        flurstück = FlurstücksZeile();
+        flurstückDa = true;
+        flurstückRowid = 0;
+        flurstückNeuLesen = false;
+        FlurstücksZeile& f = flurstück;
+        f.lfdNr = lfdNrFlurstück;
+        f.Setzen(FS::Land, S(z, 2, 3));
+        f.Setzen(FS::Gemarkung, S(z, 4, 7));
+        f.Setzen(FS::Flur, S(z, 9, 11));
+        f.Setzen(FS::Flurstück, S(z, 13, 17) + QLatin1Char('/') + S(z, 19, 21));
+        f.Setzen(FS::Flurstück_Zähler, Ohne0(S(z, 13, 17)));
+        f.Setzen(FS::Flurstück_Nenner, Ohne0(S(z, 19, 21)));
+        f.Setzen(FS::Prüfzeichen, S(z, 25, 25));
+        f.Setzen(FS::Status, S(z, 32, 32));
+        if (!S(z, 34, 37).trimmed().isEmpty())
+            f.Setzen(FS::Entstehung, S(z, 34, 46));
+        f.Setzen(FS::FF_letzte, S(z, 48, 60));
+        f.Setzen(FS::Fläche, S(z, 84, 92));
+        f.Setzen(FS::Aktualitätsnummer, S(z, 95, 96));
+        const QString schlüssel = S(z, 2, 3) + S(z, 4, 7) + S(z, 9, 11) + S(z, 13, 17) + S(z, 19, 21);
+        if (schlüssel.isEmpty())
+            throw DBFehler(3315, QStringLiteral("Das Feld 'tblFlurstück.IDKeyFlst' darf keine leere Zeichenfolge sein."));
+        f.Setzen(FS::IDKeyFlst, schlüssel);
+        return;
+    }
+    FlurstücksZeile& f = AktuellesFlurstück();
+    switch (art) {
+    case 'D':
+        f.Setzen(FS::Karte, S(z, 31, 44));
+        f.Setzen(FS::Baublock, S(z, 59, 70));
+        f.Setzen(FS::Hochwert, ZahlFormat(Val(S(z, 81, 88)) / 10, QStringLiteral("0.0")));
+        f.Setzen(FS::Rechtswert, ZahlFormat(Val(S(z, 72, 79)) / 10, QStringLiteral("0.0")));
+        f.Setzen(FS::Forstamtsschlüssel, S(z, 90, 93));
+        f.Setzen(FS::Finanzamtsschlüssel, S(z, 95, 98));
+        break;
+    case 'F': f.Setzen(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück, S(z, 31, 89)); break;
+    case 'G': {
+        f.Setzen(FS::Gemeinde, S(z, 31, 42));
+        f.Anhängen(FS::Straßenschlüssel, S(z, 43, 47), QStringLiteral("; "));
+        const QString h = S(z, 49, 56).trimmed();
+        if (!f.Leer(FS::Hausnummer))
+            f.Setzen(FS::Hausnummer, f.Text(FS::Hausnummer) + (h.isEmpty() ? QStringLiteral(", ohne") : QStringLiteral("; ") + h));
+        else
+            f.Setzen(FS::Hausnummer, h.isEmpty() ? QStringLiteral("ohne") : h);
+        break;
+    }
+    case 'H':
+        if (SpaltenGleich(z, 31, "01"))
+            f.Setzen(FS::Lagebezeichnung, R(z, 34, 63));
+        else if (SpaltenGleich(z, 31, "02") || SpaltenGleich(z, 31, "03") || SpaltenGleich(z, 31, "04"))
+            f.Setzen(FS::Lagebezeichnung, f.Text(FS::Lagebezeichnung) + QLatin1Char(' ') + R(z, 34, 63));
+        break;
+    case 'K': {
+        const QString eintrag = R(z, 34, 47);
+        f.Anhängen(FS::Nutzungsart, eintrag, QStringLiteral("; "));
+        if (ALBNutzungTatsächlich == 1) {
+            QString nt = f.Text(FS::Nutzung_tatsächlich);
+            if (!nt.isEmpty())
+                nt += QStringLiteral("; ");
+            f.Setzen(FS::Nutzung_tatsächlich, nt + Reduziert(NACodeSuchen(eintrag.left(6).trimmed()).trimmed()));
+        }
+        f.Anhängen(FS::NA_Klassifizierung, R(z, 34, 39), QStringLiteral("; "));
+        f.Anhängen(FS::NA_Fläche, R(z, 41, 47), QStringLiteral("; "));
+        break;
+    }
+    case 'M': {
+        const QString eintrag = R(z, 34, 47);
+        f.Anhängen(FS::Klassifizierung, eintrag, QStringLiteral("; "));
+        QString t = R(z, 49);
+        f.Anhängen(FS::Angaben_Klassifizierung, t.isEmpty() ? QStringLiteral(" ") : t, QStringLiteral("; "));
+        f.Anhängen(FS::Schlüssel_Klassifizierung, R(z, 34, 39), QStringLiteral("; "));
+        if (ALBNutzungTatsächlich == 1) {
+            f.Anhängen(FS::Bezeichnung_Klassifizierung, NACodeSuchen(eintrag.left(6).trimmed()).trimmed(),
+                       QStringLiteral("; "));
+            f.Setzen(FS::Bezeichnung_Klassifizierung, Reduziert(f.Text(FS::Bezeichnung_Klassifizierung)));
+        }
+        t = R(z, 49, 58);
+        f.Anhängen(FS::Schätzung, t.isEmpty() ? QStringLiteral(" ") : t, QStringLiteral("; "));
+        const double fläche = Val(R(z, 41, 47));
+        if (R(z, 34, 35) == QLatin1String("32")) {
+            const double az = Val(S(z, 64, 66));
+            f.Anhängen(FS::BZ, F0(Val(S(z, 60, 62))), QStringLiteral("; "));
+            f.Anhängen(FS::AZ, F0(az), QStringLiteral("; "));
+            f.Setzen(FS::AZ_Mittel, MittelwertPositivText(f.Text(FS::AZ), QStringLiteral(";")));
+            f.Anhängen(FS::BZ_AZ_Fläche, F0(fläche), QStringLiteral("; "));
+            f.Anhängen(FS::EMZ, F0(fläche / 100 * az), QStringLiteral("; "));
+            f.Setzen(FS::EMZ_Summe, SummeText(f.Text(FS::EMZ), QStringLiteral(";")));
+        } else {
+            for (int feld : {int(FS::BZ), int(FS::AZ), int(FS::EMZ)}) {
+                const QString alt = f.Text(feld);
+                f.Setzen(feld, !alt.isEmpty() && alt != QLatin1String("0") ? alt + QStringLiteral("; 0")
+                                                                            : QStringLiteral("0"));
+            }
+            QString bzaz = f.Text(FS::BZ_AZ_Fläche);
+            if (!bzaz.isEmpty())
+                bzaz += QStringLiteral("; ");
+            f.Setzen(FS::BZ_AZ_Fläche, bzaz + (fläche == 0 ? QStringLiteral("0") : F0(fläche)));
+        }
+        break;
+    }
+    case 'N': f.Anhängen(FS::Text_frei, R(z, 34, 85), QStringLiteral(" ")); break;
+    case 'P': f.Setzen(FS::Anliegervermerk, R(z, 31)); break;
+    case 'R': f.Setzen(FS::Blattnummer, R(z, 31, 63)); break;
+    case 'U':
+        f.Setzen(FS::Schlüssel_ausführende_Stelle, S(z, 31, 35));
+        f.Setzen(FS::Nummer_Verfahren, S(z, 37, 42));
+        f.Setzen(FS::Bemerkung_zum_Verfahren_Schlüssel, S(z, 44, 45));
+        break;
+    case 'V': f.Anhängen(FS::Flurstück_Vorgänger, R(z, 31, 53), QStringLiteral("; ")); break;
+    case 'W': f.Setzen(FS::Flurstück_Nachfolger, S(z, 31, 53)); break;
+    case 'X': {
+        if (buchungGelesen) {
+            // A further booking: the row so far is stored with its booking, and a copy
+            // with the next running number carries the new one from now on.
+            FlurstücksZeile kopie = f;
+            FlurstückSpeichern();
+            lfdNrFlurstück += 1;
+            kopie.lfdNr = lfdNrFlurstück;
+            flurstück = std::move(kopie);
+            flurstückRowid = 0;
+            flurstückNeuLesen = false;
+        }
+        FlurstücksZeile& b = flurstück;
+        b.Setzen(FS::Grundbuchblatt, S(z, 40, 45));
+        b.Setzen(FS::Grundbuchbezirkschlüssel, S(z, 33, 38));
+        b.Setzen(FS::BVNR, S(z, 47, 50));
+        b.Setzen(FS::Prüfzeichen_Bestand, S(z, 55, 55));
+        b.Setzen(FS::Buchungsart, S(z, 56, 56));
+        const QString gb = S(z, 33, 45);
+        if (gb.isEmpty())
+            throw DBFehler(3315, QStringLiteral("Das Feld 'tblFlurstück.IDKeyGb' darf keine leere Zeichenfolge sein."));
+        b.Setzen(FS::IDKeyGb, gb);
+        buchungGelesen = true;
+        break;
+    }
+    default: break;
+    }
+}

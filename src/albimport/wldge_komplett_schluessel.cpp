@@ -1,0 +1,204 @@
+// The key records of the complete WLDGE import (classes 7, 8 and 9): each writes its
+// name into every stored row that carries its key, at once and in file order, so later
+// records find what earlier ones wrote (7C, 7D and 7E find their rows through the
+// municipality key that 7B sets). All values are bound; the conditions on lists test
+// containment with instr(), their candidate rows found through the item table.
+#include "albimport/wldge_komplett_intern.h"
+#include "albimport/wldge_zeilen.h"
+
+#include "common/ereignisse.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "mainwindow/hauptzustand.h"
+
+namespace {
+
+QString S(std::string_view z, int von, int bis = -1) { return Spalten(z, von, bis); }
+QString R(std::string_view z, int von, int bis = -1) { return Reduziert(Spalten(z, von, bis)); }
+// A name of three parts: the texts at columns 30, 57 and 84, 26 characters each.
+QString DreiTeile(std::string_view z)
+{
+    return Reduziert(S(z, 30, 55) + QLatin1Char(' ') + S(z, 57, 82) + QLatin1Char(' ') + S(z, 84, 109));
+}
+QString Q(const char* name) { return Bezeichner(QString::fromUtf8(name)); }
+
+}  // namespace
+
+void WLDGEKomplettImport::Ausführen(const QString& sql, const std::vector<Wert>& werte)
+{
+    db.Ausführen(sql, werte);
+}
+
+// UPDATE tblFlurstück SET `setzen` (the name is ?1) WHERE instr(`feld`, key) > 0 and the
+// further condition (its values from ?4 on). The candidates come from the item table
+// where its items answer the containment exactly; otherwise every row is tested.
+void WLDGEKomplettImport::ListenUpdate(const QString& setzen, Liste liste, const QString& feld,
+                                       const QString& schlüssel, const QString& name,
+                                       const QString& zusatzBedingung, const std::vector<Wert>& zusatzWerte)
+{
+    bool überEinträge = true;
+    QString kandidaten;
+    switch (liste) {
+    case Liste::Straßenschlüssel:
+        // Items of five characters between "; ": a key of five without ";" lies in the list
+        // exactly when it is one of its items.
+        überEinträge = schlüssel.size() == 5 && !schlüssel.contains(QLatin1Char(';'));
+        kandidaten = QStringLiteral("\"Eintrag\" = ?3");
+        break;
+    case Liste::Nutzungsart:
+    case Liste::Klassifizierung:
+        // A code "xx-xxx" lies in a regular list only at the start of an item.
+        überEinträge = schlüssel.size() == 6 && schlüssel.indexOf(QLatin1Char('-')) == 2 &&
+                       schlüssel.indexOf(QLatin1Char('-'), 3) < 0 && !schlüssel.contains(QLatin1Char(' ')) &&
+                       !schlüssel.contains(QLatin1Char(';'));
+        kandidaten = QStringLiteral("(\"Eintrag\" = ?3 OR \"Eintrag\" = '*')");
+        break;
+    case Liste::Hinweis: kandidaten = QStringLiteral("instr(\"Eintrag\", ?3) > 0"); break;
+    }
+    // ?1 the name, ?2 the list's number in the item table, ?3 the key, ?4 on the further values.
+    QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen + QStringLiteral(" WHERE ");
+    std::vector<Wert> werte{Wert(name), Wert(int(liste)), Wert(schlüssel)};
+    if (überEinträge)
+        sql += QStringLiteral("rowid IN (SELECT \"Zeile\" FROM \"tblListenEintrag\" WHERE \"Liste\" = ?2 AND ") +
+               kandidaten + QStringLiteral(") AND ");
+    else
+        sql += QStringLiteral("?2 IS NOT NULL AND ");   // every row is tested
+    sql += QStringLiteral("instr(") + Bezeichner(feld) + QStringLiteral(", ?3) > 0");
+    if (!zusatzBedingung.isEmpty())
+        sql += QStringLiteral(" AND ") + zusatzBedingung;
+    werte.insert(werte.end(), zusatzWerte.begin(), zusatzWerte.end());
+    Ausführen(sql, werte);
+}
+
+void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
+{
+    // The current parcel row goes to the table first, so the statement reaches it too.
+    FlurstückSpeichern();
+    if (takt.Fällig()) {
+        if (u.status)
+            u.status(3, ZahlFormat(zeilenGelesen * 100 / std::max(1.0, zeilenGesamt), QStringLiteral("0")) +
+                            QStringLiteral("% eingelesen, noch fehlende Datenzeilen: ") +
+                            ZahlFormat(zeilenGesamt - zeilenGelesen, QStringLiteral("0")) +
+                            QStringLiteral(", Block ") + S(z, 1, 1) + S(z, 27, 27) + QStringLiteral("   "));
+        DoEvents();
+    }
+
+    const char klasse = Zeichen(z, 1), art = Zeichen(z, 27);
+    const QString upd = QStringLiteral("UPDATE \"tblFlurstück\" SET ");
+    auto index = [&](const char* schlüsselFeld) {
+        SchlüsselIndex(schlüsselFeld, Bezeichner(QString::fromUtf8(schlüsselFeld)).toUtf8().constData());
+    };
+    auto einfach = [&](const char* feld, const char* schlüsselFeld, const QString& name, const QString& schlüssel) {
+        index(schlüsselFeld);
+        Ausführen(upd + Q(feld) + QStringLiteral(" = ?1 WHERE ") + Q(schlüsselFeld) + QStringLiteral(" = ?2"),
+                  {Wert(name), Wert(schlüssel)});
+    };
+    auto anhängend = [&](const char* feld, const char* schlüsselFeld, const QString& name, const QString& schlüssel) {
+        index(schlüsselFeld);
+        Ausführen(upd + Q(feld) + QStringLiteral(" = concat(") + Q(feld) + QStringLiteral(", ?1) WHERE ") +
+                      Q(schlüsselFeld) + QStringLiteral(" = ?2"),
+                  {Wert(name), Wert(schlüssel)});
+    };
+
+    if (klasse == '7') {
+        switch (art) {
+        case 'A':
+            if (SpaltenGleich(z, 27, "A00"))
+                Ausführen(upd + QStringLiteral("\"Katasteramt\" = ?1"),
+                          {Wert(Reduziert(S(z, 30, 55) + QLatin1Char(' ') + S(z, 57, 82)))});
+            break;
+        case 'B': {
+            const QString gmk = S(z, 2, 7), gemeinde = S(z, 9, 20), gericht = S(z, 22, 25), name = R(z, 30, 55);
+            SchlüsselIndex("Gemarkungskennung", "substr(\"IDKeyFlst\", 1, 6)");
+            // The five assignments of the record in one statement: they share the
+            // condition, which none of them changes, and each row is written once.
+            Ausführen(upd + Q("Grundbuchbezirk") + QStringLiteral(" = ?1, ") + Q("Gemarkungsschlüssel") +
+                          QStringLiteral(" = ?2, ") + Q("Gemeindeschlüssel") + QStringLiteral(" = ?3, ") +
+                          Q("Amtsgerichtsschlüssel") + QStringLiteral(" = ?4, ") + Q("Gemarkung") +
+                          QStringLiteral(" = ?1 WHERE substr(\"IDKeyFlst\", 1, 6) = ?2"),
+                      {Wert(name), Wert(gmk), Wert(gemeinde), Wert(gericht)});
+            break;
+        }
+        case 'C':
+            SchlüsselIndex("Kreiskennung", "substr(\"Gemeindeschlüssel\", 1, 5)");
+            Ausführen(upd + QStringLiteral("\"Landkreis\" = ?1 WHERE substr(\"Gemeindeschlüssel\", 1, 5) = ?2"),
+                      {Wert(S(z, 30, 55).trimmed()), Wert(S(z, 2, 6))});
+            break;
+        case 'D': einfach("Gemeinde", "Gemeindeschlüssel", S(z, 30, 55).trimmed(), S(z, 2, 13)); break;
+        case 'E':
+            if (SpaltenGleich(z, 27, "E00"))
+                straßenText = R(z, 30, 59);
+            else if (SpaltenGleich(z, 27, "E09")) {
+                straßenText += R(z, 30, 59);
+                index("Gemeindeschlüssel");
+                ListenUpdate(QStringLiteral("\"Straßenschlüsselname\" = concat(\"Straßenschlüsselname\", ?1)"),
+                             Liste::Straßenschlüssel, QStringLiteral("Straßenschlüssel"), S(z, 14, 18),
+                             straßenText + QStringLiteral("; "), QStringLiteral("\"Gemeindeschlüssel\" = ?4"),
+                             {Wert(S(z, 2, 13))});
+                straßenText.clear();
+            }
+            break;
+        default: break;
+        }
+    } else if (klasse == '8') {
+        if (SpaltenGleich(z, 27, "A0"))
+            einfach("Amtsgericht", "Amtsgerichtsschlüssel", DreiTeile(z), S(z, 2, 5));
+        else if (SpaltenGleich(z, 27, "B0")) {
+            SchlüsselIndex("Eigentümerartschlüssel", "\"Eigentümerartschlüssel\"", "tblBestand");
+            Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Eigentümerart\" = ?1 WHERE \"Eigentümerartschlüssel\" = ?2"),
+                      {Wert(DreiTeile(z)), Wert(S(z, 2, 3))});
+        } else if (SpaltenGleich(z, 27, "C0"))
+            einfach("Bezeichnung_Buchungsart", "Buchungsart", R(z, 30, 89), S(z, 2, 2));
+    } else if (klasse == '9') {
+        switch (art) {
+        case 'A': einfach("Forstamt", "Forstamtsschlüssel", DreiTeile(z), S(z, 2, 5)); break;
+        case 'B': einfach("Finanzamt", "Finanzamtsschlüssel", DreiTeile(z), S(z, 2, 5)); break;
+        case 'C': {
+            QString name = DreiTeile(z) + QStringLiteral(", ");
+            name.remove(QStringLiteral("- "));
+            ListenUpdate(QStringLiteral("\"Bezeichnung_Hinweis_Flurstück\" = concat(\"Bezeichnung_Hinweis_Flurstück\", ?1)"),
+                         Liste::Hinweis, QStringLiteral("Schlüssel_Bezeichnung_Hinweis_Flurstück"),
+                         S(z, 2, 5).trimmed(), name);
+            break;
+        }
+        case 'D':
+        case 'E': {
+            if (ALBNutzungTatsächlich == 1)
+                break;   // the names were looked up while reading
+            const QString code = S(z, 2, 3) + QLatin1Char('-') + S(z, 4, 6);
+            const QString name = Reduziert(S(z, 30, 63) + QLatin1Char(' ') + S(z, 65, 98) + QLatin1Char(' ') +
+                                           S(z, 100, 133)) + QStringLiteral("; ");
+            if (art == 'D')
+                ListenUpdate(QStringLiteral("\"Nutzung_tatsächlich\" = concat(\"Nutzung_tatsächlich\", ?1)"),
+                             Liste::Nutzungsart, QStringLiteral("Nutzungsart"), code, name);
+            else
+                ListenUpdate(QStringLiteral("\"Bezeichnung_Klassifizierung\" = concat(\"Bezeichnung_Klassifizierung\", ?1)"),
+                             Liste::Klassifizierung, QStringLiteral("Klassifizierung"), code, name);
+            break;
+        }
+        case 'F': {
+            const QString name = TrimRechts(DreiTeile(z), QStringLiteral("-")).trimmed();
+            anhängend("Name_ausführende_Stelle", "Schlüssel_ausführende_Stelle", name, S(z, 2, 6));
+            break;
+        }
+        case 'G': {
+            const QString name = TrimRechts(DreiTeile(z), QStringLiteral("-"));
+            const QString schlüssel = S(z, 2, 3);
+            index("Bemerkung_zum_Verfahren_Schlüssel");
+            anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel", name, schlüssel);
+            Ausführen(upd + QStringLiteral("\"sonstigesBOV\" = concat(\"Schlüssel_ausführende_Stelle\", '-', "
+                                           "\"Nummer_Verfahren\", ', ', ?1) WHERE \"Bemerkung_zum_Verfahren_Schlüssel\" = ?2"),
+                      {Wert(name), Wert(schlüssel)});
+            break;
+        }
+        case 'Z':
+            anzahlFlurstücke = TrimLinks(S(z, 37, 43), QStringLiteral("0"));
+            anzahlBestände = TrimLinks(S(z, 44, 50), QStringLiteral("0"));
+            Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Namenszusatz\" = trim(concat(\"Zusatz\", ' ', "
+                                     "\"Geburtsdatum\"), ' ')"),
+                      {});
+            break;
+        default: break;
+        }
+    }
+}

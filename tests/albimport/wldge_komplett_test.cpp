@@ -1,0 +1,430 @@
+// The complete WLDGE import: the temporary database (kept by the test switch and read with
+// the sqlite3 shell), the key resolution, the join into the grid, the agreement with the
+// quick read, the faults that end it, and that no temporary file stays behind.
+#include "albimport/alb_einlesen.h"
+#include "albimport/wldge_komplett.h"
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "common/zahl.h"
+#include "mainwindow/hauptzustand.h"
+#include "support/testhilfe.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <set>
+#include <sys/stat.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+
+// The sqlite3 shell's answer to SQL on a database file (list mode, "|" between values).
+QString Sqlite(const QString& db, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db, sql});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    QString t = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    while (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t;
+}
+
+class WLDGEKomplett : public ::testing::Test
+{
+protected:
+    QTemporaryDir arbeit;
+    QMap<int, QString> panel;
+    Datenart art = Datenart::ALKIS;
+    QStringList gemFlur;
+    std::vector<std::pair<QString, QString>> nutzungen;
+    AlbUmgebung u;
+
+    void SetUp() override
+    {
+        Dienst().einträge.clear();
+        ALBKomplett = 1;
+        ALBNameVornameUmdrehenWert = 0;
+        ALBNutzungTatsächlich = 0;
+        EigentümerJeFlurstückWert = false;
+        WLDGETempDatenbankBehalten = false;
+        tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
+        u.status = [this](int p, const QString& t) { panel[p] = t; };
+        u.datenart = [this](Datenart a) { art = a; };
+        u.gemFlurEinträge = [this](const QStringList& l) { gemFlur = l; };
+        u.nutzungsNamen = [this](const auto& n) { nutzungen = n; };
+    }
+    void TearDown() override
+    {
+        WLDGETempDatenbankBehalten = false;
+        ALBKomplett = 0;
+        tempArbeitsverzeichnis.clear();
+    }
+    // The files the import left in the working directory.
+    QStringList Übrig() const { return QDir(arbeit.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // A copy of the format-32 fixture with line `nach` (0-based) followed by `neu`, or
+    // line `ersetzen` replaced by it.
+    QString Abwandlung(const char* name, int ersetzen, const QByteArray& neu, bool einfügen = false)
+    {
+        QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+        for (QByteArray& z : zeilen)
+            z.chop(z.endsWith('\r') ? 1 : 0);
+        if (einfügen)
+            zeilen.insert(ersetzen, neu);
+        else
+            zeilen[ersetzen] = neu;
+        const QString pfad = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                             QStringLiteral("_") + QString::fromUtf8(name);
+        Anlegen(pfad, zeilen.join("\r\n"));
+        dateien << pfad;
+        return pfad;
+    }
+    QStringList dateien;
+    ~WLDGEKomplett() override
+    {
+        for (const QString& d : dateien)
+            QFile::remove(d);
+    }
+};
+
+// The grid row of a parcel ("00012/000") and owner name part, 0 when none.
+int Zeile(const DataGrid& g, const char* flurstück, const char* name)
+{
+    for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
+        if (g.Zelle(r, QStringLiteral("Flurstück")) == U(flurstück) && g.Zelle(r, QStringLiteral("Name")).contains(U(name)))
+            return r;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(WLDGEKomplett, Format32InsGridMitAufgelöstenSchlüsseln)
+{
+    DataGrid grid;
+    const QByteArray vorher = Bytes(Datei("format32.wldge"));
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u));
+    EXPECT_EQ(Bytes(Datei("format32.wldge")), vorher);
+    // Parcel 1 on two sheets (3 + 1 owners), parcel 2 on the first (3); parcel 3's sheet has
+    // no owners and parcel 4 is not booked: neither gives a row.
+    ASSERT_EQ(grid.ZeilenAnzahl(), 7);
+    ASSERT_EQ(grid.SpaltenAnzahl(), 69 + 25 + 1);
+    EXPECT_EQ(grid.SpaltenSchlüssel(35), U("IDKeyFlst"));
+    EXPECT_EQ(grid.SpaltenSchlüssel(70), U("Land_aus_Bestandsdaten"));
+    EXPECT_EQ(grid.SpaltenSchlüssel(93), U("IDKeyGb_aus_Bestandsdaten"));
+    EXPECT_EQ(grid.SpaltenSchlüssel(95), U("checkdruck"));
+    EXPECT_EQ(art, Datenart::WLDGEVollständig);
+    EXPECT_EQ(panel[3], U("Datenbank wurde erstellt   "));
+    EXPECT_EQ(panel[4], U("ALB-Zeilen: 7, Flurstücke: 4, Bestände: 3   "));
+    EXPECT_EQ(gemFlur, QStringList({U("Nordfeld, Flur: 001"), U("Südheim, Flur: 003")}));
+    ASSERT_EQ(nutzungen.size(), 2u);
+    EXPECT_EQ(nutzungen[0].first, U("21-001"));
+
+    const int r = Zeile(grid, "00012/000", "Mustermann");
+    ASSERT_GT(r, 0);
+    // The second sheet's owner: its row is the copy of the parcel's row made at its booking.
+    const int b = Zeile(grid, "00012/000", "Bäcker");
+    ASSERT_GT(b, 0);
+    auto z = [&](int zeile, const char* feld) { return grid.Zelle(zeile, U(feld)); };
+    EXPECT_EQ(z(r, "Gemarkung"), U("Nordfeld"));
+    EXPECT_EQ(z(r, "Grundbuchbezirk"), U("Nordfeld"));
+    EXPECT_EQ(z(r, "Gemeindeschlüssel"), U("120600200000"));
+    EXPECT_EQ(z(r, "Gemeinde"), U("Musterstadt"));
+    EXPECT_EQ(z(r, "Landkreis"), U("Landkreis Musterkreis"));
+    EXPECT_EQ(z(r, "Katasteramt"), U("Katasteramt Katasteramt Musterkreis"));
+    EXPECT_EQ(z(r, "Amtsgericht"), U("Amtsgericht Musterhausen"));
+    EXPECT_EQ(z(r, "Straßenschlüsselname"), U("Hauptstraße; "));
+    EXPECT_EQ(z(r, "Hausnummer"), U("0012 a"));
+    EXPECT_EQ(z(r, "Nutzung_tatsächlich"), U("Gebäude- und Freifläche; "));
+    EXPECT_EQ(z(r, "Bezeichnung_Klassifizierung"), U("Ackerland; "));
+    EXPECT_EQ(z(r, "BZ"), U("55; 0"));
+    EXPECT_EQ(z(r, "AZ"), U("60; 0"));
+    EXPECT_EQ(z(r, "EMZ"), U("740; 0"));
+    EXPECT_EQ(z(r, "EMZ-Summe"), U("740"));
+    EXPECT_EQ(z(r, "Finanzamt"), U("Finanzamt d'Ort"));   // an apostrophe in a bound value
+    EXPECT_EQ(z(r, "Rechtswert"), U("3345678.9"));
+    EXPECT_EQ(z(r, "Hochwert"), U("5812345.6"));
+    EXPECT_EQ(z(r, "Name"), U("Mustermann,Erika"));
+    EXPECT_EQ(z(r, "Namenszusatz"), U("geb. Beispiel"));
+    EXPECT_EQ(z(r, "Eigentümerzusatz"), U("Erbengemeinschaft"));
+    EXPECT_EQ(z(r, "Eigentümerart"), U("Natürliche Person"));
+    EXPECT_EQ(z(r, "Eigentümerposition"), U("0001"));
+    EXPECT_EQ(z(r, "Bezeichnung_Buchungsart"), U("Grundstück"));
+    EXPECT_EQ(z(r, "Land_aus_Bestandsdaten"), U("12"));
+    EXPECT_EQ(z(r, "IDKeyFlst"), U("12010000100012000"));
+    // A name of four parts: the fourth, the surname, ", " and the first name.
+    EXPECT_GT(Zeile(grid, "00012/000", "Hans Müller,"), 0);
+    // Each booking with its own BVNR and kind.
+    EXPECT_EQ(z(b, "BVNR"), U("0003"));
+    EXPECT_EQ(z(b, "Buchungsart"), U("2"));
+    EXPECT_EQ(z(b, "Eigentümerzusatz"), QString());
+    EXPECT_EQ(z(r, "BVNR"), U("0001"));
+    EXPECT_NE(z(r, "IDlfd_Nr"), z(b, "IDlfd_Nr"));
+    // Parcel 2: two streets and the hint key.
+    const int r2 = Zeile(grid, "00013/002", "Schmidt");
+    ASSERT_GT(r2, 0);
+    EXPECT_EQ(z(r2, "Straßenschlüsselname"), U("Hauptstraße; Mühlenweg; "));
+    EXPECT_EQ(z(r2, "Bezeichnung_Hinweis_Flurstück"), U("Hinweis zwei, "));
+    EXPECT_EQ(z(r2, "Eigentümerposition"), U("0003"));
+    // Sorted by Gemarkung, Flur, Flurstück and position.
+    EXPECT_EQ(z(1, "Flurstück"), U("00012/000"));
+    EXPECT_EQ(z(7, "Flurstück"), U("00013/002"));
+    // Nothing stays in the working directory.
+    EXPECT_TRUE(Übrig().isEmpty()) << Übrig().join(' ').toStdString();
+}
+
+TEST_F(WLDGEKomplett, NamenBeimLesenMitVollständigerNutzung)
+{
+    ALBNutzungTatsächlich = 1;
+    ALBNameVornameUmdrehenWert = 1;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u));
+    const int r = Zeile(grid, "00012/000", "Hans");
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(grid.Zelle(r, U("Name")), U("Hans  Müller"));
+    // Looked up while reading (both sections), not by the key records.
+    EXPECT_EQ(grid.Zelle(r, U("Nutzung_tatsächlich")), U("Gebäude- und Freifläche; "));
+    EXPECT_EQ(grid.Zelle(r, U("Bezeichnung_Klassifizierung")), U("Ackerland;"));
+}
+
+TEST_F(WLDGEKomplett, TemporäreDatenbankMitDemSqliteShellGelesen)
+{
+    WLDGETempDatenbankBehalten = true;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u));
+    const QString db = WLDGETempDatenbankPfad;
+    ASSERT_TRUE(QFileInfo::exists(db));
+    EXPECT_TRUE(QFileInfo(db).fileName().startsWith(U("_tmp_katavo_")));
+    EXPECT_EQ(QFileInfo(db).absolutePath(), QFileInfo(arbeit.path()).absoluteFilePath());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(Sqlite(db, U("SELECT count(*) FROM tblBestand; SELECT count(*) FROM \"tblFlurstück\"; "
+                           "SELECT count(*) FROM tblAdresse; SELECT count(*) FROM tblGemFlur;")),
+              U("4\n5\n0\n2"));
+    EXPECT_EQ(Sqlite(db, U("SELECT group_concat(name, ',') FROM pragma_table_info('tblAdresse')")),
+              WLDGEBestandFelder().join(','));
+    EXPECT_EQ(Sqlite(db, U("SELECT group_concat(name, ',') FROM pragma_table_info('tblFlurstück')")),
+              WLDGEFlurstückFelder().join(','));
+    EXPECT_EQ(Sqlite(db, U("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%.IDKey%' ORDER BY name")),
+              U("tblAdresse.IDKeyGrundbuch\ntblAdresse.IDKeyLfd_Nr\ntblBestand.IDKeyGrundbuch\ntblBestand.IDKeyLfd_Nr\n"
+                "tblFlurstück.IDKeyFlurstück\ntblFlurstück.IDKeyGrundbuch\ntblFlurstück.IDKeyLfd_Nr"));
+    // A parcel with two bookings: two rows that differ in number and booking only.
+    EXPECT_EQ(Sqlite(db, U("SELECT IDlfd_Nr, IDKeyGb, BVNR FROM \"tblFlurstück\" WHERE IDKeyFlst = '12010000100012000' "
+                           "ORDER BY IDlfd_Nr")),
+              U("1.0|120001-000123|0001\n2.0|120001-000456|0003"));
+    EXPECT_EQ(Sqlite(db, U("SELECT Anredekennung || '/' || Namensnummer || '/' || IDKeyGb FROM tblBestand "
+                           "WHERE IDlfd_Nr = 1")).toStdString(),
+               " /0001010000000000/120001-0001230001.01.00000.00");
+    // The key fields refuse the empty text, the staging table a repeated sheet key; other
+    // text fields take the empty text.
+    const QString leer = Sqlite(db, U("INSERT INTO tblBestand (IDKeyGb) VALUES ('');"));
+    EXPECT_TRUE(leer.contains(U("constraint failed"))) << leer.toStdString();
+    EXPECT_TRUE(Sqlite(db, U("INSERT INTO \"tblFlurstück\" (IDKeyFlst) VALUES ('');")).contains(U("constraint failed")));
+    EXPECT_TRUE(Sqlite(db, U("INSERT INTO tblAdresse (Name) VALUES ('x');")).contains(U("constraint failed")));
+    EXPECT_TRUE(Sqlite(db, U("INSERT INTO tblAdresse (IDKeyGb) VALUES ('a'); INSERT INTO tblAdresse (IDKeyGb) VALUES ('a');"))
+                    .contains(U("UNIQUE")));
+    EXPECT_EQ(Sqlite(db, U("INSERT INTO \"tblFlurstück\" (IDKeyFlst, IDKeyGb, Name_ausführende_Stelle) "
+                           "VALUES ('1', '120001-000123', ''); SELECT changes();")),
+              U("1"));
+    EXPECT_EQ(Sqlite(db, U("SELECT count(*) FROM tblBestand WHERE Vorname_sonstiges IS NOT NULL OR Grundbuchbezirk IS NOT NULL")),
+              U("0"));
+}
+
+TEST_F(WLDGEKomplett, SchnellJeEigentümerUndKomplettStimmenÜberein)
+{
+    DataGrid komplett, schnell;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), komplett, u));
+    ALBKomplett = 0;
+    EigentümerJeFlurstückWert = false;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), schnell));
+    struct Werte
+    {
+        int zeilen = 0;
+        std::set<QString> flur, buchung, fläche;
+        double rw = 0, hw = 0;
+    };
+    auto sammeln = [](const DataGrid& g) {
+        std::map<QString, Werte> m;
+        for (int r = 1; r <= g.ZeilenAnzahl(); ++r) {
+            if (g.Zelle(r, U("Name")).isEmpty())
+                continue;   // a parcel without owners: the complete import gives no row
+            Werte& w = m[g.Zelle(r, U("Flurstück"))];
+            ++w.zeilen;
+            w.flur.insert(g.Zelle(r, U("Flur")));
+            w.buchung.insert(g.Zelle(r, U("BVNR")) + U("/") + g.Zelle(r, U("Buchungsart")));
+            w.fläche.insert(g.Zelle(r, U("Fläche")));
+            w.rw = Val(g.Zelle(r, U("Rechtswert")));
+            w.hw = Val(g.Zelle(r, U("Hochwert")));
+        }
+        return m;
+    };
+    const auto k = sammeln(komplett), s = sammeln(schnell);
+    ASSERT_EQ(k.size(), s.size());
+    for (const auto& [flst, ks] : k) {
+        SCOPED_TRACE(flst.toStdString());
+        ASSERT_TRUE(s.count(flst));
+        const Werte& ss = s.at(flst);
+        EXPECT_EQ(ks.zeilen, ss.zeilen);
+        EXPECT_EQ(ks.flur, ss.flur);
+        // The quick row keeps the booking of the parcel's last booking line; the complete
+        // import has a row per booking.
+        for (const QString& b : ss.buchung)
+            EXPECT_TRUE(ks.buchung.count(b)) << b.toStdString();
+        // An area with its decimals in a free-text record is the quick reader's alone.
+        if (*ks.fläche.begin() != U("000000000"))
+            EXPECT_EQ(ks.fläche, ss.fläche);
+        EXPECT_DOUBLE_EQ(ks.rw, ss.rw);
+        EXPECT_DOUBLE_EQ(ks.hw, ss.hw);
+    }
+}
+
+TEST_F(WLDGEKomplett, FehlerBeendenMitMeldungUndOhneTemporäreDatei)
+{
+    struct Fall
+    {
+        const char* name;
+        int zeile;
+        QByteArray neu;
+        bool einfügen;
+        const char* fehler;
+        const char* zeileText;
+    };
+    // Line 1 is the first owner header; line 6 the second owner's.
+    const QByteArray header2 = [] {
+        QList<QByteArray> z = Bytes(Datei("format32.wldge")).split('\n');
+        QByteArray h = z[6];
+        h.chop(1);
+        return h.replace("0002.01.00000.00000", "0001.01.00000.00000");
+    }();
+    const Fall fälle[] = {
+        // An owner's name line before any owner header: no current row.
+        {"vor_kopf.wldge", 1, Bytes(Datei("format32.wldge")).split('\n')[2].chopped(1), true, "Kein aktueller Datensatz.",
+         "[2]"},
+        // The second owner with the first one's name number.
+        {"doppelt.wldge", 6, header2, false, "UNIQUE", "[7]"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        Dienst().einträge.clear();
+        DataGrid grid;
+        grid.SpalteHinzufügen(U("A"), U("A"), 100);
+        grid.ZeileHinzufügen(U("bleibt"));
+        const QString datei = Abwandlung(f.name, f.zeile, f.neu, f.einfügen);
+        const QByteArray vorher = Bytes(datei);
+        EXPECT_FALSE(WLDGESchnellEinlesen(datei, grid, u));
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        const auto& m = Dienst().einträge[0];
+        EXPECT_EQ(m.titel, U("Achtung Fehler!"));
+        EXPECT_TRUE(m.text.startsWith(U("Fehler: ["))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(U(f.fehler))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(U("in Zeile ") + U(f.zeileText))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith(U("]!\nBitte Daten bereinigen!   "))) << m.text.toStdString();
+        EXPECT_EQ(panel[3], U("Achtung Fehler   "));
+        EXPECT_EQ(grid.ZeilenAnzahl(), 1);
+        EXPECT_EQ(grid.Zelle(1, 1), U("bleibt"));
+        EXPECT_TRUE(Übrig().isEmpty()) << Übrig().join(' ').toStdString();
+        EXPECT_EQ(Bytes(datei), vorher);
+    }
+}
+
+TEST_F(WLDGEKomplett, UndefinierteSatzartMeldetUndLiestWeiter)
+{
+    // Kind Q in class 3 after the first parcel's main record; kind 7 in class 2.
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    int erstes = 0;
+    while (!original[erstes].startsWith('3'))
+        ++erstes;
+    QByteArray q = original[erstes].chopped(1);
+    q[26] = 'Q';
+    Abwandlung("q.wldge", erstes + 1, q, true);
+    QByteArray b = Bytes(Datei("format32.wldge")).split('\n')[1].chopped(1);
+    b[26] = '7';
+    const QString datei = Abwandlung("q7.wldge", 1, b, true);
+    QList<QByteArray> zeilen = Bytes(dateien[0]).split('\n');
+    zeilen.insert(1, b + '\r');
+    Anlegen(datei, zeilen.join('\n'));
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 7);
+    ASSERT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_EQ(Dienst().einträge[0].text, U("Satzart 7 im Bestand, Satzart 2, nicht definiert! Zeile wird übersprungen!   "));
+    EXPECT_EQ(Dienst().einträge[1].text, U("Satzart Q im Flurstück, Satzart 3, nicht definiert! Zeile wird übersprungen!   "));
+}
+
+TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)
+{
+    DataGrid grid;
+    grid.SpalteHinzufügen(U("A"), U("A"), 100);
+    ASSERT_FALSE(WLDGESchnellEinlesen(Datei("format35.wldge"), grid, u));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge[0].text, U("WLDGE-Daten mit dem Anforderungssatz 35 werden z.Z. nicht eingelesen!   "));
+    EXPECT_EQ(grid.SpaltenAnzahl(), 1);
+    EXPECT_TRUE(Übrig().isEmpty());
+}
+
+TEST_F(WLDGEKomplett, SchlüsselsatzWirktNurAufGespeicherteZeilen)
+{
+    // A forestry-office record before the parcels names no row yet; one between the records
+    // of the first parcel reaches that parcel (and its copy for the second booking), and the
+    // parcel's later records keep what it wrote. The later parcels keep an empty Forstamt.
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    int d = 0;
+    while (!(original[d].startsWith('3') && original[d].size() > 27 && original[d][26] == 'D'))
+        ++d;
+    int erstes = 0;
+    while (!original[erstes].startsWith('3'))
+        ++erstes;
+    const QByteArray vorher = "91111" + QByteArray(21, ' ') + "A  Forstamt Vorab";
+    const QByteArray mitten = "91111" + QByteArray(21, ' ') + "A  Forstamt Mitte";
+    QList<QByteArray> zeilen = original;
+    zeilen.insert(d + 1, mitten + '\r');
+    zeilen.insert(erstes, vorher + '\r');
+    const QString datei = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                          QStringLiteral("_forst.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    dateien << datei;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
+    ASSERT_EQ(grid.ZeilenAnzahl(), 7);
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+        const bool erster = grid.Zelle(r, U("Flurstück")) == U("00012/000");
+        EXPECT_EQ(grid.Zelle(r, U("Forstamt")), erster ? U("Forstamt Mitte") : QString()) << r;
+        if (erster)   // records after the key record still reached the row
+            EXPECT_EQ(grid.Zelle(r, U("Nutzungsart")), U("21-001 0001000; 31-002 0000234")) << r;
+    }
+}
+
+TEST_F(WLDGEKomplett, ListenbedingungOhnePassendeEinträgePrüftJedeZeile)
+{
+    // A land-use code with a blank in it is not looked for through the item table; every
+    // row's list is tested by containment, as for any other code.
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    int k = 0;
+    while (!(original[k].startsWith('3') && original[k].size() > 27 && original[k][26] == 'K'))
+        ++k;
+    QByteArray nutzung = original[k].chopped(1);
+    nutzung.replace(33, 6, "21-00 ");
+    QList<QByteArray> zeilen = original;
+    zeilen[k] = nutzung + '\r';
+    zeilen.insert(zeilen.size() - 2, "92100 " + QByteArray(20, ' ') + "D  Testst\x81" "ck\r");   // DOS "ü"
+    const QString datei = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                          QStringLiteral("_code.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    dateien << datei;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
+    const int r = Zeile(grid, "00012/000", "Mustermann");
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(grid.Zelle(r, U("Nutzungsart")).toStdString(), "21-00 0001000; 31-002 0000234");
+    EXPECT_EQ(grid.Zelle(r, U("Nutzung_tatsächlich")).toStdString(), "Teststück; ");
+    EXPECT_EQ(grid.Zelle(Zeile(grid, "00013/002", "Schmidt"), U("Nutzung_tatsächlich")).toStdString(),
+              "Gebäude- und Freifläche; ");
+}
