@@ -207,6 +207,25 @@ double RundenIntern(double wert, int stellen, bool gerade)
 {
     if (!std::isfinite(wert) || wert == 0)
         return wert;
+    // Away from a tie the decimal rounding below and the binary one agree: the value in units
+    // of 10^-stellen, well away from ".5" by more than the error of its 15 digits, rounds to
+    // the same whole number k, and k / 10^stellen (both exact) is the correctly rounded double
+    // that the text path reads back. This path avoids the digit text on hot loops.
+    static constexpr double Zehn[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (stellen >= 0 && stellen <= 8) {
+        const double s = std::fabs(wert) * Zehn[stellen];
+        if (s < 1e13) {
+            const double unten = std::floor(s);
+            const double rest = s - unten;
+            if (std::fabs(rest - 0.5) > s * 1e-13 + 1e-6) {
+                const double k = rest > 0.5 ? unten + 1 : unten;
+                if (k == 0)
+                    return 0;
+                const double r = k / Zehn[stellen];
+                return wert < 0 ? -r : r;
+            }
+        }
+    }
     Dezimal d = Zerlegen(wert);
     std::string z = Runden(d, stellen, gerade);
     if (z.empty())

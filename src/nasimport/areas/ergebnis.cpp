@@ -23,7 +23,13 @@ double R2(double x) { return RundenGerade(x, 2); }
 // Appends an entry to a result list (the first one without separator).
 void Anhängen(Flurstück& p, const QString& feld, const QString& eintrag, bool erstes)
 {
-    p.felder[feld] = erstes ? eintrag : p.F(feld) + Trenner + eintrag;
+    QString& liste = p.felder[feld];
+    if (erstes) {
+        liste = eintrag;
+    } else {
+        liste += Trenner;
+        liste += eintrag;
+    }
 }
 
 QString Kopf(const Lauf& l) { return QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; "); }

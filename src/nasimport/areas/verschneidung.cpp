@@ -407,6 +407,13 @@ void Verschneidungslauf(Lauf& l)
     Anweisung umriss = db.Vorbereiten(
         QStringLiteral("SELECT \"gml:exterior\", \"gml:interior\", \"gml:Arc\" FROM \"AX_Flurstueck\" WHERE rowid = ?1"));
 
+    // The parcels are stored in transactions of a bounded number of parcels: the journal of
+    // one transaction over a whole county would hold every page the run touches.
+    constexpr long long ProTransaktion = 1000;
+    std::optional<Transaktion> transaktion;
+    transaktion.emplace(db);
+    long long inTransaktion = 0;
+
     QElapsedTimer uhr;
     uhr.start();
     double vorher = 0, summe = 0;
@@ -438,6 +445,7 @@ void Verschneidungslauf(Lauf& l)
                     p.aussen = KoordStringZuRingMitBogen(umriss.Text(0), QStringLiteral(";"), QStringLiteral(" "), bögen);
                     p.innen = KoordStringZuRingMitBogen(umriss.Text(1), QStringLiteral(";"), QStringLiteral(" "), bögen);
                 }
+                umriss.Zurücksetzen();
             } catch (...) {
                 LaufFehler(std::current_exception());
                 lesbar = false;
@@ -482,12 +490,18 @@ void Verschneidungslauf(Lauf& l)
                 speichern.Binden(static_cast<int>(schreibFelder.size() + 1), p.rowid);
                 speichern.Ausführen();
             });
+            if (++inTransaktion >= ProTransaktion) {
+                transaktion->Bestätigen();
+                transaktion.emplace(db);
+                inTransaktion = 0;
+            }
         }
         Balken1(static_cast<int>(l.k));
         Nachgeben(l);
     }
     l.k = l.N;
     PrüffelderSchreiben(db, klassen);
+    transaktion->Bestätigen();
 }
 
 }  // namespace flaechen
@@ -527,11 +541,7 @@ void Flächenverschneidung(double minFläche, const QString& nutzungsartText)
     });
     RingVergleichGleich = false;
     AbbruchAnfordern(false);
-    Versuch([&] {
-        Transaktion t(ALKISDatenbank);
-        flaechen::Verschneidungslauf(l);
-        t.Bestätigen();
-    });
+    Versuch([&] { flaechen::Verschneidungslauf(l); });
     Versuch([] { FlächenPrüfung(); });
     Versuch([] { ProtokollListeSchreiben(); });
     Balken1(0);
