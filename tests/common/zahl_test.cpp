@@ -116,6 +116,17 @@ TEST(Zahl, RoundingMatchesTheDecimalTextExactly)
                                                              std::to_string(stellen));
             const double ist = gerade ? RundenGerade(wert, stellen) : RundenKaufmännisch(wert, stellen);
             ASSERT_EQ(ist, erwartet) << text << " " << stellen << (gerade ? " even" : " away");
+            if (!gerade) {
+                // the pattern rounds the same way
+                std::string ziffern = std::to_string(k);
+                if (ziffern.size() < std::size_t(stellen + 1))
+                    ziffern.insert(0, std::size_t(stellen + 1) - ziffern.size(), '0');
+                std::string text2 = (negativ && k != 0 ? "-" : "") + ziffern.substr(0, ziffern.size() - std::size_t(stellen));
+                if (stellen > 0)
+                    text2 += "." + ziffern.substr(ziffern.size() - std::size_t(stellen));
+                const QString muster = stellen > 0 ? QStringLiteral("0.") + QString(stellen, QLatin1Char('0')) : QStringLiteral("0");
+                ASSERT_EQ(ZahlFormat(wert, muster).toStdString(), text2) << text;
+            }
         }
     }
 }

@@ -25,7 +25,10 @@ struct Fläche
     double gesamt = 0;                // own area rounded to 2 decimals
     double gesamt1 = 0;               // ... and that rounded to 1 decimal (the used-up test)
     double summe1 = 0;                // checkAlkisSummeTeilFlaechen rounded to 1 decimal
-    std::vector<Wert> attribute;      // by position in the attribute list (Null: no such field)
+    // The values of the attribute fields its table has (Null read as empty text), at the
+    // positions that `stellen` gives for the entries of the attribute list (-1: no field).
+    std::vector<QString> attribute;
+    const std::vector<int>* stellen = nullptr;
 
     // Check fields: Null until the run writes them.
     std::optional<QString> checkFullNA;
@@ -59,14 +62,17 @@ struct Klasse
     bool vorhanden = false;
     bool hatFunktion = false, hatVegetation = false;
     std::vector<Fläche> flächen;
+    std::vector<int> attributStellen;   // per entry of the attribute list, see Fläche
+    const std::vector<QString>* kennzeichen = nullptr;   // the run's parcel keys in table order
     // The index search: per visit of a chosen parcel the parcel key and, for land-order
     // law, the running number of the area that gave the parcel its special area (areas
     // after it were passed without being examined); 0 when none did.
     struct Besuch
     {
-        QString fkz;
-        long long sonderNr = 0;
+        std::uint32_t flurstück = 0;   // position in `kennzeichen`
+        std::int32_t sonderNr = 0;
     };
+    const QString& Kennzeichen(std::size_t besuch) const { return (*kennzeichen)[besuche[besuch].flurstück]; }
     std::vector<Besuch> besuche;
     // The spatial index: the areas' positions in packing order, and per level the boxes of
     // the groups of `Zweige` consecutive entries of the level below (level 0: of `baum`).

@@ -84,7 +84,9 @@ const QStringList& Attributfelder()
 Wert Fläche::Attribut(const QString& feld) const
 {
     const qsizetype i = Attributfelder().indexOf(feld);
-    return i >= 0 && static_cast<std::size_t>(i) < attribute.size() ? attribute[static_cast<std::size_t>(i)] : Wert();
+    if (i < 0 || !stellen || (*stellen)[static_cast<std::size_t>(i)] < 0)
+        return Wert();
+    return Wert(attribute[static_cast<std::size_t>((*stellen)[static_cast<std::size_t>(i)])]);
 }
 
 namespace {
@@ -118,9 +120,16 @@ void KlasseLaden(Datenbank& db, Klasse& c)
                                               QStringLiteral(" ORDER BY rowid"));
     c.hatFunktion = rs.FeldVorhanden(QStringLiteral("funktion"));
     c.hatVegetation = rs.FeldVorhanden(QStringLiteral("vegetationsmerkmal"));
-    std::vector<int> attr;
-    for (const QString& a : Attributfelder())
-        attr.push_back(rs.FeldNummer(a));
+    std::vector<int> attr;   // the columns of the fields the table has
+    c.attributStellen.clear();
+    for (const QString& a : Attributfelder()) {
+        const int n = rs.FeldNummer(a);
+        c.attributStellen.push_back(n >= 0 ? static_cast<int>(attr.size()) : -1);
+        if (n >= 0)
+            attr.push_back(n);
+    }
+    c.flächen.reserve(static_cast<std::size_t>(
+        db.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Bezeichner(c.name)).Ganzzahl()));
     const int nAussen = rs.FeldNummer(QStringLiteral("gml:exterior")), nInnen = rs.FeldNummer(QStringLiteral("gml:interior")),
               nBogen = rs.FeldNummer(QStringLiteral("gml:Arc"));
     const int nFull = rs.FeldNummer(QStringLiteral("checkFullNA")),
@@ -131,9 +140,10 @@ void KlasseLaden(Datenbank& db, Klasse& c)
         Fläche a;
         a.nr = ++nr;
         a.rowid = rs.Feld(0).Ganzzahl();
+        a.stellen = &c.attributStellen;
         a.attribute.reserve(attr.size());
         for (int i : attr)
-            a.attribute.push_back(i >= 0 ? rs.Feld(i) : Wert());
+            a.attribute.push_back(rs.Feld(i).Text());
         if (nFull >= 0)
             a.checkFullNA = TextOderNull(rs.Feld(nFull));
         if (nGesamt >= 0)
@@ -239,7 +249,7 @@ void Nachholen(const Klasse& c, Fläche& a, std::size_t bis)
         if (!a.checkAlkisSummeTeilFlaechen) {
             a.SummeSetzen(0.0);
         } else if (a.Ausgeschöpft()) {
-            a.checkFullNA = QStringLiteral("True ") + c.besuche[j].fkz;
+            a.checkFullNA = QStringLiteral("True ") + c.Kennzeichen(j);
             break;
         } else {
             break;   // nothing changes at later passes: the sum grows only by pieces
@@ -301,7 +311,7 @@ void KlasseDurchsuchen(Lauf& l, Flurstück& p, Klasse& c)
     if (!c.vorhanden || c.flächen.empty())
         return;
     LaufMarken().kontext = c.name;
-    c.besuche.push_back({p.fkz, 0});
+    c.besuche.push_back({static_cast<std::uint32_t>(l.k - 1), 0});
     const std::size_t j = c.besuche.size() - 1;
     const bool bov = c.name == QLatin1String("AX_BauRaumOderBodenordnungsrecht");
     auto besuchen = [&](Fläche& a) {
@@ -310,7 +320,7 @@ void KlasseDurchsuchen(Lauf& l, Flurstück& p, Klasse& c)
         Besuchen(l, p, c, a);
         a.nachgeholt = j + 1;
         if (bov && !vorher && !p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty())
-            c.besuche[j].sonderNr = a.nr;
+            c.besuche[j].sonderNr = static_cast<std::int32_t>(a.nr);
     };
     if (NaSuchweise == NaSuche::Durchlauf) {
         for (Fläche& a : c.flächen)
@@ -359,25 +369,54 @@ void PrüffelderSchreiben(Datenbank& db, std::vector<Klasse>& klassen)
 
 }  // namespace
 
+// The run reads every parcel once, in table order, and the areas once at its start: a small
+// page cache serves it as well as a large one. The cache size in force comes back at the end.
+struct KleinerSeitenspeicher
+{
+    Datenbank& db;
+    long long vorher = 0;
+    explicit KleinerSeitenspeicher(Datenbank& d) : db(d)
+    {
+        vorher = db.Einzelwert(QStringLiteral("PRAGMA cache_size")).Ganzzahl();
+        if (vorher < -8192 || vorher > 2000)
+            db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
+    }
+    ~KleinerSeitenspeicher()
+    {
+        try {
+            db.Ausführen(QStringLiteral("PRAGMA cache_size = ") + QString::number(vorher));
+        } catch (...) {
+        }
+    }
+};
+
 void Verschneidungslauf(Lauf& l)
 {
     Datenbank& db = *l.db;
     auto& f = *l.f;
+    const KleinerSeitenspeicher seiten(db);
     const QStringList klassenNamen = l.klassenText.split(QLatin1Char(';'));
     std::vector<Klasse> klassen(static_cast<std::size_t>(klassenNamen.size()));
     bool geladen = false;
     const QSet<QString> liste(f.LstAuswFkzKatavo.begin(), f.LstAuswFkzKatavo.end());
 
     // The parcels in table order; their outlines are read one by one.
-    std::vector<std::pair<std::int64_t, QString>> flurstücke;
+    std::vector<std::int64_t> zeilen;
+    std::vector<QString> kennzeichen;
     {
+        const auto n = static_cast<std::size_t>(
+            db.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl());
+        zeilen.reserve(n);
+        kennzeichen.reserve(n);
         Datensatz rs = Datensatz::Abfrage(
             db, QStringLiteral("SELECT rowid, \"flurstueckskennzeichen\" FROM \"AX_Flurstueck\" ORDER BY rowid"));
-        for (; !rs.AmEnde(); rs.Nächster())
-            flurstücke.emplace_back(rs.Feld(0).Ganzzahl(), rs.Feld(1).Text());
+        for (; !rs.AmEnde(); rs.Nächster()) {
+            zeilen.push_back(rs.Feld(0).Ganzzahl());
+            kennzeichen.push_back(rs.Feld(1).Text());
+        }
         rs.Schließen();
     }
-    l.N = static_cast<long long>(flurstücke.size());
+    l.N = static_cast<long long>(zeilen.size());
     Balken1(0, static_cast<int>(l.N));
 
     QStringList vorhandeneFelder;
@@ -418,7 +457,8 @@ void Verschneidungslauf(Lauf& l)
     uhr.start();
     double vorher = 0, summe = 0;
     for (l.k = 1; l.k <= l.N; ++l.k) {
-        const auto& [rowid, fkz] = flurstücke[static_cast<std::size_t>(l.k - 1)];
+        const std::int64_t rowid = zeilen[static_cast<std::size_t>(l.k - 1)];
+        const QString& fkz = kennzeichen[static_cast<std::size_t>(l.k - 1)];
         LaufMarken().fkz = fkz;
         const double jetzt = static_cast<double>(uhr.elapsed()) / 1000.0;
         if (l.k == 1) {
@@ -469,8 +509,12 @@ void Verschneidungslauf(Lauf& l)
             }
             if (!geladen) {
                 for (qsizetype i = 0; i < klassenNamen.size(); ++i) {
-                    klassen[static_cast<std::size_t>(i)].name = klassenNamen[i];
-                    Versuch([&] { KlasseLaden(db, klassen[static_cast<std::size_t>(i)]); });
+                    Klasse& c = klassen[static_cast<std::size_t>(i)];
+                    c.name = klassenNamen[i];
+                    c.kennzeichen = &kennzeichen;
+                    Versuch([&] { KlasseLaden(db, c); });
+                    if (c.vorhanden && !c.flächen.empty())
+                        c.besuche.reserve(static_cast<std::size_t>(l.N));
                 }
                 geladen = true;
             }
