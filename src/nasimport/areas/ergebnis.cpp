@@ -9,6 +9,8 @@
 #include "common/zahl.h"
 #include "geometry/ueberlappung.h"
 
+#include <algorithm>
+
 namespace flaechen {
 
 namespace {
@@ -54,13 +56,12 @@ QString Werteart(Lauf& l, const QString& attribut, const QString& code)
 
 // The five code texts of a soil-estimation area. Several entstehungsart codes are looked up
 // each on its own and joined by " / ".
-struct Bodentexte
-{
-    QString bodenart, kulturart, zustand, entstehung, sonstige;
-};
 Bodentexte BodenTexte(Lauf& l, const Fläche& a)
 {
-    Bodentexte t;
+    const auto it = l.bodentexte.constFind(&a);
+    if (it != l.bodentexte.constEnd())
+        return *it;
+    Bodentexte& t = l.bodentexte[&a];
     t.bodenart = Werteart(l, QStringLiteral("bodenart"), a.Attribut(QStringLiteral("bodenart")).Text());
     t.kulturart = Werteart(l, QStringLiteral("kulturart"), a.Attribut(QStringLiteral("kulturart")).Text());
     t.zustand = Werteart(l, QStringLiteral("zustandsstufeOderBodenstufe"),
@@ -233,8 +234,30 @@ void FlächengleichheitPrüfen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, do
     }
 }
 
+std::array<double, 4> Eckpunktumfang(const KoordRinge& ringe)
+{
+    double emin = 1e300, nmin = 1e300, emax = -1e300, nmax = -1e300;
+    for (const KoordRing& r : ringe)
+        for (const KoordPunkt& q : r.Punkte) {
+            emin = std::min(emin, q.Rechtswert), emax = std::max(emax, q.Rechtswert);
+            nmin = std::min(nmin, q.Hochwert), nmax = std::max(nmax, q.Hochwert);
+        }
+    if (emin > emax)
+        return {};
+    // Rounding is monotone: the rounded smallest value is the smallest rounded one.
+    return {RundenKaufmännisch(emin, 3), RundenKaufmännisch(nmin, 3), RundenKaufmännisch(emax, 3),
+            RundenKaufmännisch(nmax, 3)};
+}
+
 void UmringGleichÜbernehmen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
 {
+    // Outlines of different corner extents are not compared corner by corner.
+    const bool vergleichbar = p.aussen.empty() || a.aussen.empty() || p.aussen.front().Punkte.size() < 2 ||
+                              a.aussen.front().Punkte.size() < 2 || p.eckpunkte == a.eckpunkte;
+    if (!vergleichbar) {
+        RingVergleichGleich = false;
+        return;
+    }
     if (!RingVergleich(p.aussen, a.aussen))
         return;
     p.ergebnis = true;

@@ -22,6 +22,7 @@ struct Fläche
     long long nr = 0;                 // running number: position in table order, from 1
     KoordRinge aussen, innen;
     std::array<double, 6> fl{};       // area and extent
+    std::array<double, 4> eckpunkte{};   // see Eckpunktumfang
     double gesamt = 0;                // own area rounded to 2 decimals
     double gesamt1 = 0;               // ... and that rounded to 1 decimal (the used-up test)
     double summe1 = 0;                // checkAlkisSummeTeilFlaechen rounded to 1 decimal
@@ -87,10 +88,17 @@ struct Flurstück
     QString fkz;
     KoordRinge aussen, innen;
     std::array<double, 6> fl{};
+    std::array<double, 4> eckpunkte{};   // see Eckpunktumfang
     double fläche = 0;                // rounded to 2 decimals
     QHash<QString, QString> felder;   // result fields as text
     bool ergebnis = false;            // parcel result flag
     QString F(const QString& n) const { return felder.value(n); }
+};
+
+// The five code texts of a soil-estimation area.
+struct Bodentexte
+{
+    QString bodenart, kulturart, zustand, entstehung, sonstige;
 };
 
 // The state of one run.
@@ -111,6 +119,8 @@ struct Lauf
     QElapsedTimer anzeige, ereignisse;   // last update of the label, last yield
     // Catalogue answers by key and column: the catalogues do not change during a run.
     QHash<QString, QString> katalogAntworten;
+    // ... and so the texts of each soil-estimation area, which is cut into several pieces.
+    QHash<const Fläche*, Bodentexte> bodentexte;
     QString Prozent() const;          // k * 100 / N in "000.0"
 };
 
@@ -136,6 +146,11 @@ void FlächengleichheitPrüfen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, do
 void UmringGleichÜbernehmen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a);
 // The land-use entry of an area; `ganz` for the whole-parcel case (its own step marks).
 void NutzungsartTextSuchen(Lauf& l, const Klasse& c, const Fläche& a, bool ganz);
+
+// The smallest and largest easting and northing of all points of the rings, each rounded as
+// the outline comparison writes a corner (three decimals). Outlines whose values differ here
+// cannot have the same corners.
+std::array<double, 4> Eckpunktumfang(const KoordRinge& ringe);
 
 // The piece of one candidate (0 when there is none), with its drawing and lines.
 double StückBerechnen(Lauf& l, const Flurstück& p, const Klasse& c, const Fläche& a);

@@ -158,6 +158,7 @@ void KlasseLaden(Datenbank& db, Klasse& c)
             a.aussen = nAussen >= 0 ? Ringe(rs.Feld(nAussen), bögen) : LeereRinge();
             a.innen = nInnen >= 0 ? Ringe(rs.Feld(nInnen), bögen) : LeereRinge();
             a.fl = FlaecheUTMKorrigiertRinge(a.aussen, a.innen);
+            a.eckpunkte = Eckpunktumfang(a.aussen);
             a.gesamt = RundenGerade(a.fl[0], 2);
             a.gesamt1 = RundenGerade(a.gesamt, 1);
         } catch (...) {
@@ -497,6 +498,7 @@ void Verschneidungslauf(Lauf& l)
                 continue;
             }
             p.fl = FlaecheUTMKorrigiertRinge(p.aussen, p.innen);
+            p.eckpunkte = Eckpunktumfang(p.aussen);
             ClipPolygon1Füllen(p.aussen, p.fl[3], p.fl[4]);
             p.fläche = RundenGerade(p.fl[0], 2);
             p.felder.insert(QStringLiteral("AlkisFlaeche"), ZahlFormat(p.fl[0], QStringLiteral("0000000.00")));
