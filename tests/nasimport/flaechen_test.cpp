@@ -385,3 +385,21 @@ TEST_F(Flaechen, ZeichnungenGleicherNummer)
     Rechnen();
     EXPECT_EQ(QDir(NaZeichnungsOrdner()).entryList({QStringLiteral("*.svg")}, QDir::Files).size(), 2);
 }
+
+// A result field missing in the parcel table and a missing catalogue: reported, the other
+// fields are written and the run goes on.
+TEST_F(Flaechen, FehlendesFeldUndFehlenderKatalog)
+{
+    ALKISDatenbank.Ausführen(QStringLiteral("ALTER TABLE \"AX_Flurstueck\" DROP COLUMN \"KL_funktion\""));
+    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+    Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
+    Fläche(QStringLiteral("AX_Strassenverkehr"), Rechteck(0, 0, 20, 10), {}, {{"funktion", "2311"}});
+    Flächenverschneidung(0.005, QString());
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Strassenverkehr 0000100.00");
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisNA")), "AX_Strassenverkehr 0000100.00");
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisOriNA")), "");
+    bool gemeldet = false;
+    for (const QString& z : Log())
+        gemeldet = gemeldet || (z.contains(QStringLiteral("3265")) && z.contains(QStringLiteral("KL_funktion")));
+    EXPECT_TRUE(gemeldet) << S(Log());
+}
