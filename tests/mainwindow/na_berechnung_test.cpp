@@ -37,10 +37,11 @@ public:
         QDir().mkpath(daten);
         const QString nas = daten + QStringLiteral("auszug.xml");
         QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
-        // Only into the NAS window.
-        NASDialogAusführer = [](QDialog& d) {
+        // Only into the NAS window, or (the dialog's default) on into the main grid.
+        NASDialogAusführer = [this](QDialog& d) {
             if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
-                o->NASOption[3]->click();
+                if (NurNASFenster())
+                    o->NASOption[3]->click();
                 o->FormNasEinlesen_Click();
             }
             return int(QDialog::Accepted);
@@ -54,9 +55,12 @@ public:
         ASSERT_NE(f, nullptr);
         f->Timer1_Timer();
         ASSERT_TRUE(ALKISDatenbank.IstOffen());
-        ASSERT_EQ(f->ComboTbl->currentText(), QStringLiteral("AX_Flurstueck"));
-        ASSERT_GT(f->GridDAO->ZeilenAnzahl(), 1);
+        if (NurNASFenster()) {
+            ASSERT_EQ(f->ComboTbl->currentText(), QStringLiteral("AX_Flurstueck"));
+            ASSERT_GT(f->GridDAO->ZeilenAnzahl(), 1);
+        }
     }
+    virtual bool NurNASFenster() const { return true; }
     void TearDown() override
     {
         if (FormALKIS* g = FormALKISInstanz())
@@ -131,4 +135,38 @@ TEST_F(NABerechnungFenster, OhneHakenKeineFrageUndKeineVerschneidung)
     for (const QString& t : Texte())
         EXPECT_FALSE(t.contains(QStringLiteral("Flächenverschneidungen"))) << t.toStdString();
     EXPECT_EQ(Berechnet(), 0);
+}
+
+class NABerechnungHauptfenster : public NABerechnungFenster
+{
+public:
+    bool NurNASFenster() const override { return false; }
+};
+
+// The main window's land-use command for the marked rows: no parcel-choice question, only
+// the marked parcels are intersected.
+TEST_F(NABerechnungHauptfenster, MarkierteZeilenOhneNachfrage)
+{
+    DataGrid* g = fenster->GridKatavo;
+    ASSERT_GT(g->ZeilenAnzahl(), 1);
+    ALKISDatenbank.Ausführen(QStringLiteral("UPDATE \"AX_Flurstueck\" SET \"AlkisFlaeche\" = ''"));
+    g->AuswahlAufheben();
+    g->SetzeAusgewählt(1, true);
+    const QString markiert = g->Zelle(1, QStringLiteral("Flurstückskennzeichen"));
+    DienstLeeren();
+    Dienst().antworten.push_back(Antwort::Ja);   // "Sollen zu 1 Flurstücken ..."
+    fenster->Coolbar2_ButtonClick(QStringLiteral("btnNABerechnung"));
+    ASSERT_FALSE(Dienst().einträge.empty());
+    EXPECT_EQ(Dienst().einträge.front().text,
+              QStringLiteral("Sollen zu 1 Flurstücken die Nutzungsartenflächen berechnet werden?   "));
+    for (const QString& t : Texte())
+        EXPECT_FALSE(t.contains(QStringLiteral("zusätzlich Flächenverschneidungen"))) << t.toStdString();
+    EXPECT_EQ(Berechnet(), 1);
+    EXPECT_EQ(ALKISDatenbank
+                  .Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\" WHERE \"AlkisFlaeche\" <> '' AND "
+                                             "\"flurstueckskennzeichen\" = ?"),
+                              {markiert})
+                  .Ganzzahl(),
+              1)
+        << markiert.toStdString();
 }
