@@ -12,6 +12,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTimer>
@@ -42,6 +43,8 @@ public:
             if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
                 if (NurNASFenster())
                     o->NASOption[3]->click();
+                if (MitFlächen())
+                    o->chkNaBerechnung->click();
                 o->FormNasEinlesen_Click();
             }
             return int(QDialog::Accepted);
@@ -61,6 +64,7 @@ public:
         }
     }
     virtual bool NurNASFenster() const { return true; }
+    virtual bool MitFlächen() const { return false; }
     void TearDown() override
     {
         if (FormALKIS* g = FormALKISInstanz())
@@ -169,4 +173,23 @@ TEST_F(NABerechnungHauptfenster, MarkierteZeilenOhneNachfrage)
                   .Ganzzahl(),
               1)
         << markiert.toStdString();
+}
+
+class NABerechnungAuftrag : public NABerechnungFenster
+{
+public:
+    bool NurNASFenster() const override { return false; }
+    bool MitFlächen() const override { return true; }
+};
+
+// An import job with the area computation ticked computes every parcel without asking.
+TEST_F(NABerechnungAuftrag, AlleFlurstueckeOhneFrage)
+{
+    for (const QString& t : Texte())
+        EXPECT_FALSE(t.contains(QStringLiteral("zusätzlich Flächenverschneidungen"))) << t.toStdString();
+    const long long alle =
+        ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl();
+    EXPECT_GT(alle, 1);
+    EXPECT_EQ(Berechnet(), alle);
+    EXPECT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0);
 }
