@@ -10,11 +10,14 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 
+#include <limits>
+
 using namespace zusammenstellung;
 
 namespace {
 
 const QString OhneVerteilung = QStringLiteral("ohne Verteilung (Fläche = 0)");
+constexpr int ProAbschnitt = 1000;
 
 // The items of a "; "-joined list (the blank after each separator skipped).
 QStringList Einträge(const QString& liste)
@@ -79,123 +82,132 @@ void FlächenPrüfung()
     QString sqlLesen = QStringLiteral("SELECT rowid");
     for (const QString& s : spaltenLesen)
         sqlLesen += QStringLiteral(", ") + Bezeichner(s);
-    sqlLesen += QStringLiteral(" FROM \"AX_Flurstueck\" ORDER BY rowid");
+    sqlLesen += QStringLiteral(" FROM \"AX_Flurstueck\" WHERE rowid > ?1 ORDER BY rowid LIMIT ") + QString::number(ProAbschnitt);
     QString sqlSchreiben = QStringLiteral("UPDATE \"AX_Flurstueck\" SET ");
     for (qsizetype i = 0; i < spaltenSchreiben.size(); ++i)
         sqlSchreiben += (i ? QStringLiteral(", ") : QString()) + Bezeichner(spaltenSchreiben[i]) + QStringLiteral(" = ?") +
                         QString::number(i + 1);
     sqlSchreiben += QStringLiteral(" WHERE rowid = ?") + QString::number(spaltenSchreiben.size() + 1);
 
-    Transaktion t(db);
-    Datensatz rs = Datensatz::Abfrage(db, sqlLesen);
+    // The parcels are read and stored in sections, each in its own transaction: neither the
+    // rows nor the journal of a whole county are held at once.
+    Balken1(0, static_cast<int>(db.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl()));
+    Anweisung lesenSt = db.Vorbereiten(sqlLesen);
     Anweisung st = db.Vorbereiten(sqlSchreiben);
-    std::vector<std::pair<std::int64_t, QHash<QString, QString>>> zeilen;
-    for (; !rs.AmEnde(); rs.Nächster()) {
-        QHash<QString, QString> w;
-        for (int i = 0; i < spaltenLesen.size(); ++i)
-            w.insert(spaltenLesen[i], rs.Feld(i + 1).Text());
-        zeilen.emplace_back(rs.Feld(0).Ganzzahl(), std::move(w));
-    }
-    rs.Schließen();
-    Balken1(0, static_cast<int>(zeilen.size()));
-
+    std::int64_t letzte = std::numeric_limits<std::int64_t>::min();
     int i = 0;
-    for (auto& [rowid, w] : zeilen) {
-        const QString fkz = w.value(QStringLiteral("flurstueckskennzeichen"));
-        LaufMarken().fkz = fkz;
-        QHash<QString, QString> neu;
-        neu[QStringLiteral("AlkisNAFlaechenDifferenz")] = QString();
-        neu[QStringLiteral("AlkisBSFlaechenDifferenz")] = QString();
-        const double fläche = Val(w.value(QStringLiteral("AlkisFlaeche")));
-        const double amtlich = Val(w.value(QStringLiteral("amtlicheFlaeche")));
-        // Without a usable factor the parts stay as computed.
-        const bool faktorDa = fläche != 0 && amtlich != 0;
-        const double faktor = faktorDa ? amtlich / fläche : 1.0;
+    for (;;) {
+        std::vector<std::pair<std::int64_t, QHash<QString, QString>>> zeilen;
+        lesenSt.Zurücksetzen();
+        lesenSt.Binden(1, letzte);
+        while (lesenSt.Schritt()) {
+            QHash<QString, QString> w;
+            for (int k = 0; k < spaltenLesen.size(); ++k)
+                w.insert(spaltenLesen[k], lesenSt.Text(k + 1));
+            zeilen.emplace_back(lesenSt.Ganzzahl(0), std::move(w));
+        }
+        lesenSt.Zurücksetzen();
+        if (zeilen.empty())
+            break;
+        letzte = zeilen.back().first;
+        Transaktion t(db);
+        for (auto& [rowid, w] : zeilen) {
+            const QString fkz = w.value(QStringLiteral("flurstueckskennzeichen"));
+            LaufMarken().fkz = fkz;
+            QHash<QString, QString> neu;
+            neu[QStringLiteral("AlkisNAFlaechenDifferenz")] = QString();
+            neu[QStringLiteral("AlkisBSFlaechenDifferenz")] = QString();
+            const double fläche = Val(w.value(QStringLiteral("AlkisFlaeche")));
+            const double amtlich = Val(w.value(QStringLiteral("amtlicheFlaeche")));
+            // Without a usable factor the parts stay as computed.
+            const bool faktorDa = fläche != 0 && amtlich != 0;
+            const double faktor = faktorDa ? amtlich / fläche : 1.0;
 
-        if (!TrimZeichen(w.value(QStringLiteral("AlkisNaFlaeche")), QStringLiteral(" ")).isEmpty()) {
-            f.LstProtokoll << Uhrzeit() + QStringLiteral(", NA-Fläche FKZ: ") + fkz;
-            if (!faktorDa)
-                Fehler(11, QStringLiteral("Division durch Null"));
-            neu[QStringLiteral("AlkisNAFlaechenDifferenz")] =
-                ZahlFormat(fläche - SummeListe(w.value(QStringLiteral("AlkisOriNaFlaeche")), QStringLiteral(";")),
-                           QStringLiteral("0000000.00"));
-            if (faktorDa) {
-                const QStringList flächen = Einträge(w.value(QStringLiteral("AlkisNaFlaeche")));
-                const QStringList arten = Einträge(w.value(QStringLiteral("AlkisNA")));
-                if (arten.size() < flächen.size()) {
-                    Fehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs"));
-                } else {
-                    QStringList nf, na;
-                    for (qsizetype k = 0; k < flächen.size(); ++k) {
-                        const double a = RundenGerade(Val(flächen[k]) * faktor, 1);
-                        nf << ZahlFormat(a, QStringLiteral("0000000.00"));
-                        na << ErstesWort(arten[k]) + QLatin1Char(' ') + ZahlFormat(a, QStringLiteral("0000000.00"));
+            if (!TrimZeichen(w.value(QStringLiteral("AlkisNaFlaeche")), QStringLiteral(" ")).isEmpty()) {
+                f.LstProtokoll << Uhrzeit() + QStringLiteral(", NA-Fläche FKZ: ") + fkz;
+                if (!faktorDa)
+                    Fehler(11, QStringLiteral("Division durch Null"));
+                neu[QStringLiteral("AlkisNAFlaechenDifferenz")] =
+                    ZahlFormat(fläche - SummeListe(w.value(QStringLiteral("AlkisOriNaFlaeche")), QStringLiteral(";")),
+                               QStringLiteral("0000000.00"));
+                if (faktorDa) {
+                    const QStringList flächen = Einträge(w.value(QStringLiteral("AlkisNaFlaeche")));
+                    const QStringList arten = Einträge(w.value(QStringLiteral("AlkisNA")));
+                    if (arten.size() < flächen.size()) {
+                        Fehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs"));
+                    } else {
+                        QStringList nf, na;
+                        for (qsizetype k = 0; k < flächen.size(); ++k) {
+                            const double a = RundenGerade(Val(flächen[k]) * faktor, 1);
+                            nf << ZahlFormat(a, QStringLiteral("0000000.00"));
+                            na << ErstesWort(arten[k]) + QLatin1Char(' ') + ZahlFormat(a, QStringLiteral("0000000.00"));
+                        }
+                        neu[QStringLiteral("AlkisNaFlaeche")] = nf.join(QStringLiteral("; "));
+                        neu[QStringLiteral("AlkisNA")] = na.join(QStringLiteral("; "));
                     }
-                    neu[QStringLiteral("AlkisNaFlaeche")] = nf.join(QStringLiteral("; "));
-                    neu[QStringLiteral("AlkisNA")] = na.join(QStringLiteral("; "));
+                    neu[QStringLiteral("AlkisAmtlichFlaechenDifferenz")] =
+                        ZahlFormat(fläche - amtlich, QStringLiteral("00000")) + QStringLiteral("m² --> ") +
+                        ZahlFormat(fläche * 100.0 / amtlich - 100.0, QStringLiteral("0.0")) + QStringLiteral("%");
+                } else {
+                    neu[QStringLiteral("AlkisAmtlichFlaechenDifferenz")] = OhneVerteilung;
                 }
-                neu[QStringLiteral("AlkisAmtlichFlaechenDifferenz")] =
-                    ZahlFormat(fläche - amtlich, QStringLiteral("00000")) + QStringLiteral("m² --> ") +
-                    ZahlFormat(fläche * 100.0 / amtlich - 100.0, QStringLiteral("0.0")) + QStringLiteral("%");
             } else {
+                neu[QStringLiteral("AlkisNaFlaeche")] = QString();
+                neu[QStringLiteral("AlkisNA")] = QString();
+                neu[QStringLiteral("AlkisNAFlaechenDifferenz")] = OhneVerteilung;
                 neu[QStringLiteral("AlkisAmtlichFlaechenDifferenz")] = OhneVerteilung;
             }
-        } else {
-            neu[QStringLiteral("AlkisNaFlaeche")] = QString();
-            neu[QStringLiteral("AlkisNA")] = QString();
-            neu[QStringLiteral("AlkisNAFlaechenDifferenz")] = OhneVerteilung;
-            neu[QStringLiteral("AlkisAmtlichFlaechenDifferenz")] = OhneVerteilung;
-        }
 
-        if (!TrimZeichen(w.value(QStringLiteral("BS_Bodenschaetzung")), QStringLiteral(" ")).isEmpty()) {
-            f.LstProtokoll << Uhrzeit() + QStringLiteral(", BS-Fläche FKZ: ") + fkz;
-            if (!faktorDa)
-                Fehler(11, QStringLiteral("Division durch Null"));
-            const QString bsFläche = w.value(QStringLiteral("BS_Flaeche"));
-            neu[QStringLiteral("BS_OriFlaeche")] = bsFläche;
-            neu[QStringLiteral("AlkisBSFlaechenDifferenz")] =
-                ZahlFormat(fläche - SummeListe(bsFläche, QStringLiteral(";")), QStringLiteral("0000000.00"));
-            if (faktorDa) {
-                const QStringList flächen = Einträge(bsFläche);
-                const QStringList arten = Einträge(w.value(QStringLiteral("BS_Bodenschaetzung")));
-                const QStringList emz = Einträge(w.value(QStringLiteral("BS_Ertragsmesszahl")));
-                if (arten.size() < flächen.size() || emz.size() < flächen.size()) {
-                    Fehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs"));
-                } else {
-                    QStringList nf, na, ne;
-                    for (qsizetype k = 0; k < flächen.size(); ++k) {
-                        const double v = Val(flächen[k]) * faktor;
-                        nf << ZahlText(RundenGerade(v, 2));
-                        na << ErstesWort(arten[k]) + QLatin1Char(' ') + ZahlFormat(v, QStringLiteral("0000000.00"));
-                        ne << ZahlText(RundenGerade(Val(emz[k]) * faktor, 2));
+            if (!TrimZeichen(w.value(QStringLiteral("BS_Bodenschaetzung")), QStringLiteral(" ")).isEmpty()) {
+                f.LstProtokoll << Uhrzeit() + QStringLiteral(", BS-Fläche FKZ: ") + fkz;
+                if (!faktorDa)
+                    Fehler(11, QStringLiteral("Division durch Null"));
+                const QString bsFläche = w.value(QStringLiteral("BS_Flaeche"));
+                neu[QStringLiteral("BS_OriFlaeche")] = bsFläche;
+                neu[QStringLiteral("AlkisBSFlaechenDifferenz")] =
+                    ZahlFormat(fläche - SummeListe(bsFläche, QStringLiteral(";")), QStringLiteral("0000000.00"));
+                if (faktorDa) {
+                    const QStringList flächen = Einträge(bsFläche);
+                    const QStringList arten = Einträge(w.value(QStringLiteral("BS_Bodenschaetzung")));
+                    const QStringList emz = Einträge(w.value(QStringLiteral("BS_Ertragsmesszahl")));
+                    if (arten.size() < flächen.size() || emz.size() < flächen.size()) {
+                        Fehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs"));
+                    } else {
+                        QStringList nf, na, ne;
+                        for (qsizetype k = 0; k < flächen.size(); ++k) {
+                            const double v = Val(flächen[k]) * faktor;
+                            nf << ZahlText(RundenGerade(v, 2));
+                            na << ErstesWort(arten[k]) + QLatin1Char(' ') + ZahlFormat(v, QStringLiteral("0000000.00"));
+                            ne << ZahlText(RundenGerade(Val(emz[k]) * faktor, 2));
+                        }
+                        neu[QStringLiteral("BS_Flaeche")] = nf.join(QStringLiteral("; "));
+                        neu[QStringLiteral("BS_Bodenschaetzung")] = na.join(QStringLiteral("; "));
+                        neu[QStringLiteral("BS_Ertragsmesszahl")] = ne.join(QStringLiteral("; "));
                     }
-                    neu[QStringLiteral("BS_Flaeche")] = nf.join(QStringLiteral("; "));
-                    neu[QStringLiteral("BS_Bodenschaetzung")] = na.join(QStringLiteral("; "));
-                    neu[QStringLiteral("BS_Ertragsmesszahl")] = ne.join(QStringLiteral("; "));
+                    neu[QStringLiteral("BS_GesamtFlaeche")] =
+                        ZahlText(RundenGerade(Val(w.value(QStringLiteral("BS_GesamtFlaeche"))) * faktor, 2));
+                    neu[QStringLiteral("BS_GesamtErtragsmesszahl")] =
+                        ZahlText(RundenGerade(Val(w.value(QStringLiteral("BS_GesamtErtragsmesszahl"))) * faktor, 2));
                 }
-                neu[QStringLiteral("BS_GesamtFlaeche")] =
-                    ZahlText(RundenGerade(Val(w.value(QStringLiteral("BS_GesamtFlaeche"))) * faktor, 2));
-                neu[QStringLiteral("BS_GesamtErtragsmesszahl")] =
-                    ZahlText(RundenGerade(Val(w.value(QStringLiteral("BS_GesamtErtragsmesszahl"))) * faktor, 2));
+            } else {
+                neu[QStringLiteral("BS_Flaeche")] = QString();
+                neu[QStringLiteral("BS_Bodenschaetzung")] = QString();
+                neu[QStringLiteral("BS_GesamtFlaeche")] = QString();
+                neu[QStringLiteral("BS_OriFlaeche")] = QString();
+                neu[QStringLiteral("AlkisBSFlaechenDifferenz")] = OhneVerteilung;
             }
-        } else {
-            neu[QStringLiteral("BS_Flaeche")] = QString();
-            neu[QStringLiteral("BS_Bodenschaetzung")] = QString();
-            neu[QStringLiteral("BS_GesamtFlaeche")] = QString();
-            neu[QStringLiteral("BS_OriFlaeche")] = QString();
-            neu[QStringLiteral("AlkisBSFlaechenDifferenz")] = OhneVerteilung;
-        }
 
-        Versuch([&] {
-            st.Zurücksetzen();
-            for (qsizetype s = 0; s < spaltenSchreiben.size(); ++s) {
-                const QString& name = spaltenSchreiben[s];
-                st.Binden(static_cast<int>(s + 1), neu.contains(name) ? neu.value(name) : w.value(name));
-            }
-            st.Binden(static_cast<int>(spaltenSchreiben.size() + 1), rowid);
-            st.Ausführen();
-        });
-        Balken1(++i);
+            Versuch([&] {
+                st.Zurücksetzen();
+                for (qsizetype s = 0; s < spaltenSchreiben.size(); ++s) {
+                    const QString& name = spaltenSchreiben[s];
+                    st.Binden(static_cast<int>(s + 1), neu.contains(name) ? neu.value(name) : w.value(name));
+                }
+                st.Binden(static_cast<int>(spaltenSchreiben.size() + 1), rowid);
+                st.Ausführen();
+            });
+            Balken1(++i);
+        }
+        t.Bestätigen();
     }
-    t.Bestätigen();
 }

@@ -370,32 +370,10 @@ void PrüffelderSchreiben(Datenbank& db, std::vector<Klasse>& klassen)
 
 }  // namespace
 
-// The run reads every parcel once, in table order, and the areas once at its start: a small
-// page cache serves it as well as a large one. The cache size in force comes back at the end.
-struct KleinerSeitenspeicher
-{
-    Datenbank& db;
-    long long vorher = 0;
-    explicit KleinerSeitenspeicher(Datenbank& d) : db(d)
-    {
-        vorher = db.Einzelwert(QStringLiteral("PRAGMA cache_size")).Ganzzahl();
-        if (vorher < -8192 || vorher > 2000)
-            db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
-    }
-    ~KleinerSeitenspeicher()
-    {
-        try {
-            db.Ausführen(QStringLiteral("PRAGMA cache_size = ") + QString::number(vorher));
-        } catch (...) {
-        }
-    }
-};
-
 void Verschneidungslauf(Lauf& l)
 {
     Datenbank& db = *l.db;
     auto& f = *l.f;
-    const KleinerSeitenspeicher seiten(db);
     const QStringList klassenNamen = l.klassenText.split(QLatin1Char(';'));
     std::vector<Klasse> klassen(static_cast<std::size_t>(klassenNamen.size()));
     bool geladen = false;
@@ -569,8 +547,43 @@ QString NaKlassenliste()
     return liste;
 }
 
+namespace {
+
+// The stage reads every parcel once, in table order, and the areas once at its start: a small
+// page cache serves it as well as a large one. The cache size in force comes back at the end.
+struct KleinerSeitenspeicher
+{
+    Datenbank& db;
+    long long vorher = 0;
+    bool gesetzt = false;
+    explicit KleinerSeitenspeicher(Datenbank& d) : db(d)
+    {
+        try {
+            vorher = db.Einzelwert(QStringLiteral("PRAGMA cache_size")).Ganzzahl();
+            if (vorher < -8192 || vorher > 2000) {
+                db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
+                gesetzt = true;
+            }
+        } catch (const DBFehler&) {
+            // No database: the stage reports that itself.
+        }
+    }
+    ~KleinerSeitenspeicher()
+    {
+        if (!gesetzt)
+            return;
+        try {
+            db.Ausführen(QStringLiteral("PRAGMA cache_size = ") + QString::number(vorher));
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
 void Flächenverschneidung(double minFläche, const QString& nutzungsartText)
 {
+    const KleinerSeitenspeicher seiten(ALKISDatenbank);
     flaechen::Lauf l;
     l.db = &ALKISDatenbank;
     l.f = &ZusammenstellungFenster();
