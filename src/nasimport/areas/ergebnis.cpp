@@ -137,6 +137,7 @@ void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fl�
 {
     Schritt(QStringLiteral("C"));
     const QString bezeichnung = a.Attribut(QStringLiteral("bezeichnung")).Text();
+    p.sonderfläche = true;
     p.felder[QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")] =
         bezeichnung + Trenner + a.Attribut(QStringLiteral("artDerFestlegung")).Text();
     Zeile([&] { return Kopf(l) + QStringLiteral("Sonderfläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz +

@@ -92,6 +92,7 @@ struct Flurstück
     double fläche = 0;                // rounded to 2 decimals
     QHash<QString, QString> felder;   // result fields as text
     bool ergebnis = false;            // parcel result flag
+    bool sonderfläche = false;        // INFO_BauRaumOderBodenordnungsrecht is set (never empty then)
     QString F(const QString& n) const { return felder.value(n); }
 };
 

@@ -269,7 +269,7 @@ void Besuchen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
     } else if (a.Verbraucht()) {
         return;
     }
-    if (!p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty() || a.unlesbar)
+    if (p.sonderfläche || a.unlesbar)
         return;
     a.checkAlkisGesamtFlaeche = a.gesamt;
     a.geändert = true;
@@ -317,10 +317,10 @@ void KlasseDurchsuchen(Lauf& l, Flurstück& p, Klasse& c)
     const bool bov = c.name == QLatin1String("AX_BauRaumOderBodenordnungsrecht");
     auto besuchen = [&](Fläche& a) {
         Nachholen(c, a, j);
-        const bool vorher = !p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty();
+        const bool vorher = p.sonderfläche;
         Besuchen(l, p, c, a);
         a.nachgeholt = j + 1;
-        if (bov && !vorher && !p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty())
+        if (bov && !vorher && p.sonderfläche)
             c.besuche[j].sonderNr = static_cast<std::int32_t>(a.nr);
     };
     if (NaSuchweise == NaSuche::Durchlauf) {
