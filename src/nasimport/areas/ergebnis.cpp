@@ -17,15 +17,22 @@ namespace {
 
 const QString Trenner = QStringLiteral("; ");
 
+// The soil-estimation attributes that go into the KL_ fields as stored.
+const std::pair<int, const char*> KlFelder[] = {
+    {feld::KL_bodenart, "bodenart"},
+    {feld::KL_kulturart, "kulturart"},
+    {feld::KL_zustandsstufeOderBodenstufe, "zustandsstufeOderBodenstufe"},
+    {feld::KL_entstehungsartOderKlimastufeWasserverhaeltnisse, "entstehungsartOderKlimastufeWasserverhaeltnisse"}};
+
 QString F2(double x) { return ZahlFormat(x, QStringLiteral("0000000.00")); }
 QString F4(double x) { return ZahlFormat(x, QStringLiteral("0000000.0000")); }
 QString Nr(long long n) { return ZahlFormat(static_cast<double>(n), QStringLiteral("0000")); }
 double R2(double x) { return RundenGerade(x, 2); }
 
 // Appends an entry to a result list (the first one without separator).
-void Anhängen(Flurstück& p, const QString& feld, const QString& eintrag, bool erstes)
+void Anhängen(Flurstück& p, int nr, const QString& eintrag, bool erstes)
 {
-    QString& liste = p.felder[feld];
+    QString& liste = p.felder[static_cast<std::size_t>(nr)];
     if (erstes) {
         liste = eintrag;
     } else {
@@ -82,29 +89,28 @@ void BodenschätzungÜbernehmen(Lauf& l, Flurstück& p, const Fläche& a, double
     const double bz = Val(a.Attribut(QStringLiteral("bodenzahlOderGruenlandgrundzahl")).Text());
     const double emz = A / 100.0 * az;
     const QString kultur = a.Attribut(QStringLiteral("kulturart")).Text();
-    const bool erstes = p.F(QStringLiteral("BS_Bodenschaetzung")).isEmpty();
+    const bool erstes = p.F(feld::BS_Bodenschaetzung).isEmpty();
     Schritt(erstes ? QStringLiteral("D") : QStringLiteral("F"));
-    Anhängen(p, QStringLiteral("BS_Bodenschaetzung"), kultur + QLatin1Char(' ') + F2(A), erstes);
-    Anhängen(p, QStringLiteral("BS_Flaeche"), ZahlText(R2(A)), erstes);
-    p.felder[QStringLiteral("BS_GesamtFlaeche")] =
-        ZahlText(erstes ? R2(A) : Val(p.F(QStringLiteral("BS_GesamtFlaeche"))) + R2(A));
-    Anhängen(p, QStringLiteral("BS_bodenzahlOderGruenlandgrundzahl"), ZahlText(bz), erstes);
-    Anhängen(p, QStringLiteral("BS_ackerzahlOderGruenlandzahl"), ZahlText(az), erstes);
-    Anhängen(p, QStringLiteral("BS_Ertragsmesszahl"), ZahlText(R2(emz)), erstes);
-    p.felder[QStringLiteral("BS_GesamtErtragsmesszahl")] =
-        erstes ? ZahlText(R2(emz)) : ZahlText(R2(Val(p.F(QStringLiteral("BS_GesamtErtragsmesszahl"))) + emz));
-    p.felder[QStringLiteral("BS_AzMittel")] =
+    Anhängen(p, feld::BS_Bodenschaetzung, kultur + QLatin1Char(' ') + F2(A), erstes);
+    Anhängen(p, feld::BS_Flaeche, ZahlText(R2(A)), erstes);
+    p.felder[feld::BS_GesamtFlaeche] =
+        ZahlText(erstes ? R2(A) : Val(p.F(feld::BS_GesamtFlaeche)) + R2(A));
+    Anhängen(p, feld::BS_bodenzahlOderGruenlandgrundzahl, ZahlText(bz), erstes);
+    Anhängen(p, feld::BS_ackerzahlOderGruenlandzahl, ZahlText(az), erstes);
+    Anhängen(p, feld::BS_Ertragsmesszahl, ZahlText(R2(emz)), erstes);
+    p.felder[feld::BS_GesamtErtragsmesszahl] =
+        erstes ? ZahlText(R2(emz)) : ZahlText(R2(Val(p.F(feld::BS_GesamtErtragsmesszahl)) + emz));
+    p.felder[feld::BS_AzMittel] =
         erstes ? ZahlText(az)
-               : ZahlFormat(MittelwertListe(p.F(QStringLiteral("BS_ackerzahlOderGruenlandzahl")), QStringLiteral(";")),
+               : ZahlFormat(MittelwertListe(p.F(feld::BS_ackerzahlOderGruenlandzahl), QStringLiteral(";")),
                             QStringLiteral("000"));
-    Anhängen(p, QStringLiteral("BS_bodenart"), t.bodenart, erstes);
-    Anhängen(p, QStringLiteral("BS_kulturart"), t.kulturart, erstes);
-    Anhängen(p, QStringLiteral("BS_zustandsstufeOderBodenstufe"), t.zustand, erstes);
-    Anhängen(p, QStringLiteral("BS_entstehungsartOderKlimastufeWasserverhaeltnisse"), t.entstehung, erstes);
-    Anhängen(p, QStringLiteral("BS_sonstigeAngaben"), t.sonstige, erstes);
-    for (const char* feld : {"bodenart", "kulturart", "zustandsstufeOderBodenstufe",
-                             "entstehungsartOderKlimastufeWasserverhaeltnisse"})
-        Anhängen(p, QStringLiteral("KL_") + QLatin1String(feld), a.Attribut(QLatin1String(feld)).Text(), erstes);
+    Anhängen(p, feld::BS_bodenart, t.bodenart, erstes);
+    Anhängen(p, feld::BS_kulturart, t.kulturart, erstes);
+    Anhängen(p, feld::BS_zustandsstufeOderBodenstufe, t.zustand, erstes);
+    Anhängen(p, feld::BS_entstehungsartOderKlimastufeWasserverhaeltnisse, t.entstehung, erstes);
+    Anhängen(p, feld::BS_sonstigeAngaben, t.sonstige, erstes);
+    for (const auto& [nr, name] : KlFelder)
+        Anhängen(p, nr, a.Attribut(QLatin1String(name)).Text(), erstes);
 }
 
 // The whole parcel as one soil-estimation piece of area A.
@@ -115,22 +121,21 @@ void BodenschätzungGanz(Lauf& l, Flurstück& p, const Fläche& a, double A)
     l.zuletztBeschrieben = t.kulturart;
     const double az = Val(a.Attribut(QStringLiteral("ackerzahlOderGruenlandzahl")).Text());
     const double bz = Val(a.Attribut(QStringLiteral("bodenzahlOderGruenlandgrundzahl")).Text());
-    p.felder[QStringLiteral("BS_Bodenschaetzung")] = F2(A);
-    p.felder[QStringLiteral("BS_Flaeche")] = ZahlText(R2(A));
-    p.felder[QStringLiteral("BS_GesamtFlaeche")] = ZahlText(R2(A));
-    p.felder[QStringLiteral("BS_bodenzahlOderGruenlandgrundzahl")] = ZahlText(bz);
-    p.felder[QStringLiteral("BS_ackerzahlOderGruenlandzahl")] = ZahlText(az);
-    p.felder[QStringLiteral("BS_Ertragsmesszahl")] = ZahlText(R2(A / 100.0 * az));
-    p.felder[QStringLiteral("BS_GesamtErtragsmesszahl")] = p.F(QStringLiteral("BS_Ertragsmesszahl"));
-    p.felder[QStringLiteral("BS_AzMittel")] = a.Attribut(QStringLiteral("ackerzahlOderGruenlandzahl")).Text();
-    p.felder[QStringLiteral("BS_bodenart")] = t.bodenart;
-    p.felder[QStringLiteral("BS_kulturart")] = t.kulturart;
-    p.felder[QStringLiteral("BS_zustandsstufeOderBodenstufe")] = t.zustand;
-    p.felder[QStringLiteral("BS_entstehungsartOderKlimastufeWasserverhaeltnisse")] = t.entstehung;
-    p.felder[QStringLiteral("BS_sonstigeAngaben")] = t.sonstige;
-    for (const char* feld : {"bodenart", "kulturart", "zustandsstufeOderBodenstufe",
-                             "entstehungsartOderKlimastufeWasserverhaeltnisse"})
-        p.felder[QStringLiteral("KL_") + QLatin1String(feld)] = a.Attribut(QLatin1String(feld)).Text();
+    p.felder[feld::BS_Bodenschaetzung] = F2(A);
+    p.felder[feld::BS_Flaeche] = ZahlText(R2(A));
+    p.felder[feld::BS_GesamtFlaeche] = ZahlText(R2(A));
+    p.felder[feld::BS_bodenzahlOderGruenlandgrundzahl] = ZahlText(bz);
+    p.felder[feld::BS_ackerzahlOderGruenlandzahl] = ZahlText(az);
+    p.felder[feld::BS_Ertragsmesszahl] = ZahlText(R2(A / 100.0 * az));
+    p.felder[feld::BS_GesamtErtragsmesszahl] = p.F(feld::BS_Ertragsmesszahl);
+    p.felder[feld::BS_AzMittel] = a.Attribut(QStringLiteral("ackerzahlOderGruenlandzahl")).Text();
+    p.felder[feld::BS_bodenart] = t.bodenart;
+    p.felder[feld::BS_kulturart] = t.kulturart;
+    p.felder[feld::BS_zustandsstufeOderBodenstufe] = t.zustand;
+    p.felder[feld::BS_entstehungsartOderKlimastufeWasserverhaeltnisse] = t.entstehung;
+    p.felder[feld::BS_sonstigeAngaben] = t.sonstige;
+    for (const auto& [nr, name] : KlFelder)
+        p.felder[static_cast<std::size_t>(nr)] = a.Attribut(QLatin1String(name)).Text();
 }
 
 void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fläche& a, double& A)
@@ -138,7 +143,7 @@ void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fl�
     Schritt(QStringLiteral("C"));
     const QString bezeichnung = a.Attribut(QStringLiteral("bezeichnung")).Text();
     p.sonderfläche = true;
-    p.felder[QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")] =
+    p.felder[feld::INFO_BauRaumOderBodenordnungsrecht] =
         bezeichnung + Trenner + a.Attribut(QStringLiteral("artDerFestlegung")).Text();
     Zeile([&] { return Kopf(l) + QStringLiteral("Sonderfläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz +
           QStringLiteral("; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; mit Bezeichnung: ") + bezeichnung; });
@@ -148,15 +153,15 @@ void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fl�
 // The land-use entries of one piece of area A (or of the whole parcel: `ganz`).
 void NutzungsartSchreiben(Lauf& l, Flurstück& p, const Klasse& c, const Fläche& a, double A, bool erstes)
 {
-    Anhängen(p, QStringLiteral("AlkisNA"), c.name + QLatin1Char(' ') + F2(A), erstes);
-    Anhängen(p, QStringLiteral("AlkisOriNA"), l.nutzungSchlüssel, erstes);
-    Anhängen(p, QStringLiteral("AlkisNaFlaeche"), F2(A), erstes);
-    p.felder[QStringLiteral("AlkisOriNaFlaeche")] = p.F(QStringLiteral("AlkisNaFlaeche"));
-    Anhängen(p, QStringLiteral("AlkisNaBeschreibung"), l.nutzungBeschreibung, erstes);
+    Anhängen(p, feld::AlkisNA, c.name + QLatin1Char(' ') + F2(A), erstes);
+    Anhängen(p, feld::AlkisOriNA, l.nutzungSchlüssel, erstes);
+    Anhängen(p, feld::AlkisNaFlaeche, F2(A), erstes);
+    p.felder[feld::AlkisOriNaFlaeche] = p.F(feld::AlkisNaFlaeche);
+    Anhängen(p, feld::AlkisNaBeschreibung, l.nutzungBeschreibung, erstes);
     if (c.hatFunktion)
-        Anhängen(p, QStringLiteral("KL_funktion"), a.Attribut(QStringLiteral("funktion")).Text(), erstes);
+        Anhängen(p, feld::KL_funktion, a.Attribut(QStringLiteral("funktion")).Text(), erstes);
     if (c.hatVegetation)
-        Anhängen(p, QStringLiteral("KL_vegetationsmerkmal"), a.Attribut(QStringLiteral("vegetationsmerkmal")).Text(),
+        Anhängen(p, feld::KL_vegetationsmerkmal, a.Attribut(QStringLiteral("vegetationsmerkmal")).Text(),
                  erstes);
 }
 
@@ -164,7 +169,7 @@ void NutzungsartÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fläc
 {
     Schritt(QStringLiteral("G"));
     NutzungsartTextSuchen(l, c, a, false);
-    const bool erstes = p.F(QStringLiteral("AlkisNA")).isEmpty();
+    const bool erstes = p.F(feld::AlkisNA).isEmpty();
     Schritt(erstes ? QStringLiteral("H") : QStringLiteral("I"));
     NutzungsartSchreiben(l, p, c, a, A, erstes);
 }

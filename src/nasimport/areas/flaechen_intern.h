@@ -81,6 +81,11 @@ struct Klasse
     std::vector<std::vector<std::array<double, 4>>> ebenen;
 };
 
+// The result fields of a parcel: AlkisFlaeche, then those of Ergebnisfelder() in its order.
+namespace feld {
+enum : int { AlkisFlaeche, AlkisNA, AlkisOriNA, AlkisNaFlaeche, AlkisNaBeschreibung, AlkisOriNaFlaeche, BS_Bodenschaetzung, BS_Flaeche, BS_GesamtFlaeche, BS_bodenart, BS_kulturart, BS_zustandsstufeOderBodenstufe, BS_entstehungsartOderKlimastufeWasserverhaeltnisse, BS_bodenzahlOderGruenlandgrundzahl, BS_ackerzahlOderGruenlandzahl, BS_Ertragsmesszahl, BS_GesamtErtragsmesszahl, BS_AzMittel, BS_sonstigeAngaben, KL_bodenart, KL_entstehungsartOderKlimastufeWasserverhaeltnisse, KL_funktion, KL_kulturart, KL_vegetationsmerkmal, KL_zustandsstufeOderBodenstufe, INFO_BauRaumOderBodenordnungsrecht, Anzahl };
+}
+
 // The current parcel and what has been written for it.
 struct Flurstück
 {
@@ -90,10 +95,10 @@ struct Flurstück
     std::array<double, 6> fl{};
     std::array<double, 4> eckpunkte{};   // see Eckpunktumfang
     double fläche = 0;                // rounded to 2 decimals
-    QHash<QString, QString> felder;   // result fields as text
+    std::array<QString, feld::Anzahl> felder;   // result fields as text, by feld::
     bool ergebnis = false;            // parcel result flag
     bool sonderfläche = false;        // INFO_BauRaumOderBodenordnungsrecht is set (never empty then)
-    QString F(const QString& n) const { return felder.value(n); }
+    const QString& F(int n) const { return felder[static_cast<std::size_t>(n)]; }
 };
 
 // The five code texts of a soil-estimation area.

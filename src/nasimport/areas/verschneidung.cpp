@@ -405,16 +405,21 @@ void Verschneidungslauf(Lauf& l)
         rs.Schließen();
     }
     QStringList schreibFelder;
-    for (const QString& feld : QStringList{QStringLiteral("AlkisFlaeche")} + Ergebnisfelder()) {
+    std::vector<int> schreibNr;   // feld:: of each entry of schreibFelder
+    const QStringList alleFelder = QStringList{QStringLiteral("AlkisFlaeche")} + Ergebnisfelder();
+    for (qsizetype nr = 0; nr < alleFelder.size(); ++nr) {
+        const QString& feld = alleFelder[nr];
         bool da = false;
         for (const QString& v : vorhandeneFelder)
             da = da || v.compare(feld, Qt::CaseInsensitive) == 0;
-        if (da)
+        if (da) {
             schreibFelder << feld;
-        else
+            schreibNr.push_back(static_cast<int>(nr));
+        } else {
             Versuch([&] {
                 throw DBFehler(3265, QStringLiteral("Das Feld ") + feld + QStringLiteral(" fehlt in AX_Flurstueck"));
             });
+        }
     }
     QString sql = QStringLiteral("UPDATE \"AX_Flurstueck\" SET ");
     for (qsizetype i = 0; i < schreibFelder.size(); ++i)
@@ -479,9 +484,7 @@ void Verschneidungslauf(Lauf& l)
             p.eckpunkte = Eckpunktumfang(p.aussen);
             ClipPolygon1Füllen(p.aussen, p.fl[3], p.fl[4]);
             p.fläche = RundenGerade(p.fl[0], 2);
-            p.felder.insert(QStringLiteral("AlkisFlaeche"), ZahlFormat(p.fl[0], QStringLiteral("0000000.00")));
-            for (const QString& feld : Ergebnisfelder())
-                p.felder.insert(feld, QString());
+            p.felder[feld::AlkisFlaeche] = ZahlFormat(p.fl[0], QStringLiteral("0000000.00"));
             p.ergebnis = false;
             if (PrüffelderAnlegen) {
                 Versuch([&] { PrüffelderErneuern(db, klassenNamen); });
@@ -510,7 +513,7 @@ void Verschneidungslauf(Lauf& l)
             Versuch([&] {
                 speichern.Zurücksetzen();
                 for (qsizetype i = 0; i < schreibFelder.size(); ++i)
-                    speichern.Binden(static_cast<int>(i + 1), p.F(schreibFelder[i]));
+                    speichern.Binden(static_cast<int>(i + 1), p.F(schreibNr[static_cast<std::size_t>(i)]));
                 speichern.Binden(static_cast<int>(schreibFelder.size() + 1), p.rowid);
                 speichern.Ausführen();
             });
