@@ -163,6 +163,7 @@ int Lauf(const QString& pfad)
     ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR);
     auto& f = ZusammenstellungFenster();
     f.chkMitNaBerechnung = 1;
+    f.chkMitFlächenAnpassung = 1;   // the area check and adjustment belong to the run
     f.chkSVGlöschen = 1;
     f.chkWriteAlkisProtokolldatei = 1;
     ALKISNaBerechnen = true;

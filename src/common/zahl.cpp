@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,10 +204,49 @@ std::string Runden(const Dezimal& d, int stellen, bool gerade)
     return p == std::string::npos ? std::string() : kopf.substr(p);
 }
 
+// The digits of ZahlFormat's rounding (ties away from zero) without the digit text, where
+// the value is not near a tie (see RundenIntern); false: take the text path.
+bool SchnellRunden(double wert, int stellen, std::string* ziffern, bool* negativ)
+{
+    static constexpr double Zehn[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (stellen < 0 || stellen > 8)
+        return false;
+    const double s = std::fabs(wert) * Zehn[stellen];
+    if (!(s < 1e13))
+        return false;
+    const double unten = std::floor(s);
+    const double rest = s - unten;
+    if (!(std::fabs(rest - 0.5) > s * 1e-13 + 1e-6))
+        return false;
+    const auto k = static_cast<std::uint64_t>(rest > 0.5 ? unten + 1 : unten);
+    *ziffern = k == 0 ? std::string() : std::to_string(k);
+    *negativ = wert < 0 && k != 0;
+    return true;
+}
+
 double RundenIntern(double wert, int stellen, bool gerade)
 {
     if (!std::isfinite(wert) || wert == 0)
         return wert;
+    // Away from a tie the decimal rounding below and the binary one agree: the value in units
+    // of 10^-stellen, well away from ".5" by more than the error of its 15 digits, rounds to
+    // the same whole number k, and k / 10^stellen (both exact) is the correctly rounded double
+    // that the text path reads back. This path avoids the digit text on hot loops.
+    static constexpr double Zehn[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (stellen >= 0 && stellen <= 8) {
+        const double s = std::fabs(wert) * Zehn[stellen];
+        if (s < 1e13) {
+            const double unten = std::floor(s);
+            const double rest = s - unten;
+            if (std::fabs(rest - 0.5) > s * 1e-13 + 1e-6) {
+                const double k = rest > 0.5 ? unten + 1 : unten;
+                if (k == 0)
+                    return 0;
+                const double r = k / Zehn[stellen];
+                return wert < 0 ? -r : r;
+            }
+        }
+    }
     Dezimal d = Zerlegen(wert);
     std::string z = Runden(d, stellen, gerade);
     if (z.empty())
@@ -332,9 +372,13 @@ QString ZahlFormat(double wert, const QString& muster)
     }
     int ganzPflicht = ganz.count(QLatin1Char('0'));
 
-    Dezimal d = Zerlegen(std::isfinite(wert) ? wert : 0);
-    std::string z = Runden(d, nachStellen, false);
-    bool negativ = d.negativ && !z.empty();
+    std::string z;
+    bool negativ = false;
+    if (!SchnellRunden(std::isfinite(wert) ? wert : 0, nachStellen, &z, &negativ)) {
+        Dezimal d = Zerlegen(std::isfinite(wert) ? wert : 0);
+        z = Runden(d, nachStellen, false);
+        negativ = d.negativ && !z.empty();
+    }
     if (int(z.size()) < nachStellen + 1)
         z.insert(0, nachStellen + 1 - z.size(), '0');
     std::string intTeil = z.substr(0, z.size() - nachStellen);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <clocale>
+#include <cstdint>
+#include <string>
 #include "common/zahl.h"
 
 TEST(Zahl, ValLeadingNumberRule)
@@ -80,6 +82,53 @@ TEST(Zahl, RoundingHalvesToEven)
     };
     for (auto& f : ganzzahl)
         EXPECT_EQ(GanzzahlGerade(f.wert), f.ganz) << f.wert;
+}
+
+// Values written with at most 15 digits, rounded on their decimal text by hand: the result
+// must be the very double of the rounded text, on and next to ties and far from them.
+TEST(Zahl, RoundingMatchesTheDecimalTextExactly)
+{
+    std::uint64_t z = 99;
+    auto zufall = [&](std::uint64_t n) {
+        z = z * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (z >> 11) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int stellen = int(zufall(5));
+        const std::uint64_t ganz = zufall(i % 3 == 0 ? 10 : 10000000);
+        std::string bruch;
+        for (int k = 0; k < stellen; ++k)
+            bruch += char('0' + zufall(10));
+        const int folge = i % 4 == 0 ? 50 : i % 4 == 1 ? int(49 + zufall(3)) : int(zufall(100));
+        bruch += char('0' + folge / 10);
+        bruch += char('0' + folge % 10);
+        const bool negativ = zufall(2) == 1;
+        const std::string text = (negativ ? "-" : "") + std::to_string(ganz) + "." + bruch;
+        const double wert = std::stod(text);
+        for (const bool gerade : {true, false}) {
+            // whole units of 10^-stellen, then the two digits behind decide
+            std::uint64_t k = ganz;
+            for (int s = 0; s < stellen; ++s)
+                k = k * 10 + std::uint64_t(bruch[std::size_t(s)] - '0');
+            const bool auf = folge > 50 || (folge == 50 && (!gerade || k % 2 == 1));
+            k += auf ? 1 : 0;
+            const double erwartet = k == 0 ? 0.0 : std::stod((negativ ? "-" : "") + std::to_string(k) + "e-" +
+                                                             std::to_string(stellen));
+            const double ist = gerade ? RundenGerade(wert, stellen) : RundenKaufmännisch(wert, stellen);
+            ASSERT_EQ(ist, erwartet) << text << " " << stellen << (gerade ? " even" : " away");
+            if (!gerade) {
+                // the pattern rounds the same way
+                std::string ziffern = std::to_string(k);
+                if (ziffern.size() < std::size_t(stellen + 1))
+                    ziffern.insert(0, std::size_t(stellen + 1) - ziffern.size(), '0');
+                std::string text2 = (negativ && k != 0 ? "-" : "") + ziffern.substr(0, ziffern.size() - std::size_t(stellen));
+                if (stellen > 0)
+                    text2 += "." + ziffern.substr(ziffern.size() - std::size_t(stellen));
+                const QString muster = stellen > 0 ? QStringLiteral("0.") + QString(stellen, QLatin1Char('0')) : QStringLiteral("0");
+                ASSERT_EQ(ZahlFormat(wert, muster).toStdString(), text2) << text;
+            }
+        }
+    }
 }
 
 TEST(Zahl, IndependentOfProcessLocale)

@@ -324,3 +324,82 @@ TEST(FlaechenClipper, WieClipDateien)
     EXPECT_TRUE(NaSchnitt(flst, loch, fern, ohne).empty());
     EXPECT_TRUE(ClipperSchnitt(RingZuClipText(flst, loch), RingZuClipText(fern, ohne)).startsWith(QStringLiteral("0\r\n")));
 }
+
+// A clip that fails books nothing for its area and leaves nothing for the next one: every
+// piece comes from its own intersection.
+TEST_F(Flaechen, FehlgeschlagenerSchnittBuchtNichts)
+{
+    Flurstück(Fkz(7, 2), Rechteck(0, 0, 10, 10));
+    // One corner beyond the clip grid's range, far to the west.
+    Fläche(QStringLiteral("AX_Heide"), QStringLiteral("0 0 10 0 10 10 -2000000000000 5 0 0"));
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(0, 0, 10, 4));
+    Rechnen();
+    EXPECT_TRUE(Log().contains(QStringLiteral(", Flst.: 7/2 Clipp-File fehlt!"))) << S(Log());
+    EXPECT_EQ(S(Feld(Fkz(7, 2), "AlkisNA")), "AX_Heide 0000040.00");
+    EXPECT_EQ(S(Prüffeld("AX_Heide", 1, "checkAlkisSummeTeilFlaechen")), "0");
+    EXPECT_EQ(S(Prüffeld("AX_Heide", 2, "checkAlkisSummeTeilFlaechen")), "40");
+}
+
+// The land-use entry of each piece comes from its own codes: an empty or Null code takes the
+// class-level line, never the entry of the piece before; a code that only begins a longer one
+// finds nothing. A ";" inside a catalogue text stays in its own field.
+TEST_F(Flaechen, NutzungsartJeStueck)
+{
+    Flurstück(Fkz(1), Rechteck(0, 0, 40, 10));
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(0, 0, 10, 10), {}, {{"vegetationsmerkmal", "1300"}});
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(10, 0, 20, 10), {}, {{"vegetationsmerkmal", "<null>"}});
+    Fläche(QStringLiteral("AX_Wald"), Rechteck(20, 0, 30, 10), {}, {{"vegetationsmerkmal", "130"}});
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(30, 0, 40, 10));
+    Flächenverschneidung(0.005, QStringLiteral("Nutzungsart = AX_Heide = = = Heide = Heide; trocken\r\n") + Nutzungsartkatalog());
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisOriNA")), "Wald 1300; Wald; ; Heide");
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNaBeschreibung")), "Laub- und Nadelholz; Wald; ; Heide; trocken");
+    EXPECT_EQ(S(Feld(Fkz(1), "KL_vegetationsmerkmal")), "1300; ; 130");
+}
+
+// A land-order area equal to the parcel's outline is its special area, as a piece would be.
+TEST_F(Flaechen, BodenordnungGleicherUmring)
+{
+    const QString a = Rechteck(0, 0, 10, 10), b = Rechteck(20, 0, 30, 10);
+    Flurstück(Fkz(1), a + QStringLiteral(";") + b);
+    Fläche(QStringLiteral("AX_BauRaumOderBodenordnungsrecht"), b + QStringLiteral(";") + a, {},
+           {{"bezeichnung", "Umlegung Süd"}, {"artDerFestlegung", "1750"}});
+    Fläche(QStringLiteral("AX_Wald"), a, {}, {{"vegetationsmerkmal", "1100"}});
+    Rechnen();
+    EXPECT_EQ(S(Feld(Fkz(1), "INFO_BauRaumOderBodenordnungsrecht")), "Umlegung Süd; 1750");
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Wald 0000100.00");
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisOriNA")), "Wald 1100");
+    const QStringList prot = Protokoll();
+    EXPECT_TRUE(prot.contains(QStringLiteral(", 100.0%; Sonderfläche: AX_BauRaumOderBodenordnungsrecht; FKZ: ") + Fkz(1) +
+                              QStringLiteral("; lfd.Nr.0001; mit Bezeichnung: Umlegung Süd")))
+        << S(prot);
+}
+
+// Parcels of the same number in two districts: one drawing each, none overwritten.
+TEST_F(Flaechen, ZeichnungenGleicherNummer)
+{
+    const QString k1 = QStringLiteral("051234001001230000__"), k2 = QStringLiteral("051235001001230000__");
+    Flurstück(k1, Rechteck(0, 0, 10, 10));
+    Flurstück(k2, Rechteck(10, 0, 20, 10));
+    Fläche(QStringLiteral("AX_Heide"), Rechteck(0, 0, 20, 10));
+    ZusammenstellungFenster().chkSVGlöschen = 0;
+    Rechnen();
+    EXPECT_EQ(QDir(NaZeichnungsOrdner()).entryList({QStringLiteral("*.svg")}, QDir::Files).size(), 2);
+}
+
+// A result field missing in the parcel table and a missing catalogue: reported, the other
+// fields are written and the run goes on.
+TEST_F(Flaechen, FehlendesFeldUndFehlenderKatalog)
+{
+    ALKISDatenbank.Ausführen(QStringLiteral("ALTER TABLE \"AX_Flurstueck\" DROP COLUMN \"KL_funktion\""));
+    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+    Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
+    Fläche(QStringLiteral("AX_Strassenverkehr"), Rechteck(0, 0, 20, 10), {}, {{"funktion", "2311"}});
+    Flächenverschneidung(0.005, QString());
+    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Strassenverkehr 0000100.00");
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisNA")), "AX_Strassenverkehr 0000100.00");
+    EXPECT_EQ(S(Feld(Fkz(2), "AlkisOriNA")), "");
+    bool gemeldet = false;
+    for (const QString& z : Log())
+        gemeldet = gemeldet || (z.contains(QStringLiteral("3265")) && z.contains(QStringLiteral("KL_funktion")));
+    EXPECT_TRUE(gemeldet) << S(Log());
+}

@@ -4,6 +4,8 @@
 #include "flaechen_fixture.h"
 
 #include "common/zahl.h"
+#include "geometry/flaeche.h"
+#include "geometry/ringe.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -264,4 +266,65 @@ TEST_F(FlaechenVergleich, StueckeWieGdal)
     }
     EXPECT_GT(verglichen, 40);
     EXPECT_TRUE(unsere.empty()) << "pieces GDAL does not know: " << unsere.size();
+}
+
+// Where every corner of the intersection lies on the millimetre grid, the in-process
+// intersection gives GDAL's area to 1e-6 m² (holed and two-part rings included).
+TEST(FlaechenGdal, GanzeMillimeter)
+{
+    Zufall z;
+    auto mm = [&](double a, double b) { return Mm(z.Gleich(a, b)); };
+    std::vector<Objekt> flst, fl;
+    for (int i = 0; i < 12; ++i) {
+        Objekt p;
+        const double e = mm(0, 200), n = mm(0, 200), b = mm(5, 60), h = mm(5, 60);
+        p.aussen = {{{e, n}, {e + b, n}, {e + b, n + h / 2}, {Mm(e + b / 2), n + h / 2}, {Mm(e + b / 2), n + h}, {e, n + h}, {e, n}}};
+        if (i % 3 == 0)
+            p.innen = {Quadrat(Mm(e + b / 8), Mm(n + h / 8), Mm(std::min(b, h) / 4), true)};
+        if (i % 4 == 1)
+            p.aussen.push_back(Quadrat(e + 300, n, mm(3, 30)));
+        flst.push_back(p);
+        Objekt f;
+        f.aussen = {Quadrat(mm(0, 220), mm(0, 220), mm(10, 90))};
+        if (i % 2 == 0)
+            f.innen = {Quadrat(f.aussen[0][0].first + 1.001, f.aussen[0][0].second + 2.002, 3.333, true)};
+        fl.push_back(f);
+    }
+    QTemporaryDir dir;
+    const QString csv = dir.path() + QStringLiteral("/paare.csv");
+    {
+        QFile d(csv);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("i,j,wp,wf\n");
+        for (std::size_t i = 0; i < flst.size(); ++i)
+            for (std::size_t j = 0; j < fl.size(); ++j)
+                d.write(QStringLiteral("%1,%2,\"%3\",\"%4\"\n").arg(i).arg(j).arg(flst[i].WktText(), fl[j].WktText()).toUtf8());
+    }
+    QProcess gdal;
+    gdal.start(QStringLiteral("ogr2ogr"),
+               {QStringLiteral("-f"), QStringLiteral("CSV"), QStringLiteral("/vsistdout/"), csv, QStringLiteral("-dialect"),
+                QStringLiteral("SQLite"), QStringLiteral("-sql"),
+                QStringLiteral("SELECT i, j, ST_Area(ST_Intersection(ST_GeomFromText(wp), ST_GeomFromText(wf))) AS a FROM paare")});
+    ASSERT_TRUE(gdal.waitForFinished(120000)) << "ogr2ogr did not finish";
+    ASSERT_EQ(gdal.exitCode(), 0) << gdal.readAllStandardError().toStdString();
+    const QStringList zeilen = QString::fromUtf8(gdal.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), qsizetype(flst.size() * fl.size() + 1));
+    const QString altEpsg = EPSG;
+    EPSG.clear();
+    int getroffen = 0;
+    for (qsizetype k = 1; k < zeilen.size(); ++k) {
+        const QStringList f = zeilen[k].trimmed().remove(QLatin1Char('"')).split(QLatin1Char(','));
+        ASSERT_EQ(f.size(), 3);
+        const Objekt& p = flst[std::size_t(f[0].toInt())];
+        const Objekt& a = fl[std::size_t(f[1].toInt())];
+        auto ringe = [](const std::vector<Ring>& r) {
+            return KoordStringZuRing(Ringtext(r), QStringLiteral(";"), QStringLiteral(" "));
+        };
+        const KoordRinge stück = NaSchnitt(ringe(p.aussen), ringe(p.innen), ringe(a.aussen), ringe(a.innen));
+        const double wir = stück.empty() ? 0.0 : FlaecheUTMKorrigiert(stück);
+        EXPECT_NEAR(wir, Val(f[2]), 1e-6) << S(zeilen[k]);
+        getroffen += Val(f[2]) > 0;
+    }
+    EPSG = altEpsg;
+    EXPECT_GT(getroffen, 10);
 }

@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
+#include "common/steuerelemente.h"
 #include "database/dao.h"
 
 void AuswahlNaBerechnung(long long gridZeilen)
@@ -13,6 +14,7 @@ void AuswahlNaBerechnung(long long gridZeilen)
     auto& f = ZusammenstellungFenster();
     if (f.chkMitNaBerechnung != 1)
         return;
+    BildschirmMauszeiger(0);
     DoEvents();
     const QString titel = QStringLiteral("Flächenverschneidung");
     if (f.GridDAOTabelle == QLatin1String("AX_Flurstueck") && !f.LstAuswFkzKatavo.isEmpty()) {
@@ -39,5 +41,7 @@ void AuswahlNaBerechnung(long long gridZeilen)
         MsgBoxAntwort = a == Antwort::Ja ? QStringLiteral("6") : QStringLiteral("7");
         ALKISNaBerechnen = a == Antwort::Ja;
     }
+    // The hourglass stays for the compilation that follows.
+    BildschirmMauszeiger(11);
     DoEvents();
 }

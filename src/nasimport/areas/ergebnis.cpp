@@ -9,11 +9,20 @@
 #include "common/zahl.h"
 #include "geometry/ueberlappung.h"
 
+#include <algorithm>
+
 namespace flaechen {
 
 namespace {
 
 const QString Trenner = QStringLiteral("; ");
+
+// The soil-estimation attributes that go into the KL_ fields as stored.
+const std::pair<int, const char*> KlFelder[] = {
+    {feld::KL_bodenart, "bodenart"},
+    {feld::KL_kulturart, "kulturart"},
+    {feld::KL_zustandsstufeOderBodenstufe, "zustandsstufeOderBodenstufe"},
+    {feld::KL_entstehungsartOderKlimastufeWasserverhaeltnisse, "entstehungsartOderKlimastufeWasserverhaeltnisse"}};
 
 QString F2(double x) { return ZahlFormat(x, QStringLiteral("0000000.00")); }
 QString F4(double x) { return ZahlFormat(x, QStringLiteral("0000000.0000")); }
@@ -21,9 +30,15 @@ QString Nr(long long n) { return ZahlFormat(static_cast<double>(n), QStringLiter
 double R2(double x) { return RundenGerade(x, 2); }
 
 // Appends an entry to a result list (the first one without separator).
-void Anhängen(Flurstück& p, const QString& feld, const QString& eintrag, bool erstes)
+void Anhängen(Flurstück& p, int nr, const QString& eintrag, bool erstes)
 {
-    p.felder[feld] = erstes ? eintrag : p.F(feld) + Trenner + eintrag;
+    QString& liste = p.felder[static_cast<std::size_t>(nr)];
+    if (erstes) {
+        liste = eintrag;
+    } else {
+        liste += Trenner;
+        liste += eintrag;
+    }
 }
 
 QString Kopf(const Lauf& l) { return QStringLiteral(", ") + l.Prozent() + QStringLiteral("%; "); }
@@ -48,13 +63,12 @@ QString Werteart(Lauf& l, const QString& attribut, const QString& code)
 
 // The five code texts of a soil-estimation area. Several entstehungsart codes are looked up
 // each on its own and joined by " / ".
-struct Bodentexte
-{
-    QString bodenart, kulturart, zustand, entstehung, sonstige;
-};
 Bodentexte BodenTexte(Lauf& l, const Fläche& a)
 {
-    Bodentexte t;
+    const auto it = l.bodentexte.constFind(&a);
+    if (it != l.bodentexte.constEnd())
+        return *it;
+    Bodentexte& t = l.bodentexte[&a];
     t.bodenart = Werteart(l, QStringLiteral("bodenart"), a.Attribut(QStringLiteral("bodenart")).Text());
     t.kulturart = Werteart(l, QStringLiteral("kulturart"), a.Attribut(QStringLiteral("kulturart")).Text());
     t.zustand = Werteart(l, QStringLiteral("zustandsstufeOderBodenstufe"),
@@ -75,29 +89,28 @@ void BodenschätzungÜbernehmen(Lauf& l, Flurstück& p, const Fläche& a, double
     const double bz = Val(a.Attribut(QStringLiteral("bodenzahlOderGruenlandgrundzahl")).Text());
     const double emz = A / 100.0 * az;
     const QString kultur = a.Attribut(QStringLiteral("kulturart")).Text();
-    const bool erstes = p.F(QStringLiteral("BS_Bodenschaetzung")).isEmpty();
+    const bool erstes = p.F(feld::BS_Bodenschaetzung).isEmpty();
     Schritt(erstes ? QStringLiteral("D") : QStringLiteral("F"));
-    Anhängen(p, QStringLiteral("BS_Bodenschaetzung"), kultur + QLatin1Char(' ') + F2(A), erstes);
-    Anhängen(p, QStringLiteral("BS_Flaeche"), ZahlText(R2(A)), erstes);
-    p.felder[QStringLiteral("BS_GesamtFlaeche")] =
-        ZahlText(erstes ? R2(A) : Val(p.F(QStringLiteral("BS_GesamtFlaeche"))) + R2(A));
-    Anhängen(p, QStringLiteral("BS_bodenzahlOderGruenlandgrundzahl"), ZahlText(bz), erstes);
-    Anhängen(p, QStringLiteral("BS_ackerzahlOderGruenlandzahl"), ZahlText(az), erstes);
-    Anhängen(p, QStringLiteral("BS_Ertragsmesszahl"), ZahlText(R2(emz)), erstes);
-    p.felder[QStringLiteral("BS_GesamtErtragsmesszahl")] =
-        erstes ? ZahlText(R2(emz)) : ZahlText(R2(Val(p.F(QStringLiteral("BS_GesamtErtragsmesszahl"))) + emz));
-    p.felder[QStringLiteral("BS_AzMittel")] =
+    Anhängen(p, feld::BS_Bodenschaetzung, kultur + QLatin1Char(' ') + F2(A), erstes);
+    Anhängen(p, feld::BS_Flaeche, ZahlText(R2(A)), erstes);
+    p.felder[feld::BS_GesamtFlaeche] =
+        ZahlText(erstes ? R2(A) : Val(p.F(feld::BS_GesamtFlaeche)) + R2(A));
+    Anhängen(p, feld::BS_bodenzahlOderGruenlandgrundzahl, ZahlText(bz), erstes);
+    Anhängen(p, feld::BS_ackerzahlOderGruenlandzahl, ZahlText(az), erstes);
+    Anhängen(p, feld::BS_Ertragsmesszahl, ZahlText(R2(emz)), erstes);
+    p.felder[feld::BS_GesamtErtragsmesszahl] =
+        erstes ? ZahlText(R2(emz)) : ZahlText(R2(Val(p.F(feld::BS_GesamtErtragsmesszahl)) + emz));
+    p.felder[feld::BS_AzMittel] =
         erstes ? ZahlText(az)
-               : ZahlFormat(MittelwertListe(p.F(QStringLiteral("BS_ackerzahlOderGruenlandzahl")), QStringLiteral(";")),
+               : ZahlFormat(MittelwertListe(p.F(feld::BS_ackerzahlOderGruenlandzahl), QStringLiteral(";")),
                             QStringLiteral("000"));
-    Anhängen(p, QStringLiteral("BS_bodenart"), t.bodenart, erstes);
-    Anhängen(p, QStringLiteral("BS_kulturart"), t.kulturart, erstes);
-    Anhängen(p, QStringLiteral("BS_zustandsstufeOderBodenstufe"), t.zustand, erstes);
-    Anhängen(p, QStringLiteral("BS_entstehungsartOderKlimastufeWasserverhaeltnisse"), t.entstehung, erstes);
-    Anhängen(p, QStringLiteral("BS_sonstigeAngaben"), t.sonstige, erstes);
-    for (const char* feld : {"bodenart", "kulturart", "zustandsstufeOderBodenstufe",
-                             "entstehungsartOderKlimastufeWasserverhaeltnisse"})
-        Anhängen(p, QStringLiteral("KL_") + QLatin1String(feld), a.Attribut(QLatin1String(feld)).Text(), erstes);
+    Anhängen(p, feld::BS_bodenart, t.bodenart, erstes);
+    Anhängen(p, feld::BS_kulturart, t.kulturart, erstes);
+    Anhängen(p, feld::BS_zustandsstufeOderBodenstufe, t.zustand, erstes);
+    Anhängen(p, feld::BS_entstehungsartOderKlimastufeWasserverhaeltnisse, t.entstehung, erstes);
+    Anhängen(p, feld::BS_sonstigeAngaben, t.sonstige, erstes);
+    for (const auto& [nr, name] : KlFelder)
+        Anhängen(p, nr, a.Attribut(QLatin1String(name)).Text(), erstes);
 }
 
 // The whole parcel as one soil-estimation piece of area A.
@@ -108,29 +121,29 @@ void BodenschätzungGanz(Lauf& l, Flurstück& p, const Fläche& a, double A)
     l.zuletztBeschrieben = t.kulturart;
     const double az = Val(a.Attribut(QStringLiteral("ackerzahlOderGruenlandzahl")).Text());
     const double bz = Val(a.Attribut(QStringLiteral("bodenzahlOderGruenlandgrundzahl")).Text());
-    p.felder[QStringLiteral("BS_Bodenschaetzung")] = F2(A);
-    p.felder[QStringLiteral("BS_Flaeche")] = ZahlText(R2(A));
-    p.felder[QStringLiteral("BS_GesamtFlaeche")] = ZahlText(R2(A));
-    p.felder[QStringLiteral("BS_bodenzahlOderGruenlandgrundzahl")] = ZahlText(bz);
-    p.felder[QStringLiteral("BS_ackerzahlOderGruenlandzahl")] = ZahlText(az);
-    p.felder[QStringLiteral("BS_Ertragsmesszahl")] = ZahlText(R2(A / 100.0 * az));
-    p.felder[QStringLiteral("BS_GesamtErtragsmesszahl")] = p.F(QStringLiteral("BS_Ertragsmesszahl"));
-    p.felder[QStringLiteral("BS_AzMittel")] = a.Attribut(QStringLiteral("ackerzahlOderGruenlandzahl")).Text();
-    p.felder[QStringLiteral("BS_bodenart")] = t.bodenart;
-    p.felder[QStringLiteral("BS_kulturart")] = t.kulturart;
-    p.felder[QStringLiteral("BS_zustandsstufeOderBodenstufe")] = t.zustand;
-    p.felder[QStringLiteral("BS_entstehungsartOderKlimastufeWasserverhaeltnisse")] = t.entstehung;
-    p.felder[QStringLiteral("BS_sonstigeAngaben")] = t.sonstige;
-    for (const char* feld : {"bodenart", "kulturart", "zustandsstufeOderBodenstufe",
-                             "entstehungsartOderKlimastufeWasserverhaeltnisse"})
-        p.felder[QStringLiteral("KL_") + QLatin1String(feld)] = a.Attribut(QLatin1String(feld)).Text();
+    p.felder[feld::BS_Bodenschaetzung] = F2(A);
+    p.felder[feld::BS_Flaeche] = ZahlText(R2(A));
+    p.felder[feld::BS_GesamtFlaeche] = ZahlText(R2(A));
+    p.felder[feld::BS_bodenzahlOderGruenlandgrundzahl] = ZahlText(bz);
+    p.felder[feld::BS_ackerzahlOderGruenlandzahl] = ZahlText(az);
+    p.felder[feld::BS_Ertragsmesszahl] = ZahlText(R2(A / 100.0 * az));
+    p.felder[feld::BS_GesamtErtragsmesszahl] = p.F(feld::BS_Ertragsmesszahl);
+    p.felder[feld::BS_AzMittel] = a.Attribut(QStringLiteral("ackerzahlOderGruenlandzahl")).Text();
+    p.felder[feld::BS_bodenart] = t.bodenart;
+    p.felder[feld::BS_kulturart] = t.kulturart;
+    p.felder[feld::BS_zustandsstufeOderBodenstufe] = t.zustand;
+    p.felder[feld::BS_entstehungsartOderKlimastufeWasserverhaeltnisse] = t.entstehung;
+    p.felder[feld::BS_sonstigeAngaben] = t.sonstige;
+    for (const auto& [nr, name] : KlFelder)
+        p.felder[static_cast<std::size_t>(nr)] = a.Attribut(QLatin1String(name)).Text();
 }
 
 void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fläche& a, double& A)
 {
     Schritt(QStringLiteral("C"));
     const QString bezeichnung = a.Attribut(QStringLiteral("bezeichnung")).Text();
-    p.felder[QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")] =
+    p.sonderfläche = true;
+    p.felder[feld::INFO_BauRaumOderBodenordnungsrecht] =
         bezeichnung + Trenner + a.Attribut(QStringLiteral("artDerFestlegung")).Text();
     Zeile([&] { return Kopf(l) + QStringLiteral("Sonderfläche: ") + c.name + QStringLiteral("; FKZ: ") + p.fkz +
           QStringLiteral("; lfd.Nr.") + Nr(a.nr) + QStringLiteral("; mit Bezeichnung: ") + bezeichnung; });
@@ -140,15 +153,15 @@ void SonderflächeÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fl�
 // The land-use entries of one piece of area A (or of the whole parcel: `ganz`).
 void NutzungsartSchreiben(Lauf& l, Flurstück& p, const Klasse& c, const Fläche& a, double A, bool erstes)
 {
-    Anhängen(p, QStringLiteral("AlkisNA"), c.name + QLatin1Char(' ') + F2(A), erstes);
-    Anhängen(p, QStringLiteral("AlkisOriNA"), l.nutzungSchlüssel, erstes);
-    Anhängen(p, QStringLiteral("AlkisNaFlaeche"), F2(A), erstes);
-    p.felder[QStringLiteral("AlkisOriNaFlaeche")] = p.F(QStringLiteral("AlkisNaFlaeche"));
-    Anhängen(p, QStringLiteral("AlkisNaBeschreibung"), l.nutzungBeschreibung, erstes);
+    Anhängen(p, feld::AlkisNA, c.name + QLatin1Char(' ') + F2(A), erstes);
+    Anhängen(p, feld::AlkisOriNA, l.nutzungSchlüssel, erstes);
+    Anhängen(p, feld::AlkisNaFlaeche, F2(A), erstes);
+    p.felder[feld::AlkisOriNaFlaeche] = p.F(feld::AlkisNaFlaeche);
+    Anhängen(p, feld::AlkisNaBeschreibung, l.nutzungBeschreibung, erstes);
     if (c.hatFunktion)
-        Anhängen(p, QStringLiteral("KL_funktion"), a.Attribut(QStringLiteral("funktion")).Text(), erstes);
+        Anhängen(p, feld::KL_funktion, a.Attribut(QStringLiteral("funktion")).Text(), erstes);
     if (c.hatVegetation)
-        Anhängen(p, QStringLiteral("KL_vegetationsmerkmal"), a.Attribut(QStringLiteral("vegetationsmerkmal")).Text(),
+        Anhängen(p, feld::KL_vegetationsmerkmal, a.Attribut(QStringLiteral("vegetationsmerkmal")).Text(),
                  erstes);
 }
 
@@ -156,7 +169,7 @@ void NutzungsartÜbernehmen(Lauf& l, Flurstück& p, const Klasse& c, const Fläc
 {
     Schritt(QStringLiteral("G"));
     NutzungsartTextSuchen(l, c, a, false);
-    const bool erstes = p.F(QStringLiteral("AlkisNA")).isEmpty();
+    const bool erstes = p.F(feld::AlkisNA).isEmpty();
     Schritt(erstes ? QStringLiteral("H") : QStringLiteral("I"));
     NutzungsartSchreiben(l, p, c, a, A, erstes);
 }
@@ -227,8 +240,30 @@ void FlächengleichheitPrüfen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, do
     }
 }
 
+std::array<double, 4> Eckpunktumfang(const KoordRinge& ringe)
+{
+    double emin = 1e300, nmin = 1e300, emax = -1e300, nmax = -1e300;
+    for (const KoordRing& r : ringe)
+        for (const KoordPunkt& q : r.Punkte) {
+            emin = std::min(emin, q.Rechtswert), emax = std::max(emax, q.Rechtswert);
+            nmin = std::min(nmin, q.Hochwert), nmax = std::max(nmax, q.Hochwert);
+        }
+    if (emin > emax)
+        return {};
+    // Rounding is monotone: the rounded smallest value is the smallest rounded one.
+    return {RundenKaufmännisch(emin, 3), RundenKaufmännisch(nmin, 3), RundenKaufmännisch(emax, 3),
+            RundenKaufmännisch(nmax, 3)};
+}
+
 void UmringGleichÜbernehmen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
 {
+    // Outlines of different corner extents are not compared corner by corner.
+    const bool vergleichbar = p.aussen.empty() || a.aussen.empty() || p.aussen.front().Punkte.size() < 2 ||
+                              a.aussen.front().Punkte.size() < 2 || p.eckpunkte == a.eckpunkte;
+    if (!vergleichbar) {
+        RingVergleichGleich = false;
+        return;
+    }
     if (!RingVergleich(p.aussen, a.aussen))
         return;
     p.ergebnis = true;

@@ -22,10 +22,14 @@ struct Fläche
     long long nr = 0;                 // running number: position in table order, from 1
     KoordRinge aussen, innen;
     std::array<double, 6> fl{};       // area and extent
+    std::array<double, 4> eckpunkte{};   // see Eckpunktumfang
     double gesamt = 0;                // own area rounded to 2 decimals
     double gesamt1 = 0;               // ... and that rounded to 1 decimal (the used-up test)
     double summe1 = 0;                // checkAlkisSummeTeilFlaechen rounded to 1 decimal
-    std::vector<Wert> attribute;      // by position in the attribute list (Null: no such field)
+    // The values of the attribute fields its table has (Null read as empty text), at the
+    // positions that `stellen` gives for the entries of the attribute list (-1: no field).
+    std::vector<QString> attribute;
+    const std::vector<int>* stellen = nullptr;
 
     // Check fields: Null until the run writes them.
     std::optional<QString> checkFullNA;
@@ -59,20 +63,28 @@ struct Klasse
     bool vorhanden = false;
     bool hatFunktion = false, hatVegetation = false;
     std::vector<Fläche> flächen;
+    std::vector<int> attributStellen;   // per entry of the attribute list, see Fläche
+    const std::vector<QString>* kennzeichen = nullptr;   // the run's parcel keys in table order
     // The index search: per visit of a chosen parcel the parcel key and, for land-order
     // law, the running number of the area that gave the parcel its special area (areas
     // after it were passed without being examined); 0 when none did.
     struct Besuch
     {
-        QString fkz;
-        long long sonderNr = 0;
+        std::uint32_t flurstück = 0;   // position in `kennzeichen`
+        std::int32_t sonderNr = 0;
     };
+    const QString& Kennzeichen(std::size_t besuch) const { return (*kennzeichen)[besuche[besuch].flurstück]; }
     std::vector<Besuch> besuche;
     // The spatial index: the areas' positions in packing order, and per level the boxes of
     // the groups of `Zweige` consecutive entries of the level below (level 0: of `baum`).
     std::vector<int> baum;
     std::vector<std::vector<std::array<double, 4>>> ebenen;
 };
+
+// The result fields of a parcel: AlkisFlaeche, then those of Ergebnisfelder() in its order.
+namespace feld {
+enum : int { AlkisFlaeche, AlkisNA, AlkisOriNA, AlkisNaFlaeche, AlkisNaBeschreibung, AlkisOriNaFlaeche, BS_Bodenschaetzung, BS_Flaeche, BS_GesamtFlaeche, BS_bodenart, BS_kulturart, BS_zustandsstufeOderBodenstufe, BS_entstehungsartOderKlimastufeWasserverhaeltnisse, BS_bodenzahlOderGruenlandgrundzahl, BS_ackerzahlOderGruenlandzahl, BS_Ertragsmesszahl, BS_GesamtErtragsmesszahl, BS_AzMittel, BS_sonstigeAngaben, KL_bodenart, KL_entstehungsartOderKlimastufeWasserverhaeltnisse, KL_funktion, KL_kulturart, KL_vegetationsmerkmal, KL_zustandsstufeOderBodenstufe, INFO_BauRaumOderBodenordnungsrecht, Anzahl };
+}
 
 // The current parcel and what has been written for it.
 struct Flurstück
@@ -81,10 +93,18 @@ struct Flurstück
     QString fkz;
     KoordRinge aussen, innen;
     std::array<double, 6> fl{};
+    std::array<double, 4> eckpunkte{};   // see Eckpunktumfang
     double fläche = 0;                // rounded to 2 decimals
-    QHash<QString, QString> felder;   // result fields as text
+    std::array<QString, feld::Anzahl> felder;   // result fields as text, by feld::
     bool ergebnis = false;            // parcel result flag
-    QString F(const QString& n) const { return felder.value(n); }
+    bool sonderfläche = false;        // INFO_BauRaumOderBodenordnungsrecht is set (never empty then)
+    const QString& F(int n) const { return felder[static_cast<std::size_t>(n)]; }
+};
+
+// The five code texts of a soil-estimation area.
+struct Bodentexte
+{
+    QString bodenart, kulturart, zustand, entstehung, sonstige;
 };
 
 // The state of one run.
@@ -105,6 +125,8 @@ struct Lauf
     QElapsedTimer anzeige, ereignisse;   // last update of the label, last yield
     // Catalogue answers by key and column: the catalogues do not change during a run.
     QHash<QString, QString> katalogAntworten;
+    // ... and so the texts of each soil-estimation area, which is cut into several pieces.
+    QHash<const Fläche*, Bodentexte> bodentexte;
     QString Prozent() const;          // k * 100 / N in "000.0"
 };
 
@@ -130,6 +152,11 @@ void FlächengleichheitPrüfen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a, do
 void UmringGleichÜbernehmen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a);
 // The land-use entry of an area; `ganz` for the whole-parcel case (its own step marks).
 void NutzungsartTextSuchen(Lauf& l, const Klasse& c, const Fläche& a, bool ganz);
+
+// The smallest and largest easting and northing of all points of the rings, each rounded as
+// the outline comparison writes a corner (three decimals). Outlines whose values differ here
+// cannot have the same corners.
+std::array<double, 4> Eckpunktumfang(const KoordRinge& ringe);
 
 // The piece of one candidate (0 when there is none), with its drawing and lines.
 double StückBerechnen(Lauf& l, const Flurstück& p, const Klasse& c, const Fläche& a);

@@ -84,7 +84,9 @@ const QStringList& Attributfelder()
 Wert Fläche::Attribut(const QString& feld) const
 {
     const qsizetype i = Attributfelder().indexOf(feld);
-    return i >= 0 && static_cast<std::size_t>(i) < attribute.size() ? attribute[static_cast<std::size_t>(i)] : Wert();
+    if (i < 0 || !stellen || (*stellen)[static_cast<std::size_t>(i)] < 0)
+        return Wert();
+    return Wert(attribute[static_cast<std::size_t>((*stellen)[static_cast<std::size_t>(i)])]);
 }
 
 namespace {
@@ -118,9 +120,16 @@ void KlasseLaden(Datenbank& db, Klasse& c)
                                               QStringLiteral(" ORDER BY rowid"));
     c.hatFunktion = rs.FeldVorhanden(QStringLiteral("funktion"));
     c.hatVegetation = rs.FeldVorhanden(QStringLiteral("vegetationsmerkmal"));
-    std::vector<int> attr;
-    for (const QString& a : Attributfelder())
-        attr.push_back(rs.FeldNummer(a));
+    std::vector<int> attr;   // the columns of the fields the table has
+    c.attributStellen.clear();
+    for (const QString& a : Attributfelder()) {
+        const int n = rs.FeldNummer(a);
+        c.attributStellen.push_back(n >= 0 ? static_cast<int>(attr.size()) : -1);
+        if (n >= 0)
+            attr.push_back(n);
+    }
+    c.flächen.reserve(static_cast<std::size_t>(
+        db.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Bezeichner(c.name)).Ganzzahl()));
     const int nAussen = rs.FeldNummer(QStringLiteral("gml:exterior")), nInnen = rs.FeldNummer(QStringLiteral("gml:interior")),
               nBogen = rs.FeldNummer(QStringLiteral("gml:Arc"));
     const int nFull = rs.FeldNummer(QStringLiteral("checkFullNA")),
@@ -131,9 +140,10 @@ void KlasseLaden(Datenbank& db, Klasse& c)
         Fläche a;
         a.nr = ++nr;
         a.rowid = rs.Feld(0).Ganzzahl();
+        a.stellen = &c.attributStellen;
         a.attribute.reserve(attr.size());
         for (int i : attr)
-            a.attribute.push_back(i >= 0 ? rs.Feld(i) : Wert());
+            a.attribute.push_back(rs.Feld(i).Text());
         if (nFull >= 0)
             a.checkFullNA = TextOderNull(rs.Feld(nFull));
         if (nGesamt >= 0)
@@ -148,6 +158,7 @@ void KlasseLaden(Datenbank& db, Klasse& c)
             a.aussen = nAussen >= 0 ? Ringe(rs.Feld(nAussen), bögen) : LeereRinge();
             a.innen = nInnen >= 0 ? Ringe(rs.Feld(nInnen), bögen) : LeereRinge();
             a.fl = FlaecheUTMKorrigiertRinge(a.aussen, a.innen);
+            a.eckpunkte = Eckpunktumfang(a.aussen);
             a.gesamt = RundenGerade(a.fl[0], 2);
             a.gesamt1 = RundenGerade(a.gesamt, 1);
         } catch (...) {
@@ -239,7 +250,7 @@ void Nachholen(const Klasse& c, Fläche& a, std::size_t bis)
         if (!a.checkAlkisSummeTeilFlaechen) {
             a.SummeSetzen(0.0);
         } else if (a.Ausgeschöpft()) {
-            a.checkFullNA = QStringLiteral("True ") + c.besuche[j].fkz;
+            a.checkFullNA = QStringLiteral("True ") + c.Kennzeichen(j);
             break;
         } else {
             break;   // nothing changes at later passes: the sum grows only by pieces
@@ -258,7 +269,7 @@ void Besuchen(Lauf& l, Flurstück& p, Klasse& c, Fläche& a)
     } else if (a.Verbraucht()) {
         return;
     }
-    if (!p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty() || a.unlesbar)
+    if (p.sonderfläche || a.unlesbar)
         return;
     a.checkAlkisGesamtFlaeche = a.gesamt;
     a.geändert = true;
@@ -301,16 +312,16 @@ void KlasseDurchsuchen(Lauf& l, Flurstück& p, Klasse& c)
     if (!c.vorhanden || c.flächen.empty())
         return;
     LaufMarken().kontext = c.name;
-    c.besuche.push_back({p.fkz, 0});
+    c.besuche.push_back({static_cast<std::uint32_t>(l.k - 1), 0});
     const std::size_t j = c.besuche.size() - 1;
     const bool bov = c.name == QLatin1String("AX_BauRaumOderBodenordnungsrecht");
     auto besuchen = [&](Fläche& a) {
         Nachholen(c, a, j);
-        const bool vorher = !p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty();
+        const bool vorher = p.sonderfläche;
         Besuchen(l, p, c, a);
         a.nachgeholt = j + 1;
-        if (bov && !vorher && !p.F(QStringLiteral("INFO_BauRaumOderBodenordnungsrecht")).isEmpty())
-            c.besuche[j].sonderNr = a.nr;
+        if (bov && !vorher && p.sonderfläche)
+            c.besuche[j].sonderNr = static_cast<std::int32_t>(a.nr);
     };
     if (NaSuchweise == NaSuche::Durchlauf) {
         for (Fläche& a : c.flächen)
@@ -369,15 +380,22 @@ void Verschneidungslauf(Lauf& l)
     const QSet<QString> liste(f.LstAuswFkzKatavo.begin(), f.LstAuswFkzKatavo.end());
 
     // The parcels in table order; their outlines are read one by one.
-    std::vector<std::pair<std::int64_t, QString>> flurstücke;
+    std::vector<std::int64_t> zeilen;
+    std::vector<QString> kennzeichen;
     {
+        const auto n = static_cast<std::size_t>(
+            db.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl());
+        zeilen.reserve(n);
+        kennzeichen.reserve(n);
         Datensatz rs = Datensatz::Abfrage(
             db, QStringLiteral("SELECT rowid, \"flurstueckskennzeichen\" FROM \"AX_Flurstueck\" ORDER BY rowid"));
-        for (; !rs.AmEnde(); rs.Nächster())
-            flurstücke.emplace_back(rs.Feld(0).Ganzzahl(), rs.Feld(1).Text());
+        for (; !rs.AmEnde(); rs.Nächster()) {
+            zeilen.push_back(rs.Feld(0).Ganzzahl());
+            kennzeichen.push_back(rs.Feld(1).Text());
+        }
         rs.Schließen();
     }
-    l.N = static_cast<long long>(flurstücke.size());
+    l.N = static_cast<long long>(zeilen.size());
     Balken1(0, static_cast<int>(l.N));
 
     QStringList vorhandeneFelder;
@@ -387,16 +405,21 @@ void Verschneidungslauf(Lauf& l)
         rs.Schließen();
     }
     QStringList schreibFelder;
-    for (const QString& feld : QStringList{QStringLiteral("AlkisFlaeche")} + Ergebnisfelder()) {
+    std::vector<int> schreibNr;   // feld:: of each entry of schreibFelder
+    const QStringList alleFelder = QStringList{QStringLiteral("AlkisFlaeche")} + Ergebnisfelder();
+    for (qsizetype nr = 0; nr < alleFelder.size(); ++nr) {
+        const QString& feld = alleFelder[nr];
         bool da = false;
         for (const QString& v : vorhandeneFelder)
             da = da || v.compare(feld, Qt::CaseInsensitive) == 0;
-        if (da)
+        if (da) {
             schreibFelder << feld;
-        else
+            schreibNr.push_back(static_cast<int>(nr));
+        } else {
             Versuch([&] {
                 throw DBFehler(3265, QStringLiteral("Das Feld ") + feld + QStringLiteral(" fehlt in AX_Flurstueck"));
             });
+        }
     }
     QString sql = QStringLiteral("UPDATE \"AX_Flurstueck\" SET ");
     for (qsizetype i = 0; i < schreibFelder.size(); ++i)
@@ -407,11 +430,19 @@ void Verschneidungslauf(Lauf& l)
     Anweisung umriss = db.Vorbereiten(
         QStringLiteral("SELECT \"gml:exterior\", \"gml:interior\", \"gml:Arc\" FROM \"AX_Flurstueck\" WHERE rowid = ?1"));
 
+    // The parcels are stored in transactions of a bounded number of parcels: the journal of
+    // one transaction over a whole county would hold every page the run touches.
+    constexpr long long ProTransaktion = 1000;
+    std::optional<Transaktion> transaktion;
+    transaktion.emplace(db);
+    long long inTransaktion = 0;
+
     QElapsedTimer uhr;
     uhr.start();
     double vorher = 0, summe = 0;
     for (l.k = 1; l.k <= l.N; ++l.k) {
-        const auto& [rowid, fkz] = flurstücke[static_cast<std::size_t>(l.k - 1)];
+        const std::int64_t rowid = zeilen[static_cast<std::size_t>(l.k - 1)];
+        const QString& fkz = kennzeichen[static_cast<std::size_t>(l.k - 1)];
         LaufMarken().fkz = fkz;
         const double jetzt = static_cast<double>(uhr.elapsed()) / 1000.0;
         if (l.k == 1) {
@@ -438,6 +469,7 @@ void Verschneidungslauf(Lauf& l)
                     p.aussen = KoordStringZuRingMitBogen(umriss.Text(0), QStringLiteral(";"), QStringLiteral(" "), bögen);
                     p.innen = KoordStringZuRingMitBogen(umriss.Text(1), QStringLiteral(";"), QStringLiteral(" "), bögen);
                 }
+                umriss.Zurücksetzen();
             } catch (...) {
                 LaufFehler(std::current_exception());
                 lesbar = false;
@@ -449,11 +481,10 @@ void Verschneidungslauf(Lauf& l)
                 continue;
             }
             p.fl = FlaecheUTMKorrigiertRinge(p.aussen, p.innen);
+            p.eckpunkte = Eckpunktumfang(p.aussen);
             ClipPolygon1Füllen(p.aussen, p.fl[3], p.fl[4]);
             p.fläche = RundenGerade(p.fl[0], 2);
-            p.felder.insert(QStringLiteral("AlkisFlaeche"), ZahlFormat(p.fl[0], QStringLiteral("0000000.00")));
-            for (const QString& feld : Ergebnisfelder())
-                p.felder.insert(feld, QString());
+            p.felder[feld::AlkisFlaeche] = ZahlFormat(p.fl[0], QStringLiteral("0000000.00"));
             p.ergebnis = false;
             if (PrüffelderAnlegen) {
                 Versuch([&] { PrüffelderErneuern(db, klassenNamen); });
@@ -461,8 +492,12 @@ void Verschneidungslauf(Lauf& l)
             }
             if (!geladen) {
                 for (qsizetype i = 0; i < klassenNamen.size(); ++i) {
-                    klassen[static_cast<std::size_t>(i)].name = klassenNamen[i];
-                    Versuch([&] { KlasseLaden(db, klassen[static_cast<std::size_t>(i)]); });
+                    Klasse& c = klassen[static_cast<std::size_t>(i)];
+                    c.name = klassenNamen[i];
+                    c.kennzeichen = &kennzeichen;
+                    Versuch([&] { KlasseLaden(db, c); });
+                    if (c.vorhanden && !c.flächen.empty())
+                        c.besuche.reserve(static_cast<std::size_t>(l.N));
                 }
                 geladen = true;
             }
@@ -478,16 +513,22 @@ void Verschneidungslauf(Lauf& l)
             Versuch([&] {
                 speichern.Zurücksetzen();
                 for (qsizetype i = 0; i < schreibFelder.size(); ++i)
-                    speichern.Binden(static_cast<int>(i + 1), p.F(schreibFelder[i]));
+                    speichern.Binden(static_cast<int>(i + 1), p.F(schreibNr[static_cast<std::size_t>(i)]));
                 speichern.Binden(static_cast<int>(schreibFelder.size() + 1), p.rowid);
                 speichern.Ausführen();
             });
+            if (++inTransaktion >= ProTransaktion) {
+                transaktion->Bestätigen();
+                transaktion.emplace(db);
+                inTransaktion = 0;
+            }
         }
         Balken1(static_cast<int>(l.k));
         Nachgeben(l);
     }
     l.k = l.N;
     PrüffelderSchreiben(db, klassen);
+    transaktion->Bestätigen();
 }
 
 }  // namespace flaechen
@@ -509,8 +550,43 @@ QString NaKlassenliste()
     return liste;
 }
 
+namespace {
+
+// The stage reads every parcel once, in table order, and the areas once at its start: a small
+// page cache serves it as well as a large one. The cache size in force comes back at the end.
+struct KleinerSeitenspeicher
+{
+    Datenbank& db;
+    long long vorher = 0;
+    bool gesetzt = false;
+    explicit KleinerSeitenspeicher(Datenbank& d) : db(d)
+    {
+        try {
+            vorher = db.Einzelwert(QStringLiteral("PRAGMA cache_size")).Ganzzahl();
+            if (vorher < -8192 || vorher > 2000) {
+                db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
+                gesetzt = true;
+            }
+        } catch (const DBFehler&) {
+            // No database: the stage reports that itself.
+        }
+    }
+    ~KleinerSeitenspeicher()
+    {
+        if (!gesetzt)
+            return;
+        try {
+            db.Ausführen(QStringLiteral("PRAGMA cache_size = ") + QString::number(vorher));
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
 void Flächenverschneidung(double minFläche, const QString& nutzungsartText)
 {
+    const KleinerSeitenspeicher seiten(ALKISDatenbank);
     flaechen::Lauf l;
     l.db = &ALKISDatenbank;
     l.f = &ZusammenstellungFenster();
@@ -527,11 +603,7 @@ void Flächenverschneidung(double minFläche, const QString& nutzungsartText)
     });
     RingVergleichGleich = false;
     AbbruchAnfordern(false);
-    Versuch([&] {
-        Transaktion t(ALKISDatenbank);
-        flaechen::Verschneidungslauf(l);
-        t.Bestätigen();
-    });
+    Versuch([&] { flaechen::Verschneidungslauf(l); });
     Versuch([] { FlächenPrüfung(); });
     Versuch([] { ProtokollListeSchreiben(); });
     Balken1(0);

@@ -8,6 +8,7 @@
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/textdatei.h"
+#include "nasimport/areas/flaechen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/window/FormALKIS.h"
@@ -31,12 +32,12 @@ constexpr long long GroßeTabelle = 50000;
 
 void FormALKIS::AuswahlNaBerechnung()
 {
-    // The area intersection plugs into the compilation later; the question only comes when
-    // the intersection was chosen.
-    if (Wert01(chkMitNaBerechnung) == 1)
-        ALKISNaBerechnen = Frage(QStringLiteral("Sollen für alle Flurstücke zusätzlich Flächenverschneidungen "
-                                                "durchgeführt werden?   "),
-                                 QStringLiteral("Flächenverschneidung"), true);
+    // The choice itself runs headless; the window hands over its box, the table it shows
+    // and that table's row count.
+    ALKISZusammenstellungFenster& z = ZusammenstellungFenster();
+    z.chkMitNaBerechnung = Wert01(chkMitNaBerechnung);
+    z.GridDAOTabelle = gezeigteTabelle;
+    ::AuswahlNaBerechnung(GridDAO ? GridDAO->ZeilenAnzahl() : -1);
 }
 
 void FormALKIS::ZusammenstellungAnbinden()
