@@ -4,7 +4,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
-#include <polyclipping/clipper.hpp>
+#include "geometry/clipper_schnitt.h"
 #include "common/ereignisse.h"
 #include "common/zahl.h"
 #include "geometry/ringe.h"
@@ -198,21 +198,27 @@ bool RechteckeÜberlappen(double a1, double a2, double a3, double a4, double b1,
     return b2 <= a4 && b4 >= a2 && b1 <= a3 && b3 >= a1;
 }
 
-QString ClipperSchnitt(const QString& subjekt, const QString& clip)
+ClipperLib::Paths NonZeroSchnitt(const ClipperLib::Paths& subjekt, const ClipperLib::Paths& clip)
 {
-    constexpr int Stellen = 3;  // the "3" of the command line: decimals kept
-    const ClipperLib::Paths s = ClipPfade(subjekt, Stellen);
-    const ClipperLib::Paths c = ClipPfade(clip, Stellen);
     ClipperLib::Paths lösung;
     try {
         ClipperLib::Clipper clipper;
-        clipper.AddPaths(s, ClipperLib::ptSubject, true);
-        clipper.AddPaths(c, ClipperLib::ptClip, true);
+        clipper.AddPaths(subjekt, ClipperLib::ptSubject, true);
+        clipper.AddPaths(clip, ClipperLib::ptClip, true);
         if (!clipper.Execute(ClipperLib::ctIntersection, lösung, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
             throw KoordFehler(QStringLiteral("Fehler: [Verschneidung der Polygone fehlgeschlagen]"));
     } catch (const ClipperLib::clipperException& fehler) {
         throw KoordFehler(QStringLiteral("Fehler: [%1]").arg(QString::fromLocal8Bit(fehler.what())));
     }
+    return lösung;
+}
+
+QString ClipperSchnitt(const QString& subjekt, const QString& clip)
+{
+    constexpr int Stellen = 3;  // the "3" of the command line: decimals kept
+    const ClipperLib::Paths s = ClipPfade(subjekt, Stellen);
+    const ClipperLib::Paths c = ClipPfade(clip, Stellen);
+    const ClipperLib::Paths lösung = NonZeroSchnitt(s, c);
 
     const double faktor = std::pow(10.0, Stellen);
     const QString crlf = QStringLiteral("\r\n");

@@ -7,6 +7,7 @@
 
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "geometry/clipper_schnitt.h"
 #include "geometry/flaeche.h"
 #include "geometry/ringe.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QTime>
 #include <cmath>
-#include <polyclipping/clipper.hpp>
 
 namespace {
 
@@ -99,16 +99,7 @@ KoordRinge NaSchnitt(const KoordRinge& flstAussen, const KoordRinge& flstInnen, 
 {
     const ClipperLib::Paths s = Pfade(flstAussen, flstInnen);
     const ClipperLib::Paths c = Pfade(aussen, innen);
-    ClipperLib::Paths lösung;
-    try {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(s, ClipperLib::ptSubject, true);
-        clipper.AddPaths(c, ClipperLib::ptClip, true);
-        if (!clipper.Execute(ClipperLib::ctIntersection, lösung, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-            throw KoordFehler(QStringLiteral("Fehler: [Verschneidung der Polygone fehlgeschlagen]"));
-    } catch (const ClipperLib::clipperException& fehler) {
-        throw KoordFehler(QStringLiteral("Fehler: [%1]").arg(QString::fromLocal8Bit(fehler.what())));
-    }
+    const ClipperLib::Paths lösung = NonZeroSchnitt(s, c);
     KoordRinge ringe;
     ringe.reserve(lösung.size());
     for (const auto& pfad : lösung) {
