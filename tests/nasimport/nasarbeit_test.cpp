@@ -72,6 +72,10 @@ TEST(NasArbeit, TwoImportsAtOnceGetTwoDatabases)
     for (const QString& p : pfade) {
         EXPECT_TRUE(p.startsWith(arbeit + "_tmpDAOdbFile")) << p.toStdString();
         EXPECT_GT(QFileInfo(p).size(), 0) << p.toStdString();
+        // the working database holds owner data: for the user alone
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << p.toStdString();
     }
     // within one instance a second name taken in the same second differs as well, and the
     // file of the first is left as it is

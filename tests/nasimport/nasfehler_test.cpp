@@ -5,6 +5,7 @@
 #include "common/meldung.h"
 
 #include <QCryptographicHash>
+#include <random>
 
 namespace {
 
@@ -127,4 +128,64 @@ TEST(NasFehler, DeeplyNestedObjectIsReadWithoutExhaustingTheStack)
     ASSERT_TRUE(u.Import(pfad)) << u.ergebnis.log.toStdString();
     EXPECT_EQ(u.Spalte("SELECT flurnummer FROM AX_Flurstueck ORDER BY rowid"), QStringList({"1", "7", "3"}));
     EXPECT_TRUE(u.ergebnis.log.contains("Datei: \"tief.xml\""));
+}
+
+// The sample cut off at any byte, or hit by random bytes, is read as far as it goes: the
+// import ends with its result (a cut-off file never as a success), the input stays as it
+// was, and nothing waits or crashes.
+TEST(NasFehler, CutAtAnyByteOrHitByRandomBytesEndsWithAResult)
+{
+    QFile s(NasSample());
+    ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+    const QByteArray sample = s.readAll();
+    const qsizetype ende = sample.lastIndexOf("</AX_Bestandsdatenauszug>");
+    ASSERT_GT(ende, 0);
+    std::vector<std::pair<std::string, QByteArray>> formen;
+    for (int i = 1; i <= 16; ++i) {
+        const qsizetype bei = ende * i / 17 + i * 7;   // not on a line or element boundary by design
+        formen.push_back({"cut at byte " + std::to_string(bei), sample.left(bei)});
+    }
+    std::mt19937 zufall(20261215);
+    for (int i = 0; i < 12; ++i) {
+        QByteArray t = sample;
+        for (int n = 0; n < 40; ++n)
+            t[qsizetype(zufall() % std::uint32_t(t.size()))] = char(zufall() & 0xff);
+        formen.push_back({"random bytes, round " + std::to_string(i), t});
+    }
+    QByteArray rauschen(32768, 0);
+    for (char& c : rauschen)
+        c = char(zufall() & 0xff);
+    formen.push_back({"random bytes only", rauschen});
+    formen.push_back({"header and random bytes", sample.left(sample.indexOf("<wfs:member>")) + rauschen});
+
+    int übersprungen = 0;
+    for (const auto& [name, inhalt] : formen) {
+        SCOPED_TRACE(name);
+        Dienst().einträge.clear();
+        NasImportUmgebung u;
+        const QString datei = u.daten + "form.xml";
+        {
+            QFile f(datei);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(inhalt);
+        }
+        const QByteArray vorher = Hash(datei);
+        const bool ok = u.Import(datei);
+        EXPECT_EQ(Hash(datei), vorher);
+        EXPECT_FALSE(u.ergebnis.log.isEmpty());
+        if (name.rfind("cut", 0) == 0) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(u.ergebnis.unvollständig || !u.ergebnis.fehler.isEmpty()) << u.ergebnis.log.toStdString();
+        }
+        if (!ok) {
+            EXPECT_FALSE(u.ergebnis.fehler.isEmpty() && Dienst().einträge.empty()) << u.ergebnis.log.toStdString();
+        }
+        if (name.rfind("random bytes only", 0) == 0) {
+            EXPECT_FALSE(ok);
+        }
+        if (u.ergebnis.log.contains(QStringLiteral("Objekt übersprungen")))
+            ++übersprungen;
+    }
+    // the random bytes broke objects, which were skipped with their line
+    EXPECT_GT(übersprungen, 0);
 }
