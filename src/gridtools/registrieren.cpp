@@ -1,8 +1,11 @@
 #include "gridtools/registrieren.h"
 
 #include "common/meldung.h"
+#include "common/textdatei.h"
+#include "gridtools/export.h"
 #include "gridtools/fkzliste.h"
 #include "gridtools/markierung.h"
+#include "gridtools/speichernunter.h"
 #include "gridtools/zwischenablage.h"
 #include "mainwindow/anbindung.h"
 
@@ -47,6 +50,14 @@ void GridWerkzeugeRegistrieren(std::function<GridUmgebung()> umgebung)
     });
     a.Markierung[QStringLiteral("btnDbMarkierungLaden")] = Befehl(FKZListeSuchen_Click);
     a.Markierung[QStringLiteral("btnDbMarkierungLöschen")] = Befehl(MarkierungenLöschen);
+
+    a.ALBDatenSpeichernUnter_Click = Befehl(ALBDatenSpeichernUnter_Click);
+    a.GridHtmlBericht = Befehl([](const GridUmgebung& u) {
+        // A report that cannot be written is not shown, and nothing is said.
+        const QString bericht = GridReportErstellen(*u.grid, PfadNormalisieren(u.programmOrdner));
+        if (!bericht.isEmpty() && u.öffnen)
+            u.öffnen(bericht);
+    });
 
     a.Zwischenablage[QStringLiteral("Zwischenablage")] = Befehl([](const GridUmgebung& u) {
         Ablegen(u, QString());
