@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <xlsxwriter.h>
@@ -352,10 +353,8 @@ bool XlsxExport(const DataGrid& g, const QString& datei, QString* fehler, const 
         return scheitern(QString::fromUtf8(lxw_strerror(fehlerCode)));
     if (schluss != LXW_NO_ERROR)
         return scheitern(QString::fromUtf8(lxw_strerror(schluss)));
-    if (QFile::exists(datei) && !QFile::remove(datei))
-        return scheitern(QStringLiteral("die vorhandene Datei ist gesperrt"));
-    if (!QFile::rename(temp, datei))
-        return scheitern(QStringLiteral("Umbenennen fehlgeschlagen"));
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(datei).constData()) != 0)
+        return scheitern(QStringLiteral("die vorhandene Datei kann nicht ersetzt werden"));
     return true;
 }
 
@@ -363,8 +362,9 @@ bool GridNachAccessExportieren(const DataGrid& g, const QString& datei, QString*
                                const ExportFortschritt& fortschritt)
 {
     const ExportUmfang u = ExportUmfang::Von(g);
-    const QString temp = (tempArbeitsverzeichnis.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : tempArbeitsverzeichnis) +
-                         QStringLiteral("tmp_DAODB_GridKatavoToAccess_") + ZeitStempel() + QStringLiteral(".sqlite");
+    // Built beside the target and renamed over it when complete: no copy of a large file,
+    // and the target is never half-written.
+    const QString temp = datei + QStringLiteral(".tmp~");
     long long j = 0;
     int k = 0;
     QStringList namen;
@@ -415,15 +415,8 @@ bool GridNachAccessExportieren(const DataGrid& g, const QString& datei, QString*
         t.Bestätigen();
         db.Schließen();
         // The finished database replaces the target in one step.
-        const QString neben = datei + QStringLiteral(".tmp~");
-        QFile::remove(neben);
-        if (!QFile::copy(temp, neben))
-            throw DBFehler(3000, QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden"));
-        if (::rename(QFile::encodeName(neben).constData(), QFile::encodeName(datei).constData()) != 0) {
-            QFile::remove(neben);
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(datei).constData()) != 0)
             throw DBFehler(3000, QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht ersetzt werden"));
-        }
-        QFile::remove(temp);
         return true;
     } catch (const DBFehler& e) {
         if (db.IstOffen())

@@ -51,8 +51,9 @@ bool XmlExport(const DataGrid& grid, const QString& datei, QString* fehler, cons
 bool XlsxExport(const DataGrid& grid, const QString& datei, QString* fehler, const ExportFortschritt& fortschritt = {},
                 long long zeilenJeBlatt = 0);
 
-// The export into table `ACCESS` of a new database `datei`. It is built in the working
-// directory and copied over the target when complete; on failure the target stays as it
+// The export into table `ACCESS` of a new database `datei`, in one transaction from the
+// grid's rows (texts whole, whatever their length). It is built beside the target and
+// renamed over it when complete; on failure the target stays as it
 // was and `fehler` holds the box text (row, column and its name included).
 bool GridNachAccessExportieren(const DataGrid& grid, const QString& datei, QString* fehler,
                                const ExportFortschritt& fortschritt = {});

@@ -133,8 +133,8 @@ TEST(Export, SqliteTabelleAccessMitGanzenTexten)
                     "instr(\"Namenszusatz\", char(9)) > 0, instr(\"Namenszusatz\", char(13, 10)) > 0, \"Name\" "
                     "FROM ACCESS WHERE \"Name\" LIKE 'Bau%'"),
               U("255|313|1|1|Bau & Co <GmbH> \"Nord\""));
-    // Only the working file was temporary, and it is gone.
-    EXPECT_TRUE(QDir(dir.path()).entryList({U("tmp_DAODB_*")}).isEmpty());
+    // The temporary database beside the target is gone.
+    EXPECT_FALSE(QFile::exists(db + U(".tmp~")));
 
     // Selected rows only.
     g->SetzeAusgewählt(2, true);
@@ -150,7 +150,7 @@ TEST(Export, SqliteTabelleAccessMitGanzenTexten)
     EXPECT_TRUE(fehler.startsWith(U("Fehler: "))) << fehler.toStdString();
     EXPECT_TRUE(fehler.endsWith(U(", Abbruch!   "))) << fehler.toStdString();
     EXPECT_EQ(Bytes(db), vorher);
-    EXPECT_TRUE(QDir(dir.path()).entryList({U("tmp_DAODB_*")}).isEmpty());
+    EXPECT_FALSE(QFile::exists(db + U(".tmp~")));
     tempArbeitsverzeichnis.clear();
 }
 
