@@ -64,7 +64,7 @@ void AnsiAnhängen(std::string& aus, std::string_view zelle)
 class Ziel
 {
 public:
-    explicit Ziel(const QString& datei) : datei(datei), f(datei) {}
+    explicit Ziel(const QString& datei) : datei(datei), f(datei) { puffer.reserve(std::size_t(2) << 20); }
     bool Öffnen(QString* fehler)
     {
         if (f.open(QIODevice::WriteOnly))
@@ -209,7 +209,21 @@ bool TextExport(const DataGrid& g, const QString& datei, const QString& trenner,
     const QByteArray trennerUtf8 = trenner.toUtf8();
     const std::string_view tu = Utf8(trennerUtf8);
     // A field is quoted when it holds the separator, CR, LF or a quote; inner quotes doubled.
+    // Bytes that need a closer look: non-ASCII, CR, LF, the quote and the separator's first byte.
+    std::array<bool, 256> besonders{};
+    for (int b = 0x80; b < 256; ++b)
+        besonders[std::size_t(b)] = true;
+    besonders['\r'] = besonders['\n'] = besonders['"'] = true;
+    if (!tu.empty())
+        besonders[static_cast<unsigned char>(tu[0])] = true;
     auto feldSchnell = [&](std::string_view zelle) {
+        std::size_t i = 0;
+        while (i < zelle.size() && !besonders[static_cast<unsigned char>(zelle[i])])
+            ++i;
+        if (i == zelle.size()) {
+            p.append(zelle.data(), zelle.size());
+            return;
+        }
         const bool quoten = zelle.find_first_of("\r\n\"") != std::string_view::npos ||
                             (!tu.empty() && zelle.find(tu) != std::string_view::npos);
         if (!quoten) {
