@@ -161,3 +161,24 @@ TEST(GeoBüro, AdresseUndFehlendeAngaben)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture grids in both owner forms give the same owners.
+TEST(Eigentümerliste, BeideFormenDerFixture)
+{
+    auto je = Fixture(QStringLiteral("eigentuemer"));
+    auto flst = Fixture(QStringLiteral("flurstueck"));
+    Auswählen(*je, {1, 2, 3});
+    Auswählen(*flst, {1});
+    EXPECT_EQ(EigentümerListe(*je, false, false), U("Müller, Anna geb. Beispiel\r\nWeber, Karl\r\nSchäfer, Jürgen"));
+    // The one-row form writes name, blank and addition for every owner, also without addition.
+    EXPECT_EQ(EigentümerListe(*flst, true, false), U("Müller, Anna geb. Beispiel\r\nWeber, Karl \r\nSchäfer, Jürgen \r\n"));
+    Auswählen(*je, {20});
+    Auswählen(*flst, {8});
+    // A single owner in the one-row form: name line and addition line, as the address block.
+    EXPECT_EQ(EigentümerListe(*je, false, false), U("Koch, Eva geb. Beispiel"));
+    EXPECT_EQ(EigentümerListe(*flst, true, false), U("Koch, Eva\r\ngeb. Beispiel\r\n"));
+}
+
+}  // namespace
