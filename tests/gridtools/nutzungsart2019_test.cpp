@@ -82,6 +82,10 @@ TEST(Nutzungsart2019, MitDemMitgeliefertenKatalog)
     NaAnpassung2019(*g, katalog);
     EXPECT_EQ(g->Zelle(1, U("NA-2019")).toStdString(), "Ackerland (Landwirtschaft)=1200.50; Wald allgemein (Wald)=300.00");
     EXPECT_EQ(g->Zelle(4, U("NA-2019")).toStdString(), "Wohnbauflaeche allgemein (Wohnbauflaeche)=640.00");
+    auto flst = Fixture(QStringLiteral("flurstueck_nas"));
+    NaAnpassung2019(*flst, katalog);
+    EXPECT_EQ(flst->Zelle(1, U("NA-2019")), g->Zelle(1, U("NA-2019")));
+    EXPECT_EQ(flst->Zelle(3, U("NA-2019")), U("Strassenverkehr allgemein (Strassenverkehr)=75.25"));
     // A grid without the NAS columns is left alone.
     auto alb = Fixture(QStringLiteral("eigentuemer"));
     NaAnpassung2019(*alb, katalog);
