@@ -5,7 +5,14 @@ One line per land-use class of the area computation (class level) and one per co
 class's "funktion" or "vegetationsmerkmal" list, fields separated by " = ":
 
   1 the word Nutzungsart, 2 the class, 3 the attribute name (empty on the class level),
-  4 the code (empty on the class level), 5 the land-use key text, 6 the description.
+  4 the code (empty on the class level), 5 the land-use key text, 6 the description,
+  7 the code again, 8 the land-use name, 9 the bracket text of the grid's NA-2019 column.
+
+Fields 7 to 9 serve the land-use names of the main grid, which look a key text up as
+"= key =" and read the third and fourth field after it. There is no official name list in
+the data: the name is the code's text (on the class level the class name without "AX_"
+and " allgemein", as the name must not repeat the key text), the bracket text the class
+name without "AX_".
 
 There are no land-use keys or class titles in the data: the key text is the class name
 without "AX_" followed by the code ("Wald 1300"; the class name alone on the class level),
@@ -64,9 +71,11 @@ lines = [
     "* Fields: word, class, attribute name, code, key text, description; separated by blank, equals sign, blank",
     "* A class-level line leaves attribute name and code empty; it serves features without a code.",
     "* Key text: the class name without its prefix, a blank and the code. No field holds an equals sign or a semicolon.",
+    "* After the description: the code again, the land-use name and the bracket text of the grid's NA-2019 column.",
     "",
 ]
 keys = set()
+checks = []
 for cls in CLASSES:
     short = cls[3:]
     entries = [("", "", short, short)]
@@ -84,8 +93,24 @@ for cls in CLASSES:
         if key in keys:
             sys.exit(f"make-nutzungsart: key text {key} twice")
         keys.add(key)
-        lines.append(" = ".join(["Nutzungsart", cls, attr, code, key, text]).replace("  ", " "))
+        # A name equal to the key text would end the looked-up line early (at "= key ="):
+        # the class level, whose key text is the class name, names itself "... allgemein".
+        name = text if text != key else f"{text} allgemein"
+        lines.append(" = ".join(["Nutzungsart", cls, attr, code, key, text, code, name, short]).replace("  ", " "))
+        checks.append((len(lines) - 1, key, lines[-1].index(f"= {key} =", len("Nutzungsart = " + cls))))
+
+# The grid's land-use names find a key text at its first "= key =": that must be the key
+# field of its own line.
+starts = [0]
+for line in lines:
+    starts.append(starts[-1] + len(line) + 2)
+body = "\r\n".join(lines)
+for i, key, at in checks:
+    if body.find(f"= {key} =") != starts[i] + at:
+        sys.exit(f"make-nutzungsart: key text {key} found first outside its own line")
+    if f"= {key} =" in lines[i][at + len(key) + 4:]:
+        sys.exit(f"make-nutzungsart: key text {key} twice on its line")
 
 data = ("\r\n".join(lines) + "\r\n").encode("cp1252")
 out.write_bytes(data)
-print(f"{out}: {len(lines) - 5} lines")
+print(f"{out}: {len(lines) - 6} lines")

@@ -9,6 +9,7 @@
 #include "mainwindow/beenden.h"
 #include "mainwindow/befehlszeile.h"
 #include "mainwindow/datenladen.h"
+#include "mainwindow/gridwerkzeuge.h"
 #include "mainwindow/hauptzustand.h"
 #include "nasimport/window/naszustand.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     u.wfs = WfsStandardOrt();
 
     DatenLadenAnbinden();
+    GridWerkzeugeAnbinden();
     FormDatenbank fenster;
     const StartErgebnis start = fenster.Form_Load(u);
     if (!start.ok)

@@ -322,6 +322,8 @@ QString QtMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QS
     FileDialogDeutsch(d, QStringLiteral("Speichern"));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
+    // The kind chosen decides the file written: its callers ask about that file themselves.
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!vorschlag.isEmpty())
         d.selectFile(vorschlag);
     const QString pfad = ErsterPfad(Gewählt(d));

@@ -200,6 +200,7 @@ void FormDatenbank::Anlegen()
     auto* ohneNA = new QCheckBox(QStringLiteral("ohne Nutzungsart"), sevFrameZwischenablage);
     ohneNA->setObjectName(QStringLiteral("ZwischenablageNA"));
     ohneNA->setToolTip(QStringLiteral("kopieren ohne Nutzungsart(en)"));
+    ohneNA->setChecked(true);
     zl->addWidget(ohneNA, 2, 0, 1, 3);
 
     // The three panels keep their widths' proportions (7,095 : 2,655 : 4,095).

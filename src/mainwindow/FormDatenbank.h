@@ -69,6 +69,9 @@ public:
     void ComboColVis();
     void ALBDatenColFormatierung();
     void FeldListeFüllen();
+    // Names the land uses of all rows after the catalogue config/ALKIS_Nutzungsart.dat into
+    // the column NA-2019 (called by the NAS window's transfer into the grid).
+    void NaAnpassung2019();
     // Answers false when the user declined.
     bool Beenden_Click();
     // The close request; answers true when the close is cancelled. Mode 0: the user

@@ -34,6 +34,7 @@ NASHauptfensterZugang Zugang()
     };
     z.colFormatierung = [f] { f->ALBDatenColFormatierung(); };
     z.comboColVis = [f] { f->ComboColVis(); };
+    z.naAnpassung = [f] { f->NaAnpassung2019(); };
     z.warteRahmen = [f](bool an) { f->xpFrameBitteWarten->setVisible(an); };
     z.aktivieren = [f] {
         if (ProgrammBeendet)

@@ -1,0 +1,243 @@
+// The grid's exports against peers on the same data, 1,000,000 rows x 66 text columns by
+// default (cells as in bench_grid_load):
+//  - TAB text: our export against the sqlite3 shell writing the same table with
+//    "-separator TAB" into a file (target: at most 0.5 times);
+//  - xlsx: our export against a hand-written libxlsxwriter constant-memory loop over the same
+//    cells (target: at most 1.25 times), and the memory the export takes beyond the grid's;
+//  - .sqlite: our table ACCESS against "sqlite3 .import" of the same TSV (at most 1.25 times).
+// Usage: bench_grid_export [rows]   (default 1000000)
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "gridtools/export.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace {
+
+long KiB(const char* feld)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& z : f.readAll().split('\n'))
+        if (z.startsWith(feld))
+            return z.mid(int(qstrlen(feld))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct Zufall
+{
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    std::uint32_t Nächste()
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(s >> 33);
+    }
+    template <std::size_t N>
+    const char* Aus(const char* const (&a)[N]) { return a[Nächste() % N]; }
+};
+
+std::string Zahl(std::uint32_t w, int stellen)
+{
+    std::string t = std::to_string(w);
+    return t.size() < std::size_t(stellen) ? std::string(std::size_t(stellen) - t.size(), '0') + t : t;
+}
+
+// One row of realistic cell texts in the order of the main grid's 66 columns.
+std::vector<std::string> Zeile(Zufall& z, std::uint32_t i)
+{
+    static const char* const orte[] = {"Musterdorf", "Altstadt", "Neuenkirchen", "Lindenau", "Bergheim",
+                                       "Waldhausen", "Oberbach", "Kleinfeld", "Sankt Peter", "Rosenthal"};
+    static const char* const namen[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer",
+                                        "Wagner", "Becker", "Schulz", "Hoffmann", "Schäfer", "Koch"};
+    static const char* const vornamen[] = {"Anna", "Bernd", "Claudia", "Dieter", "Elke", "Frank",
+                                           "Gisela", "Heinz", "Ingrid", "Jürgen"};
+    static const char* const straßen[] = {"Hauptstraße", "Lindenweg", "Am Markt", "Bahnhofstraße",
+                                          "Kirchgasse", "Feldweg", "Schulstraße", "Gartenstraße"};
+    static const char* const nutzung[] = {"AX_Landwirtschaft", "AX_Wohnbauflaeche", "AX_Wald",
+                                          "AX_Strassenverkehr", "AX_Gehoelz", "AX_Fliessgewaesser"};
+    const std::string gem = z.Aus(orte);
+    const std::string gemNr = Zahl(1000 + z.Nächste() % 400, 4);
+    const std::string flur = Zahl(1 + z.Nächste() % 40, 3);
+    const std::string zähler = Zahl(1 + z.Nächste() % 3000, 5);
+    const std::string nenner = Zahl(z.Nächste() % 20, 4);
+    const std::string name = std::string(z.Aus(namen)) + ", " + z.Aus(vornamen);
+    const std::string straße = std::string(z.Aus(straßen)) + " " + std::to_string(1 + z.Nächste() % 120);
+    const std::string ort = Zahl(10000 + z.Nächste() % 89999, 5) + " " + z.Aus(orte);
+    const std::string na = z.Aus(nutzung);
+    const std::string fläche = Zahl(z.Nächste() % 250000, 9);
+    return {
+        "Landkreis Musterkreis", "Katasteramt Musterstadt, Dienststelle Nord", gem, "05" + gemNr + "000",
+        gem, "05" + gemNr, flur, "Amtsgericht Musterstadt", "0512", gem, Zahl(z.Nächste() % 9000, 7),
+        Zahl(1 + z.Nächste() % 20, 4), "Grundstück", zähler + "/" + nenner, na + " " + fläche, fläche, "1",
+        "2", Zahl(1 + i % 4, 4), name, z.Nächste() % 3 ? "" : "geb. Beispiel", straße, ort,
+        z.Nächste() % 4 ? "" : "Anteil 1/2", "", straße, Zahl(z.Nächste() % 99999, 5),
+        "32" + std::to_string(400000 + z.Nächste() % 99999) + ".12", std::to_string(5700000 + z.Nächste() % 99999) + ".34",
+        "", na, na.substr(3, 6), fläche, "", "05" + gemNr + flur + zähler + nenner + "00", "Finanzamt Musterstadt",
+        "2345", na + " " + fläche, Zahl(1 + z.Nächste() % 9, 2) + ".00", "", "", std::to_string(std::stoi(zähler)),
+        std::to_string(std::stoi(nenner)), std::to_string(z.Nächste() % 100), std::to_string(z.Nächste() % 100),
+        "45", std::to_string(z.Nächste() % 5000), std::to_string(z.Nächste() % 9000), fläche, "L 4/5 - 45/44 - 1980",
+        "3200", "Lehm", "L4V", z.Aus(vornamen), z.Nächste() % 5 ? "" : "Beispiel", "1/1", "1985/12-3",
+        "2019/44-1", "Blatt " + std::to_string(z.Nächste() % 300), "05" + gemNr, "", "", "2019-05-01", "1/1",
+        "", "3"};
+}
+
+double Sekunden(const QString& programm, const QStringList& argumente, const QString& ausgabe = {})
+{
+    QProcess p;
+    p.setProgram(programm);
+    p.setArguments(argumente);
+    p.setStandardOutputFile(ausgabe.isEmpty() ? QProcess::nullDevice() : ausgabe);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(programm), p.readAllStandardError().constData());
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double Seit(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The peer of the workbook: the same cells, written by a plain constant-memory loop.
+double XlsxSchleife(const DataGrid& grid, const QString& datei)
+{
+    QElapsedTimer t;
+    t.start();
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    const QByteArray pfad = QFile::encodeName(datei);
+    lxw_workbook* wb = workbook_new_opt(pfad.constData(), &o);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    std::string zelle;
+    const int spalten = grid.SpaltenAnzahl();
+    for (int c = 0; c < spalten; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), grid.SpaltenSchlüssel(c + 1).toUtf8().constData(), nullptr);
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r)
+        for (int c = 0; c < spalten; ++c) {
+            const std::string_view v = grid.ZelleUtf8(r, c + 1);
+            if (v.empty())
+                continue;
+            zelle.assign(v.data(), v.size());
+            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), zelle.c_str(), nullptr);
+        }
+    workbook_close(wb);
+    return Seit(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::uint32_t zeilen = argc > 1 ? std::uint32_t(std::stoul(argv[1])) : 1000000u;
+    QTemporaryDir dir;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    const QByteArray db = dir.filePath("grid.sqlite").toUtf8();
+
+    // The table for the peer and the same rows in the grid.
+    DataGrid grid;
+    for (int c = 0; c < 66; ++c)
+        grid.SpalteHinzufügen(QString("c%1").arg(c), QString("c%1").arg(c), 1000);
+    grid.SetzeSperre(true);
+    sqlite3* h = nullptr;
+    sqlite3_open(db.constData(), &h);
+    std::string ddl = "CREATE TABLE t (";
+    for (int c = 0; c < 66; ++c)
+        ddl += (c ? ", c" : "c") + std::to_string(c) + " TEXT";
+    ddl += ")";
+    sqlite3_exec(h, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, ddl.c_str(), nullptr, nullptr, nullptr);
+    std::string ins = "INSERT INTO t VALUES (";
+    for (int c = 0; c < 66; ++c)
+        ins += c ? ",?" : "?";
+    ins += ")";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ins.c_str(), -1, &st, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    Zufall z;
+    std::string_view zellen[66];
+    for (std::uint32_t i = 0; i < zeilen; ++i) {
+        const std::vector<std::string> w = Zeile(z, i);
+        for (int c = 0; c < 66; ++c) {
+            sqlite3_bind_text(st, c + 1, w[std::size_t(c)].data(), int(w[std::size_t(c)].size()), SQLITE_STATIC);
+            zellen[c] = w[std::size_t(c)];
+        }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        grid.ZeileHinzufügenUtf8(zellen, 66);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    grid.SetzeSperre(false);
+
+    // 1. TAB text.
+    const QString tsv = dir.filePath("grid.txt");
+    QElapsedTimer t;
+    t.start();
+    QString fehler;
+    if (!TextExport(grid, tsv, QStringLiteral("\t"), &fehler)) {
+        std::fprintf(stderr, "text export failed: %s\n", qPrintable(fehler));
+        return 1;
+    }
+    const double wirText = Seit(t);
+    const double peerText = Sekunden("sqlite3", {"-batch", "-separator", "\t", QString::fromUtf8(db), "SELECT * FROM t"},
+                                     dir.filePath("peer.txt"));
+    QFile::remove(dir.filePath("peer.txt"));
+
+    // 2. xlsx, and the memory the export adds to the grid's.
+    // The peak is reset so that it tells what the export itself adds.
+    {
+        QFile c("/proc/self/clear_refs");
+        if (c.open(QIODevice::WriteOnly))
+            c.write("5");
+    }
+    const long vorXlsx = KiB("VmRSS:");
+    t.restart();
+    if (!XlsxExport(grid, dir.filePath("grid.xlsx"), &fehler)) {
+        std::fprintf(stderr, "xlsx export failed: %s\n", qPrintable(fehler));
+        return 1;
+    }
+    const double wirXlsx = Seit(t);
+    const long nachXlsx = KiB("VmHWM:");
+    QFile::remove(dir.filePath("grid.xlsx"));
+    const double peerXlsx = XlsxSchleife(grid, dir.filePath("peer.xlsx"));
+    QFile::remove(dir.filePath("peer.xlsx"));
+
+    // 3. The table ACCESS against the shell's import of the same TSV.
+    t.restart();
+    if (!GridNachAccessExportieren(grid, dir.filePath("grid_access.sqlite"), &fehler)) {
+        std::fprintf(stderr, "sqlite export failed: %s\n", qPrintable(fehler));
+        return 1;
+    }
+    const double wirDb = Seit(t);
+    const double peerDb = Sekunden("sqlite3", {dir.filePath("peer_import.sqlite"), ".mode tabs", ".import " + tsv + " t"});
+
+    std::printf("rows %u, 66 columns, TSV %.1f MB\n", zeilen, double(QFile(tsv).size()) / 1e6);
+    std::printf("TAB text: ours %.3f s, sqlite3 -separator TAB %.3f s, ratio %.2f (target <= 0.5)\n", wirText, peerText,
+                wirText / peerText);
+    std::printf("xlsx:     ours %.3f s, libxlsxwriter constant-memory loop %.3f s, ratio %.2f (target <= 1.25); "
+                "memory beyond the grid %.1f MB\n",
+                wirXlsx, peerXlsx, wirXlsx / peerXlsx, double(nachXlsx - vorXlsx) / 1024.0);
+    std::printf(".sqlite:  ours %.3f s, sqlite3 .import %.3f s, ratio %.2f (target <= 1.25)\n", wirDb, peerDb,
+                wirDb / peerDb);
+    return 0;
+}
