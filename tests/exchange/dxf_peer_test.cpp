@@ -114,14 +114,14 @@ TEST(DxfPeer, BothPeersReadEveryRecordWithItsText)
     EXPECT_TRUE(o.aus.contains(QLatin1String("500103 5700100)"))) << o.aus;
 }
 
-// A drawing with entities of every kind in one section only: both readers keep all of them
-// (a second ENTITIES section is dropped by one reader and replaces the first in the other).
-TEST(DxfPeer, ManyRecordsInOneSection)
+// Thousands of records in the one ENTITIES section, a file of several write blocks: each
+// reader finds every one of them.
+TEST(DxfPeer, EveryRecordOfALongSectionArrives)
 {
     QTemporaryDir dir;
     const QString pfad = dir.filePath("viele.dxf");
     ASSERT_TRUE(ZeichnungSchreiben(pfad, [](DXFDatei& d) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 8000; ++i) {
             DXFListeSchreiben(d, DXFLine(QStringLiteral("FLURSTUECKE"), QStringLiteral("FLSTGRENZE"), 7, 1000 + i,
                                          2000, 1000 + i, 2001));
             DXFListeSchreiben(d, DXFPoint(QStringLiteral("AMTLPKT_GRENZP"), 7, 1000 + i, 2000));
@@ -129,8 +129,9 @@ TEST(DxfPeer, ManyRecordsInOneSection)
     }));
     const PeerErgebnis e = EzdxfLesen(pfad);
     ASSERT_EQ(e.exitCode, 0) << e.aus;
-    EXPECT_EQ(EzdxfTypen(e.aus), (Zählung{{"LINE", 200}, {"POINT", 200}}));
+    EXPECT_EQ(EzdxfTypen(e.aus), (Zählung{{"LINE", 8000}, {"POINT", 8000}}));
+    EXPECT_GT(QFileInfo(pfad).size(), 1 << 20);
     const PeerErgebnis o = OgrLesen(pfad);
     QStringList t;
-    EXPECT_EQ(OgrTypen(o.aus, &t), (Zählung{{"LINE", 200}, {"POINT", 200}}));
+    EXPECT_EQ(OgrTypen(o.aus, &t), (Zählung{{"LINE", 8000}, {"POINT", 8000}}));
 }
