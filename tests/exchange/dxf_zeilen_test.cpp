@@ -137,6 +137,53 @@ TEST(DxfZeilen, DrawingReplacesItsTargetOnlyWhenComplete)
     EXPECT_FALSE(d.Abschließen(&fehler));
 }
 
+TEST(DxfZeilen, DrawingAndAttributeListAreReplacedTogether)
+{
+    QTemporaryDir dir;
+    const QString zeichnung = dir.filePath("z.dxf"), liste = dir.filePath("z.dxf.dat");
+    Anlegen(zeichnung, "old drawing");
+    Anlegen(liste, "old list");
+    auto schreiben = [&](bool mitEof, QString* fehler) {
+        DXFDatei dxf, dat(false);
+        EXPECT_TRUE(dxf.Öffnen(zeichnung));
+        EXPECT_TRUE(dat.Öffnen(liste));
+        DXFListeSchreiben(dat, DXFPuffer{U("7;0052.0000;500000.12;5700000.34;GWT=Ä")});
+        DXFListeSchreiben(dxf, DXFHeader(0, 0, 0, 0));
+        if (mitEof)
+            DXFListeSchreiben(dxf, DXFEof());
+        return DXFDateienAbschließen({&dat, &dxf}, fehler);
+    };
+    // The drawing fails after the list was finished: neither target changes.
+    QString fehler;
+    EXPECT_FALSE(schreiben(false, &fehler));
+    EXPECT_TRUE(fehler.contains(QLatin1String("EOF"))) << fehler;
+    EXPECT_EQ(Bytes(zeichnung), QByteArray("old drawing"));
+    EXPECT_EQ(Bytes(liste), QByteArray("old list"));
+    EXPECT_EQ(Dateien(dir.path()), (QStringList{"z.dxf", "z.dxf.dat"}));
+    // Both complete: both replaced.
+    EXPECT_TRUE(schreiben(true, &fehler)) << fehler;
+    EXPECT_EQ(Bytes(liste), QByteArray("7;0052.0000;500000.12;5700000.34;GWT=\xC4\r\n"));
+    EXPECT_TRUE(Bytes(zeichnung).endsWith("  0\r\nEOF\r\n"));
+    EXPECT_EQ(Dateien(dir.path()), (QStringList{"z.dxf", "z.dxf.dat"}));
+}
+
+TEST(DxfZeilen, ReplacedFileKeepsItsLinkAndRights)
+{
+    QTemporaryDir dir;
+    const QString echt = dir.filePath("echt.dxf"), verweis = dir.filePath("verweis.dxf"), neu = dir.filePath("neu.dxf");
+    Anlegen(echt, "old drawing");
+    QFile::setPermissions(echt, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QFile::link(echt, verweis));
+    QString fehler;
+    ASSERT_TRUE(ZeichnungSchreiben(verweis, [](DXFDatei&) {}, &fehler)) << fehler;
+    EXPECT_TRUE(QFileInfo(verweis).isSymLink());
+    EXPECT_TRUE(Bytes(echt).endsWith("EOF\r\n"));
+    // Qt's user, group and other flags (mask 0x0777) as the octal mode they mirror.
+    EXPECT_EQ(QFile::permissions(echt) & 0x0777, 0x0600);
+    ASSERT_TRUE(ZeichnungSchreiben(neu, [](DXFDatei&) {}, &fehler)) << fehler;
+    EXPECT_EQ(QFile::permissions(neu) & 0x0777, 0x0644);
+}
+
 // A write cut short by the file-size limit (in a child process, so the limit stays there):
 // the failure is reported and the older drawing survives.
 TEST(DxfZeilen, WriteCutByFileSizeLimitKeepsTheOldDrawing)

@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include "common/codepage.h"
 #include "common/zahl.h"
 
@@ -58,6 +62,12 @@ QString DXFLayerWert(const QString& layer)
 
 // ---- DXFDatei ------------------------------------------------------------------------------
 
+namespace {
+
+QString Nativ(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+
+}  // namespace
+
 DXFDatei::DXFDatei(bool mitEof) : mitEof(mitEof) {}
 
 DXFDatei::~DXFDatei()
@@ -68,26 +78,33 @@ DXFDatei::~DXFDatei()
 bool DXFDatei::Öffnen(const QString& zielPfad, QString* fehler)
 {
     Verwerfen();
-    ziel = zielPfad;
     fehlerhaft = false;
+    fertig = false;
     letzteZeile.clear();
-    block.clear();
-    if (QFileInfo(zielPfad).isDir()) {
+    // A link is followed: the file it points to is replaced, the link stays.
+    const QFileInfo info(zielPfad);
+    ziel = info.isSymLink() ? info.symLinkTarget() : zielPfad;
+    const QFileInfo echt(ziel);
+    if (echt.isDir()) {
         if (fehler)
-            *fehler = QStringLiteral("Fehler: [%1 ist ein Ordner]").arg(QDir::toNativeSeparators(zielPfad));
+            *fehler = QStringLiteral("Fehler: [%1 ist ein Ordner]").arg(Nativ(zielPfad));
         return false;
     }
-    auto f = std::make_unique<QSaveFile>(zielPfad);
-    // Never write into the target directly: without a temporary file beside it the old
-    // drawing could not survive a failure.
-    f->setDirectWriteFallback(false);
-    if (!f->open(QIODevice::WriteOnly)) {
+    auto f = std::make_unique<QTemporaryFile>(echt.absolutePath() + QLatin1Char('/') + echt.fileName() +
+                                              QStringLiteral(".XXXXXX.tmp"));
+    if (!echt.absoluteDir().exists() || !f->open()) {
         if (fehler)
             *fehler = QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
-                          .arg(QDir::toNativeSeparators(zielPfad), f->errorString());
+                          .arg(Nativ(zielPfad), f->errorString());
         return false;
     }
+    // The finished file gets the rights of the one it replaces, a new one those of an
+    // ordinary document (the temporary file starts readable by its owner alone).
+    f->setPermissions(echt.exists() ? echt.permissions()
+                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther);
     datei = std::move(f);
+    block.clear();
     block.reserve(BlockGröße + 4096);
     return true;
 }
@@ -99,16 +116,16 @@ void DXFDatei::Leeren()
     const qint64 n = datei->write(block);
     const bool vollständig = n == block.size();
     block.resize(0);  // keeps the capacity for the next block
-    if (!vollständig) {
+    if (!vollständig || !datei->flush()) {
         fehlerhaft = true;
         throw DXFFehler(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
-                            .arg(QDir::toNativeSeparators(ziel), datei->errorString()));
+                            .arg(Nativ(ziel), datei->errorString()));
     }
 }
 
 void DXFDatei::Zeile(const QString& text)
 {
-    if (!datei || fehlerhaft)
+    if (!datei || fehlerhaft || fertig)
         throw DXFFehler(QStringLiteral("Fehler: [die DXF-Datei ist nicht zum Schreiben geöffnet]"));
     NachAnsiAnhängen(text, block);
     block.append("\r\n", 2);
@@ -117,7 +134,7 @@ void DXFDatei::Zeile(const QString& text)
         Leeren();
 }
 
-bool DXFDatei::Abschließen(QString* fehler)
+bool DXFDatei::Fertigstellen(QString* fehler)
 {
     auto scheitern = [&](const QString& text) {
         if (fehler)
@@ -127,37 +144,78 @@ bool DXFDatei::Abschließen(QString* fehler)
     };
     if (!datei)
         return scheitern(QStringLiteral("Fehler: [die DXF-Datei ist nicht zum Schreiben geöffnet]"));
+    if (fertig)
+        return true;
     if (fehlerhaft)
-        return scheitern(QStringLiteral("Fehler: [%1 wurde nicht vollständig geschrieben]")
-                             .arg(QDir::toNativeSeparators(ziel)));
+        return scheitern(QStringLiteral("Fehler: [%1 wurde nicht vollständig geschrieben]").arg(Nativ(ziel)));
     if (mitEof && letzteZeile != QLatin1String("EOF"))
-        return scheitern(QStringLiteral("Fehler: [die Zeichnung %1 endet nicht mit EOF]")
-                             .arg(QDir::toNativeSeparators(ziel)));
+        return scheitern(QStringLiteral("Fehler: [die Zeichnung %1 endet nicht mit EOF]").arg(Nativ(ziel)));
     try {
         Leeren();
     } catch (const DXFFehler& e) {
         return scheitern(e.meldung);
     }
-    // commit() flushes, closes with a check and renames; on any failure it removes the
-    // temporary file and leaves the target alone.
-    if (!datei->commit()) {
-        const QString grund = datei->errorString();
-        datei.reset();
+    // Through to the disk before the rename, so that the new name never stands for a file
+    // whose blocks are still missing.
+    if (::fsync(datei->handle()) != 0)
         return scheitern(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
-                             .arg(QDir::toNativeSeparators(ziel), grund));
+                             .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(errno))));
+    datei->close();
+    if (datei->error() != QFileDevice::NoError)
+        return scheitern(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
+                             .arg(Nativ(ziel), datei->errorString()));
+    fertig = true;
+    return true;
+}
+
+bool DXFDatei::Umbenennen(QString* fehler)
+{
+    if (!datei || !fertig) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [%1 ist nicht fertig geschrieben]").arg(Nativ(ziel));
+        Verwerfen();
+        return false;
     }
+    // rename() replaces the target in one step: a reader sees the old file or the new one.
+    if (::rename(QFile::encodeName(datei->fileName()).constData(), QFile::encodeName(ziel).constData()) != 0) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [%1 kann nicht ersetzt werden: %2]")
+                          .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(errno)));
+        Verwerfen();
+        return false;
+    }
+    datei->setAutoRemove(false);
     datei.reset();
+    fertig = false;
     block.clear();
     return true;
 }
 
+bool DXFDatei::Abschließen(QString* fehler)
+{
+    return Fertigstellen(fehler) && Umbenennen(fehler);
+}
+
 void DXFDatei::Verwerfen()
 {
-    if (datei) {
-        datei->cancelWriting();
-        datei.reset();  // QSaveFile removes its temporary file when not committed
-    }
+    datei.reset();  // the temporary file removes itself
+    fertig = false;
     block.clear();
+}
+
+bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler)
+{
+    bool gut = true;
+    for (DXFDatei* d : dateien)
+        if (gut && !d->Fertigstellen(fehler))
+            gut = false;
+    for (DXFDatei* d : dateien)
+        if (gut && !d->Umbenennen(fehler))
+            gut = false;
+    if (!gut)
+        for (DXFDatei* d : dateien)
+            d->Verwerfen();
+    return gut;
 }
 
 void DXFListeSchreiben(DXFDatei& datei, const DXFPuffer& puffer)

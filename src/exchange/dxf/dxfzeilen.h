@@ -11,10 +11,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
-class QSaveFile;
+class QTemporaryFile;
 
 // A failure of the DXF writer (a value that cannot be written, a file that refuses a line).
 class DXFFehler : public std::runtime_error
@@ -68,10 +69,14 @@ public:
     // Appends one line; DXFFehler when the file is not open or refuses the write.
     void Zeile(const QString& text);
 
-    // Writes what is pending, checks that the drawing ends with "EOF", closes with a check
-    // and renames the temporary file over the target. False with a message otherwise, the
-    // temporary file removed and the target untouched.
+    // Fertigstellen and Umbenennen in one.
     bool Abschließen(QString* fehler = nullptr);
+    // First step: writes what is pending, checks that the drawing ends with "EOF", and
+    // writes the temporary file through to the disk and closes it, each with a check.
+    // False with a message otherwise; the file is then discarded.
+    bool Fertigstellen(QString* fehler = nullptr);
+    // Second step: renames the finished temporary file over the target in one step.
+    bool Umbenennen(QString* fehler = nullptr);
     // Removes the temporary file; the target stays as it was.
     void Verwerfen();
 
@@ -80,11 +85,18 @@ private:
 
     bool mitEof;
     QString ziel;
-    std::unique_ptr<QSaveFile> datei;
+    std::unique_ptr<QTemporaryFile> datei;
     QByteArray block;
     QString letzteZeile;
     bool fehlerhaft = false;
+    bool fertig = false;
 };
+
+// Completes several files of one export together: every one is finished (written through
+// and closed, each checked) before any is renamed, so a file that fails leaves every target
+// as it was. False with the message of the first failure; every file not yet renamed is
+// then discarded.
+bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler = nullptr);
 
 // The flush: every buffer line, in order, to the file, each followed by CR LF; the buffer
 // stays as it is. An empty buffer writes nothing.
