@@ -1,0 +1,272 @@
+#include "exchange/dxf/dxfzeilen.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include "common/codepage.h"
+#include "common/zahl.h"
+
+namespace {
+
+// Lines gather in memory and go to the file in blocks of this size.
+constexpr qsizetype BlockGröße = 1 << 20;
+
+void Kommentar(DXFPuffer& p)
+{
+    p << QStringLiteral("999") << DXFTrennKommentar;
+}
+
+}  // namespace
+
+DXFPuffer& sDXF()
+{
+    static DXFPuffer puffer;
+    return puffer;
+}
+
+QString DXFGanzText(long long wert)
+{
+    return QString::number(wert);
+}
+
+QString DXFRealText(double wert)
+{
+    if (!std::isfinite(wert))
+        throw DXFFehler(QStringLiteral("Fehler: [ungültige Zahl im DXF-Wert: %1]").arg(ZahlText(wert)));
+    return ZahlText(wert);
+}
+
+QString DXFWertText(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20) {
+            QString s = text;
+            for (QChar& z : s)
+                if (z.unicode() < 0x20)
+                    z = QLatin1Char(' ');
+            return s;
+        }
+    }
+    return text;
+}
+
+QString DXFLayerWert(const QString& layer)
+{
+    return layer.isEmpty() ? QStringLiteral("0") : DXFWertText(layer);
+}
+
+// ---- DXFDatei ------------------------------------------------------------------------------
+
+namespace {
+
+QString Nativ(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+
+}  // namespace
+
+DXFDatei::DXFDatei(bool mitEof) : mitEof(mitEof) {}
+
+DXFDatei::~DXFDatei()
+{
+    Verwerfen();
+}
+
+bool DXFDatei::Öffnen(const QString& zielPfad, QString* fehler)
+{
+    Verwerfen();
+    fehlerhaft = false;
+    fertig = false;
+    letzteZeile.clear();
+    // A link is followed: the file it points to is replaced, the link stays.
+    const QFileInfo info(zielPfad);
+    ziel = info.isSymLink() ? info.symLinkTarget() : zielPfad;
+    const QFileInfo echt(ziel);
+    if (echt.isDir()) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [%1 ist ein Ordner]").arg(Nativ(zielPfad));
+        return false;
+    }
+    auto f = std::make_unique<QTemporaryFile>(echt.absolutePath() + QLatin1Char('/') + echt.fileName() +
+                                              QStringLiteral(".XXXXXX.tmp"));
+    if (!echt.absoluteDir().exists() || !f->open()) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
+                          .arg(Nativ(zielPfad), f->errorString());
+        return false;
+    }
+    // The finished file gets the rights of the one it replaces, a new one those of an
+    // ordinary document (the temporary file starts readable by its owner alone).
+    f->setPermissions(echt.exists() ? echt.permissions()
+                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther);
+    datei = std::move(f);
+    block.clear();
+    block.reserve(BlockGröße + 4096);
+    return true;
+}
+
+void DXFDatei::Leeren()
+{
+    if (block.isEmpty())
+        return;
+    const qint64 n = datei->write(block);
+    const bool vollständig = n == block.size();
+    block.resize(0);  // keeps the capacity for the next block
+    if (!vollständig || !datei->flush()) {
+        fehlerhaft = true;
+        throw DXFFehler(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
+                            .arg(Nativ(ziel), datei->errorString()));
+    }
+}
+
+void DXFDatei::Zeile(const QString& text)
+{
+    if (!datei || fehlerhaft || fertig)
+        throw DXFFehler(QStringLiteral("Fehler: [die DXF-Datei ist nicht zum Schreiben geöffnet]"));
+    NachAnsiAnhängen(text, block);
+    block.append("\r\n", 2);
+    letzteZeile = text;
+    if (block.size() >= BlockGröße)
+        Leeren();
+}
+
+bool DXFDatei::Fertigstellen(QString* fehler)
+{
+    auto scheitern = [&](const QString& text) {
+        if (fehler)
+            *fehler = text;
+        Verwerfen();
+        return false;
+    };
+    if (!datei)
+        return scheitern(QStringLiteral("Fehler: [die DXF-Datei ist nicht zum Schreiben geöffnet]"));
+    if (fertig)
+        return true;
+    if (fehlerhaft)
+        return scheitern(QStringLiteral("Fehler: [%1 wurde nicht vollständig geschrieben]").arg(Nativ(ziel)));
+    if (mitEof && letzteZeile != QLatin1String("EOF"))
+        return scheitern(QStringLiteral("Fehler: [die Zeichnung %1 endet nicht mit EOF]").arg(Nativ(ziel)));
+    try {
+        Leeren();
+    } catch (const DXFFehler& e) {
+        return scheitern(e.meldung);
+    }
+    // Through to the disk before the rename, so that the new name never stands for a file
+    // whose blocks are still missing.
+    if (::fsync(datei->handle()) != 0)
+        return scheitern(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
+                             .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(errno))));
+    datei->close();
+    if (datei->error() != QFileDevice::NoError)
+        return scheitern(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
+                             .arg(Nativ(ziel), datei->errorString()));
+    fertig = true;
+    return true;
+}
+
+bool DXFDatei::Umbenennen(QString* fehler)
+{
+    if (!datei || !fertig) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [%1 ist nicht fertig geschrieben]").arg(Nativ(ziel));
+        Verwerfen();
+        return false;
+    }
+    // rename() replaces the target in one step: a reader sees the old file or the new one.
+    if (::rename(QFile::encodeName(datei->fileName()).constData(), QFile::encodeName(ziel).constData()) != 0) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [%1 kann nicht ersetzt werden: %2]")
+                          .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(errno)));
+        Verwerfen();
+        return false;
+    }
+    datei->setAutoRemove(false);
+    datei.reset();
+    fertig = false;
+    block.clear();
+    return true;
+}
+
+bool DXFDatei::Abschließen(QString* fehler)
+{
+    return Fertigstellen(fehler) && Umbenennen(fehler);
+}
+
+void DXFDatei::Verwerfen()
+{
+    datei.reset();  // the temporary file removes itself
+    fertig = false;
+    block.clear();
+}
+
+bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler)
+{
+    bool gut = true;
+    for (DXFDatei* d : dateien)
+        if (gut && !d->Fertigstellen(fehler))
+            gut = false;
+    for (DXFDatei* d : dateien)
+        if (gut && !d->Umbenennen(fehler))
+            gut = false;
+    if (!gut)
+        for (DXFDatei* d : dateien)
+            d->Verwerfen();
+    return gut;
+}
+
+void DXFListeSchreiben(DXFDatei& datei, const DXFPuffer& puffer)
+{
+    const qsizetype n = puffer.size();
+    for (qsizetype i = 0; i < n; ++i)
+        datei.Zeile(puffer.at(i));
+}
+
+// ---- Frame ---------------------------------------------------------------------------------
+
+DXFPuffer& DXFTablesBeginn()
+{
+    DXFPuffer& p = sDXF();
+    p.clear();
+    p << QStringLiteral("  0") << QStringLiteral("SECTION") << QStringLiteral("  2") << QStringLiteral("TABLES");
+    Kommentar(p);
+    return p;
+}
+
+DXFPuffer& DXFSectionBeginn()
+{
+    DXFPuffer& p = sDXF();
+    p.clear();
+    p << QStringLiteral("  0") << QStringLiteral("SECTION");
+    Kommentar(p);
+    return p;
+}
+
+DXFPuffer& DXFEntitiesBeginn()
+{
+    DXFPuffer& p = sDXF();
+    p.clear();
+    p << QStringLiteral("  2") << QStringLiteral("ENTITIES");
+    Kommentar(p);
+    return p;
+}
+
+DXFPuffer& DXFSectionEnde()
+{
+    DXFPuffer& p = sDXF();
+    p.clear();
+    p << QStringLiteral("  0") << QStringLiteral("ENDSEC");
+    Kommentar(p);
+    return p;
+}
+
+DXFPuffer& DXFEof()
+{
+    DXFPuffer& p = sDXF();
+    p.clear();
+    p << QStringLiteral("  0") << QStringLiteral("EOF");
+    return p;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Helpers of the DXF writer tests: the lines of a buffer or file, whole drawings written
+// through the writers, and the two peers that read them back (ezdxf and GDAL's ogrinfo).
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include "exchange/dxf/dxfschreiber.h"
+
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+
+// The lines of a file written with CR LF; an unterminated last line stays visible as such.
+inline QStringList DateiZeilen(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<fehlt>")};
+    QByteArray b = f.readAll();
+    QStringList z;
+    qsizetype anfang = 0;
+    for (qsizetype i = b.indexOf("\r\n"); i >= 0; i = b.indexOf("\r\n", anfang)) {
+        z << QString::fromLatin1(b.mid(anfang, i - anfang));
+        anfang = i + 2;
+    }
+    if (anfang < b.size())
+        z << QStringLiteral("<ohne CR LF>") + QString::fromLatin1(b.mid(anfang));
+    return z;
+}
+
+// Header, tables and blocks as the export run writes them, each piece flushed at once.
+inline void KopfSchreiben(DXFDatei& d, double x1 = 0.5, double y1 = 2.25, double x2 = 10, double y2 = -3.75)
+{
+    DXFListeSchreiben(d, DXFHeader(x1, y1, x2, y2));
+    DXFListeSchreiben(d, DXFTablesBeginn());
+    DXFListeSchreiben(d, DXFTabelleLTYPE());
+    DXFListeSchreiben(d, DXFTabelleLAYER());
+    DXFListeSchreiben(d, DXFTabelleSTYLE());
+    DXFListeSchreiben(d, DXFTabelleVIEW());
+    DXFListeSchreiben(d, DXFSectionEnde());
+    DXFListeSchreiben(d, DXFSectionBeginn());
+    DXFListeSchreiben(d, DXFBlocks());
+    DXFListeSchreiben(d, DXFSectionEnde());
+}
+
+// A whole drawing: head, one ENTITIES section filled by `objekte`, end of file.
+inline bool ZeichnungSchreiben(const QString& pfad, const std::function<void(DXFDatei&)>& objekte,
+                               QString* fehler = nullptr)
+{
+    DXFDatei d;
+    if (!d.Öffnen(pfad, fehler))
+        return false;
+    KopfSchreiben(d);
+    DXFListeSchreiben(d, DXFSectionBeginn());
+    DXFListeSchreiben(d, DXFEntitiesBeginn());
+    objekte(d);
+    DXFListeSchreiben(d, DXFSectionEnde());
+    DXFListeSchreiben(d, DXFEof());
+    return d.Abschließen(fehler);
+}
+
+struct PeerErgebnis
+{
+    int exitCode = -1;
+    QString aus;
+};
+
+inline PeerErgebnis Starten(const QString& programm, const QStringList& argumente)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(programm, argumente);
+    PeerErgebnis e;
+    if (!p.waitForFinished(120000)) {
+        e.aus = QStringLiteral("<") + programm + QStringLiteral(" endet nicht oder startet nicht>");
+        return e;
+    }
+    e.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    e.aus = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    return e;
+}
+
+// ezdxf (Debian's module under the system python): the number of audit errors, one line
+// "TYPE count" per entity type of the model space, and the texts, one per line "TEXT:...".
+inline PeerErgebnis EzdxfLesen(const QString& pfad)
+{
+    static const char* skript = R"(
+import sys, collections, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("AUDIT_ERRORS", len(auditor.errors))
+z = collections.Counter(e.dxftype() for e in doc.modelspace())
+for k in sorted(z): print(k, z[k])
+for e in doc.modelspace():
+    if e.dxftype() == "TEXT": print("TEXT:" + e.dxf.text)
+    if e.dxftype() == "ARC": print("ARC: %r %r %r %r %r" % (e.dxf.center.x, e.dxf.center.y, e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle))
+    if e.dxftype() == "INSERT": print("INSERT: %s %r" % (e.dxf.name, e.dxf.xscale))
+    if e.dxftype() == "POLYLINE": print("POLYLINE: %d %s" % (len(e.vertices), e.is_closed))
+print("LAYERS", len(doc.layers), "LTYPES", len(doc.linetypes), "STYLES", len(doc.styles), "BLOCKS", ",".join(sorted(b.name for b in doc.blocks if not b.name.startswith("*"))))
+)";
+    return Starten(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(skript), pfad});
+}
+
+// ogrinfo with the options under which GDAL reads these drawings: the file is copied into a
+// folder of its own first, where GDAL may leave what it likes.
+inline PeerErgebnis OgrLesen(const QString& pfad)
+{
+    return Starten(QStringLiteral("ogrinfo"),
+                   {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), QStringLiteral("--config"),
+                    QStringLiteral("DXF_ENCODING"), QStringLiteral("CP1252"), QStringLiteral("--config"),
+                    QStringLiteral("DXF_INLINE_BLOCKS"), QStringLiteral("FALSE"), pfad});
+}
