@@ -4,12 +4,14 @@
 #include "output/nachweis_intern.h"
 
 #include "common/datagrid.h"
+#include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
 
 #include <cmath>
+#include <optional>
 
 QString NachweisDateiname(const DataGrid& grid, int zeile)
 {
@@ -53,7 +55,7 @@ NachweisErgebnis ALBAusdruckPDF(const NachweisUmgebung& u)
     if (!u.grid || u.grid->ZeilenAnzahl() < 1 || u.grid->AktuelleZeile() < 1)
         return e;
     DataGrid& grid = *u.grid;
-    Sanduhr sanduhr;
+    std::optional<Sanduhr> sanduhr(std::in_place);
     DoEvents();
 
     clsPDF pdf;
@@ -91,10 +93,13 @@ NachweisErgebnis ALBAusdruckPDF(const NachweisUmgebung& u)
     // A file that cannot be written keeps any earlier one and opens nothing: an old
     // statement shown in its place would mislead.
     e.geschrieben = pdf.SavePDF(e.pfad, &e.fehler);
+    if (e.geschrieben)
+        NurBenutzerRechte(e.pfad);   // the statement names owners
     if (!e.geschrieben)
         Meldung(e.fehler, QStringLiteral("Katavo"), Symbol::Fehler);
     else if (u.öffnen)
         u.öffnen(e.pfad);
+    sanduhr.reset();
     DoEvents();
     return e;
 }

@@ -98,6 +98,10 @@ TEST_F(Lauf, StartzeileUndDateiImArbeitsverzeichnis)
     NachweisErgebnis e = Für(4);
     EXPECT_EQ(grid.AktuelleZeile(), 2);
     EXPECT_EQ(e.pfad, dir.path() + U("/ALB-4711-3-20.pdf"));
+    // The statement names owners: for the user alone.
+    const QFileDevice::Permissions rechte = QFileInfo(e.pfad).permissions();
+    EXPECT_TRUE(rechte.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(rechte & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
     EXPECT_EQ(geöffnet, QStringList{e.pfad});
     EXPECT_TRUE(Nachweis(e.pfad).Enthält(U("Fünf01")));
 
