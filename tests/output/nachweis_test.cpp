@@ -300,6 +300,59 @@ TEST_F(Lauf, NachbargemarkungGehörtNichtDazu)
     EXPECT_FALSE(n.Enthält(U("Ost01")));
 }
 
+// First-page variants of one parcel with one owner: each case changes a few cells and
+// places the words that move.
+TEST_F(Lauf, ErsteSeiteVarianten)
+{
+    struct Fall
+    {
+        const char* name;
+        std::map<QString, QString> zellen;
+        std::vector<Ort> orte;
+        std::vector<const char*> fehlen;
+    };
+    const std::vector<Fall> fälle = {
+        {"no predecessors", {{U("Flurstück-Vorgänger"), U("   ")}}, {{"Amtsgericht", 1, Label, 29}}, {"Vorgängerflurstück"}},
+        {"one predecessor", {{U("Flurstück-Vorgänger"), U("123/4")}},
+         {{"Vorgängerflurstück", 1, Label, 29}, {"123/4", 1, Spalte(40), 29}, {"Amtsgericht", 1, Label, 31}}, {}},
+        {"two predecessors", {{U("Flurstück-Vorgänger"), U("12; 13")}},
+         {{"12", 1, Spalte(40), 29}, {"13", 1, Spalte(40), 30}, {"Amtsgericht", 1, Label, 32}}, {}},
+        {"empty last predecessor", {{U("Flurstück-Vorgänger"), U("12;")}},
+         {{"12", 1, Spalte(40), 29}, {"Amtsgericht", 1, Label, 32}}, {}},
+        {"no land-use sections", {{U("NA-Fläche"), U("")}},
+         {{"Fläche", 1, Label, 25}, {"Amtsgericht", 1, Label, 28}, {"0000000640", 1, Spalte(30), 25}}, {"Wohnen"}},
+        {"keys in the class column",
+         {{U("NA_Klassifizierung"), U("")}, {U("NA-Schlüssel"), U("2110;2120")}, {U("NA-Fläche"), U("1;2")}},
+         {{"2110", 1, Spalte(60), 23}, {"2120", 1, Spalte(60), 24}, {"Wohnen", 1, Spalte(75), 23}}, {}},
+        {"areas without classes or names",
+         {{U("NA_Klassifizierung"), U("")}, {U("Nutzung_tatsächlich"), U("")}, {U("NA-Fläche"), U("5;6")}},
+         {{"0000000006", 1, Spalte(30), 24}, {"Amtsgericht", 1, Label, 30}, {"Einzel01", 1, Spalte(15), 35}}, {}},
+        {"note key without text", {{U("Schlüssel_Bezeichnung_Hinweis_Flurstück"), U("H9")}},
+         {{"Amtsgericht", 1, Label, 29}}, {"Hinweise", "H9"}},
+        {"land consolidation only", {{U("sonstigesBOV"), U("Nordfeld")}, {U("Flurstück-Vorgänger"), U("77")}},
+         {{"BOV-Verfahren", 1, Label, 29}, {"Vorgängerflurstück", 1, Label, 31}, {"Amtsgericht", 1, Label, 33}}, {}},
+        {"shares", {{U("Anteilsverhältnis"), U("1/2")}}, {{"Anteilsverhältnis:", 1, Spalte(40), 33}}, {}},
+        {"blank share", {{U("Anteilsverhältnis"), U("   ")}}, {{"1.0.0", 1, Label, 33}}, {"Anteilsverhältnis:"}},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        DataGrid g;
+        FixFlurstück f = Flurstück(U("4711"), U("3"), U("60"), 1, U("Einzel"));
+        for (const auto& [k, v] : fall.zellen)
+            f.zellen[k] = v;
+        Hinzufügen(g, f);
+        u.grid = &g;
+        g.SetzeAktuelleZeile(1);
+        const NachweisErgebnis e = ALBAusdruckPDF(u);
+        QpdfSauber(e.pfad);
+        const Nachweis n(e.pfad);
+        OrteProfen(n, fall.orte);
+        for (const char* w : fall.fehlen)
+            EXPECT_FALSE(n.Enthält(U(w))) << w;
+    }
+    EXPECT_TRUE(Dienst().einträge.empty());
+}
+
 TEST_F(Lauf, BemerkungUnterDerLetztenAdresseWennDieZeileFehlt)
 {
     // Three owners after a long first block: the last address line is line 58, so the
