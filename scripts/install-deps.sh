@@ -13,7 +13,7 @@ packages=(
   # tests
   libgtest-dev libgmock-dev sqlite3 python3 gdal-bin proj-bin poppler-utils qpdf python3-ezdxf
   libxml2-utils mawk python3-openpyxl
-  xvfb zip unzip libjpeg-turbo-progs libtiff-tools imagemagick libreoffice-draw-nogui
+  xvfb zip unzip libjpeg-turbo-progs libtiff-tools imagemagick libreoffice-draw-nogui libreoffice-writer-nogui
   # the number tests also run under a German locale
   locales
 )

@@ -12,6 +12,7 @@
 #include "mainwindow/gridwerkzeuge.h"
 #include "mainwindow/hauptzustand.h"
 #include "nasimport/window/naszustand.h"
+#include "output/nachweis_anbinden.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
 
     DatenLadenAnbinden();
     GridWerkzeugeAnbinden();
+    FlurstücksnachweisAnbinden();
     FormDatenbank fenster;
     const StartErgebnis start = fenster.Form_Load(u);
     if (!start.ok)
