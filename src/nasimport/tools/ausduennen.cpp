@@ -123,7 +123,9 @@ Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const R
         [&](const Block& b) {
             bool w = true;
             if (b.art == BlockArt::Kopf) {
-                w = aus.Schreiben(b.text);
+                // a header cut off before an object in the same line still ends its line
+                const bool mitEnde = b.text.size() >= 2 && b.text.substr(b.text.size() - 2) == "\r\n";
+                w = aus.Schreiben(b.text) && (mitEnde || b.text.empty() || aus.Schreiben("\r\n"));
                 offen = OffeneElemente(b.text);
             } else if (b.art == BlockArt::Objekt) {
                 // text between objects is not copied: the object from its own start line on
