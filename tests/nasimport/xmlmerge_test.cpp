@@ -30,8 +30,18 @@ TEST(XMLMerge, ZweiDateienMitGemeinsamenObjekten)
     // a name with characters a shell or a path handling might take apart
     const QString a = Kopie(u.daten, "wfs_a.xml", "a b'$&;.xml");
     const QString b = Kopie(u.daten, "wfs_b.xml");   // LF line ends, a repeat inside, an object without id
+    // while the run goes on, its key table lies in the working folder, for the user alone
+    QStringList tabellen;
+    u.r.log = [&](const QString& t) {
+        u.log.push_back(t);
+        for (const QFileInfo& i : QDir(u.arbeit.path()).entryInfoList(QDir::Files))
+            if (i.fileName().startsWith("tmp_dao_xml_merge_") && i.permissions() == (QFile::ReadOwner | QFile::WriteOwner |
+                                                                                      QFile::ReadUser | QFile::WriteUser))
+                tabellen << i.fileName();
+    };
     const Ergebnis e = XMLMerge({a, b}, u.arbeit.path(), u.r);
     ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_FALSE(tabellen.isEmpty());
     EXPECT_EQ(e.ausgabe, a + "_MERGE.xml");
     EXPECT_EQ(Lesen(e.ausgabe), Lesen(Fixture("erwartet_merge.xml")));
     EXPECT_EQ(e.objekte, 7);

@@ -97,6 +97,11 @@ IdTabelle::~IdTabelle()
 bool IdTabelle::Anlegen(const QString& arbeitsordner, const QString& tabelle, bool mitObjekt, QString* fehler)
 {
     mitObjekt_ = mitObjekt;
+    if (arbeitsordner.isEmpty()) {
+        if (fehler)
+            *fehler = QStringLiteral("Kein Arbeitsverzeichnis für die Arbeitsdatenbank");
+        return false;
+    }
     QString ordner = arbeitsordner;
     if (!ordner.endsWith(QLatin1Char('/')))
         ordner += QLatin1Char('/');
