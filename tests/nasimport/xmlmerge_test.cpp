@@ -133,6 +133,25 @@ TEST(XMLIDPrüfung, EinzeiligeDateiFindetWiederholungen)
     EXPECT_TRUE(Wohlgeformt(e.ausgabe));
 }
 
+TEST(XMLIDPrüfung, WiederholungenÜberVieleObjekte)
+{
+    // more ids than are held back before they go to the table: repeats of ids already in the
+    // table and of ids still held back are both found
+    Umgebung u;
+    QByteArray t = "<r xmlns:wfs=\"w\" xmlns:gml=\"g\"><wfs:FeatureCollection>\n";
+    for (int i = 0; i < 150000; ++i)
+        t += "<wfs:member><AX_Person gml:id=\"P" + QByteArray::number(i) + "\"/></wfs:member>\n";
+    for (int i : {5, 70000, 149999, 5})
+        t += "<wfs:member><AX_Person gml:id=\"P" + QByteArray::number(i) + "\"/></wfs:member>\n";
+    t += "</wfs:FeatureCollection></r>\n";
+    const QString ein = u.daten.path() + "/viele.xml";
+    Schreiben(ein, t);
+    const Ergebnis e = XMLIDPrüfung(ein, u.arbeit.path(), u.r);
+    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_EQ(e.wiederholungen, 4);
+    EXPECT_EQ(e.objekte, 150000);
+}
+
 TEST(XMLIDPrüfung, OhneWiederholungBleibtNichtsStehen)
 {
     Umgebung u;

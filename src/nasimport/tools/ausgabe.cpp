@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
@@ -13,6 +15,23 @@
 #include <unistd.h>
 
 namespace naswerkzeuge {
+
+namespace {
+
+constexpr std::size_t FilterBits = std::size_t(1) << 26;   // 8 MB
+constexpr std::size_t Stapel = 65536;                      // ids per batch
+
+// Three positions of an id in the filter (double hashing of one 64-bit hash).
+template <typename F>
+void FilterStellen(const std::string& id, F&& f)
+{
+    const std::uint64_t h = std::hash<std::string>{}(id);
+    const std::uint64_t h2 = (h >> 33) | (h << 31) | 1;
+    for (std::uint64_t i = 0; i < 3; ++i)
+        f((h + i * h2) & (FilterBits - 1));
+}
+
+}  // namespace
 
 Ausgabedatei::~Ausgabedatei() { Verwerfen(); }
 
@@ -37,7 +56,9 @@ bool Ausgabedatei::Öffnen(const QString& ziel, QString* fehler)
         Verwerfen();
         return false;
     }
-    std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+    // stdio takes a size only together with a buffer of that size
+    puffer_.resize(std::size_t(1) << 20);
+    std::setvbuf(f_, puffer_.data(), _IOFBF, puffer_.size());
     fehler_ = false;
     return true;
 }
@@ -88,6 +109,8 @@ IdTabelle::~IdTabelle()
 {
     if (einfügen_)
         sqlite3_finalize(einfügen_);
+    if (suchen_)
+        sqlite3_finalize(suchen_);
     if (db_)
         sqlite3_close(db_);
     if (!pfad_.isEmpty())
@@ -145,27 +168,68 @@ bool IdTabelle::Anlegen(const QString& arbeitsordner, const QString& tabelle, bo
     }
     const QString einf = QStringLiteral("INSERT OR IGNORE INTO ") + t +
                          (mitObjekt ? QStringLiteral("(id, objekt) VALUES (?1, ?2)") : QStringLiteral("(id) VALUES (?1)"));
-    if (sqlite3_prepare_v2(db_, einf.toUtf8().constData(), -1, &einfügen_, nullptr) != SQLITE_OK) {
+    const QString such = QStringLiteral("SELECT 1 FROM ") + t + QStringLiteral(" WHERE id = ?1");
+    if (sqlite3_prepare_v2(db_, einf.toUtf8().constData(), -1, &einfügen_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, such.toUtf8().constData(), -1, &suchen_, nullptr) != SQLITE_OK) {
         if (fehler)
             *fehler = QStringLiteral("Arbeitsdatenbank: ") + QString::fromUtf8(sqlite3_errmsg(db_));
         return false;
     }
+    filter_.assign(FilterBits / 64, 0);
+    return true;
+}
+
+
+bool IdTabelle::Vorhanden(const std::string& id)
+{
+    if (neue_.count(id))
+        return true;
+    bool vielleicht = true;
+    FilterStellen(id, [&](std::uint64_t b) { vielleicht = vielleicht && (filter_[b >> 6] >> (b & 63) & 1); });
+    if (!vielleicht)
+        return false;
+    sqlite3_bind_text(suchen_, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(suchen_);
+    sqlite3_reset(suchen_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fehler_ = true;
+        fehlerText_ = QStringLiteral("Arbeitsdatenbank: ") + QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+    return rc == SQLITE_ROW;
+}
+
+bool IdTabelle::Nachtragen()
+{
+    std::vector<const std::pair<const std::string, std::string>*> reihe;
+    reihe.reserve(neue_.size());
+    for (const auto& e : neue_)
+        reihe.push_back(&e);
+    std::sort(reihe.begin(), reihe.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (const auto* e : reihe) {
+        sqlite3_bind_text(einfügen_, 1, e->first.data(), static_cast<int>(e->first.size()), SQLITE_STATIC);
+        if (mitObjekt_)
+            sqlite3_bind_text(einfügen_, 2, e->second.data(), static_cast<int>(e->second.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(einfügen_);
+        sqlite3_reset(einfügen_);
+        if (rc != SQLITE_DONE) {
+            fehler_ = true;
+            fehlerText_ = QStringLiteral("Arbeitsdatenbank: ") + QString::fromUtf8(sqlite3_errmsg(db_));
+            return false;
+        }
+    }
+    neue_.clear();
     return true;
 }
 
 bool IdTabelle::Neu(const std::string& id, std::string_view objekt)
 {
-    sqlite3_bind_text(einfügen_, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-    if (mitObjekt_)
-        sqlite3_bind_text(einfügen_, 2, objekt.data(), static_cast<int>(objekt.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(einfügen_);
-    sqlite3_reset(einfügen_);
-    if (rc != SQLITE_DONE) {
-        fehler_ = true;
-        fehlerText_ = QStringLiteral("Arbeitsdatenbank: ") + QString::fromUtf8(sqlite3_errmsg(db_));
+    if (fehler_ || Vorhanden(id))
         return false;
-    }
-    return sqlite3_changes(db_) > 0;
+    neue_.emplace(id, mitObjekt_ ? std::string(objekt) : std::string());
+    FilterStellen(id, [&](std::uint64_t b) { filter_[b >> 6] |= std::uint64_t(1) << (b & 63); });
+    if (neue_.size() >= Stapel)
+        Nachtragen();
+    return !fehler_;
 }
 
 bool DieselbeDatei(const QString& a, const QString& b)

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,6 +34,7 @@ public:
 private:
     QString ziel_, temp_;
     std::FILE* f_ = nullptr;
+    std::vector<char> puffer_;
     bool fehler_ = false;
 };
 
@@ -52,8 +56,17 @@ public:
     const QString& Pfad() const { return pfad_; }
 
 private:
+    bool Vorhanden(const std::string& id);
+    bool Nachtragen();
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* einfügen_ = nullptr;
+    sqlite3_stmt* suchen_ = nullptr;
+    // New ids reach the table in sorted batches, which touch each page of its index once
+    // rather than once per id; a filter of fixed size answers "never seen" for most new ids
+    // without a lookup. Both are bounded, so memory does not grow with the file.
+    std::unordered_map<std::string, std::string> neue_;   // id -> object type, not yet in the table
+    std::vector<std::uint64_t> filter_;
     QString pfad_;
     bool mitObjekt_ = false;
     bool fehler_ = false;
