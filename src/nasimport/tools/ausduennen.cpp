@@ -103,6 +103,7 @@ Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const R
                    QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
         return e;
     }
+    e.objektElement = wrapper;
     QSet<QString> liste;
     for (const QString& t : typen)
         liste.insert(t.toLower());

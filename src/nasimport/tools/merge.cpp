@@ -92,6 +92,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
         }
         wrapper = w;
     }
+    e.objektElement = wrapper;
 
     IdTabelle ids;
     if (!ids.Anlegen(arbeitsordner, QStringLiteral("XMLMerge"), true, &e.fehler))
@@ -177,6 +178,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
                    QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
         return e;
     }
+    e.objektElement = wrapper;
     const QString ausgabe = PrüfungAusgabe(eingabe);
     const QString liste = ausgabe + QStringLiteral(".err");
     if (DieselbeDatei(eingabe, ausgabe) || DieselbeDatei(eingabe, liste)) {

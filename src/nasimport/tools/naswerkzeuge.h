@@ -36,6 +36,7 @@ struct Ergebnis
     long long objekte = 0;     // objects written
     long long übersprungen = 0;// objects dropped (repeated ids, types not on the list)
     long long wiederholungen = 0;
+    QString objektElement;     // the wrapper the files use, once detected
 };
 
 // ---- cutting ---------------------------------------------------------------------------------

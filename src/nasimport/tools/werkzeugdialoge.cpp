@@ -2,7 +2,9 @@
 #include "nasimport/tools/werkzeugdialoge.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/datei.h"
 #include "common/meldung.h"
+#include "nasimport/nasstatus.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -91,6 +93,8 @@ void XMLMergeAusführen(const Fenster& f)
     Label(f, titel);
     AbbruchAnfordern(false);
     const Ergebnis e = XMLMerge(dateien, tempArbeitsverzeichnis, Melder(f));
+    if (!e.objektElement.isEmpty())
+        XMLObjektElement = e.objektElement;
     if (!e.ok)
         return Fehlschlag(f, e, titel);
     DoEvents();
@@ -116,10 +120,21 @@ void XMLIDPrüfungAusführen(const Fenster& f)
         !Ja(QStringLiteral("Datei \"") + QFileInfo(ausgabe).fileName() + QStringLiteral("\" ersetzen?   "),
             QStringLiteral("Datei schon vorhanden!")))
         return;
+    if (QFileInfo::exists(ausgabe)) {
+        const QString status = DateiStatus(ausgabe);
+        if (status == QStringLiteral("ER:Zugriff verweigert") || status == QStringLiteral("ER:In Bearbeitung")) {
+            Info(QStringLiteral("Eingabedatei \"") + QFileInfo(ausgabe).fileName() +
+                     QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
+                 QStringLiteral("Datei in Bearbeitung!?"), Symbol::Warnung);
+            return;
+        }
+    }
     Warten(f, true, GeduldBlank);
     Label(f, QStringLiteral("ALKIS-XML Prüfung auf ID-Fehler"));
     AbbruchAnfordern(false);
     const Ergebnis e = XMLIDPrüfung(datei, tempArbeitsverzeichnis, Melder(f));
+    if (!e.objektElement.isEmpty())
+        XMLObjektElement = e.objektElement;
     if (!e.ok)
         return Fehlschlag(f, e, QStringLiteral("VIRAV-ERU-Ziver"));
     if (e.wiederholungen > 0)
@@ -150,6 +165,8 @@ void XMLAusdünnenAusführen(const Fenster& f)
     AbbruchAnfordern(false);
     const QStringList typen = ReduktionslisteLesen(ProgrammOrdner + QStringLiteral("/config/ALKIS_Objektreduzierung.dat"));
     const Ergebnis e = XMLAusdünnen(datei, typen, Melder(f));
+    if (!e.objektElement.isEmpty())
+        XMLObjektElement = e.objektElement;
     if (!e.ok)
         return Fehlschlag(f, e, QStringLiteral("VIRAV-ERU-Ziver"));
     DoEvents();
