@@ -152,6 +152,28 @@ TEST(XMLIDPrüfung, WiederholungenÜberVieleObjekte)
     EXPECT_EQ(e.objekte, 150000);
 }
 
+TEST(XMLIDPrüfung, LangeEinzeiligeDatei)
+{
+    // a file on one line far larger than the reading buffer: it is looked at in pieces, and
+    // no object is lost or split where a piece ends
+    Umgebung u;
+    QByteArray t = "<?xml version=\"1.0\"?><r xmlns:wfs=\"w\" xmlns:gml=\"g\"><wfs:FeatureCollection>";
+    const QByteArray füllung(300, 'x');
+    for (int i = 0; i < 40000; ++i)
+        t += "<wfs:member><AX_Person gml:id=\"P" + QByteArray::number(i % 39000) + "\"><n>" + füllung +
+             "</n></AX_Person></wfs:member>";
+    t += "</wfs:FeatureCollection></r>";
+    const QString ein = u.daten.path() + "/lang.xml";
+    Schreiben(ein, t);
+    const Ergebnis e = XMLIDPrüfung(ein, u.arbeit.path(), u.r);
+    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_EQ(e.wiederholungen, 1000);
+    EXPECT_EQ(e.objekte, 39000);
+    EXPECT_TRUE(Wohlgeformt(e.ausgabe));
+    // one object per line in the output, the header and the closing part on lines of their own
+    EXPECT_EQ(Lesen(e.ausgabe).count("\r\n"), 39000 + 3);
+}
+
 TEST(XMLIDPrüfung, OhneWiederholungBleibtNichtsStehen)
 {
     Umgebung u;
