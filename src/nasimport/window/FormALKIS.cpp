@@ -128,9 +128,6 @@ void FormALKIS::Anlegen()
     for (const auto& e : einträge) {
         QAction* a = werkzeuge->addAction(QString::fromUtf8(e[1]));
         a->setObjectName(QString::fromUtf8(e[0]));
-        // The NAS file tools come with their own issue; until then they say so.
-        a->setEnabled(false);
-        a->setToolTip(a->text() + QStringLiteral(" (noch nicht verfügbar)"));
         const QString k = a->objectName();
         connect(a, &QAction::triggered, this, [this, k] { Coolbar2_ButtonMenuClick(k); });
     }

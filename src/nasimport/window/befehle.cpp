@@ -11,6 +11,7 @@
 #include "common/textdatei.h"
 #include "nasimport/naseinlesen.h"
 #include "nasimport/nasstatus.h"
+#include "nasimport/tools/werkzeugdialoge.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
 
@@ -178,10 +179,22 @@ void FormALKIS::Coolbar2_ButtonClick(const QString& schlüssel)
 
 void FormALKIS::Coolbar2_ButtonMenuClick(const QString& menüSchlüssel)
 {
-    // The NAS file tools (merge, thinning, identifier check, conversion, batch file) come
-    // with their own issue; their entries stay disabled until then.
-    Meldungen().Zeigen(QStringLiteral("Fehler: [") + menüSchlüssel + QStringLiteral(" ist noch nicht verfügbar]   "),
-                       QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    // The NAS file tools: plain functions over paths, the window lends them its log, status
+    // label and wait frame.
+    naswerkzeuge::Fenster f;
+    f.log = [this](const QString& t) { Log(t); };
+    f.label1 = [this](const QString& t) { Label1->setText(t); };
+    f.warten = [this](bool an, const QString& t) { Beschäftigt(an, t); };
+    if (menüSchlüssel == QLatin1String("btnXMLMerge"))
+        naswerkzeuge::XMLMergeAusführen(f);
+    else if (menüSchlüssel == QStringLiteral("btnXMLAusdünnen"))
+        naswerkzeuge::XMLAusdünnenAusführen(f);
+    else if (menüSchlüssel == QStringLiteral("btnXMLIDPrüfung"))
+        naswerkzeuge::XMLIDPrüfungAusführen(f);
+    else if (menüSchlüssel == QLatin1String("btnXMLUTF8"))
+        naswerkzeuge::XMLUTF8nachANSIAusführen(f);
+    else if (menüSchlüssel == QLatin1String("btnGGOUT"))
+        naswerkzeuge::GGOutBatchAusführen(f);
 }
 
 // ---- the job driver ------------------------------------------------------------------------------

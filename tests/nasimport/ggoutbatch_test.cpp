@@ -1,0 +1,68 @@
+// The shell script that exports several NAS files: every path reaches the program intact.
+#include "nastools_hilfe.h"
+
+#include <sys/stat.h>
+
+using namespace naswerkzeuge;
+using namespace nastools_test;
+
+namespace {
+
+TEST(GGOutBatch, PfadeKommenUnversehrtAn)
+{
+    QTemporaryDir d;
+    // the program and the files in folders whose names a shell would otherwise act on
+    const QString ordner = d.path() + "/NAS Daten 'neu' $HOME & co; x";
+    const QString progOrdner = d.path() + "/Pro gramm's";
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    ASSERT_TRUE(QDir().mkpath(progOrdner));
+    const QString protokoll = d.path() + "/argumente.txt";
+    const QString programm = progOrdner + "/Katavo";
+    Schreiben(programm, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " + ShellWort(protokoll).toUtf8() + "\n");
+    QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList namen = {"a b.xml", "x; touch geknackt.XML", "`id`$(id)\"q\".xml", "ü'€.xml"};
+    for (const QString& n : namen)
+        Schreiben(ordner + "/" + n, "<x/>");
+    Schreiben(ordner + "/keine.xmlx", "");
+    Schreiben(ordner + "/notiz.txt", "");
+
+    const QStringList dateien = XMLDateienImOrdner(ordner);
+    ASSERT_EQ(dateien.size(), 4);
+    const Ergebnis e = GGOutBatchErstellen(ordner, dateien, programm);
+    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_EQ(e.ausgabe, ordner + "/GG-Out-Batch.sh");
+    EXPECT_EQ(e.objekte, 4);
+    const QByteArray skript = Lesen(e.ausgabe);
+    EXPECT_FALSE(skript.contains('\r'));
+    EXPECT_EQ(skript.count('\n'), 5);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(e.ausgabe).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+    Lauf l = Starten("sh", {"-n", e.ausgabe});
+    EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+    l = Starten("sh", {e.ausgabe}, d.path());
+    EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+    QStringList erwartet;
+    for (const QString& datei : dateien)
+        erwartet << datei << "/ggout" << "/still";
+    QStringList erhalten = QString::fromUtf8(Lesen(protokoll)).split('\n');
+    erhalten.removeLast();
+    EXPECT_EQ(erhalten, erwartet);
+    EXPECT_FALSE(QFile::exists(d.path() + "/geknackt.XML"));
+    EXPECT_FALSE(QFile::exists(ordner + "/geknackt.XML"));
+}
+
+TEST(GGOutBatch, LeereListeUndUnschreibbarerOrdner)
+{
+    QTemporaryDir d;
+    Ergebnis e = GGOutBatchErstellen(d.path(), XMLDateienImOrdner(d.path()), "/usr/bin/katavo");
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(e.objekte, 0);
+    EXPECT_EQ(Lesen(e.ausgabe), QByteArray("#!/bin/sh\n"));
+    e = GGOutBatchErstellen(d.path() + "/fehlt", {d.path() + "/a.xml"}, "/usr/bin/katavo");
+    EXPECT_FALSE(e.ok);
+    EXPECT_TRUE(e.fehler.contains("kann nicht geschrieben werden")) << e.fehler.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The NAS window's "XML-Tools" entries: enabled, each runs its tool with the window's texts
+// through the message service, and the NAS working database stays open.
+#include "common/global.h"
+#include "common/meldung.h"
+#include "database/dao.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nastools_hilfe.h"
+
+#include <QAction>
+#include <memory>
+
+using namespace nastools_test;
+
+namespace {
+
+class XMLToolsFenster : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        alterDienst = MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
+        dienst = static_cast<AufzeichnenderMeldungsDienst*>(&Meldungen());
+        tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
+        ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_tools.sqlite");
+        ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
+        ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE \"Probe\" (\"n\" INTEGER); INSERT INTO \"Probe\" VALUES (7);"));
+        ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR);
+        DialogOrdner = daten.path();
+        f = std::make_unique<FormALKIS>(NASHauptfensterZugang{});
+    }
+    void TearDown() override
+    {
+        f.reset();
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+        MeldungsDienstSetzen(std::move(alterDienst));
+    }
+    void Auslösen(const char* schlüssel)
+    {
+        QAction* a = f->findChild<QAction*>(QString::fromUtf8(schlüssel));
+        ASSERT_NE(a, nullptr) << schlüssel;
+        EXPECT_TRUE(a->isEnabled()) << schlüssel;
+        a->trigger();
+        // the working database is still open and readable
+        EXPECT_EQ(ALKISDatenbank.Einzelwert(QStringLiteral("SELECT n FROM \"Probe\"")).Zahl(), 7) << schlüssel;
+    }
+    QStringList Texte() const
+    {
+        QStringList t;
+        for (const auto& e : dienst->einträge)
+            t << e.text;
+        return t;
+    }
+    QTemporaryDir daten, arbeit;
+    std::unique_ptr<MeldungsDienst> alterDienst;
+    AufzeichnenderMeldungsDienst* dienst = nullptr;
+    std::unique_ptr<FormALKIS> f;
+};
+
+TEST_F(XMLToolsFenster, MergeUndPrüfung)
+{
+    const QString a = Kopie(daten, "wfs_a.xml"), b = Kopie(daten, "wfs_b.xml");
+    dienst->texte = {a + "\n" + b};
+    Auslösen("btnXMLMerge");
+    ASSERT_EQ(Lesen(a + "_MERGE.xml"), Lesen(Fixture("erwartet_merge.xml")));
+    EXPECT_TRUE(Texte().contains("Wollen Sie 2 Dateien zusammenführen?   "));
+    EXPECT_EQ(dienst->LetzterText(), "XML-Dateien nach " + a + "_MERGE.xml zusammengefügt");
+    EXPECT_TRUE(f->LogText().contains(", XML-Dateien nach " + a + "_MERGE.xml zusammengefügt..."));
+
+    // one file only
+    dienst->einträge.clear();
+    dienst->texte = {a};
+    Auslösen("btnXMLMerge");
+    EXPECT_EQ(dienst->LetzterText(), "Bitte wählen Sie mindestens zwei XML-Dateien aus!   ");
+
+    const QString w = Kopie(daten, "wiederholt.xml");
+    dienst->texte = {w};
+    Auslösen("btnXMLIDPrüfung");
+    EXPECT_EQ(dienst->LetzterText(), "XML-Datei geprüft und nach " + daten.path() + "/wiederholt_Prüfung.xml exportiert!   ");
+    // a cancelled dialog ends the check
+    dienst->texte = {QString()};
+    Auslösen("btnXMLIDPrüfung");
+    EXPECT_EQ(dienst->LetzterText(), "Bitte wählen Sie eine XML-Datei aus!   ");
+    // an existing output and No: nothing is touched
+    const QByteArray vorher = Lesen(daten.path() + "/wiederholt_Prüfung.xml");
+    dienst->texte = {w};
+    dienst->antworten = {Antwort::Nein};
+    Auslösen("btnXMLIDPrüfung");
+    EXPECT_EQ(dienst->LetzterText(), "Datei \"wiederholt_Prüfung.xml\" ersetzen?   ");
+    EXPECT_EQ(Lesen(daten.path() + "/wiederholt_Prüfung.xml"), vorher);
+}
+
+TEST_F(XMLToolsFenster, AusdünnenAnsiUndBatch)
+{
+    const QString t = Kopie(daten, "fm_a.xml");
+    dienst->texte = {t};
+    Auslösen("btnXMLAusdünnen");
+    EXPECT_EQ(Lesen(t + "_Ausdünnen.xml"), Lesen(Fixture("erwartet_ausduennen.xml")));
+    EXPECT_EQ(dienst->LetzterText(), "XML-Datei nach " + t + "_Ausdünnen.xml erzeugt");
+
+    const QString u = Kopie(daten, "umlaute.xml");
+    dienst->texte = {u};
+    Auslösen("btnXMLUTF8");
+    EXPECT_EQ(dienst->LetzterText(), "ANSI-Datei " + u + "_Ansi.xml erzeugt");
+    // bad input: the box names file and cause
+    const QString k = Kopie(daten, "kein_utf8.xml");
+    dienst->texte = {k};
+    Auslösen("btnXMLUTF8");
+    EXPECT_TRUE(dienst->LetzterText().startsWith("Fehler: [Die Datei " + k + " ist keine UTF-8-Datei"))
+        << dienst->LetzterText().toStdString();
+    EXPECT_FALSE(QFile::exists(k + "_Ansi.xml"));
+
+    // a cancelled dialog and Yes: every XML file of the dialog folder (inputs and outputs above)
+    dienst->texte = {QString()};
+    Auslösen("btnGGOUT");
+    EXPECT_TRUE(Texte().contains("Möchten Sie alle XML-Daten verwenden?   "));
+    EXPECT_TRUE(Texte().contains("Wollen Sie für 5 Dateien eine Batch-Datei erstellen?   "));
+    EXPECT_EQ(dienst->LetzterText(), "5 Dateien gelesen, Batchdatei erstellt!   ");
+    EXPECT_TRUE(QFile::exists(daten.path() + "/GG-Out-Batch.sh"));
+}
+
+}  // namespace
