@@ -1,15 +1,14 @@
 #include "exchange/ggvis.h"
 
 #include "common/codepage.h"
+#include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "database/dao.h"
 #include "exchange/grafbat_zerlegen.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFile>
-#include <QGuiApplication>
 #include <array>
 #include <string>
 #include <string_view>
@@ -93,26 +92,6 @@ void IndexAnlegen(Datenbank& db, const QString& tabelle, const QString& feld, co
     if (!DAO_CreateIndex(db, tabelle, feld, false, false, name))
         throw DBFehler(3010, QStringLiteral("Der Index '%1' der Tabelle '%2' konnte nicht angelegt werden.").arg(name, tabelle));
 }
-
-class Sanduhr
-{
-public:
-    Sanduhr()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            an = true;
-        }
-    }
-    ~Sanduhr()
-    {
-        if (an)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool an = false;
-};
 
 bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.size()) == a; }
 

@@ -27,7 +27,9 @@ bool GrafbatDatei::Leeren()
 {
     if (!datei)
         return false;
-    if (!puffer.isEmpty() && datei->write(puffer) != puffer.size()) {
+    // The device's own buffer is flushed as well: a failure there would otherwise only
+    // show as a short file that commit() still renames over the target.
+    if ((!puffer.isEmpty() && datei->write(puffer) != puffer.size()) || !datei->flush()) {
         fehler = datei->errorString();
         puffer.clear();
         datei->cancelWriting();
