@@ -1,5 +1,7 @@
 // The GRAFBAT line writer and the line splitter: golden lines, the protection of values,
 // the file bytes and the classification of every line class.
+#include "database/dao.h"
+#include "exchange/ggvis.h"
 #include "exchange/grafbat_datei.h"
 #include "exchange/grafbat_zeilen.h"
 #include "exchange/grafbat_zerlegen.h"
@@ -133,4 +135,46 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
     EXPECT_EQ(GrafbatFeld(rumpf, 0), U(""));
     EXPECT_EQ(GrafbatElementnummer("PK12PK", "PK"), "12");
     EXPECT_EQ(GrafbatElementnummer("SCH3", "SCH"), "3");
+}
+
+TEST(GrafbatDatei, RundreiseDurchDenLeser)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("r.out"));
+    GrafbatDatei d;
+    ASSERT_TRUE(d.Öffnen(out));
+    d.Zeilen(GrafbatKopfNAS(U("Katavo V1.0 (1)"), U("13.12.2026"), U("08:00:00")));
+    d.Zeile(GrafbatBLATT(U("a.art"), U("b.sym"), U("c.ins"), U("d.mde"), 500, true, U("e.ins")));
+    d.Zeile(GrafbatDDEFPunkt());
+    d.Zeile(GrafbatDARTPunkt());
+    for (int i = 1; i <= 3; ++i) {
+        d.Zeile(GrafbatSatz(U("PK"), i, {QString::number(1000 + i), U("0052.8118"), U("3341234%1.000").arg(i), U("5812345.000"), U("")}));
+        d.Zeile(GrafbatDA(1, {U("1000"), U(""), U(""), U(""), U(""), U(" ")}));
+    }
+    d.Zeile(GrafbatLinie(1, 1, 2, U("1.233")));
+    d.Zeile(GrafbatLinie(2, 2, 3, U("1.233"), 12.5, -1));
+    d.Zeile(U("* Text Flurstück"));
+    d.Zeile(GrafbatSatz(U("TE"), 1, {U(""), U("0.1"), U("1"), U("2"), U("1"), U("2"), U("100")}));
+    d.Zeile(GrafbatTX(1, U("12/3: \"alt\"\r\nPK9: x")));
+    d.Zeile(U("* Schraffur"));
+    d.Zeile(GrafbatSchraffur(1, U("1.233"), U("2"), U("50"), U("11")));
+    d.Zeile(GrafbatPOS(1, U("1"), U("2")));
+    d.Zeile(GrafbatPOSBogen(1, 101, 3));
+    d.Zeile(GrafbatPOS(1, U("3"), U("4")));
+    d.Zeile(GrafbatObjekt(1, U("Flur\"stück"), false, U("1.233"), U("1"), U("2"), U("13.12.2026")));
+    d.Zeile(GrafbatOR(1, U("TE"), 1, 2));
+    d.Zeile(GrafbatRaster(1, U("A.JPG"), true, 1, 2, 3, 4, 10, 10, true));
+    d.Zeile(GrafbatPlotbox(U("1"), U("2"), U("3"), U("2"), 5));
+    ASSERT_TRUE(d.Abschließen());
+
+    const QString db = dir.filePath(QStringLiteral("s.sqlite"));
+    ASSERT_EQ(GGVis(out, db), QString());
+    Datenbank s = Datenbank::Öffnen(db, true);
+    EXPECT_EQ(s.Einzelwert(U("SELECT count(*) FROM GGPK")).Ganzzahl(), 3);
+    EXPECT_EQ(s.Einzelwert(U("SELECT count(*) FROM GGLI")).Ganzzahl(), 2);
+    EXPECT_EQ(s.Einzelwert(U("SELECT count(*) FROM GGLI WHERE PK1yx IS NULL OR PK2yx IS NULL")).Ganzzahl(), 0);
+    EXPECT_EQ(s.Einzelwert(U("SELECT Radius || '|' || Richtung FROM GGLI WHERE LI = '2'")).Text(), U("12.5|-1.000"));
+    EXPECT_EQ(s.Einzelwert(U("SELECT group_concat(TX, '#') FROM GGTE")).Text(), U("12/3: \"alt\"  PK9: x"));
+    EXPECT_EQ(s.Einzelwert(U("SELECT group_concat(YX, '#') FROM GGSCH")).Text(), U("1;2#1e+101;3#3;4"));
+    s.Schließen();
 }
