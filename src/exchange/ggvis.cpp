@@ -304,7 +304,11 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         // (the NAS working database among them) stay open.
         Datenbank db;
         DAO_NeueDatenbank(db, stagingPfad, true);
+        // The staging database is rebuilt from the file on every read and nothing is ever
+        // rolled back in it: no journal at all, and the index sorts spill to temporary files,
+        // so that memory stays the same for any size of file.
         db.Arbeitsmodus();
+        db.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA temp_store = FILE; PRAGMA cache_size = -16384"));
         TabelleAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK,Nr,EbeneArt,Y,X,YXH,H").split(QLatin1Char(',')));
         TabelleAnlegen(db, QStringLiteral("GGLI"),
                        QStringLiteral("LI,PK1,PK2,EbeneArt,Radius,Richtung,PK1yx,PK2yx,PK1y,PK1x,PK2y,PK2x").split(QLatin1Char(',')));
