@@ -285,6 +285,12 @@ GGVisBezug GGVisBezugAusZeile(const char* zeile, qsizetype länge, GGVisBezug bi
     return bisher;
 }
 
+QString GGVisFehlertext(const QString& beschreibung)
+{
+    return QStringLiteral("Fehler: [") + beschreibung +
+           QStringLiteral("]Bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   ");
+}
+
 QString GGVisStagingPfad()
 {
     return tempArbeitsverzeichnis + QStringLiteral("tmp_dao_GGVis_") + QString::number(QCoreApplication::applicationPid()) +

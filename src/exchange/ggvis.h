@@ -12,6 +12,9 @@
 // message with their count.
 QString GGVis(const QString& datei, const QString& stagingPfad);
 
+// The text of the map toolbar's box for a failed read.
+QString GGVisFehlertext(const QString& beschreibung);
+
 // The staging database of this instance in the working directory: other instances that
 // share the directory use their own file.
 QString GGVisStagingPfad();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -369,6 +370,13 @@ TEST(GeografAusgabe, StempelAUndBGoldeneZeilen)
     EXPECT_TRUE(Dienst().einträge.empty());
     RundreiseLesen(basis + U(".out"), 3, 21);
 
+    // The last row, once selected, joins the line of the row before it.
+    g.SetzeAusgewählt(5, true);
+    ASSERT_TRUE(GeografAusgabe(g, basis, Umgebung()));
+    const QStringList mitLetzter = DateiZeilen(basis + U(".out"));
+    ASSERT_EQ(mitLetzter.size(), 8 + 3 * 23);
+    EXPECT_EQ(mitLetzter[8 + 46 + 14], U("  TX21: D; E"));
+
     // Stempel-B goes upwards; with leading zeros kept the entry keeps them, the sheet not.
     GGAusgabeArt = 4;
     GGAlsStempel = false;
@@ -452,6 +460,11 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
     ASSERT_EQ(z.size(), 8 + 6);
     EXPECT_EQ(z[9], U("  TX1: Meier"));
     EXPECT_EQ(ImportDatei, dir.filePath(U("j.doe/ziel")));
+    // The header's date and time in fixed forms, whatever the locale.
+    EXPECT_TRUE(QRegularExpression(U("^\\* erstellt am: \\d\\d\\.\\d\\d\\.\\d{4}, Uhrzeit: \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(z[4])
+                    .hasMatch())
+        << z[4].toStdString();
 
     // The stamp layout: sorted by ID_GG, only the marked rows, in a second file.
     vorgabe = 3;

@@ -152,3 +152,8 @@ TEST(GGVis, StagingDateiJeInstanz)
     EXPECT_TRUE(p.endsWith(U(".sqlite")));
     EXPECT_TRUE(p.contains(QString::number(QCoreApplication::applicationPid())));
 }
+
+TEST(GGVis, FehlertextDerWerkzeugleiste)
+{
+    EXPECT_EQ(GGVisFehlertext(U("x")), U("Fehler: [x]Bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "));
+}
