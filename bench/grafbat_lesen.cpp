@@ -6,6 +6,8 @@
 // same layout, builds the same indexes and resolves the line ends with one UPDATE ... FROM.
 // Prints both times and peak memory sizes and the ratio of the times (target <= 1.5), and
 // the peak memory of the reader at 1/8 of the size against the full size (target <= 1.25).
+// The default counts give a file of about 300 MB; KATAVO_BENCH_FAKTOR=3.4 about 1 GB.
+// KATAVO_BENCH_ORDNER names the folder for the generated files (default: the temp folder).
 #include "common/zahl.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
@@ -47,6 +49,7 @@ Lauf Kind(const QString& programm, const QStringList& argumente, const QString& 
     argv.push_back(nullptr);
     QElapsedTimer uhr;
     uhr.start();
+    std::fflush(stdout);   // the child must not print the parent's buffered lines again
     const pid_t pid = fork();
     if (pid == 0) {
         if (!eingabe.isEmpty()) {

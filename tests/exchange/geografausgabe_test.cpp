@@ -250,7 +250,7 @@ TEST(GeografAusgabe, EinzeltexteMitFehlerlisteUndLuecken)
     ASSERT_EQ(z.size(), 8 + 4 + 3);
     EXPECT_EQ(z[4], U("* erstellt am: 13.12.2026, Uhrzeit: 23:59:01"));
     EXPECT_EQ(z[7], U("PAR: \"zvautneu.art\",\"zvautal.sym\",\"GEOGRAF\", 500"));
-    // 16.104's example line with its lone quote at the end.
+    // The text record of the single-text layout, with its lone quote at the end.
     EXPECT_EQ(z[8], U("TE1: ,0.1, 3412345.67, 5812345.89, 3412345.67, 5812345.89, 100, 0, 0, 0, 0, , 0, , , , , , \""));
     EXPECT_EQ(z.mid(9, 3), (QStringList{U("  TX1: Flurstück 12/3"), U("  TX1: Meier"), U("  TX1: Fläche 1234m²")}));
     // Rows 2 to 4 use up their numbers; a blank name gives no text line, a blank area
