@@ -5,6 +5,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
+#include "exchange/geograf_registrieren.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/beenden.h"
 #include "mainwindow/befehlszeile.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     }
 
     AlbLeserRegistrieren();
+    GeografRegistrieren();
 
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());

@@ -1,0 +1,3 @@
+#pragma once
+// Hands the GEOgraf exchange to the main window: its save-as branch "Geograf (*.out)".
+void GeografRegistrieren();

@@ -1,0 +1,82 @@
+#include "exchange/grafbat_datei.h"
+
+#include "common/codepage.h"
+
+#include <QSaveFile>
+
+GrafbatDatei::GrafbatDatei() = default;
+GrafbatDatei::~GrafbatDatei() { Verwerfen(); }
+
+bool GrafbatDatei::Öffnen(const QString& pfad)
+{
+    Verwerfen();
+    fehler.clear();
+    zeilen = 0;
+    datei = std::make_unique<QSaveFile>(pfad);
+    if (!datei->open(QIODevice::WriteOnly)) {
+        fehler = datei->errorString();
+        datei.reset();
+        return false;
+    }
+    return true;
+}
+
+bool GrafbatDatei::IstOffen() const { return datei != nullptr; }
+
+bool GrafbatDatei::Leeren()
+{
+    if (!datei)
+        return false;
+    // The device's own buffer is flushed as well: a failure there would otherwise only
+    // show as a short file that commit() still renames over the target.
+    if ((!puffer.isEmpty() && datei->write(puffer) != puffer.size()) || !datei->flush()) {
+        fehler = datei->errorString();
+        puffer.clear();
+        datei->cancelWriting();
+        return false;
+    }
+    puffer.clear();
+    return true;
+}
+
+bool GrafbatDatei::Zeile(const QString& zeile)
+{
+    if (!datei || !fehler.isEmpty())
+        return false;
+    NachAnsiAnhängen(zeile, puffer);
+    puffer.append("\r\n", 2);
+    ++zeilen;
+    if (puffer.size() >= (1 << 20))
+        return Leeren();
+    return true;
+}
+
+bool GrafbatDatei::Zeilen(const QStringList& liste)
+{
+    for (const QString& z : liste)
+        if (!Zeile(z))
+            return false;
+    return true;
+}
+
+bool GrafbatDatei::Abschließen()
+{
+    if (!datei)
+        return false;
+    bool ok = fehler.isEmpty() && Leeren();
+    if (ok && !datei->commit()) {
+        fehler = datei->errorString();
+        ok = false;
+    }
+    datei.reset();
+    return ok;
+}
+
+void GrafbatDatei::Verwerfen()
+{
+    if (datei) {
+        datei->cancelWriting();
+        datei.reset();
+    }
+    puffer.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One GRAFBAT file being written: Windows-1252, every line one finished text followed by
+// CR LF. The lines go to a temporary file beside the target, which replaces the target only
+// when `Abschließen` succeeds; a failed run leaves an existing target as it was.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSaveFile;
+
+class GrafbatDatei
+{
+public:
+    GrafbatDatei();
+    ~GrafbatDatei();   // without Abschließen the temporary file is dropped
+    GrafbatDatei(const GrafbatDatei&) = delete;
+    GrafbatDatei& operator=(const GrafbatDatei&) = delete;
+
+    // False with the reason in Fehler() when the temporary file cannot be made.
+    bool Öffnen(const QString& pfad);
+    // One line (CR LF is added). False once a write has failed.
+    bool Zeile(const QString& zeile);
+    bool Zeilen(const QStringList& zeilen);
+    // Writes what is left and renames the file over the target.
+    bool Abschließen();
+    void Verwerfen();
+    bool IstOffen() const;
+    QString Fehler() const { return fehler; }
+    qint64 AnzahlZeilen() const { return zeilen; }
+
+private:
+    bool Leeren();
+    std::unique_ptr<QSaveFile> datei;
+    QByteArray puffer;
+    QString fehler;
+    qint64 zeilen = 0;
+};

@@ -1,0 +1,74 @@
+#include "exchange/txtschraff.h"
+
+#include "common/ereignisse.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+#include "database/dao.h"
+#include "exchange/grafbat_datei.h"
+
+#include <QFile>
+
+QString TxtSchraffPfad(const QString& datei)
+{
+    const qsizetype schnitt = datei.lastIndexOf(QLatin1Char('/'));
+    if (!datei.endsWith(QLatin1String(".out")) || datei.size() - 4 <= schnitt)
+        return QString();
+    return datei.left(datei.size() - 4) + QStringLiteral("_TxtSchraff.out");
+}
+
+bool DefAusgabeGGout(const QString& datei, const QString& arten)
+{
+    Sanduhr sanduhr;
+    const QString ziel = TxtSchraffPfad(datei);
+    if (ziel.isEmpty()) {
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei +
+                     QStringLiteral(" endet nicht auf .out, kein Text-/Schraffurauszug geschrieben"));
+        return false;
+    }
+    const QStringList einträge = TextTeilen(arten, QStringLiteral(";"));
+    GrafbatDatei aus;
+    if (!aus.Öffnen(ziel)) {
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
+        return false;
+    }
+    QFile ein(datei);
+    if (!ein.open(QIODevice::ReadOnly)) {
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
+        aus.Abschließen();   // the extract exists, empty
+        return false;
+    }
+    ZeilenLeser leser(ein);
+    QString zeile;
+    auto getrimmt = [](const QString& z) { return TrimZeichen(z, QStringLiteral(" ")); };
+    while (leser.Zeile(&zeile)) {
+        const QString t = getrimmt(zeile);
+        const QString klein = t.toLower();
+        if (t.startsWith(QLatin1String("* ")) || klein.startsWith(QLatin1String("typ")) ||
+            klein.startsWith(QLatin1String("blatt")) || klein.startsWith(QLatin1String("system")))
+            aus.Zeile(zeile);
+        bool ende = false;
+        for (const QString& art : einträge) {
+            if (!getrimmt(zeile).toLower().startsWith(art))
+                continue;
+            aus.Zeile(zeile);
+            while (!getrimmt(zeile).startsWith(QLatin1Char('*'))) {
+                if (!leser.Zeile(&zeile)) {
+                    ende = true;
+                    break;
+                }
+                aus.Zeile(zeile);
+            }
+            if (ende)
+                break;
+        }
+        if (ende)
+            break;
+    }
+    if (ein.error() != QFileDevice::NoError)
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
+    if (!aus.Abschließen()) {
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The extract of texts and hatches from a GRAFBAT file: its descriptive lines (comments
+// beginning "* ", the type, sheet and coordinate-system lines) and the records of the given
+// kinds, each with the lines that follow it up to and with the next comment line, copied
+// unchanged into "<name>_TxtSchraff.out" beside the file.
+#include <QString>
+
+// The extract's path: the file name's final ".out" (exact case) replaced by
+// "_TxtSchraff.out"; empty when the name does not end in ".out".
+QString TxtSchraffPfad(const QString& datei);
+
+// `arten`: kinds separated by ";", used as they stand (no trimming, no case change; the
+// lines are lower-cased before they are compared). A name without ".out" writes nothing
+// and logs it, so the input can never become its own output. Reports to the protocol, never
+// in a box. Answers whether the extract was written.
+bool DefAusgabeGGout(const QString& datei, const QString& arten);
