@@ -3,9 +3,13 @@
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "exchange/geografausgabe.h"
+#include "exchange/FormExportGG.h"
+#include "exchange/geograf_optionen.h"
 #include "exchange/ggvis.h"
+#include "gridtools/speichernunter.h"
+#include "common/global.h"
 #include "mainwindow/FormDatenbank.h"
-#include "mainwindow/anbindung.h"
+#include "mainwindow/hauptzustand.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,15 +29,25 @@ void StagingLöschen()
 
 void GeografRegistrieren()
 {
-    HauptfensterAnbindungen().GeografAusgabe = [](const QString& datei) {
+    // The main window's save-as asks, sorts and selects; the dialog and the writer are ours.
+    GeografExport().optionen = [](int* ausgabeArt) {
+        FormExportGG dialog(Hauptfenster());
+        ModalAusführen(dialog);
+        DoEvents();
+        if (GGExportAbbruch)
+            return false;
+        *ausgabeArt = GGAusgabeArt;
+        return true;
+    };
+    GeografExport().ausgabe = [](DataGrid& grid) {
         FormDatenbank* f = Hauptfenster();
-        if (!f || !f->GridKatavo)
-            return;
         GeografUmgebung u;
-        u.bitteWarten = [f](bool an) { f->xpFrameBitteWarten->setVisible(an); };
-        u.status = [f](const QString& t) { f->Statustext(2, t); };
+        if (f) {
+            u.bitteWarten = [f](bool an) { f->xpFrameBitteWarten->setVisible(an); };
+            u.status = [f](const QString& t) { f->Statustext(2, t); };
+        }
         u.ereignisse = [] { DoEvents(); };
-        GeografSpeichernUnter(*f->GridKatavo, datei, u, f);
+        GeografAusgabe(grid, ImportDatei, u);
     };
     static bool aufräumen = false;
     if (!aufräumen && QCoreApplication::instance()) {

@@ -1,3 +1,3 @@
 #pragma once
-// Hands the GEOgraf exchange to the main window: its save-as branch "Geograf (*.out)".
+// Hands the GEOgraf exchange to the save-as branch "Geograf (*.out)" of the main grid.
 void GeografRegistrieren();

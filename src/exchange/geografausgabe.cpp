@@ -239,36 +239,3 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
     status(QStringLiteral("Datei ") + importDatei + QStringLiteral(".out erzeugt   "));
     return true;
 }
-
-void GeografSpeichernUnter(DataGrid& grid, const QString& datei, const GeografUmgebung& u, QWidget* eltern)
-{
-    // Only the file name's extension goes: a folder such as "j.doe" stays whole.
-    ImportDatei = OhneDateiendung(datei);
-    {
-        FormExportGG dialog(eltern);
-        ModalAusführen(dialog);
-    }
-    DoEvents();
-    if (GGExportAbbruch)
-        return;
-    if (GGOhneDialog) {
-        grid.SetzeSperre(true);
-        grid.Sortieren(QStringLiteral("ID_GG,Flurstück,BVNR,Anteil_Grundstück,Name"), GGAusgabeArt == 3 ? 1 : 2);
-        const int häkchen = grid.SpaltenNummer(QStringLiteral("checkdruck"));
-        grid.AuswahlAufheben();
-        if (häkchen > 0)
-            for (int r = 1; r <= grid.ZeilenAnzahl(); ++r)
-                if (grid.Häkchen(r, häkchen))
-                    grid.SetzeAusgewählt(r, true);
-        grid.SetzeSperre(false);
-        grid.Aktualisieren();
-    }
-    const int ausgewählt = grid.AnzahlAusgewählt();
-    const QString frage = ausgewählt > 0
-                              ? QStringLiteral("Es werden alle (") + QString::number(ausgewählt) +
-                                    QStringLiteral(") selektierten Datenzeilen ausgegeben! Weiter?   ")
-                              : QStringLiteral("Es werden alle (") + QString::number(grid.ZeilenAnzahl()) +
-                                    QStringLiteral(") Datenzeilen ausgegeben! Weiter?   ");
-    if (Frage(frage, QStringLiteral("Katavo"), true))
-        GeografAusgabe(grid, ImportDatei, u);
-}

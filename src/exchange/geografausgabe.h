@@ -28,11 +28,6 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
 // The value of a single-text line as the preset shows it (key: the column key).
 QString GeografWertFormatieren(const QString& schlüssel, const QString& wert);
 
-// The main window's save-as branch "Geograf (*.out)" for the chosen path: the options
-// dialog, the sort and selection of a stamp preset, the confirmation and the export.
-// The dialog runs through ModalAusführen (tests and unattended runs never block).
-void GeografSpeichernUnter(DataGrid& grid, const QString& datei, const GeografUmgebung& u, QWidget* eltern = nullptr);
-
 // The path without the extension of its file name ("/home/j.doe/a.b.out" gives
 // "/home/j.doe/a.b"; a name without "." stays).
 QString OhneDateiendung(const QString& pfad);

@@ -158,7 +158,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             const bool mitAuswahl = g.AnzahlAusgewählt() > 0;
             if (!Weiter(Anzahl(mitAuswahl ? g.AnzahlAusgewählt() : g.ZeilenAnzahl(), mitAuswahl)))
                 break;
-            gg.ausgabe();
+            gg.ausgabe(g);
             break;
         }
         case SpeichernArt::Tab:

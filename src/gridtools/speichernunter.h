@@ -12,11 +12,12 @@
 // The GEOgraf exchange fills this hook: the modal options dialog (false when cancelled;
 // `ausgabeArt` gets the preset 0 to 4, 3 and 4 being the stamp presets "für Geograf
 // Stempel-A " and "für Geograf Stempel-B") and the writer of the current data file name +
-// ".out" from the selected rows, or all rows when none is selected.
+// ".out" (`ImportDatei` is set before) from the selected rows, or all rows when none is
+// selected.
 struct GeografAnbindung
 {
     std::function<bool(int* ausgabeArt)> optionen;
-    std::function<void()> ausgabe;
+    std::function<void(DataGrid& grid)> ausgabe;
 };
 GeografAnbindung& GeografExport();
 

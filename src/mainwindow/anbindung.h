@@ -53,7 +53,6 @@ struct Anbindungen
     std::map<QString, std::function<void()>> Zwischenablage; // clipboard panel buttons by name
     std::function<KartenFensterSchnittstelle*()> Karte;      // the map window (created on demand)
     std::function<NASFensterSchnittstelle*()> NAS;           // the NAS window (created on demand)
-    std::function<void(const QString& datei)> GeografAusgabe; // save-as "Geograf (*.out)" for the chosen path
 };
 
 // The registry the main window reads when it builds its toolbars.

@@ -7,6 +7,7 @@
 #include "exchange/geograf_optionen.h"
 #include "exchange/geograf_registrieren.h"
 #include "exchange/geografausgabe.h"
+#include "gridtools/speichernunter.h"
 #include "exchange/ggvis.h"
 #include "exchange/grafbat_zerlegen.h"
 #include "exchange/qstring_druck.h"
@@ -427,17 +428,20 @@ TEST(GeografAusgabe, DateiendungNurVomDateinamen)
 
 TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
 {
+    // The save-as branch asks, sorts and selects (its own tests); here the dialog and the
+    // writer it reaches through the hook, on the main window's grid.
     OptionenZurücksetzen();
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(U("j.doe")));
     FormDatenbank f;
     GeografRegistrieren();
-    ASSERT_TRUE(HauptfensterAnbindungen().GeografAusgabe);
+    ASSERT_TRUE(GeografExport().optionen && GeografExport().ausgabe);
     GridFüllen(*f.GridKatavo, {U("A\t1\t12\t100\t2\t1\t\tMeier\t\t412345.67\t5812345.89\t\t2"),
                                U("A\t1\t11\t100\t1\t1\t\tAlt\t\t412000\t5812000\t\t1"),
                                U("A\t1\t10\t100\t1\t1\t\tOhne\t\t412000\t5812000\t\t0")});
-    f.GridKatavo->SetzeHäkchen(1, f.GridKatavo->SpaltenNummer(U("checkdruck")), true);
-    f.GridKatavo->SetzeHäkchen(2, f.GridKatavo->SpaltenNummer(U("checkdruck")), true);
+    const int häkchen = f.GridKatavo->SpaltenNummer(U("checkdruck"));
+    f.GridKatavo->SetzeHäkchen(1, häkchen, true);
+    f.GridKatavo->SetzeHäkchen(2, häkchen, true);
 
     // The single-text layout with the columns chosen in the dialog.
     auto alt = ModalerDialogAusführer;
@@ -452,41 +456,39 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
         dlg.cmdWeiter_Click();
         return int(QDialog::Accepted);
     };
-    Dienst().einträge.clear();
-    Dienst().antworten.push_back(Antwort::Ja);
-    HauptfensterAnbindungen().GeografAusgabe(dir.filePath(U("j.doe/ziel.out")));
-    EXPECT_EQ(Dienst().einträge[0].text, U("Es werden alle (3) Datenzeilen ausgegeben! Weiter?   "));
+    int art = -1;
+    ASSERT_TRUE(GeografExport().optionen(&art));
+    EXPECT_EQ(art, 0);
+    ImportDatei = dir.filePath(U("j.doe/ziel"));
+    GeografExport().ausgabe(*f.GridKatavo);
     QStringList z = DateiZeilen(dir.filePath(U("j.doe/ziel.out")));
     ASSERT_EQ(z.size(), 8 + 6);
     EXPECT_EQ(z[9], U("  TX1: Meier"));
-    EXPECT_EQ(ImportDatei, dir.filePath(U("j.doe/ziel")));
     // The header's date and time in fixed forms, whatever the locale.
     EXPECT_TRUE(QRegularExpression(U("^\\* erstellt am: \\d\\d\\.\\d\\d\\.\\d{4}, Uhrzeit: \\d\\d:\\d\\d:\\d\\d$"))
                     .match(z[4])
                     .hasMatch())
         << z[4].toStdString();
 
-    // The stamp layout: sorted by ID_GG, only the marked rows, in a second file.
+    // The stamp layout: sorted by ID_GG, only the marked rows.
     vorgabe = 3;
-    Dienst().einträge.clear();
-    Dienst().antworten.push_back(Antwort::Ja);
-    HauptfensterAnbindungen().GeografAusgabe(dir.filePath(U("j.doe/stempel.out")));
-    EXPECT_EQ(Dienst().einträge[0].text, U("Es werden alle (2) selektierten Datenzeilen ausgegeben! Weiter?   "));
+    ASSERT_TRUE(GeografExport().optionen(&art));
+    EXPECT_EQ(art, 3);
+    StempelVorbereiten(*f.GridKatavo, art);
+    EXPECT_EQ(f.GridKatavo->AnzahlAusgewählt(), 2);
+    ImportDatei = dir.filePath(U("j.doe/stempel"));
+    GeografExport().ausgabe(*f.GridKatavo);
     z = DateiZeilen(dir.filePath(U("j.doe/stempel.out")));
     ASSERT_EQ(z.size(), 8 + 2 * 23);
     EXPECT_EQ(z[9], U("  TX1: 11"));
     EXPECT_EQ(z[9 + 23], U("  TX8: 12"));
 
-    // Declining the confirmation or cancelling the dialog touches no file.
-    const QByteArray vorher = Bytes(dir.filePath(U("j.doe/stempel.out")));
-    Dienst().antworten.push_back(Antwort::Nein);
-    HauptfensterAnbindungen().GeografAusgabe(dir.filePath(U("j.doe/stempel.out")));
+    // Cancelling the dialog ends the branch before anything is written.
     ModalerDialogAusführer = [](QDialog& d) {
         d.reject();
         return int(QDialog::Rejected);
     };
-    HauptfensterAnbindungen().GeografAusgabe(dir.filePath(U("j.doe/stempel.out")));
-    EXPECT_EQ(Bytes(dir.filePath(U("j.doe/stempel.out"))), vorher);
+    EXPECT_FALSE(GeografExport().optionen(&art));
     ModalerDialogAusführer = alt;
-    HauptfensterAnbindungen().GeografAusgabe = nullptr;
+    GeografExport() = {};
 }

@@ -153,7 +153,7 @@ TEST(SpeichernUnter, GeografÜberDenHaken)
         *a = art;
         return true;
     };
-    GeografExport().ausgabe = [&] { ++ausgaben; };
+    GeografExport().ausgabe = [&](DataGrid&) { ++ausgaben; };
     // Stempel-B: sorted by stamp number descending, the selection becomes the markers.
     const int m = MarkerSpalte(*s.g);
     s.g->SetzeZelle(4, U("ID_GG"), U("1"));
