@@ -246,7 +246,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
                              QStringLiteral("tmp_dao_Gaz.sqlite"), QStringLiteral("tmp_dao_GGVis.mdb"),
                              QStringLiteral("tmp_dao_GGVis.sqlite"), QStringLiteral("tmp_dao_GGVis.out"),
                              QStringLiteral("tmp_dao_GGVis.out.prn")},
-                            {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*")});
+                            {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*")});
     schritt("Aufräumen");
 
     // 10-13
