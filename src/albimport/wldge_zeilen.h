@@ -21,17 +21,18 @@ public:
     void Setzen(const QByteArray& inhalt);
     void Setzen(const char* daten, qsizetype länge);
 
-    int Anzahl() const { return int(anfang.size()); }
+    int Anzahl() const { return anfang.empty() ? 0 : int(anfang.size()) - 1; }
     // Line i (0-based), repaired.
     std::string_view Zeile(int i) const
     {
-        return std::string_view(puffer.constData() + anfang[i], länge[i]);
+        return std::string_view(puffer.constData() + anfang[size_t(i)], size_t(anfang[size_t(i) + 1] - anfang[size_t(i)]));
     }
 
 private:
     QByteArray puffer;
+    // Where each line starts in the buffer, and one entry more for the end: the repaired
+    // lines lie back to back, so a line ends where the next begins.
     std::vector<qsizetype> anfang;
-    std::vector<int> länge;
 };
 
 // A file read line by line in pieces of a fixed size, so the memory does not grow with the
