@@ -337,6 +337,9 @@ struct Leser
             int j = i;
             for (; j < n && SpaltenRoh(zeilen.Zeile(j), 2, 21) == key; ++j)
                 Flurstückssatz(zeilen.Zeile(j), r);
+            // The texts that grew record by record give back their spare room.
+            for (QString* f : {&r.Lagebezeichnung, &r.Straßenschlüssel, &r.Nutzungsart})
+                f->squeeze();
             i = j - 1;
         }
     }
@@ -345,6 +348,59 @@ struct Leser
     {
         QString Grundbuchblatt, Name, Namenszusatz, Straße, Ort, Eigentümerzusatz;
     };
+
+    // The six owner lists of a holding, in the order of `feld`.
+    struct Eigentümerlisten
+    {
+        static constexpr int Anzahl = 6;
+        static constexpr QString FlurstückZeile::*feld[Anzahl] = {
+            &FlurstückZeile::Grundbuchblatt, &FlurstückZeile::Eigentümerzusatz, &FlurstückZeile::Name,
+            &FlurstückZeile::Namenszusatz, &FlurstückZeile::Straße, &FlurstückZeile::Ort};
+        QString text[Anzahl];
+
+        // Double blanks reduced (not in the additions) and the leading ";" removed.
+        static void Abschließen(QString* t[Anzahl])
+        {
+            for (int k = 0; k < Anzahl; ++k) {
+                if (feld[k] != &FlurstückZeile::Eigentümerzusatz && t[k]->contains(QLatin1String("  ")))
+                    *t[k] = DoppelteLeerzeichen(*t[k]);
+                if (t[k]->startsWith(QLatin1Char(';')))
+                    t[k]->remove(0, 1);
+            }
+        }
+        void Abschließen()
+        {
+            QString* t[Anzahl];
+            for (int k = 0; k < Anzahl; ++k)
+                t[k] = &text[k];
+            Abschließen(t);
+        }
+        static void Abschließen(FlurstückZeile& r)
+        {
+            QString* t[Anzahl];
+            for (int k = 0; k < Anzahl; ++k)
+                t[k] = &(r.*feld[k]);
+            Abschließen(t);
+        }
+    };
+
+    static Eigentümerlisten ListenFügen(const std::vector<Eigentümer>& eigentümer)
+    {
+        static constexpr QString Eigentümer::*quelle[Eigentümerlisten::Anzahl] = {
+            &Eigentümer::Grundbuchblatt, &Eigentümer::Eigentümerzusatz, &Eigentümer::Name,
+            &Eigentümer::Namenszusatz, &Eigentümer::Straße, &Eigentümer::Ort};
+        const QLatin1String tr("; ");
+        Eigentümerlisten l;
+        for (int k = 0; k < Eigentümerlisten::Anzahl; ++k) {
+            qsizetype länge = 0;
+            for (const auto& e : eigentümer)
+                länge += tr.size() + (e.*quelle[k]).size();
+            l.text[k].reserve(länge);
+            for (const auto& e : eigentümer)
+                l.text[k].append(tr).append(e.*quelle[k]);
+        }
+        return l;
+    }
 
     void Bestände32()
     {
@@ -366,12 +422,22 @@ struct Leser
         // Growing: a holding may have any number of owners.
         std::vector<Eigentümer> eigentümer;
         std::string_view eigentümerBestand;  // holding key of the owners read last
+
+        // The owner lists ("; " before each owner) are joined once per holding, and a row
+        // booked in one holding only (nearly every row) shares that holding's texts instead
+        // of a copy of its own. Only a row booked in several holdings gets its own texts,
+        // joined one holding after the other as before.
+        std::vector<Eigentümerlisten> listen;
+        int aktuelleListe = -1;                                     // of the current owners, -1 not yet joined
+        std::vector<int> listeDerZeile(erg.zeilen.size(), -1);      // the one holding's lists of a row
+        std::vector<char> eigeneListen(erg.zeilen.size(), 0);       // rows with texts of their own
         for (int i = 0; i < abschnitt; ++i) {
             std::string_view z = zeilen.Zeile(i);
             if (Zeichen(z, 1) != '2')
                 continue;
             if (Zeichen(z, 32) == '.' && Zeichen(z, 35) == '.' && Zeichen(z, 41) == '.' && Zeichen(z, 48) == '0') {
                 eigentümer.clear();
+                aktuelleListe = -1;
                 eigentümerBestand = SpaltenRoh(z, 2, 14);
                 int j = i;
                 for (; j < abschnitt && SpaltenGleich(zeilen.Zeile(j), 26, " 1"); ++j) {
@@ -407,7 +473,8 @@ struct Leser
                 const auto it = ersteZeile.find(SpaltenRoh(z, 31, 50));
                 if (it == ersteZeile.end())
                     continue;
-                FlurstückZeile& r = erg.zeilen[size_t(it->second)];
+                const size_t zeile = size_t(it->second);
+                FlurstückZeile& r = erg.zeilen[zeile];
                 r.Katasteramt = tab.katasteramt;
                 GerichtSetzen(r);
                 r.Grundbuchbezirk = vorrat.Wert(z, 4, 7);
@@ -417,25 +484,43 @@ struct Leser
                 // lines gets none, never those of the holding before it.
                 if (SpaltenRoh(z, 2, 14) != eigentümerBestand)
                     continue;
-                if (!eigentümer.empty() && !eigentümer.back().Eigentümerzusatz.isEmpty())
-                    for (auto& e : eigentümer)
-                        e.Eigentümerzusatz = eigentümer.back().Eigentümerzusatz;
-                const QLatin1String tr("; ");
-                for (const auto& e : eigentümer)
-                    for (auto [ziel, wert] : {std::pair{&r.Grundbuchblatt, &e.Grundbuchblatt},
-                                              std::pair{&r.Eigentümerzusatz, &e.Eigentümerzusatz},
-                                              std::pair{&r.Name, &e.Name}, std::pair{&r.Namenszusatz, &e.Namenszusatz},
-                                              std::pair{&r.Straße, &e.Straße}, std::pair{&r.Ort, &e.Ort}})
-                        ziel->append(tr).append(*wert);
+                if (aktuelleListe < 0) {
+                    // The last owner's addition stands for all of them (the owners do not
+                    // change before the next holding, so the lists are joined once).
+                    if (!eigentümer.empty() && !eigentümer.back().Eigentümerzusatz.isEmpty())
+                        for (auto& e : eigentümer)
+                            e.Eigentümerzusatz = eigentümer.back().Eigentümerzusatz;
+                    listen.push_back(ListenFügen(eigentümer));
+                    aktuelleListe = int(listen.size()) - 1;
+                }
+                if (!eigeneListen[zeile] && listeDerZeile[zeile] < 0) {
+                    listeDerZeile[zeile] = aktuelleListe;
+                    continue;
+                }
+                if (!eigeneListen[zeile]) {
+                    for (int k = 0; k < Eigentümerlisten::Anzahl; ++k)
+                        r.*Eigentümerlisten::feld[k] = listen[size_t(listeDerZeile[zeile])].text[k];
+                    listeDerZeile[zeile] = -1;
+                    eigeneListen[zeile] = 1;
+                }
+                for (int k = 0; k < Eigentümerlisten::Anzahl; ++k)
+                    (r.*Eigentümerlisten::feld[k]).append(listen[size_t(aktuelleListe)].text[k]);
             }
         }
-        for (auto& r : erg.zeilen) {
-            for (QString* f : {&r.Grundbuchblatt, &r.Name, &r.Namenszusatz, &r.Straße, &r.Ort})
-                if (f->contains(QLatin1String("  ")))
-                    *f = DoppelteLeerzeichen(*f);
-            for (QString* f : {&r.Grundbuchblatt, &r.Name, &r.Namenszusatz, &r.Straße, &r.Ort, &r.Eigentümerzusatz})
-                if (f->startsWith(QLatin1Char(';')))
-                    f->remove(0, 1);
+        // The final form of the lists: a holding's once for all its rows.
+        std::vector<char> listeFertig(listen.size(), 0);
+        for (size_t i = 0; i < erg.zeilen.size(); ++i) {
+            FlurstückZeile& r = erg.zeilen[i];
+            if (const int l = listeDerZeile[i]; l >= 0) {
+                Eigentümerlisten& e = listen[size_t(l)];
+                if (!listeFertig[size_t(l)]) {
+                    e.Abschließen();
+                    listeFertig[size_t(l)] = 1;
+                }
+                for (int k = 0; k < Eigentümerlisten::Anzahl; ++k)
+                    r.*Eigentümerlisten::feld[k] = e.text[k];
+            } else
+                Eigentümerlisten::Abschließen(r);
             r.Eigentümerposition = vorrat.Zahl(int(r.Name.count(QLatin1Char(';'))) + 1);
             if (r.Name.isEmpty())
                 ++erg.ohneEigentümerAnzahl;
