@@ -404,11 +404,18 @@ struct Leser
 
     void Bestände32()
     {
-        // Parcel key: the first row that carries it (emplace keeps the first).
-        std::unordered_map<std::string_view, int> ersteZeile;
+        // Parcel key: the first row that carries it. A sorted list of (key, row) takes less
+        // than a third of a hash map's memory; of equal keys the lowest row comes first.
+        std::vector<std::pair<std::string_view, int>> ersteZeile;
         ersteZeile.reserve(rohSchlüssel.size());
         for (int r = 0; r < int(rohSchlüssel.size()); ++r)
-            ersteZeile.emplace(rohSchlüssel[size_t(r)], r);
+            ersteZeile.emplace_back(rohSchlüssel[size_t(r)], r);
+        std::vector<std::string_view>().swap(rohSchlüssel);
+        std::sort(ersteZeile.begin(), ersteZeile.end());
+        const auto zeileSuchen = [&](std::string_view schlüssel) -> int {
+            const auto it = std::lower_bound(ersteZeile.begin(), ersteZeile.end(), std::pair{schlüssel, -1});
+            return it != ersteZeile.end() && it->first == schlüssel ? it->second : -1;
+        };
 
         int abschnitt = 0;
         while (abschnitt < zeilen.Anzahl()) {
@@ -470,10 +477,10 @@ struct Leser
             }
             if (Zeichen(z, 8) == '-' && Zeichen(z, 37) == '-' && Zeichen(z, 41) == '-' && Zeichen(z, 47) == '/' &&
                 Zeichen(z, 51) == '.') {
-                const auto it = ersteZeile.find(SpaltenRoh(z, 31, 50));
-                if (it == ersteZeile.end())
+                const int gefunden = zeileSuchen(SpaltenRoh(z, 31, 50));
+                if (gefunden < 0)
                     continue;
-                const size_t zeile = size_t(it->second);
+                const size_t zeile = size_t(gefunden);
                 FlurstückZeile& r = erg.zeilen[zeile];
                 r.Katasteramt = tab.katasteramt;
                 GerichtSetzen(r);

@@ -107,6 +107,7 @@ void WLDGEZeilen::Setzen(const char* p, qsizetype n)
 {
     const auto& t = Tabelle();
     anfang.clear();
+    bereiche.clear();
     // Repaired into the one buffer, which never grows longer than the input; line ends
     // are not kept.
     puffer = QByteArray(n, Qt::Uninitialized);
@@ -126,10 +127,10 @@ void WLDGEZeilen::Setzen(const char* p, qsizetype n)
             if (c >= 0)
                 ziel[geschrieben++] = char(c);
         }
-        anfang.push_back(zeilenAnfang);
+        Merken(zeilenAnfang);
         start = i + 1;
     }
-    anfang.push_back(geschrieben);
+    Merken(geschrieben);
     puffer.truncate(geschrieben);
 }
 
