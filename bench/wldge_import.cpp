@@ -15,6 +15,7 @@
 #include "common/meldung.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <memory>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,6 +59,21 @@ void PhasenZeigen(AlbUmgebung& u, QElapsedTimer& t)
     };
 }
 
+// KATAVO_BENCH_PRUEFSUMME=1: a checksum of every cell on stderr, to show that a change
+// to the readers keeps their results.
+void PrüfsummeZeigen(const DataGrid& grid)
+{
+    if (!qEnvironmentVariableIntValue("KATAVO_BENCH_PRUEFSUMME"))
+        return;
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (int z = 1; z <= grid.ZeilenAnzahl(); ++z)
+        for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+            h.addData(grid.Zelle(z, s).toUtf8());
+            h.addData(QByteArrayView("\t"));
+        }
+    std::fprintf(stderr, "Prüfsumme %s\n", h.result().toHex().constData());
+}
+
 // The child: one quick read, then "ms KiB rows".
 int Kind(const QString& datei)
 {
@@ -69,6 +85,7 @@ int Kind(const QString& datei)
     t.start();
     const bool ok = WLDGESchnellEinlesen(datei, grid, u);
     std::printf("%lld %ld %d\n", static_cast<long long>(t.elapsed()), SpitzeKiB(), ok ? grid.ZeilenAnzahl() : -1);
+    PrüfsummeZeigen(grid);
     return ok ? 0 : 1;
 }
 
@@ -88,6 +105,7 @@ int KindKomplett(const QString& datei, const QString& arbeit)
     const bool ok = WLDGESchnellEinlesen(datei, grid, u);
     std::printf("%lld %ld %ld %d\n", static_cast<long long>(t.elapsed()), vorGrid, SpitzeKiB(),
                 ok ? grid.ZeilenAnzahl() : -1);
+    PrüfsummeZeigen(grid);
     return ok ? 0 : 1;
 }
 

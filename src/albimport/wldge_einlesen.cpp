@@ -75,8 +75,12 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         EigentümerJeFlurstückWert = true;
 
     GridSpaltenAnlegen(grid, DateiTypWLDGE);
-    WLDGEZeilenÜbernehmen(grid, erg.zeilen, EigentümerJeFlurstückWert,
-                          [&](const QString& t) { Status(u, 3, t); });
+    const auto status = [&](const QString& t) { Status(u, 3, t); };
+    WLDGEZeilenSchreiben(grid, erg.zeilen, EigentümerJeFlurstückWert, status);
+    const int anzahl = int(erg.zeilen.size());
+    // The rows are in the grid: let them go before the sort needs its memory.
+    std::vector<FlurstückZeile>().swap(erg.zeilen);
+    WLDGESchnellansicht(grid, anzahl, status);
     if (FlurstückssucheVereinfacht && u.gemFlurFüllen)
         u.gemFlurFüllen(grid);
     if (u.formatieren)
@@ -84,7 +88,6 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
     grid.SetzeSperre(false);
     grid.Aktualisieren();
 
-    const int anzahl = int(erg.zeilen.size());
     Status(u, 3, QStringLiteral("100% eingelesen  "));
     Status(u, 4, QString::number(erg.bovAnzahl) + QStringLiteral(" Flurstücke befinden sich in einem BOV  "));
     if (erg.format == QLatin1String("32"))

@@ -95,6 +95,13 @@ const QStringList& WLDGESpaltenNamen()
 void WLDGEZeilenÜbernehmen(DataGrid& grid, const std::vector<FlurstückZeile>& zeilen, bool jeFlurstück,
                            const std::function<void(const QString&)>& status)
 {
+    WLDGEZeilenSchreiben(grid, zeilen, jeFlurstück, status);
+    WLDGESchnellansicht(grid, int(zeilen.size()), status);
+}
+
+void WLDGEZeilenSchreiben(DataGrid& grid, const std::vector<FlurstückZeile>& zeilen, bool jeFlurstück,
+                          const std::function<void(const QString&)>& status)
+{
     grid.ZeilenLeeren();
     grid.SetzeSperre(true);
     const int anzahl = int(zeilen.size());
@@ -119,6 +126,10 @@ void WLDGEZeilenÜbernehmen(DataGrid& grid, const std::vector<FlurstückZeile>& 
             schreiber.Schreiben(grid, z, e);
         }
     }
+}
+
+void WLDGESchnellansicht(DataGrid& grid, int anzahl, const std::function<void(const QString&)>& status)
+{
     // The quick view: the listed columns in list order, every other column hidden.
     for (int s = 1; s <= grid.SpaltenAnzahl(); ++s)
         grid.SetzeSpalteSichtbar(s, false);

@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -92,6 +95,20 @@ QString VerbundSql(bool nurAnzahl)
                           "ON F.\"IDKeyGb\" = substr(B.\"IDKeyGb\", 1, 13)");
 }
 
+// A number as ZahlText writes it, into `puffer`. The running numbers are whole numbers,
+// written by to_chars (one per row and table); any other value takes the general path.
+std::string_view Zahltext(double wert, char (&puffer)[32])
+{
+    if (wert == std::floor(wert) && std::abs(wert) < 1e15) {
+        const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, static_cast<long long>(wert));
+        return std::string_view(puffer, size_t(ende - puffer));
+    }
+    const QByteArray t = ZahlText(wert).toLatin1();
+    const size_t n = std::min(sizeof puffer, size_t(t.size()));
+    std::memcpy(puffer, t.constData(), n);
+    return std::string_view(puffer, n);
+}
+
 void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u)
 {
     const double gesamt = double(db.Einzelwert(VerbundSql(true)).Ganzzahl());
@@ -110,14 +127,12 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u)
     std::vector<std::string_view> zellen(static_cast<size_t>(n));
     // The running numbers are Double fields: written as numbers are written ("12").
     const int lfd1 = int(FS::IDlfd_Nr), lfd2 = int(FS::Anzahl) + int(FB::IDlfd_Nr);
-    std::string text1, text2;
+    char text1[32], text2[32];
     Fortschrittstakt takt;
     while (a.Schritt()) {
         for (int i = 0; i < n; ++i) {
             if (i == lfd1 || i == lfd2) {
-                std::string& t = i == lfd1 ? text1 : text2;
-                t = a.IstNull(i) ? std::string() : ZahlText(a.Zahl(i)).toStdString();
-                zellen[size_t(i)] = t;
+                zellen[size_t(i)] = a.IstNull(i) ? std::string_view() : Zahltext(a.Zahl(i), i == lfd1 ? text1 : text2);
                 continue;
             }
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));

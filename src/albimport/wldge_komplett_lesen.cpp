@@ -11,14 +11,52 @@
 #include "common/zahl.h"
 #include "mainwindow/hauptzustand.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 QString S(std::string_view z, int von, int bis = -1) { return Spalten(z, von, bis); }
 QString R(std::string_view z, int von, int bis = -1) { return Reduziert(Spalten(z, von, bis)); }
-QString Ohne0(const QString& t) { return ZahlText(Val(t)); }
 QString F0(double w) { return ZahlFormat(w, QStringLiteral("0")); }
+
+// The number columns are written as ZahlText and ZahlFormat write their values. Nearly
+// always they hold plain digits, which are written straight from the digits (a county has
+// hundreds of thousands of them); anything else takes the general number path.
+bool NurZiffern(std::string_view roh)
+{
+    return !roh.empty() && roh.size() <= 15 &&
+           std::all_of(roh.begin(), roh.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::uint64_t Ziffernwert(std::string_view roh)
+{
+    std::uint64_t n = 0;
+    for (char c : roh)
+        n = n * 10 + std::uint64_t(c - '0');
+    return n;
+}
+
+// The value without leading zeros ("00012" is "12").
+QString Ohne0(std::string_view z, int von, int bis)
+{
+    const std::string_view roh = SpaltenRoh(z, von, bis);
+    return NurZiffern(roh) ? QString::number(Ziffernwert(roh)) : ZahlText(Val(S(z, von, bis)));
+}
+
+// A coordinate in tenths with one decimal ("34567891" is "3456789.1", "34567890" "3456789.0").
+QString Zehntel(std::string_view z, int von, int bis)
+{
+    const std::string_view roh = SpaltenRoh(z, von, bis);
+    if (!NurZiffern(roh))
+        return ZahlFormat(Val(S(z, von, bis)) / 10, QStringLiteral("0.0"));
+    const std::uint64_t n = Ziffernwert(roh);
+    QString t = QString::number(n / 10);
+    t += QLatin1Char('.');
+    t += QLatin1Char(char('0' + n % 10));
+    return t;
+}
 
 void Undefiniert(std::string_view z, const char* wo)
 {
@@ -123,7 +161,8 @@ void WLDGEKomplettImport::Bestand(std::string_view z)
             lfdNrAdresse += 1;
             BestandsZeile e;
             e.lfdNr = lfdNrAdresse;
-            e.Setzen(FB::Eigentümerposition, ZahlFormat(eigentümerPos, QStringLiteral("0000")));
+            // A count: four digits at least, as the pattern "0000" writes it.
+            e.Setzen(FB::Eigentümerposition, QString::number(qint64(eigentümerPos)).rightJustified(4, QLatin1Char('0')));
             e.Setzen(FB::Land, S(z, 2, 3));
             e.Setzen(FB::Grundbuchbezirkschlüssel, S(z, 2, 7));
             e.Setzen(FB::Grundbuchblatt_Bestand, S(z, 9, 14));
@@ -230,8 +269,8 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
         f.Setzen(FS::Gemarkung, S(z, 4, 7));
         f.Setzen(FS::Flur, S(z, 9, 11));
         f.Setzen(FS::Flurstück, S(z, 13, 17) + QLatin1Char('/') + S(z, 19, 21));
-        f.Setzen(FS::Flurstück_Zähler, Ohne0(S(z, 13, 17)));
-        f.Setzen(FS::Flurstück_Nenner, Ohne0(S(z, 19, 21)));
+        f.Setzen(FS::Flurstück_Zähler, Ohne0(z, 13, 17));
+        f.Setzen(FS::Flurstück_Nenner, Ohne0(z, 19, 21));
         f.Setzen(FS::Prüfzeichen, S(z, 25, 25));
         f.Setzen(FS::Status, S(z, 32, 32));
         if (!S(z, 34, 37).trimmed().isEmpty())
@@ -250,8 +289,8 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
     case 'D':
         f.Setzen(FS::Karte, S(z, 31, 44));
         f.Setzen(FS::Baublock, S(z, 59, 70));
-        f.Setzen(FS::Hochwert, ZahlFormat(Val(S(z, 81, 88)) / 10, QStringLiteral("0.0")));
-        f.Setzen(FS::Rechtswert, ZahlFormat(Val(S(z, 72, 79)) / 10, QStringLiteral("0.0")));
+        f.Setzen(FS::Hochwert, Zehntel(z, 81, 88));
+        f.Setzen(FS::Rechtswert, Zehntel(z, 72, 79));
         f.Setzen(FS::Forstamtsschlüssel, S(z, 90, 93));
         f.Setzen(FS::Finanzamtsschlüssel, S(z, 95, 98));
         break;

@@ -1,9 +1,12 @@
 #include "albimport/wldge_schnell.h"
 
+#include "common/codepage.h"
 #include "common/text.h"
 #include "common/zahl.h"
 
 #include <QHash>
+#include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -51,11 +54,6 @@ QString NamenText(QString t, bool tauschen)
 QString DoppelteLeerzeichen(const QString& t)
 {
     return ErsetzenBisKeinTreffer(t, QStringLiteral("  "), QStringLiteral(" "));
-}
-
-QString OhneFührendesSemikolon(const QString& t)
-{
-    return t.startsWith(QLatin1Char(';')) ? t.mid(1) : t;
 }
 
 struct Schlüsseltabellen
@@ -119,6 +117,54 @@ Schlüsseltabellen SchlüsseltabellenLesen(const WLDGEZeilen& zeilen)
     return t;
 }
 
+// The short values that repeat all over a county (Flur, check digits, the keys of a
+// booking) decoded once and shared by the rows that carry them: one text per distinct
+// value instead of one per row. The keys are views into the line buffer, which outlives
+// the reading.
+class Wertevorrat
+{
+public:
+    const QString& Wert(std::string_view roh)
+    {
+        auto [it, neu] = werte.try_emplace(roh);
+        if (neu)
+            it->second = VonAnsi(roh.data(), qsizetype(roh.size()));
+        return it->second;
+    }
+    const QString& Wert(std::string_view zeile, int von, int bis) { return Wert(SpaltenRoh(zeile, von, bis)); }
+    // A small count as text ("1", "2" ...).
+    const QString& Zahl(int n)
+    {
+        while (int(zahlen.size()) <= n)
+            zahlen.push_back(QString::number(zahlen.size()));
+        return zahlen[size_t(n)];
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> werte;
+    std::vector<QString> zahlen;
+};
+
+// A coordinate column in tenths ("34567891" is 3456789.1) written as ZahlText writes the
+// value. Columns of digits only, the usual case, are written straight from the digits;
+// anything else takes the general number path.
+QString ZehntelText(std::string_view roh)
+{
+    const bool ziffern = !roh.empty() && roh.size() <= 15 &&
+                         std::all_of(roh.begin(), roh.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!ziffern)
+        return ZahlText(Val(VonAnsi(roh.data(), qsizetype(roh.size()))) / 10);
+    std::uint64_t n = 0;
+    for (char c : roh)
+        n = n * 10 + std::uint64_t(c - '0');
+    QString t = QString::number(n / 10);
+    if (n % 10) {
+        t += QLatin1Char('.');
+        t += QLatin1Char(char('0' + n % 10));
+    }
+    return t;
+}
+
 struct Leser
 {
     const WLDGEZeilen& zeilen;
@@ -128,6 +174,10 @@ struct Leser
     WLDGESchnellErgebnis& erg;
     QString vorigerStraßenschlüssel;
     int buchungsZähler = 0;
+    // The parcel key of each row as it stands in the line buffer (format 32), so that the
+    // holdings pass finds a booking's row by its raw bytes without decoding a key per line.
+    std::vector<std::string_view> rohSchlüssel;
+    Wertevorrat vorrat;
 
     void GerichtSetzen(FlurstückZeile& r) const
     {
@@ -141,11 +191,11 @@ struct Leser
     {
         switch (Zeichen(z, 27)) {
         case 'B':
-            r.Gemarkungsschlüssel = Spalten(z, 2, 7);
-            r.Flur = Spalten(z, 9, 11);
-            r.Prüfzeichen = Spalten(z, 23, 25);
+            r.Gemarkungsschlüssel = vorrat.Wert(z, 2, 7);
+            r.Flur = vorrat.Wert(z, 9, 11);
+            r.Prüfzeichen = vorrat.Wert(z, 23, 25);
             r.Fläche = Spalten(z, 84, 92);
-            r.Aktualitätsnummer = Spalten(z, 95, 96);
+            r.Aktualitätsnummer = vorrat.Wert(z, 95, 96);
             if (format35)
                 buchungsZähler = 0;
             if (const GemarkungsEintrag* e = tab.Gemarkung(r.Gemarkungsschlüssel)) {
@@ -156,19 +206,18 @@ struct Leser
             }
             break;
         case 'D': {
-            const double rw = Val(Spalten(z, 72, 79)), hw = Val(Spalten(z, 81, 88));
+            const QString rw = ZehntelText(SpaltenRoh(z, 72, 79)), hw = ZehntelText(SpaltenRoh(z, 81, 88));
+            // Format 32 writes every value and leaves a zero empty; format 35 only a
+            // positive value.
+            const auto positiv = [](const QString& t) { return t != QLatin1String("0") && !t.startsWith(QLatin1Char('-')); };
             if (!format35) {
-                r.Rechtswert = ZahlText(rw / 10);
-                r.Hochwert = ZahlText(hw / 10);
-                if (r.Rechtswert == QLatin1String("0"))
-                    r.Rechtswert.clear();
-                if (r.Hochwert == QLatin1String("0"))
-                    r.Hochwert.clear();
+                r.Rechtswert = rw == QLatin1String("0") ? QString() : rw;
+                r.Hochwert = hw == QLatin1String("0") ? QString() : hw;
             } else {
-                if (rw > 0)
-                    r.Rechtswert = ZahlText(rw / 10);
-                if (hw > 0)
-                    r.Hochwert = ZahlText(hw / 10);
+                if (positiv(rw))
+                    r.Rechtswert = rw;
+                if (positiv(hw))
+                    r.Hochwert = hw;
             }
             break;
         }
@@ -255,9 +304,9 @@ struct Leser
             r->Name = NamenText(Spalten(z, 78), false);
             r->Grundbuchblatt = Zahltext(z, 40, 44);
             r->Eigentümerposition = ZahlText(buchungsZähler);
-            r->Grundbuchbezirk = Spalten(z, 4, 7);
-            r->BVNR = Spalten(z, 47, 50);
-            r->Buchungsart = Spalten(z, 56, 56);
+            r->Grundbuchbezirk = vorrat.Wert(z, 4, 7);
+            r->BVNR = vorrat.Wert(z, 47, 50);
+            r->Buchungsart = vorrat.Wert(z, 56, 56);
             r->Katasteramt = tab.katasteramt;
             GerichtSetzen(*r);
             if (tauschen)
@@ -284,9 +333,13 @@ struct Leser
             FlurstückZeile& r = erg.zeilen.back();
             const std::string_view key = SpaltenRoh(kopf, 2, 21);
             r.WLDGESchlüssel = Spalten(kopf, 2, 21);
+            rohSchlüssel.push_back(key);
             int j = i;
             for (; j < n && SpaltenRoh(zeilen.Zeile(j), 2, 21) == key; ++j)
                 Flurstückssatz(zeilen.Zeile(j), r);
+            // The texts that grew record by record give back their spare room.
+            for (QString* f : {&r.Lagebezeichnung, &r.Straßenschlüssel, &r.Nutzungsart})
+                f->squeeze();
             i = j - 1;
         }
     }
@@ -296,11 +349,73 @@ struct Leser
         QString Grundbuchblatt, Name, Namenszusatz, Straße, Ort, Eigentümerzusatz;
     };
 
+    // The six owner lists of a holding, in the order of `feld`.
+    struct Eigentümerlisten
+    {
+        static constexpr int Anzahl = 6;
+        static constexpr QString FlurstückZeile::*feld[Anzahl] = {
+            &FlurstückZeile::Grundbuchblatt, &FlurstückZeile::Eigentümerzusatz, &FlurstückZeile::Name,
+            &FlurstückZeile::Namenszusatz, &FlurstückZeile::Straße, &FlurstückZeile::Ort};
+        QString text[Anzahl];
+
+        // Double blanks reduced (not in the additions) and the leading ";" removed.
+        static void Abschließen(QString* t[Anzahl])
+        {
+            for (int k = 0; k < Anzahl; ++k) {
+                if (feld[k] != &FlurstückZeile::Eigentümerzusatz && t[k]->contains(QLatin1String("  ")))
+                    *t[k] = DoppelteLeerzeichen(*t[k]);
+                if (t[k]->startsWith(QLatin1Char(';')))
+                    t[k]->remove(0, 1);
+            }
+        }
+        void Abschließen()
+        {
+            QString* t[Anzahl];
+            for (int k = 0; k < Anzahl; ++k)
+                t[k] = &text[k];
+            Abschließen(t);
+        }
+        static void Abschließen(FlurstückZeile& r)
+        {
+            QString* t[Anzahl];
+            for (int k = 0; k < Anzahl; ++k)
+                t[k] = &(r.*feld[k]);
+            Abschließen(t);
+        }
+    };
+
+    static Eigentümerlisten ListenFügen(const std::vector<Eigentümer>& eigentümer)
+    {
+        static constexpr QString Eigentümer::*quelle[Eigentümerlisten::Anzahl] = {
+            &Eigentümer::Grundbuchblatt, &Eigentümer::Eigentümerzusatz, &Eigentümer::Name,
+            &Eigentümer::Namenszusatz, &Eigentümer::Straße, &Eigentümer::Ort};
+        const QLatin1String tr("; ");
+        Eigentümerlisten l;
+        for (int k = 0; k < Eigentümerlisten::Anzahl; ++k) {
+            qsizetype länge = 0;
+            for (const auto& e : eigentümer)
+                länge += tr.size() + (e.*quelle[k]).size();
+            l.text[k].reserve(länge);
+            for (const auto& e : eigentümer)
+                l.text[k].append(tr).append(e.*quelle[k]);
+        }
+        return l;
+    }
+
     void Bestände32()
     {
-        QHash<QString, int> ersteZeile;  // parcel key: the first row that carries it
-        for (int r = int(erg.zeilen.size()) - 1; r >= 0; --r)
-            ersteZeile.insert(erg.zeilen[size_t(r)].WLDGESchlüssel, r);
+        // Parcel key: the first row that carries it. A sorted list of (key, row) takes less
+        // than a third of a hash map's memory; of equal keys the lowest row comes first.
+        std::vector<std::pair<std::string_view, int>> ersteZeile;
+        ersteZeile.reserve(rohSchlüssel.size());
+        for (int r = 0; r < int(rohSchlüssel.size()); ++r)
+            ersteZeile.emplace_back(rohSchlüssel[size_t(r)], r);
+        std::vector<std::string_view>().swap(rohSchlüssel);
+        std::sort(ersteZeile.begin(), ersteZeile.end());
+        const auto zeileSuchen = [&](std::string_view schlüssel) -> int {
+            const auto it = std::lower_bound(ersteZeile.begin(), ersteZeile.end(), std::pair{schlüssel, -1});
+            return it != ersteZeile.end() && it->first == schlüssel ? it->second : -1;
+        };
 
         int abschnitt = 0;
         while (abschnitt < zeilen.Anzahl()) {
@@ -313,14 +428,24 @@ struct Leser
 
         // Growing: a holding may have any number of owners.
         std::vector<Eigentümer> eigentümer;
-        QString eigentümerBestand;  // holding key of the owners read last
+        std::string_view eigentümerBestand;  // holding key of the owners read last
+
+        // The owner lists ("; " before each owner) are joined once per holding, and a row
+        // booked in one holding only (nearly every row) shares that holding's texts instead
+        // of a copy of its own. Only a row booked in several holdings gets its own texts,
+        // joined one holding after the other as before.
+        std::vector<Eigentümerlisten> listen;
+        int aktuelleListe = -1;                                     // of the current owners, -1 not yet joined
+        std::vector<int> listeDerZeile(erg.zeilen.size(), -1);      // the one holding's lists of a row
+        std::vector<char> eigeneListen(erg.zeilen.size(), 0);       // rows with texts of their own
         for (int i = 0; i < abschnitt; ++i) {
             std::string_view z = zeilen.Zeile(i);
             if (Zeichen(z, 1) != '2')
                 continue;
             if (Zeichen(z, 32) == '.' && Zeichen(z, 35) == '.' && Zeichen(z, 41) == '.' && Zeichen(z, 48) == '0') {
                 eigentümer.clear();
-                eigentümerBestand = Spalten(z, 2, 14);
+                aktuelleListe = -1;
+                eigentümerBestand = SpaltenRoh(z, 2, 14);
                 int j = i;
                 for (; j < abschnitt && SpaltenGleich(zeilen.Zeile(j), 26, " 1"); ++j) {
                     z = zeilen.Zeile(j);
@@ -352,39 +477,58 @@ struct Leser
             }
             if (Zeichen(z, 8) == '-' && Zeichen(z, 37) == '-' && Zeichen(z, 41) == '-' && Zeichen(z, 47) == '/' &&
                 Zeichen(z, 51) == '.') {
-                auto it = ersteZeile.constFind(Spalten(z, 31, 50));
-                if (it == ersteZeile.constEnd())
+                const int gefunden = zeileSuchen(SpaltenRoh(z, 31, 50));
+                if (gefunden < 0)
                     continue;
-                FlurstückZeile& r = erg.zeilen[size_t(*it)];
+                const size_t zeile = size_t(gefunden);
+                FlurstückZeile& r = erg.zeilen[zeile];
                 r.Katasteramt = tab.katasteramt;
                 GerichtSetzen(r);
-                r.Grundbuchbezirk = Spalten(z, 4, 7);
-                r.BVNR = Spalten(z, 16, 19);
-                r.Buchungsart = Spalten(z, 26, 26);
+                r.Grundbuchbezirk = vorrat.Wert(z, 4, 7);
+                r.BVNR = vorrat.Wert(z, 16, 19);
+                r.Buchungsart = vorrat.Wert(z, 26, 26);
                 // Only the owners of this booking's own holding: a holding without owner
                 // lines gets none, never those of the holding before it.
-                if (Spalten(z, 2, 14) != eigentümerBestand)
+                if (SpaltenRoh(z, 2, 14) != eigentümerBestand)
                     continue;
-                if (!eigentümer.empty() && !eigentümer.back().Eigentümerzusatz.isEmpty())
-                    for (auto& e : eigentümer)
-                        e.Eigentümerzusatz = eigentümer.back().Eigentümerzusatz;
-                const QString tr = QStringLiteral("; ");
-                for (const auto& e : eigentümer) {
-                    r.Grundbuchblatt += tr + e.Grundbuchblatt;
-                    r.Eigentümerzusatz += tr + e.Eigentümerzusatz;
-                    r.Name += tr + e.Name;
-                    r.Namenszusatz += tr + e.Namenszusatz;
-                    r.Straße += tr + e.Straße;
-                    r.Ort += tr + e.Ort;
+                if (aktuelleListe < 0) {
+                    // The last owner's addition stands for all of them (the owners do not
+                    // change before the next holding, so the lists are joined once).
+                    if (!eigentümer.empty() && !eigentümer.back().Eigentümerzusatz.isEmpty())
+                        for (auto& e : eigentümer)
+                            e.Eigentümerzusatz = eigentümer.back().Eigentümerzusatz;
+                    listen.push_back(ListenFügen(eigentümer));
+                    aktuelleListe = int(listen.size()) - 1;
                 }
+                if (!eigeneListen[zeile] && listeDerZeile[zeile] < 0) {
+                    listeDerZeile[zeile] = aktuelleListe;
+                    continue;
+                }
+                if (!eigeneListen[zeile]) {
+                    for (int k = 0; k < Eigentümerlisten::Anzahl; ++k)
+                        r.*Eigentümerlisten::feld[k] = listen[size_t(listeDerZeile[zeile])].text[k];
+                    listeDerZeile[zeile] = -1;
+                    eigeneListen[zeile] = 1;
+                }
+                for (int k = 0; k < Eigentümerlisten::Anzahl; ++k)
+                    (r.*Eigentümerlisten::feld[k]).append(listen[size_t(aktuelleListe)].text[k]);
             }
         }
-        for (auto& r : erg.zeilen) {
-            for (QString* f : {&r.Grundbuchblatt, &r.Name, &r.Namenszusatz, &r.Straße, &r.Ort})
-                *f = DoppelteLeerzeichen(*f);
-            for (QString* f : {&r.Grundbuchblatt, &r.Name, &r.Namenszusatz, &r.Straße, &r.Ort, &r.Eigentümerzusatz})
-                *f = OhneFührendesSemikolon(*f);
-            r.Eigentümerposition = ZahlText(int(r.Name.count(QLatin1Char(';'))) + 1);
+        // The final form of the lists: a holding's once for all its rows.
+        std::vector<char> listeFertig(listen.size(), 0);
+        for (size_t i = 0; i < erg.zeilen.size(); ++i) {
+            FlurstückZeile& r = erg.zeilen[i];
+            if (const int l = listeDerZeile[i]; l >= 0) {
+                Eigentümerlisten& e = listen[size_t(l)];
+                if (!listeFertig[size_t(l)]) {
+                    e.Abschließen();
+                    listeFertig[size_t(l)] = 1;
+                }
+                for (int k = 0; k < Eigentümerlisten::Anzahl; ++k)
+                    r.*Eigentümerlisten::feld[k] = e.text[k];
+            } else
+                Eigentümerlisten::Abschließen(r);
+            r.Eigentümerposition = vorrat.Zahl(int(r.Name.count(QLatin1Char(';'))) + 1);
             if (r.Name.isEmpty())
                 ++erg.ohneEigentümerAnzahl;
         }
@@ -521,7 +665,7 @@ bool WLDGESchnellLesen(const WLDGEZeilen& zeilen, const WLDGESchnellOptionen& op
     };
     melden(f35 ? "57% eingelesen  " : "43% eingelesen  ");
     const Schlüsseltabellen tab = SchlüsseltabellenLesen(zeilen);
-    Leser l{zeilen, tab, f35, optionen.nameVornameUmdrehen, erg, {}, 0};
+    Leser l{zeilen, tab, f35, optionen.nameVornameUmdrehen, erg, {}, 0, {}, {}};
     melden(f35 ? "71% eingelesen  " : "57% eingelesen  ");
     if (f35)
         l.Flurstücke35();

@@ -69,6 +69,12 @@ bool WLDGESchnellLesen(const WLDGEZeilen& zeilen, const WLDGESchnellOptionen& op
 // owner position. The grid must hold the 34 columns of a WLDGE load.
 void WLDGEZeilenÜbernehmen(DataGrid& grid, const std::vector<FlurstückZeile>& zeilen, bool jeFlurstück,
                            const std::function<void(const QString&)>& status = {});
+// Its two halves: the rows into the grid, then the quick view and the sort of `anzahl`
+// read rows. The caller may let the rows go in between, so that the sort does not need
+// the memory of both.
+void WLDGEZeilenSchreiben(DataGrid& grid, const std::vector<FlurstückZeile>& zeilen, bool jeFlurstück,
+                          const std::function<void(const QString&)>& status = {});
+void WLDGESchnellansicht(DataGrid& grid, int anzahl, const std::function<void(const QString&)>& status = {});
 
 // The 27 keys of the quick view, in display order.
 const QStringList& WLDGESpaltenNamen();

@@ -107,13 +107,12 @@ void WLDGEZeilen::Setzen(const char* p, qsizetype n)
 {
     const auto& t = Tabelle();
     anfang.clear();
-    länge.clear();
+    bereiche.clear();
     // Repaired into the one buffer, which never grows longer than the input; line ends
     // are not kept.
     puffer = QByteArray(n, Qt::Uninitialized);
     char* ziel = puffer.data();
-    anfang.reserve(size_t(n / 60 + 1));
-    länge.reserve(size_t(n / 60 + 1));
+    anfang.reserve(size_t(n / 60 + 2));
     qsizetype geschrieben = 0;
     qsizetype start = 0;
     while (start < n) {
@@ -128,10 +127,10 @@ void WLDGEZeilen::Setzen(const char* p, qsizetype n)
             if (c >= 0)
                 ziel[geschrieben++] = char(c);
         }
-        anfang.push_back(zeilenAnfang);
-        länge.push_back(int(geschrieben - zeilenAnfang));
+        Merken(zeilenAnfang);
         start = i + 1;
     }
+    Merken(geschrieben);
     puffer.truncate(geschrieben);
 }
 

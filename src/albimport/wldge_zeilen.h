@@ -6,6 +6,8 @@
 // Windows-1252 only after it is cut, so a column is always one byte.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,17 +23,35 @@ public:
     void Setzen(const QByteArray& inhalt);
     void Setzen(const char* daten, qsizetype länge);
 
-    int Anzahl() const { return int(anfang.size()); }
+    int Anzahl() const { return anfang.empty() ? 0 : int(anfang.size()) - 1; }
     // Line i (0-based), repaired.
     std::string_view Zeile(int i) const
     {
-        return std::string_view(puffer.constData() + anfang[i], länge[i]);
+        const qsizetype a = Stelle(size_t(i)), e = Stelle(size_t(i) + 1);
+        return std::string_view(puffer.constData() + a, size_t(e - a));
     }
 
 private:
     QByteArray puffer;
-    std::vector<qsizetype> anfang;
-    std::vector<int> länge;
+    // Where each line starts in the buffer, and one entry more for the end: the repaired
+    // lines lie back to back, so a line ends where the next begins. A county has millions
+    // of lines, so a start takes four bytes: its low 32 bits are in `anfang`, and
+    // `bereiche` holds the first line of each further 4 GiB of buffer (none below 4 GiB).
+    std::vector<std::uint32_t> anfang;
+    std::vector<size_t> bereiche;
+
+    qsizetype Stelle(size_t i) const
+    {
+        const qsizetype hoch =
+            bereiche.empty() ? 0 : qsizetype(std::upper_bound(bereiche.begin(), bereiche.end(), i) - bereiche.begin());
+        return (hoch << 32) | qsizetype(anfang[i]);
+    }
+    void Merken(qsizetype stelle)
+    {
+        while (size_t(stelle >> 32) > bereiche.size())
+            bereiche.push_back(anfang.size());
+        anfang.push_back(std::uint32_t(stelle & 0xffffffff));
+    }
 };
 
 // A file read line by line in pieces of a fixed size, so the memory does not grow with the
