@@ -287,6 +287,22 @@ void Reorganisation::NachschlägeVorbereiten()
             nachschläge_.push_back({a.tabelle, a.index, a.felder, std::move(a.n)});
 }
 
+// After the main loop only the owner rows ask lookups: the others (about half of the
+// lookups' memory) go before the owner rows take theirs. One asked for after all is read
+// again where it is used.
+void Reorganisation::NachschlägeFürEigentümerBehalten()
+{
+    const QString bleiben[] = {QStringLiteral("AX_Namensnummer"), kLinkBenennt, QStringLiteral("AX_Person"), kLinkHat,
+                               QStringLiteral("AX_Anschrift")};
+    std::erase_if(nachschläge_, [&](const NachschlagEintrag& e) {
+        return std::find(std::begin(bleiben), std::end(bleiben), e.tabelle) == std::end(bleiben);
+    });
+    // What still points at a lookup: the places of literal names and the last answers.
+    nachLiteral_.assign(kLiteralPlätze, LiteralPlatz());
+    literalBelegt_ = 0;
+    merker_.clear();
+}
+
 }  // namespace zusammenstellung::reorganisation
 
 QStringList ReorganisationsBericht(const ReorganisationsZähler& z)
@@ -379,6 +395,7 @@ ReorganisationsZähler Reorganisation::Ausführen()
     R([&] { Hauptschleife(b); });
     b.zeilen.clear();
     b.zeilen.shrink_to_fit();
+    NachschlägeFürEigentümerBehalten();
 
     // 5. Database reorganisation.
     R([&] { Datenbankreorganisation(); });
@@ -605,8 +622,11 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     auto übernehmen = [&](int, int i, ZeilenErgebnis& e) {
         Fortschritt(i + 1, fortschritt);
         Übernehmen(e);
-        buchungen_.push_back(std::move(e.zellen));
-        schlüssel_.push_back(std::move(e.schlüssel));
+        buchungen_.push_back(Eigen(e.zellen));
+        schlüssel_.push_back(Eigen(e.schlüssel));
+        // The helper's own go back to its arena now, for its next rows.
+        e.zellen = QByteArray();
+        e.schlüssel = Schlüssel();
     };
     auto seriell = [&](int slot, int i) {
         Fortschritt(i + 1, fortschritt);
