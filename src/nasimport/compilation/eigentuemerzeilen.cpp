@@ -163,7 +163,8 @@ void Reorganisation::Namensnummern()
         auto übernehmen = [&](int, int i, ZeilenErgebnis& e) {
             fortschritt(i + 1);
             Übernehmen(e);
-            eigentümer[reihe[static_cast<size_t>(i)]] = std::move(e.zellen);
+            eigentümer[reihe[static_cast<size_t>(i)]] = Eigen(e.zellen);
+            e.zellen = QByteArray();   // back to the helper's arena, for its next rows
         };
         auto seriell = [&](int, int i) {
             fortschritt(i + 1);

@@ -67,23 +67,26 @@ public:
         for (const QString& f : liste)
             spalten << Bezeichner(f);
         // Room for about as many records as the highest row number tells (counting them
-        // would be a pass of its own over the table); the key table grows when it must.
+        // would be a pass of its own over the table); what stays unused is given back below.
         const long long höchste =
             db.Einzelwert(QStringLiteral("SELECT max(rowid) FROM %1").arg(Bezeichner(tabelle))).Ganzzahl();
-        const long long anzahl = std::clamp<long long>(höchste, 0, 1 << 22);
-        size_t größe = 2;
-        while (größe < static_cast<size_t>(anzahl) * 2)
-            größe *= 2;
-        tafel_.assign(größe, Gruppe());
-        schlüssel_.reserve(static_cast<size_t>(anzahl));
-        nächste_.reserve(static_cast<size_t>(anzahl));
-        roh_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
-        null_.reserve(static_cast<size_t>(anzahl) * static_cast<size_t>(n_));
+        const size_t anzahl = static_cast<size_t>(std::clamp<long long>(höchste, 0, 1 << 22));
+        schlüssel_.reserve(anzahl);
+        roh_.reserve(anzahl * static_cast<size_t>(n_));
         // The records in table order (the table itself is read, not the index).
         Lesen lesen{this, std::vector<Vorgänger>(static_cast<size_t>(n_)), std::string(), nullptr};
         ZeilenDurchreichen(db, spalten,
                            QStringLiteral("FROM %1 NOT INDEXED WHERE %2 IS NOT NULL").arg(Bezeichner(tabelle), Bezeichner(index)),
                            {}, &lesen, &Schritt, lesen.fehler);
+        // Many rows without the key, or a list key that made several records of one row:
+        // the lists are cut to what was read.
+        if (schlüssel_.capacity() > schlüssel_.size() + schlüssel_.size() / 4) {
+            schlüssel_.shrink_to_fit();
+            roh_.shrink_to_fit();
+            einfach_.shrink_to_fit();
+        }
+        text_.shrink_to_fit();
+        Verketten();
     }
 
     int Felder() const { return n_; }
@@ -105,15 +108,15 @@ public:
         const int weiter = nächste_[zeile];
         if (weiter >= 0 && SchlüsselVon(static_cast<size_t>(weiter)) == k)
             return -1;
-        if (n_ == 1 && roh_[zeile].länge == 0)
+        if (n_ == 1 && Gespeichert(roh_[zeile]).empty())
             return -1;   // the answer is empty: nothing to write
         return static_cast<long long>(zeile);
     }
     // Value i of record `zeile` as UTF-8, as the table holds it.
     std::pair<const char*, std::uint32_t> Roh(long long zeile, int i) const
     {
-        const Stelle& r = roh_[static_cast<size_t>(zeile) * static_cast<size_t>(n_) + static_cast<size_t>(i)];
-        return {text_.data() + r.anfang, r.länge};
+        const std::string_view w = Gespeichert(roh_[static_cast<size_t>(zeile) * static_cast<size_t>(n_) + static_cast<size_t>(i)]);
+        return {w.data(), static_cast<std::uint32_t>(w.size())};
     }
 
     // Throws when the table is missing; false for a lookup that finds nothing anyway.
@@ -135,9 +138,12 @@ public:
             // One field of one record (the links): the value itself.
             const size_t zeile = static_cast<size_t>(g.erste);
             const int weiter = nächste_[zeile];
-            if (SchlüsselVon(zeile) == k && !null_[zeile] && roh_[zeile].länge > 0 &&
-                (weiter < 0 || SchlüsselVon(static_cast<size_t>(weiter)) != k))
-                return Text(zeile);
+            if (SchlüsselVon(zeile) == k && roh_[zeile] != kNull &&
+                (weiter < 0 || SchlüsselVon(static_cast<size_t>(weiter)) != k)) {
+                const std::string_view w = Gespeichert(roh_[zeile]);
+                if (!w.empty())
+                    return QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size()));
+            }
         }
         thread_local std::string e;
         e.clear();
@@ -150,9 +156,9 @@ public:
             erster = false;
             for (int i = 0; i < n_; ++i) {
                 const size_t p = static_cast<size_t>(zeile) * static_cast<size_t>(n_) + static_cast<size_t>(i);
-                if (null_[p])
+                if (roh_[p] == kNull)
                     return QString();
-                const std::string_view w(text_.data() + roh_[p].anfang, roh_[p].länge);
+                const std::string_view w = Gespeichert(roh_[p]);
                 if (!mehrere_) {
                     e += w;
                 } else {
@@ -168,15 +174,15 @@ public:
     }
 
 private:
-    struct Stelle
-    {
-        size_t anfang = 0;
-        std::uint32_t länge = 0;
-    };
+    // A key or value is its place in text_, where its length (seven bits a byte, the
+    // highest bit telling that another byte follows) stands before its bytes: one number
+    // per stored field, as the lookups of a large delivery hold millions of them.
+    using Stelle = std::uint64_t;
+    static constexpr Stelle kNull = ~Stelle(0);   // a missing value
     struct Vorgänger
     {
         std::string bytes;
-        Stelle roh;
+        Stelle roh = kNull;
         bool gültig = false, einfach = true;
     };
     // What reading the records keeps between them.
@@ -228,32 +234,15 @@ private:
             a = e + 1;
         }
     }
-    // One record under key s.
+    // One record under key s (chained to its key's records once all are read).
     void Eintragen(Lesen& l, std::string_view s, sqlite3_value** arg)
     {
-        const int zeile = static_cast<int>(schlüssel_.size());
-        // The records of one key stay in table order: a chain from the first to the last.
-        const std::uint64_t hash = FaltHash(s);
-        if ((belegt_ + 1) * 2 > tafel_.size())
-            Wachsen();
-        Gruppe& g = Platz(s, hash);
-        if (g.erste < 0) {
-            g.hash = hash;
-            g.erste = g.letzte = zeile;
-            ++belegt_;
-        } else {
-            nächste_[static_cast<size_t>(g.letzte)] = zeile;
-            g.letzte = zeile;
-        }
-        nächste_.push_back(-1);
-        schlüssel_.push_back({text_.size(), static_cast<std::uint32_t>(s.size())});
-        text_.append(s);
+        schlüssel_.push_back(Ablegen(s));
         bool einfach = true;
         for (int i = 0; i < n_; ++i) {
             sqlite3_value* v = arg[i + 1];
             if (sqlite3_value_type(v) == SQLITE_NULL) {
-                roh_.push_back({0, 0});
-                null_.push_back(1);
+                roh_.push_back(kNull);
                 einfach = false;
                 continue;
             }
@@ -262,16 +251,65 @@ private:
             if (!vg.gültig || vg.bytes != w) {
                 vg.bytes.assign(w);
                 vg.einfach = w.find('#') == std::string_view::npos && w.find('}') == std::string_view::npos;
-                vg.roh = {text_.size(), static_cast<std::uint32_t>(w.size())};
+                vg.roh = Ablegen(w);
                 vg.gültig = true;
-                text_.append(w);
             }
             roh_.push_back(vg.roh);
-            null_.push_back(0);
             if (!vg.einfach)
                 einfach = false;
         }
         einfach_.push_back(einfach ? 1 : 0);
+    }
+    Stelle Ablegen(std::string_view w)
+    {
+        const Stelle p = text_.size();
+        for (size_t n = w.size(); ; n >>= 7) {
+            if (n < 0x80) {
+                text_ += static_cast<char>(n);
+                break;
+            }
+            text_ += static_cast<char>((n & 0x7f) | 0x80);
+        }
+        text_.append(w);
+        return p;
+    }
+    std::string_view Gespeichert(Stelle p) const
+    {
+        if (p == kNull)
+            return {};
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(text_.data()) + p;
+        size_t n = 0;
+        for (int verschiebung = 0;; verschiebung += 7) {
+            const unsigned char c = *b++;
+            n |= static_cast<size_t>(c & 0x7f) << verschiebung;
+            if (c < 0x80)
+                break;
+        }
+        return {reinterpret_cast<const char*>(b), n};
+    }
+    // The key table, sized by the records really read (at most three quarters full, as
+    // no key has fewer than one record). The records of one key stay in table order: a
+    // chain from the first to the last.
+    void Verketten()
+    {
+        const size_t anzahl = schlüssel_.size();
+        size_t größe = 2;
+        while (größe < anzahl + anzahl / 3 + 1)
+            größe *= 2;
+        tafel_.assign(größe, Gruppe());
+        nächste_.assign(anzahl, -1);
+        for (size_t zeile = 0; zeile < anzahl; ++zeile) {
+            const std::string_view s = SchlüsselVon(zeile);
+            const std::uint32_t hash = FaltHash(s);
+            Gruppe& g = Platz(s, hash);
+            if (g.erste < 0) {
+                g.hash = hash;
+                g.erste = g.letzte = static_cast<int>(zeile);
+            } else {
+                nächste_[static_cast<size_t>(g.letzte)] = static_cast<int>(zeile);
+                g.letzte = static_cast<int>(zeile);
+            }
+        }
     }
     bool mehrere_ = false;
     bool listen_ = false;
@@ -283,18 +321,10 @@ private:
     std::string text_;
     std::vector<Stelle> schlüssel_;
     std::vector<Stelle> roh_;
-    std::vector<char> null_;
     std::vector<int> nächste_;   // the next record of the same key
     std::vector<char> einfach_;  // record without missing values, "#" or "}"
 
-    std::string_view SchlüsselVon(size_t zeile) const
-    {
-        return {text_.data() + schlüssel_[zeile].anfang, schlüssel_[zeile].länge};
-    }
-    QString Text(size_t p) const
-    {
-        return QString::fromUtf8(text_.data() + roh_[p].anfang, static_cast<qsizetype>(roh_[p].länge));
-    }
+    std::string_view SchlüsselVon(size_t zeile) const { return Gespeichert(schlüssel_[zeile]); }
     // A value as UTF-8: text as stored (when it is valid UTF-8), anything else as the text
     // the database layer reads it as.
     static std::string_view Utf8(sqlite3_value* v, std::string& puffer)
@@ -347,26 +377,11 @@ private:
     // a probe touches one slot and, on a matching hash, one key.
     struct Gruppe
     {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;
         int erste = -1, letzte = -1;
     };
     std::vector<Gruppe> tafel_;
-    size_t belegt_ = 0;   // groups in the key table
-    // Twice the room; the groups keep their chains.
-    void Wachsen()
-    {
-        std::vector<Gruppe> alt(std::max<size_t>(2, tafel_.size() * 2));
-        alt.swap(tafel_);
-        const size_t maske = tafel_.size() - 1;
-        for (const Gruppe& g : alt)
-            if (g.erste >= 0) {
-                size_t i = static_cast<size_t>(g.hash) & maske;
-                while (tafel_[i].erste >= 0)
-                    i = (i + 1) & maske;
-                tafel_[i] = g;
-            }
-    }
-    static std::uint64_t FaltHash(std::string_view s)
+    static std::uint32_t FaltHash(std::string_view s)
     {
         std::uint64_t h = 0xcbf29ce484222325ull;
         for (const char c : s) {
@@ -375,7 +390,7 @@ private:
                 u += 32;
             h = (h ^ u) * 0x100000001b3ull;
         }
-        return h ^ (h >> 29);
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
     }
     static bool GleichGefaltet(std::string_view a, std::string_view b)
     {
@@ -400,11 +415,11 @@ private:
         return true;
     }
     // The slot of a key: its group, or the empty slot where it would go.
-    Gruppe& Platz(std::string_view s, std::uint64_t h)
+    Gruppe& Platz(std::string_view s, std::uint32_t h)
     {
         return const_cast<Gruppe&>(std::as_const(*this).Platz(s, h));
     }
-    const Gruppe& Platz(std::string_view s, std::uint64_t h) const
+    const Gruppe& Platz(std::string_view s, std::uint32_t h) const
     {
         static const Gruppe leer;
         if (tafel_.empty())

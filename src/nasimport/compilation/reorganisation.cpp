@@ -17,6 +17,10 @@
 // of the same name and columns: the mapping script reads it once into its final table.
 #include "nasimport/compilation/reorganisation_intern.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace zusammenstellung;
 
 namespace zusammenstellung::reorganisation {
@@ -198,6 +202,10 @@ void Reorganisation::SpaltenAnlegen()
     }
 }
 
+// A reader beside the run goes once through a table or a range of it: a page is not read
+// twice, so a small page cache of its own loses nothing (the default takes 2 MB each).
+static void LeserCache(Datenbank& d) { d.Ausführen(QStringLiteral("PRAGMA cache_size = -256")); }
+
 // The lookups of the run, read side by side, each over a connection of its own: the looked-up
 // tables do not change during the run, and reading them is most of what a lookup costs.
 // One that cannot be read now is left to be made (and to report) where it is first used.
@@ -240,8 +248,10 @@ void Reorganisation::NachschlägeVorbereiten()
     // The connections are opened and closed here: the layer's list of them is not shared.
     std::vector<Datenbank> verbindungen;
     try {
-        for (unsigned k = 0; k < kerne; ++k)
+        for (unsigned k = 0; k < kerne; ++k) {
             verbindungen.push_back(Datenbank::Öffnen(pfad, true));
+            LeserCache(verbindungen.back());
+        }
     } catch (const DBFehler&) {
         return;   // every lookup is made where it is used
     }
@@ -275,6 +285,22 @@ void Reorganisation::NachschlägeVorbereiten()
     for (Auftrag& a : aufträge)
         if (a.n)
             nachschläge_.push_back({a.tabelle, a.index, a.felder, std::move(a.n)});
+}
+
+// After the main loop only the owner rows ask lookups: the others (about half of the
+// lookups' memory) go before the owner rows take theirs. One asked for after all is read
+// again where it is used.
+void Reorganisation::NachschlägeFürEigentümerBehalten()
+{
+    const QString bleiben[] = {QStringLiteral("AX_Namensnummer"), kLinkBenennt, QStringLiteral("AX_Person"), kLinkHat,
+                               QStringLiteral("AX_Anschrift")};
+    std::erase_if(nachschläge_, [&](const NachschlagEintrag& e) {
+        return std::find(std::begin(bleiben), std::end(bleiben), e.tabelle) == std::end(bleiben);
+    });
+    // What still points at a lookup: the places of literal names and the last answers.
+    nachLiteral_.assign(kLiteralPlätze, LiteralPlatz());
+    literalBelegt_ = 0;
+    merker_.clear();
 }
 
 }  // namespace zusammenstellung::reorganisation
@@ -369,6 +395,7 @@ ReorganisationsZähler Reorganisation::Ausführen()
     R([&] { Hauptschleife(b); });
     b.zeilen.clear();
     b.zeilen.shrink_to_fit();
+    NachschlägeFürEigentümerBehalten();
 
     // 5. Database reorganisation.
     R([&] { Datenbankreorganisation(); });
@@ -460,8 +487,10 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
                                    : std::max(2u, std::min(4u, std::thread::hardware_concurrency() / 2));
     std::vector<Datenbank> leseDb;
     try {
-        for (unsigned k = 0; k < leserZahl; ++k)
+        for (unsigned k = 0; k < leserZahl; ++k) {
             leseDb.push_back(Datenbank::Öffnen(db_.Pfad(), true));
+            LeserCache(leseDb.back());
+        }
     } catch (const DBFehler&) {
         leseDb.clear();
     }
@@ -593,8 +622,11 @@ void Reorganisation::Hauptschleife(const BuchungsZeilen& b)
     auto übernehmen = [&](int, int i, ZeilenErgebnis& e) {
         Fortschritt(i + 1, fortschritt);
         Übernehmen(e);
-        buchungen_.push_back(std::move(e.zellen));
-        schlüssel_.push_back(std::move(e.schlüssel));
+        buchungen_.push_back(Eigen(e.zellen));
+        schlüssel_.push_back(Eigen(e.schlüssel));
+        // The helper's own go back to its arena now, for its next rows.
+        e.zellen = QByteArray();
+        e.schlüssel = Schlüssel();
     };
     auto seriell = [&](int slot, int i) {
         Fortschritt(i + 1, fortschritt);
@@ -1041,7 +1073,14 @@ struct Nachlauf
     void Übergeben(std::unique_ptr<Reorganisation> r)
     {
         Warten();
-        faden = std::thread([r = std::move(r)]() mutable { r.reset(); });
+        faden = std::thread([r = std::move(r)]() mutable {
+            r.reset();
+#ifdef __GLIBC__
+            // What the run freed in the arenas goes back to the system, before the grid
+            // takes its own.
+            malloc_trim(0);
+#endif
+        });
     }
     void Warten()
     {
@@ -1061,6 +1100,16 @@ Nachlauf& NachlaufFaden()
 ReorganisationsZähler XMLReorganisation()
 {
     NachlaufFaden().Warten();
+#ifdef __GLIBC__
+    // The run's lookups and rows are many buffers of a few hundred KB to some MB, made
+    // by several threads. glibc raises its threshold for taking such a buffer straight
+    // from the system each time one is freed, and keeps later ones in its per-thread
+    // arenas, where they stay part of the process after the run (about a third more peak
+    // memory on a large delivery, then the grid's own on top). A fixed threshold gives
+    // each back when it is freed.
+    static const bool festeSchwelle = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    (void)festeSchwelle;
+#endif
     auto r = std::make_unique<Reorganisation>(ALKISDatenbank);
     const ReorganisationsZähler z = r->Ausführen();
     NachlaufFaden().Übergeben(std::move(r));

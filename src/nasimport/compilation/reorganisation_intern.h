@@ -336,6 +336,20 @@ private:
     std::vector<Schlüssel> schlüssel_;
     std::thread aufräumen_;
     Schlüssel SchlüsselAus(const Zeile& z);
+    // What a helper thread made and the run keeps to its end is copied by the run's own
+    // thread: glibc keeps each thread's memory in an arena of its own and, once freed,
+    // cannot give back arenas that the run's tens of thousands of rows were spread over
+    // (on a large delivery about half the run's peak memory stayed in the process, and
+    // the grid's own came on top). The copies cost a few milliseconds.
+    static QByteArray Eigen(const QByteArray& b) { return QByteArray(b.constData(), b.size()); }
+    static std::optional<QString> Eigen(const std::optional<QString>& s)
+    {
+        return s ? std::optional<QString>(QString(s->constData(), s->size())) : std::nullopt;
+    }
+    static Schlüssel Eigen(const Schlüssel& k)
+    {
+        return {Eigen(k.fkz), Eigen(k.lfd), Eigen(k.blatt), Eigen(k.id), Eigen(k.idBlatt), Eigen(k.idNN), k.anzahl};
+    }
     std::vector<int> schlüsselSpalten_;
 
     // --- rows side by side ---
@@ -538,6 +552,7 @@ private:
 
     void SpaltenAnlegen();
     void NachschlägeVorbereiten();
+    void NachschlägeFürEigentümerBehalten();
     // The parcels' identifiers and row numbers in table order, for the booking-place
     // assignment: read beside the lookups when that worked.
     struct FlurstückIds
