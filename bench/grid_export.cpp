@@ -21,94 +21,14 @@
 #include <vector>
 #include <xlsxwriter.h>
 
+#include "bench_hilfe.h"
+
 namespace {
 
-long KiB(const char* feld)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& z : f.readAll().split('\n'))
-        if (z.startsWith(feld))
-            return z.mid(int(qstrlen(feld))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-struct Zufall
-{
-    std::uint64_t s = 0x9E3779B97F4A7C15ull;
-    std::uint32_t Nächste()
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return std::uint32_t(s >> 33);
-    }
-    template <std::size_t N>
-    const char* Aus(const char* const (&a)[N]) { return a[Nächste() % N]; }
-};
-
-std::string Zahl(std::uint32_t w, int stellen)
-{
-    std::string t = std::to_string(w);
-    return t.size() < std::size_t(stellen) ? std::string(std::size_t(stellen) - t.size(), '0') + t : t;
-}
-
-// One row of realistic cell texts in the order of the main grid's 66 columns.
-std::vector<std::string> Zeile(Zufall& z, std::uint32_t i)
-{
-    static const char* const orte[] = {"Musterdorf", "Altstadt", "Neuenkirchen", "Lindenau", "Bergheim",
-                                       "Waldhausen", "Oberbach", "Kleinfeld", "Sankt Peter", "Rosenthal"};
-    static const char* const namen[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer",
-                                        "Wagner", "Becker", "Schulz", "Hoffmann", "Schäfer", "Koch"};
-    static const char* const vornamen[] = {"Anna", "Bernd", "Claudia", "Dieter", "Elke", "Frank",
-                                           "Gisela", "Heinz", "Ingrid", "Jürgen"};
-    static const char* const straßen[] = {"Hauptstraße", "Lindenweg", "Am Markt", "Bahnhofstraße",
-                                          "Kirchgasse", "Feldweg", "Schulstraße", "Gartenstraße"};
-    static const char* const nutzung[] = {"AX_Landwirtschaft", "AX_Wohnbauflaeche", "AX_Wald",
-                                          "AX_Strassenverkehr", "AX_Gehoelz", "AX_Fliessgewaesser"};
-    const std::string gem = z.Aus(orte);
-    const std::string gemNr = Zahl(1000 + z.Nächste() % 400, 4);
-    const std::string flur = Zahl(1 + z.Nächste() % 40, 3);
-    const std::string zähler = Zahl(1 + z.Nächste() % 3000, 5);
-    const std::string nenner = Zahl(z.Nächste() % 20, 4);
-    const std::string name = std::string(z.Aus(namen)) + ", " + z.Aus(vornamen);
-    const std::string straße = std::string(z.Aus(straßen)) + " " + std::to_string(1 + z.Nächste() % 120);
-    const std::string ort = Zahl(10000 + z.Nächste() % 89999, 5) + " " + z.Aus(orte);
-    const std::string na = z.Aus(nutzung);
-    const std::string fläche = Zahl(z.Nächste() % 250000, 9);
-    return {
-        "Landkreis Musterkreis", "Katasteramt Musterstadt, Dienststelle Nord", gem, "05" + gemNr + "000",
-        gem, "05" + gemNr, flur, "Amtsgericht Musterstadt", "0512", gem, Zahl(z.Nächste() % 9000, 7),
-        Zahl(1 + z.Nächste() % 20, 4), "Grundstück", zähler + "/" + nenner, na + " " + fläche, fläche, "1",
-        "2", Zahl(1 + i % 4, 4), name, z.Nächste() % 3 ? "" : "geb. Beispiel", straße, ort,
-        z.Nächste() % 4 ? "" : "Anteil 1/2", "", straße, Zahl(z.Nächste() % 99999, 5),
-        "32" + std::to_string(400000 + z.Nächste() % 99999) + ".12", std::to_string(5700000 + z.Nächste() % 99999) + ".34",
-        "", na, na.substr(3, 6), fläche, "", "05" + gemNr + flur + zähler + nenner + "00", "Finanzamt Musterstadt",
-        "2345", na + " " + fläche, Zahl(1 + z.Nächste() % 9, 2) + ".00", "", "", std::to_string(std::stoi(zähler)),
-        std::to_string(std::stoi(nenner)), std::to_string(z.Nächste() % 100), std::to_string(z.Nächste() % 100),
-        "45", std::to_string(z.Nächste() % 5000), std::to_string(z.Nächste() % 9000), fläche, "L 4/5 - 45/44 - 1980",
-        "3200", "Lehm", "L4V", z.Aus(vornamen), z.Nächste() % 5 ? "" : "Beispiel", "1/1", "1985/12-3",
-        "2019/44-1", "Blatt " + std::to_string(z.Nächste() % 300), "05" + gemNr, "", "", "2019-05-01", "1/1",
-        "", "3"};
-}
-
-double Sekunden(const QString& programm, const QStringList& argumente, const QString& ausgabe = {})
-{
-    QProcess p;
-    p.setProgram(programm);
-    p.setArguments(argumente);
-    p.setStandardOutputFile(ausgabe.isEmpty() ? QProcess::nullDevice() : ausgabe);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start();
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(programm), p.readAllStandardError().constData());
-        return -1;
-    }
-    return double(t.nsecsElapsed()) / 1e9;
-}
+using bench::KiB;
+using bench::Sekunden;
+using bench::Zeile;
+using bench::Zufall;
 
 double Seit(const QElapsedTimer& t)
 {

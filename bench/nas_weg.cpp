@@ -26,18 +26,11 @@
 #include <memory>
 #include <sqlite3.h>
 
+#include "bench_hilfe.h"
+
 namespace {
 
-long KiB(const char* feld)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& z : f.readAll().split('\n'))
-        if (z.startsWith(feld))
-            return z.mid(int(qstrlen(feld))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+using bench::KiB;
 
 bool Erzeugen(const QString& pfad, long long mb)
 {
