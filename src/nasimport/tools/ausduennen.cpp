@@ -92,17 +92,9 @@ QStringList ReduktionslisteLesen(const QString& pfad)
 Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const Rückmeldung& r)
 {
     Ergebnis e;
-    QString f;
-    const QString wrapper = XMLObjektElementErmitteln(eingabe, QString(), &f);
-    if (!f.isEmpty()) {
-        e.fehler = f;
+    const QString wrapper = NASObjektElement(eingabe, &e.fehler);
+    if (wrapper.isEmpty())
         return e;
-    }
-    if (wrapper.isEmpty()) {
-        e.fehler = QStringLiteral("Die Datei ") + eingabe +
-                   QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
-        return e;
-    }
     e.objektElement = wrapper;
     QSet<QString> liste;
     for (const QString& t : typen)

@@ -1,5 +1,5 @@
 // Cutting a NAS file into header, objects and trailing part, and the keys of the objects.
-#include "nasimport/tools/naswerkzeuge.h"
+#include "nasimport/tools/werkzeug_intern.h"
 
 #include <QFile>
 
@@ -343,6 +343,33 @@ std::string ObjektTyp(std::string_view objekt)
     while (e < objekt.size() && !std::strchr(" \t\r\n>/", objekt[e]))
         ++e;
     return std::string(objekt.substr(a + 1, e - a - 1));
+}
+
+QString NASObjektElement(const QString& pfad, QString* fehler)
+{
+    QString f;
+    const QString w = XMLObjektElementErmitteln(pfad, QString(), &f);
+    if (!f.isEmpty())
+        *fehler = f;
+    else if (w.isEmpty())
+        *fehler = QStringLiteral("Die Datei ") + pfad +
+                  QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
+    return f.isEmpty() ? w : QString();
+}
+
+bool DurchlaufBeendet(bool ok, const IdTabelle& ids, bool schreibfehler, const QString& ausgabe, Ergebnis& e)
+{
+    if (!ok)
+        return false;
+    if (ids.Fehler()) {
+        e.fehler = ids.FehlerText();
+        return false;
+    }
+    if (schreibfehler) {
+        e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
+        return false;
+    }
+    return !e.abgebrochen;
 }
 
 }  // namespace naswerkzeuge

@@ -73,17 +73,9 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
     // every file's own wrapper, checked before anything is written
     QString wrapper;
     for (const QString& d : dateien) {
-        QString f;
-        const QString w = XMLObjektElementErmitteln(d, QString(), &f);
-        if (!f.isEmpty()) {
-            e.fehler = f;
+        const QString w = NASObjektElement(d, &e.fehler);
+        if (w.isEmpty())
             return e;
-        }
-        if (w.isEmpty()) {
-            e.fehler = QStringLiteral("Die Datei ") + d +
-                       QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
-            return e;
-        }
         if (!wrapper.isEmpty() && w != wrapper) {
             e.fehler = QStringLiteral("Die Dateien verwenden verschiedene Objektelemente (") + dateien.first() +
                        QStringLiteral(": ") + wrapper + QStringLiteral(", ") + d + QStringLiteral(": ") + w +
@@ -143,17 +135,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
                 return true;
             },
             &e.fehler);
-        if (!ok)
-            return e;
-        if (ids.Fehler()) {
-            e.fehler = ids.FehlerText();
-            return e;
-        }
-        if (schreibfehler) {
-            e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
-            return e;
-        }
-        if (e.abgebrochen)
+        if (!DurchlaufBeendet(ok, ids, schreibfehler, ausgabe, e))
             return e;
     }
     if (!aus.Übernehmen(&e.fehler))
@@ -167,17 +149,9 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
 Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, const Rückmeldung& r)
 {
     Ergebnis e;
-    QString f;
-    const QString wrapper = XMLObjektElementErmitteln(eingabe, QString(), &f);
-    if (!f.isEmpty()) {
-        e.fehler = f;
+    const QString wrapper = NASObjektElement(eingabe, &e.fehler);
+    if (wrapper.isEmpty())
         return e;
-    }
-    if (wrapper.isEmpty()) {
-        e.fehler = QStringLiteral("Die Datei ") + eingabe +
-                   QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
-        return e;
-    }
     e.objektElement = wrapper;
     const QString ausgabe = PrüfungAusgabe(eingabe);
     const QString liste = ausgabe + QStringLiteral(".err");
@@ -232,17 +206,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
             return true;
         },
         &e.fehler);
-    if (!ok)
-        return e;
-    if (ids.Fehler()) {
-        e.fehler = ids.FehlerText();
-        return e;
-    }
-    if (schreibfehler) {
-        e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
-        return e;
-    }
-    if (e.abgebrochen)
+    if (!DurchlaufBeendet(ok, ids, schreibfehler, ausgabe, e))
         return e;
     if (e.wiederholungen > 0) {
         if (!aus.Übernehmen(&e.fehler) || !err.Übernehmen(&e.fehler))

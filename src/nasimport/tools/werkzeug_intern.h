@@ -16,6 +16,11 @@ struct sqlite3_stmt;
 
 namespace naswerkzeuge {
 
+// The object element of a NAS file; empty, with `fehler` saying why, when the file cannot be
+// read or holds neither wrapper.
+QString NASObjektElement(const QString& pfad, QString* fehler);
+
+
 // An output file: written beside its target under a temporary name, renamed over the
 // target by Übernehmen(); dropped otherwise, so that a failed or cancelled run keeps an
 // older output.
@@ -72,6 +77,10 @@ private:
     bool fehler_ = false;
     QString fehlerText_;
 };
+
+// The common end of a pass over the blocks: false, with `e.fehler` set, when the pass failed,
+// the id table failed or writing failed; also false after a cancel (no text then).
+bool DurchlaufBeendet(bool ok, const IdTabelle& ids, bool schreibfehler, const QString& ausgabe, Ergebnis& e);
 
 // True when both paths name the same existing file (under any name or link).
 bool DieselbeDatei(const QString& a, const QString& b);
