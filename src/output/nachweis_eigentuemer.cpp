@@ -92,13 +92,8 @@ bool NachweisSeiten::EigentümerErsteSeite()
             return false;
         }
         const int r = start + j;
-        const QString buchung = Buchungsschlüssel(r);
-        if (buchung != seitenBuchung) {
-            Text(LabelSpalte(), L + 37 + j, QStringLiteral("Bestand GBBZ:") + Z(r, QStringLiteral("Grundbuchbezirkschlüssel")));
-            Text(Spalte(45), L + 37 + j, GbblText(r));
+        if (BestandKopf(r, L + 37 + j, QStringLiteral("Bestand GBBZ:")))
             ++L;
-        }
-        seitenBuchung = buchung;
         Eigentümer(r, L + 37 + j, true);
         letzteAdresse = L + 41 + j;
         L += 5;
@@ -112,6 +107,19 @@ bool NachweisSeiten::EigentümerErsteSeite()
     // the main box it stands right under the last address line.
     Eigentümerzusatz(letzteAdresse + 2 <= LetzteZeile ? letzteAdresse + 2 : letzteAdresse + 1);
     return true;
+}
+
+// The sheet line before the first owner of another booking; true when it was written.
+bool NachweisSeiten::BestandKopf(int r, int zeile, const QString& beschriftung)
+{
+    const QString buchung = Buchungsschlüssel(r);
+    const bool neu = buchung != seitenBuchung;
+    if (neu) {
+        Text(LabelSpalte(), zeile, beschriftung + Z(r, QStringLiteral("Grundbuchbezirkschlüssel")));
+        Text(Spalte(45), zeile, GbblText(r));
+    }
+    seitenBuchung = buchung;
+    return neu;
 }
 
 bool NachweisSeiten::EigentümerFolgeseite()
@@ -130,13 +138,8 @@ bool NachweisSeiten::EigentümerFolgeseite()
             return false;
         }
         const int r = start + j;
-        const QString buchung = Buchungsschlüssel(r);
-        if (buchung != seitenBuchung) {
-            Text(LabelSpalte(), L + 13 + m, QStringLiteral("Bestand GBBZ: ") + Z(r, QStringLiteral("Grundbuchbezirkschlüssel")));
-            Text(Spalte(45), L + 13 + m, GbblText(r));
+        if (BestandKopf(r, L + 13 + m, QStringLiteral("Bestand GBBZ: ")))
             ++L;
-        }
-        seitenBuchung = buchung;
         Eigentümer(r, L + 13 + m, false);
         L += 5;
         if (r >= grid.ZeilenAnzahl())

@@ -43,6 +43,7 @@ private:
     void GrundbuchZeilen();
     bool EigentümerErsteSeite();     // false when the page ended at a room test
     bool EigentümerFolgeseite();
+    bool BestandKopf(int zeile, int k, const QString& beschriftung);
     void Eigentümerzusatz(int zeile);
 
     QString GbblText(int zeile) const;
