@@ -10,6 +10,7 @@
 #include "mainwindow/befehlszeile.h"
 #include "mainwindow/datenladen.h"
 #include "mainwindow/hauptzustand.h"
+#include "map/fenster/karte_anbindung.h"
 #include "nasimport/window/naszustand.h"
 
 #include <QApplication>
@@ -59,7 +60,9 @@ int main(int argc, char** argv)
     u.wfs = WfsStandardOrt();
 
     DatenLadenAnbinden();
+    KarteAnbinden();
     FormDatenbank fenster;
+    KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);
     if (!start.ok)
         return start.exitCode;
