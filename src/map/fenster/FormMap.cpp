@@ -76,7 +76,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     sevTabStripOptionen = new QTabWidget;
     sevTabStripOptionen->setObjectName(QStringLiteral("sevTabStripOptionen"));
-    sevTabStripOptionen->setFixedWidth(250);
+    sevTabStripOptionen->setFixedWidth(290);
     auto* optionen = new QWidget;
     auto* form = new QGridLayout(optionen);
     int r = 0;
@@ -85,6 +85,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     comboMapMaßstabManu->setEditable(true);
     comboMapMaßstabManu->addItems(StandardMaßstäbe);
     comboMapMaßstabManu->setToolTip(QStringLiteral("Eingabe Maßstab als Zahl"));
+    comboMapMaßstabManu->setMinimumContentsLength(9);
+    comboMapMaßstabManu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmdMapMKorr = Schaltfläche(QStringLiteral("cmdMapMKorr"), QStringLiteral("o"), QStringLiteral("ENT/ESC - größer/kleiner"));
     cmdMapMKorr->setContextMenuPolicy(Qt::CustomContextMenu);
     chkZoomDoppelt = new QCheckBox;
