@@ -156,6 +156,37 @@ TEST_F(Fenster, AuswahlÜbergabe)
     EXPECT_EQ(Flurstückspixel(f), 0);
 }
 
+TEST_F(Fenster, ÜbergabeWährendDerÜbergabeGibtEinenFolgelauf)
+{
+    // The hand-over lets events run every 100 rows; calls arriving then are not run inside
+    // it, the running hand-over makes one more pass.
+    DataGrid grid, dummy;
+    Spalten(grid);
+    for (const char* s : {"A", "B", "C", "D", "E"})
+        dummy.SpalteHinzufügen(s, s, 600);
+    for (int i = 0; i < 250; ++i)
+        Zeile(grid, QString::number(i), Klein, "Meier");
+    for (int z = 1; z <= grid.ZeilenAnzahl(); ++z)
+        grid.SetzeAusgewählt(z, true);
+    ÜbergabeUmgebung u;
+    u.grid = &grid;
+    u.dummy = &dummy;
+    u.karte = &f;
+    u.mapVisGedrückt = [] { return true; };
+    int läufe = 0;
+    f.Aufbau().VorDemAufbau = [&] { ++läufe; };
+    int aufrufe = 0;
+    u.status = [&](const QString& t) {
+        if (t.startsWith("50%") && aufrufe++ == 0) {
+            AuswahlÜbergeben(u);
+            AuswahlÜbergeben(u);
+        }
+    };
+    AuswahlÜbergeben(u);
+    EXPECT_EQ(läufe, 2);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 250);
+}
+
 TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
 {
     SchalterZurücksetzen();
