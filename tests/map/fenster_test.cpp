@@ -102,13 +102,16 @@ TEST_F(Fenster, VerschiebenMitDerMaus)
 {
     // A drag of 100 pixels to the right moves the centre 100 pixels of ground to the west.
     const QPoint a(200, 200), b(300, 200);
+    ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
     QTest::mousePress(f.PictureMap, Qt::LeftButton, {}, a);
+    EXPECT_EQ(f.PictureMap->cursor().shape(), Qt::BitmapCursor);
     QMouseEvent bewegung(QEvent::MouseMove, QPointF(b), f.PictureMap->mapToGlobal(QPointF(b)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(f.PictureMap, &bewegung);
     EXPECT_EQ(f.Leinwand().Versatz, QPoint(100, 0));
     EXPECT_FALSE(f.txtYMapMouse->text().isEmpty());
     QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, b);
+    EXPECT_EQ(f.PictureMap->cursor().shape(), Qt::ArrowCursor);
     EXPECT_NEAR(MapMitteRechtswert, MitteR - 100 * Pixelgröße() * 0.75, 0.01);
     EXPECT_EQ(f.Leinwand().Versatz, QPoint(0, 0));
 }

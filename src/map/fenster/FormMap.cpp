@@ -22,6 +22,7 @@
 #include "common/global.h"
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
+#include "map/karte/mauszeiger.h"
 #include "map/kartenzustand.h"
 
 namespace {
@@ -300,8 +301,16 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
 
 void FormMap::MausGedrückt(int knopf, int, double x, double y)
 {
+    const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
+    if (knopf == 2) {
+        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_lupe-.cur"), Qt::ArrowCursor)
+                                   : QCursor(Qt::ArrowCursor));
+        return;
+    }
     if (knopf != 1)
         return;
+    PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
+                               : KartenMauszeiger(QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor));
     mausDownX = x;
     mausDownY = y;
     ziehen = true;
@@ -328,6 +337,7 @@ void FormMap::MausLosgelassen(int knopf, int, double x, double y)
     if (knopf != 1 || !ziehen)
         return;
     ziehen = false;
+    PictureMap->unsetCursor();
     leinwand.Versatz = QPoint(0, 0);
     const double dx = x - mausDownX, dy = y - mausDownY;
     if (Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() || (std::abs(dx) < 2 && std::abs(dy) < 2) ||
