@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QLabel>
+#include <QFrame>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +99,38 @@ TEST_F(Fenster, SteuerelementeÜberIhreWidgets)
     QTest::keyClick(f.comboMapMaßstabManu->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(f.MapAnzMaßstab->text(), "1:5000");
     EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: "));
+}
+
+TEST_F(Fenster, ReglerReferenzfeldUndWarterahmen)
+{
+    EXPECT_EQ(f.MapMaßstabKorr->text(), "750");
+    EXPECT_EQ(f.AnzeigeMapMaßstabKorr->text(), "1000");
+    EXPECT_EQ(f.MapVerschiebung->text(), "150");
+    EXPECT_EQ(f.AnzeigeMapVerschiebung->text(), "200");
+    f.slidMapMaßstab->setValue(1);
+    EXPECT_EQ(f.MapMaßstabKorr->text(), "37.5");
+    EXPECT_EQ(f.AnzeigeMapMaßstabKorr->text(), "50");
+    QTest::mouseClick(f.cmdMapXplus, Qt::LeftButton);
+    EXPECT_EQ(MapMitteHochwert, MitteH + 150);
+
+    // Enter in the centre field normalises it and hands the focus on; Enter there draws.
+    f.activateWindow();
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    f.txtMapReferenzkoordinaten->setFocus();
+    f.txtMapReferenzkoordinaten->setText("33457000 5754000");
+    QTest::keyClick(f.txtMapReferenzkoordinaten, Qt::Key_Return);
+    EXPECT_EQ(f.txtMapReferenzkoordinaten->text(), "457000;5754000");
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    EXPECT_NE(MapMitteRechtswert, 457000);
+    QTest::keyClick(f.cmdNeueReferenz, Qt::Key_Return);
+    EXPECT_EQ(MapMitteRechtswert, 457000);
+
+    f.BitteWarten(false, "Bitte warten...");
+    EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
+    EXPECT_EQ(f.LabelBitteWarten->text(), "Bitte warten...");
+    EXPECT_EQ(f.xpFrameBitteWarten->geometry().bottomRight() + QPoint(1, 1), QPoint(f.width() / 2, f.height() / 2));
+    f.BitteWarten(true, "x");
+    EXPECT_TRUE(f.xpFrameBitteWarten->isVisible());
 }
 
 TEST_F(Fenster, VerschiebenMitDerMaus)

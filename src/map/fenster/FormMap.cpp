@@ -9,8 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
+#include <QFrame>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,6 +26,7 @@
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
 #include "map/karte/mauszeiger.h"
+#include "map/karte/regler.h"
 #include "map/kartenzustand.h"
 
 namespace {
@@ -100,12 +104,33 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     MapAnzMaßstab->setReadOnly(true);
     form->addWidget(new QLabel(QStringLiteral("Anzeige")), r, 0);
     form->addWidget(MapAnzMaßstab, r++, 1, 1, 3);
+    // The steps: the sliders set the values the buttons use (hidden) and show them as scale
+    // number and metres.
+    slidMapMaßstab = new QSlider(Qt::Horizontal);
+    slidMapMaßstab->setObjectName(QStringLiteral("slidMapMaßstab"));
+    slidMapMaßstab->setRange(1, 200);
+    slidMapMaßstab->setPageStep(5);
+    slidMapMaßstab->setValue(20);
     MapMaßstabKorr = new QLineEdit(e.MapMaßstabKorr);
+    MapMaßstabKorr->hide();
+    AnzeigeMapMaßstabKorr = new QLineEdit(QStringLiteral("1000"));
+    AnzeigeMapMaßstabKorr->setReadOnly(true);
     form->addWidget(new QLabel(QStringLiteral("Schritt")), r, 0);
-    form->addWidget(MapMaßstabKorr, r++, 1, 1, 3);
+    form->addWidget(slidMapMaßstab, r, 1, 1, 2);
+    form->addWidget(AnzeigeMapMaßstabKorr, r++, 3);
+    slidMapVerschiebung = new QSlider(Qt::Horizontal);
+    slidMapVerschiebung->setObjectName(QStringLiteral("slidMapVerschiebung"));
+    slidMapVerschiebung->setRange(1, 200);
+    slidMapVerschiebung->setPageStep(5);
     MapVerschiebung = new QLineEdit(e.MapVerschiebung);
+    MapVerschiebung->hide();
+    AnzeigeMapVerschiebung = new QLineEdit(QStringLiteral("200"));
+    AnzeigeMapVerschiebung->setReadOnly(true);
     form->addWidget(new QLabel(QStringLiteral("Verschiebung")), r, 0);
-    form->addWidget(MapVerschiebung, r++, 1, 1, 3);
+    form->addWidget(slidMapVerschiebung, r, 1, 1, 2);
+    form->addWidget(AnzeigeMapVerschiebung, r++, 3);
+    form->addWidget(MapMaßstabKorr, r, 0);
+    form->addWidget(MapVerschiebung, r++, 1);
     cmdMapXplus = Schaltfläche(QStringLiteral("cmdMapXplus"), QStringLiteral("+"), QStringLiteral("Verschiebung nach Norden"));
     cmdMapXminus = Schaltfläche(QStringLiteral("cmdMapXminus"), QStringLiteral("-"), QStringLiteral("Verschiebung nach Süden"));
     cmdMapYplus = Schaltfläche(QStringLiteral("cmdMapYplus"), QStringLiteral("+"), QStringLiteral("Verschiebung nach Osten"));
@@ -144,10 +169,6 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     chkBeschrFlstNr = new QCheckBox(QStringLiteral("mit Nummer"));
     for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr})
         form->addWidget(c, r++, 0, 1, 4);
-    LabelBitteWarten = new QLabel;
-    LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
-    LabelBitteWarten->hide();
-    form->addWidget(LabelBitteWarten, r++, 0, 1, 4);
     form->setRowStretch(r, 1);
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
     zeile->addWidget(sevTabStripOptionen);
@@ -160,6 +181,24 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         t->setFixedWidth(110);
         statusBar()->addPermanentWidget(t);
     }
+
+    xpFrameBitteWarten = new QFrame(this);
+    xpFrameBitteWarten->setObjectName(QStringLiteral("xpFrameBitteWarten"));
+    xpFrameBitteWarten->setFrameShape(QFrame::Panel);
+    xpFrameBitteWarten->setFrameShadow(QFrame::Raised);
+    xpFrameBitteWarten->setAutoFillBackground(true);
+    xpFrameBitteWarten->setFixedSize(260, 60);
+    LabelBitteWarten = new QLabel(xpFrameBitteWarten);
+    LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
+    LabelBitteWarten->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(xpFrameBitteWarten))->addWidget(LabelBitteWarten);
+    xpFrameBitteWarten->hide();
+
+    // Runs from the window's creation; pending events are delivered by the event loop it
+    // ticks in, so the tick itself has nothing more to do.
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(250);
+    Timer2->start();
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -182,8 +221,10 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(cmdMapYminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYminus_Click(); }); });
     connect(cmdNeueReferenz, &QPushButton::clicked, this,
             [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
-    connect(txtMapReferenzkoordinaten, &QLineEdit::returnPressed, this,
-            [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
+    txtMapReferenzkoordinaten->installEventFilter(this);
+    cmdNeueReferenz->installEventFilter(this);
+    connect(slidMapMaßstab, &QSlider::valueChanged, this, [this] { slidMapMaßstab_MouseMove(); });
+    connect(slidMapVerschiebung, &QSlider::valueChanged, this, [this] { slidMapVerschiebung_MouseMove(); });
     connect(ComboEPSG, &QComboBox::activated, this, [this](int) {
         const QString t = ComboEPSG->currentText();
         Ausführen([this, t] { steuerung.ComboEPSG_Click(t); });
@@ -230,6 +271,10 @@ void FormMap::Form_Load()
     MapGeöffnet = true;
     chkAutoZeichnen->setChecked(true);
     chkMitFüllung->setChecked(false);
+    MaßstabSchrittFaktor = 50;
+    slidMapVerschiebung->setValue(2);
+    slidMapMaßstab_MouseMove();
+    slidMapVerschiebung_MouseMove();
     if (!EPSG.isEmpty())
         e.txtEPSG = EPSG;
     Anzeigen();
@@ -250,8 +295,51 @@ void FormMap::MapLoad()
 
 void FormMap::BitteWarten(bool zeigen, const QString& text)
 {
+    // The frame's lower right corner sits at the window's middle.
+    xpFrameBitteWarten->move(width() / 2 - xpFrameBitteWarten->width(), height() / 2 - xpFrameBitteWarten->height());
     LabelBitteWarten->setText(text);
-    LabelBitteWarten->setVisible(zeigen);
+    xpFrameBitteWarten->setVisible(zeigen);
+    if (zeigen)
+        xpFrameBitteWarten->raise();
+}
+
+void FormMap::slidMapMaßstab_MouseMove()
+{
+    const Reglerwerte w = slidMapMaßstabWerte(slidMapMaßstab->value(), e.MapScreenDpi);
+    e.MapMaßstabKorr = w.wert;
+    MapMaßstabKorr->setText(w.wert);
+    AnzeigeMapMaßstabKorr->setText(w.anzeige);
+}
+
+void FormMap::slidMapVerschiebung_MouseMove()
+{
+    const Reglerwerte w = slidMapVerschiebungWerte(slidMapVerschiebung->value(), e.MapScreenDpi);
+    e.MapVerschiebung = w.wert;
+    MapVerschiebung->setText(w.wert);
+    AnzeigeMapVerschiebung->setText(w.anzeige);
+}
+
+bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
+{
+    if (ereignis->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(objekt, ereignis);
+    const int taste = static_cast<QKeyEvent*>(ereignis)->key();
+    const bool enter = taste == Qt::Key_Return || taste == Qt::Key_Enter;
+    if (objekt == txtMapReferenzkoordinaten) {
+        // Every key releases the zoom tool; Enter normalises the pair and hands the focus
+        // to the button, whose Enter then starts the new map.
+        Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+        if (enter) {
+            QString t = txtMapReferenzkoordinaten->text();
+            txtMapReferenzkoordinaten->setText(KoordinatenpaarNormalisieren(t));
+            cmdNeueReferenz->setFocus();
+            return true;
+        }
+    } else if (objekt == cmdNeueReferenz && enter) {
+        cmdNeueReferenz->click();
+        return true;
+    }
+    return QMainWindow::eventFilter(objekt, ereignis);
 }
 
 void FormMap::MapVisSetzen(bool gedrückt, bool aktiv)

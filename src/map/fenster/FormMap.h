@@ -16,6 +16,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QFrame;
+class QSlider;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -69,7 +71,13 @@ public:
     QLineEdit* MapAnzMaßstab;
     QLineEdit* txtYMapMouse;
     QLineEdit* txtXMapMouse;
+    QFrame* xpFrameBitteWarten;
     QLabel* LabelBitteWarten;
+    QSlider* slidMapMaßstab;
+    QSlider* slidMapVerschiebung;
+    QLineEdit* AnzeigeMapMaßstabKorr;
+    QLineEdit* AnzeigeMapVerschiebung;
+    QTimer* Timer2;
     QTabWidget* sevTabStripOptionen;
     QToolBar* Coolbar2;
     QTimer* Timer1;
@@ -77,6 +85,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
 private:
     // Control texts into the model before a handler, and back afterwards.
@@ -86,6 +95,8 @@ private:
     void MausGedrückt(int knopf, int umschalt, double x, double y);
     void MausBewegt(int knopf, int umschalt, double x, double y);
     void MausLosgelassen(int knopf, int umschalt, double x, double y);
+    void slidMapMaßstab_MouseMove();
+    void slidMapVerschiebung_MouseMove();
 
     KartenEingaben e;
     Kartenleinwand leinwand;
