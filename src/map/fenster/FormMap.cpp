@@ -236,6 +236,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [](bool an) { MapMitFlstNummer = an; });
 
     steuerung.ZoomFensterAus = [this] { Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false); };
+    werkzeuge.ZoomFensterGedrückt = [this] { return Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
     aufbau.NachDemAufbau = [this] {
@@ -389,19 +390,18 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
 
 void FormMap::MausGedrückt(int knopf, int, double x, double y)
 {
+    if (werkzeuge.MovePictureModus)
+        return;
     const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
-    if (knopf == 2) {
+    if (knopf == 1)
+        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
+                                   : KartenMauszeiger(QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor));
+    else if (knopf == 2)
         PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_lupe-.cur"), Qt::ArrowCursor)
                                    : QCursor(Qt::ArrowCursor));
-        return;
-    }
-    if (knopf != 1)
-        return;
-    PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
-                               : KartenMauszeiger(QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor));
-    mausDownX = x;
-    mausDownY = y;
-    ziehen = true;
+    else if (knopf == 4)
+        Knopf(QStringLiteral("btnMapZoomFenster"))->toggle();
+    werkzeuge.MouseDown(knopf, x, y);
 }
 
 void FormMap::MausBewegt(int knopf, int, double x, double y)
@@ -414,28 +414,14 @@ void FormMap::MausBewegt(int knopf, int, double x, double y)
         txtYMapMouse->setText(ZahlText(std::trunc(ost)));
         txtXMapMouse->setText(ZahlText(std::trunc(nord)));
     }
-    if (ziehen && (knopf & 1) && !Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked()) {
-        leinwand.Versatz = QPoint(int(x - mausDownX), int(y - mausDownY));
-        PictureMap->update();
-    }
+    werkzeuge.MouseMove(knopf, x, y);
+    PictureMap->update();
 }
 
 void FormMap::MausLosgelassen(int knopf, int, double x, double y)
 {
-    if (knopf != 1 || !ziehen)
+    if (werkzeuge.MovePictureModus)
         return;
-    ziehen = false;
+    Ausführen([&] { werkzeuge.MouseUp(knopf, x, y); });
     PictureMap->unsetCursor();
-    leinwand.Versatz = QPoint(0, 0);
-    const double dx = x - mausDownX, dy = y - mausDownY;
-    if (Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() || (std::abs(dx) < 2 && std::abs(dy) < 2) ||
-        MapMeterJePunkt == 0) {
-        PictureMap->update();
-        return;
-    }
-    // The map follows the drag: the centre moves against it.
-    const double m = MapMeterJePunkt * 2.54 / 7200;
-    MapMitteRechtswert -= dx * m;
-    MapMitteHochwert += dy * m;
-    MapLoad();
 }

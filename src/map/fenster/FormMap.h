@@ -8,6 +8,7 @@
 #include "map/karte/kartenaufbau.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/karte/kartensteuerung.h"
+#include "map/karte/mauswerkzeuge.h"
 
 class DataGrid;
 class QAction;
@@ -48,6 +49,7 @@ public:
     Kartenleinwand& Leinwand() { return leinwand; }
     Kartenaufbau& Aufbau() { return aufbau; }
     Kartensteuerung& Steuerung() { return steuerung; }
+    Kartenmauswerkzeuge& Werkzeuge() { return werkzeuge; }
     KartenEingaben& Eingaben() { return e; }
 
     // Controls other windows read and write.
@@ -102,6 +104,5 @@ private:
     Kartenleinwand leinwand;
     Kartenaufbau aufbau{leinwand, e};
     Kartensteuerung steuerung{aufbau, e};
-    double mausDownX = -1, mausDownY = -1;
-    bool ziehen = false;
+    Kartenmauswerkzeuge werkzeuge{leinwand, aufbau, e};
 };
