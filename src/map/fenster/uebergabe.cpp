@@ -31,14 +31,16 @@ void Übergeben(ÜbergabeUmgebung& u)
         DoEvents();
     }
     QSet<QString> schlüssel;
-    for (int i = 0; i < n; ++i) {
+    // The selected rows in the grid's order (ascending), i counting them from 0.
+    int i = 0;
+    for (int zeile = 1; zeile <= grid.ZeilenAnzahl() && i < n; ++zeile) {
+        if (!grid.Ausgewählt(zeile))
+            continue;
         if (u.status)
             u.status(QString::number(GanzzahlGerade((i + 1) * 100.0 / n)) + QStringLiteral("% eingelesen  "));
         if (i % 100 == 0)
             DoEvents();
-        const int zeile = grid.AusgewählteZeile(i);
-        if (zeile < 1 || zeile > grid.ZeilenAnzahl())
-            continue;
+        ++i;
         const QString k = grid.Zelle(zeile, QStringLiteral("Flurstückskennzeichen"));
         if (schlüssel.contains(k))
             continue;

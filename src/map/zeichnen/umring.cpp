@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <cmath>
 #include <stdexcept>
 
 #include "common/datagrid.h"
@@ -41,15 +42,29 @@ std::optional<QPointF> BildpunktOhneZone(const QString& e, const QString& n)
     }
 }
 
+// A coordinate token as a number: strict, "," read as "."; nothing for anything else.
+std::optional<double> Koordinate(const QString& token)
+{
+    bool ok = false;
+    const double w = token.contains(QLatin1Char(',')) ? QString(token).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)
+                                                       : token.toDouble(&ok);
+    if (!ok || !std::isfinite(w))
+        return std::nullopt;
+    return w;
+}
+
+// The picture position of a vertex of the handed-over parcels, as KoordinateZuBildX and
+// KoordinateZuBildY place it (zone or strip digits in front of the last six integer digits
+// of the easting dropped), computed on numbers: many vertices pass here in every build.
 std::optional<QPointF> Bildpunkt(const QString& e, const QString& n)
 {
-    if (!KoordinateLesbar(e) || !KoordinateLesbar(n))
+    const auto r = Koordinate(e), h = Koordinate(n);
+    if (!r || !h || MapMeterJePunkt == 0)
         return std::nullopt;
-    try {
-        return QPointF(KoordinateZuBildX(KommaZuPunkt(e)), KoordinateZuBildY(KommaZuPunkt(n)));
-    } catch (const std::domain_error&) {
-        return std::nullopt;
-    }
+    const double ost = *r >= 1e6 ? std::fmod(*r, 1e6) : *r;
+    const double je = 7200 / 2.54 / MapMeterJePunkt;
+    return QPointF(std::trunc(PictureMapBreite / 2 - std::nearbyint((MapMitteRechtswert - ost) * je)),
+                   std::trunc(PictureMapHöhe / 2 + std::nearbyint((MapMitteHochwert - *h) * je)));
 }
 
 void RingLinien(Zeichenbild& bild, const BildRing& r)

@@ -46,8 +46,10 @@ void Zeichenbild::Stift(QPainter& p) const
     }
     QPen pen(Farbe(ForeColor));
     pen.setWidth(std::max(1, DrawWidth));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    // Square ends and mitred corners: the look of a wide pen on a polygon, without the arcs
+    // that round ones cost on every vertex of a county of parcels.
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
     switch (DrawStyle) {
     case 1: pen.setStyle(Qt::DashLine); break;
     case 2: pen.setStyle(Qt::DotLine); break;
@@ -55,8 +57,6 @@ void Zeichenbild::Stift(QPainter& p) const
     case 4: pen.setStyle(Qt::DashDotDotLine); break;
     default: pen.setStyle(Qt::SolidLine); break;
     }
-    if (pen.width() == 1)
-        pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
 }
 
