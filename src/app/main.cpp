@@ -12,6 +12,7 @@
 #include "mainwindow/datenladen.h"
 #include "mainwindow/gridwerkzeuge.h"
 #include "mainwindow/hauptzustand.h"
+#include "map/fenster/karte_anbindung.h"
 #include "nasimport/window/naszustand.h"
 #include "output/nachweis_anbinden.h"
 
@@ -65,7 +66,9 @@ int main(int argc, char** argv)
     DatenLadenAnbinden();
     GridWerkzeugeAnbinden();
     FlurstücksnachweisAnbinden();
+    KarteAnbinden();
     FormDatenbank fenster;
+    KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);
     if (!start.ok)
         return start.exitCode;

@@ -1,0 +1,148 @@
+// The map's parcel drawing against gdal_rasterize: a county of parcels (default 100,000
+// parcels of 20 vertices, three owner rows each) as rows of the main grid, and untimed as a
+// GeoPackage for GDAL.
+//  (a) hand-over of all selected rows and a build at county extent on 1920 x 1080, filled
+//      and hatched, against gdal_rasterize burning the parcels into a GeoTIFF of that size:
+//      target at most 2x; with parcel numbers at most 4x.
+//  (b) a rebuild at 1:1000: target at most a tenth of (a)'s build.
+// Usage: bench_karte_zeichnen [parcels] [runs]   (the best run of each side counts)
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "map/fenster/uebergabe.h"
+#include "map/karte/kartenaufbau.h"
+#include "map/kartenzustand.h"
+#include "mainwindow/werkzeugbefehle.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+double Sekunden(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+bool Peer(const QString& programm, const QStringList& argumente)
+{
+    QProcess p;
+    p.start(programm, argumente);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(programm), p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int anzahl = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int läufe = argc > 2 ? std::atoi(argv[2]) : 2;
+    QTemporaryDir dir;
+
+    // Parcels on a square grid of 40 m cells, each a 20-gon inside its cell.
+    const int seite = int(std::ceil(std::sqrt(double(anzahl))));
+    const double e0 = 400000, n0 = 5700000, zelle = 40;
+    DataGrid grid, dummy;
+    for (const char* s : {"Flurstückskennzeichen", "UmringFlurstück", "Flurstück", "Rechtswert", "Hochwert",
+                          "InteriorFlurstück", "EPSG", "Name"})
+        grid.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 900);
+    for (const char* s : {"A", "B", "C", "D", "E"})
+        dummy.SpalteHinzufügen(s, s, 600);
+    QFile csv(dir.filePath("flurstuecke.csv"));
+    csv.open(QIODevice::WriteOnly);
+    csv.write("id,WKT\n");
+    for (int i = 0; i < anzahl; ++i) {
+        const double ce = e0 + (i % seite) * zelle + zelle / 2, cn = n0 + (i / seite) * zelle + zelle / 2;
+        QString ring, wkt;
+        for (int k = 0; k <= 20; ++k) {
+            const double w = 2 * M_PI * (k % 20) / 20, r = zelle * (0.35 + 0.1 * ((k * 7 + i) % 3));
+            const QString e = QString::number(ce + r * std::cos(w), 'f', 3), n = QString::number(cn + r * std::sin(w), 'f', 3);
+            ring += (k ? QStringLiteral(" ") : QString()) + QStringLiteral("33") + e + QLatin1Char(' ') + n;
+            wkt += (k ? QStringLiteral(",") : QString()) + e + QLatin1Char(' ') + n;
+        }
+        csv.write(QStringLiteral("%1,\"POLYGON((%2))\"\n").arg(i).arg(wkt).toUtf8());
+        const QString fkz = QStringLiteral("12%1").arg(i, 18, 10, QLatin1Char('0'));
+        for (int b = 0; b < 3; ++b) {
+            const int z = grid.ZeileHinzufügen(fkz + QLatin1Char('\t') + ring + QStringLiteral("\t") + QString::number(i % 997 + 1) +
+                                               QStringLiteral("/2\t") + QString::number(ce, 'f', 2) + QLatin1Char('\t') +
+                                               QString::number(cn, 'f', 2) + QStringLiteral("\t\t25833\tEigentümer ") +
+                                               QString::number(b));
+            grid.SetzeAusgewählt(z, true);
+        }
+    }
+    csv.close();
+    const QString gpkg = dir.filePath("flurstuecke.gpkg");
+    if (!Peer("ogr2ogr", {"-q", "-f", "GPKG", gpkg, csv.fileName(), "-nln", "flurstuecke", "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                          "-oo", "KEEP_GEOM_COLUMNS=NO"}))
+        return 1;
+
+    // The map: 1920 x 1080 at the county's extent.
+    const int B = 1920, H = 1080;
+    const double breite = seite * zelle, höhe = std::ceil(double(anzahl) / seite) * zelle;
+    const double maßstab = std::max(breite / (B * 2.54 / 7200), höhe / (H * 2.54 / 7200)) * 1.02;
+    Kartenleinwand leinwand(B, H);
+    KartenEingaben e;
+    e.WMSEbene1 = QStringLiteral("BB-ALKIS");
+    Kartenaufbau aufbau(leinwand, e);
+    aufbau.Übergabe = &dummy;
+    MapMitteRechtswert = e0 + breite / 2;
+    MapMitteHochwert = n0 + höhe / 2;
+    EPSG = QStringLiteral("25833");
+    MapBitmapFaktor = QStringLiteral("1.0");
+    auto maßstabSetzen = [&](double m) { MapMaßstabKorrektur = m - 750; };
+
+    ÜbergabeUmgebung u;
+    u.grid = &grid;
+    u.dummy = &dummy;
+    double übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30;
+    for (int l = 0; l < läufe; ++l) {
+        QElapsedTimer t;
+        t.start();
+        AuswahlÜbergeben(u);
+        übergabe = std::min(übergabe, Sekunden(t));
+
+        MapMitFüllung = true;
+        MapMitSchraffur = true;
+        MapMitFlstNummer = false;
+        maßstabSetzen(maßstab);
+        t.restart();
+        aufbau.MapLoad();
+        aufbauGefüllt = std::min(aufbauGefüllt, Sekunden(t));
+
+        MapMitFlstNummer = true;
+        t.restart();
+        aufbau.MapLoad();
+        aufbauNummer = std::min(aufbauNummer, Sekunden(t));
+        MapMitFlstNummer = false;
+
+        maßstabSetzen(750);
+        t.restart();
+        aufbau.MapLoad();
+        aufbau1000 = std::min(aufbau1000, Sekunden(t));
+
+        const double ps = maßstab * 2.54 / 7200;
+        const double xmin = MapMitteRechtswert - B / 2.0 * ps, ymax = MapMitteHochwert + H / 2.0 * ps;
+        t.restart();
+        if (!Peer("gdal_rasterize", {"-q", "-l", "flurstuecke", "-burn", "255", "-ot", "Byte", "-of", "GTiff", "-te",
+                                     QString::number(xmin, 'f', 3), QString::number(ymax - H * ps, 'f', 3),
+                                     QString::number(xmin + B * ps, 'f', 3), QString::number(ymax, 'f', 3), "-ts",
+                                     QString::number(B), QString::number(H), gpkg, dir.filePath(QStringLiteral("gdal%1.tif").arg(l))}))
+            return 1;
+        gdal = std::min(gdal, Sekunden(t));
+    }
+    std::printf("parcels %d, grid rows %d, hand-over rows %d\n", anzahl, grid.ZeilenAnzahl(), dummy.ZeilenAnzahl());
+    std::printf("hand-over %.3f s, build filled+hatched %.3f s, numbered %.3f s, rebuild 1:1000 %.3f s; gdal_rasterize %.3f s\n",
+                übergabe, aufbauGefüllt, aufbauNummer, aufbau1000, gdal);
+    std::printf("(a) hand-over + build / gdal_rasterize: %.2f (target <= 2)\n", (übergabe + aufbauGefüllt) / gdal);
+    std::printf("(a) hand-over + numbered build / gdal_rasterize: %.2f (target <= 4)\n", (übergabe + aufbauNummer) / gdal);
+    std::printf("(b) rebuild at 1:1000 / (a) build: %.3f (target <= 0.1)\n", aufbau1000 / aufbauGefüllt);
+    return 0;
+}

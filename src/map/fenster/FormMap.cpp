@@ -1,0 +1,427 @@
+#include "map/fenster/FormMap.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QFrame>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/zahl.h"
+#include "geometry/bildkoord.h"
+#include "map/karte/mauszeiger.h"
+#include "map/karte/regler.h"
+#include "map/kartenzustand.h"
+
+namespace {
+
+// The 17 standard scales of the list.
+const QStringList StandardMaßstäbe = {
+    "1:250",    "1:500",    "1:750",    "1:1.000",   "1:1.500",   "1:2.000",   "1:2.500",   "1:5.000",  "1:10.000",
+    "1:25.000", "1:50.000", "1:100.000", "1:200.000", "1:250.000", "1:500.000", "1:1.000.000", "1:1.400.000"};
+
+QPushButton* Schaltfläche(const QString& name, const QString& text, const QString& tipp)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setToolTip(tipp);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
+{
+    setObjectName(QStringLiteral("FormMap"));
+    setWindowTitle(QStringLiteral("Tessaro"));
+    setMinimumSize(640, 480);
+
+    Coolbar2 = addToolBar(QStringLiteral("Coolbar2"));
+    Coolbar2->setObjectName(QStringLiteral("Coolbar2"));
+    auto neuerKnopf = [this](const QString& schlüssel, const QString& text, const QString& tipp, bool prüfbar) {
+        QAction* a = Coolbar2->addAction(text);
+        a->setObjectName(schlüssel);
+        a->setToolTip(tipp);
+        a->setCheckable(prüfbar);
+        return a;
+    };
+    neuerKnopf(QStringLiteral("btnMapZoomFenster"), QStringLiteral("Zoom"), QStringLiteral("Zoom-Fenster"), true);
+    QAction* vis = neuerKnopf(QStringLiteral("btnMapVis"), QStringLiteral("Kataster"),
+                              QStringLiteral("Visualisierung Flurstück"), true);
+    vis->setEnabled(false);
+    QAction* neu = neuerKnopf(QStringLiteral("btnMapNeuZeichnen"), QStringLiteral("neu"),
+                              QStringLiteral("WMS-Map-Anfrage"), false);
+    connect(neu, &QAction::triggered, this, [this] { Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); }); });
+
+    auto* mitte = new QWidget;
+    auto* zeile = new QHBoxLayout(mitte);
+    zeile->setContentsMargins(2, 2, 2, 2);
+    PictureMap = new KartenWidget(leinwand);
+    PictureMap->setObjectName(QStringLiteral("PictureMap"));
+    PictureMap->setMinimumSize(200, 150);
+    PictureMap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    zeile->addWidget(PictureMap, 1);
+
+    sevTabStripOptionen = new QTabWidget;
+    sevTabStripOptionen->setObjectName(QStringLiteral("sevTabStripOptionen"));
+    sevTabStripOptionen->setFixedWidth(290);
+    auto* optionen = new QWidget;
+    auto* form = new QGridLayout(optionen);
+    int r = 0;
+    comboMapMaßstabManu = new QComboBox;
+    comboMapMaßstabManu->setObjectName(QStringLiteral("comboMapMaßstabManu"));
+    comboMapMaßstabManu->setEditable(true);
+    comboMapMaßstabManu->addItems(StandardMaßstäbe);
+    comboMapMaßstabManu->setToolTip(QStringLiteral("Eingabe Maßstab als Zahl"));
+    comboMapMaßstabManu->setMinimumContentsLength(9);
+    comboMapMaßstabManu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmdMapMKorr = Schaltfläche(QStringLiteral("cmdMapMKorr"), QStringLiteral("o"), QStringLiteral("ENT/ESC - größer/kleiner"));
+    cmdMapMKorr->setContextMenuPolicy(Qt::CustomContextMenu);
+    chkZoomDoppelt = new QCheckBox;
+    chkZoomDoppelt->setToolTip(QStringLiteral("Zoom um jeweils Hälfte/Doppelte des Maßstabes"));
+    form->addWidget(new QLabel(QStringLiteral("Maßstab")), r, 0);
+    form->addWidget(comboMapMaßstabManu, r, 1);
+    form->addWidget(cmdMapMKorr, r, 2);
+    form->addWidget(chkZoomDoppelt, r++, 3);
+    MapAnzMaßstab = new QLineEdit;
+    MapAnzMaßstab->setReadOnly(true);
+    form->addWidget(new QLabel(QStringLiteral("Anzeige")), r, 0);
+    form->addWidget(MapAnzMaßstab, r++, 1, 1, 3);
+    // The steps: the sliders set the values the buttons use (hidden) and show them as scale
+    // number and metres.
+    slidMapMaßstab = new QSlider(Qt::Horizontal);
+    slidMapMaßstab->setObjectName(QStringLiteral("slidMapMaßstab"));
+    slidMapMaßstab->setRange(1, 200);
+    slidMapMaßstab->setPageStep(5);
+    slidMapMaßstab->setValue(20);
+    MapMaßstabKorr = new QLineEdit(e.MapMaßstabKorr);
+    MapMaßstabKorr->hide();
+    AnzeigeMapMaßstabKorr = new QLineEdit(QStringLiteral("1000"));
+    AnzeigeMapMaßstabKorr->setReadOnly(true);
+    form->addWidget(new QLabel(QStringLiteral("Schritt")), r, 0);
+    form->addWidget(slidMapMaßstab, r, 1, 1, 2);
+    form->addWidget(AnzeigeMapMaßstabKorr, r++, 3);
+    slidMapVerschiebung = new QSlider(Qt::Horizontal);
+    slidMapVerschiebung->setObjectName(QStringLiteral("slidMapVerschiebung"));
+    slidMapVerschiebung->setRange(1, 200);
+    slidMapVerschiebung->setPageStep(5);
+    MapVerschiebung = new QLineEdit(e.MapVerschiebung);
+    MapVerschiebung->hide();
+    AnzeigeMapVerschiebung = new QLineEdit(QStringLiteral("200"));
+    AnzeigeMapVerschiebung->setReadOnly(true);
+    form->addWidget(new QLabel(QStringLiteral("Verschiebung")), r, 0);
+    form->addWidget(slidMapVerschiebung, r, 1, 1, 2);
+    form->addWidget(AnzeigeMapVerschiebung, r++, 3);
+    form->addWidget(MapMaßstabKorr, r, 0);
+    form->addWidget(MapVerschiebung, r++, 1);
+    cmdMapXplus = Schaltfläche(QStringLiteral("cmdMapXplus"), QStringLiteral("+"), QStringLiteral("Verschiebung nach Norden"));
+    cmdMapXminus = Schaltfläche(QStringLiteral("cmdMapXminus"), QStringLiteral("-"), QStringLiteral("Verschiebung nach Süden"));
+    cmdMapYplus = Schaltfläche(QStringLiteral("cmdMapYplus"), QStringLiteral("+"), QStringLiteral("Verschiebung nach Osten"));
+    cmdMapYminus = Schaltfläche(QStringLiteral("cmdMapYminus"), QStringLiteral("-"), QStringLiteral("Verschiebung nach Westen"));
+    form->addWidget(new QLabel(QStringLiteral("X")), r, 0);
+    form->addWidget(cmdMapXplus, r, 1);
+    form->addWidget(cmdMapXminus, r++, 2);
+    form->addWidget(new QLabel(QStringLiteral("Y")), r, 0);
+    form->addWidget(cmdMapYplus, r, 1);
+    form->addWidget(cmdMapYminus, r++, 2);
+    txtMapReferenzkoordinaten = new QLineEdit;
+    txtMapReferenzkoordinaten->setObjectName(QStringLiteral("txtMapReferenzkoordinaten"));
+    txtMapReferenzkoordinaten->setToolTip(
+        QStringLiteral("Referenzkoordinaten (Y, X) oder Flurstückskennzeichen (GGGGGGFFFZZZZZNNN)"));
+    cmdNeueReferenz = Schaltfläche(QStringLiteral("cmdNeueReferenz"), QStringLiteral("..."), QStringLiteral("neue WMS-Map-Anfrage"));
+    form->addWidget(txtMapReferenzkoordinaten, r, 0, 1, 3);
+    form->addWidget(cmdNeueReferenz, r++, 3);
+    ComboEPSG = new QComboBox;
+    ComboEPSG->setObjectName(QStringLiteral("ComboEPSG"));
+    ComboEPSG->addItems({QStringLiteral("25832"), QStringLiteral("25833")});
+    ComboEPSG->setEditable(true);
+    ComboEPSG->setCurrentIndex(-1);
+    txtEPSG = new QLineEdit(e.txtEPSG);
+    txtEPSG->setObjectName(QStringLiteral("txtEPSG"));
+    txtEPSG->setToolTip(QStringLiteral("aktueller EPSG, oder EPSG-Vorgabe"));
+    form->addWidget(new QLabel(QStringLiteral("EPSG")), r, 0);
+    form->addWidget(ComboEPSG, r, 1);
+    form->addWidget(txtEPSG, r++, 2, 1, 2);
+    cmdNeuZeichnen = Schaltfläche(QStringLiteral("cmdNeuZeichnen"), QStringLiteral("Hardzoom"), QStringLiteral("WMS-Map-Anfrage"));
+    cmdRefresh = Schaltfläche(QStringLiteral("cmdRefresh"), QStringLiteral("neu zeichnen"), QStringLiteral("WMS-Map-Anfrage"));
+    form->addWidget(cmdNeuZeichnen, r, 0, 1, 2);
+    form->addWidget(cmdRefresh, r++, 2, 1, 2);
+    chkAutoZeichnen = new QCheckBox(QStringLiteral("automatisch zeichnen"));
+    chkMitFüllung = new QCheckBox(QStringLiteral("transparent ..."));
+    chkMitFüllungLöschen = new QCheckBox(QStringLiteral("mit Schraffur"));
+    chkBeschrFlstNr = new QCheckBox(QStringLiteral("mit Nummer"));
+    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr})
+        form->addWidget(c, r++, 0, 1, 4);
+    form->setRowStretch(r, 1);
+    sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
+    zeile->addWidget(sevTabStripOptionen);
+    setCentralWidget(mitte);
+
+    txtYMapMouse = new QLineEdit;
+    txtXMapMouse = new QLineEdit;
+    for (QLineEdit* t : {txtYMapMouse, txtXMapMouse}) {
+        t->setReadOnly(true);
+        t->setFixedWidth(110);
+        statusBar()->addPermanentWidget(t);
+    }
+
+    xpFrameBitteWarten = new QFrame(this);
+    xpFrameBitteWarten->setObjectName(QStringLiteral("xpFrameBitteWarten"));
+    xpFrameBitteWarten->setFrameShape(QFrame::Panel);
+    xpFrameBitteWarten->setFrameShadow(QFrame::Raised);
+    xpFrameBitteWarten->setAutoFillBackground(true);
+    xpFrameBitteWarten->setFixedSize(260, 60);
+    LabelBitteWarten = new QLabel(xpFrameBitteWarten);
+    LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
+    LabelBitteWarten->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(xpFrameBitteWarten))->addWidget(LabelBitteWarten);
+    xpFrameBitteWarten->hide();
+
+    // Runs from the window's creation; pending events are delivered by the event loop it
+    // ticks in, so the tick itself has nothing more to do.
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(250);
+    Timer2->start();
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    connect(comboMapMaßstabManu, &QComboBox::activated, this, [this](int i) {
+        const QString eintrag = comboMapMaßstabManu->itemText(i);
+        Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
+    });
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); });
+    connect(cmdMapMKorr, &QPushButton::clicked, this,
+            [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(1, chkZoomDoppelt->isChecked()); }); });
+    connect(cmdMapMKorr, &QWidget::customContextMenuRequested, this,
+            [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(2, chkZoomDoppelt->isChecked()); }); });
+    connect(cmdMapXplus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapXplus_Click(); }); });
+    connect(cmdMapXminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapXminus_Click(); }); });
+    connect(cmdMapYplus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYplus_Click(); }); });
+    connect(cmdMapYminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYminus_Click(); }); });
+    connect(cmdNeueReferenz, &QPushButton::clicked, this,
+            [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
+    txtMapReferenzkoordinaten->installEventFilter(this);
+    cmdNeueReferenz->installEventFilter(this);
+    connect(slidMapMaßstab, &QSlider::valueChanged, this, [this] { slidMapMaßstab_MouseMove(); });
+    connect(slidMapVerschiebung, &QSlider::valueChanged, this, [this] { slidMapVerschiebung_MouseMove(); });
+    connect(ComboEPSG, &QComboBox::activated, this, [this](int) {
+        const QString t = ComboEPSG->currentText();
+        Ausführen([this, t] { steuerung.ComboEPSG_Click(t); });
+    });
+    connect(cmdNeuZeichnen, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); }); });
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdRefresh_Click(); }); });
+    connect(chkMitFüllung, &QCheckBox::toggled, this, [](bool an) { MapMitFüllung = an; });
+    connect(chkMitFüllungLöschen, &QCheckBox::toggled, this, [](bool an) { MapMitSchraffur = an; });
+    connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [](bool an) { MapMitFlstNummer = an; });
+
+    steuerung.ZoomFensterAus = [this] { Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false); };
+    werkzeuge.ZoomFensterGedrückt = [this] { return Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
+    aufbau.Minimiert = [this] { return isMinimized(); };
+    aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
+    aufbau.NachDemAufbau = [this] {
+        Anzeigen();
+        PictureMap->update();
+    };
+    PictureMap->GrößeGeändert = [this](int b, int h) {
+        leinwand.GrößeSetzen(b, h);
+        if (chkAutoZeichnen->isChecked())
+            Timer1->start();
+    };
+    PictureMap->MausGedrückt = [this](int k, int u, double x, double y) { MausGedrückt(k, u, x, y); };
+    PictureMap->MausBewegt = [this](int k, int u, double x, double y) { MausBewegt(k, u, x, y); };
+    PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
+}
+
+FormMap::~FormMap()
+{
+    MapGeöffnet = false;
+}
+
+QAction* FormMap::Knopf(const QString& schlüssel) const
+{
+    return Coolbar2->findChild<QAction*>(schlüssel, Qt::FindDirectChildrenOnly);
+}
+
+void FormMap::Form_Load()
+{
+    MapMeterJePunkt = 0;
+    MapMaßstabKorrektur = 0;
+    MapMaßstabMax = 5000000;
+    MapErsterStart1 = MapErsterStart2 = true;
+    MapGeöffnet = true;
+    chkAutoZeichnen->setChecked(true);
+    chkMitFüllung->setChecked(false);
+    MaßstabSchrittFaktor = 50;
+    slidMapVerschiebung->setValue(2);
+    slidMapMaßstab_MouseMove();
+    slidMapVerschiebung_MouseMove();
+    if (!EPSG.isEmpty())
+        e.txtEPSG = EPSG;
+    Anzeigen();
+}
+
+void FormMap::Timer1_Timer()
+{
+    Timer1->stop();
+    BitteWarten(true, QStringLiteral("Bitte warten..."));
+    MapErsterStart1 = MapErsterStart2 = false;
+    MapLoad();
+}
+
+void FormMap::MapLoad()
+{
+    Ausführen([this] { aufbau.MapLoad(); });
+}
+
+void FormMap::BitteWarten(bool zeigen, const QString& text)
+{
+    // The frame's lower right corner sits at the window's middle.
+    xpFrameBitteWarten->move(width() / 2 - xpFrameBitteWarten->width(), height() / 2 - xpFrameBitteWarten->height());
+    LabelBitteWarten->setText(text);
+    xpFrameBitteWarten->setVisible(zeigen);
+    if (zeigen)
+        xpFrameBitteWarten->raise();
+}
+
+void FormMap::slidMapMaßstab_MouseMove()
+{
+    const Reglerwerte w = slidMapMaßstabWerte(slidMapMaßstab->value(), e.MapScreenDpi);
+    e.MapMaßstabKorr = w.wert;
+    MapMaßstabKorr->setText(w.wert);
+    AnzeigeMapMaßstabKorr->setText(w.anzeige);
+}
+
+void FormMap::slidMapVerschiebung_MouseMove()
+{
+    const Reglerwerte w = slidMapVerschiebungWerte(slidMapVerschiebung->value(), e.MapScreenDpi);
+    e.MapVerschiebung = w.wert;
+    MapVerschiebung->setText(w.wert);
+    AnzeigeMapVerschiebung->setText(w.anzeige);
+}
+
+bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
+{
+    if (ereignis->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(objekt, ereignis);
+    const int taste = static_cast<QKeyEvent*>(ereignis)->key();
+    const bool enter = taste == Qt::Key_Return || taste == Qt::Key_Enter;
+    if (objekt == txtMapReferenzkoordinaten) {
+        // Every key releases the zoom tool; Enter normalises the pair and hands the focus
+        // to the button, whose Enter then starts the new map.
+        Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+        if (enter) {
+            QString t = txtMapReferenzkoordinaten->text();
+            txtMapReferenzkoordinaten->setText(KoordinatenpaarNormalisieren(t));
+            cmdNeueReferenz->setFocus();
+            return true;
+        }
+    } else if (objekt == cmdNeueReferenz && enter) {
+        cmdNeueReferenz->click();
+        return true;
+    }
+    return QMainWindow::eventFilter(objekt, ereignis);
+}
+
+void FormMap::MapVisSetzen(bool gedrückt, bool aktiv)
+{
+    QAction* a = Knopf(QStringLiteral("btnMapVis"));
+    a->setChecked(gedrückt);
+    a->setEnabled(aktiv);
+}
+
+bool FormMap::MapVisGedrückt() const { return Knopf(QStringLiteral("btnMapVis"))->isChecked(); }
+
+void FormMap::Einlesen()
+{
+    e.comboMapMaßstabManu = comboMapMaßstabManu->currentText();
+    e.MapMaßstabKorr = MapMaßstabKorr->text();
+    e.MapVerschiebung = MapVerschiebung->text();
+    e.txtMapReferenzkoordinaten = txtMapReferenzkoordinaten->text();
+    e.txtEPSG = txtEPSG->text();
+    e.ZoomFensterGedrückt = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
+}
+
+void FormMap::Anzeigen()
+{
+    comboMapMaßstabManu->setEditText(e.comboMapMaßstabManu);
+    MapAnzMaßstab->setText(e.MapAnzMaßstab);
+    MapMaßstabKorr->setText(e.MapMaßstabKorr);
+    MapVerschiebung->setText(e.MapVerschiebung);
+    txtMapReferenzkoordinaten->setText(e.txtMapReferenzkoordinaten);
+    txtEPSG->setText(e.txtEPSG);
+}
+
+void FormMap::Ausführen(const std::function<void()>& handler)
+{
+    Einlesen();
+    handler();
+    Anzeigen();
+    PictureMap->update();
+}
+
+void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ereignis); }
+
+void FormMap::closeEvent(QCloseEvent* ereignis)
+{
+    MapGeöffnet = false;
+    QMainWindow::closeEvent(ereignis);
+}
+
+void FormMap::MausGedrückt(int knopf, int, double x, double y)
+{
+    if (werkzeuge.MovePictureModus)
+        return;
+    const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
+    if (knopf == 1)
+        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
+                                   : KartenMauszeiger(QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor));
+    else if (knopf == 2)
+        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_lupe-.cur"), Qt::ArrowCursor)
+                                   : QCursor(Qt::ArrowCursor));
+    else if (knopf == 4)
+        Knopf(QStringLiteral("btnMapZoomFenster"))->toggle();
+    werkzeuge.MouseDown(knopf, x, y);
+}
+
+void FormMap::MausBewegt(int knopf, int, double x, double y)
+{
+    if (MapMeterJePunkt != 0 && leinwand.Breite() > 0) {
+        // The ground position under the pointer, whole metres.
+        const double m = MapMeterJePunkt * 2.54 / 7200;
+        const double ost = MapMitteRechtswert + (x - leinwand.Breite() / 2.0) * m;
+        const double nord = MapMitteHochwert - (y - leinwand.Höhe() / 2.0) * m;
+        txtYMapMouse->setText(ZahlText(std::trunc(ost)));
+        txtXMapMouse->setText(ZahlText(std::trunc(nord)));
+    }
+    werkzeuge.MouseMove(knopf, x, y);
+    PictureMap->update();
+}
+
+void FormMap::MausLosgelassen(int knopf, int, double x, double y)
+{
+    if (werkzeuge.MovePictureModus)
+        return;
+    Ausführen([&] { werkzeuge.MouseUp(knopf, x, y); });
+    PictureMap->unsetCursor();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The map window: the map picture with its canvas on the left, the options panel with the
+// scale, shift, reference point and EPSG controls on the right, the toolbar across the top
+// and the pointer's coordinates in the status bar. The logic lives in the canvas, the map
+// build and the controls; the window wires widgets to them.
+#include <QMainWindow>
+#include <memory>
+#include "map/karte/kartenaufbau.h"
+#include "map/karte/kartenleinwand.h"
+#include "map/karte/kartensteuerung.h"
+#include "map/karte/mauswerkzeuge.h"
+
+class DataGrid;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+class FormMap : public QMainWindow
+{
+public:
+    explicit FormMap(QWidget* eltern = nullptr);
+    ~FormMap() override;
+
+    // The load sequence: map state defaults, start flags, Timer3.
+    void Form_Load();
+    // The first drawing after the window has been laid out (and after every resize while
+    // "chkAutoZeichnen" is ticked).
+    void Timer1_Timer();
+    // Builds the map with the texts of the controls, and shows the results in them.
+    void MapLoad();
+    // The wait frame.
+    void BitteWarten(bool zeigen, const QString& text);
+
+    // The hand-over grid the parcel drawing reads (the main window's sevGridDummy).
+    void ÜbergabeSetzen(const DataGrid* grid) { aufbau.Übergabe = grid; }
+    void MapVisSetzen(bool gedrückt, bool aktiv);
+    bool MapVisGedrückt() const;
+    // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
+    QAction* Knopf(const QString& schlüssel) const;
+
+    Kartenleinwand& Leinwand() { return leinwand; }
+    Kartenaufbau& Aufbau() { return aufbau; }
+    Kartensteuerung& Steuerung() { return steuerung; }
+    Kartenmauswerkzeuge& Werkzeuge() { return werkzeuge; }
+    KartenEingaben& Eingaben() { return e; }
+
+    // Controls other windows read and write.
+    KartenWidget* PictureMap;
+    QComboBox* comboMapMaßstabManu;
+    QPushButton* cmdMapMKorr;
+    QCheckBox* chkZoomDoppelt;
+    QCheckBox* chkAutoZeichnen;
+    QCheckBox* chkMitFüllung;
+    QCheckBox* chkMitFüllungLöschen;
+    QCheckBox* chkBeschrFlstNr;
+    QLineEdit* MapVerschiebung;
+    QLineEdit* MapMaßstabKorr;
+    QPushButton *cmdMapXplus, *cmdMapXminus, *cmdMapYplus, *cmdMapYminus;
+    QLineEdit* txtMapReferenzkoordinaten;
+    QPushButton* cmdNeueReferenz;
+    QComboBox* ComboEPSG;
+    QLineEdit* txtEPSG;
+    QPushButton* cmdNeuZeichnen;
+    QPushButton* cmdRefresh;
+    QLineEdit* MapAnzMaßstab;
+    QLineEdit* txtYMapMouse;
+    QLineEdit* txtXMapMouse;
+    QFrame* xpFrameBitteWarten;
+    QLabel* LabelBitteWarten;
+    QSlider* slidMapMaßstab;
+    QSlider* slidMapVerschiebung;
+    QLineEdit* AnzeigeMapMaßstabKorr;
+    QLineEdit* AnzeigeMapVerschiebung;
+    QTimer* Timer2;
+    QTabWidget* sevTabStripOptionen;
+    QToolBar* Coolbar2;
+    QTimer* Timer1;
+
+protected:
+    void resizeEvent(QResizeEvent* ereignis) override;
+    void closeEvent(QCloseEvent* ereignis) override;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+private:
+    // Control texts into the model before a handler, and back afterwards.
+    void Einlesen();
+    void Anzeigen();
+    void Ausführen(const std::function<void()>& handler);
+    void MausGedrückt(int knopf, int umschalt, double x, double y);
+    void MausBewegt(int knopf, int umschalt, double x, double y);
+    void MausLosgelassen(int knopf, int umschalt, double x, double y);
+    void slidMapMaßstab_MouseMove();
+    void slidMapVerschiebung_MouseMove();
+
+    KartenEingaben e;
+    Kartenleinwand leinwand;
+    Kartenaufbau aufbau{leinwand, e};
+    Kartensteuerung steuerung{aufbau, e};
+    Kartenmauswerkzeuge werkzeuge{leinwand, aufbau, e};
+};

@@ -1,0 +1,119 @@
+#include "map/fenster/karte_anbindung.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "map/fenster/FormMap.h"
+#include "map/fenster/uebergabe.h"
+#include "mainwindow/FormDatenbank.h"
+#include "mainwindow/anbindung.h"
+#include "mainwindow/werkzeuge.h"
+
+namespace {
+
+QPointer<FormMap> kartenfenster;
+
+FormMap* Fenster()
+{
+    if (!kartenfenster) {
+        kartenfenster = new FormMap(Hauptfenster());
+        kartenfenster->setWindowFlag(Qt::Window);
+        kartenfenster->setAttribute(Qt::WA_DeleteOnClose, false);
+        kartenfenster->Form_Load();
+        if (FormDatenbank* h = Hauptfenster())
+            kartenfenster->ÜbergabeSetzen(h->sevGridDummy);
+    }
+    return kartenfenster;
+}
+
+class KartenAnbindung : public KartenFensterSchnittstelle
+{
+public:
+    bool Existiert() const override { return kartenfenster && MapGeöffnet; }
+    void Erzeugen() override
+    {
+        FormMap* f = Fenster();
+        if (!MapGeöffnet)
+            f->Form_Load();
+    }
+    void Zeigen() override
+    {
+        Erzeugen();
+        kartenfenster->show();
+        kartenfenster->raise();
+    }
+    void MapLoad() override
+    {
+        Erzeugen();
+        kartenfenster->MapLoad();
+    }
+    void MapVisSetzen(bool gedrückt, bool aktiv) override
+    {
+        if (kartenfenster)
+            kartenfenster->MapVisSetzen(gedrückt, aktiv);
+    }
+    void TabOptionenWählen() override
+    {
+        if (kartenfenster)
+            kartenfenster->sevTabStripOptionen->setCurrentIndex(0);
+    }
+    // The slide show is not part of this window yet: there is nothing to stop.
+    void DemoTimerAus() override {}
+    void Entladen() override
+    {
+        if (kartenfenster) {
+            kartenfenster->close();
+            delete kartenfenster;
+        }
+        MapGeöffnet = false;
+    }
+};
+
+ÜbergabeUmgebung Umgebung(FormDatenbank& h)
+{
+    ÜbergabeUmgebung u;
+    u.grid = h.GridKatavo;
+    u.dummy = h.sevGridDummy;
+    u.karte = (kartenfenster && MapGeöffnet) ? kartenfenster.data() : nullptr;
+    QAction* vis = h.Coolbar2->Knopf(QStringLiteral("btnMapVis"));
+    u.mapVisSetzen = [vis](bool gedrückt, bool aktiv) {
+        if (vis) {
+            vis->setChecked(gedrückt);
+            vis->setEnabled(aktiv);
+        }
+    };
+    u.mapVisGedrückt = [vis] { return vis && vis->isChecked(); };
+    u.status = [&h](const QString& t) { h.Statustext(4, t); };
+    u.warten = [&h](bool zeigen) { h.xpFrameBitteWarten->setVisible(zeigen); };
+    return u;
+}
+
+}  // namespace
+
+FormMap* KartenfensterWennVorhanden() { return kartenfenster; }
+
+void KarteAnbinden()
+{
+    Anbindungen& a = HauptfensterAnbindungen();
+    a.Karte = [] {
+        static KartenAnbindung anbindung;
+        return static_cast<KartenFensterSchnittstelle*>(&anbindung);
+    };
+    a.GridKatavo_MouseUp = [](int knopf) {
+        if (FormDatenbank* h = Hauptfenster()) {
+            ÜbergabeUmgebung u = Umgebung(*h);
+            GridKatavo_MouseUp(u, knopf);
+        }
+    };
+}
+
+void KarteMitHauptfensterVerbinden(FormDatenbank& h)
+{
+    // The right button already reaches the hand-over through the row-click handler.
+    QObject::connect(h.GridKatavo, &DataGrid::ZeilenKlick, &h, [](int, int knopf) {
+        if (knopf == 1 && HauptfensterAnbindungen().GridKatavo_MouseUp)
+            HauptfensterAnbindungen().GridKatavo_MouseUp(1);
+    });
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The map build: turns centre, scale inputs and EPSG code into the map state (scale,
+// displayed scale, bitmap size, extent), lays the level pictures down and draws the
+// overlays (point file, handed-over parcels) on the canvas. A call while a build runs
+// (from the events the build lets run) is not started inside it: the running build makes
+// one more pass afterwards.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include "map/karte/kartenleinwand.h"
+#include "map/zeichnen/umring.h"
+
+class DataGrid;
+
+// Where the level pictures come from. Until the web map loading fills it, the levels stay
+// white.
+class WebEbenenQuelle
+{
+public:
+    virtual ~WebEbenenQuelle() = default;
+    // The blended level picture of `breite` × `höhe` pixels for the current map state; a
+    // null image when there is none.
+    virtual QImage Ebenenbild(int breite, int höhe) = 0;
+};
+
+// The texts of the map window's controls the build and the scale controls read and write.
+struct KartenEingaben
+{
+    QString MapStartMaßstab = QStringLiteral("750");
+    QString MapScreenDpi = QStringLiteral("96");
+    QString MapMaßstabKorr = QStringLiteral("0");
+    QString MapVerschiebung = QStringLiteral("200");
+    QString MapAnzMaßstab;
+    QString comboMapMaßstabManu;
+    QString txtMapReferenzkoordinaten;
+    QString txtEPSG = QStringLiteral("25833");
+    QString WMSEbene1, WMSEbene2 = QStringLiteral("ohne"), WMSEbene3 = QStringLiteral("ohne");
+    bool ZoomFensterGedrückt = false;    // toolbar "btnMapZoomFenster"
+    bool PunktdateiAn = false;           // tools entry "btnMapPunktdatei" ticked
+};
+
+class Kartenaufbau
+{
+public:
+    Kartenaufbau(Kartenleinwand& leinwand, KartenEingaben& eingaben);
+
+    // The build as the window's commands call it.
+    void MapLoad();
+    // Whether the scale shown is within `grenze`; shows the window's message otherwise.
+    bool MaßstabGrenzePrüfen(double grenze);
+    // The displayed scale number of the inputs: (start + correction) × dpi / 72.
+    double AnzeigeMaßstab() const;
+
+    // Hooks of the window: minimised state, the hand-over grid, the level pictures, the
+    // wait frame, what happens around every pass (controls off and on, floating list).
+    std::function<bool()> Minimiert;
+    const DataGrid* Übergabe = nullptr;
+    WebEbenenQuelle* Ebenen = nullptr;
+    std::function<void(bool zeigen, const QString& text)> BitteWarten;
+    std::function<void()> VorDemAufbau;
+    std::function<void()> NachDemAufbau;
+
+    // The recent centres ("E;N"), appended by every completed build.
+    QStringList mapListLastOrtssuche;
+    int Aufbauten() const { return aufbauten; }
+    bool Läuft() const { return läuft; }
+
+private:
+    // One pass; false when it ended early.
+    bool Aufbauen();
+    bool MaßstabUndAusdehnung();
+    void Überlagerungen();
+
+    Kartenleinwand& leinwand;
+    KartenEingaben& e;
+    bool läuft = false;
+    bool nochmal = false;
+    int aufbauten = 0;
+};

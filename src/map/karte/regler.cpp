@@ -1,0 +1,32 @@
+#include "map/karte/regler.h"
+
+#include <QComboBox>
+
+#include "common/zahl.h"
+
+namespace {
+
+Reglerwerte Werte(double v, double faktor, const QString& screenDpi)
+{
+    const double s = Val(screenDpi);
+    Reglerwerte r;
+    if (s == 0)
+        return r;  // no resolution, no step
+    r.wert = ZahlText(v * faktor / s * 72);
+    r.anzeige = ZahlText(Val(r.wert) * s / 72);
+    return r;
+}
+
+}  // namespace
+
+Reglerwerte slidMapMaßstabWerte(int v, const QString& screenDpi) { return Werte(v, MaßstabSchrittFaktor, screenDpi); }
+
+Reglerwerte slidMapVerschiebungWerte(int v, const QString& screenDpi) { return Werte(v, 100, screenDpi); }
+
+int ListenIndexSuchen(const QComboBox& liste, const QString& text)
+{
+    for (int i = 0; i < liste.count(); ++i)
+        if (liste.itemText(i).contains(text, Qt::CaseSensitive))
+            return i;
+    return 0;
+}

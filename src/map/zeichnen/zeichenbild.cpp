@@ -1,0 +1,154 @@
+#include "map/zeichnen/zeichenbild.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace {
+
+QString Schriftfamilie(const QString& name)
+{
+    // The old system fonts of stored settings and labels have no files here; their kind
+    // (sans serif or serif) is kept.
+    if (name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0 || name.isEmpty())
+        return QStringLiteral("DejaVu Sans");
+    if (name.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DejaVu Serif");
+    return name;
+}
+
+QColor Farbe(std::uint32_t farbe) { return QColor(PictureBox::AlsQRgb(farbe)); }
+
+}  // namespace
+
+Zeichenbild::Zeichenbild(int breitePixel, int höhePixel) : PictureBox(breitePixel, höhePixel) { ScaleMode = 3; }
+
+int Zeichenbild::PunkteZuPixel(double punkte) { return std::max(1, int(std::lround(punkte * 96.0 / 72.0))); }
+
+QFont Zeichenbild::Schrift() const
+{
+    QFont f(Schriftfamilie(FontName));
+    f.setPixelSize(PunkteZuPixel(FontSize > 0 ? FontSize : 8.25));
+    f.setBold(FontBold);
+    f.setItalic(FontItalic);
+    f.setUnderline(FontUnderline);
+    f.setStrikeOut(FontStrikethru);
+    return f;
+}
+
+void Zeichenbild::Stift(QPainter& p) const
+{
+    if (DrawStyle == 5) {
+        p.setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(Farbe(ForeColor));
+    pen.setWidth(std::max(1, DrawWidth));
+    // Square ends and mitred corners: the look of a wide pen on a polygon, without the arcs
+    // that round ones cost on every vertex of a county of parcels.
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    switch (DrawStyle) {
+    case 1: pen.setStyle(Qt::DashLine); break;
+    case 2: pen.setStyle(Qt::DotLine); break;
+    case 3: pen.setStyle(Qt::DashDotLine); break;
+    case 4: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    p.setPen(pen);
+}
+
+void Zeichenbild::Pinsel(QPainter& p) const
+{
+    Qt::BrushStyle s = Qt::NoBrush;
+    switch (FillStyle) {
+    case 0: s = Qt::SolidPattern; break;
+    case 2: s = Qt::HorPattern; break;
+    case 3: s = Qt::VerPattern; break;
+    case 4: s = Qt::BDiagPattern; break;
+    case 5: s = Qt::FDiagPattern; break;
+    case 6: s = Qt::CrossPattern; break;
+    case 7: s = Qt::DiagCrossPattern; break;
+    default: break;
+    }
+    p.setBrush(s == Qt::NoBrush ? QBrush() : QBrush(Farbe(FillColor), s));
+}
+
+void Zeichenbild::Line(double x1, double y1, double x2, double y2)
+{
+    QImage& bild = Leinwand();
+    if (!bild.isNull()) {
+        QPainter p(&bild);
+        Stift(p);
+        p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    }
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void Zeichenbild::LineTo(double x, double y) { Line(CurrentX, CurrentY, x, y); }
+
+void Zeichenbild::Linienzug(const std::vector<QPointF>& punkte)
+{
+    if (punkte.empty())
+        return;
+    QImage& bild = Leinwand();
+    if (!bild.isNull()) {
+        QPainter p(&bild);
+        Stift(p);
+        if (punkte.size() == 1)
+            p.drawPoint(punkte.front());
+        else
+            p.drawPolyline(punkte.data(), int(punkte.size()));
+    }
+    CurrentX = punkte.back().x();
+    CurrentY = punkte.back().y();
+}
+
+void Zeichenbild::Circle(double x, double y, double radius)
+{
+    QImage& bild = Leinwand();
+    if (bild.isNull() || radius < 0)
+        return;
+    QPainter p(&bild);
+    Stift(p);
+    Pinsel(p);
+    p.drawEllipse(QPointF(x, y), radius, radius);
+    CurrentX = x;
+    CurrentY = y;
+}
+
+void Zeichenbild::Polygon(const std::vector<QPoint>& punkte)
+{
+    QImage& bild = Leinwand();
+    if (bild.isNull() || punkte.empty())
+        return;
+    QPainter p(&bild);
+    Stift(p);
+    Pinsel(p);
+    p.drawPolygon(punkte.data(), int(punkte.size()));
+}
+
+void Zeichenbild::Print(const QString& text)
+{
+    const QFont f = Schrift();
+    const QFontMetricsF m(f);
+    QImage& bild = Leinwand();
+    if (!bild.isNull()) {
+        QPainter p(&bild);
+        p.setFont(f);
+        const QRectF box(CurrentX, CurrentY, m.horizontalAdvance(text), m.height());
+        if (!FontTransparent)
+            p.fillRect(box, Farbe(BackColor));
+        p.setPen(Farbe(ForeColor));
+        p.drawText(QPointF(CurrentX, CurrentY + m.ascent()), text);
+    }
+    CurrentX = 0;
+    CurrentY += m.height();
+}
+
+double Zeichenbild::TextWidth(const QString& text) const { return QFontMetricsF(Schrift()).horizontalAdvance(text); }
+
+double Zeichenbild::TextHeight(const QString&) const { return QFontMetricsF(Schrift()).height(); }

@@ -1,0 +1,84 @@
+#pragma once
+// Shared set-up of the map drawing tests: a 200 × 150 picture at 1:1000 around the centre
+// 412300 / 5812300 (one pixel is 0.3528 m), and the ring fixtures by key.
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <gtest/gtest.h>
+#include "common/global.h"
+#include "geometry/bildkoord.h"
+#include "map/kartenzustand.h"
+#include "map/zeichnen/zeichenbild.h"
+
+namespace kartentest {
+
+constexpr int Breite = 200, Höhe = 150;
+constexpr double MitteR = 412300, MitteH = 5812300, Maßstab = 1000;
+constexpr std::uint32_t Blau = 16711680, Weiß = 16777215;
+
+inline void KarteEinrichten()
+{
+    MapMitteRechtswert = MitteR;
+    MapMitteHochwert = MitteH;
+    MapMeterJePunkt = Maßstab;
+    PictureMapBreite = Breite;
+    PictureMapHöhe = Höhe;
+    MapBildBreite = Breite;
+    MapBildHöhe = Höhe;
+    MapBitmapFaktor = QStringLiteral("1.0");
+    EPSG = QStringLiteral("25833");
+}
+
+// Ground metres of one picture pixel.
+inline double Pixelgröße() { return Maßstab * 2.54 / 7200; }
+
+inline Zeichenbild NeuesBild()
+{
+    Zeichenbild b(Breite, Höhe);
+    b.BackColor = Weiß;
+    b.Cls();
+    return b;
+}
+
+inline QMap<QString, QString> Ringe()
+{
+    QMap<QString, QString> m;
+    QFile f(QStringLiteral(KATAVO_TEST_DATA "/map/ringe.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray& z : f.readAll().split('\n')) {
+        if (z.isEmpty() || z.startsWith('#'))
+            continue;
+        const qsizetype t = z.indexOf('\t');
+        m.insert(QString::fromUtf8(z.left(t)), QString::fromUtf8(z.mid(t + 1)));
+    }
+    return m;
+}
+
+// Pixels of one colour.
+inline std::vector<QPoint> PixelDerFarbe(const Zeichenbild& b, std::uint32_t farbe)
+{
+    std::vector<QPoint> p;
+    const QImage bild = b.Image().Bild();
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (PictureBox::AusQRgb(bild.pixel(x, y)) == farbe)
+                p.emplace_back(x, y);
+    return p;
+}
+
+inline int Anzahl(const Zeichenbild& b, std::uint32_t farbe) { return int(PixelDerFarbe(b, farbe).size()); }
+
+// Any pixel of the colour within `r` pixels of (x, y).
+inline bool FarbeNahe(const Zeichenbild& b, int x, int y, std::uint32_t farbe, int r = 1)
+{
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (b.Point(x + dx, y + dy) == farbe)
+                return true;
+    return false;
+}
+
+// Picture position of a ground point, as the map places it.
+inline QPoint Lage(double e, double n) { return QPoint(int(KoordinateZuBildX(e)), int(KoordinateZuBildY(n))); }
+
+}  // namespace kartentest
