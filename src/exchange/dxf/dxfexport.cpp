@@ -28,7 +28,9 @@ void TabelleAnlegen(Datenbank& db, const QString& name, const QStringList& felde
                  QLatin1Char(')'));
 }
 
-void StagingAnlegen(Datenbank& db)
+}  // namespace
+
+void DXFStagingAnlegen(Datenbank& db)
 {
     TabelleAnlegen(db, QStringLiteral("Daten"), {QStringLiteral("Nr"), QStringLiteral("Layer")});
     TabelleAnlegen(db, QStringLiteral("GGPK"),
@@ -40,6 +42,8 @@ void StagingAnlegen(Datenbank& db)
     TabelleAnlegen(db, QStringLiteral("GGSCH"),
                    {"SCH", "Layer", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX", "id"});
 }
+
+namespace {
 
 // The indexes are built once the rows are in: the same tables, found faster.
 void IndizesAnlegen(Datenbank& db)
@@ -135,7 +139,7 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         lauf.db = Datenbank::Erstellen(staging);
         lauf.db.Arbeitsmodus();
         lauf.db.Ausführen(QStringLiteral("PRAGMA cache_size = -16384"));
-        StagingAnlegen(lauf.db);
+        DXFStagingAnlegen(lauf.db);
         {
             Transaktion t(lauf.db);
             DXFLesen(lauf, grafbat);

@@ -44,6 +44,8 @@ struct DXFLauf
     void Schreiben(const DXFPuffer& p) { DXFListeSchreiben(dxf, p); }
 };
 
+// The five staging tables, every field text.
+void DXFStagingAnlegen(Datenbank& db);
 // Read pass: every record of the GRAFBAT file into the staging tables.
 void DXFLesen(DXFLauf& lauf, const QString& grafbat);
 // Entity groups, in the order of the drawing.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -84,26 +85,30 @@ public:
         a = db.Vorbereiten(QStringLiteral("INSERT INTO ") + Bezeichner(tabelle) + QStringLiteral(" (") +
                            f.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + w.join(QStringLiteral(", ")) +
                            QLatin1Char(')'));
+        werte.resize(size_t(felder.size()) + 1);
     }
+    // The value is kept until the row is stored: the statement binds it without a copy.
     Einfüger& Feld(int nr, const std::string& ansi)
     {
+        std::string& w = werte[size_t(nr)];
         bool ascii = true;
         for (unsigned char c : ansi)
             if (c >= 0x80) {
                 ascii = false;
                 break;
             }
-        if (ascii) {
-            a.BindenUtf8(nr, ansi.data(), int(ansi.size()));
-        } else {
-            const QByteArray u = Text(ansi).toUtf8();
-            a.BindenUtf8(nr, u.constData(), int(u.size()));
-        }
+        if (ascii)
+            w = ansi;
+        else
+            w = Text(ansi).toUtf8().toStdString();
+        a.BindenUtf8(nr, w.data(), int(w.size()));
         return *this;
     }
     Einfüger& Feld(int nr, const QString& text)
     {
-        a.Binden(nr, text);
+        std::string& w = werte[size_t(nr)];
+        w = text.toUtf8().toStdString();
+        a.BindenUtf8(nr, w.data(), int(w.size()));
         return *this;
     }
     Einfüger& Null(int nr)
@@ -115,6 +120,7 @@ public:
 
 private:
     Anweisung a;
+    std::vector<std::string> werte;
 };
 
 class Leser
