@@ -45,7 +45,7 @@ void DXFStagingAnlegen(Datenbank& db)
 
 namespace {
 
-// The indexes are built once the rows are in: the same tables, found faster.
+// The indexes, made before the rows come in, so that no large sort is ever needed.
 void IndizesAnlegen(Datenbank& db)
 {
     db.Ausführen(QStringLiteral("CREATE INDEX \"GGPK_PK\" ON \"GGPK\" (\"PK\")"));
@@ -138,12 +138,13 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         staging = DXFStagingPfad();
         lauf.db = Datenbank::Erstellen(staging);
         lauf.db.Arbeitsmodus();
-        lauf.db.Ausführen(QStringLiteral("PRAGMA cache_size = -16384"));
+        // A bounded cache and sorts on disk: the run's memory must not grow with the file.
+        lauf.db.Ausführen(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = FILE"));
         DXFStagingAnlegen(lauf.db);
+        IndizesAnlegen(lauf.db);
         {
             Transaktion t(lauf.db);
             DXFLesen(lauf, grafbat);
-            IndizesAnlegen(lauf.db);
             t.Bestätigen();
         }
 

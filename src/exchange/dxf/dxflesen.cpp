@@ -2,6 +2,8 @@
 // staging tables GGPK (points and attribute lines), GGLI (lines), GGTE (text lines) and
 // GGSCH (outline points of hatch records).
 #include "common/codepage.h"
+#include "common/global.h"
+#include "common/meldung.h"
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
 #include "exchange/dxf/dxflayer.h"
@@ -319,8 +321,12 @@ private:
     void Hinweis(const QString& text, bool& gezeigt)
     {
         lauf.f->Protokoll(QStringLiteral(", ") + text + QStringLiteral(" (Zeile %1)").arg(nr));
-        if (!gezeigt)
+        // One box per kind and run, none when unattended; every occurrence is logged.
+        if (!gezeigt) {
             lauf.f->Hinweis(text);
+            if (!BatchStill)
+                Meldung(text);
+        }
         gezeigt = true;
     }
 
