@@ -416,3 +416,42 @@ TEST_F(DxfExport, EmptyFileGivesAnEmptyDrawingAndUniqueStagingNames)
     EXPECT_TRUE(e.aus.contains(QLatin1String("AUDIT_ERRORS 0\n"))) << e.aus;
     EXPECT_NE(DXFStagingPfad(), DXFStagingPfad());
 }
+
+TEST_F(DxfExport, ArcEndsStayOnTheLineEndsWithTheUtmFactor)
+{
+    // ETRS89/UTM data: the arc construction reduces the chord by the scale factor, which
+    // may move the ends by a few millimetres at most; both sides and a negative radius.
+    const QString altEpsg = EPSG;
+    EPSG = QStringLiteral("25833");
+    const QString grafbat = ordner + QStringLiteral("/utm.out");
+    Anlegen(grafbat, "PK1: 1,51.123,33400100.000,5800000.000\n"
+                     "PK2: 2,51.123,33400107.500,5800003.250\n"
+                     "LI3: PK=1,PK=2,11.1013,5.5,1.000\n"
+                     "LI4: PK=1,PK=2,11.1013,-5.5,-1.000\n"
+                     "LI5: PK=1,PK=2,1.233,25,-1.000\n");
+    const QString dxf = ordner + QStringLiteral("/utm.dxf");
+    QString fehler;
+    const bool ok = DXFExport(grafbat, dxf, DXFOptionen{}, nullptr, nullptr, &fehler);
+    EPSG = altEpsg;
+    ASSERT_TRUE(ok) << fehler;
+    const PeerErgebnis e = EzdxfLesen(dxf);
+    ASSERT_EQ(e.exitCode, 0) << e.aus;
+    EXPECT_TRUE(e.aus.contains(QLatin1String("AUDIT_ERRORS 0\n"))) << e.aus;
+    static const QRegularExpression bogen(QStringLiteral(R"(ARC: (\S+) (\S+) (\S+) (\S+) (\S+))"));
+    int n = 0;
+    for (auto it = bogen.globalMatch(e.aus); it.hasNext(); ++n) {
+        const auto m = it.next();
+        const double cx = m.captured(1).toDouble(), cy = m.captured(2).toDouble(), r = m.captured(3).toDouble();
+        QList<std::pair<double, double>> enden;
+        for (int k : {4, 5}) {
+            const double w = m.captured(k).toDouble() * M_PI / 180;
+            enden << std::pair{cx + r * std::cos(w), cy + r * std::sin(w)};
+        }
+        std::sort(enden.begin(), enden.end());
+        EXPECT_NEAR(enden[0].first, 33400100.0, 0.005) << m.captured(0);
+        EXPECT_NEAR(enden[0].second, 5800000.0, 0.005) << m.captured(0);
+        EXPECT_NEAR(enden[1].first, 33400107.5, 0.005) << m.captured(0);
+        EXPECT_NEAR(enden[1].second, 5800003.25, 0.005) << m.captured(0);
+    }
+    EXPECT_EQ(n, 3);
+}
