@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include "exchange/dxf/dxfschreiber.h"
 
@@ -115,3 +117,49 @@ inline PeerErgebnis OgrLesen(const QString& pfad)
                     QStringLiteral("DXF_ENCODING"), QStringLiteral("CP1252"), QStringLiteral("--config"),
                     QStringLiteral("DXF_INLINE_BLOCKS"), QStringLiteral("FALSE"), pfad});
 }
+
+using Zählung = std::map<QString, int>;
+
+// Entity types of ezdxf's "TYPE count" lines.
+inline Zählung EzdxfTypen(const QString& aus)
+{
+    Zählung z;
+    static const QRegularExpression zeile(QStringLiteral(R"(^([A-Z]+) (\d+)$)"));
+    for (const QString& l : aus.split('\n'))
+        if (auto m = zeile.match(l); m.hasMatch() && m.captured(1) != QLatin1String("AUDIT_ERRORS"))
+            z[m.captured(1)] = m.captured(2).toInt();
+    return z;
+}
+
+// GDAL gives no entity type: it is told by what a feature of the layer "entities" carries.
+// A block reference has a block name, a text its text; a point without either is a POINT;
+// of the line strings a closed one is the polyline, two points a LINE, the rest an ARC.
+inline Zählung OgrTypen(const QString& aus, QStringList* texte)
+{
+    Zählung z;
+    const QStringList teile = aus.split(QStringLiteral("OGRFeature("));
+    for (const QString& f : teile) {
+        if (!f.startsWith(QLatin1String("entities)")))
+            continue;
+        static const QRegularExpression text(QStringLiteral(R"(\n  Text \(String\) = ([^\n]*))"));
+        static const QRegularExpression linie(QStringLiteral(R"(\n  LINESTRING \(([^)]*)\))"));
+        if (f.contains(QLatin1String("BlockName (String)"))) {
+            ++z[QStringLiteral("INSERT")];
+        } else if (auto m = text.match(f); m.hasMatch()) {
+            ++z[QStringLiteral("TEXT")];
+            *texte << m.captured(1);
+        } else if (f.contains(QLatin1String("\n  POINT ("))) {
+            ++z[QStringLiteral("POINT")];
+        } else if (auto l = linie.match(f); l.hasMatch()) {
+            const QStringList punkte = l.captured(1).split(',');
+            if (punkte.size() > 3 && punkte.first() == punkte.last())
+                ++z[QStringLiteral("POLYLINE")];
+            else
+                ++z[punkte.size() == 2 ? QStringLiteral("LINE") : QStringLiteral("ARC")];
+        } else {
+            ++z[QStringLiteral("?")];
+        }
+    }
+    return z;
+}
+

@@ -2,6 +2,9 @@
 // its target only when complete.
 #include <QDirIterator>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include "common/zahl.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <csignal>
@@ -215,4 +218,29 @@ TEST(DxfZeilen, WriteCutByFileSizeLimitKeepsTheOldDrawing)
     EXPECT_TRUE(WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4) << WEXITSTATUS(status);
     EXPECT_EQ(Bytes(ziel), QByteArray("old drawing"));
     EXPECT_EQ(Dateien(dir.path()), QStringList{"gross.dxf"});
+}
+
+// The fast form of real texts must give exactly the program's number text, whatever the
+// value: coordinates with millimetres, computed values with 17 digits, tiny and huge ones.
+TEST(DxfZeilen, RealTextEqualsTheNumberTextForManyValues)
+{
+    std::uint64_t s = 88172645463325252ull;
+    auto zufall = [&] {
+        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+        return s;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double basis = double(zufall() % 100000000000ull) / 1000.0;
+        const int stufe = int(zufall() % 24) - 8;
+        double v = basis * std::pow(10.0, stufe) * ((zufall() & 1) ? -1 : 1);
+        if (i % 3 == 0)
+            v = v / 7.0;
+        if (i % 5 == 0)
+            v = std::round(v * 1000) / 1000;
+        if (v == 0 || !std::isfinite(v))
+            continue;
+        ASSERT_EQ(DXFRealText(v), ZahlText(v)) << v;
+    }
+    for (double v : {1e14, 999999999999999.0, 0.0001, 0.00010000000000000002, 5700000.0, 33400000.123, 0.1 + 0.2})
+        EXPECT_EQ(DXFRealText(v), ZahlText(v)) << v;
 }

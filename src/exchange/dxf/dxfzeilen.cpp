@@ -1,5 +1,8 @@
 #include "exchange/dxf/dxfzeilen.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -34,11 +37,47 @@ QString DXFGanzText(long long wert)
     return QString::number(wert);
 }
 
+namespace {
+
+// The shortest decimal text that reads back as the value, in fixed notation. When it has at
+// most 15 significant digits it is the 15-digit text with its trailing zeros dropped, so
+// the common case (coordinates, angles) needs no printf; otherwise the empty text.
+QString KurzerRealText(double wert)
+{
+    const double betrag = std::fabs(wert);
+    if (betrag < 1e-4 || betrag >= 1e15)
+        return QString();
+    char puffer[64];
+    const auto r = std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return QString();
+    int ziffern = 0;
+    bool begonnen = false;
+    for (const char* p = puffer; p < r.ptr; ++p) {
+        if (*p < '0' || *p > '9')
+            continue;
+        if (*p != '0')
+            begonnen = true;
+        if (begonnen)
+            ++ziffern;
+    }
+    // Trailing zeros of a whole number count as digits here; such values are rare enough
+    // to leave to the general form.
+    if (ziffern > 15)
+        return QString();
+    return QString::fromLatin1(puffer, qsizetype(r.ptr - puffer));
+}
+
+}  // namespace
+
 QString DXFRealText(double wert)
 {
     if (!std::isfinite(wert))
         throw DXFFehler(QStringLiteral("Fehler: [ungültige Zahl im DXF-Wert: %1]").arg(ZahlText(wert)));
-    return ZahlText(wert);
+    if (wert == 0)
+        return QStringLiteral("0");
+    const QString kurz = KurzerRealText(wert);
+    return kurz.isEmpty() ? ZahlText(wert) : kurz;
 }
 
 QString DXFWertText(const QString& text)

@@ -1,0 +1,397 @@
+// The read pass of the DXF export: every GRAFBAT line through the shared splitter into the
+// staging tables GGPK (points and attribute lines), GGLI (lines), GGTE (text lines) and
+// GGSCH (outline points of hatch records).
+#include "common/codepage.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/zahl.h"
+#include "exchange/dxf/dxfexport_intern.h"
+#include "exchange/dxf/dxflayer.h"
+#include "exchange/grafbat_zerlegen.h"
+
+#include <QFile>
+#include <unordered_map>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.size()) == a; }
+
+QString Text(const std::string& s) { return VonAnsi(s.data(), qsizetype(s.size())); }
+
+// Every line of the file without its end (CR LF, CR or LF), read in blocks.
+void ZeilenLesen(QFile& f, const std::function<void(std::string_view)>& zeile)
+{
+    constexpr qint64 block = 1 << 20;
+    std::string puffer(size_t(block), '\0');
+    std::string rest;
+    bool crOffen = false;
+    for (;;) {
+        const qint64 n = f.read(puffer.data(), block);
+        if (n < 0)
+            throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+        if (n == 0)
+            break;
+        const char* p = puffer.data();
+        const char* ende = p + n;
+        if (crOffen && *p == '\n')
+            ++p;
+        crOffen = false;
+        while (p < ende) {
+            const char* q = p;
+            while (q < ende && *q != '\r' && *q != '\n')
+                ++q;
+            if (q == ende) {
+                rest.append(p, size_t(q - p));
+                break;
+            }
+            if (rest.empty()) {
+                zeile(std::string_view(p, size_t(q - p)));
+            } else {
+                rest.append(p, size_t(q - p));
+                zeile(rest);
+                rest.clear();
+            }
+            if (*q == '\r') {
+                if (q + 1 < ende) {
+                    if (q[1] == '\n')
+                        ++q;
+                } else {
+                    crOffen = true;
+                }
+            }
+            p = q + 1;
+        }
+    }
+    if (!rest.empty())
+        zeile(rest);
+}
+
+// A prepared insert; NULL for a field the record leaves without value.
+class Einfüger
+{
+public:
+    Einfüger(Datenbank& db, const QString& tabelle, const QStringList& felder)
+    {
+        QStringList f, w;
+        for (const QString& s : felder) {
+            f << Bezeichner(s);
+            w << QStringLiteral("?");
+        }
+        a = db.Vorbereiten(QStringLiteral("INSERT INTO ") + Bezeichner(tabelle) + QStringLiteral(" (") +
+                           f.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + w.join(QStringLiteral(", ")) +
+                           QLatin1Char(')'));
+        werte.resize(size_t(felder.size()) + 1);
+    }
+    // The value is kept until the row is stored: the statement binds it without a copy.
+    Einfüger& Feld(int nr, const std::string& ansi)
+    {
+        std::string& w = werte[size_t(nr)];
+        bool ascii = true;
+        for (unsigned char c : ansi)
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii)
+            w = ansi;
+        else
+            w = Text(ansi).toUtf8().toStdString();
+        a.BindenUtf8(nr, w.data(), int(w.size()));
+        return *this;
+    }
+    Einfüger& Feld(int nr, const QString& text)
+    {
+        std::string& w = werte[size_t(nr)];
+        w = text.toUtf8().toStdString();
+        a.BindenUtf8(nr, w.data(), int(w.size()));
+        return *this;
+    }
+    Einfüger& Null(int nr)
+    {
+        a.BindenNull(nr);
+        return *this;
+    }
+    void Speichern() { a.Ausführen(); }
+
+private:
+    Anweisung a;
+    std::vector<std::string> werte;
+};
+
+class Leser
+{
+public:
+    explicit Leser(DXFLauf& l)
+        : lauf(l),
+          pk(l.db, QStringLiteral("GGPK"),
+             {"PK", "Layer", "Nr", "EbeneArt", "Y", "X", "YXH", "H", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
+          li(l.db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung", "id"}),
+          te(l.db, QStringLiteral("GGTE"), {"TE", "Layer", "TXPos", "EbeneArt", "Y", "X", "bY", "bX", "YX", "TX", "Winkel"}),
+          sch(l.db, QStringLiteral("GGSCH"),
+              {"SCH", "Layer", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX", "id"})
+    {
+    }
+
+    void Zeile(std::string_view z)
+    {
+        ++nr;
+        if (nr % 1000 == 0) {
+            lauf.f->Text(QStringLiteral("GG-OUT Import, Zeile: %1").arg(nr));
+            lauf.f->Balken1(int(qMin<qint64>(nr, INT_MAX)));
+            lauf.Ereignisse();
+        }
+        try {
+            Schritt(z);
+        } catch (const DXFFehler& e) {
+            throw DXFEingabeFehler(Satz(z) + QStringLiteral(": ") + e.meldung);
+        } catch (const DXFEingabeFehler& e) {
+            throw DXFEingabeFehler(Satz(z) + QStringLiteral(": ") + e.meldung);
+        }
+    }
+
+    qint64 nr = 0;
+
+private:
+    QString Satz(std::string_view z) const
+    {
+        QString t = VonAnsi(z.data(), qsizetype(qMin<size_t>(z.size(), 120)));
+        return QStringLiteral("Zeile %1 \"%2\"").arg(nr).arg(t);
+    }
+
+    QString Layer(const std::string& code)
+    {
+        auto it = layer.find(code);
+        if (it != layer.end())
+            return it->second;
+        const QString l = DXFLayerAusObjektart(Text(code));
+        layer.emplace(code, l);
+        return l;
+    }
+
+    static double Zahl(const std::string& s, const char* feld)
+    {
+        double w = 0;
+        if (!ZahlLesen(QString::fromLatin1(s.data(), qsizetype(s.size())), &w) || !std::isfinite(w))
+            throw DXFEingabeFehler(QStringLiteral("%1 \"%2\" ist keine Zahl.").arg(QLatin1String(feld), Text(s)));
+        return w;
+    }
+
+    static std::string Zehnstellig(qint64 n)
+    {
+        std::string s = std::to_string(n);
+        if (s.size() < 10)
+            s.insert(0, 10 - s.size(), '0');
+        return s;
+    }
+
+    void Schritt(std::string_view z)
+    {
+        if (!kafPlot && z.find("* erstellt mit GeografOutWriter") != std::string_view::npos) {
+            kafPlot = true;
+            lauf.variante = QStringLiteral("KafPlot");
+        }
+        const std::string_view art = GrafbatArt(z);
+        const bool folge = BeginntMit(z, "  ");
+        if (art == "PK")
+            Punkt(z);
+        else if (art == "DA" && BeginntMit(z, "DA:"))
+            Attribut(z);
+        else if (art == "LI")
+            Linie(z);
+        else if (art == "TE")
+            TextSatz(z);
+        else if (art == "SCH")
+            Schraffur(z);
+        if (folge) {
+            if (vorherigeArt == "TE")
+                TextZeile(z);
+            else if (vorherigeArt == "SCH")
+                PosZeile(z);
+        } else {
+            vorherigeArt.assign(art);
+        }
+    }
+
+    void Punkt(std::string_view z)
+    {
+        GrafbatFeld(z, 1, ':', kopf);
+        GrafbatFeld(z, 2, ':', rumpf);
+        const std::string id = GrafbatElementnummer(kopf, "PK");
+        GrafbatFeld(rumpf, 1, ',', pNr);
+        GrafbatFeld(rumpf, 2, ',', pCode);
+        GrafbatFeld(rumpf, 3, ',', pY);
+        GrafbatFeld(rumpf, 4, ',', pX);
+        GrafbatFeld(rumpf, 5, ',', f1);
+        const QString l = Layer(pCode);
+        const double y = Zahl(pY, "Rechtswert"), x = Zahl(pX, "Hochwert");
+        // A "set" flag, not the value 0: a point at easting 0 must not restart the extents.
+        if (!lauf.ausdehnungGesetzt) {
+            lauf.yMin = lauf.yMax = y;
+            lauf.xMin = lauf.xMax = x;
+            lauf.ausdehnungGesetzt = true;
+        }
+        lauf.yMin = qMin(lauf.yMin, y);
+        lauf.yMax = qMax(lauf.yMax, y);
+        lauf.xMin = qMin(lauf.xMin, x);
+        lauf.xMax = qMax(lauf.xMax, x);
+        verbunden = pY + ';' + pX + ';' + f1;
+        pk.Feld(1, id).Feld(2, l).Feld(3, pNr).Feld(4, pCode).Feld(5, pY).Feld(6, pX).Feld(7, verbunden).Feld(8, f1);
+        pk.Feld(9, leer).Feld(10, leer).Feld(11, leer).Speichern();
+        letzterNr = pNr;
+        letzterCode = pCode;
+        letzterY = pY;
+        letzterX = pX;
+    }
+
+    void Attribut(std::string_view z)
+    {
+        GrafbatFeld(z, 2, ':', rumpf);
+        std::string sauber;
+        for (char c : rumpf)
+            if (c != '"')
+                sauber.push_back(c);
+        std::string w[7];
+        for (int i = 1; i <= 6; ++i)
+            GrafbatFeld(sauber, i, ',', w[i]);
+        std::string notiz;
+        GrafbatFeld(z, 7, ',', notiz);
+        for (size_t p = notiz.find("\" \""); p != std::string::npos; p = notiz.find("\" \"", p + 2))
+            notiz.replace(p, 3, "\"\"");
+        const std::string s3 = letzterCode + ";ABM=" + w[2] + ";GST=" + w[4] + ";GWT=" + w[5] + ";LZK=" + w[6] + ";BEM=" + notiz;
+        pk.Null(1).Feld(2, null0).Feld(3, letzterNr).Feld(4, null0).Feld(5, letzterY).Feld(6, letzterX).Null(7).Null(8);
+        pk.Feld(9, w[5]).Feld(10, leer).Feld(11, s3).Speichern();
+    }
+
+    void Linie(std::string_view z)
+    {
+        GrafbatFeld(z, 1, ':', kopf);
+        GrafbatFeld(z, 2, ':', rumpf);
+        const bool mitPk = rumpf.find("PK=") != std::string::npos;
+        std::string pk1, pk2;
+        GrafbatFeld(rumpf, 1, ',', pk1);
+        GrafbatFeld(rumpf, 2, ',', pk2);
+        if (mitPk) {
+            pk1 = GrafbatFeld(pk1, 2, '=');
+            pk2 = GrafbatFeld(pk2, 2, '=');
+        }
+        GrafbatFeld(rumpf, 3, ',', f1);
+        GrafbatFeld(rumpf, 4, ',', f2);
+        GrafbatFeld(rumpf, 5, ',', f3);
+        li.Feld(1, GrafbatElementnummer(kopf, "LI")).Feld(2, Layer(f1)).Feld(3, pk1).Feld(4, pk2).Feld(5, f1);
+        li.Feld(6, f2).Feld(7, f3).Feld(8, Zehnstellig(nr)).Speichern();
+    }
+
+    void TextSatz(std::string_view z)
+    {
+        GrafbatFeld(z, 1, ':', kopf);
+        GrafbatFeld(z, 2, ':', rumpf);
+        teNr = GrafbatElementnummer(kopf, "TE");
+        GrafbatFeld(rumpf, 2, ',', teCode);
+        GrafbatFeld(rumpf, 3, ',', teY);
+        GrafbatFeld(rumpf, 4, ',', teX);
+        GrafbatFeld(rumpf, 5, ',', f1);
+        teBY = ZahlText(Zahl(f1, "2. Rechtswert"));
+        GrafbatFeld(rumpf, 6, ',', f1);
+        teBX = ZahlText(Zahl(f1, "2. Hochwert"));
+        GrafbatFeld(rumpf, 7, ',', f1);
+        teWinkel = ZahlText(Zahl(f1, "Winkel"));
+        position = 0;
+    }
+
+    void Schraffur(std::string_view z)
+    {
+        GrafbatFeld(z, 1, ':', kopf);
+        GrafbatFeld(z, 2, ':', rumpf);
+        schNr = GrafbatElementnummer(kopf, "SCH");
+        GrafbatFeld(rumpf, 1, ',', schCode);
+        GrafbatFeld(rumpf, 3, ',', schAbstand);
+        GrafbatFeld(rumpf, 4, ',', f1);
+        schWinkel = Zahl(f1, "Winkel");
+        GrafbatFeld(rumpf, 5, ',', schTyp);
+        position = 0;
+    }
+
+    void Hinweis(const QString& text, bool& gezeigt)
+    {
+        lauf.f->Protokoll(QStringLiteral(", ") + text + QStringLiteral(" (Zeile %1)").arg(nr));
+        // One box per kind and run, none when unattended; every occurrence is logged.
+        if (!gezeigt) {
+            lauf.f->Hinweis(text);
+            if (!BatchStill)
+                Meldung(text);
+        }
+        gezeigt = true;
+    }
+
+    void TextZeile(std::string_view z)
+    {
+        GrafbatFeld(z, 1, ':', kopf);
+        if (!BeginntMit(kopf, "TX"))
+            Hinweis(QStringLiteral("TX-Fehler: Kein Text zu TE vorhanden!"), txGezeigt);
+        ++position;
+        GrafbatFeld(z, 2, ':', rumpf);
+        te.Feld(1, teNr).Feld(2, Layer(teCode)).Feld(3, std::to_string(position)).Feld(4, teCode).Feld(5, teY);
+        te.Feld(6, teX).Feld(7, teBY).Feld(8, teBX).Feld(9, teY + ';' + teX).Feld(10, rumpf).Feld(11, teWinkel).Speichern();
+    }
+
+    void PosZeile(std::string_view z)
+    {
+        GrafbatFeld(z, 1, ':', kopf);
+        if (!BeginntMit(kopf, "POS"))
+            Hinweis(QStringLiteral("SCH-Fehler: Keine POS zu SCH vorhanden!"), posGezeigt);
+        ++schZähler;
+        ++position;
+        const QString l = Layer(schCode);
+        // Building hatches at a right angle to the grid get a hair more, as the hatching
+        // of the drawing expects.
+        if (l == QLatin1String("AMTL_GEBAEUDE") &&
+            (schWinkel == 0 || schWinkel == 100 || schWinkel == 200 || schWinkel == 300 || schWinkel == 400))
+            schWinkel += 0.0001;
+        GrafbatFeld(z, 2, ':', rumpf);
+        GrafbatFeld(rumpf, 1, ',', f1);
+        GrafbatFeld(rumpf, 2, ',', f2);
+        sch.Feld(1, schNr).Feld(2, l).Feld(3, std::to_string(position)).Feld(4, schCode).Feld(5, schAbstand);
+        sch.Feld(6, ZahlText(schWinkel)).Feld(7, schTyp).Feld(8, f1).Feld(9, f2).Feld(10, f1 + ';' + f2);
+        sch.Feld(11, Zehnstellig(schZähler)).Speichern();
+    }
+
+    DXFLauf& lauf;
+    Einfüger pk, li, te, sch;
+    std::unordered_map<std::string, QString> layer;
+    bool kafPlot = false;
+    std::string vorherigeArt;
+    std::string kopf, rumpf, f1, f2, f3, verbunden;
+    std::string pNr, pCode, pY, pX;
+    std::string letzterNr, letzterCode, letzterY, letzterX;
+    const std::string leer;
+    const std::string null0 = "0";
+    std::string teNr, teCode, teY, teX;
+    QString teBY, teBX, teWinkel;
+    std::string schNr, schCode, schAbstand, schTyp;
+    double schWinkel = 0;
+    qint64 position = 0, schZähler = 0;
+    bool txGezeigt = false, posGezeigt = false;
+};
+
+}  // namespace
+
+void DXFLesen(DXFLauf& lauf, const QString& grafbat)
+{
+    QFile f(grafbat);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DXFEingabeFehler(QStringLiteral("Die GRAFBAT-Datei \"%1\" kann nicht gelesen werden: %2").arg(grafbat, f.errorString()));
+    qint64 zeilen = 0;
+    ZeilenLesen(f, [&](std::string_view) { ++zeilen; });
+    lauf.f->Balken1Maximum(int(qMin<qint64>(zeilen, INT_MAX)));
+    lauf.f->Balken1(0);
+    f.seek(0);
+    Leser leser(lauf);
+    ZeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); });
+}
