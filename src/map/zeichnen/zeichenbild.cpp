@@ -42,9 +42,8 @@ Zeichenbild::Malsitzung::~Malsitzung()
 template <class F> void Zeichenbild::Malen(F&& f)
 {
     if (maler.p) {
-        maler.p->save();
+        // Every drawing sets the pen, brush and font it uses: no state to save between them.
         f(*maler.p);
-        maler.p->restore();
         return;
     }
     QImage& bild = Leinwand();
