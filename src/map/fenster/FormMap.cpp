@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,7 +24,11 @@
 
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/mausrad.h"
 #include "common/zahl.h"
+#include "database/dao.h"
+#include "map/info/kurzinfo.h"
+#include "map/info/kurzinfofenster.h"
 #include "geometry/bildkoord.h"
 #include "map/karte/mauszeiger.h"
 #include "map/karte/regler.h"
@@ -66,6 +71,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     QAction* vis = neuerKnopf(QStringLiteral("btnMapVis"), QStringLiteral("Kataster"),
                               QStringLiteral("Visualisierung Flurstück"), true);
     vis->setEnabled(false);
+    neuerKnopf(QStringLiteral("btnMapAlbAlkisBeschriftung"), QStringLiteral("Info"),
+               QStringLiteral("ALB/ALKIS-Kurzinfo"), true);
     QAction* neu = neuerKnopf(QStringLiteral("btnMapNeuZeichnen"), QStringLiteral("neu"),
                               QStringLiteral("WMS-Map-Anfrage"), false);
     connect(neu, &QAction::triggered, this, [this] { Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); }); });
@@ -176,11 +183,29 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
+    StatusProjektion = new QLabel;
+    StatusGeographisch = new QLabel;
+    statusBar()->addWidget(StatusProjektion);
+    statusBar()->addWidget(StatusGeographisch);
     for (QLineEdit* t : {txtYMapMouse, txtXMapMouse}) {
         t->setReadOnly(true);
         t->setFixedWidth(110);
         statusBar()->addPermanentWidget(t);
     }
+    labelEigentTemp = new QLabel(PictureMap);
+    labelEigentTemp->setObjectName(QStringLiteral("labelEigentTemp"));
+    labelEigentTemp->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray"));
+    labelEigentTemp->hide();
+    listXMLFKZ = new QListWidget;
+    listXMLFKZ->setObjectName(QStringLiteral("listXMLFKZ"));
+    listXMLFKZ->hide();
+    TimerALBKurzinfoGesperrt = new QTimer(this);
+    TimerALBKurzinfoGesperrt->setSingleShot(true);
+    connect(TimerALBKurzinfoGesperrt, &QTimer::timeout, this, [this] {
+        KurzinfoGesperrt = false;
+        TimerALBKurzinfoGesperrt->setInterval(100);
+    });
+    TimerALBKurzinfoGesperrt->setInterval(250);
 
     xpFrameBitteWarten = new QFrame(this);
     xpFrameBitteWarten->setObjectName(QStringLiteral("xpFrameBitteWarten"));
@@ -237,6 +262,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     steuerung.ZoomFensterAus = [this] { Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false); };
     werkzeuge.ZoomFensterGedrückt = [this] { return Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
+    werkzeuge.BeschriftungGedrückt = [this] { return Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked(); };
+    werkzeuge.Kurzinfo = [this](double, double) {
+        KurzinfoUmgebung u = KurzinfoZiele();
+        AlbKurzinfoZeigen(u, txtYMapMouse->text(), txtXMapMouse->text());
+    };
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
     aufbau.NachDemAufbau = [this] {
@@ -256,6 +286,26 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 FormMap::~FormMap()
 {
     MapGeöffnet = false;
+}
+
+FormXMLMiniLaden* FormMap::MiniLaden()
+{
+    if (!miniLaden)
+        miniLaden = new FormXMLMiniLaden(this);
+    return miniLaden;
+}
+
+KurzinfoUmgebung FormMap::KurzinfoZiele()
+{
+    KurzinfoUmgebung u;
+    u.fenster = MiniLaden();
+    u.datenbank = &ALKISDatenbank;
+    u.grid = hauptraster;
+    u.bild = &leinwand.Karte();
+    u.eigentümer = labelEigentTemp;
+    u.listXMLFKZ = listXMLFKZ;
+    u.neuZeichnen = [this] { PictureMap->update(); };
+    return u;
 }
 
 QAction* FormMap::Knopf(const QString& schlüssel) const
@@ -406,13 +456,23 @@ void FormMap::MausGedrückt(int knopf, int, double x, double y)
 
 void FormMap::MausBewegt(int knopf, int, double x, double y)
 {
-    if (MapMeterJePunkt != 0 && leinwand.Breite() > 0) {
-        // The ground position under the pointer, whole metres.
-        const double m = MapMeterJePunkt * 2.54 / 7200;
-        const double ost = MapMitteRechtswert + (x - leinwand.Breite() / 2.0) * m;
-        const double nord = MapMitteHochwert - (y - leinwand.Höhe() / 2.0) * m;
-        txtYMapMouse->setText(ZahlText(std::trunc(ost)));
-        txtXMapMouse->setText(ZahlText(std::trunc(nord)));
+    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
+    if (p.gültig) {
+        const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);
+        txtYMapMouse->setText(a.y);
+        txtXMapMouse->setText(a.x);
+        MausradX = p.ost;
+        MausradY = p.nord;
+        StatusProjektion->setText(a.projektion);
+        StatusGeographisch->setText(a.geographisch);
+    }
+    if (!werkzeuge.MovePictureModus && !KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
+        miniLaden) {
+        KurzinfoUmgebung u = KurzinfoZiele();
+        if (KurzinfoBeimBewegen(u, txtYMapMouse->text(), txtXMapMouse->text())) {
+            KurzinfoGesperrt = true;
+            TimerALBKurzinfoGesperrt->start();
+        }
     }
     werkzeuge.MouseMove(knopf, x, y);
     PictureMap->update();

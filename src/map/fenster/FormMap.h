@@ -11,7 +11,10 @@
 #include "map/karte/mauswerkzeuge.h"
 
 class DataGrid;
+class FormXMLMiniLaden;
+struct KurzinfoUmgebung;
 class QAction;
+class QListWidget;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,6 +44,11 @@ public:
 
     // The hand-over grid the parcel drawing reads (the main window's sevGridDummy).
     void ÜbergabeSetzen(const DataGrid* grid) { aufbau.Übergabe = grid; }
+    // The main grid the short information searches and marks (GridKatavo).
+    void HauptrasterSetzen(DataGrid* grid) { hauptraster = grid; }
+    // The floating parcel list of the short information (made when first needed).
+    FormXMLMiniLaden* MiniLaden();
+    KurzinfoUmgebung KurzinfoZiele();
     void MapVisSetzen(bool gedrückt, bool aktiv);
     bool MapVisGedrückt() const;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
@@ -73,6 +81,11 @@ public:
     QLineEdit* MapAnzMaßstab;
     QLineEdit* txtYMapMouse;
     QLineEdit* txtXMapMouse;
+    QLabel* StatusProjektion;     // status panel 2
+    QLabel* StatusGeographisch;   // status panel 5
+    QLabel* labelEigentTemp;      // owner names next to the hovered parcel
+    QListWidget* listXMLFKZ;      // keys marked by the short information
+    QTimer* TimerALBKurzinfoGesperrt;
     QFrame* xpFrameBitteWarten;
     QLabel* LabelBitteWarten;
     QSlider* slidMapMaßstab;
@@ -100,6 +113,9 @@ private:
     void slidMapMaßstab_MouseMove();
     void slidMapVerschiebung_MouseMove();
 
+    DataGrid* hauptraster = nullptr;
+    FormXMLMiniLaden* miniLaden = nullptr;
+    bool kurzinfoErsteSperre = true;
     KartenEingaben e;
     Kartenleinwand leinwand;
     Kartenaufbau aufbau{leinwand, e};

@@ -22,8 +22,10 @@ FormMap* Fenster()
         kartenfenster->setWindowFlag(Qt::Window);
         kartenfenster->setAttribute(Qt::WA_DeleteOnClose, false);
         kartenfenster->Form_Load();
-        if (FormDatenbank* h = Hauptfenster())
+        if (FormDatenbank* h = Hauptfenster()) {
             kartenfenster->ÜbergabeSetzen(h->sevGridDummy);
+            kartenfenster->HauptrasterSetzen(h->GridKatavo);
+        }
     }
     return kartenfenster;
 }
