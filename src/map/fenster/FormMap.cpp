@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/mausrad.h"
@@ -176,6 +177,18 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     chkBeschrFlstNr = new QCheckBox(QStringLiteral("mit Nummer"));
     for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr})
         form->addWidget(c, r++, 0, 1, 4);
+    btnVisualisiereAlleFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereAlleFlstAusAlkis"), QStringLiteral("..."),
+                                                   QStringLiteral("alle Flurstücke aus Katavo darstellen"));
+    btnVisualisiereMarkierteFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereMarkierteFlstAusAlkis"), QStringLiteral("x"),
+                                                        QStringLiteral("markierte Flurstücke aus Katavo darstellen"));
+    btnVisualisierungEntfernen = Schaltfläche(QStringLiteral("btnVisualisierungEntfernen"), QStringLiteral("x"),
+                                              QStringLiteral("Visualisierung entfernen"));
+    form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
+    form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
+    form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
+    connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
+    connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
     form->setRowStretch(r, 1);
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
     zeile->addWidget(sevTabStripOptionen);
@@ -286,6 +299,35 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 FormMap::~FormMap()
 {
     MapGeöffnet = false;
+}
+
+void FormMap::FlurstückeDarstellen(bool alle)
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    Einlesen();
+    chkBeschrFlstNr->setChecked(!e.WMSEbene1.contains(QStringLiteral("ALKIS")));
+    chkMitFüllung->setChecked(true);
+    Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
+    if (miniLaden) {
+        miniLaden->close();
+        delete miniLaden;
+        miniLaden = nullptr;
+    }
+    if (FlurstückeÜbergeben)
+        FlurstückeÜbergeben(alle);
+    PictureMap->unsetCursor();
+}
+
+void FormMap::btnVisualisierungEntfernen_Click()
+{
+    if (!übergaberaster || übergaberaster->ZeilenAnzahl() == 0)
+        return;
+    for (QCheckBox* c : {chkMitFüllung, chkBeschrFlstNr, chkMitFüllungLöschen})
+        c->setChecked(false);
+    übergaberaster->ZeilenLeeren();
+    MapLoad();
+    PictureMap->unsetCursor();
 }
 
 FormXMLMiniLaden* FormMap::MiniLaden()

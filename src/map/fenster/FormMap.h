@@ -46,6 +46,17 @@ public:
     void ÜbergabeSetzen(const DataGrid* grid) { aufbau.Übergabe = grid; }
     // The main grid the short information searches and marks (GridKatavo).
     void HauptrasterSetzen(DataGrid* grid) { hauptraster = grid; }
+    // The hand-over grid itself, which the remove button empties.
+    void ÜbergaberasterSetzen(DataGrid* grid)
+    {
+        übergaberaster = grid;
+        aufbau.Übergabe = grid;
+    }
+    // The parcel buttons: all (true) or the marked rows of the main grid handed over, with
+    // filling and labels by service; the hand-over itself belongs to the main window.
+    void FlurstückeDarstellen(bool alle);
+    void btnVisualisierungEntfernen_Click();
+    std::function<void(bool alle)> FlurstückeÜbergeben;
     // The floating parcel list of the short information (made when first needed).
     FormXMLMiniLaden* MiniLaden();
     KurzinfoUmgebung KurzinfoZiele();
@@ -86,6 +97,7 @@ public:
     QLabel* labelEigentTemp;      // owner names next to the hovered parcel
     QListWidget* listXMLFKZ;      // keys marked by the short information
     QTimer* TimerALBKurzinfoGesperrt;
+    QPushButton *btnVisualisiereAlleFlstAusAlkis, *btnVisualisiereMarkierteFlstAusAlkis, *btnVisualisierungEntfernen;
     QFrame* xpFrameBitteWarten;
     QLabel* LabelBitteWarten;
     QSlider* slidMapMaßstab;
@@ -114,6 +126,7 @@ private:
     void slidMapVerschiebung_MouseMove();
 
     DataGrid* hauptraster = nullptr;
+    DataGrid* übergaberaster = nullptr;
     FormXMLMiniLaden* miniLaden = nullptr;
     bool kurzinfoErsteSperre = true;
     KartenEingaben e;

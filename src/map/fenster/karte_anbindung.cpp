@@ -14,6 +14,7 @@
 namespace {
 
 QPointer<FormMap> kartenfenster;
+ÜbergabeUmgebung Umgebung(FormDatenbank& h);
 
 FormMap* Fenster()
 {
@@ -23,8 +24,15 @@ FormMap* Fenster()
         kartenfenster->setAttribute(Qt::WA_DeleteOnClose, false);
         kartenfenster->Form_Load();
         if (FormDatenbank* h = Hauptfenster()) {
-            kartenfenster->ÜbergabeSetzen(h->sevGridDummy);
+            kartenfenster->ÜbergaberasterSetzen(h->sevGridDummy);
             kartenfenster->HauptrasterSetzen(h->GridKatavo);
+            kartenfenster->FlurstückeÜbergeben = [h](bool alle) {
+                ÜbergabeUmgebung u = Umgebung(*h);
+                if (alle)
+                    AllesÜbergeben(u);
+                else
+                    AuswahlÜbergeben(u);
+            };
         }
     }
     return kartenfenster;
