@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,6 +29,8 @@
 #include "common/mausrad.h"
 #include "common/zahl.h"
 #include "database/dao.h"
+#include "mainwindow/start.h"
+#include "map/fenster/arbeitsordner.h"
 #include "map/info/kurzinfo.h"
 #include "map/info/kurzinfofenster.h"
 #include "geometry/bildkoord.h"
@@ -362,6 +365,17 @@ void FormMap::Form_Load()
     MapMaßstabMax = 5000000;
     MapErsterStart1 = MapErsterStart2 = true;
     MapGeöffnet = true;
+    {
+        Aufräumumgebung a;
+        a.ordner = tempArbeitsverzeichnis;
+        a.andereInstanz = InstanzSperre().AndereInstanzAktiv();
+        a.behalten = {ALKISDatenbank.IstOffen() ? ALKISDatenbank.Pfad() : QString(), ImportDatei};
+        a.frage = Aufräumfrage ? Aufräumfrage : [this](const QString& t) {
+            return QMessageBox::question(this, QStringLiteral("Katavo"), t, QMessageBox::Yes | QMessageBox::No) ==
+                   QMessageBox::Yes;
+        };
+        ArbeitsverzeichnisAufräumen(a);
+    }
     chkAutoZeichnen->setChecked(true);
     chkMitFüllung->setChecked(false);
     MaßstabSchrittFaktor = 50;

@@ -57,6 +57,8 @@ public:
     void FlurstückeDarstellen(bool alle);
     void btnVisualisierungEntfernen_Click();
     std::function<void(bool alle)> FlurstückeÜbergeben;
+    // The question whether to empty a crowded working directory (a message box unless set).
+    std::function<bool(const QString&)> Aufräumfrage;
     // The floating parcel list of the short information (made when first needed).
     FormXMLMiniLaden* MiniLaden();
     KurzinfoUmgebung KurzinfoZiele();
