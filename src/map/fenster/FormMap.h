@@ -57,6 +57,16 @@ public:
     void FlurstückeDarstellen(bool alle);
     void btnVisualisierungEntfernen_Click();
     std::function<void(bool alle)> FlurstückeÜbergeben;
+    // The main window's btnMapVis, set in pairs with the map's own.
+    std::function<void(bool gedrückt, bool aktiv)> HauptMapVisSetzen;
+    // The point file dialog (a file dialog unless set).
+    std::function<QString()> PunktdateiWählen;
+    // The toolbar's commands by button key, and the drop-down buttons' entries.
+    void Coolbar2_ButtonClick(const QString& schlüssel);
+    void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
+    QAction* Menüeintrag(const QString& knopf, const QString& schlüssel) const;
+    // Rubber bands, outlines and labels over the built map vanish; the map stays.
+    void TemporäreZeichnungenLöschen();
     // The question whether to empty a crowded working directory (a message box unless set).
     std::function<bool(const QString&)> Aufräumfrage;
     // The floating parcel list of the short information (made when first needed).

@@ -26,6 +26,11 @@ FormMap* Fenster()
         if (FormDatenbank* h = Hauptfenster()) {
             kartenfenster->ÜbergaberasterSetzen(h->sevGridDummy);
             kartenfenster->HauptrasterSetzen(h->GridKatavo);
+            kartenfenster->HauptMapVisSetzen = [h](bool gedrückt, bool aktiv) {
+                ÜbergabeUmgebung u = Umgebung(*h);
+                if (u.mapVisSetzen)
+                    u.mapVisSetzen(gedrückt, aktiv);
+            };
             kartenfenster->FlurstückeÜbergeben = [h](bool alle) {
                 ÜbergabeUmgebung u = Umgebung(*h);
                 if (alle)
