@@ -5,6 +5,7 @@
 //      and hatched, against gdal_rasterize burning the parcels into a GeoTIFF of that size:
 //      target at most 2x; with parcel numbers at most 4x.
 //  (b) a rebuild at 1:1000: target at most a tenth of (a)'s build.
+// The first build after a hand-over reads the ring texts; later builds reuse them.
 // Usage: bench_karte_zeichnen [parcels] [runs]   (the best run of each side counts)
 #include "common/datagrid.h"
 #include "common/global.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     ÜbergabeUmgebung u;
     u.grid = &grid;
     u.dummy = &dummy;
-    double übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30;
+    double ersterAufbau = 0, übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30;
     for (int l = 0; l < läufe; ++l) {
         QElapsedTimer t;
         t.start();
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
         t.restart();
         aufbau.MapLoad();
         aufbauGefüllt = std::min(aufbauGefüllt, Sekunden(t));
+        if (l == 0)
+            ersterAufbau = Sekunden(t);
 
         MapMitFlstNummer = true;
         t.restart();
@@ -143,6 +146,8 @@ int main(int argc, char** argv)
                 übergabe, aufbauGefüllt, aufbauNummer, aufbau1000, gdal);
     std::printf("(a) hand-over + build / gdal_rasterize: %.2f (target <= 2)\n", (übergabe + aufbauGefüllt) / gdal);
     std::printf("(a) hand-over + numbered build / gdal_rasterize: %.2f (target <= 4)\n", (übergabe + aufbauNummer) / gdal);
+    std::printf("first build after the hand-over (rings read then): %.3f s, (a) with it: %.2f\n", ersterAufbau,
+                (übergabe + ersterAufbau) / gdal);
     std::printf("(b) rebuild at 1:1000 / (a) build: %.3f (target <= 0.1)\n", aufbau1000 / aufbauGefüllt);
     return 0;
 }

@@ -46,4 +46,6 @@ inline QString GGVisMitText;
 inline QString OrtssucheTreffer;
 inline bool OrtssucheAusArchiv = false;
 inline bool MapZoomFensterGezogen = false;
+// The tool lock: a click tool other than the zoom window owns the mouse.
+inline bool MapZoomFensterModus = false;
 inline bool MapLayerControlAktualisieren = false;

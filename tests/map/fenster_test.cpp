@@ -1,6 +1,7 @@
 // The map window offscreen: load, first drawing, the controls through their widgets, and
 // the hand-over of the main grid's selection (directly and through the main window).
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -271,6 +272,21 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     EXPECT_TRUE(f->MapVisGedrückt());
     ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
     EXPECT_GT(Flurstückspixel(*f), 300);
+
+    // The parcel buttons of the map: all rows, then none; on a service with "ALKIS" no labels.
+    QTest::mouseClick(f->btnVisualisiereAlleFlstAusAlkis, Qt::LeftButton);
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 2);
+    EXPECT_TRUE(f->chkMitFüllung->isChecked());
+    EXPECT_TRUE(f->chkBeschrFlstNr->isChecked());
+    EXPECT_FALSE(f->Knopf("btnMapAlbAlkisBeschriftung")->isChecked());
+    const int beide = Flurstückspixel(*f);
+    EXPECT_GT(beide, 300);
+    QTest::mouseClick(f->btnVisualisierungEntfernen, Qt::LeftButton);
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
+    EXPECT_FALSE(f->chkMitFüllung->isChecked() || f->chkBeschrFlstNr->isChecked() || f->chkMitFüllungLöschen->isChecked());
+    EXPECT_EQ(Flurstückspixel(*f), 0);
+    QTest::mouseClick(f->btnVisualisiereMarkierteFlstAusAlkis, Qt::LeftButton);
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
 
     karte->Entladen();
     EXPECT_FALSE(karte->Existiert());

@@ -223,3 +223,34 @@ TEST(Textmaß, LeererTextUndModus)
     EXPECT_GT(px, 0);
     EXPECT_NEAR(GetTextWeite("12/3", 1), px * 15, 15);
 }
+
+TEST_F(Flurstücke, GeänderteZeileUndVerschobeneKarteNeuGelesen)
+{
+    // The rings are read once and kept; a row whose text changed is read again, and a move
+    // of the map places the kept rings anew. A parcel that only reaches into the picture is
+    // still drawn.
+    Übergabe u;
+    u.Zeile(ringe["quadrat_punkte"]);
+    Zeichenbild b = NeuesBild();
+    UmringFlstAusGrid(u.g, b, false, o);
+    const int vorher = Anzahl(b, Schwarz);
+    EXPECT_GT(vorher, 100);
+    u.g.SetzeZelle(1, "A", QStringLiteral("412290 5812262 412310 5812262 412310 5812278 412290 5812278 412290 5812262"));
+    b = NeuesBild();
+    MapMitteHochwert = 5812285;
+    UmringFlstAusGrid(u.g, b, false, o);
+    const QPoint p = Lage(412300, 5812262);
+    EXPECT_TRUE(FarbeNahe(b, p.x(), p.y(), Schwarz, 2));
+    EXPECT_FALSE(FarbeNahe(b, Lage(412320, 5812300).x(), Lage(412320, 5812300).y(), Schwarz, 1));
+
+    // Far off the map: nothing; half off: the visible half.
+    const double halb = Breite / 2.0 * Pixelgröße();
+    MapMitteRechtswert = 412300 + 10 * halb;
+    b = NeuesBild();
+    UmringFlstAusGrid(u.g, b, false, o);
+    EXPECT_EQ(Anzahl(b, Schwarz), 0);
+    MapMitteRechtswert = 412300 + halb;
+    b = NeuesBild();
+    UmringFlstAusGrid(u.g, b, false, o);
+    EXPECT_GT(Anzahl(b, Schwarz), 20);
+}

@@ -9,6 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -21,9 +28,20 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/mausrad.h"
 #include "common/zahl.h"
+#include "database/dao.h"
+#include "mainwindow/FormInfo.h"
+#include "mainwindow/start.h"
+#include "mainwindow/werkzeuge.h"
+#include "common/datei.h"
+#include "common/textdatei.h"
+#include "map/fenster/arbeitsordner.h"
+#include "map/info/kurzinfo.h"
+#include "map/info/kurzinfofenster.h"
 #include "geometry/bildkoord.h"
 #include "map/karte/mauszeiger.h"
 #include "map/karte/regler.h"
@@ -47,6 +65,12 @@ QPushButton* Schaltfläche(const QString& name, const QString& text, const QStri
 
 }  // namespace
 
+namespace {
+
+QString NichtVerfügbarText(const QString& was) { return was + QStringLiteral(" (") + NichtVerfügbarHinweis + QStringLiteral(")"); }
+
+}  // namespace
+
 FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 {
     setObjectName(QStringLiteral("FormMap"));
@@ -55,20 +79,93 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     Coolbar2 = addToolBar(QStringLiteral("Coolbar2"));
     Coolbar2->setObjectName(QStringLiteral("Coolbar2"));
-    auto neuerKnopf = [this](const QString& schlüssel, const QString& text, const QString& tipp, bool prüfbar) {
-        QAction* a = Coolbar2->addAction(text);
+    // The 27 buttons in their order: key, style, caption, tool tip.
+    enum Art { Normal, Prüfbar, Menü, Trenner, Lücke };
+    struct Eintrag { const char* schlüssel; Art art; const char* text; const char* tipp; };
+    const Eintrag knöpfe[] = {
+        {"btnMapSpeichern", Normal, "speichern", "georeferenzierte Grafik speichern unter"},
+        {"btnMapDrucken", Menü, "drucken", "RTF/PDF-Druck"},
+        {"btnMapKopieren", Normal, "kopieren", "kopiert die sichtbare Grafik in die Zwischenablage"},
+        {"btnSep", Trenner, "", ""},
+        {"", Trenner, "", ""},
+        {"btnMapAlbAlkisBeschriftung", Prüfbar, "ALKIS", "Auskunft Flurstück"},
+        {"btnMapVis", Prüfbar, "Kataster", "Visualisierung Flurstück"},
+        {"btnMapInfo", Prüfbar, "WMS-Info", "WMS GetFeatureInfo"},
+        {"btnMapAlkisVis", Prüfbar, "GeoGraf", "Flurstücke/Gebäude per GeoGraf-OUT-Datei visualisieren"},
+        {"", Trenner, "", ""},
+        {"btnMapNeuZeichnen", Normal, "Hardzoom", "Bild neu laden"},
+        {"btnMapZoomFenster", Prüfbar, "Zoom", "Auswahl Zoombereich"},
+        {"", Trenner, "", ""},
+        {"btnTools", Menü, "Tools ", ""},
+        {"", Trenner, "", ""},
+        {"btnOrtssuche", Normal, "suche Bbg", "Ortssuche für das Land Brandenburg"},
+        {"btnOrtssucheArchiv", Normal, "letzter Ort", "Ortssuche zurück"},
+        {"", Trenner, "", ""},
+        {"", Lücke, "", ""},
+        {"btnAufrufLGB", Normal, "LGB", ""},
+        {"btnAufrufGoogle", Normal, "Google", ""},
+        {"btnPlaceholder", Lücke, "", ""},
+        {"btnInfo", Normal, "Info", ""},
+        {"btnPlaceholder", Lücke, "", ""},
+        {"btnMapHilfe", Normal, "Hilfe", ""},
+        {"btnPlaceholder", Lücke, "", ""},
+        {"btnMapEnde", Normal, "Ende", ""},
+    };
+    for (const Eintrag& k : knöpfe) {
+        const QString schlüssel = QString::fromUtf8(k.schlüssel);
+        if (k.art == Trenner) {
+            QAction* a = Coolbar2->addSeparator();
+            a->setObjectName(schlüssel);
+            continue;
+        }
+        if (k.art == Lücke) {
+            auto* platz = new QWidget;
+            platz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            Coolbar2->addWidget(platz)->setObjectName(schlüssel);
+            continue;
+        }
+        QAction* a = Coolbar2->addAction(QString::fromUtf8(k.text));
         a->setObjectName(schlüssel);
-        a->setToolTip(tipp);
-        a->setCheckable(prüfbar);
+        a->setToolTip(QString::fromUtf8(k.tipp));
+        a->setCheckable(k.art == Prüfbar);
+        if (k.art == Menü) {
+            auto* menü = new QMenu(this);
+            a->setMenu(menü);
+        } else {
+            connect(a, &QAction::triggered, this, [this, schlüssel] { Coolbar2_ButtonClick(schlüssel); });
+        }
+    }
+    auto menüeintrag = [this](const QString& knopf, const QString& schlüssel, const QString& text) {
+        QAction* a = Knopf(knopf)->menu()->addAction(text);
+        a->setObjectName(schlüssel);
+        connect(a, &QAction::triggered, this, [this, knopf, schlüssel] {
+            Coolbar2_ButtonMenuClick(knopf, schlüssel);
+        });
         return a;
     };
-    neuerKnopf(QStringLiteral("btnMapZoomFenster"), QStringLiteral("Zoom"), QStringLiteral("Zoom-Fenster"), true);
-    QAction* vis = neuerKnopf(QStringLiteral("btnMapVis"), QStringLiteral("Kataster"),
-                              QStringLiteral("Visualisierung Flurstück"), true);
-    vis->setEnabled(false);
-    QAction* neu = neuerKnopf(QStringLiteral("btnMapNeuZeichnen"), QStringLiteral("neu"),
-                              QStringLiteral("WMS-Map-Anfrage"), false);
-    connect(neu, &QAction::triggered, this, [this] { Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); }); });
+    menüeintrag(QStringLiteral("btnMapDrucken"), QStringLiteral("btnMapDruckenPNG"), QStringLiteral("nach Word (nur Dienste)"));
+    menüeintrag(QStringLiteral("btnMapDrucken"), QStringLiteral("btnMapDruckenZA"), QStringLiteral("nach Word (Ansicht)"));
+    menüeintrag(QStringLiteral("btnMapDrucken"), QStringLiteral("btnMapPDFDruckPNG"), QStringLiteral("nach PDF (nur Dienste)"));
+    menüeintrag(QStringLiteral("btnMapDrucken"), QStringLiteral("btnMapPDFDruckZA"), QStringLiteral("nach PDF (Ansicht)"));
+    menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapKacheln"), QStringLiteral("Map-Kacheln"));
+    menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapService"), QStringLiteral("Map-Service"));
+    menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapPunktdatei"), QStringLiteral("Punkte visualisieren"))
+        ->setCheckable(true);
+    menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"), QStringLiteral("Veltrano"));
+    // The windows these commands open are not part of the program yet.
+    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnMapAlkisVis", "btnOrtssuche", "btnAufrufLGB",
+                          "btnAufrufGoogle"}) {
+        QAction* a = Knopf(QString::fromUtf8(k));
+        a->setEnabled(false);
+        a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
+    }
+    for (const char* k : {"btnMapKacheln", "btnMapService", "btnQGIS"}) {
+        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
+        a->setEnabled(false);
+        a->setToolTip(NichtVerfügbarText(a->text()));
+    }
+    Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
+    Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
 
     auto* mitte = new QWidget;
     auto* zeile = new QHBoxLayout(mitte);
@@ -169,6 +266,18 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     chkBeschrFlstNr = new QCheckBox(QStringLiteral("mit Nummer"));
     for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr})
         form->addWidget(c, r++, 0, 1, 4);
+    btnVisualisiereAlleFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereAlleFlstAusAlkis"), QStringLiteral("..."),
+                                                   QStringLiteral("alle Flurstücke aus Katavo darstellen"));
+    btnVisualisiereMarkierteFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereMarkierteFlstAusAlkis"), QStringLiteral("x"),
+                                                        QStringLiteral("markierte Flurstücke aus Katavo darstellen"));
+    btnVisualisierungEntfernen = Schaltfläche(QStringLiteral("btnVisualisierungEntfernen"), QStringLiteral("x"),
+                                              QStringLiteral("Visualisierung entfernen"));
+    form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
+    form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
+    form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
+    connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
+    connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
     form->setRowStretch(r, 1);
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
     zeile->addWidget(sevTabStripOptionen);
@@ -176,11 +285,29 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
+    StatusProjektion = new QLabel;
+    StatusGeographisch = new QLabel;
+    statusBar()->addWidget(StatusProjektion);
+    statusBar()->addWidget(StatusGeographisch);
     for (QLineEdit* t : {txtYMapMouse, txtXMapMouse}) {
         t->setReadOnly(true);
         t->setFixedWidth(110);
         statusBar()->addPermanentWidget(t);
     }
+    labelEigentTemp = new QLabel(PictureMap);
+    labelEigentTemp->setObjectName(QStringLiteral("labelEigentTemp"));
+    labelEigentTemp->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray"));
+    labelEigentTemp->hide();
+    listXMLFKZ = new QListWidget;
+    listXMLFKZ->setObjectName(QStringLiteral("listXMLFKZ"));
+    listXMLFKZ->hide();
+    TimerALBKurzinfoGesperrt = new QTimer(this);
+    TimerALBKurzinfoGesperrt->setSingleShot(true);
+    connect(TimerALBKurzinfoGesperrt, &QTimer::timeout, this, [this] {
+        KurzinfoGesperrt = false;
+        TimerALBKurzinfoGesperrt->setInterval(100);
+    });
+    TimerALBKurzinfoGesperrt->setInterval(250);
 
     xpFrameBitteWarten = new QFrame(this);
     xpFrameBitteWarten->setObjectName(QStringLiteral("xpFrameBitteWarten"));
@@ -237,6 +364,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     steuerung.ZoomFensterAus = [this] { Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false); };
     werkzeuge.ZoomFensterGedrückt = [this] { return Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
+    werkzeuge.BeschriftungGedrückt = [this] { return Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked(); };
+    werkzeuge.Kurzinfo = [this](double, double) {
+        KurzinfoUmgebung u = KurzinfoZiele();
+        AlbKurzinfoZeigen(u, txtYMapMouse->text(), txtXMapMouse->text());
+    };
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
     aufbau.NachDemAufbau = [this] {
@@ -258,6 +390,181 @@ FormMap::~FormMap()
     MapGeöffnet = false;
 }
 
+QAction* FormMap::Menüeintrag(const QString& knopf, const QString& schlüssel) const
+{
+    QAction* k = Knopf(knopf);
+    return k && k->menu() ? k->menu()->findChild<QAction*>(schlüssel) : nullptr;
+}
+
+void FormMap::TemporäreZeichnungenLöschen()
+{
+    leinwand.ÜberlagerungLeeren();
+    leinwand.Karte().Cls();
+    PictureMap->update();
+}
+
+void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
+{
+    Timer2->stop();
+    Coolbar2->setEnabled(false);
+    auto knopf = [this](const char* k) { return Knopf(QString::fromUtf8(k)); };
+    const bool gedrückt = Knopf(schlüssel) && Knopf(schlüssel)->isChecked();
+    if (schlüssel == QLatin1String("btnMapVis")) {
+        if (hauptraster && hauptraster->AnzahlAusgewählt() > 0) {
+            if (übergaberaster)
+                übergaberaster->ZeilenLeeren();
+            hauptraster->AuswahlAufheben();
+            MapVisSetzen(gedrückt, gedrückt);
+            if (HauptMapVisSetzen)
+                HauptMapVisSetzen(gedrückt, gedrückt);
+            MapLoad();
+        }
+    } else if (schlüssel == QLatin1String("btnMapKopieren")) {
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());
+    } else if (schlüssel == QLatin1String("btnInfo")) {
+        InfoZeigen(this);
+    } else if (schlüssel == QLatin1String("btnOrtssucheArchiv")) {
+        QStringList& liste = aufbau.mapListLastOrtssuche;
+        if (liste.size() < 2) {
+            knopf("btnOrtssucheArchiv")->setEnabled(false);
+        } else {
+            knopf("btnMapZoomFenster")->setChecked(false);
+            liste.removeLast();
+            txtMapReferenzkoordinaten->setText(liste.last());
+            MapMitteRechtswert = Val(liste.last().section(QLatin1Char(';'), 0, 0));
+            MapMitteHochwert = Val(liste.last().section(QLatin1Char(';'), 1, 1));
+            OrtssucheAusArchiv = true;
+            MapLoad();
+            OrtssucheAusArchiv = false;
+            if (liste.size() == 1)
+                knopf("btnOrtssucheArchiv")->setEnabled(false);
+        }
+    } else if (schlüssel == QLatin1String("btnMapHilfe")) {
+        const QString hilfe = PfadNormalisieren(QCoreApplication::applicationDirPath()) + QStringLiteral("/Katavo.htm");
+        if (DateiVorhanden(hilfe))
+            DateiExternÖffnen(hilfe);
+    } else if (schlüssel == QLatin1String("btnMapEnde")) {
+        Coolbar2->setEnabled(true);
+        close();
+        return;
+    } else if (schlüssel == QLatin1String("btnMapNeuZeichnen")) {
+        Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); });
+    } else if (schlüssel == QLatin1String("btnMapZoomFenster")) {
+        if (gedrückt) {
+            knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);
+            knopf("btnMapInfo")->setChecked(false);
+            MapZoomFensterModus = false;
+        }
+        MapZoomFensterGezogen = false;
+        TemporäreZeichnungenLöschen();
+    } else if (schlüssel == QLatin1String("btnMapAlbAlkisBeschriftung")) {
+        sevTabStripOptionen->setCurrentIndex(0);
+        Einlesen();
+        if (!aufbau.MaßstabGrenzePrüfen(MapMaßstabMax) || !hauptraster || hauptraster->ZeilenAnzahl() == 0) {
+            knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);
+            knopf("btnMapZoomFenster")->setChecked(false);
+            Coolbar2->setEnabled(true);
+            PictureMap->unsetCursor();
+            return;
+        }
+        if (gedrückt) {
+            knopf("btnMapZoomFenster")->setChecked(false);
+            knopf("btnMapInfo")->setChecked(false);
+            FormXMLMiniLaden* m = MiniLaden();
+            m->txtXMLMiniLaden->clear();
+            if (HauptMapVisSetzen)
+                HauptMapVisSetzen(false, true);
+            m->show();
+            const bool nas = ALKISDatenbank.IstOffen() && DAO_TableExists(ALKISDatenbank, QStringLiteral("Alkis"));
+            m->chkVisualisierung->setEnabled(nas);
+            if (!nas)
+                m->chkVisualisierung->setChecked(false);
+        } else {
+            PictureMap->unsetCursor();
+            if (miniLaden) {
+                miniLaden->close();
+                delete miniLaden;
+                miniLaden = nullptr;
+            }
+        }
+        TemporäreZeichnungenLöschen();
+        MapZoomFensterGezogen = false;
+    }
+    Coolbar2->setEnabled(true);
+}
+
+void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
+{
+    Timer2->stop();
+    if (knopf != QLatin1String("btnTools"))
+        return;  // the print menu's windows are not part of the program yet
+    Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+    QAction* punkte = Menüeintrag(knopf, QStringLiteral("btnMapPunktdatei"));
+    punkte->setChecked(false);
+    e.PunktdateiAn = false;
+    if (eintrag == QLatin1String("btnMapPunktdatei")) {
+        MapZoomFensterModus = true;
+        punkte->setChecked(true);
+        e.PunktdateiAn = true;
+        GGVisDatei = PunktdateiWählen ? PunktdateiWählen()
+                                      : QFileDialog::getOpenFileName(this, QString(), DialogOrdner,
+                                                                     QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
+                                                                     nullptr);
+        MapLoad();
+    }
+    PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
+}
+
+void FormMap::FlurstückeDarstellen(bool alle)
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    Einlesen();
+    chkBeschrFlstNr->setChecked(!e.WMSEbene1.contains(QStringLiteral("ALKIS")));
+    chkMitFüllung->setChecked(true);
+    Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
+    if (miniLaden) {
+        miniLaden->close();
+        delete miniLaden;
+        miniLaden = nullptr;
+    }
+    if (FlurstückeÜbergeben)
+        FlurstückeÜbergeben(alle);
+    PictureMap->unsetCursor();
+}
+
+void FormMap::btnVisualisierungEntfernen_Click()
+{
+    if (!übergaberaster || übergaberaster->ZeilenAnzahl() == 0)
+        return;
+    for (QCheckBox* c : {chkMitFüllung, chkBeschrFlstNr, chkMitFüllungLöschen})
+        c->setChecked(false);
+    übergaberaster->ZeilenLeeren();
+    MapLoad();
+    PictureMap->unsetCursor();
+}
+
+FormXMLMiniLaden* FormMap::MiniLaden()
+{
+    if (!miniLaden)
+        miniLaden = new FormXMLMiniLaden(this);
+    return miniLaden;
+}
+
+KurzinfoUmgebung FormMap::KurzinfoZiele()
+{
+    KurzinfoUmgebung u;
+    u.fenster = MiniLaden();
+    u.datenbank = &ALKISDatenbank;
+    u.grid = hauptraster;
+    u.bild = &leinwand.Karte();
+    u.eigentümer = labelEigentTemp;
+    u.listXMLFKZ = listXMLFKZ;
+    u.neuZeichnen = [this] { PictureMap->update(); };
+    return u;
+}
+
 QAction* FormMap::Knopf(const QString& schlüssel) const
 {
     return Coolbar2->findChild<QAction*>(schlüssel, Qt::FindDirectChildrenOnly);
@@ -270,6 +577,17 @@ void FormMap::Form_Load()
     MapMaßstabMax = 5000000;
     MapErsterStart1 = MapErsterStart2 = true;
     MapGeöffnet = true;
+    {
+        Aufräumumgebung a;
+        a.ordner = tempArbeitsverzeichnis;
+        a.andereInstanz = InstanzSperre().AndereInstanzAktiv();
+        a.behalten = {ALKISDatenbank.IstOffen() ? ALKISDatenbank.Pfad() : QString(), ImportDatei};
+        a.frage = Aufräumfrage ? Aufräumfrage : [this](const QString& t) {
+            return QMessageBox::question(this, QStringLiteral("Katavo"), t, QMessageBox::Yes | QMessageBox::No) ==
+                   QMessageBox::Yes;
+        };
+        ArbeitsverzeichnisAufräumen(a);
+    }
     chkAutoZeichnen->setChecked(true);
     chkMitFüllung->setChecked(false);
     MaßstabSchrittFaktor = 50;
@@ -399,20 +717,32 @@ void FormMap::MausGedrückt(int knopf, int, double x, double y)
     else if (knopf == 2)
         PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_lupe-.cur"), Qt::ArrowCursor)
                                    : QCursor(Qt::ArrowCursor));
-    else if (knopf == 4)
+    else if (knopf == 4) {
         Knopf(QStringLiteral("btnMapZoomFenster"))->toggle();
+        Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
+    }
     werkzeuge.MouseDown(knopf, x, y);
 }
 
 void FormMap::MausBewegt(int knopf, int, double x, double y)
 {
-    if (MapMeterJePunkt != 0 && leinwand.Breite() > 0) {
-        // The ground position under the pointer, whole metres.
-        const double m = MapMeterJePunkt * 2.54 / 7200;
-        const double ost = MapMitteRechtswert + (x - leinwand.Breite() / 2.0) * m;
-        const double nord = MapMitteHochwert - (y - leinwand.Höhe() / 2.0) * m;
-        txtYMapMouse->setText(ZahlText(std::trunc(ost)));
-        txtXMapMouse->setText(ZahlText(std::trunc(nord)));
+    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
+    if (p.gültig) {
+        const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);
+        txtYMapMouse->setText(a.y);
+        txtXMapMouse->setText(a.x);
+        MausradX = p.ost;
+        MausradY = p.nord;
+        StatusProjektion->setText(a.projektion);
+        StatusGeographisch->setText(a.geographisch);
+    }
+    if (!werkzeuge.MovePictureModus && !KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
+        miniLaden) {
+        KurzinfoUmgebung u = KurzinfoZiele();
+        if (KurzinfoBeimBewegen(u, txtYMapMouse->text(), txtXMapMouse->text())) {
+            KurzinfoGesperrt = true;
+            TimerALBKurzinfoGesperrt->start();
+        }
     }
     werkzeuge.MouseMove(knopf, x, y);
     PictureMap->update();

@@ -11,7 +11,10 @@
 #include "map/karte/mauswerkzeuge.h"
 
 class DataGrid;
+class FormXMLMiniLaden;
+struct KurzinfoUmgebung;
 class QAction;
+class QListWidget;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,6 +44,34 @@ public:
 
     // The hand-over grid the parcel drawing reads (the main window's sevGridDummy).
     void ÜbergabeSetzen(const DataGrid* grid) { aufbau.Übergabe = grid; }
+    // The main grid the short information searches and marks (GridKatavo).
+    void HauptrasterSetzen(DataGrid* grid) { hauptraster = grid; }
+    // The hand-over grid itself, which the remove button empties.
+    void ÜbergaberasterSetzen(DataGrid* grid)
+    {
+        übergaberaster = grid;
+        aufbau.Übergabe = grid;
+    }
+    // The parcel buttons: all (true) or the marked rows of the main grid handed over, with
+    // filling and labels by service; the hand-over itself belongs to the main window.
+    void FlurstückeDarstellen(bool alle);
+    void btnVisualisierungEntfernen_Click();
+    std::function<void(bool alle)> FlurstückeÜbergeben;
+    // The main window's btnMapVis, set in pairs with the map's own.
+    std::function<void(bool gedrückt, bool aktiv)> HauptMapVisSetzen;
+    // The point file dialog (a file dialog unless set).
+    std::function<QString()> PunktdateiWählen;
+    // The toolbar's commands by button key, and the drop-down buttons' entries.
+    void Coolbar2_ButtonClick(const QString& schlüssel);
+    void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
+    QAction* Menüeintrag(const QString& knopf, const QString& schlüssel) const;
+    // Rubber bands, outlines and labels over the built map vanish; the map stays.
+    void TemporäreZeichnungenLöschen();
+    // The question whether to empty a crowded working directory (a message box unless set).
+    std::function<bool(const QString&)> Aufräumfrage;
+    // The floating parcel list of the short information (made when first needed).
+    FormXMLMiniLaden* MiniLaden();
+    KurzinfoUmgebung KurzinfoZiele();
     void MapVisSetzen(bool gedrückt, bool aktiv);
     bool MapVisGedrückt() const;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
@@ -73,6 +104,12 @@ public:
     QLineEdit* MapAnzMaßstab;
     QLineEdit* txtYMapMouse;
     QLineEdit* txtXMapMouse;
+    QLabel* StatusProjektion;     // status panel 2
+    QLabel* StatusGeographisch;   // status panel 5
+    QLabel* labelEigentTemp;      // owner names next to the hovered parcel
+    QListWidget* listXMLFKZ;      // keys marked by the short information
+    QTimer* TimerALBKurzinfoGesperrt;
+    QPushButton *btnVisualisiereAlleFlstAusAlkis, *btnVisualisiereMarkierteFlstAusAlkis, *btnVisualisierungEntfernen;
     QFrame* xpFrameBitteWarten;
     QLabel* LabelBitteWarten;
     QSlider* slidMapMaßstab;
@@ -100,6 +137,10 @@ private:
     void slidMapMaßstab_MouseMove();
     void slidMapVerschiebung_MouseMove();
 
+    DataGrid* hauptraster = nullptr;
+    DataGrid* übergaberaster = nullptr;
+    FormXMLMiniLaden* miniLaden = nullptr;
+    bool kurzinfoErsteSperre = true;
     KartenEingaben e;
     Kartenleinwand leinwand;
     Kartenaufbau aufbau{leinwand, e};

@@ -14,6 +14,7 @@
 namespace {
 
 QPointer<FormMap> kartenfenster;
+ÜbergabeUmgebung Umgebung(FormDatenbank& h);
 
 FormMap* Fenster()
 {
@@ -22,8 +23,22 @@ FormMap* Fenster()
         kartenfenster->setWindowFlag(Qt::Window);
         kartenfenster->setAttribute(Qt::WA_DeleteOnClose, false);
         kartenfenster->Form_Load();
-        if (FormDatenbank* h = Hauptfenster())
-            kartenfenster->ÜbergabeSetzen(h->sevGridDummy);
+        if (FormDatenbank* h = Hauptfenster()) {
+            kartenfenster->ÜbergaberasterSetzen(h->sevGridDummy);
+            kartenfenster->HauptrasterSetzen(h->GridKatavo);
+            kartenfenster->HauptMapVisSetzen = [h](bool gedrückt, bool aktiv) {
+                ÜbergabeUmgebung u = Umgebung(*h);
+                if (u.mapVisSetzen)
+                    u.mapVisSetzen(gedrückt, aktiv);
+            };
+            kartenfenster->FlurstückeÜbergeben = [h](bool alle) {
+                ÜbergabeUmgebung u = Umgebung(*h);
+                if (alle)
+                    AllesÜbergeben(u);
+                else
+                    AuswahlÜbergeben(u);
+            };
+        }
     }
     return kartenfenster;
 }

@@ -16,7 +16,7 @@ namespace {
 bool übergabeLäuft = false;
 bool übergabeNochmal = false;
 
-void Übergeben(ÜbergabeUmgebung& u)
+void Übergeben(ÜbergabeUmgebung& u, bool alle)
 {
     DataGrid& grid = *u.grid;
     DataGrid& dummy = *u.dummy;
@@ -25,15 +25,31 @@ void Übergeben(ÜbergabeUmgebung& u)
         u.karte->Leinwand().Karte().Cls();
         u.karte->PictureMap->update();
     }
-    const int n = grid.AnzahlAusgewählt();
+    const int n = alle ? grid.ZeilenAnzahl() : grid.AnzahlAusgewählt();
     if (n > 10 && u.warten) {
         u.warten(true);
         DoEvents();
     }
+    if (alle) {
+        // All rows in grid order: a parcel's rows follow each other, one record per change of key.
+        QString vorher;
+        for (int zeile = 1; zeile <= n; ++zeile) {
+            if (zeile % 1000 == 0) {
+                if (u.status)
+                    u.status(QString::number(GanzzahlGerade(zeile * 100.0 / n)) + QStringLiteral("% eingelesen  "));
+                DoEvents();
+            }
+            const QString k = grid.Zelle(zeile, QStringLiteral("Flurstückskennzeichen"));
+            if (zeile > 1 && k == vorher)
+                continue;
+            vorher = k;
+            dummy.ZeileHinzufügen(KartenÜbergabeZeile(grid, zeile));
+        }
+    }
     QSet<QString> schlüssel;
     // The selected rows in the grid's order (ascending), i counting them from 0.
     int i = 0;
-    for (int zeile = 1; zeile <= grid.ZeilenAnzahl() && i < n; ++zeile) {
+    for (int zeile = 1; !alle && zeile <= grid.ZeilenAnzahl() && i < n; ++zeile) {
         if (!grid.Ausgewählt(zeile))
             continue;
         if (u.status)
@@ -57,7 +73,9 @@ void Übergeben(ÜbergabeUmgebung& u)
 
 }  // namespace
 
-void AuswahlÜbergeben(ÜbergabeUmgebung& u)
+namespace {
+
+void Übergabe(ÜbergabeUmgebung& u, bool alle)
 {
     if (!u.grid || !u.dummy)
         return;
@@ -68,10 +86,16 @@ void AuswahlÜbergeben(ÜbergabeUmgebung& u)
     übergabeLäuft = true;
     do {
         übergabeNochmal = false;
-        Übergeben(u);
+        Übergeben(u, alle);
     } while (übergabeNochmal);
     übergabeLäuft = false;
 }
+
+}  // namespace
+
+void AuswahlÜbergeben(ÜbergabeUmgebung& u) { Übergabe(u, false); }
+
+void AllesÜbergeben(ÜbergabeUmgebung& u) { Übergabe(u, true); }
 
 void GridKatavo_MouseUp(ÜbergabeUmgebung& u, int knopf)
 {

@@ -23,6 +23,8 @@ struct ÜbergabeUmgebung
 // Steps 2 to 5 of the selection hand-over: empties the hand-over grid and the map picture,
 // adds one row per selected parcel (by key, in selection order) and builds the map.
 void AuswahlÜbergeben(ÜbergabeUmgebung& u);
+// The same for all rows of the main grid in grid order (one row per change of key).
+void AllesÜbergeben(ÜbergabeUmgebung& u);
 
 // The grid's mouse-release notification: keeps btnMapVis on both toolbars in step with the
 // selection and hands the selection over on the left button while btnMapVis is pressed

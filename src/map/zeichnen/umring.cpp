@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -149,6 +150,158 @@ QString FlurstücksnummerBeschriftung(const QString& nummer)
     return ZahlText(zähler);
 }
 
+namespace {
+
+// One ring of a handed-over parcel in map coordinates (eastings without zone digits): the
+// ring texts are read once per hand-over, not again in every build.
+struct WeltRing
+{
+    bool segmente = false;
+    std::vector<QPointF> ecken;
+    std::vector<std::pair<QPointF, QPointF>> strecken;
+};
+
+struct Weltbox
+{
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    void Dazu(const QPointF& p)
+    {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    bool Leer() const { return minX > maxX; }
+};
+
+struct Flurstückszeile
+{
+    QString aussenText, innenText, nummerText, punktText;
+    std::vector<WeltRing> aussen, innen;
+    Weltbox box;
+    QString beschriftung;
+    std::optional<QPointF> lage;  // the label point in map coordinates
+    int weite = 0, höhe = 0;      // GetTextWeite/GetTextHöhe of the label
+};
+
+std::optional<QPointF> Weltpunkt(const QString& e, const QString& n)
+{
+    const auto r = Koordinate(e), h = Koordinate(n);
+    if (!r || !h)
+        return std::nullopt;
+    return QPointF(*r >= 1e6 ? std::fmod(*r, 1e6) : *r, *h);
+}
+
+// Koordinate on a token view; plain decimal tokens are read without building a string
+// (a county holds millions of vertices), anything else goes the general way.
+std::optional<double> KoordinateAus(QStringView token)
+{
+    char puffer[64];
+    const qsizetype n = token.size();
+    bool einfach = n > 0 && n < qsizetype(sizeof puffer);
+    for (qsizetype k = 0; einfach && k < n; ++k) {
+        const char16_t c = token[k].unicode();
+        if (c >= u'0' && c <= u'9')
+            puffer[k] = char(c);
+        else if (c == u'.' || c == u',')
+            puffer[k] = '.';
+        else if (c == u'-' && k == 0)
+            puffer[k] = '-';
+        else
+            einfach = false;
+    }
+    if (!einfach)
+        return Koordinate(token.toString());
+    double w = 0;
+    const auto [ende, fehler] = std::from_chars(puffer, puffer + n, w);
+    if (fehler != std::errc() || ende != puffer + n || !std::isfinite(w))
+        return Koordinate(token.toString());
+    return w;
+}
+
+std::optional<QPointF> WeltpunktAus(QStringView e, QStringView n)
+{
+    const auto r = KoordinateAus(e), h = KoordinateAus(n);
+    if (!r || !h)
+        return std::nullopt;
+    return QPointF(*r >= 1e6 ? std::fmod(*r, 1e6) : *r, *h);
+}
+
+// As RingeTeilen and RingInBild with Weltpunkt, on views of the text.
+std::vector<WeltRing> WeltRinge(const QString& text, Weltbox& box)
+{
+    std::vector<WeltRing> ringe;
+    if (text.trimmed().isEmpty())
+        return ringe;
+    const QChar trenner = text.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char(';');
+    std::vector<QStringView> token;
+    for (QStringView ring : QStringView(text).split(trenner)) {
+        token.clear();
+        for (QStringView t : ring.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            token.push_back(t);
+        if (token.empty())
+            continue;
+        const qsizetype n = qsizetype(token.size());
+        WeltRing r;
+        r.segmente = n > 5 && token[2] == token[4] && token[3] == token[5];
+        auto lesen = [&](qsizetype k) -> std::optional<QPointF> {
+            if (k + 1 >= n)
+                return std::nullopt;
+            return WeltpunktAus(token[std::size_t(k)], token[std::size_t(k + 1)]);
+        };
+        if (!r.segmente) {
+            r.ecken.reserve(std::size_t(n / 2));
+            for (qsizetype k = 0; k + 1 < n; k += 2)
+                if (auto p = lesen(k)) {
+                    r.ecken.push_back(*p);
+                    box.Dazu(*p);
+                }
+        } else {
+            for (qsizetype k = 0; k + 1 < n; k += 4) {
+                const auto a = lesen(k);
+                if (a) {
+                    r.ecken.push_back(*a);
+                    box.Dazu(*a);
+                }
+                if (const auto b = lesen(k + 2); a && b) {
+                    r.strecken.emplace_back(*a, *b);
+                    box.Dazu(*b);
+                }
+            }
+        }
+        ringe.push_back(std::move(r));
+    }
+    return ringe;
+}
+
+// The rings read from the hand-over grid, row by row. A row is read again when one of its
+// texts differs from the one read before, so the cache never draws stale parcels.
+struct Flurstückspuffer
+{
+    const DataGrid* grid = nullptr;
+    QFont schrift;
+    std::vector<Flurstückszeile> zeilen;
+};
+
+Flurstückspuffer& Puffer()
+{
+    static Flurstückspuffer p;
+    return p;
+}
+
+// The picture transform of the current map state, as Bildpunkt computes it.
+struct Bildtransform
+{
+    double je = 0;
+    QPointF operator()(const QPointF& w) const
+    {
+        return QPointF(std::trunc(PictureMapBreite / 2 - std::nearbyint((MapMitteRechtswert - w.x()) * je)),
+                       std::trunc(PictureMapHöhe / 2 + std::nearbyint((MapMitteHochwert - w.y()) * je)));
+    }
+};
+
+}  // namespace
+
 void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, const FlurstückZeichenOptionen& o)
 {
     bild.AutoRedraw = true;
@@ -166,56 +319,126 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
     bild.ForeColor = std::uint32_t(Val(farben.linie));
     const std::uint32_t füllfarbe = std::uint32_t(Val(farben.füllung));
     const int stift = bild.DrawWidth;
+    if (MapMeterJePunkt == 0) {
+        StiftZurücksetzen(bild);
+        return;
+    }
+    const Bildtransform bildpunkt{7200 / 2.54 / MapMeterJePunkt};
 
-    auto zeichnen = [&](const QString& text, std::uint32_t farbe) {
-        for (const QStringList& token : RingeTeilen(text)) {
-            const BildRing r = RingInBild(token, Bildpunkt);
+    // Shapes wholly outside the picture (with the pen's width around it) are not drawn.
+    const double rand = stift + 2;
+    const double bildB = bild.Leinwand().isNull() ? PictureMapBreite : bild.Leinwand().width();
+    const double bildH = bild.Leinwand().isNull() ? PictureMapHöhe : bild.Leinwand().height();
+    auto sichtbar = [&](const Weltbox& w, double r) {
+        if (w.Leer())
+            return false;
+        const QPointF a = bildpunkt(QPointF(w.minX, w.maxY)), b = bildpunkt(QPointF(w.maxX, w.minY));
+        return b.x() >= -r && a.x() <= bildB + r && b.y() >= -r && a.y() <= bildH + r;
+    };
+
+    std::vector<QPointF> ecken;
+    std::vector<QPoint> polygon;
+    auto zeichnen = [&](const std::vector<WeltRing>& ringe, std::uint32_t farbe) {
+        for (const WeltRing& r : ringe) {
+            ecken.clear();
+            for (const QPointF& p : r.ecken)
+                ecken.push_back(bildpunkt(p));
             if (!füllung) {
-                RingLinien(bild, r);
+                if (!r.segmente) {
+                    bild.Linienzug(ecken);
+                    continue;
+                }
+                for (const auto& [a, b] : r.strecken) {
+                    const QPointF pa = bildpunkt(a), pb = bildpunkt(b);
+                    bild.Line(pa.x(), pa.y(), pb.x(), pb.y());
+                }
                 continue;
             }
+            if (ecken.empty())
+                continue;
             bild.FillColor = farbe;
             bild.FillStyle = MapMitSchraffur ? Zeichenbild::FüllungDiagonalKreuz : Zeichenbild::FüllungTransparent;
-            RingPolygon(bild, r);
+            polygon.clear();
+            for (const QPointF& p : ecken)
+                polygon.emplace_back(int(p.x()), int(p.y()));
+            polygon.push_back(polygon.front());
+            bild.Polygon(polygon);
         }
     };
 
+    Flurstückspuffer& puffer = Puffer();
+    const QFont schrift = QApplication::font();
+    if (puffer.grid != &grid || puffer.schrift != schrift) {
+        puffer.grid = &grid;
+        puffer.schrift = schrift;
+        puffer.zeilen.clear();
+    }
     const int zeilen = grid.ZeilenAnzahl();
+    puffer.zeilen.resize(std::size_t(std::max(0, zeilen)));
     const int spalteA = grid.SpaltenNummer(QStringLiteral("A"));
     const int spalteB = grid.SpaltenNummer(QStringLiteral("B"));
     const int spalteC = grid.SpaltenNummer(QStringLiteral("C"));
     const int spalteD = grid.SpaltenNummer(QStringLiteral("D"));
+    auto zeileLesen = [&](int i) -> const Flurstückszeile& {
+        Flurstückszeile& z = puffer.zeilen[std::size_t(i - 1)];
+        const QString a = spalteA > 0 ? grid.Zelle(i, spalteA) : QString();
+        const QString d = spalteD > 0 ? grid.Zelle(i, spalteD) : QString();
+        const QString b = spalteB > 0 ? grid.Zelle(i, spalteB) : QString();
+        const QString c = spalteC > 0 ? grid.Zelle(i, spalteC) : QString();
+        if (a == z.aussenText && d == z.innenText && b == z.nummerText && c == z.punktText && !(z.aussen.empty() && !a.isEmpty()))
+            return z;
+        z = Flurstückszeile{a, d, b, c, {}, {}, {}, {}, {}, 0, 0};
+        z.aussen = WeltRinge(a, z.box);
+        z.innen = WeltRinge(d, z.box);
+        if (spalteB > 0 && spalteC > 0) {
+            z.beschriftung = FlurstücksnummerBeschriftung(b);
+            const QString punkt = MehrfachLeerzeichenEntfernen(TrimZeichen(c));
+            z.lage = Weltpunkt(TextFeld(punkt, 1, QStringLiteral(" ")), TextFeld(punkt, 2, QStringLiteral(" ")));
+            z.weite = GetTextWeite(z.beschriftung, 3);
+            z.höhe = GetTextHöhe(z.beschriftung, 3);
+        }
+        return z;
+    };
+
+    // Labels reach to the right of and above their point; one whole label's room around the
+    // picture keeps those that overlap its edge.
+    constexpr double randText = 400;
+    std::optional<Zeichenbild::Malsitzung> sitzung(std::in_place, bild);
     for (int i = 1; i <= zeilen; ++i) {
         if (i % 500 == 0) {
             const auto p = GanzzahlGerade(i * 100.0 / zeilen);
+            // The event loop may repaint the picture: the painter is closed meanwhile.
+            sitzung.reset();
             if (o.BitteWarten)
                 o.BitteWarten(QString::number(p) + QStringLiteral("%  Visualisierung..."));
             DoEvents();
+            sitzung.emplace(bild);
         }
+        const Flurstückszeile& z = zeileLesen(i);
         bild.DrawWidth = stift;
-        if (spalteA > 0)
-            zeichnen(grid.Zelle(i, spalteA), füllfarbe);
-        const QString innen = spalteD > 0 ? grid.Zelle(i, spalteD) : QString();
-        if (!innen.isEmpty())
-            zeichnen(innen, Weiß);
-        if (MapMitFlstNummer && spalteB > 0 && spalteC > 0) {
-            const QString t = FlurstücksnummerBeschriftung(grid.Zelle(i, spalteB));
-            const QString punkt = MehrfachLeerzeichenEntfernen(TrimZeichen(grid.Zelle(i, spalteC)));
-            const auto lage = Bildpunkt(TextFeld(punkt, 1, QStringLiteral(" ")), TextFeld(punkt, 2, QStringLiteral(" ")));
-            if (lage) {
-                bild.FontName = QStringLiteral("MS Serif");
-                bild.CurrentX = lage->x() - GetTextWeite(t, 3) / 5.0;
-                bild.CurrentY = lage->y() - GetTextHöhe(t, 3);
-                bild.FontTransparent = false;
-                if (klasse.schrift > 0)
-                    bild.FontSize = klasse.schrift;
-                bild.FontBold = true;
-                bild.Print(t);
-                bild.FontName = QStringLiteral("MS Sans Serif");
-                bild.FontTransparent = true;
-            }
+        if (sichtbar(z.box, rand)) {
+            zeichnen(z.aussen, füllfarbe);
+            zeichnen(z.innen, Weiß);
+        }
+        if (MapMitFlstNummer && z.lage) {
+            Weltbox w;
+            w.Dazu(*z.lage);
+            if (!sichtbar(w, randText))
+                continue;
+            const QPointF lage = bildpunkt(*z.lage);
+            bild.FontName = QStringLiteral("MS Serif");
+            bild.CurrentX = lage.x() - z.weite / 5.0;
+            bild.CurrentY = lage.y() - z.höhe;
+            bild.FontTransparent = false;
+            if (klasse.schrift > 0)
+                bild.FontSize = klasse.schrift;
+            bild.FontBold = true;
+            bild.Print(z.beschriftung);
+            bild.FontName = QStringLiteral("MS Sans Serif");
+            bild.FontTransparent = true;
         }
     }
+    sitzung.reset();
     StiftZurücksetzen(bild);
 }
 

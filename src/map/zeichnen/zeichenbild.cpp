@@ -25,6 +25,51 @@ QColor Farbe(std::uint32_t farbe) { return QColor(PictureBox::AlsQRgb(farbe)); }
 
 Zeichenbild::Zeichenbild(int breitePixel, int höhePixel) : PictureBox(breitePixel, höhePixel) { ScaleMode = 3; }
 
+Zeichenbild::Malsitzung::Malsitzung(Zeichenbild& b) : bild(b)
+{
+    if (bild.maler.p || bild.Leinwand().isNull())
+        return;
+    eigener = std::make_unique<QPainter>(&bild.Leinwand());
+    bild.maler.p = eigener.get();
+}
+
+Zeichenbild::Malsitzung::~Malsitzung()
+{
+    if (eigener)
+        bild.maler.p = nullptr;
+}
+
+template <class F> void Zeichenbild::Malen(F&& f)
+{
+    if (maler.p) {
+        // Every drawing sets the pen, brush and font it uses: no state to save between them.
+        f(*maler.p);
+        return;
+    }
+    QImage& bild = Leinwand();
+    if (bild.isNull())
+        return;
+    QPainter p(&bild);
+    f(p);
+}
+
+const Zeichenbild::Schriftpuffer& Zeichenbild::AktuelleSchrift() const
+{
+    const int schnitt = int(FontBold) | int(FontItalic) << 1 | int(FontUnderline) << 2 | int(FontStrikethru) << 3;
+    if (!schriftpuffer || schriftpuffer->name != FontName || schriftpuffer->größe != FontSize || schriftpuffer->schnitt != schnitt) {
+        Schriftpuffer s;
+        s.name = FontName;
+        s.größe = FontSize;
+        s.schnitt = schnitt;
+        s.schrift = Schrift();
+        s.maß.emplace(s.schrift);
+        s.höhe = s.maß->height();
+        s.oberlänge = s.maß->ascent();
+        schriftpuffer = std::move(s);
+    }
+    return *schriftpuffer;
+}
+
 int Zeichenbild::PunkteZuPixel(double punkte) { return std::max(1, int(std::lround(punkte * 96.0 / 72.0))); }
 
 QFont Zeichenbild::Schrift() const
@@ -78,12 +123,10 @@ void Zeichenbild::Pinsel(QPainter& p) const
 
 void Zeichenbild::Line(double x1, double y1, double x2, double y2)
 {
-    QImage& bild = Leinwand();
-    if (!bild.isNull()) {
-        QPainter p(&bild);
+    Malen([&](QPainter& p) {
         Stift(p);
         p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    }
+    });
     CurrentX = x2;
     CurrentY = y2;
 }
@@ -94,61 +137,55 @@ void Zeichenbild::Linienzug(const std::vector<QPointF>& punkte)
 {
     if (punkte.empty())
         return;
-    QImage& bild = Leinwand();
-    if (!bild.isNull()) {
-        QPainter p(&bild);
+    Malen([&](QPainter& p) {
         Stift(p);
         if (punkte.size() == 1)
             p.drawPoint(punkte.front());
         else
             p.drawPolyline(punkte.data(), int(punkte.size()));
-    }
+    });
     CurrentX = punkte.back().x();
     CurrentY = punkte.back().y();
 }
 
 void Zeichenbild::Circle(double x, double y, double radius)
 {
-    QImage& bild = Leinwand();
-    if (bild.isNull() || radius < 0)
+    if (Leinwand().isNull() || radius < 0)
         return;
-    QPainter p(&bild);
-    Stift(p);
-    Pinsel(p);
-    p.drawEllipse(QPointF(x, y), radius, radius);
+    Malen([&](QPainter& p) {
+        Stift(p);
+        Pinsel(p);
+        p.drawEllipse(QPointF(x, y), radius, radius);
+    });
     CurrentX = x;
     CurrentY = y;
 }
 
 void Zeichenbild::Polygon(const std::vector<QPoint>& punkte)
 {
-    QImage& bild = Leinwand();
-    if (bild.isNull() || punkte.empty())
+    if (punkte.empty())
         return;
-    QPainter p(&bild);
-    Stift(p);
-    Pinsel(p);
-    p.drawPolygon(punkte.data(), int(punkte.size()));
+    Malen([&](QPainter& p) {
+        Stift(p);
+        Pinsel(p);
+        p.drawPolygon(punkte.data(), int(punkte.size()));
+    });
 }
 
 void Zeichenbild::Print(const QString& text)
 {
-    const QFont f = Schrift();
-    const QFontMetricsF m(f);
-    QImage& bild = Leinwand();
-    if (!bild.isNull()) {
-        QPainter p(&bild);
-        p.setFont(f);
-        const QRectF box(CurrentX, CurrentY, m.horizontalAdvance(text), m.height());
+    const Schriftpuffer& s = AktuelleSchrift();
+    Malen([&](QPainter& p) {
+        p.setFont(s.schrift);
         if (!FontTransparent)
-            p.fillRect(box, Farbe(BackColor));
+            p.fillRect(QRectF(CurrentX, CurrentY, s.maß->horizontalAdvance(text), s.höhe), Farbe(BackColor));
         p.setPen(Farbe(ForeColor));
-        p.drawText(QPointF(CurrentX, CurrentY + m.ascent()), text);
-    }
+        p.drawText(QPointF(CurrentX, CurrentY + s.oberlänge), text);
+    });
     CurrentX = 0;
-    CurrentY += m.height();
+    CurrentY += s.höhe;
 }
 
-double Zeichenbild::TextWidth(const QString& text) const { return QFontMetricsF(Schrift()).horizontalAdvance(text); }
+double Zeichenbild::TextWidth(const QString& text) const { return AktuelleSchrift().maß->horizontalAdvance(text); }
 
-double Zeichenbild::TextHeight(const QString&) const { return QFontMetricsF(Schrift()).height(); }
+double Zeichenbild::TextHeight(const QString&) const { return AktuelleSchrift().höhe; }

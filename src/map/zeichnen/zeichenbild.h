@@ -6,7 +6,11 @@
 // lowest byte.
 #include <QPointF>
 #include <QString>
+#include <QFont>
+#include <QFontMetricsF>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 #include "imaging/bild/picturebox.h"
 
@@ -60,7 +64,46 @@ public:
     // The font of the current state (the old system font names are mapped to fonts at hand).
     QFont Schrift() const;
 
+    // Keeps one painter open on the picture while it lives, for drawings of many shapes in
+    // a row (opening a painter per shape costs more than a small polygon). Nothing else
+    // may replace the picture's canvas meanwhile.
+    class Malsitzung
+    {
+    public:
+        explicit Malsitzung(Zeichenbild& bild);
+        ~Malsitzung();
+        Malsitzung(const Malsitzung&) = delete;
+        Malsitzung& operator=(const Malsitzung&) = delete;
+
+    private:
+        Zeichenbild& bild;
+        std::unique_ptr<QPainter> eigener;
+    };
+
 private:
+    template <class F> void Malen(F&& f);
     void Stift(QPainter& p) const;
     void Pinsel(QPainter& p) const;
+
+    // The open painter of a Malsitzung; a copy of the picture does not share it.
+    struct OffenerMaler
+    {
+        QPainter* p = nullptr;
+        OffenerMaler() = default;
+        OffenerMaler(const OffenerMaler&) {}
+        OffenerMaler& operator=(const OffenerMaler&) { return *this; }
+    };
+    OffenerMaler maler;
+    // The font of the last text, kept while the font state is unchanged.
+    struct Schriftpuffer
+    {
+        QString name;
+        double größe = 0;
+        int schnitt = -1;
+        QFont schrift;
+        std::optional<QFontMetricsF> maß;
+        double höhe = 0, oberlänge = 0;
+    };
+    mutable std::optional<Schriftpuffer> schriftpuffer;
+    const Schriftpuffer& AktuelleSchrift() const;
 };

@@ -1,0 +1,140 @@
+// The map toolbar: its buttons in order, the commands of windows not yet built disabled,
+// the parcel display switch, the way back to earlier places, the refused short info and
+// the point file entry.
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QLineEdit>
+#include "common/datagrid.h"
+#include "kartentest.h"
+#include "map/fenster/FormMap.h"
+#include "map/info/kurzinfofenster.h"
+
+using namespace kartentest;
+
+namespace {
+
+class Werkzeugleiste : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KarteEinrichten();
+        MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
+        f.Form_Load();
+        f.resize(800, 600);
+        f.show();
+        QCoreApplication::processEvents();
+        MapMitteRechtswert = MitteR;
+        MapMitteHochwert = MitteH;
+        f.Timer1->stop();
+        f.Timer1_Timer();
+        for (const char* s : {"Flurstückskennzeichen", "Rechtswert"})
+            grid.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 900);
+        dummy.SpalteHinzufügen("A", "A", 600);
+        f.HauptrasterSetzen(&grid);
+        f.ÜbergaberasterSetzen(&dummy);
+        f.HauptMapVisSetzen = [this](bool g, bool a) { haupt = {g, a}; };
+    }
+    DataGrid grid, dummy;
+    std::pair<bool, bool> haupt{true, true};
+    FormMap f;
+};
+
+}  // namespace
+
+TEST_F(Werkzeugleiste, KnöpfeInIhrerOrdnungUndNichtGebauteGesperrt)
+{
+    QStringList schlüssel;
+    for (QAction* a : f.Coolbar2->actions())
+        schlüssel << a->objectName();
+    EXPECT_EQ(schlüssel.size(), 27);
+    EXPECT_EQ(schlüssel.mid(0, 3), QStringList({"btnMapSpeichern", "btnMapDrucken", "btnMapKopieren"}));
+    EXPECT_EQ(schlüssel.indexOf("btnMapAlbAlkisBeschriftung"), 5);
+    EXPECT_EQ(schlüssel.indexOf("btnTools"), 13);
+    EXPECT_EQ(schlüssel.last(), "btnMapEnde");
+    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnMapAlkisVis", "btnOrtssuche"}) {
+        EXPECT_FALSE(f.Knopf(k)->isEnabled()) << k;
+        EXPECT_TRUE(f.Knopf(k)->toolTip().contains("noch nicht verfügbar")) << k;
+    }
+    EXPECT_FALSE(f.Menüeintrag("btnTools", "btnMapKacheln")->isEnabled());
+    EXPECT_TRUE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isEnabled());
+    EXPECT_EQ(f.Knopf("btnMapDrucken")->menu()->actions().size(), 4);
+    EXPECT_FALSE(f.Knopf("btnOrtssucheArchiv")->isEnabled());
+    // The help page is missing here: nothing happens, the toolbar stays usable.
+    f.Coolbar2_ButtonClick("btnMapHilfe");
+    EXPECT_TRUE(f.Coolbar2->isEnabled());
+}
+
+TEST_F(Werkzeugleiste, KatasterschalterUndKurzinfoAufLeeremRaster)
+{
+    // No selected row: nothing but the button's own state.
+    grid.ZeileHinzufügen("1\t412300");
+    dummy.ZeileHinzufügen("x");
+    f.Knopf("btnMapVis")->setEnabled(true);
+    f.Knopf("btnMapVis")->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapVis");
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
+    EXPECT_EQ(haupt, std::make_pair(true, true));
+    // Released after a hand-over: hand-over emptied, selection cleared, both buttons off.
+    grid.SetzeAusgewählt(1, true);
+    f.Knopf("btnMapVis")->setChecked(false);
+    f.Coolbar2_ButtonClick("btnMapVis");
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
+    EXPECT_EQ(grid.AnzahlAusgewählt(), 0);
+    EXPECT_EQ(haupt, std::make_pair(false, false));
+    EXPECT_FALSE(f.Knopf("btnMapVis")->isEnabled());
+
+    // The short info on an empty main grid is refused silently.
+    DataGrid leer;
+    f.HauptrasterSetzen(&leer);
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    f.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapAlbAlkisBeschriftung");
+    EXPECT_FALSE(f.Knopf("btnMapAlbAlkisBeschriftung")->isChecked());
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    EXPECT_TRUE(f.Coolbar2->isEnabled());
+    // Accepted on a grid with rows: the zoom tool is released.
+    f.HauptrasterSetzen(&grid);
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    f.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapAlbAlkisBeschriftung");
+    EXPECT_TRUE(f.Knopf("btnMapAlbAlkisBeschriftung")->isChecked());
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    EXPECT_TRUE(f.MiniLaden()->isVisible());
+}
+
+TEST_F(Werkzeugleiste, ZurückZuFrüherenOrten)
+{
+    // Three drawings at three centres: back shows the second and stays enabled, then the
+    // first and is disabled.
+    f.Aufbau().mapListLastOrtssuche = {"412000;5812000", "412100;5812100", "412300;5812300"};
+    f.Knopf("btnOrtssucheArchiv")->setEnabled(true);
+    f.Coolbar2_ButtonClick("btnOrtssucheArchiv");
+    EXPECT_EQ(MapMitteRechtswert, 412100);
+    EXPECT_EQ(f.txtMapReferenzkoordinaten->text(), "412100;5812100");
+    EXPECT_TRUE(f.Knopf("btnOrtssucheArchiv")->isEnabled());
+    EXPECT_EQ(f.Aufbau().mapListLastOrtssuche.size(), 2);
+    f.Coolbar2_ButtonClick("btnOrtssucheArchiv");
+    EXPECT_EQ(MapMitteHochwert, 5812000);
+    EXPECT_FALSE(f.Knopf("btnOrtssucheArchiv")->isEnabled());
+    EXPECT_EQ(f.Aufbau().mapListLastOrtssuche.size(), 1);
+}
+
+TEST_F(Werkzeugleiste, PunktdateiUndAndereWerkzeuge)
+{
+    const QString datei = QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt");
+    f.PunktdateiWählen = [&] { return datei; };
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    f.Coolbar2_ButtonMenuClick("btnTools", "btnMapPunktdatei");
+    EXPECT_EQ(GGVisDatei, datei);
+    EXPECT_TRUE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isChecked());
+    EXPECT_TRUE(f.Eingaben().PunktdateiAn);
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    f.Coolbar2_ButtonMenuClick("btnTools", "btnMapService");
+    EXPECT_FALSE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isChecked());
+    EXPECT_FALSE(f.Eingaben().PunktdateiAn);
+    GGVisDatei.clear();
+}
