@@ -82,9 +82,9 @@ def main():
     # SQL: one point measured in 2017, 2019 and 2018; an ISO date; an invalid date;
     # a quoted comma in the state text; a line without VALUES(.
     def sql(date, nr, rw, hw, h, state="'gut'", vat="'HP'"):
-        return ("INSERT INTO hoehen (datum,typ,name,pnr,nr,rw,hw,h,mt,zust,geom,a,b,vat) VALUES("
+        return ("INSERT INTO hoehen (datum,typ,name,pnr,nr,rw,hw,h,mt,zust,geom,srid,a,vat) VALUES("
                 f"'{date}', 'N', 'L1', '{nr}', {nr}, {rw}, {hw}, {h}, 2, {state}, "
-                f"ST_GeomFromText('POINT({rw} {hw})',25833), 0, 0, {vat});")
+                f"ST_GeomFromText('POINT({rw} {hw})',25833), 0, {vat});")
     lines = [
         sql("01.06.2017", "4711", "391390.7", "5817855.241", "100.01"),
         sql("01.06.2019", "4711", "391390.7", "5817855.241", "100"),
