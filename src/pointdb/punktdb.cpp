@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 PunktZustand& QGISZustand()
@@ -90,7 +91,7 @@ int ZonenPrüfung(const QString& yUtm)
     return 0;
 }
 
-bool TextdateiZeilen(const QString& pfad, QStringList* zeilen, QString* fehler)
+bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&)>& zeile, QString* fehler)
 {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -98,22 +99,65 @@ bool TextdateiZeilen(const QString& pfad, QStringList* zeilen, QString* fehler)
             *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString());
         return false;
     }
-    const QByteArray roh = f.readAll();
-    const QString text = IstUtf8(roh) ? QString::fromUtf8(roh) : VonAnsi(roh);
-    zeilen->clear();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            zeilen->append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
+    // Read in blocks so that the memory does not grow with the file; a line ends at LF,
+    // CR LF or CR. Files in UTF-8 are taken as such, all others as Windows-1252.
+    QByteArray rest;
+    bool utf8 = false, erster = true, nachCr = false, weiter = true;
+    auto ausgeben = [&](const char* p, qsizetype n) {
+        weiter = zeile(utf8 ? QString::fromUtf8(p, n) : VonAnsi(p, n));
+    };
+    while (true) {
+        QByteArray block = f.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (erster) {
+            // Judged on whole lines of the first block: a multi-byte character may be cut at its end.
+            const qsizetype ende = std::max(block.lastIndexOf('\n'), block.lastIndexOf('\r'));
+            const QByteArray probe = ende > 0 ? block.left(ende) : block;
+            utf8 = std::any_of(probe.begin(), probe.end(), [](char c) { return (c & 0x80) != 0; }) && IstUtf8(probe);
+            erster = false;
         }
+        rest += block;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const char c = rest.at(i);
+            if (c == '\n' && nachCr && i == start) {   // the LF of a CR LF split by the block end
+                nachCr = false;
+                start = i + 1;
+                continue;
+            }
+            nachCr = false;
+            if (c == '\r' || c == '\n') {
+                ausgeben(rest.constData() + start, i - start);
+                if (!weiter)
+                    return true;
+                if (c == '\r') {
+                    if (i + 1 < rest.size()) {
+                        if (rest.at(i + 1) == '\n')
+                            ++i;
+                    } else {
+                        nachCr = true;
+                    }
+                }
+                start = i + 1;
+            }
+        }
+        rest.remove(0, start);
     }
-    if (start < text.size())
-        zeilen->append(text.mid(start));
+    if (f.error() != QFileDevice::NoError) {
+        if (fehler)
+            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString());
+        return false;
+    }
+    if (!rest.isEmpty())
+        ausgeben(rest.constData(), rest.size());
     return true;
+}
+
+bool TextdateiZeilen(const QString& pfad, QStringList* zeilen, QString* fehler)
+{
+    zeilen->clear();
+    return TextdateiLesen(pfad, [&](const QString& z) { zeilen->append(z); return true; }, fehler);
 }
 
 void PunkttabelleAnlegen(Datenbank& db)
@@ -279,16 +323,17 @@ QString ZonenMeldung(int fall, int n)
 
 // Reads the point lines of a point file into table QGIS; stops at the first bad row
 // (the rows before it stay).
-PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QStringList& zeilen, bool punktdatei)
+PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool punktdatei)
 {
     PunktErgebnis e;
     Anweisung ein = db.Vorbereiten(QString::fromLatin1(kEinfügen));
     int n = 0;
+    QString lesefehler;
     try {
-        for (const QString& roh : zeilen) {
+        const bool gelesen = TextdateiLesen(datei, [&](const QString& roh) {
             const QString z = Vorbereiten(roh);
             if (z.isEmpty())
-                continue;
+                return true;
             ++n;
             e.zeilen = n;
             QString fehler;
@@ -301,7 +346,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QStringList& zeilen, boo
                     e.ok = false;
                     e.titel = QStringLiteral("Veltrano");
                     e.meldung = ZonenMeldung(fall, n);
-                    return e;
+                    return false;
                 }
                 if (fall < 0)
                     throw DBFehler(13, QStringLiteral("Typen unverträglich (Rechtswert '%1')").arg(r.werte[14]));
@@ -309,7 +354,10 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QStringList& zeilen, boo
             Binden(ein, r);
             ein.Ausführen();
             ein.Zurücksetzen();
-        }
+            return true;
+        }, &lesefehler);
+        if (!gelesen)
+            throw DBFehler(53, lesefehler);
     } catch (const DBFehler& f) {
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
@@ -321,11 +369,10 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QStringList& zeilen, boo
 
 void SqlZeilenNummerieren(Datenbank& db)
 {
-    // Rows of one point 1, 2, 3 ... in the order of jahr.
+    // Rows of one point 1, 2, 3 ... in the order of jahr (equal dates in storage order).
     db.Ausführen(QStringLiteral(
-        "UPDATE \"QGIS\" SET lfdNr_rev_pnr = (SELECT COUNT(*) FROM \"QGIS\" AS b"
-        " WHERE b.rev_pnr = \"QGIS\".rev_pnr AND (b.jahr < \"QGIS\".jahr"
-        " OR (b.jahr = \"QGIS\".jahr AND b.rowid <= \"QGIS\".rowid)))"));
+        "UPDATE \"QGIS\" SET lfdNr_rev_pnr = n.nr FROM (SELECT rowid AS id, row_number() OVER"
+        " (PARTITION BY rev_pnr ORDER BY jahr, rowid) AS nr FROM \"QGIS\") AS n WHERE \"QGIS\".rowid = n.id"));
 }
 
 bool HatFeld(Datenbank& db, const QString& tabelle, const QString& feld)
@@ -373,21 +420,20 @@ PunktErgebnis Fehler(const QString& titel, const DBFehler& f)
 PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdatei,
                             const QString& arbeitsverzeichnis)
 {
-    QStringList zeilen;
-    QString fehler;
-    if (!TextdateiZeilen(datei, &zeilen, &fehler)) {
+    if (!QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
         PunktErgebnis e;
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = QStringLiteral("Fehler: %1, siehe eventuell Zeile Punktdatei: , Abbruch!   ").arg(fehler);
+        e.meldung = QStringLiteral("Fehler: Datei '%1' kann nicht gelesen werden, siehe eventuell Zeile Punktdatei: , Abbruch!   ").arg(datei);
         return e;
     }
     z.QGISDatenbankDatei = NeueArbeitskopie(z, arbeitsverzeichnis);
     try {
         Datenbank db = Datenbank::Erstellen(z.QGISDatenbankDatei);
+        db.Arbeitsmodus();
         PunkttabelleAnlegen(db);
         Transaktion t(db);
-        PunktErgebnis e = PunktzeilenSchreiben(db, zeilen, punktdatei);
+        PunktErgebnis e = PunktzeilenSchreiben(db, datei, punktdatei);
         if (e.ok && !punktdatei)
             SqlZeilenNummerieren(db);
         // The rows before a stop stay stored.
@@ -405,13 +451,11 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
 PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QString& datenbank)
 {
     (void)z;
-    QStringList zeilen;
-    QString fehler;
-    if (!TextdateiZeilen(datei, &zeilen, &fehler)) {
+    if (!QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
         PunktErgebnis e;
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = QStringLiteral("53, ") + fehler;
+        e.meldung = QStringLiteral("53, Datei '%1' kann nicht gelesen werden").arg(datei);
         return e;
     }
     try {
@@ -419,7 +463,7 @@ PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QStrin
         if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
             throw DBFehler(3078, QStringLiteral("Die Tabelle 'QGIS' wurde nicht gefunden."));
         Transaktion t(db);
-        PunktErgebnis e = PunktzeilenSchreiben(db, zeilen, true);
+        PunktErgebnis e = PunktzeilenSchreiben(db, datei, true);
         if (!e.ok)
             return e;   // nothing of this file is kept: the transaction rolls back
         t.Bestätigen();

@@ -51,6 +51,8 @@ int ZonenPrüfung(const QString& yUtm);
 // The lines of a point, SQL or line file (Windows-1252; LF, CR LF or CR). The file is never
 // changed. False with *fehler when it cannot be read.
 bool TextdateiZeilen(const QString& pfad, QStringList* zeilen, QString* fehler);
+// The same line by line, in blocks; `zeile` answers false to stop.
+bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&)>& zeile, QString* fehler);
 
 // Creates table QGIS (fields 1-20) and its three indexes.
 void PunkttabelleAnlegen(Datenbank& db);

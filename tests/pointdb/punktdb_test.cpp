@@ -266,3 +266,21 @@ TEST(PunktBefehle, BeschäftigtWehrtZweitenBefehlAb)
     EXPECT_TRUE(innen);
     EXPECT_FALSE(z.beschäftigt);
 }
+
+TEST_F(PunktDb, ZeilenendenUeberBlockgrenzen)
+{
+    // A CR LF split by the block end must not make a blank line, a lone CR ends a line.
+    QByteArray roh(1 << 20, 'x');
+    roh[(1 << 20) - 1] = '\r';
+    roh += "\nzwei\rdrei\r\n\xe4";
+    QFile f(ordner() + QStringLiteral("grenze.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(roh);
+    f.close();
+    QStringList z;
+    ASSERT_TRUE(TextdateiZeilen(f.fileName(), &z, nullptr));
+    ASSERT_EQ(z.size(), 4);
+    EXPECT_EQ(z[0].size(), (1 << 20) - 1);
+    EXPECT_EQ(z[1], QStringLiteral("zwei"));
+    EXPECT_EQ(z[3], QStringLiteral("ä"));
+}
