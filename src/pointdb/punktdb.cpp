@@ -430,7 +430,10 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
     z.QGISDatenbankDatei = NeueArbeitskopie(z, arbeitsverzeichnis);
     try {
         Datenbank db = Datenbank::Erstellen(z.QGISDatenbankDatei);
-        db.Arbeitsmodus();
+        // A working copy: no syncing needed. The page cache is kept at a fixed size so that
+        // the memory of an import does not grow with the file.
+        db.Ausführen(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; "
+                                    "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16384"));
         PunkttabelleAnlegen(db);
         Transaktion t(db);
         PunktErgebnis e = PunktzeilenSchreiben(db, datei, punktdatei);
@@ -523,8 +526,10 @@ PunktListe PunktSuchen(const QString& datenbank, const QString& prefix)
 {
     try {
         Datenbank db = Datenbank::Öffnen(datenbank, true);
-        // A literal prefix: substr compares the characters as they are, no pattern signs.
-        return Abfrage(db, QStringLiteral("SELECT * FROM \"QGIS\" WHERE substr(rev_pnr, 1, length(?1)) = ?1"
+        // A literal prefix: substr compares the characters as they are, no pattern signs;
+        // the range before it lets the index on rev_pnr find the rows.
+        return Abfrage(db, QStringLiteral("SELECT * FROM \"QGIS\" WHERE rev_pnr >= ?1 AND rev_pnr < ?1 || char(1114111)"
+                                          " AND substr(rev_pnr, 1, length(?1)) = ?1"
                                           " ORDER BY NrDummy, jahr"),
                        {Wert(prefix)});
     } catch (const DBFehler&) {
