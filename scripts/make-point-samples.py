@@ -95,6 +95,8 @@ def main():
         "-- kein Eintrag",
     ]
     write("punkte.sql", lines)
+    # ETRS89 fill for the SQL points: number, UTM easting with zone, northing.
+    write("etrs89.txt", [f"{p[0]} {c[0]} {c[1]}" for p, c in list(zip(POINTS, coords))[:3]])
     write("ungueltig.sql", [sql("31.02.2019", "4714", "1", "1", "1")])
 
     # Line file: number, colour, easting, northing, width, style (blank separated).

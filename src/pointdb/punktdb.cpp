@@ -6,6 +6,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "database/export.h"
+#include "database/mdbimport.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -813,4 +814,25 @@ Einpassung LinienEinpassen(double rechts, double hoch)
     r.hoch = std::round(hoch);
     r.maßstab = 25000;
     return r;
+}
+
+PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis)
+{
+    try {
+        QString pfad = datei;
+        if (IstAltDatenbank(datei)) {
+            pfad = NeueArbeitskopie(z, arbeitsverzeichnis);
+            MdbNachSqlite(datei, pfad);
+        }
+        Datenbank db = Datenbank::Öffnen(pfad);
+        if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
+            throw DBFehler(3265, QStringLiteral("Die Datenbank enthält keine Tabelle QGIS mit dem Feld rev_pnr."));
+        if (HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("NrDummy")))
+            db.Ausführen(QStringLiteral("UPDATE \"QGIS\" SET NrDummy = printf('%20s', rev_pnr)"));
+        z.QGISDatenbankDatei = pfad;
+        z.QGISDatei = datei;
+        return PunktErgebnis();
+    } catch (const DBFehler& f) {
+        return Fehler(QStringLiteral("QGIS öffnen"), f);
+    }
 }

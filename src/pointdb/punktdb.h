@@ -120,3 +120,8 @@ Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte
                                double bildHöhePunkte);
 // With survey lines the map centres on the first vertex at 1:25000.
 Einpassung LinienEinpassen(double rechts, double hoch);
+
+// Loading a point database chosen in the toolbar: a legacy .mdb is copied into a working
+// copy of this instance (the .mdb is never changed), any other file is used as it is.
+// Rebuilds NrDummy in table QGIS and sets QGISDatenbankDatei and QGISDatei.
+PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <map>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -283,4 +285,90 @@ TEST_F(PunktDb, ZeilenendenUeberBlockgrenzen)
     EXPECT_EQ(z[0].size(), (1 << 20) - 1);
     EXPECT_EQ(z[1], QStringLiteral("zwei"));
     EXPECT_EQ(z[3], QStringLiteral("ä"));
+}
+
+namespace {
+
+// cs2cs turns "zone+easting northing" back into latitude and longitude.
+std::pair<double, double> Geographisch(const QString& yUtm, const QString& xUtm)
+{
+    const QString zone = yUtm.left(2);
+    QProcess p;
+    p.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.9f"),
+                                      QStringLiteral("EPSG:258") + zone, QStringLiteral("EPSG:4326")});
+    p.waitForStarted();
+    p.write((yUtm.mid(2) + QLatin1Char(' ') + xUtm + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    const QStringList t = QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return {t.value(0).toDouble(), t.value(1).toDouble()};
+}
+
+// The generated positions: number -> (lat, lon).
+std::map<QString, std::pair<double, double>> Positionen()
+{
+    std::map<QString, std::pair<double, double>> m;
+    QStringList z;
+    TextdateiZeilen(kDaten + QStringLiteral("positionen.txt"), &z, nullptr);
+    for (const QString& l : z) {
+        const QStringList t = l.split(QLatin1Char(' '));
+        m[t[0]] = {t[1].toDouble(), t[2].toDouble()};
+    }
+    return m;
+}
+
+void LageWieErzeugt(const QString& db, int erwartet)
+{
+    const auto pos = Positionen();
+    const QStringList zeilen = Sqlite(db, QStringLiteral("SELECT DISTINCT rev_pnr, y_utm, x_utm FROM QGIS WHERE y_utm <> ''"));
+    ASSERT_EQ(zeilen.size(), erwartet);
+    for (const QString& z : zeilen) {
+        const QStringList t = z.split(QLatin1Char('|'));
+        const auto [lat, lon] = Geographisch(t[1], t[2]);
+        ASSERT_TRUE(pos.count(t[0])) << t[0].toStdString();
+        // 1 mm is about 1e-8 degrees.
+        EXPECT_NEAR(lat, pos.at(t[0]).first, 2e-8) << t[0].toStdString();
+        EXPECT_NEAR(lon, pos.at(t[0]).second, 2e-8) << t[0].toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(PunktDb, LagenNachImportAnhängenExportUndEtrs89Füllung)
+{
+    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte_crlf.pkt"), true, ordner()).ok);
+    LageWieErzeugt(z.QGISDatenbankDatei, 7);
+    ASSERT_TRUE(QGIS_anhängen(z, kDaten + QStringLiteral("punkte_cr.pkt"), z.QGISDatenbankDatei).ok);
+    LageWieErzeugt(z.QGISDatenbankDatei, 7);
+    const QString in = ordner() + QStringLiteral("rund.in");
+    ASSERT_TRUE(InExport(z.QGISDatenbankDatei, QStringLiteral("QGIS"), in).ok);
+    ASSERT_TRUE(QGIS_einlesen(z, in, true, ordner()).ok);
+    LageWieErzeugt(z.QGISDatenbankDatei, 7);
+
+    // SQL rows have no UTM coordinates until the ETRS89 fill.
+    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte.sql"), false, ordner()).ok);
+    const PunktErgebnis f = Etrs89Füllen(z.QGISDatenbankDatei, kDaten + QStringLiteral("etrs89.txt"));
+    ASSERT_TRUE(f.ok) << f.meldung.toStdString();
+    LageWieErzeugt(z.QGISDatenbankDatei, 3);
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS WHERE y_utm <> ''")), QStringList{QStringLiteral("5")});
+    // A non-numeric easting stops the fill and changes nothing.
+    EXPECT_FALSE(Etrs89Füllen(z.QGISDatenbankDatei, kDaten + QStringLiteral("linien_kopf.linie")).ok);
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS WHERE y_utm <> ''")), QStringList{QStringLiteral("5")});
+}
+
+TEST_F(PunktDb, DatenbankLadenBautNrDummyNeu)
+{
+    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte_lf.pkt"), true, ordner()).ok);
+    const QString db = z.QGISDatenbankDatei;
+    Sqlite(db, QStringLiteral("UPDATE QGIS SET NrDummy = ''"));
+    PunktZustand neu;
+    ASSERT_TRUE(PunktdatenbankLaden(neu, db, ordner()).ok);
+    EXPECT_EQ(neu.QGISDatenbankDatei, db);
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT NrDummy FROM QGIS WHERE rev_pnr='9'")),
+              QStringList{QString(19, QLatin1Char(' ')) + QStringLiteral("9")});
+    // A database without table QGIS is refused and left as it was.
+    const QString fremd = ordner() + QStringLiteral("fremd.sqlite");
+    Sqlite(fremd, QStringLiteral("CREATE TABLE t(a)"));
+    EXPECT_FALSE(PunktdatenbankLaden(neu, fremd, ordner()).ok);
+    EXPECT_EQ(neu.QGISDatenbankDatei, db);
 }
