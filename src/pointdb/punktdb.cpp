@@ -238,29 +238,32 @@ struct Zeile
     bool lfdNull = false;   // SQL rows get their number afterwards
 };
 
-Zeile Punktzeile(const QString& z)
+Zeile Punktzeile(const QString& z, const QString& heute)
 {
     Zeile r;
-    const QString heute = Heute();
-    r.werte[0] = Spalte(z, 1);
+    // The columns as TextFeld gives them (tabs removed, then split at blanks), split once.
+    QString ohneTabs = z;
+    ohneTabs.remove(QLatin1Char('\t'));
+    const QStringList s = ohneTabs.split(QLatin1Char(' '));
+    auto spalte = [&](int n) { return s.value(n - 1).trimmed(); };
+    r.werte[0] = spalte(1);
     r.werte[1] = heute;
-    r.werte[7] = Spalte(z, 5);
+    r.werte[7] = spalte(5);
     r.werte[11] = heute;
-    r.werte[12] = Spalte(z, 2);
+    r.werte[12] = spalte(2);
     r.werte[13] = QStringLiteral("0.0000");
-    r.werte[14] = Spalte(z, 3);
-    r.werte[15] = Spalte(z, 4);
+    r.werte[14] = spalte(3);
+    r.werte[15] = spalte(4);
     r.werte[16] = QStringLiteral("1");
     r.werte[17] = NrDummy(r.werte[0]);
     return r;
 }
 
 // An SQL row; a date "dd.mm.yyyy" that is no calendar date is an error.
-Zeile Sqlzeile(const QString& zeile, QString* fehler)
+Zeile Sqlzeile(const QString& zeile, const QString& heute, QString* fehler)
 {
     Zeile r;
     r.lfdNull = true;
-    const QString heute = Heute();
     QString liste;
     const int p = zeile.indexOf(QLatin1String("VALUES("));
     if (p >= 0) {
@@ -330,6 +333,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
     Anweisung ein = db.Vorbereiten(QString::fromLatin1(kEinfügen));
     int n = 0;
     QString lesefehler;
+    const QString heute = Heute();   // one date for the whole run
     try {
         const bool gelesen = TextdateiLesen(datei, [&](const QString& roh) {
             const QString z = Vorbereiten(roh);
@@ -338,7 +342,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
             ++n;
             e.zeilen = n;
             QString fehler;
-            const Zeile r = punktdatei ? Punktzeile(z) : Sqlzeile(z, &fehler);
+            const Zeile r = punktdatei ? Punktzeile(z, heute) : Sqlzeile(z, heute, &fehler);
             if (!fehler.isEmpty())
                 throw DBFehler(3075, fehler);
             if (punktdatei) {
