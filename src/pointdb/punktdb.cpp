@@ -1,0 +1,842 @@
+#include "pointdb/punktdb.h"
+
+#include "common/codepage.h"
+#include "common/datei.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+#include "common/zahl.h"
+#include "database/export.h"
+#include "database/mdbimport.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+PunktZustand& QGISZustand()
+{
+    static PunktZustand z;
+    return z;
+}
+
+bool PunktBefehl(PunktZustand& z, const std::function<void()>& befehl)
+{
+    if (z.beschäftigt)
+        return false;
+    z.beschäftigt = true;
+    struct Ende { bool& b; ~Ende() { b = false; } } ende{z.beschäftigt};
+    befehl();
+    return true;
+}
+
+const QStringList& PunktFelder()
+{
+    static const QStringList f = {
+        "rev_pnr", "jahr", "folge", "linientyp", "linienname", "pnr", "rw", "hw", "dhhn92",
+        "diff", "messtyp", "zustand", "the_geom", "zeitstempel", "vat", "diff_Hoehe",
+        "y_utm", "x_utm", "lfdNr_rev_pnr", "NrDummy", "link"};
+    return f;
+}
+
+QString NrDummy(const QString& nummer)
+{
+    return nummer.rightJustified(20, QLatin1Char(' '), false);
+}
+
+QString PunktZahlFormat(const QString& wert, const QString& muster)
+{
+    const QString t = wert.trimmed();
+    if (t.isEmpty())
+        return QString();
+    double z = 0;
+    if (!ZahlLesen(KommaZuPunkt(t), &z))
+        return wert;
+    return ZahlFormat(z, muster);
+}
+
+QStringList SqlWerteTeilen(const QString& liste)
+{
+    QStringList werte;
+    QString aktuell;
+    bool inText = false;
+    for (const QChar c : liste) {
+        if (c == QLatin1Char('\'')) {
+            inText = !inText;
+        } else if (c == QLatin1Char(',') && !inText) {
+            werte << aktuell;
+            aktuell.clear();
+            continue;
+        }
+        aktuell += c;
+    }
+    werte << aktuell;
+    for (QString& w : werte)
+        w = w.remove(QLatin1Char('\t')).trimmed();
+    return werte;
+}
+
+int ZonenPrüfung(const QString& yUtm)
+{
+    double z = 0;
+    if (yUtm.trimmed().isEmpty() || !ZahlLesen(yUtm, &z))
+        return -1;
+    const QString ganz = ZahlText(static_cast<std::int64_t>(RundenKaufmännisch(z, 0)));
+    if (ganz.size() < 7)
+        return 1;
+    if (ganz.startsWith(QLatin1Char('5')))
+        return 2;
+    return 0;
+}
+
+bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&)>& zeile, QString* fehler)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (fehler)
+            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString());
+        return false;
+    }
+    // Read in blocks so that the memory does not grow with the file; a line ends at LF,
+    // CR LF or CR. Files in UTF-8 are taken as such, all others as Windows-1252.
+    QByteArray rest;
+    bool utf8 = false, erster = true, nachCr = false, weiter = true;
+    auto ausgeben = [&](const char* p, qsizetype n) {
+        weiter = zeile(utf8 ? QString::fromUtf8(p, n) : VonAnsi(p, n));
+    };
+    while (true) {
+        QByteArray block = f.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (erster) {
+            // Judged on whole lines of the first block: a multi-byte character may be cut at its end.
+            const qsizetype ende = std::max(block.lastIndexOf('\n'), block.lastIndexOf('\r'));
+            const QByteArray probe = ende > 0 ? block.left(ende) : block;
+            utf8 = std::any_of(probe.begin(), probe.end(), [](char c) { return (c & 0x80) != 0; }) && IstUtf8(probe);
+            erster = false;
+        }
+        rest += block;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const char c = rest.at(i);
+            if (c == '\n' && nachCr && i == start) {   // the LF of a CR LF split by the block end
+                nachCr = false;
+                start = i + 1;
+                continue;
+            }
+            nachCr = false;
+            if (c == '\r' || c == '\n') {
+                ausgeben(rest.constData() + start, i - start);
+                if (!weiter)
+                    return true;
+                if (c == '\r') {
+                    if (i + 1 < rest.size()) {
+                        if (rest.at(i + 1) == '\n')
+                            ++i;
+                    } else {
+                        nachCr = true;
+                    }
+                }
+                start = i + 1;
+            }
+        }
+        rest.remove(0, start);
+    }
+    if (f.error() != QFileDevice::NoError) {
+        if (fehler)
+            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString());
+        return false;
+    }
+    if (!rest.isEmpty())
+        ausgeben(rest.constData(), rest.size());
+    return true;
+}
+
+bool TextdateiZeilen(const QString& pfad, QStringList* zeilen, QString* fehler)
+{
+    zeilen->clear();
+    return TextdateiLesen(pfad, [&](const QString& z) { zeilen->append(z); return true; }, fehler);
+}
+
+void PunkttabelleAnlegen(Datenbank& db)
+{
+    QStringList spalten;
+    const QStringList& f = PunktFelder();
+    for (int i = 0; i < 20; ++i) {
+        QString typ = QStringLiteral("TEXT");
+        if (f[i] == QLatin1String("jahr") || f[i] == QLatin1String("zeitstempel"))
+            typ = QStringLiteral("DATETIME");
+        else if (f[i] == QLatin1String("lfdNr_rev_pnr"))
+            typ = QStringLiteral("INTEGER");
+        spalten << Bezeichner(f[i]) + QLatin1Char(' ') + typ;
+    }
+    db.Ausführen(QStringLiteral("CREATE TABLE \"QGIS\" (%1)").arg(spalten.join(QStringLiteral(", "))));
+    for (const char* feld : {"rev_pnr", "y_utm", "x_utm"})
+        db.Ausführen(QStringLiteral("CREATE INDEX %1 ON \"QGIS\" (%1)").arg(Bezeichner(QString::fromLatin1(feld))));
+}
+
+QString NeueArbeitskopie(PunktZustand& z, const QString& arbeitsverzeichnis)
+{
+    const QString basis = arbeitsverzeichnis + QStringLiteral("_tmp_DAODB_QGIS_") + ZeitStempel();
+    QString name = basis + QStringLiteral(".sqlite");
+    for (int n = 2; QFile::exists(name) || z.eigeneArbeitskopien.contains(name); ++n)
+        name = basis + QStringLiteral("_%1.sqlite").arg(n);
+    z.eigeneArbeitskopien << name;
+    return name;
+}
+
+void ArbeitskopienAufräumen(PunktZustand& z)
+{
+    for (const QString& d : std::as_const(z.eigeneArbeitskopien)) {
+        QFile::remove(d);
+        QFile::remove(d + QStringLiteral("-journal"));
+        QFile::remove(d + QStringLiteral("-wal"));
+        QFile::remove(d + QStringLiteral("-shm"));
+    }
+    z.eigeneArbeitskopien.clear();
+}
+
+namespace {
+
+QString Heute()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+// Both ends of the prepared line.
+QString Vorbereiten(const QString& zeile)
+{
+    return MehrfachLeerzeichenEntfernen(zeile).trimmed();
+}
+
+QString Spalte(const QString& zeile, int n)
+{
+    return TextFeld(zeile, n, QStringLiteral(" "));
+}
+
+QString ZwischenHochkommas(const QString& t)
+{
+    const int a = t.indexOf(QLatin1Char('\''));
+    if (a < 0)
+        return QString();
+    const int b = t.indexOf(QLatin1Char('\''), a + 1);
+    return b < 0 ? t.mid(a + 1) : t.mid(a + 1, b - a - 1);
+}
+
+// The insert of one row; the point file and the SQL file set different fields.
+const char* const kEinfügen =
+    "INSERT INTO \"QGIS\" (rev_pnr, jahr, linientyp, linienname, pnr, rw, hw, dhhn92, messtyp,"
+    " zustand, the_geom, zeitstempel, vat, diff_Hoehe, y_utm, x_utm, lfdNr_rev_pnr, NrDummy)"
+    " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+struct Zeile
+{
+    QString werte[18];
+    bool lfdNull = false;   // SQL rows get their number afterwards
+};
+
+Zeile Punktzeile(const QString& z, const QString& heute)
+{
+    Zeile r;
+    // The columns as TextFeld gives them (tabs removed, then split at blanks), split once.
+    QString ohneTabs = z;
+    ohneTabs.remove(QLatin1Char('\t'));
+    const QStringList s = ohneTabs.split(QLatin1Char(' '));
+    auto spalte = [&](int n) { return s.value(n - 1).trimmed(); };
+    r.werte[0] = spalte(1);
+    r.werte[1] = heute;
+    r.werte[7] = spalte(5);
+    r.werte[11] = heute;
+    r.werte[12] = spalte(2);
+    r.werte[13] = QStringLiteral("0.0000");
+    r.werte[14] = spalte(3);
+    r.werte[15] = spalte(4);
+    r.werte[16] = QStringLiteral("1");
+    r.werte[17] = NrDummy(r.werte[0]);
+    return r;
+}
+
+// An SQL row; a date "dd.mm.yyyy" that is no calendar date is an error.
+Zeile Sqlzeile(const QString& zeile, const QString& heute, QString* fehler)
+{
+    Zeile r;
+    r.lfdNull = true;
+    QString liste;
+    const int p = zeile.indexOf(QLatin1String("VALUES("));
+    if (p >= 0) {
+        liste = zeile.mid(p + 7);
+        const int q = liste.indexOf(QLatin1String("VALUES("));
+        if (q >= 0)
+            liste = liste.left(q);
+    }
+    const QStringList v = p >= 0 ? SqlWerteTeilen(liste) : QStringList();
+    auto w = [&](int n) { return n <= v.size() ? v[n - 1] : QString(); };
+    r.werte[1] = heute;
+    const QString d = w(1).count(QLatin1Char('\'')) >= 2 ? ZwischenHochkommas(w(1)) : QString();
+    if (d.size() >= 6 && d.at(2) == QLatin1Char('.') && d.at(5) == QLatin1Char('.')) {
+        const QDate datum = QDate::fromString(d, QStringLiteral("dd.MM.yyyy"));
+        if (!datum.isValid()) {
+            *fehler = QStringLiteral("ungültiges Datum %1").arg(d);
+            return r;
+        }
+        r.werte[1] = datum.toString(Qt::ISODate);
+    }
+    r.werte[2] = w(2);
+    r.werte[3] = w(3);
+    r.werte[4] = w(4);
+    r.werte[0] = w(5);
+    r.werte[5] = PunktZahlFormat(w(6), QStringLiteral(".000"));
+    r.werte[6] = PunktZahlFormat(w(7), QStringLiteral("0.000"));
+    r.werte[7] = PunktZahlFormat(w(8), QStringLiteral("0.0000"));
+    r.werte[8] = w(9);
+    r.werte[9] = ZwischenHochkommas(w(10));
+    const QString geom = w(11);
+    const QString kopf = QStringLiteral("ST_GeomFromText('POINT(");
+    if (geom.startsWith(kopf))
+        r.werte[10] = TextVor(geom.mid(kopf.size()), QStringLiteral(")")).trimmed();
+    r.werte[11] = heute;
+    r.werte[12] = TextVor(w(14), QStringLiteral(")")).trimmed();
+    r.werte[13] = QStringLiteral("0.0000");
+    return r;
+}
+
+void Binden(Anweisung& a, const Zeile& r)
+{
+    for (int i = 0; i < 18; ++i) {
+        if (i == 16 && r.lfdNull)
+            a.BindenNull(i + 1);
+        else if (i == 16)
+            a.Binden(i + 1, static_cast<std::int64_t>(r.werte[i].toLongLong()));
+        else if (i == 17 && r.lfdNull)
+            a.BindenNull(i + 1);
+        else
+            a.Binden(i + 1, r.werte[i]);
+    }
+}
+
+QString ZonenMeldung(int fall, int n)
+{
+    const QString etrs = QStringLiteral("Es können nur ETRS89 Koordinaten eingelesen werden!   \nAbbruch!   ");
+    if (fall == 1)
+        return QStringLiteral("Das Meridiankennzeichen der %1.Y-Koordinate fehlt!\n").arg(n) + etrs;
+    return etrs;
+}
+
+// Reads the point lines of a point file into table QGIS; stops at the first bad row
+// (the rows before it stay).
+PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool punktdatei)
+{
+    PunktErgebnis e;
+    Anweisung ein = db.Vorbereiten(QString::fromLatin1(kEinfügen));
+    int n = 0;
+    QString lesefehler;
+    const QString heute = Heute();   // one date for the whole run
+    try {
+        const bool gelesen = TextdateiLesen(datei, [&](const QString& roh) {
+            const QString z = Vorbereiten(roh);
+            if (z.isEmpty())
+                return true;
+            ++n;
+            e.zeilen = n;
+            QString fehler;
+            const Zeile r = punktdatei ? Punktzeile(z, heute) : Sqlzeile(z, heute, &fehler);
+            if (!fehler.isEmpty())
+                throw DBFehler(3075, fehler);
+            if (punktdatei) {
+                const int fall = ZonenPrüfung(r.werte[14]);
+                if (fall > 0) {
+                    e.ok = false;
+                    e.titel = QStringLiteral("Veltrano");
+                    e.meldung = ZonenMeldung(fall, n);
+                    return false;
+                }
+                if (fall < 0)
+                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Rechtswert '%1')").arg(r.werte[14]));
+            }
+            Binden(ein, r);
+            ein.Ausführen();
+            ein.Zurücksetzen();
+            return true;
+        }, &lesefehler);
+        if (!gelesen)
+            throw DBFehler(53, lesefehler);
+    } catch (const DBFehler& f) {
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("Fehler: %1, siehe eventuell Zeile Punktdatei: %2, Abbruch!   ")
+                        .arg(f.beschreibung).arg(n);
+    }
+    return e;
+}
+
+void SqlZeilenNummerieren(Datenbank& db)
+{
+    // Rows of one point 1, 2, 3 ... in the order of jahr (equal dates in storage order).
+    db.Ausführen(QStringLiteral(
+        "UPDATE \"QGIS\" SET lfdNr_rev_pnr = n.nr FROM (SELECT rowid AS id, row_number() OVER"
+        " (PARTITION BY rev_pnr ORDER BY jahr, rowid) AS nr FROM \"QGIS\") AS n WHERE \"QGIS\".rowid = n.id"));
+}
+
+bool HatFeld(Datenbank& db, const QString& tabelle, const QString& feld)
+{
+    Anweisung a = db.Vorbereiten(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
+    a.Binden(1, tabelle).Binden(2, feld);
+    return a.Schritt();
+}
+
+PunktListe Abfrage(Datenbank& db, const QString& sql, const std::vector<Wert>& werte)
+{
+    PunktListe l;
+    Anweisung a = db.Vorbereiten(sql);
+    for (size_t i = 0; i < werte.size(); ++i)
+        a.Binden(static_cast<int>(i + 1), werte[i]);
+    bool erste = true;
+    while (a.Schritt()) {
+        if (erste) {
+            for (int i = 0; i < a.Spalten(); ++i)
+                l.felder << a.SpaltenName(i);
+            erste = false;
+        }
+        QStringList z;
+        for (int i = 0; i < a.Spalten(); ++i)
+            z << a.Text(i);
+        l.zeilen.push_back(z);
+    }
+    if (erste)
+        for (int i = 0; i < a.Spalten(); ++i)
+            l.felder << a.SpaltenName(i);
+    return l;
+}
+
+PunktErgebnis Fehler(const QString& titel, const DBFehler& f)
+{
+    PunktErgebnis e;
+    e.ok = false;
+    e.titel = titel;
+    e.meldung = QStringLiteral("%1, %2").arg(f.nummer).arg(f.beschreibung);
+    return e;
+}
+
+}  // namespace
+
+PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdatei,
+                            const QString& arbeitsverzeichnis)
+{
+    if (!QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
+        PunktErgebnis e;
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("Fehler: Datei '%1' kann nicht gelesen werden, siehe eventuell Zeile Punktdatei: , Abbruch!   ").arg(datei);
+        return e;
+    }
+    z.QGISDatenbankDatei = NeueArbeitskopie(z, arbeitsverzeichnis);
+    try {
+        Datenbank db = Datenbank::Erstellen(z.QGISDatenbankDatei);
+        // A working copy: no syncing needed. The page cache is kept at a fixed size so that
+        // the memory of an import does not grow with the file.
+        db.Ausführen(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; "
+                                    "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16384"));
+        PunkttabelleAnlegen(db);
+        Transaktion t(db);
+        PunktErgebnis e = PunktzeilenSchreiben(db, datei, punktdatei);
+        if (e.ok && !punktdatei)
+            SqlZeilenNummerieren(db);
+        // The rows before a stop stay stored.
+        t.Bestätigen();
+        return e;
+    } catch (const DBFehler& f) {
+        PunktErgebnis e;
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("Fehler: %1, siehe eventuell Zeile Punktdatei: , Abbruch!   ").arg(f.beschreibung);
+        return e;
+    }
+}
+
+PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QString& datenbank)
+{
+    (void)z;
+    if (!QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
+        PunktErgebnis e;
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("53, Datei '%1' kann nicht gelesen werden").arg(datei);
+        return e;
+    }
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank);
+        if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
+            throw DBFehler(3078, QStringLiteral("Die Tabelle 'QGIS' wurde nicht gefunden."));
+        Transaktion t(db);
+        PunktErgebnis e = PunktzeilenSchreiben(db, datei, true);
+        if (!e.ok)
+            return e;   // nothing of this file is kept: the transaction rolls back
+        t.Bestätigen();
+        e.titel = QStringLiteral("Datenbank");
+        e.meldung = QStringLiteral("Es wurden %1 Datensätze angehängt!   ").arg(e.zeilen);
+        return e;
+    } catch (const DBFehler& f) {
+        return Fehler(QStringLiteral("Katavo"), f);
+    }
+}
+
+QStringList PunktTabellen(const QString& datenbank)
+{
+    QStringList t;
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank, true);
+        Anweisung a = db.Vorbereiten(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        while (a.Schritt())
+            if (!a.Text(0).toUpper().startsWith(QLatin1String("MSYS")))
+                t << a.Text(0);
+    } catch (const DBFehler&) {
+    }
+    return t;
+}
+
+PunktErgebnis QGIS_öffnen(const QString& datenbank, const QString& tabelle, bool nurEinmal,
+                          PunktListe* liste)
+{
+    *liste = PunktListe();
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank);
+        const bool punkttabelle = HatFeld(db, tabelle, QStringLiteral("rev_pnr"));
+        if (!punkttabelle && !HatFeld(db, tabelle, QStringLiteral("rowid")) &&
+            db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
+                          {Wert(tabelle)}).Ganzzahl() == 0)
+            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+        if (punkttabelle && !HatFeld(db, tabelle, QStringLiteral("link")))
+            db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN link BOOLEAN").arg(Bezeichner(tabelle)));
+        QString sql = punkttabelle && nurEinmal
+                          ? QStringLiteral("SELECT DISTINCT * FROM %1 WHERE lfdNr_rev_pnr = 1")
+                          : QStringLiteral("SELECT * FROM %1");
+        sql = sql.arg(Bezeichner(tabelle));
+        if (punkttabelle && HatFeld(db, tabelle, QStringLiteral("NrDummy")) && HatFeld(db, tabelle, QStringLiteral("jahr")))
+            sql += QStringLiteral(" ORDER BY rev_pnr, NrDummy, jahr");
+        // An empty table is listed empty, without a message.
+        *liste = Abfrage(db, sql, {});
+        return PunktErgebnis();
+    } catch (const DBFehler& f) {
+        PunktErgebnis e = Fehler(QStringLiteral("QGIS öffnen"), f);
+        e.meldung = QStringLiteral("Fehler QGIS_öffnen: ") + e.meldung;
+        return e;
+    }
+}
+
+PunktListe PunktSuchen(const QString& datenbank, const QString& prefix)
+{
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank, true);
+        // A literal prefix: substr compares the characters as they are, no pattern signs;
+        // the range before it lets the index on rev_pnr find the rows.
+        return Abfrage(db, QStringLiteral("SELECT * FROM \"QGIS\" WHERE rev_pnr >= ?1 AND rev_pnr < ?1 || char(1114111)"
+                                          " AND substr(rev_pnr, 1, length(?1)) = ?1"
+                                          " ORDER BY NrDummy, jahr"),
+                       {Wert(prefix)});
+    } catch (const DBFehler&) {
+        return PunktListe();
+    }
+}
+
+PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer)
+{
+    const QString hist = QStringLiteral(
+        "SELECT rev_pnr, jahr, dhhn92, diff_Hoehe, rw, hw FROM \"QGIS\" WHERE rev_pnr = ? ORDER BY jahr DESC");
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank);
+        PunktListe l = Abfrage(db, hist, {Wert(nummer)});
+        if (l.zeilen.empty())
+            return l;
+        double neu = 0;
+        if (!ZahlLesen(l.zeilen.front()[2], &neu) || neu == 0)
+            return l;
+        Transaktion t(db);
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT rowid, dhhn92 FROM \"QGIS\" WHERE rev_pnr = ?"));
+        a.Binden(1, nummer);
+        Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET diff_Hoehe = ? WHERE rowid = ?"));
+        while (a.Schritt()) {
+            double h = 0;
+            // A measurement without a readable height keeps its stored difference.
+            if (!ZahlLesen(a.Text(1), &h))
+                continue;
+            u.Binden(1, ZahlFormat(h - neu, QStringLiteral("0.0000"))).Binden(2, a.Ganzzahl(0));
+            u.Ausführen();
+            u.Zurücksetzen();
+        }
+        t.Bestätigen();
+        return Abfrage(db, hist, {Wert(nummer)});
+    } catch (const DBFehler&) {
+        return PunktListe();
+    }
+}
+
+int PunkteLöschen(const QString& datenbank, const QString& tabelle,
+                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen)
+{
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank);
+        Transaktion t(db);
+        Anweisung a = db.Vorbereiten(
+            nurDieseZeilen ? QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ? AND jahr = ?").arg(Bezeichner(tabelle))
+                           : QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ?").arg(Bezeichner(tabelle)));
+        int n = 0;
+        for (const auto& [nr, jahr] : auswahl) {
+            a.Binden(1, nr);
+            if (nurDieseZeilen)
+                a.Binden(2, jahr);
+            a.Ausführen();
+            n += db.Änderungen();
+            a.Zurücksetzen();
+        }
+        t.Bestätigen();
+        return n;
+    } catch (const DBFehler&) {
+        return 0;
+    }
+}
+
+QString PunktDokument(const QStringList& listing, const QString& nummer)
+{
+    if (nummer.isEmpty() || nummer.contains(QLatin1Char('/')) || nummer.contains(QLatin1Char('\\')))
+        return QString();
+    const QString gesucht = nummer + QStringLiteral(".pdf");
+    for (const QString& n : listing)
+        if (n.compare(gesucht, Qt::CaseInsensitive) == 0)
+            return n;
+    return QString();
+}
+
+QString PunktDokumentPfad(const QString& ordner, const QString& nummer)
+{
+    const QString name = PunktDokument(VerzeichnisListe(ordner), nummer);
+    if (name.isEmpty())
+        return QString();
+    return QDir(ordner).filePath(name);
+}
+
+bool PunktDokumentÖffnen(const QString& ordner, const QString& nummer)
+{
+    const QString pfad = PunktDokumentPfad(ordner, nummer);
+    if (pfad.isEmpty())
+        return false;
+    DateiExternÖffnen(pfad);
+    return true;
+}
+
+PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle)
+{
+    struct Zurück { bool& b; ~Zurück() { b = false; } } zurück{z.QGISLinksLöschenModus};
+    PunktErgebnis e;
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank);
+        if (!HatFeld(db, tabelle, QStringLiteral("rev_pnr")))
+            throw DBFehler(3265, QStringLiteral("Die Tabelle '%1' hat kein Feld rev_pnr.").arg(tabelle));
+        if (!HatFeld(db, tabelle, QStringLiteral("link")))
+            db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN link BOOLEAN").arg(Bezeichner(tabelle)));
+        Transaktion t(db);
+        const QString tab = Bezeichner(tabelle);
+        if (z.QGISLinksLöschenModus) {
+            db.Ausführen(QStringLiteral("UPDATE %1 SET link = 0").arg(tab));
+        } else {
+            const QStringList listing = VerzeichnisListe(z.QGISBeschreibungPfad);
+            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT DISTINCT rev_pnr FROM %1").arg(tab));
+            Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE %1 SET link = ? WHERE rev_pnr = ?").arg(tab));
+            int ohne = 0;
+            while (a.Schritt()) {
+                const QString nr = a.Text(0);
+                const bool da = !PunktDokument(listing, nr).isEmpty();
+                if (!da)
+                    ++ohne;
+                u.Binden(1, Wert(da)).Binden(2, nr);
+                u.Ausführen();
+                u.Zurücksetzen();
+            }
+            e.zeilen = ohne;
+        }
+        t.Bestätigen();
+    } catch (const DBFehler& f) {
+        return Fehler(QStringLiteral("Katavo"), f);
+    }
+    return e;
+}
+
+QString UnterordnerRegel(const QString& ordner, bool zorvak)
+{
+    const QString s = zorvak ? QStringLiteral("/Zorvak") : QStringLiteral("/Yldren");
+    const QString t = zorvak ? QStringLiteral("/Yldren") : QStringLiteral("/Zorvak");
+    QString r = ordner;
+    r.replace(t, s, Qt::CaseSensitive);
+    if (!r.endsWith(s, Qt::CaseSensitive))
+        r += s;
+    return r;
+}
+
+PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel)
+{
+    try {
+        if (QFileInfo(ziel).absoluteFilePath() == QFileInfo(datenbank).absoluteFilePath())
+            throw DBFehler(3204, QStringLiteral("Ziel und Quelle sind dieselbe Datei."));
+        const QString arbeit = ziel + QStringLiteral(".$$$");
+        QFile::remove(arbeit);
+        {
+            Datenbank db = Datenbank::Öffnen(datenbank, true);
+            db.Ausführen(QStringLiteral("VACUUM INTO %1").arg(QStringLiteral("'") + SQLHochkommaVerdoppeln(arbeit) + QStringLiteral("'")));
+        }
+        QFile::remove(ziel);
+        if (!QFile::rename(arbeit, ziel)) {
+            QFile::remove(arbeit);
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
+        }
+        return PunktErgebnis();
+    } catch (const DBFehler& f) {
+        PunktErgebnis e = Fehler(QStringLiteral("Speichern"), f);
+        e.meldung = QStringLiteral("Die Datenbank wurde nicht gespeichert: ") + e.meldung;
+        return e;
+    }
+}
+
+PunktErgebnis ExcelExport(const QString& datenbank, const QString& tabelle, const QString& ziel)
+{
+    PunktErgebnis e;
+    if (!DAO_ExportExcel(datenbank, tabelle, ziel, QStringLiteral("WorkSheet1"), QString(), QString(), true)) {
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("Fehler beim Export der Tabelle nach Excel");
+    }
+    return e;
+}
+
+PunktErgebnis InExport(const QString& datenbank, const QString& tabelle, const QString& ziel)
+{
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank, true);
+        PunktListe l = Abfrage(db, QStringLiteral("SELECT rev_pnr, vat, y_utm, x_utm, dhhn92 FROM %1 ORDER BY NrDummy, jahr")
+                                       .arg(Bezeichner(tabelle)), {});
+        QByteArray aus;
+        for (const QStringList& z : l.zeilen) {
+            NachAnsiAnhängen(z.join(QLatin1Char(' ')), aus);
+            aus += "\r\n";
+        }
+        QFile f(ziel);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(aus) != aus.size())
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
+        return PunktErgebnis();
+    } catch (const DBFehler& f) {
+        return Fehler(QStringLiteral("Katavo"), f);
+    }
+}
+
+PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei)
+{
+    QStringList zeilen;
+    QString fehler;
+    PunktErgebnis e;
+    if (!TextdateiZeilen(datei, &zeilen, &fehler)) {
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = fehler;
+        return e;
+    }
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank);
+        Transaktion t(db);
+        Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ?, x_utm = ? WHERE rev_pnr = ?"));
+        for (const QString& roh : zeilen) {
+            const QString z = Vorbereiten(roh);
+            if (z.isEmpty())
+                continue;
+            ++e.zeilen;
+            const QString y = Spalte(z, 2), x = Spalte(z, 3);
+            double d = 0;
+            if (!ZahlLesen(y, &d) || !ZahlLesen(x, &d))
+                throw DBFehler(13, QStringLiteral("Zeile %1: keine Koordinate").arg(e.zeilen));
+            u.Binden(1, y).Binden(2, x).Binden(3, Spalte(z, 1));
+            u.Ausführen();
+            u.Zurücksetzen();
+        }
+        t.Bestätigen();
+    } catch (const DBFehler& f) {
+        return Fehler(QStringLiteral("Katavo"), f);
+    }
+    return e;
+}
+
+Einpassung EinpassungBerechnen(const std::vector<std::pair<double, double>>& punkte,
+                               double bildBreitePunkte, double bildHöhePunkte)
+{
+    Einpassung r;
+    double minR = 0, maxR = 0, minH = 0, maxH = 0;
+    for (const auto& [re, ho] : punkte) {
+        if (!(re > 0 && ho > 0))
+            continue;   // records without coordinates do not stop the fit
+        if (!r.gültig) {
+            minR = maxR = re;
+            minH = maxH = ho;
+            r.gültig = true;
+        } else {
+            minR = std::min(minR, re); maxR = std::max(maxR, re);
+            minH = std::min(minH, ho); maxH = std::max(maxH, ho);
+        }
+    }
+    if (!r.gültig)
+        return r;
+    r.rechts = std::round(minR + (maxR - minR) / 2);
+    r.hoch = std::round(minH + (maxH - minH) / 2);
+    auto meter = [](double v) { return v * 2.54 / 7200; };
+    double m = std::max(bildBreitePunkte > 0 ? (maxR - minR) / meter(bildBreitePunkte) : 0,
+                        bildHöhePunkte > 0 ? (maxH - minH) / meter(bildHöhePunkte) : 0);
+    m += m * 0.5;
+    if (m < 1000)
+        m = 1000;
+    r.maßstab = static_cast<long long>(RundenKaufmännisch(m, 0));
+    return r;
+}
+
+Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte, double bildHöhePunkte)
+{
+    std::vector<std::pair<double, double>> p;
+    try {
+        Datenbank db = Datenbank::Öffnen(datenbank, true);
+        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT y_utm, x_utm FROM \"QGIS\""));
+        while (a.Schritt())
+            p.emplace_back(Val(a.Text(0)), Val(a.Text(1)));
+    } catch (const DBFehler&) {
+        return Einpassung();
+    }
+    return EinpassungBerechnen(p, bildBreitePunkte, bildHöhePunkte);
+}
+
+Einpassung LinienEinpassen(double rechts, double hoch)
+{
+    Einpassung r;
+    r.gültig = true;
+    r.rechts = std::round(rechts);
+    r.hoch = std::round(hoch);
+    r.maßstab = 25000;
+    return r;
+}
+
+PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis)
+{
+    try {
+        QString pfad = datei;
+        if (IstAltDatenbank(datei)) {
+            pfad = NeueArbeitskopie(z, arbeitsverzeichnis);
+            MdbNachSqlite(datei, pfad);
+        }
+        Datenbank db = Datenbank::Öffnen(pfad);
+        if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
+            throw DBFehler(3265, QStringLiteral("Die Datenbank enthält keine Tabelle QGIS mit dem Feld rev_pnr."));
+        if (HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("NrDummy")))
+            db.Ausführen(QStringLiteral("UPDATE \"QGIS\" SET NrDummy = printf('%20s', rev_pnr)"));
+        z.QGISDatenbankDatei = pfad;
+        z.QGISDatei = datei;
+        return PunktErgebnis();
+    } catch (const DBFehler& f) {
+        return Fehler(QStringLiteral("QGIS öffnen"), f);
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The survey-point and height database: table QGIS in a point database (.sqlite), its
+// import from GEOgraf point files and SQL files, appending, listing, the height history,
+// deletion, the document links, saving and export. Everything here runs without a window;
+// the point window calls it and shows the answers.
+#include "database/dao.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// The variables the point window shares with the map window's overlay.
+struct PunktZustand
+{
+    QString QGISDatenbankDatei;          // the point database the window works on
+    QString QGISDatei;                   // the file last chosen in the open/extend dialog
+    bool QGISDatenGeladen = false;       // the map draws the points only while true
+    bool QGISLinksLöschenModus = false;  // link check: false checks, true clears
+    QString QGISBeschreibungPfad;        // documents folder
+    bool PunktNurMitNachweis = false;    // map draws only points with a document
+    bool beschäftigt = false;            // a command is running (its yields must not start another)
+    QStringList eigeneArbeitskopien;     // working copies made by this instance
+};
+PunktZustand& QGISZustand();
+
+// Runs a command unless another one is running; answers false when it was refused.
+bool PunktBefehl(PunktZustand& z, const std::function<void()>& befehl);
+
+// The answer of an operation: ok, or a message with its title for the window's box.
+struct PunktErgebnis
+{
+    bool ok = true;
+    QString titel;
+    QString meldung;
+    int zeilen = 0;      // counted lines (import, append)
+};
+
+// The fields of table QGIS in their order (21 with link).
+const QStringList& PunktFelder();
+
+// rev_pnr right-aligned in 20 characters (longer numbers stay as they are).
+QString NrDummy(const QString& nummer);
+// ".000", "0.000" or "0.0000" on a number text; a non-number is kept, empty stays empty.
+QString PunktZahlFormat(const QString& wert, const QString& muster);
+// Splits an SQL value list at commas outside apostrophes; each value trimmed, tabs removed.
+QStringList SqlWerteTeilen(const QString& liste);
+// Zone check of a point-file easting: 0 passes, 1 zone number missing, 2 first digit 5,
+// -1 empty or not a number.
+int ZonenPrüfung(const QString& yUtm);
+// The lines of a point, SQL or line file (Windows-1252; LF, CR LF or CR). The file is never
+// changed. False with *fehler when it cannot be read.
+bool TextdateiZeilen(const QString& pfad, QStringList* zeilen, QString* fehler);
+// The same line by line, in blocks; `zeile` answers false to stop.
+bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&)>& zeile, QString* fehler);
+
+// Creates table QGIS (fields 1-20) and its three indexes.
+void PunkttabelleAnlegen(Datenbank& db);
+// A new, unique working copy name in the working directory (ending in "/").
+QString NeueArbeitskopie(PunktZustand& z, const QString& arbeitsverzeichnis);
+// Deletes the working copies this instance made (never another instance's).
+void ArbeitskopienAufräumen(PunktZustand& z);
+
+// Import: a new working copy with table QGIS filled from the file; sets QGISDatenbankDatei.
+PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdatei,
+                            const QString& arbeitsverzeichnis);
+// Appends the points of a point file to table QGIS of the database.
+PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QString& datenbank);
+
+// The list: the point tables of a database, and the rows of one (link added when missing).
+struct PunktListe
+{
+    QStringList felder;
+    std::vector<QStringList> zeilen;
+};
+QStringList PunktTabellen(const QString& datenbank);
+PunktErgebnis QGIS_öffnen(const QString& datenbank, const QString& tabelle, bool nurEinmal,
+                          PunktListe* liste);
+
+// Search: the rows of table QGIS whose rev_pnr starts with the text (literal prefix).
+PunktListe PunktSuchen(const QString& datenbank, const QString& prefix);
+// History of one point, newest first (rev_pnr, jahr, dhhn92, diff_Hoehe, rw, hw); stores
+// each measurement's height minus the newest as diff_Hoehe ("0.0000"), in one transaction.
+PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer);
+// Deletes rows: all years of each point, or (alleZeilen) only the given (rev_pnr, jahr)
+// rows. One transaction. Answers the number of deleted rows.
+int PunkteLöschen(const QString& datenbank, const QString& tabelle,
+                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen);
+
+// Documents: the file in the folder listing that is rev_pnr + ".pdf" (case-blind); empty
+// when there is none or the number holds "/".
+QString PunktDokument(const QStringList& listing, const QString& nummer);
+QString PunktDokumentPfad(const QString& ordner, const QString& nummer);
+// Opens the point's document through the desktop; false when there is none.
+bool PunktDokumentÖffnen(const QString& ordner, const QString& nummer);
+// Sets link for the points whose document lies in the folder (or clears all in clear
+// mode); answers the count of points without document.
+PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle);
+// The organisation sub-folder rule: replaces the other sub-folder, appends its own.
+QString UnterordnerRegel(const QString& ordner, bool zorvak);
+
+// Saving: a copy of the database (VACUUM INTO), the table as .xlsx (sheet "WorkSheet1"),
+// a GEOgraf .in file (rev_pnr vat y_utm x_utm dhhn92, no header).
+PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel);
+PunktErgebnis ExcelExport(const QString& datenbank, const QString& tabelle, const QString& ziel);
+PunktErgebnis InExport(const QString& datenbank, const QString& tabelle, const QString& ziel);
+// ETRS89 fill: lines "rev_pnr y_utm x_utm" set y_utm/x_utm of the point's rows.
+PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei);
+
+// The fit: centre and scale for a point extent on a picture of the given size in points.
+struct Einpassung
+{
+    bool gültig = false;
+    double rechts = 0, hoch = 0;   // centre
+    long long maßstab = 0;
+};
+Einpassung EinpassungBerechnen(const std::vector<std::pair<double, double>>& punkte,
+                               double bildBreitePunkte, double bildHöhePunkte);
+Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte,
+                               double bildHöhePunkte);
+// With survey lines the map centres on the first vertex at 1:25000.
+Einpassung LinienEinpassen(double rechts, double hoch);
+
+// Loading a point database chosen in the toolbar: a legacy .mdb is copied into a working
+// copy of this instance (the .mdb is never changed), any other file is used as it is.
+// Rebuilds NrDummy in table QGIS and sets QGISDatenbankDatei and QGISDatei.
+PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis);
