@@ -67,7 +67,7 @@ protected:
     {
         db = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
         db.Ausführen(QStringLiteral(
-            "CREATE TABLE AP_PTO (id TEXT, position TEXT, drehwinkel TEXT, drehwinkel_uom TEXT, "
+            "CREATE TABLE AP_PTO (id TEXT, position TEXT, drehwinkel TEXT, \"drehwinkel/@uom\" TEXT, "
             "horizontaleAusrichtung TEXT, vertikaleAusrichtung TEXT, flstnr TEXT, FKZ TEXT, schriftinhalt TEXT, art TEXT)"));
         db.Ausführen(QStringLiteral("CREATE TABLE \"AP_PTO_dientZurDarstellungVon#AX_Flurstueck\" (id TEXT, AX_Flurstueck TEXT)"));
         db.Ausführen(QStringLiteral("CREATE TABLE \"AP_LPO_dientZurDarstellungVon#AX_Flurstueck\" (id TEXT, AX_Flurstueck TEXT)"));

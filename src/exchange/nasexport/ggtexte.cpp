@@ -112,8 +112,8 @@ void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(co
     for (const QString& element : position.split(QLatin1Char(';'))) {
         const QStringList punkt = MehrfachLeerzeichenEntfernen(element).trimmed().split(QLatin1Char(' '));
         const Wert dreh = rs.FeldVorhanden(QStringLiteral("drehwinkel")) ? rs.Feld(QStringLiteral("drehwinkel")) : Wert();
-        const QString einheit = rs.FeldVorhanden(QStringLiteral("drehwinkel_uom"))
-                                    ? rs.Feld(QStringLiteral("drehwinkel_uom")).Text()
+        const QString einheit = rs.FeldVorhanden(QStringLiteral("drehwinkel/@uom"))
+                                    ? rs.Feld(QStringLiteral("drehwinkel/@uom")).Text()
                                     : QString();
         const double gon = GGDrehwinkelGon(dreh, einheit);
         const int ausrichtung = ausrichtung_.Setzen(Textfeld(rs, QStringLiteral("horizontaleAusrichtung")),

@@ -10,7 +10,7 @@ class Datensatz;
 class Wert;
 
 // The rotation of a label in gon as the export writes it. `einheit` is the unit the
-// delivery states beside `drehwinkel`: "urn:adv:uom:rad" (older deliveries, also when no
+// delivery states beside `drehwinkel` (field "drehwinkel/@uom"): "urn:adv:uom:rad" (older deliveries, also when no
 // unit is given), "urn:adv:uom:grad" (degrees) or "urn:adv:uom:gon". The value is first
 // taken to radians; then a = rad × 400 / (2 × 3.14159265), and the result is 100 − a,
 // except where a + 100 rounds to 0 (then a + 100). Not reduced to 0..400.
