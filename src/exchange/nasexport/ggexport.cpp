@@ -1,6 +1,7 @@
 #include "ggexport.h"
 
 #include "ggarbeitsdb.h"
+#include "ggcode.h"
 #include "gglinien.h"
 #include "ggobjekte.h"
 #include "ggpunkte.h"
@@ -33,8 +34,7 @@ QString DateiText(const QString& pfad)
 
 QString Code(const QString& art, int nummer, const QString& tabelle, const QString& text)
 {
-    const QString w = ALKISPAZuordnung(art, nummer, QStringLiteral("="), tabelle, text);
-    return w.isEmpty() ? QStringLiteral("0000.0000") : w;
+    return GGCode(art, nummer, tabelle, text);
 }
 
 struct Lauf

@@ -54,12 +54,16 @@ int GGGrenzart(const QString& art)
     return 0;
 }
 
-GGLinienSchritt::GGLinienSchritt(Datenbank& aus) : aus_(aus) {}
+GGLinienSchritt::GGLinienSchritt(Datenbank& aus)
+    : aus_(aus), suchen_(aus.Vorbereiten(QStringLiteral("SELECT element FROM normal WHERE yx = ?1 LIMIT 1")))
+{
+}
 
 QString GGLinienSchritt::Element(const QString& schlüssel)
 {
-    const Wert w = aus_.Einzelwert(QStringLiteral("SELECT element FROM normal WHERE yx = ?1 LIMIT 1"), {Wert(schlüssel)});
-    return w.IstNull() ? QStringLiteral("-1") : w.Text();
+    suchen_.Zurücksetzen();
+    suchen_.Binden(1, schlüssel);
+    return suchen_.Schritt() ? suchen_.Text(0) : QStringLiteral("-1");
 }
 
 GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code,

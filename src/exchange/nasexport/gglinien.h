@@ -2,6 +2,8 @@
 // The line records of one NAS record: its arcs with radius, then every straight segment of
 // its lines or rings, between the point records already written. Collects the record's
 // line numbers and its outline (vertex keys and arc entries) for its object and hatch.
+#include "database/dao.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,4 +36,5 @@ public:
 private:
     QString Element(const QString& schlüssel);
     Datenbank& aus_;
+    Anweisung suchen_;   // the point of a key
 };

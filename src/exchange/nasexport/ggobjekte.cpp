@@ -1,5 +1,6 @@
 #include "ggobjekte.h"
 
+#include "ggcode.h"
 #include "ggvorbereitung.h"
 #include "ggtexte.h"
 
@@ -68,9 +69,7 @@ void GGObjektSchreiben(const QString& tabelle, const Datensatz& rs, const QStrin
     if (!GGObjektTabelle(tabelle))
         return;
     const QString zone = QString::number(z.zone);
-    QString code = ALKISPAZuordnung(QStringLiteral("O"), 0, QStringLiteral("="), tabelle, z.ggText);
-    if (code.isEmpty())   // no code table at all: no match
-        code = QStringLiteral("0000.0000");
+    const QString code = GGCode(QStringLiteral("O"), 0, tabelle, z.ggText);
     auto objekt = [&](const QString& name, const QString& y, const QString& x) {
         zeile(GrafbatObjekt(z.objektNr, name, false, code, zone + y, x, z.datum));
         for (const QString& l : linien)

@@ -1,6 +1,7 @@
 #include "ggpunkte.h"
 
 #include "ggarbeitsdb.h"
+#include "ggcode.h"
 
 #include "common/katalog.h"
 #include "common/text.h"
@@ -188,8 +189,8 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
                     throw DBFehler(13, QStringLiteral("Typen unverträglich (Punktkennung ") + o.kennung + QStringLiteral(")"));
                 kennziffer = ziffer.toInt();
             }
-            punktart = ALKISPAZuordnung(QStringLiteral("PK"), kennziffer, QStringLiteral("="), marke, e.ggText);
-            if (punktart.isEmpty() || punktart == QLatin1String("-1"))
+            punktart = GGCode(QStringLiteral("PK"), kennziffer, marke, e.ggText);
+            if (punktart == QLatin1String("-1"))
                 punktart = QStringLiteral("0000.0000");
             // Class 8 marks a configured code only: an unconfigured point keeps "0000.0000"
             // and so its fallback code.
@@ -205,7 +206,7 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
             else if (!genau.isEmpty())
                 grad.clear();
             const QString name = Val(marke) == 0 ? QStringLiteral("ohne")
-                                                  : ALKISPAZuordnung(QStringLiteral("PA"), 0, QStringLiteral("="), marke, e.ggText).trimmed();
+                                                  : GGCode(QStringLiteral("PA"), 0, marke, e.ggText).trimmed();
             if (sonstige.isEmpty())
                 sonstige = QStringLiteral(" ");
             sachdaten = MehrfachLeerzeichenEntfernen(GrafbatDA(1, {GrafbatWert(name), QString(), GrafbatWert(grad),

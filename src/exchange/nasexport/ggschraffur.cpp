@@ -1,5 +1,6 @@
 #include "ggschraffur.h"
 
+#include "ggcode.h"
 #include "ggobjekte.h"
 
 #include "common/katalog.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-QString Lookup(const QString& art, const QString& name, const QString& text)
-{
-    const QString w = ALKISPAZuordnung(art, 0, QStringLiteral("="), name, text);
-    return w.isEmpty() ? QStringLiteral("0000.0000") : w;
-}
+QString Lookup(const QString& art, const QString& name, const QString& text) { return GGCode(art, 0, name, text); }
 
 QString Feldtext(const Datensatz& rs, const QString& feld)
 {
