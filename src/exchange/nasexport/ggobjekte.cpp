@@ -21,15 +21,21 @@ QString Pflichtfeld(const Datensatz& rs, const QString& feld)
 }
 
 // The value of `feld` in the row of `tabelle` whose `index` equals the key; "-1" for none.
-QString Suchen(Datenbank& db, const QString& tabelle, const QString& index, const QString& feld, const QString& schlüssel)
+QString Suchen(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
+               const QString& feld, const QString& schlüssel)
 {
     if (schlüssel.trimmed().isEmpty())
         return QString();
-    if (!DAO_TableExists(db, tabelle))
-        return QStringLiteral("-1");
-    Anweisung a = db.Vorbereiten(QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") +
-                                 Bezeichner(tabelle) + QStringLiteral(" WHERE ") + Bezeichner(index) +
-                                 QStringLiteral(" = ?1 ORDER BY rowid LIMIT 1"));
+    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
+                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 ORDER BY rowid LIMIT 1");
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
+        if (!DAO_TableExists(db, tabelle))
+            return QStringLiteral("-1");
+        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
+    }
+    Anweisung& a = it->second;
+    a.Zurücksetzen();
     a.Binden(1, schlüssel);
     return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
 }
@@ -40,13 +46,13 @@ QStringList ErsterPunkt(const QString& position)
     return {TextFeld(t, 1, QStringLiteral(" ")), TextFeld(t, 2, QStringLiteral(" "))};
 }
 
-QString Label(Datenbank& nas, const QString& art, const QString& flurstück)
+QString Label(Datenbank& nas, std::map<QString, Anweisung>& cache, const QString& art, const QString& flurstück)
 {
     const QString link = art + QStringLiteral("_dientZurDarstellungVon#AX_Flurstueck");
-    const QString id = Suchen(nas, link, QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flurstück);
+    const QString id = Suchen(nas, cache, link, QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flurstück);
     if (id == QLatin1String("-1") || id.isEmpty())
         return QStringLiteral("-1");
-    return Suchen(nas, art, QStringLiteral("id"), QStringLiteral("position"), id);
+    return Suchen(nas, cache, art, QStringLiteral("id"), QStringLiteral("position"), id);
 }
 
 }  // namespace
@@ -84,8 +90,10 @@ void GGObjektSchreiben(const QString& tabelle, const Datensatz& rs, const QStrin
         setze("Objekt Flurstück");
         const QString id = Pflichtfeld(rs, QStringLiteral("id"));
         const QString kennzeichen = Pflichtfeld(rs, QStringLiteral("flurstueckskennzeichen"));
-        const QString linie = Label(nas, QStringLiteral("AP_LPO"), id);
-        const QString text = Label(nas, QStringLiteral("AP_PTO"), id);
+        if (!z.anweisungen)
+            z.anweisungen = std::make_shared<std::map<QString, Anweisung>>();
+        const QString linie = Label(nas, *z.anweisungen, QStringLiteral("AP_LPO"), id);
+        const QString text = Label(nas, *z.anweisungen, QStringLiteral("AP_PTO"), id);
         if (text != QLatin1String("-1")) {
             zeile(QStringLiteral("* Objekt ") + tabelle);
             const QStringList p = ErsterPunkt(linie != QLatin1String("-1") ? linie : text);

@@ -3,9 +3,13 @@
 // areas: a comment line, the OO record and its references to the record's lines and, for
 // a parcel, to its number text. A parcel without a label of its own gets its object and a
 // number text at the centre of its outer boundary.
+#include "database/dao.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
 
 class Datenbank;
 class Datensatz;
@@ -18,6 +22,8 @@ struct GGObjektZustand
     QString datum;       // the date written into the objects
     qint64 objektNr = 1;
     qint64 textNr = 1;
+    // The label lookups' statements, prepared once per run.
+    std::shared_ptr<std::map<QString, Anweisung>> anweisungen;
 };
 
 // The parcel number of a text written by the export itself: numerator, "_" and the

@@ -81,16 +81,21 @@ QString Textfeld(const Datensatz& rs, const QString& feld)
     return w.Text();
 }
 
-QString Nachschlagen(Datenbank& db, const QString& tabelle, const QString& index, const QString& feld,
-                     const QString& schlüssel)
+QString Nachschlagen(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
+                     const QString& feld, const QString& schlüssel)
 {
     if (schlüssel.trimmed().isEmpty())
         return QString();
-    if (!DAO_TableExists(db, tabelle))
-        return QStringLiteral("-1");
-    Anweisung a = db.Vorbereiten(QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") +
-                                 Bezeichner(tabelle) + QStringLiteral(" WHERE ") + Bezeichner(index) +
-                                 QStringLiteral(" = ?1 LIMIT 1"));
+    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
+                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 LIMIT 1");
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
+        if (!DAO_TableExists(db, tabelle))
+            return QStringLiteral("-1");
+        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
+    }
+    Anweisung& a = it->second;
+    a.Zurücksetzen();
     a.Binden(1, schlüssel);
     return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
 }
@@ -131,14 +136,14 @@ void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(co
         }
         QString linie = QStringLiteral("-1");
         if (nummer) {
-            const QString flst = Nachschlagen(nas_, QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck"),
+            const QString flst = Nachschlagen(nas_, anweisungen_, QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck"),
                                               QStringLiteral("id"), QStringLiteral("AX_Flurstueck"), Textfeld(rs, QStringLiteral("id")));
-            z.id = Nachschlagen(nas_, QStringLiteral("AP_LPO_dientZurDarstellungVon#AX_Flurstueck"),
+            z.id = Nachschlagen(nas_, anweisungen_, QStringLiteral("AP_LPO_dientZurDarstellungVon#AX_Flurstueck"),
                                 QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flst);
             if (z.id.isEmpty())
                 z.id = QStringLiteral("-1");
             if (z.id != QLatin1String("-1"))
-                linie = Nachschlagen(nas_, QStringLiteral("AP_LPO"), QStringLiteral("id"), QStringLiteral("position"), z.id);
+                linie = Nachschlagen(nas_, anweisungen_, QStringLiteral("AP_LPO"), QStringLiteral("id"), QStringLiteral("position"), z.id);
             z.idBezug = QStringLiteral("AP_LPO");
             z.flst = rs.FeldVorhanden(QStringLiteral("FKZ")) ? rs.Feld(QStringLiteral("FKZ")).Text() : QString();
             z.code = tabellenCode_;

@@ -1,9 +1,12 @@
 #pragma once
 // The text records of the NAS export: one comment line, one TE record and one TX line per
 // point of an `AP_PTO` label that shows a parcel number or a text of its own.
+#include "database/dao.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 
 class Datenbank;
 class Datensatz;
@@ -62,4 +65,5 @@ private:
     int zone_;
     QString tabellenCode_;
     GGAusrichtung ausrichtung_;
+    std::map<QString, Anweisung> anweisungen_;   // the link lookups, prepared once
 };
