@@ -17,7 +17,7 @@ void GGArbeitsdatenbank::Erstellen(const QString& pfad)
     pfad_ = pfad;
     db_ = Datenbank::Erstellen(pfad);
     // A bounded cache: the tables grow with the delivery, memory does not.
-    db_.Ausführen(QStringLiteral("PRAGMA cache_size = -32768"));
+    db_.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
     db_.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF"));
     db_.Ausführen(QStringLiteral("PRAGMA synchronous = OFF"));
     db_.Ausführen(QStringLiteral("CREATE TABLE daten (yx TEXT, nr TEXT, Layer TEXT)"));
