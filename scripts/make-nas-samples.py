@@ -3,6 +3,7 @@
 
   samples/bestandsdatenauszug.xml        GeoInfoDok 7 form (wfs:member, GML 3.2)
   tests/data/nasimport/*.xml             the other forms and the bad-input cases
+  tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points)
 
   make-nas-samples.py --gross MB datei.xml
                                          a county of about MB megabytes for measurements
@@ -344,6 +345,57 @@ def gross(mb, pfad):
         f.write(fuss.encode("utf-8"))
 
 
+def exportobjekte():
+    """The sample's objects and one case per branch of the GEOgraf export."""
+    o = beispielobjekte()
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner))
+    punkt = lambda gid, x, y: E("position", [E("gml:Point", [E("gml:pos", f"{x} {y}")],
+                                               f'gml:id="{gid}_p" srsName="urn:adv:crs:{SRS}"')])
+    # parcels with the denominators 0000, 0012 and 0a0b, each with a parcel-number label
+    for gid, fkz, z in [("F04", "12345600100020000000", "20"), ("F05", "12345600100021001200", "21"),
+                        ("F06", "123456001000220a0b__", "22")]:
+        ax("AX_Flurstueck", f"DEBBEX0000000{gid}", [
+            flaeche(f"DEBBEX0000000{gid}", SRS, rechteck(414000 + 50 * int(z), 5714000, 414040 + 50 * int(z), 5714030)),
+            E("flurstueckskennzeichen", fkz), E("flurnummer", "1"),
+            E("flurstuecksnummer", [E("AX_Flurstuecksnummer", [E("zaehler", z)])])])
+    # labels: rotation in radians (older deliveries) and in degrees, alignments
+    labels = [("T11", "F04", "0", "urn:adv:uom:rad", "zentrisch", "Basis", "1"),
+              ("T12", "F05", "0.5", "urn:adv:uom:rad", "linksbündig", "Mitte", "1"),
+              ("T13", "F06", "-0.25", "urn:adv:uom:rad", "rechtsbündig", "oben", "1"),
+              ("T14", None, "0", "urn:adv:uom:grad", "zentrisch", "Mitte", None),
+              ("T15", None, "30", "urn:adv:uom:grad", "linksbündig", "Basis", None),
+              ("T16", None, "90", "urn:adv:uom:grad", "", "", None)]
+    for i, (gid, f, dreh, uom, h, v, skal) in enumerate(labels):
+        inner = [E("art", "PNR" if f else "HNR")]
+        if not f:
+            inner.append(E("schriftinhalt", f"Text {gid}"))
+        inner.append(punkt(f"DEBBEX0000000{gid}", f"{414100 + 10 * i}.000", "5714050.000"))
+        inner.append(E("drehwinkel", dreh, f'uom="{uom}"'))
+        if h:
+            inner += [E("horizontaleAusrichtung", h), E("vertikaleAusrichtung", v)]
+        if skal:
+            inner.append(E("skalierung", skal))
+        if f:
+            inner.append(href("dientZurDarstellungVon", f"DEBBEX0000000{f}"))
+        ax("AP_PTO", f"DEBBEX0000000{gid}", inner)
+    # three point kinds: survey, boundary (properties 0118 and 0151), building point
+    ax("AX_Aufnahmepunkt", "DEBBEX0000000K11", [E("punktkennung", "334125714000101"), E("vermarkung_Marke", "1200")])
+    ax("AX_PunktortAU", "DEBBEX0000000K12", [punkt("DEBBEX0000000K12", "414100.000", "5714000.000"),
+                                             href("istTeilVon", "DEBBEX0000000K11")])
+    ax("AX_Grenzpunkt", "DEBBEX0000000K21", [E("punktkennung", "334125714000201"), E("abmarkung_Marke", "1100"),
+                                             E("sonstigeEigenschaft", "0118"), E("sonstigeEigenschaft", "0151")])
+    ax("AX_PunktortTA", "DEBBEX0000000K22", [punkt("DEBBEX0000000K22", "414140.000", "5714000.000"),
+                                             href("istTeilVon", "DEBBEX0000000K21")])
+    ax("AX_BesondererGebaeudepunkt", "DEBBEX0000000K31", [E("punktkennung", "334125714000301"), E("art", "2100")])
+    ax("AX_PunktortAG", "DEBBEX0000000K32", [punkt("DEBBEX0000000K32", "414140.000", "5714030.000"),
+                                             href("istTeilVon", "DEBBEX0000000K31")])
+    # a boundary line of two kinds
+    ax("AX_BesondereFlurstuecksgrenze", "DEBBEX0000000B01", [E("artDerFlurstuecksgrenze", "7003 7106"),
+        E("position", [E("gml:LineString", [E("gml:posList", "414100.000 5714000.000 414140.000 5714000.000")],
+                         f'gml:id="DEBBEX0000000B01_l" srsName="urn:adv:crs:{SRS}"')])])
+    return o
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--gross":
         gross(int(sys.argv[2]), sys.argv[3])
@@ -354,6 +406,9 @@ def main():
               dokument(beispielobjekte(srs="ETRS89_UTM33", p="adv:"), wrapper="gml:featureMember", p="adv:"))
     schreiben(FIXTURES / "featuremember.xml", dokument(beispielobjekte(), wrapper="gml:featureMember"))
     schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
+    export = ROOT / "tests" / "data" / "exchange" / "nasexport"
+    export.mkdir(parents=True, exist_ok=True)
+    schreiben(export / "export_faelle.xml", dokument(exportobjekte()))
     # The forms that differ from the sample in a few lines only (cut off, a doubled id, an
     # unknown reference system) are made from the sample by the tests themselves.
     # bad input

@@ -6,6 +6,7 @@
 #include "exchange/FormExportGG.h"
 #include "exchange/geograf_optionen.h"
 #include "exchange/ggvis.h"
+#include "exchange/nasexport/ggexport_registrieren.h"
 #include "gridtools/speichernunter.h"
 #include "common/global.h"
 #include "mainwindow/FormDatenbank.h"
@@ -49,6 +50,7 @@ void GeografRegistrieren()
         u.ereignisse = [] { DoEvents(); };
         GeografAusgabe(grid, ImportDatei, u);
     };
+    NasExportRegistrieren();
     static bool aufräumen = false;
     if (!aufräumen && QCoreApplication::instance()) {
         qAddPostRoutine(StagingLöschen);

@@ -234,7 +234,8 @@ void NasLeser::KnotendateiLesen()
             const QString angabe = angabeRoh.trimmed();
             if (angabe == t.name + QStringLiteral("@gml:id")) {
                 fs.art = FeldSpez::Art::Id;
-            } else if (angabe.contains(QLatin1Char('@'))) {
+            } else if (angabe.contains(QStringLiteral("@xlink:href@"))) {
+                // A reference; any other "@" is an attribute step ("drehwinkel/@uom").
                 fs.art = FeldSpez::Art::Verweis;
                 const QStringList p = angabe.split(QLatin1Char('@'));
                 fs.relationQ = p.value(0).trimmed();

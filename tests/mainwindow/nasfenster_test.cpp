@@ -305,13 +305,14 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
         const char* datei;
         QStringList schalter;
         const char* ziel;
+        bool erfolg = false;
     };
-    // The GRAFBAT and DXF writers plug in later: until then every export form ends with the
-    // failure code and the ".err" file; so does a NAS file the reader refuses.
-    const Fall fälle[] = {{"bestandsdatenauszug.xml", {QStringLiteral("/ggout"), QStringLiteral("/still")}, "auftrag.out"},
+    // The GRAFBAT forms write their file; the DXF writer plugs in later: until then its form
+    // ends with the failure code and the ".err" file; so does a NAS file the reader refuses.
+    const Fall fälle[] = {{"bestandsdatenauszug.xml", {QStringLiteral("/ggout"), QStringLiteral("/still")}, "auftrag.out", true},
                           {"bestandsdatenauszug.xml",
                            {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")},
-                           "auftrag.out"},
+                           "auftrag.out", true},
                           {"bestandsdatenauszug.xml", {QStringLiteral("/dxfout"), QStringLiteral("/still")}, "auftrag.dxf"},
                           {"billion_laughs.xml", {QStringLiteral("/ggout"), QStringLiteral("/still")}, "auftrag.out"}};
     for (const Fall& f : fälle) {
@@ -326,11 +327,11 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
         const QByteArray vorher = Prüfsumme(eingabe);
         const Lauf l = Katavo(QStringList{eingabe} + f.schalter, temp);
         SCOPED_TRACE(std::string(f.datei) + " " + f.schalter.join(' ').toStdString() + "\n" + l.ausgabe.toStdString());
-        EXPECT_NE(l.code, 0);
+        EXPECT_EQ(l.code == 0, f.erfolg);
         EXPECT_NE(l.code, -1) << "the run ends by itself";
         const QString ziel = dir.path() + QLatin1Char('/') + QLatin1String(f.ziel);
-        EXPECT_TRUE(QFile::exists(ziel + QStringLiteral(".err")));
-        EXPECT_FALSE(QFile::exists(ziel));
+        EXPECT_NE(QFile::exists(ziel + QStringLiteral(".err")), f.erfolg);
+        EXPECT_EQ(QFile::exists(ziel), f.erfolg);
         EXPECT_EQ(Prüfsumme(eingabe), vorher);
         EXPECT_FALSE(QFile::exists(eingabe + QStringLiteral(".prn")));
         EXPECT_EQ(Arbeitsdateien(temp), QStringList());

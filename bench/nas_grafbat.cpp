@@ -1,0 +1,281 @@
+// NAS export to GEOgraf against GDAL: generates a NAS file of the given size (MB, default
+// 1024; the NAS import benchmark's groups plus point locations, arcs in one group of twenty,
+// line and rotated labels), imports it once (not timed), then times our export (the
+// preparation and the file with hatching) against `ogr2ogr -f DXF` from a GeoPackage that
+// GDAL made of the same NAS file first (not timed). Prints the ratio and our peak memory
+// after a file of an eighth of the size and after the whole file.
+//
+//   bench_nas_grafbat [MB]
+#include "common/global.h"
+#include "database/dao.h"
+#include "exchange/nasexport/ggexport.h"
+#include "nasimport/naseinlesen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+long SpitzenspeicherMB()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss / 1024;
+}
+
+std::string Id(const char* art, long long n)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "DEBB%s%010lld", art, n);
+    return b;
+}
+
+std::string Rechteck(double x, double y, double b, double h)
+{
+    char t[256];
+    std::snprintf(t, sizeof t, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", x, y, x + b, y, x + b, y + h, x, y + h, x, y);
+    return t;
+}
+
+std::string Flaeche(const std::string& id, const std::string& ring)
+{
+    return "<position>\r\n<gml:Surface gml:id=\"" + id + "_s\" srsName=\"urn:adv:crs:ETRS89_UTM33\">\r\n<gml:patches>\r\n"
+           "<gml:PolygonPatch>\r\n<gml:exterior>\r\n<gml:Ring>\r\n<gml:curveMember>\r\n<gml:Curve gml:id=\"" + id +
+           "_c\">\r\n<gml:segments>\r\n<gml:LineStringSegment interpolation=\"linear\">\r\n<gml:posList>" + ring +
+           "</gml:posList>\r\n</gml:LineStringSegment>\r\n</gml:segments>\r\n</gml:Curve>\r\n</gml:curveMember>\r\n"
+           "</gml:Ring>\r\n</gml:exterior>\r\n</gml:PolygonPatch>\r\n</gml:patches>\r\n</gml:Surface>\r\n</position>\r\n";
+}
+
+void Objekt(std::string& t, const std::string& typ, const std::string& id, const std::string& inneres)
+{
+    t += "<wfs:member>\r\n<" + typ + " gml:id=\"" + id + "\">\r\n<gml:identifier codeSpace=\"http://www.adv-online.de/\">urn:adv:oid:" +
+         id + "</gml:identifier>\r\n<lebenszeitintervall>\r\n<AA_Lebenszeitintervall>\r\n<beginnt>2012-03-01T08:00:00Z</beginnt>\r\n"
+         "</AA_Lebenszeitintervall>\r\n</lebenszeitintervall>\r\n" + inneres + "</" + typ + ">\r\n</wfs:member>\r\n";
+}
+
+std::string Ref(const char* rel, const std::string& ziel) { return std::string("<") + rel + " xlink:href=\"urn:adv:oid:" + ziel + "\"/>\r\n"; }
+
+// One group: a parcel with its booking, sheet, owner, person, address, label, building,
+// text presentation and land-use area.
+void Gruppe(std::string& t, long long n)
+{
+    const double x = 400000 + (n % 1000) * 50.0, y = 5700000 + (n / 1000) * 50.0;
+    char fkz[32];
+    std::snprintf(fkz, sizeof fkz, "1234560010%05lld____", n % 100000);
+    Objekt(t, "AX_LagebezeichnungMitHausnummer", Id("H", n),
+           "<lagebezeichnung>\r\n<AX_Lagebezeichnung>\r\n<verschluesselt>\r\n<AX_VerschluesselteLagebezeichnung>\r\n<land>12</land>\r\n"
+           "<regierungsbezirk>0</regierungsbezirk>\r\n<kreis>60</kreis>\r\n<gemeinde>020</gemeinde>\r\n<lage>01234</lage>\r\n"
+           "</AX_VerschluesselteLagebezeichnung>\r\n</verschluesselt>\r\n</AX_Lagebezeichnung>\r\n</lagebezeichnung>\r\n<hausnummer>" +
+               std::to_string(n % 200 + 1) + "</hausnummer>\r\n");
+    Objekt(t, "AX_Anschrift", Id("A", n),
+           "<ort_Post>Musterstadt</ort_Post>\r\n<postleitzahlPostzustellung>12345</postleitzahlPostzustellung>\r\n<strasse>Lindenallee</strasse>\r\n"
+           "<hausnummer>" + std::to_string(n % 200 + 1) + "</hausnummer>\r\n");
+    Objekt(t, "AX_Person", Id("M", n),
+           "<nachnameOderFirma>Müller-" + std::to_string(n) + "</nachnameOderFirma>\r\n<vorname>Anna</vorname>\r\n<anrede>1000</anrede>\r\n" +
+               Ref("hat", Id("A", n)));
+    Objekt(t, "AX_Buchungsblatt", Id("B", n),
+           "<buchungsblattkennzeichen>1212340" + std::to_string(n) + "</buchungsblattkennzeichen>\r\n<buchungsblattbezirk>\r\n"
+           "<AX_Buchungsblattbezirk_Schluessel>\r\n<land>12</land>\r\n<bezirk>1234</bezirk>\r\n</AX_Buchungsblattbezirk_Schluessel>\r\n"
+           "</buchungsblattbezirk>\r\n<buchungsblattnummerMitBuchstabenerweiterung>" + std::to_string(n) +
+               "</buchungsblattnummerMitBuchstabenerweiterung>\r\n<blattart>1000</blattart>\r\n");
+    Objekt(t, "AX_Buchungsstelle", Id("S", n),
+           "<buchungsart>1100</buchungsart>\r\n<laufendeNummer>1</laufendeNummer>\r\n" + Ref("istBestandteilVon", Id("B", n)));
+    Objekt(t, "AX_Namensnummer", Id("N", n),
+           "<laufendeNummerNachDIN1421>0001</laufendeNummerNachDIN1421>\r\n<eigentuemerart>1100</eigentuemerart>\r\n" +
+               Ref("istBestandteilVon", Id("B", n)) + Ref("benennt", Id("M", n)));
+    Objekt(t, "AX_Flurstueck", Id("F", n),
+           Flaeche(Id("F", n), Rechteck(x, y, 40, 30)) + "<amtlicheFlaeche>1200</amtlicheFlaeche>\r\n<flurstueckskennzeichen>" + fkz +
+               "</flurstueckskennzeichen>\r\n<gemarkung>\r\n<AX_Gemarkung_Schluessel>\r\n<land>12</land>\r\n<gemarkungsnummer>3456"
+               "</gemarkungsnummer>\r\n</AX_Gemarkung_Schluessel>\r\n</gemarkung>\r\n<flurnummer>1</flurnummer>\r\n"
+               "<gemeindezugehoerigkeit>\r\n<AX_Gemeindekennzeichen>\r\n<land>12</land>\r\n<regierungsbezirk>0</regierungsbezirk>\r\n"
+               "<kreis>60</kreis>\r\n<gemeinde>020</gemeinde>\r\n</AX_Gemeindekennzeichen>\r\n</gemeindezugehoerigkeit>\r\n" +
+               Ref("istGebucht", Id("S", n)) + Ref("weistAuf", Id("H", n)));
+    Objekt(t, "AX_Gebaeude", Id("G", n),
+           Flaeche(Id("G", n), Rechteck(x + 5, y + 5, 10, 10)) + "<gebaeudefunktion>1000</gebaeudefunktion>\r\n" + Ref("zeigtAuf", Id("H", n)));
+    Objekt(t, "AX_Wohnbauflaeche", Id("W", n), Flaeche(Id("W", n), Rechteck(x, y, 40, 30)) + "<artDerBebauung>1000</artDerBebauung>\r\n");
+    char pos[96];
+    std::snprintf(pos, sizeof pos, "%.3f %.3f", x + 20, y + 15);
+    // every label rotated (radians, as older deliveries state it)
+    Objekt(t, "AP_PTO", Id("T", n),
+           "<schriftinhalt>" + std::to_string(n % 100000) + "</schriftinhalt>\r\n<art>ZAE_NEN</art>\r\n<position>\r\n<gml:Point gml:id=\"" +
+               Id("T", n) + "_p\" srsName=\"urn:adv:crs:ETRS89_UTM33\">\r\n<gml:pos>" + pos + "</gml:pos>\r\n</gml:Point>\r\n</position>\r\n"
+               "<drehwinkel uom=\"urn:adv:uom:rad\">0.25</drehwinkel>\r\n<skalierung>1</skalierung>\r\n" +
+               Ref("dientZurDarstellungVon", Id("F", n)));
+    // a line label from the number to the parcel's corner
+    char linie[128];
+    std::snprintf(linie, sizeof linie, "%.3f %.3f %.3f %.3f", x + 20, y + 15, x + 30, y + 25);
+    Objekt(t, "AP_LPO", Id("L", n),
+           "<art>Pfeil</art>\r\n<position>\r\n<gml:LineString gml:id=\"" + Id("L", n) +
+               "_l\" srsName=\"urn:adv:crs:ETRS89_UTM33\">\r\n<gml:posList>" + linie + "</gml:posList>\r\n</gml:LineString>\r\n</position>\r\n" +
+               Ref("dientZurDarstellungVon", Id("F", n)));
+    // the parcel's corner as a boundary point with its location
+    char ecke[64];
+    std::snprintf(ecke, sizeof ecke, "%.3f %.3f", x, y);
+    char kennung[32];
+    std::snprintf(kennung, sizeof kennung, "3341257%08lld", n);
+    Objekt(t, "AX_Grenzpunkt", Id("K", n),
+           std::string("<punktkennung>") + kennung + "</punktkennung>\r\n<abmarkung_Marke>1100</abmarkung_Marke>\r\n");
+    Objekt(t, "AX_PunktortTA", Id("O", n),
+           "<position>\r\n<gml:Point gml:id=\"" + Id("O", n) + "_p\" srsName=\"urn:adv:crs:ETRS89_UTM33\">\r\n<gml:pos>" + ecke +
+               "</gml:pos>\r\n</gml:Point>\r\n</position>\r\n<qualitaetsangaben>\r\n<AX_DQPunktort>\r\n<genauigkeitsstufe>2100"
+               "</genauigkeitsstufe>\r\n</AX_DQPunktort>\r\n</qualitaetsangaben>\r\n" + Ref("istTeilVon", Id("K", n)));
+    // one group in twenty: a forest area bounded by an arc
+    if (n % 20 == 0) {
+        char bogen[160], vor[96], nach[96];
+        std::snprintf(vor, sizeof vor, "%.3f %.3f %.3f %.3f", x, y + 30, x, y);
+        std::snprintf(bogen, sizeof bogen, "%.3f %.3f %.3f %.3f %.3f %.3f", x, y, x + 20, y - 10, x + 40, y);
+        std::snprintf(nach, sizeof nach, "%.3f %.3f %.3f %.3f %.3f %.3f", x + 40, y, x + 40, y + 30, x, y + 30);
+        const std::string id = Id("R", n);
+        Objekt(t, "AX_Wald", id,
+               "<position>\r\n<gml:Surface gml:id=\"" + id + "_s\" srsName=\"urn:adv:crs:ETRS89_UTM33\">\r\n<gml:patches>\r\n"
+               "<gml:PolygonPatch>\r\n<gml:exterior>\r\n<gml:Ring>\r\n<gml:curveMember>\r\n<gml:Curve gml:id=\"" + id +
+               "_c\">\r\n<gml:segments>\r\n<gml:LineStringSegment interpolation=\"linear\">\r\n<gml:posList>" + vor +
+               "</gml:posList>\r\n</gml:LineStringSegment>\r\n<gml:Arc interpolation=\"circularArc3Points\">\r\n<gml:posList>" + bogen +
+               "</gml:posList>\r\n</gml:Arc>\r\n<gml:LineStringSegment interpolation=\"linear\">\r\n<gml:posList>" + nach +
+               "</gml:posList>\r\n</gml:LineStringSegment>\r\n</gml:segments>\r\n</gml:Curve>\r\n</gml:curveMember>\r\n"
+               "</gml:Ring>\r\n</gml:exterior>\r\n</gml:PolygonPatch>\r\n</gml:patches>\r\n</gml:Surface>\r\n</position>\r\n"
+               "<vegetationsmerkmal>1100</vegetationsmerkmal>\r\n");
+    }
+}
+
+bool Erzeugen(const QString& pfad, long long bytes)
+{
+    std::FILE* f = std::fopen(QFile::encodeName(pfad).constData(), "wb");
+    if (!f)
+        return false;
+    const std::string kopf =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<AX_Bestandsdatenauszug xmlns=\"http://www.adv-online.de/namespaces/adv/gid/7.1\" "
+        "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:wfs=\"http://www.opengis.net/wfs/2.0\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://www.adv-online.de/namespaces/adv/gid/7.1 "
+        "NAS-Operationen.xsd\">\r\n<koordinatenangaben>\r\n<AA_Koordinatenreferenzsystemangaben>\r\n<crs xlink:href=\"urn:adv:crs:ETRS89_UTM33\"/>\r\n"
+        "<standard>true</standard>\r\n</AA_Koordinatenreferenzsystemangaben>\r\n</koordinatenangaben>\r\n<enthaelt>\r\n<wfs:FeatureCollection>\r\n";
+    std::fwrite(kopf.data(), 1, kopf.size(), f);
+    long long geschrieben = static_cast<long long>(kopf.size());
+    std::string t;
+    for (long long n = 1; geschrieben < bytes; ++n) {
+        t.clear();
+        Gruppe(t, n);
+        std::fwrite(t.data(), 1, t.size(), f);
+        geschrieben += static_cast<long long>(t.size());
+    }
+    const std::string fuß = "</wfs:FeatureCollection>\r\n</enthaelt>\r\n</AX_Bestandsdatenauszug>\r\n";
+    std::fwrite(fuß.data(), 1, fuß.size(), f);
+    return std::fclose(f) == 0;
+}
+
+bool Importieren(const QString& datei, const QString& arbeit, const QString& name, QString* db)
+{
+    NasImportOptionen o;
+    o.nasDatei = datei;
+    o.arbeitsverzeichnis = arbeit;
+    o.configOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/config");
+    o.datenbankDatei = name;
+    o.protokollNichtSchreiben = true;
+    o.epsgWählen = [] { return QStringLiteral("25833_33"); };
+    NasImportErgebnis e;
+    const bool ok = DAO_ALKISEinlesen(o, &e);
+    *db = e.datenbankPfad;
+    return ok;
+}
+
+double UnserExport(const QString& db, const QString& ziel, const QString& arbeit, GGExportErgebnis* e)
+{
+    Datenbank nas = Datenbank::Öffnen(db);
+    GGExportOptionen o;
+    o.ziel = ziel;
+    o.configOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/config");
+    o.arbeitsordner = arbeit;
+    o.epsg = QStringLiteral("25833");
+    o.zone = QStringLiteral("33");
+    o.titel = QStringLiteral("Katavo");
+    o.datum = QStringLiteral("15.12.2026");
+    o.zeit = QStringLiteral("12:00:00");
+    o.schraffur = true;
+    o.epsgFrage = [] { return true; };
+    QElapsedTimer uhr;
+    uhr.start();
+    // With KATAVO_BENCH_SCHRITTE set: where the time goes, by progress text.
+    if (qEnvironmentVariableIsSet("KATAVO_BENCH_SCHRITTE"))
+        o.status = [&uhr](const QString& t) {
+            static QString letzter;
+            const QString kopf = t.section(QLatin1Char(':'), 0, 0).left(40);
+            if (kopf != letzter)
+                std::printf("  %7.2f s  %s\n", uhr.elapsed() / 1000.0, qPrintable(t.left(70)));
+            letzter = kopf;
+        };
+    *e = PositionNachGG(nas, o);
+    const double t = uhr.elapsed() / 1000.0;
+    nas.Schließen();
+    return t;
+}
+
+bool Gdal(const QStringList& argumente)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("ogr2ogr"), argumente);
+    return p.waitForStarted() && p.waitForFinished(-1) && p.exitCode() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    long long mb = 1024;
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]).toLongLong() > 0)
+            mb = QString::fromLocal8Bit(argv[i]).toLongLong();
+    QTemporaryDir tmp;
+    const QString arbeit = tmp.path() + QStringLiteral("/");
+    const QString klein = arbeit + QStringLiteral("klein.xml"), gross = arbeit + QStringLiteral("nas.xml");
+    std::printf("NAS-Datei mit %lld MB erzeugen und einlesen (ohne Zeitmessung)...\n", mb);
+    std::fflush(stdout);
+    QString dbKlein, dbGross;
+    if (!Erzeugen(klein, std::max(1LL, mb / 8) * 1024 * 1024) || !Erzeugen(gross, mb * 1024 * 1024) ||
+        !Importieren(klein, arbeit, QStringLiteral("klein.sqlite"), &dbKlein) ||
+        !Importieren(gross, arbeit, QStringLiteral("gross.sqlite"), &dbGross)) {
+        std::fprintf(stderr, "Fehler: [Testdaten konnten nicht erzeugt oder eingelesen werden]\n");
+        return 1;
+    }
+    const long speicherVorher = SpitzenspeicherMB();
+    GGExportErgebnis e;
+    const double tKlein = UnserExport(dbKlein, arbeit + QStringLiteral("klein.out"), arbeit, &e);
+    const long speicherKlein = SpitzenspeicherMB();
+    const double tUns = UnserExport(dbGross, arbeit + QStringLiteral("gross.out"), arbeit, &e);
+    const long speicher = SpitzenspeicherMB();
+    std::printf("Katavo-Export, %lld MB: %.2f s; %lld MB: %.2f s (%lld Punkte, %lld Linien, %lld Texte, %lld Schraffuren, "
+                "%lld Objekte, ok: %s)\n",
+                std::max(1LL, mb / 8), tKlein, mb, tUns, e.punkte, e.linien, e.texte, e.schraffuren, e.objekte,
+                e.ok ? "ja" : "nein");
+    std::printf("Spitzenspeicher: %ld MB nach dem Import, %ld MB nach %lld MB, %ld MB nach %lld MB (Verhältnis %.2f, Ziel "
+                "höchstens 1.25)\n",
+                speicherVorher, speicherKlein, std::max(1LL, mb / 8), speicher, mb,
+                speicherKlein > 0 ? double(speicher) / double(speicherKlein) : 0.0);
+    const QString gpkg = arbeit + QStringLiteral("gdal.gpkg");
+    if (!Gdal({QStringLiteral("-f"), QStringLiteral("GPKG"), gpkg, gross})) {
+        std::fprintf(stderr, "Fehler: [ogr2ogr -f GPKG konnte nicht ausgeführt werden]\n");
+        return 1;
+    }
+    // The DXF driver writes one layer per file: one run per geometry layer, timed together.
+    QElapsedTimer uhr;
+    uhr.start();
+    bool dxfOk = true;
+    for (const char* layer : {"ax_flurstueck", "ax_gebaeude", "ax_wohnbauflaeche", "ax_wald", "ap_pto", "ap_lpo", "ax_punktortta"})
+        dxfOk = Gdal({QStringLiteral("-f"), QStringLiteral("DXF"), arbeit + QLatin1String(layer) + QStringLiteral(".dxf"), gpkg,
+                      QLatin1String(layer)}) && dxfOk;
+    const double tGdal = uhr.elapsed() / 1000.0;
+    std::printf("ogr2ogr -f DXF aus GeoPackage, %lld MB: %.2f s (ok: %s)\n", mb, tGdal, dxfOk ? "ja" : "nein");
+    const double verhältnis = tUns > 0 ? tGdal / tUns : 0;
+    std::printf("Verhältnis ogr2ogr / Katavo: %.2f (Ziel mindestens 1.5)\n", verhältnis);
+    return e.ok && dxfOk && verhältnis >= 1.5 ? 0 : 2;
+}

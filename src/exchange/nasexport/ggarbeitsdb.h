@@ -1,0 +1,54 @@
+#pragma once
+// The export's own working database: every coordinate pair that a geometry of the NAS
+// data uses, once (`daten`), the numbered points (`normal`) and the log of written records
+// (`GgOutDaten`). It is a SQLite file with a bounded page cache, so a county of several GB
+// keeps nothing per coordinate in memory; it is deleted when the run ends.
+#include "database/dao.h"
+
+#include <QString>
+#include <functional>
+
+// The three-decimal key of a coordinate pair ("395123.456,5812345.678"): the values are
+// compared as numbers, so "412345.67" and "412345.670" are the same point.
+QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
+
+struct GGBezugssystem
+{
+    QString epsg;            // e.g. "25833"
+    QString zone;            // e.g. "33"
+    QString höhensystem;     // the delivery's height system text; empty: every system counts as it
+    // Asked once per run when a coordinate names an unknown system: true assigns the run's
+    // system to all of them. An unattended run answers Yes without waiting (and logs it).
+    std::function<bool()> zuordnenFragen;
+};
+
+class GGArbeitsdatenbank
+{
+public:
+    // Creates the file (an existing one is replaced). Throws DBFehler.
+    void Erstellen(const QString& pfad);
+    // Closes and deletes the file.
+    void Entfernen();
+    Datenbank& Db() { return db_; }
+    QString Pfad() const { return pfad_; }
+
+    // Collects the coordinates of every NAS table with a `position` field (ascending table
+    // names, the compiled table "Alkis" left out) into `daten`, with the table that booked
+    // each pair (parcels and buildings win, any other second use empties it). Throws DBFehler
+    // for a geometry table without `srsName` (3265), a null `position` and an odd value
+    // count; `tabelle`/`id` then name the record.
+    void KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
+                            const std::function<void(const QString&)>& status = {});
+
+    int EpsgFehlerZahl() const { return fehlerZahl_; }
+    QString EpsgFehlerText() const { return fehlerText_; }   // the comment block (CR LF lines)
+    QString LetzteTabelle() const { return tabelle_; }
+    QString LetzteId() const { return id_; }
+
+private:
+    Datenbank db_;
+    QString pfad_;
+    int fehlerZahl_ = 0;
+    QString fehlerText_;
+    QString tabelle_, id_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The NAS export to GEOgraf (`PositionNachGG`): prepares the NAS working database, collects
+// the coordinates into the export's own working database, numbers the points and writes
+// one GRAFBAT V4 file: header, points, then per NAS table and record its lines, objects,
+// hatches and texts. It runs headless: progress and protocol lines go to the caller.
+// The file is written to a temporary file beside the target and renamed only when it is
+// complete; a failed run leaves the target as it was.
+#include <QString>
+#include <functional>
+
+class Datenbank;
+
+struct GGExportOptionen
+{
+    QString ziel;                 // the GRAFBAT file to write
+    QString configOrdner;         // ALKIS_GG.dat and ALKIS_Werteart.dat
+    QString arbeitsordner;        // where the export's working database lives
+    QString epsg, zone;           // the delivery's system ("25833", "33")
+    QString höhensystem;          // the delivery's height system text
+    bool vollerMeridian = false;  // zone prefix of two digits ("33") instead of one ("3")
+    bool schraffur = true;
+    bool dxf = false;             // intermediate file of a DXF export
+    QString titel;                // "* erstellt mit: "
+    QString datum, zeit;          // header and object dates
+    double grenzeStufe = 2300, grenzeWert = 0.06;
+    std::function<bool()> epsgFrage;   // unknown reference system: assign ours? (unattended: Yes)
+    std::function<void(const QString&)> status;
+    std::function<void(const QString&)> protokoll;   // texts begin with ", "
+};
+
+struct GGExportErgebnis
+{
+    bool ok = false;
+    QString meldung;      // "GG exportiert nach "<file>"..." (only a complete run)
+    QString fehler;       // the error message of an aborted run
+    QString zusammenfassung;
+    qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
+    int epsgFehler = 0;
+};
+
+GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o);

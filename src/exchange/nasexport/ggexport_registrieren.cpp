@@ -1,0 +1,102 @@
+#include "ggexport_registrieren.h"
+
+#include "ggexport.h"
+
+#include "common/einstellungen.h"
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/katalog.h"
+#include "common/meldung.h"
+#include "common/textdatei.h"
+#include "common/zahl.h"
+#include "exchange/txtschraff.h"
+#include "mainwindow/FormDatenbank.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/naszustand.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QTime>
+
+namespace {
+
+double Grenze(const QString& schlüssel, double vorgabe)
+{
+    double w = 0;
+    try {
+        if (ZahlLesen(DateiWertLesen(PfadNormalisieren(KatavoDatPfad()), schlüssel), &w) && w != 0)
+            return w;
+    } catch (...) {
+    }
+    return vorgabe;
+}
+
+bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
+{
+    FormALKIS* f = FormALKISInstanz();
+    GGExportOptionen o;
+    o.ziel = datei;
+    o.configOrdner = QFileInfo(KatalogPfad(QStringLiteral("ALKIS_GG.dat"))).absolutePath();
+    o.arbeitsordner = tempArbeitsverzeichnis.isEmpty() ? QFileInfo(datei).absolutePath() : tempArbeitsverzeichnis;
+    o.epsg = EPSG;
+    o.zone = EPSGZone;
+    o.höhensystem = KoordinatenreferenzsystemHöhe;
+    o.vollerMeridian = f && f->chkSQLMeridianKZ->checkState() == Qt::Checked;
+    // An unattended run always hatches; a greyed box counts as off.
+    o.schraffur = BatchStill || (f && f->chkSQLGGmitSchraffur->checkState() == Qt::Checked);
+    o.dxf = fürDxf;
+    if (FormDatenbank* h = Hauptfenster())
+        o.titel = h->windowTitle();
+    if (o.titel.isEmpty())
+        o.titel = QStringLiteral("Katavo");
+    o.datum = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    o.zeit = QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
+    o.grenzeStufe = Grenze(QStringLiteral("PAT_ALKISGG_LST"), 2300);
+    o.grenzeWert = Grenze(QStringLiteral("PAT_ALKISGG_SP"), 0.06);
+    o.protokoll = [f](const QString& t) {
+        if (f)
+            f->Log(t);
+    };
+    o.status = [f](const QString& t) {
+        if (f)
+            f->Label1->setText(t);
+        DoEvents();
+    };
+    o.epsgFrage = [f] {
+        const QString system = EPSG + QLatin1Char('_') + EPSGZone;
+        if (BatchStill) {
+            // Nobody can answer: the run's system is assigned, and the protocol says so.
+            if (f)
+                f->Log(QStringLiteral(", EPSG-Code unbekannt: ") + system +
+                       QStringLiteral(" allen folgenden unbekannten Daten zugeordnet (unbeaufsichtigt: Ja)"));
+            return true;
+        }
+        return Meldungen().Zeigen(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code ") + system +
+                                      QStringLiteral(" allen folgenden unbekannten Daten zugeordnet werden?   "),
+                                  QStringLiteral("EPSG-Code zuordnen?"), Knöpfe::JaNein, Symbol::Frage,
+                                  Antwort::Ja) == Antwort::Ja;
+    };
+    const GGExportErgebnis e = PositionNachGG(db, o);
+    if (!e.ok) {
+        if (!BatchStill)
+            Meldungen().Zeigen(e.fehler, QStringLiteral("ALKIS-Export"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        else if (f)
+            f->Log(QStringLiteral(", ") + QString(e.fehler).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return false;
+    }
+    ALKISExportMeldung = e.meldung;
+    if (BatchStill && BatchGGTextSchraffur && !fürDxf)
+        DefAusgabeGGout(datei, QStringLiteral("te;sch"));
+    return true;
+}
+
+}  // namespace
+
+void NasExportRegistrieren()
+{
+    NasExporte().grafbat = Exportieren;
+}

@@ -1,0 +1,173 @@
+#include "gglinien.h"
+
+#include "common/text.h"
+#include "common/zahl.h"
+#include "database/dao.h"
+#include "exchange/grafbat_zeilen.h"
+#include "geometry/bogen.h"
+#include "geometry/ringe.h"
+
+#include <optional>
+
+namespace {
+
+QString Schluessel(double e, double n)
+{
+    return ZahlFormat(e, QStringLiteral("0.000")) + QLatin1Char(',') + ZahlFormat(n, QStringLiteral("0.000"));
+}
+
+QString Feldtext(const Datensatz& rs, const QString& feld)
+{
+    if (!rs.FeldVorhanden(feld))
+        return QString();
+    const Wert w = rs.Feld(feld);
+    if (w.IstNull())
+        throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (") + feld + QStringLiteral(")"));
+    return w.Text();
+}
+
+struct Bogen
+{
+    QString text;    // cleaned three-point text
+    QString anfang, mitte, ende;
+};
+
+QString Linie(qint64 nr, const QString& pk1, const QString& pk2, const QString& code, const QString& radiusSeite)
+{
+    QString radius, seite;
+    if (!radiusSeite.isEmpty()) {
+        radius = radiusSeite.section(QLatin1Char(','), 0, 0);
+        seite = radiusSeite.section(QLatin1Char(','), 1, 1);
+    }
+    return GrafbatSatz(QStringLiteral("LI"), nr,
+                       {QStringLiteral("PK=") + pk1, QStringLiteral("PK=") + pk2, code, radius, seite, QString(),
+                        QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("000000")});
+}
+
+}  // namespace
+
+int GGGrenzart(const QString& art)
+{
+    for (int k : {7104, 7106, 7107, 7003, 3000})
+        if (art.contains(QString::number(k)))
+            return k;
+    return 0;
+}
+
+GGLinienSchritt::GGLinienSchritt(Datenbank& aus)
+    : aus_(aus), suchen_(aus.Vorbereiten(QStringLiteral("SELECT element FROM normal WHERE yx = ?1 LIMIT 1")))
+{
+}
+
+QString GGLinienSchritt::Element(const QString& schlüssel)
+{
+    suchen_.Zurücksetzen();
+    suchen_.Binden(1, schlüssel);
+    return suchen_.Schritt() ? suchen_.Text(0) : QStringLiteral("-1");
+}
+
+GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code,
+                                            qint64* linienNr, const std::function<void(const QString&)>& zeile,
+                                            QString* schritt)
+{
+    GGLinienErgebnis erg;
+    auto setzeSchritt = [&](const QString& s) {
+        if (schritt)
+            *schritt = s;
+    };
+
+    // Arcs first, each one line with its radius.
+    setzeSchritt(QStringLiteral("Linien mit Radius"));
+    std::vector<Bogen> bögen;
+    const QString bogenText = Feldtext(rs, QStringLiteral("gml:Arc"));
+    for (const QString& roh : bogenText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        Bogen b;
+        b.text = MehrfachLeerzeichenEntfernen(roh).trimmed();
+        if (b.text.isEmpty())
+            continue;
+        const QStringList w = b.text.split(QLatin1Char(' '));
+        if (w.size() < 6)
+            throw DBFehler(9, QStringLiteral("Bogen mit weniger als sechs Werten: ") + b.text);
+        b.anfang = Schluessel(Val(w[0]), Val(w[1]));
+        b.mitte = Schluessel(Val(w[2]), Val(w[3]));
+        b.ende = Schluessel(Val(w[4]), Val(w[5]));
+        if (bögen.empty())
+            zeile(QStringLiteral("* ") + tabelle + QStringLiteral(", Angabe Radius"));
+        zeile(Linie(*linienNr, Element(b.anfang), Element(b.ende), code, BogenRadiusRichtung(b.text)));
+        erg.linien << QString::number((*linienNr)++);
+        bögen.push_back(b);
+    }
+    erg.mitBogen = !bögen.empty();
+
+    // Straight segments.
+    setzeSchritt(QStringLiteral("Linien ohne Radius"));
+    struct Zug { std::vector<KoordPunkt> punkte; QString kommentar; bool umriss; };
+    std::vector<Zug> züge;
+    try {
+        if (tabelle == QLatin1String("AX_BesondereFlurstuecksgrenze") || tabelle == QLatin1String("AX_Leitung")) {
+            const QString pos = Feldtext(rs, QStringLiteral("position"));
+            züge.push_back({KoordStringZuPunkte(MehrfachLeerzeichenEntfernen(pos).trimmed(), QStringLiteral(" ")),
+                            QStringLiteral("* ") + tabelle, true});
+        } else {
+            const bool kante = tabelle == QLatin1String("AX_Gelaendekante");
+            const QString außen = Feldtext(rs, kante ? QStringLiteral("position") : QStringLiteral("gml:exterior"));
+            const QString innen = kante ? QString() : Feldtext(rs, QStringLiteral("gml:interior"));
+            int k = 0;
+            for (const KoordRing& r : KoordStringZuRing(außen, QStringLiteral(";"), QStringLiteral(" ")))
+                züge.push_back({r.Punkte, QStringLiteral("* ") + tabelle + QStringLiteral(", ") + QString::number(++k) +
+                                              QStringLiteral(".Umring <exterior>"), true});
+            if (!innen.trimmed().isEmpty()) {
+                k = 0;
+                for (const KoordRing& r : KoordStringZuRing(innen, QStringLiteral(";"), QStringLiteral(" ")))
+                    züge.push_back({r.Punkte, QStringLiteral("* ") + tabelle + QStringLiteral(", ") + QString::number(++k) +
+                                                  QStringLiteral(".Umring <interior>"), false});
+            }
+        }
+    } catch (const KoordFehler& f) {
+        throw DBFehler(9, f.meldung);
+    }
+
+    for (const Zug& z : züge) {
+        if (z.punkte.size() < 2)
+            continue;
+        zeile(z.kommentar);
+        const bool ring = z.kommentar.endsWith(QLatin1String("<exterior>")) || z.kommentar.endsWith(QLatin1String("<interior>")) ||
+                          tabelle == QLatin1String("AX_Gelaendekante");
+        bool segment = false;
+        for (std::size_t i = 0; i + 1 < z.punkte.size(); ++i) {
+            const QString a = Schluessel(z.punkte[i].Rechtswert, z.punkte[i].Hochwert);
+            const QString b = Schluessel(z.punkte[i + 1].Rechtswert, z.punkte[i + 1].Hochwert);
+            if (a == b)
+                continue;
+            segment = true;
+            bool übergangen = false;
+            for (const Bogen& bg : bögen) {
+                if (bg.mitte == a) {
+                    // The chord from the middle point on stands for the arc. A ring that
+                    // starts at the middle point has no point before it: the arc's own
+                    // start point is the one before.
+                    if (z.umriss) {
+                        erg.umriss << (i > 0 ? Schluessel(z.punkte[i - 1].Rechtswert, z.punkte[i - 1].Hochwert) : bg.anfang);
+                        erg.umriss << QStringLiteral("1e+") + BogenRadiusKennung(bg.text);
+                    }
+                    setzeSchritt(bg.text);
+                    übergangen = true;
+                    break;
+                }
+                if (bg.mitte == b) {
+                    übergangen = true;
+                    break;
+                }
+            }
+            if (übergangen)
+                continue;
+            if (z.umriss)
+                erg.umriss << a;
+            zeile(Linie(*linienNr, Element(a), Element(b), code, QString()));
+            erg.linien << QString::number((*linienNr)++);
+        }
+        if (segment && z.umriss && ring)
+            erg.umriss << Schluessel(z.punkte[0].Rechtswert, z.punkte[0].Hochwert);
+    }
+    return erg;
+}

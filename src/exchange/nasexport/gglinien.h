@@ -1,0 +1,40 @@
+#pragma once
+// The line records of one NAS record: its arcs with radius, then every straight segment of
+// its lines or rings, between the point records already written. Collects the record's
+// line numbers and its outline (vertex keys and arc entries) for its object and hatch.
+#include "database/dao.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Datenbank;
+class Datensatz;
+
+// The boundary-kind number of an `artDerFlurstuecksgrenze` text: the first of 7104, 7106,
+// 7107, 7003, 3000 that occurs in it, else 0.
+int GGGrenzart(const QString& art);
+
+struct GGLinienErgebnis
+{
+    QStringList linien;     // numbers of the record's line records, in writing order
+    QStringList umriss;     // outline: point keys and arc entries ("1e+101,<radius>")
+    bool mitBogen = false;
+};
+
+class GGLinienSchritt
+{
+public:
+    // `normal`: the export database holding the point table.
+    explicit GGLinienSchritt(Datenbank& aus);
+    // Writes the record's lines with `code`. Fields the table lacks read as empty. Throws
+    // DBFehler for an arc with fewer than six numbers and for malformed coordinates;
+    // `schritt` then names the pass.
+    GGLinienErgebnis Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code, qint64* linienNr,
+                               const std::function<void(const QString&)>& zeile, QString* schritt = nullptr);
+
+private:
+    QString Element(const QString& schlüssel);
+    Datenbank& aus_;
+    Anweisung suchen_;   // the point of a key
+};

@@ -1,0 +1,241 @@
+#include "ggpunkte.h"
+
+#include "ggarbeitsdb.h"
+#include "ggcode.h"
+
+#include "common/katalog.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "database/dao.h"
+#include "exchange/grafbat_zeilen.h"
+
+namespace {
+
+const QString kStufe = QStringLiteral("qualitaetsangaben/AX_DQPunktort/genauigkeitsstufe");
+const QString kWert = QStringLiteral("qualitaetsangaben/AX_DQPunktort/genauigkeitswert");
+const QString kLage = QStringLiteral("qualitaetsangaben/AX_DQPunktort/lagezuverlaessigkeit");
+
+struct Ort
+{
+    bool gefunden = false;
+    QString kennung, stufe, wert, lage, marke, sonstige, id;
+};
+
+// The locations of one NAS table, keyed by the three-decimal key of their position, in a
+// table of the export database (the first location of a key wins, as an index seek does).
+class Ortstabelle
+{
+public:
+    Ortstabelle(GGArbeitsdatenbank& aus, Datenbank& nas, const QString& tabelle, const QString& markenfeld)
+        : name_(QStringLiteral("ort_") + tabelle.right(2))
+    {
+        Datenbank& db = aus.Db();
+        db.Ausführen(QStringLiteral("DROP TABLE IF EXISTS ") + name_);
+        db.Ausführen(QStringLiteral("CREATE TABLE ") + name_ +
+                     QStringLiteral(" (yx TEXT, kennung TEXT, stufe TEXT, wert TEXT, lage TEXT, marke TEXT, sonstige TEXT, id TEXT)"));
+        Anweisung lesen = nas.Vorbereiten(
+            QStringLiteral("SELECT position, punktkennung, ") + Bezeichner(kStufe) + QStringLiteral(", ") + Bezeichner(kWert) +
+            QStringLiteral(", ") + Bezeichner(kLage) + QStringLiteral(", ") + Bezeichner(markenfeld) +
+            QStringLiteral(", sonstigeEigenschaft, id FROM ") + Bezeichner(tabelle) + QStringLiteral(" ORDER BY rowid"));
+        Anweisung schreiben = db.Vorbereiten(QStringLiteral("INSERT INTO ") + name_ +
+                                             QStringLiteral(" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+        Transaktion t(db);
+        while (lesen.Schritt()) {
+            const QStringList w = MehrfachLeerzeichenEntfernen(lesen.Text(0)).trimmed().split(QLatin1Char(' '));
+            if (w.size() != 2)   // a height-only or three-value location matches no pair
+                continue;
+            schreiben.Zurücksetzen();
+            schreiben.Binden(1, GGKoordinatenSchluessel(w[0], w[1]));
+            for (int i = 1; i < 8; ++i)
+                schreiben.Binden(i + 1, lesen.Text(i));
+            schreiben.Ausführen();
+        }
+        t.Bestätigen();
+        db.Ausführen(QStringLiteral("CREATE INDEX ") + name_ + QStringLiteral("_yx ON ") + name_ + QStringLiteral(" (yx)"));
+        suchen_ = db.Vorbereiten(QStringLiteral("SELECT kennung, stufe, wert, lage, marke, sonstige, id FROM ") + name_ +
+                                 QStringLiteral(" WHERE yx = ?1 ORDER BY rowid LIMIT 1"));
+    }
+    Ort Suchen(const QString& yx)
+    {
+        Ort o;
+        suchen_.Zurücksetzen();
+        suchen_.Binden(1, yx);
+        if (!suchen_.Schritt())
+            return o;
+        o.gefunden = true;
+        o.kennung = suchen_.Text(0);
+        o.stufe = suchen_.Text(1);
+        o.wert = suchen_.Text(2);
+        o.lage = suchen_.Text(3);
+        o.marke = suchen_.Text(4);
+        o.sonstige = suchen_.Text(5);
+        o.id = suchen_.Text(6);
+        return o;
+    }
+
+private:
+    QString name_;
+    Anweisung suchen_;
+};
+
+QString Ende6(const QString& t) { return t.right(6); }
+
+QString LayerCode(const QString& layer)
+{
+    if (layer == QLatin1String("AX_Flurstueck"))
+        return QStringLiteral("0001.0001");
+    static const QStringList bauwerke{
+        QStringLiteral("AX_Gebaeude"), QStringLiteral("AX_Turm"), QStringLiteral("AX_BauwerkImVerkehrsbereich"),
+        QStringLiteral("AX_HistorischesBauwerkOderHistorischeEinrichtung"),
+        QStringLiteral("AX_BauwerkOderAnlageFuerSportFreizeitUndErholung"),
+        QStringLiteral("AX_BauwerkOderAnlageFuerIndustrieUndGewerbe"),
+        QStringLiteral("AX_SonstigesBauwerkOderSonstigeEinrichtung")};
+    if (bauwerke.contains(layer))
+        return QStringLiteral("0011.0001");
+    if (layer == QLatin1String("AX_Leitung"))
+        return QStringLiteral("0510.0001");
+    return QStringLiteral("0000.0000");
+}
+
+QString Klasse(double stufe)
+{
+    switch (static_cast<int>(stufe)) {
+    case 2100: return QStringLiteral("<3cm");
+    case 2200: return QStringLiteral("<6cm");
+    case 2300: return QStringLiteral("<10cm");
+    case 3000: return QStringLiteral("<30cm");
+    case 3100: return QStringLiteral("<60cm");
+    case 3200: return QStringLiteral("<100cm");
+    case 3300: return QStringLiteral("<500cm");
+    default: return QString();
+    }
+}
+
+QString Zuverlässigkeit(const QString& t)
+{
+    if (t.isEmpty())
+        return QStringLiteral("0");
+    if (t == QLatin1String("true"))
+        return QStringLiteral("2");
+    if (t == QLatin1String("false"))
+        return QStringLiteral("1");
+    return t;
+}
+
+}  // namespace
+
+void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
+                      const std::function<void(const QString&)>& status)
+{
+    if (status)
+        status(QStringLiteral("Datenbank neu aufbauen, Punkte..."));
+    Ortstabelle ta(aus, nas, QStringLiteral("AX_PunktortTA"), QStringLiteral("abmarkung_Marke"));
+    Ortstabelle ag(aus, nas, QStringLiteral("AX_PunktortAG"), QStringLiteral("vermarkung_Marke"));
+    Ortstabelle au(aus, nas, QStringLiteral("AX_PunktortAU"), QStringLiteral("vermarkung_Marke"));
+    const bool mitLink = DAO_TableExists(nas, QStringLiteral("AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt"));
+    Anweisung partner, partnerPos;
+    if (mitLink)
+        partner = nas.Vorbereiten(QStringLiteral(
+            "SELECT id FROM \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" WHERE AX_Aufnahmepunkt = "
+            "(SELECT AX_Aufnahmepunkt FROM \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" WHERE id = ?1 LIMIT 1) "
+            "AND id <> ?1 LIMIT 1"));
+    partnerPos = nas.Vorbereiten(QStringLiteral("SELECT position FROM AX_PunktortAU WHERE id = ?1 LIMIT 1"));
+
+    Datenbank& db = aus.Db();
+    Anweisung daten = db.Vorbereiten(QStringLiteral("SELECT yx, Layer FROM daten ORDER BY rowid"));
+    Anweisung neu = db.Vorbereiten(QStringLiteral(
+        "INSERT INTO normal (yx, element, nr, punktart, punkthoehe, Sachdaten) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    Transaktion t(db);
+    qint64 punktNr = 1, laufend = 1;
+    while (daten.Schritt()) {
+        const QString yx = daten.Text(0);
+        QString nr, punktart = QStringLiteral("0000.0000"), höhe, sachdaten, sonstige;
+        Ort o;
+        int art = 0;   // 2 TA, 3 AG, 1 AU
+        if ((o = ta.Suchen(yx)).gefunden) {
+            art = 2;
+            const Ort g = ag.Suchen(yx), u = au.Suchen(yx);
+            if (g.gefunden)
+                sonstige = Ende6(o.kennung) + QLatin1Char('=') + Ende6(g.kennung) + QStringLiteral("=Gebäudepunkt");
+            if (u.gefunden)
+                sonstige = Ende6(o.kennung) + QLatin1Char('=') + Ende6(u.kennung) + QStringLiteral("=top.Punkt");
+            sonstige = sonstige.isEmpty() ? o.sonstige : sonstige + QLatin1Char(',') + o.sonstige;
+        } else if ((o = ag.Suchen(yx)).gefunden && !o.kennung.isEmpty()) {
+            art = 3;
+            sonstige = o.sonstige;
+        } else if ((o = au.Suchen(yx)).gefunden && !o.kennung.isEmpty()) {
+            art = 1;
+            sonstige = o.sonstige;
+            if (mitLink) {
+                partner.Zurücksetzen();
+                partner.Binden(1, o.id);
+                if (partner.Schritt()) {
+                    partnerPos.Zurücksetzen();
+                    partnerPos.Binden(1, partner.Text(0));
+                    if (partnerPos.Schritt() && Val(partnerPos.Text(0)) > 0)
+                        höhe = ZahlFormat(Val(partnerPos.Text(0)), QStringLiteral("0.000"));
+                }
+            }
+        }
+        if (art != 0) {
+            nr = o.kennung.trimmed().isEmpty() ? QString::number(laufend++) : o.kennung;
+            QString marke = o.marke;
+            if (marke.trimmed().isEmpty() || marke == QLatin1String("-1") || marke.trimmed() == QLatin1String("0"))
+                marke = QStringLiteral("0000");
+            int kennziffer = art;
+            if (art == 1) {
+                const QString ziffer = o.kennung.length() >= 6 ? o.kennung.mid(o.kennung.length() - 6, 1) : QString();
+                if (ziffer.isEmpty() || !ziffer[0].isDigit())
+                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Punktkennung ") + o.kennung + QStringLiteral(")"));
+                kennziffer = ziffer.toInt();
+            }
+            punktart = GGCode(QStringLiteral("PK"), kennziffer, marke, e.ggText);
+            if (punktart == QLatin1String("-1"))
+                punktart = QStringLiteral("0000.0000");
+            // Class 8 marks a configured code only: an unconfigured point keeps "0000.0000"
+            // and so its fallback code.
+            const double stufe = Val(o.stufe), wert = Val(o.wert);
+            if (art != 1 && punktart != QLatin1String("0000.0000") && punktart.length() == 9 &&
+                (stufe > e.grenzeStufe || wert > e.grenzeWert || (stufe == 0 && wert == 0)))
+                punktart = punktart.left(4) + QStringLiteral(".8") + punktart.mid(6, 3);
+
+            QString grad = o.stufe, genau = o.wert;
+            const QString klasse = Klasse(stufe);
+            if (!klasse.isEmpty())
+                genau = klasse;
+            else if (!genau.isEmpty())
+                grad.clear();
+            const QString name = Val(marke) == 0 ? QStringLiteral("ohne")
+                                                  : GGCode(QStringLiteral("PA"), 0, marke, e.ggText).trimmed();
+            if (sonstige.isEmpty())
+                sonstige = QStringLiteral(" ");
+            sachdaten = MehrfachLeerzeichenEntfernen(GrafbatDA(1, {GrafbatWert(name), QString(), GrafbatWert(grad),
+                                                                   GrafbatWert(genau), GrafbatWert(Zuverlässigkeit(o.lage)),
+                                                                   GrafbatWert(sonstige)}))
+                            .trimmed();
+        } else {
+            nr = QString::number(laufend++);
+            punktart = LayerCode(daten.Text(1));
+        }
+        neu.Zurücksetzen();
+        neu.Binden(1, yx).Binden(2, QString::number(punktNr)).Binden(3, nr).Binden(4, punktart).Binden(5, höhe)
+            .Binden(6, sachdaten).Ausführen();
+        if (++punktNr % 100 == 0 && status)
+            status(QStringLiteral("Datenbank neu aufbauen, Punkt: ") + QString::number(punktNr));
+    }
+    t.Bestätigen();
+}
+
+QString GGPunktsatz(const QString& element, const QString& nr, const QString& punktart, int zone, const QString& yx,
+                    const QString& höhe, const QString& datum)
+{
+    const bool eigen = punktart != QLatin1String("0000.0000");
+    const QString z = QString::number(zone);
+    QStringList f{GrafbatWert(nr), eigen ? punktart : QStringLiteral("0021.0001"), z + yx.section(QLatin1Char(','), 0, 0),
+                  yx.section(QLatin1Char(','), 1, 1), höhe, QString(), eigen ? QStringLiteral("3") : QStringLiteral("0"),
+                  Val(höhe) > 0 ? QStringLiteral("3") : QStringLiteral("0"), QString(), QString(), QString(), QString(),
+                  datum, QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                  QStringLiteral("0"), QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+                  QStringLiteral("0")};
+    return GrafbatSatz(QStringLiteral("PK"), element.toLongLong(), f);
+}

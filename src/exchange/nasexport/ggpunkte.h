@@ -1,0 +1,26 @@
+#pragma once
+// The points of the NAS export: one row of `normal` per collected coordinate pair, with
+// number, GEOgraf code, height and attribute line, and their point records.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Datenbank;
+class GGArbeitsdatenbank;
+
+struct GGPunktEinstellungen
+{
+    QString ggText;             // the text of ALKIS_GG.dat
+    double grenzeStufe = 2300;  // accuracy grade above which a TA/AG point is of class 8
+    double grenzeWert = 0.06;   // accuracy value (m) above which the same holds
+};
+
+// Fills `normal` from `daten`. Point locations are matched by the three-decimal key of
+// their `position`, so "412345.67" finds the pair "412345.670". Throws DBFehler for a
+// missing field and for a survey point number that gives no kind digit.
+void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
+                      const std::function<void(const QString&)>& status = {});
+
+// The point record of one row of `normal` ("PK<element>: " and 24 fields).
+QString GGPunktsatz(const QString& element, const QString& nr, const QString& punktart, int zone, const QString& yx,
+                    const QString& höhe, const QString& datum);

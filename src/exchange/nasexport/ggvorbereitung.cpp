@@ -1,0 +1,297 @@
+#include "ggvorbereitung.h"
+
+#include "common/text.h"
+#include "common/zahl.h"
+#include "database/dao.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Q(const QString& name) { return Bezeichner(name); }
+
+struct Punktgruppe
+{
+    QString ort;                 // location table
+    QStringList punkte;          // its point tables; the first names the link table
+    QString verknüpfung() const { return ort + QStringLiteral("_istTeilVon#") + punkte.first(); }
+    QString zielfeld() const { return punkte.first(); }
+};
+
+const Punktgruppe kAU{QStringLiteral("AX_PunktortAU"),
+                      {QStringLiteral("AX_Aufnahmepunkt"), QStringLiteral("AX_Sicherungspunkt"),
+                       QStringLiteral("AX_SonstigerVermessungspunkt"),
+                       QStringLiteral("AX_BesondererTopographischerPunkt")}};
+const Punktgruppe kTA{QStringLiteral("AX_PunktortTA"), {QStringLiteral("AX_Grenzpunkt")}};
+const Punktgruppe kAG{QStringLiteral("AX_PunktortAG"),
+                      {QStringLiteral("AX_BesondererGebaeudepunkt"), QStringLiteral("AX_BesondererBauwerkspunkt")}};
+
+// Counts the failures of one pass and reports them once at its end.
+class Passfehler
+{
+public:
+    Passfehler(const VorbereitungRückmeldung& r, int* gesamt) : r_(r), gesamt_(gesamt) {}
+    ~Passfehler()
+    {
+        if (anzahl_ > 0 && r_.fehler)
+            r_.fehler(anzahl_, erste_);
+        *gesamt_ += anzahl_;
+    }
+    void Melden(const QString& beschreibung, const QString& tabelle, const QString& feld)
+    {
+        if (anzahl_++ == 0)
+            erste_ = QStringLiteral("Err: VorbereitungGGOUT ") + beschreibung + QStringLiteral("\nTabelle: [") +
+                     tabelle + QStringLiteral("], Feld: [") + feld + QStringLiteral("], Feld (ist) : [") + feld +
+                     QStringLiteral("]");
+    }
+
+private:
+    const VorbereitungRückmeldung& r_;
+    int* gesamt_;
+    int anzahl_ = 0;
+    QString erste_;
+};
+
+void Status(const VorbereitungRückmeldung& r, const QString& t)
+{
+    if (r.status)
+        r.status(t);
+}
+
+void TabelleVerlangen(Datenbank& db, const QString& tabelle)
+{
+    if (!DAO_TableExists(db, tabelle))
+        throw DBFehler(3265, QStringLiteral("Tabelle ") + tabelle + QStringLiteral(" nicht gefunden"));
+}
+
+// Compacts only a file that has free pages: a file without them cannot shrink.
+void Komprimieren(Datenbank& db)
+{
+    if (db.TransaktionsTiefe() > 0)
+        return;
+    if (db.Einzelwert(QStringLiteral("PRAGMA freelist_count")).Ganzzahl() > 0)
+        db.Ausführen(QStringLiteral("VACUUM"));
+}
+
+void Reorganisation(Datenbank& db, const VorbereitungRückmeldung& r, const QString& wer)
+{
+    Status(r, QStringLiteral("Datenbank komprimieren (") + wer + QStringLiteral(")..."));
+    if (r.protokoll)
+        r.protokoll(QStringLiteral(", Datenbank Reorganisation (") + wer + QStringLiteral(")..."));
+    Komprimieren(db);
+}
+
+// The owner of a location: "-1" without link row, else the link's target value (may be
+// empty). The value of the owner in a point table: "-1" when the owner is not there, the
+// empty text for a blank owner or an owner without value.
+struct Nachschlag
+{
+    Anweisung besitzer;
+    Anweisung wert;
+    QString Besitzer(const QString& ortId)
+    {
+        besitzer.Zurücksetzen();
+        besitzer.Binden(1, ortId);
+        return besitzer.Schritt() ? besitzer.Text(0) : QStringLiteral("-1");
+    }
+    // `felder` values of the owner's row, joined by "#".
+    QString Wert(const QString& besitzerId, int felder)
+    {
+        if (besitzerId.trimmed().isEmpty())
+            return QString();
+        wert.Zurücksetzen();
+        wert.Binden(1, besitzerId);
+        if (!wert.Schritt())
+            return QStringLiteral("-1");
+        QStringList teile;
+        for (int i = 0; i < felder; ++i)
+            teile << wert.Text(i);
+        return teile.join(QLatin1Char('#'));
+    }
+};
+
+// One copy pass: field `feld` (or, for the boundary points, identifier and properties)
+// from every point table of the group onto the group's location records.
+void Kopierpass(Datenbank& db, const Punktgruppe& g, const QString& feld, bool grenzpunkt,
+                const QString& statusText, const QString& präfix, const VorbereitungRückmeldung& r, int* fehler)
+{
+    Status(r, statusText);
+    TabelleVerlangen(db, g.ort);
+    TabelleVerlangen(db, g.verknüpfung());
+    Passfehler pf(r, fehler);
+    const QString fehlerFeld = grenzpunkt ? QStringLiteral("punktkennung#sonstigeEigenschaft") : feld;
+    const qint64 gesamt = db.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Q(g.ort)).Ganzzahl();
+    const int n = static_cast<int>(g.punkte.size());
+    for (int k = 0; k < n; ++k) {
+        const QString& punkt = g.punkte[k];
+        Nachschlag such;
+        Anweisung ändern;
+        try {
+            TabelleVerlangen(db, punkt);
+            such.besitzer = db.Vorbereiten(QStringLiteral("SELECT ") + Q(g.zielfeld()) + QStringLiteral(" FROM ") +
+                                           Q(g.verknüpfung()) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+            such.wert = db.Vorbereiten(
+                QStringLiteral("SELECT ") +
+                (grenzpunkt ? QStringLiteral("punktkennung, sonstigeEigenschaft") : Q(feld)) +
+                QStringLiteral(" FROM ") + Q(punkt) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+            ändern = db.Vorbereiten(
+                QStringLiteral("UPDATE ") + Q(g.ort) + QStringLiteral(" SET ") +
+                (grenzpunkt ? QStringLiteral("punktkennung = ?1, sonstigeEigenschaft = ?2") : Q(feld) + QStringLiteral(" = ?1")) +
+                QStringLiteral(" WHERE rowid = ?3"));
+        } catch (const DBFehler& e) {
+            pf.Melden(e.beschreibung, punkt, fehlerFeld);
+            continue;
+        }
+        Transaktion t(db);
+        Anweisung orte = db.Vorbereiten(QStringLiteral("SELECT rowid, id FROM ") + Q(g.ort) + QStringLiteral(" ORDER BY rowid"));
+        qint64 zähler = 0;
+        while (orte.Schritt()) {
+            if (++zähler % 1000 == 0)
+                Status(r, präfix + QString::number(k + 1) + QLatin1Char('/') + QString::number(n) + QStringLiteral(": ") +
+                              QString::number(zähler) + QLatin1Char('/') + QString::number(gesamt));
+            try {
+                const std::int64_t rowid = orte.Ganzzahl(0);
+                const QString wert = such.Wert(such.Besitzer(orte.Text(1)), grenzpunkt ? 2 : 1);
+                ändern.Zurücksetzen();
+                if (grenzpunkt) {
+                    // The identifier and the properties are always written: empty when the
+                    // owner is not in the point table.
+                    QString kennung, eigenschaft;
+                    if (wert != QLatin1String("-1")) {
+                        kennung = TextFeld(wert, 1, QStringLiteral("#"));
+                        eigenschaft = GGSonstigeEigenschaft(TextFeld(wert, 2, QStringLiteral("#")));
+                    }
+                    ändern.Binden(1, kennung).Binden(2, eigenschaft).Binden(3, rowid).Ausführen();
+                } else if (wert != QLatin1String("-1")) {
+                    ändern.Binden(1, wert).BindenNull(2).Binden(3, rowid).Ausführen();
+                }
+            } catch (const DBFehler& e) {
+                pf.Melden(e.beschreibung, punkt, fehlerFeld);
+            }
+        }
+        t.Bestätigen();
+    }
+}
+
+void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* fehler)
+{
+    const QString link = QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck");
+    Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AP_PTO)"));
+    TabelleVerlangen(db, QStringLiteral("AP_PTO"));
+    TabelleVerlangen(db, link);
+    TabelleVerlangen(db, QStringLiteral("AX_Flurstueck"));
+    DAO_CreateField(db, QStringLiteral("AP_PTO"), QStringLiteral("FKZ"), dbText, 0);
+    Passfehler pf(r, fehler);
+    const bool mitSkalierung = DAO_FieldExists(db, QStringLiteral("AP_PTO"), QStringLiteral("skalierung"));
+    Nachschlag such;
+    such.besitzer = db.Vorbereiten(QStringLiteral("SELECT AX_Flurstueck FROM ") + Q(link) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+    such.wert = db.Vorbereiten(QStringLiteral("SELECT flurstueckskennzeichen FROM AX_Flurstueck WHERE id = ?1 LIMIT 1"));
+    Anweisung ändern = db.Vorbereiten(QStringLiteral("UPDATE AP_PTO SET flstnr = ?1, FKZ = ?2 WHERE rowid = ?3"));
+    const qint64 gesamt = db.Einzelwert(QStringLiteral("SELECT count(*) FROM AP_PTO")).Ganzzahl();
+    Transaktion t(db);
+    Anweisung labels = db.Vorbereiten(QStringLiteral("SELECT rowid, id") +
+                                      (mitSkalierung ? QStringLiteral(", skalierung") : QString()) +
+                                      QStringLiteral(" FROM AP_PTO ORDER BY rowid"));
+    qint64 zähler = 0;
+    while (labels.Schritt()) {
+        if (++zähler % 1000 == 0)
+            Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AP_PTO), ") + QString::number(zähler) + QLatin1Char('/') +
+                          QString::number(gesamt));
+        try {
+            QString nummer, kennzeichen;
+            const QString schlüssel = such.Wert(such.Besitzer(labels.Text(1)), 1);
+            // A scale without value counts as 0: the label then shows no parcel number.
+            if (schlüssel != QLatin1String("-1") && mitSkalierung && Val(labels.Text(2)) > 0) {
+                nummer = GGFlurstuecksnummer(schlüssel);
+                kennzeichen = schlüssel;
+            }
+            ändern.Zurücksetzen();
+            ändern.Binden(1, nummer).Binden(2, kennzeichen).Binden(3, labels.Ganzzahl(0)).Ausführen();
+        } catch (const DBFehler& e) {
+            pf.Melden(e.beschreibung, QString(), QString());
+        }
+    }
+    t.Bestätigen();
+}
+
+}  // namespace
+
+QString GGFlurstuecksnummer(const QString& kennzeichen)
+{
+    const QString z = QString::number(static_cast<qint64>(Val(kennzeichen.mid(9, 5))));
+    const QString n = kennzeichen.mid(14, 4);
+    double nenner = 0;
+    if (Val(n) > 0)
+        return z + QLatin1Char('/') + ZahlText(Val(n));
+    if (!ZahlLesen(n, &nenner))
+        return z + QLatin1Char('/') + OhneZiffern(n);
+    return z;
+}
+
+QString GGSonstigeEigenschaft(const QString& codes)
+{
+    QStringList behalten;
+    for (const QString& roh : codes.split(QLatin1Char(';'))) {
+        const QString c = roh.trimmed();
+        if (c == QLatin1String("0118") || c == QLatin1String("118"))
+            behalten << QStringLiteral("PA:0118");
+        else if (c == QLatin1String("0119") || c == QLatin1String("119"))
+            behalten << QStringLiteral("PA:0119");
+        else if (c != QLatin1String("0151"))
+            behalten << c;
+    }
+    return behalten.join(QLatin1Char(';'));
+}
+
+int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
+{
+    int fehler = 0;
+    Reorganisation(db, r, QStringLiteral("VorbereitungGGOUT"));
+    Status(r, QStringLiteral("Vorbereitung GG-Ausgabe"));
+
+    // Locations are sought by their coordinate text.
+    Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AX_Punktort)"));
+    for (const Punktgruppe* g : {&kAU, &kTA, &kAG}) {
+        TabelleVerlangen(db, g->ort);
+        if (DAO_FieldType(db, g->ort, QStringLiteral("position")) == dbText) {
+            if (DAO_FieldExists(db, g->ort, QStringLiteral("AlterTempField")))
+                DAO_DeleteField(db, g->ort, QStringLiteral("AlterTempField"));
+        } else {
+            DAO_ChangeFieldType(db, g->ort, QStringLiteral("position"), QStringLiteral("TEXT"), 0);
+        }
+        if (!DAO_IndexExists(db, g->ort, QStringLiteral("position")))
+            DAO_CreateIndex(db, g->ort, QStringLiteral("position"), false, false, QString());
+    }
+
+    // Every table sought by `id`, the AU link table included (the copy passes seek it too).
+    for (const char* t : {"AX_Flurstueck", "AX_Aufnahmepunkt", "AX_Sicherungspunkt", "AX_SonstigerVermessungspunkt",
+                          "AX_Grenzpunkt", "AX_BesondererGebaeudepunkt", "AX_BesondererBauwerkspunkt",
+                          "AX_BesondererTopographischerPunkt", "AP_PTO_dientZurDarstellungVon#AX_Flurstueck",
+                          "AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt", "AX_PunktortTA_istTeilVon#AX_Grenzpunkt",
+                          "AX_PunktortAG_istTeilVon#AX_BesondererGebaeudepunkt"}) {
+        const QString tabelle = QString::fromUtf8(t);
+        if (DAO_TableExists(db, tabelle) && !DAO_IndexExists(db, tabelle, QStringLiteral("id")))
+            DAO_CreateIndex(db, tabelle, QStringLiteral("id"), false, false, QString());
+    }
+
+    Flurstueckstexte(db, r, &fehler);
+
+    const QString kennung = QStringLiteral("punktkennung");
+    const QString vermarkung = QStringLiteral("vermarkung_Marke");
+    Kopierpass(db, kAU, kennung, false, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+               QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#punktkennung), "), r, &fehler);
+    Kopierpass(db, kAU, vermarkung, false, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+               QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#vermarkung_Marke), "), r, &fehler);
+    Kopierpass(db, kTA, QString(), true, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
+               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#punktkennung#sonstigeEigenschaft), "), r, &fehler);
+    Kopierpass(db, kTA, QStringLiteral("abmarkung_Marke"), false, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
+               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#abmarkung_Marke), "), r, &fehler);
+    Kopierpass(db, kAG, kennung, false, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#punktkennung), "), r, &fehler);
+    Kopierpass(db, kAG, vermarkung, false, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#vermarkung_Marke), "), r, &fehler);
+
+    Reorganisation(db, r, QStringLiteral("PositionNachGG"));
+    Status(r, QStringLiteral("Vorbereitung GG-Ausgabe beendet..."));
+    return fehler;
+}

@@ -1,0 +1,67 @@
+// The unattended "katavo file.xml /ggout /still" run, as another process.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
+
+class Batch : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString xml;
+
+    void SetUp() override
+    {
+        if (!QFile::exists(kProgramm))
+            GTEST_SKIP() << "the program is not built";
+        xml = dir.filePath(QStringLiteral("lage.xml"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
+    }
+    int Starten(const QStringList& schalter)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(kProgramm, QStringList{xml} + schalter);
+        EXPECT_TRUE(p.waitForFinished(120000));   // nothing may wait for an answer
+        return p.exitCode();
+    }
+    QStringList Dateien() { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(Batch, WritesTheFileBesideTheDeliveryAndTheTextExtract)
+{
+    EXPECT_EQ(Starten({QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}), 0);
+    EXPECT_TRUE(Dateien().contains(QStringLiteral("lage.out"))) << Dateien().join(' ').toStdString();
+    EXPECT_TRUE(Dateien().contains(QStringLiteral("lage_TxtSchraff.out")));
+    EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out.err")));
+    QFile f(dir.filePath(QStringLiteral("lage.out")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("Typ: GRAFBAT V4\r\n"));
+    EXPECT_TRUE(text.contains("\r\n* GG-Export: "));   // the closing summary: the file is complete
+    EXPECT_TRUE(text.contains("\r\nSCH1: "));          // hatching is on in the unattended run
+}
+
+TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.out"))));   // the target cannot be written
+    EXPECT_NE(Starten({QStringLiteral("/ggout"), QStringLiteral("/still")}), 0);
+    EXPECT_TRUE(Dateien().contains(QStringLiteral("lage.out.err"))) << Dateien().join(' ').toStdString();
+    for (const QString& d : Dateien())
+        EXPECT_TRUE(d == QLatin1String("lage.xml") || d == QLatin1String("lage.out") || d == QLatin1String("lage.out.err") ||
+                    d == QLatin1String("cache"))
+            << d.toStdString();
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("lage.out"))).isEmpty());
+}
+
+}  // namespace

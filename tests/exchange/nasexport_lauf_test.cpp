@@ -1,0 +1,131 @@
+// The whole NAS export to GEOgraf on an imported delivery, checked by our own GRAFBAT
+// reader and by GDAL.
+#include "database/dao.h"
+#include "exchange/ggvis.h"
+#include "exchange/nasexport/ggexport.h"
+#include "nasimport/naseinlesen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixture = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+
+class Lauf : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Datenbank nas;
+    GGExportOptionen o;
+    QStringList protokoll;
+
+    void SetUp() override
+    {
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config);
+        for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"})
+            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+        NasImportOptionen io;
+        io.nasDatei = dir.filePath(QStringLiteral("export_faelle.xml"));
+        QFile::copy(kFixture, io.nasDatei);
+        io.arbeitsverzeichnis = dir.path() + QLatin1Char('/');
+        io.configOrdner = config;
+        io.datenbankDatei = QStringLiteral("nas.sqlite");
+        io.epsgWählen = [] { return QStringLiteral("25833_33"); };
+        NasImportErgebnis e;
+        ASSERT_TRUE(DAO_ALKISEinlesen(io, &e)) << e.fehler.toStdString();
+        nas = Datenbank::Öffnen(e.datenbankPfad);
+        o.ziel = dir.filePath(QStringLiteral("export_faelle.out"));
+        o.configOrdner = config;
+        o.arbeitsordner = dir.path();
+        o.epsg = QStringLiteral("25833");
+        o.zone = QStringLiteral("33");
+        o.höhensystem = QStringLiteral("DE_DHHN2016_NH");
+        o.titel = QStringLiteral("Katavo");
+        o.datum = QStringLiteral("15.12.2026");
+        o.zeit = QStringLiteral("12:00:00");
+        o.protokoll = [&](const QString& z) { protokoll << z; };
+    }
+    QStringList Zeilen()
+    {
+        QFile f(o.ziel);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    qint64 Anzahl(Datenbank& db, const QString& sql) { return db.Einzelwert(sql).Ganzzahl(); }
+};
+
+TEST_F(Lauf, CompleteFileReadBackByOurReader)
+{
+    const GGExportErgebnis e = PositionNachGG(nas, o);
+    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_EQ(e.meldung, QStringLiteral("GG exportiert nach \"export_faelle.out\"..."));
+    EXPECT_TRUE(protokoll.contains(QStringLiteral(", GG-Export komplett...")));
+    // no working database or temporary file left
+    const QStringList rest = QDir(dir.path()).entryList({QStringLiteral("_tmp_DAO_ALKISout_*"), QStringLiteral("*.out.*")});
+    EXPECT_TRUE(rest.isEmpty()) << rest.join(QLatin1Char(' ')).toStdString();
+
+    const QStringList z = Zeilen();
+    EXPECT_TRUE(z.contains(QStringLiteral("* erstellt mit: Katavo")));
+    EXPECT_TRUE(z.contains(QStringLiteral("Typ: GRAFBAT V4")));
+    EXPECT_TRUE(z.contains(QStringLiteral(
+        "SYSTEM: BB:ETRS89_UTM33,proj=utm,zone=33,ellps=GRS80,units=m,towgs84=0;0;0;0;0;0;0,no_defs")));
+    EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^\\* GG-Export: "))).size(), 1);
+    EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^PK\\d+: "))).size(), e.punkte);
+    EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^LI\\d+: "))).size(), e.linien);
+    EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^TE\\d+: "))).size(), e.texte);
+    EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^OO\\d+: "))).size(), e.objekte);
+    if (qEnvironmentVariableIsSet("KATAVO_NASEXPORT_AUSGABE")) QFile::copy(o.ziel, qEnvironmentVariable("KATAVO_NASEXPORT_AUSGABE"));
+    EXPECT_GT(e.schraffuren, 0);   // the buildings' shipped hatch row
+    // the boundary line of kinds 7003 and 7106 carries the 7106 code
+    EXPECT_FALSE(z.filter(QRegularExpression(QStringLiteral("^LI\\d+: .*,0001\\.0215,"))).isEmpty());
+
+    // Our reader: one row per PK/TX/POS and every line end resolved.
+    const QString staging = dir.filePath(QStringLiteral("ggvis.sqlite"));
+    ASSERT_EQ(GGVis(o.ziel, staging), QString());
+    Datenbank g = Datenbank::Öffnen(staging);
+    EXPECT_EQ(Anzahl(g, QStringLiteral("SELECT count(*) FROM GGPK")), e.punkte);
+    EXPECT_EQ(Anzahl(g, QStringLiteral("SELECT count(*) FROM GGTE")), e.texte);
+    EXPECT_EQ(Anzahl(g, QStringLiteral("SELECT count(*) FROM GGSCH")),
+              z.filter(QRegularExpression(QStringLiteral("^  POS\\d+: "))).size());
+    EXPECT_EQ(Anzahl(g, QStringLiteral("SELECT count(*) FROM GGLI")), e.linien);
+    EXPECT_EQ(Anzahl(g, QStringLiteral("SELECT count(*) FROM GGLI WHERE PK1y IS NULL OR PK2y IS NULL")), 0);
+}
+
+TEST_F(Lauf, GdalCountsMatch)
+{
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), kFixture,
+                                        QStringLiteral("AX_Flurstueck")});
+    if (!p.waitForStarted(5000))
+        GTEST_SKIP() << "ogrinfo not installed";
+    p.waitForFinished(60000);
+    const qint64 gdal = QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("OGRFeature(AX_Flurstueck)"));
+    ASSERT_TRUE(PositionNachGG(nas, o).ok);
+    const QStringList z = Zeilen();
+    EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^\\* Objekt AX_Flurstueck"))).size(), gdal);
+}
+
+TEST_F(Lauf, FailureKeepsTheTargetAndLeavesNothingBehind)
+{
+    QFile alt(o.ziel);
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write("alt\r\n");
+    alt.close();
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Heide2 (id TEXT, position TEXT)"));   // geometry without srsName
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_Heide2 VALUES ('h', '1 2')"));
+    const GGExportErgebnis e = PositionNachGG(nas, o);
+    EXPECT_FALSE(e.ok);
+    EXPECT_TRUE(e.meldung.isEmpty());
+    EXPECT_TRUE(e.fehler.startsWith(QStringLiteral("PositionNachGG: "))) << e.fehler.toStdString();
+    EXPECT_EQ(Zeilen().value(0), QStringLiteral("alt"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("_tmp_DAO_ALKISout_*")}).isEmpty());
+    EXPECT_TRUE(protokoll.last().startsWith(QStringLiteral(", Datenbankexport abgebrochen...")));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Line records of the NAS export.
+#include "database/dao.h"
+#include "exchange/nasexport/ggarbeitsdb.h"
+#include "exchange/nasexport/gglinien.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Linien : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Datenbank nas;
+    GGArbeitsdatenbank aus;
+    QStringList zeilen;
+    qint64 nr = 1;
+
+    void SetUp() override
+    {
+        nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
+        nas.Ausführen(QStringLiteral("CREATE TABLE AX_Flurstueck (id TEXT, position TEXT, \"gml:exterior\" TEXT, "
+                                     "\"gml:interior\" TEXT, \"gml:Arc\" TEXT)"));
+        nas.Ausführen(QStringLiteral("CREATE TABLE AX_BesondereFlurstuecksgrenze (id TEXT, position TEXT, artDerFlurstuecksgrenze TEXT)"));
+        aus.Erstellen(dir.filePath(QStringLiteral("aus.sqlite")));
+        int e = 1;
+        for (const char* yx : {"0.000,0.000", "10.000,0.000", "15.000,5.000", "10.000,10.000", "0.000,10.000",
+                               "2.000,2.000", "4.000,2.000", "4.000,4.000"})
+            aus.Db().Ausführen(QStringLiteral("INSERT INTO normal (yx, element) VALUES (?1, ?2)"), {Wert(yx), Wert(e++)});
+    }
+    GGLinienErgebnis Erster(const char* tabelle)
+    {
+        Datensatz rs = Datensatz::Tabelle(nas, QString::fromLatin1(tabelle));
+        GGLinienSchritt s(aus.Db());
+        return s.Datensatz(QString::fromLatin1(tabelle), rs, QStringLiteral("0001.0233"), &nr,
+                           [&](const QString& z) { zeilen << z; });
+    }
+};
+
+TEST(LinienGrenzart, FirstKindInItsOrder)
+{
+    EXPECT_EQ(GGGrenzart(QStringLiteral("7003 7106")), 7106);
+    EXPECT_EQ(GGGrenzart(QStringLiteral("3000")), 3000);
+    EXPECT_EQ(GGGrenzart(QString()), 0);
+}
+
+// The arc bulges to the right of its chord (east of a chord running north): side -1.000.
+TEST_F(Linien, ParcelWithArcAndHole)
+{
+    nas.Ausführen(QStringLiteral(
+        "INSERT INTO AX_Flurstueck VALUES ('f', '', '0 0 10 0 15 5 10 10 0 10 0 0', '2 2 4 2 4 4 2 2 2 2', "
+        "'10  0 15 5 10 10')"));
+    const GGLinienErgebnis e = Erster("AX_Flurstueck");
+    EXPECT_EQ(zeilen, (QStringList{
+        QStringLiteral("* AX_Flurstueck, Angabe Radius"),
+        QStringLiteral("LI1: PK=2,PK=4,0001.0233,5,-1.000,,0,0,,,,000000"),
+        QStringLiteral("* AX_Flurstueck, 1.Umring <exterior>"),
+        QStringLiteral("LI2: PK=1,PK=2,0001.0233,,,,0,0,,,,000000"),
+        QStringLiteral("LI3: PK=4,PK=5,0001.0233,,,,0,0,,,,000000"),
+        QStringLiteral("LI4: PK=5,PK=1,0001.0233,,,,0,0,,,,000000"),
+        QStringLiteral("* AX_Flurstueck, 1.Umring <interior>"),
+        QStringLiteral("LI5: PK=6,PK=7,0001.0233,,,,0,0,,,,000000"),
+        QStringLiteral("LI6: PK=7,PK=8,0001.0233,,,,0,0,,,,000000"),
+        QStringLiteral("LI7: PK=8,PK=6,0001.0233,,,,0,0,,,,000000"),
+    }));
+    EXPECT_EQ(e.linien, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(e.umriss, (QStringList{"0.000,0.000", "10.000,0.000", "1e+102,5", "10.000,10.000", "0.000,10.000",
+                                     "0.000,0.000"}));
+}
+
+TEST_F(Linien, RingStartingAtTheArcsMiddleTakesTheArcsStart)
+{
+    nas.Ausführen(QStringLiteral(
+        "INSERT INTO AX_Flurstueck VALUES ('f', '', '15 5 10 10 0 10 0 0 10 0 15 5', '', '10 0 15 5 10 10')"));
+    const GGLinienErgebnis e = Erster("AX_Flurstueck");
+    EXPECT_EQ(e.umriss.value(0), QStringLiteral("10.000,0.000"));
+    EXPECT_EQ(e.umriss.value(1), QStringLiteral("1e+102,5"));
+    EXPECT_EQ(e.linien.size(), 4);   // the arc and three straight edges
+}
+
+TEST_F(Linien, BoundaryPolylineUnknownPointAndMissingFields)
+{
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_BesondereFlurstuecksgrenze VALUES ('b', '0 0 10 0 99 99', '7003')"));
+    const GGLinienErgebnis e = Erster("AX_BesondereFlurstuecksgrenze");
+    EXPECT_EQ(zeilen, (QStringList{QStringLiteral("* AX_BesondereFlurstuecksgrenze"),
+                                   QStringLiteral("LI1: PK=1,PK=2,0001.0233,,,,0,0,,,,000000"),
+                                   QStringLiteral("LI2: PK=2,PK=-1,0001.0233,,,,0,0,,,,000000")}));
+    EXPECT_EQ(e.umriss, (QStringList{"0.000,0.000", "10.000,0.000"}));   // no closing vertex
+
+    // a table without ring and arc fields writes nothing and does not fail
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Turm (id TEXT, position TEXT)"));
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_Turm VALUES ('t', '0 0 10 0')"));
+    zeilen.clear();
+    EXPECT_NO_THROW(Erster("AX_Turm"));
+    EXPECT_TRUE(zeilen.isEmpty());
+
+    nas.Ausführen(QStringLiteral("DELETE FROM AX_Flurstueck"));
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_Flurstueck VALUES ('f', '', '0 0 10 0 10 10', '', '1 2 3 4')"));
+    EXPECT_THROW(Erster("AX_Flurstueck"), DBFehler);
+}
+
+}  // namespace

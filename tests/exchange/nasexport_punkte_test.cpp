@@ -1,0 +1,108 @@
+// The point step of the NAS export: rows of `normal` and their point records.
+#include "database/dao.h"
+#include "exchange/nasexport/ggarbeitsdb.h"
+#include "exchange/nasexport/ggpunkte.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kGG = QStringLiteral(
+    "* test codes\r\nPK=2=0021.0001=0000\r\nPK=3=0031.0001=0000\r\nPK=1=0041.0001=0000\r\n"
+    "PA=0=Grenzstein=1100\r\n");
+
+class Punkte : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Datenbank nas;
+    GGArbeitsdatenbank aus;
+    GGPunktEinstellungen e{kGG};
+
+    void SetUp() override
+    {
+        nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
+        for (const char* t : {"AX_PunktortTA", "AX_PunktortAG", "AX_PunktortAU"})
+            nas.Ausführen(QStringLiteral(
+                "CREATE TABLE %1 (id TEXT, position TEXT, srsName TEXT, punktkennung TEXT, abmarkung_Marke TEXT, "
+                "vermarkung_Marke TEXT, sonstigeEigenschaft TEXT, "
+                "\"qualitaetsangaben/AX_DQPunktort/genauigkeitsstufe\" TEXT, "
+                "\"qualitaetsangaben/AX_DQPunktort/genauigkeitswert\" TEXT, "
+                "\"qualitaetsangaben/AX_DQPunktort/lagezuverlaessigkeit\" TEXT)").arg(QLatin1String(t)));
+        nas.Ausführen(QStringLiteral("CREATE TABLE \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" (id TEXT, AX_Aufnahmepunkt TEXT)"));
+        nas.Ausführen(QStringLiteral("CREATE TABLE AX_Turm (id TEXT, position TEXT, srsName TEXT)"));
+        aus.Erstellen(dir.filePath(QStringLiteral("aus.sqlite")));
+    }
+    void Ort(const char* t, const char* id, const char* pos, const char* kennung, const char* marke, const char* stufe,
+             const char* wert, const char* lage = "", const char* sonstige = "")
+    {
+        nas.Ausführen(QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, '25833_33', ?3, ?4, ?4, ?5, ?6, ?7, ?8)").arg(QLatin1String(t)),
+                      {Wert(id), Wert(pos), Wert(kennung), Wert(marke), Wert(sonstige), Wert(stufe), Wert(wert), Wert(lage)});
+    }
+    QStringList Normal()
+    {
+        QStringList z;
+        Anweisung a = aus.Db().Vorbereiten(QStringLiteral(
+            "SELECT element, nr, punktart, punkthoehe, Sachdaten FROM normal ORDER BY rowid"));
+        while (a.Schritt())
+            z << QStringList{a.Text(0), a.Text(1), a.Text(2), a.Text(3), a.Text(4)}.join(QLatin1Char('|'));
+        return z;
+    }
+};
+
+TEST_F(Punkte, KindsCodesAttributeLinesAndRunningNumbers)
+{
+    // pair 1: TA, AG and AU at one place (positions written with fewer decimals)
+    Ort("AX_PunktortTA", "t1", "100.5 200", "334125712000001", "1100", "2100", "0.01", "true", "PA:0118");
+    Ort("AX_PunktortAG", "g1", "100.500 200.000", "334125712000002", "", "", "");
+    Ort("AX_PunktortAU", "u1", "100.5 200.0", "334125712000003", "", "", "");
+    // pair 2: boundary point with poor accuracy; pair 3: building point without accuracy
+    Ort("AX_PunktortTA", "t2", "110 200", "", "0", "3000", "", "false");
+    Ort("AX_PunktortAG", "g2", "120 200", "334125712000004", "", "", "");
+    // pair 4: survey point with height through its other location
+    Ort("AX_PunktortAU", "u2", "130 200", "334125712100005", "", "1000", "0.02");
+    Ort("AX_PunktortAU", "u3", "45.25", "334125712100005", "", "", "");
+    nas.Ausführen(QStringLiteral("INSERT INTO \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" VALUES ('u2','A1'),('u3','A1')"));
+    // pair 5: a tower corner without location
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_Turm VALUES ('tu','140 200','25833_33')"));
+    for (const char* yx : {"100.500,200.000", "110.000,200.000", "120.000,200.000", "130.000,200.000", "140.000,200.000"})
+        aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, ?2)"),
+                           {Wert(yx), Wert(QString::fromLatin1(yx).startsWith(QLatin1String("140")) ? "AX_Turm" : "")});
+    GGPunkteAufbauen(aus, nas, e);
+    EXPECT_EQ(Normal(), (QStringList{
+        QStringLiteral("1|334125712000001|0021.0001||DA: 1,\"Grenzstein\",\"\",\"2100\",\"<3cm\",\"2\",\"000001=000003=top.Punkt,PA:0118\""),
+        QStringLiteral("2|1|0021.8001||DA: 1,\"ohne\",\"\",\"3000\",\"<30cm\",\"1\",\" \""),
+        QStringLiteral("3|334125712000004|0031.8001||DA: 1,\"ohne\",\"\",\"\",\"\",\"0\",\" \""),
+        QStringLiteral("4|334125712100005|0041.0001|45.250|DA: 1,\"ohne\",\"\",\"\",\"0.02\",\"0\",\" \""),
+        QStringLiteral("5|2|0011.0001||"),
+    }));
+}
+
+TEST_F(Punkte, PoorAccuracyWithoutConfiguredCodeKeepsTheFallback)
+{
+    e.ggText = QStringLiteral("PA=0=Grenzstein=1100\r\n");
+    Ort("AX_PunktortTA", "t1", "1 2", "334125712000001", "1100", "3000", "");
+    aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES ('1.000,2.000', '')"));
+    GGPunkteAufbauen(aus, nas, e);
+    EXPECT_EQ(Normal().value(0).section(QLatin1Char('|'), 2, 2), QStringLiteral("0000.0000"));
+    EXPECT_EQ(GGPunktsatz(QStringLiteral("1"), QStringLiteral("334125712000001"), QStringLiteral("0000.0000"), 33,
+                          QStringLiteral("1.000,2.000"), QString(), QStringLiteral("15.12.2026")),
+              QStringLiteral("PK1: 334125712000001,0021.0001,331.000,2.000,,,0,0,,,,,15.12.2026,0,,0,0,0,0,,1,1,0,0"));
+}
+
+TEST_F(Punkte, PointRecordFields)
+{
+    EXPECT_EQ(GGPunktsatz(QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("0041.0001"), 0,
+                          QStringLiteral("395123.456,5812345.678"), QStringLiteral("45.250"), QStringLiteral("d")),
+              QStringLiteral("PK2: 7,0041.0001,0395123.456,5812345.678,45.250,,3,3,,,,,d,0,,0,0,0,0,,1,1,0,0"));
+}
+
+TEST_F(Punkte, SurveyPointWithoutKindDigitIsAnError)
+{
+    Ort("AX_PunktortAU", "u1", "1 2", "12a45", "", "", "");
+    aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES ('1.000,2.000', '')"));
+    EXPECT_THROW(GGPunkteAufbauen(aus, nas, e), DBFehler);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Land-use objects and hatches of the NAS export.
+#include "database/dao.h"
+#include "exchange/nasexport/ggobjekte.h"
+#include "exchange/nasexport/ggschraffur.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kWald{"412345.670,5812345.890", "412355.120,5812345.890", "412350.000,5812360.450",
+                        "412345.670,5812345.890"};
+
+TEST(Schraffur, GoldenHatchOfALandUseRecord)
+{
+    GGSchraffurSchritt s(QStringLiteral("SCH=0=0082.0001;2.5;50;1=AX_Wald\r\n"), QString(), false, 33);
+    s.ParameterTabelle(QStringLiteral("AX_Wald"), {});
+    QStringList z;
+    qint64 nr = 12;
+    s.Schraffur(QStringLiteral("AX_Wald"), kWald, &nr, [&](const QString& l) { z << l; });
+    EXPECT_EQ(z, (QStringList{QStringLiteral("* Schraffur AX_Wald"), QStringLiteral("SCH12: 0082.0001,0,2.5,50,1,000000"),
+                              QStringLiteral("  POS12: 33412345.670,5812345.890"),
+                              QStringLiteral("  POS12: 33412355.120,5812345.890"),
+                              QStringLiteral("  POS12: 33412350.000,5812360.450"),
+                              QStringLiteral("  POS12: 33412345.670,5812345.890")}));
+    EXPECT_EQ(nr, 13);
+    // an empty outline writes nothing and still takes a number
+    z.clear();
+    s.Schraffur(QStringLiteral("AX_Wald"), {}, &nr, [&](const QString& l) { z << l; });
+    EXPECT_TRUE(z.isEmpty());
+    EXPECT_EQ(nr, 14);
+}
+
+TEST(Schraffur, UnusableRowsGiveNoHatchAndOneProtocolLine)
+{
+    GGSchraffurSchritt s(QStringLiteral("SCH=0=0082.0001=AX_Wald\r\nSCH=0=0082.0001;x;50;1=AX_Moor\r\n"), QString(), false, 33);
+    QStringList protokoll, z;
+    qint64 nr = 1;
+    for (const char* t : {"AX_Wald", "AX_Moor", "AX_Moor"}) {
+        s.ParameterTabelle(QString::fromLatin1(t), [&](const QString& l) { protokoll << l; });
+        s.Schraffur(QString::fromLatin1(t), kWald, &nr, [&](const QString& l) { z << l; });
+    }
+    EXPECT_TRUE(z.isEmpty());
+    EXPECT_EQ(nr, 1);
+    EXPECT_EQ(protokoll.size(), 2);
+}
+
+TEST(Schraffur, BuildingRowOfTheShippedKindIsVerticalToTheLongestEdge)
+{
+    QTemporaryDir dir;
+    Datenbank nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Gebaeude (id TEXT, gebaeudefunktion TEXT, position TEXT)"));
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_Gebaeude VALUES ('g', '2000', '0 0 10 0 10 5 0 5 0 0')"));
+    GGSchraffurSchritt s(QStringLiteral("SCH=0=0011.1013;1;senkrecht;0=AX_Gebaeude\r\n"), QString(), false, 0);
+    Datensatz rs = Datensatz::Tabelle(nas, QStringLiteral("AX_Gebaeude"));
+    s.ParameterGebaeude(rs, {});
+    QStringList z;
+    qint64 nr = 1;
+    s.Schraffur(QStringLiteral("AX_Gebaeude"), {QStringLiteral("0.000,0.000")}, &nr, [&](const QString& l) { z << l; });
+    ASSERT_EQ(z.size(), 3);
+    EXPECT_EQ(z[1], QStringLiteral("SCH1: 0011.1013,0,1,200,0,000000"));   // longest edge east: 100 gon, + 100
+}
+
+TEST(Schraffur, DxfOutlinesPerRingAndLandUseObjects)
+{
+    GGSchraffurSchritt s(QString(), QString(), true, 33);
+    s.ParameterTabelle(QStringLiteral("AX_Flurstueck"), {});
+    QStringList z;
+    qint64 nr = 4;
+    s.Schraffur(QStringLiteral("AX_Flurstueck"), {"1.000,1.000", "2.000,1.000", "1e+101,5", "1.000,1.000", "7.000,7.000",
+                                                  "8.000,7.000", "7.000,7.000"},
+                &nr, [&](const QString& l) { z << l; });
+    EXPECT_EQ(nr, 6);
+    EXPECT_EQ(z.count(QStringLiteral("SCH4: 1.233,0,0,0,11,000000")), 1);
+    EXPECT_EQ(z.count(QStringLiteral("SCH5: 1.233,0,0,0,11,000000")), 1);
+    EXPECT_TRUE(z.contains(QStringLiteral("  POS4: 1e+101,5")));
+
+    QTemporaryDir dir;
+    Datenbank nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Moor (id TEXT, position TEXT)"));
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_Moor VALUES ('m', ' 1 2 3 4')"));
+    GGObjektZustand o;
+    o.datum = QStringLiteral("d");
+    z.clear();
+    Datensatz rs = Datensatz::Tabelle(nas, QStringLiteral("AX_Moor"));
+    s.Nutzungsobjekt(QStringLiteral("AX_Moor"), rs, {QStringLiteral("7")}, o, [&](const QString& l) { z << l; });
+    EXPECT_EQ(z, (QStringList{QStringLiteral("* Objekt AX_Moor"), QStringLiteral("OO1: \"AX_Moor\",0081.0253,331,2,0,d,,,,,,,T"),
+                              QStringLiteral("  OR1: LI=7,2")}));
+}
+
+}  // namespace
