@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <cerrno>
+#include <string>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -411,4 +412,53 @@ QString DateinameBereinigen(const QString& name, const QString& ersatz)
             ergebnis += c;
     }
     return ergebnis;
+}
+
+bool RohzeilenLesen(QIODevice& f, const std::function<void(std::string_view)>& zeile)
+{
+    constexpr qint64 block = 1 << 20;
+    std::string puffer;
+    std::string rest;
+    puffer.resize(size_t(block));
+    bool crOffen = false;
+    for (;;) {
+        const qint64 n = f.read(puffer.data(), block);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const char* p = puffer.data();
+        const char* ende = p + n;
+        if (crOffen && *p == '\n')
+            ++p;
+        crOffen = false;
+        while (p < ende) {
+            const char* q = p;
+            while (q < ende && *q != '\r' && *q != '\n')
+                ++q;
+            if (q == ende) {
+                rest.append(p, size_t(q - p));
+                break;
+            }
+            if (rest.empty()) {
+                zeile(std::string_view(p, size_t(q - p)));
+            } else {
+                rest.append(p, size_t(q - p));
+                zeile(rest);
+                rest.clear();
+            }
+            if (*q == '\r') {
+                if (q + 1 < ende) {
+                    if (q[1] == '\n')
+                        ++q;
+                } else {
+                    crOffen = true;
+                }
+            }
+            p = q + 1;
+        }
+    }
+    if (!rest.empty())
+        zeile(rest);
+    return true;
 }

@@ -6,8 +6,11 @@
 #include "common/datei.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <string_view>
 
 class QIODevice;
+
 class QProcess;
 
 // The program's line buffer for text files: the line a read loop has just read, without
@@ -106,3 +109,8 @@ private:
     bool ende = false;
     bool crOffen = false;  // the last line ended in CR: a LF right after it belongs to it
 };
+
+// Hands every line of `quelle` to `zeile` as its bytes, without its end (CR LF, CR or LF, also
+// a CR LF split between two blocks), reading 1 MB blocks so that memory does not grow with
+// the file. False when reading fails.
+bool RohzeilenLesen(QIODevice& quelle, const std::function<void(std::string_view)>& zeile);

@@ -1,5 +1,7 @@
 #include "exchange/ggvis.h"
 
+#include "common/textdatei.h"
+
 #include "common/codepage.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -216,54 +218,6 @@ struct Leser
     }
 };
 
-// Reads the file in blocks and hands over every line without its end (CR LF, CR or LF).
-void ZeilenLesen(QFile& f, const std::function<void(std::string_view)>& zeile)
-{
-    constexpr qint64 block = 1 << 20;
-    std::string puffer;
-    std::string rest;
-    puffer.resize(size_t(block));
-    bool crOffen = false;
-    for (;;) {
-        const qint64 n = f.read(puffer.data(), block);
-        if (n < 0)
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
-        if (n == 0)
-            break;
-        const char* p = puffer.data();
-        const char* ende = p + n;
-        if (crOffen && *p == '\n')
-            ++p;
-        crOffen = false;
-        while (p < ende) {
-            const char* q = p;
-            while (q < ende && *q != '\r' && *q != '\n')
-                ++q;
-            if (q == ende) {
-                rest.append(p, size_t(q - p));
-                break;
-            }
-            if (rest.empty()) {
-                zeile(std::string_view(p, size_t(q - p)));
-            } else {
-                rest.append(p, size_t(q - p));
-                zeile(rest);
-                rest.clear();
-            }
-            if (*q == '\r') {
-                if (q + 1 < ende) {
-                    if (q[1] == '\n')
-                        ++q;
-                } else {
-                    crOffen = true;
-                }
-            }
-            p = q + 1;
-        }
-    }
-    if (!rest.empty())
-        zeile(rest);
-}
 
 }  // namespace
 
@@ -326,7 +280,8 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         {
             Transaktion t(db);
             Leser leser(db);
-            ZeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); });
+            if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
+                throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
             bezug = leser.bezug;
             schOhnePos = leser.schOhnePos;
             t.Bestätigen();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -107,6 +108,20 @@ TEST(Textdatei, LineAccess)
     Anlegen(q, "a\nb");
     EXPECT_EQ(DateiZeilenLesen(q), QStringList({"a", "b"}));
     EXPECT_TRUE(DateiZeilenLesen(dir.filePath("fehlt")).isEmpty());
+}
+
+TEST(Textdatei, RawLinesEndAtEveryLineEndAlsoAcrossBlocks)
+{
+    // The first line fills the 1 MB block but for its CR, so the CR LF is split between two
+    // blocks; a lone CR, a lone LF, an empty line and a last line without end follow.
+    const std::string lang(size_t(1 << 20) - 1, 'x');
+    QByteArray daten = QByteArray::fromStdString(lang + "\r\nB\rC\n\r\nD");
+    QBuffer quelle(&daten);
+    ASSERT_TRUE(quelle.open(QIODevice::ReadOnly));
+    std::vector<std::string> zeilen;
+    ASSERT_TRUE(RohzeilenLesen(quelle, [&](std::string_view z) { zeilen.emplace_back(z); }));
+    const std::vector<std::string> erwartet = {lang, "B", "C", "", "D"};
+    EXPECT_EQ(zeilen, erwartet);
 }
 
 TEST(Textdatei, HeadIsFilledWithBlanks)

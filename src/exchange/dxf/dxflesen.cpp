@@ -12,6 +12,8 @@
 #include <QFile>
 #include <unordered_map>
 
+#include "common/textdatei.h"
+
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -25,53 +27,6 @@ bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.s
 
 QString Text(const std::string& s) { return VonAnsi(s.data(), qsizetype(s.size())); }
 
-// Every line of the file without its end (CR LF, CR or LF), read in blocks.
-void ZeilenLesen(QFile& f, const std::function<void(std::string_view)>& zeile)
-{
-    constexpr qint64 block = 1 << 20;
-    std::string puffer(size_t(block), '\0');
-    std::string rest;
-    bool crOffen = false;
-    for (;;) {
-        const qint64 n = f.read(puffer.data(), block);
-        if (n < 0)
-            throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
-        if (n == 0)
-            break;
-        const char* p = puffer.data();
-        const char* ende = p + n;
-        if (crOffen && *p == '\n')
-            ++p;
-        crOffen = false;
-        while (p < ende) {
-            const char* q = p;
-            while (q < ende && *q != '\r' && *q != '\n')
-                ++q;
-            if (q == ende) {
-                rest.append(p, size_t(q - p));
-                break;
-            }
-            if (rest.empty()) {
-                zeile(std::string_view(p, size_t(q - p)));
-            } else {
-                rest.append(p, size_t(q - p));
-                zeile(rest);
-                rest.clear();
-            }
-            if (*q == '\r') {
-                if (q + 1 < ende) {
-                    if (q[1] == '\n')
-                        ++q;
-                } else {
-                    crOffen = true;
-                }
-            }
-            p = q + 1;
-        }
-    }
-    if (!rest.empty())
-        zeile(rest);
-}
 
 // A prepared insert; NULL for a field the record leaves without value.
 class Einfüger
@@ -388,10 +343,12 @@ void DXFLesen(DXFLauf& lauf, const QString& grafbat)
     if (!f.open(QIODevice::ReadOnly))
         throw DXFEingabeFehler(QStringLiteral("Die GRAFBAT-Datei \"%1\" kann nicht gelesen werden: %2").arg(grafbat, f.errorString()));
     qint64 zeilen = 0;
-    ZeilenLesen(f, [&](std::string_view) { ++zeilen; });
+    if (!RohzeilenLesen(f, [&](std::string_view) { ++zeilen; }))
+        throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
     lauf.f->Balken1Maximum(int(qMin<qint64>(zeilen, INT_MAX)));
     lauf.f->Balken1(0);
     f.seek(0);
     Leser leser(lauf);
-    ZeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); });
+    if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
+        throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
 }
