@@ -6,6 +6,7 @@
 #include "exchange/FormExportGG.h"
 #include "exchange/geograf_optionen.h"
 #include "exchange/ggvis.h"
+#include "exchange/dxf/dxfexport_registrieren.h"
 #include "exchange/nasexport/ggexport_registrieren.h"
 #include "gridtools/speichernunter.h"
 #include "common/global.h"
@@ -51,6 +52,7 @@ void GeografRegistrieren()
         GeografAusgabe(grid, ImportDatei, u);
     };
     NasExportRegistrieren();
+    DXFExportRegistrieren();
     static bool aufräumen = false;
     if (!aufräumen && QCoreApplication::instance()) {
         qAddPostRoutine(StagingLöschen);

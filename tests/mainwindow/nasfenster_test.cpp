@@ -307,13 +307,13 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
         const char* ziel;
         bool erfolg = false;
     };
-    // The GRAFBAT forms write their file; the DXF writer plugs in later: until then its form
-    // ends with the failure code and the ".err" file; so does a NAS file the reader refuses.
+    // The GRAFBAT and DXF forms write their file; a NAS file the reader refuses ends with the
+    // failure code and the ".err" file.
     const Fall fälle[] = {{"bestandsdatenauszug.xml", {QStringLiteral("/ggout"), QStringLiteral("/still")}, "auftrag.out", true},
                           {"bestandsdatenauszug.xml",
                            {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")},
                            "auftrag.out", true},
-                          {"bestandsdatenauszug.xml", {QStringLiteral("/dxfout"), QStringLiteral("/still")}, "auftrag.dxf"},
+                          {"bestandsdatenauszug.xml", {QStringLiteral("/dxfout"), QStringLiteral("/still")}, "auftrag.dxf", true},
                           {"billion_laughs.xml", {QStringLiteral("/ggout"), QStringLiteral("/still")}, "auftrag.out"}};
     for (const Fall& f : fälle) {
         QTemporaryDir dir;

@@ -329,7 +329,13 @@ void FormALKIS::BatchAbschluss(bool importOk)
         Meldungen().SelbstschließendeMeldung(QStringLiteral("Der ALKIS Export wurde abgebrochen!   \r\nBitte prüfen Sie "
                                                             "Ihre Daten!   \r\nDieses Fenster wird automatisch geschlossen!   "),
                                              titel, 5);
-        DateiSchreiben(ohneTmp + QStringLiteral(".err"), LogText());
+        // A folder that refuses the ".err" file must not abort the end of the run: the
+        // failure code still goes out, and the log then goes to the error output.
+        try {
+            DateiSchreiben(ohneTmp + QStringLiteral(".err"), LogText());
+        } catch (const DateiFehler& e) {
+            qWarning("%s\n%s", qUtf8Printable(e.Beschreibung()), qUtf8Printable(LogText()));
+        }
         // A partial output of this run goes; only files this run created are listed there,
         // so the NAS file and a target found before the run stay.
         if (batchErzeugt.contains(ohneTmp))

@@ -1,0 +1,81 @@
+#include "dxfexport_registrieren.h"
+
+#include "dxfexport.h"
+
+#include "common/ereignisse.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/naszustand.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+// The run's progress on the NAS window: status text, the two bars and the log (which
+// adds the time of day). Notices are already logged and boxed by the run itself.
+class FensterFortschritt : public DXFFortschritt
+{
+public:
+    explicit FensterFortschritt(FormALKIS* f) : f_(f) {}
+    void Text(const QString& t) override { f_->Label1->setText(t); }
+    void Balken1Maximum(int n) override
+    {
+        f_->sevProgressBar1->setMaximum(std::max(n, 1));
+        f_->sevProgressBar1->setValue(0);
+    }
+    void Balken1(int n) override { f_->sevProgressBar1->setValue(std::clamp(n, 0, f_->sevProgressBar1->maximum())); }
+    void Balken2(int n) override
+    {
+        f_->sevProgressBar2->setMaximum(5);
+        f_->sevProgressBar2->setValue(std::clamp(n, 0, 5));
+    }
+    void Protokoll(const QString& t) override { f_->Log(t); }
+    void Ereignisse() override { DoEvents(); }
+
+private:
+    FormALKIS* f_;
+};
+
+bool Angehakt(const QCheckBox* b)
+{
+    return b && b->checkState() == Qt::Checked;
+}
+
+bool Exportieren(const QString& grafbat, const QString& dxf)
+{
+    FormALKIS* f = FormALKISInstanz();
+    // The direct export sets the globals from its own boxes; the save-as reads the export tab.
+    if (f && Angehakt(f->chkALKISDXFmitPunktbeschriftung))
+        DXFmitPunktnummer = 1;
+    if (f && Angehakt(f->chkALKISDXFmitSachdaten))
+        DXFmitSachdaten = 1;
+    DXFOptionen o;
+    o.mitSachdaten = DXFmitSachdaten == 1;
+    o.mitPunktnummer = DXFmitPunktnummer == 1;
+    o.pfeilhöhe = PfeilhöheKreisZuLinie > 0 ? PfeilhöheKreisZuLinie : 0.01;
+
+    QString fehler;
+    if (!f)
+        return DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler);
+    // Nothing in the window may start a second run while this one yields.
+    const bool warAktiv = f->isEnabled();
+    f->setEnabled(false);
+    FensterFortschritt fortschritt(f);
+    const bool ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler);
+    f->setEnabled(warAktiv);
+    f->sevProgressBar1->setValue(0);
+    f->sevProgressBar2->setValue(0);
+    if (ok)
+        f->Label1->setText(ALKISExportMeldung);
+    return ok;
+}
+
+}  // namespace
+
+void DXFExportRegistrieren()
+{
+    NasExporte().dxf = Exportieren;
+}
