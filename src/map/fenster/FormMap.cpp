@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include "common/meldung.h"
+#include "map/fenster/dateiablage.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -383,6 +385,33 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausGedrückt = [this](int k, int u, double x, double y) { MausGedrückt(k, u, x, y); };
     PictureMap->MausBewegt = [this](int k, int u, double x, double y) { MausBewegt(k, u, x, y); };
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
+    PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
+    PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+}
+
+bool FormMap::MovePictureSichtbar() const
+{
+    return !Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
+           !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox;
+}
+
+void FormMap::MovePicture_OLEDragDrop(const QStringList& dateien)
+{
+    if (dateien.isEmpty() || !MovePictureSichtbar())
+        return;
+    MapZoomFensterModus = true;
+    Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapPunktdatei"))->setChecked(true);
+    e.PunktdateiAn = true;
+    GGVisDatei = dateien.first();
+    // An unreadable first line gives no warning: the build below still runs and
+    // releases the tool lock, and the drawing skips what it cannot read.
+    if (const std::optional<double> y = ErsterRechtswert(GGVisDatei)) {
+        const QString warnung = MeridianstreifenWarnung(*y);
+        if (!warnung.isEmpty())
+            Meldungen().Zeigen(warnung, QStringLiteral("unzulässiger Meridianstreifen"), Knöpfe::Ok,
+                               Symbol::Information, Antwort::Ok);
+    }
+    MapLoad();
 }
 
 FormMap::~FormMap()
@@ -610,6 +639,10 @@ void FormMap::Timer1_Timer()
 void FormMap::MapLoad()
 {
     Ausführen([this] { aufbau.MapLoad(); });
+    // The tool lock set by a point file or a drop rests the mouse tools only until the new
+    // picture stands; the feature-information tool keeps it.
+    if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())
+        MapZoomFensterModus = false;
 }
 
 void FormMap::BitteWarten(bool zeigen, const QString& text)

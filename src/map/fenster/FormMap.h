@@ -65,6 +65,10 @@ public:
     void Coolbar2_ButtonClick(const QString& schlüssel);
     void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
     QAction* Menüeintrag(const QString& knopf, const QString& schlüssel) const;
+    // Files dropped on the map: the first becomes the point file, shown at once. Nothing
+    // happens while a tool hides the dragging copy (zoom, label tool, paper format).
+    void MovePicture_OLEDragDrop(const QStringList& dateien);
+    bool MovePictureSichtbar() const;
     // Rubber bands, outlines and labels over the built map vanish; the map stays.
     void TemporäreZeichnungenLöschen();
     // The question whether to empty a crowded working directory (a message box unless set).
