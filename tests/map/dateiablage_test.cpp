@@ -138,6 +138,7 @@ TEST_F(Ablage, VerdeckteKopieOderUnlesbareDatei)
     const QString datei = Punktdatei("a.txt", "33412300");
     // The zoom tool hides the dragging copy: the drop does not arrive.
     f.Knopf("btnMapZoomFenster")->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapZoomFenster");
     QMimeData daten;
     daten.setUrls({QUrl::fromLocalFile(datei)});
     QDragEnterEvent hinein(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
@@ -147,6 +148,7 @@ TEST_F(Ablage, VerdeckteKopieOderUnlesbareDatei)
     EXPECT_TRUE(GGVisDatei.isEmpty());
     EXPECT_FALSE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isChecked());
     f.Knopf("btnMapZoomFenster")->setChecked(false);
+    f.Coolbar2_ButtonClick("btnMapZoomFenster");
     f.MovePicture_OLEDragDrop({});
     EXPECT_TRUE(GGVisDatei.isEmpty());
 

@@ -17,6 +17,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include "common/meldung.h"
+#include "common/datei.h"
+#include "common/mausrad.h"
+#include "common/ereignisse.h"
+#include <QHash>
 #include "map/fenster/dateiablage.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -389,11 +393,9 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
 }
 
-bool FormMap::MovePictureSichtbar() const
-{
-    return !Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
-           !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox;
-}
+bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
+
+void FormMap::MovePictureSetzen(bool sichtbar) { werkzeuge.MovePictureModus = sichtbar; }
 
 void FormMap::MovePicture_OLEDragDrop(const QStringList& dateien)
 {
@@ -435,6 +437,24 @@ void FormMap::TemporäreZeichnungenLöschen()
 void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
 {
     Timer2->stop();
+    // The dragging copy is shown again unless a paper format hides it; the zoom and label
+    // tools hide it once more below.
+    MovePictureSetzen(!werkzeuge.MapPlotbox);
+    try {
+        Coolbar2_Befehl(schlüssel);
+    } catch (const std::exception& fehler) {
+        Coolbar2->setEnabled(true);
+        DoEvents();
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::fromUtf8(fehler.what()) +
+                               QStringLiteral("]Bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "),
+                           QStringLiteral("Katavo: Coolbar2"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    }
+}
+
+void FormMap::Coolbar2_Befehl(const QString& schlüssel)
+{
+    if (Coolbar2_Prüfung)
+        Coolbar2_Prüfung(schlüssel);
     Coolbar2->setEnabled(false);
     auto knopf = [this](const char* k) { return Knopf(QString::fromUtf8(k)); };
     const bool gedrückt = Knopf(schlüssel) && Knopf(schlüssel)->isChecked();
@@ -481,6 +501,7 @@ void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
         Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); });
     } else if (schlüssel == QLatin1String("btnMapZoomFenster")) {
         if (gedrückt) {
+            MovePictureSetzen(false);
             knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
             MapZoomFensterModus = false;
@@ -498,6 +519,7 @@ void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
             return;
         }
         if (gedrückt) {
+            MovePictureSetzen(false);
             knopf("btnMapZoomFenster")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
             FormXMLMiniLaden* m = MiniLaden();
@@ -643,6 +665,13 @@ void FormMap::MapLoad()
     // picture stands; the feature-information tool keeps it.
     if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())
         MapZoomFensterModus = false;
+    // The copy lies at (0, 0) over the new picture. It stays hidden under the zoom and the
+    // label tool, whose mouse work happens on the map itself, and for a paper format.
+    leinwand.Versatz = QPoint(0, 0);
+    MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
+                      !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
+    MausStartX = MausStartY = -1;
+    PictureMap->update();
 }
 
 void FormMap::BitteWarten(bool zeigen, const QString& text)
@@ -739,10 +768,12 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
     QMainWindow::closeEvent(ereignis);
 }
 
-void FormMap::MausGedrückt(int knopf, int, double x, double y)
+void FormMap::MausGedrückt(int knopf, int umschalt, double x, double y)
 {
-    if (werkzeuge.MovePictureModus)
+    if (werkzeuge.MovePictureModus) {
+        MovePicture_MouseDown(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
         return;
+    }
     const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
     if (knopf == 1)
         PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
@@ -757,19 +788,15 @@ void FormMap::MausGedrückt(int knopf, int, double x, double y)
     werkzeuge.MouseDown(knopf, x, y);
 }
 
-void FormMap::MausBewegt(int knopf, int, double x, double y)
+void FormMap::MausBewegt(int knopf, int umschalt, double x, double y)
 {
-    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
-    if (p.gültig) {
-        const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);
-        txtYMapMouse->setText(a.y);
-        txtXMapMouse->setText(a.x);
-        MausradX = p.ost;
-        MausradY = p.nord;
-        StatusProjektion->setText(a.projektion);
-        StatusGeographisch->setText(a.geographisch);
+    if (werkzeuge.MovePictureModus) {
+        MovePicture_MouseMove(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
+        PictureMap->update();
+        return;
     }
-    if (!werkzeuge.MovePictureModus && !KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
+    KoordinatenZeigen(x, y);
+    if (!KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
         miniLaden) {
         KurzinfoUmgebung u = KurzinfoZiele();
         if (KurzinfoBeimBewegen(u, txtYMapMouse->text(), txtXMapMouse->text())) {
@@ -781,10 +808,145 @@ void FormMap::MausBewegt(int knopf, int, double x, double y)
     PictureMap->update();
 }
 
-void FormMap::MausLosgelassen(int knopf, int, double x, double y)
+void FormMap::MausLosgelassen(int knopf, int umschalt, double x, double y)
 {
-    if (werkzeuge.MovePictureModus)
+    if (werkzeuge.MovePictureModus) {
+        MovePicture_MouseUp(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
+        PictureMap->update();
         return;
+    }
     Ausführen([&] { werkzeuge.MouseUp(knopf, x, y); });
     PictureMap->unsetCursor();
+}
+
+void FormMap::KoordinatenZeigen(double x, double y)
+{
+    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
+    if (!p.gültig)
+        return;
+    const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);
+    txtYMapMouse->setText(a.y);
+    txtXMapMouse->setText(a.x);
+    MausradX = p.ost;
+    MausradY = p.nord;
+    StatusProjektion->setText(a.projektion);
+    StatusGeographisch->setText(a.geographisch);
+}
+
+void FormMap::ZeigerSetzen(const QString& datei)
+{
+    static const QHash<QString, Qt::CursorShape> ersatz = {
+        {QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor},
+        {QStringLiteral("cursor_finger.cur"), Qt::PointingHandCursor},
+        {QStringLiteral("cursor_anfrage.cur"), Qt::WhatsThisCursor},
+        {QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor},
+    };
+    PictureMap->setCursor(KartenMauszeiger(datei, ersatz.value(datei, Qt::ArrowCursor)));
+    Zeigername = datei;
+}
+
+void FormMap::MovePicture_MouseDown(int knopf, int, double x, double y)
+{
+    QAction* zoom = Knopf(QStringLiteral("btnMapZoomFenster"));
+    if (knopf == 1) {
+        ZeigerSetzen(QStringLiteral("cursor_move.cur"));
+        // Without a hover before the press (touch, a window that just came up) the drag
+        // starts where the button went down.
+        if (!ziehstartGesetzt)
+            ziehstart = QPointF(x, y);
+    } else if (knopf == 4) {
+        if (!zoom->isChecked()) {
+            zoom->setChecked(true);
+            Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
+            MausradSteuerelement.clear();
+        } else {
+            zoom->setChecked(false);
+            Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
+        }
+    }
+}
+
+void FormMap::MovePicture_MouseMove(int knopf, int, double x, double y)
+{
+    auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
+    auto zeigerErneuern = [&](bool nurAnfrage) {
+        const bool standard = !PictureMap->testAttribute(Qt::WA_SetCursor);
+        if (std::abs(x - MausStartX) < 3 && std::abs(y - MausStartY) < 3 && !standard)
+            return;
+        if (nurAnfrage || gedrückt("btnMapAlbAlkisBeschriftung"))
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+        else if (gedrückt("btnMapZoomFenster")) {
+            ZeigerSetzen(QStringLiteral("cursor_move.cur"));
+            Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+        } else if (gedrückt("btnMapInfo"))
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+        else
+            ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
+        MausStartX = x;
+        MausStartY = y;
+    };
+    if (MapZoomFensterModus) {
+        if (gedrückt("btnMapInfo"))
+            zeigerErneuern(true);
+        return;
+    }
+    if (!gedrückt("btnMapZoomFenster"))
+        MausradSteuerelement = QStringLiteral("movePicture");
+    if (knopf != 1) {
+        KoordinatenZeigen(x, y);
+        zeigerErneuern(false);
+    }
+    // ControlZiehen: with the left button the copy follows the pointer from the start
+    // point; otherwise the position becomes the start point of the next drag.
+    if (knopf == 1) {
+        if (!gedrückt("btnMapZoomFenster"))
+            leinwand.Versatz += QPoint(int(std::lround(x - ziehstart.x())), int(std::lround(y - ziehstart.y())));
+    } else {
+        ziehstart = QPointF(x, y);
+        ziehstartGesetzt = true;
+    }
+}
+
+void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
+{
+    auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
+    try {
+        if (!gedrückt("btnMapInfo") && MapZoomFensterModus)
+            return;
+        DoEvents();
+        werkzeuge.MapMausDownX = werkzeuge.MapMausDownY = 0;
+        werkzeuge.MapMausUpX = leinwand.Versatz.x();
+        werkzeuge.MapMausUpY = leinwand.Versatz.y();
+        if (knopf == 1 && leinwand.Versatz != QPoint(0, 0)) {
+            const double richtung = werkzeuge.MapPlotbox ? 1 : -1;
+            MapMitteRechtswert += richtung * PunktZuMeter(leinwand.Versatz.x()) * MapMeterJePunkt;
+            MapMitteHochwert -= richtung * PunktZuMeter(leinwand.Versatz.y()) * MapMeterJePunkt;
+            MapLoad();
+        }
+        if (gedrückt("btnMapAlbAlkisBeschriftung"))
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+        else if (gedrückt("btnMapZoomFenster"))
+            ZeigerSetzen(QStringLiteral("cursor_fenster.cur"));
+        else
+            ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
+        if (gedrückt("btnMapInfo")) {
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+            DoEvents();
+        }
+        if (knopf == 1) {
+            if (gedrückt("btnMapZoomFenster")) {
+                ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
+                Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+            } else {
+                ZeigerSetzen(gedrückt("btnMapInfo") ? QStringLiteral("cursor_anfrage.cur")
+                                                    : QStringLiteral("cursor_finger.cur"));
+            }
+        }
+    } catch (const std::exception& fehler) {
+        const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +
+                               QStringLiteral(", ") + QString::fromUtf8(fehler.what()) +
+                               QStringLiteral("] Zeile: , bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "),
+                           QStringLiteral("MouseUp"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    }
 }

@@ -69,6 +69,19 @@ public:
     // happens while a tool hides the dragging copy (zoom, label tool, paper format).
     void MovePicture_OLEDragDrop(const QStringList& dateien);
     bool MovePictureSichtbar() const;
+    // Shows or hides the dragging copy `MovePicture` (which then receives the mouse).
+    void MovePictureSetzen(bool sichtbar);
+    // The mouse on the dragging copy: drag to pan, middle button for the zoom tool.
+    // Positions are in the copy's own units (the map's pixels minus the drag offset).
+    void MovePicture_MouseDown(int knopf, int umschalt, double x, double y);
+    void MovePicture_MouseMove(int knopf, int umschalt, double x, double y);
+    void MovePicture_MouseUp(int knopf, int umschalt, double x, double y);
+    // The last pointer position of the pointer refresh; -1 after every build.
+    double MausStartX = -1, MausStartY = -1;
+    // The cursor file last set on the map.
+    QString Zeigername;
+    // Called first by every toolbar command (lets a test make a command fail).
+    std::function<void(const QString&)> Coolbar2_Prüfung;
     // Rubber bands, outlines and labels over the built map vanish; the map stays.
     void TemporäreZeichnungenLöschen();
     // The question whether to empty a crowded working directory (a message box unless set).
@@ -139,6 +152,11 @@ private:
     void MausBewegt(int knopf, int umschalt, double x, double y);
     void MausLosgelassen(int knopf, int umschalt, double x, double y);
     void slidMapMaßstab_MouseMove();
+    void Coolbar2_Befehl(const QString& schlüssel);
+    void KoordinatenZeigen(double x, double y);
+    void ZeigerSetzen(const QString& datei);
+    QPointF ziehstart;
+    bool ziehstartGesetzt = false;
     void slidMapVerschiebung_MouseMove();
 
     DataGrid* hauptraster = nullptr;
