@@ -266,11 +266,19 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     cmdRefresh = Schaltfläche(QStringLiteral("cmdRefresh"), QStringLiteral("neu zeichnen"), QStringLiteral("WMS-Map-Anfrage"));
     form->addWidget(cmdNeuZeichnen, r, 0, 1, 2);
     form->addWidget(cmdRefresh, r++, 2, 1, 2);
-    chkAutoZeichnen = new QCheckBox(QStringLiteral("automatisch zeichnen"));
-    chkMitFüllung = new QCheckBox(QStringLiteral("transparent ..."));
-    chkMitFüllungLöschen = new QCheckBox(QStringLiteral("mit Schraffur"));
-    chkBeschrFlstNr = new QCheckBox(QStringLiteral("mit Nummer"));
-    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr})
+    auto prüfkasten = [](const char* name, const char* text, const char* tipp) {
+        auto* c = new QCheckBox(QString::fromUtf8(text));
+        c->setObjectName(QString::fromUtf8(name));
+        c->setToolTip(QString::fromUtf8(tipp));
+        return c;
+    };
+    chkAutoZeichnen = prüfkasten("chkAutoZeichnen", "Grafik immer aktualisieren", "Resize und Layeränderungen werden ignoriert");
+    chkMitFüllung = prüfkasten("chkMitFüllung", "transparent ...", "Flurstück lt. Katavo");
+    chkMitFüllungLöschen = prüfkasten("chkMitFüllungLöschen", "mit Schraffur", "Schraffur an/aus");
+    chkBeschrFlstNr = prüfkasten("chkBeschrFlstNr", "mit Nummer", "Flurstück aus Katavo mit Nummer beschriften");
+    chkDemoKatavo = prüfkasten("chkDemoKatavo", "Demo-Betrieb",
+                               "Demo-Betrieb WMS-Dienst, alle 2 sec neuer Aufruf, Zoom-In ... Zoom-Out");
+    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr, chkDemoKatavo})
         form->addWidget(c, r++, 0, 1, 4);
     btnVisualisiereAlleFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereAlleFlstAusAlkis"), QStringLiteral("..."),
                                                    QStringLiteral("alle Flurstücke aus Katavo darstellen"));
@@ -364,9 +372,19 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     });
     connect(cmdNeuZeichnen, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); }); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdRefresh_Click(); }); });
-    connect(chkMitFüllung, &QCheckBox::toggled, this, [](bool an) { MapMitFüllung = an; });
-    connect(chkMitFüllungLöschen, &QCheckBox::toggled, this, [](bool an) { MapMitSchraffur = an; });
-    connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [](bool an) { MapMitFlstNummer = an; });
+    // Set by code or by the user alike, a change of value runs the handler.
+    connect(chkMitFüllung, &QCheckBox::toggled, this, [this] { chkMitFüllung_Click(); });
+    connect(chkMitFüllungLöschen, &QCheckBox::toggled, this, [this] { chkMitFüllungLöschen_Click(); });
+    connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [this] { chkBeschrFlstNr_Click(); });
+    connect(chkDemoKatavo, &QCheckBox::toggled, this, [this] { chkDemoKatavo_Click(); });
+    chkAutoZeichnen->installEventFilter(this);
+    DemoTimer = new QTimer(this);
+    DemoTimer->setInterval(2000);
+    connect(DemoTimer, &QTimer::timeout, this, [this] { DemoTimer_Timer(); });
+    Timer4 = new QTimer(this);
+    Timer4->setInterval(100);
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
+    steuerung.Timer4Starten = [this] { Timer4->start(); };
 
     steuerung.ZoomFensterAus = [this] { Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false); };
     werkzeuge.ZoomFensterGedrückt = [this] { return Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
@@ -641,6 +659,8 @@ void FormMap::Form_Load()
     }
     chkAutoZeichnen->setChecked(true);
     chkMitFüllung->setChecked(false);
+    MapMitFüllung = false;
+    MapAutoZeichnen = true;
     MaßstabSchrittFaktor = 50;
     slidMapVerschiebung->setValue(2);
     slidMapMaßstab_MouseMove();
@@ -702,6 +722,8 @@ void FormMap::slidMapVerschiebung_MouseMove()
 
 bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
 {
+    if (objekt == chkAutoZeichnen && ereignis->type() == QEvent::MouseButtonPress)
+        chkAutoZeichnen_MouseDown();
     if (ereignis->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(objekt, ereignis);
     const int taste = static_cast<QKeyEvent*>(ereignis)->key();
@@ -764,6 +786,7 @@ void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ere
 
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
+    DemoTimer->stop();
     MapGeöffnet = false;
     QMainWindow::closeEvent(ereignis);
 }
@@ -949,4 +972,67 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
                                QStringLiteral("] Zeile: , bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "),
                            QStringLiteral("MouseUp"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     }
+}
+
+void FormMap::chkAutoZeichnen_MouseDown()
+{
+    // Before the box changes: the flag takes the state the click is about to give it.
+    MapAutoZeichnen = !chkAutoZeichnen->isChecked();
+}
+
+void FormMap::chkBeschrFlstNr_Click()
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    MapFlstNrBeschriften = chkBeschrFlstNr->isChecked();
+}
+
+void FormMap::chkMitFüllung_Click()
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    if (chkMitFüllung->isChecked()) {
+        MapMitFüllung = true;
+        chkMitFüllungLöschen->setChecked(true);
+        if (e.WMSEbene1 == QLatin1String("BB-ALKIS") && e.WMSEbene3 == QLatin1String("ohne") && WMSEbene3Wählen)
+            WMSEbene3Wählen(QStringLiteral("BB-ALKIS"));
+    } else {
+        MapMitFüllung = false;
+        chkMitFüllungLöschen->setChecked(false);
+    }
+}
+
+void FormMap::chkMitFüllungLöschen_Click()
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    MapMitSchraffur = chkMitFüllungLöschen->isChecked();
+    // Hatching only goes with the fill.
+    if (!chkMitFüllung->isChecked())
+        chkMitFüllungLöschen->setChecked(false);
+}
+
+void FormMap::chkDemoKatavo_Click()
+{
+    DemoZoomKleiner = true;
+    if (chkDemoKatavo->isChecked())
+        DemoTimer->start();
+    else
+        DemoTimer->stop();
+}
+
+void FormMap::DemoTimer_Timer()
+{
+    comboMapMaßstabManu->setCurrentText(DemoSchritt(MapAnzMaßstab->text(), DemoZoomKleiner));
+    comboMapMaßstabManu->setFocus();
+    QKeyEvent drücken(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent loslassen(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(comboMapMaßstabManu->lineEdit(), &drücken);
+    QCoreApplication::sendEvent(comboMapMaßstabManu->lineEdit(), &loslassen);
+}
+
+void FormMap::Timer4_Timer()
+{
+    Timer4->stop();
+    comboMapMaßstabManu->setCurrentText(Timer4Maßstabstext(MapMeterJePunkt, e.MapScreenDpi));
 }

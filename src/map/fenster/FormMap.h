@@ -137,6 +137,21 @@ public:
     QTabWidget* sevTabStripOptionen;
     QToolBar* Coolbar2;
     QTimer* Timer1;
+    QCheckBox* chkDemoKatavo;
+    QTimer* DemoTimer;
+    QTimer* Timer4;
+    bool DemoZoomKleiner = true;
+    // The display switches and their timers.
+    void chkAutoZeichnen_MouseDown();
+    void chkBeschrFlstNr_Click();
+    void chkMitFüllung_Click();
+    void chkMitFüllungLöschen_Click();
+    void chkDemoKatavo_Click();
+    void DemoTimer_Timer();
+    void Timer4_Timer();
+    // Selects the first level-3 service containing the text (the level lists belong to the
+    // service set-up; unset, nothing is selected).
+    std::function<void(const QString&)> WMSEbene3Wählen;
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
