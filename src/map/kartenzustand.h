@@ -16,6 +16,10 @@ inline QString MapBitmapFaktor = QStringLiteral("1.0");
 inline bool MapMitFüllung = false;
 inline bool MapMitSchraffur = false;
 inline bool MapMitFlstNummer = false;
+// The label switch by its other name, the same flag.
+inline bool& MapFlstNrBeschriften = MapMitFlstNummer;
+// Rebuild at once after resizing and level changes ("Grafik immer aktualisieren").
+inline bool MapAutoZeichnen = false;
 
 // Pen and fill colour of the handed-over parcels, written by every parcel drawing.
 inline QString MapFlstFarbeLinie;

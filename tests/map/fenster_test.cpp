@@ -145,9 +145,9 @@ TEST_F(Fenster, VerschiebenMitDerMaus)
                          Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(f.PictureMap, &bewegung);
     EXPECT_EQ(f.Leinwand().Versatz, QPoint(100, 0));
-    EXPECT_FALSE(f.txtYMapMouse->text().isEmpty());
+    EXPECT_TRUE(f.txtYMapMouse->text().isEmpty());  // a drag shows no coordinates
     QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, b);
-    EXPECT_EQ(f.PictureMap->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(f.Zeigername, "cursor_finger.cur");
     EXPECT_NEAR(MapMitteRechtswert, MitteR - 100 * Pixelgröße() * 0.75, 0.01);
     EXPECT_EQ(f.Leinwand().Versatz, QPoint(0, 0));
 }

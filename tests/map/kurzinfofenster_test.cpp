@@ -47,6 +47,7 @@ protected:
         f.HauptrasterSetzen(&grid);
         ImportDatei = dir.filePath("daten.xml");
         f.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(true);
+        f.MovePictureSetzen(false);  // as the toolbar's command does: the mouse reaches the map
     }
     void TearDown() override { ALKISDatenbank = Datenbank(); }
     void Gridzeile(const char* fkz, const char* e, const char* n, const char* name)

@@ -16,6 +16,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include "common/meldung.h"
+#include "common/datei.h"
+#include "common/mausrad.h"
+#include "common/ereignisse.h"
+#include <QHash>
+#include "map/fenster/dateiablage.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -260,11 +266,19 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     cmdRefresh = Schaltfläche(QStringLiteral("cmdRefresh"), QStringLiteral("neu zeichnen"), QStringLiteral("WMS-Map-Anfrage"));
     form->addWidget(cmdNeuZeichnen, r, 0, 1, 2);
     form->addWidget(cmdRefresh, r++, 2, 1, 2);
-    chkAutoZeichnen = new QCheckBox(QStringLiteral("automatisch zeichnen"));
-    chkMitFüllung = new QCheckBox(QStringLiteral("transparent ..."));
-    chkMitFüllungLöschen = new QCheckBox(QStringLiteral("mit Schraffur"));
-    chkBeschrFlstNr = new QCheckBox(QStringLiteral("mit Nummer"));
-    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr})
+    auto prüfkasten = [](const char* name, const char* text, const char* tipp) {
+        auto* c = new QCheckBox(QString::fromUtf8(text));
+        c->setObjectName(QString::fromUtf8(name));
+        c->setToolTip(QString::fromUtf8(tipp));
+        return c;
+    };
+    chkAutoZeichnen = prüfkasten("chkAutoZeichnen", "Grafik immer aktualisieren", "Resize und Layeränderungen werden ignoriert");
+    chkMitFüllung = prüfkasten("chkMitFüllung", "transparent ...", "Flurstück lt. Katavo");
+    chkMitFüllungLöschen = prüfkasten("chkMitFüllungLöschen", "mit Schraffur", "Schraffur an/aus");
+    chkBeschrFlstNr = prüfkasten("chkBeschrFlstNr", "mit Nummer", "Flurstück aus Katavo mit Nummer beschriften");
+    chkDemoKatavo = prüfkasten("chkDemoKatavo", "Demo-Betrieb",
+                               "Demo-Betrieb WMS-Dienst, alle 2 sec neuer Aufruf, Zoom-In ... Zoom-Out");
+    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr, chkDemoKatavo})
         form->addWidget(c, r++, 0, 1, 4);
     btnVisualisiereAlleFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereAlleFlstAusAlkis"), QStringLiteral("..."),
                                                    QStringLiteral("alle Flurstücke aus Katavo darstellen"));
@@ -358,9 +372,19 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     });
     connect(cmdNeuZeichnen, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); }); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdRefresh_Click(); }); });
-    connect(chkMitFüllung, &QCheckBox::toggled, this, [](bool an) { MapMitFüllung = an; });
-    connect(chkMitFüllungLöschen, &QCheckBox::toggled, this, [](bool an) { MapMitSchraffur = an; });
-    connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [](bool an) { MapMitFlstNummer = an; });
+    // Set by code or by the user alike, a change of value runs the handler.
+    connect(chkMitFüllung, &QCheckBox::toggled, this, [this] { chkMitFüllung_Click(); });
+    connect(chkMitFüllungLöschen, &QCheckBox::toggled, this, [this] { chkMitFüllungLöschen_Click(); });
+    connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [this] { chkBeschrFlstNr_Click(); });
+    connect(chkDemoKatavo, &QCheckBox::toggled, this, [this] { chkDemoKatavo_Click(); });
+    chkAutoZeichnen->installEventFilter(this);
+    DemoTimer = new QTimer(this);
+    DemoTimer->setInterval(2000);
+    connect(DemoTimer, &QTimer::timeout, this, [this] { DemoTimer_Timer(); });
+    Timer4 = new QTimer(this);
+    Timer4->setInterval(100);
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
+    steuerung.Timer4Starten = [this] { Timer4->start(); };
 
     steuerung.ZoomFensterAus = [this] { Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false); };
     werkzeuge.ZoomFensterGedrückt = [this] { return Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
@@ -383,6 +407,31 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausGedrückt = [this](int k, int u, double x, double y) { MausGedrückt(k, u, x, y); };
     PictureMap->MausBewegt = [this](int k, int u, double x, double y) { MausBewegt(k, u, x, y); };
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
+    PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
+    PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+}
+
+bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
+
+void FormMap::MovePictureSetzen(bool sichtbar) { werkzeuge.MovePictureModus = sichtbar; }
+
+void FormMap::MovePicture_OLEDragDrop(const QStringList& dateien)
+{
+    if (dateien.isEmpty() || !MovePictureSichtbar())
+        return;
+    MapZoomFensterModus = true;
+    Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapPunktdatei"))->setChecked(true);
+    e.PunktdateiAn = true;
+    GGVisDatei = dateien.first();
+    // An unreadable first line gives no warning: the build below still runs and
+    // releases the tool lock, and the drawing skips what it cannot read.
+    if (const std::optional<double> y = ErsterRechtswert(GGVisDatei)) {
+        const QString warnung = MeridianstreifenWarnung(*y);
+        if (!warnung.isEmpty())
+            Meldungen().Zeigen(warnung, QStringLiteral("unzulässiger Meridianstreifen"), Knöpfe::Ok,
+                               Symbol::Information, Antwort::Ok);
+    }
+    MapLoad();
 }
 
 FormMap::~FormMap()
@@ -406,6 +455,24 @@ void FormMap::TemporäreZeichnungenLöschen()
 void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
 {
     Timer2->stop();
+    // The dragging copy is shown again unless a paper format hides it; the zoom and label
+    // tools hide it once more below.
+    MovePictureSetzen(!werkzeuge.MapPlotbox);
+    try {
+        Coolbar2_Befehl(schlüssel);
+    } catch (const std::exception& fehler) {
+        Coolbar2->setEnabled(true);
+        DoEvents();
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::fromUtf8(fehler.what()) +
+                               QStringLiteral("]Bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "),
+                           QStringLiteral("Katavo: Coolbar2"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    }
+}
+
+void FormMap::Coolbar2_Befehl(const QString& schlüssel)
+{
+    if (Coolbar2_Prüfung)
+        Coolbar2_Prüfung(schlüssel);
     Coolbar2->setEnabled(false);
     auto knopf = [this](const char* k) { return Knopf(QString::fromUtf8(k)); };
     const bool gedrückt = Knopf(schlüssel) && Knopf(schlüssel)->isChecked();
@@ -452,6 +519,7 @@ void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
         Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); });
     } else if (schlüssel == QLatin1String("btnMapZoomFenster")) {
         if (gedrückt) {
+            MovePictureSetzen(false);
             knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
             MapZoomFensterModus = false;
@@ -469,6 +537,7 @@ void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
             return;
         }
         if (gedrückt) {
+            MovePictureSetzen(false);
             knopf("btnMapZoomFenster")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
             FormXMLMiniLaden* m = MiniLaden();
@@ -590,6 +659,8 @@ void FormMap::Form_Load()
     }
     chkAutoZeichnen->setChecked(true);
     chkMitFüllung->setChecked(false);
+    MapMitFüllung = false;
+    MapAutoZeichnen = true;
     MaßstabSchrittFaktor = 50;
     slidMapVerschiebung->setValue(2);
     slidMapMaßstab_MouseMove();
@@ -610,6 +681,17 @@ void FormMap::Timer1_Timer()
 void FormMap::MapLoad()
 {
     Ausführen([this] { aufbau.MapLoad(); });
+    // The tool lock set by a point file or a drop rests the mouse tools only until the new
+    // picture stands; the feature-information tool keeps it.
+    if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())
+        MapZoomFensterModus = false;
+    // The copy lies at (0, 0) over the new picture. It stays hidden under the zoom and the
+    // label tool, whose mouse work happens on the map itself, and for a paper format.
+    leinwand.Versatz = QPoint(0, 0);
+    MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
+                      !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
+    MausStartX = MausStartY = -1;
+    PictureMap->update();
 }
 
 void FormMap::BitteWarten(bool zeigen, const QString& text)
@@ -640,6 +722,8 @@ void FormMap::slidMapVerschiebung_MouseMove()
 
 bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
 {
+    if (objekt == chkAutoZeichnen && ereignis->type() == QEvent::MouseButtonPress)
+        chkAutoZeichnen_MouseDown();
     if (ereignis->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(objekt, ereignis);
     const int taste = static_cast<QKeyEvent*>(ereignis)->key();
@@ -702,14 +786,17 @@ void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ere
 
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
+    DemoTimer->stop();
     MapGeöffnet = false;
     QMainWindow::closeEvent(ereignis);
 }
 
-void FormMap::MausGedrückt(int knopf, int, double x, double y)
+void FormMap::MausGedrückt(int knopf, int umschalt, double x, double y)
 {
-    if (werkzeuge.MovePictureModus)
+    if (werkzeuge.MovePictureModus) {
+        MovePicture_MouseDown(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
         return;
+    }
     const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
     if (knopf == 1)
         PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
@@ -724,19 +811,15 @@ void FormMap::MausGedrückt(int knopf, int, double x, double y)
     werkzeuge.MouseDown(knopf, x, y);
 }
 
-void FormMap::MausBewegt(int knopf, int, double x, double y)
+void FormMap::MausBewegt(int knopf, int umschalt, double x, double y)
 {
-    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
-    if (p.gültig) {
-        const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);
-        txtYMapMouse->setText(a.y);
-        txtXMapMouse->setText(a.x);
-        MausradX = p.ost;
-        MausradY = p.nord;
-        StatusProjektion->setText(a.projektion);
-        StatusGeographisch->setText(a.geographisch);
+    if (werkzeuge.MovePictureModus) {
+        MovePicture_MouseMove(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
+        PictureMap->update();
+        return;
     }
-    if (!werkzeuge.MovePictureModus && !KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
+    KoordinatenZeigen(x, y);
+    if (!KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
         miniLaden) {
         KurzinfoUmgebung u = KurzinfoZiele();
         if (KurzinfoBeimBewegen(u, txtYMapMouse->text(), txtXMapMouse->text())) {
@@ -748,10 +831,208 @@ void FormMap::MausBewegt(int knopf, int, double x, double y)
     PictureMap->update();
 }
 
-void FormMap::MausLosgelassen(int knopf, int, double x, double y)
+void FormMap::MausLosgelassen(int knopf, int umschalt, double x, double y)
 {
-    if (werkzeuge.MovePictureModus)
+    if (werkzeuge.MovePictureModus) {
+        MovePicture_MouseUp(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
+        PictureMap->update();
         return;
+    }
     Ausführen([&] { werkzeuge.MouseUp(knopf, x, y); });
     PictureMap->unsetCursor();
+}
+
+void FormMap::KoordinatenZeigen(double x, double y)
+{
+    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
+    if (!p.gültig)
+        return;
+    const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);
+    txtYMapMouse->setText(a.y);
+    txtXMapMouse->setText(a.x);
+    MausradX = p.ost;
+    MausradY = p.nord;
+    StatusProjektion->setText(a.projektion);
+    StatusGeographisch->setText(a.geographisch);
+}
+
+void FormMap::ZeigerSetzen(const QString& datei)
+{
+    static const QHash<QString, Qt::CursorShape> ersatz = {
+        {QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor},
+        {QStringLiteral("cursor_finger.cur"), Qt::PointingHandCursor},
+        {QStringLiteral("cursor_anfrage.cur"), Qt::WhatsThisCursor},
+        {QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor},
+    };
+    PictureMap->setCursor(KartenMauszeiger(datei, ersatz.value(datei, Qt::ArrowCursor)));
+    Zeigername = datei;
+}
+
+void FormMap::MovePicture_MouseDown(int knopf, int, double x, double y)
+{
+    QAction* zoom = Knopf(QStringLiteral("btnMapZoomFenster"));
+    if (knopf == 1) {
+        ZeigerSetzen(QStringLiteral("cursor_move.cur"));
+        // Without a hover before the press (touch, a window that just came up) the drag
+        // starts where the button went down.
+        if (!ziehstartGesetzt)
+            ziehstart = QPointF(x, y);
+    } else if (knopf == 4) {
+        if (!zoom->isChecked()) {
+            zoom->setChecked(true);
+            Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
+            MausradSteuerelement.clear();
+        } else {
+            zoom->setChecked(false);
+            Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
+        }
+    }
+}
+
+void FormMap::MovePicture_MouseMove(int knopf, int, double x, double y)
+{
+    auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
+    auto zeigerErneuern = [&](bool nurAnfrage) {
+        const bool standard = !PictureMap->testAttribute(Qt::WA_SetCursor);
+        if (std::abs(x - MausStartX) < 3 && std::abs(y - MausStartY) < 3 && !standard)
+            return;
+        if (nurAnfrage || gedrückt("btnMapAlbAlkisBeschriftung"))
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+        else if (gedrückt("btnMapZoomFenster")) {
+            ZeigerSetzen(QStringLiteral("cursor_move.cur"));
+            Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+        } else if (gedrückt("btnMapInfo"))
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+        else
+            ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
+        MausStartX = x;
+        MausStartY = y;
+    };
+    if (MapZoomFensterModus) {
+        if (gedrückt("btnMapInfo"))
+            zeigerErneuern(true);
+        return;
+    }
+    if (!gedrückt("btnMapZoomFenster"))
+        MausradSteuerelement = QStringLiteral("movePicture");
+    if (knopf != 1) {
+        KoordinatenZeigen(x, y);
+        zeigerErneuern(false);
+    }
+    // ControlZiehen: with the left button the copy follows the pointer from the start
+    // point; otherwise the position becomes the start point of the next drag.
+    if (knopf == 1) {
+        if (!gedrückt("btnMapZoomFenster"))
+            leinwand.Versatz += QPoint(int(std::lround(x - ziehstart.x())), int(std::lround(y - ziehstart.y())));
+    } else {
+        ziehstart = QPointF(x, y);
+        ziehstartGesetzt = true;
+    }
+}
+
+void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
+{
+    auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
+    try {
+        if (!gedrückt("btnMapInfo") && MapZoomFensterModus)
+            return;
+        DoEvents();
+        werkzeuge.MapMausDownX = werkzeuge.MapMausDownY = 0;
+        werkzeuge.MapMausUpX = leinwand.Versatz.x();
+        werkzeuge.MapMausUpY = leinwand.Versatz.y();
+        if (knopf == 1 && leinwand.Versatz != QPoint(0, 0)) {
+            const double richtung = werkzeuge.MapPlotbox ? 1 : -1;
+            MapMitteRechtswert += richtung * PunktZuMeter(leinwand.Versatz.x()) * MapMeterJePunkt;
+            MapMitteHochwert -= richtung * PunktZuMeter(leinwand.Versatz.y()) * MapMeterJePunkt;
+            MapLoad();
+        }
+        if (gedrückt("btnMapAlbAlkisBeschriftung"))
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+        else if (gedrückt("btnMapZoomFenster"))
+            ZeigerSetzen(QStringLiteral("cursor_fenster.cur"));
+        else
+            ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
+        if (gedrückt("btnMapInfo")) {
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+            DoEvents();
+        }
+        if (knopf == 1) {
+            if (gedrückt("btnMapZoomFenster")) {
+                ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
+                Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+            } else {
+                ZeigerSetzen(gedrückt("btnMapInfo") ? QStringLiteral("cursor_anfrage.cur")
+                                                    : QStringLiteral("cursor_finger.cur"));
+            }
+        }
+    } catch (const std::exception& fehler) {
+        const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +
+                               QStringLiteral(", ") + QString::fromUtf8(fehler.what()) +
+                               QStringLiteral("] Zeile: , bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "),
+                           QStringLiteral("MouseUp"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    }
+}
+
+void FormMap::chkAutoZeichnen_MouseDown()
+{
+    // Before the box changes: the flag takes the state the click is about to give it.
+    MapAutoZeichnen = !chkAutoZeichnen->isChecked();
+}
+
+void FormMap::chkBeschrFlstNr_Click()
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    MapFlstNrBeschriften = chkBeschrFlstNr->isChecked();
+}
+
+void FormMap::chkMitFüllung_Click()
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    if (chkMitFüllung->isChecked()) {
+        MapMitFüllung = true;
+        chkMitFüllungLöschen->setChecked(true);
+        if (e.WMSEbene1 == QLatin1String("BB-ALKIS") && e.WMSEbene3 == QLatin1String("ohne") && WMSEbene3Wählen)
+            WMSEbene3Wählen(QStringLiteral("BB-ALKIS"));
+    } else {
+        MapMitFüllung = false;
+        chkMitFüllungLöschen->setChecked(false);
+    }
+}
+
+void FormMap::chkMitFüllungLöschen_Click()
+{
+    if (!hauptraster || hauptraster->ZeilenAnzahl() == 0)
+        return;
+    MapMitSchraffur = chkMitFüllungLöschen->isChecked();
+    // Hatching only goes with the fill.
+    if (!chkMitFüllung->isChecked())
+        chkMitFüllungLöschen->setChecked(false);
+}
+
+void FormMap::chkDemoKatavo_Click()
+{
+    DemoZoomKleiner = true;
+    if (chkDemoKatavo->isChecked())
+        DemoTimer->start();
+    else
+        DemoTimer->stop();
+}
+
+void FormMap::DemoTimer_Timer()
+{
+    comboMapMaßstabManu->setCurrentText(DemoSchritt(MapAnzMaßstab->text(), DemoZoomKleiner));
+    comboMapMaßstabManu->setFocus();
+    QKeyEvent drücken(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent loslassen(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(comboMapMaßstabManu->lineEdit(), &drücken);
+    QCoreApplication::sendEvent(comboMapMaßstabManu->lineEdit(), &loslassen);
+}
+
+void FormMap::Timer4_Timer()
+{
+    Timer4->stop();
+    comboMapMaßstabManu->setCurrentText(Timer4Maßstabstext(MapMeterJePunkt, e.MapScreenDpi));
 }

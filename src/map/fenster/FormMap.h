@@ -65,6 +65,23 @@ public:
     void Coolbar2_ButtonClick(const QString& schlüssel);
     void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
     QAction* Menüeintrag(const QString& knopf, const QString& schlüssel) const;
+    // Files dropped on the map: the first becomes the point file, shown at once. Nothing
+    // happens while a tool hides the dragging copy (zoom, label tool, paper format).
+    void MovePicture_OLEDragDrop(const QStringList& dateien);
+    bool MovePictureSichtbar() const;
+    // Shows or hides the dragging copy `MovePicture` (which then receives the mouse).
+    void MovePictureSetzen(bool sichtbar);
+    // The mouse on the dragging copy: drag to pan, middle button for the zoom tool.
+    // Positions are in the copy's own units (the map's pixels minus the drag offset).
+    void MovePicture_MouseDown(int knopf, int umschalt, double x, double y);
+    void MovePicture_MouseMove(int knopf, int umschalt, double x, double y);
+    void MovePicture_MouseUp(int knopf, int umschalt, double x, double y);
+    // The last pointer position of the pointer refresh; -1 after every build.
+    double MausStartX = -1, MausStartY = -1;
+    // The cursor file last set on the map.
+    QString Zeigername;
+    // Called first by every toolbar command (lets a test make a command fail).
+    std::function<void(const QString&)> Coolbar2_Prüfung;
     // Rubber bands, outlines and labels over the built map vanish; the map stays.
     void TemporäreZeichnungenLöschen();
     // The question whether to empty a crowded working directory (a message box unless set).
@@ -120,6 +137,21 @@ public:
     QTabWidget* sevTabStripOptionen;
     QToolBar* Coolbar2;
     QTimer* Timer1;
+    QCheckBox* chkDemoKatavo;
+    QTimer* DemoTimer;
+    QTimer* Timer4;
+    bool DemoZoomKleiner = true;
+    // The display switches and their timers.
+    void chkAutoZeichnen_MouseDown();
+    void chkBeschrFlstNr_Click();
+    void chkMitFüllung_Click();
+    void chkMitFüllungLöschen_Click();
+    void chkDemoKatavo_Click();
+    void DemoTimer_Timer();
+    void Timer4_Timer();
+    // Selects the first level-3 service containing the text (the level lists belong to the
+    // service set-up; unset, nothing is selected).
+    std::function<void(const QString&)> WMSEbene3Wählen;
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
@@ -135,6 +167,11 @@ private:
     void MausBewegt(int knopf, int umschalt, double x, double y);
     void MausLosgelassen(int knopf, int umschalt, double x, double y);
     void slidMapMaßstab_MouseMove();
+    void Coolbar2_Befehl(const QString& schlüssel);
+    void KoordinatenZeigen(double x, double y);
+    void ZeigerSetzen(const QString& datei);
+    QPointF ziehstart;
+    bool ziehstartGesetzt = false;
     void slidMapVerschiebung_MouseMove();
 
     DataGrid* hauptraster = nullptr;

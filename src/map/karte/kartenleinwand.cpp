@@ -1,5 +1,10 @@
 #include "map/karte/kartenleinwand.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -39,6 +44,7 @@ KartenWidget::KartenWidget(Kartenleinwand& l, QWidget* eltern) : QWidget(eltern)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
 }
 
 void KartenWidget::paintEvent(QPaintEvent*)
@@ -93,4 +99,31 @@ void KartenWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     if (MausLosgelassen)
         MausLosgelassen(Knopf(e->button()), Umschalt(e->modifiers()), e->position().x(), e->position().y());
+}
+
+namespace {
+QStringList LokaleDateien(const QMimeData* daten)
+{
+    QStringList dateien;
+    if (daten && daten->hasUrls())
+        for (const QUrl& url : daten->urls())
+            if (url.isLocalFile())
+                dateien << url.toLocalFile();
+    return dateien;
+}
+}  // namespace
+
+void KartenWidget::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (DateienAbgelegt && (!DateienAnnehmen || DateienAnnehmen()) && !LokaleDateien(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void KartenWidget::dropEvent(QDropEvent* e)
+{
+    const QStringList dateien = LokaleDateien(e->mimeData());
+    if (!DateienAbgelegt || dateien.isEmpty() || (DateienAnnehmen && !DateienAnnehmen()))
+        return;
+    e->acceptProposedAction();
+    DateienAbgelegt(dateien);
 }

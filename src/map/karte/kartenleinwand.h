@@ -6,6 +6,7 @@
 // whatever the screen's device pixel ratio.
 #include <QImage>
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include "map/zeichnen/zeichenbild.h"
@@ -54,6 +55,9 @@ public:
     using Maushandler = std::function<void(int knopf, int umschalt, double x, double y)>;
     std::function<void(int breite, int höhe)> GrößeGeändert;
     Maushandler MausGedrückt, MausBewegt, MausLosgelassen;
+    // Local files dropped on the map; a drop is accepted only while `DateienAnnehmen` agrees.
+    std::function<bool()> DateienAnnehmen;
+    std::function<void(const QStringList& dateien)> DateienAbgelegt;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -61,6 +65,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
 
 private:
     Kartenleinwand& leinwand;

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 
+#include "common/text.h"
 #include "common/zahl.h"
+#include <cmath>
 
 namespace {
 
@@ -29,4 +31,20 @@ int ListenIndexSuchen(const QComboBox& liste, const QString& text)
         if (liste.itemText(i).contains(text, Qt::CaseSensitive))
             return i;
     return 0;
+}
+
+QString Timer4Maßstabstext(double meterJePunkt, const QString& screenDpi)
+{
+    const long long n = std::llround(meterJePunkt * Val(screenDpi) / 72);
+    return n == 0 ? QString() : QString::number(n);
+}
+
+QString DemoSchritt(const QString& anzeigeMaßstab, bool& kleiner)
+{
+    const double n = Val(TextFeld(anzeigeMaßstab, 2, QStringLiteral(":")));
+    if (n > 100000)
+        kleiner = false;
+    if (n < 1000)
+        kleiner = true;
+    return kleiner ? ZahlText(2 * n) : ZahlText(GanzzahlGerade(n / 2));
 }
