@@ -125,3 +125,22 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
     tabelle_.clear();
     id_.clear();
 }
+
+QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
+                     const QString& feld, const QString& schlüssel)
+{
+    if (schlüssel.trimmed().isEmpty())
+        return QString();
+    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
+                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 ORDER BY rowid LIMIT 1");
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
+        if (!DAO_TableExists(db, tabelle))
+            return QStringLiteral("-1");
+        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
+    }
+    Anweisung& a = it->second;
+    a.Zurücksetzen();
+    a.Binden(1, schlüssel);
+    return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
+}

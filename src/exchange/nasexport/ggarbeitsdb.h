@@ -7,10 +7,17 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 
 // The three-decimal key of a coordinate pair ("395123.456,5812345.678"): the values are
 // compared as numbers, so "412345.67" and "412345.670" are the same point.
 QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
+
+// The value of `feld` in the first row (table order) of `tabelle` whose `index` equals the
+// key: the empty text for an empty key, "-1" for no row or no table. The statements are
+// prepared once per run in `cache`.
+QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
+                     const QString& feld, const QString& schlüssel);
 
 struct GGBezugssystem
 {

@@ -1,5 +1,6 @@
 #include "ggobjekte.h"
 
+#include "ggarbeitsdb.h"
 #include "ggcode.h"
 #include "ggvorbereitung.h"
 #include "ggtexte.h"
@@ -20,25 +21,6 @@ QString Pflichtfeld(const Datensatz& rs, const QString& feld)
     return rs.Feld(feld).Text();
 }
 
-// The value of `feld` in the row of `tabelle` whose `index` equals the key; "-1" for none.
-QString Suchen(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
-               const QString& feld, const QString& schlüssel)
-{
-    if (schlüssel.trimmed().isEmpty())
-        return QString();
-    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
-                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 ORDER BY rowid LIMIT 1");
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
-        if (!DAO_TableExists(db, tabelle))
-            return QStringLiteral("-1");
-        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
-    }
-    Anweisung& a = it->second;
-    a.Zurücksetzen();
-    a.Binden(1, schlüssel);
-    return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
-}
 
 QStringList ErsterPunkt(const QString& position)
 {
@@ -49,10 +31,10 @@ QStringList ErsterPunkt(const QString& position)
 QString Label(Datenbank& nas, std::map<QString, Anweisung>& cache, const QString& art, const QString& flurstück)
 {
     const QString link = art + QStringLiteral("_dientZurDarstellungVon#AX_Flurstueck");
-    const QString id = Suchen(nas, cache, link, QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flurstück);
+    const QString id = GGErsterWert(nas, cache, link, QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flurstück);
     if (id == QLatin1String("-1") || id.isEmpty())
         return QStringLiteral("-1");
-    return Suchen(nas, cache, art, QStringLiteral("id"), QStringLiteral("position"), id);
+    return GGErsterWert(nas, cache, art, QStringLiteral("id"), QStringLiteral("position"), id);
 }
 
 }  // namespace

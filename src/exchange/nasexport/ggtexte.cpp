@@ -1,4 +1,5 @@
 #include "ggtexte.h"
+#include "ggarbeitsdb.h"
 
 #include "database/dao.h"
 #include "exchange/grafbat_zeilen.h"
@@ -81,24 +82,6 @@ QString Textfeld(const Datensatz& rs, const QString& feld)
     return w.Text();
 }
 
-QString Nachschlagen(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
-                     const QString& feld, const QString& schlüssel)
-{
-    if (schlüssel.trimmed().isEmpty())
-        return QString();
-    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
-                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 LIMIT 1");
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
-        if (!DAO_TableExists(db, tabelle))
-            return QStringLiteral("-1");
-        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
-    }
-    Anweisung& a = it->second;
-    a.Zurücksetzen();
-    a.Binden(1, schlüssel);
-    return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
-}
 
 }  // namespace
 
@@ -136,14 +119,14 @@ void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(co
         }
         QString linie = QStringLiteral("-1");
         if (nummer) {
-            const QString flst = Nachschlagen(nas_, anweisungen_, QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck"),
+            const QString flst = GGErsterWert(nas_, anweisungen_, QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck"),
                                               QStringLiteral("id"), QStringLiteral("AX_Flurstueck"), Textfeld(rs, QStringLiteral("id")));
-            z.id = Nachschlagen(nas_, anweisungen_, QStringLiteral("AP_LPO_dientZurDarstellungVon#AX_Flurstueck"),
+            z.id = GGErsterWert(nas_, anweisungen_, QStringLiteral("AP_LPO_dientZurDarstellungVon#AX_Flurstueck"),
                                 QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flst);
             if (z.id.isEmpty())
                 z.id = QStringLiteral("-1");
             if (z.id != QLatin1String("-1"))
-                linie = Nachschlagen(nas_, anweisungen_, QStringLiteral("AP_LPO"), QStringLiteral("id"), QStringLiteral("position"), z.id);
+                linie = GGErsterWert(nas_, anweisungen_, QStringLiteral("AP_LPO"), QStringLiteral("id"), QStringLiteral("position"), z.id);
             z.idBezug = QStringLiteral("AP_LPO");
             z.flst = rs.FeldVorhanden(QStringLiteral("FKZ")) ? rs.Feld(QStringLiteral("FKZ")).Text() : QString();
             z.code = tabellenCode_;
