@@ -132,6 +132,23 @@ bool BlöckeEinlesen(const QString& pfad, const QString& wrapper, const std::fun
     auto stück = [&](const char* p, std::size_t n, bool amAnfang, bool amEnde) {
         std::size_t c = 0;
         bool zeilenAnfang = amAnfang;
+        // The object's end tag at `e` closes the block; true when more text follows it in
+        // this piece, false when the object ends the line.
+        auto ObjektAbschließen = [&](std::size_t e) {
+            const std::size_t nachEnde = e + ende.size();
+            const bool weiter = !amEnde || !NurLeerraum(p + nachEnde, n - nachEnde);
+            if (weiter) {
+                bau.append(p + c, nachEnde - c);
+                c = nachEnde;
+                zeilenAnfang = false;
+            } else {
+                bau.append(p + c, n - c);
+                bau.append("\r\n", 2);
+            }
+            z = Zustand::Zwischen;
+            abgeben(BlockArt::Objekt);
+            return weiter;
+        };
         while (!gestoppt) {
             if (z != Zustand::Objekt) {
                 const std::size_t s = Finden(p, n, start, c);
@@ -155,37 +172,15 @@ bool BlöckeEinlesen(const QString& pfad, const QString& wrapper, const std::fun
                 const std::size_t e = Finden(p, n, ende, s + start.size());
                 if (e == std::string_view::npos)
                     break;
-                const std::size_t nachEnde = e + ende.size();
-                if (!amEnde || !NurLeerraum(p + nachEnde, n - nachEnde)) {
-                    bau.append(p + c, nachEnde - c);
-                    c = nachEnde;
-                    z = Zustand::Zwischen;
-                    abgeben(BlockArt::Objekt);
-                    zeilenAnfang = false;
+                if (ObjektAbschließen(e))
                     continue;
-                }
-                bau.append(p + c, n - c);
-                bau.append("\r\n", 2);
-                z = Zustand::Zwischen;
-                abgeben(BlockArt::Objekt);
                 return;
             }
             const std::size_t e = Finden(p, n, ende, c);
             if (e == std::string_view::npos)
                 break;
-            const std::size_t nachEnde = e + ende.size();
-            if (!amEnde || !NurLeerraum(p + nachEnde, n - nachEnde)) {
-                bau.append(p + c, nachEnde - c);
-                c = nachEnde;
-                z = Zustand::Zwischen;
-                abgeben(BlockArt::Objekt);
-                zeilenAnfang = false;
+            if (ObjektAbschließen(e))
                 continue;
-            }
-            bau.append(p + c, n - c);
-            bau.append("\r\n", 2);
-            z = Zustand::Zwischen;
-            abgeben(BlockArt::Objekt);
             return;
         }
         if (gestoppt)
