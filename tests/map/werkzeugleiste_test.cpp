@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "common/datagrid.h"
+#include "exchange/ggvis.h"
+#include "support/testhilfe.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/info/kurzinfofenster.h"
@@ -55,7 +59,7 @@ TEST_F(Werkzeugleiste, KnöpfeInIhrerOrdnungUndNichtGebauteGesperrt)
     EXPECT_EQ(schlüssel.indexOf("btnMapAlbAlkisBeschriftung"), 5);
     EXPECT_EQ(schlüssel.indexOf("btnTools"), 13);
     EXPECT_EQ(schlüssel.last(), "btnMapEnde");
-    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnMapAlkisVis", "btnOrtssuche"}) {
+    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnOrtssuche"}) {
         EXPECT_FALSE(f.Knopf(k)->isEnabled()) << k;
         EXPECT_TRUE(f.Knopf(k)->toolTip().contains("noch nicht verfügbar")) << k;
     }
@@ -137,4 +141,40 @@ TEST_F(Werkzeugleiste, PunktdateiUndAndereWerkzeuge)
     EXPECT_FALSE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isChecked());
     EXPECT_FALSE(f.Eingaben().PunktdateiAn);
     GGVisDatei.clear();
+}
+
+// "btnMapAlkisVis": the chosen GRAFBAT file is staged and drawn on every build while the
+// button is down; a file that cannot be read shows the reader's box and leaves it up.
+TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
+{
+    QTemporaryDir dir;
+    const QString vorher = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    QString datei = QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out");
+    f.GrafbatWählen = [&] { return datei; };
+    const std::uint32_t grün = 65280;
+    ASSERT_EQ(Anzahl(f.Leinwand().Karte(), grün), 0);
+
+    f.Knopf("btnMapAlkisVis")->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapAlkisVis");
+    EXPECT_TRUE(f.Eingaben().GeografAn);
+    EXPECT_TRUE(QFileInfo::exists(GGVisStagingPfad()));
+    EXPECT_GT(Anzahl(f.Leinwand().Karte(), grün), 50);
+    f.Coolbar2_ButtonClick("btnMapNeuZeichnen");
+    EXPECT_GT(Anzahl(f.Leinwand().Karte(), grün), 50);
+
+    f.Knopf("btnMapAlkisVis")->setChecked(false);
+    f.Coolbar2_ButtonClick("btnMapAlkisVis");
+    EXPECT_FALSE(f.Eingaben().GeografAn);
+    EXPECT_EQ(Anzahl(f.Leinwand().Karte(), grün), 0);
+
+    Dienst().einträge.clear();
+    datei = dir.filePath(QStringLiteral("fehlt.out"));
+    f.Knopf("btnMapAlkisVis")->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapAlkisVis");
+    EXPECT_FALSE(f.Knopf("btnMapAlkisVis")->isChecked());
+    EXPECT_FALSE(f.Eingaben().GeografAn);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().LetzterText().startsWith(QStringLiteral("Fehler: [")));
+    tempArbeitsverzeichnis = vorher;
 }

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QApplication>
 #include <QFileDialog>
+#include "exchange/ggvis.h"
 #include <QMessageBox>
 #include "common/meldung.h"
 #include "common/datei.h"
@@ -159,7 +160,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         ->setCheckable(true);
     menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"), QStringLiteral("Veltrano"));
     // The windows these commands open are not part of the program yet.
-    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnMapAlkisVis", "btnOrtssuche", "btnAufrufLGB",
+    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnOrtssuche", "btnAufrufLGB",
                           "btnAufrufGoogle"}) {
         QAction* a = Knopf(QString::fromUtf8(k));
         a->setEnabled(false);
@@ -278,7 +279,10 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     chkBeschrFlstNr = prüfkasten("chkBeschrFlstNr", "mit Nummer", "Flurstück aus Katavo mit Nummer beschriften");
     chkDemoKatavo = prüfkasten("chkDemoKatavo", "Demo-Betrieb",
                                "Demo-Betrieb WMS-Dienst, alle 2 sec neuer Aufruf, Zoom-In ... Zoom-Out");
-    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr, chkDemoKatavo})
+    chkDarstellungGGoutMitPunkten = prüfkasten("chkDarstellungGGoutMitPunkten", "GeoGraf mit Punkten",
+                                               "GeoGraf-Punkte der Art 1 mit Symbol darstellen");
+    for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr, chkDemoKatavo,
+                         chkDarstellungGGoutMitPunkten})
         form->addWidget(c, r++, 0, 1, 4);
     btnVisualisiereAlleFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereAlleFlstAusAlkis"), QStringLiteral("..."),
                                                    QStringLiteral("alle Flurstücke aus Katavo darstellen"));
@@ -375,6 +379,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     // Set by code or by the user alike, a change of value runs the handler.
     connect(chkMitFüllung, &QCheckBox::toggled, this, [this] { chkMitFüllung_Click(); });
     connect(chkMitFüllungLöschen, &QCheckBox::toggled, this, [this] { chkMitFüllungLöschen_Click(); });
+    connect(chkDarstellungGGoutMitPunkten, &QCheckBox::toggled, this, [this](bool an) { e.GeografMitPunkten = an; });
     connect(chkBeschrFlstNr, &QCheckBox::toggled, this, [this] { chkBeschrFlstNr_Click(); });
     connect(chkDemoKatavo, &QCheckBox::toggled, this, [this] { chkDemoKatavo_Click(); });
     chkAutoZeichnen->installEventFilter(this);
@@ -486,6 +491,30 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
                 HauptMapVisSetzen(gedrückt, gedrückt);
             MapLoad();
         }
+    } else if (schlüssel == QLatin1String("btnMapAlkisVis")) {
+        e.GeografAn = false;
+        if (gedrückt) {
+            const QString datei = GrafbatWählen ? GrafbatWählen()
+                                                : QFileDialog::getOpenFileName(this, QString(), DialogOrdner,
+                                                                               QStringLiteral("Geograf (*.out);;alle Daten (*)"),
+                                                                               nullptr);
+            if (datei.isEmpty()) {
+                knopf("btnMapAlkisVis")->setChecked(false);
+            } else {
+                const QString staging = GGVisStagingPfad();
+                const QString fehler = GGVis(datei, staging);
+                if (!fehler.isEmpty()) {
+                    knopf("btnMapAlkisVis")->setChecked(false);
+                    Meldungen().Zeigen(GGVisFehlertext(fehler), QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung,
+                                       Antwort::Ok);
+                } else {
+                    e.GeografAn = true;
+                    e.GeografStaging = staging;
+                }
+            }
+        }
+        e.GeografMitPunkten = chkDarstellungGGoutMitPunkten->isChecked();
+        MapLoad();
     } else if (schlüssel == QLatin1String("btnMapKopieren")) {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());

@@ -61,6 +61,8 @@ public:
     std::function<void(bool gedrückt, bool aktiv)> HauptMapVisSetzen;
     // The point file dialog (a file dialog unless set).
     std::function<QString()> PunktdateiWählen;
+    // The GRAFBAT file dialog of "btnMapAlkisVis" (a file dialog unless set).
+    std::function<QString()> GrafbatWählen;
     // The toolbar's commands by button key, and the drop-down buttons' entries.
     void Coolbar2_ButtonClick(const QString& schlüssel);
     void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
@@ -108,6 +110,7 @@ public:
     QCheckBox* chkAutoZeichnen;
     QCheckBox* chkMitFüllung;
     QCheckBox* chkMitFüllungLöschen;
+    QCheckBox* chkDarstellungGGoutMitPunkten;
     QCheckBox* chkBeschrFlstNr;
     QLineEdit* MapVerschiebung;
     QLineEdit* MapMaßstabKorr;

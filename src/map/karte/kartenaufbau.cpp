@@ -11,6 +11,7 @@
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
 #include "map/kartenzustand.h"
+#include "map/zeichnen/geograf.h"
 #include "map/zeichnen/punkte.h"
 
 Kartenaufbau::Kartenaufbau(Kartenleinwand& l, KartenEingaben& eingaben) : leinwand(l), e(eingaben) {}
@@ -158,6 +159,12 @@ bool Kartenaufbau::Aufbauen()
 void Kartenaufbau::Überlagerungen()
 {
     Zeichenbild& karte = leinwand.Karte();
+    if (e.GeografAn && !e.GeografStaging.isEmpty() && DateiVorhanden(e.GeografStaging)) {
+        GeografOptionen g;
+        g.MapAnzMaßstab = e.MapAnzMaßstab;
+        g.MitPunkten = e.GeografMitPunkten;
+        GeografZeichnen(karte, e.GeografStaging, 1, 0, 0, GGVisMitText, g);
+    }
     if (e.PunktdateiAn && !GGVisDatei.isEmpty() && DateiVorhanden(GGVisDatei))
         MapDrawLoad(GGVisDatei, karte);
     if (Übergabe && Übergabe->ZeilenAnzahl() > 0) {

@@ -38,6 +38,9 @@ struct KartenEingaben
     QString WMSEbene1, WMSEbene2 = QStringLiteral("ohne"), WMSEbene3 = QStringLiteral("ohne");
     bool ZoomFensterGedrückt = false;    // toolbar "btnMapZoomFenster"
     bool PunktdateiAn = false;           // tools entry "btnMapPunktdatei" ticked
+    bool GeografAn = false;              // toolbar "btnMapAlkisVis" pressed
+    bool GeografMitPunkten = false;      // "chkDarstellungGGoutMitPunkten"
+    QString GeografStaging;              // the staging database of the GRAFBAT file
 };
 
 class Kartenaufbau

@@ -161,6 +161,22 @@ void Zeichenbild::Circle(double x, double y, double radius)
     CurrentY = y;
 }
 
+void Zeichenbild::Bogen(double x, double y, double radius, double start, double ende)
+{
+    if (Leinwand().isNull() || radius <= 0)
+        return;
+    double spanne = std::fmod(ende - start, 2 * M_PI);
+    if (spanne <= 0)
+        spanne += 2 * M_PI;
+    // Qt counts sixteenths of a degree, anticlockwise on the screen.
+    const int a = int(std::lround(start * 180 / M_PI * 16)), b = int(std::lround(spanne * 180 / M_PI * 16));
+    Malen([&](QPainter& p) {
+        Stift(p);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(x - radius, y - radius, 2 * radius, 2 * radius), a, b);
+    });
+}
+
 void Zeichenbild::Polygon(const std::vector<QPoint>& punkte)
 {
     if (punkte.empty())

@@ -50,6 +50,9 @@ public:
     void Linienzug(const std::vector<QPointF>& punkte);
     // A full circle around (x, y), outlined in the pen, filled by fill style and colour.
     void Circle(double x, double y, double radius);
+    // An arc of the circle around (x, y), anticlockwise on the picture from `start` to
+    // `ende` (radians, counted from the positive x axis), in the pen, not filled.
+    void Bogen(double x, double y, double radius, double start, double ende);
     // A closed polygon in the pen, filled by fill style and colour.
     void Polygon(const std::vector<QPoint>& punkte);
     // Prints the text with its top left corner at the text position (an opaque box in the
