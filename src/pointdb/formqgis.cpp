@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -66,7 +67,9 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
         return d.selectedFiles().first();
     };
     frage = [this](const QString& titel, const QString& text) {
-        return QMessageBox::question(this, titel, text) == QMessageBox::Yes;
+        const auto a = QMessageBox::question(this, titel, text,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return a == QMessageBox::Yes ? 0 : a == QMessageBox::No ? 1 : 2;
     };
     meldung = [this](const QString& titel, const QString& text) { QMessageBox::information(this, titel, text); };
 
@@ -119,6 +122,9 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
     zeile5->addWidget(txtSuche, 1);
     zeile5->addWidget(txtDragDrop);
     l5->addLayout(zeile5);
+    grid_Beschriftung = new QLabel(frame5);
+    grid_Beschriftung->setObjectName(QStringLiteral("grid_Beschriftung"));
+    l5->addWidget(grid_Beschriftung);
     GridQGIS = NeuesGrid(frame5);
     GridQGIS->setObjectName(QStringLiteral("GridQGIS"));
     l5->addWidget(GridQGIS, 1);
@@ -160,7 +166,10 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
     QGISHardzoom->setObjectName(QStringLiteral("QGISHardzoom"));
     QGISPunktwolkeEinpassen = new QPushButton(QStringLiteral("Punkte einpassen"), frame2);
     QGISPunktwolkeEinpassen->setObjectName(QStringLiteral("QGISPunktwolkeEinpassen"));
+    comboBeschriftung = new QComboBox(frame2);
+    comboBeschriftung->setObjectName(QStringLiteral("comboBeschriftung"));
     l2->addWidget(comboTextfarbe);
+    l2->addWidget(comboBeschriftung);
     l2->addWidget(QGISHardzoom);
     l2->addWidget(QGISPunktwolkeEinpassen);
     l2->addStretch(1);
@@ -264,6 +273,7 @@ void FormQGIS::fehler(const PunktErgebnis& e)
 void FormQGIS::Coolbar1_ButtonClick(const QString& key)
 {
     const bool angenommen = PunktBefehl(z, [&] {
+        QGISPunktwolkeEinpassen->setEnabled(true);
         setCursor(Qt::WaitCursor);
         if (key == QStringLiteral("QGISöffnen"))
             öffnen(letzteDatei);
@@ -306,11 +316,20 @@ void FormQGIS::öffnen(const QString& vorgabe)
     const QString datei = dateiWahl(QStringLiteral("öffnen"),
         QStringLiteral("Access (*.mdb)|*.mdb|SQL (*.sql)|*.sql|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|Linie (*.*)|*.*|Geograf (*.*)|*.*|"),
         vorgabe, &index);
+    z.QGISDatei = datei;
     if (datei.isEmpty())
         return;
     letzteDatei = datei;
-    z.QGISDatei = datei;
+    ComboTabl->clear();
+    // The previous import's working copy goes, if it is one of ours.
+    if (z.eigeneArbeitskopien.contains(z.QGISDatenbankDatei)) {
+        QFile::remove(z.QGISDatenbankDatei);
+        z.eigeneArbeitskopien.removeAll(z.QGISDatenbankDatei);
+    }
+    QGISHardzoom->setFocus();
     z.QGISDatenGeladen = true;
+    z.QGISDatenbankDatei.clear();
+    listenLeeren();
     PunktErgebnis e;
     if (index == 5) {
         const LinienErgebnis le = LinienLesen(datei, &linien);
@@ -330,15 +349,51 @@ void FormQGIS::öffnen(const QString& vorgabe)
     sevTabStripDienst->setCurrentIndex(0);
 }
 
+void FormQGIS::listenLeeren()
+{
+    for (QTableWidget* g : {GridQGIS, sevGridLinien, QGISPktInfo}) {
+        g->clear();
+        g->setRowCount(0);
+        g->setColumnCount(0);
+    }
+}
+
+void FormQGIS::listeSortieren()
+{
+    // By NrDummy, then jahr: the stable sort by the second key first.
+    int nr = -1, jahr = -1;
+    for (int c = 0; c < GridQGIS->columnCount(); ++c) {
+        const QString k = GridQGIS->horizontalHeaderItem(c)->text();
+        if (k == QLatin1String("NrDummy"))
+            nr = c;
+        else if (k == QLatin1String("jahr"))
+            jahr = c;
+    }
+    if (jahr >= 0)
+        GridQGIS->sortItems(jahr, Qt::AscendingOrder);
+    if (nr >= 0)
+        GridQGIS->sortItems(nr, Qt::AscendingOrder);
+}
+
+void FormQGIS::VorlageSetzen(const QString& pfad, const QString& ersatz)
+{
+    vorlagePfad = pfad;
+    vorlageErsatzPfad = ersatz;
+    for (QAction* a : Coolbar1->actions())
+        if (a->data().toString() == QStringLiteral("QGISöffnenQGIS"))
+            a->setToolTip(QStringLiteral("öffne \"%1\"").arg(pfad));
+}
+
 void FormQGIS::vorlageÖffnen()
 {
     QString pfad = vorlagePfad;
-    if (pfad.isEmpty() || !QFileInfo::exists(pfad))
-        pfad = vorlageErsatzPfad;
     if (pfad.isEmpty() || !QFileInfo::exists(pfad)) {
-        meldung(QStringLiteral("öffne QGIS"), QStringLiteral("Die Vorlage-Datenbank wurde nicht gefunden."));
-        return;
+        meldung(QStringLiteral("Katavo"), QStringLiteral("QGIS-Datei ") + vorlagePfad + QStringLiteral(" fehlt! Abbruch!   "));
+        pfad = vorlageErsatzPfad;
+        if (pfad.isEmpty() || !QFileInfo::exists(pfad))
+            return;
     }
+    z.QGISDatei = pfad;
     const PunktErgebnis e = PunktdatenbankLaden(z, pfad, arbeitsverzeichnis);
     fehler(e);
     if (!e.ok)
@@ -351,17 +406,25 @@ void FormQGIS::vorlageÖffnen()
 
 void FormQGIS::erweitern()
 {
+    ComboTabl->clear();
     int index = erweiternIndex;
     const QString datei = dateiWahl(QStringLiteral("Datenbank erweitern"),
                                     QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"), QString(), &index);
+    z.QGISDatei = datei;
     if (datei.isEmpty())
         return;
     erweiternIndex = index;
-    z.QGISDatei = datei;
+    QGISHardzoom->setFocus();
+    if (index != 1 && index != 2)
+        return;
     PunktErgebnis e;
-    if (!z.QGISDatenbankDatei.isEmpty()
-        && frage(QStringLiteral("Datenbank erweitern"),
-                 QStringLiteral("Die Punkte an die geladenen Daten anhängen? (Nein ersetzt sie)")))
+    int antwort = 1;
+    if (GridQGIS->rowCount() > 0 && !z.QGISDatenbankDatei.isEmpty())
+        antwort = frage(QStringLiteral("Katavo"),
+                        QStringLiteral("Soll die Datenbank erweitert werden?   \nWenn nicht, dann wird die Datenbank überschrieben!   "));
+    if (antwort == 2)
+        return;
+    if (antwort == 0)
         e = QGIS_anhängen(z, datei, z.QGISDatenbankDatei);
     else
         e = QGIS_einlesen(z, datei, true, arbeitsverzeichnis);
@@ -378,6 +441,14 @@ void FormQGIS::tabellenListen(const QString& auswahl)
     const int i = ComboTabl->findText(auswahl);
     ComboTabl->setCurrentIndex(i >= 0 ? i : 0);
     QGIS_öffnen(ComboTabl->currentText());
+    grid_Beschriftung->setText(QStringLiteral("Tabelle: ") + ComboTabl->currentText());
+    if (GridQGIS->columnCount() > 0) {
+        comboBeschriftung->clear();
+        for (int c = 0; c < GridQGIS->columnCount(); ++c)
+            comboBeschriftung->addItem(GridQGIS->horizontalHeaderItem(c)->text());
+        comboBeschriftung->setCurrentIndex(0);
+    }
+    listeSortieren();
 }
 
 void FormQGIS::QGIS_öffnen(const QString& tabelle)

@@ -50,14 +50,16 @@ public:
     // starting filter index (1-based); answers the path (empty when cancelled) and the chosen
     // index. Replaceable so that the window runs without a modal dialog.
     std::function<QString(const QString& titel, const QString& filter, const QString& start, int* index)> dateiWahl;
-    // A yes/no question; answers true for yes.
-    std::function<bool(const QString& titel, const QString& text)> frage;
+    // A question with Yes, No and Cancel; answers 0, 1 or 2.
+    std::function<int(const QString& titel, const QString& text)> frage;
     // A message box.
     std::function<void(const QString& titel, const QString& text)> meldung;
 
     // Shared with the map's drawing.
     QString QGISTextfarbe;
     int QGISFontFüllungWert = 1;
+    // The template database and its fallback; the tool tip of "öffne QGIS" names the first.
+    void VorlageSetzen(const QString& pfad, const QString& ersatz);
     QString vorlagePfad, vorlageErsatzPfad;
 
     QToolBar* Coolbar1 = nullptr;
@@ -69,6 +71,8 @@ public:
     QLineEdit* txtSuche = nullptr;
     QLabel* txtDragDrop = nullptr;
     QComboBox* comboTextfarbe = nullptr;
+    QComboBox* comboBeschriftung = nullptr;
+    QLabel* grid_Beschriftung = nullptr;
     QComboBox* ListLinienfarbe = nullptr;
     QPushButton* QGISHardzoom = nullptr;
     QPushButton* QGISPunktwolkeEinpassen = nullptr;
@@ -88,6 +92,8 @@ private:
     void tabellenListen(const QString& auswahl);
     void listeZeigen(QTableWidget* grid, const PunktListe& liste);
     void linienZeigen();
+    void listeSortieren();
+    void listenLeeren();
     void zeileGewählt(int zeile);
     void fehler(const PunktErgebnis& e);
 

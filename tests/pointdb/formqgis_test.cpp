@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -53,6 +54,7 @@ protected:
     struct Wahl { QString datei; int index; };
     std::vector<Wahl> wahlen;           // answers of the file choice, in order
     QStringList gefragt, gemeldet, startNamen;
+    int antwort = 0;   // Yes
 
     void SetUp() override
     {
@@ -66,7 +68,7 @@ protected:
             *index = w.index;
             return w.datei;
         };
-        f->frage = [this](const QString&, const QString& t) { gefragt << t; return true; };
+        f->frage = [this](const QString&, const QString& t) { gefragt << t; return antwort; };
         f->meldung = [this](const QString&, const QString& t) { gemeldet << t; };
     }
     void knopf(const char* key) { f->Coolbar1_ButtonClick(QString::fromUtf8(key)); }
@@ -132,12 +134,31 @@ TEST_F(FormQGISTest, OpenExtendFitAndClose)
     EXPECT_EQ(gefragt.size(), 1);
     EXPECT_EQ(z.QGISDatenbankDatei, db);
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS")).value(0).toInt(), 2 * zeilen.toInt());
+    EXPECT_EQ(f->ComboTabl->currentText(), QStringLiteral("QGIS"));
+    EXPECT_EQ(f->comboBeschriftung->itemText(0), f->GridQGIS->horizontalHeaderItem(0)->text());
+    // Cancel changes nothing; a filter index other than 1 or 2 ends without a question.
+    antwort = 2;
+    wahlen = {{kDaten + QStringLiteral("punkte_lf.pkt"), 1}, {kDaten + QStringLiteral("punkte_lf.pkt"), 3}};
+    knopf("QGISErweitern");
+    knopf("QGISErweitern");
+    EXPECT_EQ(gefragt.size(), 2);
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS")).value(0).toInt(), 2 * zeilen.toInt());
+    // No replaces the points by the file's in a new working copy.
+    antwort = 1;
+    wahlen = {{kDaten + QStringLiteral("punkte_lf.pkt"), 1}};
+    knopf("QGISErweitern");
+    ASSERT_NE(z.QGISDatenbankDatei, db);
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS")).value(0), zeilen);
+    const QString ersetzt = z.QGISDatenbankDatei;
 
-    // A line file goes to the line table.
-    wahlen = {{kDaten + QStringLiteral("linien.linie"), 5}};
-    knopf("QGISöffnen");
-    EXPECT_GT(f->sevGridLinien->rowCount(), 0);
-    EXPECT_EQ(f->sevTabStripDienst->currentIndex(), 2);
+    // The point list is sorted by NrDummy.
+    int nrSpalte = -1;
+    for (int c = 0; c < f->GridQGIS->columnCount(); ++c)
+        if (f->GridQGIS->horizontalHeaderItem(c)->text() == QLatin1String("NrDummy")) nrSpalte = c;
+    ASSERT_GE(nrSpalte, 0);
+    for (int r = 1; r < f->GridQGIS->rowCount(); ++r)
+        EXPECT_LE(f->GridQGIS->item(r - 1, nrSpalte)->text(), f->GridQGIS->item(r, nrSpalte)->text());
+
 
     // The map buttons drive the map.
     f->QGISHardzoom->click();
@@ -145,6 +166,14 @@ TEST_F(FormQGISTest, OpenExtendFitAndClose)
     f->QGISPunktwolkeEinpassen->click();
     ASSERT_EQ(karte.maßstäbe.size(), 1u);
     EXPECT_GT(karte.maßstäbe[0], 0);
+
+    // A line file goes to the line table; the point data are let go.
+    wahlen = {{kDaten + QStringLiteral("linien.linie"), 5}};
+    knopf("QGISöffnen");
+    EXPECT_GT(f->sevGridLinien->rowCount(), 0);
+    EXPECT_EQ(f->sevTabStripDienst->currentIndex(), 2);
+    EXPECT_TRUE(z.QGISDatenbankDatei.isEmpty());
+    EXPECT_EQ(f->GridQGIS->rowCount(), 0);
 
     // A second command while one runs is refused.
     z.beschäftigt = true;
@@ -159,8 +188,33 @@ TEST_F(FormQGISTest, OpenExtendFitAndClose)
     fremd.close();
     f->close();
     EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_FALSE(QFileInfo::exists(ersetzt));
     EXPECT_TRUE(fremd.exists());
     EXPECT_FALSE(z.QGISDatenGeladen);
+}
+
+TEST_F(FormQGISTest, TemplateMissingIsReportedThenFallbackUsed)
+{
+    f->VorlageSetzen(tmp.path() + QStringLiteral("/fehlt.sqlite"), QString());
+    EXPECT_EQ(f->Coolbar1->actions()[1]->toolTip(), QStringLiteral("öffne \"") + tmp.path() + QStringLiteral("/fehlt.sqlite\""));
+    knopf("QGISöffnenQGIS");
+    ASSERT_EQ(gemeldet.size(), 1);
+    EXPECT_EQ(gemeldet[0], QStringLiteral("QGIS-Datei ") + tmp.path() + QStringLiteral("/fehlt.sqlite fehlt! Abbruch!   "));
+    EXPECT_FALSE(z.QGISDatenGeladen);
+
+    // The fallback: a point database made by an import.
+    PunktZustand anderer;
+    ASSERT_TRUE(QGIS_einlesen(anderer, kDaten + QStringLiteral("punkte_crlf.pkt"), true, tmp.path() + QLatin1Char('/')).ok);
+    const QString vorlage = tmp.path() + QStringLiteral("/vorlage.sqlite");
+    ASSERT_TRUE(QFile::copy(anderer.QGISDatenbankDatei, vorlage));
+    f->VorlageSetzen(tmp.path() + QStringLiteral("/fehlt.sqlite"), vorlage);
+    knopf("QGISöffnenQGIS");
+    EXPECT_TRUE(z.QGISDatenGeladen);
+    EXPECT_EQ(z.QGISDatei, vorlage);
+    EXPECT_EQ(f->QGISTextfarbe, QStringLiteral("&H808000"));
+    EXPECT_EQ(f->comboTextfarbe->currentText(), QStringLiteral("Blaugrün"));
+    EXPECT_GT(f->GridQGIS->rowCount(), 0);
+    EXPECT_EQ(f->grid_Beschriftung->text(), QStringLiteral("Tabelle: QGIS"));
 }
 
 TEST_F(FormQGISTest, DropBoxStartsOpenWithTheDroppedFile)
