@@ -192,6 +192,13 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
         ListLinienfarbe->addItem(i == 16 ? name : QStringLiteral("%1 = %2").arg(i).arg(name));
         comboTextfarbe->addItem(name);
     }
+    comboTextfarbe->setCurrentIndex(0);
+    // The label field: every field of table QGIS but link.
+    for (const QString& feld : PunktFelder())
+        if (feld != QLatin1String("link"))
+            comboBeschriftung->addItem(feld);
+    comboBeschriftung->setCurrentIndex(0);
+    sevTabStripDienst->setCurrentIndex(0);
     QGISTextfarbe = QString::number(QGISTextfarben()[0]);
     QGISFontFüllungWert = 1;
     statusPanels[0]->setText(QStringLiteral("Status  "));
@@ -199,6 +206,12 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
 
     connect(comboTextfarbe, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { QGISTextfarbe = QString::number(QGISTextfarben()[i]); });
+    connect(sevTabStripDienst, &QTabWidget::tabBarClicked, this, [this](int i) {
+        if (i == 0 || i == 1)
+            QGISPunktwolkeEinpassen->setText(QStringLiteral("Punke einpassen"));
+        else if (i == 2)
+            QGISPunktwolkeEinpassen->setText(QStringLiteral("Linien einpassen"));
+    });
     connect(ComboTabl, qOverload<int>(&QComboBox::activated), this,
             [this](int) { QGIS_öffnen(ComboTabl->currentText()); });
     connect(QGISHardzoom, &QPushButton::clicked, this, [this] { if (karte) karte->neuZeichnen(); });

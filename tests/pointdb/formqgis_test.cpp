@@ -107,6 +107,16 @@ TEST_F(FormQGISTest, LayoutAndLoad)
     EXPECT_EQ(f->comboTextfarbe->itemText(1), QStringLiteral("Blaugrün"));
     EXPECT_EQ(f->QGISTextfarbe, QStringLiteral("16711680"));
     EXPECT_EQ(f->QGISFontFüllungWert, 1);
+    ASSERT_EQ(f->comboBeschriftung->count(), 20);
+    EXPECT_EQ(f->comboBeschriftung->currentText(), QStringLiteral("rev_pnr"));
+    EXPECT_EQ(f->comboBeschriftung->itemText(19), QStringLiteral("NrDummy"));
+    EXPECT_EQ(f->comboTextfarbe->currentText(), QStringLiteral("Blau"));
+    EXPECT_EQ(f->sevTabStripDienst->currentIndex(), 0);
+    EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Punkte einpassen"));
+    emit f->sevTabStripDienst->tabBarClicked(2);
+    EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Linien einpassen"));
+    emit f->sevTabStripDienst->tabBarClicked(0);
+    EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Punke einpassen"));
     EXPECT_EQ(f->txtDragDrop->text(), QStringLiteral("+ Datei einlesen"));
     EXPECT_EQ(f->txtDragDrop->toolTip(), QStringLiteral("Drag & Drop"));
 }
