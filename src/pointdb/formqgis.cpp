@@ -1,5 +1,6 @@
 #include "pointdb/formqgis.h"
 
+#include "common/einstellungen.h"
 #include "pointdb/darstellung.h"
 
 #include <QAction>
@@ -201,6 +202,10 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
     sevTabStripDienst->setCurrentIndex(0);
     QGISTextfarbe = QString::number(QGISTextfarben()[0]);
     QGISFontFüllungWert = 1;
+    // Template, fallback and documents folder are office settings.
+    VorlageSetzen(Einstellung(QStringLiteral("QGISVorlage")), Einstellung(QStringLiteral("QGISVorlageErsatz")));
+    if (z.QGISBeschreibungPfad.isEmpty())
+        z.QGISBeschreibungPfad = Einstellung(QStringLiteral("QGISBeschreibungOrdner"));
     statusPanels[0]->setText(QStringLiteral("Status  "));
     resize(807, 470);
 

@@ -117,6 +117,9 @@ TEST_F(FormQGISTest, LayoutAndLoad)
     EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Linien einpassen"));
     emit f->sevTabStripDienst->tabBarClicked(0);
     EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Punke einpassen"));
+    // The shipped settings leave the template empty.
+    EXPECT_EQ(f->vorlagePfad, QString());
+    EXPECT_EQ(f->Coolbar1->actions()[1]->toolTip(), QStringLiteral("öffne \"\""));
     EXPECT_EQ(f->txtDragDrop->text(), QStringLiteral("+ Datei einlesen"));
     EXPECT_EQ(f->txtDragDrop->toolTip(), QStringLiteral("Drag & Drop"));
 }
