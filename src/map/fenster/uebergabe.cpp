@@ -97,6 +97,16 @@ void AuswahlÜbergeben(ÜbergabeUmgebung& u) { Übergabe(u, false); }
 
 void AllesÜbergeben(ÜbergabeUmgebung& u) { Übergabe(u, true); }
 
+// The pointer, the wait frame and the status text back as they were before a hand-over.
+static void ÜbergabeBeenden(ÜbergabeUmgebung& u)
+{
+    BildschirmMauszeiger(0);
+    if (u.warten)
+        u.warten(false);
+    if (u.status)
+        u.status(QString());
+}
+
 void GridKatavo_MouseUp(ÜbergabeUmgebung& u, int knopf)
 {
     if (!u.grid || !u.dummy)
@@ -115,11 +125,7 @@ void GridKatavo_MouseUp(ÜbergabeUmgebung& u, int knopf)
     }
     if (knopf == 1 && auswahl && u.karte && u.mapVisGedrückt && u.mapVisGedrückt())
         AuswahlÜbergeben(u);
-    BildschirmMauszeiger(0);
-    if (u.warten)
-        u.warten(false);
-    if (u.status)
-        u.status(QString());
+    ÜbergabeBeenden(u);
 }
 
 void GridKatavo_KeyUp(ÜbergabeUmgebung& u)
@@ -128,9 +134,5 @@ void GridKatavo_KeyUp(ÜbergabeUmgebung& u)
     DoEvents();
     if (u.karte && u.mapVisGedrückt && u.mapVisGedrückt())
         AuswahlÜbergeben(u);
-    BildschirmMauszeiger(0);
-    if (u.warten)
-        u.warten(false);
-    if (u.status)
-        u.status(QString());
+    ÜbergabeBeenden(u);
 }
