@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QHash>
+#include <array>
 #include <sys/stat.h>
 
 namespace {
@@ -202,4 +203,26 @@ bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von
     if (!aus.commit())
         return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
     return true;
+}
+
+std::string_view AnsiAlsUtf8(std::string_view ansi, std::string& puffer)
+{
+    bool ascii = true;
+    for (unsigned char z : ansi)
+        if (z >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return ansi;
+    static const std::array<std::string, 256> tabelle = [] {
+        std::array<std::string, 256> t;
+        for (int z = 0; z < 256; ++z)
+            t[size_t(z)] = QString(AnsiZeichen(z)).toUtf8().toStdString();
+        return t;
+    }();
+    puffer.clear();
+    for (unsigned char z : ansi)
+        puffer += tabelle[z];
+    return puffer;
 }

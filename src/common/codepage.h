@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class QIODevice;
 
@@ -23,6 +25,10 @@ QString VonAnsi(const char* bytes, qsizetype länge);
 // character outside the code page).
 QChar AnsiZeichen(int code);
 int AnsiCode(QChar zeichen);
+
+// Windows-1252 bytes as UTF-8 bytes, for binding to SQLite without a QString: ASCII text is
+// returned as it stands, anything else is converted into `puffer`, which the result then views.
+std::string_view AnsiAlsUtf8(std::string_view ansi, std::string& puffer);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off
 // sequence at the end.

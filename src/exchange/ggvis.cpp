@@ -17,35 +17,6 @@
 
 namespace {
 
-// Windows-1252 bytes as UTF-8 for binding; ASCII needs no copy.
-class Utf8Wandler
-{
-public:
-    Utf8Wandler()
-    {
-        for (int c = 0; c < 256; ++c)
-            tabelle[size_t(c)] = QString(AnsiZeichen(c)).toUtf8().toStdString();
-    }
-    std::string_view Wandeln(const std::string& ansi, std::string& puffer) const
-    {
-        bool ascii = true;
-        for (unsigned char c : ansi)
-            if (c >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (ascii)
-            return ansi;
-        puffer.clear();
-        for (unsigned char c : ansi)
-            puffer += tabelle[c];
-        return puffer;
-    }
-
-private:
-    std::array<std::string, 256> tabelle;
-};
-
 // The prepared insert of one staging table; values are bound as UTF-8 texts.
 class Einfüger
 {
@@ -62,11 +33,11 @@ public:
         }
         a = db.Vorbereiten(sql + QStringLiteral(") VALUES (") + werte + QLatin1Char(')'));
     }
-    void Zeile(const Utf8Wandler& w, std::initializer_list<const std::string*> werte)
+    void Zeile(std::initializer_list<const std::string*> werte)
     {
         int i = 0;
         for (const std::string* s : werte) {
-            const std::string_view v = w.Wandeln(*s, puffer[size_t(i)]);
+            const std::string_view v = AnsiAlsUtf8(*s, puffer[size_t(i)]);
             a.BindenUtf8(i + 1, v.data(), int(v.size()));
             ++i;
         }
@@ -114,7 +85,6 @@ void Verbinden(std::string& ziel, std::initializer_list<const std::string*> teil
 struct Leser
 {
     Datenbank& db;
-    Utf8Wandler wandler;
     Einfüger pk, li, te, sch;
     GGVisBezug bezug = GGVisBezug::Standard;
     std::string letzteArt;
@@ -155,7 +125,7 @@ struct Leser
             GrafbatFeld(rumpf, 4, ',', f4);
             GrafbatFeld(rumpf, 5, ',', f5);
             Verbinden(verbunden, {&f3, &f4, &f5});
-            pk.Zeile(wandler, {&nr, &f1, &f2, &f3, &f4, &verbunden, &f5});
+            pk.Zeile({&nr, &f1, &f2, &f3, &f4, &verbunden, &f5});
         } else if (art == "LI") {
             GrafbatFeld(z, 2, ':', rumpf);
             if (!rumpf.empty()) {
@@ -170,7 +140,7 @@ struct Leser
                 GrafbatFeld(rumpf, 3, ',', f3);
                 GrafbatFeld(rumpf, 4, ',', f4);
                 GrafbatFeld(rumpf, 5, ',', f5);
-                li.Zeile(wandler, {&nr, &f1, &f2, &f3, &f4, &f5});
+                li.Zeile({&nr, &f1, &f2, &f3, &f4, &f5});
             }
         } else if (art == "TE") {
             GrafbatFeld(z, 1, ':', kopf);
@@ -203,7 +173,7 @@ struct Leser
             // The text runs to the end of the line: a ":" inside it belongs to it.
             GrafbatRest(z, rest);
             zähler = std::to_string(++teZähler);
-            te.Zeile(wandler, {&teNr, &zähler, &teCode, &teY, &teX, &teYX, &rest});
+            te.Zeile({&teNr, &zähler, &teCode, &teY, &teX, &teYX, &rest});
         } else if (letzteArt == "SCH") {
             GrafbatFeld(z, 1, ':', kopf);
             if (!BeginntMit(kopf, "POS"))
@@ -213,7 +183,7 @@ struct Leser
             GrafbatFeld(rumpf, 2, ',', f2);
             Verbinden(verbunden, {&f1, &f2});
             zähler = std::to_string(++schZähler);
-            sch.Zeile(wandler, {&schNr, &zähler, &schCode, &schAbstand, &schWinkel, &schTyp, &f1, &f2, &verbunden});
+            sch.Zeile({&schNr, &zähler, &schCode, &schAbstand, &schWinkel, &schTyp, &f1, &f2, &verbunden});
         }
     }
 };

@@ -48,16 +48,9 @@ public:
     Einfüger& Feld(int nr, const std::string& ansi)
     {
         std::string& w = werte[size_t(nr)];
-        bool ascii = true;
-        for (unsigned char c : ansi)
-            if (c >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (ascii)
-            w = ansi;
-        else
-            w = Text(ansi).toUtf8().toStdString();
+        // Converted text lands in `w` itself; ASCII text is copied there as it stands.
+        if (const std::string_view v = AnsiAlsUtf8(ansi, w); v.data() != w.data())
+            w.assign(v);
         a.BindenUtf8(nr, w.data(), int(w.size()));
         return *this;
     }
