@@ -26,44 +26,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_hilfe.h"
+
 namespace {
 
-struct Lauf
-{
-    double sekunden = 0;
-    long maxRssKb = 0;
-    int code = -1;
-};
-
-Lauf Kind(const QString& programm, const QStringList& argumente)
-{
-    std::vector<QByteArray> a;
-    a.push_back(QFile::encodeName(programm));
-    for (const QString& s : argumente)
-        a.push_back(s.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : a)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QElapsedTimer uhr;
-    uhr.start();
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout))
-            _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    Lauf l;
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    l.sekunden = uhr.nsecsElapsed() / 1e9;
-    l.maxRssKb = ru.ru_maxrss;
-    l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return l;
-}
+using bench::Kind;
+using bench::Lauf;
 
 FILE* Öffnen(const QString& pfad)
 {

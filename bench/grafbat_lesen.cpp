@@ -27,50 +27,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_hilfe.h"
+
 namespace {
 
-struct Lauf
-{
-    double sekunden = 0;
-    long maxRssKb = 0;
-    int code = -1;
-};
-
-// Runs a program in a child and measures its wall time and peak resident size.
-Lauf Kind(const QString& programm, const QStringList& argumente, const QString& eingabe = QString())
-{
-    std::vector<QByteArray> a;
-    a.push_back(QFile::encodeName(programm));
-    for (const QString& s : argumente)
-        a.push_back(s.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : a)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QElapsedTimer uhr;
-    uhr.start();
-    std::fflush(stdout);   // the child must not print the parent's buffered lines again
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!eingabe.isEmpty()) {
-            FILE* f = std::freopen(QFile::encodeName(eingabe).constData(), "r", stdin);
-            if (!f)
-                _exit(126);
-        }
-        if (!std::freopen("/dev/null", "w", stdout))
-            _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    Lauf l;
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    l.sekunden = uhr.nsecsElapsed() / 1e9;
-    l.maxRssKb = ru.ru_maxrss;
-    l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return l;
-}
+using bench::Kind;
+using bench::Lauf;
 
 QString Zahl(double v) { return QString::number(v, 'f', 3); }
 
