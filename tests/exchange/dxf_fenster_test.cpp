@@ -1,5 +1,6 @@
 // The NAS window's save-as types "ACAD (*.dxf)" (NAS to GRAFBAT to DXF) and "ACAD-out (*.dxf)"
 // (a GRAFBAT file chosen by the user) with the DXF export plugged in.
+#include "support/testhilfe.h"
 #include "dxf_hilfe.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
@@ -27,10 +28,8 @@ public:
         HauptfensterAnbindungen() = Anbindungen();
         DatenLadenAnbinden();
         GeografRegistrieren();
-        for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
-                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat", "ALKIS_GG.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n),
-                        p.pfad + QStringLiteral("/config/") + QLatin1String(n));
+        ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
+                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat", "ALKIS_GG.dat"});
         fenster = std::make_unique<FormDatenbank>();
         ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok);
         daten = p.dir.path() + QStringLiteral("/daten/");

@@ -1,4 +1,5 @@
 // The export's preparation and text records on an imported NAS delivery.
+#include "support/testhilfe.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggtexte.h"
 #include "exchange/nasexport/ggvorbereitung.h"
@@ -26,8 +27,7 @@ protected:
         dir = new QTemporaryDir;
         const QString config = dir->filePath(QStringLiteral("config"));
         QDir().mkpath(config);
-        for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+        ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat"});
         NasImportOptionen o;
         o.nasDatei = dir->filePath(QStringLiteral("export_faelle.xml"));
         QFile::copy(kFixture, o.nasDatei);

@@ -1,5 +1,6 @@
 // The written GRAFBAT file against GDAL's reading of the same delivery: positions, vertices,
 // arcs and labels must agree, on the test delivery and on the shipped sample.
+#include "support/testhilfe.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
@@ -85,8 +86,7 @@ TEST_P(GdalVergleich, FileAgreesWithGdal)
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("config"));
     QDir().mkpath(config);
-    for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"})
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+    ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
     NasImportOptionen io;
     io.nasDatei = dir.filePath(QFileInfo(quelle).fileName());
     QFile::copy(quelle, io.nasDatei);

@@ -1,5 +1,6 @@
 // The whole NAS export to GEOgraf on an imported delivery, checked by our own GRAFBAT
 // reader and by GDAL.
+#include "support/testhilfe.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
 #include "exchange/nasexport/ggexport.h"
@@ -28,8 +29,7 @@ protected:
     {
         const QString config = dir.filePath(QStringLiteral("config"));
         QDir().mkpath(config);
-        for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+        ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
         NasImportOptionen io;
         io.nasDatei = dir.filePath(QStringLiteral("export_faelle.xml"));
         QFile::copy(kFixture, io.nasDatei);

@@ -1,5 +1,6 @@
 // The area computation reached through the NAS window: its compilation commands ask the
 // parcel choice and run the intersection in the compilation.
+#include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
@@ -28,10 +29,8 @@ public:
         SchalterZurücksetzen();
         HauptfensterAnbindungen() = Anbindungen();
         DatenLadenAnbinden();
-        for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
-                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat", "ALKIS_Nutzungsart.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n),
-                        p.pfad + QStringLiteral("/config/") + QLatin1String(n));
+        ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
+                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat", "ALKIS_Nutzungsart.dat"});
         fenster = std::make_unique<FormDatenbank>();
         ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok);
         const QString daten = p.dir.path() + QStringLiteral("/daten/");

@@ -1,6 +1,7 @@
 // The road from a NAS file to the main grid through the open command and the NAS window,
 // the save-as outputs checked by peers, the reopening of a saved NAS database, and the
 // unattended forms of the command line run as the built program.
+#include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
 
 #include "albimport/oeffnen.h"
@@ -41,10 +42,8 @@ public:
         SchalterZurücksetzen();
         HauptfensterAnbindungen() = Anbindungen();
         DatenLadenAnbinden();
-        for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
-                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n),
-                        p.pfad + QStringLiteral("/config/") + QLatin1String(n));
+        ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
+                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat"});
         fenster = std::make_unique<FormDatenbank>();
         const StartErgebnis r = fenster->Form_Load(p.Umgebung());
         ASSERT_TRUE(r.ok);

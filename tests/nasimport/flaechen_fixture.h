@@ -2,6 +2,7 @@
 // Set-up of the area computation tests: a working database with a parcel table holding the
 // result fields and class tables built by the test, the shipped catalogues, and the stage
 // run headless on it.
+#include "support/testhilfe.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/textdatei.h"
@@ -33,9 +34,7 @@ public:
     {
         QDir().mkpath(dir.path() + QStringLiteral("/programm/config"));
         QDir().mkpath(dir.path() + QStringLiteral("/arbeit"));
-        for (const char* n : {"ALKIS_Werteart.dat", "ALKIS_Nutzungsart.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n),
-                        dir.path() + QStringLiteral("/programm/config/") + QLatin1String(n));
+        ConfigTabellenKopieren(dir.path() + QStringLiteral("/programm/config"), {"ALKIS_Werteart.dat", "ALKIS_Nutzungsart.dat"});
         altProgramm = ProgrammOrdner;
         ProgrammOrdner = dir.path() + QStringLiteral("/programm");
         altArbeit = tempArbeitsverzeichnis;

@@ -1,6 +1,7 @@
 #pragma once
 // Set-up of the compilation tests: a program folder with the shipped mapping script and
 // court table, a NAS import into the working directory, and the compilation run on it.
+#include "support/testhilfe.h"
 #include "nastest.h"
 
 #include "common/global.h"
@@ -23,9 +24,7 @@ public:
     {
         programm = nas.dir.path() + QStringLiteral("/programm");
         QDir().mkpath(programm + QStringLiteral("/config"));
-        for (const char* n : {"ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n),
-                        programm + QStringLiteral("/config/") + QLatin1String(n));
+        ConfigTabellenKopieren(programm + QStringLiteral("/config"), {"ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat"});
         altProgramm = ProgrammOrdner;
         ProgrammOrdner = programm;
         ZusammenstellungFenster() = ALKISZusammenstellungFenster();

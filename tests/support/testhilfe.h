@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include "common/meldung.h"
 
@@ -17,6 +18,13 @@ inline AufzeichnenderMeldungsDienst& Dienst()
 }
 
 // The bytes of a file; "<fehlt>" when it cannot be read, so that a failed comparison says why.
+// Copies the program's own config tables `namen` into the config folder of a test.
+inline void ConfigTabellenKopieren(const QString& config, std::initializer_list<const char*> namen)
+{
+    for (const char* n : namen)
+        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+}
+
 inline QByteArray Bytes(const QString& pfad)
 {
     QFile f(pfad);
