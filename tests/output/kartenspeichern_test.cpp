@@ -145,3 +145,40 @@ TEST(MapSpeichernAls, AbbruchNeinUndFehlerSchreibenNichts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapSpeichernAls, EigenesAusgabebildBeiMaßstabszahl1000)
+{
+    // Map factor 1000 and bitmap factor 2: a pixel covers 2.54 / 7200 × 1000 / 2 m.
+    Kartenumgebung u(720, 360);
+    u.druck.ausgabe = nullptr;
+    u.e.MapStartMaßstab = U("1000");
+    MapMaßstabKorrektur = 0;
+    MapMitteRechtswert = 457000;
+    MapMitteHochwert = 5754000;
+    MapBitmapFaktor = U("2");
+    const QString p = u.Pfad(U("dienste.png"));
+    Speichern(u, p, 1);
+    ASSERT_TRUE(QFile::exists(p)) << u.Meldungstexte().join(u'|').toStdString();
+    EXPECT_EQ(QImageReader(p).size(), QSize(1440, 720));
+    const QStringList welt = DateiZeilenLesen(u.Pfad(U("dienste.pgw")));
+    ASSERT_GE(welt.size(), 6);
+    EXPECT_EQ(welt[0], U("0.176388888888889"));
+    EXPECT_EQ(welt[3], U("-0.176388888888889"));
+    const QJsonArray t = Gdalinfo(p)[U("geoTransform")].toArray();
+    EXPECT_NEAR(t[0].toDouble(), 3457000 - 127, 1e-6);   // the centre less half the ground width
+    EXPECT_NEAR(t[3].toDouble(), 5754000 + 63.5, 1e-6);
+
+    // With a paper format the picture is the plot box, at the same ground per pixel.
+    u.druck.comboMapFormat = U("A4 hoch");
+    u.druck.comboMapFormat_Click();
+    Dienst().antworten.push_back(Antwort::Ja);
+    Speichern(u, p, 1);
+    EXPECT_EQ(QImageReader(p).size(), QSize(1234, 1718));
+    // The build states its extent to the millimetre: the pixel size follows that extent.
+    EXPECT_NEAR(Val(DateiZeilenLesen(u.Pfad(U("dienste.pgw")))[0]), 0.176388888888889, 1e-6);
+    MapBitmapFaktor = U("1");
+}
+
+}  // namespace
