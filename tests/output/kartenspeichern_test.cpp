@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "common/textdatei.h"
 
@@ -124,6 +127,19 @@ TEST(MapSpeichernAls, AbbruchNeinUndFehlerSchreibenNichts)
         EXPECT_EQ(u.ausgabe.aufrufe, 0);
         EXPECT_EQ(u.Meldungstexte().last(), U("Datei ") + p + U(" ersetzen?   "));
         EXPECT_EQ(u.aufbauten, 0);
+    }
+    {   // Held by another open of the file: the message, nothing written.
+        const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        Dienst().antworten.push_back(Antwort::Ja);
+        Speichern(u, p, 1);
+        ::close(fd);
+        EXPECT_EQ(Bytes(p), QByteArray("altes Bild"));
+        EXPECT_EQ(u.ausgabe.aufrufe, 0);
+        EXPECT_EQ(u.Meldungstexte().last(), U("Eingabedatei ") + p + U(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "));
+        EXPECT_EQ(Dienst().einträge.back().titel, U("Datei in Bearbeitung!?"));
+        EXPECT_FALSE(MapZoomFensterModus);
     }
     {   // The picture fails: the old file stays, no world file, no raster reference.
         u.ausgabe.gelingt = false;
