@@ -18,20 +18,8 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The easting with its zone digit, as a number; false for an easting of neither six nor
-// seven integer digits.
-bool RechtswertMitZone(const QString& x, const QString& epsg, double* wert)
-{
-    const QString alt = EPSG;
-    EPSG = epsg;
-    const QString mit = RechtswertMitStreifen(x);
-    EPSG = alt;
-    if (mit.isEmpty())
-        return false;
-    *wert = Val(QString(mit).replace(u',', u'.'));
-    return true;
-}
-
+// The easting with the zone digit of `epsg` in front when it has six integer digits, as it
+// stands with seven, empty for any other length.
 QString MitZone(const QString& x, const QString& epsg)
 {
     const QString alt = EPSG;
@@ -49,8 +37,8 @@ QString WeltdateiText(const Bildlage& l)
     const double höhe = Val(l.yMax) - Val(l.yMin);
     const double ax = l.breite > 0 ? breite / l.breite : 0;
     const double ay = l.höhe > 0 ? höhe / l.höhe : 0;
-    double x = 0;
-    const QString zeile5 = RechtswertMitZone(l.xMin, l.epsg, &x) ? ZahlText(x + ax / 2) : QString();
+    const QString links = MitZone(l.xMin, l.epsg);
+    const QString zeile5 = links.isEmpty() ? QString() : ZahlText(Val(QString(links).replace(u',', u'.')) + ax / 2);
     const QString zeile6 = ZahlText(Val(l.yMax) - ay / 2);
     return ZahlText(ax) + CRLF + QStringLiteral("0") + CRLF + QStringLiteral("0") + CRLF + ZahlText(-ay) + CRLF +
            zeile5 + CRLF + zeile6 + CRLF;
