@@ -60,7 +60,12 @@ void Erweitern(FormMap& f)
 
     FormMap* fenster = &f;
     d->MapLoad = [fenster] { fenster->MapLoad(); };
-    d->MovePictureZeigen = [fenster](bool ja) { fenster->MovePictureSetzen(ja); };
+    // The zoom and the label tool work on the map itself: the dragging copy stays hidden
+    // under them.
+    d->MovePictureZeigen = [fenster](bool ja) {
+        fenster->MovePictureSetzen(ja && !fenster->Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
+                                   !fenster->Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked());
+    };
     d->MovePictureAktiv = [fenster](bool ja) { fenster->PictureMap->setAttribute(Qt::WA_TransparentForMouseEvents, !ja); };
     d->ZoomFensterGedrückt = [fenster] { return fenster->Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked(); };
     d->InfoLösen = [fenster] { fenster->Knopf(QStringLiteral("btnMapInfo"))->setChecked(false); };

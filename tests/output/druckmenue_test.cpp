@@ -155,6 +155,17 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
                                                          f.Leinwand().Höhe() / 2),
               qRgb(255, 0, 0));
 
+    // The label tool keeps the mouse on the map after a build with "frei".
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_TRUE(f.MovePictureSichtbar());
+    f.Knopf(U("btnMapAlbAlkisBeschriftung"))->setChecked(true);
+    f.MapLoad();
+    EXPECT_FALSE(f.MovePictureSichtbar());
+    f.Knopf(U("btnMapAlbAlkisBeschriftung"))->setChecked(false);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+
     f.Menüeintrag(U("btnMapDrucken"), U("btnMapPDFDruckZA"))->trigger();
     ASSERT_FALSE(geöffnet.isEmpty());
     EXPECT_EQ(Peer(U("qpdf"), {U("--check"), geöffnet}).code, 0);
