@@ -4,7 +4,9 @@
 // and the pointer's coordinates in the status bar. The logic lives in the canvas, the map
 // build and the controls; the window wires widgets to them.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <vector>
 #include "map/karte/kartenaufbau.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/karte/kartensteuerung.h"
@@ -155,6 +157,12 @@ public:
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
+    // The web map service windows plug in here (the services library registers itself): the
+    // button that opens the layer control window, the legend box, and what runs after a build.
+    QPushButton* cmdWebDienste = nullptr;
+    QCheckBox* chkLegendeShow = nullptr;
+    std::function<void()> NachMapLoad;
+    inline static std::vector<std::function<void(FormMap&)>> Erweiterungen;
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
