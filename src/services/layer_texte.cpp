@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -160,8 +161,8 @@ bool IstEbenenDatei(const QString& pfad, const QString& arbeitsordner)
     const QFileInfo f(pfad);
     if (!f.fileName().startsWith(QLatin1String("#e"), Qt::CaseInsensitive))
         return false;
-    const QString ordner = QFileInfo(arbeitsordner + QStringLiteral("/.")).absolutePath();
-    return f.absolutePath() == ordner && !f.isSymLink();
+    return QDir::cleanPath(f.absolutePath()) == QDir::cleanPath(QFileInfo(arbeitsordner).absoluteFilePath()) &&
+           !f.isSymLink();
 }
 
 QString BildMaß(double innen, const QString& faktorText)
