@@ -96,7 +96,7 @@ void CurlLayerLader::Starten(int kennung, const QString& url, const QString& dat
     curl_easy_setopt(c, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(c, CURLOPT_PRIVATE, t.get());
     if (!t->benutzer.isEmpty() || !t->passwort.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         curl_easy_setopt(c, CURLOPT_USERNAME, t->benutzer.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, t->passwort.constData());
     }
