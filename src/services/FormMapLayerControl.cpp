@@ -154,7 +154,6 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
                        static_cast<QWidget*>(chkDemoKatavo)})
         oben->addWidget(w);
     haupt->addLayout(oben, 0, 0, 1, 2);
-    gridDienste->setMinimumWidth(Px(3975));
     haupt->addWidget(gridDienste, 1, 0);
     auto* rechts = new QVBoxLayout;
     gridAuswahlDienste->setMinimumWidth(Px(6735));
@@ -418,6 +417,15 @@ void FormMapLayerControl::Form_Unload()
             if (IstEbenenDatei(d.filePath(f), arbeitsordner))
                 QFile::remove(d.filePath(f));
     }
+}
+
+void FormMapLayerControl::resizeEvent(QResizeEvent* e)
+{
+    // The service grid takes half of the width beyond the designed one; the right-hand
+    // column, laid out beside it, takes the other half.
+    const int dW2 = int(GanzzahlGerade((width() - Px(11190)) / 2.0));
+    gridDienste->setFixedWidth(Px(3975) + std::max(0, dW2));
+    QDialog::resizeEvent(e);
 }
 
 bool FormMapLayerControl::eventFilter(QObject* o, QEvent* e)
