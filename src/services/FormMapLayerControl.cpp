@@ -29,7 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -80,6 +82,8 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSortingEnabled(false);
     }
+    for (DataGrid* g : {gridDienste, gridAuswahlDienste, gridLayer})
+        g->SetzeFarbschema(Qt::white, Qt::white, QColor(213, 228, 242), QColor(227, 239, 255));
     gridAuswahlDienste->setItemDelegate(new AuswahlDelegat(gridAuswahlDienste));
     gridAuswahlDienste->horizontalHeader()->viewport()->installEventFilter(this);
 
@@ -264,9 +268,12 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     };
     u.beschriftung = [this](const QString& t) { txtgridLayerCaption->setText(t); };
     u.protokoll = [this](const QString& t) {
-        if (karte)
-            if (auto* box = karte->findChild<QObject*>(QStringLiteral("txtErrorTextBox")))
-                QMetaObject::invokeMethod(box, "appendPlainText", Q_ARG(QString, t));
+        if (!karte)
+            return;
+        if (auto* box = karte->findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
+            box->appendPlainText(t);
+        else if (auto* text = karte->findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox")))
+            text->append(t);
     };
     u.fortschritt = [this](int w, int m) {
         sevProgressBar->setMaximum(std::max(m, 1));
