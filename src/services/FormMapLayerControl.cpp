@@ -128,6 +128,9 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     cmbVorlageWMSDienstVorlage->setInsertPolicy(QComboBox::NoInsert);
     cmbVorlageWMSDienst = new QComboBox;
     cmbVorlageWMSDienst->hide();
+    cmbBatchWMSAnfrage = new QComboBox(this);
+    cmbBatchWMSAnfrage->addItem(QStringLiteral("ohne"));
+    cmbBatchWMSAnfrage->hide();
     cmbVorlageWMSDienstAdd = new QPushButton(QStringLiteral("+"));
     cmbVorlageWMSDienstAdd->setToolTip(QStringLiteral("Auswahl WMS-Dienste neu"));
     cmbVorlageWMSDienstRefresch = new QPushButton(QStringLiteral("speichern"));
@@ -312,6 +315,10 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
             gridAuswahlDienste->SetzeAktuelleZeile(z);
     };
     u.neuZeichnen = [this] { gridAuswahlDienste->viewport()->update(); };
+    u.anfrageListe = [this](const QStringList& l) {
+        cmbBatchWMSAnfrage->clear();
+        cmbBatchWMSAnfrage->addItems(l);
+    };
     u.kartenwerte = [this] {
         EbenenLaufUmgebung& x = lauf->Umgebung();
         x.arbeitsordner = arbeitsordner;
@@ -840,6 +847,19 @@ void FormMapLayerControl::cmbVorlageWMSDienstEdit_Click()
 
 namespace {
 QPointer<FormMapLayerControl> geladen;
+
+// Closing the map window unloads the layer control window.
+class KartenSchluss : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && geladen)
+            geladen->close();
+        return QObject::eventFilter(o, e);
+    }
+};
 }
 
 FormMapLayerControl* LayerControlWennGeladen() { return geladen; }
@@ -868,6 +888,7 @@ void LayerControlAnbinden()
                 MapLayerControlAktualisieren = false;
             }
         };
+        karte.installEventFilter(new KartenSchluss(&karte));
         LegendeAnbinden(karte);
     });
 }

@@ -99,6 +99,7 @@ public:
     QPushButton* cmdBitmapReset;
     QComboBox* cmbVorlageWMSDienstVorlage;
     QComboBox* cmbVorlageWMSDienst;
+    QComboBox* cmbBatchWMSAnfrage;   // the run's request list (hidden)
     QPushButton* cmbVorlageWMSDienstAdd;
     QPushButton* cmbVorlageWMSDienstRefresch;
     QPushButton* cmbVorlageWMSDienstDel;

@@ -101,7 +101,7 @@ void EbenenLauf::Starten()
     const QSize größe = u.bildGröße ? u.bildGröße() : QSize(0, 0);
     const QString faktor = u.bitmapFaktor ? u.bitmapFaktor() : QStringLiteral("1.0");
     const QString breite = BildMaß(größe.width(), faktor), höhe = BildMaß(größe.height(), faktor);
-    QStringList log;
+    QStringList log, liste;
     for (int r = 1; r <= n; ++r) {
         if (SchalterWahr(Zelle(r, QStringLiteral("EbeneEinAus")))) {
             const QString name = Zelle(r, QStringLiteral("Web-Service"));
@@ -134,10 +134,15 @@ void EbenenLauf::Starten()
             log << ZeitText() + QStringLiteral(", Ebene: URL: ") + z.url
                 << ZeitText() + QStringLiteral(", Ebene: Name: ") + z.datei;
             zeilen[r] = z;
+            liste << z.url;
+        } else {
+            liste << QStringLiteral("ohne");
         }
         if (u.fortschritt)
             u.fortschritt(r, 4 * n);
     }
+    if (u.anfrageListe)
+        u.anfrageListe(liste);
     ::MapAnfrageBreite = breite;
     ::MapAnfrageHöhe = höhe;
     g.SetzeSperre(false);

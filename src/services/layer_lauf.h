@@ -45,6 +45,9 @@ struct EbenenLaufUmgebung
     std::function<void(const QImage&)> bildFertig;
     std::function<void(int zeile)> aktuelleZeile;
     std::function<void()> neuZeichnen;        // redraw of the selection grid
+    // The run's request list, one item per row: the request, or "ohne" for a row switched
+    // off (the logins stay in the run's memory and are not shown there).
+    std::function<void(const QStringList&)> anfrageListe;
     QString arbeitsordner;                    // working directory, ending in "/"
     QString epsg;
     QString mapXMin, mapYMin, mapXMax, mapYMax;

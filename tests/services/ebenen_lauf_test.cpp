@@ -209,6 +209,38 @@ TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
     EXPECT_EQ(LayerlaufMaßstab, "1:1000");
 }
 
+TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
+{
+    QTemporaryDir d;
+    Auswahl a({{{"Web-Service", "Xml"}, {"URL", "http://h/x"}, {"LayerAuswahl", "true"}},
+               {{"Web-Service", "Aus"}, {"URL", "http://h/y"}, {"EbeneEinAus", "False"}}});
+    QImage ergebnis;
+    QStringList protokoll, liste;
+    auto lader = std::make_unique<FalscherLader>();
+    FalscherLader* l = lader.get();
+    l->beim = [l](int k, const QString&, const QString& datei) {
+        Anlegen(datei, "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>kaputt</ServiceException>"
+                       "</ServiceExceptionReport>");
+        QTimer::singleShot(0, l, [l, k] { l->Melden({k, true, false, {}}); });
+    };
+    LayerlaufMaßstab = "1:1000";
+    EbenenLaufUmgebung u = Umgebung(a.grid, d.path(), &ergebnis, &protokoll);
+    u.demo = [] { return true; };
+    u.anfrageListe = [&liste](const QStringList& x) { liste = x; };
+    EbenenLauf lauf(u, std::move(lader));
+    Dienst().einträge.clear();
+    QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
+    lauf.Starten();
+    ASSERT_TRUE(fertig.wait(5000));
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_TRUE(protokoll.join("").contains("Meldung Dienst: Xml   \nkaputt"));
+    EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "err"}));
+    EXPECT_TRUE(ergebnis.isNull());   // no layer: the map keeps its picture
+    ASSERT_EQ(liste.size(), 2);
+    EXPECT_TRUE(liste[0].startsWith("http://h/x?SERVICE=WMS&"));
+    EXPECT_EQ(liste[1], "ohne");
+}
+
 TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
 {
     if (!MapServerDa())
