@@ -13,6 +13,7 @@
 #include "mainwindow/gridwerkzeuge.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/karte_anbindung.h"
+#include "services/FormMapLayerControl.h"
 #include "nasimport/window/naszustand.h"
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     FlurstücksnachweisAnbinden();
     KartendruckAnbinden();
     KarteAnbinden();
+    LayerControlAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);

@@ -110,14 +110,14 @@ void Erweitern(FormMap& f)
         d->übergabe = fenster->Aufbau().Übergabe;
         d->MapSpeichernAls();
     };
-    f.NachMapLoad = [d] { d->comboMapFormat_Click(); };
+    f.NachMapLoad.push_back([d] { d->comboMapFormat_Click(); });
 }
 
 Halter* HalterVon(FormMap& f) { return f.findChild<Halter*>(QStringLiteral("Kartendruck"), Qt::FindDirectChildrenOnly); }
 
 }  // namespace
 
-void KartendruckAnbinden() { FormMap::Erweitern = Erweitern; }
+void KartendruckAnbinden() { FormMap::Erweiterungen.push_back(Erweitern); }
 
 Kartendruck* KartendruckVon(FormMap& f)
 {

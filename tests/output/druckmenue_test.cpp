@@ -118,7 +118,7 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
     tempArbeitsverzeichnis = ordner.path() + U("/");
     KartendruckAnbinden();
     FormMap f;
-    FormMap::Erweitern = nullptr;
+    FormMap::Erweiterungen.clear();
     Kartendruck* d = KartendruckVon(f);
     ASSERT_TRUE(d);
     QString geöffnet;

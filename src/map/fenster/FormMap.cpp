@@ -293,6 +293,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
     form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
     form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    cmdWebDienste = Schaltfläche(QStringLiteral("cmdWebDienste"), QStringLiteral("WMS-Dienste"),
+                                 QStringLiteral("Web-Dienste auswählen und darstellen"));
+    chkLegendeShow = prüfkasten("chkLegendeShow", "Legende", "Legende des Dienstes anzeigen");
+    form->addWidget(cmdWebDienste, r, 0, 1, 2);
+    form->addWidget(chkLegendeShow, r++, 2, 1, 2);
     connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
     connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
@@ -414,8 +419,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
-    if (Erweitern)
-        Erweitern(*this);
+    for (const auto& erweitern : Erweiterungen)
+        erweitern(*this);
 }
 
 bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
@@ -728,8 +733,8 @@ void FormMap::MapLoad()
     MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
                       !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
     MausStartX = MausStartY = -1;
-    if (NachMapLoad)
-        NachMapLoad();
+    for (const auto& danach : NachMapLoad)
+        danach();
     PictureMap->update();
 }
 

@@ -4,7 +4,9 @@
 // and the pointer's coordinates in the status bar. The logic lives in the canvas, the map
 // build and the controls; the window wires widgets to them.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <vector>
 #include "map/karte/kartenaufbau.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/karte/kartensteuerung.h"
@@ -93,13 +95,10 @@ public:
     KurzinfoUmgebung KurzinfoZiele();
     void MapVisSetzen(bool gedrückt, bool aktiv);
     bool MapVisGedrückt() const;
-    // Extensions of other libraries, applied to every new map window at the end of its
-    // construction. The print menu ("btnMapDrucken"), the image export ("btnMapSpeichern")
-    // and the work after every map build (the paper format's plot box) are set there.
-    static inline std::function<void(FormMap&)> Erweitern;
+    // Set by the print extension: the print menu ("btnMapDrucken") and the image export
+    // ("btnMapSpeichern").
     std::function<void(const QString& eintrag)> Druckmenü;
     std::function<void()> MapSpeichernAls;
-    std::function<void()> NachMapLoad;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
@@ -162,6 +161,16 @@ public:
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
+    // The web map service windows plug in here (the services library registers itself): the
+    // button that opens the layer control window, the legend box, and what runs after a build.
+    QPushButton* cmdWebDienste = nullptr;
+    QCheckBox* chkLegendeShow = nullptr;
+    // Work after every map build, in the order the extensions added it (the layer run, the
+    // paper format's plot box).
+    std::vector<std::function<void()>> NachMapLoad;
+    // Extensions of other libraries, applied to every new map window at the end of its
+    // construction, in the order they were registered.
+    inline static std::vector<std::function<void(FormMap&)>> Erweiterungen;
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
