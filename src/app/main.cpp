@@ -14,6 +14,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/karte_anbindung.h"
 #include "nasimport/window/naszustand.h"
+#include "output/kachel_formmap.h"
 #include "output/nachweis_anbinden.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     GridWerkzeugeAnbinden();
     FlurstücksnachweisAnbinden();
     KarteAnbinden();
+    KachelnAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);
