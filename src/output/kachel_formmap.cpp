@@ -107,7 +107,7 @@ void KachelnAnbinden()
 {
     FormMap::Kachelfenster = [](FormMap& map, const QString& ereignis) {
         Kachelfenster& f = Fenster();
-        if (ereignis == QLatin1String("Zeigen")) {
+        if (ereignis == QStringLiteral("Zeigen")) {
             if (!f.fenster || f.map != &map) {
                 delete f.fenster.data();
                 f.karte = std::make_unique<KachelKarteFormMap>(map);
@@ -119,10 +119,10 @@ void KachelnAnbinden()
                 f.fenster->Form_Load();
             f.fenster->show();
             f.fenster->raise();
-        } else if (ereignis == QLatin1String("Schließen")) {
+        } else if (ereignis == QStringLiteral("Schließen")) {
             if (f.fenster)
                 f.fenster->hide();
-        } else if (ereignis == QLatin1String("MausLos")) {
+        } else if (ereignis == QStringLiteral("MausLos")) {
             if (f.fenster && MapKachelnBearbeiten) {
                 f.fenster->MapKachelnBearbeitenFunction(MausradX, MausradY, KachelDatenbank);
                 DoEvents();

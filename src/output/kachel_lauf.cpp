@@ -248,14 +248,14 @@ void FormMapsLoad::cmdMapAnfrage_Click()
                     continue;
                 const KachelLadeStand s = lader->Stand(nr);
                 if (s == KachelLadeStand::Fertig) {
-                    if (g.Zelle(i, status) != QLatin1String("geprüft...")) {
+                    if (g.Zelle(i, status) != QStringLiteral("geprüft...")) {
                         ZeileMarkieren(i, vorbereitet);
                         g.SetzeZelle(i, status, QStringLiteral("geprüft..."));
                         ProgressBar->setValue(2 * n + k);
                         karte.BitteWarten(true, QString::number(k) + QStringLiteral(" WMS-Anfragen geprüft..."));
                         ++k;
                     }
-                } else if (s != KachelLadeStand::Fehler && g.Zelle(i, status) != QLatin1String("prüfe...")) {
+                } else if (s != KachelLadeStand::Fehler && g.Zelle(i, status) != QStringLiteral("prüfe...")) {
                     g.SetzeZelle(i, status, QStringLiteral("prüfe..."));
                 }
             }
