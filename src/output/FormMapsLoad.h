@@ -69,8 +69,8 @@ public:
 
     // The requests of the last run (one entry per row: request ";" image path, or "ohne").
     const QStringList& Anfrageliste() const { return cmbBatchWMSAnfrage; }
-    // Rows saved since the last computation (1-based row numbers).
-    const std::vector<bool>& Gespeichert() const { return gespeichert; }
+    // Per row (1-based) the image path saved since the last computation; empty for none.
+    const std::vector<QString>& Gespeichert() const { return gespeichert; }
     // The downloader of the last run (for the run's own loops and for tests).
     KachelLader* Lader() { return lader.get(); }
     // Called in every round of the run's loops (tests press "Abbruch" here).
@@ -134,7 +134,7 @@ private:
     QStringList cmbBatchWMSAnfrage;
     std::unique_ptr<KachelLader> lader;
     std::vector<int> laderNummer;   // per row: the downloader's number, -1 for none
-    std::vector<bool> gespeichert;
+    std::vector<QString> gespeichert;
     bool laden = false;
     bool geladen = false;
 };

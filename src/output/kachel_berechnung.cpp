@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "common/datagrid.h"
@@ -250,18 +251,19 @@ void FormMapsLoad::KachelnBerechnen()
                           GridMapsLoad->Zelle(z, 10), QColor(0, 255, 0), false);
         karte.SchwenkbildZeigen();
     }
-    gespeichert.assign(size_t(GridMapsLoad->ZeilenAnzahl()) + 1, false);
+    gespeichert.assign(size_t(GridMapsLoad->ZeilenAnzahl()) + 1, QString());
 
     GridMapsLoad->SetzeBeschriftung(QString::number(GridMapsLoad->ZeilenAnzahl()) + QStringLiteral(" Map-Anfragen"));
     ProgressBar->setValue(0);
     RahmenAktiv(true);
+    PngSW->setEnabled(sevFormat1->isChecked());
     WarteRahmenZeigen(false, QString());
     if (KachelAbbruch) {
         GridMapsLoad->SetzeBeschriftung(QStringLiteral("Map-Anfrage"));
         cmdMapAnfrage->setEnabled(false);
         KachelAbbruch = false;
         GridMapsLoad->AllesLeeren();
-        gespeichert.assign(1, false);
+        gespeichert.assign(1, QString());
     }
     cmdMapAnfrage->setEnabled(true);
     cmdMapAnfrage->setText(QString::number(GridMapsLoad->ZeilenAnzahl()) + QStringLiteral(" Anfragen speichern"));

@@ -149,7 +149,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
         g.SetzeZelle(i, status, QStringLiteral("ohne"));
     const QColor vorbereitet(64, 128, 192), gestartet(255, 100, 0), gesichert(0, 255, 0);
     if (gespeichert.size() < size_t(n) + 1)
-        gespeichert.resize(size_t(n) + 1, false);
+        gespeichert.resize(size_t(n) + 1);
     auto runde = [this] {
         DoEvents();
         if (RundenHaken)
@@ -282,7 +282,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             // Only the tile's own image and world file go; other files of the folder stay.
             QFile::remove(pfade[i - 1]);
             QFile::remove(KachelWeltPfad(pfade[i - 1], KachelBildEndung, KachelWeltEndung));
-            gespeichert[size_t(i)] = false;
+            gespeichert[size_t(i)].clear();
         }
         runde();
         g.Aktualisieren();
@@ -325,7 +325,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
                             KachelWeltdateiZeilen(KachelMeterJePixel, g.Zelle(i, QStringLiteral("Bitmap-Faktor")),
                                                   g.Zelle(i, QStringLiteral("Ylu")), g.Zelle(i, QStringLiteral("Xro")),
                                                   meridian, EPSG));
-            gespeichert[size_t(i)] = true;
+            gespeichert[size_t(i)] = pfad;
             neueKachel = true;
         }
         // The raster list holds every tile of this list saved since its computation, so a
@@ -415,12 +415,11 @@ void FormMapsLoad::Rasterliste(int ersteZeile)
     const QString pixel = KachelPixelText(KachelPixel, g.Zelle(n, QStringLiteral("Bitmap-Faktor")));
     const bool erster = karte.WMSEbene1Zeile() == QLatin1String("1");
     for (int i = ersteZeile; i <= n; ++i) {
-        if (size_t(i) >= gespeichert.size() || !gespeichert[size_t(i)])
+        if (size_t(i) >= gespeichert.size() || gespeichert[size_t(i)].isEmpty())
             continue;
         KachelRasterSatz s;
         s.zeile = i;
-        s.dateiname = DateinameAusPfad(KachelBildPfad(g.Zelle(i, QStringLiteral("Pfad")), g.Zelle(i, QStringLiteral("Name")),
-                                                      KachelBildEndung));
+        s.dateiname = DateinameAusPfad(gespeichert[size_t(i)]);
         s.ersterDienst = erster;
         s.Ylu = g.Zelle(i, QStringLiteral("Ylu"));
         s.Xlu = g.Zelle(i, QStringLiteral("Xlu"));
