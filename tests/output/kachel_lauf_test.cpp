@@ -253,7 +253,9 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
 
 TEST_F(KachelLauf, AbbruchHinterlässtNichts)
 {
-    QFile::remove(ziel + "Dienst_1_Sicherung.sic");
+    // A restore file of an earlier run stays as it is.
+    Anlegen(ziel + "Dienst_1_Sicherung.sic", "alt");
+    KachelSicherungAktiv = true;
     dienst.StörungSetzen([](const TestAnfrage&, TestVerbindung& v) {
         v.Warten(300);
         return false;
@@ -268,8 +270,10 @@ TEST_F(KachelLauf, AbbruchHinterlässtNichts)
         EXPECT_FALSE(f.endsWith(".pgw")) << f.toStdString();
         EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
         EXPECT_FALSE(f.endsWith(".out")) << f.toStdString();
-        EXPECT_FALSE(f.endsWith(".sic")) << f.toStdString();
     }
+    EXPECT_EQ(Bytes(ziel + "Dienst_1_Sicherung.sic"), "alt");
+    EXPECT_EQ(QDir(ziel).entryList({"*.sic"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(KachelSicherungAktiv);   // a run clears a restore file read before it
     EXPECT_TRUE(fenster->cmdMapBerechne->isEnabled());
 }
 
