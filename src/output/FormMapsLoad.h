@@ -57,7 +57,7 @@ public:
     // The computation.
     void cmdMapBerechne_Click();
     // The selection: the list's tick event reads the row's tick as the state being left
-    // (the list of the Part raises it before the change).
+    // (a list that reports before the change; the window's own list reports after it).
     void GridMapsLoad_RowCheckChange(int zeile);
     void cmdMapAuswahlReverse_Click();
     // A click on the map while the edit mode is on (map coordinates).

@@ -249,6 +249,7 @@ TEST_F(KachelFenster, FrageUeber1000UndPlotboxUndFarbe1Bit)
     // A tile edge of 0 ends without tiles too.
     Berechnen("960", "0");
     EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 0);
+    EXPECT_TRUE(Dienst().LetzterText().endsWith("Kachelanzahl = 0! "));
 
     // With a plot box the area is the print picture around the map centre.
     karte.plotbox = true;
