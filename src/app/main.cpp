@@ -15,6 +15,7 @@
 #include "map/fenster/karte_anbindung.h"
 #include "services/FormMapLayerControl.h"
 #include "nasimport/window/naszustand.h"
+#include "output/kachel_formmap.h"
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     KartendruckAnbinden();
     KarteAnbinden();
     LayerControlAnbinden();
+    KachelnAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);

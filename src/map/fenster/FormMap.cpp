@@ -171,6 +171,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
     }
+    if (Kachelfenster) {
+        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapKacheln"));
+        a->setEnabled(true);
+        a->setToolTip(a->text());
+    }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
 
@@ -624,6 +629,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      nullptr);
         MapLoad();
     }
+    if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Zeigen"));
     PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
 }
 
@@ -832,6 +839,8 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
 {
     DemoTimer->stop();
     MapGeöffnet = false;
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Schließen"));
     QMainWindow::closeEvent(ereignis);
 }
 
@@ -1009,6 +1018,8 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
                                                     : QStringLiteral("cursor_finger.cur"));
             }
         }
+        if (Kachelfenster)
+            Kachelfenster(*this, QStringLiteral("MausLos"));
     } catch (const std::exception& fehler) {
         const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
         Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +

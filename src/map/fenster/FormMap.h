@@ -158,6 +158,12 @@ public:
     void chkDemoKatavo_Click();
     void DemoTimer_Timer();
     void Timer4_Timer();
+    // The tile window of "btnMapKacheln", set at start-up by the tile download: told
+    // "Zeigen" by the tools entry, "Schließen" when the map closes and "MausLos" after every
+    // mouse-up on the pan picture.
+    static inline std::function<void(FormMap&, const QString& ereignis)> Kachelfenster;
+    // Applies the scale box's text as Enter in the box does.
+    void MaßstabÜbernehmen() { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); }
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
