@@ -15,6 +15,7 @@
 #include "map/fenster/karte_anbindung.h"
 #include "nasimport/window/naszustand.h"
 #include "output/nachweis_anbinden.h"
+#include "services/ortssuche_anbindung.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 
     AlbLeserRegistrieren();
     GeografRegistrieren();
+    OrtssucheAnbinden();
 
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());

@@ -53,3 +53,5 @@ inline bool MapZoomFensterGezogen = false;
 // The tool lock: a click tool other than the zoom window owns the mouse.
 inline bool MapZoomFensterModus = false;
 inline bool MapLayerControlAktualisieren = false;
+// The position "E;N" of the last parcel or house-coordinate hit of the place search.
+inline QString OrtssucheKoordinaten;

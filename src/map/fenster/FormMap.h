@@ -26,6 +26,13 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 
+class FormMap;
+// The place search: "btnOrtssuche" opens it, and the first drawing runs the start-up search
+// by parcel key (MapStartSucheFKZ). Set by the search window's binding; unset, the button
+// stays disabled.
+inline std::function<void(FormMap&)> OrtssucheÖffnen;
+inline std::function<void(FormMap&, const QString& fkz)> OrtssucheStartsuche;
+
 class FormMap : public QMainWindow
 {
 public:
@@ -155,6 +162,10 @@ public:
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
+    // What Enter in the scale field and a click on cmdNeueReferenz run: the field's text
+    // applied and the map rebuilt (other windows write the field first).
+    void MaßstabfeldAnwenden();
+    void ReferenzfeldAnwenden();
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
