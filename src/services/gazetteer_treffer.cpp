@@ -189,7 +189,7 @@ void listSucheNach_Click(OrtssucheZustand& z, OrtssucheKarte* karte)
             Schritt([&] { maßstabSchritt(10000); });
             Schritt(mitte);
             Schritt(umring);
-        } else if (art == QLatin1String("Flurstück")) {
+        } else if (art == QStringLiteral("Flurstück")) {
             Schritt([&] { z.txtFKZ = LetztesFeld(TrimZeichen(teile[1], QStringLiteral(" ")), QStringLiteral(" - ")); });
             Schritt([&] {
                 if (!karte)
@@ -271,7 +271,7 @@ void TrefferDetails(OrtssucheZustand& z)
                 break;
             }
         }
-    } else if (zeile.left(10) == QLatin1String("Flurstück:")) {
+    } else if (zeile.left(10) == QStringLiteral("Flurstück:")) {
         Schritt([&] {
             const std::int64_t k = GanzzahlGerade(p - g);
             if (k < 0 || k >= n) {

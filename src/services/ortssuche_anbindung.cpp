@@ -6,6 +6,7 @@
 #include "common/ereignisse.h"
 #include "common/steuerelemente.h"
 #include "mainwindow/FormDatenbank.h"
+#include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/zeichnen/punkte.h"
 #include "map/zeichnen/umring.h"
@@ -88,6 +89,9 @@ void FormMapOrtssucheKarte::EbeneWählen(const QString& name, int ebene)
     if (Ebenenbox(m, ebene)) {
         WMSEbeneAuswählen(name, ebene);
         Ebenentext(m, ebene) = Ebenenbox(m, ebene)->currentText();
+    } else if (DienstZeile(name) > 0) {
+        // Without level boxes the level takes the service of that name from the map's list.
+        Ebenentext(m, ebene) = name;
     }
 }
 

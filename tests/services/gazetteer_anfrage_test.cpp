@@ -1,5 +1,6 @@
 // The gazetteer protocol: request strings, the answer test and the result-document
 // addresses.
+#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_anfrage.h"
 #include "support/testhilfe.h"
 

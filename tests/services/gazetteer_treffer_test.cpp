@@ -1,10 +1,12 @@
 // Showing a hit on the map (the kind table against a recording map) and the parcel
 // details of a hit.
+#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_fakekarte.h"
 #include "services/gazetteer_suche.h"
 #include "support/testhilfe.h"
 
 #include "common/global.h"
+#include "common/text.h"
 #include "database/dao.h"
 #include "map/kartenzustand.h"
 
@@ -79,14 +81,16 @@ TEST(GazetteerTreffer, KindTable)
         EXPECT_TRUE(z.listEnabled);
         EXPECT_TRUE(MapAutoZeichnen);
         const QString art = OrtssucheTreffer;
-        if (art == "Kreis" || art == "Gemarkung" || art == "Flur")
+        if (art == "Kreis" || art == "Gemarkung" || art == "Flur") {
             EXPECT_TRUE(z.txtFKZ.isEmpty()) << f.zeile;
-        else if (art == "Flurstück")
+        } else if (art == "Flurstück") {
             EXPECT_EQ(z.txtFKZ, QStringLiteral("12192700500031005000"));
-        else
+        } else {
             EXPECT_EQ(z.txtFKZ, QStringLiteral("alt")) << f.zeile;
-        if (art == "Flurstück" || art == "Hauskoordinaten")
+        }
+        if (art == "Flurstück" || art == "Hauskoordinaten") {
             EXPECT_EQ(OrtssucheKoordinaten, z.KooYX);
+        }
     }
 }
 
