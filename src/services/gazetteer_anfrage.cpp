@@ -6,7 +6,6 @@
 #include "common/zahl.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -123,8 +122,10 @@ bool GazetteerDokumentLaden(const QString& adresse, const QString& datei, bool p
     QByteArray inhalt = a.erfolg ? a.inhalt : QByteArrayLiteral("\r\n");
     if (pipeErsetzen)
         inhalt.replace('|', '/');
-    QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(inhalt) != inhalt.size() || !f.commit())
+    // A working file, rewritten for every document: no need to wait for the disk.
+    QFile f(datei);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(inhalt) != inhalt.size())
         return false;
+    f.close();
     return a.erfolg;
 }

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "database/dao.h"
 #include "geometry/ringe.h"
 
 #include <QFile>
@@ -34,6 +35,57 @@ void Entfernen(const QString& pfad)
     if (QFileInfo(pfad).isFile() && !QFile::remove(pfad))
         throw std::runtime_error(("Die Datei " + pfad + " kann nicht gelöscht werden.").toStdString());
 }
+
+// Each parcel starts from an empty working table. The run's first parcel removes the
+// database file; later ones empty the table through one connection kept for the run, which
+// spares creating a database file and its columns for every list line.
+class Arbeitstabelle
+{
+public:
+    explicit Arbeitstabelle(QString pfad) : pfad(std::move(pfad)) {}
+    ~Arbeitstabelle()
+    {
+        if (db.IstOffen())
+            db.Schließen();
+    }
+    void Leeren()
+    {
+        if (!QFileInfo(pfad).isFile()) {
+            if (db.IstOffen())
+                db.Schließen();
+            return;
+        }
+        if (erstes || !db.IstOffen()) {
+            erstes = false;
+            if (db.IstOffen())
+                db.Schließen();
+            Entfernen(pfad);
+            return;
+        }
+        try {
+            db.Ausführen(QStringLiteral("DELETE FROM \"XML\""));
+        } catch (const DBFehler&) {
+            db.Schließen();
+            Entfernen(pfad);
+        }
+    }
+    // After a parcel's documents are loaded: the connection for the next parcel.
+    void Geladen()
+    {
+        if (db.IstOffen() || !QFileInfo(pfad).isFile())
+            return;
+        try {
+            db = Datenbank::Öffnen(pfad);
+            db.Arbeitsmodus();
+        } catch (const DBFehler&) {
+        }
+    }
+
+private:
+    QString pfad;
+    Datenbank db;
+    bool erstes = true;
+};
 
 }  // namespace
 
@@ -122,6 +174,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
 
         const QString arbeitsdatei = GazetteerBatchDatei();
         const QString arbeitsdb = XMLDatenbankPfad(arbeitsdatei);
+        Arbeitstabelle tabelle(arbeitsdb);
         const QString maximum = GazetteerMaxFeatures(z.txtMaxFeature, 10);
         bool kopf = false;
         for (int i = 0; i < n; ++i) {
@@ -168,13 +221,14 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
                 z.gridDAOSpalten.clear();
                 z.gridDAOZeilen.clear();
                 Entfernen(arbeitsdatei);
-                Entfernen(arbeitsdb);
+                tabelle.Leeren();
                 GazetteerFlurstückGefunden = false;
                 for (const QString& d : dokumente) {
                     DoEvents();
                     GazetteerDokumentLaden(d, arbeitsdatei, false);
                     OpenXMLDocumentAndFillStructure(arbeitsdatei, 0, true, false);
                 }
+                tabelle.Geladen();
                 // Without any document there is nothing to evaluate: the row says so.
                 if (!dokumente.isEmpty())
                     XMLGazetteerAuswerten(arbeitsdb, QStringLiteral("XML"), z);
