@@ -222,6 +222,16 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     GridDAO->setFixedSize(10695 / Twips, 5295 / Twips);
     haupt->addWidget(GridDAO, 0, Qt::AlignTop);
 
+    // Moving the mouse over the window, the list, the tab strip, the frames, the grid and
+    // the two buttons gives the default pointer back.
+    zeigerZurück = {this, listSucheNach, TabStripSuche, FrameMapsSuche, GridDAO, cmdSuchen, cmdSchließen};
+    for (const char* n : {"sevFrame1", "sevFrame2", "sevFrame4", "sevFrame5", "FrameSucheNach"})
+        zeigerZurück << findChild<QWidget*>(QString::fromUtf8(n));
+    for (QWidget* w : zeigerZurück) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
     // The nine input fields: whole text selected on focus, Enter rules, completions.
     for (QLineEdit* f : {txtFKZ, txtFlst, txtFlur, txtGem, txtKoord, txtNr, txtOrt, txtPLZ, txtStr})
         f->installEventFilter(this);
@@ -473,6 +483,8 @@ void FormMapsSuche::EnterTaste(QLineEdit* feld)
 
 bool FormMapsSuche::eventFilter(QObject* objekt, QEvent* ereignis)
 {
+    if (ereignis->type() == QEvent::MouseMove && zeigerZurück.contains(qobject_cast<QWidget*>(objekt)))
+        BildschirmMauszeiger(0);
     auto* feld = qobject_cast<QLineEdit*>(objekt);
     if (!feld)
         return QWidget::eventFilter(objekt, ereignis);

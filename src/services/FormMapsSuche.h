@@ -71,6 +71,7 @@ private:
     OrtssucheUmgebung Umgebung();
 
     OrtssucheZustand z;
+    QList<QWidget*> zeigerZurück;
     int breiteTwips = 6585;
     bool läuft = false;     // a handler runs: the control events it causes are not handled
 };

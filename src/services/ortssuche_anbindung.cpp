@@ -12,6 +12,7 @@
 #include "map/zeichnen/umring.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,21 @@ void Protokollieren(FormMap& m, const QString& text)
     else if (auto* t = m.findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox")))
         t->textCursor().insertText(text);
 }
+
+// Hides the search window when the map window hides or closes.
+class MitKarteVerbergen : public QObject
+{
+public:
+    explicit MitKarteVerbergen(QObject* eltern) : QObject(eltern) { setObjectName(Name()); }
+    static QString Name() { return QStringLiteral("OrtssucheMitKarteVerbergen"); }
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override
+    {
+        if (ereignis->type() == QEvent::Hide && objekt == parent())
+            if (FormMapsSuche* s = FormMapsSucheInstanz())
+                s->hide();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -124,6 +140,8 @@ void OrtssucheZeigen(FormMap& karte)
     FormMapsSuche& s = FormMapsSucheHolen(&karte);
     if (s.parentWidget() != &karte)
         s.setParent(&karte, Qt::Window);
+    if (!karte.findChild<QObject*>(MitKarteVerbergen::Name(), Qt::FindDirectChildrenOnly))
+        karte.installEventFilter(new MitKarteVerbergen(&karte));
     QPointer<FormMap> ziel(&karte);
     auto adapter = std::make_shared<FormMapOrtssucheKarte>(karte);
     s.Karte = [ziel, adapter]() -> OrtssucheKarte* { return ziel ? adapter.get() : nullptr; };

@@ -132,6 +132,10 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     EXPECT_EQ(Parameter(g.Suchanfragen()[0], "Filter"), QStringLiteral("12192700500031005000"));
     EXPECT_EQ(suche->TabStripSuche->currentIndex(), 1);
 
+    // The search window goes with the map.
+    karte.hide();
+    EXPECT_FALSE(suche->isVisible());
+
     karte.Aufbau().Ebenen = nullptr;
     delete suche;
     OrtssucheÖffnen = nullptr;
