@@ -55,3 +55,5 @@ inline bool MapZoomFensterModus = false;
 inline bool MapLayerControlAktualisieren = false;
 // The position "E;N" of the last parcel or house-coordinate hit of the place search.
 inline QString OrtssucheKoordinaten;
+// The search window's "Markierung" box: the map build marks that hit on every redraw.
+inline bool OrtssucheMarkierung = false;

@@ -8,6 +8,7 @@
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "geometry/bildkoord.h"
+#include "map/kartenzustand.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -236,6 +237,7 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     for (QLineEdit* f : {txtFKZ, txtFlst, txtFlur, txtGem, txtKoord, txtNr, txtOrt, txtPLZ, txtStr})
         f->installEventFilter(this);
 
+    connect(chkSucheEinkringeln, &QCheckBox::toggled, this, [](bool an) { OrtssucheMarkierung = an; });
     connect(cmdSuchen, &QPushButton::clicked, this, [this] { cmdSuchen_Click(); });
     connect(cmdDateilDAO, &QPushButton::clicked, this, [this] { cmdDateilDAO_Click(); });
     connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });

@@ -150,6 +150,12 @@ TEST(GazetteerSuche, WithoutResultAndOnFailures)
         EXPECT_EQ(m.beschäftigt, 1);
         EXPECT_EQ(m.frei, 1);
     }
+    // No server listening: the same line, no box.
+    g.EinstellungenSchreiben(QStringLiteral("http://127.0.0.1:1"));
+    z.txtMaxFeature = QStringLiteral("50");
+    cmdSuchen_Click(z, l.u);
+    EXPECT_EQ(z.listSucheNach, QStringList{U("ohne Ergebnis")});
+    g.EinstellungenSchreiben(QString::fromStdString(g.server.Basis()));
     EXPECT_EQ(Sqlite3(GazetteerAntwortDatenbank(), "SELECT count(*) FROM XML"), QStringLiteral("3"));
     EXPECT_TRUE(Dienst().einträge.empty());
 
