@@ -14,6 +14,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/karte_anbindung.h"
 #include "nasimport/window/naszustand.h"
+#include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
 #include "services/ortssuche_anbindung.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     DatenLadenAnbinden();
     GridWerkzeugeAnbinden();
     FlurstücksnachweisAnbinden();
+    KartendruckAnbinden();
     KarteAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);

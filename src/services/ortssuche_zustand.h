@@ -4,12 +4,11 @@
 // handler runs and back afterwards, so that every handler is a plain function a test can
 // call without a window; the batch lookup works on it while the window is hidden.
 #include "database/xmltabelle.h"
+// OrtssucheErgebnisText, the description of the last search result ("Kreis: ..., Flst: ..."),
+// lives with the print state: the map extract prints it.
+#include "output/druckzustand.h"
 #include <QString>
 #include <functional>
-
-// The description of the last search result ("Kreis: ..., Flst: ..."), read by the map
-// extract.
-inline QString OrtssucheErgebnisText;
 
 struct OrtssucheZustand : GazetteerSuchfenster
 {

@@ -416,6 +416,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+    if (Erweitern)
+        Erweitern(*this);
 }
 
 bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
@@ -517,6 +519,8 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         }
         e.GeografMitPunkten = chkDarstellungGGoutMitPunkten->isChecked();
         MapLoad();
+    } else if (schlüssel == QLatin1String("btnMapSpeichern") && MapSpeichernAls) {
+        MapSpeichernAls();
     } else if (schlüssel == QLatin1String("btnMapKopieren")) {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());
@@ -600,6 +604,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
 {
     Timer2->stop();
+    if (knopf == QLatin1String("btnMapDrucken") && Druckmenü) {
+        Druckmenü(eintrag);
+        return;
+    }
     if (knopf != QLatin1String("btnTools"))
         return;  // the print menu's windows are not part of the program yet
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
@@ -740,6 +748,8 @@ void FormMap::MapLoad()
     MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
                       !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
     MausStartX = MausStartY = -1;
+    if (NachMapLoad)
+        NachMapLoad();
     PictureMap->update();
 }
 

@@ -100,6 +100,13 @@ public:
     KurzinfoUmgebung KurzinfoZiele();
     void MapVisSetzen(bool gedrückt, bool aktiv);
     bool MapVisGedrückt() const;
+    // Extensions of other libraries, applied to every new map window at the end of its
+    // construction. The print menu ("btnMapDrucken"), the image export ("btnMapSpeichern")
+    // and the work after every map build (the paper format's plot box) are set there.
+    static inline std::function<void(FormMap&)> Erweitern;
+    std::function<void(const QString& eintrag)> Druckmenü;
+    std::function<void()> MapSpeichernAls;
+    std::function<void()> NachMapLoad;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
