@@ -15,6 +15,7 @@
 #include "map/fenster/karte_anbindung.h"
 #include "nasimport/window/naszustand.h"
 #include "output/nachweis_anbinden.h"
+#include "services/FormWebService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     GridWerkzeugeAnbinden();
     FlurstücksnachweisAnbinden();
     KarteAnbinden();
+    WebServiceKatalogAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);

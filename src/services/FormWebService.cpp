@@ -11,7 +11,7 @@
 #include "common/zahl.h"
 #include "services/dienst_anfrage.h"
 #include "services/dienst_spalte.h"
-#include "services/dienst_zugang.h"
+#include "map/dienste/dienstliste.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
 
@@ -606,9 +606,11 @@ void FormWebService::GridWebService_CellClick(int zeile, int spalte, int knopf, 
             return;
         }
         const QString key = ZugangKeyAusName(g.Zelle(zeile, QStringLiteral("Web-Service")));
-        QString fehler = QStringLiteral("kein Speicher für Zugangsdaten");
-        const bool ok = DienstZugänge.schreiben && DienstZugänge.schreiben(key, benutzer, passwort, &fehler);
+        QString fehler;
+        WfsZugangDaten d{benutzer, passwort};
+        const bool ok = DienstZugangSchreibenKey(key, d, &fehler);
         passwort.fill(QLatin1Char(' '));
+        d.passwort.fill(QLatin1Char(' '));
         if (!ok) {
             g.SetzeHäkchen(zeile, zugang, vorher);
             Hinweis(QStringLiteral("Fehler: [") + fehler + QStringLiteral("]\nDer Zugang wurde nicht gespeichert.   "),
@@ -618,11 +620,11 @@ void FormWebService::GridWebService_CellClick(int zeile, int spalte, int knopf, 
         g.SetzeZelle(zeile, QStringLiteral("ZugangKey"), key);
         return;
     }
-    if (alterKey.isEmpty() || !DienstZugänge.vorhanden || !DienstZugänge.vorhanden(alterKey))
+    if (alterKey.isEmpty() || !DienstZugangVorhanden(alterKey))
         return;
     if (JaNein(QStringLiteral("Soll der vorhandene Zugang gelöscht werden?   "))) {
         QString fehler;
-        if (DienstZugänge.löschen && DienstZugänge.löschen(alterKey, &fehler)) {
+        if (DienstZugangLöschen(alterKey, &fehler)) {
             g.SetzeZelle(zeile, QStringLiteral("ZugangKey"), QString());
             g.SetzeHäkchen(zeile, zugang, false);
         } else {
@@ -719,4 +721,9 @@ void WebServiceFensterZeigen(QWidget* eltern, const QString& listenDatei)
     FormWebService f(eltern, listenDatei);
     f.Form_Load();
     f.exec();
+}
+
+void WebServiceKatalogAnbinden()
+{
+    WebServiceFensterAufruf = [](QWidget* eltern, const QString& listenDatei) { WebServiceFensterZeigen(eltern, listenDatei); };
 }

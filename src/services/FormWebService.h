@@ -85,3 +85,5 @@ private:
 
 // Shows the catalogue window modally over `eltern` for the list file.
 void WebServiceFensterZeigen(QWidget* eltern, const QString& listenDatei);
+// Makes the map's "btnMapService" open this window.
+void WebServiceKatalogAnbinden();

@@ -3,7 +3,7 @@
 #include "common/datagrid.h"
 #include "common/text.h"
 #include "common/zahl.h"
-#include "services/dienst_zugang.h"
+#include "map/dienste/dienstliste.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
 
@@ -40,13 +40,14 @@ void ZeilenZugang(const DataGrid& grid, int zeile, QString* benutzer, QString* p
     benutzer->clear();
     passwort->clear();
     const int z = grid.SpaltenNummer(QStringLiteral("Zugang"));
-    if (z == 0 || !grid.Häkchen(zeile, z) || !DienstZugänge.lesen)
+    if (z == 0 || !grid.Häkchen(zeile, z))
         return;
-    const QString key = grid.Zelle(zeile, QStringLiteral("ZugangKey"));
-    if (key.isEmpty() || !DienstZugänge.lesen(key, benutzer, passwort)) {
-        benutzer->clear();
-        passwort->clear();
+    WfsZugangDaten d;
+    if (DienstZugangLesenKey(grid.Zelle(zeile, QStringLiteral("ZugangKey")), &d)) {
+        *benutzer = d.benutzer;
+        *passwort = d.passwort;
     }
+    d.passwort.fill(QLatin1Char(' '));
 }
 
 QString DienstAnfrageURL(DataGrid& grid, int zeile)

@@ -1,4 +1,5 @@
 #include "map/fenster/FormMap.h"
+#include "map/dienste/dienstliste.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -610,6 +611,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
                                                                      nullptr);
         MapLoad();
+    } else if (eintrag == QLatin1String("btnMapService")) {
+        WebServiceKatalogÖffnen(this);
     }
     PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
 }
