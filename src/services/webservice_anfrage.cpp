@@ -260,8 +260,12 @@ bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speicher
     XmlParseFehler fehler;
     bool geladen = XmlTextLaden(*dok, antwort, &fehler);
     WebServiceXML.reset();
+    bool html = false;
     if (!geladen) {
         anfrageURL = HttpDownloadAlsText(anfrageURL, login, passwort);
+        // A web server's HTML error page is no broken capabilities document: the repair may
+        // cut its heading away, so it is recognised before.
+        html = anfrageURL.contains(QLatin1String("<h1")) || anfrageURL.contains(QLatin1String("<H1"));
         anfrageURL = FehlerElementEntfernen(fehler.elementZeile, anfrageURL);
         fehler = {};
         geladen = XmlTextLaden(*dok, anfrageURL, &fehler);
@@ -286,7 +290,7 @@ bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speicher
         }
         return true;
     }
-    if (!anfrageURL.contains(QLatin1String("h1")) && !anfrageURL.contains(QLatin1String("HTTP Download ohne Ergebnis"))) {
+    if (!html && !anfrageURL.contains(QLatin1String("h1")) && !anfrageURL.contains(QLatin1String("HTTP Download ohne Ergebnis"))) {
         Meldungen().Zeigen(ParseFehlerMeldung(fehler), QStringLiteral("Error Web-Service"), Knöpfe::Ok, Symbol::Fehler,
                            Antwort::Ok);
         MsgBoxAntwort = QString::number(MsgBoxErgebnis::OK);
