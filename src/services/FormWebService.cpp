@@ -525,10 +525,7 @@ void FormWebService::GridWebService_Event10(int zeile)
     WebServiceZeile = zeile;
     panel.Füllen(*GridWebService, zeile);
     LabelPlotmanCNF->setText(QLatin1Char('<') + panel.dienst + QLatin1Char('>'));
-    ListDienst->clear();
-    ListDienst->addItems(panel.titel);
-    for (int i = 0; i < ListDienst->count(); ++i)
-        ListDienst->item(i)->setSelected(panel.markiert[std::size_t(i)]);
+    LayerListeFüllen(*ListDienst, panel);
     if (ListDienst->count() > 0)
         ListDienst->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
@@ -543,8 +540,7 @@ void FormWebService::cmdkListDienstAuswahl_Click(int index)
 {
     PanelAusListe();
     panel.Auswahl(index);
-    for (int i = 0; i < ListDienst->count(); ++i)
-        ListDienst->item(i)->setSelected(panel.markiert[std::size_t(i)]);
+    LayerListeMarkieren(*ListDienst, panel.markiert);
     if (ListDienst->count() > 0)
         ListDienst->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
@@ -714,6 +710,31 @@ bool FormWebService::eventFilter(QObject* objekt, QEvent* ereignis)
         }
     }
     return QDialog::eventFilter(objekt, ereignis);
+}
+
+void LayerListeMarkieren(QListWidget& liste, const std::vector<bool>& markiert)
+{
+    QItemSelection auswahl;
+    const int n = std::min(liste.count(), int(markiert.size()));
+    for (int i = 0; i < n;) {
+        if (!markiert[std::size_t(i)]) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < n && markiert[std::size_t(j + 1)])
+            ++j;
+        auswahl.select(liste.model()->index(i, 0), liste.model()->index(j, 0));
+        i = j + 1;
+    }
+    liste.selectionModel()->select(auswahl, QItemSelectionModel::ClearAndSelect);
+}
+
+void LayerListeFüllen(QListWidget& liste, const LayerPanel& panel)
+{
+    liste.clear();
+    liste.addItems(panel.titel);
+    LayerListeMarkieren(liste, panel.markiert);
 }
 
 void WebServiceFensterZeigen(QWidget* eltern, const QString& listenDatei)

@@ -83,6 +83,12 @@ private:
     QPoint ziehStart;
 };
 
+// Fills a layer list with the panel's titles and marks. The marks are set as ranges in one
+// selection: item by item a list of thousands of layers would take seconds.
+void LayerListeFüllen(QListWidget& liste, const LayerPanel& panel);
+// Sets the marks of the list's entries to `markiert` in one selection.
+void LayerListeMarkieren(QListWidget& liste, const std::vector<bool>& markiert);
+
 // Shows the catalogue window modally over `eltern` for the list file.
 void WebServiceFensterZeigen(QWidget* eltern, const QString& listenDatei);
 // Makes the map's "btnMapService" open this window.

@@ -8,19 +8,21 @@
 #include "services/webservice_liste.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // The text after the first `start` up to the next `ende` (TABs removed, like TextFeld),
-// ‹› when `start` does not occur.
-QString Zwischen(const QString& text, const QString& start, const QString& ende)
+// trimmed; ‹› when `start` does not occur. The markers are ASCII, so the bytes of UTF-8
+// text are searched as they are.
+QString Zwischen(const QByteArray& text, const char* start, const char* ende)
 {
     const qsizetype a = text.indexOf(start);
     if (a < 0)
         return QString();
-    const qsizetype von = a + start.size();
+    const qsizetype von = a + qsizetype(std::strlen(start));
     const qsizetype b = text.indexOf(ende, von);
-    QString teil = text.mid(von, b < 0 ? -1 : b - von);
+    QString teil = QString::fromUtf8(text.mid(von, b < 0 ? -1 : b - von));
     teil.remove(QLatin1Char('\t'));
     return TrimZeichen(teil, QStringLiteral(" "));
 }
@@ -68,24 +70,60 @@ QString DienstAnfrageURL(DataGrid& grid, int zeile)
     return url + r;
 }
 
-CapabilitiesWerte CapabilitiesAuswerten(const QString& x)
+CapabilitiesWerte CapabilitiesAuswerten(const QByteArray& x)
 {
     CapabilitiesWerte w;
-    w.capabilities = x.contains(QLatin1String("<Request>"));
-    const QString legende = Zwischen(x, QStringLiteral("<LegendURL "), QStringLiteral("</LegendURL>"));
-    w.legende = Zwischen(legende, QStringLiteral(" xlink:href=\""), QStringLiteral("\""))
-                    .replace(QLatin1String("&amp;"), QLatin1String("&"));
-    const QString sh = Zwischen(x, QStringLiteral("<ScaleHint"), QStringLiteral("/>"));
+    w.capabilities = x.contains("<Request>");
+    const QByteArray legende = Zwischen(x, "<LegendURL ", "</LegendURL>").toUtf8();
+    w.legende = Zwischen(legende, " xlink:href=\"", "\"").replace(QLatin1String("&amp;"), QLatin1String("&"));
+    const QString sh = Zwischen(x, "<ScaleHint", "/>");
     if (!sh.isEmpty()) {
         w.maßstab = QStringLiteral("ScaleHint: ") + sh;
     } else {
-        const QString mn = Zwischen(x, QStringLiteral("<MinScaleDenominator>"), QStringLiteral("</MinScaleDenominator>"));
-        const QString mx = Zwischen(x, QStringLiteral("<MaxScaleDenominator>"), QStringLiteral("</MaxScaleDenominator>"));
+        const QString mn = Zwischen(x, "<MinScaleDenominator>", "</MinScaleDenominator>");
+        const QString mx = Zwischen(x, "<MaxScaleDenominator>", "</MaxScaleDenominator>");
         w.maßstab = mn + QLatin1Char('-') + mx;
         if (w.maßstab == QLatin1String("-"))
             w.maßstab = QStringLiteral("frei");
     }
     return w;
+}
+
+CapabilitiesWerte CapabilitiesAuswerten(const pugi::xml_document& dok)
+{
+    // The first element of each name, in document order.
+    const char* namen[] = {"Request", "LegendURL", "ScaleHint", "MinScaleDenominator", "MaxScaleDenominator"};
+    pugi::xml_node gefunden[5];
+    int offen = 5;
+    for (pugi::xml_node n = dok.first_child(); n && offen > 0;) {
+        if (n.type() == pugi::node_element) {
+            for (int i = 0; i < 5; ++i)
+                if (!gefunden[i] && std::strcmp(n.name(), namen[i]) == 0 &&
+                    // "<Request>" is written only for an element without attributes and with content.
+                    (i != 0 || (!n.first_attribute() && n.first_child()))) {
+                    gefunden[i] = n;
+                    --offen;
+                }
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+        } else {
+            while (n && !n.next_sibling())
+                n = n.parent();
+            if (n)
+                n = n.next_sibling();
+        }
+    }
+    QByteArray teile;
+    for (const pugi::xml_node& n : gefunden)
+        if (n)
+            teile += XmlSerialisierenUtf8(n);
+    return CapabilitiesAuswerten(teile);
+}
+
+CapabilitiesWerte CapabilitiesAuswerten(const QString& xmlText)
+{
+    return CapabilitiesAuswerten(xmlText.toUtf8());
 }
 
 AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln)
@@ -99,8 +137,7 @@ AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln)
     passwort.clear();
     auto setze = [&](const char* k, const QString& w) { grid.SetzeZelle(zeile, QString::fromUtf8(k), w); };
     if (ok && WebServiceXML) {
-        const QString x = XmlSerialisieren(*WebServiceXML);
-        const CapabilitiesWerte w = CapabilitiesAuswerten(x);
+        const CapabilitiesWerte w = CapabilitiesAuswerten(*WebServiceXML);
         if (w.capabilities) {
             setze("Anfrage", QStringLiteral("erfolgt"));
             setze("Layer", SuchInXML(*WebServiceXML, QStringLiteral("Layer"), QStringLiteral("Name"), QStringLiteral("Title")));

@@ -1,7 +1,9 @@
 #pragma once
 // The capabilities of the web map services: the request of one row, the run over all
 // rows and the conversion of scale hints into scale ranges.
+#include <QByteArray>
 #include <QString>
+#include <pugixml.hpp>
 
 class DataGrid;
 
@@ -33,6 +35,12 @@ struct CapabilitiesWerte
     QString maßstab;             // "ScaleHint: ...", "min-max" or "frei"
 };
 CapabilitiesWerte CapabilitiesAuswerten(const QString& xmlText);
+// The same on the UTF-8 bytes of the text.
+CapabilitiesWerte CapabilitiesAuswerten(const QByteArray& xmlUtf8);
+// The same on a loaded document: the first Request, LegendURL, ScaleHint and scale
+// denominator elements are found in the tree and only they are written back as text, which
+// gives what the rules above give on the whole document's text.
+CapabilitiesWerte CapabilitiesAuswerten(const pugi::xml_document& dok);
 
 // Scale factor of the conversion: scale denominator per metre of pixel diagonal at 96 dpi.
 double MaßstabFaktor();

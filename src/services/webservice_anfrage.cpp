@@ -128,7 +128,11 @@ qsizetype OffenesElement(const QByteArray& p, qsizetype bis)
 
 bool XmlTextLaden(pugi::xml_document& dok, const QString& text, XmlParseFehler* fehler)
 {
-    const QByteArray puffer = text.toUtf8();
+    return XmlUtf8Laden(dok, text.toUtf8(), fehler);
+}
+
+bool XmlUtf8Laden(pugi::xml_document& dok, const QByteArray& puffer, XmlParseFehler* fehler)
+{
     const pugi::xml_parse_result r = dok.load_buffer(puffer.constData(), size_t(puffer.size()), LadeOptionen,
                                                      pugi::encoding_utf8);
     if (r)
@@ -153,6 +157,13 @@ QString XmlSerialisieren(const pugi::xml_node& knoten)
     Schreiber s;
     knoten.print(s, "", pugi::format_raw);
     return QString::fromStdString(s.text);
+}
+
+QByteArray XmlSerialisierenUtf8(const pugi::xml_node& knoten)
+{
+    Schreiber s;
+    knoten.print(s, "", pugi::format_raw);
+    return QByteArray::fromStdString(s.text);
 }
 
 QString XmlInhaltSerialisieren(const pugi::xml_node& knoten)
@@ -211,8 +222,7 @@ QString SuchInXML(const pugi::xml_document& dok, const QString& elementName, con
             if (name.isEmpty())
                 continue;
             const QString nameGetrimmt = TrimZeichen(name, QStringLiteral(" "));
-            const pugi::xpath_node_set unter = unterQ.evaluate_node_set(nk);
-            if (unter.empty()) {
+            if (!unterQ.evaluate_boolean(nk)) {
                 for (const pugi::xpath_node& tk : titelQ.evaluate_node_set(nk)) {
                     QString titel = XmlTagsEntfernen(XmlSerialisieren(tk.node()), titelTag);
                     if (titel.contains(QLatin1String("[CDATA[")))
@@ -220,7 +230,7 @@ QString SuchInXML(const pugi::xml_document& dok, const QString& elementName, con
                     ergebnis += QStringLiteral("}{") + nameGetrimmt + QLatin1Char('~') + TrimZeichen(titel, QStringLiteral(" "));
                 }
             } else {
-                for (const pugi::xpath_node& u : unter)
+                for (const pugi::xpath_node& u : unterQ.evaluate_node_set(nk))
                     for (const pugi::xpath_node& tk : titelQ.evaluate_node_set(u))
                         ergebnis += QStringLiteral("}{") + nameGetrimmt + QLatin1Char('~') +
                                     TrimZeichen(XmlTagsEntfernen(XmlSerialisieren(tk.node()), titelTag), QStringLiteral(" "));
@@ -256,9 +266,10 @@ bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speicher
     WebServiceFehlerCode.clear();
     WebServiceFehlerText.clear();
     auto dok = std::make_shared<pugi::xml_document>();
-    const QString antwort = HttpGetText(anfrageURL, login, passwort);
+    const HttpAntwort antwort = HttpAnfrage(anfrageURL, login, passwort);
     XmlParseFehler fehler;
-    bool geladen = XmlTextLaden(*dok, antwort, &fehler);
+    bool geladen = XmlUtf8Laden(*dok, antwort.erfolg ? HttpTextDekodierenUtf8(antwort.inhalt, antwort.inhaltsTyp) : QByteArray(),
+                                &fehler);
     WebServiceXML.reset();
     bool html = false;
     if (!geladen) {

@@ -33,8 +33,12 @@ inline QString WebServiceFehlerText;
 
 // Parses a text. False with the fault described in *fehler.
 bool XmlTextLaden(pugi::xml_document& dok, const QString& text, XmlParseFehler* fehler);
+// The same on the text's UTF-8 bytes.
+bool XmlUtf8Laden(pugi::xml_document& dok, const QByteArray& utf8, XmlParseFehler* fehler);
 // The node written back as text, without indentation or added line breaks.
 QString XmlSerialisieren(const pugi::xml_node& knoten);
+// The same as UTF-8 bytes (large answers are searched without a second copy as text).
+QByteArray XmlSerialisierenUtf8(const pugi::xml_node& knoten);
 // The node's content written back as text (its start and end tags left out).
 QString XmlInhaltSerialisieren(const pugi::xml_node& knoten);
 

@@ -106,6 +106,7 @@ QString Ausgabe(const QString& programm, const QStringList& argumente)
 TEST(KatalogPeer, CapabilitiesFüllenDieZeileWieGdalUndXmllint)
 {
     Umgebung u;
+    Dienst().einträge.clear();
     const int r111 = u.Zeile(QStringLiteral("Kataster 1.1.1"), u.Basis() + QStringLiteral("/wms"));
     const int r130 = u.Zeile(QStringLiteral("Kataster 1.3.0"), u.Basis() + QStringLiteral("/wms"),
                              QStringLiteral("?REQUEST=GetCapabilities&SERVICE=WMS&VERSION=1.3.0"));
