@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         return t.nsecsElapsed() / 1e9;
     };
     double ours = 1e9, theirs = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         ours = std::min(ours, unsere());
         theirs = std::min(theirs, peer());
     }
