@@ -29,8 +29,13 @@ struct Fenster
     explicit Fenster(bool mitListe = true)
     {
         liste = dir.filePath(QStringLiteral("WebService.fil"));
-        if (mitListe)
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil"), liste);
+        if (mitListe) {
+            // The shipped columns without the shipped services.
+            DataGrid g;
+            EXPECT_TRUE(g.DateiLaden(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+            g.ZeilenLeeren();
+            EXPECT_TRUE(g.DateiSpeichern(liste));
+        }
         tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
         f = std::make_unique<FormWebService>(nullptr, liste);
         Dienst().einträge.clear();

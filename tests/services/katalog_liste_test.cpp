@@ -332,3 +332,22 @@ TEST(KatalogListe, ZugangKeyAusName)
     EXPECT_EQ(ZugangKeyAusName(QStringLiteral("Ortho Sachsen: 20/cm?")), QStringLiteral("OrthoSachsen20cm.key"));
     EXPECT_EQ(ZugangKeyAusName(QStringLiteral("a/b")), ZugangKeyAusName(QStringLiteral("a:b")));
 }
+
+// The shipped list: official open services with their attribution, nothing requested yet.
+TEST(KatalogListe, MitgelieferteListe)
+{
+    DataGrid g;
+    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    ASSERT_GE(g.ZeilenAnzahl(), 5);
+    EXPECT_EQ(g.SpaltenAnzahl(), 24);
+    for (int r = 1; r <= g.ZeilenAnzahl(); ++r) {
+        EXPECT_EQ(g.Zelle(r, QStringLiteral("id")), QString::number(r));
+        EXPECT_TRUE(g.Zelle(r, QStringLiteral("URL")).startsWith(QStringLiteral("https://")));
+        EXPECT_FALSE(g.Zelle(r, QStringLiteral("MapLizenz")).isEmpty());
+        EXPECT_EQ(g.Zelle(r, QStringLiteral("GetCapabilities")), NeueZeileGetCapabilities);
+        for (const char* k : {"Anfrage", "Layer", "LayerAuswahl", "URL-Legende", "ZugangKey", "Maßstab", "Style"})
+            EXPECT_EQ(g.Zelle(r, QString::fromUtf8(k)), QString()) << k;
+        EXPECT_TRUE(g.Häkchen(r, g.SpaltenNummer(QStringLiteral("Transparenz"))));
+        EXPECT_EQ(g.Zelle(r, QStringLiteral("Format")), QStringLiteral("png"));
+    }
+}
