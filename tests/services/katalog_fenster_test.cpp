@@ -2,7 +2,9 @@
 // format check, the layer panel, opening a text list, the manual request, and the map's
 // "btnMapService" hand-over.
 #include "common/datagrid.h"
+#include "common/codepage.h"
 #include "common/global.h"
+#include "common/verwuerfeln.h"
 #include "map/dienste/dienstliste.h"
 #include "services/FormWebService.h"
 #include "services/webservice_liste.h"
@@ -291,4 +293,22 @@ TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)
     WebServiceFensterAufruf = alt;
     EXPECT_EQ(gezeigt, liste);
     EXPECT_EQ(DienstAnzahl(), vorher + 1);
+}
+
+// An old key file of a service, as the earlier program wrote it ("user|password|" scrambled
+// under the services' key), is taken over once: the row request then carries its login.
+TEST(KatalogFenster, AlteKeyDateiWirdÜbernommen)
+{
+    ZugangOrt ort;
+    const QString key = QStringLiteral("AlterDienst.key");
+    {
+        QFile alt(ort.config.path() + QLatin1Char('/') + key);
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write(BytesVerwürfeln(NachAnsi(QStringLiteral("anna|geh|eim|")), NachAnsi(DienstSchlüssel())) + "\r\n");
+    }
+    WfsZugangDaten d;
+    ASSERT_TRUE(DienstZugangLesenKey(key, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{QStringLiteral("anna"), QStringLiteral("geh|eim")}));
+    EXPECT_FALSE(QFile::exists(ort.config.path() + QLatin1Char('/') + key));
+    EXPECT_TRUE(DienstZugangVorhanden(key));
 }
