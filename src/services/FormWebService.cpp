@@ -164,6 +164,7 @@ FormWebService::FormWebService(QWidget* eltern, const QString& datei) : QDialog(
     ListDienst = new QListWidget(FrameListDienstInnen);
     ListDienst->setObjectName(QStringLiteral("ListDienst"));
     ListDienst->setSelectionMode(QAbstractItemView::MultiSelection);
+    ListDienst->viewport()->installEventFilter(this);
     il->addWidget(ListDienst, 1);
     auto* reihe = new QHBoxLayout;
     const char* beschriftungen[3] = {"alle", "keine", "umkehren"};
@@ -699,7 +700,14 @@ void FormWebService::resizeEvent(QResizeEvent* e)
 
 bool FormWebService::eventFilter(QObject* objekt, QEvent* ereignis)
 {
-    if (objekt == FrameListDienst || objekt == FrameListDienstInnen) {
+    if (ListDienst && objekt == ListDienst->viewport()) {
+        // The move arrow shows from a press until the mouse moves or is released.
+        if (ereignis->type() == QEvent::MouseButtonPress)
+            ListDienst->viewport()->setCursor(Qt::SizeAllCursor);
+        else if (ereignis->type() == QEvent::MouseMove || ereignis->type() == QEvent::MouseButtonRelease)
+            ListDienst->viewport()->unsetCursor();
+    }
+    if (FrameListDienst && (objekt == FrameListDienst || objekt == FrameListDienstInnen)) {
         if (ereignis->type() == QEvent::MouseButtonPress) {
             ziehStart = static_cast<QMouseEvent*>(ereignis)->globalPosition().toPoint() - FrameListDienst->pos();
         } else if (ereignis->type() == QEvent::MouseMove &&

@@ -60,15 +60,15 @@ public:
     QString ListenDatei() const { return listenDatei; }
     const LayerPanel& Panel() const { return panel; }
 
-    QToolBar* Coolbar2;
-    DataGrid* GridWebService;
-    QFrame* FrameListDienst;
-    QGroupBox* FrameListDienstInnen;
-    QListWidget* ListDienst;
-    QPushButton* cmdkListDienstAuswahl[3];
-    QPushButton* cmdListDienstÜbernehmen;
-    QLabel* LabelPlotmanCNF;
-    QMenu* MenuPopUp;
+    QToolBar* Coolbar2 = nullptr;
+    DataGrid* GridWebService = nullptr;
+    QFrame* FrameListDienst = nullptr;
+    QGroupBox* FrameListDienstInnen = nullptr;
+    QListWidget* ListDienst = nullptr;
+    QPushButton* cmdkListDienstAuswahl[3] = {};
+    QPushButton* cmdListDienstÜbernehmen = nullptr;
+    QLabel* LabelPlotmanCNF = nullptr;
+    QMenu* MenuPopUp = nullptr;
     QList<QAction*> mnuPopUp;
 
 protected:

@@ -312,3 +312,42 @@ TEST(KatalogFenster, AlteKeyDateiWirdÜbernommen)
     EXPECT_FALSE(QFile::exists(ort.config.path() + QLatin1Char('/') + key));
     EXPECT_TRUE(DienstZugangVorhanden(key));
 }
+
+// "alle Dienste neu anfragen": every row in turn, then the scale conversion; an answer
+// without capabilities keeps the row's legend address.
+TEST(KatalogFenster, AlleDiensteAnfragen)
+{
+    TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/gut")
+            v.Antwort(200, Bytes(Daten + QStringLiteral("caps111.xml")).toStdString(), "text/xml");
+        else
+            v.Antwort(200, Bytes(Daten + QStringLiteral("ausnahme.xml")).toStdString(), "text/xml");
+    });
+    Fenster w;
+    const int gut = w.Zeile(QStringLiteral("Gut"));
+    const int aus = w.Zeile(QStringLiteral("Ausnahme"));
+    w.g().SetzeZelle(gut, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/gut"));
+    w.g().SetzeZelle(aus, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/aus"));
+    w.g().SetzeZelle(aus, QStringLiteral("URL-Legende"), QStringLiteral("http://alt/legende"));
+    w.g().SetzeZelle(aus, QStringLiteral("Layer"), QStringLiteral("x~X"));
+    Dienst().antworten = {Antwort::Ja};
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstAlle"));
+    EXPECT_EQ(w.g().Zelle(gut, QStringLiteral("Anfrage")), QStringLiteral("erfolgt"));
+    EXPECT_EQ(w.g().Zelle(gut, QStringLiteral("LayerAuswahl")), QStringLiteral("true,true,true"));
+    EXPECT_EQ(w.g().Zelle(gut, QStringLiteral("Maßstab")), QStringLiteral("von 1:1400 bis 1:267300"));
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("Anfrage")), QStringLiteral("ERROR"));
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("Layer")), QString());
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("URL-Legende")), QStringLiteral("http://alt/legende"));
+
+    // The single request of the current row empties it.
+    w.g().SetzeAktuelleZeile(aus);
+    Dienst().antworten = {Antwort::Ja};
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstEinzeln"));
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("URL-Legende")), QString());
+
+    // "Nein" asks nothing of any service.
+    const auto vorher = server.Anfragen().size();
+    Dienst().antworten = {Antwort::Nein};
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstAlle"));
+    EXPECT_EQ(server.Anfragen().size(), vorher);
+}
