@@ -167,7 +167,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnMapService", "btnQGIS"}) {
+    for (const char* k : {"btnMapKacheln", "btnQGIS"}) {
         QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
