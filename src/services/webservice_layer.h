@@ -1,15 +1,13 @@
 #pragma once
 // The layer panel of the catalogue window without its widgets: the layers of one service
 // row with a mark per layer, the mark buttons and the texts written back into the row.
+#include "map/dienste/dienstliste.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 class DataGrid;
-
-// The service-list row whose layers are being worked on (shared with the map window's layer
-// lists, which never run while the modal catalogue window is open).
-inline int WebServiceZeile = 0;
 
 struct LayerPanel
 {

@@ -15,6 +15,11 @@
 class DataGrid;
 class QWidget;
 
+// The service-list row whose layers are being worked on: set by the map window's layer lists
+// and by the catalogue's layer panel (which never run at the same time: the catalogue window
+// is modal).
+inline int WebServiceZeile = 0;
+
 // The one grid of the program (created on first use; needs the application object).
 DataGrid& GridWebService();
 
