@@ -201,5 +201,9 @@ bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler)
     const QString datei = DienstListeDatei().isEmpty() ? DienstListeStandardDatei() : DienstListeDatei();
     if (WebServiceFensterAufruf)
         WebServiceFensterAufruf(eltern, datei);
-    return DienstListeLaden(datei, fehler);
+    if (!DienstListeLaden(datei, fehler))
+        return false;
+    if (DienstListeNeuGeladen)
+        DienstListeNeuGeladen();
+    return true;
 }

@@ -74,6 +74,9 @@ bool DienstZugangLöschen(const QString& zugangKey, QString* fehler = nullptr);
 // The catalogue window, shown modally over `eltern` for the list file (set by the program
 // at start; the map library cannot see the window itself).
 inline std::function<void(QWidget* eltern, const QString& listenDatei)> WebServiceFensterAufruf;
+// Called after the catalogue window has closed and the list has been loaded afresh (the
+// map's level lists refill themselves and select the start service again).
+inline std::function<void()> DienstListeNeuGeladen;
 // The map's "btnMapService": shows the catalogue window for the list file and, when it has
 // closed, loads the map's copy of the list afresh. Answers whether the list was reloaded.
 bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler = nullptr);
