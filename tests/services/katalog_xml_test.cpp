@@ -116,3 +116,26 @@ TEST(KatalogXml, CapabilitiesAuswerten)
     EXPECT_FALSE(w.capabilities);
     EXPECT_EQ(w.maßstab, QStringLiteral("frei"));
 }
+
+// The answer's UTF-8 bytes for the parser are always the text the HTTP layer decodes.
+TEST(KatalogXml, AntwortBytesWieDekodierterText)
+{
+    const struct
+    {
+        QByteArray inhalt;
+        const char* typ;
+    } fälle[] = {
+        {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Stra\xc3\x9f" "e</a>"), ""},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>kaputt \xff</a>"), ""},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Stra\xdf" "e</a>"), ""},
+        {QByteArray("\xef\xbb\xbf<a>\xc3\xa4</a>"), ""},
+        {QByteArray("<a>\xc3\xa4</a>"), "text/xml; charset=ISO-8859-1"},
+        {QByteArray("<a>\xc3\xa4</a>"), "text/xml; charset=utf-8"},
+        {QByteArray("<a>\xe4</a>"), "text/xml"},
+        {QByteArray("<a>\xc3\xa4</a>"), "text/xml"},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(HttpTextDekodierenUtf8(f.inhalt, QString::fromUtf8(f.typ)),
+                  HttpTextDekodieren(f.inhalt, QString::fromUtf8(f.typ)).toUtf8())
+            << f.inhalt.toStdString() << " " << f.typ;
+}
