@@ -12,6 +12,7 @@
 #include "support/testserver.h"
 
 #include <QAction>
+#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -350,4 +351,25 @@ TEST(KatalogFenster, AlleDiensteAnfragen)
     Dienst().antworten = {Antwort::Nein};
     w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstAlle"));
     EXPECT_EQ(server.Anfragen().size(), vorher);
+}
+
+// The toolbar's actions reach their commands by key; "Ende" stands last.
+TEST(KatalogFenster, WerkzeugleisteVerdrahtet)
+{
+    Fenster w;
+    w.f->show();
+    w.f->Knopf(QStringLiteral("btnDienstneuanlegen"))->trigger();
+    ASSERT_EQ(w.g().ZeilenAnzahl(), 1);
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("id")), QString());   // the toolbar's new row has no id yet
+    w.g().SetzeZelle(1, QStringLiteral("vKontrast"), QString());
+    w.f->Knopf(QStringLiteral("btnAnsicht"))->trigger();
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("vKontrast")), QStringLiteral("0"));
+    EXPECT_EQ(w.f->Coolbar2->actions().last()->objectName(), QStringLiteral("btnEnde"));
+    w.f->Knopf(QStringLiteral("btnLayerAnzeigen"))->trigger();
+    EXPECT_TRUE(w.f->FrameListDienst->isVisible());
+    w.f->Knopf(QStringLiteral("btnLayerAnzeigen"))->trigger();
+    EXPECT_FALSE(w.f->FrameListDienst->isVisible());
+    Dienst().antworten = {Antwort::Nein};
+    w.f->Knopf(QStringLiteral("btnEnde"))->trigger();
+    EXPECT_EQ(w.f->result(), int(QDialog::Accepted));
 }
