@@ -1,4 +1,5 @@
 #include "map/fenster/FormMap.h"
+#include "map/dienste/dienstliste.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -166,7 +167,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnMapService", "btnQGIS"}) {
+    for (const char* k : {"btnMapKacheln", "btnQGIS"}) {
         QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
@@ -633,6 +634,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
                                                                      nullptr);
         MapLoad();
+    } else if (eintrag == QLatin1String("btnMapService")) {
+        WebServiceKatalogÖffnen(this);
     }
     if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Zeigen"));
