@@ -79,6 +79,8 @@ void EbenenLauf::Starten()
     if (u.fortschritt)
         u.fortschritt(0, 4 * n);
     quellen.clear();
+    if (u.quellenangabe)
+        u.quellenangabe(quellen);
     if (u.beschäftigt)
         u.beschäftigt(true);
     if (u.layerLeeren)
@@ -342,6 +344,8 @@ void EbenenLauf::Zusammensetzen()
             SetzeZeileTextfarbe(g, 1, 0);
         g.SetzeSperre(false);
     }
+    if (u.quellenangabe)
+        u.quellenangabe(quellen);
     if (u.bildFertig)
         u.bildFertig(zusammengesetzt ? bild : QImage());
     startZeile = notiert > 0 ? notiert : startZeile;
