@@ -11,6 +11,7 @@
 #include "services/layer_texte.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -348,6 +349,14 @@ void EbenenLauf::Zusammensetzen()
         u.quellenangabe(quellen);
     if (u.bildFertig)
         u.bildFertig(zusammengesetzt ? bild : QImage());
+    // A service's helper files beside its answer go; the answers stay for equal requests.
+    // Only files of the working directory, whatever a list file put into DateiWMS.
+    for (int i = 1; i <= n; ++i) {
+        const QString p = Zelle(i, QStringLiteral("DateiWMS"));
+        for (const QString& rest : {QStringLiteral(".log"), QStringLiteral("_tmp_key.key")})
+            if (!p.isEmpty() && IstEbenenDatei(p + rest, u.arbeitsordner) && DateiVorhanden(p + rest))
+                QFile::remove(p + rest);
+    }
     startZeile = notiert > 0 ? notiert : startZeile;
     Abschluss();
 }

@@ -160,12 +160,24 @@ TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
 
     // A run that composes nothing leaves the map's picture and backup as they were and
     // empties the source notice.
+    // Its end removes the helper files beside the answers of the working directory only.
     for (int r = 1; r <= 2; ++r)
         w.gridAuswahlDienste->SetzeZelle(r, "EbeneEinAus", "False");
+    const QString oben = w.gridAuswahlDienste->Zelle(1, "DateiWMS");
+    ASSERT_TRUE(oben.startsWith(tempArbeitsverzeichnis + "#e"));
+    QTemporaryDir draußen;
+    const QString fremd = draußen.path() + "/#e02#fremd.png";
+    w.gridAuswahlDienste->SetzeZelle(2, "DateiWMS", fremd);
+    for (const QString& p : {oben + ".log", oben + "_tmp_key.key", fremd + ".log"})
+        Anlegen(p, "x");
     QSignalSpy zweites(&w.Lauf(), &EbenenLauf::Beendet);
     w.cmdTessaro_Click();
     ASSERT_TRUE(zweites.count() > 0 || zweites.wait(5000));
     EXPECT_TRUE(MapQuellenangabe.isEmpty());
+    EXPECT_TRUE(QFile::exists(oben));
+    EXPECT_FALSE(QFile::exists(oben + ".log"));
+    EXPECT_FALSE(QFile::exists(oben + "_tmp_key.key"));
+    EXPECT_TRUE(QFile::exists(fremd + ".log"));
     EXPECT_EQ(l.Sicherung(), sicherung);
     EXPECT_EQ(l.Karte().Image().Bild().pixel(x1 + dw - 2, sh / 2), qRgb(255, 0, 0));
     w.close();
