@@ -16,6 +16,7 @@
 #include "support/testhilfe.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -34,9 +35,21 @@ class BildLader : public LayerLader
 {
 public:
     QStringList adressen;
+    bool ausnahme = false;   // the top service answers with a service exception
     void Starten(int k, const QString& url, const QString& datei, const QString&, const QString&) override
     {
         adressen << url;
+        if (ausnahme && url.contains("/oben")) {
+            Anlegen(datei, "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>kaputt"
+                           "</ServiceException></ServiceExceptionReport>");
+            QTimer::singleShot(0, this, [this, k] {
+                LayerLadeErgebnis e;
+                e.kennung = k;
+                e.erfolg = true;
+                emit Fertig(e);
+            });
+            return;
+        }
         const QUrlQuery q(QUrl(url).query());
         const int w = q.queryItemValue("WIDTH").toInt(), h = q.queryItemValue("HEIGHT").toInt();
         QImage i(w, h, QImage::Format_RGB32);
@@ -180,6 +193,24 @@ TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
     EXPECT_TRUE(QFile::exists(fremd + ".log"));
     EXPECT_EQ(l.Sicherung(), sicherung);
     EXPECT_EQ(l.Karte().Image().Bild().pixel(x1 + dw - 2, sh / 2), qRgb(255, 0, 0));
+
+    // In the slide show the service's message goes into the request log instead of a box,
+    // and the wait frame stays hidden.
+    QFile::remove(oben);
+    lader->ausnahme = true;
+    w.chkDemoKatavo->setChecked(true);
+    for (int r = 1; r <= 2; ++r)
+        w.gridAuswahlDienste->SetzeZelle(r, "EbeneEinAus", "True");
+    Dienst().einträge.clear();
+    QSignalSpy drittes(&w.Lauf(), &EbenenLauf::Beendet);
+    w.cmdTessaro_Click();
+    ASSERT_TRUE(drittes.count() > 0 || drittes.wait(5000));
+    w.DemoTimer->stop();
+    EXPECT_EQ(w.gridAuswahlDienste->Zelle(1, "DateiLoad"), "xml");
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_TRUE(log->toPlainText().contains("Err: \"XML-Rückantwort\": Meldung Dienst: Oben")) << log->toPlainText().toStdString();
+    EXPECT_TRUE(log->toPlainText().contains("kaputt"));
+    EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
     w.close();
 }
 
