@@ -214,4 +214,74 @@ TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
     w.close();
 }
 
+// The map window's own hooks: its button opens the window once, a build with the flag set
+// and the box ticked starts the run (only then), and closing the map unloads the window.
+TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
+{
+    QTemporaryDir ordner;
+    tempArbeitsverzeichnis = ordner.path() + "/";
+    DataGrid liste;
+    for (const char* k : {"id", "Web-Service", "URL", "Layer", "LayerAuswahl", "Format"})
+        liste.SpalteHinzufügen(U(k), U(k), 1000);
+    const int z = liste.ZeileHinzufügen();
+    liste.SetzeZelle(z, "id", "1");
+    liste.SetzeZelle(z, "Web-Service", "Niemand");
+    liste.SetzeZelle(z, "URL", "http://127.0.0.1:9/wms");   // refuses at once
+    liste.SetzeZelle(z, "Layer", "l1~Eins");
+    liste.SetzeZelle(z, "LayerAuswahl", "true");
+    liste.SetzeZelle(z, "Format", "png");
+    ASSERT_TRUE(liste.DateiSpeichern(ordner.path() + "/WebService.fil"));
+    WebServiceBenutzerDatei = ordner.path() + "/WebService.fil";
+
+    LayerControlAnbinden();
+    auto* f = new FormMap;
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    FormMap::Erweiterungen.clear();
+    f->Form_Load();
+    f->resize(900, 700);
+    f->show();
+    QCoreApplication::processEvents();
+    f->Timer1->stop();
+    MapMitteRechtswert = 457000;
+    MapMitteHochwert = 5754000;
+    EPSG = "25833";
+    f->Timer1_Timer();
+
+    ASSERT_TRUE(f->cmdWebDienste);
+    f->cmdWebDienste->click();
+    FormMapLayerControl* w = LayerControlWennGeladen();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    f->cmdWebDienste->click();
+    EXPECT_EQ(LayerControlWennGeladen(), w);
+    ASSERT_EQ(w->gridDienste->ZeilenAnzahl(), 1);
+    w->gridDienste_Event27(1);
+
+    QSignalSpy ende(&w->Lauf(), &EbenenLauf::Beendet);
+    w->chkEWmsAufrufTessaro->setChecked(false);
+    MapLayerControlAktualisieren = true;
+    f->MapLoad();
+    EXPECT_FALSE(w->Lauf().Läuft());
+    EXPECT_FALSE(ende.wait(300));
+    EXPECT_TRUE(w->gridAuswahlDienste->Zelle(1, "DateiWMS").isEmpty());
+
+    w->chkEWmsAufrufTessaro->setChecked(true);
+    f->MapLoad();
+    EXPECT_FALSE(MapLayerControlAktualisieren);
+    ASSERT_EQ(w->cmbBatchWMSAnfrage->count(), 1);
+    EXPECT_TRUE(w->cmbBatchWMSAnfrage->itemText(0).startsWith("http://127.0.0.1:9/wms?SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap"));
+    ASSERT_TRUE(ende.count() > 0 || ende.wait(15000));
+    EXPECT_EQ(w->gridAuswahlDienste->Zelle(1, "DateiLoad"), "err");   // no file came
+    f->MapLoad();   // the flag is used up
+    EXPECT_FALSE(w->Lauf().Läuft());
+    EXPECT_FALSE(ende.wait(300));
+    EXPECT_EQ(ende.count(), 1);
+
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LayerControlWennGeladen(), nullptr);
+    delete f;
+    WebServiceBenutzerDatei.clear();
+}
+
 }  // namespace
