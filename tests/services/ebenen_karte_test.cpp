@@ -3,6 +3,7 @@
 // map, the source notice of the layers drawn reaches the map's texts, and the request log
 // entries follow one another in the map's `txtErrorTextBox`.
 #include "services/FormMapLayerControl.h"
+#include "services/FormMapLegende.h"
 
 #include "common/datagrid.h"
 #include "common/global.h"
@@ -214,6 +215,15 @@ TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
     w.close();
 }
 
+// The legend window is no QObject class of its own: found by its C++ type.
+FormMapLegende* LegendeVon(FormMap& f)
+{
+    for (QDialog* d : f.findChildren<QDialog*>())
+        if (auto* l = dynamic_cast<FormMapLegende*>(d))
+            return l;
+    return nullptr;
+}
+
 // The map window's own hooks: its button opens the window once, a build with the flag set
 // and the box ticked starts the run (only then), and closing the map unloads the window.
 TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
@@ -277,9 +287,19 @@ TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
     EXPECT_FALSE(ende.wait(300));
     EXPECT_EQ(ende.count(), 1);
 
+    // The legend box opens the legend window; closing that window clears the box.
+    LegendeDienstIndex = 0;
+    f->chkLegendeShow->setChecked(true);
+    auto* legende = LegendeVon(*f);
+    ASSERT_TRUE(legende);
+    EXPECT_TRUE(legende->isVisible());
+    legende->close();
+    EXPECT_FALSE(f->chkLegendeShow->isChecked());
+
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LayerControlWennGeladen(), nullptr);
+    EXPECT_EQ(LegendeVon(*f), nullptr);
     delete f;
     WebServiceBenutzerDatei.clear();
 }
