@@ -137,6 +137,7 @@ void Erweitern(FormMap& f)
         d->übergabe = fenster->Aufbau().Übergabe;
         d->MapSpeichernAls();
     };
+    f.comboMapFormat_Click = [d] { d->comboMapFormat_Click(); };
     f.NachMapLoad.push_back([d] { d->comboMapFormat_Click(); });
 }
 

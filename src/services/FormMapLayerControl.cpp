@@ -308,6 +308,8 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
         QImage& ziel = karte->Leinwand().Karte().Leinwand();
         ziel = bild.convertToFormat(ziel.isNull() ? QImage::Format_RGB32 : ziel.format());
         karte->Leinwand().SicherungAnlegen();
+        if (karte->comboMapFormat_Click)
+            karte->comboMapFormat_Click();
         karte->PictureMap->update();
     };
     u.aktuelleZeile = [this](int z) {

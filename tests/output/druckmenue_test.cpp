@@ -157,6 +157,17 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
                                                          f.Leinwand().Höhe() / 2),
               qRgb(255, 0, 0));
 
+    // A picture another window puts into the map (the layer run's composition) gets the box
+    // through the window's hook, and the print picture is the new map under it.
+    ASSERT_TRUE(f.comboMapFormat_Click);
+    f.Leinwand().Karte().Leinwand().fill(qRgb(0, 0, 200));
+    f.Leinwand().SicherungAnlegen();
+    f.comboMapFormat_Click();
+    EXPECT_EQ(f.Leinwand().Karte().Image().Bild().pixel(int(std::lround((f.Leinwand().Breite() - 617) / 2.0)) - 1,
+                                                         f.Leinwand().Höhe() / 2),
+              qRgb(255, 0, 0));
+    EXPECT_EQ(d->DruckPictureMap.pixel(300, 300), qRgb(0, 0, 200));
+
     // The label tool keeps the mouse on the map after a build with "frei".
     combo->setCurrentIndex(0);
     emit combo->activated(0);
