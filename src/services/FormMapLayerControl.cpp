@@ -9,8 +9,6 @@
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "output/druckzustand.h"
-#include "output/kartendruck.h"
-#include "output/kartendruck_anbinden.h"
 #include "map/kartenzustand.h"
 #include "mainwindow/wfszugang.h"
 #include "services/ebenen_raster.h"
@@ -320,8 +318,8 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
         }
         // The paper format draws the plot frame, the scale bar and the source notice, and
         // takes the print picture from the middle of the new map.
-        if (Kartendruck* druck = KartendruckVon(*karte))
-            druck->comboMapFormat_Click();
+        if (karte->comboMapFormat_Click)
+            karte->comboMapFormat_Click();
         karte->PictureMap->update();
     };
     u.aktuelleZeile = [this](int z) {

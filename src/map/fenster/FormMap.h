@@ -106,6 +106,9 @@ public:
     // ("btnMapSpeichern").
     std::function<void(const QString& eintrag)> Druckmenü;
     std::function<void()> MapSpeichernAls;
+    // The paper format's routine (plot box, scale bar, source notice over the finished map),
+    // for windows that put a new picture into the map themselves.
+    std::function<void()> comboMapFormat_Click;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
