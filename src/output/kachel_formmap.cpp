@@ -10,12 +10,15 @@
 #include <memory>
 
 #include "common/ereignisse.h"
+#include "common/global.h"
 #include "common/mausrad.h"
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_zustand.h"
+#include "output/kartendruck.h"
+#include "output/kartendruck_anbinden.h"
 
 int KachelKarteFormMap::WMSEbene1Position() const
 {
@@ -103,8 +106,19 @@ Kachelfenster& Fenster()
 
 FormMapsLoad* KachelfensterWennVorhanden() { return Fenster().fenster.data(); }
 
+QSizeF DruckbildDerKarte(FormMap& map)
+{
+    // The print picture holds the map under the plot box at the map's own points, so the
+    // tiles cover just what the red frame shows.
+    const Kartendruck* druck = KartendruckVon(map);
+    if (druck && !druck->DruckPictureMap.isNull())
+        return QSizeF(druck->DruckPictureMap.size());
+    return QSizeF(map.Leinwand().Breite(), map.Leinwand().Höhe());
+}
+
 void KachelnAnbinden()
 {
+    KachelKarteFormMap::DruckBild = DruckbildDerKarte;
     FormMap::Kachelfenster = [](FormMap& map, const QString& ereignis) {
         Kachelfenster& f = Fenster();
         if (ereignis == QStringLiteral("Zeigen")) {
@@ -119,6 +133,9 @@ void KachelnAnbinden()
                 f.fenster->Form_Load();
             f.fenster->show();
             f.fenster->raise();
+        } else if (ereignis == QStringLiteral("Laden")) {
+            // A map window that loads starts its tile jobs in the working directory.
+            KachelZielOrdner = tempArbeitsverzeichnis;
         } else if (ereignis == QStringLiteral("Schließen")) {
             if (f.fenster)
                 f.fenster->hide();

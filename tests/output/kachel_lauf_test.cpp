@@ -7,6 +7,7 @@
 #include "output/kachel_geometrie.h"
 #include "output/kachel_hilfe.h"
 #include "common/einstellungen.h"
+#include "map/dienste/dienstliste.h"
 #include "support/testhilfe.h"
 
 #include <QBuffer>
@@ -305,6 +306,48 @@ TEST_F(KachelLauf, SchwarzweissUndJpeg)
     // The request list holds one entry per row, "ohne" for the unticked ones.
     EXPECT_EQ(fenster->Anfrageliste().size(), 6);
     EXPECT_EQ(fenster->Anfrageliste().count("ohne"), 5);
+}
+
+TEST_F(KachelLauf, ZugangAusDemSpeicherAlsBasicAuth)
+{
+    // The service names its access data by key; they lie in the user's store, not in the list.
+    WfsSpeicherOrt& vorlage = DienstZugangVorlage();
+    const WfsSpeicherOrt vorher = vorlage;
+    vorlage.configOrdner = ordner.path() + "/config";
+    vorlage.zugangsDatei = ordner.path() + "/zugang/vorlage";
+    vorlage.schlüsselbund = false;
+    DataGrid& liste = GridWebService();
+    liste.SpalteHinzufügen("Zugang", "Zugang", 500);
+    liste.SpalteHinzufügen("ZugangKey", "ZugangKey", 500);
+    liste.SetzeZelle(1, "Zugang", "True");
+    liste.SetzeZelle(1, "ZugangKey", "kacheln.key");
+    QString fehler;
+    ASSERT_TRUE(DienstZugangSchreiben(1, {"kachler", U("s3cr;ét")}, &fehler)) << fehler.toStdString();
+    dienst.server->AnfragenLeeren();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    int getMap = 0;
+    for (const TestAnfrage& a : dienst.server->Anfragen()) {
+        if (a.pfad.find("REQUEST=GetMap") == std::string::npos)
+            continue;
+        ++getMap;
+        EXPECT_EQ(a.Kopf("authorization"), TestBasicKopf(U("kachler:s3cr;ét").toUtf8().toStdString()));
+    }
+    EXPECT_EQ(getMap, 6);
+    const QByteArray protokoll = Bytes(tempArbeitsverzeichnis + "_MAP-Anfrage.prn");
+    EXPECT_FALSE(protokoll.contains("kachler"));
+    EXPECT_FALSE(protokoll.contains("s3cr"));
+    for (const QString& f : Dateien())
+        EXPECT_FALSE(Bytes(ziel + f).contains("s3cr")) << f.toStdString();
+
+    // A key that names no plain file stops the run before any request, with one message.
+    liste.SetzeZelle(1, "ZugangKey", "../fremd.key");
+    dienst.server->AnfragenLeeren();
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: [")) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(dienst.GetMapAnfragen(), 0);
+    vorlage = vorher;
 }
 
 TEST_F(KachelLauf, ZielordnerNichtBeschreibbar)
