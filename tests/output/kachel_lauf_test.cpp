@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -276,6 +278,25 @@ TEST_F(KachelLauf, AbbruchHinterlässtNichts)
     EXPECT_EQ(QDir(ziel).entryList({"*.sic"}, QDir::Files).size(), 1);
     EXPECT_FALSE(KachelSicherungAktiv);   // a run clears a restore file read before it
     EXPECT_TRUE(fenster->cmdMapBerechne->isEnabled());
+
+    // Closing the window during the downloads ends them too: nothing is fetched or written
+    // after the run.
+    fenster->RundenHaken = [this] {
+        if (Status(3) == "Anfrage...")
+            fenster->close();
+    };
+    fenster->cmdMapAnfrage_Click();
+    const int anfragen = dienst.GetMapAnfragen();
+    const QStringList dateien = Dateien();
+    for (const QString& f : dateien)
+        EXPECT_FALSE(f.endsWith(".part") || f.endsWith(".out") || f.endsWith(".pgw")) << f.toStdString();
+    QElapsedTimer uhr;
+    uhr.start();
+    while (uhr.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(dienst.GetMapAnfragen(), anfragen);
+    EXPECT_EQ(Dateien(), dateien);
+    EXPECT_FALSE(MapKachelnBearbeiten);
 }
 
 TEST_F(KachelLauf, SchwarzweissUndJpeg)
@@ -287,6 +308,9 @@ TEST_F(KachelLauf, SchwarzweissUndJpeg)
     EXPECT_EQ(sw.depth(), 1);
     EXPECT_EQ(sw.size(), QSize(256, 256));
 
+    // The next run deletes the protocol of this one, also without a protocol of its own.
+    ASSERT_TRUE(QFile::exists(tempArbeitsverzeichnis + "_MAP-Anfrage.prn"));
+    fenster->chkProtokoll->setChecked(false);
     fenster->sevFormat0->setChecked(true);
     fenster->sevFormat_Click(0);
     for (int z = 1; z <= 6; ++z)
@@ -306,6 +330,7 @@ TEST_F(KachelLauf, SchwarzweissUndJpeg)
     // The request list holds one entry per row, "ohne" for the unticked ones.
     EXPECT_EQ(fenster->Anfrageliste().size(), 6);
     EXPECT_EQ(fenster->Anfrageliste().count("ohne"), 5);
+    EXPECT_FALSE(QFile::exists(tempArbeitsverzeichnis + "_MAP-Anfrage.prn"));
 }
 
 TEST_F(KachelLauf, ZugangAusDemSpeicherAlsBasicAuth)
