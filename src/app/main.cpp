@@ -18,6 +18,7 @@
 #include "output/kachel_formmap.h"
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
+#include "services/ortssuche_anbindung.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
 
     AlbLeserRegistrieren();
     GeografRegistrieren();
+    OrtssucheAnbinden();
 
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());

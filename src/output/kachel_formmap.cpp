@@ -57,7 +57,7 @@ void KachelKarteFormMap::MaßstabsboxSetzen(const QString& text)
 void KachelKarteFormMap::MaßstabAnwenden(const QString& text)
 {
     MaßstabsboxSetzen(text);
-    map.MaßstabÜbernehmen();
+    map.MaßstabfeldAnwenden();
 }
 
 QString KachelKarteFormMap::Referenzbox() const { return map.txtMapReferenzkoordinaten->text(); }
@@ -70,7 +70,7 @@ void KachelKarteFormMap::ReferenzboxSetzen(const QString& text)
 void KachelKarteFormMap::ReferenzAnwenden(const QString& text)
 {
     ReferenzboxSetzen(text);
-    map.cmdNeueReferenz->click();
+    map.ReferenzfeldAnwenden();
 }
 
 void KachelKarteFormMap::FensterSetzen(double x1, double y1, double x2, double y2)

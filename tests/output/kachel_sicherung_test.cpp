@@ -108,7 +108,7 @@ TEST(KachelKarte, SicherungUeberDieKarteWiederhergestellt)
     map.txtMapReferenzkoordinaten->setText("401000;5801000");
     map.cmdNeueReferenz->click();
     map.comboMapMaßstabManu->setEditText("5000");
-    map.MaßstabÜbernehmen();
+    map.MaßstabfeldAnwenden();
     ASSERT_EQ(map.MapAnzMaßstab->text(), "1:5000");
     ASSERT_EQ(MapMitteRechtswert, 401000);
 

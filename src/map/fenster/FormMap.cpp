@@ -178,6 +178,10 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
+    if (OrtssucheÖffnen) {
+        Knopf(QStringLiteral("btnOrtssuche"))->setEnabled(true);
+        Knopf(QStringLiteral("btnOrtssuche"))->setToolTip(QStringLiteral("Ortssuche für das Land Brandenburg"));
+    }
 
     auto* mitte = new QWidget;
     auto* zeile = new QHBoxLayout(mitte);
@@ -364,8 +368,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         const QString eintrag = comboMapMaßstabManu->itemText(i);
         Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
     });
-    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); });
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this] { MaßstabfeldAnwenden(); });
     connect(cmdMapMKorr, &QPushButton::clicked, this,
             [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(1, chkZoomDoppelt->isChecked()); }); });
     connect(cmdMapMKorr, &QWidget::customContextMenuRequested, this,
@@ -374,8 +377,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(cmdMapXminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapXminus_Click(); }); });
     connect(cmdMapYplus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYplus_Click(); }); });
     connect(cmdMapYminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYminus_Click(); }); });
-    connect(cmdNeueReferenz, &QPushButton::clicked, this,
-            [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
+    connect(cmdNeueReferenz, &QPushButton::clicked, this, [this] { ReferenzfeldAnwenden(); });
     txtMapReferenzkoordinaten->installEventFilter(this);
     cmdNeueReferenz->installEventFilter(this);
     connect(slidMapMaßstab, &QSlider::valueChanged, this, [this] { slidMapMaßstab_MouseMove(); });
@@ -534,6 +536,9 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());
     } else if (schlüssel == QLatin1String("btnInfo")) {
         InfoZeigen(this);
+    } else if (schlüssel == QLatin1String("btnOrtssuche")) {
+        if (OrtssucheÖffnen)
+            OrtssucheÖffnen(*this);
     } else if (schlüssel == QLatin1String("btnOrtssucheArchiv")) {
         QStringList& liste = aufbau.mapListLastOrtssuche;
         if (liste.size() < 2) {
@@ -727,6 +732,21 @@ void FormMap::Timer1_Timer()
     BitteWarten(true, QStringLiteral("Bitte warten..."));
     MapErsterStart1 = MapErsterStart2 = false;
     MapLoad();
+    if (!MapStartSucheFKZ.isEmpty() && OrtssucheStartsuche) {
+        const QString fkz = MapStartSucheFKZ;
+        MapStartSucheFKZ.clear();
+        OrtssucheStartsuche(*this, fkz);
+    }
+}
+
+void FormMap::MaßstabfeldAnwenden()
+{
+    Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); });
+}
+
+void FormMap::ReferenzfeldAnwenden()
+{
+    Ausführen([this] { steuerung.cmdNeueReferenz_Click(); });
 }
 
 void FormMap::MapLoad()

@@ -28,6 +28,13 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 
+class FormMap;
+// The place search: "btnOrtssuche" opens it, and the first drawing runs the start-up search
+// by parcel key (MapStartSucheFKZ). Set by the search window's binding; unset, the button
+// stays disabled.
+inline std::function<void(FormMap&)> OrtssucheÖffnen;
+inline std::function<void(FormMap&, const QString& fkz)> OrtssucheStartsuche;
+
 class FormMap : public QMainWindow
 {
 public:
@@ -162,8 +169,6 @@ public:
     // "Zeigen" by the tools entry, "Laden" when the map loads, "Schließen" when the map closes
     // and "MausLos" after every mouse-up on the pan picture.
     static inline std::function<void(FormMap&, const QString& ereignis)> Kachelfenster;
-    // Applies the scale box's text as Enter in the box does.
-    void MaßstabÜbernehmen() { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); }
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
@@ -177,6 +182,10 @@ public:
     // Extensions of other libraries, applied to every new map window at the end of its
     // construction, in the order they were registered.
     inline static std::vector<std::function<void(FormMap&)>> Erweiterungen;
+    // What Enter in the scale field and a click on cmdNeueReferenz run: the field's text
+    // applied and the map rebuilt (other windows write the field first).
+    void MaßstabfeldAnwenden();
+    void ReferenzfeldAnwenden();
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
