@@ -279,14 +279,16 @@ TEST_F(KachelLauf, AbbruchHinterlässtNichts)
     EXPECT_FALSE(KachelSicherungAktiv);   // a run clears a restore file read before it
     EXPECT_TRUE(fenster->cmdMapBerechne->isEnabled());
 
-    // Closing the window during the downloads ends them too: nothing is fetched or written
-    // after the run.
+    // Closing the window during the downloads ends them too: no transfer runs on and nothing
+    // is written after the run (the server may still read requests the run gave up).
     fenster->RundenHaken = [this] {
         if (Status(3) == "Anfrage...")
             fenster->close();
     };
     fenster->cmdMapAnfrage_Click();
-    const int anfragen = dienst.GetMapAnfragen();
+    ASSERT_TRUE(fenster->Lader());
+    EXPECT_EQ(fenster->Lader()->Laufend(), 0);
+    EXPECT_TRUE(fenster->Lader()->Fertig());
     const QStringList dateien = Dateien();
     for (const QString& f : dateien)
         EXPECT_FALSE(f.endsWith(".part") || f.endsWith(".out") || f.endsWith(".pgw")) << f.toStdString();
@@ -294,7 +296,6 @@ TEST_F(KachelLauf, AbbruchHinterlässtNichts)
     uhr.start();
     while (uhr.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(dienst.GetMapAnfragen(), anfragen);
     EXPECT_EQ(Dateien(), dateien);
     EXPECT_FALSE(MapKachelnBearbeiten);
 }
