@@ -366,6 +366,27 @@ TEST_F(KachelLauf, ZugangAusDemSpeicherAlsBasicAuth)
     for (const QString& f : Dateien())
         EXPECT_FALSE(Bytes(ziel + f).contains("s3cr")) << f.toStdString();
 
+    // A redirect to another host gets the tile, but not the login.
+    const std::string anderer = dienst.server->Basis("localhost");
+    dienst.StörungSetzen([anderer](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Kopf("host").rfind("localhost", 0) == 0)
+            return false;
+        v.Antwort(302, "", "text/plain", "Location: " + anderer + "/umgeleitet?" + a.Abfrage() + "\r\n");
+        return true;
+    });
+    dienst.server->AnfragenLeeren();
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    int umgeleitet = 0;
+    for (const TestAnfrage& a : dienst.server->Anfragen()) {
+        const bool dort = a.Pfad() == "/umgeleitet";
+        umgeleitet += dort;
+        EXPECT_EQ(a.Kopf("authorization").empty(), dort) << a.pfad;
+    }
+    EXPECT_EQ(umgeleitet, 6);
+    dienst.StörungSetzen(nullptr);
+
     // A key that names no plain file stops the run before any request, with one message.
     liste.SetzeZelle(1, "ZugangKey", "../fremd.key");
     dienst.server->AnfragenLeeren();
