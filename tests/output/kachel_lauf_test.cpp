@@ -252,6 +252,24 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
     EXPECT_EQ(abweichend, 0) << erste.toStdString();
     EXPECT_EQ(mosaik.pixelColor(10, 500), ZellFarbe(0, 0));
     EXPECT_EQ(mosaik.pixelColor(700, 10), ZellFarbe(1, 1));
+
+    // Tiles 2 to 5 are still ticked; fetched again while the service fails, they lose their
+    // files and leave the raster list, which keeps naming only files that exist.
+    dienst.StörungSetzen([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Abfrage().find("REQUEST=GetMap") == std::string::npos)
+            return false;
+        v.Antwort(500, "kaputt");
+        return true;
+    });
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Es sind 4 WMS-Anfragen fehlgeschlagen!"));
+    ra = Zeilen(liste).filter(QRegularExpression("^RA"));
+    ASSERT_EQ(ra.size(), 2);
+    EXPECT_TRUE(ra[0].startsWith("RA1: ") && ra[1].startsWith("RA6: ")) << ra.join("\n").toStdString();
+    for (const QString& r : ra)
+        EXPECT_TRUE(QFile::exists(ziel + r.section('"', 1, 1))) << r.toStdString();
+    EXPECT_FALSE(QFile::exists(Bild(3)));
 }
 
 TEST_F(KachelLauf, AbbruchHinterlässtNichts)
