@@ -85,7 +85,13 @@ void KachelKarteFormMap::FensterSetzen(double x1, double y1, double x2, double y
 void KachelKarteFormMap::BitteWarten(bool zeigen, const QString& text) { map.BitteWarten(zeigen, text); }
 QImage& KachelKarteFormMap::Schwenkbild() { return map.Leinwand().Überlagerung(); }
 void KachelKarteFormMap::SchwenkbildLeeren() { map.Leinwand().ÜberlagerungLeeren(); }
-void KachelKarteFormMap::SchwenkbildZeigen() { map.PictureMap->update(); }
+void KachelKarteFormMap::SchwenkbildZeigen()
+{
+    // The marks lie on the pan picture, which also takes the map's clicks of the edit mode: a
+    // paper format or a map tool may have hidden it.
+    map.MovePictureSetzen(true);
+    map.PictureMap->update();
+}
 
 namespace {
 

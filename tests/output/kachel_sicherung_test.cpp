@@ -246,6 +246,18 @@ TEST(KachelKarte, PlotboxBegrenztDieKacheln)
     EXPECT_EQ(map.Leinwand().Karte().Image().Bild().pixel(links - 1, unten - 20), qRgb(255, 0, 0));
     EXPECT_EQ(map.Leinwand().Überlagerung().pixelColor(x, unten - 20), QColor(0, 255, 0));
 
+    // The paper format hid the pan picture; the tiles show it again, so that a click on the
+    // map in edit mode reaches the tiles.
+    EXPECT_TRUE(map.MovePictureSichtbar());
+    f->ChkMapKachelnBearbeiten->setChecked(true);
+    DataGrid& g = *f->GridMapsLoad;
+    MausradX = (Val(g.Zelle(1, "Ylu")) + Val(g.Zelle(1, "Yro"))) / 2;
+    MausradY = (Val(g.Zelle(1, "Xlu")) + Val(g.Zelle(1, "Xro"))) / 2;
+    map.PictureMap->MausLosgelassen(1, 0, KoordinateZuBildX(MausradX), KoordinateZuBildY(MausradY));
+    EXPECT_FALSE(g.Häkchen(1, 1));
+    EXPECT_EQ(f->cmdMapAnfrage->text(), QString::number(zeilen - 1) + " Anfragen speichern");
+    f->ChkMapKachelnBearbeiten->setChecked(false);
+
     combo->setCurrentIndex(0);
     emit combo->activated(0);
     MapPlotbox = false;
