@@ -739,6 +739,8 @@ void FormMap::Form_Load()
     slidMapVerschiebung_MouseMove();
     if (!EPSG.isEmpty())
         e.txtEPSG = EPSG;
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Laden"));
     Anzeigen();
 }
 

@@ -169,8 +169,8 @@ public:
     void DemoTimer_Timer();
     void Timer4_Timer();
     // The tile window of "btnMapKacheln", set at start-up by the tile download: told
-    // "Zeigen" by the tools entry, "Schließen" when the map closes and "MausLos" after every
-    // mouse-up on the pan picture.
+    // "Zeigen" by the tools entry, "Laden" when the map loads, "Schließen" when the map closes
+    // and "MausLos" after every mouse-up on the pan picture.
     static inline std::function<void(FormMap&, const QString& ereignis)> Kachelfenster;
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
