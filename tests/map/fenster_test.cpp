@@ -273,6 +273,13 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
     EXPECT_GT(Flurstückspixel(*f), 300);
 
+    // A selection changed by a key reaches the map at the key's release.
+    g.AuswahlAufheben();
+    g.SetzeAusgewählt(1, true);
+    QTest::keyRelease(&g, Qt::Key_Up);
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "1");
+
     // The parcel buttons of the map: all rows, then none; on a service with "ALKIS" no labels.
     QTest::mouseClick(f->btnVisualisiereAlleFlstAusAlkis, Qt::LeftButton);
     EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 2);

@@ -569,7 +569,9 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             MovePictureSetzen(false);
             knopf("btnMapZoomFenster")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
+            MiniLadenAusMap = true;
             FormXMLMiniLaden* m = MiniLaden();
+            m->Form_Resize();
             m->txtXMLMiniLaden->clear();
             if (HauptMapVisSetzen)
                 HauptMapVisSetzen(false, true);
@@ -580,11 +582,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
                 m->chkVisualisierung->setChecked(false);
         } else {
             PictureMap->unsetCursor();
-            if (miniLaden) {
-                miniLaden->close();
-                delete miniLaden;
-                miniLaden = nullptr;
-            }
+            delete miniLaden;
         }
         TemporäreZeichnungenLöschen();
         MapZoomFensterGezogen = false;
@@ -622,11 +620,7 @@ void FormMap::FlurstückeDarstellen(bool alle)
     chkBeschrFlstNr->setChecked(!e.WMSEbene1.contains(QStringLiteral("ALKIS")));
     chkMitFüllung->setChecked(true);
     Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
-    if (miniLaden) {
-        miniLaden->close();
-        delete miniLaden;
-        miniLaden = nullptr;
-    }
+    delete miniLaden;
     if (FlurstückeÜbergeben)
         FlurstückeÜbergeben(alle);
     PictureMap->unsetCursor();
@@ -645,8 +639,22 @@ void FormMap::btnVisualisierungEntfernen_Click()
 
 FormXMLMiniLaden* FormMap::MiniLaden()
 {
-    if (!miniLaden)
+    if (!miniLaden) {
         miniLaden = new FormXMLMiniLaden(this);
+        miniLaden->grid = hauptraster;
+        miniLaden->labelEigentTemp = labelEigentTemp;
+        miniLaden->listXMLFKZ = listXMLFKZ;
+        miniLaden->KarteBeenden = [this] {
+            Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
+            QAction* info = Knopf(QStringLiteral("btnMapInfo"));
+            info->setEnabled(!info->toolTip().contains(NichtVerfügbarHinweis));
+            // The dragging copy shows the current map again, unless a paper format hides it.
+            leinwand.Versatz = QPoint(0, 0);
+            MovePictureSetzen(!werkzeuge.MapPlotbox);
+            PictureMap->unsetCursor();
+            PictureMap->update();
+        };
+    }
     return miniLaden;
 }
 
@@ -709,7 +717,18 @@ void FormMap::Timer1_Timer()
 
 void FormMap::MapLoad()
 {
+    // The floating parcel list stays out of the way while the picture is built; it comes
+    // back while the parcel-information tool is on and goes with it otherwise.
+    const bool listeSichtbar = miniLaden && miniLaden->isVisible();
+    if (miniLaden)
+        miniLaden->hide();
     Ausführen([this] { aufbau.MapLoad(); });
+    if (miniLaden) {
+        if (!Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked())
+            delete miniLaden;
+        else if (listeSichtbar)
+            miniLaden->show();
+    }
     // The tool lock set by a point file or a drop rests the mouse tools only until the new
     // picture stands; the feature-information tool keeps it.
     if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())
@@ -815,6 +834,8 @@ void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ere
 
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
+    if (miniLaden)
+        miniLaden->hide();
     DemoTimer->stop();
     MapGeöffnet = false;
     QMainWindow::closeEvent(ereignis);

@@ -4,11 +4,13 @@
 // and the pointer's coordinates in the status bar. The logic lives in the canvas, the map
 // build and the controls; the window wires widgets to them.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include "map/karte/kartenaufbau.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/karte/kartensteuerung.h"
 #include "map/karte/mauswerkzeuge.h"
+#include "map/info/miniladen.h"
 
 class DataGrid;
 class FormXMLMiniLaden;
@@ -179,7 +181,7 @@ private:
 
     DataGrid* hauptraster = nullptr;
     DataGrid* übergaberaster = nullptr;
-    FormXMLMiniLaden* miniLaden = nullptr;
+    QPointer<FormXMLMiniLaden> miniLaden;
     bool kurzinfoErsteSperre = true;
     KartenEingaben e;
     Kartenleinwand leinwand;

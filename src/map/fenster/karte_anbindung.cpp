@@ -1,6 +1,7 @@
 #include "map/fenster/karte_anbindung.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include "common/datagrid.h"
@@ -34,9 +35,9 @@ FormMap* Fenster()
             kartenfenster->FlurstückeÜbergeben = [h](bool alle) {
                 ÜbergabeUmgebung u = Umgebung(*h);
                 if (alle)
-                    AllesÜbergeben(u);
+                    GridKatavo_MarkiereAllesFürTessaro(u);
                 else
-                    AuswahlÜbergeben(u);
+                    GridKatavo_VisualisiereMarkierundFürTessaro(u);
             };
         }
     }
@@ -122,7 +123,33 @@ void KarteAnbinden()
             GridKatavo_MouseUp(u, knopf);
         }
     };
+    a.GridKatavo_KeyUp = [] {
+        if (FormDatenbank* h = Hauptfenster()) {
+            ÜbergabeUmgebung u = Umgebung(*h);
+            GridKatavo_KeyUp(u);
+        }
+    };
 }
+
+namespace {
+
+// Key releases on the main grid: a selection changed with the keyboard reaches the map too.
+class TastenLoslassen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override
+    {
+        if (ereignis->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(ereignis)->isAutoRepeat() &&
+            HauptfensterAnbindungen().GridKatavo_KeyUp)
+            HauptfensterAnbindungen().GridKatavo_KeyUp();
+        return QObject::eventFilter(objekt, ereignis);
+    }
+};
+
+}  // namespace
 
 void KarteMitHauptfensterVerbinden(FormDatenbank& h)
 {
@@ -131,4 +158,5 @@ void KarteMitHauptfensterVerbinden(FormDatenbank& h)
         if (knopf == 1 && HauptfensterAnbindungen().GridKatavo_MouseUp)
             HauptfensterAnbindungen().GridKatavo_MouseUp(1);
     });
+    h.GridKatavo->installEventFilter(new TastenLoslassen(h.GridKatavo));
 }
