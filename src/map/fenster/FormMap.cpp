@@ -1,4 +1,7 @@
 #include "map/fenster/FormMap.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/info/infoklick.h"
+#include "common/steuerelemente.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -160,17 +163,12 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         ->setCheckable(true);
     menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"), QStringLiteral("Veltrano"));
     // The windows these commands open are not part of the program yet.
-    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnOrtssuche", "btnAufrufLGB",
-                          "btnAufrufGoogle"}) {
+    for (const char* k : {"btnMapInfo", "btnAufrufLGB", "btnAufrufGoogle"}) {
         QAction* a = Knopf(QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnMapService", "btnQGIS"}) {
-        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
-        a->setEnabled(false);
-        a->setToolTip(NichtVerfügbarText(a->text()));
-    }
+    FremdbefehleAbgleichen();
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
 
@@ -460,6 +458,8 @@ void FormMap::TemporäreZeichnungenLöschen()
 void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
 {
     Timer2->stop();
+    if (FremdbefehlAusführen(schlüssel))
+        return;
     // The dragging copy is shown again unless a paper format hides it; the zoom and label
     // tools hide it once more below.
     MovePictureSetzen(!werkzeuge.MapPlotbox);
@@ -593,8 +593,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
 {
     Timer2->stop();
-    if (knopf != QLatin1String("btnTools"))
-        return;  // the print menu's windows are not part of the program yet
+    if (knopf != QLatin1String("btnTools")) {
+        FremdbefehlAusführen(eintrag);  // the print entries
+        return;
+    }
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
     QAction* punkte = Menüeintrag(knopf, QStringLiteral("btnMapPunktdatei"));
     punkte->setChecked(false);
@@ -608,6 +610,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
                                                                      nullptr);
         MapLoad();
+    } else {
+        FremdbefehlAusführen(eintrag);
     }
     PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
 }
@@ -980,7 +984,7 @@ void FormMap::MovePicture_MouseMove(int knopf, int, double x, double y)
     }
 }
 
-void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
+void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
 {
     auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
     try {
@@ -1007,6 +1011,10 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
             DoEvents();
         }
         if (knopf == 1) {
+            const Punktbeschreibungen& punkte = KartenfensterAnbindungen().Punkte;
+            if (punkte.An && punkte.An())
+                PunktbeschreibungÖffnen(punkte, txtYMapMouse->text(), txtXMapMouse->text(), EPSG, MapMeterJePunkt,
+                                        DateiExternÖffnen);
             if (gedrückt("btnMapZoomFenster")) {
                 ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
                 Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
@@ -1014,6 +1022,13 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
                 ZeigerSetzen(gedrückt("btnMapInfo") ? QStringLiteral("cursor_anfrage.cur")
                                                     : QStringLiteral("cursor_finger.cur"));
             }
+        }
+        if (gedrückt("btnMapInfo")) {
+            const Merkmalsinformation& m = KartenfensterAnbindungen().Merkmale;
+            BildschirmMauszeiger(11);
+            MerkmalsinfoAbfragen(m, int(std::lround(x)), int(std::lround(y)), m.Ebene1Zeile ? m.Ebene1Zeile() : 1,
+                                 m.Ebene1Name ? m.Ebene1Name() : QString());
+            BildschirmMauszeiger(0);
         }
     } catch (const std::exception& fehler) {
         const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);

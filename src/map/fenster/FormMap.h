@@ -69,6 +69,10 @@ public:
     void Coolbar2_ButtonClick(const QString& schlüssel);
     void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
     QAction* Menüeintrag(const QString& knopf, const QString& schlüssel) const;
+    // The commands whose windows other parts build: enabled once registered, else disabled
+    // with "(noch nicht verfügbar)"; a registered one runs instead of the map's own handling.
+    void FremdbefehleAbgleichen();
+    bool FremdbefehlAusführen(const QString& schlüssel);
     // Files dropped on the map: the first becomes the point file, shown at once. Nothing
     // happens while a tool hides the dragging copy (zoom, label tool, paper format).
     void MovePicture_OLEDragDrop(const QStringList& dateien);

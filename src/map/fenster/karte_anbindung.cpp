@@ -57,6 +57,7 @@ public:
     void Zeigen() override
     {
         Erzeugen();
+        kartenfenster->FremdbefehleAbgleichen();
         kartenfenster->show();
         kartenfenster->raise();
     }
