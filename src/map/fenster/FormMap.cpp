@@ -61,8 +61,8 @@ namespace {
 
 // The 17 standard scales of the list.
 const QStringList StandardMaßstäbe = {
-    "1:250",    "1:500",    "1:750",    "1:1.000",   "1:1.500",   "1:2.000",   "1:2.500",   "1:5.000",  "1:10.000",
-    "1:25.000", "1:50.000", "1:100.000", "1:200.000", "1:250.000", "1:500.000", "1:1.000.000", "1:1.400.000"};
+    "1:250",    "1:500",    "1:750",    "1:1.000",   "1:1.500",   "1:2.000",   "1:3.000",   "1:5.000",  "1:10.000",
+    "1:25.000", "1:50.000", "1:75.000", "1:100.000", "1:250.000", "1:500.000", "1:1.000.000", "1:1.400.000"};
 
 QPushButton* Schaltfläche(const QString& name, const QString& text, const QString& tipp)
 {
@@ -301,10 +301,14 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
-    StatusProjektion = new QLabel;
-    StatusGeographisch = new QLabel;
-    statusBar()->addWidget(StatusProjektion);
-    statusBar()->addWidget(StatusGeographisch);
+    // Seven panels, written by their number; the first names the bar.
+    for (int i = 0; i < 7; ++i) {
+        auto* feld = new QLabel(i == 0 ? QStringLiteral("Status  ") : QString());
+        feld->setObjectName(QStringLiteral("xpStatusBar1_") + QString::number(i + 1));
+        statusBar()->addWidget(feld);
+    }
+    StatusProjektion = Statusfeld(2);
+    StatusGeographisch = Statusfeld(5);
     for (QLineEdit* t : {txtYMapMouse, txtXMapMouse}) {
         t->setReadOnly(true);
         t->setFixedWidth(110);
@@ -342,6 +346,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     Timer2 = new QTimer(this);
     Timer2->setInterval(250);
     Timer2->start();
+
+    Timer3 = new QTimer(this);
+    Timer3->setSingleShot(true);
+    Timer3->setInterval(250);
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -542,7 +551,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             DateiExternÖffnen(hilfe);
     } else if (schlüssel == QLatin1String("btnMapEnde")) {
         Coolbar2->setEnabled(true);
-        close();
+        MapBeenden();
         return;
     } else if (schlüssel == QLatin1String("btnMapNeuZeichnen")) {
         Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); });
@@ -706,8 +715,7 @@ void FormMap::Form_Load()
     slidMapVerschiebung->setValue(2);
     slidMapMaßstab_MouseMove();
     slidMapVerschiebung_MouseMove();
-    if (!EPSG.isEmpty())
-        e.txtEPSG = EPSG;
+    StartzustandSetzen();
     Anzeigen();
 }
 
@@ -838,9 +846,12 @@ void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ere
 
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
+    if (!Form_QueryUnload(ereignis->spontaneous())) {
+        ereignis->ignore();
+        return;
+    }
     if (miniLaden)
         miniLaden->hide();
-    DemoTimer->stop();
     MapGeöffnet = false;
     QMainWindow::closeEvent(ereignis);
 }

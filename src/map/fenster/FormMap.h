@@ -162,6 +162,23 @@ public:
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
 
+    // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG
+    // code and zone, status panels, the parcel-number choice), and Timer3 250 ms later.
+    void StartzustandSetzen();
+    QTimer* Timer3;
+    void Timer3_Timer();
+    // The toolbar's end: hides the map and its satellite windows and shows the main
+    // window again (after "/map" the program ends).
+    void MapBeenden();
+    // The close box asks first; closing by code does not.
+    bool Form_QueryUnload(bool vomBenutzer);
+    // The status bar's seven panels by number (1 to 7): 2 is StatusProjektion, 5 StatusGeographisch.
+    QLabel* Statusfeld(int nummer) const;
+    // The main window as start and end need it (set by the registration).
+    std::function<bool()> HauptMapVisGedrückt;
+    std::function<void()> HauptfensterZeigen;
+    std::function<void()> NurKarteBeenden;   // "/map": the main window's end timer
+
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;

@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QPointer>
 
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "map/fenster/FormMap.h"
+#include "map/fenster/kartenstart.h"
 #include "map/fenster/uebergabe.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
@@ -15,16 +17,31 @@
 namespace {
 
 QPointer<FormMap> kartenfenster;
+bool entladenLäuft = false;
 ÜbergabeUmgebung Umgebung(FormDatenbank& h);
 
 FormMap* Fenster()
 {
     if (!kartenfenster) {
+        // Without its service list the map cannot work: the user is told, no window opens,
+        // and a map-only run ends through the main window's orderly shut-down.
+        if (!KartenDienstlistePrüfen())
+            return nullptr;
         kartenfenster = new FormMap(Hauptfenster());
         kartenfenster->setWindowFlag(Qt::Window);
         kartenfenster->setAttribute(Qt::WA_DeleteOnClose, false);
         kartenfenster->Form_Load();
+        kartenfenster->setWindowState(kartenfenster->windowState() | Qt::WindowMaximized);
         if (FormDatenbank* h = Hauptfenster()) {
+            kartenfenster->HauptMapVisGedrückt = [h] {
+                QAction* vis = h->Coolbar2->Knopf(QStringLiteral("btnMapVis"));
+                return vis && vis->isChecked();
+            };
+            kartenfenster->HauptfensterZeigen = [h] { h->show(); };
+            kartenfenster->NurKarteBeenden = [h] {
+                if (!entladenLäuft && !h->TimerEnd->isActive())
+                    h->TimerEnd->start();
+            };
             kartenfenster->ÜbergaberasterSetzen(h->sevGridDummy);
             kartenfenster->HauptrasterSetzen(h->GridKatavo);
             kartenfenster->HauptMapVisSetzen = [h](bool gedrückt, bool aktiv) {
@@ -51,12 +68,14 @@ public:
     void Erzeugen() override
     {
         FormMap* f = Fenster();
-        if (!MapGeöffnet)
+        if (f && !MapGeöffnet)
             f->Form_Load();
     }
     void Zeigen() override
     {
         Erzeugen();
+        if (!kartenfenster)
+            return;
         kartenfenster->FremdbefehleAbgleichen();
         kartenfenster->show();
         kartenfenster->raise();
@@ -64,7 +83,8 @@ public:
     void MapLoad() override
     {
         Erzeugen();
-        kartenfenster->MapLoad();
+        if (kartenfenster)
+            kartenfenster->MapLoad();
     }
     void MapVisSetzen(bool gedrückt, bool aktiv) override
     {
@@ -81,8 +101,10 @@ public:
     void Entladen() override
     {
         if (kartenfenster) {
+            entladenLäuft = true;
             kartenfenster->close();
             delete kartenfenster;
+            entladenLäuft = false;
         }
         MapGeöffnet = false;
     }

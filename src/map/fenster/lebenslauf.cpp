@@ -1,0 +1,125 @@
+// The map window's start-up state, Timer3, and its two ways of closing.
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "common/datagrid.h"
+#include "common/ereignisse.h"
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/steuerelemente.h"
+#include "mainwindow/hauptzustand.h"
+#include "map/fenster/FormMap.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/kartenzustand.h"
+#include "nasimport/nasstatus.h"
+
+namespace {
+
+const QString BeendenFrage = QStringLiteral("Wollen Sie den Tessaro jetzt wirklich beenden?   ");
+
+bool BeendenBestätigt()
+{
+    return Meldungen().Zeigen(BeendenFrage, QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Ja) ==
+           Antwort::Ja;
+}
+
+void Aufrufen(const std::map<QString, std::function<void()>>& fenster, std::initializer_list<const char*> namen)
+{
+    for (const char* n : namen) {
+        const auto it = fenster.find(QString::fromUtf8(n));
+        if (it != fenster.end() && it->second)
+            it->second();
+    }
+}
+
+}  // namespace
+
+QLabel* FormMap::Statusfeld(int nummer) const
+{
+    return statusBar()->findChild<QLabel*>(QStringLiteral("xpStatusBar1_") + QString::number(nummer));
+}
+
+void FormMap::StartzustandSetzen()
+{
+    // The code the map was handed (or the box's own "25833" when none was).
+    if (EPSG.isEmpty())
+        EPSG = e.txtEPSG.isEmpty() ? QStringLiteral("25833") : e.txtEPSG;
+    e.txtEPSG = EPSG;
+    txtEPSG->setText(EPSG);
+    ComboEPSG->setEditText(EPSG);
+    EPSGZone = EPSG.right(2);
+    listXMLFKZ->clear();
+    for (int i = 1; i <= 7; ++i)
+        Statusfeld(i)->setText(i == 1 ? QStringLiteral("Status  ") : QString());
+    // The parcel-number choice of the last opening survives only while the setting asks for it.
+    if (!Einstellung(QStringLiteral("BeschriftungFlurstück")).isEmpty()) {
+        const bool an = MapFlstNrBeschriften;
+        chkBeschrFlstNr->setChecked(an);
+        MapFlstNrBeschriften = an;
+    } else {
+        MapFlstNrBeschriften = false;
+        chkBeschrFlstNr->setChecked(false);
+    }
+    Timer3->start();
+}
+
+void FormMap::Timer3_Timer()
+{
+    Timer3->stop();
+    if (HauptMapVisGedrückt && HauptMapVisGedrückt())
+        Knopf(QStringLiteral("btnMapVis"))->setChecked(true);
+    DoEvents();
+}
+
+bool FormMap::Form_QueryUnload(bool vomBenutzer)
+{
+    const KartenAnbindungen& a = KartenfensterAnbindungen();
+    if (vomBenutzer) {
+        if (!BeendenBestätigt())
+            return false;
+        Aufrufen(a.Entladen, {"FormQGIS", "FormWebBrowser"});
+    }
+    BildschirmMauszeiger(0);
+    DemoTimer->stop();
+    if (NurMapModus) {
+        if (NurKarteBeenden)
+            NurKarteBeenden();
+    } else if (HauptfensterZeigen) {
+        HauptfensterZeigen();
+    }
+    return true;
+}
+
+void FormMap::MapBeenden()
+{
+    const KartenAnbindungen& a = KartenfensterAnbindungen();
+    if (BeendenNachfrage) {
+        if (!BeendenBestätigt())
+            return;
+        Aufrufen(a.Entladen, {"FormQGIS"});
+    }
+    if (miniLaden)
+        miniLaden->hide();
+    Aufrufen(a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"});
+    DemoTimer->stop();
+    if (übergaberaster)
+        übergaberaster->ZeilenLeeren();
+    MapFensterTitel.clear();
+    BildschirmMauszeiger(0);
+    MapGeöffnet = false;
+    hide();
+    Aufrufen(a.Entladen, {"FormMapLayerControl"});
+    if (NurMapModus) {
+        if (NurKarteBeenden)
+            NurKarteBeenden();
+    } else if (HauptfensterZeigen) {
+        HauptfensterZeigen();
+    }
+}
