@@ -11,6 +11,11 @@ inline QString MapYMax;
 // Text of the oversampling box `MapBitmapFaktor` ("1.0").
 inline QString MapBitmapFaktor = QStringLiteral("1.0");
 
+// Size difference between the print picture and the screen picture of the chosen paper
+// format, in twips (0 while the format is "frei"); the map picture's minimum grows by it.
+inline double MapPlotboxDeltaX = 0;
+inline double MapPlotboxDeltaY = 0;
+
 // Switches of the parcel drawing (the check boxes "transparent ...", "mit Schraffur",
 // "mit Nummer").
 inline bool MapMitFüllung = false;

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(Fenster, ErsteZeichnungUndMindestgröße)
 {
-    EXPECT_GE(f.minimumWidth(), 640);
+    EXPECT_GE(f.minimumSizeHint().width(), 640);
     EXPECT_GT(f.Leinwand().Breite(), 300);
     EXPECT_EQ(f.Leinwand().Breite(), f.PictureMap->width());
     EXPECT_EQ(f.MapAnzMaßstab->text(), "1:1000");

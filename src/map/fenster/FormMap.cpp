@@ -85,7 +85,6 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 {
     setObjectName(QStringLiteral("FormMap"));
     setWindowTitle(QStringLiteral("Tessaro"));
-    setMinimumSize(640, 480);
 
     Coolbar2 = addToolBar(QStringLiteral("Coolbar2"));
     Coolbar2->setObjectName(QStringLiteral("Coolbar2"));
@@ -129,8 +128,16 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
             continue;
         }
         if (k.art == Lücke) {
+            // Only the first "btnPlaceholder" widens: it pushes "Info", "Hilfe" and "Ende"
+            // to the right edge; the other gaps stay narrow.
             auto* platz = new QWidget;
-            platz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            const bool erster = schlüssel == QLatin1String("btnPlaceholder") && !Coolbar2->findChild<QWidget*>(QStringLiteral("btnPlaceholderBreit"));
+            if (erster) {
+                platz->setObjectName(QStringLiteral("btnPlaceholderBreit"));
+                platz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            } else {
+                platz->setFixedWidth(8);
+            }
             Coolbar2->addWidget(platz)->setObjectName(schlüssel);
             continue;
         }
@@ -177,7 +184,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     zeile->setContentsMargins(2, 2, 2, 2);
     PictureMap = new KartenWidget(leinwand);
     PictureMap->setObjectName(QStringLiteral("PictureMap"));
-    PictureMap->setMinimumSize(200, 150);
+    MindestgrößeSetzen();
     PictureMap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     zeile->addWidget(PictureMap, 1);
 
@@ -298,6 +305,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
     zeile->addWidget(sevTabStripOptionen);
     setCentralWidget(mitte);
+    // Leaving the map for the panels or the free area brings the default pointer back.
+    for (QWidget* w : {static_cast<QWidget*>(mitte), static_cast<QWidget*>(sevTabStripOptionen)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
@@ -784,6 +796,8 @@ bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
 {
     if (objekt == chkAutoZeichnen && ereignis->type() == QEvent::MouseButtonPress)
         chkAutoZeichnen_MouseDown();
+    if (ereignis->type() == QEvent::MouseMove && (objekt == centralWidget() || objekt == sevTabStripOptionen))
+        BildschirmMauszeiger(0);
     if (ereignis->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(objekt, ereignis);
     const int taste = static_cast<QKeyEvent*>(ereignis)->key();
@@ -842,7 +856,20 @@ void FormMap::Ausführen(const std::function<void()>& handler)
     PictureMap->update();
 }
 
-void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ereignis); }
+void FormMap::resizeEvent(QResizeEvent* ereignis)
+{
+    // Any resize ends a zoom rectangle in progress; the new size draws again through Timer1.
+    Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+    leinwand.ÜberlagerungLeeren();
+    QMainWindow::resizeEvent(ereignis);
+}
+
+void FormMap::MindestgrößeSetzen()
+{
+    constexpr double Twips = 15;
+    PictureMap->setMinimumSize(int(std::lround((9375 + MapPlotboxDeltaX) / Twips)),
+                               int(std::lround((9375 + MapPlotboxDeltaY) / Twips)));
+}
 
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
@@ -862,14 +889,33 @@ void FormMap::MausGedrückt(int knopf, int umschalt, double x, double y)
         MovePicture_MouseDown(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
         return;
     }
+    // A click tool that owns the mouse (the feature information, a build on its way).
+    if (MapZoomFensterModus)
+        return;
     const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
-    if (knopf == 1)
-        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
-                                   : KartenMauszeiger(QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor));
-    else if (knopf == 2)
-        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_lupe-.cur"), Qt::ArrowCursor)
-                                   : QCursor(Qt::ArrowCursor));
-    else if (knopf == 4) {
+    const bool alkis = Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked();
+    // The middle button does not switch tools while the parcel information is on.
+    if (alkis && knopf == 4) {
+        werkzeuge.MapKurzinfoMausGedrückt = true;
+        return;
+    }
+    if (knopf == 1) {
+        if (zoom)
+            ZeigerSetzen(QStringLiteral("cursor_fenster.cur"));
+        else if (alkis) {
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+            DoEvents();
+        } else
+            ZeigerSetzen(QStringLiteral("cursor_move.cur"));
+    } else if (knopf == 2) {
+        // Zoom out shows its magnifier wherever a step out is possible.
+        if (zoom || slidMapMaßstab->value() > 0)
+            ZeigerSetzen(QStringLiteral("cursor_lupe-.cur"));
+        else {
+            PictureMap->setCursor(QCursor(Qt::ArrowCursor));
+            Zeigername.clear();
+        }
+    } else if (knopf == 4) {
         Knopf(QStringLiteral("btnMapZoomFenster"))->toggle();
         Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
     }
@@ -882,6 +928,24 @@ void FormMap::MausBewegt(int knopf, int umschalt, double x, double y)
         MovePicture_MouseMove(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
         PictureMap->update();
         return;
+    }
+    MapLayerControlAktualisieren = true;
+    if (werkzeuge.MapKurzinfoMausGedrückt)
+        return;
+    // An event at the last position changes nothing once a tool pointer shows.
+    if (x == MausStartX && y == MausStartY && PictureMap->testAttribute(Qt::WA_SetCursor))
+        return;
+    MausStartX = x;
+    MausStartY = y;
+    if (MapZoomFensterModus)
+        return;
+    if (!xpFrameBitteWarten->isVisible()) {
+        const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
+        const bool alkis = Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked();
+        if (zoom)
+            ZeigerSetzen(QString::fromLatin1(knopf & 2 ? "cursor_lupe-.cur" : "cursor_fenster.cur"));
+        if (knopf & 1)
+            ZeigerSetzen(QString::fromLatin1(alkis ? "cursor_anfrage.cur" : zoom ? "cursor_fenster.cur" : "cursor_move.cur"));
     }
     KoordinatenZeigen(x, y);
     if (!KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&

@@ -172,6 +172,9 @@ public:
     void MapBeenden();
     // The close box asks first; closing by code does not.
     bool Form_QueryUnload(bool vomBenutzer);
+    // The smallest map picture, 9375 twips square plus the paper format's difference; the
+    // window's minimum follows from its layouts.
+    void MindestgrößeSetzen();
     // The status bar's seven panels by number (1 to 7): 2 is StatusProjektion, 5 StatusGeographisch.
     QLabel* Statusfeld(int nummer) const;
     // The main window as start and end need it (set by the registration).

@@ -56,6 +56,8 @@ void FormMap::StartzustandSetzen()
     ComboEPSG->setEditText(EPSG);
     EPSGZone = EPSG.right(2);
     listXMLFKZ->clear();
+    MapPlotboxDeltaX = MapPlotboxDeltaY = 0;
+    MindestgrößeSetzen();
     for (int i = 1; i <= 7; ++i)
         Statusfeld(i)->setText(i == 1 ? QStringLiteral("Status  ") : QString());
     // The parcel-number choice of the last opening survives only while the setting asks for it.
