@@ -1,6 +1,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
+#include "map/karte/startablauf.h"
 #include "common/steuerelemente.h"
 
 #include <QAction>
@@ -734,9 +735,10 @@ void FormMap::Form_Load()
 void FormMap::Timer1_Timer()
 {
     Timer1->stop();
-    BitteWarten(true, QStringLiteral("Bitte warten..."));
-    MapErsterStart1 = MapErsterStart2 = false;
-    MapLoad();
+    Einlesen();
+    Startumgebung u = StartumgebungDerKarte(*this);
+    Timer1Ablauf(u);
+    Anzeigen();
 }
 
 void FormMap::MapLoad()

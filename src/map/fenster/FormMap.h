@@ -13,6 +13,7 @@
 #include "map/info/miniladen.h"
 
 class DataGrid;
+struct Startumgebung;
 class FormXMLMiniLaden;
 struct KurzinfoUmgebung;
 class QAction;
@@ -177,6 +178,7 @@ public:
     void MindestgrößeSetzen();
     // The status bar's seven panels by number (1 to 7): 2 is StatusProjektion, 5 StatusGeographisch.
     QLabel* Statusfeld(int nummer) const;
+    DataGrid* Hauptraster() const { return hauptraster; }
     // The main window as start and end need it (set by the registration).
     std::function<bool()> HauptMapVisGedrückt;
     std::function<void()> HauptfensterZeigen;
@@ -213,3 +215,6 @@ private:
     Kartensteuerung steuerung{aufbau, e};
     Kartenmauswerkzeuge werkzeuge{leinwand, aufbau, e};
 };
+
+// The deferred start's view of the window (levels, main grid, controls, the build).
+Startumgebung StartumgebungDerKarte(FormMap& f);

@@ -53,8 +53,19 @@ struct Merkmalsinformation
     std::function<QString(const QString& seite, const QString& dienst)> Zeigen;
 };
 
+// The web map levels as the start of the map chooses them (the level lists and their
+// selection, which runs the level's own handling); unset, the start chooses no service.
+struct KartenEbenenwahl
+{
+    std::function<QStringList(FormMap&, int ebene)> Liste;
+    std::function<void(FormMap&, int ebene, int index)> Wählen;
+};
+
 struct KartenAnbindungen
 {
+    KartenEbenenwahl Ebenen;
+    // The place search for a parcel key at the start (the search window moves the map there).
+    std::function<void(FormMap&, const QString& kennzeichen)> FlurstückSuchen;
     std::map<QString, std::function<void(FormMap&)>> Befehle;   // by toolbar or menu key
     // Satellite windows by name ("FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService",
     // "FormMapLayerControl", "FormQGIS", "FormWebBrowser"): hide or unload them when loaded.

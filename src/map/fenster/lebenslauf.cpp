@@ -17,6 +17,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/kartenanbindungen.h"
+#include "map/karte/startablauf.h"
 #include "map/kartenzustand.h"
 #include "nasimport/nasstatus.h"
 
@@ -124,4 +125,30 @@ void FormMap::MapBeenden()
     } else if (HauptfensterZeigen) {
         HauptfensterZeigen();
     }
+}
+
+Startumgebung StartumgebungDerKarte(FormMap& f)
+{
+    Startumgebung u;
+    u.eingaben = &f.Eingaben();
+    u.Einstellung = [](const QString& k) { return Einstellung(k); };
+    const KartenAnbindungen& a = KartenfensterAnbindungen();
+    if (a.Ebenen.Liste && a.Ebenen.Wählen) {
+        u.Ebenenliste = [&f](int ebene) { return KartenfensterAnbindungen().Ebenen.Liste(f, ebene); };
+        u.EbeneWählen = [&f](int ebene, int i) { KartenfensterAnbindungen().Ebenen.Wählen(f, ebene, i); };
+    }
+    u.Land = [&f] {
+        DataGrid* g = f.Hauptraster();
+        return g && g->AktuelleZeile() > 0 ? g->Zelle(g->AktuelleZeile(), QStringLiteral("Land")) : QString();
+    };
+    u.FüllungUndNummer = [&f] {
+        f.chkMitFüllung->setChecked(true);
+        f.chkBeschrFlstNr->setChecked(true);
+    };
+    u.AutoZeichnenAn = [&f] { f.chkAutoZeichnen->setChecked(true); };
+    u.MapLoad = [&f] { f.MapLoad(); };
+    if (a.FlurstückSuchen)
+        u.FlurstückSuchen = [&f](const QString& k) { KartenfensterAnbindungen().FlurstückSuchen(f, k); };
+    u.BitteWarten = [&f](bool zeigen, const QString& t) { f.BitteWarten(zeigen, t); };
+    return u;
 }
