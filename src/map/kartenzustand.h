@@ -16,6 +16,10 @@ inline QString MapBitmapFaktor = QStringLiteral("1.0");
 inline double MapPlotboxDeltaX = 0;
 inline double MapPlotboxDeltaY = 0;
 
+// The print variant of the last print command: "btnMapDruckenPNG" (services only),
+// "btnMapDruckenZA" (the view) or empty.
+inline QString MapDruckArt;
+
 // Switches of the parcel drawing (the check boxes "transparent ...", "mit Schraffur",
 // "mit Nummer").
 inline bool MapMitFüllung = false;

@@ -166,3 +166,48 @@ TEST(Kartenanbindungen, BefehleAndererFensterÜberDieRegistrierung)
     EXPECT_EQ(gerufen, &f);
     KartenfensterAnbindungen().Befehle.clear();
 }
+
+TEST(Kartenanbindungen, MerkmalsknopfUndDruckrahmen)
+{
+    KartenfensterAnbindungen() = {};
+    KarteEinrichten();
+    FormMap f;
+    f.Form_Load();
+    QAction* info = f.Knopf("btnMapInfo");
+    QAction* alkis = f.Knopf("btnMapAlbAlkisBeschriftung");
+    int entladen = 0;
+    KartenfensterAnbindungen().Merkmale.FensterEntladen = [&] { ++entladen; };
+    alkis->setChecked(true);
+    info->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapInfo");
+    EXPECT_FALSE(alkis->isChecked() || alkis->isEnabled());
+    EXPECT_TRUE(MapZoomFensterModus);
+    info->setChecked(false);
+    f.Coolbar2_ButtonClick("btnMapInfo");
+    EXPECT_TRUE(alkis->isEnabled());
+    EXPECT_FALSE(MapZoomFensterModus);
+    EXPECT_EQ(entladen, 1);
+    EXPECT_FALSE(info->isEnabled());  // its window is not registered: it stays unavailable
+
+    // A print entry: every tool released, a paper frame asked for first.
+    int gedruckt = 0;
+    QString format;
+    KartenfensterAnbindungen().Befehle["btnMapPDFDruckPNG"] = [&](FormMap&) {
+        ++gedruckt;
+        EXPECT_EQ(MapDruckArt, "btnMapDruckenPNG");
+    };
+    KartenfensterAnbindungen().PapierformatWählen = [&](FormMap&, const QString& p) { format = p; };
+    f.FremdbefehleAbgleichen();
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    Dienst().antworten.push_back(Antwort::Nein);
+    f.Coolbar2_ButtonMenuClick("btnMapDrucken", "btnMapPDFDruckPNG");
+    EXPECT_EQ(Dienst().LetzterText(), U("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   "));
+    EXPECT_EQ(gedruckt, 0);
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    Dienst().antworten.push_back(Antwort::Ja);
+    f.Coolbar2_ButtonMenuClick("btnMapDrucken", "btnMapPDFDruckPNG");
+    EXPECT_EQ(format, "A4 hoch");
+    EXPECT_EQ(gedruckt, 1);
+    KartenfensterAnbindungen() = {};
+    MapZoomFensterModus = false;
+}

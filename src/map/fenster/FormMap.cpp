@@ -591,6 +591,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             MovePictureSetzen(false);
             knopf("btnMapZoomFenster")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
+            knopf("btnMapInfo")->setEnabled(false);
             MiniLadenAusMap = true;
             FormXMLMiniLaden* m = MiniLaden();
             m->Form_Resize();
@@ -604,10 +605,13 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
                 m->chkVisualisierung->setChecked(false);
         } else {
             PictureMap->unsetCursor();
+            MerkmalsknopfFreigeben();
             delete miniLaden;
         }
         TemporäreZeichnungenLöschen();
         MapZoomFensterGezogen = false;
+    } else if (schlüssel == QLatin1String("btnMapInfo")) {
+        btnMapInfo_Click(gedrückt);
     }
     Coolbar2->setEnabled(true);
 }
@@ -672,8 +676,7 @@ FormXMLMiniLaden* FormMap::MiniLaden()
         miniLaden->listXMLFKZ = listXMLFKZ;
         miniLaden->KarteBeenden = [this] {
             Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
-            QAction* info = Knopf(QStringLiteral("btnMapInfo"));
-            info->setEnabled(!info->toolTip().contains(NichtVerfügbarHinweis));
+            MerkmalsknopfFreigeben();
             // The dragging copy shows the current map again, unless a paper format hides it.
             leinwand.Versatz = QPoint(0, 0);
             MovePictureSetzen(!werkzeuge.MapPlotbox);

@@ -74,6 +74,11 @@ public:
     // with "(noch nicht verfügbar)"; a registered one runs instead of the map's own handling.
     void FremdbefehleAbgleichen();
     bool FremdbefehlAusführen(const QString& schlüssel);
+    // The feature-information tool: pressed, it owns the mouse (the parcel information is
+    // released and disabled); released, its answer window goes.
+    void btnMapInfo_Click(bool gedrückt);
+    // "btnMapInfo" enabled again, unless its window is not part of the program yet.
+    void MerkmalsknopfFreigeben();
     // Files dropped on the map: the first becomes the point file, shown at once. Nothing
     // happens while a tool hides the dragging copy (zoom, label tool, paper format).
     void MovePicture_OLEDragDrop(const QStringList& dateien);

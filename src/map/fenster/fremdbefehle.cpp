@@ -7,6 +7,10 @@
 #include "mainwindow/werkzeuge.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/kartenanbindungen.h"
+#include "map/dienste/dienstliste.h"
+#include "map/info/infoklick.h"
+#include "map/kartenzustand.h"
+#include "common/meldung.h"
 
 namespace {
 
@@ -59,9 +63,64 @@ bool FormMap::FremdbefehlAusführen(const QString& schlüssel)
         return false;
     // Registered meanwhile or not: the toolbar shows the present state.
     FremdbefehleAbgleichen();
-    if (const auto* befehl = KartenBefehl(schlüssel)) {
-        const std::function<void(FormMap&)> lauf = *befehl;
+    const auto* befehl = KartenBefehl(schlüssel);
+    if (!befehl)
+        return true;
+    const std::function<void(FormMap&)> lauf = *befehl;
+    const bool druck = schlüssel.startsWith(QLatin1String("btnMapDruck")) || schlüssel.startsWith(QLatin1String("btnMapPDF"));
+    if (druck) {
+        // Every tool is released; a print needs a paper frame.
+        MapDruckArt.clear();
+        for (QAction* a : Coolbar2->actions())
+            if (a->isCheckable())
+                a->setChecked(false);
+        if (!Werkzeuge().MapPlotbox) {
+            if (Meldungen().Zeigen(QStringLiteral("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   "), QStringLiteral("Katavo"),
+                                   Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
+                return true;
+            if (KartenfensterAnbindungen().PapierformatWählen)
+                KartenfensterAnbindungen().PapierformatWählen(*this, QStringLiteral("A4 hoch"));
+        }
+        const bool nurDienste = schlüssel.endsWith(QLatin1String("PNG"));
+        MapDruckArt = nurDienste ? QStringLiteral("btnMapDruckenPNG") : QStringLiteral("btnMapDruckenZA");
         lauf(*this);
+        // The services-only picture replaced the view: it is built again.
+        if (nurDienste) {
+            MapZoomFensterGezogen = false;
+            MapLoad();
+            MapNeuZeichnen = false;
+        }
+        return true;
     }
+    if (schlüssel == QLatin1String("btnMapKacheln")) {
+        Einlesen();
+        if (!Aufbau().MaßstabGrenzePrüfen(15000000))
+            return true;
+    }
+    lauf(*this);
+    // The catalogue may have changed the services: the list is read again.
+    if (schlüssel == QLatin1String("btnMapService"))
+        DienstListeLaden();
     return true;
+}
+
+void FormMap::MerkmalsknopfFreigeben()
+{
+    QAction* info = Knopf(QStringLiteral("btnMapInfo"));
+    info->setEnabled(!info->toolTip().contains(NichtVerfügbarHinweis));
+}
+
+void FormMap::btnMapInfo_Click(bool gedrückt)
+{
+    QAction* alkis = Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"));
+    if (gedrückt) {
+        alkis->setChecked(false);
+        alkis->setEnabled(false);
+        Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+        MapZoomFensterModus = true;
+    } else {
+        alkis->setEnabled(true);
+        MapZoomFensterModus = false;
+        MerkmalsfensterEntladen();
+    }
 }

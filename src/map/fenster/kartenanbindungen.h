@@ -64,6 +64,8 @@ struct KartenEbenenwahl
 struct KartenAnbindungen
 {
     KartenEbenenwahl Ebenen;
+    // The paper format chosen by code (the print set-up's "comboMapFormat_Click").
+    std::function<void(FormMap&, const QString& format)> PapierformatWählen;
     // The place search for a parcel key at the start (the search window moves the map there).
     std::function<void(FormMap&, const QString& kennzeichen)> FlurstückSuchen;
     std::map<QString, std::function<void(FormMap&)>> Befehle;   // by toolbar or menu key

@@ -92,16 +92,23 @@ QString EigeneSeiteZeigen(const QString& seite, const QString& dienst)
 
 }  // namespace
 
+void MerkmalsfensterEntladen()
+{
+    const Merkmalsinformation& m = KartenfensterAnbindungen().Merkmale;
+    if (m.FensterEntladen)
+        m.FensterEntladen();
+    delete eigeneSeite;
+    eigeneSeite = nullptr;
+}
+
 void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1Zeile, const QString& ebene1Name)
 {
     if (!m.WMSGetFeatureInfo)
         return;
     if (m.FensterEntladen)
         m.FensterEntladen();
-    else {
-        delete eigeneSeite;
-        eigeneSeite = nullptr;
-    }
+    delete eigeneSeite;
+    eigeneSeite = nullptr;
     FeatureInfoText.clear();
     const auto zeigen = m.Zeigen ? m.Zeigen : EigeneSeiteZeigen;
     const std::optional<std::vector<int>> zeilen = m.LayerControlZeilen ? m.LayerControlZeilen() : std::nullopt;

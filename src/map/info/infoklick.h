@@ -38,6 +38,9 @@ QString InfoKopf();
 // while the web map loading has no query registered.
 void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1Zeile, const QString& ebene1Name);
 
+// Unloads the feature-information window (the registered one, or the map's own page).
+void MerkmalsfensterEntladen();
+
 // The map's own view of an answer page: HTML shown as text and layout only. It runs no
 // script (the view has none), loads no picture, style sheet or frame, local or remote,
 // and follows no link.
