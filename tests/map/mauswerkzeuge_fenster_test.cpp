@@ -113,3 +113,20 @@ TEST_F(MausFenster, PapierrahmenFolgtDemZiehen)
     EXPECT_EQ(ü.pixelColor(120, 100).alpha(), 0);
     f.Werkzeuge().MapPlotbox = false;
 }
+
+TEST_F(MausFenster, MausradZoomtAmZeiger)
+{
+    f.MovePictureSetzen(true);
+    f.MausradAnbinden(true);
+    const QString vorher = f.MapAnzMaßstab->text();
+    ASSERT_EQ(vorher, "1:1000");
+    // Over the dragging copy the pointer marks the picture; two notches zoom in by 3.
+    for (int i = 0; i < 2; ++i) {
+        Bewegen(QPoint(300, 200 + i));
+        QWheelEvent rad(QPointF(300, 200), f.PictureMap->mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, 120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.PictureMap, &rad);
+    }
+    EXPECT_EQ(f.MapAnzMaßstab->text(), "1:333");
+    f.MausradAnbinden(false);
+}

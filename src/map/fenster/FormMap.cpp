@@ -851,6 +851,7 @@ void FormMap::Anzeigen()
     MapVerschiebung->setText(e.MapVerschiebung);
     txtMapReferenzkoordinaten->setText(e.txtMapReferenzkoordinaten);
     txtEPSG->setText(e.txtEPSG);
+    MausradFelderAbgleichen();
 }
 
 void FormMap::Ausführen(const std::function<void()>& handler)
@@ -859,6 +860,14 @@ void FormMap::Ausführen(const std::function<void()>& handler)
     handler();
     Anzeigen();
     PictureMap->update();
+}
+
+void FormMap::changeEvent(QEvent* ereignis)
+{
+    // The wheel zooms the map only while this window is the active one.
+    if (ereignis->type() == QEvent::ActivationChange)
+        MausradAnbinden(isActiveWindow());
+    QMainWindow::changeEvent(ereignis);
 }
 
 void FormMap::resizeEvent(QResizeEvent* ereignis)

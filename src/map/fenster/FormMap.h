@@ -189,7 +189,11 @@ public:
     std::function<void()> HauptfensterZeigen;
     std::function<void()> NurKarteBeenden;   // "/map": the main window's end timer
 
+    // The mouse wheel over the map picture zooms around the pointer (hooked while active).
+    void MausradAnbinden(bool an);
+
 protected:
+    void changeEvent(QEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
@@ -198,6 +202,7 @@ private:
     // Control texts into the model before a handler, and back afterwards.
     void Einlesen();
     void Anzeigen();
+    void MausradFelderAbgleichen();
     void Ausführen(const std::function<void()>& handler);
     void MausGedrückt(int knopf, int umschalt, double x, double y);
     void MausBewegt(int knopf, int umschalt, double x, double y);
