@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "common/datagrid.h"
@@ -174,4 +175,20 @@ TEST(Kartenstart, FehlendeDienstlisteÖffnetKeineKarte)
         HauptfensterAnbindungen() = {};
         SchalterZurücksetzen();
     }
+}
+
+TEST(Kartenstart, OptionenWartenAufDasErsteBild)
+{
+    KarteEinrichten();
+    MapFensterTitel.clear();
+    FormMap f;
+    f.Form_Load();
+    f.resize(800, 600);
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.cmdNeuZeichnen->isEnabled());
+    f.Timer1->stop();
+    f.Timer1_Timer();
+    EXPECT_TRUE(f.cmdNeuZeichnen->isEnabled());
+    MapFensterTitel.clear();
 }

@@ -421,6 +421,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
     aufbau.NachDemAufbau = [this] {
+        if (QWidget* optionen = sevTabStripOptionen->widget(0))
+            ContainerSteuerelementeEnabled(this, optionen, true);
         Anzeigen();
         PictureMap->update();
     };
@@ -740,7 +742,10 @@ void FormMap::Timer1_Timer()
     Timer1->stop();
     Einlesen();
     Startumgebung u = StartumgebungDerKarte(*this);
-    Timer1Ablauf(u);
+    // Without a centre there is no first picture: the options are free to type one in.
+    if (Timer1Ablauf(u) == '-')
+        if (QWidget* optionen = sevTabStripOptionen->widget(0))
+            ContainerSteuerelementeEnabled(this, optionen, true);
     Anzeigen();
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "common/datagrid.h"
@@ -70,6 +71,9 @@ void FormMap::StartzustandSetzen()
         MapFlstNrBeschriften = false;
         chkBeschrFlstNr->setChecked(false);
     }
+    // The options wait for the first picture; its end enables them again.
+    if (QWidget* optionen = sevTabStripOptionen->widget(0))
+        ContainerSteuerelementeEnabled(this, optionen, false);
     Timer3->start();
 }
 
