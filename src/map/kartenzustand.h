@@ -11,15 +11,6 @@ inline QString MapYMax;
 // Text of the oversampling box `MapBitmapFaktor` ("1.0").
 inline QString MapBitmapFaktor = QStringLiteral("1.0");
 
-// Size difference between the print picture and the screen picture of the chosen paper
-// format, in twips (0 while the format is "frei"); the map picture's minimum grows by it.
-inline double MapPlotboxDeltaX = 0;
-inline double MapPlotboxDeltaY = 0;
-
-// The print variant of the last print command: "btnMapDruckenPNG" (services only),
-// "btnMapDruckenZA" (the view) or empty.
-inline QString MapDruckArt;
-
 // Switches of the parcel drawing (the check boxes "transparent ...", "mit Schraffur",
 // "mit Nummer").
 inline bool MapMitFüllung = false;
@@ -62,3 +53,7 @@ inline bool MapZoomFensterGezogen = false;
 // The tool lock: a click tool other than the zoom window owns the mouse.
 inline bool MapZoomFensterModus = false;
 inline bool MapLayerControlAktualisieren = false;
+// The position "E;N" of the last parcel or house-coordinate hit of the place search.
+inline QString OrtssucheKoordinaten;
+// The search window's "Markierung" box: the map build marks that hit on every redraw.
+inline bool OrtssucheMarkierung = false;

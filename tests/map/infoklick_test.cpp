@@ -9,6 +9,7 @@
 #include "database/dao.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "support/testhilfe.h"

@@ -9,6 +9,7 @@
 
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 
 using namespace kartentest;
 

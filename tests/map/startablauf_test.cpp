@@ -162,7 +162,8 @@ TEST_F(Start, MitFlurstückssuche)
     QString gesucht;
     u.FlurstückSuchen = [&](const QString& k) { gesucht = k; };
     EXPECT_EQ(Timer1Ablauf(u), 'C');
-    EXPECT_EQ(gesucht, MapStartSucheFKZ);
+    EXPECT_EQ(gesucht, "12345600100012000000");
+    EXPECT_EQ(MapStartSucheFKZ, "");
     EXPECT_EQ(MapMitteRechtswert, 412000);
     EXPECT_EQ(gewählt.value(1), "BB-ALKIS");
     EXPECT_TRUE(warten.contains("Suche nach FKZ 12345600100012000000 gestartet! Bitte warten..."));

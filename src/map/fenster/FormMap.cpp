@@ -1,4 +1,5 @@
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/karte/startablauf.h"
@@ -299,6 +300,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
     form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
     form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    cmdWebDienste = Schaltfläche(QStringLiteral("cmdWebDienste"), QStringLiteral("WMS-Dienste"),
+                                 QStringLiteral("Web-Dienste auswählen und darstellen"));
+    chkLegendeShow = prüfkasten("chkLegendeShow", "Legende", "Legende des Dienstes anzeigen");
+    form->addWidget(cmdWebDienste, r, 0, 1, 2);
+    form->addWidget(chkLegendeShow, r++, 2, 1, 2);
     connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
     connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
@@ -374,8 +380,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         const QString eintrag = comboMapMaßstabManu->itemText(i);
         Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
     });
-    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); });
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this] { MaßstabfeldAnwenden(); });
     connect(cmdMapMKorr, &QPushButton::clicked, this,
             [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(1, chkZoomDoppelt->isChecked()); }); });
     connect(cmdMapMKorr, &QWidget::customContextMenuRequested, this,
@@ -384,8 +389,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(cmdMapXminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapXminus_Click(); }); });
     connect(cmdMapYplus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYplus_Click(); }); });
     connect(cmdMapYminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYminus_Click(); }); });
-    connect(cmdNeueReferenz, &QPushButton::clicked, this,
-            [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
+    connect(cmdNeueReferenz, &QPushButton::clicked, this, [this] { ReferenzfeldAnwenden(); });
     txtMapReferenzkoordinaten->installEventFilter(this);
     cmdNeueReferenz->installEventFilter(this);
     connect(slidMapMaßstab, &QSlider::valueChanged, this, [this] { slidMapMaßstab_MouseMove(); });
@@ -436,6 +440,9 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+    for (const auto& erweitern : Erweiterungen)
+        erweitern(*this);
+    FremdbefehleAbgleichen();
 }
 
 bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
@@ -539,11 +546,16 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         }
         e.GeografMitPunkten = chkDarstellungGGoutMitPunkten->isChecked();
         MapLoad();
+    } else if (schlüssel == QLatin1String("btnMapSpeichern") && MapSpeichernAls) {
+        MapSpeichernAls();
     } else if (schlüssel == QLatin1String("btnMapKopieren")) {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());
     } else if (schlüssel == QLatin1String("btnInfo")) {
         InfoZeigen(this);
+    } else if (schlüssel == QLatin1String("btnOrtssuche")) {
+        if (OrtssucheÖffnen)
+            OrtssucheÖffnen(*this);
     } else if (schlüssel == QLatin1String("btnOrtssucheArchiv")) {
         QStringList& liste = aufbau.mapListLastOrtssuche;
         if (liste.size() < 2) {
@@ -622,7 +634,9 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
 {
     Timer2->stop();
     if (knopf != QLatin1String("btnTools")) {
-        FremdbefehlAusführen(eintrag);  // the print entries
+        // The print entries.
+        if (!FremdbefehlAusführen(eintrag) && knopf == QLatin1String("btnMapDrucken") && Druckmenü)
+            Druckmenü(eintrag);
         return;
     }
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
@@ -641,6 +655,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
     } else {
         FremdbefehlAusführen(eintrag);
     }
+    if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Zeigen"));
     PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
 }
 
@@ -749,6 +765,16 @@ void FormMap::Timer1_Timer()
     Anzeigen();
 }
 
+void FormMap::MaßstabfeldAnwenden()
+{
+    Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); });
+}
+
+void FormMap::ReferenzfeldAnwenden()
+{
+    Ausführen([this] { steuerung.cmdNeueReferenz_Click(); });
+}
+
 void FormMap::MapLoad()
 {
     // The floating parcel list stays out of the way while the picture is built; it comes
@@ -773,6 +799,8 @@ void FormMap::MapLoad()
     MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
                       !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
     MausStartX = MausStartY = -1;
+    for (const auto& danach : NachMapLoad)
+        danach();
     PictureMap->update();
 }
 
@@ -899,6 +927,8 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
     if (miniLaden)
         miniLaden->hide();
     MapGeöffnet = false;
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Schließen"));
     QMainWindow::closeEvent(ereignis);
 }
 
@@ -1124,6 +1154,8 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
                                  m.Ebene1Name ? m.Ebene1Name() : QString());
             BildschirmMauszeiger(0);
         }
+        if (Kachelfenster)
+            Kachelfenster(*this, QStringLiteral("MausLos"));
     } catch (const std::exception& fehler) {
         const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
         Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +

@@ -6,6 +6,7 @@
 
 #include "mainwindow/werkzeuge.h"
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/dienste/dienstliste.h"
 #include "map/info/infoklick.h"
@@ -38,6 +39,26 @@ void Setzen(QAction* a, bool verfügbar)
                                   QStringLiteral(")"));
 }
 
+bool Druckeintrag(const QString& k)
+{
+    return k.startsWith(QLatin1String("btnMapDruck")) || k.startsWith(QLatin1String("btnMapPDF"));
+}
+
+// The windows that connect through a hook of the window itself; the map's own handling of
+// the command then calls that hook.
+bool EigenerHaken(const FormMap& f, const QString& k)
+{
+    if (k == QLatin1String("btnMapKacheln"))
+        return bool(FormMap::Kachelfenster);
+    if (k == QLatin1String("btnOrtssuche"))
+        return bool(OrtssucheÖffnen);
+    if (k == QLatin1String("btnMapSpeichern"))
+        return bool(f.MapSpeichernAls);
+    if (Druckeintrag(k))
+        return bool(f.Druckmenü);
+    return false;
+}
+
 }  // namespace
 
 void FormMap::FremdbefehleAbgleichen()
@@ -47,9 +68,9 @@ void FormMap::FremdbefehleAbgleichen()
         QAction* a = Aktion(*this, k);
         if (!a)
             continue;
-        const bool da = KartenBefehl(k) != nullptr;
+        const bool da = KartenBefehl(k) != nullptr || EigenerHaken(*this, k);
         Setzen(a, da);
-        if (k.startsWith(QLatin1String("btnMapDruck")) || k.startsWith(QLatin1String("btnMapPDF")))
+        if (Druckeintrag(k))
             druck = druck || da;
     }
     // The print button opens its menu: usable as soon as one of its entries is.
@@ -65,16 +86,16 @@ bool FormMap::FremdbefehlAusführen(const QString& schlüssel)
     FremdbefehleAbgleichen();
     const auto* befehl = KartenBefehl(schlüssel);
     if (!befehl)
-        return true;
+        return EigenerHaken(*this, schlüssel) ? false : true;
     const std::function<void(FormMap&)> lauf = *befehl;
-    const bool druck = schlüssel.startsWith(QLatin1String("btnMapDruck")) || schlüssel.startsWith(QLatin1String("btnMapPDF"));
+    const bool druck = Druckeintrag(schlüssel);
     if (druck) {
         // Every tool is released; a print needs a paper frame.
         MapDruckArt.clear();
         for (QAction* a : Coolbar2->actions())
             if (a->isCheckable())
                 a->setChecked(false);
-        if (!Werkzeuge().MapPlotbox) {
+        if (!MapPlotbox && !Werkzeuge().MapPlotbox) {
             if (Meldungen().Zeigen(QStringLiteral("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   "), QStringLiteral("Katavo"),
                                    Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
                 return true;

@@ -17,6 +17,7 @@
 #include "common/steuerelemente.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/karte/startablauf.h"
 #include "map/kartenzustand.h"
@@ -115,6 +116,8 @@ void FormMap::MapBeenden()
     if (miniLaden)
         miniLaden->hide();
     Aufrufen(a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"});
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Schließen"));
     DemoTimer->stop();
     if (übergaberaster)
         übergaberaster->ZeilenLeeren();
@@ -153,6 +156,8 @@ Startumgebung StartumgebungDerKarte(FormMap& f)
     u.MapLoad = [&f] { f.MapLoad(); };
     if (a.FlurstückSuchen)
         u.FlurstückSuchen = [&f](const QString& k) { KartenfensterAnbindungen().FlurstückSuchen(f, k); };
+    else if (OrtssucheStartsuche)
+        u.FlurstückSuchen = [&f](const QString& k) { OrtssucheStartsuche(f, k); };
     u.BitteWarten = [&f](bool zeigen, const QString& t) { f.BitteWarten(zeigen, t); };
     return u;
 }

@@ -157,8 +157,22 @@ struct Lauf
             if (u.BitteWarten)
                 u.BitteWarten(true, QStringLiteral("Suche nach FKZ ") + MapStartSucheFKZ +
                                         QStringLiteral(" gestartet! Bitte warten..."));
-            u.FlurstückSuchen(MapStartSucheFKZ);
+            // One search per start: the key is used up.
+            const QString kennzeichen = MapStartSucheFKZ;
+            MapStartSucheFKZ.clear();
+            u.FlurstückSuchen(kennzeichen);
         }
+    }
+
+    // A parcel key left for the start outside a start from data (a search window that set
+    // it itself) is still searched once.
+    void RestSuche()
+    {
+        if (MapStartSucheFKZ.isEmpty() || !u.FlurstückSuchen)
+            return;
+        const QString kennzeichen = MapStartSucheFKZ;
+        MapStartSucheFKZ.clear();
+        u.FlurstückSuchen(kennzeichen);
     }
 
     char Ablauf()
@@ -171,14 +185,18 @@ struct Lauf
             e.txtEPSG = EPSG;
         EPSGZone = EPSG.right(2);
         StartWebServiceMaßstab = Val(Wert("StartMapWebServiceMaßstab"));
-        if (MapFensterTitel.isEmpty())
-            return PfadA();
+        if (MapFensterTitel.isEmpty()) {
+            const char pfad = PfadA();
+            RestSuche();
+            return pfad;
+        }
         if (!MapStartAusDaten) {
             // The rebuild is the window's first picture when it was loaded anew (a map
             // reopened after its close box keeps its title): the start flags would swallow it.
             MapErsterStart1 = MapErsterStart2 = false;
             if (u.MapLoad)
                 u.MapLoad();
+            RestSuche();
             return 'D';
         }
         Bitmapfaktor("MapBitmapFaktor_nur_ALKIS");
