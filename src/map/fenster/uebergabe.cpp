@@ -7,6 +7,9 @@
 #include <QSet>
 #include <cmath>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -50,6 +53,36 @@ void EPSGUndAufbau(ÜbergabeUmgebung& u)
     u.karte->MapLoad();
 }
 
+// The columns of a grid record, found once per hand-over; the cells travel as the grid
+// stores them (UTF-8), without a text conversion per cell.
+struct Übergabespalten
+{
+    int umring, nummer, rechts, hoch, innen, kennzeichen;
+    explicit Übergabespalten(const DataGrid& g)
+        : umring(g.SpaltenNummer(QStringLiteral("UmringFlurstück"))),
+          nummer(g.SpaltenNummer(QStringLiteral("Flurstück"))),
+          rechts(g.SpaltenNummer(QStringLiteral("Rechtswert"))),
+          hoch(g.SpaltenNummer(QStringLiteral("Hochwert"))),
+          innen(g.SpaltenNummer(QStringLiteral("InteriorFlurstück"))),
+          kennzeichen(g.SpaltenNummer(Schlüsselfeld))
+    {
+    }
+    static std::string_view Zelle(const DataGrid& g, int zeile, int spalte)
+    {
+        return spalte > 0 ? g.ZelleUtf8(zeile, spalte) : std::string_view();
+    }
+    // The same record as KartenÜbergabeZeile: "A", "B", "E N", "D", key.
+    void Hinzufügen(const DataGrid& g, int zeile, DataGrid& dummy) const
+    {
+        std::string punkt(Zelle(g, zeile, rechts));
+        punkt += ' ';
+        punkt += Zelle(g, zeile, hoch);
+        const std::string_view zellen[5] = {Zelle(g, zeile, umring), Zelle(g, zeile, nummer), punkt,
+                                            Zelle(g, zeile, innen), Zelle(g, zeile, kennzeichen)};
+        dummy.ZeileHinzufügenUtf8(zellen, 5);
+    }
+};
+
 void Übergeben(ÜbergabeUmgebung& u)
 {
     DataGrid& grid = *u.grid;
@@ -60,7 +93,10 @@ void Übergeben(ÜbergabeUmgebung& u)
         u.warten(true);
         DoEvents();
     }
-    QSet<QString> schlüssel;
+    const Übergabespalten spalten(grid);
+    std::unordered_set<std::string> schlüssel;
+    std::string vorher;
+    bool erster = true;
     // The selected rows in the grid's order (ascending), i counting them from 0.
     int i = 0;
     for (int zeile = 1; zeile <= grid.ZeilenAnzahl() && i < n; ++zeile) {
@@ -71,11 +107,16 @@ void Übergeben(ÜbergabeUmgebung& u)
         if (i % 100 == 0)
             DoEvents();
         ++i;
-        const QString k = grid.Zelle(zeile, Schlüsselfeld);
-        if (schlüssel.contains(k))
+        const std::string_view k = Übergabespalten::Zelle(grid, zeile, spalten.kennzeichen);
+        // The owner rows of one parcel mostly follow each other: the set is asked only
+        // when the key changes.
+        if (!erster && k == vorher)
             continue;
-        schlüssel.insert(k);
-        dummy.ZeileHinzufügen(KartenÜbergabeZeile(grid, zeile));
+        erster = false;
+        vorher.assign(k);
+        if (!schlüssel.insert(vorher).second)
+            continue;
+        spalten.Hinzufügen(grid, zeile, dummy);
     }
     if (u.karte)
         EPSGUndAufbau(u);
