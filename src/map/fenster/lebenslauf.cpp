@@ -95,6 +95,8 @@ bool FormMap::Form_QueryUnload(bool vomBenutzer)
         Aufrufen(a.Entladen, {"FormQGIS", "FormWebBrowser"});
     }
     BildschirmMauszeiger(0);
+    if (chkLegendeShow)
+        chkLegendeShow->setChecked(false);
     DemoTimer->stop();
     if (NurMapModus) {
         if (NurKarteBeenden)
@@ -113,6 +115,8 @@ void FormMap::MapBeenden()
             return;
         Aufrufen(a.Entladen, {"FormQGIS"});
     }
+    if (chkLegendeShow)
+        chkLegendeShow->setChecked(false);
     if (miniLaden)
         miniLaden->hide();
     Aufrufen(a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"});
