@@ -8,7 +8,6 @@
 #include "map/fenster/FormMap.h"
 #include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
-#include "map/dienste/dienstliste.h"
 #include "map/info/infoklick.h"
 #include "map/kartenzustand.h"
 #include "common/meldung.h"
@@ -119,9 +118,6 @@ bool FormMap::FremdbefehlAusführen(const QString& schlüssel)
             return true;
     }
     lauf(*this);
-    // The catalogue may have changed the services: the list is read again.
-    if (schlüssel == QLatin1String("btnMapService"))
-        DienstListeLaden();
     return true;
 }
 

@@ -21,7 +21,6 @@ inline const QStringList KartenFremdbefehle = {
     QStringLiteral("btnMapDruckenZA"),  QStringLiteral("btnMapPDFDruckPNG"), QStringLiteral("btnMapPDFDruckZA"),
     QStringLiteral("btnOrtssuche"),      // place search
     QStringLiteral("btnMapKacheln"),     // tile download
-    QStringLiteral("btnMapService"),     // service catalogue (and its layer control)
     QStringLiteral("btnQGIS"),           // survey-point database
 };
 
