@@ -50,6 +50,7 @@ struct Anbindungen
     std::function<void()> GridHtmlBericht;                   // the grid as HTML report
     std::function<void()> FlurstücksnachweisPDF;             // PDF parcel statement
     std::function<void(int knopf)> GridKatavo_MouseUp;       // selection hand-over to the map
+    std::function<void()> GridKatavo_KeyUp;                  // the same after a key changed the selection
     std::map<QString, std::function<void()>> Zwischenablage; // clipboard panel buttons by name
     std::function<KartenFensterSchnittstelle*()> Karte;      // the map window (created on demand)
     std::function<NASFensterSchnittstelle*()> NAS;           // the NAS window (created on demand)

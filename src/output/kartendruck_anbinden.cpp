@@ -90,19 +90,11 @@ void Erweitern(FormMap& f)
             if (a->isCheckable())
                 a->setChecked(false);
     };
-    const QSize kleinsteKarte = f.PictureMap->minimumSize();
-    d->Aktualisieren = [fenster, d, combo, label, felder, kleinsteKarte] {
+    d->Aktualisieren = [fenster, d, combo, label, felder] {
         fenster->Werkzeuge().MapPlotbox = MapPlotbox;
-        // With a paper format the smallest map picture is the base size grown by the
-        // format's differences, so that a small window still holds the plot box; "frei"
-        // gives the window its own smallest size back. A window larger than that keeps its
-        // size: the map follows the window.
-        QSize kleinst = kleinsteKarte;
-        if (MapPlotbox)
-            kleinst = kleinst.expandedTo(QSize(int(std::ceil((9375 + MapPlotboxDeltaX) / PictureBox::TwipsJePixel)),
-                                               int(std::ceil((9375 + MapPlotboxDeltaY) / PictureBox::TwipsJePixel))));
-        if (fenster->PictureMap->minimumSize() != kleinst)
-            fenster->PictureMap->setMinimumSize(kleinst);
+        // The smallest map picture follows the paper format's differences (the map window's
+        // own rule); a window larger than that keeps its size: the map follows the window.
+        fenster->MindestgrößeSetzen();
         if (combo->currentText() != d->comboMapFormat) {
             const QSignalBlocker sperre(combo);
             combo->setCurrentText(d->comboMapFormat);

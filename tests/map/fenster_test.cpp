@@ -75,7 +75,7 @@ protected:
 
 TEST_F(Fenster, ErsteZeichnungUndMindestgröße)
 {
-    EXPECT_GE(f.minimumWidth(), 640);
+    EXPECT_GE(f.minimumSizeHint().width(), 640);
     EXPECT_GT(f.Leinwand().Breite(), 300);
     EXPECT_EQ(f.Leinwand().Breite(), f.PictureMap->width());
     EXPECT_EQ(f.MapAnzMaßstab->text(), "1:1000");
@@ -272,6 +272,13 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     EXPECT_TRUE(f->MapVisGedrückt());
     ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
     EXPECT_GT(Flurstückspixel(*f), 300);
+
+    // A selection changed by a key reaches the map at the key's release.
+    g.AuswahlAufheben();
+    g.SetzeAusgewählt(1, true);
+    QTest::keyRelease(&g, Qt::Key_Up);
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "1");
 
     // The parcel buttons of the map: all rows, then none; on a service with "ALKIS" no labels.
     QTest::mouseClick(f->btnVisualisiereAlleFlstAusAlkis, Qt::LeftButton);

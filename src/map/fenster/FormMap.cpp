@@ -1,5 +1,10 @@
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 #include "map/dienste/dienstliste.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/info/infoklick.h"
+#include "map/karte/startablauf.h"
+#include "common/steuerelemente.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,8 +64,8 @@ namespace {
 
 // The 17 standard scales of the list.
 const QStringList StandardMaßstäbe = {
-    "1:250",    "1:500",    "1:750",    "1:1.000",   "1:1.500",   "1:2.000",   "1:2.500",   "1:5.000",  "1:10.000",
-    "1:25.000", "1:50.000", "1:100.000", "1:200.000", "1:250.000", "1:500.000", "1:1.000.000", "1:1.400.000"};
+    "1:250",    "1:500",    "1:750",    "1:1.000",   "1:1.500",   "1:2.000",   "1:3.000",   "1:5.000",  "1:10.000",
+    "1:25.000", "1:50.000", "1:75.000", "1:100.000", "1:250.000", "1:500.000", "1:1.000.000", "1:1.400.000"};
 
 QPushButton* Schaltfläche(const QString& name, const QString& text, const QString& tipp)
 {
@@ -83,7 +88,6 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 {
     setObjectName(QStringLiteral("FormMap"));
     setWindowTitle(QStringLiteral("Tessaro"));
-    setMinimumSize(640, 480);
 
     Coolbar2 = addToolBar(QStringLiteral("Coolbar2"));
     Coolbar2->setObjectName(QStringLiteral("Coolbar2"));
@@ -127,8 +131,16 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
             continue;
         }
         if (k.art == Lücke) {
+            // Only the first "btnPlaceholder" widens: it pushes "Info", "Hilfe" and "Ende"
+            // to the right edge; the other gaps stay narrow.
             auto* platz = new QWidget;
-            platz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            const bool erster = schlüssel == QLatin1String("btnPlaceholder") && !Coolbar2->findChild<QWidget*>(QStringLiteral("btnPlaceholderBreit"));
+            if (erster) {
+                platz->setObjectName(QStringLiteral("btnPlaceholderBreit"));
+                platz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            } else {
+                platz->setFixedWidth(8);
+            }
             Coolbar2->addWidget(platz)->setObjectName(schlüssel);
             continue;
         }
@@ -161,35 +173,21 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         ->setCheckable(true);
     menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"), QStringLiteral("Veltrano"));
     // The windows these commands open are not part of the program yet.
-    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnOrtssuche", "btnAufrufLGB",
-                          "btnAufrufGoogle"}) {
+    for (const char* k : {"btnMapInfo", "btnAufrufLGB", "btnAufrufGoogle"}) {
         QAction* a = Knopf(QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnQGIS"}) {
-        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
-        a->setEnabled(false);
-        a->setToolTip(NichtVerfügbarText(a->text()));
-    }
-    if (Kachelfenster) {
-        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapKacheln"));
-        a->setEnabled(true);
-        a->setToolTip(a->text());
-    }
+    FremdbefehleAbgleichen();
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
-    if (OrtssucheÖffnen) {
-        Knopf(QStringLiteral("btnOrtssuche"))->setEnabled(true);
-        Knopf(QStringLiteral("btnOrtssuche"))->setToolTip(QStringLiteral("Ortssuche für das Land Brandenburg"));
-    }
 
     auto* mitte = new QWidget;
     auto* zeile = new QHBoxLayout(mitte);
     zeile->setContentsMargins(2, 2, 2, 2);
     PictureMap = new KartenWidget(leinwand);
     PictureMap->setObjectName(QStringLiteral("PictureMap"));
-    PictureMap->setMinimumSize(200, 150);
+    MindestgrößeSetzen();
     PictureMap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     zeile->addWidget(PictureMap, 1);
 
@@ -315,13 +313,22 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
     zeile->addWidget(sevTabStripOptionen);
     setCentralWidget(mitte);
+    // Leaving the map for the panels or the free area brings the default pointer back.
+    for (QWidget* w : {static_cast<QWidget*>(mitte), static_cast<QWidget*>(sevTabStripOptionen)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
-    StatusProjektion = new QLabel;
-    StatusGeographisch = new QLabel;
-    statusBar()->addWidget(StatusProjektion);
-    statusBar()->addWidget(StatusGeographisch);
+    // Seven panels, written by their number; the first names the bar.
+    for (int i = 0; i < 7; ++i) {
+        auto* feld = new QLabel(i == 0 ? QStringLiteral("Status  ") : QString());
+        feld->setObjectName(QStringLiteral("xpStatusBar1_") + QString::number(i + 1));
+        statusBar()->addWidget(feld);
+    }
+    StatusProjektion = Statusfeld(2);
+    StatusGeographisch = Statusfeld(5);
     for (QLineEdit* t : {txtYMapMouse, txtXMapMouse}) {
         t->setReadOnly(true);
         t->setFixedWidth(110);
@@ -359,6 +366,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     Timer2 = new QTimer(this);
     Timer2->setInterval(250);
     Timer2->start();
+
+    Timer3 = new QTimer(this);
+    Timer3->setSingleShot(true);
+    Timer3->setInterval(250);
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -414,6 +426,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
     aufbau.NachDemAufbau = [this] {
+        if (QWidget* optionen = sevTabStripOptionen->widget(0))
+            ContainerSteuerelementeEnabled(this, optionen, true);
         Anzeigen();
         PictureMap->update();
     };
@@ -444,6 +458,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     }
     for (const auto& erweitern : Erweiterungen)
         erweitern(*this);
+    FremdbefehleAbgleichen();
 }
 
 bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
@@ -490,6 +505,8 @@ void FormMap::TemporäreZeichnungenLöschen()
 void FormMap::Coolbar2_ButtonClick(const QString& schlüssel)
 {
     Timer2->stop();
+    if (FremdbefehlAusführen(schlüssel))
+        return;
     // The dragging copy is shown again unless a paper format hides it; the zoom and label
     // tools hide it once more below.
     MovePictureSetzen(!werkzeuge.MapPlotbox);
@@ -577,7 +594,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             DateiExternÖffnen(hilfe);
     } else if (schlüssel == QLatin1String("btnMapEnde")) {
         Coolbar2->setEnabled(true);
-        close();
+        MapBeenden();
         return;
     } else if (schlüssel == QLatin1String("btnMapNeuZeichnen")) {
         Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); });
@@ -604,7 +621,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             MovePictureSetzen(false);
             knopf("btnMapZoomFenster")->setChecked(false);
             knopf("btnMapInfo")->setChecked(false);
+            knopf("btnMapInfo")->setEnabled(false);
+            MiniLadenAusMap = true;
             FormXMLMiniLaden* m = MiniLaden();
+            m->Form_Resize();
             m->txtXMLMiniLaden->clear();
             if (HauptMapVisSetzen)
                 HauptMapVisSetzen(false, true);
@@ -615,14 +635,13 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
                 m->chkVisualisierung->setChecked(false);
         } else {
             PictureMap->unsetCursor();
-            if (miniLaden) {
-                miniLaden->close();
-                delete miniLaden;
-                miniLaden = nullptr;
-            }
+            MerkmalsknopfFreigeben();
+            delete miniLaden;
         }
         TemporäreZeichnungenLöschen();
         MapZoomFensterGezogen = false;
+    } else if (schlüssel == QLatin1String("btnMapInfo")) {
+        btnMapInfo_Click(gedrückt);
     }
     Coolbar2->setEnabled(true);
 }
@@ -630,12 +649,12 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
 {
     Timer2->stop();
-    if (knopf == QLatin1String("btnMapDrucken") && Druckmenü) {
-        Druckmenü(eintrag);
+    if (knopf != QLatin1String("btnTools")) {
+        // The print entries.
+        if (!FremdbefehlAusführen(eintrag) && knopf == QLatin1String("btnMapDrucken") && Druckmenü)
+            Druckmenü(eintrag);
         return;
     }
-    if (knopf != QLatin1String("btnTools"))
-        return;  // the print menu's windows are not part of the program yet
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
     QAction* punkte = Menüeintrag(knopf, QStringLiteral("btnMapPunktdatei"));
     punkte->setChecked(false);
@@ -651,6 +670,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
         MapLoad();
     } else if (eintrag == QLatin1String("btnMapService")) {
         WebServiceKatalogÖffnen(this);
+    } else {
+        FremdbefehlAusführen(eintrag);
     }
     if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Zeigen"));
@@ -665,11 +686,7 @@ void FormMap::FlurstückeDarstellen(bool alle)
     chkBeschrFlstNr->setChecked(!e.WMSEbene1.contains(QStringLiteral("ALKIS")));
     chkMitFüllung->setChecked(true);
     Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
-    if (miniLaden) {
-        miniLaden->close();
-        delete miniLaden;
-        miniLaden = nullptr;
-    }
+    delete miniLaden;
     if (FlurstückeÜbergeben)
         FlurstückeÜbergeben(alle);
     PictureMap->unsetCursor();
@@ -688,8 +705,21 @@ void FormMap::btnVisualisierungEntfernen_Click()
 
 FormXMLMiniLaden* FormMap::MiniLaden()
 {
-    if (!miniLaden)
+    if (!miniLaden) {
         miniLaden = new FormXMLMiniLaden(this);
+        miniLaden->grid = hauptraster;
+        miniLaden->labelEigentTemp = labelEigentTemp;
+        miniLaden->listXMLFKZ = listXMLFKZ;
+        miniLaden->KarteBeenden = [this] {
+            Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->setChecked(false);
+            MerkmalsknopfFreigeben();
+            // The dragging copy shows the current map again, unless a paper format hides it.
+            leinwand.Versatz = QPoint(0, 0);
+            MovePictureSetzen(!werkzeuge.MapPlotbox);
+            PictureMap->unsetCursor();
+            PictureMap->update();
+        };
+    }
     return miniLaden;
 }
 
@@ -737,8 +767,7 @@ void FormMap::Form_Load()
     slidMapVerschiebung->setValue(2);
     slidMapMaßstab_MouseMove();
     slidMapVerschiebung_MouseMove();
-    if (!EPSG.isEmpty())
-        e.txtEPSG = EPSG;
+    StartzustandSetzen();
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Laden"));
     Anzeigen();
@@ -747,14 +776,13 @@ void FormMap::Form_Load()
 void FormMap::Timer1_Timer()
 {
     Timer1->stop();
-    BitteWarten(true, QStringLiteral("Bitte warten..."));
-    MapErsterStart1 = MapErsterStart2 = false;
-    MapLoad();
-    if (!MapStartSucheFKZ.isEmpty() && OrtssucheStartsuche) {
-        const QString fkz = MapStartSucheFKZ;
-        MapStartSucheFKZ.clear();
-        OrtssucheStartsuche(*this, fkz);
-    }
+    Einlesen();
+    Startumgebung u = StartumgebungDerKarte(*this);
+    // Without a centre there is no first picture: the options are free to type one in.
+    if (Timer1Ablauf(u) == '-')
+        if (QWidget* optionen = sevTabStripOptionen->widget(0))
+            ContainerSteuerelementeEnabled(this, optionen, true);
+    Anzeigen();
 }
 
 void FormMap::MaßstabfeldAnwenden()
@@ -769,7 +797,18 @@ void FormMap::ReferenzfeldAnwenden()
 
 void FormMap::MapLoad()
 {
+    // The floating parcel list stays out of the way while the picture is built; it comes
+    // back while the parcel-information tool is on and goes with it otherwise.
+    const bool listeSichtbar = miniLaden && miniLaden->isVisible();
+    if (miniLaden)
+        miniLaden->hide();
     Ausführen([this] { aufbau.MapLoad(); });
+    if (miniLaden) {
+        if (!Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked())
+            delete miniLaden;
+        else if (listeSichtbar)
+            miniLaden->show();
+    }
     // The tool lock set by a point file or a drop rests the mouse tools only until the new
     // picture stands; the feature-information tool keeps it.
     if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())
@@ -815,6 +854,8 @@ bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
 {
     if (objekt == chkAutoZeichnen && ereignis->type() == QEvent::MouseButtonPress)
         chkAutoZeichnen_MouseDown();
+    if (ereignis->type() == QEvent::MouseMove && (objekt == centralWidget() || objekt == sevTabStripOptionen))
+        BildschirmMauszeiger(0);
     if (ereignis->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(objekt, ereignis);
     const int taste = static_cast<QKeyEvent*>(ereignis)->key();
@@ -863,6 +904,7 @@ void FormMap::Anzeigen()
     MapVerschiebung->setText(e.MapVerschiebung);
     txtMapReferenzkoordinaten->setText(e.txtMapReferenzkoordinaten);
     txtEPSG->setText(e.txtEPSG);
+    MausradFelderAbgleichen();
 }
 
 void FormMap::Ausführen(const std::function<void()>& handler)
@@ -873,11 +915,37 @@ void FormMap::Ausführen(const std::function<void()>& handler)
     PictureMap->update();
 }
 
-void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ereignis); }
+void FormMap::changeEvent(QEvent* ereignis)
+{
+    // The wheel zooms the map only while this window is the active one.
+    if (ereignis->type() == QEvent::ActivationChange)
+        MausradAnbinden(isActiveWindow());
+    QMainWindow::changeEvent(ereignis);
+}
+
+void FormMap::resizeEvent(QResizeEvent* ereignis)
+{
+    // Any resize ends a zoom rectangle in progress; the new size draws again through Timer1.
+    Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+    leinwand.ÜberlagerungLeeren();
+    QMainWindow::resizeEvent(ereignis);
+}
+
+void FormMap::MindestgrößeSetzen()
+{
+    constexpr double Twips = 15;
+    PictureMap->setMinimumSize(int(std::lround((9375 + MapPlotboxDeltaX) / Twips)),
+                               int(std::lround((9375 + MapPlotboxDeltaY) / Twips)));
+}
 
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
-    DemoTimer->stop();
+    if (!Form_QueryUnload(ereignis->spontaneous())) {
+        ereignis->ignore();
+        return;
+    }
+    if (miniLaden)
+        miniLaden->hide();
     MapGeöffnet = false;
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Schließen"));
@@ -890,14 +958,33 @@ void FormMap::MausGedrückt(int knopf, int umschalt, double x, double y)
         MovePicture_MouseDown(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
         return;
     }
+    // A click tool that owns the mouse (the feature information, a build on its way).
+    if (MapZoomFensterModus)
+        return;
     const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
-    if (knopf == 1)
-        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_fenster.cur"), Qt::CrossCursor)
-                                   : KartenMauszeiger(QStringLiteral("cursor_move.cur"), Qt::SizeAllCursor));
-    else if (knopf == 2)
-        PictureMap->setCursor(zoom ? KartenMauszeiger(QStringLiteral("cursor_lupe-.cur"), Qt::ArrowCursor)
-                                   : QCursor(Qt::ArrowCursor));
-    else if (knopf == 4) {
+    const bool alkis = Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked();
+    // The middle button does not switch tools while the parcel information is on.
+    if (alkis && knopf == 4) {
+        werkzeuge.MapKurzinfoMausGedrückt = true;
+        return;
+    }
+    if (knopf == 1) {
+        if (zoom)
+            ZeigerSetzen(QStringLiteral("cursor_fenster.cur"));
+        else if (alkis) {
+            ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+            DoEvents();
+        } else
+            ZeigerSetzen(QStringLiteral("cursor_move.cur"));
+    } else if (knopf == 2) {
+        // Zoom out shows its magnifier wherever a step out is possible.
+        if (zoom || slidMapMaßstab->value() > 0)
+            ZeigerSetzen(QStringLiteral("cursor_lupe-.cur"));
+        else {
+            PictureMap->setCursor(QCursor(Qt::ArrowCursor));
+            Zeigername.clear();
+        }
+    } else if (knopf == 4) {
         Knopf(QStringLiteral("btnMapZoomFenster"))->toggle();
         Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
     }
@@ -910,6 +997,24 @@ void FormMap::MausBewegt(int knopf, int umschalt, double x, double y)
         MovePicture_MouseMove(knopf, umschalt, x - leinwand.Versatz.x(), y - leinwand.Versatz.y());
         PictureMap->update();
         return;
+    }
+    MapLayerControlAktualisieren = true;
+    if (werkzeuge.MapKurzinfoMausGedrückt)
+        return;
+    // An event at the last position changes nothing once a tool pointer shows.
+    if (x == MausStartX && y == MausStartY && PictureMap->testAttribute(Qt::WA_SetCursor))
+        return;
+    MausStartX = x;
+    MausStartY = y;
+    if (MapZoomFensterModus)
+        return;
+    if (!xpFrameBitteWarten->isVisible()) {
+        const bool zoom = Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked();
+        const bool alkis = Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked();
+        if (zoom)
+            ZeigerSetzen(QString::fromLatin1(knopf & 2 ? "cursor_lupe-.cur" : "cursor_fenster.cur"));
+        if (knopf & 1)
+            ZeigerSetzen(QString::fromLatin1(alkis ? "cursor_anfrage.cur" : zoom ? "cursor_fenster.cur" : "cursor_move.cur"));
     }
     KoordinatenZeigen(x, y);
     if (!KurzinfoGesperrt && Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() &&
@@ -1023,7 +1128,7 @@ void FormMap::MovePicture_MouseMove(int knopf, int, double x, double y)
     }
 }
 
-void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
+void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
 {
     auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
     try {
@@ -1050,6 +1155,10 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
             DoEvents();
         }
         if (knopf == 1) {
+            const Punktbeschreibungen& punkte = KartenfensterAnbindungen().Punkte;
+            if (punkte.An && punkte.An())
+                PunktbeschreibungÖffnen(punkte, txtYMapMouse->text(), txtXMapMouse->text(), EPSG, MapMeterJePunkt,
+                                        DateiExternÖffnen);
             if (gedrückt("btnMapZoomFenster")) {
                 ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
                 Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
@@ -1057,6 +1166,13 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
                 ZeigerSetzen(gedrückt("btnMapInfo") ? QStringLiteral("cursor_anfrage.cur")
                                                     : QStringLiteral("cursor_finger.cur"));
             }
+        }
+        if (gedrückt("btnMapInfo")) {
+            const Merkmalsinformation& m = KartenfensterAnbindungen().Merkmale;
+            BildschirmMauszeiger(11);
+            MerkmalsinfoAbfragen(m, int(std::lround(x)), int(std::lround(y)), m.Ebene1Zeile ? m.Ebene1Zeile() : 1,
+                                 m.Ebene1Name ? m.Ebene1Name() : QString());
+            BildschirmMauszeiger(0);
         }
         if (Kachelfenster)
             Kachelfenster(*this, QStringLiteral("MausLos"));

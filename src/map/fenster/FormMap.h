@@ -4,6 +4,7 @@
 // and the pointer's coordinates in the status bar. The logic lives in the canvas, the map
 // build and the controls; the window wires widgets to them.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "map/karte/kartenleinwand.h"
 #include "map/karte/kartensteuerung.h"
 #include "map/karte/mauswerkzeuge.h"
+#include "map/info/miniladen.h"
 
 class DataGrid;
+struct Startumgebung;
 class FormXMLMiniLaden;
 struct KurzinfoUmgebung;
 class QAction;
@@ -76,6 +79,15 @@ public:
     void Coolbar2_ButtonClick(const QString& schlüssel);
     void Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag);
     QAction* Menüeintrag(const QString& knopf, const QString& schlüssel) const;
+    // The commands whose windows other parts build: enabled once registered, else disabled
+    // with "(noch nicht verfügbar)"; a registered one runs instead of the map's own handling.
+    void FremdbefehleAbgleichen();
+    bool FremdbefehlAusführen(const QString& schlüssel);
+    // The feature-information tool: pressed, it owns the mouse (the parcel information is
+    // released and disabled); released, its answer window goes.
+    void btnMapInfo_Click(bool gedrückt);
+    // "btnMapInfo" enabled again, unless its window is not part of the program yet.
+    void MerkmalsknopfFreigeben();
     // Files dropped on the map: the first becomes the point file, shown at once. Nothing
     // happens while a tool hides the dragging copy (zoom, label tool, paper format).
     void MovePicture_OLEDragDrop(const QStringList& dateien);
@@ -190,7 +202,32 @@ public:
     void MaßstabfeldAnwenden();
     void ReferenzfeldAnwenden();
 
+    // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG
+    // code and zone, status panels, the parcel-number choice), and Timer3 250 ms later.
+    void StartzustandSetzen();
+    QTimer* Timer3;
+    void Timer3_Timer();
+    // The toolbar's end: hides the map and its satellite windows and shows the main
+    // window again (after "/map" the program ends).
+    void MapBeenden();
+    // The close box asks first; closing by code does not.
+    bool Form_QueryUnload(bool vomBenutzer);
+    // The smallest map picture, 9375 twips square plus the paper format's difference; the
+    // window's minimum follows from its layouts.
+    void MindestgrößeSetzen();
+    // The status bar's seven panels by number (1 to 7): 2 is StatusProjektion, 5 StatusGeographisch.
+    QLabel* Statusfeld(int nummer) const;
+    DataGrid* Hauptraster() const { return hauptraster; }
+    // The main window as start and end need it (set by the registration).
+    std::function<bool()> HauptMapVisGedrückt;
+    std::function<void()> HauptfensterZeigen;
+    std::function<void()> NurKarteBeenden;   // "/map": the main window's end timer
+
+    // The mouse wheel over the map picture zooms around the pointer (hooked while active).
+    void MausradAnbinden(bool an);
+
 protected:
+    void changeEvent(QEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
@@ -199,6 +236,7 @@ private:
     // Control texts into the model before a handler, and back afterwards.
     void Einlesen();
     void Anzeigen();
+    void MausradFelderAbgleichen();
     void Ausführen(const std::function<void()>& handler);
     void MausGedrückt(int knopf, int umschalt, double x, double y);
     void MausBewegt(int knopf, int umschalt, double x, double y);
@@ -213,7 +251,7 @@ private:
 
     DataGrid* hauptraster = nullptr;
     DataGrid* übergaberaster = nullptr;
-    FormXMLMiniLaden* miniLaden = nullptr;
+    QPointer<FormXMLMiniLaden> miniLaden;
     bool kurzinfoErsteSperre = true;
     KartenEingaben e;
     Kartenleinwand leinwand;
@@ -221,3 +259,6 @@ private:
     Kartensteuerung steuerung{aufbau, e};
     Kartenmauswerkzeuge werkzeuge{leinwand, aufbau, e};
 };
+
+// The deferred start's view of the window (levels, main grid, controls, the build).
+Startumgebung StartumgebungDerKarte(FormMap& f);

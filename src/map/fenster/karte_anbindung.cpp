@@ -1,11 +1,14 @@
 #include "map/fenster/karte_anbindung.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QPointer>
 
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "map/fenster/FormMap.h"
+#include "map/fenster/kartenstart.h"
 #include "map/fenster/uebergabe.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
@@ -14,16 +17,31 @@
 namespace {
 
 QPointer<FormMap> kartenfenster;
+bool entladenLäuft = false;
 ÜbergabeUmgebung Umgebung(FormDatenbank& h);
 
 FormMap* Fenster()
 {
     if (!kartenfenster) {
+        // Without its service list the map cannot work: the user is told, no window opens,
+        // and a map-only run ends through the main window's orderly shut-down.
+        if (!KartenDienstlistePrüfen())
+            return nullptr;
         kartenfenster = new FormMap(Hauptfenster());
         kartenfenster->setWindowFlag(Qt::Window);
         kartenfenster->setAttribute(Qt::WA_DeleteOnClose, false);
         kartenfenster->Form_Load();
+        kartenfenster->setWindowState(kartenfenster->windowState() | Qt::WindowMaximized);
         if (FormDatenbank* h = Hauptfenster()) {
+            kartenfenster->HauptMapVisGedrückt = [h] {
+                QAction* vis = h->Coolbar2->Knopf(QStringLiteral("btnMapVis"));
+                return vis && vis->isChecked();
+            };
+            kartenfenster->HauptfensterZeigen = [h] { h->show(); };
+            kartenfenster->NurKarteBeenden = [h] {
+                if (!entladenLäuft && !h->TimerEnd->isActive())
+                    h->TimerEnd->start();
+            };
             kartenfenster->ÜbergaberasterSetzen(h->sevGridDummy);
             kartenfenster->HauptrasterSetzen(h->GridKatavo);
             kartenfenster->HauptMapVisSetzen = [h](bool gedrückt, bool aktiv) {
@@ -34,9 +52,9 @@ FormMap* Fenster()
             kartenfenster->FlurstückeÜbergeben = [h](bool alle) {
                 ÜbergabeUmgebung u = Umgebung(*h);
                 if (alle)
-                    AllesÜbergeben(u);
+                    GridKatavo_MarkiereAllesFürTessaro(u);
                 else
-                    AuswahlÜbergeben(u);
+                    GridKatavo_VisualisiereMarkierundFürTessaro(u);
             };
         }
     }
@@ -50,19 +68,23 @@ public:
     void Erzeugen() override
     {
         FormMap* f = Fenster();
-        if (!MapGeöffnet)
+        if (f && !MapGeöffnet)
             f->Form_Load();
     }
     void Zeigen() override
     {
         Erzeugen();
+        if (!kartenfenster)
+            return;
+        kartenfenster->FremdbefehleAbgleichen();
         kartenfenster->show();
         kartenfenster->raise();
     }
     void MapLoad() override
     {
         Erzeugen();
-        kartenfenster->MapLoad();
+        if (kartenfenster)
+            kartenfenster->MapLoad();
     }
     void MapVisSetzen(bool gedrückt, bool aktiv) override
     {
@@ -79,8 +101,10 @@ public:
     void Entladen() override
     {
         if (kartenfenster) {
+            entladenLäuft = true;
             kartenfenster->close();
             delete kartenfenster;
+            entladenLäuft = false;
         }
         MapGeöffnet = false;
     }
@@ -122,7 +146,33 @@ void KarteAnbinden()
             GridKatavo_MouseUp(u, knopf);
         }
     };
+    a.GridKatavo_KeyUp = [] {
+        if (FormDatenbank* h = Hauptfenster()) {
+            ÜbergabeUmgebung u = Umgebung(*h);
+            GridKatavo_KeyUp(u);
+        }
+    };
 }
+
+namespace {
+
+// Key releases on the main grid: a selection changed with the keyboard reaches the map too.
+class TastenLoslassen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override
+    {
+        if (ereignis->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(ereignis)->isAutoRepeat() &&
+            HauptfensterAnbindungen().GridKatavo_KeyUp)
+            HauptfensterAnbindungen().GridKatavo_KeyUp();
+        return QObject::eventFilter(objekt, ereignis);
+    }
+};
+
+}  // namespace
 
 void KarteMitHauptfensterVerbinden(FormDatenbank& h)
 {
@@ -131,4 +181,5 @@ void KarteMitHauptfensterVerbinden(FormDatenbank& h)
         if (knopf == 1 && HauptfensterAnbindungen().GridKatavo_MouseUp)
             HauptfensterAnbindungen().GridKatavo_MouseUp(1);
     });
+    h.GridKatavo->installEventFilter(new TastenLoslassen(h.GridKatavo));
 }

@@ -21,22 +21,6 @@
 #include "geometry/bildkoord.h"
 #include "map/zeichnen/umring.h"
 
-FormXMLMiniLaden::FormXMLMiniLaden(QWidget* eigentümer) : QWidget(eigentümer, Qt::Tool)
-{
-    setObjectName(QStringLiteral("FormXMLMiniLaden"));
-    auto* l = new QVBoxLayout(this);
-    txtXMLMiniLaden = new QPlainTextEdit;
-    txtXMLMiniLaden->setObjectName(QStringLiteral("txtXMLMiniLaden"));
-    txtXMLMiniLaden->setReadOnly(true);
-    l->addWidget(txtXMLMiniLaden, 1);
-    chkXMLFKZspeichern = new QCheckBox(QStringLiteral("FKZ in Liste speichern"));
-    chkXMLFKZmarkieren = new QCheckBox(QStringLiteral("FKZ markieren"));
-    chkVisualisierung = new QCheckBox(QStringLiteral("Visualisierung"));
-    chkBeschriftenEigent = new QCheckBox(QStringLiteral("Eigentümer beschriften"));
-    for (QCheckBox* c : {chkXMLFKZspeichern, chkXMLFKZmarkieren, chkVisualisierung, chkBeschriftenEigent})
-        l->addWidget(c);
-    resize(520, 420);
-}
 
 QString FlurstückslistenDatei()
 {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include "map/info/kurzinfo.h"
+#include "map/info/miniladen.h"
 
 class DataGrid;
 class Datenbank;
@@ -13,16 +14,6 @@ class QListWidget;
 class QPlainTextEdit;
 class Zeichenbild;
 
-class FormXMLMiniLaden : public QWidget
-{
-public:
-    explicit FormXMLMiniLaden(QWidget* eigentümer);
-    QPlainTextEdit* txtXMLMiniLaden;
-    QCheckBox* chkXMLFKZspeichern;   // append the keys to the parcel list file
-    QCheckBox* chkXMLFKZmarkieren;   // mark the parcel's rows in the main grid
-    QCheckBox* chkVisualisierung;    // the short information follows the pointer
-    QCheckBox* chkBeschriftenEigent; // the owner label next to the parcel
-};
 
 // The parcel list file of the current data file and day: ImportDatei "#" date "#FKZ.lst".
 QString FlurstückslistenDatei();

@@ -53,6 +53,18 @@ void Kartenmauswerkzeuge::MouseMove(int knopf, double x, double y)
         }
         return;
     }
+    if (MapPlotbox && Druckrahmen) {
+        // The paper frame follows the drag; the map itself stays.
+        const QRectF r = Druckrahmen().translated(x - MapMausDownX, y - MapMausDownY);
+        leinwand.ÜberlagerungLeeren();
+        QPainter p(&leinwand.Überlagerung());
+        p.setPen(QPen(QColor(255, 0, 0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(QPointF(r.left() - 1, r.top() - 1), QPointF(r.right() - 2, r.bottom() - 3)));
+        p.drawText(QPointF(r.left() + 2, r.top() + 2 + p.fontMetrics().ascent()),
+                   QStringLiteral("Plotbox ") + (Papierformat ? Papierformat() : QString()));
+        return;
+    }
     // The plain tool: the map follows the hand as a paint offset until the release.
     leinwand.Versatz = QPoint(int(x - MapMausDownX), int(y - MapMausDownY));
 }

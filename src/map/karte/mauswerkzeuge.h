@@ -3,6 +3,7 @@
 // back to the view before it), and the plain tool (pan by dragging, a click centres and
 // zooms in one step, the right button zooms out one step). Rectangles and rubber bands are
 // drawn on the canvas's overlay, never into the map.
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,10 @@ public:
     std::function<bool()> BeschriftungGedrückt;   // "btnMapAlbAlkisBeschriftung"
     // The parcel short information at the release point (left button of the label tool).
     std::function<void(double x, double y)> Kurzinfo;
+    // With a paper format: the print frame on the picture (picture units) and the format's
+    // name; a drag then moves a red frame labelled "Plotbox " and the format.
+    std::function<QRectF()> Druckrahmen;
+    std::function<QString()> Papierformat;
 
     void MouseDown(int knopf, double x, double y);
     void MouseMove(int knopf, double x, double y);

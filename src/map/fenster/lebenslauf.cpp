@@ -1,0 +1,167 @@
+// The map window's start-up state, Timer3, and its two ways of closing.
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "common/datagrid.h"
+#include "common/ereignisse.h"
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/steuerelemente.h"
+#include "mainwindow/hauptzustand.h"
+#include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/karte/startablauf.h"
+#include "map/kartenzustand.h"
+#include "nasimport/nasstatus.h"
+
+namespace {
+
+const QString BeendenFrage = QStringLiteral("Wollen Sie den Tessaro jetzt wirklich beenden?   ");
+
+bool BeendenBestätigt()
+{
+    return Meldungen().Zeigen(BeendenFrage, QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Ja) ==
+           Antwort::Ja;
+}
+
+void Aufrufen(const std::map<QString, std::function<void()>>& fenster, std::initializer_list<const char*> namen)
+{
+    for (const char* n : namen) {
+        const auto it = fenster.find(QString::fromUtf8(n));
+        if (it != fenster.end() && it->second)
+            it->second();
+    }
+}
+
+}  // namespace
+
+QLabel* FormMap::Statusfeld(int nummer) const
+{
+    return statusBar()->findChild<QLabel*>(QStringLiteral("xpStatusBar1_") + QString::number(nummer));
+}
+
+void FormMap::StartzustandSetzen()
+{
+    // The code the map was handed (or the box's own "25833" when none was).
+    if (EPSG.isEmpty())
+        EPSG = e.txtEPSG.isEmpty() ? QStringLiteral("25833") : e.txtEPSG;
+    e.txtEPSG = EPSG;
+    txtEPSG->setText(EPSG);
+    ComboEPSG->setEditText(EPSG);
+    EPSGZone = EPSG.right(2);
+    listXMLFKZ->clear();
+    MapPlotboxDeltaX = MapPlotboxDeltaY = 0;
+    MindestgrößeSetzen();
+    for (int i = 1; i <= 7; ++i)
+        Statusfeld(i)->setText(i == 1 ? QStringLiteral("Status  ") : QString());
+    // The parcel-number choice of the last opening survives only while the setting asks for it.
+    if (!Einstellung(QStringLiteral("BeschriftungFlurstück")).isEmpty()) {
+        const bool an = MapFlstNrBeschriften;
+        chkBeschrFlstNr->setChecked(an);
+        MapFlstNrBeschriften = an;
+    } else {
+        MapFlstNrBeschriften = false;
+        chkBeschrFlstNr->setChecked(false);
+    }
+    // The options wait for the first picture; its end enables them again.
+    if (QWidget* optionen = sevTabStripOptionen->widget(0))
+        ContainerSteuerelementeEnabled(this, optionen, false);
+    Timer3->start();
+}
+
+void FormMap::Timer3_Timer()
+{
+    Timer3->stop();
+    if (HauptMapVisGedrückt && HauptMapVisGedrückt())
+        Knopf(QStringLiteral("btnMapVis"))->setChecked(true);
+    DoEvents();
+}
+
+bool FormMap::Form_QueryUnload(bool vomBenutzer)
+{
+    const KartenAnbindungen& a = KartenfensterAnbindungen();
+    if (vomBenutzer) {
+        if (!BeendenBestätigt())
+            return false;
+        Aufrufen(a.Entladen, {"FormQGIS", "FormWebBrowser"});
+    }
+    BildschirmMauszeiger(0);
+    if (chkLegendeShow)
+        chkLegendeShow->setChecked(false);
+    DemoTimer->stop();
+    if (NurMapModus) {
+        if (NurKarteBeenden)
+            NurKarteBeenden();
+    } else if (HauptfensterZeigen) {
+        HauptfensterZeigen();
+    }
+    return true;
+}
+
+void FormMap::MapBeenden()
+{
+    const KartenAnbindungen& a = KartenfensterAnbindungen();
+    if (BeendenNachfrage) {
+        if (!BeendenBestätigt())
+            return;
+        Aufrufen(a.Entladen, {"FormQGIS"});
+    }
+    if (chkLegendeShow)
+        chkLegendeShow->setChecked(false);
+    if (miniLaden)
+        miniLaden->hide();
+    Aufrufen(a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"});
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Schließen"));
+    DemoTimer->stop();
+    if (übergaberaster)
+        übergaberaster->ZeilenLeeren();
+    MapFensterTitel.clear();
+    BildschirmMauszeiger(0);
+    MapGeöffnet = false;
+    hide();
+    Aufrufen(a.Entladen, {"FormMapLayerControl"});
+    if (NurMapModus) {
+        if (NurKarteBeenden)
+            NurKarteBeenden();
+    } else if (HauptfensterZeigen) {
+        HauptfensterZeigen();
+    }
+}
+
+Startumgebung StartumgebungDerKarte(FormMap& f)
+{
+    Startumgebung u;
+    u.eingaben = &f.Eingaben();
+    u.Einstellung = [](const QString& k) { return Einstellung(k); };
+    const KartenAnbindungen& a = KartenfensterAnbindungen();
+    if (a.Ebenen.Liste && a.Ebenen.Wählen) {
+        u.Ebenenliste = [&f](int ebene) { return KartenfensterAnbindungen().Ebenen.Liste(f, ebene); };
+        u.EbeneWählen = [&f](int ebene, int i) { KartenfensterAnbindungen().Ebenen.Wählen(f, ebene, i); };
+    }
+    u.Land = [&f] {
+        DataGrid* g = f.Hauptraster();
+        return g && g->AktuelleZeile() > 0 ? g->Zelle(g->AktuelleZeile(), QStringLiteral("Land")) : QString();
+    };
+    u.FüllungUndNummer = [&f] {
+        f.chkMitFüllung->setChecked(true);
+        f.chkBeschrFlstNr->setChecked(true);
+    };
+    u.AutoZeichnenAn = [&f] { f.chkAutoZeichnen->setChecked(true); };
+    u.MapLoad = [&f] { f.MapLoad(); };
+    if (a.FlurstückSuchen)
+        u.FlurstückSuchen = [&f](const QString& k) { KartenfensterAnbindungen().FlurstückSuchen(f, k); };
+    else if (OrtssucheStartsuche)
+        u.FlurstückSuchen = [&f](const QString& k) { OrtssucheStartsuche(f, k); };
+    u.BitteWarten = [&f](bool zeigen, const QString& t) { f.BitteWarten(zeigen, t); };
+    return u;
+}

@@ -1,0 +1,143 @@
+#include "map/info/infoklick.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+#include <cmath>
+
+#include "common/datei.h"
+#include "common/ereignisse.h"
+#include "common/zahl.h"
+#include "database/dao.h"
+#include "map/fenster/kartenanbindungen.h"
+
+QString BeschreibungsDatei(const QString& ordner, const QString& punktname)
+{
+    const QString name = punktname.trimmed();
+    if (name.isEmpty() || ordner.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+        return QString();
+    for (const QChar c : name)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return QString();
+    const QDir dir(ordner);
+    const QString datei = dir.filePath(name + QStringLiteral(".pdf"));
+    // A link inside the folder that leads out of it is not followed.
+    const QString wurzel = QFileInfo(dir.absolutePath()).canonicalFilePath();
+    const QString echt = QFileInfo(datei).canonicalFilePath();
+    if (!echt.isEmpty() && (wurzel.isEmpty() || !echt.startsWith(wurzel + QLatin1Char('/'))))
+        return QString();
+    return datei;
+}
+
+QString PunktbeschreibungÖffnen(const Punktbeschreibungen& p, const QString& txtY, const QString& txtX,
+                                const QString& epsg, double meterJePunkt,
+                                const std::function<void(const QString&)>& öffnen)
+{
+    const double y = std::nearbyint(Val(txtY));
+    const double x = std::nearbyint(Val(txtX));
+    Datenbank db = Datenbank::Öffnen(p.Datenbank ? p.Datenbank() : QString(), true);
+    const double e = Val(epsg.right(1) + QString::number(y, 'f', 0));
+    const double b = 0.002 * meterJePunkt;
+    // The bounds are bound values; the comparison is that of the stored texts' numbers.
+    Datensatz rs = Datensatz::Abfrage(db,
+                                      QStringLiteral("SELECT * FROM QGIS WHERE ?1 < Val(y_utm) AND ?2 > Val(y_utm) "
+                                                     "AND ?3 < Val(x_utm) AND ?4 > Val(x_utm)"),
+                                      {Wert(e - b), Wert(e + b), Wert(x - b), Wert(x + b)});
+    QString status;
+    if (rs.AmEnde()) {
+        status = QStringLiteral("keine Punktinfo gefunden  ");
+    } else {
+        const Wert name = rs.Feld(QStringLiteral("rev_pnr"));
+        const QString datei = BeschreibungsDatei(p.Ordner ? p.Ordner() : QString(), name.IstNull() ? QString() : name.Text());
+        if (!datei.isEmpty() && DateiVorhanden(datei)) {
+            öffnen(datei);
+            status = QStringLiteral("Beschreibung gefunden  ");
+        } else {
+            status = QStringLiteral("keine Beschreibung gefunden  ");
+        }
+    }
+    rs.Schließen();
+    db.Schließen();
+    if (p.Status)
+        p.Status(status);
+    return status;
+}
+
+QString InfoKopf()
+{
+    return QStringLiteral("<table > <td># Anfrage vom ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+           QLatin1Char('-') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral("</td> </table>");
+}
+
+namespace {
+
+Infoseite* eigeneSeite = nullptr;
+
+QString EigeneSeiteZeigen(const QString& seite, const QString& dienst)
+{
+    delete eigeneSeite;
+    eigeneSeite = new Infoseite;
+    eigeneSeite->setAttribute(Qt::WA_DeleteOnClose, false);
+    eigeneSeite->setWindowTitle(dienst.isEmpty() ? QStringLiteral("Informationen")
+                                                 : dienst + QStringLiteral(" - Informationen"));
+    eigeneSeite->setHtml(seite);
+    eigeneSeite->zoomOut(2);  // the page at about 0.8 of its size
+    eigeneSeite->resize(640, 480);
+    eigeneSeite->show();
+    return seite;
+}
+
+}  // namespace
+
+void MerkmalsfensterEntladen()
+{
+    const Merkmalsinformation& m = KartenfensterAnbindungen().Merkmale;
+    if (m.FensterEntladen)
+        m.FensterEntladen();
+    delete eigeneSeite;
+    eigeneSeite = nullptr;
+}
+
+void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1Zeile, const QString& ebene1Name)
+{
+    if (!m.WMSGetFeatureInfo)
+        return;
+    if (m.FensterEntladen)
+        m.FensterEntladen();
+    delete eigeneSeite;
+    eigeneSeite = nullptr;
+    FeatureInfoText.clear();
+    const auto zeigen = m.Zeigen ? m.Zeigen : EigeneSeiteZeigen;
+    const std::optional<std::vector<int>> zeilen = m.LayerControlZeilen ? m.LayerControlZeilen() : std::nullopt;
+    QString antworten;
+    QString dienst;
+    if (!zeilen) {
+        FeatureInfoFertig = false;
+        antworten = m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
+        DoEvents();
+        dienst = ebene1Name;
+    } else {
+        for (const int z : *zeilen) {
+            FeatureInfoFertig = false;
+            antworten += m.WMSGetFeatureInfo(z, x, y, true);
+            DoEvents();
+        }
+    }
+    FeatureInfoText = zeigen(InfoKopf() + antworten, dienst);
+}
+
+Infoseite::Infoseite(QWidget* eltern) : QTextBrowser(eltern)
+{
+    setObjectName(QStringLiteral("FormWebBrowser"));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant Infoseite::loadResource(int, const QUrl& adresse)
+{
+    abgelehnt << adresse.toString();
+    return QVariant();
+}

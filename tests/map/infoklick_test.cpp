@@ -1,0 +1,214 @@
+// The information clicks on the map (survey-point descriptions, feature information) and
+// the registry through which other parts' windows reach the map toolbar.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "database/dao.h"
+#include "kartentest.h"
+#include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/info/infoklick.h"
+#include "support/testhilfe.h"
+
+using namespace kartentest;
+
+namespace {
+
+struct Punktordner
+{
+    QTemporaryDir dir;
+    QString db() const { return dir.filePath("punkte.sqlite"); }
+    QString ordner() const { return dir.filePath("beschreibungen"); }
+
+    Punktordner()
+    {
+        QDir(dir.path()).mkdir("beschreibungen");
+        Datenbank d = Datenbank::Erstellen(db());
+        d.Ausführen("CREATE TABLE QGIS (y_utm TEXT, x_utm TEXT, rev_pnr TEXT)");
+        for (auto [y, x, n] : {std::tuple{"3412345.5", "5812300", "P1"}, {"3412400", "5812400", "../geheim"},
+                               {"3412500", "5812500", "Ohne"}, {"3412602", "5812600", "Rand"}})
+            d.Ausführen("INSERT INTO QGIS VALUES (?1, ?2, ?3)", {Wert(QString(y)), Wert(QString(x)), Wert(QString(n))});
+        d.Schließen();
+        Anlegen(ordner() + "/P1.pdf", "%PDF-1.4");
+        Anlegen(dir.filePath("geheim.pdf"), "%PDF-1.4");
+        Anlegen(ordner() + "/Rand.pdf", "%PDF-1.4");
+    }
+    Punktbeschreibungen hooks(QString* status)
+    {
+        Punktbeschreibungen p;
+        p.An = [] { return true; };
+        p.Datenbank = [this] { return db(); };
+        p.Ordner = [this] { return ordner(); };
+        p.Status = [status](const QString& t) { *status = t; };
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST(Infoklick, BeschreibungsdateiNurMitSchlichtemNamen)
+{
+    QTemporaryDir d;
+    const QString o = d.path();
+    EXPECT_EQ(BeschreibungsDatei(o, "P 17"), o + "/P 17.pdf");
+    for (const char* n : {"", " ", ".", "..", "../x", "a/b", "a\\b", "c:x", "/etc/passwd", "x\ny"})
+        EXPECT_EQ(BeschreibungsDatei(o, QString::fromUtf8(n)), QString()) << n;
+    EXPECT_EQ(BeschreibungsDatei(QString(), "P1"), QString());
+    // A link inside the folder that points out of it.
+    QTemporaryDir außen;
+    Anlegen(außen.filePath("x.pdf"), "x");
+    ASSERT_TRUE(QFile::link(außen.filePath("x.pdf"), o + "/Link.pdf"));
+    EXPECT_EQ(BeschreibungsDatei(o, "Link"), QString());
+}
+
+TEST(Infoklick, Punktbeschreibung)
+{
+    Punktordner p;
+    QString status;
+    const Punktbeschreibungen h = p.hooks(&status);
+    QStringList geöffnet;
+    auto öffnen = [&](const QString& f) { geöffnet << f; };
+    // 1:1000 on paper: 2 m either side, strictly inside.
+    EXPECT_EQ(PunktbeschreibungÖffnen(h, "412345.4", "5812300.2", "25833", 1000, öffnen), "Beschreibung gefunden  ");
+    EXPECT_EQ(status, "Beschreibung gefunden  ");
+    EXPECT_EQ(geöffnet, QStringList{p.ordner() + "/P1.pdf"});
+    // A point name leading out of the folder opens nothing.
+    EXPECT_EQ(PunktbeschreibungÖffnen(h, "412400", "5812400", "25833", 1000, öffnen), "keine Beschreibung gefunden  ");
+    EXPECT_EQ(PunktbeschreibungÖffnen(h, "412500", "5812500", "25833", 1000, öffnen), "keine Beschreibung gefunden  ");
+    // Exactly 2 m away is outside; 1.9 m inside.
+    EXPECT_EQ(PunktbeschreibungÖffnen(h, "412600", "5812600", "25833", 1000, öffnen), "keine Punktinfo gefunden  ");
+    EXPECT_EQ(PunktbeschreibungÖffnen(h, "412601", "5812600", "25833", 1000, öffnen), "Beschreibung gefunden  ");
+    EXPECT_EQ(PunktbeschreibungÖffnen(h, "412345", "5812300", "25832", 1000, öffnen), "keine Punktinfo gefunden  ");
+    EXPECT_EQ(geöffnet.size(), 2);
+
+    Punktbeschreibungen fehlt = h;
+    fehlt.Datenbank = [] { return QStringLiteral("/nicht/da.sqlite"); };
+    EXPECT_THROW(PunktbeschreibungÖffnen(fehlt, "1", "1", "25833", 1000, öffnen), std::exception);
+}
+
+TEST(Infoklick, Merkmalsinformation)
+{
+    Merkmalsinformation m;
+    QStringList seiten, dienste;
+    m.Zeigen = [&](const QString& s, const QString& d) {
+        seiten << s;
+        dienste << d;
+        return s;
+    };
+    MerkmalsinfoAbfragen(m, 10, 20, 1, "BB-ALKIS");  // no query registered: nothing
+    EXPECT_TRUE(seiten.isEmpty());
+
+    QStringList fragen;
+    m.WMSGetFeatureInfo = [&](int z, int x, int y, bool lc) {
+        fragen << QString("%1:%2,%3:%4").arg(z).arg(x).arg(y).arg(lc);
+        return QString("<p>%1</p>").arg(z);
+    };
+    MerkmalsinfoAbfragen(m, 10, 20, 4, "BB-ALKIS");
+    EXPECT_EQ(fragen, QStringList{"4:10,20:0"});
+    ASSERT_EQ(seiten.size(), 1);
+    EXPECT_TRUE(seiten[0].startsWith("<table > <td># Anfrage vom "));
+    EXPECT_TRUE(seiten[0].endsWith("</td> </table><p>4</p>"));
+    EXPECT_EQ(dienste[0], "BB-ALKIS");
+    EXPECT_EQ(FeatureInfoText, seiten[0]);
+
+    // The layer control's three services in its order, one heading.
+    fragen.clear();
+    m.LayerControlZeilen = [] { return std::optional<std::vector<int>>({3, 1, 2}); };
+    MerkmalsinfoAbfragen(m, 5, 6, 4, "BB-ALKIS");
+    EXPECT_EQ(fragen, (QStringList{"3:5,6:1", "1:5,6:1", "2:5,6:1"}));
+    EXPECT_TRUE(seiten[1].endsWith("</table><p>3</p><p>1</p><p>2</p>"));
+    EXPECT_EQ(seiten[1].count("Anfrage vom"), 1);
+    EXPECT_EQ(dienste[1], "");
+}
+
+TEST(Infoklick, SeiteLädtNichtsNach)
+{
+    Infoseite s;
+    s.setHtml("<p>Flurstück</p><img src=\"http://127.0.0.1:9/x.png\"><img src=\"file:///etc/hostname\">"
+              "<link rel=stylesheet href=\"http://127.0.0.1:9/a.css\"><script>document.write('x')</script>");
+    s.resize(300, 200);
+    s.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.toPlainText().contains(U("Flurstück")));
+    EXPECT_TRUE(s.abgelehnt.contains("http://127.0.0.1:9/x.png"));
+    EXPECT_TRUE(s.abgelehnt.contains("file:///etc/hostname"));
+    EXPECT_FALSE(s.openLinks());
+}
+
+TEST(Kartenanbindungen, BefehleAndererFensterÜberDieRegistrierung)
+{
+    KartenfensterAnbindungen().Befehle.clear();
+    FormMap f;
+    QAction* kacheln = f.Menüeintrag("btnTools", "btnMapKacheln");
+    EXPECT_FALSE(kacheln->isEnabled());
+    EXPECT_TRUE(kacheln->toolTip().endsWith("(noch nicht verfügbar)"));
+    EXPECT_FALSE(f.Knopf("btnMapDrucken")->isEnabled());
+    EXPECT_FALSE(f.Knopf("btnOrtssuche")->isEnabled());
+    f.Coolbar2_ButtonMenuClick("btnTools", "btnMapKacheln");  // nothing registered: nothing runs
+
+    FormMap* gerufen = nullptr;
+    KartenfensterAnbindungen().Befehle["btnMapKacheln"] = [&](FormMap& k) { gerufen = &k; };
+    KartenfensterAnbindungen().Befehle["btnMapPDFDruckZA"] = [](FormMap&) {};
+    KartenfensterAnbindungen().Befehle["btnOrtssuche"] = [&](FormMap& k) { gerufen = &k; };
+    f.FremdbefehleAbgleichen();
+    EXPECT_TRUE(kacheln->isEnabled());
+    EXPECT_FALSE(kacheln->toolTip().contains("nicht verfügbar"));
+    EXPECT_TRUE(f.Knopf("btnMapDrucken")->isEnabled());
+    EXPECT_FALSE(f.Menüeintrag("btnMapDrucken", "btnMapDruckenPNG")->isEnabled());
+    EXPECT_EQ(f.Knopf("btnOrtssuche")->toolTip(), U("Ortssuche für das Land Brandenburg"));
+    f.Coolbar2_ButtonMenuClick("btnTools", "btnMapKacheln");
+    EXPECT_EQ(gerufen, &f);
+    gerufen = nullptr;
+    f.Knopf("btnOrtssuche")->trigger();
+    EXPECT_EQ(gerufen, &f);
+    KartenfensterAnbindungen().Befehle.clear();
+}
+
+TEST(Kartenanbindungen, MerkmalsknopfUndDruckrahmen)
+{
+    KartenfensterAnbindungen() = {};
+    KarteEinrichten();
+    FormMap f;
+    f.Form_Load();
+    QAction* info = f.Knopf("btnMapInfo");
+    QAction* alkis = f.Knopf("btnMapAlbAlkisBeschriftung");
+    int entladen = 0;
+    KartenfensterAnbindungen().Merkmale.FensterEntladen = [&] { ++entladen; };
+    alkis->setChecked(true);
+    info->setChecked(true);
+    f.Coolbar2_ButtonClick("btnMapInfo");
+    EXPECT_FALSE(alkis->isChecked() || alkis->isEnabled());
+    EXPECT_TRUE(MapZoomFensterModus);
+    info->setChecked(false);
+    f.Coolbar2_ButtonClick("btnMapInfo");
+    EXPECT_TRUE(alkis->isEnabled());
+    EXPECT_FALSE(MapZoomFensterModus);
+    EXPECT_EQ(entladen, 1);
+    EXPECT_FALSE(info->isEnabled());  // its window is not registered: it stays unavailable
+
+    // A print entry: every tool released, a paper frame asked for first.
+    int gedruckt = 0;
+    QString format;
+    KartenfensterAnbindungen().Befehle["btnMapPDFDruckPNG"] = [&](FormMap&) {
+        ++gedruckt;
+        EXPECT_EQ(MapDruckArt, "btnMapDruckenPNG");
+    };
+    KartenfensterAnbindungen().PapierformatWählen = [&](FormMap&, const QString& p) { format = p; };
+    f.FremdbefehleAbgleichen();
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    Dienst().antworten.push_back(Antwort::Nein);
+    f.Coolbar2_ButtonMenuClick("btnMapDrucken", "btnMapPDFDruckPNG");
+    EXPECT_EQ(Dienst().LetzterText(), U("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   "));
+    EXPECT_EQ(gedruckt, 0);
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    Dienst().antworten.push_back(Antwort::Ja);
+    f.Coolbar2_ButtonMenuClick("btnMapDrucken", "btnMapPDFDruckPNG");
+    EXPECT_EQ(format, "A4 hoch");
+    EXPECT_EQ(gedruckt, 1);
+    KartenfensterAnbindungen() = {};
+    MapZoomFensterModus = false;
+}

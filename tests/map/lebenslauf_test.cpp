@@ -1,0 +1,194 @@
+// The map window's start-up state and its two ways of closing; the missing service list
+// in the interactive and the map-only run.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/datagrid.h"
+#include "kartentest.h"
+#include "mainwindow/FormDatenbank.h"
+#include "mainwindow/anbindung.h"
+#include "mainwindow/beenden.h"
+#include "mainwindow/hauptfenster_hilfe.h"
+#include "map/dienste/dienstliste.h"
+#include "map/fenster/FormMap.h"
+#include "map/fenster/karte_anbindung.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/fenster/kartenstart.h"
+#include "nasimport/nasstatus.h"
+
+using namespace kartentest;
+
+TEST(Kartenstart, LadezustandEPSGStatusUndMaßstäbe)
+{
+    EPSG = "31467";
+    {
+        FormMap f;
+        f.Form_Load();
+        EXPECT_EQ(f.txtEPSG->text(), "31467");
+        EXPECT_EQ(f.ComboEPSG->currentText(), "31467");
+        EXPECT_EQ(EPSGZone, "67");
+        EXPECT_EQ(f.Statusfeld(1)->text(), "Status  ");
+        EXPECT_EQ(f.Statusfeld(2), f.StatusProjektion);
+        EXPECT_EQ(f.Statusfeld(5), f.StatusGeographisch);
+        ASSERT_NE(f.Statusfeld(7), nullptr);
+        EXPECT_EQ(f.comboMapMaßstabManu->count(), 17);
+        EXPECT_EQ(f.comboMapMaßstabManu->itemText(6), "1:3.000");
+        EXPECT_EQ(f.comboMapMaßstabManu->itemText(11), "1:75.000");
+        // Timer3 carries the main window's pressed map button over.
+        EXPECT_TRUE(f.Timer3->isActive());
+        f.HauptMapVisGedrückt = [] { return true; };
+        f.Timer3_Timer();
+        EXPECT_TRUE(f.Knopf("btnMapVis")->isChecked());
+        EXPECT_FALSE(f.Timer3->isActive());
+    }
+    EPSG.clear();
+    FormMap f;
+    f.Form_Load();
+    EXPECT_EQ(EPSG, "25833");
+    EXPECT_EQ(EPSGZone, "33");
+}
+
+namespace {
+
+struct Schließen : ::testing::Test
+{
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        KartenfensterAnbindungen() = {};
+        KarteEinrichten();
+        for (const char* n : {"FormQGIS", "FormWebBrowser", "FormMapLayerControl"})
+            KartenfensterAnbindungen().Entladen[n] = [this, n] { entladen << n; };
+        for (const char* n : {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"})
+            KartenfensterAnbindungen().Verbergen[n] = [this, n] { verborgen << n; };
+        f.Form_Load();
+        f.HauptfensterZeigen = [this] { ++hauptfenster; };
+        f.NurKarteBeenden = [this] { ++ende; };
+        f.show();
+    }
+    void TearDown() override
+    {
+        KartenfensterAnbindungen() = {};
+        SchalterZurücksetzen();
+    }
+    FormMap f;
+    QStringList entladen, verborgen;
+    int hauptfenster = 0, ende = 0;
+};
+
+}  // namespace
+
+TEST_F(Schließen, SchließfeldFragt)
+{
+    Dienst().antworten.push_back(Antwort::Nein);
+    EXPECT_FALSE(f.Form_QueryUnload(true));
+    EXPECT_EQ(Dienst().LetzterText(), U("Wollen Sie den Tessaro jetzt wirklich beenden?   "));
+    EXPECT_TRUE(entladen.isEmpty());
+    EXPECT_EQ(hauptfenster, 0);
+    Dienst().antworten.push_back(Antwort::Ja);
+    EXPECT_TRUE(f.Form_QueryUnload(true));
+    EXPECT_EQ(entladen, (QStringList{"FormQGIS", "FormWebBrowser"}));
+    EXPECT_EQ(hauptfenster, 1);
+
+    // Closed by code: no question, the satellites stay, the main window shows again.
+    Dienst().einträge.clear();
+    entladen.clear();
+    f.close();
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_TRUE(entladen.isEmpty());
+    EXPECT_EQ(hauptfenster, 2);
+    EXPECT_FALSE(MapGeöffnet);
+}
+
+TEST_F(Schließen, EndeDerWerkzeugleiste)
+{
+    DataGrid dummy;
+    dummy.SpalteHinzufügen("A", "A", 600);
+    dummy.ZeileHinzufügen();
+    f.ÜbergaberasterSetzen(&dummy);
+    MapFensterTitel = "Daten";
+    Dienst().antworten.push_back(Antwort::Nein);
+    f.Coolbar2_ButtonClick("btnMapEnde");
+    EXPECT_TRUE(f.isVisible());  // No: nothing changes
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
+
+    BeendenNachfrage = false;
+    Dienst().einträge.clear();
+    f.Coolbar2_ButtonClick("btnMapEnde");
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(MapGeöffnet);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
+    EXPECT_EQ(MapFensterTitel, "");
+    EXPECT_EQ(verborgen, (QStringList{"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"}));
+    EXPECT_EQ(entladen, QStringList{"FormMapLayerControl"});  // FormQGIS stays
+    EXPECT_EQ(hauptfenster, 1);
+    EXPECT_EQ(ende, 0);
+
+    NurMapModus = true;
+    f.show();
+    f.Coolbar2_ButtonClick("btnMapEnde");
+    EXPECT_EQ(ende, 1);
+    EXPECT_EQ(hauptfenster, 1);
+}
+
+TEST(Kartenstart, FehlendeDienstlisteÖffnetKeineKarte)
+{
+    for (const bool nurKarte : {false, true}) {
+        SchalterZurücksetzen();
+        HauptfensterAnbindungen() = {};
+        Programmordner p;
+        KarteAnbinden();
+        auto h = std::make_unique<FormDatenbank>();
+        KarteMitHauptfensterVerbinden(*h);
+        int code = -1;
+        h->beenden.prozessEnde = [&](int c) { code = c; };
+        h->beenden.spaltenbreitenSpeichern = [] {};
+        ASSERT_TRUE(h->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
+        const QString liste = DienstListeStandardDatei();
+        ASSERT_TRUE(QFile::remove(liste));
+        Dienst().einträge.clear();
+        NurMapModus = nurKarte;
+
+        KartenFensterSchnittstelle* karte = HauptfensterAnbindungen().Karte();
+        karte->Zeigen();
+        EXPECT_FALSE(karte->Existiert());
+        EXPECT_EQ(KartenfensterWennVorhanden(), nullptr);
+        ASSERT_FALSE(Dienst().einträge.empty());
+        EXPECT_EQ(Dienst().einträge.back().text, DienstlisteFehltText(liste));
+        EXPECT_EQ(Dienst().einträge.back().titel, "Tessaro");
+        QCoreApplication::processEvents();
+        if (nurKarte) {
+            EXPECT_EQ(ProgrammExitCode, 1);
+            EXPECT_EQ(code, 1);  // the orderly shut-down ran
+        } else {
+            EXPECT_EQ(code, -1);  // the program goes on
+            EXPECT_EQ(ProgrammExitCode, 0);
+        }
+        h.reset();
+        HauptfensterAnbindungen() = {};
+        SchalterZurücksetzen();
+    }
+}
+
+TEST(Kartenstart, OptionenWartenAufDasErsteBild)
+{
+    KarteEinrichten();
+    MapFensterTitel.clear();
+    FormMap f;
+    f.Form_Load();
+    f.resize(800, 600);
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.cmdNeuZeichnen->isEnabled());
+    f.Timer1->stop();
+    f.Timer1_Timer();
+    EXPECT_TRUE(f.cmdNeuZeichnen->isEnabled());
+    MapFensterTitel.clear();
+}
