@@ -664,7 +664,7 @@ void FormWebService::mnuPopUp_Click(int index)
             const QString adresse = g.Zelle(z, QStringLiteral("URL")) + g.Zelle(z, QStringLiteral("GetCapabilities"));
             QString benutzer, passwort;
             ZeilenZugang(g, z, &benutzer, &passwort);
-            const QString antwort = HttpGetText(adresse, benutzer, passwort);
+            const QString antwort = HttpGetText(adresse, benutzer, passwort, WebServiceHttpOptionen);
             passwort.fill(QLatin1Char(' '));
             try {
                 DateiSchreiben(f, antwort);
