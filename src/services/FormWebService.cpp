@@ -51,6 +51,16 @@ bool JaNein(const QString& text, const QString& titel = Titel)
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
+// Lines of a text list whose field count differs from their header were taken as far as
+// they go; the user is told, since a ";" inside a value shifts every field after it.
+void AbweichendeZeilenMelden(int anzahl)
+{
+    if (anzahl > 0)
+        Hinweis(QString::number(anzahl) +
+                    QStringLiteral(" Zeile(n) mit abweichender Feldzahl (ein \";\" in einem Wert?) - bitte prüfen!   "),
+                Symbol::Warnung);
+}
+
 // The read-only view of a text file.
 void TextAnzeigen(QWidget* eltern, const QString& datei)
 {
@@ -332,10 +342,7 @@ void FormWebService::WebServiceDateiÖffnen()
             if (t == QLatin1String("Web-Service") || t == QLatin1String("MapLizenz") || t == QLatin1String("URL-Legende"))
                 g.SetzeSpaltenBreite(i, 2000);
         }
-        if (e.abweichend > 0)
-            Hinweis(QString::number(e.abweichend) +
-                        QStringLiteral(" Zeile(n) mit abweichender Feldzahl (ein \";\" in einem Wert?) - bitte prüfen!   "),
-                    Symbol::Warnung);
+        AbweichendeZeilenMelden(e.abweichend);
     }
     WebServiceSpaltenEinstellen(g);
     g.SetzeSperre(false);
@@ -372,6 +379,7 @@ void FormWebService::WebServiceDateiAnfügen()
     }
     Hinweis(QStringLiteral("Es wurden ") + QString::number(e.zeilen) + QStringLiteral(" Datenzeilen angehängt!   "),
             Symbol::Information);
+    AbweichendeZeilenMelden(e.abweichend);
 }
 
 void FormWebService::WebServiceSpeichernUnterBefehl()

@@ -227,11 +227,22 @@ TEST(KatalogFenster, TextlisteÖffnenUndAnfügen)
     EXPECT_EQ(w.g().ZeilenAnzahl(), 4);
     EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Es wurden 2 Datenzeilen angehängt!   "));
 
+    // A value holding ";" gives a line longer than its header: it is taken and reported.
+    Dienst().texte = {Daten + QStringLiteral("semikolon.dat")};
+    Dienst().antworten = {Antwort::Ja};
+    Dienst().einträge.clear();
+    w.f->WebServiceDateiAnfügen();
+    const auto& e = Dienst().einträge;
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(e[e.size() - 2].text, QStringLiteral("Es wurden 2 Datenzeilen angehängt!   "));
+    EXPECT_TRUE(e.back().text.startsWith(QStringLiteral("2 Zeile(n) mit abweichender Feldzahl")));
+    const int nachSemikolon = w.g().ZeilenAnzahl();
+
     // A missing file changes nothing.
     Dienst().texte = {Daten + QStringLiteral("fehlt.dat")};
     Dienst().einträge.clear();
     w.f->WebServiceDateiÖffnen();
-    EXPECT_EQ(w.g().ZeilenAnzahl(), 4);
+    EXPECT_EQ(w.g().ZeilenAnzahl(), nachSemikolon);
     EXPECT_TRUE(Dienst().LetzterText().endsWith(QStringLiteral("nicht gefunden! Abbruch!   ")));
 }
 
