@@ -284,6 +284,33 @@ TEST(KatalogFenster, ManuelleAnfrage)
     EXPECT_EQ(w.g().AktuelleZeile(), 1);
 }
 
+// The manual request asks URL and request text as they stand and sends the stored login of
+// a ticked row; a ticked row without a stored login is asked without one.
+TEST(KatalogFenster, ManuelleAnfrageMitZugang)
+{
+    ZugangOrt ort;
+    TestServer server([](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, "<WMT_MS_Capabilities/>", "text/xml"); });
+    Fenster w;
+    w.f->AntwortAnzeigen = [](const QString&) {};
+    const int r = w.Zeile(QStringLiteral("Mit Login"));
+    w.g().SetzeZelle(r, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/wms"));
+    w.g().SetzeZelle(r, QStringLiteral("GetCapabilities"), QString());
+    w.g().SetzeHäkchen(r, w.g().SpaltenNummer(QStringLiteral("Zugang")), true);
+    w.g().SetzeAktuelleZeile(r);
+
+    w.f->mnuPopUp_Click(9);
+    ASSERT_EQ(server.Anfragen().size(), 1u);
+    EXPECT_EQ(server.Anfragen().back().pfad, "/wms");
+    EXPECT_EQ(server.Anfragen().back().Kopf("authorization"), "");
+
+    const QString key = ZugangKeyAusName(QStringLiteral("Mit Login"));
+    ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("otto"), QStringLiteral("p;w|1")}));
+    w.g().SetzeZelle(r, QStringLiteral("ZugangKey"), key);
+    w.f->mnuPopUp_Click(9);
+    ASSERT_EQ(server.Anfragen().size(), 2u);
+    EXPECT_EQ(server.Anfragen().back().Kopf("authorization"), TestBasicKopf("otto:p;w|1"));
+}
+
 TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)
 {
     QTemporaryDir dir;
