@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -180,10 +181,12 @@ FormWebService::FormWebService(QWidget* eltern, const QString& datei) : QDialog(
     const char* beschriftungen[3] = {"alle", "keine", "umkehren"};
     for (int i = 0; i < 3; ++i) {
         cmdkListDienstAuswahl[i] = new QPushButton(Q(beschriftungen[i]), FrameListDienstInnen);
+        cmdkListDienstAuswahl[i]->setAutoDefault(false);
         connect(cmdkListDienstAuswahl[i], &QPushButton::clicked, this, [this, i] { cmdkListDienstAuswahl_Click(i); });
         reihe->addWidget(cmdkListDienstAuswahl[i]);
     }
     cmdListDienstÜbernehmen = new QPushButton(QStringLiteral("speichern"), FrameListDienstInnen);
+    cmdListDienstÜbernehmen->setAutoDefault(false);
     connect(cmdListDienstÜbernehmen, &QPushButton::clicked, this, [this] { cmdListDienstÜbernehmen_Click(); });
     reihe->addWidget(cmdListDienstÜbernehmen);
     il->addLayout(reihe);
@@ -704,6 +707,18 @@ void FormWebService::mnuPopUp_Click(int index)
 void FormWebService::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+}
+
+void FormWebService::keyPressEvent(QKeyEvent* e)
+{
+    // Escape ends a cell edit in the grid; reaching the window it would close it and drop
+    // every unsaved change without the save question. The window closes through "Ende" or
+    // its title bar only. Enter neither presses a panel button.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool FormWebService::eventFilter(QObject* objekt, QEvent* ereignis)

@@ -12,6 +12,10 @@
 #include "support/testserver.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QToolBar>
 #include <QDir>
 #include <QFile>
@@ -309,6 +313,28 @@ TEST(KatalogFenster, ManuelleAnfrageMitZugang)
     w.f->mnuPopUp_Click(9);
     ASSERT_EQ(server.Anfragen().size(), 2u);
     EXPECT_EQ(server.Anfragen().back().Kopf("authorization"), TestBasicKopf("otto:p;w|1"));
+}
+
+// Escape or Enter reaching the window neither closes it (which would drop the unsaved list
+// without the save question) nor presses a panel button ("speichern" writes the list file).
+TEST(KatalogFenster, EscapeUndEnterSchließenNicht)
+{
+    Fenster w;
+    const int r = w.Zeile(QStringLiteral("ungespeichert"));
+    w.f->show();
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnLayerAnzeigen"));
+    const QDateTime vorher = QFileInfo(w.liste).lastModified();
+    for (int taste : {int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        QKeyEvent e(QEvent::KeyPress, taste, Qt::NoModifier);
+        QApplication::sendEvent(w.f.get(), &e);
+        QKeyEvent g(QEvent::KeyPress, taste, Qt::NoModifier);
+        QApplication::sendEvent(w.f->GridWebService, &g);
+    }
+    EXPECT_TRUE(w.f->isVisible());
+    EXPECT_EQ(w.f->result(), 0);
+    EXPECT_EQ(w.g().Zelle(r, QStringLiteral("Web-Service")), QStringLiteral("ungespeichert"));
+    EXPECT_EQ(QFileInfo(w.liste).lastModified(), vorher);
+    w.f->hide();
 }
 
 TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)
