@@ -409,7 +409,7 @@ void FormWebService::WebServiceSpeichernUnterBefehl()
     QString text = QStringLiteral("Web-Service Daten gespeichert unter:    \n") + basis + QStringLiteral(".fil\n") + basis +
                    QStringLiteral(".dat");
     if (!unsicher.isEmpty())
-        text += QStringLiteral("\n\nIn der .dat-Datei nicht vollständig (\";\" oder Zeilenumbruch im Wert): ") +
+        text += QStringLiteral("\n\nIn der .dat-Datei nicht vollständig (\";\", Zeilenumbruch oder Zeichen außerhalb Windows-1252 im Wert): ") +
                 unsicher.join(QStringLiteral(", "));
     Hinweis(text, Symbol::Information, QStringLiteral("Web-Service speichern unter..."));
 }
