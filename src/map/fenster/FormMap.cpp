@@ -427,6 +427,21 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+    // The request log `txtErrorTextBox` (other windows insert their entries at its caret),
+    // shown and hidden by its button; only when the web map levels have not brought theirs.
+    if (!findChild<QWidget*>(QStringLiteral("txtErrorTextBox"))) {
+        auto* knopf = Schaltfläche(QStringLiteral("cmdErrorTextBox"), QStringLiteral("Meldungen"),
+                                   QStringLiteral("Meldungen der Web-Dienste ein/aus"));
+        auto* log = new QPlainTextEdit;
+        log->setObjectName(QStringLiteral("txtErrorTextBox"));
+        log->setReadOnly(true);
+        log->setVisible(false);
+        form->setRowStretch(r, 0);
+        form->addWidget(knopf, r++, 0, 1, 2);
+        form->addWidget(log, r++, 0, 1, 4);
+        form->setRowStretch(r, 1);
+        connect(knopf, &QPushButton::clicked, log, [log] { log->setVisible(!log->isVisible()); });
+    }
     for (const auto& erweitern : Erweiterungen)
         erweitern(*this);
 }
@@ -724,6 +739,8 @@ void FormMap::Form_Load()
     slidMapVerschiebung_MouseMove();
     if (!EPSG.isEmpty())
         e.txtEPSG = EPSG;
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Laden"));
     Anzeigen();
 }
 
