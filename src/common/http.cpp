@@ -191,9 +191,10 @@ HttpAntwort Holen(const QString& url, const QString& login, const QString& passw
         antwort.fehler = QStringLiteral("Antwort zu groß");
     else if (ziel.schreibFehler)
         antwort.fehler = QStringLiteral("Datei kann nicht geschrieben werden");
-    else if (code != CURLE_OK)
+    else if (code != CURLE_OK) {
         antwort.fehler = CurlFehlerText(code);
-    else if (antwort.status < 200 || antwort.status > 299)
+        antwort.zeitÜberschritten = code == CURLE_OPERATION_TIMEDOUT;
+    } else if (antwort.status < 200 || antwort.status > 299)
         antwort.fehler = QStringLiteral("HTTP-Status %1").arg(antwort.status);
     else
         antwort.erfolg = true;

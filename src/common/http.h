@@ -23,6 +23,7 @@ struct HttpAntwort
     QByteArray inhalt;     // the body (also for a failure status, for inspection)
     QString inhaltsTyp;    // Content-Type of the answer
     QString fehler;        // German description of the failure, without URL or credentials
+    bool zeitÜberschritten = false;  // the request ended at one of its time limits
 };
 
 // One GET; `login`/`passwort` are sent as Basic authentication when either is not empty.

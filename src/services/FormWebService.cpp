@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -50,6 +51,16 @@ bool JaNein(const QString& text, const QString& titel = Titel)
 }
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
+
+// Lines of a text list whose field count differs from their header were taken as far as
+// they go; the user is told, since a ";" inside a value shifts every field after it.
+void AbweichendeZeilenMelden(int anzahl)
+{
+    if (anzahl > 0)
+        Hinweis(QString::number(anzahl) +
+                    QStringLiteral(" Zeile(n) mit abweichender Feldzahl (ein \";\" in einem Wert?) - bitte prüfen!   "),
+                Symbol::Warnung);
+}
 
 // The read-only view of a text file.
 void TextAnzeigen(QWidget* eltern, const QString& datei)
@@ -170,10 +181,12 @@ FormWebService::FormWebService(QWidget* eltern, const QString& datei) : QDialog(
     const char* beschriftungen[3] = {"alle", "keine", "umkehren"};
     for (int i = 0; i < 3; ++i) {
         cmdkListDienstAuswahl[i] = new QPushButton(Q(beschriftungen[i]), FrameListDienstInnen);
+        cmdkListDienstAuswahl[i]->setAutoDefault(false);
         connect(cmdkListDienstAuswahl[i], &QPushButton::clicked, this, [this, i] { cmdkListDienstAuswahl_Click(i); });
         reihe->addWidget(cmdkListDienstAuswahl[i]);
     }
     cmdListDienstÜbernehmen = new QPushButton(QStringLiteral("speichern"), FrameListDienstInnen);
+    cmdListDienstÜbernehmen->setAutoDefault(false);
     connect(cmdListDienstÜbernehmen, &QPushButton::clicked, this, [this] { cmdListDienstÜbernehmen_Click(); });
     reihe->addWidget(cmdListDienstÜbernehmen);
     il->addLayout(reihe);
@@ -332,10 +345,7 @@ void FormWebService::WebServiceDateiÖffnen()
             if (t == QLatin1String("Web-Service") || t == QLatin1String("MapLizenz") || t == QLatin1String("URL-Legende"))
                 g.SetzeSpaltenBreite(i, 2000);
         }
-        if (e.abweichend > 0)
-            Hinweis(QString::number(e.abweichend) +
-                        QStringLiteral(" Zeile(n) mit abweichender Feldzahl (ein \";\" in einem Wert?) - bitte prüfen!   "),
-                    Symbol::Warnung);
+        AbweichendeZeilenMelden(e.abweichend);
     }
     WebServiceSpaltenEinstellen(g);
     g.SetzeSperre(false);
@@ -372,6 +382,7 @@ void FormWebService::WebServiceDateiAnfügen()
     }
     Hinweis(QStringLiteral("Es wurden ") + QString::number(e.zeilen) + QStringLiteral(" Datenzeilen angehängt!   "),
             Symbol::Information);
+    AbweichendeZeilenMelden(e.abweichend);
 }
 
 void FormWebService::WebServiceSpeichernUnterBefehl()
@@ -398,7 +409,7 @@ void FormWebService::WebServiceSpeichernUnterBefehl()
     QString text = QStringLiteral("Web-Service Daten gespeichert unter:    \n") + basis + QStringLiteral(".fil\n") + basis +
                    QStringLiteral(".dat");
     if (!unsicher.isEmpty())
-        text += QStringLiteral("\n\nIn der .dat-Datei nicht vollständig (\";\" oder Zeilenumbruch im Wert): ") +
+        text += QStringLiteral("\n\nIn der .dat-Datei nicht vollständig (\";\", Zeilenumbruch oder Zeichen außerhalb Windows-1252 im Wert): ") +
                 unsicher.join(QStringLiteral(", "));
     Hinweis(text, Symbol::Information, QStringLiteral("Web-Service speichern unter..."));
 }
@@ -664,7 +675,7 @@ void FormWebService::mnuPopUp_Click(int index)
             const QString adresse = g.Zelle(z, QStringLiteral("URL")) + g.Zelle(z, QStringLiteral("GetCapabilities"));
             QString benutzer, passwort;
             ZeilenZugang(g, z, &benutzer, &passwort);
-            const QString antwort = HttpGetText(adresse, benutzer, passwort);
+            const QString antwort = HttpGetText(adresse, benutzer, passwort, WebServiceHttpOptionen);
             passwort.fill(QLatin1Char(' '));
             try {
                 DateiSchreiben(f, antwort);
@@ -696,6 +707,18 @@ void FormWebService::mnuPopUp_Click(int index)
 void FormWebService::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+}
+
+void FormWebService::keyPressEvent(QKeyEvent* e)
+{
+    // Escape ends a cell edit in the grid; reaching the window it would close it and drop
+    // every unsaved change without the save question. The window closes through "Ende" or
+    // its title bar only. Enter neither presses a panel button.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool FormWebService::eventFilter(QObject* objekt, QEvent* ereignis)

@@ -73,6 +73,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
 private:

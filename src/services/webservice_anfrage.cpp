@@ -247,7 +247,7 @@ QString SuchInXML(const pugi::xml_document& dok, const QString& elementName, con
 QString HttpDownloadAlsText(const QString& anfrageURL, const QString& login, const QString& passwort)
 {
     const QString datei = tempArbeitsverzeichnis + QStringLiteral("#HTTPDownload") + ZeitStempel() + QStringLiteral("#.xml");
-    if (HttpDownloadMitLogin(anfrageURL, datei, login, passwort) == 1) {
+    if (HttpDownloadMitLogin(anfrageURL, datei, login, passwort, WebServiceHttpOptionen) == 1) {
         QFile f(datei);
         QString text;
         if (f.open(QIODevice::ReadOnly))
@@ -266,13 +266,15 @@ bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speicher
     WebServiceFehlerCode.clear();
     WebServiceFehlerText.clear();
     auto dok = std::make_shared<pugi::xml_document>();
-    const HttpAntwort antwort = HttpAnfrage(anfrageURL, login, passwort);
+    const HttpAntwort antwort = HttpAnfrage(anfrageURL, login, passwort, WebServiceHttpOptionen);
     XmlParseFehler fehler;
     bool geladen = XmlUtf8Laden(*dok, antwort.erfolg ? HttpTextDekodierenUtf8(antwort.inhalt, antwort.inhaltsTyp) : QByteArray(),
                                 &fehler);
     WebServiceXML.reset();
     bool html = false;
-    if (!geladen) {
+    if (!geladen && antwort.zeitÜberschritten) {
+        anfrageURL = QStringLiteral("<HTTP Download ohne Ergebnis");
+    } else if (!geladen) {
         anfrageURL = HttpDownloadAlsText(anfrageURL, login, passwort);
         // A web server's HTML error page is no broken capabilities document: the repair may
         // cut its heading away, so it is recognised before.

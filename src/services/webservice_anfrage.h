@@ -5,6 +5,8 @@
 // the XML declaration, else UTF-8 or Windows-1252), so a declared encoding never makes the
 // parser read the bytes a second way. A document type declaration is skipped, never
 // interpreted: entities it defines are not expanded, however they nest.
+#include "common/http.h"
+
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
@@ -22,6 +24,9 @@ struct XmlParseFehler
     // (the parser notices a broken element only at its end); the repair cuts that element.
     QString elementZeile;
 };
+
+// Time limits of the catalogue's requests (capabilities, fallback download, manual request).
+inline HttpOptionen WebServiceHttpOptionen;
 
 // The document of the last WebServiceAnfrage that loaded an answer, else none.
 inline std::shared_ptr<pugi::xml_document> WebServiceXML;
@@ -63,7 +68,8 @@ QString HttpDownloadAlsText(const QString& anfrageURL, const QString& login = QS
                             const QString& passwort = QString());
 
 // Sends the request and loads the answer (retrying once through a download and a repair
-// of the faulty element). True when an answer was loaded and holds no service error. With
+// of the faulty element; not after a time-out, since a silent host would keep the window
+// waiting as long again). True when an answer was loaded and holds no service error. With
 // `speichern` the serialised answer is written to `antwortDatei`. After a failed retry
 // `anfrageURL` holds the retried text. An answer that cannot be parsed is reported in a
 // message box unless it is an HTML page (it holds "h1") or the download failed.

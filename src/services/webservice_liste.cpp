@@ -1,5 +1,6 @@
 #include "services/webservice_liste.h"
 
+#include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/text.h"
@@ -160,6 +161,17 @@ DatLeseErgebnis DatZeilenEinlesen(DataGrid& grid, const QString& datei)
     return e;
 }
 
+namespace {
+
+// Whether the text form keeps the value: it is written in Windows-1252, where a character
+// outside the page becomes "?" (a Sorbian place name in a layer title, for instance).
+bool InAnsi(const QString& w)
+{
+    return std::all_of(w.begin(), w.end(), [](QChar c) { return c == QLatin1Char('?') || AnsiCode(c) != 63; });
+}
+
+}  // namespace
+
 QString DatText(const DataGrid& grid, QStringList* unsicher)
 {
     QStringList zeilen;
@@ -175,7 +187,8 @@ QString DatText(const DataGrid& grid, QStringList* unsicher)
         QStringList z;
         for (int n : reihe) {
             const QString w = grid.Zelle(r, n);
-            if (unsicher && (w.contains(QLatin1Char(';')) || w.contains(QLatin1Char('\n')) || w.contains(QLatin1Char('\r'))))
+            if (unsicher && (w.contains(QLatin1Char(';')) || w.contains(QLatin1Char('\n')) || w.contains(QLatin1Char('\r')) ||
+                             !InAnsi(w)))
                 *unsicher << QStringLiteral("Zeile %1, Spalte %2").arg(r).arg(grid.SpaltenSchlüssel(n));
             z << w;
         }

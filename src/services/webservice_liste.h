@@ -44,8 +44,8 @@ struct DatLeseErgebnis
 // `id` is renumbered). Blank lines are skipped.
 DatLeseErgebnis DatZeilenEinlesen(DataGrid& grid, const QString& datei);
 // The text form of the grid: header and rows in display order, lines joined by CR LF
-// (without the last one). Cells holding ";" or line breaks are listed in `unsicher`
-// ("Zeile r, Spalte k"), because the text form cannot keep them.
+// (without the last one). Cells holding ";", line breaks or characters outside
+// Windows-1252 are listed in `unsicher` ("Zeile r, Spalte k"): the text form cannot keep them.
 QString DatText(const DataGrid& grid, QStringList* unsicher = nullptr);
 
 // The base name of a chosen save path: the extension cut off the file name (not off a

@@ -12,6 +12,10 @@
 #include "support/testserver.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QToolBar>
 #include <QDir>
 #include <QFile>
@@ -227,11 +231,22 @@ TEST(KatalogFenster, TextlisteÖffnenUndAnfügen)
     EXPECT_EQ(w.g().ZeilenAnzahl(), 4);
     EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Es wurden 2 Datenzeilen angehängt!   "));
 
+    // A value holding ";" gives a line longer than its header: it is taken and reported.
+    Dienst().texte = {Daten + QStringLiteral("semikolon.dat")};
+    Dienst().antworten = {Antwort::Ja};
+    Dienst().einträge.clear();
+    w.f->WebServiceDateiAnfügen();
+    const auto& e = Dienst().einträge;
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(e[e.size() - 2].text, QStringLiteral("Es wurden 2 Datenzeilen angehängt!   "));
+    EXPECT_TRUE(e.back().text.startsWith(QStringLiteral("2 Zeile(n) mit abweichender Feldzahl")));
+    const int nachSemikolon = w.g().ZeilenAnzahl();
+
     // A missing file changes nothing.
     Dienst().texte = {Daten + QStringLiteral("fehlt.dat")};
     Dienst().einträge.clear();
     w.f->WebServiceDateiÖffnen();
-    EXPECT_EQ(w.g().ZeilenAnzahl(), 4);
+    EXPECT_EQ(w.g().ZeilenAnzahl(), nachSemikolon);
     EXPECT_TRUE(Dienst().LetzterText().endsWith(QStringLiteral("nicht gefunden! Abbruch!   ")));
 }
 
@@ -271,6 +286,55 @@ TEST(KatalogFenster, ManuelleAnfrage)
     EXPECT_EQ(w.g().Zelle(1, QStringLiteral("id")), QStringLiteral("1"));
     EXPECT_EQ(w.g().Zelle(1, QStringLiteral("GetCapabilities")), NeueZeileGetCapabilities);
     EXPECT_EQ(w.g().AktuelleZeile(), 1);
+}
+
+// The manual request asks URL and request text as they stand and sends the stored login of
+// a ticked row; a ticked row without a stored login is asked without one.
+TEST(KatalogFenster, ManuelleAnfrageMitZugang)
+{
+    ZugangOrt ort;
+    TestServer server([](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, "<WMT_MS_Capabilities/>", "text/xml"); });
+    Fenster w;
+    w.f->AntwortAnzeigen = [](const QString&) {};
+    const int r = w.Zeile(QStringLiteral("Mit Login"));
+    w.g().SetzeZelle(r, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/wms"));
+    w.g().SetzeZelle(r, QStringLiteral("GetCapabilities"), QString());
+    w.g().SetzeHäkchen(r, w.g().SpaltenNummer(QStringLiteral("Zugang")), true);
+    w.g().SetzeAktuelleZeile(r);
+
+    w.f->mnuPopUp_Click(9);
+    ASSERT_EQ(server.Anfragen().size(), 1u);
+    EXPECT_EQ(server.Anfragen().back().pfad, "/wms");
+    EXPECT_EQ(server.Anfragen().back().Kopf("authorization"), "");
+
+    const QString key = ZugangKeyAusName(QStringLiteral("Mit Login"));
+    ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("otto"), QStringLiteral("p;w|1")}));
+    w.g().SetzeZelle(r, QStringLiteral("ZugangKey"), key);
+    w.f->mnuPopUp_Click(9);
+    ASSERT_EQ(server.Anfragen().size(), 2u);
+    EXPECT_EQ(server.Anfragen().back().Kopf("authorization"), TestBasicKopf("otto:p;w|1"));
+}
+
+// Escape or Enter reaching the window neither closes it (which would drop the unsaved list
+// without the save question) nor presses a panel button ("speichern" writes the list file).
+TEST(KatalogFenster, EscapeUndEnterSchließenNicht)
+{
+    Fenster w;
+    const int r = w.Zeile(QStringLiteral("ungespeichert"));
+    w.f->show();
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnLayerAnzeigen"));
+    const QDateTime vorher = QFileInfo(w.liste).lastModified();
+    for (int taste : {int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        QKeyEvent e(QEvent::KeyPress, taste, Qt::NoModifier);
+        QApplication::sendEvent(w.f.get(), &e);
+        QKeyEvent g(QEvent::KeyPress, taste, Qt::NoModifier);
+        QApplication::sendEvent(w.f->GridWebService, &g);
+    }
+    EXPECT_TRUE(w.f->isVisible());
+    EXPECT_EQ(w.f->result(), 0);
+    EXPECT_EQ(w.g().Zelle(r, QStringLiteral("Web-Service")), QStringLiteral("ungespeichert"));
+    EXPECT_EQ(QFileInfo(w.liste).lastModified(), vorher);
+    w.f->hide();
 }
 
 TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)

@@ -138,11 +138,13 @@ TEST(KatalogListe, SpeichernUnterSchreibtFilUndDatUndLiestZurück)
     g.SetzeZelle(1, QStringLiteral("ZugangKey"), QStringLiteral("DienstÄ.key"));
     NeueDienstZeile(g, false);
     g.SetzeZelle(2, QStringLiteral("Web-Service"), QStringLiteral("B;C"));
+    g.SetzeZelle(2, QStringLiteral("Layer"), U("cb~Chóśebuz"));   // ś is outside Windows-1252
+    g.SetzeZelle(2, QStringLiteral("URL"), QStringLiteral("https://x/?a=1"));
     const QString basis = SpeicherBasis(dir.filePath(QStringLiteral("ord.ner/kopie")));
     QString fehler;
     QStringList unsicher;
     ASSERT_TRUE(WebServiceSpeichernUnter(g, basis, &fehler, &unsicher)) << fehler.toStdString();
-    EXPECT_EQ(unsicher, QStringList{QStringLiteral("Zeile 2, Spalte Web-Service")});
+    EXPECT_EQ(unsicher, (QStringList{QStringLiteral("Zeile 2, Spalte Web-Service"), QStringLiteral("Zeile 2, Spalte Layer")}));
     EXPECT_TRUE(QFile::exists(basis + QStringLiteral(".fil")));
     const QStringList zeilen = DateiZeilenLesen(basis + QStringLiteral(".dat"));
     ASSERT_GE(zeilen.size(), 3);

@@ -265,3 +265,42 @@ TEST(KatalogPeer, KaputteAntworten)
     g.SetzeZelle(tot, QStringLiteral("URL"), QStringLiteral("http://127.0.0.1:9/wms"));
     EXPECT_EQ(DienstZeileAnfragen(g, tot, true), AnfrageStatus::Ohne);
 }
+
+// A host that accepts and stays silent ends at the time limit: one request, no fallback
+// download that would wait as long again, no message box. An empty answer is reported.
+TEST(KatalogPeer, StummerHostUndLeereAntwort)
+{
+    QTemporaryDir dir;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/stumm")
+            v.Warten(10000);
+        else
+            v.Antwort(200, "", "text/xml");
+    });
+    const HttpOptionen alt = WebServiceHttpOptionen;
+    WebServiceHttpOptionen.verbindenMs = 2000;
+    WebServiceHttpOptionen.gesamtMs = 400;
+    DataGrid g;
+    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    g.ZeilenLeeren();
+    g.SetzeSperre(false);
+
+    Dienst().einträge.clear();
+    const int stumm = NeueDienstZeile(g, true);
+    g.SetzeZelle(stumm, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/stumm"));
+    g.SetzeZelle(stumm, QStringLiteral("Layer"), QStringLiteral("a~A"));
+    EXPECT_EQ(DienstZeileAnfragen(g, stumm, true), AnfrageStatus::AlteAnfrage);
+    EXPECT_EQ(g.Zelle(stumm, QStringLiteral("Layer")), QStringLiteral("a~A"));
+    EXPECT_EQ(server.Anfragen().size(), 1u);
+    EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+
+    const int leer = NeueDienstZeile(g, true);
+    g.SetzeZelle(leer, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/leer"));
+    EXPECT_EQ(DienstZeileAnfragen(g, leer, true), AnfrageStatus::Ohne);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge.back().titel, QStringLiteral("Error Web-Service"));
+    EXPECT_TRUE(Dienst().einträge.back().text.startsWith(QStringLiteral("Dienst nicht erreichbar oder ungültig!")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("#HTTPDownload*")}, QDir::Files).isEmpty());
+    WebServiceHttpOptionen = alt;
+}
