@@ -2,6 +2,7 @@
 // on loopback, the question, the progress texts and the failure paths.
 #include "services/qstring_ausgabe.h"
 #include "services/gazetteer_batch.h"
+#include "services/gazetteer_anfrage.h"
 #include "services/gazetteer_server.h"
 
 #include <QFile>
@@ -117,5 +118,34 @@ TEST(GazetteerBatch, CancelOneLineAndUnreadableList)
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("Fehler: [Die Liste")));
     EXPECT_FALSE(QFileInfo::exists(g.ordner.filePath("fehlt.fkz.csv")));
+    Dienst().einträge.clear();
+}
+
+TEST(GazetteerBatch, SlowFailingAndUnreachableAnswersGiveRowsAndTheRunGoesOn)
+{
+    GazetteerUmgebung g;
+    Dienst().einträge.clear();
+    const QString liste = g.ordner.filePath("stoer.fkz");
+    Anlegen(liste, "L-1;langsam\r\nS-2;fehler500\r\nA-3;12192700500031005000\r\n");
+    const QByteArray kopf = "GB;FKZ;Kreis;Gemeinde;Gemarkung;Flur;Flurst\xfc""ck;Schwerpunkt;BBox\r\n";
+    GazetteerZeitlimitMs = 300;
+    OrtssucheZustand z;
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    GazetteerZeitlimitMs = 60000;
+    const QByteArray csv = Bytes(liste + ".csv");
+    EXPECT_TRUE(csv.startsWith(kopf + "L-1;langsam;ohne Ergebnis\r\nS-2;fehler500;ohne Ergebnis\r\n"
+                                      "A-3;121927005000310050;Potsdam\xf6Stadt;Potsdam;Bornim;005;00031/0050;"))
+        << csv.toStdString();
+    // Question and closing message only: no box for the failed answers.
+    ASSERT_EQ(Dienst().einträge.size(), 2u) << Dienst().LetzterText().toStdString();
+    EXPECT_TRUE(Dienst().einträge[1].text.startsWith(U("3 Gazetteer-Anfragen in Datei:")));
+
+    // No server listening: every line gets its row.
+    g.EinstellungenSchreiben(QStringLiteral("http://127.0.0.1:1"));
+    Dienst().einträge.clear();
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    EXPECT_EQ(Bytes(liste + ".csv"), kopf + "L-1;langsam;ohne Ergebnis\r\nS-2;fehler500;ohne Ergebnis\r\n"
+                                           "A-3;12192700500031005000;ohne Ergebnis\r\n");
+    EXPECT_EQ(Dienst().einträge.size(), 2u);
     Dienst().einträge.clear();
 }

@@ -4,6 +4,7 @@
 #include "services/qstring_ausgabe.h"
 #include "services/gazetteer_server.h"
 #include "services/gazetteer_suche.h"
+#include "services/gazetteer_anfrage.h"
 
 #include "common/textdatei.h"
 
@@ -170,6 +171,24 @@ TEST(GazetteerSuche, WithoutResultAndOnFailures)
     EXPECT_TRUE(Dienst().einträge[1].text.startsWith(U("OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis")));
     EXPECT_EQ(z.listSucheNach, QStringList{U("Flurstück: 31/50 - 12192700500031005000")});
     EXPECT_EQ(k.frei, 1);
+    Dienst().einträge.clear();
+
+    // Answers slower than the time limit: a slow search answer is a search without result
+    // (no box); a slow result document gets the loader's box and the next one still loads.
+    GazetteerZeitlimitMs = 300;
+    z.txtFKZ = QStringLiteral("langsam");
+    Lauf t;
+    cmdSuchen_Click(z, t.u);
+    EXPECT_EQ(z.listSucheNach, QStringList{U("ohne Ergebnis")});
+    EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    z.txtFKZ = QStringLiteral("LANGSAMDOK");
+    cmdSuchen_Click(z, t.u);
+    GazetteerZeitlimitMs = 60000;
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis")));
+    EXPECT_EQ(z.listSucheNach, QStringList{U("Flurstück: 31/50 - 12192700500031005000")});
+    EXPECT_EQ(t.beschäftigt, 2);
+    EXPECT_EQ(t.frei, 2);
     Dienst().einträge.clear();
 }
 
