@@ -347,7 +347,8 @@ void FormMapsSuche::Anzeigen()
         listSucheNach->addItems(z.listSucheNach);
     }
     listSucheNach->setCurrentRow(z.listIndex);
-    listSucheNach->setEnabled(z.listEnabled);
+    // A repaint during a search leaves the list disabled with the rest of the frame.
+    listSucheNach->setEnabled(z.listEnabled && !belegt);
 
     if (GridDAO->columnCount() != z.gridDAOSpalten.size() ||
         GridDAO->rowCount() != static_cast<int>(z.gridDAOZeilen.size())) {
@@ -392,6 +393,7 @@ void FormMapsSuche::Ausführen(const std::function<void()>& handler)
 
 void FormMapsSuche::Beschäftigt(bool ja)
 {
+    belegt = ja;
     BildschirmMauszeiger(ja ? 11 : 0);
     for (QObject* o : FrameMapsSuche->children())
         if (auto* w = qobject_cast<QWidget*>(o))
