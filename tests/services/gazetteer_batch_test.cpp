@@ -149,3 +149,24 @@ TEST(GazetteerBatch, SlowFailingAndUnreachableAnswersGiveRowsAndTheRunGoesOn)
     EXPECT_EQ(Dienst().einträge.size(), 2u);
     Dienst().einträge.clear();
 }
+
+TEST(GazetteerBatch, EveryLineEvaluatedAfreshWhenDocumentsGivePointPositions)
+{
+    // The evaluation renames a "gml:pos" column of the working table; the next line's
+    // documents must find the same table again as a fresh one.
+    GazetteerUmgebung g;
+    Dienst().einträge.clear();
+    const QString liste = g.ordner.filePath("punkte.fkz");
+    Anlegen(liste, "P-1;PUNKT\r\nP-2;PUNKT\r\nA-3;12192700500031005000\r\nP-4;PUNKT\r\n");
+    OrtssucheZustand z;
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    const QList<QByteArray> zeilen = Bytes(liste + ".csv").split('\n');
+    ASSERT_GE(zeilen.size(), 5);
+    for (int i : {1, 2, 4})
+        EXPECT_TRUE(zeilen[i].startsWith("P-") && zeilen[i].contains(";005;00031/0050;") &&
+                    zeilen[i].endsWith(";366005 5807005\r"))
+            << zeilen[i].toStdString();
+    EXPECT_TRUE(zeilen[3].startsWith("A-3;121927005000310050;")) << zeilen[3].toStdString();
+    EXPECT_TRUE(zeilen[3].contains("366005 5807005;366000 5807000 366010")) << zeilen[3].toStdString();
+    Dienst().einträge.clear();
+}

@@ -85,6 +85,11 @@ private:
                 v.Warten(1500);
                 return v.Antwort(200, mitBasis(Lesen(GazetteerFixtur("antwort_kataster.xml"))), "text/xml");
             }
+            // A parcel whose document gives its position as one "gml:pos".
+            if (filter == QLatin1String("PUNKT"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_punkt.xml\"/>"
+                                               "</Feature></FeatureCollection>"),
+                                 "text/xml");
             // A quick answer whose first result document comes slowly.
             if (filter == QLatin1String("LANGSAMDOK"))
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/langsam/flurstueck.xml\"/>"
