@@ -90,6 +90,12 @@ private:
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_punkt.xml\"/>"
                                                "</Feature></FeatureCollection>"),
                                  "text/xml");
+            // A result address outside http and https (a fixture on the local disk).
+            if (filter == QLatin1String("DATEI"))
+                return v.Antwort(200, "<FeatureCollection><Feature><SearchResponse url=\"file://" +
+                                          GazetteerFixtur("flurstueck.xml").toStdString() +
+                                          "\"/></Feature></FeatureCollection>",
+                                 "text/xml");
             // A quick answer whose first result document comes slowly.
             if (filter == QLatin1String("LANGSAMDOK"))
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/langsam/flurstueck.xml\"/>"

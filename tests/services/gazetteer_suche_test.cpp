@@ -190,6 +190,16 @@ TEST(GazetteerSuche, WithoutResultAndOnFailures)
     EXPECT_EQ(t.beschäftigt, 2);
     EXPECT_EQ(t.frei, 2);
     Dienst().einträge.clear();
+
+    // A result address that is no http or https address is not read.
+    z.txtFKZ = QStringLiteral("DATEI");
+    cmdSuchen_Click(z, t.u);
+    // The loader reports the empty document, the evaluation the missing database.
+    ASSERT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis")));
+    EXPECT_TRUE(Dienst().einträge[1].text.contains(U("nicht gefunden")));
+    EXPECT_FALSE(z.listSucheNach.join('|').contains(U("Flurstück"))) << z.listSucheNach.join('|').toStdString();
+    Dienst().einträge.clear();
 }
 
 TEST(GazetteerSuche, NothingSentWithoutInputOrAddress)
