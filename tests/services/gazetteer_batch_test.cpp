@@ -126,7 +126,8 @@ TEST(GazetteerBatch, SlowFailingAndUnreachableAnswersGiveRowsAndTheRunGoesOn)
     GazetteerUmgebung g;
     Dienst().einträge.clear();
     const QString liste = g.ordner.filePath("stoer.fkz");
-    Anlegen(liste, "L-1;langsam\r\nS-2;fehler500\r\nA-3;12192700500031005000\r\n");
+    Anlegen(liste, "L-1;langsam\r\nS-2;fehler500\r\nA-3;12192700500031005000\r\nK-4;NURKAPUTT\r\n"
+                   "A-5;12192700500031005000\r\n");
     const QByteArray kopf = "GB;FKZ;Kreis;Gemeinde;Gemarkung;Flur;Flurst\xfc""ck;Schwerpunkt;BBox\r\n";
     GazetteerZeitlimitMs = 300;
     OrtssucheZustand z;
@@ -136,16 +137,24 @@ TEST(GazetteerBatch, SlowFailingAndUnreachableAnswersGiveRowsAndTheRunGoesOn)
     EXPECT_TRUE(csv.startsWith(kopf + "L-1;langsam;ohne Ergebnis\r\nS-2;fehler500;ohne Ergebnis\r\n"
                                       "A-3;121927005000310050;Potsdam\xf6Stadt;Potsdam;Bornim;005;00031/0050;"))
         << csv.toStdString();
-    // Question and closing message only: no box for the failed answers.
-    ASSERT_EQ(Dienst().einträge.size(), 2u) << Dienst().LetzterText().toStdString();
-    EXPECT_TRUE(Dienst().einträge[1].text.startsWith(U("3 Gazetteer-Anfragen in Datei:")));
+    // The document that is not XML: the loader's box, a row, and the run goes on.
+    EXPECT_TRUE(csv.contains("\r\nK-4;NURKAPUTT;ohne Ergebnis\r\nA-5;121927005000310050;Potsdam\xf6Stadt;"))
+        << csv.toStdString();
+    // No box for the failed answers; the loader's and the evaluation's for the broken document.
+    QStringList boxen;
+    for (const auto& e : Dienst().einträge)
+        boxen << e.text.left(30);
+    ASSERT_EQ(Dienst().einträge.size(), 4u) << boxen.join('|').toStdString();
+    EXPECT_TRUE(Dienst().einträge[1].text.startsWith(U("Fehler beim Laden des Dokumentes")));
+    EXPECT_TRUE(Dienst().einträge[3].text.startsWith(U("5 Gazetteer-Anfragen in Datei:")));
 
     // No server listening: every line gets its row.
     g.EinstellungenSchreiben(QStringLiteral("http://127.0.0.1:1"));
     Dienst().einträge.clear();
     easyToUseGazetteerKoordAusFKZ(liste, z);
     EXPECT_EQ(Bytes(liste + ".csv"), kopf + "L-1;langsam;ohne Ergebnis\r\nS-2;fehler500;ohne Ergebnis\r\n"
-                                           "A-3;12192700500031005000;ohne Ergebnis\r\n");
+                                           "A-3;12192700500031005000;ohne Ergebnis\r\nK-4;NURKAPUTT;ohne Ergebnis\r\n"
+                                           "A-5;12192700500031005000;ohne Ergebnis\r\n");
     EXPECT_EQ(Dienst().einträge.size(), 2u);
     Dienst().einträge.clear();
 }

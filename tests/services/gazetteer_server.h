@@ -90,6 +90,11 @@ private:
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_punkt.xml\"/>"
                                                "</Feature></FeatureCollection>"),
                                  "text/xml");
+            // Only a result document that is not XML.
+            if (filter == QLatin1String("NURKAPUTT"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/kaputt.xml\"/>"
+                                               "</Feature></FeatureCollection>"),
+                                 "text/xml");
             // A result address outside http and https (a fixture on the local disk).
             if (filter == QLatin1String("DATEI"))
                 return v.Antwort(200, "<FeatureCollection><Feature><SearchResponse url=\"file://" +
