@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -250,6 +251,14 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
         if (läuft)
             return;
         z.listIndex = listSucheNach->row(item);
+        listSucheNach_Click();
+    });
+    // Moving through the list with the keys picks the line as a click does; a mouse press
+    // moves the line too, and its click follows.
+    connect(listSucheNach, &QListWidget::currentRowChanged, this, [this](int zeile) {
+        if (läuft || zeile < 0 || !listSucheNach->hasFocus() || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        z.listIndex = zeile;
         listSucheNach_Click();
     });
     connect(GridDAO, &QTableWidget::currentCellChanged, this, [this](int zeile, int, int, int) {

@@ -149,7 +149,14 @@ TEST_F(Fenster, EnterRules)
     QTest::mouseClick(f->listSucheNach->viewport(), Qt::LeftButton, {},
                       f->listSucheNach->visualItemRect(gemarkung).center());
     EXPECT_TRUE(karte.aufrufe.contains(QStringLiteral("Maßstab 50000")));
+    EXPECT_EQ(karte.aufrufe.count(QStringLiteral("Ebene1 BB-Verwaltungsgrenzen")), 1);   // once per click
     EXPECT_TRUE(f->txtFKZ->text().isEmpty());
+    // Moving to the next line with the keys picks it too.
+    karte.aufrufe.clear();
+    f->listSucheNach->setFocus();
+    QTest::keyClick(f->listSucheNach, Qt::Key_Down);
+    EXPECT_EQ(f->listSucheNach->currentRow(), 1);
+    EXPECT_TRUE(karte.aufrufe.contains(QStringLiteral("Ebene1 BB-Flurgrenzen"))) << karte.aufrufe.join('|').toStdString();
 
     // Coordinates: blank does nothing; a pair is normalised and shown at once.
     const size_t vorher = g.Suchanfragen().size();
