@@ -161,6 +161,26 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     EXPECT_EQ(suche->txtGem->text(), QStringLiteral("Bornim"));
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
 
+    // A house-coordinate hit draws the point symbol (white, red edge) at the hit.
+    // Red pixels in all, and those farther than 20 pixels from the picture's middle.
+    auto rotePunkte = [&](int* abseits) {
+        const QImage b = karte.Leinwand().Karte().Image().Bild();
+        int n = 0;
+        *abseits = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (QColor(b.pixel(x, y)) == QColor(255, 0, 0)) {
+                    ++n;
+                    *abseits += std::abs(x - b.width() / 2) > 20 || std::abs(y - b.height() / 2) > 20;
+                }
+        return n;
+    };
+    int abseitsVorher = 0, abseits = 0;
+    const int rotVorher = rotePunkte(&abseitsVorher);
+    FormMapOrtssucheKarte(karte).PunktZeichnen(QStringLiteral("366005"), QStringLiteral("5807005"));
+    EXPECT_GT(rotePunkte(&abseits), rotVorher + 20);
+    EXPECT_EQ(abseits, abseitsVorher);   // at the hit, the map's centre
+
     // The start-up search by parcel key goes the same way.
     MapStartSucheFKZ = QStringLiteral("12192700500031005000");
     g.server.AnfragenLeeren();
