@@ -107,7 +107,10 @@ TEST(Druckmenü, NurDiensteBautVorherImDruckUndDanachAmBildschirm)
     EXPECT_EQ(u.aufbauten, 2);
     u.druck.Druckmenü(U("btnMapDruckenZA"));
     EXPECT_EQ(u.aufbauten, 2);
-    EXPECT_EQ(QDir(u.ordner.path()).entryList({U("Tessaro_*.docx")}).size(), 1);   // same second, same name
+    // One file per second's time stamp: two when the prints fell into two seconds.
+    const qsizetype docx = QDir(u.ordner.path()).entryList({U("Tessaro_*.docx")}).size();
+    EXPECT_GE(docx, 1);
+    EXPECT_LE(docx, 2);
     u.druck.Druckmenü(U("btnUnbekannt"));
     EXPECT_TRUE(MapDruckArt.isEmpty());
 }
