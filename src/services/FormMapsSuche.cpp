@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -252,6 +253,14 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
         z.listIndex = listSucheNach->row(item);
         listSucheNach_Click();
     });
+    // Moving through the list with the keys picks the line as a click does; a mouse press
+    // moves the line too, and its click follows.
+    connect(listSucheNach, &QListWidget::currentRowChanged, this, [this](int zeile) {
+        if (läuft || zeile < 0 || !listSucheNach->hasFocus() || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        z.listIndex = zeile;
+        listSucheNach_Click();
+    });
     connect(GridDAO, &QTableWidget::currentCellChanged, this, [this](int zeile, int, int, int) {
         if (!läuft)
             GridDAO_Zeile(zeile);
@@ -347,7 +356,8 @@ void FormMapsSuche::Anzeigen()
         listSucheNach->addItems(z.listSucheNach);
     }
     listSucheNach->setCurrentRow(z.listIndex);
-    listSucheNach->setEnabled(z.listEnabled);
+    // A repaint during a search leaves the list disabled with the rest of the frame.
+    listSucheNach->setEnabled(z.listEnabled && !belegt);
 
     if (GridDAO->columnCount() != z.gridDAOSpalten.size() ||
         GridDAO->rowCount() != static_cast<int>(z.gridDAOZeilen.size())) {
@@ -392,6 +402,7 @@ void FormMapsSuche::Ausführen(const std::function<void()>& handler)
 
 void FormMapsSuche::Beschäftigt(bool ja)
 {
+    belegt = ja;
     BildschirmMauszeiger(ja ? 11 : 0);
     for (QObject* o : FrameMapsSuche->children())
         if (auto* w = qobject_cast<QWidget*>(o))

@@ -74,6 +74,7 @@ private:
     QList<QWidget*> zeigerZurück;
     int breiteTwips = 6585;
     bool läuft = false;     // a handler runs: the control events it causes are not handled
+    bool belegt = false;    // a search runs: the search frame stays disabled
 };
 
 // The single window (made on first use, with the map window as owner).

@@ -6,6 +6,7 @@
 #include "common/zahl.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -13,8 +14,8 @@ namespace {
 HttpOptionen GazetteerOptionen()
 {
     HttpOptionen o;
-    o.verbindenMs = 10000;
-    o.gesamtMs = 60000;
+    o.verbindenMs = std::min(10000L, GazetteerZeitlimitMs);
+    o.gesamtMs = GazetteerZeitlimitMs;
     o.maxWeiterleitungen = 5;
     o.maxSpeicherGröße = 64LL << 20;
     return o;

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+// The longest wait for one gazetteer answer, the transfer included (tests shorten it).
+inline long GazetteerZeitlimitMs = 60000;
+
 // The path of the service below its base address.
 inline const QString GazetteerPfad = QStringLiteral("/ows/easyToUseGazetteer.php");
 

@@ -36,9 +36,11 @@ void Entfernen(const QString& pfad)
         throw std::runtime_error(("Die Datei " + pfad + " kann nicht gelöscht werden.").toStdString());
 }
 
-// Each parcel starts from an empty working table. The run's first parcel removes the
-// database file; later ones empty the table through one connection kept for the run, which
-// spares creating a database file and its columns for every list line.
+// Each parcel starts from a fresh working table. The run's first parcel removes the
+// database file; later ones drop the table through one connection kept for the run, which
+// spares creating a database file for every list line. The table goes with its columns:
+// the evaluation renames columns, and a kept column would change how the next parcel's
+// documents are read.
 class Arbeitstabelle
 {
 public:
@@ -63,7 +65,7 @@ public:
             return;
         }
         try {
-            db.Ausführen(QStringLiteral("DELETE FROM \"XML\""));
+            db.Ausführen(QStringLiteral("DROP TABLE IF EXISTS \"XML\""));
         } catch (const DBFehler&) {
             db.Schließen();
             Entfernen(pfad);

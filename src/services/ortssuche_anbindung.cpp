@@ -125,7 +125,9 @@ void FormMapOrtssucheKarte::UmringZeichnen(const QString& umring)
 
 void FormMapOrtssucheKarte::PunktZeichnen(const QString& rechtswert, const QString& hochwert)
 {
+    // Set up from these options (white fill, red edge), not the fixed blue set-up.
     PunktOptionen o;
+    o.Einrichtung = -1;
     o.Größenfaktor = 2;
     o.Schriftname = QStringLiteral("Arial");
     o.Schriftgröße = 11;

@@ -2,6 +2,7 @@
 // on loopback, the question, the progress texts and the failure paths.
 #include "services/qstring_ausgabe.h"
 #include "services/gazetteer_batch.h"
+#include "services/gazetteer_anfrage.h"
 #include "services/gazetteer_server.h"
 
 #include <QFile>
@@ -117,5 +118,64 @@ TEST(GazetteerBatch, CancelOneLineAndUnreadableList)
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("Fehler: [Die Liste")));
     EXPECT_FALSE(QFileInfo::exists(g.ordner.filePath("fehlt.fkz.csv")));
+    Dienst().einträge.clear();
+}
+
+TEST(GazetteerBatch, SlowFailingAndUnreachableAnswersGiveRowsAndTheRunGoesOn)
+{
+    GazetteerUmgebung g;
+    Dienst().einträge.clear();
+    const QString liste = g.ordner.filePath("stoer.fkz");
+    Anlegen(liste, "L-1;langsam\r\nS-2;fehler500\r\nA-3;12192700500031005000\r\nK-4;NURKAPUTT\r\n"
+                   "A-5;12192700500031005000\r\n");
+    const QByteArray kopf = "GB;FKZ;Kreis;Gemeinde;Gemarkung;Flur;Flurst\xfc""ck;Schwerpunkt;BBox\r\n";
+    GazetteerZeitlimitMs = 300;
+    OrtssucheZustand z;
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    GazetteerZeitlimitMs = 60000;
+    const QByteArray csv = Bytes(liste + ".csv");
+    EXPECT_TRUE(csv.startsWith(kopf + "L-1;langsam;ohne Ergebnis\r\nS-2;fehler500;ohne Ergebnis\r\n"
+                                      "A-3;121927005000310050;Potsdam\xf6Stadt;Potsdam;Bornim;005;00031/0050;"))
+        << csv.toStdString();
+    // The document that is not XML: the loader's box, a row, and the run goes on.
+    EXPECT_TRUE(csv.contains("\r\nK-4;NURKAPUTT;ohne Ergebnis\r\nA-5;121927005000310050;Potsdam\xf6Stadt;"))
+        << csv.toStdString();
+    // No box for the failed answers; the loader's and the evaluation's for the broken document.
+    QStringList boxen;
+    for (const auto& e : Dienst().einträge)
+        boxen << e.text.left(30);
+    ASSERT_EQ(Dienst().einträge.size(), 4u) << boxen.join('|').toStdString();
+    EXPECT_TRUE(Dienst().einträge[1].text.startsWith(U("Fehler beim Laden des Dokumentes")));
+    EXPECT_TRUE(Dienst().einträge[3].text.startsWith(U("5 Gazetteer-Anfragen in Datei:")));
+
+    // No server listening: every line gets its row.
+    g.EinstellungenSchreiben(QStringLiteral("http://127.0.0.1:1"));
+    Dienst().einträge.clear();
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    EXPECT_EQ(Bytes(liste + ".csv"), kopf + "L-1;langsam;ohne Ergebnis\r\nS-2;fehler500;ohne Ergebnis\r\n"
+                                           "A-3;12192700500031005000;ohne Ergebnis\r\nK-4;NURKAPUTT;ohne Ergebnis\r\n"
+                                           "A-5;12192700500031005000;ohne Ergebnis\r\n");
+    EXPECT_EQ(Dienst().einträge.size(), 2u);
+    Dienst().einträge.clear();
+}
+
+TEST(GazetteerBatch, EveryLineEvaluatedAfreshWhenDocumentsGivePointPositions)
+{
+    // The evaluation renames a "gml:pos" column of the working table; the next line's
+    // documents must find the same table again as a fresh one.
+    GazetteerUmgebung g;
+    Dienst().einträge.clear();
+    const QString liste = g.ordner.filePath("punkte.fkz");
+    Anlegen(liste, "P-1;PUNKT\r\nP-2;PUNKT\r\nA-3;12192700500031005000\r\nP-4;PUNKT\r\n");
+    OrtssucheZustand z;
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    const QList<QByteArray> zeilen = Bytes(liste + ".csv").split('\n');
+    ASSERT_GE(zeilen.size(), 5);
+    for (int i : {1, 2, 4})
+        EXPECT_TRUE(zeilen[i].startsWith("P-") && zeilen[i].contains(";005;00031/0050;") &&
+                    zeilen[i].endsWith(";366005 5807005\r"))
+            << zeilen[i].toStdString();
+    EXPECT_TRUE(zeilen[3].startsWith("A-3;121927005000310050;")) << zeilen[3].toStdString();
+    EXPECT_TRUE(zeilen[3].contains("366005 5807005;366000 5807000 366010")) << zeilen[3].toStdString();
     Dienst().einträge.clear();
 }

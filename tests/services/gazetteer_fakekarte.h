@@ -2,6 +2,7 @@
 // A map for the hit display that records what is done to it.
 #include "services/gazetteer_treffer.h"
 #include <QStringList>
+#include <functional>
 
 struct FakeKarte : OrtssucheKarte
 {
@@ -11,6 +12,7 @@ struct FakeKarte : OrtssucheKarte
     QStringList dienste = {QStringLiteral("ohne"), QStringLiteral("BB-ALKIS"), QStringLiteral("BB-TOP"),
                            QStringLiteral("BB-Verwaltungsgrenzen"), QStringLiteral("BB-Flurgrenzen")};
     QStringList aufrufe;
+    std::function<void()> beiMitte;   // runs when the centre is applied
 
     QString Maßstabsanzeige() const override { return anzeige; }
     void MaßstabAnwenden(const QString& zahl) override
@@ -22,6 +24,8 @@ struct FakeKarte : OrtssucheKarte
     void ReferenzAnwenden(const QString& text) override
     {
         aufrufe << QStringLiteral("Mitte ") + text;
+        if (beiMitte)
+            beiMitte();
         referenz = text;
     }
     QString Ebene(int e) const override { return ebene[e]; }

@@ -5,10 +5,14 @@
 #include "services/gazetteer_fakekarte.h"
 #include "services/gazetteer_server.h"
 
+#include "common/steuerelemente.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -145,7 +149,14 @@ TEST_F(Fenster, EnterRules)
     QTest::mouseClick(f->listSucheNach->viewport(), Qt::LeftButton, {},
                       f->listSucheNach->visualItemRect(gemarkung).center());
     EXPECT_TRUE(karte.aufrufe.contains(QStringLiteral("Maßstab 50000")));
+    EXPECT_EQ(karte.aufrufe.count(QStringLiteral("Ebene1 BB-Verwaltungsgrenzen")), 1);   // once per click
     EXPECT_TRUE(f->txtFKZ->text().isEmpty());
+    // Moving to the next line with the keys picks it too.
+    karte.aufrufe.clear();
+    f->listSucheNach->setFocus();
+    QTest::keyClick(f->listSucheNach, Qt::Key_Down);
+    EXPECT_EQ(f->listSucheNach->currentRow(), 1);
+    EXPECT_TRUE(karte.aufrufe.contains(QStringLiteral("Ebene1 BB-Flurgrenzen"))) << karte.aufrufe.join('|').toStdString();
 
     // Coordinates: blank does nothing; a pair is normalised and shown at once.
     const size_t vorher = g.Suchanfragen().size();
@@ -161,4 +172,47 @@ TEST_F(Fenster, EnterRules)
     EXPECT_EQ(g.Suchanfragen().size(), vorher);
     EXPECT_EQ(f->listSucheNach->count(), 0);
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+}
+
+TEST_F(Fenster, BusyWhileSearchingMouseMovesAndEnd)
+{
+    // While the search runs (here: the parcel jump applies the centre) the search frame is
+    // disabled and the hourglass shows; afterwards both are back.
+    int frei = -1, zeiger = -1;
+    karte.beiMitte = [&] {
+        frei = 0;
+        for (QObject* o : f->FrameMapsSuche->children())
+            if (auto* w = qobject_cast<QWidget*>(o))
+                frei += w->isEnabled();
+        zeiger = BildschirmMauszeigerCode();
+    };
+    f->TabStripSuche->setCurrentIndex(1);
+    f->txtFKZ->setText("12192700500031005000");
+    f->cmdSuchen->click();
+    EXPECT_EQ(frei, 0);
+    EXPECT_EQ(zeiger, 11);
+    EXPECT_TRUE(f->TabStripSuche->isEnabled());
+    EXPECT_TRUE(f->listSucheNach->isEnabled());
+    EXPECT_EQ(BildschirmMauszeigerCode(), 0);
+    // The result grid lies outside the frame and shows the answer table.
+    EXPECT_TRUE(f->GridDAO->isEnabled());
+    EXPECT_EQ(f->GridDAO->rowCount(), 3);
+
+    // Moving the mouse over the list or a button gives the default pointer back.
+    for (QWidget* w : {static_cast<QWidget*>(f->listSucheNach), static_cast<QWidget*>(f->cmdSchließen),
+                       static_cast<QWidget*>(f->GridDAO)}) {
+        BildschirmMauszeiger(11);
+        QMouseEvent bewegung(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &bewegung);
+        EXPECT_EQ(BildschirmMauszeigerCode(), 0) << w->objectName().toStdString();
+    }
+
+    // "Ende" closes and unloads the window.
+    QPointer<FormMapsSuche> fenster(f);
+    f->cmdSchließen->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fenster.isNull());
+    if (fenster.isNull())
+        f = nullptr;
 }

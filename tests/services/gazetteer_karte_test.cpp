@@ -8,14 +8,18 @@
 #include "services/ortssuche_anbindung.h"
 #include "support/mapserver.h"
 
+#include "common/datagrid.h"
 #include "common/http.h"
+#include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -67,6 +71,20 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     TestServer wms([&](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
     MapServerEbenen ebenen(QString::fromStdString(wms.Basis()));
 
+    // The map's service list holds the rows the presets select by name.
+    {
+        DataGrid& d = GridWebService();
+        d.AllesLeeren();
+        for (const char* k : {"id", "Web-Service", "URL"})
+            d.SpalteHinzufügen(QString::fromLatin1(k), QString::fromLatin1(k), 1000);
+        for (const char* n : {"BB-ALKIS", "BB-TOP", "BB-Verwaltungsgrenzen", "BB-Flurgrenzen"}) {
+            const int r = d.ZeileHinzufügen();
+            d.SetzeZelle(r, QStringLiteral("id"), QString::number(r));
+            d.SetzeZelle(r, QStringLiteral("Web-Service"), QString::fromLatin1(n));
+            d.SetzeZelle(r, QStringLiteral("URL"), QString::fromStdString(wms.Basis()) + QStringLiteral("/wms"));
+        }
+    }
+
     OrtssucheAnbinden();
     FormMap karte;
     karte.Aufräumfrage = [](const QString&) { return false; };
@@ -79,6 +97,21 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     MapMitteHochwert = 5800000;
     karte.Timer1->stop();
     karte.Timer1_Timer();
+    // The map's request log (its own box when the map has one).
+    QPlainTextEdit* eigenesProtokoll = nullptr;
+    auto protokollText = [&]() -> QString {
+        if (auto* p = karte.findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
+            return p->toPlainText();
+        if (auto* t = karte.findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox")))
+            return t->toPlainText();
+        return QString();
+    };
+    if (!karte.findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")) &&
+        !karte.findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox"))) {
+        eigenesProtokoll = new QPlainTextEdit(&karte);
+        eigenesProtokoll->setObjectName(QStringLiteral("txtErrorTextBox"));
+    }
+    const QString protokollVorher = protokollText();
 
     ASSERT_TRUE(karte.Knopf(QStringLiteral("btnOrtssuche"))->isEnabled());
     karte.Coolbar2_ButtonClick(QStringLiteral("btnOrtssuche"));
@@ -97,7 +130,12 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     EXPECT_EQ(MapMitteRechtswert, 366005);
     EXPECT_EQ(karte.MapAnzMaßstab->text(), QStringLiteral("1:1000"));
     EXPECT_EQ(karte.Eingaben().WMSEbene1, QStringLiteral("BB-ALKIS"));
-    EXPECT_EQ(karte.Eingaben().WMSEbene2, QStringLiteral("ohne"));
+    EXPECT_EQ(karte.Eingaben().WMSEbene2, QStringLiteral("BB-TOP"));
+    // The request went into the map's log: address and the line of 200 "-".
+    const QString protokoll = protokollText().mid(protokollVorher.size());
+    EXPECT_TRUE(protokoll.contains(suche->txtHostnameEasyToUseGazetteer->text())) << protokoll.toStdString();
+    EXPECT_TRUE(protokoll.contains(QString(200, QLatin1Char('-'))));
+    EXPECT_FALSE(suche->txtHostnameEasyToUseGazetteer->text().isEmpty());
     EXPECT_EQ(OrtssucheTreffer, QStringLiteral("Flurstück"));
     EXPECT_EQ(OrtssucheKoordinaten, QStringLiteral("366005;5807005"));
     // MapServer was asked for the extent around the hit.
@@ -123,6 +161,26 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     EXPECT_EQ(suche->txtGem->text(), QStringLiteral("Bornim"));
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
 
+    // A house-coordinate hit draws the point symbol (white, red edge) at the hit.
+    // Red pixels in all, and those farther than 20 pixels from the picture's middle.
+    auto rotePunkte = [&](int* abseits) {
+        const QImage b = karte.Leinwand().Karte().Image().Bild();
+        int n = 0;
+        *abseits = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if (QColor(b.pixel(x, y)) == QColor(255, 0, 0)) {
+                    ++n;
+                    *abseits += std::abs(x - b.width() / 2) > 20 || std::abs(y - b.height() / 2) > 20;
+                }
+        return n;
+    };
+    int abseitsVorher = 0, abseits = 0;
+    const int rotVorher = rotePunkte(&abseitsVorher);
+    FormMapOrtssucheKarte(karte).PunktZeichnen(QStringLiteral("366005"), QStringLiteral("5807005"));
+    EXPECT_GT(rotePunkte(&abseits), rotVorher + 20);
+    EXPECT_EQ(abseits, abseitsVorher);   // at the hit, the map's centre
+
     // The start-up search by parcel key goes the same way.
     MapStartSucheFKZ = QStringLiteral("12192700500031005000");
     g.server.AnfragenLeeren();
@@ -137,6 +195,8 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     EXPECT_FALSE(suche->isVisible());
 
     karte.Aufbau().Ebenen = nullptr;
+    delete eigenesProtokoll;
+    GridWebService().AllesLeeren();
     delete suche;
     OrtssucheÖffnen = nullptr;
     OrtssucheStartsuche = nullptr;

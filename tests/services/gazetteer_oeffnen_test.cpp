@@ -1,5 +1,6 @@
-// The open command's "FKZ (*.fkz)" entry in a started main window: a dropped list and a
-// list from the command line run the batch lookup in the wait frame and write "<list>.csv".
+// The open command's "FKZ (*.fkz)" entry in a started main window: a list chosen in the
+// dialog, a dropped list and a list from the command line run the batch lookup in the wait
+// frame and write "<list>.csv".
 #include "services/qstring_ausgabe.h"
 #include "services/gazetteer_server.h"
 #include "services/FormMapsSuche.h"
@@ -12,10 +13,11 @@
 #include "mainwindow/datenladen.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 
-TEST(GazetteerÖffnen, DroppedAndCommandLineLists)
+TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
 {
     GazetteerUmgebung g;
     SchalterZurücksetzen();
@@ -37,10 +39,34 @@ TEST(GazetteerÖffnen, DroppedAndCommandLineLists)
 
     const QString liste = g.ordner.filePath("auftrag.fkz");
     QFile::copy(GazetteerFixtur("liste_lf.fkz"), liste);
+    // The wait frame is shown for the run (counted by its show events) and hidden after it.
+    struct Zähler : QObject
+    {
+        int gezeigt = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            gezeigt += e->type() == QEvent::ShowToParent;
+            return false;
+        }
+    } zähler;
+    fenster->xpFrameBitteWarten->installEventFilter(&zähler);
+
+    // Chosen in the open dialog under "FKZ (*.fkz)".
+    DienstLeeren();
+    Dienst().texte.push_back(liste);
+    Dienst().filterIndizes.push_back(6);
+    ALBDatenLaden_Click(*fenster);
+    EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
+    EXPECT_EQ(zähler.gezeigt, 1);
+    EXPECT_FALSE(fenster->xpFrameBitteWarten->isVisible());
+
+    // Dropped on the main window.
+    QFile::remove(liste + ".csv");
     DienstLeeren();
     fenster->CommonDialog1DateiName = liste;
     ALBDatenLaden_Click(*fenster);
     EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
+    EXPECT_EQ(zähler.gezeigt, 2);
     EXPECT_FALSE(fenster->xpFrameBitteWarten->isVisible());
     EXPECT_EQ(fenster->LabelBitteWarten->text(), U("Bitte haben Sie einen Augenblick Geduld..."));
     EXPECT_TRUE(Texte().contains(U("3 Gazetteer-Anfragen in Datei: \"") + liste + U(".csv\" gespeichert!   ")))

@@ -80,6 +80,32 @@ private:
             const char* datei = "antwort_leer.xml";
             if (filter == QLatin1String("fehler500"))
                 return v.Antwort(500, "kaputt");
+            // An answer slower than a shortened time limit.
+            if (filter == QLatin1String("langsam")) {
+                v.Warten(1500);
+                return v.Antwort(200, mitBasis(Lesen(GazetteerFixtur("antwort_kataster.xml"))), "text/xml");
+            }
+            // A parcel whose document gives its position as one "gml:pos".
+            if (filter == QLatin1String("PUNKT"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_punkt.xml\"/>"
+                                               "</Feature></FeatureCollection>"),
+                                 "text/xml");
+            // Only a result document that is not XML.
+            if (filter == QLatin1String("NURKAPUTT"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/kaputt.xml\"/>"
+                                               "</Feature></FeatureCollection>"),
+                                 "text/xml");
+            // A result address outside http and https (a fixture on the local disk).
+            if (filter == QLatin1String("DATEI"))
+                return v.Antwort(200, "<FeatureCollection><Feature><SearchResponse url=\"file://" +
+                                          GazetteerFixtur("flurstueck.xml").toStdString() +
+                                          "\"/></Feature></FeatureCollection>",
+                                 "text/xml");
+            // A quick answer whose first result document comes slowly.
+            if (filter == QLatin1String("LANGSAMDOK"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/langsam/flurstueck.xml\"/>"
+                                               "<SearchResponse url=\"{BASIS}/dok/flurstueck.xml\"/></Feature></FeatureCollection>"),
+                                 "text/xml");
             if (filter == QLatin1String("12192700500031005000") || filter == QLatin1String("Bornim,005,31/50"))
                 datei = "antwort_kataster.xml";
             else if (filter == QLatin1String("FLST"))
@@ -96,6 +122,10 @@ private:
             else if (filter.contains(QLatin1String("Str:")))
                 datei = "antwort_adresse.xml";
             return v.Antwort(200, mitBasis(Lesen(GazetteerFixtur(datei))), "text/xml");
+        }
+        if (a.Pfad() == "/langsam/flurstueck.xml") {
+            v.Warten(1500);
+            return v.Antwort(200, Lesen(GazetteerFixtur("flurstueck.xml")), "text/xml");
         }
         if (a.Pfad().rfind("/dok/", 0) == 0) {
             const QString name = QString::fromStdString(a.Pfad().substr(5));

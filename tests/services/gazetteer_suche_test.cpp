@@ -4,6 +4,7 @@
 #include "services/qstring_ausgabe.h"
 #include "services/gazetteer_server.h"
 #include "services/gazetteer_suche.h"
+#include "services/gazetteer_anfrage.h"
 
 #include "common/textdatei.h"
 
@@ -170,6 +171,34 @@ TEST(GazetteerSuche, WithoutResultAndOnFailures)
     EXPECT_TRUE(Dienst().einträge[1].text.startsWith(U("OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis")));
     EXPECT_EQ(z.listSucheNach, QStringList{U("Flurstück: 31/50 - 12192700500031005000")});
     EXPECT_EQ(k.frei, 1);
+    Dienst().einträge.clear();
+
+    // Answers slower than the time limit: a slow search answer is a search without result
+    // (no box); a slow result document gets the loader's box and the next one still loads.
+    GazetteerZeitlimitMs = 300;
+    z.txtFKZ = QStringLiteral("langsam");
+    Lauf t;
+    cmdSuchen_Click(z, t.u);
+    EXPECT_EQ(z.listSucheNach, QStringList{U("ohne Ergebnis")});
+    EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    z.txtFKZ = QStringLiteral("LANGSAMDOK");
+    cmdSuchen_Click(z, t.u);
+    GazetteerZeitlimitMs = 60000;
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis")));
+    EXPECT_EQ(z.listSucheNach, QStringList{U("Flurstück: 31/50 - 12192700500031005000")});
+    EXPECT_EQ(t.beschäftigt, 2);
+    EXPECT_EQ(t.frei, 2);
+    Dienst().einträge.clear();
+
+    // A result address that is no http or https address is not read.
+    z.txtFKZ = QStringLiteral("DATEI");
+    cmdSuchen_Click(z, t.u);
+    // The loader reports the empty document, the evaluation the missing database.
+    ASSERT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("OpenXMLDocumentAndFillStructure: leeres Abfrageergebnis")));
+    EXPECT_TRUE(Dienst().einträge[1].text.contains(U("nicht gefunden")));
+    EXPECT_FALSE(z.listSucheNach.join('|').contains(U("Flurstück"))) << z.listSucheNach.join('|').toStdString();
     Dienst().einträge.clear();
 }
 
