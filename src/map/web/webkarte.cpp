@@ -1,0 +1,101 @@
+#include "map/web/webkarte.h"
+
+#include <QDate>
+
+#include "common/global.h"
+#include "common/zahl.h"
+#include "map/kartenzustand.h"
+
+WebDienst WebDienstlisteSpeicher::Dienst(int zeile) const
+{
+    if (zeile < 1 || zeile > int(dienste.size()))
+        return WebDienst();
+    return dienste[zeile - 1];
+}
+
+bool WebDienstlisteSpeicher::ZelleSetzen(int zeile, const QString& schlüssel, const QString& wert)
+{
+    if (zeile < 1 || zeile > int(dienste.size()))
+        return false;
+    WebDienst& d = dienste[zeile - 1];
+    if (schlüssel == QLatin1String("LayerAuswahl"))
+        d.layerAuswahl = wert;
+    else if (schlüssel == QLatin1String("Style"))
+        d.style = wert;
+    else
+        return false;
+    return true;
+}
+
+QString WebKarte::QuellenangabeBilden() const
+{
+    const QString j = jahr ? jahr() : QString::number(QDate::currentDate().year());
+    QString l[3];
+    for (int i = 0; i < 3; ++i)
+        if (dienste && (i == 0 || (wahl.index[i] > -1 && wahl.name[i] != QLatin1String("ohne"))))
+            l[i] = dienste->Dienst(wahl.index[i] + 1).mapLizenz;
+    return Quellenangabe(l[0], l[1], l[2], j);
+}
+
+void WebKarte::AnfragenBilden()
+{
+    for (int i = 0; i < 3; ++i) {
+        EbenenAnfrage& e = ebenen[i];
+        e = EbenenAnfrage();
+        e.ebene = i + 1;
+        e.dienstName = wahl.name[i];
+        e.dienstZeile = wahl.index[i];
+        if (!e.Aktiv() || !dienste)
+            continue;
+        e.dienst = dienste->Dienst(e.dienstZeile + 1);
+        e.transparenz = e.dienst.transparenz ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        e.anfrage = GetMapAnfrage(e.dienst, EPSG, MapBBox, MapAnfrageBreite, MapAnfrageHöhe);
+        e.cacheDatei = CacheDatei(e.ebene, e.dienst, arbeitsordner, EPSG, MapBBox, MapAnfrageBreite,
+                                  MapAnfrageHöhe, MapBitmapFaktor, e.anfrage);
+        txtMapRequest = CapabilitiesAnfrage(e.dienst);
+    }
+}
+
+QImage WebKarte::Ebenenbild(int breite, int höhe)
+{
+    for (QString& t : txtMapURLEb)
+        t.clear();
+    txtMapRequest.clear();
+    MapQuellenangabe = QuellenangabeBilden();
+    AnfragenBilden();
+
+    EbenenLadeUmgebung u;
+    u.zugang = zugang;
+    u.http = http;
+    u.neuZeichnen = MapNeuZeichnen;
+    u.protokoll = protokoll;
+    u.protokollDatei = arbeitsordner + QStringLiteral("_MAP-Anfrage.prn");
+    u.fehlerLog = &txtErrorTextBox;
+    EbenenHolen(ebenen, u);
+    abrufe = 0;
+    for (const EbenenAnfrage& e : ebenen) {
+        if (e.downloadErgebnis != -1)
+            ++abrufe;
+        if (e.Aktiv())
+            txtMapURLEb[e.ebene - 1] = e.anfrage;
+    }
+    EbenenPrüfen(ebenen, u);
+    chkTransEb1 = ebenen[0].Aktiv() && ebenen[0].dienst.transparenz;
+    optionen.trans1 = chkTransEb1;
+
+    if (druck) {
+        DruckbildAuftrag a;
+        a.epsg = EPSG;
+        a.bbox = MapBBox;
+        a.anfrageBreite = Val(MapAnfrageBreite);
+        a.anfrageHöhe = Val(MapAnfrageHöhe);
+        a.druckFaktor = druckFaktor;
+        a.arbeitsordner = arbeitsordner;
+        a.bildFormat = bildFormat;
+        a.optionen = optionen;
+        a.http = http;
+        a.punktdateiZeichnen = punktdateiZeichnen;
+        letztesDruckbild = DruckbildErstellen(ebenen, a);
+    }
+    return EbenenMischen(ebenen, optionen, breite, höhe);
+}
