@@ -8,6 +8,7 @@
 // One row of the service list as the map reads it.
 struct WebDienst
 {
+    int zeile = 0;             // its row in the service list (from 1); 0 = none
     QString name;              // Web-Service
     QString url;               // URL (may already hold "?")
     QString getCapabilities;   // GetCapabilities

@@ -5,12 +5,59 @@
 #include "common/global.h"
 #include "common/zahl.h"
 #include "map/kartenzustand.h"
+#include "map/dienste/dienstliste.h"
 
 WebDienst WebDienstlisteSpeicher::Dienst(int zeile) const
 {
     if (zeile < 1 || zeile > int(dienste.size()))
         return WebDienst();
-    return dienste[zeile - 1];
+    WebDienst d = dienste[zeile - 1];
+    d.zeile = zeile;
+    return d;
+}
+
+int GridDienstliste::Anzahl() const { return DienstAnzahl(); }
+
+WebDienst GridDienstliste::Dienst(int zeile) const
+{
+    WebDienst d;
+    if (zeile < 1 || zeile > DienstAnzahl())
+        return d;
+    d.zeile = zeile;
+    d.name = DienstZelle(zeile, QStringLiteral("Web-Service"));
+    d.url = DienstZelle(zeile, QStringLiteral("URL"));
+    d.getCapabilities = DienstZelle(zeile, QStringLiteral("GetCapabilities"));
+    d.layer = DienstZelle(zeile, QStringLiteral("Layer"));
+    d.layerAuswahl = DienstZelle(zeile, QStringLiteral("LayerAuswahl"));
+    d.style = DienstZelle(zeile, QStringLiteral("Style"));
+    d.vStyle = DienstWahr(zeile, QStringLiteral("vStyle"));
+    d.format = DienstZelle(zeile, QStringLiteral("Format"));
+    d.transparenz = DienstWahr(zeile, QStringLiteral("Transparenz"));
+    d.mapLizenz = DienstZelle(zeile, QStringLiteral("MapLizenz"));
+    d.urlLegende = DienstZelle(zeile, QStringLiteral("URL-Legende"));
+    d.maßstab = DienstZelle(zeile, QStringLiteral("Maßstab"));
+    d.zugang = DienstWahr(zeile, QStringLiteral("Zugang"));
+    d.zugangKey = DienstZelle(zeile, QStringLiteral("ZugangKey"));
+    return d;
+}
+
+bool GridDienstliste::ZelleSetzen(int zeile, const QString& schlüssel, const QString& wert)
+{
+    return DienstZelleSetzen(zeile, schlüssel, wert);
+}
+
+bool GridDienstliste::Speichern(QString* fehler) { return DienstListeSpeichern(QString(), fehler); }
+
+bool GridZugangLesen(const WebDienst& dienst, QString* benutzer, QString* passwort)
+{
+    WfsZugangDaten daten;
+    if (!DienstZugangLesen(dienst.zeile, &daten))
+        return false;
+    if (dienst.zugang && daten.benutzer.isEmpty() && daten.passwort.isEmpty())
+        return false;
+    *benutzer = daten.benutzer;
+    *passwort = daten.passwort;
+    return true;
 }
 
 bool WebDienstlisteSpeicher::ZelleSetzen(int zeile, const QString& schlüssel, const QString& wert)

@@ -38,6 +38,19 @@ public:
     }
 };
 
+// The map window's service list (GridWebService); the access data of a row come from the
+// store its `ZugangKey` names.
+class GridDienstliste : public WebDienstliste
+{
+public:
+    int Anzahl() const override;
+    WebDienst Dienst(int zeile) const override;
+    bool ZelleSetzen(int zeile, const QString& schlüssel, const QString& wert) override;
+    bool Speichern(QString* fehler) override;
+};
+// The access data of a service row of GridWebService; false when they are needed and missing.
+bool GridZugangLesen(const WebDienst& dienst, QString* benutzer, QString* passwort);
+
 // The level choices: the combo texts and list indexes of WMSEbene1 to WMSEbene3.
 struct EbenenWahl
 {
