@@ -13,6 +13,7 @@
 #include "map/kartenzustand.h"
 #include "map/zeichnen/geograf.h"
 #include "map/zeichnen/punkte.h"
+#include "map/web/kartenstand.h"
 
 Kartenaufbau::Kartenaufbau(Kartenleinwand& l, KartenEingaben& eingaben) : leinwand(l), e(eingaben) {}
 
@@ -62,69 +63,60 @@ void Kartenaufbau::MapLoad()
 
 bool Kartenaufbau::MaßstabUndAusdehnung()
 {
-    if (const double neu = Val(EPSGNeu); neu > 0 && !EPSGNeu.isEmpty() && EPSGNeu != EPSG) {
-        e.txtEPSG = EPSGNeu;
-        EPSGNeu.clear();
-    }
-    if (TextFeld(e.WMSEbene1, 1, QStringLiteral(",")).contains(QStringLiteral("ALK")) &&
-        !MaßstabGrenzePrüfen(MapMaßstabMax)) {
-        MapMaßstabKorrektur -= Val(e.MapMaßstabKorr);
+    KartenstandEingabe k;
+    k.MapStartMaßstab = e.MapStartMaßstab;
+    k.MapMaßstabKorrektur = MapMaßstabKorrektur;
+    k.MapMaßstabKorr = e.MapMaßstabKorr;
+    k.MapScreenDpi = e.MapScreenDpi;
+    k.MapBitmapFaktor = Val(MapBitmapFaktor) > 0 ? MapBitmapFaktor : QStringLiteral("1");
+    k.bildBreite = leinwand.Breite();
+    k.bildHöhe = leinwand.Höhe();
+    k.druckBreite = e.DruckBreite;
+    k.druckHöhe = e.DruckHöhe;
+    k.MapDruckPNG = e.MapDruckPNG;
+    k.MapPlotbox = e.MapPlotbox;
+    k.zoomFenster = e.ZoomFensterGedrückt && AnzahlVorkommen(MapInfoText, QStringLiteral(";")) >= 3;
+    k.MapInfoText = MapInfoText;
+    k.MapMitteRechtswert = MapMitteRechtswert;
+    k.MapMitteHochwert = MapMitteHochwert;
+    k.txtEPSG = e.txtEPSG;
+    k.EPSGNeu = EPSGNeu;
+    k.EPSG = EPSG;
+    k.WMSEbene1 = e.WMSEbene1;
+    k.MapMaßstabMax = MapMaßstabMax;
+    const Kartenstand s = KartenstandBerechnen(k);
+    for (const KartenstandMeldung& m : s.meldungen)
+        Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, m.symbol, Antwort::Ok);
+    e.txtEPSG = s.txtEPSG;
+    EPSGNeu = s.EPSGNeu;
+    MapMaßstabKorrektur = s.MapMaßstabKorrektur;
+    if (s.ende == Kartenstand::Ende::MaßstabZuGroß)
         return false;
-    }
-    const double faktor = Val(MapBitmapFaktor) > 0 ? Val(MapBitmapFaktor) : 1;
-    MapBildBreite = leinwand.Breite() * faktor;
-    MapBildHöhe = leinwand.Höhe() * faktor;
-    // Below 1:100 (a scale of 0 or less among them) there is no map to draw.
-    if (AnzeigeMaßstab() < 100) {
+    MapBildBreite = s.MapBildBreite;
+    MapBildHöhe = s.MapBildHöhe;
+    if (s.ende == Kartenstand::Ende::MaßstabZuKlein) {
         leinwand.Karte().Cls();
         return false;
     }
-    MapMeterJePunkt = Val(e.MapStartMaßstab) + MapMaßstabKorrektur;
-    const QString d = ZahlText(RundenKaufmännisch(MapMeterJePunkt * Val(e.MapScreenDpi) / 72, 0));
-    e.MapAnzMaßstab = QStringLiteral("1:") + d;
-    e.comboMapMaßstabManu = d;
-
-    MapBreiteMeter = leinwand.Breite() * 2.54 / 7200;
-    MapHöheMeter = leinwand.Höhe() * 2.54 / 7200;
-    MapAnfrageBreite = ZahlText(RundenGerade(MapBildBreite, 0));
-    MapAnfrageHöhe = ZahlText(RundenGerade(MapBildHöhe, 0));
-    const double halbB = MapBreiteMeter / 2 * MapMeterJePunkt, halbH = MapHöheMeter / 2 * MapMeterJePunkt;
-    if (e.ZoomFensterGedrückt && AnzahlVorkommen(MapInfoText, QStringLiteral(";")) >= 3) {
-        MapXMin = TextFeld(MapInfoText, 1, QStringLiteral(";"));
-        MapYMin = TextFeld(MapInfoText, 2, QStringLiteral(";"));
-        MapXMax = TextFeld(MapInfoText, 3, QStringLiteral(";"));
-        MapYMax = TextFeld(MapInfoText, 4, QStringLiteral(";"));
-        MapMitteRechtswert = Val(MapXMin) + halbB;
-        MapMitteHochwert = Val(MapYMin) + halbH;
-    } else {
-        MapXMin = ZahlText(MapMitteRechtswert - halbB);
-        MapXMax = ZahlText(MapMitteRechtswert + halbB);
-        MapYMin = ZahlText(MapMitteHochwert - halbH);
-        MapYMax = ZahlText(MapMitteHochwert + halbH);
-    }
-    MapMitteRechtswert = RundenGerade(MapMitteRechtswert, 3);
-    MapMitteHochwert = RundenGerade(MapMitteHochwert, 3);
-    for (QString* t : {&MapXMin, &MapYMin, &MapXMax, &MapYMax})
-        *t = ZahlText(RundenGerade(Val(KommaZuPunkt(*t)), 3));
-    e.txtMapReferenzkoordinaten = ZahlText(MapMitteRechtswert) + QLatin1Char(';') + ZahlText(MapMitteHochwert);
-    MapBBox = MapXMin + QLatin1Char(',') + MapYMin + QLatin1Char(',') + MapXMax + QLatin1Char(',') + MapYMax;
+    MapMeterJePunkt = s.MapMeterJePunkt;
+    e.MapAnzMaßstab = s.MapAnzMaßstab;
+    e.comboMapMaßstabManu = s.comboMapMaßstabManu;
+    MapBreiteMeter = s.MapBreiteMeter;
+    MapHöheMeter = s.MapHöheMeter;
+    MapAnfrageBreite = s.MapAnfrageBreite;
+    MapAnfrageHöhe = s.MapAnfrageHöhe;
+    MapMitteRechtswert = s.MapMitteRechtswert;
+    MapMitteHochwert = s.MapMitteHochwert;
+    MapXMin = s.MapXMin;
+    MapYMin = s.MapYMin;
+    MapXMax = s.MapXMax;
+    MapYMax = s.MapYMax;
+    e.txtMapReferenzkoordinaten = s.txtMapReferenzkoordinaten;
+    MapBBox = s.MapBBox;
     MapBBoxVorher = MapBBox;
-
-    if (MapXMin == MapXMax && MapYMin == MapYMax) {
-        Meldungen().Zeigen(QStringLiteral("Zoom-Fenster zu klein! Bitte Bereich neu auswählen!   "),
-                           QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
-        MapMaßstabKorrektur -= Val(e.MapMaßstabKorr);
+    if (s.ende == Kartenstand::Ende::ZoomFensterZuKlein)
         return false;
-    }
-    EPSG = e.txtEPSG;
-    if (Val(EPSG) == 0)
-        Meldungen().Zeigen(QStringLiteral("EPSG-Code: ") + EPSG +
-                               QStringLiteral(" ist falsch! Bitte wiederholen Sie Ihre Aktion!   "),
-                           QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
-    if (e.WMSEbene1 == QLatin1String("BW-TOP")) {
-        EPSG = QStringLiteral("31467");
-        e.txtEPSG = EPSG;
-    }
+    EPSG = s.EPSG;
     return true;
 }
 

@@ -41,6 +41,9 @@ struct KartenEingaben
     bool GeografAn = false;              // toolbar "btnMapAlkisVis" pressed
     bool GeografMitPunkten = false;      // "chkDarstellungGGoutMitPunkten"
     QString GeografStaging;              // the staging database of the GRAFBAT file
+    bool MapDruckPNG = false;            // a print or export picture is being prepared
+    bool MapPlotbox = false;             // a paper format other than "frei" is chosen
+    double DruckBreite = 0, DruckHöhe = 0;   // inner size of DruckPictureMap, pixels
 };
 
 class Kartenaufbau
