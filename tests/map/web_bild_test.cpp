@@ -1,0 +1,133 @@
+// Corrections and blending of the map levels on 4 × 4 pictures with exact white, 250, 240
+// and black pixels, and the print picture of a build.
+#include "map/web/druckbild.h"
+#include "map/web/ebenenbild.h"
+#include "support/testhilfe.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebBild : public ::testing::Test
+{
+protected:
+    // Row 0: white, black, 240 grey, red; the rest red. Optionally (3,3) transparent.
+    QString Eins(bool transparent = false)
+    {
+        QImage b(4, 4, QImage::Format_ARGB32);
+        b.fill(QColor(255, 0, 0));
+        b.setPixelColor(0, 0, QColor(255, 255, 255));
+        b.setPixelColor(1, 0, QColor(0, 0, 0));
+        b.setPixelColor(2, 0, QColor(240, 240, 240));
+        if (transparent)
+            b.setPixelColor(3, 3, QColor(0, 0, 0, 0));
+        const QString p = dir.path() + (transparent ? "/e1t.png" : "/e1.png");
+        b.save(p);
+        return p;
+    }
+    QString Flach(const QString& name, QColor farbe)
+    {
+        QImage b(4, 4, QImage::Format_RGB32);
+        b.fill(farbe);
+        const QString p = dir.path() + "/" + name + ".png";
+        b.save(p);
+        return p;
+    }
+    static EbenenAnfragen Ebenen(const QString& a, const QString& b = QString(), const QString& c = QString())
+    {
+        EbenenAnfragen e;
+        const QString dateien[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            e[i].ebene = i + 1;
+            e[i].cacheDatei = dateien[i];
+            e[i].dienstName = dateien[i].isEmpty() ? QStringLiteral("ohne") : QStringLiteral("D");
+            e[i].dienstZeile = dateien[i].isEmpty() ? -1 : i;
+        }
+        return e;
+    }
+    static QColor P(const QImage& b, int x, int y) { return QColor(b.pixel(x, y)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WebBild, NurEbeneEinsUndUnlesbarBleibtWeiss)
+{
+    const QImage b = EbenenMischen(Ebenen(Eins()), {}, 4, 4);
+    EXPECT_EQ(P(b, 0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(P(b, 1, 0), QColor(0, 0, 0));
+    EXPECT_EQ(P(b, 3, 3), QColor(255, 0, 0));
+    Anlegen(dir.path() + "/kaputt.png", "<html>");
+    const QImage w = EbenenMischen(Ebenen(dir.path() + "/kaputt.png"), {}, 4, 4);
+    EXPECT_EQ(P(w, 2, 2), QColor(255, 255, 255));
+}
+
+TEST_F(WebBild, DurchsichtUndMischung)
+{
+    const QString blau = Flach("blau", QColor(0, 0, 255));
+    EbenenBildOptionen o;
+    o.trans1 = true;
+    // 0 %: level 2 only where level 1 is pure white.
+    QImage b = EbenenMischen(Ebenen(Eins(), blau), o, 4, 4);
+    EXPECT_EQ(P(b, 0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(P(b, 2, 0), QColor(240, 240, 240));
+    EXPECT_EQ(P(b, 3, 3), QColor(255, 0, 0));
+    // 100 %: level 2 covers everything.
+    o.transp1 = 100;
+    b = EbenenMischen(Ebenen(Eins(), blau), o, 4, 4);
+    EXPECT_EQ(P(b, 3, 3), QColor(0, 0, 255));
+    // 50 % on a white pixel: two equal colours mix to the same.
+    o.transp1 = 50;
+    b = EbenenMischen(Ebenen(Eins(), blau), o, 4, 4);
+    EXPECT_EQ(P(b, 0, 0), QColor(0, 0, 255));
+    EXPECT_NEAR(P(b, 3, 3).red(), 127, 1);
+    // A level 2 with an error is left out; level 3 lies straight on level 1.
+    EbenenAnfragen e = Ebenen(Eins(), blau, Flach("gruen", QColor(0, 255, 0)));
+    e[1].ebenenFehler = true;
+    EbenenBildOptionen o3;
+    o3.trans2 = true;
+    b = EbenenMischen(e, o3, 4, 4);
+    EXPECT_EQ(P(b, 0, 0), QColor(0, 255, 0));
+    EXPECT_EQ(P(b, 3, 3), QColor(255, 0, 0));
+}
+
+TEST_F(WebBild, FreistellungUndSchwarzInvertiert)
+{
+    const QString blau = Flach("blau", QColor(0, 0, 255));
+    EbenenAnfragen e = Ebenen(Eins(true), blau);
+    e[0].dienst.transparenz = true;
+    EbenenBildOptionen o;
+    o.freistellung1 = true;
+    o.trans1 = true;
+    const QImage b = EbenenMischen(e, o, 4, 4);
+    EXPECT_EQ(P(b, 3, 3), QColor(0, 0, 255));        // transparent: see-through
+    EXPECT_EQ(P(b, 0, 0), QColor(250, 250, 250));    // painted white stays visible
+    EXPECT_EQ(P(b, 2, 0), QColor(0, 0, 255));        // exactly 240 becomes see-through too
+
+    EbenenBildOptionen w;
+    w.weiß1 = true;
+    w.trans1 = true;
+    const QImage s = EbenenMischen(Ebenen(Eins(), blau), w, 4, 4);
+    EXPECT_EQ(P(s, 1, 0), QColor(250, 250, 250));    // black became near-white and hides level 2
+    EXPECT_EQ(P(s, 0, 0), QColor(0, 0, 255));
+}
+
+TEST_F(WebBild, HelligkeitUndGrau)
+{
+    EbenenBildOptionen o;
+    o.grau[0] = true;
+    const QImage g = EbenenMischen(Ebenen(Eins()), o, 4, 4);
+    const QColor c = P(g, 3, 3);
+    EXPECT_EQ(c.red(), c.green());
+    EXPECT_EQ(c.green(), c.blue());
+    EbenenBildOptionen h;
+    h.helligkeit[0] = -95;
+    EbenenBildOptionen h90;
+    h90.helligkeit[0] = -90;
+    EXPECT_EQ(EbenenMischen(Ebenen(Eins()), h, 4, 4), EbenenMischen(Ebenen(Eins()), h90, 4, 4));
+    EbenenBildOptionen h150;
+    h150.helligkeit[0] = 150;
+    EXPECT_EQ(EbenenMischen(Ebenen(Eins()), h150, 4, 4), EbenenMischen(Ebenen(Eins()), {}, 4, 4));
+}
+
+}  // namespace
