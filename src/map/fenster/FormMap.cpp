@@ -1,4 +1,5 @@
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -171,6 +172,10 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
     }
+    for (const char* k : {"btnMapInfo", "btnAufrufLGB", "btnAufrufGoogle"}) {
+        Knopf(QString::fromUtf8(k))->setEnabled(true);
+        Knopf(QString::fromUtf8(k))->setToolTip(QString());
+    }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
 
@@ -298,6 +303,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
     form->setRowStretch(r, 1);
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
+    WebEbenen = new KartenEbenen(*this, sevTabStripOptionen);
     zeile->addWidget(sevTabStripOptionen);
     setCentralWidget(mitte);
 
@@ -478,6 +484,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 {
     if (Coolbar2_Prüfung)
         Coolbar2_Prüfung(schlüssel);
+    if (schlüssel == QLatin1String("btnAufrufGoogle") || schlüssel == QLatin1String("btnAufrufLGB")) {
+        schlüssel == QLatin1String("btnAufrufGoogle") ? WebEbenen->AufrufGoogle() : WebEbenen->AufrufLGB();
+        return;
+    }
     Coolbar2->setEnabled(false);
     auto knopf = [this](const char* k) { return Knopf(QString::fromUtf8(k)); };
     const bool gedrückt = Knopf(schlüssel) && Knopf(schlüssel)->isChecked();
@@ -696,6 +706,7 @@ void FormMap::Form_Load()
     slidMapVerschiebung_MouseMove();
     if (!EPSG.isEmpty())
         e.txtEPSG = EPSG;
+    WebEbenen->Form_Load();
     Anzeigen();
 }
 
@@ -709,7 +720,9 @@ void FormMap::Timer1_Timer()
 
 void FormMap::MapLoad()
 {
+    WebEbenen->VorDemAufbau();
     Ausführen([this] { aufbau.MapLoad(); });
+    WebEbenen->NachDemAufbau();
     // The tool lock set by a point file or a drop rests the mouse tools only until the new
     // picture stands; the feature-information tool keeps it.
     if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())
@@ -959,7 +972,7 @@ void FormMap::MovePicture_MouseMove(int knopf, int, double x, double y)
     }
 }
 
-void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
+void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
 {
     auto gedrückt = [this](const char* k) { return Knopf(QString::fromUtf8(k))->isChecked(); };
     try {
@@ -983,6 +996,7 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
             ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
         if (gedrückt("btnMapInfo")) {
             ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
+            WebEbenen->InfoAbfrage(int(x), int(y));
             DoEvents();
         }
         if (knopf == 1) {

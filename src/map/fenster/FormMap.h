@@ -11,6 +11,7 @@
 #include "map/karte/mauswerkzeuge.h"
 
 class DataGrid;
+class KartenEbenen;
 class FormXMLMiniLaden;
 struct KurzinfoUmgebung;
 class QAction;
@@ -96,6 +97,8 @@ public:
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
+    // The web map levels with their controls and tools.
+    KartenEbenen* WebEbenen = nullptr;
     Kartenleinwand& Leinwand() { return leinwand; }
     Kartenaufbau& Aufbau() { return aufbau; }
     Kartensteuerung& Steuerung() { return steuerung; }
