@@ -157,6 +157,8 @@ void Kartenaufbau::Überlagerungen()
         g.MitPunkten = e.GeografMitPunkten;
         GeografZeichnen(karte, e.GeografStaging, 1, 0, 0, GGVisMitText, g);
     }
+    if (Vermessungspunkte)
+        Vermessungspunkte(karte);
     if (e.PunktdateiAn && !GGVisDatei.isEmpty() && DateiVorhanden(GGVisDatei))
         MapDrawLoad(GGVisDatei, karte);
     if (Übergabe && Übergabe->ZeilenAnzahl() > 0) {

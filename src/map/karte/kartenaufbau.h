@@ -66,6 +66,8 @@ public:
     std::function<void(bool zeigen, const QString& text)> BitteWarten;
     std::function<void()> VorDemAufbau;
     std::function<void()> NachDemAufbau;
+    // The survey points, laid on after the GEOgraf drawing.
+    std::function<void(Zeichenbild& karte)> Vermessungspunkte;
 
     // The recent centres ("E;N"), appended by every completed build.
     QStringList mapListLastOrtssuche;

@@ -37,6 +37,8 @@
 #include "map/kartenzustand.h"
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
+#include "map/web/punktueberlagerung.h"
+#include "pointdb/punktdb.h"
 
 EbenenBildOptionen& KartenEbenenWerte()
 {
@@ -96,6 +98,20 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     web.dienste = &liste;
     web.zugang = GridZugangLesen;
     k.Aufbau().Ebenen = &web;
+    k.Aufbau().Vermessungspunkte = [](Zeichenbild& bild) {
+        PunktZustand& q = QGISZustand();
+        PunktÜberlagerungZustand& z = PunktÜberlagerung();
+        z.optionen.nurMitNachweis = q.PunktNurMitNachweis;
+        z.optionen.beschreibungPfad = q.QGISBeschreibungPfad;
+        try {
+            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen);
+        } catch (const std::exception& f) {
+            Meldungen().Zeigen(QStringLiteral("Fehler: [0, ") + QString::fromUtf8(f.what()) +
+                                   QStringLiteral("] Zeile: speichern Bitmap, bei weiteren Problemen kontaktieren Sie "
+                                                  "bitte den Programmautor!   "),
+                               QStringLiteral("Katavo: MAP-Load"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+        }
+    };
 
     sevTabStripDienst = new QTabWidget;
     sevTabStripDienst->setObjectName(QStringLiteral("sevTabStripDienst"));
