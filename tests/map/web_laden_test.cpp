@@ -3,6 +3,7 @@
 // ServiceException), the request log, and the cached pixels against GDAL's WMS client.
 #include "common/global.h"
 #include "map/kartenzustand.h"
+#include "common/zahl.h"
 #include "map/web/webkarte.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -264,6 +265,51 @@ TEST_F(WebLaden, CachebildGleichGdalWms)
     const QStringList gdal = prüfsumme(dir.path() + "/gdal.png");
     ASSERT_EQ(gdal.size(), 3);
     EXPECT_EQ(prüfsumme(k.ebenen[0].cacheDatei), gdal);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebLaden, DruckbildMitFaktorLoginUndQuadratischenPixeln)
+{
+    WebDienstlisteSpeicher liste;
+    liste.dienste = {Dienst("E1", "/wms"), Dienst("E2", "/auth/wms"), Dienst("E3", "/fehler500")};
+    liste.dienste[1].zugang = true;
+    liste.dienste[1].zugangKey = QStringLiteral("gut");
+    WebKarte k = Karte(liste);
+    k.druck = true;
+    k.druckFaktor = 2;
+    k.bildFormat = QStringLiteral("png");
+    k.Ebenenbild(50, 50);
+    const Druckbild& d = k.letztesDruckbild;
+    ASSERT_EQ(d.datei, arbeit + "#MapSpeichernAsBitmap#.png");
+    EXPECT_FALSE(d.vollständig);   // level 3 answered with HTTP 500: white, and message 4
+    EXPECT_TRUE(Titel().contains(QStringLiteral("Ebene: 3, Fehler beim Download")));
+    const QImage b(d.datei);
+    ASSERT_EQ(b.size(), QSize(100, 100));
+    EXPECT_EQ(QColor(b.pixel(50, 50)), QColor(200, 50, 10));
+    // The level files are gone; the print requests of level 2 logged in, the others not.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FALSE(QFileInfo::exists(arbeit + QStringLiteral("#MapSpeichernAsBitmap%1#.png").arg(i)));
+    int druckMitLogin = 0;
+    for (const TestAnfrage& a : server->Anfragen())
+        if (a.pfad.find("SERVICE=WMS&SERVICE=WMS&VERSION") != std::string::npos || a.pfad.find("WIDTH=100") != std::string::npos) {
+            if (a.Pfad() == "/auth/wms")
+                druckMitLogin += a.Kopf("authorization").empty() ? 0 : 1;
+            else
+                EXPECT_TRUE(a.Kopf("authorization").empty()) << a.pfad;
+        }
+    EXPECT_EQ(druckMitLogin, 1);
+    // Three bands, and a world file from the box gives square pixels.
+    QProcess p;
+    p.start(QStringLiteral("gdalinfo"), {d.datei});
+    p.waitForFinished(60000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QStringLiteral("Band 3")));
+    EXPECT_FALSE(info.contains(QStringLiteral("Band 4")));
+    const QStringList box = MapBBox.split(',');
+    EXPECT_DOUBLE_EQ((Val(box[2]) - Val(box[0])) / b.width(), (Val(box[3]) - Val(box[1])) / b.height());
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/punktueberlagerung.h"
+#include "map/zeichnen/punkte.h"
 #include "pointdb/punktdb.h"
 
 EbenenBildOptionen& KartenEbenenWerte()
@@ -655,6 +656,33 @@ void KartenEbenen::TransReset_Click(int ebene)
     StummRegler(ebene == 1 ? TranspEb1 : TranspEb2, 0);
     (ebene == 1 ? w.transp1 : w.transp2) = 0;
     karte.MapLoad();
+}
+
+Druckbild KartenEbenen::DruckbildErstellen(const QString& bildFormat, double druckBreite, double druckHöhe, bool plotbox)
+{
+    KartenEingaben& e = karte.Eingaben();
+    e.MapDruckPNG = true;
+    e.MapPlotbox = plotbox;
+    e.DruckBreite = druckBreite;
+    e.DruckHöhe = druckHöhe;
+    web.druck = true;
+    web.bildFormat = bildFormat;
+    web.letztesDruckbild = Druckbild();
+    web.punktdateiZeichnen = [this, druckBreite](QImage& bild) {
+        if (!karte.Eingaben().PunktdateiAn || GGVisDatei.isEmpty() || !DateiVorhanden(GGVisDatei))
+            return;
+        Zeichenbild z(bild.width(), bild.height());
+        z.setPicture(Picture(bild));
+        PunktOptionen o;
+        o.Größenfaktor = druckBreite > 0 ? bild.width() / druckBreite : 1;
+        MapDrawLoad(GGVisDatei, z, o);
+        bild = z.Image().Bild();
+    };
+    karte.MapLoad();
+    e.MapDruckPNG = false;
+    web.druck = false;
+    web.punktdateiZeichnen = nullptr;
+    return web.letztesDruckbild;
 }
 
 QString KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)

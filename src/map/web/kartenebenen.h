@@ -49,6 +49,11 @@ public:
     void Regler_MouseUp(QSlider* regler);
     void HelligkeitReset_Click(int ebene);
     void TransReset_Click(int ebene);        // 1 or 2
+    // The print and export picture for the map print, the Word extract and the picture
+    // save: one build at the print picture's size (pixels) with the levels asked again at
+    // the print factor; "#MapSpeichernAsBitmap#.png" (format "png") or ".jpg" ("jpeg") in
+    // the working folder. The screen map is built again afterwards.
+    Druckbild DruckbildErstellen(const QString& bildFormat, double druckBreite, double druckHöhe, bool plotbox);
     // 11.113 and the info tool: the fragment of one service row at a picture point.
     QString WMSGetFeatureInfo(int zeile, int x, int y);
     void InfoAbfrage(int x, int y);
