@@ -99,6 +99,13 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     web.dienste = &liste;
     web.zugang = GridZugangLesen;
     k.Aufbau().Ebenen = &web;
+    k.WMSEbene3Wählen = [this](const QString& text) {
+        for (int i = 0; i < WMSEbene[2]->count(); ++i)
+            if (WMSEbene[2]->itemText(i).contains(text)) {
+                WMSEbene[2]->setCurrentIndex(i);
+                return;
+            }
+    };
     k.Aufbau().Vermessungspunkte = [](Zeichenbild& bild) {
         PunktZustand& q = QGISZustand();
         PunktÜberlagerungZustand& z = PunktÜberlagerung();

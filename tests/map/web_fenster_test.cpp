@@ -1,0 +1,206 @@
+// The level controls on the map window against a service list on loopback MapServer: a
+// selection from code runs the handler, the layer ticks are saved to the list file, the
+// presets choose three levels with one drawing, the "ohne" buttons, the option rules and
+// the tab rule, and the built map shows the service's picture.
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "map/dienste/dienstliste.h"
+#include "map/fenster/FormMap.h"
+#include "map/kartenzustand.h"
+#include "map/web/kartenebenen.h"
+#include "support/mapserver.h"
+#include "support/testhilfe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QDir>
+#include <QProcess>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class WebFenster : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!MapServerDa())
+            GTEST_SKIP() << "mapserv fehlt";
+        const QString o = dir.path();
+        QProcess::execute("gdal_create", {"-q", "-of", "GTiff", "-outsize", "100", "100", "-bands", "3", "-burn", "30",
+                                          "-burn", "160", "-burn", "90", "-a_srs", "EPSG:25833", "-a_ullr", "412000",
+                                          "5812600", "412600", "5812000", o + "/r.tif"});
+        std::ofstream(o.toStdString() + "/t.map")
+            << "MAP\n NAME \"t\"\n EXTENT 412000 5812000 412600 5812600\n PROJECTION \"init=epsg:25833\" END\n"
+               " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\" END END\n"
+               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
+            << o.toStdString() << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\nEND\n";
+        konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
+        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
+        ListeSchreiben();
+        ASSERT_TRUE(DienstListeLaden(o + "/WebService.fil"));
+        tempArbeitsverzeichnis = o + "/arbeit/";
+        QDir().mkpath(tempArbeitsverzeichnis);
+        MapMitteRechtswert = 412300;
+        MapMitteHochwert = 5812300;
+        ::Dienst().einträge.clear();
+        f.Form_Load();
+        f.resize(800, 600);
+        f.show();
+        QCoreApplication::processEvents();
+        f.Timer1->stop();
+        f.Timer1_Timer();
+        eb = f.WebEbenen;
+    }
+    void TearDown() override { MapAutoZeichnen = true; }
+
+    void ListeSchreiben()
+    {
+        DataGrid g;
+        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",
+                              "MapLizenz", "URL-Legende", "Maßstab", "Zugang", "ZugangKey", "GetCapabilities"})
+            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
+        const QString url = QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS";
+        const char* namen[] = {"BB-ALKIS", "BB-TOP", "BB-DOP20c", "BW-TOP", "SN-Kataster", "BB-Basemap", "BB-BRW 2024"};
+        for (const char* n : namen) {
+            const int z = g.ZeileHinzufügen();
+            g.SetzeZelle(z, "Web-Service", QString::fromUtf8(n));
+            g.SetzeZelle(z, "URL", url);
+            g.SetzeZelle(z, "Layer", "raster~Raster}{nix~Nichts");
+            g.SetzeZelle(z, "LayerAuswahl", "true,false");
+            g.SetzeZelle(z, "vStyle", QString::fromUtf8(n) == "BB-BRW 2024" ? "True" : "False");
+            g.SetzeZelle(z, "Transparenz", QString::fromUtf8(n) == "SN-Kataster" ? "True" : "False");
+            g.SetzeZelle(z, "MapLizenz", QString::fromUtf8(n) + ";Lizenz");
+        }
+        ASSERT_TRUE(g.DateiSpeichern(dir.path() + "/WebService.fil"));
+    }
+
+    QTemporaryDir dir;
+    std::string konfig;
+    std::unique_ptr<TestServer> server;
+    FormMap f;
+    KartenEbenen* eb = nullptr;
+};
+
+TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
+{
+    ASSERT_EQ(eb->WMSEbene[0]->count(), 7);
+    ASSERT_EQ(eb->WMSEbene[1]->count(), 8);
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "ohne");
+    const int vorher = f.Aufbau().Aufbauten();
+    eb->WMSEbene[0]->setCurrentIndex(1);   // BB-TOP, from code: the handler runs and draws once
+    EXPECT_EQ(f.Aufbau().Aufbauten(), vorher + 1);
+    ASSERT_EQ(eb->LayerEbene[0]->count(), 2);
+    EXPECT_EQ(eb->LayerEbene[0]->item(0)->text(), "Raster");
+    EXPECT_EQ(eb->LayerEbene[0]->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(eb->LayerEbene[0]->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(f.chkAutoZeichnen->isChecked());
+    // The map shows the service's picture.
+    const QImage bild = f.Leinwand().Karte().Image().Bild();
+    EXPECT_EQ(QColor(bild.pixel(bild.width() / 2, bild.height() / 2)), QColor(30, 160, 90));
+    EXPECT_TRUE(eb->txtMapURLEb[0]->text().contains("REQUEST=GetMap"));
+
+    // Level 2 shows "name; title"; a tick written back lands in the list file.
+    eb->WMSEbene[1]->setCurrentIndex(6);   // BB-BRW 2024 with vStyle
+    ASSERT_EQ(eb->LayerEbene[1]->count(), 2);
+    EXPECT_EQ(eb->LayerEbene[1]->item(1)->text(), "nix; Nichts");
+    eb->LayerEbene[1]->item(1)->setCheckState(Qt::Checked);
+    eb->LayerEbene_MouseUp(2);
+    ASSERT_TRUE(DienstListeLaden(dir.path() + "/WebService.fil"));
+    EXPECT_EQ(DienstZelle(7, "LayerAuswahl"), "true,true");
+    EXPECT_EQ(DienstZelle(7, "Style"), "2024,2024");
+    // Unticking everything keeps the first.
+    for (int i = 0; i < 2; ++i)
+        eb->LayerEbene[1]->item(i)->setCheckState(Qt::Unchecked);
+    eb->LayerEbene_MouseUp(2);
+    EXPECT_EQ(DienstZelle(7, "LayerAuswahl"), "true,false");
+    EXPECT_EQ(eb->LayerEbene[1]->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(WebFenster, VorlagenOhneKnoepfeUndTabRegel)
+{
+    MapAutoZeichnen = false;
+    const int vorher = f.Aufbau().Aufbauten();
+    eb->coboDienstVorlage->setEditText("BB-ALKIS/SN-Kataster/BB-Basemap");
+    eb->coboDienstVorlage_Click();
+    EXPECT_EQ(f.Aufbau().Aufbauten(), vorher + 1);   // drawn once, auto-redraw on afterwards
+    EXPECT_TRUE(MapAutoZeichnen);
+    EXPECT_EQ(eb->WMSEbene[0]->currentText(), "BB-ALKIS");
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "SN-Kataster");
+    EXPECT_EQ(eb->WMSEbene[2]->currentText(), "BB-Basemap");
+    EXPECT_EQ(eb->coboDienstVorlage->currentText(), "ohne");
+    // Level 1 not transparent, level 2 transparent.
+    EXPECT_FALSE(eb->chkTransEb1->isChecked());
+    EXPECT_TRUE(eb->chkTransEb2->isChecked());
+    // A name missing from the list leaves the level as it was.
+    eb->coboDienstVorlage->setEditText("BB-TOP/gibtsnicht");
+    eb->coboDienstVorlage_Click();
+    EXPECT_EQ(eb->WMSEbene[0]->currentText(), "BB-TOP");
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "SN-Kataster");
+    EXPECT_EQ(eb->WMSEbene[2]->currentText(), "ohne");
+    // "ohne" on levels 2 and 3 with one drawing, even with auto-redraw off.
+    MapAutoZeichnen = false;
+    const int n = f.Aufbau().Aufbauten();
+    eb->btnOhne_Click(1);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), n + 1);
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "ohne");
+    EXPECT_EQ(eb->LayerEbene[1]->count(), 0);
+    EXPECT_TRUE(MapAutoZeichnen);
+}
+
+TEST_F(WebFenster, OptionsregelnUndRegler)
+{
+    MapAutoZeichnen = true;
+    // Grey on level 1 unticks black and white, resets brightness and contrast.
+    eb->chkBitmapSwEb1->setChecked(true);
+    eb->Helligkeit[0]->setValue(40);
+    eb->Regler_MouseUp(eb->Helligkeit[0]);
+    EXPECT_EQ(KartenEbenenWerte().helligkeit[0], 40);
+    const int n = f.Aufbau().Aufbauten();
+    eb->MapGrauEb[0]->setChecked(true);   // from code: the rule, no redraw
+    EXPECT_FALSE(eb->chkBitmapSwEb1->isChecked());
+    EXPECT_TRUE(KartenEbenenWerte().grau[0]);
+    EXPECT_EQ(KartenEbenenWerte().helligkeit[0], 0);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), n);
+    f.sevTabStripOptionen->setCurrentIndex(f.sevTabStripOptionen->count() - 1);
+    eb->sevTabStripDienst->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(eb->MapGrauEb[0], Qt::LeftButton);   // the user's release redraws once
+    EXPECT_EQ(f.Aufbau().Aufbauten(), n + 1);
+    // Black and white on level 2 while inverted black is ticked: all three end unticked.
+    eb->chkBitmapWeissEb2->setChecked(true);
+    eb->chkBitmapSwEb2->setChecked(true);
+    EXPECT_FALSE(eb->chkBitmapSwEb2->isChecked());
+    EXPECT_FALSE(eb->chkBitmapWeissEb2->isChecked());
+    EXPECT_FALSE(eb->MapGrauEb[1]->isChecked());
+    // A slider released without a change draws nothing.
+    eb->Kontrast[2]->setValue(-40);
+    const int m = f.Aufbau().Aufbauten();
+    eb->Regler_MouseUp(eb->Kontrast[2]);
+    EXPECT_EQ(KartenEbenenWerte().kontrast[2], -40);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), m + 1);
+    eb->Regler_MouseUp(eb->Kontrast[2]);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), m + 1);
+    // Reset with auto-redraw off still draws once.
+    MapAutoZeichnen = false;
+    eb->HelligkeitReset_Click(3);
+    EXPECT_EQ(KartenEbenenWerte().kontrast[2], 0);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), m + 2);
+    MapAutoZeichnen = true;
+    // The bitmap factor box: "1,5" becomes "1.5".
+    eb->MapBitmapFaktorBox->setText("1,5");
+    eb->MapBitmapFaktor_Enter();
+    EXPECT_EQ(eb->MapBitmapFaktorBox->text(), "1.5");
+}
+
+}  // namespace
