@@ -7,6 +7,7 @@
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
+#include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QDir>
 #include <QProcess>
@@ -40,11 +42,21 @@ protected:
         QProcess::execute("gdal_create", {"-q", "-of", "GTiff", "-outsize", "100", "100", "-bands", "3", "-burn", "30",
                                           "-burn", "160", "-burn", "90", "-a_srs", "EPSG:25833", "-a_ullr", "412000",
                                           "5812600", "412600", "5812000", o + "/r.tif"});
+        std::ofstream(o.toStdString() + "/flst.geojson")
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"fkz\":\"12-0001\"},"
+               "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[412100,5812100],[412500,5812100],[412500,5812500],"
+               "[412100,5812500],[412100,5812100]]]}}]}";
+        QProcess::execute("ogr2ogr", {"-q", "-f", "ESRI Shapefile", "-a_srs", "EPSG:25833", o + "/flst.shp", o + "/flst.geojson"});
+        std::ofstream(o.toStdString() + "/info.html") << "<!-- MapServer Template -->\n<p class=fkz>FKZ [fkz]</p>\n";
         std::ofstream(o.toStdString() + "/t.map")
             << "MAP\n NAME \"t\"\n EXTENT 412000 5812000 412600 5812600\n PROJECTION \"init=epsg:25833\" END\n"
-               " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\" END END\n"
+               " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\"\n"
+               "  \"wms_feature_info_mime_type\" \"text/html\" END END\n"
                " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
-            << o.toStdString() << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\nEND\n";
+            << o.toStdString() << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\n"
+               " LAYER NAME \"flst\" TYPE POLYGON STATUS ON DATA \"" << o.toStdString() << "/flst\" TEMPLATE \""
+            << o.toStdString() << "/info.html\" PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"f\" END\n"
+               "  CLASS STYLE OUTLINECOLOR 255 0 0 END END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
         ListeSchreiben();
@@ -76,7 +88,7 @@ protected:
             const int z = g.ZeileHinzufügen();
             g.SetzeZelle(z, "Web-Service", QString::fromUtf8(n));
             g.SetzeZelle(z, "URL", url);
-            g.SetzeZelle(z, "Layer", "raster~Raster}{nix~Nichts");
+            g.SetzeZelle(z, "Layer", "raster~Raster}{flst~Flurstücke");
             g.SetzeZelle(z, "LayerAuswahl", "true,false");
             g.SetzeZelle(z, "vStyle", QString::fromUtf8(n) == "BB-BRW 2024" ? "True" : "False");
             g.SetzeZelle(z, "Transparenz", QString::fromUtf8(n) == "SN-Kataster" ? "True" : "False");
@@ -113,7 +125,7 @@ TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
     // Level 2 shows "name; title"; a tick written back lands in the list file.
     eb->WMSEbene[1]->setCurrentIndex(6);   // BB-BRW 2024 with vStyle
     ASSERT_EQ(eb->LayerEbene[1]->count(), 2);
-    EXPECT_EQ(eb->LayerEbene[1]->item(1)->text(), "nix; Nichts");
+    EXPECT_EQ(eb->LayerEbene[1]->item(1)->text(), U("flst; Flurstücke"));
     eb->LayerEbene[1]->item(1)->setCheckState(Qt::Checked);
     eb->LayerEbene_MouseUp(2);
     ASSERT_TRUE(DienstListeLaden(dir.path() + "/WebService.fil"));
@@ -201,6 +213,47 @@ TEST_F(WebFenster, OptionsregelnUndRegler)
     eb->MapBitmapFaktorBox->setText("1,5");
     eb->MapBitmapFaktor_Enter();
     EXPECT_EQ(eb->MapBitmapFaktorBox->text(), "1.5");
+}
+
+TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
+{
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+    const QSize s = f.Leinwand().Karte().Image().Bild().size();
+    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    ASSERT_NE(eb->browser, nullptr);
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("FKZ 12-0001")) << eb->browser->FeatureInfoText.toStdString();
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-TOP ]"));
+    EXPECT_EQ(eb->browser->windowTitle(), "Informationen - BB-TOP");
+    EXPECT_TRUE(eb->txtMapGetFeatureInfo->text().contains("REQUEST=GetFeatureInfo"));
+    EXPECT_TRUE(eb->txtErrorTextBox->toPlainText().contains("QUERY_LAYERS=flst"));
+    EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 0.8);
+
+    FormWebBrowser& b = *eb->browser;
+    b.Coolbar1_ButtonClick("WebZoomN");
+    for (int i = 0; i < 3; ++i)
+        b.Coolbar1_ButtonClick("WebZoomPlus");
+    EXPECT_NEAR(b.Zoom(), 1.15, 1e-9);
+    b.Coolbar1_ButtonClick("WebText");
+    EXPECT_EQ(b.WebTextKnopf(), "HTML-Text");
+    EXPECT_FALSE(b.WebBrowser->toPlainText().contains("\n\n"));
+    b.Coolbar1_ButtonClick("WebText");
+    EXPECT_EQ(b.WebTextKnopf(), "Textansicht");
+    EXPECT_DOUBLE_EQ(b.Zoom(), 1);
+    // Saving as text writes the text, as HTML the raw page.
+    ASSERT_TRUE(b.Speichern(dir.path() + "/i.txt", 2));
+    EXPECT_FALSE(Bytes(dir.path() + "/i.txt").contains("<table"));
+    ASSERT_TRUE(b.Speichern(dir.path() + "/i.html", 1));
+    EXPECT_TRUE(Bytes(dir.path() + "/i.html").contains("<p class=fkz>"));
+    // A page naming a picture of a server: nothing is fetched.
+    server->AnfragenLeeren();
+    b.SeiteSetzen("<p>x</p><img src=\"" + QString::fromStdString(server->Basis()) + "/bild.png\">", 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server->Anfragen().empty());
+    b.SeiteSetzen("<p>Layer not queryable</p>", 1);
+    EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+    b.SeiteSetzen("   ", 1);
+    EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
 }
 
 }  // namespace
