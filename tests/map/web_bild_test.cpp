@@ -131,3 +131,36 @@ TEST_F(WebBild, HelligkeitUndGrau)
 }
 
 }  // namespace
+
+#include "common/global.h"
+#include "map/karte/kartenaufbau.h"
+#include "map/kartenzustand.h"
+
+namespace {
+
+struct KaputteEbenen : WebEbenenQuelle
+{
+    QImage Ebenenbild(int, int) override { throw std::runtime_error("kaputt"); }
+};
+
+TEST(WebAufbau, FehlerberichtNenntDenSchritt)
+{
+    Kartenleinwand l(40, 30);
+    KartenEingaben e;
+    Kartenaufbau a(l, e);
+    KaputteEbenen k;
+    a.Ebenen = &k;
+    MapErsterStart1 = MapErsterStart2 = false;
+    MapMitteRechtswert = 412300;
+    MapMitteHochwert = 5812300;
+    Dienst().einträge.clear();
+    a.MapLoad();
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Katavo: MAP-Load"));
+    EXPECT_EQ(Dienst().einträge[0].text,
+              QStringLiteral("Fehler: [0, kaputt] Zeile: L1 Zusammenstellung Anfrage, bei weiteren Problemen kontaktieren "
+                             "Sie bitte den Programmautor!   "));
+    EXPECT_FALSE(a.Läuft());
+}
+
+}  // namespace

@@ -39,6 +39,10 @@ protected:
         MapYMin = QStringLiteral("5812250");
         MapYMax = QStringLiteral("5812350");
         MapBBox = QStringLiteral("412200,5812250,412400,5812350");
+        MapBildBreite = 200;
+        MapBildHöhe = 150;
+        MapBitmapFaktor = QStringLiteral("1.0");
+        MapMaßstabKorrektur = 0;
         PictureMapBreite = 200;
         PictureMapHöhe = 150;
         z = PunktÜberlagerungZustand();

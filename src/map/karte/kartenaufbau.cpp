@@ -54,7 +54,20 @@ void Kartenaufbau::MapLoad()
         nochmal = false;
         if (VorDemAufbau)
             VorDemAufbau();
-        Aufbauen();
+        try {
+            Schritt = QStringLiteral("A");
+            Aufbauen();
+        } catch (const std::exception& fehler) {
+            // One report for the whole build, naming the step that failed.
+            const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
+            if (BitteWarten)
+                BitteWarten(false, QString());
+            Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +
+                                   QStringLiteral(", ") + QString::fromUtf8(fehler.what()) + QStringLiteral("] Zeile: ") +
+                                   Schritt + QStringLiteral(", bei weiteren Problemen kontaktieren Sie bitte den "
+                                                            "Programmautor!   "),
+                               QStringLiteral("Katavo: MAP-Load"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+        }
         if (NachDemAufbau)
             NachDemAufbau();
     } while (nochmal);
@@ -122,6 +135,7 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
 
 bool Kartenaufbau::Aufbauen()
 {
+    Schritt = QStringLiteral("F");
     if (!MaßstabUndAusdehnung())
         return false;
     PictureMapBreite = leinwand.Breite();
@@ -131,6 +145,7 @@ bool Kartenaufbau::Aufbauen()
     karte.BackColor = 16777215;
     karte.setPicture(Picture());
     if (Ebenen) {
+        Schritt = QStringLiteral("L1 Zusammenstellung Anfrage");
         const QImage ebenen = Ebenen->Ebenenbild(int(RundenGerade(MapBildBreite, 0)), int(RundenGerade(MapBildHöhe, 0)));
         if (!ebenen.isNull()) {
             // An oversampled level picture is shown at the picture's size.
@@ -138,10 +153,12 @@ bool Kartenaufbau::Aufbauen()
                                                    Qt::SmoothTransformation)));
         }
     }
+    Schritt = QStringLiteral("speichern Bitmap");
     Überlagerungen();
     leinwand.SicherungAnlegen();
     leinwand.ÜberlagerungLeeren();
     leinwand.Versatz = QPoint(0, 0);
+    Schritt = QStringLiteral("J");
     if (!OrtssucheAusArchiv)
         mapListLastOrtssuche << ZahlText(MapMitteRechtswert) + QLatin1Char(';') + ZahlText(MapMitteHochwert);
     ++aufbauten;

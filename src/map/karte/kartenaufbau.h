@@ -69,6 +69,8 @@ public:
     // The survey points, laid on after the GEOgraf drawing.
     std::function<void(Zeichenbild& karte)> Vermessungspunkte;
 
+    // The step of the running build, named by its error report (the web levels set theirs).
+    QString Schritt;
     // The recent centres ("E;N"), appended by every completed build.
     QStringList mapListLastOrtssuche;
     int Aufbauten() const { return aufbauten; }

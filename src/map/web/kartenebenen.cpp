@@ -99,6 +99,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     web.dienste = &liste;
     web.zugang = GridZugangLesen;
     k.Aufbau().Ebenen = &web;
+    web.schritt = &k.Aufbau().Schritt;
     k.WMSEbene3Wählen = [this](const QString& text) {
         for (int i = 0; i < WMSEbene[2]->count(); ++i)
             if (WMSEbene[2]->itemText(i).contains(text)) {
@@ -394,6 +395,8 @@ QString KartenEbenen::Anfrage(int ebene) const { return web.txtMapURLEb[ebene - 
 
 void KartenEbenen::VorDemAufbau()
 {
+    // The option frames are locked while a build runs.
+    sevTabStripDienst->setEnabled(false);
     KartenEingaben& e = karte.Eingaben();
     for (int i = 0; i < 3; ++i) {
         web.wahl.name[i] = WMSEbene[i]->currentText();
@@ -426,6 +429,7 @@ void KartenEbenen::VorDemAufbau()
 
 void KartenEbenen::NachDemAufbau()
 {
+    sevTabStripDienst->setEnabled(true);
     for (int i = 0; i < 3; ++i)
         txtMapURLEb[i]->setText(web.txtMapURLEb[i]);
     txtMapRequest->setText(web.txtMapRequest);

@@ -126,7 +126,11 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
         if (e.Aktiv())
             txtMapURLEb[e.ebene - 1] = e.anfrage;
     }
+    if (schritt)
+        *schritt = QStringLiteral("Prüfung HTTP-Anfrage");
     EbenenPrüfen(ebenen, u);
+    if (schritt)
+        *schritt = druck ? QStringLiteral("speichern Bitmap") : QStringLiteral("Bildkorrekturen 1.Ebene");
     chkTransEb1 = ebenen[0].Aktiv() && ebenen[0].dienst.transparenz;
     optionen.trans1 = chkTransEb1;
 

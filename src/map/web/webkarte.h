@@ -72,7 +72,8 @@ public:
     QString bildFormat = QStringLiteral("png");   // MapBildFormat
     double druckFaktor = 1;          // MapSpeichernWordFaktor
     std::function<void(QImage&)> punktdateiZeichnen;
-    std::function<QString()> jahr;   // the year of the source notice (today's unless set)
+    std::function<QString()> jahr;
+    QString* schritt = nullptr;      // the build's step name for its error report   // the year of the source notice (today's unless set)
 
     // Results of the last build, for the window's text boxes.
     QString txtMapURLEb[3];
