@@ -164,3 +164,53 @@ TEST(WebAufbau, FehlerberichtNenntDenSchritt)
 }
 
 }  // namespace
+
+#include "common/datagrid.h"
+
+namespace {
+
+struct BlaueEbenen : WebEbenenQuelle
+{
+    QImage Ebenenbild(int b, int h) override
+    {
+        QImage i(b, h, QImage::Format_RGB32);
+        i.fill(QColor(0, 0, 255));
+        return i;
+    }
+};
+
+TEST(WebAufbau, GefuellteFlurstueckeAufEigenerSchicht)
+{
+    Kartenleinwand l(200, 150);
+    KartenEingaben e;
+    e.MapStartMaßstab = QStringLiteral("1000");
+    e.MapScreenDpi = QStringLiteral("72");
+    Kartenaufbau a(l, e);
+    BlaueEbenen blau;
+    a.Ebenen = &blau;
+    DataGrid g;
+    for (const char* s : {"A", "B", "C", "D", "E"})
+        g.SpalteHinzufügen(s, s, 600);
+    const int z = g.ZeileHinzufügen();
+    g.SetzeZelle(z, "A", "412280 5812285 412320 5812285 412320 5812315 412280 5812315 412280 5812285");
+    a.Übergabe = &g;
+    MapErsterStart1 = MapErsterStart2 = false;
+    MapMitteRechtswert = 412300;
+    MapMitteHochwert = 5812300;
+    MapMaßstabKorrektur = 0;
+    MapBitmapFaktor = QStringLiteral("1.0");
+    EPSG = QStringLiteral("25833");
+    MapMitFüllung = true;
+    a.MapLoad();
+    MapMitFüllung = false;
+    const QImage b = l.Karte().Image().Bild();
+    // Away from the parcel the level picture stands unchanged; on its outline a 35 % mix.
+    EXPECT_EQ(QColor(b.pixel(5, 5)), QColor(0, 0, 255));
+    int gemischt = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            gemischt += (b.pixel(x, y) & 0xFFFFFF) != 0x0000FF;
+    EXPECT_GT(gemischt, 20);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "map/kartenzustand.h"
 #include "map/zeichnen/geograf.h"
 #include "map/zeichnen/punkte.h"
+#include "map/web/ebenenbild.h"
 #include "map/web/kartenstand.h"
 
 Kartenaufbau::Kartenaufbau(Kartenleinwand& l, KartenEingaben& eingaben) : leinwand(l), e(eingaben) {}
@@ -186,7 +187,19 @@ void Kartenaufbau::Überlagerungen()
         o.MapAnzMaßstab = e.MapAnzMaßstab;
         if (BitteWarten)
             o.BitteWarten = [this](const QString& t) { BitteWarten(true, t); };
-        UmringFlstAusGrid(*Übergabe, karte, MapMitFüllung, o);
+        if (MapMitFüllung) {
+            // Filled parcels are drawn on a cleared layer of their own and laid over the map
+            // at 35 %, so that no level picture is blended in a second time.
+            Zeichenbild schicht(karte.Leinwand().width(), karte.Leinwand().height());
+            schicht.BackColor = 16777215;
+            schicht.Cls();
+            UmringFlstAusGrid(*Übergabe, schicht, true, o);
+            QImage bild = karte.Image().Bild();
+            SchichtÜberlagern(bild, schicht.Image().Bild(), 35);
+            karte.setPicture(Picture(bild));
+        } else {
+            UmringFlstAusGrid(*Übergabe, karte, false, o);
+        }
     }
     if (BitteWarten)
         BitteWarten(false, QString());

@@ -1,6 +1,7 @@
 #include "map/web/ebenenbild.h"
 
 #include <QRect>
+#include <cmath>
 
 #include "imaging/bild/bildladen.h"
 #include "imaging/bild/picturebox.h"
@@ -126,4 +127,23 @@ QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, 
         Mischen(arbeit, hinter, o.transp2);
     }
     return arbeit.Image().Bild().convertToFormat(QImage::Format_RGB32);
+}
+
+void SchichtÜberlagern(QImage& ziel, const QImage& schicht, int prozent)
+{
+    const QImage s = schicht.convertToFormat(QImage::Format_RGB32);
+    if (ziel.format() != QImage::Format_RGB32)
+        ziel = ziel.convertToFormat(QImage::Format_RGB32);
+    const int a = qBound(0, int(std::lround(prozent / 100.0 * 255)), 255);
+    const int h = qMin(ziel.height(), s.height()), w = qMin(ziel.width(), s.width());
+    for (int y = 0; y < h; ++y) {
+        auto* z = reinterpret_cast<QRgb*>(ziel.scanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if ((q[x] & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            auto m = [&](int qs, int zs) { return (qs * a + zs * (255 - a) + 127) / 255; };
+            z[x] = qRgb(m(qRed(q[x]), qRed(z[x])), m(qGreen(q[x]), qGreen(z[x])), m(qBlue(q[x]), qBlue(z[x])));
+        }
+    }
 }

@@ -26,6 +26,10 @@ struct EbenenBildOptionen
 // Levels 2 and 3 take part when active and without error.
 QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe);
 
+// Lays the non-white pixels of `schicht` over `ziel` with the opacity in percent; white is
+// see-through, so nothing but what was drawn on the layer changes the picture.
+void SchichtÜberlagern(QImage& ziel, const QImage& schicht, int prozent);
+
 // The picture operations of the level steps, shared with the print picture.
 
 namespace web_intern {
