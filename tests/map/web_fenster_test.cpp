@@ -3,6 +3,7 @@
 // presets choose three levels with one drawing, the "ohne" buttons, the option rules and
 // the tab rule, and the built map shows the service's picture.
 #include "common/datagrid.h"
+#include "common/einstellungen.h"
 #include "common/global.h"
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
@@ -12,7 +13,9 @@
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -254,6 +257,57 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
     b.SeiteSetzen("   ", 1);
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+}
+
+TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
+{
+    QStringList geöffnet, dateien;
+    eb->Öffnen = [&](const QString& a) { geöffnet << a; };
+    eb->DateiÖffnen = [&](const QString& d) { dateien << d; };
+    eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
+    // The capabilities request into WebServiceAnfrage.dat, opened as a file; no login sent.
+    server->AnfragenLeeren();
+    eb->cmdExplorerRequest_Click(false);
+    ASSERT_EQ(dateien.size(), 1);
+    EXPECT_TRUE(Bytes(dateien[0]).contains("WMT_MS_Capabilities"));
+    for (const TestAnfrage& a : server->Anfragen())
+        EXPECT_TRUE(a.Kopf("authorization").empty());
+    // A request of another host gets no login of level 1.
+    eb->txtMapRequest->setText("http://127.0.0.1:1/nirgends");
+    eb->cmdExplorerRequest_Click(false);
+    EXPECT_EQ(::Dienst().einträge.back().titel, "manueller Request");
+    // The level's request in the browser.
+    eb->cmdExplorerEb_Click(1);
+    ASSERT_EQ(geöffnet.size(), 1);
+    EXPECT_TRUE(geöffnet[0].contains("REQUEST=GetMap"));
+
+    // The outside sites: the address on the clipboard and opened.
+    eb->AufrufLGB();
+    ASSERT_EQ(geöffnet.size(), 2);
+    EXPECT_TRUE(geöffnet[1].contains("&center=412300,5812300&zoomlevel="));
+    EXPECT_EQ(QApplication::clipboard()->text(), geöffnet[1]);
+    eb->AufrufGoogle();
+    EXPECT_TRUE(geöffnet[2].contains("/maps/@52.4"));
+    EXPECT_TRUE(geöffnet[2].endsWith("z"));
+
+    // The start view: the four lines rewritten after a backup.
+    const QString alt = ProgrammOrdner;
+    ProgrammOrdner = dir.path() + "/programm";
+    QDir().mkpath(ProgrammOrdner + "/config");
+    Anlegen(ProgrammOrdner + "/config/Katavo.dat",
+            "X = 1\r\n\r\nStartMapWebService =alt\r\nStartMapWebServiceKoo = 1;2\r\nStartMapWebServiceEPSG =25833\r\n"
+            "StartMapWebServiceMaßstab =500\r\n");
+    EinstellungenCacheLeeren();
+    ::Dienst().antworten.push_back(Antwort::Ja);
+    eb->cmdNeueReferenzAlsStandard_Click();
+    const QByteArray neu = Bytes(ProgrammOrdner + "/config/Katavo.dat");
+    EXPECT_TRUE(neu.contains("StartMapWebService =BB-ALKIS\r\n")) << neu.toStdString();
+    EXPECT_TRUE(neu.contains("StartMapWebServiceKoo =412300;5812300\r\n"));
+    EXPECT_FALSE(neu.contains("\r\n\r\nStart"));
+    EXPECT_EQ(QDir(ProgrammOrdner + "/config").entryList({"Katavo.dat_*.dat"}).size(), 1);
+    EXPECT_EQ(::Dienst().einträge.back().text, U("Systemdatei Katavo.dat erfolgreich geändert!   "));
+    ProgrammOrdner = alt;
+    EinstellungenCacheLeeren();
 }
 
 }  // namespace

@@ -335,6 +335,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     rollen->setWidget(sevTabStripDienst);
     optionen->addTab(rollen, QStringLiteral("WMS"));
 
+    DateiÖffnen = [](const QString& datei) { QDesktopServices::openUrl(QUrl::fromLocalFile(datei)); };
     Öffnen = [](const QString& adresse) {
         if (AdresseOeffenbar(adresse))
             QDesktopServices::openUrl(QUrl(adresse));
@@ -794,7 +795,7 @@ void KartenEbenen::cmdExplorerRequest_Click(bool featureInfo)
         return;
     }
     // Only the saved answer is opened, with the program the desktop names for its type.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(f));
+    DateiÖffnen(f);
 }
 
 void KartenEbenen::cmdNeueReferenzAlsStandard_Click()

@@ -66,6 +66,8 @@ public:
     void AufrufLGB();
     // Opens an address in the system browser (http and https only); tests replace it.
     std::function<void(const QString&)> Öffnen;
+    // Opens a saved answer file with the desktop's program for its type; tests replace it.
+    std::function<void(const QString&)> DateiÖffnen;
     // The last request of each level as the build wrote it.
     QString Anfrage(int ebene) const;
 
