@@ -312,4 +312,18 @@ TEST_F(WebLaden, DruckbildMitFaktorLoginUndQuadratischenPixeln)
     EXPECT_DOUBLE_EQ((Val(box[2]) - Val(box[0])) / b.width(), (Val(box[3]) - Val(box[1])) / b.height());
 }
 
+TEST_F(WebLaden, UnbekannterHost)
+{
+    WebDienstlisteSpeicher liste;
+    WebDienst d = Dienst("E1", "/wms");
+    d.url = QStringLiteral("http://katavo-test.invalid/wms?SERVICE=WMS");
+    liste.dienste = {d};
+    WebKarte k = Karte(liste);
+    k.Ebenenbild(50, 50);
+    const QStringList t = Titel();
+    ASSERT_EQ(t.size(), 2) << t.join("|").toStdString();
+    EXPECT_EQ(t[0], QStringLiteral("Fehler HTTP: WSAHOST_NOT_FOUND"));
+    EXPECT_EQ(t[1], QStringLiteral("Ebene: 1, Fehler beim Download"));
+}
+
 }  // namespace
