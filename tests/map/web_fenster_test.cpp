@@ -124,6 +124,10 @@ TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
     const QImage bild = f.Leinwand().Karte().Image().Bild();
     EXPECT_EQ(QColor(bild.pixel(bild.width() / 2, bild.height() / 2)), QColor(30, 160, 90));
     EXPECT_TRUE(eb->txtMapURLEb[0]->text().contains("REQUEST=GetMap"));
+    // A build started by another control goes through the same levels.
+    eb->txtMapURLEb[0]->clear();
+    f.Steuerung().cmdRefresh_Click();
+    EXPECT_TRUE(eb->txtMapURLEb[0]->text().contains("REQUEST=GetMap"));
 
     // Level 2 shows "name; title"; a tick written back lands in the list file.
     eb->WMSEbene[1]->setCurrentIndex(6);   // BB-BRW 2024 with vStyle

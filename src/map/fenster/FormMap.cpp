@@ -720,9 +720,7 @@ void FormMap::Timer1_Timer()
 
 void FormMap::MapLoad()
 {
-    WebEbenen->VorDemAufbau();
     Ausführen([this] { aufbau.MapLoad(); });
-    WebEbenen->NachDemAufbau();
     // The tool lock set by a point file or a drop rests the mouse tools only until the new
     // picture stands; the feature-information tool keeps it.
     if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())

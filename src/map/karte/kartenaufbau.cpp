@@ -55,6 +55,8 @@ void Kartenaufbau::MapLoad()
         nochmal = false;
         if (VorDemAufbau)
             VorDemAufbau();
+        if (EbenenVorbereiten)
+            EbenenVorbereiten();
         try {
             Schritt = QStringLiteral("A");
             Aufbauen();
@@ -69,6 +71,8 @@ void Kartenaufbau::MapLoad()
                                                             "Programmautor!   "),
                                QStringLiteral("Katavo: MAP-Load"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         }
+        if (EbenenFertig)
+            EbenenFertig();
         if (NachDemAufbau)
             NachDemAufbau();
     } while (nochmal);

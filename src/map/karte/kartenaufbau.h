@@ -66,6 +66,10 @@ public:
     std::function<void(bool zeigen, const QString& text)> BitteWarten;
     std::function<void()> VorDemAufbau;
     std::function<void()> NachDemAufbau;
+    // Around every pass, for the web levels: their choices and options read before, their
+    // results shown after (whoever started the build).
+    std::function<void()> EbenenVorbereiten;
+    std::function<void()> EbenenFertig;
     // The survey points, laid on after the GEOgraf drawing.
     std::function<void(Zeichenbild& karte)> Vermessungspunkte;
 

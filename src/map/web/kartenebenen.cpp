@@ -100,6 +100,8 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     web.zugang = GridZugangLesen;
     k.Aufbau().Ebenen = &web;
     web.schritt = &k.Aufbau().Schritt;
+    k.Aufbau().EbenenVorbereiten = [this] { VorDemAufbau(); };
+    k.Aufbau().EbenenFertig = [this] { NachDemAufbau(); };
     k.WMSEbene3Wählen = [this](const QString& text) {
         for (int i = 0; i < WMSEbene[2]->count(); ++i)
             if (WMSEbene[2]->itemText(i).contains(text)) {
@@ -342,7 +344,8 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     };
 }
 
-KartenEbenen::~KartenEbenen() { karte.Aufbau().Ebenen = nullptr; }
+// The map window owns both the build and these controls; they end together.
+KartenEbenen::~KartenEbenen() = default;
 
 void KartenEbenen::Form_Load()
 {
