@@ -205,6 +205,8 @@ void Kartenaufbau::Überlagerungen()
             UmringFlstAusGrid(*Übergabe, karte, false, o);
         }
     }
+    if (Vermessungslinien)
+        Vermessungslinien(karte);
     if (BitteWarten)
         BitteWarten(false, QString());
 }

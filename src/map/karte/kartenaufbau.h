@@ -72,6 +72,8 @@ public:
     std::function<void()> EbenenFertig;
     // The survey points, laid on after the GEOgraf drawing.
     std::function<void(Zeichenbild& karte)> Vermessungspunkte;
+    // The survey lines, laid on after the handed-over parcels.
+    std::function<void(Zeichenbild& karte)> Vermessungslinien;
 
     // The step of the running build, named by its error report (the web levels set theirs).
     QString Schritt;

@@ -38,6 +38,7 @@
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/punktueberlagerung.h"
+#include "map/zeichnen/linienstil.h"
 #include "map/zeichnen/punkte.h"
 #include "pointdb/punktdb.h"
 
@@ -108,6 +109,11 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
                 WMSEbene[2]->setCurrentIndex(i);
                 return;
             }
+    };
+    k.Aufbau().Vermessungslinien = [](Zeichenbild& bild) {
+        const PunktÜberlagerungOptionen& o = PunktÜberlagerung().optionen;
+        if (o.linienZeichnen && o.linien)
+            LinieQGIS(*o.linien, bild, Val(MapXMin), Val(MapYMin), Val(MapXMax), Val(MapYMax), o.linienfarben);
     };
     k.Aufbau().Vermessungspunkte = [](Zeichenbild& bild) {
         PunktZustand& q = QGISZustand();

@@ -12,6 +12,8 @@
 #include <vector>
 #include "map/zeichnen/zeichenbild.h"
 
+class DataGrid;
+
 struct PunktÜberlagerungOptionen
 {
     int visualisierung = 0;                 // QGISVisualisierung: 0 all, 1 marked, 2 single, 3 none
@@ -38,6 +40,10 @@ struct PunktÜberlagerungOptionen
     int gridZeilen = 0;
     std::vector<QMap<QString, QString>> markiert;
     std::optional<QMap<QString, QString>> aktuell;
+    // The survey lines (chkQGISLinienZeichnen, the grid sevGridLinien, QGISTextfarben).
+    bool linienZeichnen = false;
+    const DataGrid* linien = nullptr;
+    std::vector<std::uint32_t> linienfarben;
 };
 
 // The options the point window sets for the map; QGISBBoxGezeichnet is emptied by every
