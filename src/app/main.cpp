@@ -13,8 +13,12 @@
 #include "mainwindow/gridwerkzeuge.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/karte_anbindung.h"
+#include "services/FormMapLayerControl.h"
 #include "nasimport/window/naszustand.h"
+#include "output/kachel_formmap.h"
+#include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
+#include "services/ortssuche_anbindung.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,6 +60,7 @@ int main(int argc, char** argv)
 
     AlbLeserRegistrieren();
     GeografRegistrieren();
+    OrtssucheAnbinden();
 
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
@@ -66,7 +71,10 @@ int main(int argc, char** argv)
     DatenLadenAnbinden();
     GridWerkzeugeAnbinden();
     FlurstücksnachweisAnbinden();
+    KartendruckAnbinden();
     KarteAnbinden();
+    LayerControlAnbinden();
+    KachelnAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);

@@ -176,8 +176,17 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         Knopf(QString::fromUtf8(k))->setEnabled(true);
         Knopf(QString::fromUtf8(k))->setToolTip(QString());
     }
+    if (Kachelfenster) {
+        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapKacheln"));
+        a->setEnabled(true);
+        a->setToolTip(a->text());
+    }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
+    if (OrtssucheÖffnen) {
+        Knopf(QStringLiteral("btnOrtssuche"))->setEnabled(true);
+        Knopf(QStringLiteral("btnOrtssuche"))->setToolTip(QStringLiteral("Ortssuche für das Land Brandenburg"));
+    }
 
     auto* mitte = new QWidget;
     auto* zeile = new QHBoxLayout(mitte);
@@ -298,6 +307,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
     form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
     form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    cmdWebDienste = Schaltfläche(QStringLiteral("cmdWebDienste"), QStringLiteral("WMS-Dienste"),
+                                 QStringLiteral("Web-Dienste auswählen und darstellen"));
+    chkLegendeShow = prüfkasten("chkLegendeShow", "Legende", "Legende des Dienstes anzeigen");
+    form->addWidget(cmdWebDienste, r, 0, 1, 2);
+    form->addWidget(chkLegendeShow, r++, 2, 1, 2);
     connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
     connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
@@ -360,8 +374,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         const QString eintrag = comboMapMaßstabManu->itemText(i);
         Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
     });
-    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); });
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this] { MaßstabfeldAnwenden(); });
     connect(cmdMapMKorr, &QPushButton::clicked, this,
             [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(1, chkZoomDoppelt->isChecked()); }); });
     connect(cmdMapMKorr, &QWidget::customContextMenuRequested, this,
@@ -370,8 +383,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(cmdMapXminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapXminus_Click(); }); });
     connect(cmdMapYplus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYplus_Click(); }); });
     connect(cmdMapYminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYminus_Click(); }); });
-    connect(cmdNeueReferenz, &QPushButton::clicked, this,
-            [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
+    connect(cmdNeueReferenz, &QPushButton::clicked, this, [this] { ReferenzfeldAnwenden(); });
     txtMapReferenzkoordinaten->installEventFilter(this);
     cmdNeueReferenz->installEventFilter(this);
     connect(slidMapMaßstab, &QSlider::valueChanged, this, [this] { slidMapMaßstab_MouseMove(); });
@@ -420,6 +432,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+    for (const auto& erweitern : Erweiterungen)
+        erweitern(*this);
 }
 
 bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
@@ -525,11 +539,16 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         }
         e.GeografMitPunkten = chkDarstellungGGoutMitPunkten->isChecked();
         MapLoad();
+    } else if (schlüssel == QLatin1String("btnMapSpeichern") && MapSpeichernAls) {
+        MapSpeichernAls();
     } else if (schlüssel == QLatin1String("btnMapKopieren")) {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());
     } else if (schlüssel == QLatin1String("btnInfo")) {
         InfoZeigen(this);
+    } else if (schlüssel == QLatin1String("btnOrtssuche")) {
+        if (OrtssucheÖffnen)
+            OrtssucheÖffnen(*this);
     } else if (schlüssel == QLatin1String("btnOrtssucheArchiv")) {
         QStringList& liste = aufbau.mapListLastOrtssuche;
         if (liste.size() < 2) {
@@ -605,6 +624,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
 {
     Timer2->stop();
+    if (knopf == QLatin1String("btnMapDrucken") && Druckmenü) {
+        Druckmenü(eintrag);
+        return;
+    }
     if (knopf != QLatin1String("btnTools"))
         return;  // the print menu's windows are not part of the program yet
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
@@ -621,6 +644,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      nullptr);
         MapLoad();
     }
+    if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Zeigen"));
     PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
 }
 
@@ -716,6 +741,21 @@ void FormMap::Timer1_Timer()
     BitteWarten(true, QStringLiteral("Bitte warten..."));
     MapErsterStart1 = MapErsterStart2 = false;
     MapLoad();
+    if (!MapStartSucheFKZ.isEmpty() && OrtssucheStartsuche) {
+        const QString fkz = MapStartSucheFKZ;
+        MapStartSucheFKZ.clear();
+        OrtssucheStartsuche(*this, fkz);
+    }
+}
+
+void FormMap::MaßstabfeldAnwenden()
+{
+    Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); });
+}
+
+void FormMap::ReferenzfeldAnwenden()
+{
+    Ausführen([this] { steuerung.cmdNeueReferenz_Click(); });
 }
 
 void FormMap::MapLoad()
@@ -731,6 +771,8 @@ void FormMap::MapLoad()
     MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
                       !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
     MausStartX = MausStartY = -1;
+    for (const auto& danach : NachMapLoad)
+        danach();
     PictureMap->update();
 }
 
@@ -828,6 +870,8 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
 {
     DemoTimer->stop();
     MapGeöffnet = false;
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Schließen"));
     QMainWindow::closeEvent(ereignis);
 }
 
@@ -1006,6 +1050,8 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
                                                     : QStringLiteral("cursor_finger.cur"));
             }
         }
+        if (Kachelfenster)
+            Kachelfenster(*this, QStringLiteral("MausLos"));
     } catch (const std::exception& fehler) {
         const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
         Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +

@@ -408,14 +408,23 @@ void KartenEbenen::VorDemAufbau()
     // The option frames are locked while a build runs.
     sevTabStripDienst->setEnabled(false);
     KartenEingaben& e = karte.Eingaben();
+    QString* namen[3] = {&e.WMSEbene1, &e.WMSEbene2, &e.WMSEbene3};
     for (int i = 0; i < 3; ++i) {
+        // A level name that other code set in the inputs since the last build selects the
+        // entry of that name (without running the level's handler).
+        if (*namen[i] != letzteNamen[i] && *namen[i] != WMSEbene[i]->currentText()) {
+            const int ix = WMSEbene[i]->findText(*namen[i], Qt::MatchExactly | Qt::MatchCaseSensitive);
+            const bool alt = WMSEbene[i]->blockSignals(true);
+            WMSEbene[i]->setCurrentIndex(ix);
+            if (ix < 0)
+                WMSEbene[i]->setEditText(*namen[i]);
+            WMSEbene[i]->blockSignals(alt);
+        }
         web.wahl.name[i] = WMSEbene[i]->currentText();
         web.wahl.index[i] = WMSEbene[i]->currentIndex();
         WMSEbeneVorher[i] = web.wahl.name[i];
+        *namen[i] = letzteNamen[i] = web.wahl.name[i];
     }
-    e.WMSEbene1 = web.wahl.name[0];
-    e.WMSEbene2 = web.wahl.name[1];
-    e.WMSEbene3 = web.wahl.name[2];
     EbenenBildOptionen& w = KartenEbenenWerte();
     w.transp1 = TranspEb1->value();
     w.transp2 = TranspEb2->value();

@@ -102,5 +102,5 @@ private:
     bool Wählen(int ebene, const QString& name);
     void Ohne(QCheckBox* box);
     FormMap& karte;
-    bool regelLäuft = false;
+    QString letzteNamen[3];
 };
