@@ -214,3 +214,40 @@ TEST(WebAufbau, GefuellteFlurstueckeAufEigenerSchicht)
 }
 
 }  // namespace
+
+#include "map/web/ortsmarke.h"
+
+namespace {
+
+TEST(WebAufbau, MarkeDerOrtssuche)
+{
+    MapMitteRechtswert = 412300;
+    MapMitteHochwert = 5812300;
+    MapMeterJePunkt = 1000;
+    MapXMin = QStringLiteral("412229.444");
+    MapYMax = QStringLiteral("5812352.917");
+    MapBitmapFaktor = QStringLiteral("1.0");
+    auto zählen = [](const Zeichenbild& b, QRgb farbe) {
+        int n = 0;
+        const QImage i = b.Image().Bild();
+        for (int y = 0; y < i.height(); ++y)
+            for (int x = 0; x < i.width(); ++x)
+                n += (i.pixel(x, y) & 0xFFFFFF) == (farbe & 0xFFFFFF);
+        return n;
+    };
+    struct Fall { const char* art; bool markiert; QRgb farbe; bool gezeichnet; };
+    for (const Fall f : {Fall{"Hauskoordinaten", true, qRgb(255, 0, 0), true}, Fall{"Flurstück", true, qRgb(0, 0, 255), true},
+                         Fall{"Gemeinde", true, qRgb(255, 0, 0), false}, Fall{"Hauskoordinaten", false, qRgb(255, 0, 0), false}}) {
+        Zeichenbild b(200, 150);
+        b.BackColor = 0xFFFFFF;
+        b.Cls();
+        OrtssucheMarkierung = f.markiert;
+        OrtssucheTreffer = QString::fromUtf8(f.art);
+        OrtssucheKoordinaten = QStringLiteral("412300;5812300");
+        EXPECT_EQ(OrtssucheMarkeZeichnen(b), f.gezeichnet) << f.art;
+        EXPECT_EQ(zählen(b, f.farbe) > 0, f.gezeichnet) << f.art;
+    }
+    OrtssucheMarkierung = false;
+}
+
+}  // namespace

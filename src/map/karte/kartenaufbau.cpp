@@ -15,6 +15,7 @@
 #include "map/zeichnen/punkte.h"
 #include "map/web/ebenenbild.h"
 #include "map/web/kartenstand.h"
+#include "map/web/ortsmarke.h"
 
 Kartenaufbau::Kartenaufbau(Kartenleinwand& l, KartenEingaben& eingaben) : leinwand(l), e(eingaben) {}
 
@@ -183,6 +184,7 @@ void Kartenaufbau::Überlagerungen()
         Vermessungspunkte(karte);
     if (e.PunktdateiAn && !GGVisDatei.isEmpty() && DateiVorhanden(GGVisDatei))
         MapDrawLoad(GGVisDatei, karte);
+    OrtssucheMarkeZeichnen(karte);
     if (Übergabe && Übergabe->ZeilenAnzahl() > 0) {
         FlurstückZeichenOptionen o;
         o.WMSEbene1 = e.WMSEbene1;
