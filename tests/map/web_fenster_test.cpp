@@ -236,6 +236,15 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     EXPECT_TRUE(eb->txtErrorTextBox->toPlainText().contains("QUERY_LAYERS=flst"));
     EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 0.8);
 
+    // From the layer control: every chosen service in turn, one fragment each.
+    eb->InfoDienstZeilen = [] { return std::vector<int>{2, 6}; };
+    ASSERT_TRUE(DienstZelleSetzen(6, "LayerAuswahl", "false,true"));
+    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    EXPECT_EQ(eb->browser->FeatureInfoText.count("FKZ 12-0001"), 2);
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-Basemap ]"));
+    EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 1);
+    eb->InfoDienstZeilen = nullptr;
+
     FormWebBrowser& b = *eb->browser;
     b.Coolbar1_ButtonClick("WebZoomN");
     for (int i = 0; i < 3; ++i)

@@ -767,8 +767,18 @@ void KartenEbenen::InfoAbfrage(int x, int y)
                          QStringLiteral("</td> </table>");
     browser->SpeicherOrdner = [this] { return chkSpeichernWMSInfo->isChecked() ? web.arbeitsordner : QString(); };
     browser->show();
-    browser->SeiteSetzen(kopf + WMSGetFeatureInfo(zeile, x, y), 0.8);
-    browser->setWindowTitle(QStringLiteral("Informationen - ") + WMSEbene[0]->currentText());
+    const std::vector<int> zeilen = InfoDienstZeilen ? InfoDienstZeilen() : std::vector<int>();
+    if (zeilen.empty()) {
+        browser->SeiteSetzen(kopf + WMSGetFeatureInfo(zeile, x, y), 0.8);
+        browser->setWindowTitle(QStringLiteral("Informationen - ") + WMSEbene[0]->currentText());
+    } else {
+        QString seiten;
+        for (int z : zeilen) {
+            seiten += WMSGetFeatureInfo(z, x, y);
+            DoEvents();
+        }
+        browser->SeiteSetzen(kopf + seiten, 1);
+    }
     FeatureInfoText = browser->FeatureInfoText;
 }
 

@@ -57,6 +57,10 @@ public:
     // 11.113 and the info tool: the fragment of one service row at a picture point.
     QString WMSGetFeatureInfo(int zeile, int x, int y);
     void InfoAbfrage(int x, int y);
+    // While the layer control window is loaded it names the service-list rows the info tool
+    // asks (its current row, or all its chosen services in drawing order); unset or empty:
+    // the level-1 service.
+    std::function<std::vector<int>()> InfoDienstZeilen;
     // 11.115 and 11.131.
     void cmdExplorerEb_Click(int ebene);
     void cmdExplorerRequest_Click(bool featureInfo);
