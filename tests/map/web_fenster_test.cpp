@@ -10,6 +10,8 @@
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
+#include "output/ausgabebild.h"
+#include "common/zahl.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
 
@@ -321,6 +323,23 @@ TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
     EXPECT_EQ(::Dienst().einträge.back().text, U("Systemdatei Katavo.dat erfolgreich geändert!   "));
     ProgrammOrdner = alt;
     EinstellungenCacheLeeren();
+}
+
+TEST_F(WebFenster, AusgabebildDerDienste)
+{
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    const QString png = dir.path() + "/aus.png";
+    ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 2, "png", png));
+    const QImage b(png);
+    ASSERT_EQ(b.size(), QSize(200, 160));
+    EXPECT_EQ(QColor(b.pixel(100, 80)), QColor(30, 160, 90));
+    EXPECT_EQ(b.format(), QImage::Format_RGB32);   // no alpha: three bands
+    // The extent of this picture stays behind: 100 points at the map's scale.
+    EXPECT_NEAR(Val(MapXMax) - Val(MapXMin), 100 * 2.54 / 7200 * MapMeterJePunkt, 1e-3);
+    const QString jpg = dir.path() + "/aus.jpg";
+    ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "jpeg", jpg));
+    EXPECT_EQ(QImage(jpg).size(), QSize(100, 80));
+    EXPECT_FALSE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "gif", dir.path() + "/aus.gif"));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/punktueberlagerung.h"
+#include "map/web/webausgabe.h"
 #include "map/zeichnen/linienstil.h"
 #include "map/zeichnen/punkte.h"
 #include "pointdb/punktdb.h"
@@ -352,6 +353,15 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
 
 // The map window owns both the build and these controls; they end together.
 KartenEbenen::~KartenEbenen() = default;
+
+Ausgabebild& KartenEbenen::Ausgabe()
+{
+    if (!ausgabe)
+        ausgabe = std::make_unique<WebAusgabebild>(*this);
+    return *ausgabe;
+}
+
+void KartenEbenen::sevTabStripDienstFreigeben() { sevTabStripDienst->setEnabled(true); }
 
 void KartenEbenen::Form_Load()
 {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include "map/web/ebenenregeln.h"
 #include "map/web/webkarte.h"
 
@@ -21,6 +22,8 @@ class QSlider;
 class QTabWidget;
 class QWidget;
 class FormWebBrowser;
+class Ausgabebild;
+class WebAusgabebild;
 
 // The level values shared by the map build (they outlive the window).
 EbenenBildOptionen& KartenEbenenWerte();
@@ -54,6 +57,10 @@ public:
     // the print factor; "#MapSpeichernAsBitmap#.png" (format "png") or ".jpg" ("jpeg") in
     // the working folder. The screen map is built again afterwards.
     Druckbild DruckbildErstellen(const QString& bildFormat, double druckBreite, double druckHöhe, bool plotbox);
+    // The same as the output picture the print menu asks for (see webausgabe.h).
+    Ausgabebild& Ausgabe();
+    FormMap& Karte() { return karte; }
+    void sevTabStripDienstFreigeben();
     // 11.113 and the info tool: the fragment of one service row at a picture point.
     QString WMSGetFeatureInfo(int zeile, int x, int y);
     void InfoAbfrage(int x, int y);
@@ -107,4 +114,5 @@ private:
     void Ohne(QCheckBox* box);
     FormMap& karte;
     QString letzteNamen[3];
+    std::unique_ptr<WebAusgabebild> ausgabe;
 };

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "common/global.h"
+#include "common/meldung.h"
 #include "common/zahl.h"
 #include "map/kartenzustand.h"
 #include "map/dienste/dienstliste.h"
@@ -149,4 +150,37 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
         letztesDruckbild = DruckbildErstellen(ebenen, a);
     }
     return EbenenMischen(ebenen, optionen, breite, höhe);
+}
+
+Druckbild WebKarte::NurDruckbild(const QString& epsg, const QString& bbox, double breite, double höhe,
+                                 const QString& format)
+{
+    for (int i = 0; i < 3; ++i) {
+        EbenenAnfrage& e = ebenen[i];
+        e = EbenenAnfrage();
+        e.ebene = i + 1;
+        e.dienstName = wahl.name[i];
+        e.dienstZeile = wahl.index[i];
+        if (!e.Aktiv() || !dienste)
+            continue;
+        e.dienst = dienste->Dienst(e.dienstZeile + 1);
+        if (e.dienst.zugang && (!zugang || !zugang(e.dienst, &e.benutzer, &e.passwort))) {
+            e.benutzer.clear();
+            e.passwort.clear();
+            Meldungen().Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + e.dienst.name,
+                               QStringLiteral("WMS-Service"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        }
+    }
+    DruckbildAuftrag a;
+    a.epsg = epsg;
+    a.bbox = bbox;
+    a.anfrageBreite = breite;
+    a.anfrageHöhe = höhe;
+    a.druckFaktor = 1;
+    a.arbeitsordner = arbeitsordner;
+    a.bildFormat = format;
+    a.optionen = optionen;
+    a.http = http;
+    letztesDruckbild = DruckbildErstellen(ebenen, a);
+    return letztesDruckbild;
 }

@@ -90,4 +90,7 @@ public:
     // Composes the levels' requests and cache files from the shared map state.
     void AnfragenBilden();
     QImage Ebenenbild(int breite, int höhe) override;
+    // Only the print picture, for a box and a picture size in pixels (print factor 1): the
+    // levels' requests and access data, then the print variant.
+    Druckbild NurDruckbild(const QString& epsg, const QString& bbox, double breite, double höhe, const QString& format);
 };
