@@ -11,6 +11,8 @@
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
 #include "output/ausgabebild.h"
+#include "output/druckzustand.h"
+#include <QDate>
 #include "common/zahl.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -122,6 +124,8 @@ TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
     EXPECT_EQ(eb->LayerEbene[0]->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(eb->LayerEbene[0]->item(1)->checkState(), Qt::Unchecked);
     EXPECT_TRUE(f.chkAutoZeichnen->isChecked());
+    EXPECT_EQ(MapQuellenangabe, QStringLiteral("BB-TOP (%1), Lizenz").arg(QDate::currentDate().year()));
+    EXPECT_EQ(WMSEbene1Zeile, "2");
     // The map shows the service's picture.
     const QImage bild = f.Leinwand().Karte().Image().Bild();
     EXPECT_EQ(QColor(bild.pixel(bild.width() / 2, bild.height() / 2)), QColor(30, 160, 90));

@@ -39,6 +39,7 @@
 #include "map/web/formwebbrowser.h"
 #include "map/web/punktueberlagerung.h"
 #include "map/web/webausgabe.h"
+#include "output/druckzustand.h"
 #include "map/zeichnen/linienstil.h"
 #include "map/zeichnen/punkte.h"
 #include "pointdb/punktdb.h"
@@ -459,6 +460,8 @@ void KartenEbenen::VorDemAufbau()
 void KartenEbenen::NachDemAufbau()
 {
     sevTabStripDienst->setEnabled(true);
+    // The print, the Word extract and the plot box show the notice of the levels shown.
+    ::MapQuellenangabe = web.MapQuellenangabe;
     for (int i = 0; i < 3; ++i)
         txtMapURLEb[i]->setText(web.txtMapURLEb[i]);
     txtMapRequest->setText(web.txtMapRequest);
@@ -522,6 +525,8 @@ void KartenEbenen::WMSEbene_Click(int ebene)
         MapBitmapFaktorBox->setText(MapBitmapFaktor);
         const WebDienst d = liste.Dienst(c->currentIndex() + 1);
         web.MapQuellenangabe = QuellenangabeForm(TrimZeichen(d.mapLizenz), QString::number(QDate::currentDate().year()));
+        ::MapQuellenangabe = web.MapQuellenangabe;
+        ::WMSEbene1Zeile = QString::number(c->currentIndex() + 1);
     }
     Neuzeichnen();
     karte.chkAutoZeichnen->setChecked(true);
