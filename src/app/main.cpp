@@ -19,6 +19,7 @@
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
 #include "services/ortssuche_anbindung.h"
+#include "services/FormWebService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     KarteAnbinden();
     LayerControlAnbinden();
     KachelnAnbinden();
+    WebServiceKatalogAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);

@@ -143,6 +143,9 @@ bool AlteDienstDateiLesen(const QString& pfad, WfsZugangDaten* d)
     const qsizetype trenn = text.indexOf(QLatin1Char('|'));
     d->benutzer = trenn < 0 ? text : text.left(trenn);
     d->passwort = trenn < 0 ? QString() : text.mid(trenn + 1);
+    // The writer put "|" after the password too ("user|password|").
+    if (d->passwort.endsWith(QLatin1Char('|')))
+        d->passwort.chop(1);
     return true;
 }
 

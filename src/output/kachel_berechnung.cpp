@@ -94,7 +94,10 @@ void FormMapsLoad::KachelnBerechnen()
     cmdAbbruch->setEnabled(true);
     DoEvents();
 
-    if (karte.Plotbox()) {
+    // With a paper format the area is the print picture around the map centre.
+    auto plotboxFläche = [this] {
+        if (!karte.Plotbox())
+            return;
         const QSizeF d = karte.DruckBildGröße();
         MapAnfrageBreite = ZahlText(d.width() * Val(karte.BitmapFaktor()) * Val(karte.ScreenDpi()) / 72);
         MapAnfrageHöhe = ZahlText(d.height() * Val(karte.BitmapFaktor()) * Val(karte.ScreenDpi()) / 72);
@@ -104,7 +107,8 @@ void FormMapsLoad::KachelnBerechnen()
         MapYMin = ZahlText(RundenGerade(MapMitteHochwert - MapHöheMeter / 2 * MapMeterJePunkt, 3));
         MapXMax = ZahlText(RundenGerade(MapMitteRechtswert + MapBreiteMeter / 2 * MapMeterJePunkt, 3));
         MapYMax = ZahlText(RundenGerade(MapMitteHochwert + MapHöheMeter / 2 * MapMeterJePunkt, 3));
-    }
+    };
+    plotboxFläche();
 
     double P = Val(txtMapBreiteHöhePix->text());
     bool ausSicherung = false;
@@ -130,6 +134,8 @@ void FormMapsLoad::KachelnBerechnen()
         } else {
             karte.MapLoad();
             KachelSicherungAktiv = false;
+            // The new build sets the visible extent; a plot box still limits the area.
+            plotboxFläche();
         }
     }
     // After a restore the scale of the job is the saved one.

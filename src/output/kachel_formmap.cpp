@@ -10,12 +10,15 @@
 #include <memory>
 
 #include "common/ereignisse.h"
+#include "common/global.h"
 #include "common/mausrad.h"
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_zustand.h"
+#include "output/kartendruck.h"
+#include "output/kartendruck_anbinden.h"
 
 int KachelKarteFormMap::WMSEbene1Position() const
 {
@@ -82,7 +85,13 @@ void KachelKarteFormMap::FensterSetzen(double x1, double y1, double x2, double y
 void KachelKarteFormMap::BitteWarten(bool zeigen, const QString& text) { map.BitteWarten(zeigen, text); }
 QImage& KachelKarteFormMap::Schwenkbild() { return map.Leinwand().Überlagerung(); }
 void KachelKarteFormMap::SchwenkbildLeeren() { map.Leinwand().ÜberlagerungLeeren(); }
-void KachelKarteFormMap::SchwenkbildZeigen() { map.PictureMap->update(); }
+void KachelKarteFormMap::SchwenkbildZeigen()
+{
+    // The marks lie on the pan picture, which also takes the map's clicks of the edit mode: a
+    // paper format or a map tool may have hidden it.
+    map.MovePictureSetzen(true);
+    map.PictureMap->update();
+}
 
 namespace {
 
@@ -103,8 +112,19 @@ Kachelfenster& Fenster()
 
 FormMapsLoad* KachelfensterWennVorhanden() { return Fenster().fenster.data(); }
 
+QSizeF DruckbildDerKarte(FormMap& map)
+{
+    // The print picture holds the map under the plot box at the map's own points, so the
+    // tiles cover just what the red frame shows.
+    const Kartendruck* druck = KartendruckVon(map);
+    if (druck && !druck->DruckPictureMap.isNull())
+        return QSizeF(druck->DruckPictureMap.size());
+    return QSizeF(map.Leinwand().Breite(), map.Leinwand().Höhe());
+}
+
 void KachelnAnbinden()
 {
+    KachelKarteFormMap::DruckBild = DruckbildDerKarte;
     FormMap::Kachelfenster = [](FormMap& map, const QString& ereignis) {
         Kachelfenster& f = Fenster();
         if (ereignis == QStringLiteral("Zeigen")) {
@@ -119,6 +139,9 @@ void KachelnAnbinden()
                 f.fenster->Form_Load();
             f.fenster->show();
             f.fenster->raise();
+        } else if (ereignis == QStringLiteral("Laden")) {
+            // A map window that loads starts its tile jobs in the working directory.
+            KachelZielOrdner = tempArbeitsverzeichnis;
         } else if (ereignis == QStringLiteral("Schließen")) {
             if (f.fenster)
                 f.fenster->hide();

@@ -33,8 +33,8 @@ public:
     void SchwenkbildLeeren() override;
     void SchwenkbildZeigen() override;
 
-    // The inner size of the print picture while a paper format is chosen; the map picture's
-    // size until the printed output provides one.
+    // The inner size of the print picture while a paper format is chosen (points); unset,
+    // the map picture's size. KachelnAnbinden sets it to DruckbildDerKarte.
     static inline std::function<QSizeF(FormMap&)> DruckBild;
 
 private:
@@ -44,6 +44,10 @@ private:
 // Makes "Map-Kacheln" of the map's tools open the tile window (one instance, owned by the
 // map window, hidden when the map closes) and hands the map's clicks to its edit mode.
 void KachelnAnbinden();
+
+// The print picture's size (`DruckPictureMap` of the map's print routines); the map
+// picture's size while there is none.
+QSizeF DruckbildDerKarte(FormMap& map);
 
 class FormMapsLoad;
 // The tile window when it exists (nullptr before the first "Map-Kacheln").

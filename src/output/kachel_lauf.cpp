@@ -271,6 +271,8 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             LaufEnde(true);
             return;
         }
+        // A failed tile that an earlier run of this list had saved leaves the raster list.
+        bool listeGeändert = false;
         for (int i = 1; i <= n; ++i) {
             const int nr = laderNummer[size_t(i)];
             if (nr < 0 || lader->Stand(nr) != KachelLadeStand::Fehler)
@@ -282,6 +284,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             // Only the tile's own image and world file go; other files of the folder stay.
             QFile::remove(pfade[i - 1]);
             QFile::remove(KachelWeltPfad(pfade[i - 1], KachelBildEndung, KachelWeltEndung));
+            listeGeändert = listeGeändert || !gespeichert[size_t(i)].isEmpty();
             gespeichert[size_t(i)].clear();
         }
         runde();
@@ -329,8 +332,9 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             neueKachel = true;
         }
         // The raster list holds every tile of this list saved since its computation, so a
-        // run that fetches only the failed tiles completes it instead of replacing it.
-        if (neueKachel)
+        // run that fetches only the failed tiles completes it instead of replacing it, and
+        // a tile whose files a failed run removed is no longer listed.
+        if (neueKachel || listeGeändert)
             Rasterliste(1);
 
         // Closing.

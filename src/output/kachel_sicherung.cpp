@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "common/codepage.h"
+#include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -16,8 +17,9 @@
 
 void FormMapsLoad::BtnMapsLoadWiederherstellen_Click()
 {
+    // The dialog starts in the working directory with the name of the last data file preset.
     const QString datei = Meldungen().DateiÖffnen(QStringLiteral("Lage von Kacheln wiederherstellen"),
-                                                  tempArbeitsverzeichnis,
+                                                  tempArbeitsverzeichnis + DateinameAusPfad(ImportDatei),
                                                   QStringLiteral("Sicherung (*.sic);;alle (*)"));
     if (datei.isEmpty())
         return;

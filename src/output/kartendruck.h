@@ -62,6 +62,7 @@ public:
     std::function<void()> KnöpfeLösen;                // release every toolbar button
     std::function<void()> Aktualisieren;              // repaint the map, show the texts
     std::function<void(bool sanduhr)> Mauszeiger;     // hourglass on or off
+    std::function<void()> txtResultZeigen;            // show the report of the JPEG comment
     // Shows the PDF dialog modally; unset, the sheet is written at once with the
     // dialog's defaults (an unattended run).
     std::function<void(Kartendruck&)> FormPDFZeigen;

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
+#include <cmath>
 #include <memory>
 
 #include "common/datei.h"
+#include "imaging/bild/picturebox.h"
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
@@ -61,8 +65,20 @@ void Erweitern(FormMap& f)
         a->setToolTip(QString::fromUtf8(tipp));
     }
 
+    // The report of the JPEG comment: its own page of the options panel, so that showing it
+    // leaves the map picture's size alone.
+    auto* bericht = new QPlainTextEdit;
+    bericht->setObjectName(QStringLiteral("txtResult"));
+    bericht->setReadOnly(true);
+    bericht->setLineWrapMode(QPlainTextEdit::NoWrap);
+    f.sevTabStripOptionen->addTab(bericht, QStringLiteral("Bericht"));
+
     FormMap* fenster = &f;
     d->MapLoad = [fenster] { fenster->MapLoad(); };
+    d->txtResultZeigen = [fenster, d, bericht] {
+        bericht->setPlainText(QString(d->txtResult).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        fenster->sevTabStripOptionen->setCurrentWidget(bericht);
+    };
     // The zoom and the label tool work on the map itself: the dragging copy stays hidden
     // under them.
     d->MovePictureZeigen = [fenster](bool ja) {
@@ -77,8 +93,19 @@ void Erweitern(FormMap& f)
             if (a->isCheckable())
                 a->setChecked(false);
     };
-    d->Aktualisieren = [fenster, d, combo, label, felder] {
+    const QSize kleinsteKarte = f.PictureMap->minimumSize();
+    d->Aktualisieren = [fenster, d, combo, label, felder, kleinsteKarte] {
         fenster->Werkzeuge().MapPlotbox = MapPlotbox;
+        // With a paper format the smallest map picture is the base size grown by the
+        // format's differences, so that a small window still holds the plot box; "frei"
+        // gives the window its own smallest size back. A window larger than that keeps its
+        // size: the map follows the window.
+        QSize kleinst = kleinsteKarte;
+        if (MapPlotbox)
+            kleinst = kleinst.expandedTo(QSize(int(std::ceil((9375 + MapPlotboxDeltaX) / PictureBox::TwipsJePixel)),
+                                               int(std::ceil((9375 + MapPlotboxDeltaY) / PictureBox::TwipsJePixel))));
+        if (fenster->PictureMap->minimumSize() != kleinst)
+            fenster->PictureMap->setMinimumSize(kleinst);
         if (combo->currentText() != d->comboMapFormat) {
             const QSignalBlocker sperre(combo);
             combo->setCurrentText(d->comboMapFormat);
@@ -113,6 +140,7 @@ void Erweitern(FormMap& f)
         d->übergabe = fenster->Aufbau().Übergabe;
         d->MapSpeichernAls();
     };
+    f.comboMapFormat_Click = [d] { d->comboMapFormat_Click(); };
     f.NachMapLoad.push_back([d] { d->comboMapFormat_Click(); });
 }
 

@@ -152,6 +152,8 @@ void Kartendruck::MapSpeichernAls()
             if (JPEGGeoKommentar(welt, p, kopie, EPSG, &txtResult) && DateiVorhanden(kopie))
                 Ersetzen(kopie, p);
             QFile::remove(kopie);
+            if (txtResultZeigen)
+                txtResultZeigen();
         } else {
             Meldungen().Zeigen(QStringLiteral("Die zugehörige Datei \"") + p + QStringLiteral("\" fehlt!"),
                                QStringLiteral("JPEG-File"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);

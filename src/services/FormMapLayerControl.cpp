@@ -8,6 +8,7 @@
 #include "common/zahl.h"
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
+#include "output/druckzustand.h"
 #include "map/kartenzustand.h"
 #include "mainwindow/wfszugang.h"
 #include "services/ebenen_raster.h"
@@ -273,10 +274,11 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     u.protokoll = [this](const QString& t) {
         if (!karte)
             return;
+        // Entries go in at the box's caret, so that they follow whatever other windows wrote.
         if (auto* box = karte->findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
-            box->appendPlainText(t);
+            box->textCursor().insertText(t);
         else if (auto* text = karte->findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox")))
-            text->append(t);
+            text->textCursor().insertText(t);
     };
     u.fortschritt = [this](int w, int m) {
         sevProgressBar->setMaximum(std::max(m, 1));
@@ -302,12 +304,22 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
             *passwort = d.passwort;
         }
     };
+    u.quellenangabe = [](const QString& q) { ::MapQuellenangabe = q; };
     u.bildFertig = [this](const QImage& bild) {
-        if (!karte || bild.isNull())
+        if (!karte)
             return;
-        QImage& ziel = karte->Leinwand().Karte().Leinwand();
-        ziel = bild.convertToFormat(ziel.isNull() ? QImage::Format_RGB32 : ziel.format());
-        karte->Leinwand().SicherungAnlegen();
+        // The composite becomes the map and its backup; without one the map keeps the
+        // picture it had (its backup stays, so that no plot frame is saved into it).
+        if (!bild.isNull()) {
+            QImage& ziel = karte->Leinwand().Karte().Leinwand();
+            ziel = bild.convertToFormat(ziel.isNull() ? QImage::Format_RGB32 : ziel.format());
+            karte->Leinwand().Versatz = QPoint();
+            karte->Leinwand().SicherungAnlegen();
+        }
+        // The paper format draws the plot frame, the scale bar and the source notice, and
+        // takes the print picture from the middle of the new map.
+        if (karte->comboMapFormat_Click)
+            karte->comboMapFormat_Click();
         karte->PictureMap->update();
     };
     u.aktuelleZeile = [this](int z) {

@@ -60,19 +60,6 @@ void EbenenNummerieren(DataGrid& g)
 
 }  // namespace
 
-bool SpalteVorhanden(DataGrid* grid, const QString& schlüssel, bool hinzufügen, const QString& art)
-{
-    if (!grid)
-        return false;
-    for (int s = 1; s <= grid->SpaltenAnzahl(); ++s)
-        if (grid->SpaltenSchlüssel(s) == schlüssel)
-            return true;
-    if (hinzufügen)
-        grid->SpalteHinzufügen(schlüssel, schlüssel, 1000, 0, true,
-                               art.trimmed() == QLatin1String("2") ? SpaltenArt::Häkchen : SpaltenArt::Text);
-    return false;
-}
-
 const QList<QPair<QString, QString>>& GarantierteSpalten()
 {
     static const QList<QPair<QString, QString>> s = {

@@ -6,14 +6,13 @@
 //
 // A selection row keeps the row of the service grid it was taken from in its hidden column
 // `DienstZeile`, so that its service row stays the same whatever `id` says.
+#include "services/dienst_spalte.h"
+
 #include <QString>
 #include <QStringList>
 
 class DataGrid;
 
-// True when the grid had a column with exactly this key; with `hinzufügen` a missing column
-// is added (caption = key, 1000 twips, visible; kind "2" a check box, else text).
-bool SpalteVorhanden(DataGrid* grid, const QString& schlüssel, bool hinzufügen, const QString& art);
 
 // The columns the window guarantees in the list file, in order, with their kinds.
 const QList<QPair<QString, QString>>& GarantierteSpalten();

@@ -2,6 +2,8 @@
 
 #include "common/markup.h"
 #include "common/codepage.h"
+#include "imaging/farbe/bitmap.h"
+#include "imaging/farbe/farbanpassung.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr QRgb Weiß = 0xFFFFFFu;
+constexpr std::uint32_t Hell = 0xFAFAFAu;   // RGB(250, 250, 250): white kept inside a layer
 
 inline int Begrenzt(double v)
 {
@@ -116,34 +119,31 @@ bool EbeneNurWeiß(const QImage& bild)
 
 void EbeneKorrigieren(QImage& bild, const EbenenKorrektur& k)
 {
-    if (bild.format() != QImage::Format_RGB32)
-        bild = bild.convertToFormat(QImage::Format_RGB32);
-    const int kontrast = std::clamp(std::max(k.kontrast, -90), -100, 100);
-    const int helligkeit = std::clamp(std::max(k.helligkeit, -90), -100, 100);
-    const bool schwarzWeiß = k.sw || k.invers;
-    if (!schwarzWeiß && kontrast == 0 && helligkeit == 0 && !k.grau)
-        return;
-    int tabelle[256];
-    for (int v = 0; v < 256; ++v)
-        tabelle[v] = Begrenzt(Begrenzt(128.0 + (v - 128.0) * (100 + kontrast) / 100.0) + helligkeit * 255.0 / 100.0);
-    for (int y = 0; y < bild.height(); ++y) {
-        auto* p = reinterpret_cast<QRgb*>(bild.scanLine(y));
-        for (int x = 0; x < bild.width(); ++x) {
-            int r = qRed(p[x]), g = qGreen(p[x]), b = qBlue(p[x]);
-            if (schwarzWeiß) {
-                // The nearer of black and white (equal distance cannot occur).
-                const int v = r + g + b <= 382 ? 0 : 255;
-                r = g = b = v;
-                if (k.invers && v == 0)
-                    r = g = b = 250;
+    // The same imaging operations as the map's own level corrections: black and white is
+    // the 1-bit conversion, invert lightens its black, and contrast, brightness and grey
+    // are the colour adjustment with its -90 floor.
+    if (k.sw || k.invers) {
+        const Picture sw = ConvertBitmapAllRes(Picture(std::move(bild)), 0);
+        bild = sw.Bild().convertToFormat(QImage::Format_RGB32);
+        if (k.invers && !bild.isNull()) {
+            try {
+                bild = FarbProzess().ReplaceColor(Picture(std::move(bild)), 0, Hell).Bild();
+            } catch (const ColorProcessFehler&) {
+                // Only an empty picture or missing memory: the layer stays black and white.
             }
-            if (k.grau) {
-                const int grau = Begrenzt((77 * r + 150 * g + 28 * b) / 255.0);
-                r = g = b = grau;
-            }
-            p[x] = qRgb(tabelle[r], tabelle[g], tabelle[b]);
         }
     }
+    const int kontrast = std::clamp(k.kontrast, -100, 100);
+    const int helligkeit = std::clamp(k.helligkeit, -100, 100);
+    if (bild.isNull() || (kontrast == 0 && helligkeit == 0 && !k.grau))
+        return;
+    const std::int16_t kk = std::int16_t(std::max(kontrast, -90)), hh = std::int16_t(std::max(helligkeit, -90));
+    if (auto neu = FarbeAnpassen(Picture(bild), 0, 0, 0, 0, 0, 0, 0, kk, hh, k.grau ? -100 : 0, 0)) {
+        bild = QImage();
+        bild = std::move(neu->Bild());
+    }
+    if (bild.format() != QImage::Format_RGB32)
+        bild = bild.convertToFormat(QImage::Format_RGB32);
 }
 
 void EbeneAuflegen(QImage& ergebnis, const QImage& ebene, double transparenzProzent)

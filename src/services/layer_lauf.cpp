@@ -11,6 +11,7 @@
 #include "services/layer_texte.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -79,6 +80,8 @@ void EbenenLauf::Starten()
     if (u.fortschritt)
         u.fortschritt(0, 4 * n);
     quellen.clear();
+    if (u.quellenangabe)
+        u.quellenangabe(quellen);
     if (u.beschäftigt)
         u.beschäftigt(true);
     if (u.layerLeeren)
@@ -342,8 +345,18 @@ void EbenenLauf::Zusammensetzen()
             SetzeZeileTextfarbe(g, 1, 0);
         g.SetzeSperre(false);
     }
+    if (u.quellenangabe)
+        u.quellenangabe(quellen);
     if (u.bildFertig)
         u.bildFertig(zusammengesetzt ? bild : QImage());
+    // A service's helper files beside its answer go; the answers stay for equal requests.
+    // Only files of the working directory, whatever a list file put into DateiWMS.
+    for (int i = 1; i <= n; ++i) {
+        const QString p = Zelle(i, QStringLiteral("DateiWMS"));
+        for (const QString& rest : {QStringLiteral(".log"), QStringLiteral("_tmp_key.key")})
+            if (!p.isEmpty() && IstEbenenDatei(p + rest, u.arbeitsordner) && DateiVorhanden(p + rest))
+                QFile::remove(p + rest);
+    }
     startZeile = notiert > 0 ? notiert : startZeile;
     Abschluss();
 }

@@ -41,6 +41,9 @@ struct EbenenLaufUmgebung
     std::function<void(bool)> beschäftigt;    // FensterBeschäftigt
     // The login of a service by its ZugangKey (empty values without one).
     std::function<void(const QString& zugangKey, QString* benutzer, QString* passwort)> zugang;
+    // The source notice of the layers drawn (`MapQuellenangabe`): emptied at the start,
+    // set before the picture is handed over.
+    std::function<void(const QString&)> quellenangabe;
     // The finished picture (null when no row was composed: the map keeps its picture).
     std::function<void(const QImage&)> bildFertig;
     std::function<void(int zeile)> aktuelleZeile;

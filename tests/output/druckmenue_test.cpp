@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -107,7 +109,10 @@ TEST(Druckmenü, NurDiensteBautVorherImDruckUndDanachAmBildschirm)
     EXPECT_EQ(u.aufbauten, 2);
     u.druck.Druckmenü(U("btnMapDruckenZA"));
     EXPECT_EQ(u.aufbauten, 2);
-    EXPECT_EQ(QDir(u.ordner.path()).entryList({U("Tessaro_*.docx")}).size(), 1);   // same second, same name
+    // One file per second's time stamp: two when the prints fell into two seconds.
+    const qsizetype docx = QDir(u.ordner.path()).entryList({U("Tessaro_*.docx")}).size();
+    EXPECT_GE(docx, 1);
+    EXPECT_LE(docx, 2);
     u.druck.Druckmenü(U("btnUnbekannt"));
     EXPECT_TRUE(MapDruckArt.isEmpty());
 }
@@ -155,6 +160,17 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
                                                          f.Leinwand().Höhe() / 2),
               qRgb(255, 0, 0));
 
+    // A picture another window puts into the map (the layer run's composition) gets the box
+    // through the window's hook, and the print picture is the new map under it.
+    ASSERT_TRUE(f.comboMapFormat_Click);
+    f.Leinwand().Karte().Leinwand().fill(qRgb(0, 0, 200));
+    f.Leinwand().SicherungAnlegen();
+    f.comboMapFormat_Click();
+    EXPECT_EQ(f.Leinwand().Karte().Image().Bild().pixel(int(std::lround((f.Leinwand().Breite() - 617) / 2.0)) - 1,
+                                                         f.Leinwand().Höhe() / 2),
+              qRgb(255, 0, 0));
+    EXPECT_EQ(d->DruckPictureMap.pixel(300, 300), qRgb(0, 0, 200));
+
     // The label tool keeps the mouse on the map after a build with "frei".
     combo->setCurrentIndex(0);
     emit combo->activated(0);
@@ -177,6 +193,68 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
     EXPECT_TRUE(QFile::exists(ordner.path() + U("/Karte.pgw")));
     EXPECT_TRUE(QFile::exists(ordner.path() + U("/Karte.out")));
     EXPECT_EQ(combo->currentText(), U("A4 hoch"));
+    MapPlotbox = false;
+    tempArbeitsverzeichnis.clear();
+}
+
+// The map picture's smallest size follows the paper format (base size plus the format's
+// differences), so a small window grows to hold it; the JPEG report has its own text box.
+TEST(Kartenfenster, PlotboxVergrößertDieKleinsteKarteUndJPEGBerichtImFenster)
+{
+    QTemporaryDir ordner;
+    tempArbeitsverzeichnis = ordner.path() + U("/");
+    KartendruckAnbinden();
+    FormMap f;
+    FormMap::Erweiterungen.clear();
+    Kartendruck* d = KartendruckVon(f);
+    ASSERT_TRUE(d);
+    f.Form_Load();
+    f.resize(700, 520);
+    f.show();
+    QCoreApplication::processEvents();
+    f.Timer1->stop();
+    MapMitteRechtswert = 457000;
+    MapMitteHochwert = 5754000;
+    EPSG = U("25833");
+    f.Timer1_Timer();
+    const QSize eigene = f.PictureMap->minimumSize();
+
+    QComboBox* combo = comboMapFormatVon(f);
+    struct Fall
+    {
+        int index;
+        QSize kleinst;   // (9375 + delta) / 15 pixels: the map field in points plus 20
+    };
+    for (const Fall& fall : {Fall{1, {483, 664}}, Fall{2, {724, 450}}, Fall{3, {724, 1022}}, Fall{4, {1084, 698}},
+                             Fall{0, eigene}}) {
+        combo->setCurrentIndex(fall.index);
+        emit combo->activated(fall.index);
+        EXPECT_EQ(f.PictureMap->minimumSize(), fall.kleinst) << combo->currentText().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.PictureMap->width(), fall.kleinst.width()) << combo->currentText().toStdString();
+        EXPECT_GE(f.PictureMap->height(), fall.kleinst.height()) << combo->currentText().toStdString();
+    }
+    // The map built at the grown size keeps its box; the frame's left edge lies inside.
+    combo->setCurrentIndex(4);
+    emit combo->activated(4);
+    QCoreApplication::processEvents();
+    f.Timer1->stop();
+    f.MapLoad();
+    EXPECT_EQ(f.Leinwand().Breite(), f.PictureMap->width());
+
+    auto* bericht = f.findChild<QPlainTextEdit*>(U("txtResult"));
+    ASSERT_TRUE(bericht);
+    EXPECT_TRUE(bericht->toPlainText().isEmpty());
+    Dienst().texte.push_back(ordner.path() + U("/Karte.jpg"));
+    Dienst().filterIndizes.push_back(4);
+    f.Knopf(U("btnMapSpeichern"))->trigger();
+    ASSERT_TRUE(QFile::exists(ordner.path() + U("/Karte.jpg")));
+    EXPECT_EQ(bericht->toPlainText(), QString(d->txtResult).replace(U("\r\n"), U("\n")));
+    EXPECT_TRUE(bericht->toPlainText().contains(U("---Comments in this file---")));
+    EXPECT_TRUE(bericht->toPlainText().contains(U("New JPEG file is written!")));
+    EXPECT_EQ(f.sevTabStripOptionen->currentWidget(), bericht);
+    EXPECT_TRUE(Peer(U("rdjpgcom"), {ordner.path() + U("/Karte.jpg")}).aus.startsWith("GEO-Information,"));
+
     MapPlotbox = false;
     tempArbeitsverzeichnis.clear();
 }

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,6 +261,20 @@ TEST_F(KachelFenster, FrageUeber1000UndPlotboxUndFarbe1Bit)
     EXPECT_EQ(MapXMax, "400125");
     EXPECT_EQ(MapYMin, "5800000");
     EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 4);
+
+    // A restore file declined: the map is drawn anew (its whole extent), and the plot box
+    // still gives the area.
+    KachelSicherungAktiv = true;
+    karte.beimMapLoad = [] {
+        MapXMin = "399000";
+        MapXMax = "401000";
+    };
+    Dienst().antworten.push_back(Antwort::Nein);
+    Berechnen();
+    EXPECT_FALSE(KachelSicherungAktiv);
+    EXPECT_EQ(MapXMin, "400025");
+    EXPECT_EQ(MapXMax, "400125");
+    EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 4);
 }
 
 TEST_F(KachelFenster, AbbruchLeertDieListe)
@@ -284,10 +300,15 @@ TEST_F(KachelFenster, AuswahlInListeUndKarte)
 {
     Berechnen();
     DataGrid& g = *fenster->GridMapsLoad;
+    fenster->show();
+    QCoreApplication::processEvents();
     auto klick = [&](int z) {
-        // The list toggles the tick, then reports the click.
-        g.SetzeHäkchen(z, 1, !g.Häkchen(z, 1));
-        emit g.ZellKlick(z, 1, 1, 0);
+        // A real click into the row's check box.
+        const QModelIndex i = g.model()->index(z - 1, 0);
+        g.scrollTo(i);
+        const bool vorher = g.Häkchen(z, 1);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(i).center(), 600);
+        ASSERT_NE(g.Häkchen(z, 1), vorher) << z;
     };
     auto check = [&](int id) {
         for (const KachelSatz& s : KachelSätze(KachelDatenbank))

@@ -7,11 +7,14 @@
 #include "output/kachel_geometrie.h"
 #include "output/kachel_hilfe.h"
 #include "common/einstellungen.h"
+#include "map/dienste/dienstliste.h"
 #include "support/testhilfe.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -249,6 +252,24 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
     EXPECT_EQ(abweichend, 0) << erste.toStdString();
     EXPECT_EQ(mosaik.pixelColor(10, 500), ZellFarbe(0, 0));
     EXPECT_EQ(mosaik.pixelColor(700, 10), ZellFarbe(1, 1));
+
+    // Tiles 2 to 5 are still ticked; fetched again while the service fails, they lose their
+    // files and leave the raster list, which keeps naming only files that exist.
+    dienst.StörungSetzen([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Abfrage().find("REQUEST=GetMap") == std::string::npos)
+            return false;
+        v.Antwort(500, "kaputt");
+        return true;
+    });
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Es sind 4 WMS-Anfragen fehlgeschlagen!"));
+    ra = Zeilen(liste).filter(QRegularExpression("^RA"));
+    ASSERT_EQ(ra.size(), 2);
+    EXPECT_TRUE(ra[0].startsWith("RA1: ") && ra[1].startsWith("RA6: ")) << ra.join("\n").toStdString();
+    for (const QString& r : ra)
+        EXPECT_TRUE(QFile::exists(ziel + r.section('"', 1, 1))) << r.toStdString();
+    EXPECT_FALSE(QFile::exists(Bild(3)));
 }
 
 TEST_F(KachelLauf, AbbruchHinterlässtNichts)
@@ -275,6 +296,26 @@ TEST_F(KachelLauf, AbbruchHinterlässtNichts)
     EXPECT_EQ(QDir(ziel).entryList({"*.sic"}, QDir::Files).size(), 1);
     EXPECT_FALSE(KachelSicherungAktiv);   // a run clears a restore file read before it
     EXPECT_TRUE(fenster->cmdMapBerechne->isEnabled());
+
+    // Closing the window during the downloads ends them too: no transfer runs on and nothing
+    // is written after the run (the server may still read requests the run gave up).
+    fenster->RundenHaken = [this] {
+        if (Status(3) == "Anfrage...")
+            fenster->close();
+    };
+    fenster->cmdMapAnfrage_Click();
+    ASSERT_TRUE(fenster->Lader());
+    EXPECT_EQ(fenster->Lader()->Laufend(), 0);
+    EXPECT_TRUE(fenster->Lader()->Fertig());
+    const QStringList dateien = Dateien();
+    for (const QString& f : dateien)
+        EXPECT_FALSE(f.endsWith(".part") || f.endsWith(".out") || f.endsWith(".pgw")) << f.toStdString();
+    QElapsedTimer uhr;
+    uhr.start();
+    while (uhr.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(Dateien(), dateien);
+    EXPECT_FALSE(MapKachelnBearbeiten);
 }
 
 TEST_F(KachelLauf, SchwarzweissUndJpeg)
@@ -286,6 +327,9 @@ TEST_F(KachelLauf, SchwarzweissUndJpeg)
     EXPECT_EQ(sw.depth(), 1);
     EXPECT_EQ(sw.size(), QSize(256, 256));
 
+    // The next run deletes the protocol of this one, also without a protocol of its own.
+    ASSERT_TRUE(QFile::exists(tempArbeitsverzeichnis + "_MAP-Anfrage.prn"));
+    fenster->chkProtokoll->setChecked(false);
     fenster->sevFormat0->setChecked(true);
     fenster->sevFormat_Click(0);
     for (int z = 1; z <= 6; ++z)
@@ -305,6 +349,70 @@ TEST_F(KachelLauf, SchwarzweissUndJpeg)
     // The request list holds one entry per row, "ohne" for the unticked ones.
     EXPECT_EQ(fenster->Anfrageliste().size(), 6);
     EXPECT_EQ(fenster->Anfrageliste().count("ohne"), 5);
+    EXPECT_FALSE(QFile::exists(tempArbeitsverzeichnis + "_MAP-Anfrage.prn"));
+}
+
+TEST_F(KachelLauf, ZugangAusDemSpeicherAlsBasicAuth)
+{
+    // The service names its access data by key; they lie in the user's store, not in the list.
+    WfsSpeicherOrt& vorlage = DienstZugangVorlage();
+    const WfsSpeicherOrt vorher = vorlage;
+    vorlage.configOrdner = ordner.path() + "/config";
+    vorlage.zugangsDatei = ordner.path() + "/zugang/vorlage";
+    vorlage.schlüsselbund = false;
+    DataGrid& liste = GridWebService();
+    liste.SpalteHinzufügen("Zugang", "Zugang", 500);
+    liste.SpalteHinzufügen("ZugangKey", "ZugangKey", 500);
+    liste.SetzeZelle(1, "Zugang", "True");
+    liste.SetzeZelle(1, "ZugangKey", "kacheln.key");
+    QString fehler;
+    ASSERT_TRUE(DienstZugangSchreiben(1, {"kachler", U("s3cr;ét")}, &fehler)) << fehler.toStdString();
+    dienst.server->AnfragenLeeren();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    int getMap = 0;
+    for (const TestAnfrage& a : dienst.server->Anfragen()) {
+        if (a.pfad.find("REQUEST=GetMap") == std::string::npos)
+            continue;
+        ++getMap;
+        EXPECT_EQ(a.Kopf("authorization"), TestBasicKopf(U("kachler:s3cr;ét").toUtf8().toStdString()));
+    }
+    EXPECT_EQ(getMap, 6);
+    const QByteArray protokoll = Bytes(tempArbeitsverzeichnis + "_MAP-Anfrage.prn");
+    EXPECT_FALSE(protokoll.contains("kachler"));
+    EXPECT_FALSE(protokoll.contains("s3cr"));
+    for (const QString& f : Dateien())
+        EXPECT_FALSE(Bytes(ziel + f).contains("s3cr")) << f.toStdString();
+
+    // A redirect to another host gets the tile, but not the login.
+    const std::string anderer = dienst.server->Basis("localhost");
+    dienst.StörungSetzen([anderer](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Kopf("host").rfind("localhost", 0) == 0)
+            return false;
+        v.Antwort(302, "", "text/plain", "Location: " + anderer + "/umgeleitet?" + a.Abfrage() + "\r\n");
+        return true;
+    });
+    dienst.server->AnfragenLeeren();
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    int umgeleitet = 0;
+    for (const TestAnfrage& a : dienst.server->Anfragen()) {
+        const bool dort = a.Pfad() == "/umgeleitet";
+        umgeleitet += dort;
+        EXPECT_EQ(a.Kopf("authorization").empty(), dort) << a.pfad;
+    }
+    EXPECT_EQ(umgeleitet, 6);
+    dienst.StörungSetzen(nullptr);
+
+    // A key that names no plain file stops the run before any request, with one message.
+    liste.SetzeZelle(1, "ZugangKey", "../fremd.key");
+    dienst.server->AnfragenLeeren();
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: [")) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(dienst.GetMapAnfragen(), 0);
+    vorlage = vorher;
 }
 
 TEST_F(KachelLauf, ZielordnerNichtBeschreibbar)

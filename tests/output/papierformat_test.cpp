@@ -73,6 +73,20 @@ TEST(Papierformat, DruckbildGleichDerKarteUnterDerBox)
     EXPECT_EQ(u.druck.Statusfeld5, U("Plotbox: frei   "));
     const QImage frei = u.leinwand.Karte().Image().Bild();
     const QImage map = u.leinwand.Sicherung();
+    // The scale bar stands in the map's lower left corner, just above the notice line:
+    // its red boxes begin at x = 7 and lie between y = height − 25 and the notice.
+    int rotLinks = 1200, rotOben = 1000, rotUnten = -1;
+    for (int y = 1000 - 40; y < 1000; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (frei.pixel(x, y) == qRgb(255, 0, 0)) {
+                rotLinks = std::min(rotLinks, x);
+                rotOben = std::min(rotOben, y);
+                rotUnten = std::max(rotUnten, y);
+            }
+    EXPECT_GE(rotLinks, 7);
+    EXPECT_LE(rotLinks, 9);
+    EXPECT_GE(rotOben, 1000 - 25);
+    EXPECT_LT(rotUnten, 1000 - 14);
     // Everything but the notice and scale bar in the lower left is the map again.
     for (int y = 0; y < 1000 - 30; y += 3)
         for (int x = 0; x < 1200; x += 3)

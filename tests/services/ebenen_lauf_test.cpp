@@ -351,4 +351,85 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
     DienstZugangVorlage() = WfsStandardOrt();
 }
 
+// The scripted paths of the loopback front through the real downloads: a slow service that
+// answers within the time-out, one that never answers, 0 bytes and a service exception over
+// HTTP; and two MapServer tiles of one colour each: the all-white one switches itself off,
+// the green one covers the map.
+TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
+{
+    if (!MapServerDa())
+        GTEST_SKIP() << "mapserv fehlt (Paket cgi-mapserver)";
+    QTemporaryDir d;
+    const QString o = d.path();
+    for (const auto& [name, farbe] : {std::pair{"weiss", QStringList{"255", "255", "255"}},
+                                      std::pair{"gruen", QStringList{"0", "160", "0"}}}) {
+        QStringList args{"-q", "-of", "GTiff", "-outsize", "10", "10", "-bands", "3"};
+        for (const QString& f : farbe)
+            args << "-burn" << f;
+        args << "-a_srs" << "EPSG:25833" << "-a_ullr" << "400000" << "5800100" << "400100" << "5800000"
+             << o + "/" + name + ".tif";
+        ASSERT_EQ(QProcess::execute("gdal_create", args), 0) << name;
+    }
+    std::ofstream(o.toStdString() + "/t.map")
+        << "MAP\n NAME \"t\"\n EXTENT 400000 5800000 400100 5800100\n PROJECTION \"init=epsg:25833\" END\n"
+           " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833\" \"wms_enable_request\" \"*\" END END\n"
+           " LAYER NAME \"weiss\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/weiss.tif\"\n"
+           "  PROJECTION \"init=epsg:25833\" END END\n"
+           " LAYER NAME \"gruen\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/gruen.tif\"\n"
+           "  PROJECTION \"init=epsg:25833\" END END\nEND\n";
+    const std::string konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
+    TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/langsam") {
+            v.Warten(1200);
+            MapServerCgi(a, v, konfig);
+        } else if (a.Pfad() == "/nie") {
+            v.Warten(20000);
+        } else if (a.Pfad() == "/null") {
+            v.Antwort(200, "", "image/png");
+        } else if (a.Pfad() == "/xml") {
+            v.Antwort(200,
+                      "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>Fehler aus dem Netz"
+                      "</ServiceException></ServiceExceptionReport>",
+                      "application/vnd.ogc.se_xml");
+        } else {
+            MapServerCgi(a, v, konfig);
+        }
+    });
+    const QString b = QString::fromStdString(server.Basis());
+    Auswahl a({{{"Web-Service", "Xml"}, {"URL", b + "/xml"}, {"Layer", "gruen~G"}, {"LayerAuswahl", "true"}},
+               {{"Web-Service", U("Weiß")}, {"URL", b + "/langsam"}, {"Layer", "weiss~W"}, {"LayerAuswahl", "true"}},
+               {{"Web-Service", "Null"}, {"URL", b + "/null"}, {"Layer", "gruen~G"}, {"LayerAuswahl", "true"}},
+               {{"Web-Service", "Nie"}, {"URL", b + "/nie"}, {"Layer", "gruen~G"}, {"LayerAuswahl", "true"}},
+               {{"Web-Service", U("Grün")}, {"URL", b + "/wms"}, {"Layer", "gruen~G"}, {"LayerAuswahl", "true"},
+                {"MapLizenz", "G"}}});
+    QImage ergebnis;
+    QStringList protokoll;
+    EbenenLaufUmgebung u = Umgebung(a.grid, o, &ergebnis, &protokoll);
+    u.zeitlimitText = [] { return QStringLiteral("3"); };
+    LayerlaufMaßstab = "1:1000";
+    EbenenLauf lauf(u);
+    Dienst().einträge.clear();
+    QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
+    QElapsedTimer uhr;
+    uhr.start();
+    lauf.Starten();
+    ASSERT_TRUE(fertig.wait(20000));
+    // One time-out for all: the run ends about when it runs out, not after the services' sum.
+    EXPECT_GE(uhr.elapsed(), 2500);
+    EXPECT_LT(uhr.elapsed(), 6000);
+    EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "ok", "null", "err", "ok"}));
+    EXPECT_EQ(a.Spalte("EbeneEinAus"), (QStringList{"True", "False", "True", "False", "True"}));
+    EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255, 0}));
+    EXPECT_FALSE(QFile::exists(a.grid.Zelle(4, "DateiWMS")));   // no part of an answer left
+    bool xml = false;
+    for (const auto& e : Dienst().einträge)
+        xml = xml || (e.titel == U("Err: \"XML-Rückantwort\"") && e.text == "Meldung Dienst: Xml   \nFehler aus dem Netz");
+    EXPECT_TRUE(xml);
+    ASSERT_FALSE(ergebnis.isNull());
+    for (const QPoint& p : {QPoint(0, 0), QPoint(10, 10), QPoint(19, 19)})
+        EXPECT_EQ(QColor(ergebnis.pixel(p)), QColor(0, 160, 0));
+    EXPECT_EQ(lauf.Quellenangabe(), QString("G (%1)").arg(QDate::currentDate().year()));
+}
+
 }  // namespace
+

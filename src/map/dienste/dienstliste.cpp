@@ -110,9 +110,9 @@ WfsSpeicherOrt& DienstZugangVorlage()
     return vorlage;
 }
 
-bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort)
+bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort)
 {
-    if (!ZeileDa(zeile) || !DienstZugangOrt(DienstZelle(zeile, QStringLiteral("ZugangKey")), ort))
+    if (!DienstZugangOrt(zugangKey, ort))
         return false;
     const WfsSpeicherOrt& v = DienstZugangVorlage();
     ort->configOrdner = v.configOrdner;
@@ -121,6 +121,52 @@ bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort)
     if (!v.zugangsDatei.isEmpty())
         ort->zugangsDatei = QFileInfo(v.zugangsDatei).absolutePath() + QLatin1Char('/') + ort->alteDatei;
     return true;
+}
+
+bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort)
+{
+    return ZeileDa(zeile) && DienstZugangOrtZumKey(DienstZelle(zeile, QStringLiteral("ZugangKey")), ort);
+}
+
+namespace {
+QString UngültigerKey(const QString& key)
+{
+    return QStringLiteral("ungültiger ZugangKey \"") + key + QStringLiteral("\"");
+}
+}  // namespace
+
+bool DienstZugangLesenKey(const QString& zugangKey, WfsZugangDaten* daten, QString* fehler)
+{
+    *daten = {};
+    WfsSpeicherOrt ort;
+    if (!DienstZugangOrtZumKey(zugangKey, &ort)) {
+        if (fehler)
+            *fehler = UngültigerKey(zugangKey);
+        return false;
+    }
+    return WfsZugangLaden(ort, daten, fehler);
+}
+
+bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& daten, QString* fehler)
+{
+    WfsSpeicherOrt ort;
+    if (!DienstZugangOrtZumKey(zugangKey, &ort)) {
+        if (fehler)
+            *fehler = UngültigerKey(zugangKey);
+        return false;
+    }
+    return !WfsZugangSpeichern(ort, daten, fehler).isEmpty();
+}
+
+bool DienstZugangVorhanden(const QString& zugangKey)
+{
+    WfsZugangDaten d;
+    return DienstZugangLesenKey(zugangKey, &d) && (!d.benutzer.isEmpty() || !d.passwort.isEmpty());
+}
+
+bool DienstZugangLöschen(const QString& zugangKey, QString* fehler)
+{
+    return DienstZugangSchreibenKey(zugangKey, WfsZugangDaten{}, fehler);
 }
 
 bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler)
@@ -148,4 +194,16 @@ bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehl
         return false;
     }
     return !WfsZugangSpeichern(ort, daten, fehler).isEmpty();
+}
+
+bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler)
+{
+    const QString datei = DienstListeDatei().isEmpty() ? DienstListeStandardDatei() : DienstListeDatei();
+    if (WebServiceFensterAufruf)
+        WebServiceFensterAufruf(eltern, datei);
+    if (!DienstListeLaden(datei, fehler))
+        return false;
+    if (DienstListeNeuGeladen)
+        DienstListeNeuGeladen();
+    return true;
 }

@@ -10,8 +10,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class DataGrid;
+class QWidget;
+
+// The service-list row whose layers are being worked on: set by the map window's layer lists
+// and by the catalogue's layer panel (which never run at the same time: the catalogue window
+// is modal).
+inline int WebServiceZeile = 0;
 
 // The one grid of the program (created on first use; needs the application object).
 DataGrid& GridWebService();
@@ -53,3 +60,23 @@ bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort);
 bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler = nullptr);
 // Stores the row's access data; false with `fehler` when they could not be stored.
 bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehler = nullptr);
+
+// The same by the key alone, for grids other than the map's own (the catalogue window's).
+bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort);
+// False when the key is unusable or its store cannot be read; missing data give empty values.
+bool DienstZugangLesenKey(const QString& zugangKey, WfsZugangDaten* daten, QString* fehler = nullptr);
+bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& daten, QString* fehler = nullptr);
+// Whether a non-empty login is stored under the key (an old key file counts).
+bool DienstZugangVorhanden(const QString& zugangKey);
+// Removes the login: the store keeps empty values, so no secret stays behind.
+bool DienstZugangLöschen(const QString& zugangKey, QString* fehler = nullptr);
+
+// The catalogue window, shown modally over `eltern` for the list file (set by the program
+// at start; the map library cannot see the window itself).
+inline std::function<void(QWidget* eltern, const QString& listenDatei)> WebServiceFensterAufruf;
+// Called after the catalogue window has closed and the list has been loaded afresh (the
+// map's level lists refill themselves and select the start service again).
+inline std::function<void()> DienstListeNeuGeladen;
+// The map's "btnMapService": shows the catalogue window for the list file and, when it has
+// closed, loads the map's copy of the list afresh. Answers whether the list was reloaded.
+bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler = nullptr);

@@ -1,5 +1,6 @@
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
+#include "map/dienste/dienstliste.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -167,7 +168,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnMapService", "btnQGIS"}) {
+    for (const char* k : {"btnMapKacheln", "btnQGIS"}) {
         QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
@@ -432,6 +433,21 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+    // The request log `txtErrorTextBox` (other windows insert their entries at its caret),
+    // shown and hidden by its button; only when the web map levels have not brought theirs.
+    if (!findChild<QWidget*>(QStringLiteral("txtErrorTextBox"))) {
+        auto* knopf = Schaltfläche(QStringLiteral("cmdErrorTextBox"), QStringLiteral("Meldungen"),
+                                   QStringLiteral("Meldungen der Web-Dienste ein/aus"));
+        auto* log = new QPlainTextEdit;
+        log->setObjectName(QStringLiteral("txtErrorTextBox"));
+        log->setReadOnly(true);
+        log->setVisible(false);
+        form->setRowStretch(r, 0);
+        form->addWidget(knopf, r++, 0, 1, 2);
+        form->addWidget(log, r++, 0, 1, 4);
+        form->setRowStretch(r, 1);
+        connect(knopf, &QPushButton::clicked, log, [log] { log->setVisible(!log->isVisible()); });
+    }
     for (const auto& erweitern : Erweiterungen)
         erweitern(*this);
 }
@@ -643,6 +659,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
                                                                      nullptr);
         MapLoad();
+    } else if (eintrag == QLatin1String("btnMapService")) {
+        WebServiceKatalogÖffnen(this);
     }
     if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Zeigen"));
@@ -732,6 +750,8 @@ void FormMap::Form_Load()
     if (!EPSG.isEmpty())
         e.txtEPSG = EPSG;
     WebEbenen->Form_Load();
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Laden"));
     Anzeigen();
 }
 

@@ -107,6 +107,9 @@ public:
     // ("btnMapSpeichern").
     std::function<void(const QString& eintrag)> Druckmenü;
     std::function<void()> MapSpeichernAls;
+    // The paper format's routine (plot box, scale bar, source notice over the finished map),
+    // for windows that put a new picture into the map themselves.
+    std::function<void()> comboMapFormat_Click;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
@@ -169,8 +172,8 @@ public:
     void DemoTimer_Timer();
     void Timer4_Timer();
     // The tile window of "btnMapKacheln", set at start-up by the tile download: told
-    // "Zeigen" by the tools entry, "Schließen" when the map closes and "MausLos" after every
-    // mouse-up on the pan picture.
+    // "Zeigen" by the tools entry, "Laden" when the map loads, "Schließen" when the map closes
+    // and "MausLos" after every mouse-up on the pan picture.
     static inline std::function<void(FormMap&, const QString& ereignis)> Kachelfenster;
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).

@@ -103,6 +103,16 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     web.zugang = GridZugangLesen;
     k.Aufbau().Ebenen = &web;
     web.schritt = &k.Aufbau().Schritt;
+    // After the catalogue window: the level lists anew and the start service selected.
+    DienstListeNeuGeladen = [this] {
+        WebServiceListeLaden();
+        const QString start = Einstellung(QStringLiteral("StartMapWebService"));
+        for (int i = 0; !start.isEmpty() && i < WMSEbene[0]->count(); ++i)
+            if (WMSEbene[0]->itemText(i).contains(start)) {
+                WMSEbene[0]->setCurrentIndex(i);
+                break;
+            }
+    };
     k.Aufbau().EbenenVorbereiten = [this] { VorDemAufbau(); };
     k.Aufbau().EbenenFertig = [this] { NachDemAufbau(); };
     k.WMSEbene3Wählen = [this](const QString& text) {
@@ -335,7 +345,17 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     txtErrorTextBox->setReadOnly(true);
     txtErrorTextBox->setVisible(false);
     g->addWidget(txtErrorTextBox, r++, 0, 1, 3);
-    connect(fehler, &QPushButton::clicked, this, [this] { txtErrorTextBox->setVisible(!txtErrorTextBox->isVisible()); });
+    connect(fehler, &QPushButton::clicked, this, [this, optionen] {
+        const bool zeigen = txtErrorTextBox->isHidden();
+        txtErrorTextBox->setVisible(zeigen);
+        // Shown on its page, so that the log is in view at once.
+        if (zeigen) {
+            sevTabStripDienst->setCurrentIndex(sevTabStripDienst->count() - 1);
+            for (int i = 0; i < optionen->count(); ++i)
+                if (optionen->widget(i)->isAncestorOf(sevTabStripDienst))
+                    optionen->setCurrentIndex(i);
+        }
+    });
     connect(standard, &QPushButton::clicked, this, [this] { cmdNeueReferenzAlsStandard_Click(); });
     g->setRowStretch(r, 1);
     sevTabStripDienst->addTab(seite, QStringLiteral("Optionen"));
@@ -353,7 +373,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
 }
 
 // The map window owns both the build and these controls; they end together.
-KartenEbenen::~KartenEbenen() = default;
+KartenEbenen::~KartenEbenen() { DienstListeNeuGeladen = nullptr; }
 
 Ausgabebild& KartenEbenen::Ausgabe()
 {
