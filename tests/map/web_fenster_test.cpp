@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -344,6 +345,21 @@ TEST_F(WebFenster, AusgabebildDerDienste)
     ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "jpeg", jpg));
     EXPECT_EQ(QImage(jpg).size(), QSize(100, 80));
     EXPECT_FALSE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "gif", dir.path() + "/aus.gif"));
+}
+
+TEST_F(WebFenster, ListeNachDemKatalogNeu)
+{
+    ASSERT_TRUE(DienstZelleSetzen(3, "Web-Service", "BB-DOP20c neu"));
+    ASSERT_TRUE(DienstListeSpeichern());
+    ASSERT_TRUE(DienstListeLaden(dir.path() + "/WebService.fil"));
+    ASSERT_TRUE(DienstListeNeuGeladen);
+    DienstListeNeuGeladen();
+    EXPECT_EQ(eb->WMSEbene[0]->itemText(2), "BB-DOP20c neu");
+    EXPECT_EQ(eb->WMSEbene[2]->count(), 8);
+    EXPECT_EQ(eb->WMSEbene[2]->currentText(), "ohne");
+    // The request log comes into view with its button.
+    f.findChild<QPushButton*>("cmdErrorTextBox")->click();
+    EXPECT_TRUE(eb->txtErrorTextBox->isVisibleTo(&f));
 }
 
 }  // namespace
