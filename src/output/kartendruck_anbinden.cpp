@@ -14,6 +14,7 @@
 #include "common/datei.h"
 #include "imaging/bild/picturebox.h"
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
 #include "output/kartendruck.h"
 #include "output/kartenpdf.h"
@@ -35,6 +36,8 @@ void Erweitern(FormMap& f)
 {
     auto* h = new Halter(f);
     Kartendruck* d = h->druck.get();
+    if (f.WebEbenen)
+        d->ausgabe = &f.WebEbenen->Ausgabe();   // the web map levels at print resolution
 
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("comboMapFormat"));

@@ -10,6 +10,7 @@
 #include "map/fenster/FormMap.h"
 #include "output/druckzustand.h"
 #include "map/kartenzustand.h"
+#include "map/web/kartenebenen.h"
 #include "mainwindow/wfszugang.h"
 #include "services/ebenen_raster.h"
 #include "services/layer_texte.h"
@@ -274,11 +275,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     u.protokoll = [this](const QString& t) {
         if (!karte)
             return;
-        // Entries go in at the box's caret, so that they follow whatever other windows wrote.
-        if (auto* box = karte->findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
-            box->textCursor().insertText(t);
-        else if (auto* text = karte->findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox")))
-            text->textCursor().insertText(t);
+        karte->ProtokollEinfügen(t);
     };
     u.fortschritt = [this](int w, int m) {
         sevProgressBar->setMaximum(std::max(m, 1));
@@ -900,6 +897,27 @@ void LayerControlAnbinden()
                 MapLayerControlAktualisieren = false;
             }
         });
+        // The information click asks the chosen services while this window is loaded: the
+        // current row only, or all of them in drawing order.
+        if (karte.WebEbenen)
+            karte.WebEbenen->InfoDienstZeilen = [] {
+                std::vector<int> zeilen;
+                if (!geladen)
+                    return zeilen;
+                DataGrid* g = geladen->gridAuswahlDienste;
+                auto nehmen = [&](int r) {
+                    if (const int d = DienstZeile(g->Zelle(r, QStringLiteral("Web-Service"))); d > 0)
+                        zeilen.push_back(d);
+                };
+                if (geladen->chkInfoNurMarkiert->isChecked()) {
+                    if (g->AktuelleZeile() > 0)
+                        nehmen(g->AktuelleZeile());
+                } else {
+                    for (int r = 1; r <= g->ZeilenAnzahl(); ++r)
+                        nehmen(r);
+                }
+                return zeilen;
+            };
         karte.installEventFilter(new KartenSchluss(&karte));
         LegendeAnbinden(karte);
     });

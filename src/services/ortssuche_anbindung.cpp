@@ -38,10 +38,7 @@ QString& Ebenentext(FormMap& m, int ebene)
 // The map window's request log, when it has one.
 void Protokollieren(FormMap& m, const QString& text)
 {
-    if (auto* p = m.findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
-        p->textCursor().insertText(text);
-    else if (auto* t = m.findChild<QTextEdit*>(QStringLiteral("txtErrorTextBox")))
-        t->textCursor().insertText(text);
+    m.ProtokollEinfügen(text);
 }
 
 // Hides the search window when the map window hides or closes.

@@ -50,6 +50,16 @@ void Zeile(DataGrid& g, const QString& fkz, const QString& ring, const QString& 
 
 // Pixels of the parcel colour (black pen on a service without "ALK") in the map picture.
 int Flurstückspixel(FormMap& f) { return Anzahl(f.Leinwand().Karte(), 0); }
+// Filled parcels lie over the map at 35 %: every pixel that is not white.
+int GefüllteFlurstückspixel(FormMap& f)
+{
+    const QImage b = f.Leinwand().Karte().Image().Bild();
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            n += (b.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+}
 
 class Fenster : public ::testing::Test
 {
@@ -286,7 +296,7 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     EXPECT_TRUE(f->chkMitFüllung->isChecked());
     EXPECT_TRUE(f->chkBeschrFlstNr->isChecked());
     EXPECT_FALSE(f->Knopf("btnMapAlbAlkisBeschriftung")->isChecked());
-    const int beide = Flurstückspixel(*f);
+    const int beide = GefüllteFlurstückspixel(*f);
     EXPECT_GT(beide, 300);
     QTest::mouseClick(f->btnVisualisierungEntfernen, Qt::LeftButton);
     EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);

@@ -188,7 +188,7 @@ TEST(Kartenanbindungen, MerkmalsknopfUndDruckrahmen)
     EXPECT_TRUE(alkis->isEnabled());
     EXPECT_FALSE(MapZoomFensterModus);
     EXPECT_EQ(entladen, 1);
-    EXPECT_FALSE(info->isEnabled());  // its window is not registered: it stays unavailable
+    EXPECT_TRUE(info->isEnabled());   // the web map levels answer it
 
     // A print entry: every tool released, a paper frame asked for first.
     int gedruckt = 0;

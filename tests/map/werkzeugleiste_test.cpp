@@ -59,7 +59,7 @@ TEST_F(Werkzeugleiste, KnöpfeInIhrerOrdnungUndNichtGebauteGesperrt)
     EXPECT_EQ(schlüssel.indexOf("btnMapAlbAlkisBeschriftung"), 5);
     EXPECT_EQ(schlüssel.indexOf("btnTools"), 13);
     EXPECT_EQ(schlüssel.last(), "btnMapEnde");
-    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnMapInfo", "btnOrtssuche"}) {
+    for (const char* k : {"btnMapSpeichern", "btnMapDrucken", "btnOrtssuche"}) {
         EXPECT_FALSE(f.Knopf(k)->isEnabled()) << k;
         EXPECT_TRUE(f.Knopf(k)->toolTip().contains("noch nicht verfügbar")) << k;
     }

@@ -1,4 +1,5 @@
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/kartenanbindungen.h"
@@ -179,6 +180,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
     FremdbefehleAbgleichen();
+    // The web map tools are the map's own.
+    for (const char* k : {"btnMapInfo", "btnAufrufLGB", "btnAufrufGoogle"}) {
+        Knopf(QString::fromUtf8(k))->setEnabled(true);
+        Knopf(QString::fromUtf8(k))->setToolTip(QString());
+    }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
 
@@ -311,6 +317,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
     form->setRowStretch(r, 1);
     sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
+    WebEbenen = new KartenEbenen(*this, sevTabStripOptionen);
+    WebEbenen->MerkmaleAnbinden();
     zeile->addWidget(sevTabStripOptionen);
     setCentralWidget(mitte);
     // Leaving the map for the panels or the free area brings the default pointer back.
@@ -525,6 +533,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 {
     if (Coolbar2_Prüfung)
         Coolbar2_Prüfung(schlüssel);
+    if (schlüssel == QLatin1String("btnAufrufGoogle") || schlüssel == QLatin1String("btnAufrufLGB")) {
+        schlüssel == QLatin1String("btnAufrufGoogle") ? WebEbenen->AufrufGoogle() : WebEbenen->AufrufLGB();
+        return;
+    }
     Coolbar2->setEnabled(false);
     auto knopf = [this](const char* k) { return Knopf(QString::fromUtf8(k)); };
     const bool gedrückt = Knopf(schlüssel) && Knopf(schlüssel)->isChecked();
@@ -768,6 +780,7 @@ void FormMap::Form_Load()
     slidMapMaßstab_MouseMove();
     slidMapVerschiebung_MouseMove();
     StartzustandSetzen();
+    WebEbenen->Form_Load();
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Laden"));
     Anzeigen();
@@ -788,6 +801,12 @@ void FormMap::Timer1_Timer()
 void FormMap::MaßstabfeldAnwenden()
 {
     Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); });
+}
+
+void FormMap::ProtokollEinfügen(const QString& text)
+{
+    if (auto* log = findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
+        log->textCursor().insertText(text);
 }
 
 void FormMap::ReferenzfeldAnwenden()
@@ -1152,7 +1171,6 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
             ZeigerSetzen(QStringLiteral("cursor_finger.cur"));
         if (gedrückt("btnMapInfo")) {
             ZeigerSetzen(QStringLiteral("cursor_anfrage.cur"));
-            DoEvents();
         }
         if (knopf == 1) {
             const Punktbeschreibungen& punkte = KartenfensterAnbindungen().Punkte;

@@ -15,6 +15,7 @@
 #include "map/info/miniladen.h"
 
 class DataGrid;
+class KartenEbenen;
 struct Startumgebung;
 class FormXMLMiniLaden;
 struct KurzinfoUmgebung;
@@ -124,6 +125,8 @@ public:
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
+    // The web map levels with their controls and tools.
+    KartenEbenen* WebEbenen = nullptr;
     Kartenleinwand& Leinwand() { return leinwand; }
     Kartenaufbau& Aufbau() { return aufbau; }
     Kartensteuerung& Steuerung() { return steuerung; }
@@ -200,6 +203,9 @@ public:
     // What Enter in the scale field and a click on cmdNeueReferenz run: the field's text
     // applied and the map rebuilt (other windows write the field first).
     void MaßstabfeldAnwenden();
+    // Inserts an entry into the request log `txtErrorTextBox` at its caret (every window
+    // that logs requests writes there).
+    void ProtokollEinfügen(const QString& text);
     void ReferenzfeldAnwenden();
 
     // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG

@@ -13,6 +13,9 @@
 #include "map/kartenzustand.h"
 #include "map/zeichnen/geograf.h"
 #include "map/zeichnen/punkte.h"
+#include "map/web/ebenenbild.h"
+#include "map/web/kartenstand.h"
+#include "map/web/ortsmarke.h"
 
 Kartenaufbau::Kartenaufbau(Kartenleinwand& l, KartenEingaben& eingaben) : leinwand(l), e(eingaben) {}
 
@@ -53,7 +56,24 @@ void Kartenaufbau::MapLoad()
         nochmal = false;
         if (VorDemAufbau)
             VorDemAufbau();
-        Aufbauen();
+        if (EbenenVorbereiten)
+            EbenenVorbereiten();
+        try {
+            Schritt = QStringLiteral("A");
+            Aufbauen();
+        } catch (const std::exception& fehler) {
+            // One report for the whole build, naming the step that failed.
+            const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
+            if (BitteWarten)
+                BitteWarten(false, QString());
+            Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +
+                                   QStringLiteral(", ") + QString::fromUtf8(fehler.what()) + QStringLiteral("] Zeile: ") +
+                                   Schritt + QStringLiteral(", bei weiteren Problemen kontaktieren Sie bitte den "
+                                                            "Programmautor!   "),
+                               QStringLiteral("Katavo: MAP-Load"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+        }
+        if (EbenenFertig)
+            EbenenFertig();
         if (NachDemAufbau)
             NachDemAufbau();
     } while (nochmal);
@@ -62,74 +82,66 @@ void Kartenaufbau::MapLoad()
 
 bool Kartenaufbau::MaßstabUndAusdehnung()
 {
-    if (const double neu = Val(EPSGNeu); neu > 0 && !EPSGNeu.isEmpty() && EPSGNeu != EPSG) {
-        e.txtEPSG = EPSGNeu;
-        EPSGNeu.clear();
-    }
-    if (TextFeld(e.WMSEbene1, 1, QStringLiteral(",")).contains(QStringLiteral("ALK")) &&
-        !MaßstabGrenzePrüfen(MapMaßstabMax)) {
-        MapMaßstabKorrektur -= Val(e.MapMaßstabKorr);
+    KartenstandEingabe k;
+    k.MapStartMaßstab = e.MapStartMaßstab;
+    k.MapMaßstabKorrektur = MapMaßstabKorrektur;
+    k.MapMaßstabKorr = e.MapMaßstabKorr;
+    k.MapScreenDpi = e.MapScreenDpi;
+    k.MapBitmapFaktor = Val(MapBitmapFaktor) > 0 ? MapBitmapFaktor : QStringLiteral("1");
+    k.bildBreite = leinwand.Breite();
+    k.bildHöhe = leinwand.Höhe();
+    k.druckBreite = e.DruckBreite;
+    k.druckHöhe = e.DruckHöhe;
+    k.MapDruckPNG = e.MapDruckPNG;
+    k.MapPlotbox = e.MapPlotbox;
+    k.zoomFenster = e.ZoomFensterGedrückt && AnzahlVorkommen(MapInfoText, QStringLiteral(";")) >= 3;
+    k.MapInfoText = MapInfoText;
+    k.MapMitteRechtswert = MapMitteRechtswert;
+    k.MapMitteHochwert = MapMitteHochwert;
+    k.txtEPSG = e.txtEPSG;
+    k.EPSGNeu = EPSGNeu;
+    k.EPSG = EPSG;
+    k.WMSEbene1 = e.WMSEbene1;
+    k.MapMaßstabMax = MapMaßstabMax;
+    const Kartenstand s = KartenstandBerechnen(k);
+    for (const KartenstandMeldung& m : s.meldungen)
+        Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, m.symbol, Antwort::Ok);
+    e.txtEPSG = s.txtEPSG;
+    EPSGNeu = s.EPSGNeu;
+    MapMaßstabKorrektur = s.MapMaßstabKorrektur;
+    if (s.ende == Kartenstand::Ende::MaßstabZuGroß)
         return false;
-    }
-    const double faktor = Val(MapBitmapFaktor) > 0 ? Val(MapBitmapFaktor) : 1;
-    MapBildBreite = leinwand.Breite() * faktor;
-    MapBildHöhe = leinwand.Höhe() * faktor;
-    // Below 1:100 (a scale of 0 or less among them) there is no map to draw.
-    if (AnzeigeMaßstab() < 100) {
+    MapBildBreite = s.MapBildBreite;
+    MapBildHöhe = s.MapBildHöhe;
+    if (s.ende == Kartenstand::Ende::MaßstabZuKlein) {
         leinwand.Karte().Cls();
         return false;
     }
-    MapMeterJePunkt = Val(e.MapStartMaßstab) + MapMaßstabKorrektur;
-    const QString d = ZahlText(RundenKaufmännisch(MapMeterJePunkt * Val(e.MapScreenDpi) / 72, 0));
-    e.MapAnzMaßstab = QStringLiteral("1:") + d;
-    e.comboMapMaßstabManu = d;
-
-    MapBreiteMeter = leinwand.Breite() * 2.54 / 7200;
-    MapHöheMeter = leinwand.Höhe() * 2.54 / 7200;
-    MapAnfrageBreite = ZahlText(RundenGerade(MapBildBreite, 0));
-    MapAnfrageHöhe = ZahlText(RundenGerade(MapBildHöhe, 0));
-    const double halbB = MapBreiteMeter / 2 * MapMeterJePunkt, halbH = MapHöheMeter / 2 * MapMeterJePunkt;
-    if (e.ZoomFensterGedrückt && AnzahlVorkommen(MapInfoText, QStringLiteral(";")) >= 3) {
-        MapXMin = TextFeld(MapInfoText, 1, QStringLiteral(";"));
-        MapYMin = TextFeld(MapInfoText, 2, QStringLiteral(";"));
-        MapXMax = TextFeld(MapInfoText, 3, QStringLiteral(";"));
-        MapYMax = TextFeld(MapInfoText, 4, QStringLiteral(";"));
-        MapMitteRechtswert = Val(MapXMin) + halbB;
-        MapMitteHochwert = Val(MapYMin) + halbH;
-    } else {
-        MapXMin = ZahlText(MapMitteRechtswert - halbB);
-        MapXMax = ZahlText(MapMitteRechtswert + halbB);
-        MapYMin = ZahlText(MapMitteHochwert - halbH);
-        MapYMax = ZahlText(MapMitteHochwert + halbH);
-    }
-    MapMitteRechtswert = RundenGerade(MapMitteRechtswert, 3);
-    MapMitteHochwert = RundenGerade(MapMitteHochwert, 3);
-    for (QString* t : {&MapXMin, &MapYMin, &MapXMax, &MapYMax})
-        *t = ZahlText(RundenGerade(Val(KommaZuPunkt(*t)), 3));
-    e.txtMapReferenzkoordinaten = ZahlText(MapMitteRechtswert) + QLatin1Char(';') + ZahlText(MapMitteHochwert);
-    MapBBox = MapXMin + QLatin1Char(',') + MapYMin + QLatin1Char(',') + MapXMax + QLatin1Char(',') + MapYMax;
+    MapMeterJePunkt = s.MapMeterJePunkt;
+    e.MapAnzMaßstab = s.MapAnzMaßstab;
+    e.comboMapMaßstabManu = s.comboMapMaßstabManu;
+    MapBreiteMeter = s.MapBreiteMeter;
+    MapHöheMeter = s.MapHöheMeter;
+    MapAnfrageBreite = s.MapAnfrageBreite;
+    MapAnfrageHöhe = s.MapAnfrageHöhe;
+    MapMitteRechtswert = s.MapMitteRechtswert;
+    MapMitteHochwert = s.MapMitteHochwert;
+    MapXMin = s.MapXMin;
+    MapYMin = s.MapYMin;
+    MapXMax = s.MapXMax;
+    MapYMax = s.MapYMax;
+    e.txtMapReferenzkoordinaten = s.txtMapReferenzkoordinaten;
+    MapBBox = s.MapBBox;
     MapBBoxVorher = MapBBox;
-
-    if (MapXMin == MapXMax && MapYMin == MapYMax) {
-        Meldungen().Zeigen(QStringLiteral("Zoom-Fenster zu klein! Bitte Bereich neu auswählen!   "),
-                           QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
-        MapMaßstabKorrektur -= Val(e.MapMaßstabKorr);
+    if (s.ende == Kartenstand::Ende::ZoomFensterZuKlein)
         return false;
-    }
-    EPSG = e.txtEPSG;
-    if (Val(EPSG) == 0)
-        Meldungen().Zeigen(QStringLiteral("EPSG-Code: ") + EPSG +
-                               QStringLiteral(" ist falsch! Bitte wiederholen Sie Ihre Aktion!   "),
-                           QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
-    if (e.WMSEbene1 == QLatin1String("BW-TOP")) {
-        EPSG = QStringLiteral("31467");
-        e.txtEPSG = EPSG;
-    }
+    EPSG = s.EPSG;
     return true;
 }
 
 bool Kartenaufbau::Aufbauen()
 {
+    Schritt = QStringLiteral("F");
     if (!MaßstabUndAusdehnung())
         return false;
     PictureMapBreite = leinwand.Breite();
@@ -139,6 +151,7 @@ bool Kartenaufbau::Aufbauen()
     karte.BackColor = 16777215;
     karte.setPicture(Picture());
     if (Ebenen) {
+        Schritt = QStringLiteral("L1 Zusammenstellung Anfrage");
         const QImage ebenen = Ebenen->Ebenenbild(int(RundenGerade(MapBildBreite, 0)), int(RundenGerade(MapBildHöhe, 0)));
         if (!ebenen.isNull()) {
             // An oversampled level picture is shown at the picture's size.
@@ -146,10 +159,12 @@ bool Kartenaufbau::Aufbauen()
                                                    Qt::SmoothTransformation)));
         }
     }
+    Schritt = QStringLiteral("speichern Bitmap");
     Überlagerungen();
     leinwand.SicherungAnlegen();
     leinwand.ÜberlagerungLeeren();
     leinwand.Versatz = QPoint(0, 0);
+    Schritt = QStringLiteral("J");
     if (!OrtssucheAusArchiv)
         mapListLastOrtssuche << ZahlText(MapMitteRechtswert) + QLatin1Char(';') + ZahlText(MapMitteHochwert);
     ++aufbauten;
@@ -165,8 +180,11 @@ void Kartenaufbau::Überlagerungen()
         g.MitPunkten = e.GeografMitPunkten;
         GeografZeichnen(karte, e.GeografStaging, 1, 0, 0, GGVisMitText, g);
     }
+    if (Vermessungspunkte)
+        Vermessungspunkte(karte);
     if (e.PunktdateiAn && !GGVisDatei.isEmpty() && DateiVorhanden(GGVisDatei))
         MapDrawLoad(GGVisDatei, karte);
+    OrtssucheMarkeZeichnen(karte);
     if (Übergabe && Übergabe->ZeilenAnzahl() > 0) {
         FlurstückZeichenOptionen o;
         o.WMSEbene1 = e.WMSEbene1;
@@ -175,8 +193,22 @@ void Kartenaufbau::Überlagerungen()
         o.MapAnzMaßstab = e.MapAnzMaßstab;
         if (BitteWarten)
             o.BitteWarten = [this](const QString& t) { BitteWarten(true, t); };
-        UmringFlstAusGrid(*Übergabe, karte, MapMitFüllung, o);
+        if (MapMitFüllung) {
+            // Filled parcels are drawn on a cleared layer of their own and laid over the map
+            // at 35 %, so that no level picture is blended in a second time.
+            Zeichenbild schicht(karte.Leinwand().width(), karte.Leinwand().height());
+            schicht.BackColor = 16777215;
+            schicht.Cls();
+            UmringFlstAusGrid(*Übergabe, schicht, true, o);
+            QImage bild = karte.Image().Bild();
+            SchichtÜberlagern(bild, schicht.Image().Bild(), 35);
+            karte.setPicture(Picture(bild));
+        } else {
+            UmringFlstAusGrid(*Übergabe, karte, false, o);
+        }
     }
+    if (Vermessungslinien)
+        Vermessungslinien(karte);
     if (BitteWarten)
         BitteWarten(false, QString());
 }

@@ -41,6 +41,9 @@ struct KartenEingaben
     bool GeografAn = false;              // toolbar "btnMapAlkisVis" pressed
     bool GeografMitPunkten = false;      // "chkDarstellungGGoutMitPunkten"
     QString GeografStaging;              // the staging database of the GRAFBAT file
+    bool MapDruckPNG = false;            // a print or export picture is being prepared
+    bool MapPlotbox = false;             // a paper format other than "frei" is chosen
+    double DruckBreite = 0, DruckHöhe = 0;   // inner size of DruckPictureMap, pixels
 };
 
 class Kartenaufbau
@@ -63,7 +66,17 @@ public:
     std::function<void(bool zeigen, const QString& text)> BitteWarten;
     std::function<void()> VorDemAufbau;
     std::function<void()> NachDemAufbau;
+    // Around every pass, for the web levels: their choices and options read before, their
+    // results shown after (whoever started the build).
+    std::function<void()> EbenenVorbereiten;
+    std::function<void()> EbenenFertig;
+    // The survey points, laid on after the GEOgraf drawing.
+    std::function<void(Zeichenbild& karte)> Vermessungspunkte;
+    // The survey lines, laid on after the handed-over parcels.
+    std::function<void(Zeichenbild& karte)> Vermessungslinien;
 
+    // The step of the running build, named by its error report (the web levels set theirs).
+    QString Schritt;
     // The recent centres ("E;N"), appended by every completed build.
     QStringList mapListLastOrtssuche;
     int Aufbauten() const { return aufbauten; }

@@ -1,0 +1,190 @@
+#include "map/web/ebenenladen.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <thread>
+
+#include "common/datei.h"
+#include "common/markup.h"
+#include "common/meldung.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+
+std::vector<bool> ParallelLaden(const std::vector<std::array<QString, 4>>& aufträge, const HttpOptionen& optionen,
+                                std::vector<QString>* fehler)
+{
+    std::vector<char> ok(aufträge.size(), 0);
+    std::vector<QString> texte(aufträge.size());
+    if (aufträge.size() == 1) {
+        ok[0] = HttpDateiLaden(aufträge[0][0], aufträge[0][1], aufträge[0][2], aufträge[0][3], optionen, &texte[0]);
+    } else {
+        std::vector<std::thread> fäden;
+        fäden.reserve(aufträge.size());
+        for (size_t i = 0; i < aufträge.size(); ++i)
+            fäden.emplace_back([&, i] {
+                ok[i] = HttpDateiLaden(aufträge[i][0], aufträge[i][1], aufträge[i][2], aufträge[i][3], optionen,
+                                       &texte[i]);
+            });
+        for (auto& f : fäden)
+            f.join();
+    }
+    if (fehler)
+        *fehler = texte;
+    return std::vector<bool>(ok.begin(), ok.end());
+}
+
+bool AntwortIstBild(const QString& datei)
+{
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 größe = f.size();
+    if (größe < 8)
+        return false;
+    const QByteArray kopf = f.read(8);
+    // A cut-off transfer without a length: the formats' end marks tell.
+    if (kopf.startsWith("\x89PNG")) {
+        f.seek(größe - 12);
+        if (!f.read(12).mid(4, 4).startsWith("IEND"))
+            return false;
+    } else if (kopf.startsWith("\xFF\xD8")) {
+        f.seek(qMax<qint64>(0, größe - 64));
+        QByteArray ende = f.read(64);
+        while (!ende.isEmpty() && (ende.back() == '\0' || ende.back() == '\r' || ende.back() == '\n'))
+            ende.chop(1);
+        if (!ende.endsWith("\xFF\xD9"))
+            return false;
+    }
+    f.close();
+    QImageReader leser(datei);
+    leser.setDecideFormatFromContent(true);
+    const QImage bild = leser.read();
+    return !bild.isNull();
+}
+
+namespace {
+
+QString Datum(const EbenenLadeUmgebung& u)
+{
+    return u.datum ? u.datum() : QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+QString Zeit(const EbenenLadeUmgebung& u)
+{
+    return u.zeit ? u.zeit() : QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+}
+
+void Log(const EbenenLadeUmgebung& u, const QString& text)
+{
+    if (u.fehlerLog)
+        *u.fehlerLog += text;
+}
+
+void Zeigen(const QString& text, const QString& titel, Symbol symbol = Symbol::Keins)
+{
+    Meldungen().Zeigen(text, titel, Knöpfe::Ok, symbol, Antwort::Ok);
+}
+
+}  // namespace
+
+void EbenenHolen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
+{
+    std::vector<std::array<QString, 4>> aufträge;
+    std::vector<EbenenAnfrage*> zu;
+    for (EbenenAnfrage& e : ebenen) {
+        e.benutzer.clear();
+        e.passwort.clear();
+        if (!e.Aktiv())
+            continue;
+        if (e.dienst.zugang) {
+            if (!u.zugang || !u.zugang(e.dienst, &e.benutzer, &e.passwort)) {
+                e.benutzer.clear();
+                e.passwort.clear();
+                Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + e.dienst.name,
+                       QStringLiteral("WMS-Service"), Symbol::Fehler);
+            }
+        }
+        const bool vorhanden = DateiVorhanden(e.cacheDatei);
+        if (vorhanden && !u.neuZeichnen)
+            continue;  // the cached answer of this very request
+        if (vorhanden)
+            QFile::remove(e.cacheDatei);
+        aufträge.push_back({e.anfrage, e.cacheDatei, e.benutzer, e.passwort});
+        zu.push_back(&e);
+    }
+    if (aufträge.empty())
+        return;
+    std::vector<QString> fehler;
+    const std::vector<bool> ok = ParallelLaden(aufträge, u.http, &fehler);
+    for (size_t i = 0; i < zu.size(); ++i) {
+        zu[i]->downloadErgebnis = ok[i] ? 1 : 0;
+        zu[i]->fehlerText = ok[i] ? QString() : fehler[i];
+    }
+}
+
+void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
+{
+    for (EbenenAnfrage& e : ebenen) {
+        if (!e.Aktiv())
+            continue;
+        const QString n = QString::number(e.ebene);
+        if (e.ebene == 1)
+            e.transparenz = e.dienst.transparenz ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        e.ebenenFehler = false;
+        const QString kopf = QStringLiteral("\r\n----------") + Datum(u) + QLatin1Char(' ') + Zeit(u) +
+                             QStringLiteral("----------\r\n");
+        Log(u, kopf + e.anfrage + QStringLiteral("\r\n") + e.cacheDatei);
+        if (e.downloadErgebnis == 0) {
+            Log(u, kopf + e.fehlerText);
+            if (e.fehlerText.contains(QStringLiteral("Server nicht gefunden"))) {
+                Zeigen(QStringLiteral("HOST nicht gefunden!\r\nBitte prüfen Sie Ihre INTERNET-Verbindung und "
+                                      "wiederholen Ihre Anfrage!   "),
+                       QStringLiteral("Fehler HTTP: WSAHOST_NOT_FOUND"), Symbol::Fehler);
+                e.ebenenFehler = true;
+            } else if (e.fehlerText.contains(QStringLiteral("Datei kann nicht geschrieben werden"))) {
+                Zeigen(QStringLiteral("Bitte wiederholen Sie Ihre Anfrage!   "),
+                       QStringLiteral("Fehler HTTP: Schreibfehler"), Symbol::Fehler);
+                e.ebenenFehler = true;
+            }
+        }
+        const QString name = e.dienst.name;
+        const QString misslungen = QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + name +
+                                   QStringLiteral(" fehlgeschlagen!   \nBitte prüfen Sie Ihre WMS-Anfrage!   ");
+        const QString misslungenTitel = QStringLiteral("Ebene: ") + n + QStringLiteral(", Fehler beim Download");
+        if (!DateiVorhanden(e.cacheDatei)) {
+            Zeigen(misslungen, misslungenTitel);
+            e.ebenenFehler = true;
+        } else if (!AntwortIstBild(e.cacheDatei)) {
+            // Not a picture: the service's error texts name the cause, else the download failed.
+            const QString text = DateiLesen(e.cacheDatei);
+            const QString titel = QStringLiteral("Ebene: ") + n + QStringLiteral(", Err: \"");
+            if (text.contains(QStringLiteral("invalid bbox")))
+                Zeigen(QStringLiteral("Der Kartendienst ") + name +
+                           QStringLiteral(" ist für diesen Koordinatenausschnitt nicht definiert!   \nÄndern Sie den "
+                                          "Kartenausschnitt oder den Meriodianstreifen (EPSG)!   "),
+                       titel + QStringLiteral("invalid bbox\""));
+            else if (text.contains(QStringLiteral("Query error")))
+                Zeigen(QStringLiteral("Der Kartendienst ") + name + QStringLiteral(" ist nicht erreichbar!   "),
+                       titel + QStringLiteral("Query error\""));
+            else if (text.contains(QStringLiteral("<head>")))
+                Zeigen(QStringLiteral("Der Kartendienst ") + name + QStringLiteral(" ist nicht erreichbar!   "),
+                       titel + QStringLiteral("XML-Rückantwort\""));
+            else if (text.contains(QStringLiteral("<ServiceException ")) ||
+                     text.contains(QStringLiteral("<ServiceException>")))
+                Zeigen(QStringLiteral("Meldung Dienst: ") + XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(),
+                       titel + QStringLiteral("XML-Rückantwort\""));
+            else
+                Zeigen(misslungen, misslungenTitel);
+            e.ebenenFehler = true;
+        }
+        if (e.ebenenFehler)
+            QFile::remove(e.cacheDatei);
+        if (u.protokoll && !u.protokollDatei.isEmpty()) {
+            const QString vorn = Zeit(u) + QLatin1Char(' ') + Datum(u) + QStringLiteral(", ") + n;
+            DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: URL: ") + e.anfrage, 0);
+            DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: Name: ") + e.cacheDatei, 0);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The WMS 1.3.0 GetFeatureInfo request of the map's info tool and the fragment that names
+// the service and carries its answer.
+#include <QString>
+#include "map/web/getmap.h"
+
+struct FeatureInfoEingabe
+{
+    WebDienst dienst;
+    double mitteRechts = 0, mitteHoch = 0;   // map centre
+    double meterJePunkt = 0;                 // MapMeterJePunkt
+    double bildBreite = 0, bildHöhe = 0;     // MapBildBreite, MapBildHöhe
+    QString bitmapFaktor = QStringLiteral("1.0");
+    QString epsg;
+    int x = 0, y = 0;                        // the clicked point on the map picture
+    QString benutzer, passwort;
+};
+
+struct FeatureInfoAnfrage
+{
+    QString anfrage;     // as sent (the real password in it)
+    QString anzeige;     // the same with the password masked, for logs and boxes
+    bool maßstabHinweis = false;   // the service's scale range holds "min" but no "bis"
+};
+
+// Whether WMS 1.3.0 orders the axes of the code north first (geographic systems and the
+// Gauss-Krüger strips 31466 to 31469).
+bool AchsenNordZuerst(const QString& epsg);
+
+FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e);
+// The fragment: separator rows, the service's name, then the answer or the no-answer row.
+QString FeatureInfoFragment(const QString& dienstName, bool erfolg, const QString& antwort);
+// A request with the value of PASSWORD replaced by "*****".
+QString PasswortMaskieren(const QString& anfrage);

@@ -1,0 +1,163 @@
+#include "map/web/formwebbrowser.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "common/codepage.h"
+#include "common/datei.h"
+#include "common/meldung.h"
+#include "common/text.h"
+#include "common/textdatei.h"
+#include "common/zeichen.h"
+
+QVariant InfoBrowser::loadResource(int, const QUrl&)
+{
+    // Nothing of a page is fetched: its pictures and style sheets stay out.
+    return QVariant();
+}
+
+FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormWebBrowser"));
+    setWindowTitle(QStringLiteral("Informationen"));
+    auto* l = new QVBoxLayout(this);
+    auto* leiste = new QToolBar;
+    const std::pair<const char*, const char*> knöpfe[] = {
+        {"WebDrucken", "drucken"}, {"WebSpeichernUnter", "speichern unter"}, {"WebText", "Textansicht"},
+        {"WebZoomMinus", "-"},     {"WebZoomPlus", "+"},                     {"WebZoomN", "100%"}};
+    for (const auto& [k, t] : knöpfe) {
+        QAction* a = leiste->addAction(QString::fromUtf8(t));
+        a->setObjectName(QString::fromLatin1(k));
+        if (QLatin1String(k) == QLatin1String("WebZoomN"))
+            a->setToolTip(QStringLiteral("Standard Zoom"));
+        const QString schlüssel = QString::fromLatin1(k);
+        connect(a, &QAction::triggered, this, [this, schlüssel] { Coolbar1_ButtonClick(schlüssel); });
+    }
+    l->addWidget(leiste);
+    WebBrowser = new InfoBrowser;
+    WebBrowser->setOpenLinks(false);
+    WebBrowser->setOpenExternalLinks(false);
+    l->addWidget(WebBrowser, 1);
+    resize(700, 500);
+}
+
+void FormWebBrowser::Anwenden()
+{
+    QFont f = WebBrowser->document()->defaultFont();
+    f.setPointSizeF(qMax(2.0, 9.0 * zoom));
+    WebBrowser->document()->setDefaultFont(f);
+}
+
+void FormWebBrowser::SeiteSetzen(const QString& html, double z)
+{
+    FeatureInfoText = html;
+    textAnsicht = false;
+    webText = QStringLiteral("Textansicht");
+    WebBrowser->setHtml(html);
+    zoom = z;
+    Anwenden();
+    DokumentFertig();
+}
+
+void FormWebBrowser::DokumentFertig()
+{
+    const QString html = FeatureInfoText;
+    if (TrimZeichen(html).isEmpty() || (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")))) {
+        FeatureInfoText = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+    } else if (!html.contains(QStringLiteral("id=error")) && SpeicherOrdner) {
+        const QString ordner = SpeicherOrdner();
+        if (!ordner.isEmpty()) {
+            DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerHTML"), html);
+            DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerText"), WebBrowser->toPlainText());
+        }
+    }
+    FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
+    if (FeatureInfoText != html)
+        WebBrowser->setHtml(FeatureInfoText);
+}
+
+void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
+{
+    if (k == QLatin1String("WebZoomMinus")) {
+        zoom -= 0.05;
+    } else if (k == QLatin1String("WebZoomPlus")) {
+        zoom += 0.05;
+    } else if (k == QLatin1String("WebZoomN")) {
+        zoom = 1;
+    } else if (k == QLatin1String("WebText")) {
+        if (!textAnsicht) {
+            QTextDocument d;
+            d.setHtml(FeatureInfoText);
+            QStringList zeilen;
+            for (const QString& z : d.toPlainText().split(QLatin1Char('\n')))
+                if (!z.trimmed().isEmpty())
+                    zeilen << z;
+            WebBrowser->setPlainText(zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            textAnsicht = true;
+            webText = QStringLiteral("HTML-Text");
+            zoom = 0.8;
+        } else {
+            WebBrowser->setHtml(FeatureInfoText);
+            textAnsicht = false;
+            webText = QStringLiteral("Textansicht");
+            zoom = 1;
+        }
+    } else if (k == QLatin1String("WebSpeichernUnter")) {
+        int filter = 1;
+        const QString datei = Meldungen().DateiSpeichernMitFilter(
+            QStringLiteral("Auswahl Ausgabe-Datei"), QString(),
+            {QStringLiteral("HTML (*.html)"), QStringLiteral("Text (*.txt)")}, &filter);
+        if (datei.isEmpty())
+            return;
+        if (QFileInfo::exists(datei)) {
+            const QString name = QFileInfo(datei).fileName();
+            if (Meldungen().Zeigen(QStringLiteral("Datei \"") + name + QStringLiteral("\" ersetzen?   "),
+                                   QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
+                                   Antwort::Nein) != Antwort::Ja)
+                return;
+            if (!QFileInfo(datei).isWritable()) {
+                Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + name +
+                                       QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
+                                   QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+                return;
+            }
+        }
+        Speichern(datei, filter);
+        return;
+    } else if (k == QLatin1String("WebDrucken")) {
+        if (Drucker) {
+            if (QPrinter* p = Drucker())
+                WebBrowser->document()->print(p);
+        } else {
+            QPrinter p;
+            QPrintDialog dialog(&p, this);
+            if (dialog.exec() == QDialog::Accepted)
+                WebBrowser->document()->print(&p);
+        }
+        return;
+    }
+    Anwenden();
+}
+
+bool FormWebBrowser::Speichern(const QString& datei, int filter)
+{
+    QString text;
+    if (filter == 1)
+        text = FeatureInfoText;
+    else if (filter == 2)
+        text = WebBrowser->toPlainText();
+    else
+        return false;
+    // Replaced only when the new content is complete.
+    QSaveFile f(datei);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(filter == 1 ? text.toUtf8() : NachAnsi(text));
+    f.write("\r\n");
+    return f.commit();
+}

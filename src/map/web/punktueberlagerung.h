@@ -1,0 +1,70 @@
+#pragma once
+// The survey points on the map: all points of the point table inside the extent (rendered
+// once into a kept overlay that is reused while the BBOX stays), the rows selected in the
+// point window, or its current row; laid over the map with white as see-through colour and
+// the plain map blended back with the chosen opacity. The point database comes from the
+// point window's state object (QGISZustand); the display options from the state below,
+// which the point window fills. Table and column names are quoted, values bound.
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <vector>
+#include "map/zeichnen/zeichenbild.h"
+
+class DataGrid;
+
+struct PunktÜberlagerungOptionen
+{
+    int visualisierung = 0;                 // QGISVisualisierung: 0 all, 1 marked, 2 single, 3 none
+    QString tabelle = QStringLiteral("QGIS");           // ComboTabl
+    QString beschriftung = QStringLiteral("rev_pnr");   // comboBeschriftung
+    bool fontTransparent = false;           // QGISFontTransparent
+    bool txtFreigestellt = false;           // QGISTxtFreigestellt
+    bool neuZeichnenBeiÄnderung = true;     // QGISDatenNeuzeichnenBeiMapÄnderung
+    bool kürzen = false;                    // QGISDatenKürzen: every 10th point
+    bool nurMitNachweis = false;            // chkPunktNurMitFestpktbeschr
+    bool fontBeschriftung = true;           // QGISFontBeschriftung
+    int punktvektorfarbe = 0;               // QGISPunktvektorfarbe
+    bool sechsstellig = false;              // QGISVisualisierung6stellig
+    bool punktvektorform = false;           // QGISPunktvektorform
+    bool vektGrößer = false;                // QGISVektGrößer
+    QString vektorAb, vektorBis;            // QGIStxtVektorAb, QGIStxtPunktvektorfarbe
+    int transparenz = 0;                    // QGISTransparenzPunktvektorfarbe (percent)
+    QString textfarbe = QStringLiteral("&H808000");     // QGISTextfarbe
+    int füllung = 0;                        // QGISFontFüllungWert
+    int größe = 0;                          // QGISPunktGröße
+    QString beschreibungPfad;               // QGISBeschreibungPfad
+    // The grid of the point window: its row count, the selected rows and the current row,
+    // each row by column key.
+    int gridZeilen = 0;
+    std::vector<QMap<QString, QString>> markiert;
+    std::optional<QMap<QString, QString>> aktuell;
+    // The survey lines (chkQGISLinienZeichnen, the grid sevGridLinien, QGISTextfarben).
+    bool linienZeichnen = false;
+    const DataGrid* linien = nullptr;
+    std::vector<std::uint32_t> linienfarben;
+};
+
+// The options the point window sets for the map; QGISBBoxGezeichnet is emptied by every
+// change of a display option.
+struct PunktÜberlagerungZustand
+{
+    PunktÜberlagerungOptionen optionen;
+    QString QGISBBoxGezeichnet;
+    QImage PicDummyQGSI;      // the kept overlay
+    int abfragen = 0;         // queries made (for tests)
+    int gezeichnet = 0;       // points drawn by the last build
+};
+PunktÜberlagerungZustand& PunktÜberlagerung();
+
+// The query of source 0 for an extent (easting bounds with the zone digit of the EPSG
+// code in front): the SQL text and the four bound values in order.
+QString PunktAbfrageSql(const QString& tabelle);
+std::vector<double> PunktAbfrageWerte(const QString& epsg, const QString& xmin, const QString& ymin,
+                                      const QString& xmax, const QString& ymax);
+
+// The step of the build: draws onto `karte` for the current map state. `datenbank` and
+// `geladen` come from the point window's state object.
+void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank,
+                               bool geladen);

@@ -1,0 +1,57 @@
+#include "map/web/webausgabe.h"
+
+#include <QFile>
+
+#include "common/global.h"
+#include "common/meldung.h"
+#include "common/zahl.h"
+#include "map/fenster/FormMap.h"
+#include "map/kartenzustand.h"
+#include "map/web/kartenebenen.h"
+#include "map/web/kartenstand.h"
+
+bool WebAusgabebild::Erzeugen(QSize punkte, double bitmapFaktor, const QString& format, const QString& datei)
+{
+    if (punkte.width() < 1 || punkte.height() < 1)
+        return false;
+    const double f = bitmapFaktor > 0 ? bitmapFaktor : 1;
+    KartenEingaben& e = ebenen.Karte().Eingaben();
+    ebenen.VorDemAufbau();
+    KartenstandEingabe k;
+    k.MapStartMaßstab = e.MapStartMaßstab;
+    k.MapMaßstabKorrektur = MapMaßstabKorrektur;
+    k.MapMaßstabKorr = e.MapMaßstabKorr;
+    k.MapScreenDpi = e.MapScreenDpi;
+    k.MapBitmapFaktor = ZahlText(f);
+    k.bildBreite = punkte.width();
+    k.bildHöhe = punkte.height();
+    k.MapMitteRechtswert = MapMitteRechtswert;
+    k.MapMitteHochwert = MapMitteHochwert;
+    k.txtEPSG = e.txtEPSG;
+    k.EPSG = EPSG;
+    k.WMSEbene1 = e.WMSEbene1;
+    k.MapMaßstabMax = MapMaßstabMax;
+    const Kartenstand s = KartenstandBerechnen(k);
+    for (const KartenstandMeldung& m : s.meldungen)
+        Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, m.symbol, Antwort::Ok);
+    ebenen.sevTabStripDienstFreigeben();
+    if (s.ende != Kartenstand::Ende::Fertig)
+        return false;
+    // The state of this picture stays behind for the world file and the raster reference.
+    MapMeterJePunkt = s.MapMeterJePunkt;
+    MapBreiteMeter = s.MapBreiteMeter;
+    MapHöheMeter = s.MapHöheMeter;
+    MapXMin = s.MapXMin;
+    MapYMin = s.MapYMin;
+    MapXMax = s.MapXMax;
+    MapYMax = s.MapYMax;
+    MapBBox = s.MapBBox;
+    EPSG = s.EPSG;
+    const Druckbild d = ebenen.web.NurDruckbild(EPSG, MapBBox, s.MapBildBreite, s.MapBildHöhe, format);
+    if (d.datei.isEmpty())
+        return false;
+    if (d.datei == datei)
+        return true;
+    QFile::remove(datei);
+    return QFile::copy(d.datei, datei);
+}

@@ -1,0 +1,365 @@
+// The level controls on the map window against a service list on loopback MapServer: a
+// selection from code runs the handler, the layer ticks are saved to the list file, the
+// presets choose three levels with one drawing, the "ohne" buttons, the option rules and
+// the tab rule, and the built map shows the service's picture.
+#include "common/datagrid.h"
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "map/dienste/dienstliste.h"
+#include "map/fenster/FormMap.h"
+#include "map/kartenzustand.h"
+#include "map/web/formwebbrowser.h"
+#include "map/web/kartenebenen.h"
+#include "output/ausgabebild.h"
+#include "output/druckzustand.h"
+#include <QDate>
+#include "common/zahl.h"
+#include "support/mapserver.h"
+#include "support/testhilfe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class WebFenster : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!MapServerDa())
+            GTEST_SKIP() << "mapserv fehlt";
+        const QString o = dir.path();
+        QProcess::execute("gdal_create", {"-q", "-of", "GTiff", "-outsize", "100", "100", "-bands", "3", "-burn", "30",
+                                          "-burn", "160", "-burn", "90", "-a_srs", "EPSG:25833", "-a_ullr", "412000",
+                                          "5812600", "412600", "5812000", o + "/r.tif"});
+        std::ofstream(o.toStdString() + "/flst.geojson")
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"fkz\":\"12-0001\"},"
+               "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[412100,5812100],[412500,5812100],[412500,5812500],"
+               "[412100,5812500],[412100,5812100]]]}}]}";
+        QProcess::execute("ogr2ogr", {"-q", "-f", "ESRI Shapefile", "-a_srs", "EPSG:25833", o + "/flst.shp", o + "/flst.geojson"});
+        std::ofstream(o.toStdString() + "/info.html") << "<!-- MapServer Template -->\n<p class=fkz>FKZ [fkz]</p>\n";
+        std::ofstream(o.toStdString() + "/t.map")
+            << "MAP\n NAME \"t\"\n EXTENT 412000 5812000 412600 5812600\n PROJECTION \"init=epsg:25833\" END\n"
+               " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\"\n"
+               "  \"wms_feature_info_mime_type\" \"text/html\" END END\n"
+               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
+            << o.toStdString() << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\n"
+               " LAYER NAME \"flst\" TYPE POLYGON STATUS ON DATA \"" << o.toStdString() << "/flst\" TEMPLATE \""
+            << o.toStdString() << "/info.html\" PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"f\" END\n"
+               "  CLASS STYLE OUTLINECOLOR 255 0 0 END END END\nEND\n";
+        konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
+        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
+        ListeSchreiben();
+        ASSERT_TRUE(DienstListeLaden(o + "/WebService.fil"));
+        tempArbeitsverzeichnis = o + "/arbeit/";
+        QDir().mkpath(tempArbeitsverzeichnis);
+        MapMitteRechtswert = 412300;
+        MapMitteHochwert = 5812300;
+        ::Dienst().einträge.clear();
+        f.Form_Load();
+        f.resize(800, 600);
+        f.show();
+        QCoreApplication::processEvents();
+        f.Timer1->stop();
+        f.Timer1_Timer();
+        eb = f.WebEbenen;
+    }
+    void TearDown() override { MapAutoZeichnen = true; }
+
+    void ListeSchreiben()
+    {
+        DataGrid g;
+        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",
+                              "MapLizenz", "URL-Legende", "Maßstab", "Zugang", "ZugangKey", "GetCapabilities"})
+            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
+        const QString url = QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS";
+        const char* namen[] = {"BB-ALKIS", "BB-TOP", "BB-DOP20c", "BW-TOP", "SN-Kataster", "BB-Basemap", "BB-BRW 2024"};
+        for (const char* n : namen) {
+            const int z = g.ZeileHinzufügen();
+            g.SetzeZelle(z, "Web-Service", QString::fromUtf8(n));
+            g.SetzeZelle(z, "URL", url);
+            g.SetzeZelle(z, "Layer", "raster~Raster}{flst~Flurstücke");
+            g.SetzeZelle(z, "LayerAuswahl", "true,false");
+            g.SetzeZelle(z, "vStyle", QString::fromUtf8(n) == "BB-BRW 2024" ? "True" : "False");
+            g.SetzeZelle(z, "Transparenz", QString::fromUtf8(n) == "SN-Kataster" ? "True" : "False");
+            g.SetzeZelle(z, "MapLizenz", QString::fromUtf8(n) + ";Lizenz");
+        }
+        ASSERT_TRUE(g.DateiSpeichern(dir.path() + "/WebService.fil"));
+    }
+
+    QTemporaryDir dir;
+    std::string konfig;
+    std::unique_ptr<TestServer> server;
+    FormMap f;
+    KartenEbenen* eb = nullptr;
+};
+
+TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
+{
+    ASSERT_EQ(eb->WMSEbene[0]->count(), 7);
+    ASSERT_EQ(eb->WMSEbene[1]->count(), 8);
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "ohne");
+    const int vorher = f.Aufbau().Aufbauten();
+    eb->WMSEbene[0]->setCurrentIndex(1);   // BB-TOP, from code: the handler runs and draws once
+    EXPECT_EQ(f.Aufbau().Aufbauten(), vorher + 1);
+    ASSERT_EQ(eb->LayerEbene[0]->count(), 2);
+    EXPECT_EQ(eb->LayerEbene[0]->item(0)->text(), "Raster");
+    EXPECT_EQ(eb->LayerEbene[0]->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(eb->LayerEbene[0]->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(f.chkAutoZeichnen->isChecked());
+    EXPECT_EQ(MapQuellenangabe, QStringLiteral("BB-TOP (%1), Lizenz").arg(QDate::currentDate().year()));
+    EXPECT_EQ(WMSEbene1Zeile, "2");
+    // The map shows the service's picture.
+    const QImage bild = f.Leinwand().Karte().Image().Bild();
+    EXPECT_EQ(QColor(bild.pixel(bild.width() / 2, bild.height() / 2)), QColor(30, 160, 90));
+    EXPECT_TRUE(eb->txtMapURLEb[0]->text().contains("REQUEST=GetMap"));
+    // A build started by another control goes through the same levels.
+    eb->txtMapURLEb[0]->clear();
+    f.Steuerung().cmdRefresh_Click();
+    EXPECT_TRUE(eb->txtMapURLEb[0]->text().contains("REQUEST=GetMap"));
+
+    // Level 2 shows "name; title"; a tick written back lands in the list file.
+    eb->WMSEbene[1]->setCurrentIndex(6);   // BB-BRW 2024 with vStyle
+    ASSERT_EQ(eb->LayerEbene[1]->count(), 2);
+    EXPECT_EQ(eb->LayerEbene[1]->item(1)->text(), U("flst; Flurstücke"));
+    eb->LayerEbene[1]->item(1)->setCheckState(Qt::Checked);
+    eb->LayerEbene_MouseUp(2);
+    ASSERT_TRUE(DienstListeLaden(dir.path() + "/WebService.fil"));
+    EXPECT_EQ(DienstZelle(7, "LayerAuswahl"), "true,true");
+    EXPECT_EQ(DienstZelle(7, "Style"), "2024,2024");
+    // Unticking everything keeps the first.
+    for (int i = 0; i < 2; ++i)
+        eb->LayerEbene[1]->item(i)->setCheckState(Qt::Unchecked);
+    eb->LayerEbene_MouseUp(2);
+    EXPECT_EQ(DienstZelle(7, "LayerAuswahl"), "true,false");
+    EXPECT_EQ(eb->LayerEbene[1]->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(WebFenster, VorlagenOhneKnoepfeUndTabRegel)
+{
+    MapAutoZeichnen = false;
+    const int vorher = f.Aufbau().Aufbauten();
+    eb->coboDienstVorlage->setEditText("BB-ALKIS/SN-Kataster/BB-Basemap");
+    eb->coboDienstVorlage_Click();
+    EXPECT_EQ(f.Aufbau().Aufbauten(), vorher + 1);   // drawn once, auto-redraw on afterwards
+    EXPECT_TRUE(MapAutoZeichnen);
+    EXPECT_EQ(eb->WMSEbene[0]->currentText(), "BB-ALKIS");
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "SN-Kataster");
+    EXPECT_EQ(eb->WMSEbene[2]->currentText(), "BB-Basemap");
+    EXPECT_EQ(eb->coboDienstVorlage->currentText(), "ohne");
+    // Level 1 not transparent, level 2 transparent.
+    EXPECT_FALSE(eb->chkTransEb1->isChecked());
+    EXPECT_TRUE(eb->chkTransEb2->isChecked());
+    // A name missing from the list leaves the level as it was.
+    eb->coboDienstVorlage->setEditText("BB-TOP/gibtsnicht");
+    eb->coboDienstVorlage_Click();
+    EXPECT_EQ(eb->WMSEbene[0]->currentText(), "BB-TOP");
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "SN-Kataster");
+    EXPECT_EQ(eb->WMSEbene[2]->currentText(), "ohne");
+    // "ohne" on levels 2 and 3 with one drawing, even with auto-redraw off.
+    MapAutoZeichnen = false;
+    const int n = f.Aufbau().Aufbauten();
+    eb->btnOhne_Click(1);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), n + 1);
+    EXPECT_EQ(eb->WMSEbene[1]->currentText(), "ohne");
+    EXPECT_EQ(eb->LayerEbene[1]->count(), 0);
+    EXPECT_TRUE(MapAutoZeichnen);
+}
+
+TEST_F(WebFenster, OptionsregelnUndRegler)
+{
+    MapAutoZeichnen = true;
+    // Grey on level 1 unticks black and white, resets brightness and contrast.
+    eb->chkBitmapSwEb1->setChecked(true);
+    eb->Helligkeit[0]->setValue(40);
+    eb->Regler_MouseUp(eb->Helligkeit[0]);
+    EXPECT_EQ(KartenEbenenWerte().helligkeit[0], 40);
+    const int n = f.Aufbau().Aufbauten();
+    eb->MapGrauEb[0]->setChecked(true);   // from code: the rule, no redraw
+    EXPECT_FALSE(eb->chkBitmapSwEb1->isChecked());
+    EXPECT_TRUE(KartenEbenenWerte().grau[0]);
+    EXPECT_EQ(KartenEbenenWerte().helligkeit[0], 0);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), n);
+    f.sevTabStripOptionen->setCurrentIndex(f.sevTabStripOptionen->count() - 1);
+    eb->sevTabStripDienst->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(eb->MapGrauEb[0], Qt::LeftButton);   // the user's release redraws once
+    EXPECT_EQ(f.Aufbau().Aufbauten(), n + 1);
+    // Black and white on level 2 while inverted black is ticked: all three end unticked.
+    eb->chkBitmapWeissEb2->setChecked(true);
+    eb->chkBitmapSwEb2->setChecked(true);
+    EXPECT_FALSE(eb->chkBitmapSwEb2->isChecked());
+    EXPECT_FALSE(eb->chkBitmapWeissEb2->isChecked());
+    EXPECT_FALSE(eb->MapGrauEb[1]->isChecked());
+    // A slider released without a change draws nothing.
+    eb->Kontrast[2]->setValue(-40);
+    const int m = f.Aufbau().Aufbauten();
+    eb->Regler_MouseUp(eb->Kontrast[2]);
+    EXPECT_EQ(KartenEbenenWerte().kontrast[2], -40);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), m + 1);
+    eb->Regler_MouseUp(eb->Kontrast[2]);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), m + 1);
+    // Reset with auto-redraw off still draws once.
+    MapAutoZeichnen = false;
+    eb->HelligkeitReset_Click(3);
+    EXPECT_EQ(KartenEbenenWerte().kontrast[2], 0);
+    EXPECT_EQ(f.Aufbau().Aufbauten(), m + 2);
+    MapAutoZeichnen = true;
+    // The bitmap factor box: "1,5" becomes "1.5".
+    eb->MapBitmapFaktorBox->setText("1,5");
+    eb->MapBitmapFaktor_Enter();
+    EXPECT_EQ(eb->MapBitmapFaktorBox->text(), "1.5");
+}
+
+TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
+{
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+    const QSize s = f.Leinwand().Karte().Image().Bild().size();
+    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    ASSERT_NE(eb->browser, nullptr);
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("FKZ 12-0001")) << eb->browser->FeatureInfoText.toStdString();
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-TOP ]"));
+    EXPECT_EQ(eb->browser->windowTitle(), "Informationen - BB-TOP");
+    EXPECT_TRUE(eb->txtMapGetFeatureInfo->text().contains("REQUEST=GetFeatureInfo"));
+    EXPECT_TRUE(eb->txtErrorTextBox->toPlainText().contains("QUERY_LAYERS=flst"));
+    EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 0.8);
+
+    // From the layer control: every chosen service in turn, one fragment each.
+    eb->InfoDienstZeilen = [] { return std::vector<int>{2, 6}; };
+    ASSERT_TRUE(DienstZelleSetzen(6, "LayerAuswahl", "false,true"));
+    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    EXPECT_EQ(eb->browser->FeatureInfoText.count("FKZ 12-0001"), 2);
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-Basemap ]"));
+    EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 1);
+    eb->InfoDienstZeilen = nullptr;
+
+    FormWebBrowser& b = *eb->browser;
+    b.Coolbar1_ButtonClick("WebZoomN");
+    for (int i = 0; i < 3; ++i)
+        b.Coolbar1_ButtonClick("WebZoomPlus");
+    EXPECT_NEAR(b.Zoom(), 1.15, 1e-9);
+    b.Coolbar1_ButtonClick("WebText");
+    EXPECT_EQ(b.WebTextKnopf(), "HTML-Text");
+    EXPECT_FALSE(b.WebBrowser->toPlainText().contains("\n\n"));
+    b.Coolbar1_ButtonClick("WebText");
+    EXPECT_EQ(b.WebTextKnopf(), "Textansicht");
+    EXPECT_DOUBLE_EQ(b.Zoom(), 1);
+    // Saving as text writes the text, as HTML the raw page.
+    ASSERT_TRUE(b.Speichern(dir.path() + "/i.txt", 2));
+    EXPECT_FALSE(Bytes(dir.path() + "/i.txt").contains("<table"));
+    ASSERT_TRUE(b.Speichern(dir.path() + "/i.html", 1));
+    EXPECT_TRUE(Bytes(dir.path() + "/i.html").contains("<p class=fkz>"));
+    // A page naming a picture of a server: nothing is fetched.
+    server->AnfragenLeeren();
+    b.SeiteSetzen("<p>x</p><img src=\"" + QString::fromStdString(server->Basis()) + "/bild.png\">", 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server->Anfragen().empty());
+    b.SeiteSetzen("<p>Layer not queryable</p>", 1);
+    EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+    b.SeiteSetzen("   ", 1);
+    EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+}
+
+TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
+{
+    QStringList geöffnet, dateien;
+    eb->Öffnen = [&](const QString& a) { geöffnet << a; };
+    eb->DateiÖffnen = [&](const QString& d) { dateien << d; };
+    eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
+    // The capabilities request into WebServiceAnfrage.dat, opened as a file; no login sent.
+    server->AnfragenLeeren();
+    eb->cmdExplorerRequest_Click(false);
+    ASSERT_EQ(dateien.size(), 1);
+    EXPECT_TRUE(Bytes(dateien[0]).contains("WMT_MS_Capabilities"));
+    for (const TestAnfrage& a : server->Anfragen())
+        EXPECT_TRUE(a.Kopf("authorization").empty());
+    // A request of another host gets no login of level 1.
+    eb->txtMapRequest->setText("http://127.0.0.1:1/nirgends");
+    eb->cmdExplorerRequest_Click(false);
+    EXPECT_EQ(::Dienst().einträge.back().titel, "manueller Request");
+    // The level's request in the browser.
+    eb->cmdExplorerEb_Click(1);
+    ASSERT_EQ(geöffnet.size(), 1);
+    EXPECT_TRUE(geöffnet[0].contains("REQUEST=GetMap"));
+
+    // The outside sites: the address on the clipboard and opened.
+    eb->AufrufLGB();
+    ASSERT_EQ(geöffnet.size(), 2);
+    EXPECT_TRUE(geöffnet[1].contains("&center=412300,5812300&zoomlevel="));
+    EXPECT_EQ(QApplication::clipboard()->text(), geöffnet[1]);
+    eb->AufrufGoogle();
+    EXPECT_TRUE(geöffnet[2].contains("/maps/@52.4"));
+    EXPECT_TRUE(geöffnet[2].endsWith("z"));
+
+    // The start view: the four lines rewritten after a backup.
+    const QString alt = ProgrammOrdner;
+    ProgrammOrdner = dir.path() + "/programm";
+    QDir().mkpath(ProgrammOrdner + "/config");
+    Anlegen(ProgrammOrdner + "/config/Katavo.dat",
+            "X = 1\r\n\r\nStartMapWebService =alt\r\nStartMapWebServiceKoo = 1;2\r\nStartMapWebServiceEPSG =25833\r\n"
+            "StartMapWebServiceMaßstab =500\r\n");
+    EinstellungenCacheLeeren();
+    ::Dienst().antworten.push_back(Antwort::Ja);
+    eb->cmdNeueReferenzAlsStandard_Click();
+    const QByteArray neu = Bytes(ProgrammOrdner + "/config/Katavo.dat");
+    EXPECT_TRUE(neu.contains("StartMapWebService =BB-ALKIS\r\n")) << neu.toStdString();
+    EXPECT_TRUE(neu.contains("StartMapWebServiceKoo =412300;5812300\r\n"));
+    EXPECT_FALSE(neu.contains("\r\n\r\nStart"));
+    EXPECT_EQ(QDir(ProgrammOrdner + "/config").entryList({"Katavo.dat_*.dat"}).size(), 1);
+    EXPECT_EQ(::Dienst().einträge.back().text, U("Systemdatei Katavo.dat erfolgreich geändert!   "));
+    ProgrammOrdner = alt;
+    EinstellungenCacheLeeren();
+}
+
+TEST_F(WebFenster, AusgabebildDerDienste)
+{
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    const QString png = dir.path() + "/aus.png";
+    ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 2, "png", png));
+    const QImage b(png);
+    ASSERT_EQ(b.size(), QSize(200, 160));
+    EXPECT_EQ(QColor(b.pixel(100, 80)), QColor(30, 160, 90));
+    EXPECT_EQ(b.format(), QImage::Format_RGB32);   // no alpha: three bands
+    // The extent of this picture stays behind: 100 points at the map's scale.
+    EXPECT_NEAR(Val(MapXMax) - Val(MapXMin), 100 * 2.54 / 7200 * MapMeterJePunkt, 1e-3);
+    const QString jpg = dir.path() + "/aus.jpg";
+    ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "jpeg", jpg));
+    EXPECT_EQ(QImage(jpg).size(), QSize(100, 80));
+    EXPECT_FALSE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "gif", dir.path() + "/aus.gif"));
+}
+
+TEST_F(WebFenster, ListeNachDemKatalogNeu)
+{
+    ASSERT_TRUE(DienstZelleSetzen(3, "Web-Service", "BB-DOP20c neu"));
+    ASSERT_TRUE(DienstListeSpeichern());
+    ASSERT_TRUE(DienstListeLaden(dir.path() + "/WebService.fil"));
+    ASSERT_TRUE(DienstListeNeuGeladen);
+    DienstListeNeuGeladen();
+    EXPECT_EQ(eb->WMSEbene[0]->itemText(2), "BB-DOP20c neu");
+    EXPECT_EQ(eb->WMSEbene[2]->count(), 8);
+    EXPECT_EQ(eb->WMSEbene[2]->currentText(), "ohne");
+    // The request log comes into view with its button.
+    f.findChild<QPushButton*>("cmdErrorTextBox")->click();
+    EXPECT_TRUE(eb->txtErrorTextBox->isVisibleTo(&f));
+}
+
+}  // namespace
