@@ -7,6 +7,7 @@
 #include "common/zahl.h"
 #include "database/export.h"
 #include "database/mdbimport.h"
+#include "pointdb/zwischendurch.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -330,6 +331,7 @@ QString ZonenMeldung(int fall, int n)
 PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool punktdatei)
 {
     PunktErgebnis e;
+    Zwischendurch zwischendurch;
     Anweisung ein = db.Vorbereiten(QString::fromLatin1(kEinfügen));
     int n = 0;
     QString lesefehler;
@@ -359,6 +361,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
             Binden(ein, r);
             ein.Ausführen();
             ein.Zurücksetzen();
+            zwischendurch();
             return true;
         }, &lesefehler);
         if (!gelesen)
@@ -446,6 +449,9 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
             SqlZeilenNummerieren(db);
         // The rows before a stop stay stored.
         t.Bestätigen();
+        // Later commands keep one transaction open while they yield; in WAL mode the map's
+        // drawing reads the last committed state meanwhile instead of failing on a lock.
+        db.Ausführen(QStringLiteral("PRAGMA journal_mode = WAL"));
         return e;
     } catch (const DBFehler& f) {
         PunktErgebnis e;
@@ -584,7 +590,9 @@ int PunkteLöschen(const QString& datenbank, const QString& tabelle,
             nurDieseZeilen ? QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ? AND jahr = ?").arg(Bezeichner(tabelle))
                            : QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ?").arg(Bezeichner(tabelle)));
         int n = 0;
+        Zwischendurch zwischendurch;
         for (const auto& [nr, jahr] : auswahl) {
+            zwischendurch();
             a.Binden(1, nr);
             if (nurDieseZeilen)
                 a.Binden(2, jahr);
@@ -633,20 +641,28 @@ PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const
     PunktErgebnis e;
     try {
         Datenbank db = Datenbank::Öffnen(datenbank);
-        if (!HatFeld(db, tabelle, QStringLiteral("rev_pnr")))
-            throw DBFehler(3265, QStringLiteral("Die Tabelle '%1' hat kein Feld rev_pnr.").arg(tabelle));
+        if (!HatFeld(db, tabelle, QStringLiteral("rev_pnr"))) {
+            e.ok = false;
+            e.titel = QStringLiteral("QGIS Links prüfen");
+            e.meldung = QStringLiteral("Diese Datenbank kann nicht geprüft werden!   ");
+            return e;
+        }
         if (!HatFeld(db, tabelle, QStringLiteral("link")))
             db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN link BOOLEAN").arg(Bezeichner(tabelle)));
         Transaktion t(db);
         const QString tab = Bezeichner(tabelle);
         if (z.QGISLinksLöschenModus) {
             db.Ausführen(QStringLiteral("UPDATE %1 SET link = 0").arg(tab));
+            // Cleared, every point is one without a document.
+            e.zeilen = static_cast<int>(db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tab), {}).Ganzzahl());
         } else {
             const QStringList listing = VerzeichnisListe(z.QGISBeschreibungPfad);
             Anweisung a = db.Vorbereiten(QStringLiteral("SELECT DISTINCT rev_pnr FROM %1").arg(tab));
             Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE %1 SET link = ? WHERE rev_pnr = ?").arg(tab));
             int ohne = 0;
+            Zwischendurch zwischendurch;
             while (a.Schritt()) {
+                zwischendurch();
                 const QString nr = a.Text(0);
                 const bool da = !PunktDokument(listing, nr).isEmpty();
                 if (!da)
@@ -659,7 +675,9 @@ PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const
         }
         t.Bestätigen();
     } catch (const DBFehler& f) {
-        return Fehler(QStringLiteral("Katavo"), f);
+        PunktErgebnis fe = Fehler(QStringLiteral("QGIS Links prüfen"), f);
+        fe.meldung = QStringLiteral("Fehler QGIS_LinksPrüfen: ") + fe.meldung + QStringLiteral("   ");
+        return fe;
     }
     return e;
 }
@@ -745,7 +763,9 @@ PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei)
         Datenbank db = Datenbank::Öffnen(datenbank);
         Transaktion t(db);
         Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ?, x_utm = ? WHERE rev_pnr = ?"));
+        Zwischendurch zwischendurch;
         for (const QString& roh : zeilen) {
+            zwischendurch();
             const QString z = Vorbereiten(roh);
             if (z.isEmpty())
                 continue;
@@ -802,8 +822,11 @@ Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte
     try {
         Datenbank db = Datenbank::Öffnen(datenbank, true);
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT y_utm, x_utm FROM \"QGIS\""));
-        while (a.Schritt())
+        Zwischendurch zwischendurch;
+        while (a.Schritt()) {
             p.emplace_back(Val(a.Text(0)), Val(a.Text(1)));
+            zwischendurch();
+        }
     } catch (const DBFehler&) {
         return Einpassung();
     }
