@@ -23,6 +23,7 @@
 #include "common/ereignisse.h"
 #include <QHash>
 #include "map/fenster/dateiablage.h"
+#include "map/fenster/punktkarte_anbindung.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -166,7 +167,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnMapService", "btnQGIS"}) {
+    for (const char* k : {"btnMapKacheln", "btnMapService"}) {
         QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
@@ -594,6 +595,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 
 void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
 {
+    if (eintrag == QLatin1String("btnQGIS")) {
+        PunktfensterZeigen(*this);
+        return;
+    }
     Timer2->stop();
     if (knopf != QLatin1String("btnTools"))
         return;  // the print menu's windows are not part of the program yet
@@ -816,6 +821,7 @@ void FormMap::resizeEvent(QResizeEvent* ereignis) { QMainWindow::resizeEvent(ere
 void FormMap::closeEvent(QCloseEvent* ereignis)
 {
     DemoTimer->stop();
+    PunktfensterSchließen();
     MapGeöffnet = false;
     QMainWindow::closeEvent(ereignis);
 }
