@@ -4,6 +4,7 @@
 
 #include "common/ereignisse.h"
 #include "common/text.h"
+#include "common/textdatei.h"
 #include "common/zahl.h"
 #include "pointdb/darstellung.h"
 
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -133,6 +135,11 @@ void FormQGIS::verbinden()
             return;
         }
         z.QGISLinksLöschenModus = false;
+        // An empty folder is reported, and the check still runs: no point gets a link.
+        const QStringList namen = VerzeichnisListe(QGISBeschreibungPfad->text());
+        const bool leer = std::all_of(namen.begin(), namen.end(), [](const QString& n) { return n.isEmpty(); });
+        if (!z.QGISDatenbankDatei.isEmpty() && !ComboTabl->currentText().isEmpty() && leer)
+            meldung(QStringLiteral("QGIS Verzeichnis prüfen"), QStringLiteral("Das Verzeichnis enthält keine Daten!   "));
         LinksPrüfen(ComboTabl->currentText());
     });
     connect(QGISLinksLöschen, &QPushButton::clicked, this, [this] {
@@ -482,6 +489,12 @@ void FormQGIS::linienZeigen()
             sevGridLinien->setItem(r, c, new QTableWidgetItem(zellen[c]));
     }
     sevGridLinien->resizeColumnsToContents();
+    // Widths the user's grid settings hold win over the fitted ones; none are stored here.
+    const QStringList breiten = QSettings(QStringLiteral("MyApplication"), QStringLiteral("sevGridLinien"))
+                                    .value(QStringLiteral("ColWidths")).toStringList();
+    for (int c = 0; c < std::min(int(breiten.size()), 6); ++c)
+        if (breiten[c].toInt() > 0)
+            sevGridLinien->setColumnWidth(c, breiten[c].toInt());
     sevGridLinien->setUpdatesEnabled(true);
     if (!z.linien.empty())
         sevGridLinien->setCurrentCell(0, 0);

@@ -414,6 +414,14 @@ PunktListe Abfrage(Datenbank& db, const QString& sql, const std::vector<Wert>& w
     return l;
 }
 
+// A command that yields while its one transaction is open keeps its changed pages in memory:
+// spilling them would lock the file, and the map's drawing, reading the same table during
+// the yield, would fail instead of seeing the last committed state.
+void OhneAuslagerung(Datenbank& db)
+{
+    db.Ausführen(QStringLiteral("PRAGMA cache_spill = OFF"));
+}
+
 PunktErgebnis Fehler(const QString& titel, const DBFehler& f)
 {
     PunktErgebnis e;
@@ -449,9 +457,6 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
             SqlZeilenNummerieren(db);
         // The rows before a stop stay stored.
         t.Bestätigen();
-        // Later commands keep one transaction open while they yield; in WAL mode the map's
-        // drawing reads the last committed state meanwhile instead of failing on a lock.
-        db.Ausführen(QStringLiteral("PRAGMA journal_mode = WAL"));
         return e;
     } catch (const DBFehler& f) {
         PunktErgebnis e;
@@ -585,6 +590,7 @@ int PunkteLöschen(const QString& datenbank, const QString& tabelle,
 {
     try {
         Datenbank db = Datenbank::Öffnen(datenbank);
+        OhneAuslagerung(db);
         Transaktion t(db);
         Anweisung a = db.Vorbereiten(
             nurDieseZeilen ? QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ? AND jahr = ?").arg(Bezeichner(tabelle))
@@ -649,6 +655,7 @@ PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const
         }
         if (!HatFeld(db, tabelle, QStringLiteral("link")))
             db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN link BOOLEAN").arg(Bezeichner(tabelle)));
+        OhneAuslagerung(db);
         Transaktion t(db);
         const QString tab = Bezeichner(tabelle);
         if (z.QGISLinksLöschenModus) {
@@ -761,6 +768,7 @@ PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei)
     }
     try {
         Datenbank db = Datenbank::Öffnen(datenbank);
+        OhneAuslagerung(db);
         Transaktion t(db);
         Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ?, x_utm = ? WHERE rev_pnr = ?"));
         Zwischendurch zwischendurch;

@@ -2,8 +2,14 @@
 
 #include "common/ereignisse.h"
 
+namespace {
+int standardBudget = 100;
+}
+
+void Zwischendurch::StandardBudgetSetzen(int millisekunden) { standardBudget = millisekunden; }
+
 Zwischendurch::Zwischendurch(std::function<void()> vorher_, int millisekunden)
-    : vorher(std::move(vorher_)), budget(millisekunden)
+    : vorher(std::move(vorher_)), budget(millisekunden < 0 ? standardBudget : millisekunden)
 {
     uhr.start();
 }

@@ -8,8 +8,11 @@
 class Zwischendurch
 {
 public:
-    // `vorher` runs right before each yield (a progress display, for example).
-    explicit Zwischendurch(std::function<void()> vorher = {}, int millisekunden = 100);
+    // `vorher` runs right before each yield (a progress display, for example); a negative
+    // budget takes the standard one.
+    explicit Zwischendurch(std::function<void()> vorher = {}, int millisekunden = -1);
+    // The standard budget in milliseconds (100); tests set 0 to yield as often as possible.
+    static void StandardBudgetSetzen(int millisekunden);
     // Called once per row: yields when the budget since the last yield is spent.
     void operator()();
     int Anzahl() const { return anzahl; }

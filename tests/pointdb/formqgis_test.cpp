@@ -394,6 +394,16 @@ TEST_F(FormQGISTest, HistoryMovesTheMapByDirectCalls)
     // 1:250000 or smaller goes to 1:10000 first; then the centre, as typed into the map.
     EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Maßstab 10000"), QStringLiteral("Referenz 33391390.7 5817855.241")}));
 
+    // A real click on a row: the release picks it.
+    f->show();
+    f->sevTabStripDienst->setCurrentIndex(0);
+    const int r4713 = Zeile(f->GridQGIS, QStringLiteral("4713"));
+    const QRect rechteck = f->GridQGIS->visualRect(f->GridQGIS->model()->index(r4713, 0));
+    QTest::mouseClick(f->GridQGIS->viewport(), Qt::LeftButton, {}, rechteck.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->QGISPktNr->text(), QStringLiteral("4713"));
+    EXPECT_EQ(f->QGISAnzPunkte->text(), QStringLiteral("Treffer: 1"));
+
     // Below 1:250000 the scale stays; two selected rows leave the centre alone.
     karte.maßstab = QStringLiteral("249999");
     karte.aufrufe.clear();
@@ -654,6 +664,14 @@ TEST_F(FormQGISTest, DocumentFolderControlsAndToolLock)
     f->QGISLinksLöschen->click();
     EXPECT_EQ(gemeldet.last(), QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(zeilen));
     EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS WHERE link")).value(0), QStringLiteral("0"));
+    // An empty folder is reported; the check runs all the same and links nothing.
+    QTemporaryDir leer;
+    f->QGISBeschreibungPfad->setText(leer.path());
+    gemeldet.clear();
+    f->QGISLinksPrüfen->click();
+    ASSERT_EQ(gemeldet.size(), 2) << gemeldet.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gemeldet[0], QStringLiteral("Das Verzeichnis enthält keine Daten!   "));
+    EXPECT_EQ(gemeldet[1], QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(punkte));
     // A folder that does not exist is refused before anything runs.
     f->QGISBeschreibungPfad->setText(tmp.path() + QStringLiteral("/fehlt"));
     f->QGISLinksPrüfen->click();
