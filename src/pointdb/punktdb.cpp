@@ -414,6 +414,16 @@ PunktListe Abfrage(Datenbank& db, const QString& sql, const std::vector<Wert>& w
     return l;
 }
 
+// A working copy is a temporary file of this program, rebuilt from its input when lost:
+// its changes need no waiting for the disk. A database the user chose keeps full syncing.
+Datenbank PunktdatenbankÖffnen(const QString& pfad)
+{
+    Datenbank db = Datenbank::Öffnen(pfad);
+    if (QFileInfo(pfad).fileName().startsWith(QLatin1String("_tmp_DAODB_QGIS_")))
+        db.Ausführen(QStringLiteral("PRAGMA synchronous = OFF"));
+    return db;
+}
+
 // A command that yields while its one transaction is open keeps its changed pages in memory:
 // spilling them would lock the file, and the map's drawing, reading the same table during
 // the yield, would fail instead of seeing the last committed state.
@@ -478,7 +488,7 @@ PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QStrin
         return e;
     }
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
             throw DBFehler(3078, QStringLiteral("Die Tabelle 'QGIS' wurde nicht gefunden."));
         Transaktion t(db);
@@ -514,7 +524,7 @@ PunktErgebnis QGIS_öffnen(const QString& datenbank, const QString& tabelle, boo
 {
     *liste = PunktListe();
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         const bool punkttabelle = HatFeld(db, tabelle, QStringLiteral("rev_pnr"));
         if (!punkttabelle && !HatFeld(db, tabelle, QStringLiteral("rowid")) &&
             db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
@@ -558,7 +568,7 @@ PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer)
     const QString hist = QStringLiteral(
         "SELECT rev_pnr, jahr, dhhn92, diff_Hoehe, rw, hw FROM \"QGIS\" WHERE rev_pnr = ? ORDER BY jahr DESC");
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         PunktListe l = Abfrage(db, hist, {Wert(nummer)});
         if (l.zeilen.empty())
             return l;
@@ -589,7 +599,7 @@ int PunkteLöschen(const QString& datenbank, const QString& tabelle,
                   const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen)
 {
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         OhneAuslagerung(db);
         Transaktion t(db);
         Anweisung a = db.Vorbereiten(
@@ -646,7 +656,7 @@ PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const
     struct Zurück { bool& b; ~Zurück() { b = false; } } zurück{z.QGISLinksLöschenModus};
     PunktErgebnis e;
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         if (!HatFeld(db, tabelle, QStringLiteral("rev_pnr"))) {
             e.ok = false;
             e.titel = QStringLiteral("QGIS Links prüfen");
@@ -767,7 +777,7 @@ PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei)
         return e;
     }
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         OhneAuslagerung(db);
         Transaktion t(db);
         Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ?, x_utm = ? WHERE rev_pnr = ?"));
