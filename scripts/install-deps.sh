@@ -12,7 +12,7 @@ packages=(
   libxlsxwriter-dev mdbtools mdbtools-dev libtiff-dev libgif-dev
   # tests
   libgtest-dev libgmock-dev sqlite3 python3 gdal-bin proj-bin poppler-utils qpdf python3-ezdxf
-  libxml2-utils mawk python3-openpyxl
+  libxml2-utils mawk python3-openpyxl curl cgi-mapserver mapserver-bin libimage-exiftool-perl fonts-liberation2
   xvfb zip unzip libjpeg-turbo-progs libtiff-tools imagemagick libreoffice-draw-nogui libreoffice-writer-nogui
   # the number tests also run under a German locale
   locales

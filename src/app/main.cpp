@@ -13,8 +13,13 @@
 #include "mainwindow/gridwerkzeuge.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/karte_anbindung.h"
+#include "services/FormMapLayerControl.h"
 #include "nasimport/window/naszustand.h"
+#include "output/kachel_formmap.h"
+#include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
+#include "services/ortssuche_anbindung.h"
+#include "services/FormWebService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,6 +61,7 @@ int main(int argc, char** argv)
 
     AlbLeserRegistrieren();
     GeografRegistrieren();
+    OrtssucheAnbinden();
 
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
@@ -66,7 +72,11 @@ int main(int argc, char** argv)
     DatenLadenAnbinden();
     GridWerkzeugeAnbinden();
     FlurstücksnachweisAnbinden();
+    KartendruckAnbinden();
     KarteAnbinden();
+    LayerControlAnbinden();
+    KachelnAnbinden();
+    WebServiceKatalogAnbinden();
     FormDatenbank fenster;
     KarteMitHauptfensterVerbinden(fenster);
     const StartErgebnis start = fenster.Form_Load(u);

@@ -351,6 +351,7 @@ const QList<EinstellungsVorgabe>& EinstellungsVorgaben()
         {QStringLiteral("WebServiceVorlage"), QString()},
         {QStringLiteral("VerwürfelnSchlüsselWFS"), QStringLiteral("Kt7vWfS4q2")},
         {QStringLiteral("VerwürfelnSchlüsselDienste"), QStringLiteral("KatavoWMS|Zugang7x")},
+        {QStringLiteral("GazetteerBasisadresse"), QString()},
     };
     return vorgaben;
 }

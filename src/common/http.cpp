@@ -1,5 +1,7 @@
 #include "common/http.h"
 
+#include <QUtf8StringView>
+
 #include "common/codepage.h"
 #include "common/textdatei.h"
 
@@ -291,6 +293,24 @@ QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
             return dekodierer.decode(bytes);
     }
     return IstUtf8(bytes) ? QString::fromUtf8(bytes) : VonAnsi(bytes);
+}
+
+QByteArray HttpTextDekodierenUtf8(const QByteArray& inhalt, const QString& inhaltsTyp)
+{
+    QString satz = CharsetAus(inhaltsTyp);
+    if (satz.isEmpty())
+        satz = XmlKodierung(inhalt);
+    QByteArray bytes = inhalt;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        if (satz.isEmpty())
+            satz = QStringLiteral("utf-8");
+    }
+    // Declared UTF-8 is read as UTF-8 whatever it holds; valid bytes then are the text.
+    if ((satz == QLatin1String("utf-8") || satz == QLatin1String("utf8")) ? QUtf8StringView(bytes).isValidUtf8()
+                                                                            : satz.isEmpty() && IstUtf8(bytes))
+        return bytes;
+    return HttpTextDekodieren(inhalt, inhaltsTyp).toUtf8();
 }
 
 QString HttpGetText(const QString& url, const QString& login, const QString& passwort,

@@ -41,6 +41,9 @@ bool HttpDateiLaden(const QString& url, const QString& datei, const QString& log
 // declaration, else UTF-8 when the bytes are valid UTF-8, else Windows-1252. A UTF-8 byte
 // order mark is dropped.
 QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp = QString());
+// The same text as UTF-8 bytes; a body that already is that text (valid UTF-8 read as UTF-8)
+// is handed on without two conversions, which counts for answers of many megabytes.
+QByteArray HttpTextDekodierenUtf8(const QByteArray& inhalt, const QString& inhaltsTyp = QString());
 
 // GET as text with login data (empty texts: no login); the empty text on any failure.
 QString HttpGetText(const QString& url, const QString& login, const QString& passwort,

@@ -70,9 +70,16 @@ QString AufzeichnenderMeldungsDienst::Eingabe(const QString& text, const QString
         t = texte.front();
         texte.pop_front();
     }
-    einträge.push_back({QStringLiteral("Eingabe"), text, titel, Antwort::Ok});
+    bool abbruch = false;
+    if (!eingabeAbbrüche.empty()) {
+        abbruch = eingabeAbbrüche.front();
+        eingabeAbbrüche.pop_front();
+    }
+    if (abbruch)
+        t.clear();
+    einträge.push_back({QStringLiteral("Eingabe"), text, titel, abbruch ? Antwort::Abbrechen : Antwort::Ok});
     if (abgebrochen)
-        *abgebrochen = false;
+        *abgebrochen = abbruch;
     if (protokoll)
         protokoll(titel + QStringLiteral(": ") + text);
     return t;
@@ -141,4 +148,31 @@ QString AufzeichnenderMeldungsDienst::DateiSpeichernMitFilter(const QString& tit
         filterIndizes.pop_front();
     }
     return DateiSpeichern(titel, vorschlag, filter.join(QStringLiteral(";;")));
+}
+
+QString MeldungsDienst::PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen)
+{
+    return Eingabe(text, titel, QString(), abgebrochen);
+}
+
+QString AufzeichnenderMeldungsDienst::PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen)
+{
+    QString t;
+    if (!texte.empty()) {
+        t = texte.front();
+        texte.pop_front();
+    }
+    bool abbruch = false;
+    if (!eingabeAbbrüche.empty()) {
+        abbruch = eingabeAbbrüche.front();
+        eingabeAbbrüche.pop_front();
+    }
+    if (abbruch)
+        t.clear();
+    einträge.push_back({QStringLiteral("Passwort"), text, titel, abbruch ? Antwort::Abbrechen : Antwort::Ok});
+    if (abgebrochen)
+        *abgebrochen = abbruch;
+    if (protokoll)
+        protokoll(titel + QStringLiteral(": ") + text);
+    return t;
 }

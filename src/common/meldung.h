@@ -23,6 +23,9 @@ public:
     // An input box; an empty text with `abgebrochen` set means the user cancelled.
     virtual QString Eingabe(const QString& text, const QString& titel, const QString& vorgabe,
                             bool* abgebrochen) = 0;
+    // An input box whose entry is masked (passwords); no default text. By default the plain
+    // input box.
+    virtual QString PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen);
     // File dialogs: empty text when the user cancelled. `filter` uses Qt's form
     // ("NAS-Dateien (*.xml)").
     virtual QString DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter) = 0;
@@ -68,12 +71,15 @@ public:
     std::deque<Antwort> antworten;     // prepared answers for message boxes
     std::deque<QString> texte;         // prepared answers for input boxes and file dialogs
     std::deque<int> filterIndizes;     // prepared filter choices of the filter dialogs
+    std::deque<bool> eingabeAbbrüche;  // prepared cancels of input boxes (true: cancelled)
     std::function<void(const QString&)> protokoll;  // optional: every entry as one line
 
     Antwort Zeigen(const QString& text, const QString& titel, Knöpfe knöpfe, Symbol symbol,
                    Antwort vorgabe) override;
     QString Eingabe(const QString& text, const QString& titel, const QString& vorgabe,
                     bool* abgebrochen) override;
+    // Recorded as "Passwort", without the answer.
+    QString PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen) override;
     QString DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter) override;
     QStringList DateienÖffnen(const QString& titel, const QString& ordner, const QString& filter) override;
     QString DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter) override;

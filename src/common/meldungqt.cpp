@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -75,6 +76,8 @@ int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden,
     const auto knöpfe = KnöpfeVon(stil);
     const size_t standard = StandardIndex(stil, knöpfe.size());
     QMessageBox box(SymbolVon(stil), titel, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // Messages can carry texts of servers and files: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QAbstractButton*, int>> nummern;
     QAbstractButton* zeitKnopf = nullptr;
     const int zeitNummer = ZeitAntwort(knöpfe, standard);
@@ -266,6 +269,20 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
     d.setWindowTitle(titel);
     d.setLabelText(text);
     d.setTextValue(vorgabe);
+    d.setOkButtonText(QStringLiteral("OK"));
+    d.setCancelButtonText(QStringLiteral("Abbrechen"));
+    const bool ok = d.exec() == QDialog::Accepted;
+    if (abgebrochen)
+        *abgebrochen = !ok;
+    return ok ? d.textValue() : QString();
+}
+
+QString QtMeldungsDienst::PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen)
+{
+    QInputDialog d(QApplication::activeWindow());
+    d.setWindowTitle(titel);
+    d.setLabelText(text);
+    d.setTextEchoMode(QLineEdit::Password);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));
     const bool ok = d.exec() == QDialog::Accepted;

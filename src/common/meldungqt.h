@@ -52,6 +52,7 @@ public:
                    Antwort vorgabe) override;
     QString Eingabe(const QString& text, const QString& titel, const QString& vorgabe,
                     bool* abgebrochen) override;
+    QString PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen) override;
     QString DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter) override;
     QStringList DateienÖffnen(const QString& titel, const QString& ordner, const QString& filter) override;
     QStringList DateienÖffnenMitFilter(const QString& titel, const QString& ordner, const QStringList& filter,

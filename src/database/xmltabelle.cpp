@@ -296,6 +296,8 @@ void OpenXMLDocumentAndFillStructure(const QString& xmlPath, int recordLevel, bo
         } else {
             DAO_NeueDatenbank(db, dbPfad, true);
         }
+        // An answer database is a working copy of a service answer: no waiting for the disk.
+        db.Arbeitsmodus();
         if (!DAO_TableExists(db, kXML)) {
             if (!DAO_CreatedNewTable(db, kXML, QStringLiteral("XMLId"), dbText))
                 throw DBFehler(3010, QStringLiteral("Die Tabelle 'XML' konnte nicht angelegt werden."));

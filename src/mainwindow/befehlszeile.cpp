@@ -116,7 +116,7 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
     }
     if (schalter.isEmpty() && punkt >= 0 &&
         QStringList({QStringLiteral("wldge"), QStringLiteral("xml"), QStringLiteral("fil"),
-                     QStringLiteral("mdb"), QStringLiteral("sqlite")}).contains(endung)) {
+                     QStringLiteral("mdb"), QStringLiteral("sqlite"), QStringLiteral("fkz")}).contains(endung)) {
         e.StartDatei = endung;
         e.StartDateiLaden = true;
         e.Timer1 = true;

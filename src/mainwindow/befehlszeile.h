@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the program, parsed from its argument list:
-//   katavo <data file>                      a .wldge, .xml, .fil, .mdb or .sqlite file is
+//   katavo <data file>                      a .wldge, .xml, .fil, .mdb, .sqlite or .fkz file is
 //                                           offered for loading after start;
 //   katavo <nas.xml> /ggout /still [/txt-sch] | <nas.xml> /dxfout /still
 //                                           unattended export to GRAFBAT or DXF, then end;

@@ -180,7 +180,7 @@ void ALBDatenLaden_Click(FormDatenbank& f)
         befehlszeilenDatei.clear();
         const QString start = StartDatei.toLower();
         if (start == QLatin1String("wldge") || start == QLatin1String("xml") || start == QLatin1String("fil") ||
-            start == QLatin1String("mdb") || start == QLatin1String("sqlite")) {
+            start == QLatin1String("mdb") || start == QLatin1String("sqlite") || start == QLatin1String("fkz")) {
             const QString name = LetzterTeil(::Befehlszeile, QStringLiteral("/"));
             if (!Frage(QStringLiteral("Soll die Eingabedatei \"") + name + QStringLiteral("\" eingelesen werden?   "))) {
                 f.Timer1->stop();
@@ -194,7 +194,10 @@ void ALBDatenLaden_Click(FormDatenbank& f)
             befehlszeilenDatei = ::Befehlszeile;
             ::Befehlszeile.clear();
             StartDatei.clear();
-            if (start == QLatin1String("mdb") || start == QLatin1String("sqlite")) {
+            if (start == QLatin1String("fkz")) {
+                DateiDialogFilterIndex = 6;
+                LeserAufrufen(f, 6);
+            } else if (start == QLatin1String("mdb") || start == QLatin1String("sqlite")) {
                 DateiDialogFilterIndex = 5;
                 NASFensterNeuZeigen();
             } else if (start == QLatin1String("wldge")) {

@@ -1,5 +1,6 @@
 #include "mainwindow/wfszugang.h"
 
+#include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -13,6 +14,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #ifdef KATAVO_MIT_SCHLUESSELBUND
 #include <QEventLoop>
 #include <QTimer>
@@ -22,14 +25,14 @@
 namespace {
 
 const QString Dienst = QStringLiteral("Katavo");
-const QString Eintrag = QStringLiteral("WFS-Zugang");
 
 QString DateiPfad(const WfsSpeicherOrt& ort)
 {
     if (!ort.zugangsDatei.isEmpty())
         return ort.zugangsDatei;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Katavo/wfs-zugang");
+           (ort.dienstDatei ? QStringLiteral("/Katavo/dienst-zugang/") + ort.alteDatei
+                            : QStringLiteral("/Katavo/wfs-zugang"));
 }
 
 QByteArray Kodieren(const WfsZugangDaten& d)
@@ -70,32 +73,34 @@ bool JobAbwarten(QKeychain::Job& job, QKeychain::Error* fehler)
 #endif
 
 // Keyring read: 1 found, 0 no entry, -1 no keyring.
-int SchlüsselbundLesen(WfsZugangDaten* d)
+int SchlüsselbundLesen(const QString& eintrag, WfsZugangDaten* d)
 {
 #ifdef KATAVO_MIT_SCHLUESSELBUND
     QKeychain::ReadPasswordJob job(Dienst);
     job.setAutoDelete(false);
-    job.setKey(Eintrag);
+    job.setKey(eintrag);
     QKeychain::Error fehler = QKeychain::NoError;
     if (JobAbwarten(job, &fehler))
         return Dekodieren(job.textData().toUtf8(), d) ? 1 : 0;
     return fehler == QKeychain::EntryNotFound ? 0 : -1;
 #else
+    (void)eintrag;
     (void)d;
     return -1;
 #endif
 }
 
-bool SchlüsselbundSchreiben(const WfsZugangDaten& d)
+bool SchlüsselbundSchreiben(const QString& eintrag, const WfsZugangDaten& d)
 {
 #ifdef KATAVO_MIT_SCHLUESSELBUND
     QKeychain::WritePasswordJob job(Dienst);
     job.setAutoDelete(false);
-    job.setKey(Eintrag);
+    job.setKey(eintrag);
     job.setTextData(QString::fromUtf8(Kodieren(d)));
     QKeychain::Error fehler = QKeychain::NoError;
     return JobAbwarten(job, &fehler);
 #else
+    (void)eintrag;
     (void)d;
     return false;
 #endif
@@ -122,9 +127,31 @@ bool DateiSchreiben0600(const QString& pfad, const QByteArray& inhalt, QString* 
     return true;
 }
 
+// A web map service's old key file: one line, scrambled under the services' key, holding
+// "user|password".
+bool AlteDienstDateiLesen(const QString& pfad, WfsZugangDaten* d)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    // The line end the file was written with; the scrambled text itself may hold CR and LF.
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    const QString text = VonAnsi(BytesVerwürfeln(bytes, NachAnsi(DienstSchlüssel())));
+    // The password is all after the first "|", so that one holding "|" survives.
+    const qsizetype trenn = text.indexOf(QLatin1Char('|'));
+    d->benutzer = trenn < 0 ? text : text.left(trenn);
+    d->passwort = trenn < 0 ? QString() : text.mid(trenn + 1);
+    // The writer put "|" after the password too ("user|password|").
+    if (d->passwort.endsWith(QLatin1Char('|')))
+        d->passwort.chop(1);
+    return true;
+}
+
 // The old key file: the grid file of a grid with the columns "user" and "pw", the two
 // cells of row 1 scrambled.
-bool AlteDateiLesen(const QString& pfad, WfsZugangDaten* d)
+bool AlteGridDateiLesen(const QString& pfad, WfsZugangDaten* d)
 {
     DataGrid grid;
     grid.SpalteHinzufügen(QStringLiteral("user"), QStringLiteral("user"), 1200);
@@ -141,7 +168,26 @@ bool AlteDateiLesen(const QString& pfad, WfsZugangDaten* d)
     return true;
 }
 
+bool AlteDateiLesen(const WfsSpeicherOrt& ort, const QString& pfad, WfsZugangDaten* d)
+{
+    return ort.dienstDatei ? AlteDienstDateiLesen(pfad, d) : AlteGridDateiLesen(pfad, d);
+}
+
 }  // namespace
+
+bool DienstZugangOrt(const QString& zugangKey, WfsSpeicherOrt* ort)
+{
+    const QString k = zugangKey.trimmed();
+    if (k.isEmpty() || k == QLatin1String(".") || k == QLatin1String("..") || k.contains(QLatin1Char('/')) ||
+        k.contains(QLatin1Char('\\')) || k.contains(QLatin1Char(':')) ||
+        std::any_of(k.begin(), k.end(), [](QChar c) { return c.unicode() < 32; }))
+        return false;
+    *ort = WfsStandardOrt();
+    ort->eintrag = QStringLiteral("Dienst-") + k;
+    ort->alteDatei = k;
+    ort->dienstDatei = true;
+    return true;
+}
 
 WfsSpeicherOrt WfsStandardOrt()
 {
@@ -154,15 +200,14 @@ WfsSpeicherOrt WfsStandardOrt()
 bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* fehler)
 {
     *daten = {};
-    const QString alt = ort.configOrdner + QStringLiteral("/wfs.key");
+    const QString alt = ort.configOrdner + QLatin1Char('/') + ort.alteDatei;
     // Left aside by earlier versions; readable with the built-in key like the old file.
     const QString beiseite = alt + QStringLiteral(".migriert");
     if (QFileInfo(alt).isFile()) {
         WfsZugangDaten d;
-        if (!AlteDateiLesen(alt, &d)) {
+        if (!AlteDateiLesen(ort, alt, &d)) {
             if (fehler)
-                *fehler = QStringLiteral("Fehler beim Einlesen der Key-Datei ") + ort.configOrdner +
-                          QStringLiteral("/wfs.key!   ");
+                *fehler = QStringLiteral("Fehler beim Einlesen der Key-Datei ") + alt + QStringLiteral("!   ");
             return false;
         }
         *daten = d;
@@ -173,7 +218,7 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
         }
         return true;
     }
-    if (ort.schlüsselbund && SchlüsselbundLesen(daten) == 1) {
+    if (ort.schlüsselbund && SchlüsselbundLesen(ort.eintrag, daten) == 1) {
         QFile::remove(beiseite);
         return true;
     }
@@ -184,7 +229,7 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
     }
     // Only the file set aside is left: its values move into the store like the old file's.
     WfsZugangDaten d;
-    if (QFileInfo(beiseite).isFile() && AlteDateiLesen(beiseite, &d)) {
+    if (QFileInfo(beiseite).isFile() && AlteDateiLesen(ort, beiseite, &d)) {
         *daten = d;
         if (!WfsZugangSpeichern(ort, d).isEmpty())
             QFile::remove(beiseite);
@@ -195,7 +240,7 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
 QString WfsZugangSpeichern(const WfsSpeicherOrt& ort, const WfsZugangDaten& daten, QString* fehler)
 {
     const QString datei = DateiPfad(ort);
-    if (ort.schlüsselbund && SchlüsselbundSchreiben(daten)) {
+    if (ort.schlüsselbund && SchlüsselbundSchreiben(ort.eintrag, daten)) {
         QFile::remove(datei);  // no second copy beside the keyring
         return QStringLiteral("Schlüsselbund");
     }

@@ -18,12 +18,24 @@ struct WfsSpeicherOrt
 {
     QString configOrdner;        // the program's config folder (old key file)
     QString zugangsDatei;        // the user-only file; empty: <user config>/Katavo/wfs-zugang
+                                 // (a service's: <user config>/Katavo/dienst-zugang/<ZugangKey>)
     bool schlüsselbund = true;   // try the system keyring first
+    // The entry: its name in the keyring, and the old key file of the config folder that is
+    // taken over once. A web map service's old file holds one scrambled line "user|password"
+    // (`dienstDatei`); the WFS file is a grid file.
+    QString eintrag = QStringLiteral("WFS-Zugang");
+    QString alteDatei = QStringLiteral("wfs.key");
+    bool dienstDatei = false;
 };
 
 // The default place: config folder beside the program, the user's own file, the keyring
 // unless the environment variable KATAVO_SCHLUESSELBUND is "aus".
 WfsSpeicherOrt WfsStandardOrt();
+
+// The place of a web map service's access data, by its `ZugangKey` (the name of its old key
+// file in the config folder). False for a key that is no plain file name (empty, ".", "..",
+// a path, a control character), so that a crafted service list cannot reach other files.
+bool DienstZugangOrt(const QString& zugangKey, WfsSpeicherOrt* ort);
 
 // Reads the access data. False only when an old key file exists but cannot be read:
 // `fehler` then holds the message text of the start-up. Missing data give empty values.

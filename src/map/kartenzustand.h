@@ -53,3 +53,7 @@ inline bool MapZoomFensterGezogen = false;
 // The tool lock: a click tool other than the zoom window owns the mouse.
 inline bool MapZoomFensterModus = false;
 inline bool MapLayerControlAktualisieren = false;
+// The position "E;N" of the last parcel or house-coordinate hit of the place search.
+inline QString OrtssucheKoordinaten;
+// The search window's "Markierung" box: the map build marks that hit on every redraw.
+inline bool OrtssucheMarkierung = false;

@@ -1,8 +1,8 @@
-// The HTTP helpers against a small server of the test's own on 127.0.0.1 (a free port,
-// one thread per connection, stopped by its destructor and never older than a minute).
+// The HTTP helpers against the test server on 127.0.0.1.
 #include "common/codepage.h"
 #include "common/http.h"
 #include "support/testhilfe.h"
+#include "support/testserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,198 +10,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-struct Anfrage
-{
-    std::string pfad;
-    std::map<std::string, std::string> kopf;  // names in lower case
-};
-
-class TestServer;
-
-// What a route handler may do with its connection.
-class Verbindung
-{
-public:
-    Verbindung(int fd, TestServer& server) : fd(fd), server(server) {}
-    void Senden(const std::string& daten)
-    {
-        size_t weg = 0;
-        while (weg < daten.size()) {
-            const ssize_t n = ::send(fd, daten.data() + weg, daten.size() - weg, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            weg += size_t(n);
-        }
-    }
-    void Antwort(int status, const std::string& text, const std::string& typ = "text/plain",
-                 const std::string& extra = "")
-    {
-        Senden("HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + typ +
-               "\r\nContent-Length: " + std::to_string(text.size()) + "\r\nConnection: close\r\n" + extra +
-               "\r\n" + text);
-    }
-    // Waits, but returns at once when the server stops.
-    void Warten(int ms);
-
-private:
-    int fd;
-    TestServer& server;
-};
-
-class TestServer
-{
-public:
-    using Handler = std::function<void(const Anfrage&, Verbindung&)>;
-
-    explicit TestServer(Handler h) : handler(std::move(h))
-    {
-        lausch = ::socket(AF_INET, SOCK_STREAM, 0);
-        int ja = 1;
-        ::setsockopt(lausch, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        if (::bind(lausch, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(lausch, 16) != 0)
-            throw std::runtime_error("Testserver: bind/listen");
-        socklen_t l = sizeof a;
-        ::getsockname(lausch, reinterpret_cast<sockaddr*>(&a), &l);
-        port = ntohs(a.sin_port);
-        annehmen = std::thread([this] { Schleife(); });
-    }
-    ~TestServer()
-    {
-        {
-            std::lock_guard<std::mutex> g(m);
-            stopp = true;
-        }
-        cv.notify_all();
-        annehmen.join();
-        for (auto& t : arbeiter)
-            t.join();
-        ::close(lausch);
-    }
-    int Port() const { return port; }
-    std::string Basis(const std::string& host = "127.0.0.1") const
-    {
-        return "http://" + host + ":" + std::to_string(port);
-    }
-    std::vector<Anfrage> Anfragen()
-    {
-        std::lock_guard<std::mutex> g(m);
-        return anfragen;
-    }
-    bool WartenBisGestoppt(int ms)
-    {
-        std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, std::chrono::milliseconds(ms), [this] { return stopp; });
-    }
-
-private:
-    void Schleife()
-    {
-        const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < ende) {
-            {
-                std::lock_guard<std::mutex> g(m);
-                if (stopp)
-                    return;
-            }
-            pollfd p{lausch, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const int fd = ::accept(lausch, nullptr, nullptr);
-            if (fd < 0)
-                continue;
-            std::lock_guard<std::mutex> g(m);
-            arbeiter.emplace_back([this, fd] { Bedienen(fd); });
-        }
-    }
-    void Bedienen(int fd)
-    {
-        std::string puffer;
-        char b[4096];
-        const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (puffer.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < ende) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::recv(fd, b, sizeof b, 0);
-            if (n <= 0)
-                break;
-            puffer.append(b, size_t(n));
-        }
-        Anfrage a;
-        const size_t zeilenEnde = puffer.find("\r\n");
-        const std::string erste = puffer.substr(0, zeilenEnde);
-        const size_t s1 = erste.find(' '), s2 = erste.rfind(' ');
-        if (s1 != std::string::npos && s2 > s1)
-            a.pfad = erste.substr(s1 + 1, s2 - s1 - 1);
-        size_t pos = zeilenEnde == std::string::npos ? puffer.size() : zeilenEnde + 2;
-        while (pos < puffer.size()) {
-            const size_t e = puffer.find("\r\n", pos);
-            if (e == std::string::npos || e == pos)
-                break;
-            const std::string z = puffer.substr(pos, e - pos);
-            const size_t d = z.find(':');
-            if (d != std::string::npos) {
-                std::string name = z.substr(0, d);
-                for (auto& c : name)
-                    c = char(std::tolower(static_cast<unsigned char>(c)));
-                size_t w = d + 1;
-                while (w < z.size() && z[w] == ' ')
-                    ++w;
-                a.kopf[name] = z.substr(w);
-            }
-            pos = e + 2;
-        }
-        {
-            std::lock_guard<std::mutex> g(m);
-            anfragen.push_back(a);
-        }
-        Verbindung v(fd, *this);
-        handler(a, v);
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-    }
-
-    Handler handler;
-    int lausch = -1;
-    int port = 0;
-    std::thread annehmen;
-    std::vector<std::thread> arbeiter;
-    std::vector<Anfrage> anfragen;
-    std::mutex m;
-    std::condition_variable cv;
-    bool stopp = false;
-};
-
-void Verbindung::Warten(int ms) { server.WartenBisGestoppt(ms); }
-
 const std::string kUtf8Text = "Grüße aus Köln\nZeile 2";
 // "Maße" in Windows-1252, without charset: not valid UTF-8.
 const std::string kAnsiText = "Ma\xDF" "e";
-const std::string kBasicRichtig = "Basic " + std::string("a2F0YTp2MG4tZ2Vo");  // "kata:v0n-geh"
+const std::string kBasicRichtig = TestBasicKopf("kata:v0n-geh");
 
-void Routen(const Anfrage& a, Verbindung& v)
+void Routen(const TestAnfrage& a, TestVerbindung& v)
 {
     const std::string& p = a.pfad;
     if (p == "/text") {
@@ -359,10 +179,10 @@ TEST_F(Http, RedirectsAreFollowedWithinALimit)
 TEST_F(Http, CredentialsDoNotFollowARedirectToAnotherHost)
 {
     // The second server answers every path and records the request headers.
-    TestServer fremd([](const Anfrage&, Verbindung& v) { v.Antwort(200, "fremd"); });
+    TestServer fremd([](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, "fremd"); });
     for (const std::string host : {"localhost", "127.0.0.1"}) {
         const std::string ziel = fremd.Basis(host) + "/abgreifen";
-        TestServer umleiter([ziel](const Anfrage& a, Verbindung& v) {
+        TestServer umleiter([ziel](const TestAnfrage& a, TestVerbindung& v) {
             v.Antwort(302, "", "text/plain", "Location: " + ziel + "\r\n");
         });
         EXPECT_EQ(HttpGetText(U(umleiter, "/start"), "kata", "v0n-geh", Schnell()), QStringLiteral("fremd"))

@@ -2,6 +2,7 @@
 // old scrambled key file.
 #include "hauptfenster_hilfe.h"
 
+#include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/verwuerfeln.h"
 #include "mainwindow/wfszugang.h"
@@ -110,6 +111,47 @@ TEST_F(WfsZugangTest, UnlesbareAlteDateiMeldetUndBleibt)
     EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Key-Datei ") + ort.configOrdner + "/wfs.key!   ");
     EXPECT_EQ(d, WfsZugangDaten{});
     EXPECT_TRUE(QFile::exists(ort.configOrdner + "/wfs.key"));
+}
+
+}  // namespace
+
+namespace {
+
+// A web map service's access data by its `ZugangKey`: a plain name only, one entry per key,
+// and an old key file ("user|password" scrambled under the services' key) taken over once.
+TEST(DienstZugang, ProSchlüsselUndAlteDateiÜbernommen)
+{
+    QTemporaryDir dir;
+    WfsSpeicherOrt ort;
+    for (const char* schlecht : {"", ".", "..", "../wfs.key", "a/b", "a\\b", "c:x", "a\tb"})
+        EXPECT_FALSE(DienstZugangOrt(QString::fromUtf8(schlecht), &ort)) << schlecht;
+
+    WfsSpeicherOrt a, b;
+    ASSERT_TRUE(DienstZugangOrt("bb.key", &a));
+    ASSERT_TRUE(DienstZugangOrt("sn.key", &b));
+    for (WfsSpeicherOrt* o : {&a, &b}) {
+        o->configOrdner = dir.path() + "/config";
+        o->zugangsDatei = dir.path() + "/benutzer/" + o->alteDatei;
+        o->schlüsselbund = false;
+    }
+    QDir().mkpath(a.configOrdner);
+    {
+        QFile alt(a.configOrdner + "/bb.key");
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write(NachAnsi(TextVerwürfeln("kata|geh|eim", DienstSchlüssel())) + "\r\n");
+    }
+    WfsZugangDaten d;
+    ASSERT_TRUE(WfsZugangLaden(a, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{"kata", "geh|eim"}));
+    EXPECT_FALSE(QFile::exists(a.configOrdner + "/bb.key"));   // taken over, not left in config
+    ASSERT_TRUE(WfsZugangLaden(a, &d));
+    EXPECT_EQ(d.benutzer, "kata");
+
+    ASSERT_FALSE(WfsZugangSpeichern(b, {"sn", "pw"}).isEmpty());
+    ASSERT_TRUE(WfsZugangLaden(b, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{"sn", "pw"}));
+    ASSERT_TRUE(WfsZugangLaden(a, &d));
+    EXPECT_EQ(d.benutzer, "kata");   // the entries stay apart
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "map/fenster/FormMap.h"
+#include "map/dienste/dienstliste.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -167,13 +168,22 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
     }
-    for (const char* k : {"btnMapKacheln", "btnMapService"}) {
+    for (const char* k : {"btnMapKacheln"}) {
         QAction* a = Menüeintrag(QStringLiteral("btnTools"), QString::fromUtf8(k));
         a->setEnabled(false);
         a->setToolTip(NichtVerfügbarText(a->text()));
     }
+    if (Kachelfenster) {
+        QAction* a = Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapKacheln"));
+        a->setEnabled(true);
+        a->setToolTip(a->text());
+    }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
+    if (OrtssucheÖffnen) {
+        Knopf(QStringLiteral("btnOrtssuche"))->setEnabled(true);
+        Knopf(QStringLiteral("btnOrtssuche"))->setToolTip(QStringLiteral("Ortssuche für das Land Brandenburg"));
+    }
 
     auto* mitte = new QWidget;
     auto* zeile = new QHBoxLayout(mitte);
@@ -294,6 +304,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
     form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
     form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    cmdWebDienste = Schaltfläche(QStringLiteral("cmdWebDienste"), QStringLiteral("WMS-Dienste"),
+                                 QStringLiteral("Web-Dienste auswählen und darstellen"));
+    chkLegendeShow = prüfkasten("chkLegendeShow", "Legende", "Legende des Dienstes anzeigen");
+    form->addWidget(cmdWebDienste, r, 0, 1, 2);
+    form->addWidget(chkLegendeShow, r++, 2, 1, 2);
     connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
     connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
@@ -355,8 +370,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         const QString eintrag = comboMapMaßstabManu->itemText(i);
         Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
     });
-    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); }); });
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this] { MaßstabfeldAnwenden(); });
     connect(cmdMapMKorr, &QPushButton::clicked, this,
             [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(1, chkZoomDoppelt->isChecked()); }); });
     connect(cmdMapMKorr, &QWidget::customContextMenuRequested, this,
@@ -365,8 +379,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     connect(cmdMapXminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapXminus_Click(); }); });
     connect(cmdMapYplus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYplus_Click(); }); });
     connect(cmdMapYminus, &QPushButton::clicked, this, [this] { Ausführen([this] { steuerung.cmdMapYminus_Click(); }); });
-    connect(cmdNeueReferenz, &QPushButton::clicked, this,
-            [this] { Ausführen([this] { steuerung.cmdNeueReferenz_Click(); }); });
+    connect(cmdNeueReferenz, &QPushButton::clicked, this, [this] { ReferenzfeldAnwenden(); });
     txtMapReferenzkoordinaten->installEventFilter(this);
     cmdNeueReferenz->installEventFilter(this);
     connect(slidMapMaßstab, &QSlider::valueChanged, this, [this] { slidMapMaßstab_MouseMove(); });
@@ -415,6 +428,23 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->MausLosgelassen = [this](int k, int u, double x, double y) { MausLosgelassen(k, u, x, y); };
     PictureMap->DateienAnnehmen = [this] { return MovePictureSichtbar(); };
     PictureMap->DateienAbgelegt = [this](const QStringList& d) { MovePicture_OLEDragDrop(d); };
+    // The request log `txtErrorTextBox` (other windows insert their entries at its caret),
+    // shown and hidden by its button; only when the web map levels have not brought theirs.
+    if (!findChild<QWidget*>(QStringLiteral("txtErrorTextBox"))) {
+        auto* knopf = Schaltfläche(QStringLiteral("cmdErrorTextBox"), QStringLiteral("Meldungen"),
+                                   QStringLiteral("Meldungen der Web-Dienste ein/aus"));
+        auto* log = new QPlainTextEdit;
+        log->setObjectName(QStringLiteral("txtErrorTextBox"));
+        log->setReadOnly(true);
+        log->setVisible(false);
+        form->setRowStretch(r, 0);
+        form->addWidget(knopf, r++, 0, 1, 2);
+        form->addWidget(log, r++, 0, 1, 4);
+        form->setRowStretch(r, 1);
+        connect(knopf, &QPushButton::clicked, log, [log] { log->setVisible(!log->isVisible()); });
+    }
+    for (const auto& erweitern : Erweiterungen)
+        erweitern(*this);
 }
 
 bool FormMap::MovePictureSichtbar() const { return werkzeuge.MovePictureModus; }
@@ -516,11 +546,16 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         }
         e.GeografMitPunkten = chkDarstellungGGoutMitPunkten->isChecked();
         MapLoad();
+    } else if (schlüssel == QLatin1String("btnMapSpeichern") && MapSpeichernAls) {
+        MapSpeichernAls();
     } else if (schlüssel == QLatin1String("btnMapKopieren")) {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setImage(leinwand.Karte().Image().Bild());
     } else if (schlüssel == QLatin1String("btnInfo")) {
         InfoZeigen(this);
+    } else if (schlüssel == QLatin1String("btnOrtssuche")) {
+        if (OrtssucheÖffnen)
+            OrtssucheÖffnen(*this);
     } else if (schlüssel == QLatin1String("btnOrtssucheArchiv")) {
         QStringList& liste = aufbau.mapListLastOrtssuche;
         if (liste.size() < 2) {
@@ -600,6 +635,10 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
         return;
     }
     Timer2->stop();
+    if (knopf == QLatin1String("btnMapDrucken") && Druckmenü) {
+        Druckmenü(eintrag);
+        return;
+    }
     if (knopf != QLatin1String("btnTools"))
         return;  // the print menu's windows are not part of the program yet
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
@@ -615,7 +654,11 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
                                                                      QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
                                                                      nullptr);
         MapLoad();
+    } else if (eintrag == QLatin1String("btnMapService")) {
+        WebServiceKatalogÖffnen(this);
     }
+    if (eintrag == QLatin1String("btnMapKacheln") && Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Zeigen"));
     PictureMap->setCursor(KartenMauszeiger(QStringLiteral("cursor_finger.cur"), Qt::SizeAllCursor));
 }
 
@@ -710,6 +753,21 @@ void FormMap::Timer1_Timer()
     BitteWarten(true, QStringLiteral("Bitte warten..."));
     MapErsterStart1 = MapErsterStart2 = false;
     MapLoad();
+    if (!MapStartSucheFKZ.isEmpty() && OrtssucheStartsuche) {
+        const QString fkz = MapStartSucheFKZ;
+        MapStartSucheFKZ.clear();
+        OrtssucheStartsuche(*this, fkz);
+    }
+}
+
+void FormMap::MaßstabfeldAnwenden()
+{
+    Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); });
+}
+
+void FormMap::ReferenzfeldAnwenden()
+{
+    Ausführen([this] { steuerung.cmdNeueReferenz_Click(); });
 }
 
 void FormMap::MapLoad()
@@ -725,6 +783,8 @@ void FormMap::MapLoad()
     MovePictureSetzen(!Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked() &&
                       !Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked() && !werkzeuge.MapPlotbox);
     MausStartX = MausStartY = -1;
+    for (const auto& danach : NachMapLoad)
+        danach();
     PictureMap->update();
 }
 
@@ -823,6 +883,8 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
     DemoTimer->stop();
     PunktfensterSchließen();
     MapGeöffnet = false;
+    if (Kachelfenster)
+        Kachelfenster(*this, QStringLiteral("Schließen"));
     QMainWindow::closeEvent(ereignis);
 }
 
@@ -1000,6 +1062,8 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double, double)
                                                     : QStringLiteral("cursor_finger.cur"));
             }
         }
+        if (Kachelfenster)
+            Kachelfenster(*this, QStringLiteral("MausLos"));
     } catch (const std::exception& fehler) {
         const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
         Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +

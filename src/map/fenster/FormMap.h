@@ -4,7 +4,9 @@
 // and the pointer's coordinates in the status bar. The logic lives in the canvas, the map
 // build and the controls; the window wires widgets to them.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <vector>
 #include "map/karte/kartenaufbau.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/karte/kartensteuerung.h"
@@ -25,6 +27,13 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+
+class FormMap;
+// The place search: "btnOrtssuche" opens it, and the first drawing runs the start-up search
+// by parcel key (MapStartSucheFKZ). Set by the search window's binding; unset, the button
+// stays disabled.
+inline std::function<void(FormMap&)> OrtssucheÖffnen;
+inline std::function<void(FormMap&, const QString& fkz)> OrtssucheStartsuche;
 
 class FormMap : public QMainWindow
 {
@@ -93,6 +102,10 @@ public:
     KurzinfoUmgebung KurzinfoZiele();
     void MapVisSetzen(bool gedrückt, bool aktiv);
     bool MapVisGedrückt() const;
+    // Set by the print extension: the print menu ("btnMapDrucken") and the image export
+    // ("btnMapSpeichern").
+    std::function<void(const QString& eintrag)> Druckmenü;
+    std::function<void()> MapSpeichernAls;
     // A toolbar button by key ("btnMapVis", "btnMapZoomFenster", "btnMapNeuZeichnen").
     QAction* Knopf(const QString& schlüssel) const;
 
@@ -152,9 +165,27 @@ public:
     void chkDemoKatavo_Click();
     void DemoTimer_Timer();
     void Timer4_Timer();
+    // The tile window of "btnMapKacheln", set at start-up by the tile download: told
+    // "Zeigen" by the tools entry, "Schließen" when the map closes and "MausLos" after every
+    // mouse-up on the pan picture.
+    static inline std::function<void(FormMap&, const QString& ereignis)> Kachelfenster;
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).
     std::function<void(const QString&)> WMSEbene3Wählen;
+    // The web map service windows plug in here (the services library registers itself): the
+    // button that opens the layer control window, the legend box, and what runs after a build.
+    QPushButton* cmdWebDienste = nullptr;
+    QCheckBox* chkLegendeShow = nullptr;
+    // Work after every map build, in the order the extensions added it (the layer run, the
+    // paper format's plot box).
+    std::vector<std::function<void()>> NachMapLoad;
+    // Extensions of other libraries, applied to every new map window at the end of its
+    // construction, in the order they were registered.
+    inline static std::vector<std::function<void(FormMap&)>> Erweiterungen;
+    // What Enter in the scale field and a click on cmdNeueReferenz run: the field's text
+    // applied and the map rebuilt (other windows write the field first).
+    void MaßstabfeldAnwenden();
+    void ReferenzfeldAnwenden();
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;

@@ -1,0 +1,209 @@
+#include "map/dienste/dienstliste.h"
+
+#include "common/datagrid.h"
+#include "common/global.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<DataGrid>& GridZeiger()
+{
+    static std::unique_ptr<DataGrid> grid;
+    return grid;
+}
+
+QString& ZuletztGeladen()
+{
+    static QString datei;
+    return datei;
+}
+
+bool ZeileDa(int zeile) { return zeile >= 1 && zeile <= GridWebService().ZeilenAnzahl(); }
+
+}  // namespace
+
+DataGrid& GridWebService()
+{
+    auto& g = GridZeiger();
+    if (!g)
+        g = std::make_unique<DataGrid>(nullptr, QStringLiteral("GridWebService"));
+    return *g;
+}
+
+QString DienstListeStandardDatei()
+{
+    if (!WebServiceBenutzerDatei.isEmpty())
+        return WebServiceBenutzerDatei;
+    return ProgrammOrdner + QStringLiteral("/config/WebService.fil");
+}
+
+QString DienstListeDatei() { return ZuletztGeladen(); }
+
+bool DienstListeLaden(const QString& datei, QString* fehler)
+{
+    const QString pfad = datei.isEmpty() ? DienstListeStandardDatei() : datei;
+    if (!GridWebService().DateiLaden(pfad, fehler))
+        return false;
+    ZuletztGeladen() = pfad;
+    return true;
+}
+
+bool DienstListeSpeichern(const QString& datei, QString* fehler)
+{
+    const QString pfad = datei.isEmpty() ? ZuletztGeladen() : datei;
+    if (pfad.isEmpty()) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [keine Dienstliste geladen]");
+        return false;
+    }
+    return GridWebService().DateiSpeichern(pfad, fehler);
+}
+
+int DienstAnzahl() { return GridWebService().ZeilenAnzahl(); }
+
+QStringList DienstNamen()
+{
+    QStringList namen;
+    for (int z = 1; z <= DienstAnzahl(); ++z)
+        namen << DienstZelle(z, QStringLiteral("Web-Service"));
+    return namen;
+}
+
+int DienstZeile(const QString& name)
+{
+    for (int z = 1; z <= DienstAnzahl(); ++z)
+        if (DienstZelle(z, QStringLiteral("Web-Service")) == name)
+            return z;
+    return 0;
+}
+
+QString DienstZelle(int zeile, const QString& schlüssel)
+{
+    if (!ZeileDa(zeile) || GridWebService().SpaltenNummer(schlüssel) <= 0)
+        return QString();
+    return GridWebService().Zelle(zeile, schlüssel);
+}
+
+bool DienstZelleSetzen(int zeile, const QString& schlüssel, const QString& text)
+{
+    if (!ZeileDa(zeile) || GridWebService().SpaltenNummer(schlüssel) <= 0)
+        return false;
+    GridWebService().SetzeZelle(zeile, schlüssel, text);
+    return true;
+}
+
+bool BoolText(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    return t == QLatin1String("true") || t == QLatin1String("wahr") || t == QLatin1String("-1") ||
+           t == QLatin1String("1");
+}
+
+bool DienstWahr(int zeile, const QString& schlüssel) { return BoolText(DienstZelle(zeile, schlüssel)); }
+
+WfsSpeicherOrt& DienstZugangVorlage()
+{
+    static WfsSpeicherOrt vorlage = WfsStandardOrt();
+    return vorlage;
+}
+
+bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort)
+{
+    if (!DienstZugangOrt(zugangKey, ort))
+        return false;
+    const WfsSpeicherOrt& v = DienstZugangVorlage();
+    ort->configOrdner = v.configOrdner;
+    ort->schlüsselbund = v.schlüsselbund;
+    // A template file names the folder where the services' own files go, one per key.
+    if (!v.zugangsDatei.isEmpty())
+        ort->zugangsDatei = QFileInfo(v.zugangsDatei).absolutePath() + QLatin1Char('/') + ort->alteDatei;
+    return true;
+}
+
+bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort)
+{
+    return ZeileDa(zeile) && DienstZugangOrtZumKey(DienstZelle(zeile, QStringLiteral("ZugangKey")), ort);
+}
+
+namespace {
+QString UngültigerKey(const QString& key)
+{
+    return QStringLiteral("ungültiger ZugangKey \"") + key + QStringLiteral("\"");
+}
+}  // namespace
+
+bool DienstZugangLesenKey(const QString& zugangKey, WfsZugangDaten* daten, QString* fehler)
+{
+    *daten = {};
+    WfsSpeicherOrt ort;
+    if (!DienstZugangOrtZumKey(zugangKey, &ort)) {
+        if (fehler)
+            *fehler = UngültigerKey(zugangKey);
+        return false;
+    }
+    return WfsZugangLaden(ort, daten, fehler);
+}
+
+bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& daten, QString* fehler)
+{
+    WfsSpeicherOrt ort;
+    if (!DienstZugangOrtZumKey(zugangKey, &ort)) {
+        if (fehler)
+            *fehler = UngültigerKey(zugangKey);
+        return false;
+    }
+    return !WfsZugangSpeichern(ort, daten, fehler).isEmpty();
+}
+
+bool DienstZugangVorhanden(const QString& zugangKey)
+{
+    WfsZugangDaten d;
+    return DienstZugangLesenKey(zugangKey, &d) && (!d.benutzer.isEmpty() || !d.passwort.isEmpty());
+}
+
+bool DienstZugangLöschen(const QString& zugangKey, QString* fehler)
+{
+    return DienstZugangSchreibenKey(zugangKey, WfsZugangDaten{}, fehler);
+}
+
+bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler)
+{
+    *daten = {};
+    if (!DienstWahr(zeile, QStringLiteral("Zugang")))
+        return true;
+    WfsSpeicherOrt ort;
+    if (!DienstZugangOrtDerZeile(zeile, &ort)) {
+        if (fehler)
+            *fehler = QStringLiteral("ungültiger ZugangKey \"") + DienstZelle(zeile, QStringLiteral("ZugangKey")) +
+                      QStringLiteral("\"");
+        return false;
+    }
+    return WfsZugangLaden(ort, daten, fehler);
+}
+
+bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehler)
+{
+    WfsSpeicherOrt ort;
+    if (!DienstZugangOrtDerZeile(zeile, &ort)) {
+        if (fehler)
+            *fehler = QStringLiteral("ungültiger ZugangKey \"") + DienstZelle(zeile, QStringLiteral("ZugangKey")) +
+                      QStringLiteral("\"");
+        return false;
+    }
+    return !WfsZugangSpeichern(ort, daten, fehler).isEmpty();
+}
+
+bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler)
+{
+    const QString datei = DienstListeDatei().isEmpty() ? DienstListeStandardDatei() : DienstListeDatei();
+    if (WebServiceFensterAufruf)
+        WebServiceFensterAufruf(eltern, datei);
+    if (!DienstListeLaden(datei, fehler))
+        return false;
+    if (DienstListeNeuGeladen)
+        DienstListeNeuGeladen();
+    return true;
+}

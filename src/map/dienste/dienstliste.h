@@ -1,0 +1,82 @@
+#pragma once
+// The map window's copy of the web map service list (`GridWebService`): a hidden grid, one
+// service per row, in the order of the level boxes' entries (entry index = row − 1), loaded
+// from and saved to the service list file in the grid's own file format. Cells are read and
+// written as text by row number and column key.
+//
+// A service's access data never lie in the list: the row names its entry by `ZugangKey`,
+// and the values are kept in the user's keyring store (see mainwindow/wfszugang.h).
+#include "mainwindow/wfszugang.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DataGrid;
+class QWidget;
+
+// The service-list row whose layers are being worked on: set by the map window's layer lists
+// and by the catalogue's layer panel (which never run at the same time: the catalogue window
+// is modal).
+inline int WebServiceZeile = 0;
+
+// The one grid of the program (created on first use; needs the application object).
+DataGrid& GridWebService();
+
+// The file the list is read from: the user's own list when one is set up
+// (`WebServiceBenutzerDatei`), else config/WebService.fil beside the program.
+QString DienstListeStandardDatei();
+// The file of the last successful load (empty before).
+QString DienstListeDatei();
+
+// Replaces the grid's rows and columns by those of `datei` (empty: the standard file). On a
+// failure the grid keeps what it held and `fehler` says why.
+bool DienstListeLaden(const QString& datei = QString(), QString* fehler = nullptr);
+// Writes the grid to `datei` (empty: the file of the last load) through a temporary file
+// that replaces the old one only when complete.
+bool DienstListeSpeichern(const QString& datei = QString(), QString* fehler = nullptr);
+
+int DienstAnzahl();
+// The names ("Web-Service") in row order.
+QStringList DienstNamen();
+// The first row whose "Web-Service" equals `name` exactly; 0 when there is none.
+int DienstZeile(const QString& name);
+// A cell as text; empty for a row or column that does not exist.
+QString DienstZelle(int zeile, const QString& schlüssel);
+// False (and nothing written) for a row or column that does not exist.
+bool DienstZelleSetzen(int zeile, const QString& schlüssel, const QString& text);
+// A Boolean cell: "True", "Wahr", "-1", "1" (any case) are true; empty and anything else false.
+bool DienstWahr(int zeile, const QString& schlüssel);
+bool BoolText(const QString& text);
+
+// Where the services' access data are kept. Tests point it at folders of their own; the
+// program uses the standard place of mainwindow/wfszugang.h.
+WfsSpeicherOrt& DienstZugangVorlage();
+// The place of one row's access data, from its `ZugangKey`; false for a missing row or a key
+// that is no plain file name.
+bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort);
+// The row's access data. A row without "Zugang" answers true with empty values. False when
+// the row needs access data and its key is unusable or its store cannot be read (`fehler`).
+bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler = nullptr);
+// Stores the row's access data; false with `fehler` when they could not be stored.
+bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehler = nullptr);
+
+// The same by the key alone, for grids other than the map's own (the catalogue window's).
+bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort);
+// False when the key is unusable or its store cannot be read; missing data give empty values.
+bool DienstZugangLesenKey(const QString& zugangKey, WfsZugangDaten* daten, QString* fehler = nullptr);
+bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& daten, QString* fehler = nullptr);
+// Whether a non-empty login is stored under the key (an old key file counts).
+bool DienstZugangVorhanden(const QString& zugangKey);
+// Removes the login: the store keeps empty values, so no secret stays behind.
+bool DienstZugangLöschen(const QString& zugangKey, QString* fehler = nullptr);
+
+// The catalogue window, shown modally over `eltern` for the list file (set by the program
+// at start; the map library cannot see the window itself).
+inline std::function<void(QWidget* eltern, const QString& listenDatei)> WebServiceFensterAufruf;
+// Called after the catalogue window has closed and the list has been loaded afresh (the
+// map's level lists refill themselves and select the start service again).
+inline std::function<void()> DienstListeNeuGeladen;
+// The map's "btnMapService": shows the catalogue window for the list file and, when it has
+// closed, loads the map's copy of the list afresh. Answers whether the list was reloaded.
+bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler = nullptr);

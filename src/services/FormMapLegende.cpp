@@ -1,0 +1,104 @@
+#include "services/FormMapLegende.h"
+
+#include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "map/dienste/dienstliste.h"
+#include "map/fenster/FormMap.h"
+#include "services/legende_datei.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+FormMapLegende::FormMapLegende(FormMap* k, QWidget* eltern)
+    : QDialog(eltern ? eltern : static_cast<QWidget*>(k)), karte(k)
+{
+    setWindowFlag(Qt::Window);
+    setModal(false);
+    setWindowTitle(QStringLiteral("Legende"));
+    picContainer = new QScrollArea(this);
+    imgPicture = new QLabel;
+    imgPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picContainer->setWidget(imgPicture);
+    picContainer->setWidgetResizable(false);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(8, 8, 8, 8);
+    l->addWidget(picContainer);
+    resize(433, 699);
+}
+
+int FormMapLegende::DienstZeile() const
+{
+    if (LegendeDienstIndex > 0)
+        return LegendeDienstIndex + 1;
+    if (karte)
+        if (auto* ebene1 = karte->findChild<QComboBox*>(QStringLiteral("WMSEbene1")))
+            return ebene1->currentIndex() + 1;
+    return 0;
+}
+
+void FormMapLegende::Form_Load()
+{
+    const int r = DienstZeile();
+    if (r < 1 || r > DienstAnzahl())
+        return;   // no service chosen: the window stays empty
+    setWindowTitle(QStringLiteral("Legende zu: ") + DienstZelle(r, QStringLiteral("Web-Service")));
+    if (!DienstZelle(r, QStringLiteral("URL-Legende")).isEmpty())
+        Picture_ShowScrollbars();
+}
+
+void FormMapLegende::Picture_ShowScrollbars()
+{
+    const int r = DienstZeile();
+    const QString u = DienstZelle(r, QStringLiteral("URL-Legende"));
+    const QString name = DienstZelle(r, QStringLiteral("Web-Service"));
+    const QString f = tempArbeitsverzeichnis + LegendenDateiname(name, u);
+    WfsZugangDaten login;
+    DienstZugangLesen(r, &login);
+    LegendenErgebnis e;
+    {
+        Sanduhr sanduhr;
+        e = LegendeHolen(u, f, login.benutzer, login.passwort);
+    }
+    if (!e.meldung.isEmpty())
+        Meldungen().Zeigen(e.meldung, e.meldungTitel, Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
+    imgPicture->setPixmap(e.bild.isNull() ? QPixmap() : QPixmap::fromImage(e.bild));
+    imgPicture->adjustSize();
+    DoEvents();
+}
+
+void FormMapLegende::closeEvent(QCloseEvent* e)
+{
+    imgPicture->clear();
+    DoEvents();
+    if (karte && karte->chkLegendeShow)
+        karte->chkLegendeShow->setChecked(false);
+    QDialog::closeEvent(e);
+}
+
+void LegendeAnbinden(FormMap& karte)
+{
+    if (!karte.chkLegendeShow)
+        return;
+    auto fenster = std::make_shared<QPointer<FormMapLegende>>();
+    FormMap* k = &karte;
+    QObject::connect(karte.chkLegendeShow, &QCheckBox::toggled, &karte, [k, fenster](bool an) {
+        if (!an) {
+            if (*fenster)
+                (*fenster)->close();
+            return;
+        }
+        if (!*fenster) {
+            *fenster = new FormMapLegende(k);
+            (*fenster)->setAttribute(Qt::WA_DeleteOnClose);
+            (*fenster)->Form_Load();
+        }
+        (*fenster)->show();
+    });
+}

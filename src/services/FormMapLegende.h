@@ -1,0 +1,34 @@
+#pragma once
+// The legend window: the legend picture of the service chosen in the map window, in a
+// scrollable area. Modeless, owned by the map window; closing it clears the map's legend box.
+#include <QDialog>
+#include <functional>
+
+class FormMap;
+class QLabel;
+class QScrollArea;
+
+// The 0-based index of the service whose legend is shown (set by the map window; 0 or less:
+// the map's first-level service list decides).
+inline int LegendeDienstIndex = 0;
+
+class FormMapLegende : public QDialog
+{
+public:
+    explicit FormMapLegende(FormMap* karte, QWidget* eltern = nullptr);
+    // The service row of the map's service list (1-based; 0: none).
+    int DienstZeile() const;
+    void Form_Load();
+    void Picture_ShowScrollbars();
+    QScrollArea* picContainer;
+    QLabel* imgPicture;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    FormMap* karte;
+};
+
+// Connects the map window's legend box with the legend window.
+void LegendeAnbinden(FormMap& karte);

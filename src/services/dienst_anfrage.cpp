@@ -1,0 +1,210 @@
+#include "services/dienst_anfrage.h"
+
+#include "common/datagrid.h"
+#include "common/text.h"
+#include "common/zahl.h"
+#include "map/dienste/dienstliste.h"
+#include "services/webservice_anfrage.h"
+#include "services/webservice_liste.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The text after the first `start` up to the next `ende` (TABs removed, like TextFeld),
+// trimmed; ‹› when `start` does not occur. The markers are ASCII, so the bytes of UTF-8
+// text are searched as they are.
+QString Zwischen(const QByteArray& text, const char* start, const char* ende)
+{
+    const qsizetype a = text.indexOf(start);
+    if (a < 0)
+        return QString();
+    const qsizetype von = a + qsizetype(std::strlen(start));
+    const qsizetype b = text.indexOf(ende, von);
+    QString teil = QString::fromUtf8(text.mid(von, b < 0 ? -1 : b - von));
+    teil.remove(QLatin1Char('\t'));
+    return TrimZeichen(teil, QStringLiteral(" "));
+}
+
+// A number written with a decimal point; false for anything else (an empty text too).
+bool Zahl(const QString& text, double* wert)
+{
+    bool ok = false;
+    *wert = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*wert);
+}
+
+}  // namespace
+
+void ZeilenZugang(const DataGrid& grid, int zeile, QString* benutzer, QString* passwort)
+{
+    benutzer->clear();
+    passwort->clear();
+    const int z = grid.SpaltenNummer(QStringLiteral("Zugang"));
+    if (z == 0 || !grid.Häkchen(zeile, z))
+        return;
+    WfsZugangDaten d;
+    if (DienstZugangLesenKey(grid.Zelle(zeile, QStringLiteral("ZugangKey")), &d)) {
+        *benutzer = d.benutzer;
+        *passwort = d.passwort;
+    }
+    d.passwort.fill(QLatin1Char(' '));
+}
+
+QString DienstAnfrageURL(DataGrid& grid, int zeile)
+{
+    QString r = grid.Zelle(zeile, QStringLiteral("GetCapabilities"));
+    if (r.isEmpty())
+        r = StandardGetCapabilities;
+    if (!r.toLower().contains(QLatin1String("version="))) {
+        r += QStringLiteral("&version=1.1.1");
+        grid.SetzeZelle(zeile, QStringLiteral("GetCapabilities"), r);
+    }
+    const QString url = grid.Zelle(zeile, QStringLiteral("URL"));
+    const QString trenner = url.endsWith(QLatin1String(".map")) ? QStringLiteral("&") : QStringLiteral("?");
+    if (r.startsWith(QLatin1Char('?')) || r.startsWith(QLatin1Char('&')))
+        r = trenner + r.mid(1);
+    else
+        r = trenner + r;
+    return url + r;
+}
+
+CapabilitiesWerte CapabilitiesAuswerten(const QByteArray& x)
+{
+    CapabilitiesWerte w;
+    w.capabilities = x.contains("<Request>");
+    const QByteArray legende = Zwischen(x, "<LegendURL ", "</LegendURL>").toUtf8();
+    w.legende = Zwischen(legende, " xlink:href=\"", "\"").replace(QLatin1String("&amp;"), QLatin1String("&"));
+    const QString sh = Zwischen(x, "<ScaleHint", "/>");
+    if (!sh.isEmpty()) {
+        w.maßstab = QStringLiteral("ScaleHint: ") + sh;
+    } else {
+        const QString mn = Zwischen(x, "<MinScaleDenominator>", "</MinScaleDenominator>");
+        const QString mx = Zwischen(x, "<MaxScaleDenominator>", "</MaxScaleDenominator>");
+        w.maßstab = mn + QLatin1Char('-') + mx;
+        if (w.maßstab == QLatin1String("-"))
+            w.maßstab = QStringLiteral("frei");
+    }
+    return w;
+}
+
+CapabilitiesWerte CapabilitiesAuswerten(const pugi::xml_document& dok)
+{
+    // The first element of each name, in document order.
+    const char* namen[] = {"Request", "LegendURL", "ScaleHint", "MinScaleDenominator", "MaxScaleDenominator"};
+    pugi::xml_node gefunden[5];
+    int offen = 5;
+    for (pugi::xml_node n = dok.first_child(); n && offen > 0;) {
+        if (n.type() == pugi::node_element) {
+            for (int i = 0; i < 5; ++i)
+                if (!gefunden[i] && std::strcmp(n.name(), namen[i]) == 0 &&
+                    // "<Request>" is written only for an element without attributes and with content.
+                    (i != 0 || (!n.first_attribute() && n.first_child()))) {
+                    gefunden[i] = n;
+                    --offen;
+                }
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+        } else {
+            while (n && !n.next_sibling())
+                n = n.parent();
+            if (n)
+                n = n.next_sibling();
+        }
+    }
+    QByteArray teile;
+    for (const pugi::xml_node& n : gefunden)
+        if (n)
+            teile += XmlSerialisierenUtf8(n);
+    return CapabilitiesAuswerten(teile);
+}
+
+CapabilitiesWerte CapabilitiesAuswerten(const QString& xmlText)
+{
+    return CapabilitiesAuswerten(xmlText.toUtf8());
+}
+
+AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln)
+{
+    QString url = DienstAnfrageURL(grid, zeile);
+    QString datei = grid.Zelle(zeile, QStringLiteral("Web-Service"));
+    QString benutzer, passwort;
+    ZeilenZugang(grid, zeile, &benutzer, &passwort);
+    const bool ok = WebServiceAnfrage(datei, url, false, benutzer, passwort);
+    passwort.fill(QLatin1Char(' '));
+    passwort.clear();
+    auto setze = [&](const char* k, const QString& w) { grid.SetzeZelle(zeile, QString::fromUtf8(k), w); };
+    if (ok && WebServiceXML) {
+        const CapabilitiesWerte w = CapabilitiesAuswerten(*WebServiceXML);
+        if (w.capabilities) {
+            setze("Anfrage", QStringLiteral("erfolgt"));
+            setze("Layer", SuchInXML(*WebServiceXML, QStringLiteral("Layer"), QStringLiteral("Name"), QStringLiteral("Title")));
+            setze("URL-Legende", w.legende);
+            QStringList wahr;
+            for (int i = 0; i <= LayerIndexMax; ++i)
+                wahr << QStringLiteral("true");
+            setze("LayerAuswahl", wahr.join(QLatin1Char(',')));
+            setze("Maßstab", w.maßstab);
+            return AnfrageStatus::Erfolgt;
+        }
+        setze("Anfrage", QStringLiteral("ERROR"));
+        setze("Layer", QString());
+        setze("LayerAuswahl", QString());
+        if (einzeln)
+            setze("URL-Legende", QString());
+        return AnfrageStatus::Fehler;
+    }
+    const bool alt = !TrimZeichen(grid.Zelle(zeile, QStringLiteral("Layer")), QStringLiteral(" ")).isEmpty();
+    setze("Anfrage", alt ? QStringLiteral("alte Anfrage") : QStringLiteral("ohne"));
+    return alt ? AnfrageStatus::AlteAnfrage : AnfrageStatus::Ohne;
+}
+
+double MaßstabFaktor()
+{
+    return 96000.0 / (25.4 * std::sqrt(2.0));
+}
+
+bool MaßstabText(const QString& s, QString* ergebnis)
+{
+    *ergebnis = s;
+    if (!s.contains(QLatin1String("ScaleHint:")))
+        return true;
+    const QString min = TextFeld(TextFeld(s, 2, QStringLiteral("min=\"")), 1, QStringLiteral("\""));
+    const QString max = TextFeld(TextFeld(s, 2, QStringLiteral("max=\"")), 1, QStringLiteral("\""));
+    if (s.contains(QLatin1String("ScaleHint: min=\"100.0\""))) {
+        *ergebnis = QStringLiteral("von 1:") + min + QStringLiteral(" bis 1:") + max;
+        return true;
+    }
+    double mn = 0, mx = 0;
+    if (!Zahl(min, &mn) || !Zahl(max, &mx))
+        return false;
+    const double f = MaßstabFaktor();
+    const double unten = mn > 0 ? std::floor(mn * f / 100.0) * 100.0 + 100.0 : 1.0;
+    const double oben = std::floor(mx * f / 100.0) * 100.0 + 100.0;
+    *ergebnis = QStringLiteral("von 1:") + QString::number(qint64(unten)) + QStringLiteral(" bis 1:") +
+                QString::number(qint64(oben));
+    return true;
+}
+
+int MaßstabUmrechnen(DataGrid& grid)
+{
+    const int spalte = grid.SpaltenNummer(QStringLiteral("Maßstab"));
+    if (spalte == 0)
+        return 0;
+    const bool gesperrt = grid.Gesperrt();
+    grid.SetzeSperre(true);
+    int fehler = 0;
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+        QString neu;
+        if (!MaßstabText(grid.Zelle(r, spalte), &neu)) {
+            fehler = r;
+            break;
+        }
+        grid.SetzeZelle(r, spalte, neu);
+    }
+    grid.SetzeSperre(gesperrt);
+    grid.Aktualisieren();
+    return fehler;
+}

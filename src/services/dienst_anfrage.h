@@ -1,0 +1,52 @@
+#pragma once
+// The capabilities of the web map services: the request of one row, the run over all
+// rows and the conversion of scale hints into scale ranges.
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+class DataGrid;
+
+// The default request text of a row without one.
+inline const QString StandardGetCapabilities = QStringLiteral("?REQUEST=GetCapabilities&VERSION=1.1.1&SERVICE=WMS");
+
+// The login of a row whose `Zugang` is ticked and whose login is stored; empty otherwise.
+void ZeilenZugang(const DataGrid& grid, int zeile, QString* benutzer, QString* passwort);
+
+// The request URL of a row. A request text naming no version gets "&version=1.1.1", which
+// is written back into the row's `GetCapabilities`. A leading "?" or "&" of the request text
+// becomes "&" after an address ending in ".map" and "?" otherwise; a text beginning with
+// neither gets the separator put in front.
+QString DienstAnfrageURL(DataGrid& grid, int zeile);
+
+// The status the row request wrote.
+enum class AnfrageStatus { Erfolgt, Fehler, AlteAnfrage, Ohne };
+
+// Asks the row's service and fills the row from the answer (`Anfrage`, `Layer`,
+// `LayerAuswahl`, `URL-Legende`, `Maßstab`). `einzeln` empties `URL-Legende` of an answer
+// without capabilities; the run over all rows keeps it.
+AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln);
+
+// What the row request takes from a loaded answer's text.
+struct CapabilitiesWerte
+{
+    bool capabilities = false;   // the text holds "<Request>"
+    QString legende;             // the first legend address ("&amp;" as "&")
+    QString maßstab;             // "ScaleHint: ...", "min-max" or "frei"
+};
+CapabilitiesWerte CapabilitiesAuswerten(const QString& xmlText);
+// The same on the UTF-8 bytes of the text.
+CapabilitiesWerte CapabilitiesAuswerten(const QByteArray& xmlUtf8);
+// The same on a loaded document: the first Request, LegendURL, ScaleHint and scale
+// denominator elements are found in the tree and only they are written back as text, which
+// gives what the rules above give on the whole document's text.
+CapabilitiesWerte CapabilitiesAuswerten(const pugi::xml_document& dok);
+
+// Scale factor of the conversion: scale denominator per metre of pixel diagonal at 96 dpi.
+double MaßstabFaktor();
+// One `Maßstab` text converted ("ScaleHint: min=... max=..." into "von 1:... bis 1:...");
+// other texts come back unchanged. False when min or max is not a number.
+bool MaßstabText(const QString& text, QString* ergebnis);
+// Converts every row; stops at the first row whose scale hint is unreadable and answers
+// its number (0 when all went through).
+int MaßstabUmrechnen(DataGrid& grid);

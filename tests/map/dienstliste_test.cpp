@@ -1,0 +1,84 @@
+// The map window's service list: loading keeps the old list on a bad file, rows are found
+// by name, cells outside the list are refused, and each row's access data lie in a store
+// of their own by `ZugangKey`.
+#include "common/datagrid.h"
+#include "map/dienste/dienstliste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ListeSchreiben(const QString& pfad, const QStringList& namen)
+{
+    DataGrid g;
+    for (const char* k : {"id", "Web-Service", "URL", "Zugang", "ZugangKey"})
+        g.SpalteHinzufügen(k, k, 1000);
+    for (int i = 0; i < namen.size(); ++i) {
+        const int z = g.ZeileHinzufügen();
+        g.SetzeZelle(z, "id", QString::number(i + 1));
+        g.SetzeZelle(z, "Web-Service", namen[i]);
+        g.SetzeZelle(z, "URL", "http://127.0.0.1/" + namen[i]);
+    }
+    EXPECT_TRUE(g.DateiSpeichern(pfad));
+    return pfad;
+}
+
+TEST(DienstListe, LadenSuchenSchreibenZugang)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(DienstListeLaden(ListeSchreiben(d.path() + "/a.fil", {"BB-ALKIS", "BB-TOP", "BB-DOP20c"})));
+    EXPECT_EQ(DienstNamen(), (QStringList{"BB-ALKIS", "BB-TOP", "BB-DOP20c"}));
+    EXPECT_EQ(DienstZeile("BB-TOP"), 2);
+    EXPECT_EQ(DienstZeile("BB-top"), 0);
+    EXPECT_EQ(DienstZelle(3, "URL"), "http://127.0.0.1/BB-DOP20c");
+    EXPECT_EQ(DienstZelle(4, "URL"), "");
+    EXPECT_FALSE(DienstZelleSetzen(4, "URL", "x"));
+    EXPECT_FALSE(DienstZelleSetzen(1, "Unbekannt", "x"));
+
+    // A file that is no grid file leaves the list as it was.
+    QFile kaputt(d.path() + "/kaputt.fil");
+    ASSERT_TRUE(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("<html>kein Grid</html>");
+    kaputt.close();
+    QString fehler;
+    EXPECT_FALSE(DienstListeLaden(kaputt.fileName(), &fehler));
+    EXPECT_FALSE(fehler.isEmpty());
+    EXPECT_EQ(DienstAnzahl(), 3);
+    EXPECT_EQ(DienstListeDatei(), d.path() + "/a.fil");
+
+    ASSERT_TRUE(DienstZelleSetzen(2, "URL", "http://neu"));
+    ASSERT_TRUE(DienstListeSpeichern());
+    ASSERT_TRUE(DienstListeLaden(d.path() + "/a.fil"));
+    EXPECT_EQ(DienstZelle(2, "URL"), "http://neu");
+    EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), 2);   // no temporary file left
+
+    for (const auto& [text, wahr] : std::vector<std::pair<QString, bool>>{
+             {"True", true}, {"wahr", true}, {"-1", true}, {"1", true}, {"", false}, {"False", false}, {"0", false}})
+        EXPECT_EQ(BoolText(text), wahr) << text.toStdString();
+
+    // Access data: one entry per key; a row without "Zugang" needs none; a crafted key is refused.
+    WfsSpeicherOrt& v = DienstZugangVorlage();
+    v.configOrdner = d.path() + "/config";
+    v.zugangsDatei = d.path() + "/zugang/vorlage";
+    v.schlüsselbund = false;
+    ASSERT_TRUE(DienstZelleSetzen(1, "Zugang", "True"));
+    ASSERT_TRUE(DienstZelleSetzen(1, "ZugangKey", "bb.key"));
+    ASSERT_TRUE(DienstZelleSetzen(2, "Zugang", "True"));
+    ASSERT_TRUE(DienstZelleSetzen(2, "ZugangKey", "../../etc/passwd"));
+    ASSERT_TRUE(DienstZugangSchreiben(1, {"nutzer", "geheim"}));
+    WfsZugangDaten z;
+    ASSERT_TRUE(DienstZugangLesen(1, &z));
+    EXPECT_EQ(z, (WfsZugangDaten{"nutzer", "geheim"}));
+    EXPECT_TRUE(QFile::exists(d.path() + "/zugang/bb.key"));
+    EXPECT_FALSE(DienstZugangLesen(2, &z, &fehler));
+    EXPECT_TRUE(fehler.contains("ZugangKey"));
+    EXPECT_FALSE(DienstZugangSchreiben(2, {"a", "b"}));
+    ASSERT_TRUE(DienstZugangLesen(3, &z));
+    EXPECT_EQ(z, WfsZugangDaten{});
+    DienstZugangVorlage() = WfsStandardOrt();
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The download run against MapServer on loopback: tiles with world files that GDAL reads at
+// their edges, a mosaic of the listed tiles equal to the source raster, failed tiles (500,
+// ServiceException, a body without end, a wrong size) marked and fetched again alone, the
+// raster list and the restore file, the abort, the 1-bit PNG and an unwritable folder.
+#include "output/FormMapsLoad.h"
+#include "output/kachel_dienst.h"
+#include "output/kachel_geometrie.h"
+#include "output/kachel_hilfe.h"
+#include "common/einstellungen.h"
+#include "support/testhilfe.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject GdalInfo(const QString& datei)
+{
+    QProcess p;
+    p.start("gdalinfo", {"-json", datei});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList Zeilen(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return {"<fehlt>"};
+    QStringList z = QString::fromLatin1(f.readAll()).split("\r\n");
+    if (!z.isEmpty() && z.back().isEmpty())
+        z.removeLast();
+    return z;
+}
+
+// The BBOX's first two values of a request ("400065.02400000,5800000.00000000").
+std::string Ecke(const TestAnfrage& a)
+{
+    const std::string q = a.Abfrage();
+    const size_t b = q.find("BBOX=");
+    if (b == std::string::npos)
+        return {};
+    const size_t k = q.find(',', q.find(',', b) + 1);
+    return q.substr(b + 5, k - b - 5);
+}
+
+class KachelLauf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!MapServerDa())
+            GTEST_SKIP() << "mapserv fehlt (Paket cgi-mapserver)";
+        ASSERT_TRUE(dienst.ok);
+        ASSERT_TRUE(ordner.isValid());
+        tempArbeitsverzeichnis = ordner.path() + "/arbeit/";
+        QDir().mkpath(tempArbeitsverzeichnis);
+        ziel = ordner.path() + "/kacheln_ziel/";
+        QDir().mkpath(ziel);
+        // A short time-out for the body that never ends.
+        ProgrammOrdner = ordner.path();
+        QDir().mkpath(ordner.path() + "/config");
+        Anlegen(ordner.path() + "/config/Katavo.dat", "MapKachelnZeitlimit=3\r\nMapKachelnGleichzeitig=4\r\n");
+        EinstellungenCacheLeeren();
+        url = "http://nutzer:pw@127.0.0.1:" + QString::number(dienst.server->Port()) + "/wms?token=geheim";
+        DienstlisteAnlegen(url, 2, "false,true,false");
+        KartenzustandSetzen();
+        Dienst().einträge.clear();
+        Dienst().antworten.clear();
+        Dienst().texte.clear();
+        fenster = std::make_unique<FormMapsLoad>(karte);
+        fenster->Form_Load();
+        fenster->sevFormat1->setChecked(true);
+        fenster->sevFormat_Click(1);
+        fenster->chkProtokoll->setChecked(true);
+        fenster->txtMapsEbene->setText("1003");
+        Dienst().texte.push_back(ziel);
+        fenster->BtnMapsLoadZielPfad_Click();
+        fenster->txtMaßstabMapFrei->setText("960");
+        fenster->txtMapBreiteHöhePix->setText("256");
+        fenster->cmdMapBerechne_Click();
+        ASSERT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 6);
+    }
+    void TearDown() override
+    {
+        fenster.reset();
+        if (KachelDatenbank.IstOffen())
+            KachelDatenbank.Schließen();
+        ProgrammOrdner.clear();
+        EinstellungenCacheLeeren();
+    }
+    QString Bild(int z) const
+    {
+        return KachelBildPfad(fenster->GridMapsLoad->Zelle(z, "Pfad"), fenster->GridMapsLoad->Zelle(z, "Name"),
+                              KachelBildEndung);
+    }
+    QString Status(int z) const { return fenster->GridMapsLoad->Zelle(z, "Status"); }
+    QStringList Dateien() const
+    {
+        return QDir(ziel).entryList(QDir::Files, QDir::Name);
+    }
+
+    KachelDienst dienst;
+    QTemporaryDir ordner;
+    QString ziel, url;
+    TestKarte karte;
+    std::unique_ptr<FormMapsLoad> fenster;
+};
+
+TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
+{
+    // Tile 2 has files of an older run, and the user keeps a note of the same stem.
+    const QString stamm = QString(Bild(2)).chopped(4);
+    Anlegen(stamm + ".png", "alt");
+    Anlegen(stamm + ".pgw", "alt");
+    Anlegen(stamm + ".txt", "Notiz");
+    dienst.StörungSetzen([](const TestAnfrage& a, TestVerbindung& v) {
+        const std::string e = Ecke(a);
+        if (e == "400065.02400000,5800000.00000000") {
+            v.Antwort(500, "kaputt");
+            return true;
+        }
+        if (e == "400130.04800000,5800000.00000000") {
+            v.Antwort(200, "<?xml version='1.0'?><ServiceExceptionReport><ServiceException>Layer</ServiceException>"
+                           "</ServiceExceptionReport>",
+                      "application/vnd.ogc.se_xml");
+            return true;
+        }
+        if (e == "400000.00000000,5800065.02400000") {
+            QImage klein(100, 100, QImage::Format_RGB32);
+            klein.fill(Qt::red);
+            QByteArray b;
+            QBuffer puffer(&b);
+            puffer.open(QIODevice::WriteOnly);
+            klein.save(&puffer, "PNG");
+            v.Antwort(200, b.toStdString(), "image/png");
+            return true;
+        }
+        if (e == "400065.02400000,5800065.02400000") {
+            v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n\x89PNG");
+            v.Warten(20000);
+            return true;
+        }
+        return false;
+    });
+    fenster->cmdMapAnfrage_Click();
+
+    QStringList texte;
+    for (const auto& e : Dienst().einträge)
+        texte << e.text;
+    EXPECT_TRUE(texte.contains("Möchten Sie 6 Map-Anfragen starten?   ")) << texte.join("|").toStdString();
+    EXPECT_EQ(Dienst().LetzterText(), U("Es sind 4 WMS-Anfragen fehlgeschlagen! Alle Fehlanfragen werden markiert und "
+                                         "können erneut angefragt werden!   "));
+    for (int z = 1; z <= 6; ++z) {
+        const bool fehler = z >= 2 && z <= 5;
+        EXPECT_EQ(Status(z), fehler ? U("Anfrage fehlgeschlagen!") : U("erledigt")) << z;
+        EXPECT_EQ(fenster->GridMapsLoad->Häkchen(z, 1), fehler) << z;
+        EXPECT_EQ(QFile::exists(Bild(z)), !fehler) << z;
+    }
+    EXPECT_EQ(KachelAnzahl, 4);
+    EXPECT_EQ(fenster->cmdMapAnfrage->text(), "4 Anfragen speichern");
+    EXPECT_FALSE(QFile::exists(stamm + ".pgw"));
+    EXPECT_TRUE(QFile::exists(stamm + ".txt"));
+    for (const QString& f : Dateien())
+        EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
+
+    // The protocol: two lines per prepared tile, secrets masked.
+    const QString protokoll = QString::fromLatin1(Bytes(tempArbeitsverzeichnis + "_MAP-Anfrage.prn"));
+    EXPECT_EQ(protokoll.count(",Maps-Kacheln: URL: "), 6);
+    EXPECT_EQ(protokoll.count(",Maps-Kacheln: Name: "), 6);
+    EXPECT_FALSE(protokoll.contains("geheim"));
+    EXPECT_FALSE(protokoll.contains("nutzer:pw"));
+    EXPECT_TRUE(protokoll.contains("http://***:***@127.0.0.1:"));
+    EXPECT_TRUE(protokoll.contains("token=***&SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap&SRS=EPSG:25833&BBOX="));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d,Maps-Kacheln: URL: ").match(protokoll).hasMatch());
+
+    QString liste = ziel + "Dienst 1_960_Map-Anfrage.out";
+    QStringList ra = Zeilen(liste).filter(QRegularExpression("^RA"));
+    ASSERT_EQ(ra.size(), 2) << Zeilen(liste).join("\n").toStdString();
+    EXPECT_TRUE(ra[0].startsWith("RA1: \"Dienst_1_960_400000.000_5800000.000.png\", 0, 1, 3400000.00000000, "));
+    EXPECT_TRUE(ra[1].startsWith("RA6: "));
+
+    // Again: only the failed tiles are fetched, and the list then names every saved tile.
+    dienst.StörungSetzen(nullptr);
+    dienst.server->AnfragenLeeren();
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(dienst.GetMapAnfragen(), 4);
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    ra = Zeilen(liste).filter(QRegularExpression("^RA"));
+    ASSERT_EQ(ra.size(), 6);
+    if (qEnvironmentVariableIsSet("KACHEL_GOLD")) {
+        QFile::copy(liste, qEnvironmentVariable("KACHEL_GOLD") + "/liste.out");
+        QFile::copy(ziel + "Dienst_1_Sicherung.sic", qEnvironmentVariable("KACHEL_GOLD") + "/s.sic");
+    }
+    EXPECT_EQ(Bytes(liste), Bytes(QStringLiteral(KATAVO_TEST_DATA "/output/kacheln/Dienst 1_960_Map-Anfrage.out")));
+    EXPECT_EQ(Bytes(ziel + "Dienst_1_Sicherung.sic"),
+              Bytes(QStringLiteral(KATAVO_TEST_DATA "/output/kacheln/Dienst_1_Sicherung.sic")));
+
+    // GDAL reads every tile at its edges: upper-left corner = left and top edge (zone digit
+    // in front), pixel size A.
+    QStringList namen;
+    for (const QString& r : ra)
+        namen << ziel + r.section('"', 1, 1);
+    for (int z = 1; z <= 6; ++z) {
+        const QJsonObject info = GdalInfo(Bild(z));
+        const QJsonArray gt = info["geoTransform"].toArray();
+        ASSERT_EQ(gt.size(), 6) << Bild(z).toStdString();
+        EXPECT_NEAR(gt[0].toDouble(), 3000000 + Val(fenster->GridMapsLoad->Zelle(z, "Ylu")), 1e-6) << z;
+        EXPECT_NEAR(gt[3].toDouble(), Val(fenster->GridMapsLoad->Zelle(z, "Xro")), 1e-6) << z;
+        EXPECT_NEAR(gt[1].toDouble(), 0.254, 1e-12);
+        EXPECT_NEAR(gt[5].toDouble(), -0.254, 1e-12);
+        EXPECT_EQ(info["size"].toArray()[0].toInt(), 256);
+    }
+
+    // The mosaic of the listed tiles equals the source raster cut to the same box.
+    const QString vrt = ordner.path() + "/mosaik.vrt";
+    QStringList args{"-q", vrt};
+    args << namen;
+    ASSERT_EQ(QProcess::execute("gdalbuildvrt", args), 0);
+    ASSERT_EQ(QProcess::execute("gdal_translate", {"-q", "-of", "PNG", vrt, ordner.path() + "/mosaik.png"}), 0);
+    ASSERT_EQ(QProcess::execute("gdal_translate", {"-q", "-of", "PNG", "-projwin", "400000", "5800130.048", "400195.072",
+                                                   "5800000", "-outsize", "768", "512", dienst.Tif(),
+                                                   ordner.path() + "/quelle.png"}),
+              0);
+    const QImage mosaik(ordner.path() + "/mosaik.png"), quelle(ordner.path() + "/quelle.png");
+    ASSERT_EQ(mosaik.size(), QSize(768, 512));
+    ASSERT_EQ(quelle.size(), QSize(768, 512));
+    int abweichend = 0;
+    QString erste;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 768; ++x)
+            if (mosaik.pixelColor(x, y).rgb() != quelle.pixelColor(x, y).rgb()) {
+                if (erste.isEmpty())
+                    erste = QString("%1,%2: %3 statt %4").arg(x).arg(y).arg(mosaik.pixelColor(x, y).name(),
+                                                                          quelle.pixelColor(x, y).name());
+                ++abweichend;
+            }
+    EXPECT_EQ(abweichend, 0) << erste.toStdString();
+    EXPECT_EQ(mosaik.pixelColor(10, 500), ZellFarbe(0, 0));
+    EXPECT_EQ(mosaik.pixelColor(700, 10), ZellFarbe(1, 1));
+}
+
+TEST_F(KachelLauf, AbbruchHinterlässtNichts)
+{
+    // A restore file of an earlier run stays as it is.
+    Anlegen(ziel + "Dienst_1_Sicherung.sic", "alt");
+    KachelSicherungAktiv = true;
+    dienst.StörungSetzen([](const TestAnfrage&, TestVerbindung& v) {
+        v.Warten(300);
+        return false;
+    });
+    fenster->RundenHaken = [this] {
+        if (Status(3) == "Anfrage...")
+            fenster->cmdAbbruch_Click();
+    };
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(fenster->cmdMapAnfrage->text(), "6 Anfragen speichern");
+    for (const QString& f : Dateien()) {
+        EXPECT_FALSE(f.endsWith(".pgw")) << f.toStdString();
+        EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
+        EXPECT_FALSE(f.endsWith(".out")) << f.toStdString();
+    }
+    EXPECT_EQ(Bytes(ziel + "Dienst_1_Sicherung.sic"), "alt");
+    EXPECT_EQ(QDir(ziel).entryList({"*.sic"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(KachelSicherungAktiv);   // a run clears a restore file read before it
+    EXPECT_TRUE(fenster->cmdMapBerechne->isEnabled());
+}
+
+TEST_F(KachelLauf, SchwarzweissUndJpeg)
+{
+    fenster->PngSW->setChecked(true);
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    QImage sw(Bild(1));
+    EXPECT_EQ(sw.depth(), 1);
+    EXPECT_EQ(sw.size(), QSize(256, 256));
+
+    fenster->sevFormat0->setChecked(true);
+    fenster->sevFormat_Click(0);
+    for (int z = 1; z <= 6; ++z)
+        fenster->GridMapsLoad->SetzeHäkchen(z, 1, z == 4);
+    KachelAnzahl = 1;
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    ASSERT_TRUE(Bild(4).endsWith(".jpg"));
+    const QStringList welt = Zeilen(QString(Bild(4)).replace(".jpg", ".jgw"));
+    ASSERT_EQ(welt.size(), 6);
+    EXPECT_EQ(welt[0], "0.25400000000000000000");
+    const QJsonArray gt = GdalInfo(Bild(4))["geoTransform"].toArray();
+    ASSERT_EQ(gt.size(), 6);
+    EXPECT_NEAR(gt[0].toDouble(), 3400000, 1e-6);
+    EXPECT_NEAR(gt[3].toDouble(), 5800130.048, 1e-6);
+    // The request list holds one entry per row, "ohne" for the unticked ones.
+    EXPECT_EQ(fenster->Anfrageliste().size(), 6);
+    EXPECT_EQ(fenster->Anfrageliste().count("ohne"), 5);
+}
+
+TEST_F(KachelLauf, ZielordnerNichtBeschreibbar)
+{
+    // A folder below a plain file can take no files, whoever runs the test.
+    Anlegen(ordner.path() + "/blockiert", "Datei");
+    Dienst().texte.push_back(ordner.path() + "/blockiert");
+    fenster->BtnMapsLoadZielPfad_Click();
+    dienst.server->AnfragenLeeren();
+    Dienst().einträge.clear();
+    fenster->cmdMapAnfrage_Click();
+    ASSERT_EQ(Dienst().einträge.size(), 2u);   // the question, then one message
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: [Im Zielordner")) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(dienst.GetMapAnfragen(), 0);
+    EXPECT_TRUE(Dateien().isEmpty());
+    EXPECT_TRUE(fenster->cmdMapAnfrage->isEnabled());
+}
+
+}  // namespace

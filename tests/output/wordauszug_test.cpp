@@ -1,0 +1,184 @@
+// The Word extract: the .docx filler on the test template (split placeholders, letter
+// case, escaping, the picture inside a word, the header) and the four layout templates,
+// each turned into PDF by LibreOffice and read back by poppler.
+#include "kartendruckhilfe.h"
+#include "output/docx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Testvorlage = U(KATAVO_TEST_DATA "/output/Auszug_Test.docx");
+
+// Converts the .docx files to PDF beside them; LibreOffice gets a profile of its own.
+void NachPDF(const QString& ordner, const QStringList& dateien)
+{
+    const PeerErgebnis r = Peer(U("soffice"), QStringList{U("-env:UserInstallation=file://") + ordner + U("/lo-profil"),
+                                                          U("--headless"), U("--convert-to"), U("pdf"), U("--outdir"),
+                                                          ordner} + dateien,
+                                180);
+    EXPECT_EQ(r.code, 0) << r.fehler.toStdString();
+}
+
+QString PDFText(const QString& pdf) { return QString::fromUtf8(Peer(U("pdftotext"), {U("-layout"), pdf, U("-")}).aus); }
+
+int Bildanzahl(const QString& pdf)
+{
+    return int(QString::fromLatin1(Peer(U("pdfimages"), {U("-list"), pdf}).aus).split(u'\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
+QString Seitengröße(const QString& pdf)
+{
+    const QString info = QString::fromLatin1(Peer(U("pdfinfo"), {pdf}).aus);
+    const QRegularExpressionMatch m = QRegularExpression(U("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    return m.hasMatch() ? QString::number(std::lround(m.captured(1).toDouble())) + U("x") +
+                              QString::number(std::lround(m.captured(2).toDouble()))
+                        : info;
+}
+
+TEST(DocxDokument, PlatzhalterÜberLäufeUndBildImWort)
+{
+    QTemporaryDir ordner;
+    DocxDokument d;
+    QString fehler;
+    ASSERT_TRUE(d.Laden(Testvorlage, &fehler)) << fehler.toStdString();
+    // Letter case ignored, one split over two runs: three in one paragraph.
+    EXPECT_EQ(d.Ersetzen(U("amtlicherMaßstab#"), U("1:1000 <&>")), 3);
+    EXPECT_EQ(d.Ersetzen(U("AzgVom#"), U("14.03.2026")), 2);   // body and header (split there)
+    EXPECT_EQ(d.Ersetzen(U("Liegenschaftskarte#"), U("Dienst \"A\" | B")), 1);
+    EXPECT_EQ(d.Ersetzen(U("FlstBez#"), QString()), 1);
+    EXPECT_EQ(d.Ersetzen(U("fehlt#"), U("x")), 0);
+    EXPECT_TRUE(d.Text().contains(U("Maßstab 1:1000 <&> / 1:1000 <&> und 1:1000 <&>\n")));
+    // The first "Bitmap", in other letter case inside a word over three runs.
+    ASSERT_TRUE(d.BildEinfügen(U("Bitmap"), Quadrantenbild(400, 300), 200, 150, 0.5));
+    EXPECT_TRUE(d.Text().contains(U("Die Kartenbild-Stelle\nBitmap zwei\n")));
+    const QString datei = ordner.path() + U("/ergebnis.docx");
+    ASSERT_TRUE(d.Speichern(datei, &fehler)) << fehler.toStdString();
+    EXPECT_FALSE(QFile::exists(datei + U(".teil")));
+    // The template itself is unchanged.
+    DocxDokument nochmal;
+    ASSERT_TRUE(nochmal.Laden(Testvorlage, &fehler));
+    EXPECT_TRUE(nochmal.Text().contains(U("AMTLICHERMAßSTAB#")));
+
+    NachPDF(ordner.path(), {datei});
+    const QString pdf = ordner.path() + U("/ergebnis.pdf");
+    const QString text = PDFText(pdf);
+    EXPECT_FALSE(text.contains(u'#')) << text.toStdString();
+    EXPECT_TRUE(text.contains(U("Kopf vom 14.03.2026")));
+    EXPECT_TRUE(text.contains(U("1:1000 <&> / 1:1000 <&> und 1:1000 <&>")));
+    EXPECT_TRUE(text.contains(U("Dienst \"A\" | B")));
+    EXPECT_TRUE(text.contains(U("Die Karten")));
+    EXPECT_TRUE(text.contains(U("bild-Stelle")));
+    EXPECT_TRUE(text.contains(U("Bitmap zwei")));
+    EXPECT_EQ(Bildanzahl(pdf), 1);
+    const PeerErgebnis l = Peer(U("pdfimages"), {U("-list"), pdf});
+    // 400 pixels over 200 points: 144 ppi.
+    EXPECT_TRUE(l.aus.contains("   400   300 ")) << l.aus.toStdString();
+    // LibreOffice lays the frame's half point inside the picture: within one ppi.
+    const QStringList z = QString::fromLatin1(l.aus).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(z.size(), 3);
+    const QStringList f = z[2].split(u' ', Qt::SkipEmptyParts);
+    EXPECT_NEAR(f[f.size() - 4].toInt(), 144, 1) << l.aus.toStdString();
+}
+
+TEST(DocxDokument, KaputteVorlageMeldetSich)
+{
+    QTemporaryDir ordner;
+    const QString kaputt = ordner.path() + U("/kaputt.docx");
+    Anlegen(kaputt, "kein Zip");
+    DocxDokument d;
+    QString fehler;
+    EXPECT_FALSE(d.Laden(kaputt, &fehler));
+    EXPECT_TRUE(fehler.startsWith(U("Vorlage "))) << fehler.toStdString();
+    EXPECT_FALSE(d.Laden(ordner.path() + U("/fehlt.docx"), &fehler));
+}
+
+// A program folder with the four layout templates of the program.
+void VorlagenKopieren(Kartenumgebung& u)
+{
+    QDir().mkpath(u.Pfad(U("config")));
+    for (const char* n : {"Auszug_LayoutA4_hoch.docx", "Auszug_LayoutA4_quer.docx", "Auszug_LayoutA3_hoch.docx",
+                          "Auszug_LayoutA3_quer.docx"})
+        ASSERT_TRUE(QFile::copy(U(KATAVO_SOURCE_DIR "/config/") + U(n), u.Pfad(U("config/")) + U(n)));
+}
+
+TEST(MapAuszugWord, VierFormateNachLibreOffice)
+{
+    Kartenumgebung u(2400, 2000);
+    VorlagenKopieren(u);
+    MapTitel = U("Gemarkung Nord, Flur 3");
+    struct Fall
+    {
+        const char *format, *art, *seite, *flst;
+    };
+    const std::vector<Fall> fälle = {
+        {"A4 hoch", "btnMapDruckenZA", "595x842", ""},
+        {"A4 quer", "btnMapDruckenPNG", "842x595", "Kreis: K, Gemeinde: G, Gemarkung: M, Flur: 1, Flst: 7"},
+        {"A3 hoch", "btnMapDruckenZA", "842x1191", ""},
+        {"A3 quer", "btnMapDruckenZA", "1191x842", ""},
+    };
+    QStringList dateien;
+    for (const Fall& f : fälle) {
+        u.druck.comboMapFormat = U(f.format);
+        u.druck.comboMapFormat_Click();
+        MapDruckArt = U(f.art);
+        OrtssucheErgebnisText = U(f.flst);
+        QString geöffnet;
+        u.druck.öffnen = [&](const QString& p) { geöffnet = p; };
+        const WordErgebnis e = u.druck.MapAuszugWord();
+        ASSERT_TRUE(e.geschrieben) << e.fehler.toStdString();
+        EXPECT_EQ(geöffnet, e.datei);
+        EXPECT_TRUE(QFileInfo(e.datei).fileName().contains(QRegularExpression(U("^Tessaro_[0-9]{14}\\.docx$"))));
+        // Prints in the same second share the time stamp: each is kept under its format.
+        const QString name = u.Pfad(QString(U(f.format)).replace(u' ', u'_') + U(".docx"));
+        ASSERT_TRUE(QFile::rename(e.datei, name));
+        dateien << name;
+    }
+    OrtssucheErgebnisText.clear();
+    EXPECT_EQ(u.ausgabe.aufrufe, 1);   // the services variant only
+    EXPECT_TRUE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#.bmp"))));
+    NachPDF(u.ordner.path(), dateien);
+    for (size_t i = 0; i < fälle.size(); ++i) {
+        const QString pdf = QString(dateien[int(i)]).replace(U(".docx"), U(".pdf"));
+        const QString text = PDFText(pdf);
+        EXPECT_FALSE(text.contains(u'#')) << fälle[i].format << text.toStdString();
+        EXPECT_EQ(Seitengröße(pdf), U(fälle[i].seite)) << fälle[i].format;
+        EXPECT_EQ(Bildanzahl(pdf), 1) << fälle[i].format;
+        EXPECT_TRUE(text.contains(U("1:1000"))) << fälle[i].format;
+        EXPECT_TRUE(text.contains(U("Testdienst | Zweiter"))) << fälle[i].format;
+        EXPECT_TRUE(text.contains(U("14.03.2026"))) << fälle[i].format;
+        const QString flst = *fälle[i].flst ? U(fälle[i].flst) : MapTitel;
+        EXPECT_TRUE(text.simplified().contains(flst)) << fälle[i].format << text.toStdString();
+        // The picture takes the map field: 96 ppi for print pictures of w × h points at 96 dpi.
+        const PeerErgebnis l = Peer(U("pdfimages"), {U("-list"), pdf});
+        EXPECT_TRUE(l.aus.contains(" 96    96 ")) << fälle[i].format << l.aus.toStdString();
+    }
+}
+
+TEST(MapAuszugWord, FehlerNennenDenSchrittUndRäumenAuf)
+{
+    Kartenumgebung u(1200, 1000);
+    u.druck.comboMapFormat = U("A4 hoch");
+    u.druck.comboMapFormat_Click();
+    MapDruckArt = U("btnMapDruckenPNG");
+    {   // No template: the empty step name, the picture of the services removed.
+        const WordErgebnis e = u.druck.MapAuszugWord();
+        EXPECT_FALSE(e.geschrieben);
+        EXPECT_TRUE(e.fehler.startsWith(U("Fehler: \r\nError-Nr: 53\r\nDie Vorlage "))) << e.fehler.toStdString();
+        EXPECT_EQ(u.Meldungstexte(), QStringList{e.fehler});
+        EXPECT_FALSE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#.png"))));
+    }
+    VorlagenKopieren(u);
+    {   // No services picture: the insertion step is named.
+        u.ausgabe.gelingt = false;
+        const WordErgebnis e = u.druck.MapAuszugWord();
+        EXPECT_FALSE(e.geschrieben);
+        EXPECT_TRUE(e.fehler.startsWith(U("Fehler: Selection.InlineShapes.AddPicture\r\nError-Nr: 53\r\n")))
+            << e.fehler.toStdString();
+        EXPECT_TRUE(QDir(u.ordner.path()).entryList({U("Tessaro_*")}).isEmpty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The legend: its file name (no "." trouble, one file per service and address), the fetch
+// with the service's stored login, the cache, the "invalid bbox" answer and an answer that
+// is no picture (reported and removed, so that the next opening asks again), and the window
+// on the map's service list.
+#include "services/FormMapLegende.h"
+#include "services/legende_datei.h"
+
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "map/dienste/dienstliste.h"
+#include "support/testhilfe.h"
+#include "support/testserver.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::string PngBytes()
+{
+    QImage i(3, 5, QImage::Format_RGB32);
+    i.fill(Qt::red);
+    QByteArray b;
+    QBuffer puffer(&b);
+    puffer.open(QIODevice::WriteOnly);
+    i.save(&puffer, "PNG");
+    return b.toStdString();
+}
+
+TEST(Legende, DateinameUndHolen)
+{
+    const QString a = LegendenDateiname("a.b", "http://h/leg?x=1");
+    EXPECT_TRUE(a.startsWith("a_b_") && a.endsWith("_GetLegendGraphic.png")) << a.toStdString();
+    EXPECT_NE(a, LegendenDateiname("a.b", "http://h/leg?x=2"));
+    EXPECT_FALSE(LegendenDateiname("../x/y", "u").contains('/'));
+
+    std::atomic<int> bild{0};
+    TestServer server([&](const TestAnfrage& q, TestVerbindung& v) {
+        if (q.Pfad() == "/bild") {
+            if (q.Kopf("authorization") != TestBasicKopf("nutzer:geheim")) {
+                v.Antwort(401, "nein");
+                return;
+            }
+            ++bild;
+            v.Antwort(200, PngBytes(), "image/png");
+        } else if (q.Pfad() == "/bbox") {
+            v.Antwort(200, "<ServiceExceptionReport>invalid bbox</ServiceExceptionReport>", "text/xml");
+        } else if (q.Pfad() == "/text") {
+            v.Antwort(200, "kein Bild", "text/plain");
+        } else {
+            v.Antwort(500, "x");
+        }
+    });
+    const QString b = QString::fromStdString(server.Basis());
+    QTemporaryDir d;
+    const QString f = d.path() + "/" + LegendenDateiname("Dienst", b + "/bild");
+    LegendenErgebnis e = LegendeHolen(b + "/bild", f, "nutzer", "geheim");
+    EXPECT_TRUE(e.meldung.isEmpty()) << e.meldung.toStdString();
+    EXPECT_EQ(e.bild.size(), QSize(3, 5));
+    e = LegendeHolen(b + "/bild", f, "nutzer", "geheim");   // from the cache
+    EXPECT_EQ(e.bild.size(), QSize(3, 5));
+    EXPECT_EQ(bild.load(), 1);
+
+    e = LegendeHolen(b + "/bild", d.path() + "/ohne.png", "", "");
+    EXPECT_TRUE(e.meldung.startsWith("Beim Download von: [..." + (b + "/bild").left(30) + "] Legende"));
+    EXPECT_TRUE(e.bild.isNull());
+
+    e = LegendeHolen(b + "/bbox", d.path() + "/bbox.png", "", "");
+    EXPECT_EQ(e.meldungTitel, U("Tessaro Fehlermeldung: \"invalid bbox\""));
+    EXPECT_FALSE(QFile::exists(d.path() + "/bbox.png"));
+
+    e = LegendeHolen(b + "/text", d.path() + "/text.png", "", "");
+    EXPECT_TRUE(e.meldung.startsWith("Die Legende kann nicht angezeigt werden"));
+    EXPECT_FALSE(QFile::exists(d.path() + "/text.png"));
+}
+
+TEST(Legende, FensterAufDerDienstliste)
+{
+    TestServer server([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
+    QTemporaryDir d;
+    DataGrid g;
+    for (const char* k : {"id", "Web-Service", "URL-Legende", "Zugang", "ZugangKey"})
+        g.SpalteHinzufügen(k, k, 1000);
+    for (const char* n : {"Eins", "Zwei"}) {
+        const int z = g.ZeileHinzufügen();
+        g.SetzeZelle(z, "Web-Service", n);
+        g.SetzeZelle(z, "URL-Legende", QString::fromStdString(server.Basis()) + "/" + n);
+    }
+    ASSERT_TRUE(g.DateiSpeichern(d.path() + "/l.fil"));
+    ASSERT_TRUE(DienstListeLaden(d.path() + "/l.fil"));
+    const QString alt = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = d.path() + "/";
+    LegendeDienstIndex = 1;
+    FormMapLegende w(nullptr);
+    EXPECT_EQ(w.DienstZeile(), 2);
+    w.Form_Load();
+    EXPECT_EQ(w.windowTitle(), "Legende zu: Zwei");
+    EXPECT_EQ(w.imgPicture->pixmap().size(), QSize(3, 5));
+    LegendeDienstIndex = 0;
+    FormMapLegende leer(nullptr);
+    leer.Form_Load();   // no service chosen: an empty window
+    EXPECT_EQ(leer.windowTitle(), "Legende");
+    tempArbeitsverzeichnis = alt;
+}
+
+}  // namespace

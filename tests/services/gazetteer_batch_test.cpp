@@ -1,0 +1,121 @@
+// Batch coordinates for parcel lists: line splitting, the golden CSVs against a gazetteer
+// on loopback, the question, the progress texts and the failure paths.
+#include "services/qstring_ausgabe.h"
+#include "services/gazetteer_batch.h"
+#include "services/gazetteer_server.h"
+
+#include <QFile>
+
+namespace {
+
+// A copy of a list fixture in the test's folder (the CSV is written beside the list).
+QString ListeKopieren(GazetteerUmgebung& g, const char* name)
+{
+    const QString ziel = g.ordner.filePath(QString::fromUtf8(name));
+    QFile::remove(ziel);
+    QFile::copy(GazetteerFixtur(name), ziel);
+    return ziel;
+}
+
+}  // namespace
+
+TEST(GazetteerBatch, LineSplitting)
+{
+    struct { const char* zeile; const char* gb; const char* fkz; bool gültig; } fälle[] = {
+        {"A-1;12192700500031005000", "A-1", "12192700500031005000", true},
+        {" A-1 ; 1219 ;x", "A-1", "1219", true},
+        {"A-1\t1219\tx", "A-1", "1219", true},
+        {"A-1\t1219", "A-1", "1219", true},
+        {"A-1   1219 x", "A-1", "1219", true},
+        {"12192700500031005000", "", "", false},
+        {"", "", "", false},
+    };
+    for (auto& f : fälle) {
+        const FkzZeile z = FkzZeileZerlegen(U(f.zeile));
+        EXPECT_EQ(z.gb, U(f.gb)) << f.zeile;
+        EXPECT_EQ(z.fkz, U(f.fkz)) << f.zeile;
+        EXPECT_EQ(z.gültig, f.gültig) << f.zeile;
+    }
+    EXPECT_EQ(FkzListeZeilen("a\r\nb\nc"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(FkzListeZeilen("a\r\n\r\nb\r\n"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(FkzListeZeilen(""), QStringList());
+    EXPECT_EQ(FkzListeZeilen("\xfc;1\n"), QStringList{U("ü;1")});
+}
+
+TEST(GazetteerBatch, GoldenCsvs)
+{
+    GazetteerUmgebung g;
+    EPSG = QStringLiteral("25832");   // the batch always asks in EPSG:325833
+    for (const char* name : {"liste.fkz", "liste_lf.fkz"}) {
+        Dienst().einträge.clear();
+        g.server.AnfragenLeeren();
+        const QString liste = ListeKopieren(g, name);
+        const QByteArray vorher = Bytes(liste);
+        Anlegen(liste + ".csv", "alt\r\n");   // an old result is replaced, not extended
+        OrtssucheZustand z;
+        QStringList texte;
+        int zeigen = 0, verbergen = 0;
+        FkzUmgebung u;
+        u.text = [&](const QString& t) { texte << t; };
+        u.warten = [&](bool ja) { ++(ja ? zeigen : verbergen); };
+        easyToUseGazetteerKoordAusFKZ(liste, z, u);
+        EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur(name) + ".csv.golden")) << name;
+        EXPECT_EQ(Bytes(liste), vorher);   // the list itself is never changed
+        EXPECT_EQ(zeigen, 1);
+        EXPECT_EQ(verbergen, 1);
+        EXPECT_EQ(texte.last(), U("Bitte haben Sie einen Augenblick Geduld..."));
+        for (const TestAnfrage& a : g.Suchanfragen()) {
+            EXPECT_EQ(Parameter(a, "srsName"), QStringLiteral("EPSG:325833"));
+            EXPECT_EQ(Parameter(a, "maxFeatures"), QStringLiteral("500"));
+            EXPECT_EQ(Parameter(a, "Typename"), QStringLiteral("kataster"));
+        }
+        const QString letzte = QString::fromLatin1(Bytes(GazetteerFixtur(name) + ".csv.golden")).split("\r\n", Qt::SkipEmptyParts).last();
+        EXPECT_EQ(OrtssucheErgebnisText, letzte);
+        if (QByteArray(name) == "liste.fkz") {
+            EXPECT_EQ(Dienst().einträge.front().text, U("Möchten Sie 9 Gazetteer-Anfragen starten?   "));
+            ASSERT_EQ(Dienst().einträge.size(), 4u);
+            EXPECT_EQ(Dienst().einträge[1].text, U("4. Zeile Datenformat nicht korrekt! Format: \"Auftragsnummer FKZ\""));
+            EXPECT_TRUE(Dienst().einträge[2].text.startsWith(U("5. Zeile")));
+            // Malformed lines are not sent: seven requests for nine lines.
+            EXPECT_EQ(g.Suchanfragen().size(), 7u);
+            EXPECT_EQ(texte.first(), U(" 0% erledigt, FKZ: 12192700500031005000"));
+            EXPECT_EQ(texte[texte.size() - 2], U(" 100% erledigt, FKZ: 12192700500031005000"));
+            // Halves go to the even neighbour: line 4 of 9 is 37.5 %, line 6 is 62.5 %.
+            EXPECT_TRUE(texte.contains(U(" 38% erledigt, FKZ: ")));
+            EXPECT_TRUE(texte.contains(U(" 62% erledigt, FKZ: 99999999999999999900")));
+        } else {
+            EXPECT_EQ(Dienst().einträge.front().text, U("Möchten Sie 3 Gazetteer-Anfragen starten?   "));
+            EXPECT_EQ(Dienst().einträge.back().text,
+                      U("3 Gazetteer-Anfragen in Datei: \"") + liste + U(".csv\" gespeichert!   "));
+        }
+    }
+    Dienst().einträge.clear();
+}
+
+TEST(GazetteerBatch, CancelOneLineAndUnreadableList)
+{
+    GazetteerUmgebung g;
+    Dienst().einträge.clear();
+    const QString liste = g.ordner.filePath("eins.fkz");
+    Anlegen(liste, "A-1;12192700500031005000");
+    Anlegen(liste + ".csv", "alt\r\n");
+    OrtssucheZustand z;
+    Dienst().antworten.push_back(Antwort::Abbrechen);
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    EXPECT_EQ(Bytes(liste + ".csv"), QByteArray("alt\r\n"));   // Cancel keeps the old result
+    EXPECT_TRUE(g.server.Anfragen().empty());
+
+    QStringList texte;
+    FkzUmgebung u;
+    u.text = [&](const QString& t) { texte << t; };
+    easyToUseGazetteerKoordAusFKZ(liste, z, u);
+    EXPECT_EQ(texte.value(0), U(" 100% erledigt, FKZ: 12192700500031005000"));
+    EXPECT_TRUE(Bytes(liste + ".csv").startsWith("GB;FKZ;"));
+
+    Dienst().einträge.clear();
+    easyToUseGazetteerKoordAusFKZ(g.ordner.filePath("fehlt.fkz"), z);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(U("Fehler: [Die Liste")));
+    EXPECT_FALSE(QFileInfo::exists(g.ordner.filePath("fehlt.fkz.csv")));
+    Dienst().einträge.clear();
+}

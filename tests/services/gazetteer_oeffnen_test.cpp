@@ -1,0 +1,65 @@
+// The open command's "FKZ (*.fkz)" entry in a started main window: a dropped list and a
+// list from the command line run the batch lookup in the wait frame and write "<list>.csv".
+#include "services/qstring_ausgabe.h"
+#include "services/gazetteer_server.h"
+#include "services/FormMapsSuche.h"
+#include "services/ortssuche_anbindung.h"
+#include "map/fenster/FormMap.h"
+
+#include "albimport/oeffnen.h"
+#include "mainwindow/FormDatenbank.h"
+#include "mainwindow/befehlszeile.h"
+#include "mainwindow/datenladen.h"
+#include "mainwindow/hauptfenster_hilfe.h"
+
+#include <QFrame>
+#include <QLabel>
+
+TEST(GazetteerÖffnen, DroppedAndCommandLineLists)
+{
+    GazetteerUmgebung g;
+    SchalterZurücksetzen();
+    OrtssucheAnbinden();
+    Programmordner p;
+    auto fenster = std::make_unique<FormDatenbank>();
+    fenster->beenden.prozessEnde = [](int) {};
+    fenster->öffnen = [](const QString&) {};
+    fenster->beenden.spaltenbreitenSpeichern = [] {};
+    ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
+    {
+        QFile k(p.pfad + QStringLiteral("/config/Katavo.dat"));
+        ASSERT_TRUE(k.open(QIODevice::Append));
+        k.write("\r\nGazetteerBasisadresse = " + QByteArray::fromStdString(g.server.Basis()) + "\r\n");
+    }
+    EinstellungenCacheLeeren();
+    EXPECT_EQ(ÖffnenFilter().value(5), QStringLiteral("FKZ (*.fkz)"));
+    EXPECT_TRUE(ÖffnenVerfügbar(6));
+
+    const QString liste = g.ordner.filePath("auftrag.fkz");
+    QFile::copy(GazetteerFixtur("liste_lf.fkz"), liste);
+    DienstLeeren();
+    fenster->CommonDialog1DateiName = liste;
+    ALBDatenLaden_Click(*fenster);
+    EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
+    EXPECT_FALSE(fenster->xpFrameBitteWarten->isVisible());
+    EXPECT_EQ(fenster->LabelBitteWarten->text(), U("Bitte haben Sie einen Augenblick Geduld..."));
+    EXPECT_TRUE(Texte().contains(U("3 Gazetteer-Anfragen in Datei: \"") + liste + U(".csv\" gespeichert!   ")))
+        << Texte().join("|").toStdString();
+
+    // From the command line: the file's kind, the question, the same run.
+    EXPECT_EQ(BefehlszeileAuswerten({liste}, g.ordner.path()).StartDatei, QStringLiteral("fkz"));
+    QFile::remove(liste + ".csv");
+    DienstLeeren();
+    StartDatei = QStringLiteral("fkz");
+    ::Befehlszeile = liste;
+    StartDateiLaden = true;
+    Dienst().antworten.push_back(Antwort::Ja);   // "Soll die Eingabedatei ... eingelesen werden?"
+    ALBDatenLaden_Click(*fenster);
+    EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
+
+    fenster.reset();
+    delete FormMapsSucheInstanz();
+    OrtssucheÖffnen = nullptr;
+    OrtssucheStartsuche = nullptr;
+    SchalterZurücksetzen();
+}

@@ -1,0 +1,375 @@
+// The catalogue window: loading, closing with and without saving, the login edit, the
+// format check, the layer panel, opening a text list, the manual request, and the map's
+// "btnMapService" hand-over.
+#include "common/datagrid.h"
+#include "common/codepage.h"
+#include "common/global.h"
+#include "common/verwuerfeln.h"
+#include "map/dienste/dienstliste.h"
+#include "services/FormWebService.h"
+#include "services/webservice_liste.h"
+#include "support/testhilfe.h"
+#include "support/testserver.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Daten = QStringLiteral(KATAVO_TEST_DATA "/services/katalog/");
+
+struct Fenster
+{
+    QTemporaryDir dir;
+    QString liste;
+    std::unique_ptr<FormWebService> f;
+    explicit Fenster(bool mitListe = true)
+    {
+        liste = dir.filePath(QStringLiteral("WebService.fil"));
+        if (mitListe) {
+            // The shipped columns without the shipped services.
+            DataGrid g;
+            EXPECT_TRUE(g.DateiLaden(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+            g.ZeilenLeeren();
+            EXPECT_TRUE(g.DateiSpeichern(liste));
+        }
+        tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+        f = std::make_unique<FormWebService>(nullptr, liste);
+        Dienst().einträge.clear();
+        f->Form_Load();
+    }
+    DataGrid& g() { return *f->GridWebService; }
+    int Zeile(const QString& name)
+    {
+        const int r = NeueDienstZeile(g(), true);
+        g().SetzeZelle(r, QStringLiteral("Web-Service"), name);
+        return r;
+    }
+};
+
+struct ZugangOrt
+{
+    QTemporaryDir config, zugang;
+    WfsSpeicherOrt alt = DienstZugangVorlage();
+    ZugangOrt()
+    {
+        DienstZugangVorlage().configOrdner = config.path();
+        DienstZugangVorlage().zugangsDatei = zugang.path() + QStringLiteral("/vorlage");
+        DienstZugangVorlage().schlüsselbund = false;
+    }
+    ~ZugangOrt() { DienstZugangVorlage() = alt; }
+};
+
+}  // namespace
+
+TEST(KatalogFenster, LadenUndSchließen)
+{
+    {
+        Fenster ohne(false);
+        EXPECT_EQ(ohne.f->windowTitle(), QStringLiteral("Bearbeitung"));
+        EXPECT_TRUE(Dienst().einträge.empty());
+    }
+    Fenster w;
+    EXPECT_EQ(w.f->windowTitle(), QStringLiteral("WMS-Bearbeitung Map-Service: ") + w.liste);
+    EXPECT_FALSE(w.f->FrameListDienst->isVisible());
+    const QByteArray vorher = Bytes(w.liste);
+    w.Zeile(QStringLiteral("Neu"));
+
+    // No: closes, the list file stays as it was.
+    Dienst().antworten = {Antwort::Nein};
+    EXPECT_TRUE(w.f->WebServiceSchließen());
+    EXPECT_EQ(Bytes(w.liste), vorher);
+
+    // An unwritable list: the message, the window stays open, nothing is lost.
+    FormWebService kaputt(nullptr, QStringLiteral("/proc/katavo-nicht/WebService.fil"));
+    kaputt.Form_Load();
+    NeueDienstZeile(*kaputt.GridWebService, true);
+    Dienst().antworten = {Antwort::Ja};
+    Dienst().einträge.clear();
+    EXPECT_FALSE(kaputt.WebServiceSchließen());
+    EXPECT_EQ(kaputt.result(), 0);
+    ASSERT_FALSE(Dienst().einträge.empty());
+    EXPECT_TRUE(Dienst().LetzterText().startsWith(QStringLiteral("Fehler: [")));
+    EXPECT_EQ(kaputt.GridWebService->ZeilenAnzahl(), 1);
+
+    // Yes: the list file holds the new row, with its id.
+    Dienst().antworten = {Antwort::Ja};
+    EXPECT_TRUE(w.f->WebServiceSchließen());
+    DataGrid zurück;
+    ASSERT_TRUE(zurück.DateiLaden(w.liste));
+    ASSERT_EQ(zurück.ZeilenAnzahl(), 1);
+    EXPECT_EQ(zurück.Zelle(1, QStringLiteral("Web-Service")), QStringLiteral("Neu"));
+    EXPECT_EQ(zurück.Zelle(1, QStringLiteral("id")), QStringLiteral("1"));
+}
+
+TEST(KatalogFenster, FormatPrüfung)
+{
+    Fenster w;
+    const int r = w.Zeile(QStringLiteral("A"));
+    const int spalte = w.g().SpaltenNummer(QStringLiteral("Format"));
+    for (const char* t : {"png", "jpeg", "PNG", "jpg", ""}) {
+        QString text = QString::fromUtf8(t);
+        int aktion = 0;
+        Dienst().einträge.clear();
+        w.f->GridWebService_ValidateEdit(r, spalte, &text, &aktion);
+        const bool gut = text == QLatin1String("png") || text == QLatin1String("jpeg");
+        EXPECT_EQ(aktion, gut ? 0 : 1) << t;
+        EXPECT_EQ(Dienst().einträge.empty(), gut) << t;
+    }
+    QString text = QStringLiteral("x");
+    int aktion = 0;
+    w.f->GridWebService_ValidateEdit(r, w.g().SpaltenNummer(QStringLiteral("URL")), &text, &aktion);
+    EXPECT_EQ(aktion, 0);
+}
+
+TEST(KatalogFenster, ZugangBearbeiten)
+{
+    ZugangOrt ort;
+    Fenster w;
+    const int r = w.Zeile(QStringLiteral("Geo Dienst: Süd"));
+    const int z = w.g().SpaltenNummer(QStringLiteral("Zugang"));
+    const QString key = QStringLiteral("GeoDienstSüd.key");
+
+    // A cancelled input box takes the new tick back and stores nothing.
+    w.g().SetzeHäkchen(r, z, true);
+    Dienst().eingabeAbbrüche = {false, true};
+    Dienst().texte = {QStringLiteral("anna"), QString()};
+    w.f->GridWebService_CellClick(r, z, 1, 0);
+    EXPECT_FALSE(w.g().Häkchen(r, z));
+    EXPECT_EQ(w.g().Zelle(r, QStringLiteral("ZugangKey")), QString());
+    EXPECT_FALSE(DienstZugangVorhanden(key));
+
+    // Both answers: the login is stored under the key, the password box was masked.
+    w.g().SetzeHäkchen(r, z, true);
+    Dienst().texte = {QStringLiteral("anna"), QStringLiteral("s3cret")};
+    Dienst().einträge.clear();
+    w.f->GridWebService_CellClick(r, z, 1, 0);
+    EXPECT_TRUE(w.g().Häkchen(r, z));
+    EXPECT_EQ(w.g().Zelle(r, QStringLiteral("ZugangKey")), key);
+    ASSERT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_EQ(Dienst().einträge[1].art, QStringLiteral("Passwort"));
+    WfsZugangDaten d;
+    ASSERT_TRUE(DienstZugangLesenKey(key, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{QStringLiteral("anna"), QStringLiteral("s3cret")}));
+    // Nothing secret in the list or the folder of the list.
+    Dienst().antworten = {Antwort::Ja};
+    ASSERT_TRUE(w.f->WebServiceSchließen());
+    EXPECT_FALSE(Bytes(w.liste).contains("s3cret"));
+
+    // Clearing the tick: No brings it back, Yes removes the login.
+    FormWebService v(nullptr, w.liste);
+    v.Form_Load();
+    DataGrid& g = *v.GridWebService;
+    ASSERT_EQ(g.ZeilenAnzahl(), 1);
+    ASSERT_EQ(g.Zelle(1, QStringLiteral("ZugangKey")), key);
+    g.SetzeHäkchen(1, z, false);
+    Dienst().antworten = {Antwort::Nein};
+    v.GridWebService_CellClick(1, z, 1, 0);
+    EXPECT_TRUE(g.Häkchen(1, z));
+    g.SetzeHäkchen(1, z, false);
+    Dienst().antworten = {Antwort::Ja};
+    v.GridWebService_CellClick(1, z, 1, 0);
+    EXPECT_FALSE(g.Häkchen(1, z));
+    EXPECT_EQ(g.Zelle(1, QStringLiteral("ZugangKey")), QString());
+    EXPECT_FALSE(DienstZugangVorhanden(key));
+
+    // A service without a stored login: clearing asks nothing.
+    const int ohne = NeueDienstZeile(g, true);
+    Dienst().einträge.clear();
+    v.GridWebService_CellClick(ohne, z, 1, 0);
+    EXPECT_TRUE(Dienst().einträge.empty());
+}
+
+TEST(KatalogFenster, LayerPanelSpeichertDieListe)
+{
+    Fenster w;
+    const int r = w.Zeile(QStringLiteral("Karte"));
+    w.g().SetzeZelle(r, QStringLiteral("Layer"), QStringLiteral("a~Alpha}{b~Beta}{c~Gamma"));
+    w.g().SetzeZelle(r, QStringLiteral("LayerAuswahl"), QStringLiteral("true,false,true"));
+    w.g().SetzeAktuelleZeile(r);
+    QAction* knopf = w.f->Knopf(QStringLiteral("btnLayerAnzeigen"));
+    knopf->setChecked(true);
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnLayerAnzeigen"));
+    ASSERT_EQ(w.f->ListDienst->count(), 3);
+    EXPECT_TRUE(w.f->ListDienst->item(0)->isSelected());
+    EXPECT_FALSE(w.f->ListDienst->item(1)->isSelected());
+    EXPECT_EQ(w.f->LabelPlotmanCNF->text(), QStringLiteral("<Karte>"));
+    w.f->cmdkListDienstAuswahl_Click(2);
+    w.f->cmdListDienstÜbernehmen_Click();
+    EXPECT_FALSE(knopf->isChecked());
+    DataGrid zurück;
+    ASSERT_TRUE(zurück.DateiLaden(w.liste));
+    EXPECT_EQ(zurück.Zelle(r, QStringLiteral("LayerAuswahl")), QStringLiteral("false,true,false"));
+}
+
+TEST(KatalogFenster, TextlisteÖffnenUndAnfügen)
+{
+    Fenster w;
+    w.Zeile(QStringLiteral("alt"));
+    Dienst().texte = {Daten + QStringLiteral("kopf_reihenfolge.dat")};
+    Dienst().filterIndizes = {1};
+    Dienst().antworten = {Antwort::Ja};
+    w.f->WebServiceDateiÖffnen();
+    ASSERT_EQ(w.g().ZeilenAnzahl(), 2);
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("Web-Service")), QStringLiteral("Topo Bund"));
+    EXPECT_EQ(w.g().Zelle(2, QStringLiteral("id")), QStringLiteral("2"));
+
+    Dienst().texte = {Daten + QStringLiteral("url_web_service.dat")};
+    Dienst().antworten = {Antwort::Ja};
+    Dienst().einträge.clear();
+    w.f->WebServiceDateiAnfügen();
+    EXPECT_EQ(w.g().ZeilenAnzahl(), 4);
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Es wurden 2 Datenzeilen angehängt!   "));
+
+    // A missing file changes nothing.
+    Dienst().texte = {Daten + QStringLiteral("fehlt.dat")};
+    Dienst().einträge.clear();
+    w.f->WebServiceDateiÖffnen();
+    EXPECT_EQ(w.g().ZeilenAnzahl(), 4);
+    EXPECT_TRUE(Dienst().LetzterText().endsWith(QStringLiteral("nicht gefunden! Abbruch!   ")));
+}
+
+TEST(KatalogFenster, ManuelleAnfrage)
+{
+    TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/wms")
+            v.Antwort(200, "<ServiceExceptionReport/>", "text/xml");
+        else
+            v.Antwort(500, "", "text/plain");
+    });
+    Fenster w;
+    QString gezeigt;
+    w.f->AntwortAnzeigen = [&](const QString& datei) { gezeigt = datei; };
+    const int r = w.Zeile(QStringLiteral("Manuell"));
+    w.g().SetzeZelle(r, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/wms"));
+    w.g().SetzeZelle(r, QStringLiteral("GetCapabilities"), QStringLiteral("?x=1"));
+    w.g().SetzeAktuelleZeile(r);
+    w.f->mnuPopUp_Click(9);
+    EXPECT_EQ(gezeigt, w.dir.filePath(QStringLiteral("WebServiceAnfrage.dat")));
+    EXPECT_EQ(Bytes(gezeigt), QByteArray("<ServiceExceptionReport/>\r\n"));
+    EXPECT_EQ(server.Anfragen().back().pfad, "/wms?x=1");
+
+    gezeigt.clear();
+    w.g().SetzeZelle(r, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/weg"));
+    Dienst().einträge.clear();
+    w.f->mnuPopUp_Click(9);
+    EXPECT_TRUE(gezeigt.isEmpty());
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Anfrage fehlgeschlagen!   "));
+
+    // "Position" from the menu, and a new row from the menu has its id.
+    const int neu = w.g().ZeilenAnzahl() + 1;
+    w.f->mnuPopUp_Click(7);
+    EXPECT_EQ(w.g().Zelle(neu, QStringLiteral("id")), QString::number(neu));
+    Dienst().texte = {QStringLiteral("1")};
+    w.f->mnuPopUp_Click(11);
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("id")), QStringLiteral("1"));
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("GetCapabilities")), NeueZeileGetCapabilities);
+    EXPECT_EQ(w.g().AktuelleZeile(), 1);
+}
+
+TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)
+{
+    QTemporaryDir dir;
+    const QString liste = dir.filePath(QStringLiteral("WebService.fil"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil"), liste));
+    ASSERT_TRUE(DienstListeLaden(liste));
+    const int vorher = DienstAnzahl();
+    QString gezeigt;
+    const auto alt = WebServiceFensterAufruf;
+    WebServiceFensterAufruf = [&](QWidget*, const QString& datei) {
+        gezeigt = datei;
+        DataGrid g;
+        ASSERT_TRUE(WebServiceListeLaden(g, datei));
+        NeueDienstZeile(g, true);
+        QString fehler;
+        ASSERT_TRUE(WebServiceListeSpeichern(g, datei, &fehler));
+    };
+    EXPECT_TRUE(WebServiceKatalogÖffnen(nullptr));
+    WebServiceFensterAufruf = alt;
+    EXPECT_EQ(gezeigt, liste);
+    EXPECT_EQ(DienstAnzahl(), vorher + 1);
+}
+
+// An old key file of a service, as the earlier program wrote it ("user|password|" scrambled
+// under the services' key), is taken over once: the row request then carries its login.
+TEST(KatalogFenster, AlteKeyDateiWirdÜbernommen)
+{
+    ZugangOrt ort;
+    const QString key = QStringLiteral("AlterDienst.key");
+    {
+        QFile alt(ort.config.path() + QLatin1Char('/') + key);
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write(BytesVerwürfeln(NachAnsi(QStringLiteral("anna|geh|eim|")), NachAnsi(DienstSchlüssel())) + "\r\n");
+    }
+    WfsZugangDaten d;
+    ASSERT_TRUE(DienstZugangLesenKey(key, &d));
+    EXPECT_EQ(d, (WfsZugangDaten{QStringLiteral("anna"), QStringLiteral("geh|eim")}));
+    EXPECT_FALSE(QFile::exists(ort.config.path() + QLatin1Char('/') + key));
+    EXPECT_TRUE(DienstZugangVorhanden(key));
+}
+
+// "alle Dienste neu anfragen": every row in turn, then the scale conversion; an answer
+// without capabilities keeps the row's legend address.
+TEST(KatalogFenster, AlleDiensteAnfragen)
+{
+    TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/gut")
+            v.Antwort(200, Bytes(Daten + QStringLiteral("caps111.xml")).toStdString(), "text/xml");
+        else
+            v.Antwort(200, Bytes(Daten + QStringLiteral("ausnahme.xml")).toStdString(), "text/xml");
+    });
+    Fenster w;
+    const int gut = w.Zeile(QStringLiteral("Gut"));
+    const int aus = w.Zeile(QStringLiteral("Ausnahme"));
+    w.g().SetzeZelle(gut, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/gut"));
+    w.g().SetzeZelle(aus, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QStringLiteral("/aus"));
+    w.g().SetzeZelle(aus, QStringLiteral("URL-Legende"), QStringLiteral("http://alt/legende"));
+    w.g().SetzeZelle(aus, QStringLiteral("Layer"), QStringLiteral("x~X"));
+    Dienst().antworten = {Antwort::Ja};
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstAlle"));
+    EXPECT_EQ(w.g().Zelle(gut, QStringLiteral("Anfrage")), QStringLiteral("erfolgt"));
+    EXPECT_EQ(w.g().Zelle(gut, QStringLiteral("LayerAuswahl")), QStringLiteral("true,true,true"));
+    EXPECT_EQ(w.g().Zelle(gut, QStringLiteral("Maßstab")), QStringLiteral("von 1:1400 bis 1:267300"));
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("Anfrage")), QStringLiteral("ERROR"));
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("Layer")), QString());
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("URL-Legende")), QStringLiteral("http://alt/legende"));
+
+    // The single request of the current row empties it.
+    w.g().SetzeAktuelleZeile(aus);
+    Dienst().antworten = {Antwort::Ja};
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstEinzeln"));
+    EXPECT_EQ(w.g().Zelle(aus, QStringLiteral("URL-Legende")), QString());
+
+    // "Nein" asks nothing of any service.
+    const auto vorher = server.Anfragen().size();
+    Dienst().antworten = {Antwort::Nein};
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstAlle"));
+    EXPECT_EQ(server.Anfragen().size(), vorher);
+}
+
+// The toolbar's actions reach their commands by key; "Ende" stands last.
+TEST(KatalogFenster, WerkzeugleisteVerdrahtet)
+{
+    Fenster w;
+    w.f->show();
+    w.f->Knopf(QStringLiteral("btnDienstneuanlegen"))->trigger();
+    ASSERT_EQ(w.g().ZeilenAnzahl(), 1);
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("id")), QString());   // the toolbar's new row has no id yet
+    w.g().SetzeZelle(1, QStringLiteral("vKontrast"), QString());
+    w.f->Knopf(QStringLiteral("btnAnsicht"))->trigger();
+    EXPECT_EQ(w.g().Zelle(1, QStringLiteral("vKontrast")), QStringLiteral("0"));
+    EXPECT_EQ(w.f->Coolbar2->actions().last()->objectName(), QStringLiteral("btnEnde"));
+    w.f->Knopf(QStringLiteral("btnLayerAnzeigen"))->trigger();
+    EXPECT_TRUE(w.f->FrameListDienst->isVisible());
+    w.f->Knopf(QStringLiteral("btnLayerAnzeigen"))->trigger();
+    EXPECT_FALSE(w.f->FrameListDienst->isVisible());
+    Dienst().antworten = {Antwort::Nein};
+    w.f->Knopf(QStringLiteral("btnEnde"))->trigger();
+    EXPECT_EQ(w.f->result(), int(QDialog::Accepted));
+}

@@ -1,0 +1,117 @@
+#pragma once
+// MapServer's `mapserv` as a CGI program behind the test server: a route hands a request
+// to `MapServerCgi`, which runs one `mapserv` process with the request's query and turns
+// its CGI answer into an HTTP answer. The map file is named by a configuration file of the
+// test's own (MAPSERVER_CONFIG_FILE), so a request cannot choose another one.
+#include "support/testserver.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+inline const char* MapServerProgramm() { return "/usr/lib/cgi-bin/mapserv"; }
+
+// Whether `mapserv` is installed (package cgi-mapserver).
+inline bool MapServerDa() { return ::access(MapServerProgramm(), X_OK) == 0; }
+
+// Writes the configuration file `konfigDatei` that fixes the map file; answers its path.
+inline std::string MapServerKonfigSchreiben(const std::string& konfigDatei, const std::string& mapDatei)
+{
+    std::ofstream f(konfigDatei, std::ios::binary | std::ios::trunc);
+    f << "CONFIG\n  ENV\n    MS_MAPFILE \"" << mapDatei << "\"\n    MS_ERRORFILE \"stderr\"\n  END\nEND\n";
+    return konfigDatei;
+}
+
+struct MapServerErgebnis
+{
+    int status = 200;
+    std::string kopf;   // CGI header lines, CR LF each, without Status
+    std::string inhalt;
+};
+
+// Runs `mapserv` for one query string (without "?"); `host` is given to MapServer as the
+// server's own address, so capabilities name the test server.
+inline MapServerErgebnis MapServerAusführen(const std::string& konfigDatei, const std::string& abfrage,
+                                            const std::string& host = "127.0.0.1")
+{
+    MapServerErgebnis e;
+    int aus[2];
+    if (::pipe(aus) != 0) {
+        e.status = 500;
+        return e;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(aus[1], 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            ::dup2(null, 2);
+        ::close(aus[0]);
+        ::close(aus[1]);
+        ::setenv("MAPSERVER_CONFIG_FILE", konfigDatei.c_str(), 1);
+        ::setenv("REQUEST_METHOD", "GET", 1);
+        ::setenv("QUERY_STRING", abfrage.c_str(), 1);
+        ::setenv("GATEWAY_INTERFACE", "CGI/1.1", 1);
+        ::setenv("SCRIPT_NAME", "/wms", 1);
+        const size_t d = host.find(':');
+        ::setenv("SERVER_NAME", host.substr(0, d).c_str(), 1);
+        ::setenv("SERVER_PORT", d == std::string::npos ? "80" : host.substr(d + 1).c_str(), 1);
+        ::setenv("HTTP_HOST", host.c_str(), 1);
+        ::execl(MapServerProgramm(), "mapserv", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(aus[1]);
+    std::string roh;
+    char b[65536];
+    for (;;) {
+        const ssize_t n = ::read(aus[0], b, sizeof b);
+        if (n <= 0)
+            break;
+        roh.append(b, size_t(n));
+    }
+    ::close(aus[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    size_t trenn = roh.find("\r\n\r\n");
+    size_t länge = 4;
+    if (trenn == std::string::npos) {
+        trenn = roh.find("\n\n");
+        länge = 2;
+    }
+    if (trenn == std::string::npos) {
+        e.status = 500;
+        e.inhalt = roh;
+        return e;
+    }
+    const std::string kopf = roh.substr(0, trenn);
+    e.inhalt = roh.substr(trenn + länge);
+    size_t pos = 0;
+    while (pos <= kopf.size()) {
+        size_t z = kopf.find('\n', pos);
+        if (z == std::string::npos)
+            z = kopf.size();
+        std::string zeile = kopf.substr(pos, z - pos);
+        if (!zeile.empty() && zeile.back() == '\r')
+            zeile.pop_back();
+        if (zeile.rfind("Status:", 0) == 0)
+            e.status = std::atoi(zeile.c_str() + 7);
+        else if (!zeile.empty() && zeile.rfind("Content-Length:", 0) != 0)
+            e.kopf += zeile + "\r\n";
+        pos = z + 1;
+    }
+    return e;
+}
+
+// Answers a test server request through `mapserv`.
+inline void MapServerCgi(const TestAnfrage& a, TestVerbindung& v, const std::string& konfigDatei)
+{
+    const std::string host = a.Kopf("host").empty() ? "127.0.0.1" : a.Kopf("host");
+    const MapServerErgebnis e = MapServerAusführen(konfigDatei, a.Abfrage(), host);
+    v.Senden("HTTP/1.1 " + std::to_string(e.status) + " X\r\n" + e.kopf + "Content-Length: " +
+             std::to_string(e.inhalt.size()) + "\r\nConnection: close\r\n\r\n" + e.inhalt);
+}
