@@ -776,7 +776,11 @@ void FormQGIS::LinksPrüfen(const QString& tabelle)
             return;
         setEnabled(false);
         QGISLinksPrüfen->setText(QStringLiteral("prüfen"));
-        const PunktErgebnis e = QGIS_LinksPrüfen(z, z.QGISDatenbankDatei, tabelle);
+        const PunktErgebnis e = QGIS_LinksPrüfen(z, z.QGISDatenbankDatei, tabelle, [this](int zeile, int anzahl) {
+            ProgressBar->setMaximum(anzahl);
+            ProgressBar->setValue(zeile);
+            QGISLinksPrüfen->setText(QString::number(zeile));
+        });
         if (!e.ok) {
             fehler(e);
         } else {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -651,7 +652,8 @@ bool PunktDokumentÖffnen(const QString& ordner, const QString& nummer)
     return true;
 }
 
-PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle)
+PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle,
+                              const std::function<void(int zeile, int anzahl)>& fortschritt)
 {
     struct Zurück { bool& b; ~Zurück() { b = false; } } zurück{z.QGISLinksLöschenModus};
     PunktErgebnis e;
@@ -673,22 +675,32 @@ PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const
             // Cleared, every point is one without a document.
             e.zeilen = static_cast<int>(db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tab), {}).Ganzzahl());
         } else {
-            const QStringList listing = VerzeichnisListe(z.QGISBeschreibungPfad);
-            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT DISTINCT rev_pnr FROM %1").arg(tab));
+            // One listing per run, looked up by its case-blind name.
+            QSet<QString> namen;
+            for (const QString& n : VerzeichnisListe(z.QGISBeschreibungPfad))
+                if (!n.isEmpty())
+                    namen.insert(n.toLower());
+            // Points flagged by an earlier run are not looked up again and keep their flag.
+            const int n = static_cast<int>(db.Einzelwert(
+                QStringLiteral("SELECT COUNT(DISTINCT rev_pnr) FROM %1 WHERE IFNULL(link, 0) = 0").arg(tab), {}).Ganzzahl());
+            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT DISTINCT rev_pnr FROM %1 WHERE IFNULL(link, 0) = 0").arg(tab));
             Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE %1 SET link = ? WHERE rev_pnr = ?").arg(tab));
-            int ohne = 0;
+            int r = 0;
             Zwischendurch zwischendurch;
             while (a.Schritt()) {
+                if (++r % 5 == 0 && fortschritt)
+                    fortschritt(r, n);
                 zwischendurch();
                 const QString nr = a.Text(0);
-                const bool da = !PunktDokument(listing, nr).isEmpty();
-                if (!da)
-                    ++ohne;
+                const bool gültig = !nr.isEmpty() && !nr.contains(QLatin1Char('/')) && !nr.contains(QLatin1Char('\\'));
+                const bool da = gültig && namen.contains((nr + QStringLiteral(".pdf")).toLower());
                 u.Binden(1, Wert(da)).Binden(2, nr);
                 u.Ausführen();
                 u.Zurücksetzen();
             }
-            e.zeilen = ohne;
+            // The rows still without a document.
+            e.zeilen = static_cast<int>(db.Einzelwert(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IFNULL(link, 0) = 0").arg(tab), {}).Ganzzahl());
         }
         t.Bestätigen();
     } catch (const DBFehler& f) {

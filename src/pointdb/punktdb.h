@@ -129,8 +129,10 @@ QString PunktDokumentPfad(const QString& ordner, const QString& nummer);
 // Opens the point's document through the desktop; false when there is none.
 bool PunktDokumentÖffnen(const QString& ordner, const QString& nummer);
 // Sets link for the points whose document lies in the folder (or clears all in clear
-// mode); answers the count of points without document.
-PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle);
+// mode); points flagged before keep their flag. Answers the count of rows without document.
+// `fortschritt` hears every fifth point examined, with the number to examine.
+PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle,
+                               const std::function<void(int zeile, int anzahl)>& fortschritt = {});
 // The organisation sub-folder rule: replaces the other sub-folder, appends its own.
 QString UnterordnerRegel(const QString& ordner, bool zorvak);
 
