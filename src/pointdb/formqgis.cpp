@@ -181,6 +181,12 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
 
     verbinden();
     optionenVerbinden();
+    // A wait cursor left by a long scan ends when the mouse moves over the window's own
+    // background, the main tab strip or one of the two option panels.
+    for (QWidget* w : {centralWidget(), static_cast<QWidget*>(sevTabStripDienst), TabStripSuche->widget(0), TabStripSuche->widget(1)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 }
 
 void FormQGIS::aufbauen()
@@ -522,6 +528,9 @@ void FormQGIS::closeEvent(QCloseEvent* e)
 
 bool FormQGIS::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseMove &&
+        (o == centralWidget() || o == sevTabStripDienst || o == TabStripSuche->widget(0) || o == TabStripSuche->widget(1)))
+        unsetCursor();
     if (o == GridQGIS->viewport() && e->type() == QEvent::MouseButtonRelease) {
         // The release ends the selection gesture: the current row is the one picked.
         QMetaObject::invokeMethod(this, [this] { GridQGIS_MouseUp(); }, Qt::QueuedConnection);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -150,6 +151,12 @@ TEST_F(FormQGISTest, LayoutAndLoad)
     EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Linien einpassen"));
     emit f->sevTabStripDienst->tabBarClicked(0);
     EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Punke einpassen"));
+    // A left-over wait cursor ends when the mouse moves over the option panel.
+    f->show();
+    f->setCursor(Qt::WaitCursor);
+    QMouseEvent bewegt(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->TabStripSuche->widget(0), &bewegt);
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
     // The shipped settings leave the template empty.
     EXPECT_EQ(f->vorlagePfad, QString());
     EXPECT_EQ(f->Coolbar1->actions()[1]->toolTip(), QStringLiteral("öffne \"\""));
