@@ -21,6 +21,28 @@ public:
     virtual void TabOptionenWählen() = 0;            // the "Optionen" tab of its layer tabs
     virtual void DemoTimerAus() = 0;                 // stop the slide show
     virtual void Entladen() = 0;
+
+    // What the point window drives, by direct calls on the map's own controls (the
+    // defaults do nothing, for a map without these controls).
+    // txtMapReferenzkoordinaten takes the text, then cmdNeueReferenz: new centre, redraw.
+    virtual void ReferenzSetzen(const QString& text) { (void)text; }
+    // comboMapMaßstabManu: its text, and a new text taken as by its Enter (redraw).
+    virtual QString MaßstabText() const { return QString(); }
+    virtual void MaßstabSetzen(const QString& text) { (void)text; }
+    // The map picture's size in points.
+    virtual double BildBreitePunkte() const { return 0; }
+    virtual double BildHöhePunkte() const { return 0; }
+    // Repaint at once, the map picture visible.
+    virtual void Neuzeichnen() {}
+    // Zoom window released, pan copy for the free format, tile and zoom flags off,
+    // temporary drawings gone.
+    virtual void MauswerkzeugeZurücksetzen() {}
+    // Selects the service preset of that name ("BB-Basemap") unless it is the current one.
+    virtual void DienstVorlageWählen(const QString& name) { (void)name; }
+    // MapZoomFensterModus: the tool lock while another window's command runs.
+    virtual void ZoomFensterModusSetzen(bool an) { (void)an; }
+    // btnQGIS: the point window, shown with the map as owner.
+    virtual void PunktfensterZeigen() {}
 };
 
 // The NAS window as the main window drives it.

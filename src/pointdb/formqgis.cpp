@@ -4,20 +4,27 @@
 #include "pointdb/darstellung.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,12 +33,14 @@
 
 namespace {
 
-QTableWidget* NeuesGrid(QWidget* eltern)
+QTableWidget* NeuesGrid(QWidget* eltern, bool bearbeitbar)
 {
     auto* g = new QTableWidget(eltern);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setEditTriggers(bearbeitbar ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->setVisible(false);
+    g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    g->horizontalHeader()->setSectionsMovable(true);
     return g;
 }
 
@@ -45,7 +54,40 @@ QString QtFilter(const QString& filter)
     return aus.join(QStringLiteral(";;"));
 }
 
-} // namespace
+QFrame* Trennlinie()
+{
+    auto* l = new QFrame;
+    l->setFrameShape(QFrame::HLine);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QCheckBox* Kästchen(const QString& name, const QString& text, const QString& tipp = QString(), bool an = false)
+{
+    auto* c = new QCheckBox(text);
+    c->setObjectName(name);
+    c->setToolTip(tipp);
+    c->setChecked(an);
+    return c;
+}
+
+QPushButton* Knopf(const QString& name, const QString& text, const QString& tipp = QString())
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setToolTip(tipp);
+    return b;
+}
+
+QLineEdit* Textfeld(const QString& name, const QString& text, const QString& tipp = QString())
+{
+    auto* t = new QLineEdit(text);
+    t->setObjectName(name);
+    t->setToolTip(tipp);
+    return t;
+}
+
+}  // namespace
 
 FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, PunktKarte* karte_,
                    QWidget* owner)
@@ -73,7 +115,82 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
         return a == QMessageBox::Yes ? 0 : a == QMessageBox::No ? 1 : 2;
     };
     meldung = [this](const QString& titel, const QString& text) { QMessageBox::information(this, titel, text); };
+    VerzeichnisAuswählen = [this](const QString& titel) {
+        return QFileDialog::getExistingDirectory(this, titel, QGISBeschreibungPfad->text());
+    };
+    speicherName = [this](const QString& titel) {
+        return QFileDialog::getSaveFileName(this, titel, QString(), QStringLiteral("Linie (*.linie)"));
+    };
 
+    aufbauen();
+
+    // Load: colour lists from the shared table, the overlay's starting values.
+    const auto& namen = QGISFarbnamen();
+    for (int i = 0; i < 17; ++i) {
+        const QString name = QString::fromUtf8(namen[i]);
+        ListLinienfarbe->addItem(i == 16 ? name : QStringLiteral("%1 = %2").arg(i).arg(name));
+        comboTextfarbe->addItem(name);
+    }
+    comboTextfarbe->setCurrentIndex(0);
+    for (const char* s : {"0 = Linie", "1 = [LB=1] Strich", "2 = [LB=1] Punkt", "3 = [LB=1] Strich-Punkt",
+                          "4 = [LB=1] Strich-Punkt-Punkt", "5 = Linie punktiert "})
+        ListLinienform->addItem(QString::fromUtf8(s));
+    // The label field: every field of table QGIS but link.
+    for (const QString& feld : PunktFelder())
+        if (feld != QLatin1String("link"))
+            comboBeschriftung->addItem(feld);
+    comboBeschriftung->setCurrentIndex(0);
+    sevTabStripDienst->setCurrentIndex(0);
+    TabStripSuche->setCurrentIndex(0);
+    z.QGISTextfarbe = QString::number(QGISTextfarben()[0]);
+    z.QGISFontFüllungWert = 1;
+    // The other options mirror their controls' starting states.
+    z.QGISVisualisierung = 0;
+    z.comboBeschriftung = comboBeschriftung->currentText();
+    z.QGISFontBeschriftung = z.QGISVisualisierung6stellig = z.QGISFontTransparent = z.QGISTxtFreigestellt = false;
+    z.QGISPunktvektorfarbe = z.QGISPunktvektorform = z.QGISVektGrößer = z.QGISDatenKürzen = false;
+    z.QGISDatenNeuzeichnenBeiMapÄnderung = true;
+    z.chkQGISLinienZeichnen = false;
+    z.PunktNurMitNachweis = false;
+    z.QGIStxtVektorAb = QGIStxtVektorAb->text();
+    z.QGIStxtPunktvektorfarbe = QGIStxtPunktvektorfarbe->text();
+    z.QGISTransparenzPunktvektorfarbe = QGISTransparenzPunktvektorfarbe->value();
+    z.QGISBeschreibung = 2;
+    z.linien.clear();
+    z.listenFelder.clear();
+    z.listenZeilen = 0;
+    z.markierteZeilen.clear();
+    z.aktuelleZeile.clear();
+    z.Fortschritt = [this](int maximum, int wert) {
+        ProgressBar->setMaximum(std::max(maximum, 0));
+        ProgressBar->setValue(wert);
+    };
+    z.Statustext2 = [this](const QString& t) { statusPanels[1]->setText(t); };
+    // Template, fallback and documents folder are office settings.
+    VorlageSetzen(Einstellung(QStringLiteral("QGISVorlage")), Einstellung(QStringLiteral("QGISVorlageErsatz")));
+    QString ordner = z.QGISBeschreibungPfad;
+    if (ordner.isEmpty()) {
+        const QString vorgabe = Einstellung(QStringLiteral("QGISBeschreibungOrdner"));
+        if (!vorgabe.isEmpty())
+            ordner = UnterordnerRegel(vorgabe, true);
+    }
+    QGISBeschreibungPfad->setText(ordner);
+    z.QGISBeschreibungPfad = ordner;
+    statusPanels[0]->setText(QStringLiteral("Status  "));
+    resize(807, 470);
+
+    verbinden();
+    optionenVerbinden();
+    // A wait cursor left by a long scan ends when the mouse moves over the window's own
+    // background, the main tab strip or one of the two option panels.
+    for (QWidget* w : {centralWidget(), static_cast<QWidget*>(sevTabStripDienst), TabStripSuche->widget(0), TabStripSuche->widget(1)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+}
+
+void FormQGIS::aufbauen()
+{
     // Toolbar: the keys identify the commands.
     Coolbar1 = addToolBar(QStringLiteral("Coolbar1"));
     Coolbar1->setObjectName(QStringLiteral("Coolbar1"));
@@ -104,76 +221,96 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
     sevTabStripDienst->setObjectName(QStringLiteral("sevTabStripDienst"));
     links->addWidget(sevTabStripDienst, 1);
 
-    // Tab 1: table choice, search, point list and drop box.
+    // Tab 1: point list, search panel and drop box.
     auto* frame5 = new QWidget;
     frame5->setObjectName(QStringLiteral("Frame5"));
-    auto* l5 = new QVBoxLayout(frame5);
-    auto* zeile5 = new QHBoxLayout;
-    ComboTabl = new QComboBox(frame5);
+    auto* l5 = new QHBoxLayout(frame5);
+    auto* listeSpalte = new QVBoxLayout;
+    grid_Beschriftung = new QLabel(QStringLiteral("Visualisierung Geograf, PostgreSQL, Access MDB"), frame5);
+    grid_Beschriftung->setObjectName(QStringLiteral("grid_Beschriftung"));
+    listeSpalte->addWidget(grid_Beschriftung);
+    GridQGIS = NeuesGrid(frame5, false);
+    GridQGIS->setObjectName(QStringLiteral("GridQGIS"));
+    GridQGIS->setSortingEnabled(false);
+    GridQGIS->viewport()->installEventFilter(this);
+    listeSpalte->addWidget(GridQGIS, 1);
+    l5->addLayout(listeSpalte, 1);
+    auto* frame3 = new QWidget(frame5);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    auto* l3 = new QVBoxLayout(frame3);
+    auto* suchZeile = new QHBoxLayout;
+    suchZeile->addWidget(new QLabel(QStringLiteral("Pkt.Nr.")));
+    QGISPktNr = Textfeld(QStringLiteral("QGISPktNr"), QString());
+    suchZeile->addWidget(QGISPktNr, 1);
+    QGISsuche = Knopf(QStringLiteral("QGISsuche"), QStringLiteral("suche"));
+    suchZeile->addWidget(QGISsuche);
+    l3->addLayout(suchZeile);
+    l3->addWidget(Trennlinie());
+    l3->addWidget(new QLabel(QStringLiteral("Auswahl Tabelle:")));
+    ComboTabl = new QComboBox(frame3);
     ComboTabl->setObjectName(QStringLiteral("ComboTabl"));
-    txtSuche = new QLineEdit(frame5);
-    txtSuche->setObjectName(QStringLiteral("txtSuche"));
-    txtDragDrop = new QLabel(QStringLiteral("+ Datei einlesen"), frame5);
+    l3->addWidget(ComboTabl);
+    QGISZeileLöschen = Knopf(QStringLiteral("QGISZeileLöschen"), QStringLiteral("Daten löschen"),
+                             QStringLiteral("ausgewählte Zeile löschen"));
+    QGISSortNachNr = Knopf(QStringLiteral("QGISSortNachNr"), QStringLiteral("Sortierung nach Nr"));
+    l3->addWidget(QGISZeileLöschen);
+    l3->addWidget(QGISSortNachNr);
+    l3->addStretch(1);
+    txtDragDrop = new QLabel(QStringLiteral("+ Datei einlesen"), frame3);
     txtDragDrop->setObjectName(QStringLiteral("txtDragDrop"));
     txtDragDrop->setToolTip(QStringLiteral("Drag & Drop"));
-    txtDragDrop->setFrameShape(QFrame::Box);
+    txtDragDrop->setAlignment(Qt::AlignCenter);
+    txtDragDrop->setStyleSheet(QStringLiteral("background: rgb(47, 86, 151); color: palette(window);"));
     txtDragDrop->setAcceptDrops(true);
     txtDragDrop->installEventFilter(this);
-    zeile5->addWidget(ComboTabl, 1);
-    zeile5->addWidget(txtSuche, 1);
-    zeile5->addWidget(txtDragDrop);
-    l5->addLayout(zeile5);
-    grid_Beschriftung = new QLabel(frame5);
-    grid_Beschriftung->setObjectName(QStringLiteral("grid_Beschriftung"));
-    l5->addWidget(grid_Beschriftung);
-    GridQGIS = NeuesGrid(frame5);
-    GridQGIS->setObjectName(QStringLiteral("GridQGIS"));
-    l5->addWidget(GridQGIS, 1);
+    l3->addWidget(txtDragDrop);
+    l5->addWidget(frame3);
     sevTabStripDienst->addTab(frame5, QStringLiteral("Datenbank"));
 
     // Tab 2: the height history of one point.
     auto* frame1 = new QWidget;
     frame1->setObjectName(QStringLiteral("Frame1"));
     auto* l1 = new QVBoxLayout(frame1);
-    QGISPktInfo = NeuesGrid(frame1);
+    auto* höhenZeile = new QHBoxLayout;
+    höhenZeile->addWidget(new QLabel(QStringLiteral("aktuelle Höhe: ")));
+    QGISaktHöhe = new QLabel(QStringLiteral("ohne"));
+    QGISaktHöhe->setObjectName(QStringLiteral("QGISaktHöhe"));
+    höhenZeile->addWidget(QGISaktHöhe);
+    höhenZeile->addStretch(1);
+    QGISAnzPunkte = new QLabel(QStringLiteral("0 Treffer"));
+    QGISAnzPunkte->setObjectName(QStringLiteral("QGISAnzPunkte"));
+    QGISAnzPunkte->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    höhenZeile->addWidget(QGISAnzPunkte);
+    l1->addLayout(höhenZeile);
+    QGISPktInfo = NeuesGrid(frame1, true);
     QGISPktInfo->setObjectName(QStringLiteral("QGISPktInfo"));
-    l1->addWidget(QGISPktInfo);
+    l1->addWidget(QGISPktInfo, 1);
     sevTabStripDienst->addTab(frame1, QStringLiteral(" Punkdaten "));
 
-    // Tab 3: the line table and the line colour.
-    auto* frame4 = new QWidget;
-    frame4->setObjectName(QStringLiteral("Frame4"));
-    auto* l4 = new QVBoxLayout(frame4);
-    sevGridLinien = NeuesGrid(frame4);
-    sevGridLinien->setObjectName(QStringLiteral("sevGridLinien"));
-    ListLinienfarbe = new QComboBox(frame4);
-    ListLinienfarbe->setObjectName(QStringLiteral("ListLinienfarbe"));
-    l4->addWidget(sevGridLinien, 1);
-    l4->addWidget(ListLinienfarbe);
-    sevTabStripDienst->addTab(frame4, QStringLiteral("Liniendaten"));
+    // Tab 3: the line table and its options.
+    sevTabStripDienst->addTab(linienAufbauen(), QStringLiteral("Liniendaten"));
 
     ProgressBar = new QProgressBar(mitte);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setValue(0);
     links->addWidget(ProgressBar);
 
-    // Right-hand panel: the text colour and the two map buttons.
+    // Right-hand panel: display options, point documents and the two map buttons.
     auto* frame2 = new QWidget(mitte);
     frame2->setObjectName(QStringLiteral("Frame2"));
     auto* l2 = new QVBoxLayout(frame2);
-    comboTextfarbe = new QComboBox(frame2);
-    comboTextfarbe->setObjectName(QStringLiteral("comboTextfarbe"));
-    QGISHardzoom = new QPushButton(QStringLiteral("neu zeichnen"), frame2);
-    QGISHardzoom->setObjectName(QStringLiteral("QGISHardzoom"));
-    QGISPunktwolkeEinpassen = new QPushButton(QStringLiteral("Punkte einpassen"), frame2);
-    QGISPunktwolkeEinpassen->setObjectName(QStringLiteral("QGISPunktwolkeEinpassen"));
-    comboBeschriftung = new QComboBox(frame2);
-    comboBeschriftung->setObjectName(QStringLiteral("comboBeschriftung"));
-    l2->addWidget(comboTextfarbe);
-    l2->addWidget(comboBeschriftung);
-    l2->addWidget(QGISHardzoom);
-    l2->addWidget(QGISPunktwolkeEinpassen);
-    l2->addStretch(1);
+    TabStripSuche = new QTabWidget(frame2);
+    TabStripSuche->setObjectName(QStringLiteral("TabStripSuche"));
+    TabStripSuche->addTab(optionenAufbauen(), QStringLiteral(" Visualisierung "));
+    TabStripSuche->addTab(dokumenteAufbauen(), QStringLiteral(" Festpunktbeschreibung "));
+    l2->addWidget(TabStripSuche, 1);
+    auto* kartenZeile = new QHBoxLayout;
+    QGISPunktwolkeEinpassen = Knopf(QStringLiteral("QGISPunktwolkeEinpassen"), QStringLiteral("Punkte einpassen"),
+                                    QStringLiteral("Punktwolke in Tessaro einpassen"));
+    QGISHardzoom = Knopf(QStringLiteral("QGISHardzoom"), QStringLiteral("neu zeichnen"));
+    kartenZeile->addWidget(QGISPunktwolkeEinpassen);
+    kartenZeile->addWidget(QGISHardzoom);
+    l2->addLayout(kartenZeile);
     haupt->addWidget(frame2, 3);
     setCentralWidget(mitte);
 
@@ -185,64 +322,205 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
         xpStatusBar1->addWidget(p, 1);
         statusPanels << p;
     }
+}
 
-    // Load: colour lists from the shared table, the overlay's starting values.
-    const auto& namen = QGISFarbnamen();
-    for (int i = 0; i < 17; ++i) {
-        const QString name = QString::fromUtf8(namen[i]);
-        ListLinienfarbe->addItem(i == 16 ? name : QStringLiteral("%1 = %2").arg(i).arg(name));
-        comboTextfarbe->addItem(name);
+QWidget* FormQGIS::optionenAufbauen()
+{
+    auto* f = new QWidget;
+    f->setObjectName(QStringLiteral("sevFrame2"));
+    auto* l = new QGridLayout(f);
+    int r = 0;
+    QGISVisualisierung = new QButtonGroup(f);
+    QGISVisualisierung->setObjectName(QStringLiteral("QGISVisualisierung"));
+    auto* gruppe = new QHBoxLayout;
+    const std::pair<int, const char*> optionen[] = {{3, "ohne"}, {0, "alle "}, {2, "einzel"}, {1, "markiert"}};
+    for (const auto& [id, text] : optionen) {
+        auto* b = new QRadioButton(QString::fromUtf8(text));
+        b->setObjectName(QStringLiteral("QGISVisualisierung%1").arg(id));
+        QGISVisualisierung->addButton(b, id);
+        gruppe->addWidget(b);
     }
-    comboTextfarbe->setCurrentIndex(0);
-    // The label field: every field of table QGIS but link.
-    for (const QString& feld : PunktFelder())
-        if (feld != QLatin1String("link"))
-            comboBeschriftung->addItem(feld);
-    comboBeschriftung->setCurrentIndex(0);
-    sevTabStripDienst->setCurrentIndex(0);
-    QGISTextfarbe = QString::number(QGISTextfarben()[0]);
-    QGISFontFüllungWert = 1;
-    // Template, fallback and documents folder are office settings.
-    VorlageSetzen(Einstellung(QStringLiteral("QGISVorlage")), Einstellung(QStringLiteral("QGISVorlageErsatz")));
-    if (z.QGISBeschreibungPfad.isEmpty())
-        z.QGISBeschreibungPfad = Einstellung(QStringLiteral("QGISBeschreibungOrdner"));
-    statusPanels[0]->setText(QStringLiteral("Status  "));
-    resize(807, 470);
+    QGISVisualisierung->button(0)->setChecked(true);
+    l->addLayout(gruppe, r++, 0, 1, 3);
+    QGISKooToMap = Kästchen(QStringLiteral("QGISKooToMap"), QStringLiteral("gleich Punkt in der Karte anzeigen"));
+    l->addWidget(QGISKooToMap, r++, 0, 1, 3);
+    QGISAbfrageNormalisiert = Kästchen(QStringLiteral("QGISAbfrageNormalisiert"), QStringLiteral("Punkt in Liste nur einmal anzeigen"),
+                                       QStringLiteral("wenn alle Punktinfos identisch sind"), true);
+    l->addWidget(QGISAbfrageNormalisiert, r++, 0, 1, 3);
+    l->addWidget(Trennlinie(), r++, 0, 1, 3);
+    l->addWidget(new QLabel(QStringLiteral("Punktfarbe:")), r, 0);
+    comboTextfarbe = new QComboBox;
+    comboTextfarbe->setObjectName(QStringLiteral("comboTextfarbe"));
+    l->addWidget(comboTextfarbe, r++, 1, 1, 2);
+    l->addWidget(new QLabel(QStringLiteral("Punktgröße")), r, 0);
+    txtQGISPunktGröße = Textfeld(QStringLiteral("txtQGISPunktGröße"), QStringLiteral("0"), QStringLiteral("Standardgröße 0, größer > 0"));
+    l->addWidget(txtQGISPunktGröße, r, 1);
+    QGISFontFüllung = Kästchen(QStringLiteral("QGISFontFüllung"), QStringLiteral("Punkt gefüllt"));
+    l->addWidget(QGISFontFüllung, r++, 2);
+    l->addWidget(Trennlinie(), r++, 0, 1, 3);
+    l->addWidget(new QLabel(QStringLiteral("Beschriftung:")), r, 0);
+    comboBeschriftung = new QComboBox;
+    comboBeschriftung->setObjectName(QStringLiteral("comboBeschriftung"));
+    l->addWidget(comboBeschriftung, r++, 1, 1, 2);
+    QGISFontBeschriftung = Kästchen(QStringLiteral("QGISFontBeschriftung"), QStringLiteral("Punktbeschriftung "));
+    QGISVisualisierung6stellig = Kästchen(QStringLiteral("QGISVisualisierung6stellig"), QStringLiteral("6-stellig"));
+    l->addWidget(QGISFontBeschriftung, r, 0, 1, 2);
+    l->addWidget(QGISVisualisierung6stellig, r++, 2);
+    QGISFontTransparent = Kästchen(QStringLiteral("QGISFontTransparent"), QStringLiteral("Punktnummer transparent"),
+                                   QStringLiteral("Transparenz nur wenn Map-Ebene 1 und 2 nicht belegt sind."));
+    l->addWidget(QGISFontTransparent, r++, 0, 1, 3);
+    QGISTxtFreigestellt = Kästchen(QStringLiteral("QGISTxtFreigestellt"), QStringLiteral("Text freigestellt"));
+    l->addWidget(QGISTxtFreigestellt, r++, 0, 1, 3);
+    QGISPunktvektorfarbe = Kästchen(QStringLiteral("QGISPunktvektorfarbe"), QStringLiteral("Vektor (Punktnummer) farbig darstellen"),
+                                    QStringLiteral("farbliche Darstellung Punktvektor, Grün-Gelb-Rot, 0.000-maximalen Wert"));
+    l->addWidget(QGISPunktvektorfarbe, r++, 0, 1, 3);
+    QGISPunktvektorform = Kästchen(QStringLiteral("QGISPunktvektorform"), QStringLiteral("Punktcode 0"), QStringLiteral("Punktform einheitlich"));
+    QGISDatenNeuzeichnenBeiMapÄnderung = Kästchen(QStringLiteral("QGISDatenNeuzeichnenBeiMapÄnderung"), QStringLiteral("immer neu zeichnen"),
+                                                 QStringLiteral("Vektor immer neu zeichnen"), true);
+    l->addWidget(QGISPunktvektorform, r, 0, 1, 2);
+    l->addWidget(QGISDatenNeuzeichnenBeiMapÄnderung, r++, 2);
+    l->addWidget(new QLabel(QStringLiteral("Vektoranzeige: Max-Min Rot-Gelb-Grün")), r++, 0, 1, 3);
+    l->addWidget(new QLabel(QStringLiteral("max. V in m")), r, 0);
+    QGIStxtPunktvektorfarbe = Textfeld(QStringLiteral("QGIStxtPunktvektorfarbe"), QStringLiteral("0.100"),
+                                       QStringLiteral("maximaler Vektor, gleich ROT"));
+    l->addWidget(QGIStxtPunktvektorfarbe, r++, 1);
+    // The sign ">", the lower threshold box and "m" read as one row.
+    auto* ab = new QHBoxLayout;
+    QGISVektGrößer = Kästchen(QStringLiteral("QGISVektGrößer"), QStringLiteral(">"), QStringLiteral("nur Vektoren > als ... darstellen"));
+    QGIStxtVektorAb = Textfeld(QStringLiteral("QGIStxtVektorAb"), QStringLiteral("0.000"), QStringLiteral("minimaler Vektor, gleich GRÜN"));
+    ab->addWidget(QGISVektGrößer);
+    ab->addWidget(QGIStxtVektorAb, 1);
+    ab->addWidget(new QLabel(QStringLiteral("m")));
+    l->addLayout(ab, r++, 0, 1, 3);
+    l->addWidget(new QLabel(QStringLiteral("Transparenz")), r, 0);
+    QGISTransparenzPunktvektorfarbe = new QSlider(Qt::Horizontal);
+    QGISTransparenzPunktvektorfarbe->setObjectName(QStringLiteral("QGISTransparenzPunktvektorfarbe"));
+    QGISTransparenzPunktvektorfarbe->setRange(0, 100);
+    QGISTransparenzPunktvektorfarbe->setPageStep(10);
+    QGISTransparenzPunktvektorfarbe->setSingleStep(5);
+    QGISTransparenzPunktvektorfarbe->setToolTip(QStringLiteral("Transparenz"));
+    l->addWidget(QGISTransparenzPunktvektorfarbe, r, 1);
+    QGISDatenKürzen = Kästchen(QStringLiteral("QGISDatenKürzen"), QString(), QStringLiteral("nur jeder 10. Punkt wird gezeichnet"));
+    l->addWidget(QGISDatenKürzen, r++, 2);
+    l->setRowStretch(r, 1);
+    return f;
+}
 
-    connect(comboTextfarbe, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { QGISTextfarbe = QString::number(QGISTextfarben()[i]); });
-    connect(sevTabStripDienst, &QTabWidget::tabBarClicked, this, [this](int i) {
-        if (i == 0 || i == 1)
-            QGISPunktwolkeEinpassen->setText(QStringLiteral("Punke einpassen"));
-        else if (i == 2)
-            QGISPunktwolkeEinpassen->setText(QStringLiteral("Linien einpassen"));
-    });
-    connect(ComboTabl, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { QGIS_öffnen(ComboTabl->currentText()); });
-    connect(QGISHardzoom, &QPushButton::clicked, this, [this] { if (karte) karte->neuZeichnen(); });
-    connect(QGISPunktwolkeEinpassen, &QPushButton::clicked, this, [this] {
-        if (!karte || z.QGISDatenbankDatei.isEmpty())
-            return;
-        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->bildBreitePunkte(),
-                                                 karte->bildHöhePunkte());
-        if (e.gültig)
-            karte->einpassen(e.rechts, e.hoch, e.maßstab);
-    });
-    connect(txtSuche, &QLineEdit::returnPressed, this, [this] {
-        if (!z.QGISDatenbankDatei.isEmpty())
-            listeZeigen(GridQGIS, PunktSuchen(z.QGISDatenbankDatei, txtSuche->text()));
-    });
-    connect(GridQGIS, &QTableWidget::cellClicked, this, [this](int r, int) { zeileGewählt(r); });
+QWidget* FormQGIS::dokumenteAufbauen()
+{
+    auto* f = new QWidget;
+    f->setObjectName(QStringLiteral("sevFrame1"));
+    auto* l = new QVBoxLayout(f);
+    QGISBeschreibung = new QButtonGroup(f);
+    QGISBeschreibung->setObjectName(QStringLiteral("QGISBeschreibung"));
+    auto* nachAuswahl = new QRadioButton(QStringLiteral("Beschreibung nach Auswahl anzeigen"));
+    nachAuswahl->setObjectName(QStringLiteral("QGISBeschreibung0"));
+    auto* ohne = new QRadioButton(QStringLiteral("ohne Aktion"));
+    ohne->setObjectName(QStringLiteral("QGISBeschreibung2"));
+    QGISBeschreibung->addButton(nachAuswahl, 0);
+    QGISBeschreibung->addButton(ohne, 2);
+    ohne->setChecked(true);
+    l->addWidget(nachAuswahl);
+    l->addWidget(ohne);
+    chkPunktNurMitFestpktbeschr = Kästchen(QStringLiteral("chkPunktNurMitFestpktbeschr"), QStringLiteral("visualisiere Punkte nur mit Nachweis"),
+                                           QStringLiteral("Anzeige nur von Punkten mit Festpunktbeschreibung lt. Pfadangabe"));
+    l->addWidget(chkPunktNurMitFestpktbeschr);
+    l->addWidget(Trennlinie());
+    auto* label5 = new QLabel(QStringLiteral("Vorgabe Suchpfad:"));
+    label5->setObjectName(QStringLiteral("Label5"));
+    l->addWidget(label5);
+    auto* frame3 = new QWidget;
+    frame3->setObjectName(QStringLiteral("sevFrame3"));
+    auto* l3 = new QHBoxLayout(frame3);
+    OptZorvak = new QRadioButton(QStringLiteral("Zorvak"));
+    OptZorvak->setObjectName(QStringLiteral("OptZorvak"));
+    OptZorvak->setToolTip(QStringLiteral("Höhenfestpunktbeschreibung Zorvak und Yldren"));
+    optYldren = new QRadioButton(QStringLiteral("Yldren-Amt"));
+    optYldren->setObjectName(QStringLiteral("optYldren"));
+    optYldren->setToolTip(QStringLiteral("AP/Lagefestpunktbeschreibung Amt"));
+    OptZorvak->setChecked(true);
+    l3->addWidget(OptZorvak);
+    l3->addWidget(optYldren);
+    l->addWidget(frame3);
+    auto* knöpfe = new QHBoxLayout;
+    QGIS_LW = Knopf(QStringLiteral("QGIS_LW"), QStringLiteral("Pfad"));
+    QGISLinksPrüfen = Knopf(QStringLiteral("QGISLinksPrüfen"), QStringLiteral("prüfen"),
+                            QStringLiteral("Nicht vorhandene Links lt. Pfad neu zuordnen. Nur für eine schnellere Visualisierung notwendig!"));
+    QGISLinksLöschen = Knopf(QStringLiteral("QGISLinksLöschen"), QStringLiteral("löschen"), QStringLiteral("Links löschen"));
+    knöpfe->addWidget(QGIS_LW);
+    knöpfe->addWidget(QGISLinksPrüfen);
+    knöpfe->addWidget(QGISLinksLöschen);
+    l->addLayout(knöpfe);
+    QGISBeschreibungPfad = Textfeld(QStringLiteral("QGISBeschreibungPfad"), QString());
+    l->addWidget(QGISBeschreibungPfad);
+    l->addStretch(1);
+    return f;
+}
+
+QWidget* FormQGIS::linienAufbauen()
+{
+    auto* frame4 = new QWidget;
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    auto* l4 = new QHBoxLayout(frame4);
+    sevGridLinien = NeuesGrid(frame4, true);
+    sevGridLinien->setObjectName(QStringLiteral("sevGridLinien"));
+    l4->addWidget(sevGridLinien, 1);
+    auto* frame6 = new QWidget(frame4);
+    frame6->setObjectName(QStringLiteral("Frame6"));
+    auto* l6 = new QGridLayout(frame6);
+    int r = 0;
+    auto* hinweis = new QLabel(QStringLiteral("Zuweisung der Änderung durch Auswahl der Linie(n) und Auswahl"));
+    hinweis->setWordWrap(true);
+    l6->addWidget(hinweis, r++, 0, 1, 3);
+    l6->addWidget(new QLabel(QStringLiteral("Liniennummer:")), r, 0);
+    txtLinienNummer = Textfeld(QStringLiteral("txtLinienNummer"), QString());
+    l6->addWidget(txtLinienNummer, r, 1);
+    btnÜbernahmeLinienNummer = Knopf(QStringLiteral("btnÜbernahmeLinienNummer"), QStringLiteral("ok"), QStringLiteral("Auswahl zuordnen"));
+    l6->addWidget(btnÜbernahmeLinienNummer, r++, 2);
+    l6->addWidget(new QLabel(QStringLiteral("Linienbreite LB:")), r, 0);
+    txtLinienbreite = Textfeld(QStringLiteral("txtLinienbreite"), QStringLiteral("3"), QStringLiteral("Linienbreite in Pixel"));
+    l6->addWidget(txtLinienbreite, r, 1);
+    btnÜbernahmeBreite = Knopf(QStringLiteral("btnÜbernahmeBreite"), QStringLiteral("ok"), QStringLiteral("Auswahl zuordnen"));
+    l6->addWidget(btnÜbernahmeBreite, r++, 2);
+    l6->addWidget(new QLabel(QStringLiteral("der Linienfarbe:")), r++, 0, 1, 3);
+    ListLinienfarbe = new QListWidget;
+    ListLinienfarbe->setObjectName(QStringLiteral("ListLinienfarbe"));
+    ListLinienfarbe->setMaximumHeight(80);
+    l6->addWidget(ListLinienfarbe, r++, 0, 1, 3);
+    l6->addWidget(new QLabel(QStringLiteral("der Linienstyle:")), r++, 0, 1, 3);
+    ListLinienform = new QListWidget;
+    ListLinienform->setObjectName(QStringLiteral("ListLinienform"));
+    ListLinienform->setMaximumHeight(110);
+    l6->addWidget(ListLinienform, r++, 0, 1, 3);
+    chkQGISLinienZeichnen = Kästchen(QStringLiteral("chkQGISLinienZeichnen"), QStringLiteral("Linien visualisieren"));
+    l6->addWidget(chkQGISLinienZeichnen, r++, 0, 1, 3);
+    chkQGISLinienUmringSchließen = Kästchen(QStringLiteral("chkQGISLinienUmringSchließen"), QStringLiteral("Umring schließen"),
+                                             QStringLiteral("erste und letzte Koordinate identisch, Umring schließen"));
+    l6->addWidget(chkQGISLinienUmringSchließen, r++, 0, 1, 3);
+    auto* zeile = new QHBoxLayout;
+    QGISLinienSpeichern = Knopf(QStringLiteral("QGISLinienSpeichern"), QStringLiteral("Linien speichern"),
+                                QStringLiteral("Linien speichern unter \"Dateiname_n.lie\""));
+    Command3 = Knopf(QStringLiteral("Command3"), QStringLiteral("Linien neu zeichnen"), QStringLiteral("Linien neu zeichnen"));
+    zeile->addWidget(QGISLinienSpeichern);
+    zeile->addWidget(Command3);
+    l6->addLayout(zeile, r++, 0, 1, 3);
+    l6->setRowStretch(r, 1);
+    l4->addWidget(frame6);
+    return frame4;
 }
 
 FormQGIS::~FormQGIS()
 {
     ArbeitskopienAufräumen(z);
+    z.Fortschritt = nullptr;
+    z.Statustext2 = nullptr;
 }
 
 void FormQGIS::closeEvent(QCloseEvent* e)
 {
     // Only this window's own working copies go; other windows' databases stay open.
+    if (z.eigeneArbeitskopien.contains(z.QGISDatenbankDatei))
+        z.QGISDatenbankDatei.clear();
     ArbeitskopienAufräumen(z);
     z.QGISDatenGeladen = false;
     QMainWindow::closeEvent(e);
@@ -250,6 +528,14 @@ void FormQGIS::closeEvent(QCloseEvent* e)
 
 bool FormQGIS::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseMove &&
+        (o == centralWidget() || o == sevTabStripDienst || o == TabStripSuche->widget(0) || o == TabStripSuche->widget(1)))
+        unsetCursor();
+    if (o == GridQGIS->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        // The release ends the selection gesture: the current row is the one picked.
+        QMetaObject::invokeMethod(this, [this] { GridQGIS_MouseUp(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (o == txtDragDrop) {
         if (e->type() == QEvent::MouseButtonPress) {
             Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
@@ -292,6 +578,10 @@ void FormQGIS::Coolbar1_ButtonClick(const QString& key)
 {
     const bool angenommen = PunktBefehl(z, [&] {
         QGISPunktwolkeEinpassen->setEnabled(true);
+        const bool sperren = key == QStringLiteral("QGISöffnen") || key == QStringLiteral("QGISErweitern") ||
+                             key == QStringLiteral("QGISETRS89") || key == QStringLiteral("QGISspeichern");
+        if (sperren && karte)
+            karte->ZoomFensterModusSetzen(true);
         setCursor(Qt::WaitCursor);
         if (key == QStringLiteral("QGISöffnen"))
             öffnen(letzteDatei);
@@ -323,6 +613,9 @@ void FormQGIS::Coolbar1_ButtonClick(const QString& key)
             }
         }
         unsetCursor();
+        // However the command ended, the map's mouse tools are free again.
+        if (karte)
+            karte->ZoomFensterModusSetzen(false);
     });
     if (!angenommen)
         statusPanels[0]->setText(QStringLiteral("Status  "));
@@ -341,26 +634,35 @@ void FormQGIS::öffnen(const QString& vorgabe)
     ComboTabl->clear();
     // The previous import's working copy goes, if it is one of ours.
     if (z.eigeneArbeitskopien.contains(z.QGISDatenbankDatei)) {
-        QFile::remove(z.QGISDatenbankDatei);
-        z.eigeneArbeitskopien.removeAll(z.QGISDatenbankDatei);
+        const QString alt = z.QGISDatenbankDatei;
+        z.QGISDatenbankDatei.clear();
+        for (const char* endung : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(alt + QString::fromLatin1(endung));
+        z.eigeneArbeitskopien.removeAll(alt);
     }
     QGISHardzoom->setFocus();
-    z.QGISDatenGeladen = true;
+    // While the points are written the map leaves them out; it draws them once complete.
+    z.QGISDatenGeladen = false;
     z.QGISDatenbankDatei.clear();
     listenLeeren();
-    PunktErgebnis e;
     if (index == 5) {
-        const LinienErgebnis le = LinienLesen(datei, &linien);
-        linienZeigen();
         sevTabStripDienst->setCurrentIndex(2);
+        std::vector<LinienZeile> gelesen;
+        const LinienErgebnis le = LinienLesen(datei, &gelesen);
+        z.linien = gelesen;
+        linienZeigen();
+        chkQGISLinienZeichnen->setChecked(le.ok && !z.linien.empty());
+        z.QGISDatenGeladen = true;
         if (!le.ok)
             meldung(le.titel, le.meldung);
         return;
     }
+    PunktErgebnis e;
     if (index == 1)
         e = PunktdatenbankLaden(z, datei, arbeitsverzeichnis);
     else
         e = QGIS_einlesen(z, datei, index != 2, arbeitsverzeichnis);
+    z.QGISDatenGeladen = true;
     fehler(e);
     if (!z.QGISDatenbankDatei.isEmpty())
         tabellenListen(QStringLiteral("QGIS"));
@@ -374,23 +676,8 @@ void FormQGIS::listenLeeren()
         g->setRowCount(0);
         g->setColumnCount(0);
     }
-}
-
-void FormQGIS::listeSortieren()
-{
-    // By NrDummy, then jahr: the stable sort by the second key first.
-    int nr = -1, jahr = -1;
-    for (int c = 0; c < GridQGIS->columnCount(); ++c) {
-        const QString k = GridQGIS->horizontalHeaderItem(c)->text();
-        if (k == QLatin1String("NrDummy"))
-            nr = c;
-        else if (k == QLatin1String("jahr"))
-            jahr = c;
-    }
-    if (jahr >= 0)
-        GridQGIS->sortItems(jahr, Qt::AscendingOrder);
-    if (nr >= 0)
-        GridQGIS->sortItems(nr, Qt::AscendingOrder);
+    z.linien.clear();
+    auswahlMerken();
 }
 
 void FormQGIS::VorlageSetzen(const QString& pfad, const QString& ersatz)
@@ -412,14 +699,18 @@ void FormQGIS::vorlageÖffnen()
             return;
     }
     z.QGISDatei = pfad;
+    QGISVisualisierung->button(0)->setChecked(true);
+    z.QGISVisualisierung = 0;
     const PunktErgebnis e = PunktdatenbankLaden(z, pfad, arbeitsverzeichnis);
     fehler(e);
     if (!e.ok)
         return;
+    comboTextfarbe->setCurrentIndex(1);
+    z.QGISTextfarbe = QStringLiteral("&H808000");
     tabellenListen(QStringLiteral("QGIS"));
     z.QGISDatenGeladen = true;
-    QGISTextfarbe = QStringLiteral("&H808000");
-    comboTextfarbe->setCurrentIndex(1);
+    if (karte)
+        karte->DienstVorlageWählen(QStringLiteral("BB-Basemap"));
 }
 
 void FormQGIS::erweitern()
@@ -442,6 +733,8 @@ void FormQGIS::erweitern()
                         QStringLiteral("Soll die Datenbank erweitert werden?   \nWenn nicht, dann wird die Datenbank überschrieben!   "));
     if (antwort == 2)
         return;
+    // While the points are written the map leaves them out.
+    z.QGISDatenGeladen = false;
     if (antwort == 0)
         e = QGIS_anhängen(z, datei, z.QGISDatenbankDatei);
     else
@@ -459,12 +752,12 @@ void FormQGIS::tabellenListen(const QString& auswahl)
     const int i = ComboTabl->findText(auswahl);
     ComboTabl->setCurrentIndex(i >= 0 ? i : 0);
     QGIS_öffnen(ComboTabl->currentText());
-    grid_Beschriftung->setText(QStringLiteral("Tabelle: ") + ComboTabl->currentText());
     if (GridQGIS->columnCount() > 0) {
         comboBeschriftung->clear();
         for (int c = 0; c < GridQGIS->columnCount(); ++c)
             comboBeschriftung->addItem(GridQGIS->horizontalHeaderItem(c)->text());
         comboBeschriftung->setCurrentIndex(0);
+        z.comboBeschriftung = comboBeschriftung->currentText();
     }
     listeSortieren();
 }
@@ -472,27 +765,50 @@ void FormQGIS::tabellenListen(const QString& auswahl)
 void FormQGIS::QGIS_öffnen(const QString& tabelle)
 {
     PunktListe liste;
+    z.ComboTabl = tabelle;
     if (!tabelle.isEmpty()) {
-        const PunktErgebnis e = ::QGIS_öffnen(z.QGISDatenbankDatei, tabelle, true, &liste);
+        const PunktErgebnis e = ::QGIS_öffnen(z.QGISDatenbankDatei, tabelle, QGISAbfrageNormalisiert->isChecked(), &liste);
         fehler(e);
     }
     listeZeigen(GridQGIS, liste);
+    grid_Beschriftung->setText(QStringLiteral("Tabelle: ") + tabelle);
+    auswahlMerken();
 }
 
 void FormQGIS::LinksPrüfen(const QString& tabelle)
 {
     PunktBefehl(z, [&] {
-        const PunktErgebnis e = QGIS_LinksPrüfen(z, z.QGISDatenbankDatei, tabelle);
-        fehler(e);
-        if (e.ok)
-            statusPanels[1]->setText(QStringLiteral("%1 Punkte ohne Beschreibung").arg(e.zeilen));
-        // The examined table stays the selected one, so a following deletion hits it.
-        tabellenListen(tabelle);
+        if (z.QGISDatenbankDatei.isEmpty() || tabelle.isEmpty())
+            return;
+        // A point list read from an SQL file has no database to check.
+        if (z.QGISDatenbankDatei.right(3).toLower() == QLatin1String("sql"))
+            return;
+        setEnabled(false);
+        QGISLinksPrüfen->setText(QStringLiteral("prüfen"));
+        const PunktErgebnis e = QGIS_LinksPrüfen(z, z.QGISDatenbankDatei, tabelle, [this](int zeile, int anzahl) {
+            ProgressBar->setMaximum(anzahl);
+            ProgressBar->setValue(zeile);
+            QGISLinksPrüfen->setText(QString::number(zeile));
+        });
+        if (!e.ok) {
+            fehler(e);
+        } else {
+            QGISLinksPrüfen->setText(QString::number(e.zeilen));
+            // The examined table stays the selected one, so a following deletion hits it.
+            tabellenListen(tabelle);
+            if (e.zeilen > 0)
+                meldung(QStringLiteral("QGIS Links prüfen"),
+                        QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(e.zeilen));
+        }
+        ProgressBar->setValue(0);
+        QGISLinksPrüfen->setText(QStringLiteral("prüfen"));
+        setEnabled(true);
     });
 }
 
 void FormQGIS::listeZeigen(QTableWidget* grid, const PunktListe& liste)
 {
+    grid->setUpdatesEnabled(false);
     grid->clear();
     grid->setColumnCount(liste.felder.size());
     grid->setHorizontalHeaderLabels(liste.felder);
@@ -500,42 +816,5 @@ void FormQGIS::listeZeigen(QTableWidget* grid, const PunktListe& liste)
     for (int r = 0; r < int(liste.zeilen.size()); ++r)
         for (int c = 0; c < liste.zeilen[r].size(); ++c)
             grid->setItem(r, c, new QTableWidgetItem(liste.zeilen[r][c]));
-}
-
-void FormQGIS::linienZeigen()
-{
-    sevGridLinien->clear();
-    sevGridLinien->setColumnCount(6);
-    sevGridLinien->setHorizontalHeaderLabels({QStringLiteral("Linie"), QStringLiteral("Farbe"), QStringLiteral("Y"),
-                                              QStringLiteral("X"), QStringLiteral("Breite"), QStringLiteral("Style")});
-    sevGridLinien->setRowCount(int(linien.size()));
-    for (int r = 0; r < int(linien.size()); ++r) {
-        const LinienZeile& l = linien[r];
-        const QString zellen[] = {l.linie, l.farbe, l.y, l.x, l.breite, l.style};
-        for (int c = 0; c < 6; ++c)
-            sevGridLinien->setItem(r, c, new QTableWidgetItem(zellen[c]));
-    }
-}
-
-void FormQGIS::zeileGewählt(int zeile)
-{
-    int spalte = -1, linkSpalte = -1;
-    for (int c = 0; c < GridQGIS->columnCount(); ++c) {
-        const QString k = GridQGIS->horizontalHeaderItem(c)->text();
-        if (k == QLatin1String("rev_pnr"))
-            spalte = c;
-        else if (k == QLatin1String("link"))
-            linkSpalte = c;
-    }
-    if (spalte < 0 || !GridQGIS->item(zeile, spalte))
-        return;
-    const QString nummer = GridQGIS->item(zeile, spalte)->text();
-    listeZeigen(QGISPktInfo, HöhenHistorie(z.QGISDatenbankDatei, nummer));
-    if (linkSpalte >= 0 && GridQGIS->item(zeile, linkSpalte)) {
-        const QString l = GridQGIS->item(zeile, linkSpalte)->text();
-        const bool gesetzt = !l.isEmpty() && l != QLatin1String("0")
-                             && l.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
-        if (gesetzt && !z.QGISBeschreibungPfad.isEmpty())
-            PunktDokumentÖffnen(z.QGISBeschreibungPfad, nummer);
-    }
+    grid->setUpdatesEnabled(true);
 }

@@ -1,32 +1,55 @@
 #pragma once
 // The point window: point list, height history, line table, display options and the
-// toolbar with the file commands. It only wires its controls to the headless operations.
+// toolbar with the file commands. It only wires its controls to the headless operations;
+// the options the map's overlay reads are kept in the shared state object.
 #include "pointdb/linien.h"
 #include "pointdb/punktdb.h"
 
 #include <QMainWindow>
 #include <functional>
 
+class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QMimeData;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
+class QSlider;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 class QToolBar;
 
-// What the point window needs of the map it belongs to.
+// What the point window needs of the map it belongs to. The window moves and scales the
+// map through the map's own controls, by direct calls.
 class PunktKarte
 {
 public:
     virtual ~PunktKarte() = default;
-    virtual void neuZeichnen() = 0;
-    virtual void einpassen(double rechts, double hoch, long long maßstab) = 0;
-    virtual double bildBreitePunkte() const = 0;
-    virtual double bildHöhePunkte() const = 0;
+    // Rebuilds the map (its drawing reads the shared point state).
+    virtual void MapLoad() = 0;
+    // Repaints the map window at once and shows the map picture.
+    virtual void Neuzeichnen() = 0;
+    // The text of the manual scale box, and a new text taken as by Enter (redraws).
+    virtual QString MaßstabText() const = 0;
+    virtual void MaßstabSetzen(const QString& text) = 0;
+    // A centre text ("easting;northing" or "easting northing") taken as by the centre
+    // button (redraws).
+    virtual void ReferenzSetzen(const QString& text) = 0;
+    // The map picture's size in points.
+    virtual double BildBreitePunkte() const = 0;
+    virtual double BildHöhePunkte() const = 0;
+    // Zoom window released, pan copy shown for the free format, tile and zoom flags off,
+    // temporary drawings gone: a click on the map reaches the point look-up.
+    virtual void MauswerkzeugeZurücksetzen() = 0;
+    // Selects the service preset of that name unless it is the current one.
+    virtual void DienstVorlageWählen(const QString& name) = 0;
+    // The map's tool lock while a file command runs.
+    virtual void ZoomFensterModusSetzen(bool an) = 0;
 };
 
 class FormQGIS : public QMainWindow
@@ -54,13 +77,27 @@ public:
     std::function<int(const QString& titel, const QString& text)> frage;
     // A message box.
     std::function<void(const QString& titel, const QString& text)> meldung;
+    // The folder picker; empty when cancelled.
+    std::function<QString(const QString& titel)> VerzeichnisAuswählen;
+    // The save name of the line table when no point file was chosen.
+    std::function<QString(const QString& titel)> speicherName;
 
-    // Shared with the map's drawing.
-    QString QGISTextfarbe;
-    int QGISFontFüllungWert = 1;
     // The template database and its fallback; the tool tip of "öffne QGIS" names the first.
     void VorlageSetzen(const QString& pfad, const QString& ersatz);
     QString vorlagePfad, vorlageErsatzPfad;
+
+    // The list actions (mouse-up on the list, search, sort, deletion, history).
+    void GridQGIS_MouseUp();
+    void QGISsuche_Click();
+    void QGISSortNachNr_Click();
+    void QGISZeileLöschen_Click();
+    // The two map buttons.
+    void QGISPunktwolkeEinpassen_Click();
+    void QGISHardzoom_Click();
+    // Line table commands.
+    void LinienZuweisen(int spalte, const QString& wert);
+    void QGISLinienSpeichern_Click();
+    void Command3_Click();
 
     QToolBar* Coolbar1 = nullptr;
     QTabWidget* sevTabStripDienst = nullptr;
@@ -68,38 +105,100 @@ public:
     QTableWidget* GridQGIS = nullptr;
     QTableWidget* QGISPktInfo = nullptr;
     QTableWidget* sevGridLinien = nullptr;
-    QLineEdit* txtSuche = nullptr;
+    QLineEdit* QGISPktNr = nullptr;
+    QPushButton* QGISsuche = nullptr;
+    QPushButton* QGISZeileLöschen = nullptr;
+    QPushButton* QGISSortNachNr = nullptr;
+    QLabel* QGISaktHöhe = nullptr;
+    QLabel* QGISAnzPunkte = nullptr;
     QLabel* txtDragDrop = nullptr;
-    QComboBox* comboTextfarbe = nullptr;
-    QComboBox* comboBeschriftung = nullptr;
     QLabel* grid_Beschriftung = nullptr;
-    QComboBox* ListLinienfarbe = nullptr;
+
+    // Display options.
+    QTabWidget* TabStripSuche = nullptr;
+    QButtonGroup* QGISVisualisierung = nullptr;
+    QCheckBox* QGISKooToMap = nullptr;
+    QCheckBox* QGISAbfrageNormalisiert = nullptr;
+    QComboBox* comboTextfarbe = nullptr;
+    QLineEdit* txtQGISPunktGröße = nullptr;
+    QCheckBox* QGISFontFüllung = nullptr;
+    QComboBox* comboBeschriftung = nullptr;
+    QCheckBox* QGISFontBeschriftung = nullptr;
+    QCheckBox* QGISVisualisierung6stellig = nullptr;
+    QCheckBox* QGISFontTransparent = nullptr;
+    QCheckBox* QGISTxtFreigestellt = nullptr;
+    QCheckBox* QGISPunktvektorfarbe = nullptr;
+    QCheckBox* QGISPunktvektorform = nullptr;
+    QCheckBox* QGISDatenNeuzeichnenBeiMapÄnderung = nullptr;
+    QLineEdit* QGIStxtPunktvektorfarbe = nullptr;
+    QCheckBox* QGISVektGrößer = nullptr;
+    QLineEdit* QGIStxtVektorAb = nullptr;
+    QSlider* QGISTransparenzPunktvektorfarbe = nullptr;
+    QCheckBox* QGISDatenKürzen = nullptr;
     QPushButton* QGISHardzoom = nullptr;
     QPushButton* QGISPunktwolkeEinpassen = nullptr;
+
+    // Point documents.
+    QButtonGroup* QGISBeschreibung = nullptr;
+    QCheckBox* chkPunktNurMitFestpktbeschr = nullptr;
+    QRadioButton* OptZorvak = nullptr;
+    QRadioButton* optYldren = nullptr;
+    QPushButton* QGIS_LW = nullptr;
+    QPushButton* QGISLinksPrüfen = nullptr;
+    QPushButton* QGISLinksLöschen = nullptr;
+    QLineEdit* QGISBeschreibungPfad = nullptr;
+
+    // Line table options.
+    QLineEdit* txtLinienNummer = nullptr;
+    QPushButton* btnÜbernahmeLinienNummer = nullptr;
+    QLineEdit* txtLinienbreite = nullptr;
+    QPushButton* btnÜbernahmeBreite = nullptr;
+    QListWidget* ListLinienfarbe = nullptr;
+    QListWidget* ListLinienform = nullptr;
+    QCheckBox* chkQGISLinienZeichnen = nullptr;
+    QCheckBox* chkQGISLinienUmringSchließen = nullptr;
+    QPushButton* QGISLinienSpeichern = nullptr;
+    QPushButton* Command3 = nullptr;
+
     QProgressBar* ProgressBar = nullptr;
     QStatusBar* xpStatusBar1 = nullptr;
     QList<QLabel*> statusPanels;
-    std::vector<LinienZeile> linien;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void aufbauen();
+    QWidget* optionenAufbauen();
+    QWidget* dokumenteAufbauen();
+    QWidget* linienAufbauen();
+    void verbinden();
+    void optionenVerbinden();
     void öffnen(const QString& vorgabe);
     void erweitern();
     void vorlageÖffnen();
     void tabellenListen(const QString& auswahl);
     void listeZeigen(QTableWidget* grid, const PunktListe& liste);
     void linienZeigen();
+    void linienÜbernehmen();
+    void ringPrüfen();
     void listeSortieren();
     void listenLeeren();
-    void zeileGewählt(int zeile);
+    void auswahlMerken();
+    void PktInfoAnzeigen();
+    void schwelleNormalisieren(QLineEdit* box);
+    void vektorfarbeUmschalten();
+    void beschreibungGewählt();
     void fehler(const PunktErgebnis& e);
+    int spalte(const QTableWidget* grid, const QString& key) const;
+    QString zelle(const QTableWidget* grid, int zeile, const QString& key) const;
+    QList<int> gewählteZeilen(const QTableWidget* grid) const;
 
     PunktZustand& z;
     QString arbeitsverzeichnis;
     PunktKarte* karte;
     QString letzteDatei;
     int erweiternIndex = 1;
+    bool linienFüllen = false;   // the table is being filled by code, not edited
 };

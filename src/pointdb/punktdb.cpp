@@ -7,12 +7,14 @@
 #include "common/zahl.h"
 #include "database/export.h"
 #include "database/mdbimport.h"
+#include "pointdb/zwischendurch.h"
 
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -330,6 +332,7 @@ QString ZonenMeldung(int fall, int n)
 PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool punktdatei)
 {
     PunktErgebnis e;
+    Zwischendurch zwischendurch;
     Anweisung ein = db.Vorbereiten(QString::fromLatin1(kEinfügen));
     int n = 0;
     QString lesefehler;
@@ -359,6 +362,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
             Binden(ein, r);
             ein.Ausführen();
             ein.Zurücksetzen();
+            zwischendurch();
             return true;
         }, &lesefehler);
         if (!gelesen)
@@ -409,6 +413,24 @@ PunktListe Abfrage(Datenbank& db, const QString& sql, const std::vector<Wert>& w
         for (int i = 0; i < a.Spalten(); ++i)
             l.felder << a.SpaltenName(i);
     return l;
+}
+
+// A working copy is a temporary file of this program, rebuilt from its input when lost:
+// its changes need no waiting for the disk. A database the user chose keeps full syncing.
+Datenbank PunktdatenbankÖffnen(const QString& pfad)
+{
+    Datenbank db = Datenbank::Öffnen(pfad);
+    if (QFileInfo(pfad).fileName().startsWith(QLatin1String("_tmp_DAODB_QGIS_")))
+        db.Ausführen(QStringLiteral("PRAGMA synchronous = OFF"));
+    return db;
+}
+
+// A command that yields while its one transaction is open keeps its changed pages in memory:
+// spilling them would lock the file, and the map's drawing, reading the same table during
+// the yield, would fail instead of seeing the last committed state.
+void OhneAuslagerung(Datenbank& db)
+{
+    db.Ausführen(QStringLiteral("PRAGMA cache_spill = OFF"));
 }
 
 PunktErgebnis Fehler(const QString& titel, const DBFehler& f)
@@ -467,7 +489,7 @@ PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QStrin
         return e;
     }
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
             throw DBFehler(3078, QStringLiteral("Die Tabelle 'QGIS' wurde nicht gefunden."));
         Transaktion t(db);
@@ -503,7 +525,7 @@ PunktErgebnis QGIS_öffnen(const QString& datenbank, const QString& tabelle, boo
 {
     *liste = PunktListe();
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         const bool punkttabelle = HatFeld(db, tabelle, QStringLiteral("rev_pnr"));
         if (!punkttabelle && !HatFeld(db, tabelle, QStringLiteral("rowid")) &&
             db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
@@ -547,7 +569,7 @@ PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer)
     const QString hist = QStringLiteral(
         "SELECT rev_pnr, jahr, dhhn92, diff_Hoehe, rw, hw FROM \"QGIS\" WHERE rev_pnr = ? ORDER BY jahr DESC");
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
         PunktListe l = Abfrage(db, hist, {Wert(nummer)});
         if (l.zeilen.empty())
             return l;
@@ -578,13 +600,16 @@ int PunkteLöschen(const QString& datenbank, const QString& tabelle,
                   const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen)
 {
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
+        OhneAuslagerung(db);
         Transaktion t(db);
         Anweisung a = db.Vorbereiten(
             nurDieseZeilen ? QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ? AND jahr = ?").arg(Bezeichner(tabelle))
                            : QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ?").arg(Bezeichner(tabelle)));
         int n = 0;
+        Zwischendurch zwischendurch;
         for (const auto& [nr, jahr] : auswahl) {
+            zwischendurch();
             a.Binden(1, nr);
             if (nurDieseZeilen)
                 a.Binden(2, jahr);
@@ -627,39 +652,61 @@ bool PunktDokumentÖffnen(const QString& ordner, const QString& nummer)
     return true;
 }
 
-PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle)
+PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle,
+                              const std::function<void(int zeile, int anzahl)>& fortschritt)
 {
     struct Zurück { bool& b; ~Zurück() { b = false; } } zurück{z.QGISLinksLöschenModus};
     PunktErgebnis e;
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
-        if (!HatFeld(db, tabelle, QStringLiteral("rev_pnr")))
-            throw DBFehler(3265, QStringLiteral("Die Tabelle '%1' hat kein Feld rev_pnr.").arg(tabelle));
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
+        if (!HatFeld(db, tabelle, QStringLiteral("rev_pnr"))) {
+            e.ok = false;
+            e.titel = QStringLiteral("QGIS Links prüfen");
+            e.meldung = QStringLiteral("Diese Datenbank kann nicht geprüft werden!   ");
+            return e;
+        }
         if (!HatFeld(db, tabelle, QStringLiteral("link")))
             db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN link BOOLEAN").arg(Bezeichner(tabelle)));
+        OhneAuslagerung(db);
         Transaktion t(db);
         const QString tab = Bezeichner(tabelle);
         if (z.QGISLinksLöschenModus) {
             db.Ausführen(QStringLiteral("UPDATE %1 SET link = 0").arg(tab));
+            // Cleared, every point is one without a document.
+            e.zeilen = static_cast<int>(db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tab), {}).Ganzzahl());
         } else {
-            const QStringList listing = VerzeichnisListe(z.QGISBeschreibungPfad);
-            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT DISTINCT rev_pnr FROM %1").arg(tab));
+            // One listing per run, looked up by its case-blind name.
+            QSet<QString> namen;
+            for (const QString& n : VerzeichnisListe(z.QGISBeschreibungPfad))
+                if (!n.isEmpty())
+                    namen.insert(n.toLower());
+            // Points flagged by an earlier run are not looked up again and keep their flag.
+            const int n = static_cast<int>(db.Einzelwert(
+                QStringLiteral("SELECT COUNT(DISTINCT rev_pnr) FROM %1 WHERE IFNULL(link, 0) = 0").arg(tab), {}).Ganzzahl());
+            Anweisung a = db.Vorbereiten(QStringLiteral("SELECT DISTINCT rev_pnr FROM %1 WHERE IFNULL(link, 0) = 0").arg(tab));
             Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE %1 SET link = ? WHERE rev_pnr = ?").arg(tab));
-            int ohne = 0;
+            int r = 0;
+            Zwischendurch zwischendurch;
             while (a.Schritt()) {
+                if (++r % 5 == 0 && fortschritt)
+                    fortschritt(r, n);
+                zwischendurch();
                 const QString nr = a.Text(0);
-                const bool da = !PunktDokument(listing, nr).isEmpty();
-                if (!da)
-                    ++ohne;
+                const bool gültig = !nr.isEmpty() && !nr.contains(QLatin1Char('/')) && !nr.contains(QLatin1Char('\\'));
+                const bool da = gültig && namen.contains((nr + QStringLiteral(".pdf")).toLower());
                 u.Binden(1, Wert(da)).Binden(2, nr);
                 u.Ausführen();
                 u.Zurücksetzen();
             }
-            e.zeilen = ohne;
+            // The rows still without a document.
+            e.zeilen = static_cast<int>(db.Einzelwert(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IFNULL(link, 0) = 0").arg(tab), {}).Ganzzahl());
         }
         t.Bestätigen();
     } catch (const DBFehler& f) {
-        return Fehler(QStringLiteral("Katavo"), f);
+        PunktErgebnis fe = Fehler(QStringLiteral("QGIS Links prüfen"), f);
+        fe.meldung = QStringLiteral("Fehler QGIS_LinksPrüfen: ") + fe.meldung + QStringLiteral("   ");
+        return fe;
     }
     return e;
 }
@@ -742,10 +789,13 @@ PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei)
         return e;
     }
     try {
-        Datenbank db = Datenbank::Öffnen(datenbank);
+        Datenbank db = PunktdatenbankÖffnen(datenbank);
+        OhneAuslagerung(db);
         Transaktion t(db);
         Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ?, x_utm = ? WHERE rev_pnr = ?"));
+        Zwischendurch zwischendurch;
         for (const QString& roh : zeilen) {
+            zwischendurch();
             const QString z = Vorbereiten(roh);
             if (z.isEmpty())
                 continue;
@@ -802,8 +852,11 @@ Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte
     try {
         Datenbank db = Datenbank::Öffnen(datenbank, true);
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT y_utm, x_utm FROM \"QGIS\""));
-        while (a.Schritt())
+        Zwischendurch zwischendurch;
+        while (a.Schritt()) {
             p.emplace_back(Val(a.Text(0)), Val(a.Text(1)));
+            zwischendurch();
+        }
     } catch (const DBFehler&) {
         return Einpassung();
     }

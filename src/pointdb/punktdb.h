@@ -4,6 +4,7 @@
 // deletion, the document links, saving and export. Everything here runs without a window;
 // the point window calls it and shows the answers.
 #include "database/dao.h"
+#include "pointdb/linien.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,40 @@ struct PunktZustand
     bool PunktNurMitNachweis = false;    // map draws only points with a document
     bool beschäftigt = false;            // a command is running (its yields must not start another)
     QStringList eigeneArbeitskopien;     // working copies made by this instance
+
+    // What the map's point overlay reads at every drawing; the point window keeps it current.
+    QString QGISBBoxGezeichnet;          // extent of the last rendered overlay; empty renders anew
+    QString QGISTextfarbe = QStringLiteral("16711680");   // colour of symbols and labels
+    int QGISFontFüllungWert = 1;         // 0 filled, 1 outline
+    int QGISPunktGröße = 0;              // 0 is the standard size
+    int QGISVisualisierung = 0;          // 0 "alle ", 1 "markiert", 2 "einzel", 3 "ohne"
+    QString ComboTabl;                   // the table shown in the point list
+    QString comboBeschriftung = QStringLiteral("rev_pnr");   // the label field
+    bool QGISFontBeschriftung = false;
+    bool QGISVisualisierung6stellig = false;
+    bool QGISFontTransparent = false;
+    bool QGISTxtFreigestellt = false;
+    bool QGISPunktvektorfarbe = false;
+    bool QGISPunktvektorform = false;
+    bool QGISDatenNeuzeichnenBeiMapÄnderung = true;
+    bool QGISVektGrößer = false;
+    bool QGISDatenKürzen = false;
+    bool chkQGISLinienZeichnen = false;
+    QString QGIStxtVektorAb = QStringLiteral("0.000");          // lower (green) threshold text
+    QString QGIStxtPunktvektorfarbe = QStringLiteral("0.100");  // upper (red) threshold text
+    int QGISTransparenzPunktvektorfarbe = 0;                    // percent
+    int QGISBeschreibung = 2;            // 0 "Beschreibung nach Auswahl anzeigen", 2 "ohne Aktion"
+    // The point list as the overlay needs it: column keys, row count, the selected rows and
+    // the current row (cells in the order of the keys).
+    QStringList listenFelder;
+    int listenZeilen = 0;
+    std::vector<QStringList> markierteZeilen;
+    QStringList aktuelleZeile;
+    // The line table, one vertex per row.
+    std::vector<LinienZeile> linien;
+    // The window's progress bar and status panel 2, for the map's line drawing and click.
+    std::function<void(int maximum, int wert)> Fortschritt;
+    std::function<void(const QString& text)> Statustext2;
 };
 PunktZustand& QGISZustand();
 
@@ -94,8 +129,10 @@ QString PunktDokumentPfad(const QString& ordner, const QString& nummer);
 // Opens the point's document through the desktop; false when there is none.
 bool PunktDokumentÖffnen(const QString& ordner, const QString& nummer);
 // Sets link for the points whose document lies in the folder (or clears all in clear
-// mode); answers the count of points without document.
-PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle);
+// mode); points flagged before keep their flag. Answers the count of rows without document.
+// `fortschritt` hears every fifth point examined, with the number to examine.
+PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const QString& tabelle,
+                               const std::function<void(int zeile, int anzahl)>& fortschritt = {});
 // The organisation sub-folder rule: replaces the other sub-folder, appends its own.
 QString UnterordnerRegel(const QString& ordner, bool zorvak);
 

@@ -4,6 +4,11 @@
 #include "pointdb/formqgis.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,14 +32,41 @@ namespace {
 
 const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
 
+// Records the calls in order; the centre and scale texts as the map's boxes would take them.
 struct FakeKarte : PunktKarte
 {
-    int neuGezeichnet = 0;
-    std::vector<long long> maßstäbe;
-    void neuZeichnen() override { ++neuGezeichnet; }
-    void einpassen(double, double, long long m) override { maßstäbe.push_back(m); }
-    double bildBreitePunkte() const override { return 720; }
-    double bildHöhePunkte() const override { return 720; }
+    QStringList aufrufe;
+    QString maßstab = QStringLiteral("5000");
+    PunktZustand* z = nullptr;
+    bool punkteBeimZentrieren = true, punkteBeimMaßstab = false;
+    void MapLoad() override { aufrufe << QStringLiteral("MapLoad"); }
+    void Neuzeichnen() override { aufrufe << QStringLiteral("Neuzeichnen"); }
+    QString MaßstabText() const override { return maßstab; }
+    void MaßstabSetzen(const QString& t) override
+    {
+        maßstab = t;
+        aufrufe << QStringLiteral("Maßstab ") + t;
+        if (z)
+            punkteBeimMaßstab = z->QGISDatenGeladen;
+    }
+    void ReferenzSetzen(const QString& t) override
+    {
+        aufrufe << QStringLiteral("Referenz ") + t;
+        if (z)
+            punkteBeimZentrieren = z->QGISDatenGeladen;
+    }
+    double BildBreitePunkte() const override { return 720; }
+    double BildHöhePunkte() const override { return 720; }
+    void MauswerkzeugeZurücksetzen() override { aufrufe << QStringLiteral("Mauswerkzeuge"); }
+    void DienstVorlageWählen(const QString& n) override { aufrufe << QStringLiteral("Vorlage ") + n; }
+    void ZoomFensterModusSetzen(bool an) override { aufrufe << (an ? QStringLiteral("Sperre an") : QStringLiteral("Sperre aus")); }
+    int anzahl(const QString& präfix) const
+    {
+        int n = 0;
+        for (const QString& a : aufrufe)
+            n += a.startsWith(präfix);
+        return n;
+    }
 };
 
 QStringList Sqlite(const QString& db, const QString& sql)
@@ -58,6 +91,7 @@ protected:
 
     void SetUp() override
     {
+        karte.z = &z;
         f = std::make_unique<FormQGIS>(z, tmp.path() + QLatin1Char('/'), &karte);
         f->dateiWahl = [this](const QString&, const QString&, const QString& start, int* index) {
             startNamen << start;
@@ -102,11 +136,11 @@ TEST_F(FormQGISTest, LayoutAndLoad)
     EXPECT_EQ(f->statusPanels.size(), 6);
     EXPECT_EQ(f->statusPanels[0]->text(), QStringLiteral("Status  "));
     ASSERT_EQ(f->ListLinienfarbe->count(), 17);
-    EXPECT_EQ(f->ListLinienfarbe->itemText(13), QStringLiteral("13 = Violett"));
-    EXPECT_EQ(f->ListLinienfarbe->itemText(16), QStringLiteral("ohne"));
+    EXPECT_EQ(f->ListLinienfarbe->item(13)->text(), QStringLiteral("13 = Violett"));
+    EXPECT_EQ(f->ListLinienfarbe->item(16)->text(), QStringLiteral("ohne"));
     EXPECT_EQ(f->comboTextfarbe->itemText(1), QStringLiteral("Blaugrün"));
-    EXPECT_EQ(f->QGISTextfarbe, QStringLiteral("16711680"));
-    EXPECT_EQ(f->QGISFontFüllungWert, 1);
+    EXPECT_EQ(z.QGISTextfarbe, QStringLiteral("16711680"));
+    EXPECT_EQ(z.QGISFontFüllungWert, 1);
     ASSERT_EQ(f->comboBeschriftung->count(), 20);
     EXPECT_EQ(f->comboBeschriftung->currentText(), QStringLiteral("rev_pnr"));
     EXPECT_EQ(f->comboBeschriftung->itemText(19), QStringLiteral("NrDummy"));
@@ -117,6 +151,12 @@ TEST_F(FormQGISTest, LayoutAndLoad)
     EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Linien einpassen"));
     emit f->sevTabStripDienst->tabBarClicked(0);
     EXPECT_EQ(f->QGISPunktwolkeEinpassen->text(), QStringLiteral("Punke einpassen"));
+    // A left-over wait cursor ends when the mouse moves over the option panel.
+    f->show();
+    f->setCursor(Qt::WaitCursor);
+    QMouseEvent bewegt(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->TabStripSuche->widget(0), &bewegt);
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
     // The shipped settings leave the template empty.
     EXPECT_EQ(f->vorlagePfad, QString());
     EXPECT_EQ(f->Coolbar1->actions()[1]->toolTip(), QStringLiteral("öffne \"\""));
@@ -174,11 +214,18 @@ TEST_F(FormQGISTest, OpenExtendFitAndClose)
 
 
     // The map buttons drive the map.
+    karte.aufrufe.clear();
     f->QGISHardzoom->click();
-    EXPECT_EQ(karte.neuGezeichnet, 1);
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("MapLoad"), QStringLiteral("Neuzeichnen")}));
+    karte.aufrufe.clear();
     f->QGISPunktwolkeEinpassen->click();
-    ASSERT_EQ(karte.maßstäbe.size(), 1u);
-    EXPECT_GT(karte.maßstäbe[0], 0);
+    ASSERT_EQ(karte.aufrufe.size(), 2);
+    EXPECT_TRUE(karte.aufrufe[0].startsWith(QStringLiteral("Referenz ")));
+    EXPECT_TRUE(karte.aufrufe[1].startsWith(QStringLiteral("Maßstab ")));
+    // Centred without the points, scaled with them: the points are drawn once.
+    EXPECT_FALSE(karte.punkteBeimZentrieren);
+    EXPECT_TRUE(karte.punkteBeimMaßstab);
+    EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());
 
     // A line file goes to the line table; the point data are let go.
     wahlen = {{kDaten + QStringLiteral("linien.linie"), 5}};
@@ -224,7 +271,7 @@ TEST_F(FormQGISTest, TemplateMissingIsReportedThenFallbackUsed)
     knopf("QGISöffnenQGIS");
     EXPECT_TRUE(z.QGISDatenGeladen);
     EXPECT_EQ(z.QGISDatei, vorlage);
-    EXPECT_EQ(f->QGISTextfarbe, QStringLiteral("&H808000"));
+    EXPECT_EQ(z.QGISTextfarbe, QStringLiteral("&H808000"));
     EXPECT_EQ(f->comboTextfarbe->currentText(), QStringLiteral("Blaugrün"));
     EXPECT_GT(f->GridQGIS->rowCount(), 0);
     EXPECT_EQ(f->grid_Beschriftung->text(), QStringLiteral("Tabelle: QGIS"));
@@ -279,13 +326,384 @@ TEST_F(FormQGISTest, LinkCheckKeepsTheExaminedTableAndClickOpensTheDocument)
     }
     ASSERT_GE(mitDoku, 0);
     ASSERT_GE(ohneDoku, 0);
-    emit f->GridQGIS->cellClicked(ohneDoku, 0);
+    // "Beschreibung nach Auswahl anzeigen": a picked point opens its document.
+    f->QGISBeschreibung->button(0)->click();
+    f->GridQGIS->setCurrentCell(ohneDoku, 0);
+    f->GridQGIS_MouseUp();
     EXPECT_TRUE(rec.urls.isEmpty());
-    emit f->GridQGIS->cellClicked(mitDoku, 0);
+    f->GridQGIS->setCurrentCell(mitDoku, 0);
+    f->GridQGIS_MouseUp();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(rec.urls.size(), 1) << f->GridQGIS->item(mitDoku, link)->text().toStdString();
     EXPECT_EQ(QFileInfo(rec.urls[0].toLocalFile()).fileName(), QStringLiteral("4711.pdf"));
     EXPECT_GT(f->QGISPktInfo->rowCount(), 0);
+}
+
+namespace {
+
+int Spalte(const QTableWidget* g, const QString& key)
+{
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (g->horizontalHeaderItem(c)->text() == key)
+            return c;
+    return -1;
+}
+
+int Zeile(const QTableWidget* g, const QString& nummer)
+{
+    const int c = Spalte(g, QStringLiteral("rev_pnr"));
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, c)->text() == nummer)
+            return r;
+    return -1;
+}
+
+void ZeilenWählen(QTableWidget* g, std::initializer_list<int> zeilen)
+{
+    g->clearSelection();
+    for (int r : zeilen)
+        g->selectionModel()->select(g->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    g->setCurrentCell(*zeilen.begin(), 0, QItemSelectionModel::NoUpdate);
+}
+
+void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+
+}  // namespace
+
+TEST_F(FormQGISTest, HistoryMovesTheMapByDirectCalls)
+{
+    wahlen = {{kDaten + QStringLiteral("punkte.sql"), 2}};
+    knopf("QGISöffnen");
+    const QString db = z.QGISDatenbankDatei;
+    ASSERT_FALSE(db.isEmpty());
+    // The SQL rows carry no UTM coordinates: the history refuses them with the point's number.
+    int r = Zeile(f->GridQGIS, QStringLiteral("4711"));
+    ASSERT_GE(r, 0);
+    ZeilenWählen(f->GridQGIS, {r});
+    f->GridQGIS_MouseUp();
+    ASSERT_EQ(gemeldet.size(), 1);
+    EXPECT_EQ(gemeldet[0], QStringLiteral("Punktnummer: 4711\nPunktkoordinaten = NULL!   \nBitte prüfen Sie Ihre Punktdatenbank!   "));
+    EXPECT_EQ(f->QGISaktHöhe->text(), QStringLiteral("ohne"));
+
+    Sqlite(db, QStringLiteral("UPDATE QGIS SET y_utm = '33391390.7', x_utm = '5817855.241'"));
+    f->QGIS_öffnen(QStringLiteral("QGIS"));
+    f->QGISKooToMap->setChecked(true);
+    karte.maßstab = QStringLiteral("250000");
+    karte.aufrufe.clear();
+    r = Zeile(f->GridQGIS, QStringLiteral("4711"));
+    ZeilenWählen(f->GridQGIS, {r});
+    f->GridQGIS_MouseUp();
+    EXPECT_EQ(f->QGISPktNr->text(), QStringLiteral("4711"));
+    EXPECT_EQ(f->QGISaktHöhe->text(), QStringLiteral("100.0000 m"));
+    EXPECT_EQ(f->QGISAnzPunkte->text(), QStringLiteral("Treffer: 3"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT diff_Hoehe FROM QGIS WHERE rev_pnr = '4711' ORDER BY jahr")),
+              (QStringList{QStringLiteral("0.0100"), QStringLiteral("0.0050"), QStringLiteral("0.0000")}));
+    // 1:250000 or smaller goes to 1:10000 first; then the centre, as typed into the map.
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Maßstab 10000"), QStringLiteral("Referenz 33391390.7 5817855.241")}));
+
+    // A real click on a row: the release picks it.
+    f->show();
+    f->sevTabStripDienst->setCurrentIndex(0);
+    const int r4713 = Zeile(f->GridQGIS, QStringLiteral("4713"));
+    const QRect rechteck = f->GridQGIS->visualRect(f->GridQGIS->model()->index(r4713, 0));
+    QTest::mouseClick(f->GridQGIS->viewport(), Qt::LeftButton, {}, rechteck.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->QGISPktNr->text(), QStringLiteral("4713"));
+    EXPECT_EQ(f->QGISAnzPunkte->text(), QStringLiteral("Treffer: 1"));
+
+    // Below 1:250000 the scale stays; two selected rows leave the centre alone.
+    karte.maßstab = QStringLiteral("249999");
+    karte.aufrufe.clear();
+    ZeilenWählen(f->GridQGIS, {0, 1});
+    f->GridQGIS_MouseUp();
+    EXPECT_TRUE(karte.aufrufe.isEmpty()) << karte.aufrufe.join(QLatin1Char(',')).toStdString();
+
+    // Search: a prefix finds a row, the history takes the typed text as it stands.
+    f->QGISPktNr->setText(QStringLiteral("471"));
+    Enter(f->QGISPktNr);
+    EXPECT_TRUE(f->GridQGIS->item(f->GridQGIS->currentRow(), Spalte(f->GridQGIS, QStringLiteral("rev_pnr")))->text().startsWith(QStringLiteral("471")));
+    EXPECT_EQ(f->QGISaktHöhe->text(), QStringLiteral("Punkt ohne Höhe"));
+    EXPECT_EQ(f->QGISAnzPunkte->text(), QStringLiteral("Treffer: 0"));
+    gemeldet.clear();
+    f->QGISPktNr->setText(QStringLiteral("9%"));
+    f->QGISsuche->click();
+    EXPECT_EQ(gemeldet, QStringList{QStringLiteral("Kein Datensatz mit den angegebenen Kriterien gefunden!")});
+}
+
+TEST_F(FormQGISTest, DeletionOfPointsAndOfSingleMeasurements)
+{
+    wahlen = {{kDaten + QStringLiteral("punkte.sql"), 2}};
+    knopf("QGISöffnen");
+    const QString db = z.QGISDatenbankDatei;
+    auto anzahl = [&](const char* nr) {
+        return Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS WHERE rev_pnr = '%1'").arg(QString::fromLatin1(nr))).value(0).toInt();
+    };
+    ASSERT_EQ(anzahl("4711"), 3);
+
+    f->GridQGIS->clearSelection();
+    f->QGISZeileLöschen->click();
+    EXPECT_EQ(gemeldet, QStringList{QStringLiteral("Es sind keine Daten zum löschen markiert!   ")});
+    EXPECT_TRUE(gefragt.isEmpty());
+
+    // The list of all rows: only the selected measurement goes.
+    f->QGISAbfrageNormalisiert->click();
+    ASSERT_FALSE(f->QGISAbfrageNormalisiert->isChecked());
+    const int alleZeilen = f->GridQGIS->rowCount();
+    ASSERT_GE(alleZeilen, 5);
+    const int jahr = Spalte(f->GridQGIS, QStringLiteral("jahr"));
+    int r2018 = -1;
+    for (int r = 0; r < f->GridQGIS->rowCount(); ++r)
+        if (f->GridQGIS->item(r, jahr)->text().startsWith(QStringLiteral("2018")))
+            r2018 = r;
+    ASSERT_GE(r2018, 0);
+    antwort = 1;   // No
+    ZeilenWählen(f->GridQGIS, {r2018});
+    f->QGISZeileLöschen->click();
+    EXPECT_EQ(anzahl("4711"), 3);
+    antwort = 0;
+    f->QGISZeileLöschen->click();
+    EXPECT_EQ(gefragt.last(), QStringLiteral("Soll die selektierte Datenzeile unwiederbringlich gelöscht werden?   "));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT jahr FROM QGIS WHERE rev_pnr = '4711' ORDER BY jahr")).size(), 2);
+    EXPECT_TRUE(Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS WHERE rev_pnr = '4711' AND jahr LIKE '2018%'")).value(0) == QStringLiteral("0"));
+    EXPECT_EQ(f->GridQGIS->rowCount(), alleZeilen - 1);
+
+    // One row per point: a row stands for every year of its point.
+    f->QGISAbfrageNormalisiert->click();
+    const int punkte = f->GridQGIS->rowCount();
+    ZeilenWählen(f->GridQGIS, {Zeile(f->GridQGIS, QStringLiteral("4711")), Zeile(f->GridQGIS, QStringLiteral("4713"))});
+    f->QGISZeileLöschen->click();
+    EXPECT_EQ(gefragt.last(), QStringLiteral("Sollen die 2 selektierten Datenzeilen unwiederbringlich gelöscht werden?   "));
+    EXPECT_EQ(anzahl("4711"), 0);
+    EXPECT_EQ(anzahl("4713"), 0);
+    EXPECT_EQ(anzahl("4712"), 1);
+    EXPECT_EQ(f->GridQGIS->rowCount(), punkte - 2);
+}
+
+TEST_F(FormQGISTest, DisplayOptionsFillTheSharedState)
+{
+    // Thresholds on Enter: comma to point, three decimals, absolute value, shortest form.
+    const std::pair<const char*, const char*> fälle[] = {
+        {"-2,5", "2.5"}, {"0,5", "0.5"}, {"12", "12"}, {"0,0004", "0"}, {"1,25", "1.25"}, {"abc", "abc"}};
+    for (const auto& [ein, aus] : fälle) {
+        f->QGIStxtVektorAb->setText(QString::fromUtf8(ein));
+        z.QGISBBoxGezeichnet = QStringLiteral("1,2,3,4");
+        QTest::keyClick(f->QGIStxtVektorAb, Qt::Key_A);
+        f->QGIStxtVektorAb->setText(QString::fromUtf8(ein));
+        EXPECT_EQ(z.QGISBBoxGezeichnet, QStringLiteral("1,2,3,4"));
+        Enter(f->QGIStxtVektorAb);
+        EXPECT_EQ(f->QGIStxtVektorAb->text(), QString::fromUtf8(aus)) << ein;
+        EXPECT_EQ(z.QGIStxtVektorAb, QString::fromUtf8(aus));
+        EXPECT_TRUE(z.QGISBBoxGezeichnet.isEmpty());
+    }
+    // Point size: leading number, halves to the even neighbour.
+    for (const auto& [ein, aus] : std::vector<std::pair<QString, int>>{{"2,7", 2}, {"2.5", 2}, {"3.5", 4}, {"", 0}, {"xy", 0}}) {
+        f->txtQGISPunktGröße->setText(ein);
+        EXPECT_EQ(z.QGISPunktGröße, aus) << ein.toStdString();
+    }
+    // The two label backgrounds exclude each other.
+    f->QGISTxtFreigestellt->click();
+    f->QGISFontTransparent->click();
+    EXPECT_FALSE(f->QGISTxtFreigestellt->isChecked());
+    EXPECT_TRUE(z.QGISFontTransparent);
+    EXPECT_FALSE(z.QGISTxtFreigestellt);
+    f->QGISFontTransparent->click();
+    EXPECT_FALSE(f->QGISTxtFreigestellt->isChecked());
+    // Colour and fill.
+    f->comboTextfarbe->setCurrentIndex(16);
+    emit f->comboTextfarbe->activated(16);
+    EXPECT_EQ(z.QGISTextfarbe, QStringLiteral("0"));
+    emit f->comboTextfarbe->activated(0);
+    EXPECT_EQ(z.QGISTextfarbe, QString::number(0xFF0000));
+    f->QGISFontFüllung->click();
+    EXPECT_EQ(z.QGISFontFüllungWert, 0);
+    f->QGISFontFüllung->click();
+    EXPECT_EQ(z.QGISFontFüllungWert, 1);
+    // The mode, the label field, "immer neu zeichnen" and the slider keep the marker.
+    z.QGISBBoxGezeichnet = QStringLiteral("x");
+    f->QGISVisualisierung->button(1)->click();
+    f->comboBeschriftung->setCurrentIndex(5);
+    f->QGISDatenNeuzeichnenBeiMapÄnderung->click();
+    f->QGISTransparenzPunktvektorfarbe->setValue(40);
+    EXPECT_EQ(z.QGISBBoxGezeichnet, QStringLiteral("x"));
+    EXPECT_EQ(z.QGISVisualisierung, 1);
+    EXPECT_EQ(z.comboBeschriftung, QStringLiteral("pnr"));
+    EXPECT_FALSE(z.QGISDatenNeuzeichnenBeiMapÄnderung);
+    EXPECT_EQ(z.QGISTransparenzPunktvektorfarbe, 40);
+    // The vector colouring from the point numbers of the working copy.
+    wahlen = {{kDaten + QStringLiteral("punkte_lf.pkt"), 6}};
+    knopf("QGISöffnen");
+    f->QGISPunktvektorfarbe->click();
+    const QString max = Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT MAX(rev_pnr) FROM QGIS")).value(0);
+    EXPECT_EQ(f->QGIStxtPunktvektorfarbe->text(), max);
+    EXPECT_EQ(f->txtQGISPunktGröße->text(), QStringLiteral("3"));
+    EXPECT_TRUE(f->QGISPunktvektorform->isChecked());
+    EXPECT_EQ(z.QGISFontFüllungWert, 0);
+    EXPECT_EQ(z.QGISPunktGröße, 3);
+    f->QGISPunktvektorfarbe->click();
+    EXPECT_EQ(f->txtQGISPunktGröße->text(), QStringLiteral("1"));
+    EXPECT_FALSE(z.QGISPunktvektorform);
+    EXPECT_EQ(z.QGISFontFüllungWert, 1);
+    EXPECT_EQ(f->QGIStxtPunktvektorfarbe->text(), max);
+    // The description choice: panel 2 emptied; option 0 frees the map's mouse tools.
+    f->statusPanels[1]->setText(QStringLiteral("Beschreibung gefunden  "));
+    karte.aufrufe.clear();
+    f->QGISBeschreibung->button(2)->click();
+    EXPECT_TRUE(f->statusPanels[1]->text().isEmpty());
+    EXPECT_TRUE(karte.aufrufe.isEmpty());
+    f->QGISBeschreibung->button(0)->click();
+    EXPECT_EQ(karte.aufrufe, QStringList{QStringLiteral("Mauswerkzeuge")});
+    EXPECT_EQ(z.QGISBeschreibung, 0);
+    // "neu zeichnen" takes both thresholds over and redraws at once.
+    f->QGIStxtVektorAb->setText(QStringLiteral("-0,5"));
+    f->QGIStxtPunktvektorfarbe->setText(QStringLiteral("2"));
+    karte.aufrufe.clear();
+    z.QGISBBoxGezeichnet = QStringLiteral("x");
+    f->QGISHardzoom->click();
+    EXPECT_EQ(f->QGIStxtVektorAb->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(f->QGIStxtPunktvektorfarbe->text(), QStringLiteral("2"));
+    EXPECT_TRUE(z.QGISBBoxGezeichnet.isEmpty());
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("MapLoad"), QStringLiteral("Neuzeichnen")}));
+}
+
+TEST_F(FormQGISTest, LineTableEditingRingSaveAndFit)
+{
+    QTemporaryDir ordner;
+    const QString datei = ordner.path() + QStringLiteral("/mess.punkte.linie");
+    ASSERT_TRUE(QFile::copy(kDaten + QStringLiteral("linien.linie"), datei));
+    wahlen = {{datei, 5}};
+    knopf("QGISöffnen");
+    ASSERT_EQ(f->sevGridLinien->rowCount(), 3);
+    EXPECT_TRUE(f->chkQGISLinienZeichnen->isChecked());
+    EXPECT_TRUE(z.chkQGISLinienZeichnen);
+    ASSERT_EQ(z.linien.size(), 3u);
+
+    // Assignments to the selected rows.
+    ZeilenWählen(f->sevGridLinien, {0, 2});
+    f->txtLinienbreite->setText(QStringLiteral("2,5"));
+    f->btnÜbernahmeBreite->click();
+    f->txtLinienNummer->setText(QStringLiteral("7"));
+    f->btnÜbernahmeLinienNummer->click();
+    f->ListLinienfarbe->setCurrentRow(16);
+    emit f->ListLinienfarbe->itemClicked(f->ListLinienfarbe->item(16));
+    emit f->ListLinienform->itemClicked(f->ListLinienform->item(5));
+    for (int r : {0, 2}) {
+        EXPECT_EQ(z.linien[r].breite, QStringLiteral("2"));
+        EXPECT_EQ(z.linien[r].linie, QStringLiteral("7"));
+        EXPECT_EQ(z.linien[r].farbe, QStringLiteral("16"));
+        EXPECT_EQ(z.linien[r].style, QStringLiteral("5"));
+    }
+    EXPECT_EQ(z.linien[1].breite, QStringLiteral("2"));   // from the file
+    EXPECT_EQ(z.linien[1].linie, QStringLiteral("1"));
+
+    // Ring: a copy of row 1 closes it; editing the last vertex opens it again.
+    f->chkQGISLinienUmringSchließen->click();
+    ASSERT_EQ(z.linien.size(), 4u);
+    EXPECT_EQ(z.linien.back(), z.linien.front());
+    EXPECT_EQ(f->chkQGISLinienUmringSchließen->text(), QStringLiteral("Umring geschlossen"));
+    f->chkQGISLinienUmringSchließen->click();   // a closed table stays ticked
+    EXPECT_TRUE(f->chkQGISLinienUmringSchließen->isChecked());
+    EXPECT_EQ(z.linien.size(), 4u);
+    f->sevGridLinien->item(3, 2)->setText(QStringLiteral("33391390.73"));
+    EXPECT_FALSE(f->chkQGISLinienUmringSchließen->isChecked());
+    EXPECT_EQ(f->chkQGISLinienUmringSchließen->text(), QStringLiteral("Umring schließen"));
+    EXPECT_EQ(z.linien[3].y, QStringLiteral("33391390.73"));
+
+    // Saved beside the chosen file, named up to the file name's first dot.
+    f->QGISLinienSpeichern->click();
+    const QString ziel = ordner.path() + QStringLiteral("/mess.linie");
+    ASSERT_TRUE(QFileInfo::exists(ziel));
+    std::vector<LinienZeile> zurück;
+    ASSERT_TRUE(LinienLesen(ziel, &zurück).ok);
+    EXPECT_EQ(zurück, z.linien);
+
+    // Redraw commands.
+    karte.aufrufe.clear();
+    f->Command3->click();
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("MapLoad"), QStringLiteral("Neuzeichnen")}));
+    karte.aufrufe.clear();
+    f->txtLinienbreite->setText(QStringLiteral("0"));
+    Enter(f->txtLinienbreite);
+    EXPECT_EQ(f->txtLinienbreite->text(), QStringLiteral("1"));
+    EXPECT_EQ(karte.aufrufe, QStringList{QStringLiteral("MapLoad")});
+
+    // With lines the fit centres on the first vertex at 1:25000, whatever the button reads.
+    karte.aufrufe.clear();
+    f->QGISPunktwolkeEinpassen->click();
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Referenz 33391391;5817855"), QStringLiteral("Maßstab 25000")}));
+    EXPECT_FALSE(karte.punkteBeimZentrieren);
+    EXPECT_TRUE(karte.punkteBeimMaßstab);
+    EXPECT_TRUE(f->chkQGISLinienZeichnen->isChecked());
+}
+
+TEST_F(FormQGISTest, DocumentFolderControlsAndToolLock)
+{
+    f->QGISBeschreibungPfad->setText(QStringLiteral("/srv/doku/Zorvak"));
+    f->optYldren->click();
+    EXPECT_EQ(f->QGISBeschreibungPfad->text(), QStringLiteral("/srv/doku/Yldren"));
+    EXPECT_EQ(z.QGISBeschreibungPfad, QStringLiteral("/srv/doku/Yldren"));
+    f->OptZorvak->click();
+    EXPECT_EQ(f->QGISBeschreibungPfad->text(), QStringLiteral("/srv/doku/Zorvak"));
+    // Folder picker: cancelled leaves the text, a choice replaces it as it stands.
+    f->VerzeichnisAuswählen = [](const QString&) { return QString(); };
+    f->QGIS_LW->click();
+    EXPECT_EQ(f->QGISBeschreibungPfad->text(), QStringLiteral("/srv/doku/Zorvak"));
+    const QString doku = kDaten + QStringLiteral("dokumente");
+    f->VerzeichnisAuswählen = [&](const QString& titel) { EXPECT_EQ(titel, QStringLiteral("BBB")); return doku; };
+    f->QGIS_LW->click();
+    EXPECT_EQ(f->QGISBeschreibungPfad->text(), doku);
+
+    // Toolbar commands lock the map's mouse tools until they end, also when cancelled.
+    karte.aufrufe.clear();
+    knopf("QGISöffnen");
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Sperre an"), QStringLiteral("Sperre aus")}));
+    wahlen = {{kDaten + QStringLiteral("punkte_crlf.pkt"), 6}};
+    knopf("QGISöffnen");
+    ASSERT_FALSE(z.QGISDatenbankDatei.isEmpty());
+
+    // Check against the folder, then clear: counts and messages.
+    f->QGISLinksPrüfen->click();
+    ASSERT_FALSE(gemeldet.isEmpty());
+    const int punkte = Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(DISTINCT rev_pnr) FROM QGIS")).value(0).toInt();
+    EXPECT_EQ(gemeldet.last(), QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(punkte - 2));
+    EXPECT_EQ(f->QGISLinksPrüfen->text(), QStringLiteral("prüfen"));
+    EXPECT_TRUE(f->isEnabled());
+    const int zeilen = Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS")).value(0).toInt();
+    f->QGISLinksLöschen->click();
+    EXPECT_EQ(gemeldet.last(), QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(zeilen));
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS WHERE link")).value(0), QStringLiteral("0"));
+    // An empty folder is reported; the check runs all the same and links nothing.
+    QTemporaryDir leer;
+    f->QGISBeschreibungPfad->setText(leer.path());
+    gemeldet.clear();
+    f->QGISLinksPrüfen->click();
+    ASSERT_EQ(gemeldet.size(), 2) << gemeldet.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gemeldet[0], QStringLiteral("Das Verzeichnis enthält keine Daten!   "));
+    EXPECT_EQ(gemeldet[1], QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(punkte));
+    // A folder that does not exist is refused before anything runs.
+    f->QGISBeschreibungPfad->setText(tmp.path() + QStringLiteral("/fehlt"));
+    f->QGISLinksPrüfen->click();
+    EXPECT_EQ(gemeldet.last(), QStringLiteral("gewähltes Verzeichnis existieret nicht!   "));
+    // The documents switch rebuilds the map.
+    karte.aufrufe.clear();
+    f->chkPunktNurMitFestpktbeschr->click();
+    EXPECT_EQ(karte.aufrufe, QStringList{QStringLiteral("MapLoad")});
+    EXPECT_TRUE(z.PunktNurMitNachweis);
+}
+
+TEST_F(FormQGISTest, TemplateSelectsTheBasemapPreset)
+{
+    PunktZustand anderer;
+    ASSERT_TRUE(QGIS_einlesen(anderer, kDaten + QStringLiteral("punkte_crlf.pkt"), true, tmp.path() + QLatin1Char('/')).ok);
+    const QString vorlage = tmp.path() + QStringLiteral("/vorlage.sqlite");
+    ASSERT_TRUE(QFile::copy(anderer.QGISDatenbankDatei, vorlage));
+    f->VorlageSetzen(vorlage, QString());
+    f->QGISVisualisierung->button(3)->click();
+    karte.aufrufe.clear();
+    knopf("QGISöffnenQGIS");
+    // The template command does not lock the tools but frees them at its end.
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Vorlage BB-Basemap"), QStringLiteral("Sperre aus")}));
+    EXPECT_EQ(z.QGISVisualisierung, 0);
+    EXPECT_TRUE(f->QGISVisualisierung->button(0)->isChecked());
 }
 
 #include "formqgis_test.moc"

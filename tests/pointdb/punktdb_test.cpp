@@ -215,6 +215,15 @@ TEST_F(PunktDb, LinksSpeichernExport)
     EXPECT_EQ(e.zeilen, 5);
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT rev_pnr FROM QGIS WHERE link ORDER BY rev_pnr")),
               (QStringList{QStringLiteral("4711"), QStringLiteral("4712")}));
+    // A flag once set stays while its document is gone; only the others are looked at again.
+    QTemporaryDir leer;
+    z.QGISBeschreibungPfad = leer.path();
+    std::vector<std::pair<int, int>> fortschritt;
+    const PunktErgebnis nochmal = QGIS_LinksPrüfen(z, db, QStringLiteral("QGIS"),
+                                                   [&](int r, int n) { fortschritt.emplace_back(r, n); });
+    EXPECT_EQ(nochmal.zeilen, 5);
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS WHERE link")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(fortschritt, (std::vector<std::pair<int, int>>{{5, 5}}));
     z.QGISLinksLöschenModus = true;
     ASSERT_TRUE(QGIS_LinksPrüfen(z, db, QStringLiteral("QGIS")).ok);
     EXPECT_FALSE(z.QGISLinksLöschenModus);

@@ -30,6 +30,7 @@
 #include "common/ereignisse.h"
 #include <QHash>
 #include "map/fenster/dateiablage.h"
+#include "map/fenster/punktkarte_anbindung.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -173,18 +174,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnMapPunktdatei"), QStringLiteral("Punkte visualisieren"))
         ->setCheckable(true);
     menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"), QStringLiteral("Veltrano"));
-    // The windows these commands open are not part of the program yet.
-    for (const char* k : {"btnMapInfo", "btnAufrufLGB", "btnAufrufGoogle"}) {
-        QAction* a = Knopf(QString::fromUtf8(k));
-        a->setEnabled(false);
-        a->setToolTip(NichtVerfügbarText(a->toolTip().isEmpty() ? a->text() : a->toolTip()));
-    }
     FremdbefehleAbgleichen();
-    // The web map tools are the map's own.
-    for (const char* k : {"btnMapInfo", "btnAufrufLGB", "btnAufrufGoogle"}) {
-        Knopf(QString::fromUtf8(k))->setEnabled(true);
-        Knopf(QString::fromUtf8(k))->setToolTip(QString());
-    }
     Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(false);
     Knopf(QStringLiteral("btnMapVis"))->setEnabled(false);
 
@@ -660,6 +650,10 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
 
 void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eintrag)
 {
+    if (eintrag == QLatin1String("btnQGIS")) {
+        PunktfensterZeigen(*this);
+        return;
+    }
     Timer2->stop();
     if (knopf != QLatin1String("btnTools")) {
         // The print entries.
@@ -965,6 +959,8 @@ void FormMap::closeEvent(QCloseEvent* ereignis)
     }
     if (miniLaden)
         miniLaden->hide();
+    DemoTimer->stop();
+    PunktfensterSchließen();
     MapGeöffnet = false;
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Schließen"));

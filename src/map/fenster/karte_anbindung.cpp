@@ -9,6 +9,7 @@
 #include "common/global.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/kartenstart.h"
+#include "map/fenster/punktkarte_anbindung.h"
 #include "map/fenster/uebergabe.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
@@ -108,6 +109,17 @@ public:
         }
         MapGeöffnet = false;
     }
+    // The point window's calls.
+    void ReferenzSetzen(const QString& t) override { if (kartenfenster) Punktkarte::ReferenzSetzen(*kartenfenster, t); }
+    QString MaßstabText() const override { return kartenfenster ? Punktkarte::MaßstabText(*kartenfenster) : QString(); }
+    void MaßstabSetzen(const QString& t) override { if (kartenfenster) Punktkarte::MaßstabSetzen(*kartenfenster, t); }
+    double BildBreitePunkte() const override { return kartenfenster ? Punktkarte::BildBreitePunkte(*kartenfenster) : 0; }
+    double BildHöhePunkte() const override { return kartenfenster ? Punktkarte::BildHöhePunkte(*kartenfenster) : 0; }
+    void Neuzeichnen() override { if (kartenfenster) Punktkarte::Neuzeichnen(*kartenfenster); }
+    void MauswerkzeugeZurücksetzen() override { if (kartenfenster) Punktkarte::MauswerkzeugeZurücksetzen(*kartenfenster); }
+    void DienstVorlageWählen(const QString& n) override { if (kartenfenster) Punktkarte::DienstVorlageWählen(*kartenfenster, n); }
+    void ZoomFensterModusSetzen(bool an) override { Punktkarte::ZoomFensterModusSetzen(an); }
+    void PunktfensterZeigen() override { Zeigen(); ::PunktfensterZeigen(*kartenfenster); }
 };
 
 ÜbergabeUmgebung Umgebung(FormDatenbank& h)

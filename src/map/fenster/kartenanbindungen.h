@@ -21,7 +21,6 @@ inline const QStringList KartenFremdbefehle = {
     QStringLiteral("btnMapDruckenZA"),  QStringLiteral("btnMapPDFDruckPNG"), QStringLiteral("btnMapPDFDruckZA"),
     QStringLiteral("btnOrtssuche"),      // place search
     QStringLiteral("btnMapKacheln"),     // tile download
-    QStringLiteral("btnQGIS"),           // survey-point database
 };
 
 // The survey-point window's part of the description click.

@@ -1,0 +1,126 @@
+#include "map/fenster/punktkarte_anbindung.h"
+
+#include "common/global.h"
+#include "map/fenster/FormMap.h"
+#include "map/kartenzustand.h"
+#include "pointdb/formqgis.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace Punktkarte {
+
+void ReferenzSetzen(FormMap& karte, const QString& text)
+{
+    karte.txtMapReferenzkoordinaten->setText(text);
+    // The button's own handler: it reads the box, checks the pair and redraws.
+    karte.cmdNeueReferenz->click();
+}
+
+QString MaßstabText(const FormMap& karte) { return karte.comboMapMaßstabManu->currentText(); }
+
+void MaßstabSetzen(FormMap& karte, const QString& text)
+{
+    karte.comboMapMaßstabManu->setEditText(text);
+    // What Enter in the box does: the scale is taken and the map redrawn. The box's own
+    // list reaction to Enter (taking the text as a list entry "1:n") stays out of it.
+    const QSignalBlocker liste(karte.comboMapMaßstabManu);
+    emit karte.comboMapMaßstabManu->lineEdit()->returnPressed();
+}
+
+double BildBreitePunkte(const FormMap& karte) { return karte.PictureMap->width(); }
+double BildHöhePunkte(const FormMap& karte) { return karte.PictureMap->height(); }
+
+void Neuzeichnen(FormMap& karte)
+{
+    karte.PictureMap->setVisible(true);
+    karte.repaint();
+}
+
+void MauswerkzeugeZurücksetzen(FormMap& karte)
+{
+    if (QAction* zoom = karte.Knopf(QStringLiteral("btnMapZoomFenster")))
+        zoom->setChecked(false);
+    // The pan copy receives the mouse only without a paper format.
+    const auto* format = karte.findChild<QComboBox*>(QStringLiteral("comboMapFormat"));
+    const bool frei = format ? format->currentText() == QLatin1String("frei") : !karte.Werkzeuge().MapPlotbox;
+    karte.MovePictureSetzen(frei);
+    MapZoomFensterGezogen = false;
+    karte.TemporäreZeichnungenLöschen();
+}
+
+void DienstVorlageWählen(FormMap& karte, const QString& name)
+{
+    auto* vorlagen = karte.findChild<QComboBox*>(QStringLiteral("coboDienstVorlage"));
+    if (!vorlagen || vorlagen->currentText() == name)
+        return;
+    // Of several entries of that name, the last.
+    for (int i = vorlagen->count() - 1; i >= 0; --i)
+        if (vorlagen->itemText(i) == name) {
+            vorlagen->setCurrentIndex(i);
+            emit vorlagen->activated(i);
+            return;
+        }
+}
+
+void ZoomFensterModusSetzen(bool an) { MapZoomFensterModus = an; }
+
+}  // namespace Punktkarte
+
+namespace {
+
+class FormMapPunktKarte : public PunktKarte
+{
+public:
+    explicit FormMapPunktKarte(FormMap& k) : karte(&k) {}
+    void MapLoad() override { if (karte) karte->MapLoad(); }
+    void Neuzeichnen() override { if (karte) Punktkarte::Neuzeichnen(*karte); }
+    QString MaßstabText() const override { return karte ? Punktkarte::MaßstabText(*karte) : QString(); }
+    void MaßstabSetzen(const QString& t) override { if (karte) Punktkarte::MaßstabSetzen(*karte, t); }
+    void ReferenzSetzen(const QString& t) override { if (karte) Punktkarte::ReferenzSetzen(*karte, t); }
+    double BildBreitePunkte() const override { return karte ? Punktkarte::BildBreitePunkte(*karte) : 0; }
+    double BildHöhePunkte() const override { return karte ? Punktkarte::BildHöhePunkte(*karte) : 0; }
+    void MauswerkzeugeZurücksetzen() override { if (karte) Punktkarte::MauswerkzeugeZurücksetzen(*karte); }
+    void DienstVorlageWählen(const QString& n) override { if (karte) Punktkarte::DienstVorlageWählen(*karte, n); }
+    void ZoomFensterModusSetzen(bool an) override { Punktkarte::ZoomFensterModusSetzen(an); }
+
+private:
+    QPointer<FormMap> karte;
+};
+
+QPointer<FormQGIS> punktfenster;
+std::unique_ptr<PunktKarte> punktkarte;
+
+}  // namespace
+
+std::unique_ptr<PunktKarte> PunktKarteFür(FormMap& karte) { return std::make_unique<FormMapPunktKarte>(karte); }
+
+FormQGIS* PunktfensterZeigen(FormMap& karte)
+{
+    if (!punktfenster) {
+        punktkarte = PunktKarteFür(karte);
+        QString ordner = tempArbeitsverzeichnis;
+        if (!ordner.isEmpty() && !ordner.endsWith(QLatin1Char('/')))
+            ordner += QLatin1Char('/');
+        punktfenster = new FormQGIS(QGISZustand(), ordner, punktkarte.get(), &karte);
+    }
+    punktfenster->show();
+    punktfenster->raise();
+    punktfenster->activateWindow();
+    return punktfenster;
+}
+
+FormQGIS* PunktfensterWennVorhanden() { return punktfenster; }
+
+void PunktfensterSchließen()
+{
+    if (punktfenster) {
+        punktfenster->close();
+        delete punktfenster;
+    }
+    punktkarte.reset();
+}
