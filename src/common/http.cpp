@@ -273,17 +273,30 @@ bool HttpDateiLaden(const QString& url, const QString& datei, const QString& log
     return ende(ok, text);
 }
 
-QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
+namespace {
+
+// The declared character set of an answer (Content-Type, else the XML declaration; a UTF-8
+// byte order mark counts as a declaration), and its bytes without that mark.
+QString ZeichensatzUndBytes(const QByteArray& inhalt, const QString& inhaltsTyp, QByteArray* bytes)
 {
     QString satz = CharsetAus(inhaltsTyp);
     if (satz.isEmpty())
         satz = XmlKodierung(inhalt);
-    QByteArray bytes = inhalt;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    *bytes = inhalt;
+    if (bytes->startsWith("\xEF\xBB\xBF")) {
+        bytes->remove(0, 3);
         if (satz.isEmpty())
             satz = QStringLiteral("utf-8");
     }
+    return satz;
+}
+
+}  // namespace
+
+QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
+{
+    QByteArray bytes;
+    const QString satz = ZeichensatzUndBytes(inhalt, inhaltsTyp, &bytes);
     if (satz == QLatin1String("utf-8") || satz == QLatin1String("utf8"))
         return QString::fromUtf8(bytes);
     if (IstAnsiName(satz))
@@ -298,15 +311,8 @@ QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
 
 QByteArray HttpTextDekodierenUtf8(const QByteArray& inhalt, const QString& inhaltsTyp)
 {
-    QString satz = CharsetAus(inhaltsTyp);
-    if (satz.isEmpty())
-        satz = XmlKodierung(inhalt);
-    QByteArray bytes = inhalt;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-        if (satz.isEmpty())
-            satz = QStringLiteral("utf-8");
-    }
+    QByteArray bytes;
+    const QString satz = ZeichensatzUndBytes(inhalt, inhaltsTyp, &bytes);
     // Declared UTF-8 is read as UTF-8 whatever it holds; valid bytes then are the text.
     if ((satz == QLatin1String("utf-8") || satz == QLatin1String("utf8")) ? QUtf8StringView(bytes).isValidUtf8()
                                                                             : satz.isEmpty() && IstUtf8(bytes))
