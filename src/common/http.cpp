@@ -109,29 +109,6 @@ size_t KopfZeile(char* daten, size_t größe, size_t anzahl, void* benutzer)
     return n;
 }
 
-QString CurlFehlerText(CURLcode code)
-{
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("Zeitüberschreitung der Anfrage");
-    case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("Verbindung zum Server nicht möglich");
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("Server nicht gefunden");
-    case CURLE_PARTIAL_FILE:
-        return QStringLiteral("Antwort unvollständig übertragen");
-    case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("Zu viele Weiterleitungen");
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return QStringLiteral("Zertifikat des Servers ungültig");
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return QStringLiteral("Protokoll nicht unterstützt");
-    case CURLE_URL_MALFORMAT:
-        return QStringLiteral("Adresse ungültig");
-    default:
-        return QString::fromUtf8(curl_easy_strerror(code));
-    }
-}
 
 // One GET into memory and/or a file. Answers the status and fills *fehler.
 HttpAntwort Holen(const QString& url, const QString& login, const QString& passwort,
@@ -192,7 +169,7 @@ HttpAntwort Holen(const QString& url, const QString& login, const QString& passw
     else if (ziel.schreibFehler)
         antwort.fehler = QStringLiteral("Datei kann nicht geschrieben werden");
     else if (code != CURLE_OK) {
-        antwort.fehler = CurlFehlerText(code);
+        antwort.fehler = HttpCurlFehlerText(code);
         antwort.zeitÜberschritten = code == CURLE_OPERATION_TIMEDOUT;
     } else if (antwort.status < 200 || antwort.status > 299)
         antwort.fehler = QStringLiteral("HTTP-Status %1").arg(antwort.status);
@@ -230,6 +207,31 @@ bool IstAnsiName(const QString& name)
 }
 
 }  // namespace
+
+QString HttpCurlFehlerText(int curlCode)
+{
+    const auto code = static_cast<CURLcode>(curlCode);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Zeitüberschreitung der Anfrage");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Verbindung zum Server nicht möglich");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Server nicht gefunden");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("Antwort unvollständig übertragen");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("Zu viele Weiterleitungen");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("Zertifikat des Servers ungültig");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("Protokoll nicht unterstützt");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("Adresse ungültig");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(code));
+    }
+}
 
 HttpAntwort HttpAnfrage(const QString& url, const QString& login, const QString& passwort,
                         const HttpOptionen& optionen)
