@@ -445,9 +445,13 @@ void FormQGIS::QGISPunktwolkeEinpassen_Click()
     } else if (!z.QGISDatenbankDatei.isEmpty()) {
         QGISVisualisierung->button(0)->setChecked(true);
         z.QGISVisualisierung = 0;
-        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->BildBreitePunkte(), karte->BildHöhePunkte());
+        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->BildBreitePunkte(), karte->BildHöhePunkte(),
+                                                 [this](int anzahl, int wert) {
+                                                     ProgressBar->setMaximum(std::max(anzahl, 1));
+                                                     ProgressBar->setValue(wert);
+                                                 });
+        ProgressBar->setValue(0);
         if (e.gültig) {
-            ProgressBar->setValue(0);
             // Centred without the points first, then scaled with them: drawn once.
             z.QGISDatenGeladen = false;
             karte->ReferenzSetzen(ZahlFormat(e.rechts, QStringLiteral("0")) + QLatin1Char(';') + ZahlFormat(e.hoch, QStringLiteral("0")));

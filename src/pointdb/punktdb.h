@@ -153,8 +153,11 @@ struct Einpassung
 };
 Einpassung EinpassungBerechnen(const std::vector<std::pair<double, double>>& punkte,
                                double bildBreitePunkte, double bildHöhePunkte);
+// `fortschritt` hears the number of records with 0 before the scan and the count at every
+// 10000th record.
 Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte,
-                               double bildHöhePunkte);
+                               double bildHöhePunkte,
+                               const std::function<void(int anzahl, int wert)>& fortschritt = {});
 // With survey lines the map centres on the first vertex at 1:25000.
 Einpassung LinienEinpassen(double rechts, double hoch);
 
