@@ -4,6 +4,9 @@
 #include "map/fenster/punktkarte_anbindung.h"
 #include "map/kartentest.h"
 #include "map/kartenzustand.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/info/infoklick.h"
+#include "database/dao.h"
 #include "map/web/punktueberlagerung.h"
 #include "common/datagrid.h"
 #include "output/kachel_formmap.h"
@@ -14,6 +17,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +90,37 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
     EXPECT_GT(ü.abfragen, 0);
     EXPECT_FALSE(ü.QGISBBoxGezeichnet.isEmpty());
     EXPECT_EQ(z.QGISBBoxGezeichnet, ü.QGISBBoxGezeichnet);
+
+    // The map's description click asks the point window: off until option 0 is chosen, then
+    // the point near the click gets its document, found case-blind as the link check does.
+    const Punktbeschreibungen& klick = KartenfensterAnbindungen().Punkte;
+    ASSERT_TRUE(klick.An && klick.Dokument);
+    EXPECT_FALSE(klick.An());
+    QDir(tmp.path()).mkdir(QStringLiteral("nachweise"));
+    const QString ordner = tmp.path() + QStringLiteral("/nachweise");
+    QFile(ordner + QStringLiteral("/77.PDF")).open(QIODevice::WriteOnly);
+    z.QGISBeschreibungPfad = ordner;
+    {
+        Datenbank db = Datenbank::Öffnen(z.QGISDatenbankDatei);
+        db.Ausführen(QStringLiteral("INSERT INTO \"QGIS\" (rev_pnr, y_utm, x_utm) VALUES ('77', '3391500', '5817500')"));
+    }
+    f->QGISBeschreibung->button(0)->click();
+    EXPECT_TRUE(klick.An());
+    EXPECT_EQ(klick.Dokument(QStringLiteral("1")), QString());
+    EXPECT_EQ(klick.Dokument(QStringLiteral("../nachweise/77")), QString());
+    QStringList geöffnet;
+    const auto öffnen = [&](const QString& d) { geöffnet << d; };
+    EXPECT_EQ(PunktbeschreibungÖffnen(klick, QStringLiteral("391500"), QStringLiteral("5817500"), QStringLiteral("25833"),
+                                      1.0, öffnen),
+              QStringLiteral("Beschreibung gefunden  "));
+    EXPECT_EQ(geöffnet, QStringList{ordner + QStringLiteral("/77.PDF")});
+    EXPECT_EQ(f->statusPanels[1]->text(), QStringLiteral("Beschreibung gefunden  "));
+    EXPECT_EQ(PunktbeschreibungÖffnen(klick, QStringLiteral("380000"), QStringLiteral("5817500"), QStringLiteral("25833"),
+                                      1.0, öffnen),
+              QStringLiteral("keine Punktinfo gefunden  "));
+    EXPECT_EQ(f->statusPanels[1]->text(), QStringLiteral("keine Punktinfo gefunden  "));
+    f->QGISBeschreibung->button(2)->click();
+    EXPECT_FALSE(klick.An());
 
     // The mouse-tool reset of "Beschreibung nach Auswahl anzeigen" releases the zoom tool
     // and ends the tile window's edit mode, so the click reaches the point look-up.

@@ -3,6 +3,7 @@
 #include "common/global.h"
 #include "map/fenster/FormMap.h"
 #include "common/datagrid.h"
+#include "map/fenster/kartenanbindungen.h"
 #include "map/kartenzustand.h"
 #include "map/web/punktueberlagerung.h"
 #include "pointdb/darstellung.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -198,9 +201,31 @@ void PunktÜberlagerungAnbinden(FormMap& karte)
     };
 }
 
+void PunktbeschreibungAnbinden()
+{
+    Punktbeschreibungen& p = KartenfensterAnbindungen().Punkte;
+    p.An = [] { return punktfenster && QGISZustand().QGISBeschreibung == 0; };
+    p.Datenbank = [] { return QGISZustand().QGISDatenbankDatei; };
+    p.Ordner = [] { return QGISZustand().QGISBeschreibungPfad; };
+    p.Status = [](const QString& text) {
+        if (QGISZustand().Statustext2)
+            QGISZustand().Statustext2(text);
+    };
+    p.Dokument = [](const QString& nummer) {
+        const QString ordner = QGISZustand().QGISBeschreibungPfad;
+        const QString pfad = PunktDokumentPfad(ordner, nummer);
+        if (pfad.isEmpty())
+            return QString();
+        const QString wurzel = QFileInfo(QDir(ordner).absolutePath()).canonicalFilePath();
+        const QString echt = QFileInfo(pfad).canonicalFilePath();
+        return !wurzel.isEmpty() && echt.startsWith(wurzel + QLatin1Char('/')) ? pfad : QString();
+    };
+}
+
 FormQGIS* PunktfensterZeigen(FormMap& karte)
 {
     if (!punktfenster) {
+        PunktbeschreibungAnbinden();
         PunktÜberlagerungAnbinden(karte);
         punktkarte = PunktKarteFür(karte);
         QString ordner = tempArbeitsverzeichnis;

@@ -45,3 +45,8 @@ void PunktÜberlagerungAbgleichen(const PunktZustand& q, PunktÜberlagerungZusta
 void PunktÜberlagerungZurück(PunktZustand& q, const PunktÜberlagerungZustand& z);
 // Puts the copying in front of the map's point and line drawing (once per map).
 void PunktÜberlagerungAnbinden(FormMap& karte);
+
+// The map's description click asks the point window: on with its option 0, its database,
+// its folder, its status panel 2, and the document found case-blind as by the link check
+// (a file whose real place lies outside the folder is not opened).
+void PunktbeschreibungAnbinden();
