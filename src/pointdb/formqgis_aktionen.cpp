@@ -413,7 +413,8 @@ void FormQGIS::QGISZeileLöschen_Click()
         for (int r : zeilen)
             auswahl.emplace_back(zelle(GridQGIS, r, QStringLiteral("rev_pnr")), zelle(GridQGIS, r, QStringLiteral("jahr")));
         ProgressBar->setMaximum(std::max(n - 1, 0));
-        PunkteLöschen(z.QGISDatenbankDatei, ComboTabl->currentText(), auswahl, nurDieseZeilen);
+        PunkteLöschen(z.QGISDatenbankDatei, ComboTabl->currentText(), auswahl, nurDieseZeilen,
+                      [this](int k, int) { ProgressBar->setValue(k); });
         ProgressBar->setValue(0);
         unsetCursor();
         QGIS_öffnen(ComboTabl->currentText());

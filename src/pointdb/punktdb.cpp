@@ -597,7 +597,8 @@ PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer)
 }
 
 int PunkteLöschen(const QString& datenbank, const QString& tabelle,
-                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen)
+                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen,
+                  const std::function<void(int zeile, int anzahl)>& fortschritt)
 {
     try {
         Datenbank db = PunktdatenbankÖffnen(datenbank);
@@ -608,7 +609,10 @@ int PunkteLöschen(const QString& datenbank, const QString& tabelle,
                            : QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ?").arg(Bezeichner(tabelle)));
         int n = 0;
         Zwischendurch zwischendurch;
+        int k = 0;
         for (const auto& [nr, jahr] : auswahl) {
+            if (fortschritt)
+                fortschritt(k++, int(auswahl.size()));
             zwischendurch();
             a.Binden(1, nr);
             if (nurDieseZeilen)

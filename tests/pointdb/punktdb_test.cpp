@@ -195,7 +195,11 @@ TEST_F(PunktDb, AnhängenHistorieLöschen)
     // In the all-rows view only the selected year goes; otherwise every year of the point.
     EXPECT_EQ(PunkteLöschen(db, QStringLiteral("QGIS"), {{QStringLiteral("4711"), QStringLiteral("2018-06-01")}}, true), 1);
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS WHERE rev_pnr='4711'")), QStringList{QStringLiteral("4")});
-    EXPECT_EQ(PunkteLöschen(db, QStringLiteral("QGIS"), {{QStringLiteral("4711"), {}}, {QStringLiteral("4711"), {}}}, false), 4);
+    std::vector<std::pair<int, int>> fortschritt;
+    EXPECT_EQ(PunkteLöschen(db, QStringLiteral("QGIS"), {{QStringLiteral("4711"), {}}, {QStringLiteral("4711"), {}}}, false,
+                            [&](int k, int n) { fortschritt.emplace_back(k, n); }),
+              4);
+    EXPECT_EQ(fortschritt, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
 
     // An emptied table lists empty, silently.
     ASSERT_TRUE(Sqlite(db, QStringLiteral("DELETE FROM QGIS; SELECT 1")).size() == 1);
