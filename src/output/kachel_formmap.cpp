@@ -145,6 +145,8 @@ void KachelnAnbinden()
         } else if (ereignis == QStringLiteral("Schließen")) {
             if (f.fenster)
                 f.fenster->hide();
+        } else if (ereignis == QStringLiteral("BearbeitenAus")) {
+            MapKachelnBearbeiten = false;
         } else if (ereignis == QStringLiteral("MausLos")) {
             if (f.fenster && MapKachelnBearbeiten) {
                 f.fenster->MapKachelnBearbeitenFunction(MausradX, MausradY, KachelDatenbank);

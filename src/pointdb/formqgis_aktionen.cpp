@@ -413,7 +413,8 @@ void FormQGIS::QGISZeileLöschen_Click()
         for (int r : zeilen)
             auswahl.emplace_back(zelle(GridQGIS, r, QStringLiteral("rev_pnr")), zelle(GridQGIS, r, QStringLiteral("jahr")));
         ProgressBar->setMaximum(std::max(n - 1, 0));
-        PunkteLöschen(z.QGISDatenbankDatei, ComboTabl->currentText(), auswahl, nurDieseZeilen);
+        PunkteLöschen(z.QGISDatenbankDatei, ComboTabl->currentText(), auswahl, nurDieseZeilen,
+                      [this](int k, int) { ProgressBar->setValue(k); });
         ProgressBar->setValue(0);
         unsetCursor();
         QGIS_öffnen(ComboTabl->currentText());
@@ -445,9 +446,13 @@ void FormQGIS::QGISPunktwolkeEinpassen_Click()
     } else if (!z.QGISDatenbankDatei.isEmpty()) {
         QGISVisualisierung->button(0)->setChecked(true);
         z.QGISVisualisierung = 0;
-        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->BildBreitePunkte(), karte->BildHöhePunkte());
+        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->BildBreitePunkte(), karte->BildHöhePunkte(),
+                                                 [this](int anzahl, int wert) {
+                                                     ProgressBar->setMaximum(std::max(anzahl, 1));
+                                                     ProgressBar->setValue(wert);
+                                                 });
+        ProgressBar->setValue(0);
         if (e.gültig) {
-            ProgressBar->setValue(0);
             // Centred without the points first, then scaled with them: drawn once.
             z.QGISDatenGeladen = false;
             karte->ReferenzSetzen(ZahlFormat(e.rechts, QStringLiteral("0")) + QLatin1Char(';') + ZahlFormat(e.hoch, QStringLiteral("0")));

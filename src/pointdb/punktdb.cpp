@@ -597,7 +597,8 @@ PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer)
 }
 
 int PunkteLöschen(const QString& datenbank, const QString& tabelle,
-                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen)
+                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen,
+                  const std::function<void(int zeile, int anzahl)>& fortschritt)
 {
     try {
         Datenbank db = PunktdatenbankÖffnen(datenbank);
@@ -608,7 +609,10 @@ int PunkteLöschen(const QString& datenbank, const QString& tabelle,
                            : QStringLiteral("DELETE FROM %1 WHERE rev_pnr = ?").arg(Bezeichner(tabelle)));
         int n = 0;
         Zwischendurch zwischendurch;
+        int k = 0;
         for (const auto& [nr, jahr] : auswahl) {
+            if (fortschritt)
+                fortschritt(k++, int(auswahl.size()));
             zwischendurch();
             a.Binden(1, nr);
             if (nurDieseZeilen)
@@ -846,15 +850,26 @@ Einpassung EinpassungBerechnen(const std::vector<std::pair<double, double>>& pun
     return r;
 }
 
-Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte, double bildHöhePunkte)
+Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte, double bildHöhePunkte,
+                                const std::function<void(int anzahl, int wert)>& fortschritt)
 {
     std::vector<std::pair<double, double>> p;
     try {
         Datenbank db = Datenbank::Öffnen(datenbank, true);
+        int anzahl = 0;
+        if (fortschritt) {
+            Anweisung n = db.Vorbereiten(QStringLiteral("SELECT count(*) FROM \"QGIS\""));
+            if (n.Schritt())
+                anzahl = int(Val(n.Text(0)));
+            fortschritt(anzahl, 0);
+        }
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT y_utm, x_utm FROM \"QGIS\""));
         Zwischendurch zwischendurch;
+        int gelesen = 0;
         while (a.Schritt()) {
             p.emplace_back(Val(a.Text(0)), Val(a.Text(1)));
+            if (++gelesen % 10000 == 0 && fortschritt)
+                fortschritt(anzahl, gelesen);
             zwischendurch();
         }
     } catch (const DBFehler&) {

@@ -119,8 +119,10 @@ PunktListe PunktSuchen(const QString& datenbank, const QString& prefix);
 PunktListe HöhenHistorie(const QString& datenbank, const QString& nummer);
 // Deletes rows: all years of each point, or (alleZeilen) only the given (rev_pnr, jahr)
 // rows. One transaction. Answers the number of deleted rows.
+// `fortschritt` hears each selected row (from 0) with the number of rows.
 int PunkteLöschen(const QString& datenbank, const QString& tabelle,
-                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen);
+                  const std::vector<std::pair<QString, QString>>& auswahl, bool nurDieseZeilen,
+                  const std::function<void(int zeile, int anzahl)>& fortschritt = {});
 
 // Documents: the file in the folder listing that is rev_pnr + ".pdf" (case-blind); empty
 // when there is none or the number holds "/".
@@ -153,8 +155,11 @@ struct Einpassung
 };
 Einpassung EinpassungBerechnen(const std::vector<std::pair<double, double>>& punkte,
                                double bildBreitePunkte, double bildHöhePunkte);
+// `fortschritt` hears the number of records with 0 before the scan and the count at every
+// 10000th record.
 Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte,
-                               double bildHöhePunkte);
+                               double bildHöhePunkte,
+                               const std::function<void(int anzahl, int wert)>& fortschritt = {});
 // With survey lines the map centres on the first vertex at 1:25000.
 Einpassung LinienEinpassen(double rechts, double hoch);
 

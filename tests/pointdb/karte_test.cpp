@@ -4,12 +4,23 @@
 #include "map/fenster/punktkarte_anbindung.h"
 #include "map/kartentest.h"
 #include "map/kartenzustand.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "map/info/infoklick.h"
+#include "database/dao.h"
+#include "map/web/punktueberlagerung.h"
+#include "common/datagrid.h"
+#include "output/kachel_formmap.h"
+#include "output/kachel_zustand.h"
 #include "pointdb/formqgis.h"
 #include "support/testhilfe.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,18 +82,140 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
     EXPECT_DOUBLE_EQ(MapMitteHochwert, 5817051);
     EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), QString::number(soll.maßstab));
     EXPECT_TRUE(z.QGISDatenGeladen);
+    // The map's drawing took the window's list and table and queried the points; the
+    // window sees the extent it rendered for.
+    const PunktÜberlagerungZustand& ü = PunktÜberlagerung();
+    EXPECT_EQ(ü.optionen.gridZeilen, 2);
+    EXPECT_EQ(ü.optionen.tabelle, QStringLiteral("QGIS"));
+    EXPECT_GT(ü.abfragen, 0);
+    EXPECT_FALSE(ü.QGISBBoxGezeichnet.isEmpty());
+    EXPECT_EQ(z.QGISBBoxGezeichnet, ü.QGISBBoxGezeichnet);
 
-    // The mouse-tool reset of "Beschreibung nach Auswahl anzeigen" releases the zoom tool.
+    // The map's description click asks the point window: off until option 0 is chosen, then
+    // the point near the click gets its document, found case-blind as the link check does.
+    const Punktbeschreibungen& klick = KartenfensterAnbindungen().Punkte;
+    ASSERT_TRUE(klick.An && klick.Dokument);
+    EXPECT_FALSE(klick.An());
+    QDir(tmp.path()).mkdir(QStringLiteral("nachweise"));
+    const QString ordner = tmp.path() + QStringLiteral("/nachweise");
+    QFile(ordner + QStringLiteral("/77.PDF")).open(QIODevice::WriteOnly);
+    z.QGISBeschreibungPfad = ordner;
+    {
+        Datenbank db = Datenbank::Öffnen(z.QGISDatenbankDatei);
+        db.Ausführen(QStringLiteral("INSERT INTO \"QGIS\" (rev_pnr, y_utm, x_utm) VALUES ('77', '3391500', '5817500')"));
+    }
+    f->QGISBeschreibung->button(0)->click();
+    EXPECT_TRUE(klick.An());
+    EXPECT_EQ(klick.Dokument(QStringLiteral("1")), QString());
+    EXPECT_EQ(klick.Dokument(QStringLiteral("../nachweise/77")), QString());
+    QStringList geöffnet;
+    const auto öffnen = [&](const QString& d) { geöffnet << d; };
+    EXPECT_EQ(PunktbeschreibungÖffnen(klick, QStringLiteral("391500"), QStringLiteral("5817500"), QStringLiteral("25833"),
+                                      1.0, öffnen),
+              QStringLiteral("Beschreibung gefunden  "));
+    EXPECT_EQ(geöffnet, QStringList{ordner + QStringLiteral("/77.PDF")});
+    EXPECT_EQ(f->statusPanels[1]->text(), QStringLiteral("Beschreibung gefunden  "));
+    EXPECT_EQ(PunktbeschreibungÖffnen(klick, QStringLiteral("380000"), QStringLiteral("5817500"), QStringLiteral("25833"),
+                                      1.0, öffnen),
+              QStringLiteral("keine Punktinfo gefunden  "));
+    EXPECT_EQ(f->statusPanels[1]->text(), QStringLiteral("keine Punktinfo gefunden  "));
+    f->QGISBeschreibung->button(2)->click();
+    EXPECT_FALSE(klick.An());
+
+    // The mouse-tool reset of "Beschreibung nach Auswahl anzeigen" releases the zoom tool
+    // and ends the tile window's edit mode, so the click reaches the point look-up.
+    KachelnAnbinden();
     karte.Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(true);
     MapZoomFensterGezogen = true;
+    MapKachelnBearbeiten = true;
     Punktkarte::MauswerkzeugeZurücksetzen(karte);
     EXPECT_FALSE(karte.Knopf(QStringLiteral("btnMapZoomFenster"))->isChecked());
     EXPECT_FALSE(MapZoomFensterGezogen);
+    EXPECT_FALSE(MapKachelnBearbeiten);
     EXPECT_TRUE(karte.MovePictureSichtbar());
+    // The zoom button ends the edit mode as well, pressed or released.
+    for (const bool gedrückt : {true, false}) {
+        MapKachelnBearbeiten = true;
+        karte.Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(gedrückt);
+        karte.Coolbar2_ButtonClick(QStringLiteral("btnMapZoomFenster"));
+        EXPECT_FALSE(MapKachelnBearbeiten) << gedrückt;
+    }
 
     // Closing the map unloads the point window and its working copy.
     const QString kopie = z.QGISDatenbankDatei;
     karte.close();
     EXPECT_FALSE(PunktfensterWennVorhanden());
     EXPECT_FALSE(QFileInfo::exists(kopie));
+    FormMap::Kachelfenster = nullptr;
+}
+
+// What the map's point and line drawing reads is the point window's state, copied over
+// before every drawing.
+TEST(PunktfensterAnDerKarte, UeberlagerungNimmtDenZustand)
+{
+    PunktZustand q;
+    q.QGISVisualisierung = 1;
+    q.ComboTabl = QStringLiteral("QGIS_2019");
+    q.comboBeschriftung = QStringLiteral("dhhn92");
+    q.QGISFontTransparent = q.QGISTxtFreigestellt = q.QGISDatenKürzen = q.PunktNurMitNachweis = true;
+    q.QGISDatenNeuzeichnenBeiMapÄnderung = false;
+    q.QGISFontBeschriftung = q.QGISPunktvektorfarbe = q.QGISVisualisierung6stellig = true;
+    q.QGISPunktvektorform = q.QGISVektGrößer = true;
+    q.QGIStxtVektorAb = QStringLiteral("0.005");
+    q.QGIStxtPunktvektorfarbe = QStringLiteral("0.02");
+    q.QGISTransparenzPunktvektorfarbe = 40;
+    q.QGISTextfarbe = QStringLiteral("8388736");
+    q.QGISFontFüllungWert = 0;
+    q.QGISPunktGröße = 3;
+    q.QGISBeschreibungPfad = QStringLiteral("/daten/nachweise");
+    q.listenFelder = {QStringLiteral("rev_pnr"), QStringLiteral("vat"), QStringLiteral("y_utm")};
+    q.listenZeilen = 5;
+    q.markierteZeilen = {{QStringLiteral("4711"), QStringLiteral("HP"), QStringLiteral("33391000")},
+                         {QStringLiteral("4712"), QStringLiteral("HP"), QStringLiteral("33391254")}};
+    q.aktuelleZeile = q.markierteZeilen.back();
+    q.chkQGISLinienZeichnen = true;
+    q.linien = {{"1", "3", "33391000", "5817000", "2", "0"}, {"1", "3", "33391254", "5817101", "2", "0"}};
+    q.QGISBBoxGezeichnet.clear();
+
+    PunktÜberlagerungZustand z;
+    z.QGISBBoxGezeichnet = QStringLiteral("1,2,3,4");
+    DataGrid linien;
+    PunktÜberlagerungAbgleichen(q, z, linien);
+    const PunktÜberlagerungOptionen& o = z.optionen;
+    EXPECT_EQ(o.visualisierung, 1);
+    EXPECT_EQ(o.tabelle, QStringLiteral("QGIS_2019"));
+    EXPECT_EQ(o.beschriftung, QStringLiteral("dhhn92"));
+    EXPECT_TRUE(o.fontTransparent && o.txtFreigestellt && o.kürzen && o.nurMitNachweis);
+    EXPECT_FALSE(o.neuZeichnenBeiÄnderung);
+    EXPECT_TRUE(o.fontBeschriftung && o.sechsstellig && o.punktvektorform && o.vektGrößer);
+    EXPECT_EQ(o.punktvektorfarbe, 1);
+    EXPECT_EQ(o.vektorAb, QStringLiteral("0.005"));
+    EXPECT_EQ(o.vektorBis, QStringLiteral("0.02"));
+    EXPECT_EQ(o.transparenz, 40);
+    EXPECT_EQ(o.textfarbe, QStringLiteral("8388736"));
+    EXPECT_EQ(o.füllung, 0);
+    EXPECT_EQ(o.größe, 3);
+    EXPECT_EQ(o.beschreibungPfad, QStringLiteral("/daten/nachweise"));
+    EXPECT_EQ(o.gridZeilen, 5);
+    ASSERT_EQ(o.markiert.size(), 2u);
+    EXPECT_EQ(o.markiert[1].value(QStringLiteral("y_utm")), QStringLiteral("33391254"));
+    ASSERT_TRUE(o.aktuell);
+    EXPECT_EQ(o.aktuell->value(QStringLiteral("rev_pnr")), QStringLiteral("4712"));
+    EXPECT_TRUE(o.linienZeichnen);
+    ASSERT_EQ(o.linien, &linien);
+    ASSERT_EQ(linien.ZeilenAnzahl(), 2);
+    EXPECT_EQ(linien.Zelle(2, QStringLiteral("Y")), QStringLiteral("33391254"));
+    EXPECT_EQ(linien.Zelle(1, QStringLiteral("Farbe")), QStringLiteral("3"));
+    EXPECT_EQ(o.linienfarben.size(), 17u);
+    // The window emptied its extent: the overlay renders anew.
+    EXPECT_TRUE(z.QGISBBoxGezeichnet.isEmpty());
+
+    // Without a current row and with a kept extent nothing stale stays behind.
+    q.aktuelleZeile.clear();
+    q.linien.clear();
+    q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet = QStringLiteral("1,2,3,4");
+    PunktÜberlagerungAbgleichen(q, z, linien);
+    EXPECT_FALSE(z.optionen.aktuell);
+    EXPECT_EQ(linien.ZeilenAnzahl(), 0);
+    EXPECT_EQ(z.QGISBBoxGezeichnet, QStringLiteral("1,2,3,4"));
 }

@@ -195,7 +195,11 @@ TEST_F(PunktDb, AnhängenHistorieLöschen)
     // In the all-rows view only the selected year goes; otherwise every year of the point.
     EXPECT_EQ(PunkteLöschen(db, QStringLiteral("QGIS"), {{QStringLiteral("4711"), QStringLiteral("2018-06-01")}}, true), 1);
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM QGIS WHERE rev_pnr='4711'")), QStringList{QStringLiteral("4")});
-    EXPECT_EQ(PunkteLöschen(db, QStringLiteral("QGIS"), {{QStringLiteral("4711"), {}}, {QStringLiteral("4711"), {}}}, false), 4);
+    std::vector<std::pair<int, int>> fortschritt;
+    EXPECT_EQ(PunkteLöschen(db, QStringLiteral("QGIS"), {{QStringLiteral("4711"), {}}, {QStringLiteral("4711"), {}}}, false,
+                            [&](int k, int n) { fortschritt.emplace_back(k, n); }),
+              4);
+    EXPECT_EQ(fortschritt, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
 
     // An emptied table lists empty, silently.
     ASSERT_TRUE(Sqlite(db, QStringLiteral("DELETE FROM QGIS; SELECT 1")).size() == 1);
@@ -267,6 +271,25 @@ TEST(PunktEinpassung, Massstab)
     EXPECT_EQ(e.rechts, 33391000);
     EXPECT_FALSE(EinpassungBerechnen({{0, 0}}, 720, 720).gültig);
     EXPECT_EQ(LinienEinpassen(33391000.4, 5817000.6).maßstab, 25000);
+}
+
+TEST(PunktEinpassung, FortschrittJe10000Datensaetze)
+{
+    QTemporaryDir tmp;
+    const QString pfad = tmp.path() + QStringLiteral("/viele.sqlite");
+    {
+        Datenbank db = Datenbank::Erstellen(pfad);
+        PunkttabelleAnlegen(db);
+        db.Ausführen(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+            "INSERT INTO \"QGIS\" (rev_pnr, y_utm, x_utm) SELECT i, 33391000 + i % 254, 5817000 + i % 100 FROM n"));
+    }
+    std::vector<std::pair<int, int>> gehört;
+    const Einpassung e = PunktwolkeEinpassen(pfad, 720, 720, [&](int n, int w) { gehört.emplace_back(n, w); });
+    EXPECT_TRUE(e.gültig);
+    EXPECT_EQ(e.rechts, 33391127);   // 33391000 to 33391253
+    const std::vector<std::pair<int, int>> soll{{25000, 0}, {25000, 10000}, {25000, 20000}};
+    EXPECT_EQ(gehört, soll);
 }
 
 TEST(PunktBefehle, BeschäftigtWehrtZweitenBefehlAb)

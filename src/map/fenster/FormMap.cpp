@@ -601,6 +601,8 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
     } else if (schlüssel == QLatin1String("btnMapNeuZeichnen")) {
         Ausführen([this] { steuerung.cmdNeuZeichnen_Click(); });
     } else if (schlüssel == QLatin1String("btnMapZoomFenster")) {
+        if (Kachelfenster)
+            Kachelfenster(*this, QStringLiteral("BearbeitenAus"));
         if (gedrückt) {
             MovePictureSetzen(false);
             knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);

@@ -185,7 +185,8 @@ public:
     void Timer4_Timer();
     // The tile window of "btnMapKacheln", set at start-up by the tile download: told
     // "Zeigen" by the tools entry, "Laden" when the map loads, "Schließen" when the map closes
-    // and "MausLos" after every mouse-up on the pan picture.
+    // and "MausLos" after every mouse-up on the pan picture; "BearbeitenAus" ends its
+    // edit mode (the zoom button and the point window's mouse-tool reset).
     static inline std::function<void(FormMap&, const QString& ereignis)> Kachelfenster;
     // Selects the first level-3 service containing the text (the level lists belong to the
     // service set-up; unset, nothing is selected).

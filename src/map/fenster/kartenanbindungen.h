@@ -30,6 +30,9 @@ struct Punktbeschreibungen
     std::function<QString()> Datenbank;              // its database file (table QGIS)
     std::function<QString()> Ordner;                 // its description folder
     std::function<void(const QString&)> Status;      // panel 2 of its status bar
+    // The point's document file by its number, found as the link check finds it (empty:
+    // none); unset, the folder, the number and ".pdf".
+    std::function<QString(const QString& nummer)> Dokument;
 };
 
 // The web map loading's part of the feature-information click.

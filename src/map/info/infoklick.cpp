@@ -50,7 +50,8 @@ QString PunktbeschreibungÖffnen(const Punktbeschreibungen& p, const QString& tx
         status = QStringLiteral("keine Punktinfo gefunden  ");
     } else {
         const Wert name = rs.Feld(QStringLiteral("rev_pnr"));
-        const QString datei = BeschreibungsDatei(p.Ordner ? p.Ordner() : QString(), name.IstNull() ? QString() : name.Text());
+        const QString nummer = name.IstNull() ? QString() : name.Text();
+        const QString datei = p.Dokument ? p.Dokument(nummer) : BeschreibungsDatei(p.Ordner ? p.Ordner() : QString(), nummer);
         if (!datei.isEmpty() && DateiVorhanden(datei)) {
             öffnen(datei);
             status = QStringLiteral("Beschreibung gefunden  ");
