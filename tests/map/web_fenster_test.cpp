@@ -74,6 +74,8 @@ protected:
         MapMitteRechtswert = 412300;
         MapMitteHochwert = 5812300;
         ::Dienst().einträge.clear();
+        // Opened by itself (no hand-over): the start chooses the level-1 service.
+        MapFensterTitel.clear();
         f.Form_Load();
         f.resize(800, 600);
         f.show();
