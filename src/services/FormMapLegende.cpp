@@ -5,6 +5,7 @@
 #include "common/meldung.h"
 #include "map/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "services/legende_datei.h"
 
 #include <QCheckBox>
@@ -101,4 +102,22 @@ void LegendeAnbinden(FormMap& karte)
         }
         (*fenster)->show();
     });
+    // A new level-1 service while the legend is on: its legend, or that of level 3.
+    if (karte.WebEbenen)
+        karte.WebEbenen->LegendeZeigen = [k, fenster](int dienstIndex, const QString& titel, bool leeren) {
+            LegendeDienstIndex = dienstIndex;
+            if (!*fenster) {
+                *fenster = new FormMapLegende(k);
+                (*fenster)->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            FormMapLegende* f = *fenster;
+            if (leeren)
+                f->imgPicture->clear();
+            else
+                f->Form_Load();
+            f->setWindowTitle(titel);
+            DoEvents();
+            f->show();
+            f->activateWindow();
+        };
 }

@@ -21,6 +21,8 @@ protected:
         KarteEinrichten();
         MapMaßstabKorrektur = 0;
         MapErsterStart1 = MapErsterStart2 = false;
+        MapFensterTitel = QStringLiteral("Gemarkung: Test");
+        MapGeöffnet = true;
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
         EPSGNeu.clear();
         GGVisDatei.clear();
@@ -88,6 +90,24 @@ TEST_F(Aufbau, MaßstabAnzeigeAusdehnungUndBildgröße)
     EXPECT_EQ(MapBBox, MapXMin + "," + MapYMin + "," + MapXMax + "," + MapYMax);
     EXPECT_EQ(EPSG, "25833");
     EXPECT_EQ(aufbau.mapListLastOrtssuche, QStringList({"412300.123;5812300"}));
+    EXPECT_EQ(aufbau.Aufbauten(), 1);
+}
+
+TEST_F(Aufbau, WächterOhneTitelOderBeiGeschlossenemFenster)
+{
+    MapFensterTitel.clear();
+    aufbau.MapLoad();
+    EXPECT_EQ(aufbau.Aufbauten(), 0);
+    MapFensterTitel = QStringLiteral("manuell");
+    MapGeöffnet = false;
+    // A closed window leaves the start flag for the real first calls.
+    MapErsterStart1 = true;
+    aufbau.MapLoad();
+    EXPECT_EQ(aufbau.Aufbauten(), 0);
+    EXPECT_TRUE(MapErsterStart1);
+    MapGeöffnet = true;
+    MapErsterStart1 = false;
+    aufbau.MapLoad();
     EXPECT_EQ(aufbau.Aufbauten(), 1);
 }
 

@@ -130,6 +130,24 @@ TEST_F(WebBild, HelligkeitUndGrau)
     EXPECT_EQ(EbenenMischen(Ebenen(Eins()), h150, 4, 4), EbenenMischen(Ebenen(Eins()), {}, 4, 4));
 }
 
+TEST_F(WebBild, SchrittNenntDieKorrigierteEbene)
+{
+    struct Fall { const char* a; const char* b; const char* c; const char* schritt; };
+    const QString blau = Flach("blau", QColor(0, 0, 255));
+    for (const Fall f : {Fall{"1", "", "", "Bildkorrekturen 1.Ebene"}, Fall{"1", "2", "", "Bildkorrekturen 2.Ebene"},
+                         Fall{"1", "", "3", "Bildkorrekturen 3.Ebene"}}) {
+        QString schritt = QStringLiteral("vorher");
+        EbenenMischen(Ebenen(Eins(), *f.b ? blau : QString(), *f.c ? blau : QString()), {}, 4, 4, &schritt);
+        EXPECT_EQ(schritt, QString::fromUtf8(f.schritt));
+    }
+    // A level-2 answer that failed its check is not corrected, so the step stays at level 1.
+    EbenenAnfragen e = Ebenen(Eins(), blau);
+    e[1].ebenenFehler = true;
+    QString schritt;
+    EbenenMischen(e, {}, 4, 4, &schritt);
+    EXPECT_EQ(schritt, "Bildkorrekturen 1.Ebene");
+}
+
 }  // namespace
 
 #include "common/global.h"
@@ -151,6 +169,8 @@ TEST(WebAufbau, FehlerberichtNenntDenSchritt)
     KaputteEbenen k;
     a.Ebenen = &k;
     MapErsterStart1 = MapErsterStart2 = false;
+    MapFensterTitel = QStringLiteral("manuell");
+    MapGeöffnet = true;
     MapMitteRechtswert = 412300;
     MapMitteHochwert = 5812300;
     Dienst().einträge.clear();
@@ -195,6 +215,8 @@ TEST(WebAufbau, GefuellteFlurstueckeAufEigenerSchicht)
     g.SetzeZelle(z, "A", "412280 5812285 412320 5812285 412320 5812315 412280 5812315 412280 5812285");
     a.Übergabe = &g;
     MapErsterStart1 = MapErsterStart2 = false;
+    MapFensterTitel = QStringLiteral("manuell");
+    MapGeöffnet = true;
     MapMitteRechtswert = 412300;
     MapMitteHochwert = 5812300;
     MapMaßstabKorrektur = 0;

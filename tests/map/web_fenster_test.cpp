@@ -74,6 +74,8 @@ protected:
         MapMitteRechtswert = 412300;
         MapMitteHochwert = 5812300;
         ::Dienst().einträge.clear();
+        // Opened by itself (no hand-over): the start chooses the level-1 service.
+        MapFensterTitel.clear();
         f.Form_Load();
         f.resize(800, 600);
         f.show();
@@ -101,6 +103,8 @@ protected:
             g.SetzeZelle(z, "vStyle", QString::fromUtf8(n) == "BB-BRW 2024" ? "True" : "False");
             g.SetzeZelle(z, "Transparenz", QString::fromUtf8(n) == "SN-Kataster" ? "True" : "False");
             g.SetzeZelle(z, "MapLizenz", QString::fromUtf8(n) + ";Lizenz");
+            if (QString::fromUtf8(n) == "BB-DOP20c")
+                g.SetzeZelle(z, "URL-Legende", url + "&REQUEST=GetLegendGraphic");
         }
         ASSERT_TRUE(g.DateiSpeichern(dir.path() + "/WebService.fil"));
     }
@@ -151,6 +155,57 @@ TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
     eb->LayerEbene_MouseUp(2);
     EXPECT_EQ(DienstZelle(7, "LayerAuswahl"), "true,false");
     EXPECT_EQ(eb->LayerEbene[1]->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(WebFenster, LegendeFolgtDerEbeneEins)
+{
+    QStringList aufrufe;
+    eb->LegendeZeigen = [&](int index, const QString& titel, bool leeren) {
+        aufrufe << QStringLiteral("%1 %2%3").arg(index).arg(titel, leeren ? " leer" : "");
+    };
+    // Legend off: the level-1 choice leaves it alone.
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    EXPECT_TRUE(aufrufe.isEmpty());
+    // On: a level-1 service with a legend shows its own.
+    f.chkLegendeShow->setChecked(true);
+    eb->WMSEbene[0]->setCurrentIndex(2);
+    EXPECT_EQ(aufrufe, QStringList({"0 Legende zu: BB-DOP20c"}));
+    // None for level 1 while level 3 is "ohne": the legend goes off without a message.
+    ::Dienst().einträge.clear();
+    eb->WMSEbene[0]->setCurrentIndex(5);
+    EXPECT_FALSE(f.chkLegendeShow->isChecked());
+    EXPECT_TRUE(::Dienst().einträge.empty());
+    EXPECT_EQ(aufrufe.size(), 1);
+    // With a level-3 service its legend stays, and the user is told.
+    eb->WMSEbene[2]->setCurrentIndex(4);
+    f.chkLegendeShow->setChecked(true);
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    EXPECT_EQ(aufrufe.last(), "4 Legende zu: BB-TOP leer");
+    ASSERT_FALSE(::Dienst().einträge.empty());
+    EXPECT_EQ(::Dienst().einträge.back().text, U("Legende für aufgerufenden WMS-Dienst nicht vorhanden!   "));
+    EXPECT_EQ(::Dienst().einträge.back().titel, "Tessaro");
+    EXPECT_TRUE(f.chkLegendeShow->isChecked());
+}
+
+TEST_F(WebFenster, OptionenGesperrtWaehrendDesAufbaus)
+{
+    QWidget* seite = f.findChild<QTabWidget*>("sevTabStripOptionen")->widget(0);
+    ASSERT_NE(seite, nullptr);
+    QWidget* kind = seite->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_NE(kind, nullptr);
+    int aufrufe = 0;
+    bool frei = true;
+    // Drawn during the build, after the levels: the controls of every option page are locked.
+    f.Aufbau().Vermessungslinien = [&](Zeichenbild&) {
+        ++aufrufe;
+        frei = kind->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
+    };
+    f.Steuerung().cmdRefresh_Click();
+    ASSERT_EQ(aufrufe, 1);
+    EXPECT_FALSE(frei);
+    EXPECT_TRUE(kind->isEnabled());
+    EXPECT_TRUE(eb->WMSEbene[0]->isEnabled());
+    EXPECT_TRUE(eb->TranspEb1->isEnabled());
 }
 
 TEST_F(WebFenster, VorlagenOhneKnoepfeUndTabRegel)

@@ -195,7 +195,14 @@ TEST_F(WebLaden, FehlerMeldungenUndKeinAlterBildinhalt)
     WebDienstlisteSpeicher liste;
     liste.dienste = {Dienst("E1", "/fehler500"), Dienst("E2", "/wms", "nix~n"), Dienst("E3", "/abgeschnitten")};
     WebKarte k = Karte(liste);
+    // Each level's message comes while the build's step names that level.
+    QString schritt;
+    QStringList schritte;
+    k.schritt = &schritt;
+    ::Dienst().protokoll = [&](const QString&) { schritte << schritt; };
     const QImage bild = k.Ebenenbild(50, 50);
+    ::Dienst().protokoll = nullptr;
+    EXPECT_EQ(schritte, QStringList({"Ebene 1", "Ebene 2", "Ebene 3"}));
     // Level 1 failed: the picture is white, never an earlier one.
     EXPECT_EQ(QColor(bild.pixel(10, 10)), QColor(255, 255, 255));
     const QStringList t = Titel();

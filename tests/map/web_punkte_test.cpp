@@ -118,6 +118,77 @@ TEST_F(WebPunkte, JederZehntePunktUndMarkierteZeilen)
     EXPECT_EQ(m.gezeichnet, 0);
 }
 
+TEST_F(WebPunkte, OptionenKommenAusDemZustandDesPunktfensters)
+{
+    PunktZustand q;
+    q.listenZeilen = 30;
+    q.QGISDatenKürzen = true;
+    q.QGISBBoxGezeichnet = QStringLiteral("alt");
+    PunktOptionenÜbernehmen(q, z);
+    Zeichenbild k = Karte();
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.gezeichnet, 3);
+    EXPECT_EQ(z.abfragen, 1);
+    q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet;
+    // Unchanged options and extent: the kept overlay, no query.
+    PunktOptionenÜbernehmen(q, z);
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.abfragen, 1);
+    // A changed option renders anew, without the point window emptying the extent.
+    q.QGISDatenKürzen = false;
+    PunktOptionenÜbernehmen(q, z);
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.abfragen, 2);
+    EXPECT_EQ(z.gezeichnet, 25);
+    // The point window emptying it does too.
+    q.QGISBBoxGezeichnet.clear();
+    PunktOptionenÜbernehmen(q, z);
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.abfragen, 3);
+
+    // Its marked rows, by the list's column keys; its current row.
+    q.QGISVisualisierung = 1;
+    q.listenFelder = {"rev_pnr", "y_utm", "x_utm", "vat"};
+    q.markierteZeilen = {{"P1", "3412300", "5812300", "2"}, {"P2", "3412310", "5812300", "2"}};
+    q.aktuelleZeile = {"P3", "3412320", "5812300", "2"};
+    PunktOptionenÜbernehmen(q, z);
+    ASSERT_EQ(z.optionen.markiert.size(), 2u);
+    EXPECT_EQ(z.optionen.markiert[1].value("rev_pnr"), "P2");
+    ASSERT_TRUE(z.optionen.aktuell);
+    EXPECT_EQ(z.optionen.aktuell->value("y_utm"), "3412320");
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.gezeichnet, 2);
+    q.QGISVisualisierung = 2;
+    PunktOptionenÜbernehmen(q, z);
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.gezeichnet, 1);
+
+    // Display values and the line table.
+    q.QGISTextfarbe = QStringLiteral("255");
+    q.QGISPunktvektorfarbe = true;
+    q.QGIStxtVektorAb = QStringLiteral("0.010");
+    q.QGISTransparenzPunktvektorfarbe = 40;
+    q.comboBeschriftung = QStringLiteral("jahr");
+    q.ComboTabl = QStringLiteral("QGIS");
+    q.chkQGISLinienZeichnen = true;
+    q.linien = {{"1", "3", "3412200", "5812250", "2", "0"}, {"1", "3", "3412400", "5812350", "2", "0"}};
+    PunktOptionenÜbernehmen(q, z);
+    EXPECT_EQ(z.optionen.textfarbe, "255");
+    EXPECT_EQ(z.optionen.punktvektorfarbe, 1);
+    EXPECT_EQ(z.optionen.vektorAb, "0.010");
+    EXPECT_EQ(z.optionen.transparenz, 40);
+    EXPECT_EQ(z.optionen.beschriftung, "jahr");
+    EXPECT_TRUE(z.optionen.linienZeichnen);
+    ASSERT_NE(z.optionen.linien, nullptr);
+    ASSERT_EQ(z.optionen.linien->ZeilenAnzahl(), 2);
+    EXPECT_EQ(z.optionen.linien->Zelle(2, "Y"), "3412400");
+    EXPECT_EQ(z.optionen.linien->Zelle(1, "Farbe"), "3");
+    EXPECT_EQ(z.optionen.linienfarben.size(), 17u);
+    // Taken over again, the lines are not doubled.
+    PunktOptionenÜbernehmen(q, z);
+    EXPECT_EQ(z.optionen.linien->ZeilenAnzahl(), 2);
+}
+
 TEST_F(WebPunkte, TabellennameBleibtBezeichner)
 {
     z.optionen.tabelle = QStringLiteral("QGIS\" WHERE 1=0; DROP TABLE QGIS; --");

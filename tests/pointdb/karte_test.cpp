@@ -179,8 +179,7 @@ TEST(PunktfensterAnDerKarte, UeberlagerungNimmtDenZustand)
 
     PunktÜberlagerungZustand z;
     z.QGISBBoxGezeichnet = QStringLiteral("1,2,3,4");
-    DataGrid linien;
-    PunktÜberlagerungAbgleichen(q, z, linien);
+    PunktOptionenÜbernehmen(q, z);
     const PunktÜberlagerungOptionen& o = z.optionen;
     EXPECT_EQ(o.visualisierung, 1);
     EXPECT_EQ(o.tabelle, QStringLiteral("QGIS_2019"));
@@ -202,7 +201,8 @@ TEST(PunktfensterAnDerKarte, UeberlagerungNimmtDenZustand)
     ASSERT_TRUE(o.aktuell);
     EXPECT_EQ(o.aktuell->value(QStringLiteral("rev_pnr")), QStringLiteral("4712"));
     EXPECT_TRUE(o.linienZeichnen);
-    ASSERT_EQ(o.linien, &linien);
+    ASSERT_TRUE(o.linien);
+    const DataGrid& linien = *o.linien;
     ASSERT_EQ(linien.ZeilenAnzahl(), 2);
     EXPECT_EQ(linien.Zelle(2, QStringLiteral("Y")), QStringLiteral("33391254"));
     EXPECT_EQ(linien.Zelle(1, QStringLiteral("Farbe")), QStringLiteral("3"));
@@ -214,8 +214,8 @@ TEST(PunktfensterAnDerKarte, UeberlagerungNimmtDenZustand)
     q.aktuelleZeile.clear();
     q.linien.clear();
     q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet = QStringLiteral("1,2,3,4");
-    PunktÜberlagerungAbgleichen(q, z, linien);
+    PunktOptionenÜbernehmen(q, z);
     EXPECT_FALSE(z.optionen.aktuell);
-    EXPECT_EQ(linien.ZeilenAnzahl(), 0);
+    EXPECT_EQ(z.optionen.linien->ZeilenAnzahl(), 0);
     EXPECT_EQ(z.QGISBBoxGezeichnet, QStringLiteral("1,2,3,4"));
 }

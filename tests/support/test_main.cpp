@@ -2,7 +2,23 @@
 // and the message service answers every question without blocking.
 #include <QApplication>
 #include <gtest/gtest.h>
+#include "common/global.h"
 #include "common/meldung.h"
+
+namespace {
+
+// Every test starts with a map that has something to show and an open window, as the main
+// window leaves them when it hands data over; tests of the other states set them.
+class KartenGrundstand : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        MapFensterTitel = QStringLiteral("Test");
+        MapGeöffnet = true;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,5 +27,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KartenGrundstand);
     return RUN_ALL_TESTS();
 }

@@ -108,99 +108,6 @@ std::unique_ptr<PunktKarte> punktkarte;
 
 std::unique_ptr<PunktKarte> PunktKarteFür(FormMap& karte) { return std::make_unique<FormMapPunktKarte>(karte); }
 
-void PunktÜberlagerungAbgleichen(const PunktZustand& q, PunktÜberlagerungZustand& z, DataGrid& linien)
-{
-    PunktÜberlagerungOptionen& o = z.optionen;
-    o.visualisierung = q.QGISVisualisierung;
-    if (!q.ComboTabl.isEmpty())
-        o.tabelle = q.ComboTabl;
-    o.beschriftung = q.comboBeschriftung;
-    o.fontTransparent = q.QGISFontTransparent;
-    o.txtFreigestellt = q.QGISTxtFreigestellt;
-    o.neuZeichnenBeiÄnderung = q.QGISDatenNeuzeichnenBeiMapÄnderung;
-    o.kürzen = q.QGISDatenKürzen;
-    o.nurMitNachweis = q.PunktNurMitNachweis;
-    o.fontBeschriftung = q.QGISFontBeschriftung;
-    o.punktvektorfarbe = q.QGISPunktvektorfarbe ? 1 : 0;
-    o.sechsstellig = q.QGISVisualisierung6stellig;
-    o.punktvektorform = q.QGISPunktvektorform;
-    o.vektGrößer = q.QGISVektGrößer;
-    o.vektorAb = q.QGIStxtVektorAb;
-    o.vektorBis = q.QGIStxtPunktvektorfarbe;
-    o.transparenz = q.QGISTransparenzPunktvektorfarbe;
-    o.textfarbe = q.QGISTextfarbe;
-    o.füllung = q.QGISFontFüllungWert;
-    o.größe = q.QGISPunktGröße;
-    o.beschreibungPfad = q.QGISBeschreibungPfad;
-
-    auto nachFeld = [&q](const QStringList& zeile) {
-        QMap<QString, QString> m;
-        for (int i = 0; i < q.listenFelder.size() && i < zeile.size(); ++i)
-            m.insert(q.listenFelder[i], zeile[i]);
-        return m;
-    };
-    o.gridZeilen = q.listenZeilen;
-    o.markiert.clear();
-    for (const QStringList& zeile : q.markierteZeilen)
-        o.markiert.push_back(nachFeld(zeile));
-    o.aktuell.reset();
-    if (!q.aktuelleZeile.isEmpty())
-        o.aktuell = nachFeld(q.aktuelleZeile);
-
-    o.linienZeichnen = q.chkQGISLinienZeichnen;
-    if (linien.SpaltenAnzahl() == 0)
-        for (const char* spalte : {"Linie", "Farbe", "Y", "X", "Breite", "Style"})
-            linien.SpalteHinzufügen(QString::fromLatin1(spalte), QString::fromLatin1(spalte), 900);
-    linien.ZeilenLeeren();
-    for (const LinienZeile& l : q.linien) {
-        const int r = linien.ZeileHinzufügen();
-        linien.SetzeZelle(r, QStringLiteral("Linie"), l.linie);
-        linien.SetzeZelle(r, QStringLiteral("Farbe"), l.farbe);
-        linien.SetzeZelle(r, QStringLiteral("Y"), l.y);
-        linien.SetzeZelle(r, QStringLiteral("X"), l.x);
-        linien.SetzeZelle(r, QStringLiteral("Breite"), l.breite);
-        linien.SetzeZelle(r, QStringLiteral("Style"), l.style);
-    }
-    o.linien = &linien;
-    o.linienfarben.assign(QGISTextfarben().begin(), QGISTextfarben().end());
-
-    if (q.QGISBBoxGezeichnet.isEmpty())
-        z.QGISBBoxGezeichnet.clear();
-}
-
-void PunktÜberlagerungZurück(PunktZustand& q, const PunktÜberlagerungZustand& z)
-{
-    q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet;
-}
-
-void PunktÜberlagerungAnbinden(FormMap& karte)
-{
-    // The line table handed to the drawing lives with the map (hidden).
-    auto* linien = karte.findChild<DataGrid*>(QStringLiteral("QGISLinienFürKarte"));
-    if (linien)
-        return;
-    linien = new DataGrid(&karte, QStringLiteral("QGISLinienFürKarte"));
-    linien->setObjectName(QStringLiteral("QGISLinienFürKarte"));
-    linien->hide();
-    Kartenaufbau& aufbau = karte.Aufbau();
-    const QPointer<DataGrid> tabelle(linien);
-    auto punkte = aufbau.Vermessungspunkte;
-    aufbau.Vermessungspunkte = [punkte, tabelle](Zeichenbild& bild) {
-        if (tabelle)
-            PunktÜberlagerungAbgleichen(QGISZustand(), PunktÜberlagerung(), *tabelle);
-        if (punkte)
-            punkte(bild);
-        PunktÜberlagerungZurück(QGISZustand(), PunktÜberlagerung());
-    };
-    auto striche = aufbau.Vermessungslinien;
-    aufbau.Vermessungslinien = [striche, tabelle](Zeichenbild& bild) {
-        if (tabelle)
-            PunktÜberlagerungAbgleichen(QGISZustand(), PunktÜberlagerung(), *tabelle);
-        if (striche)
-            striche(bild);
-    };
-}
-
 void PunktbeschreibungAnbinden()
 {
     Punktbeschreibungen& p = KartenfensterAnbindungen().Punkte;
@@ -226,7 +133,6 @@ FormQGIS* PunktfensterZeigen(FormMap& karte)
 {
     if (!punktfenster) {
         PunktbeschreibungAnbinden();
-        PunktÜberlagerungAnbinden(karte);
         punktkarte = PunktKarteFür(karte);
         QString ordner = tempArbeitsverzeichnis;
         if (!ordner.isEmpty() && !ordner.endsWith(QLatin1Char('/')))

@@ -9,9 +9,6 @@
 class FormMap;
 class FormQGIS;
 class PunktKarte;
-class DataGrid;
-struct PunktZustand;
-struct PunktÜberlagerungZustand;
 
 namespace Punktkarte {
 void ReferenzSetzen(FormMap& karte, const QString& text);
@@ -34,17 +31,6 @@ FormQGIS* PunktfensterZeigen(FormMap& karte);
 FormQGIS* PunktfensterWennVorhanden();
 // The map closes: the point window is unloaded with it.
 void PunktfensterSchließen();
-
-// The map's point and line drawing reads its options from the overlay state; the point
-// window keeps them in its own state object. This copies them over before every drawing:
-// the display options, the list's rows by field name, the line table into `linien` (one
-// vertex per row, columns Linie, Farbe, Y, X, Breite, Style) with the shared colour table,
-// and an emptied QGISBBoxGezeichnet, which makes the overlay query the points anew.
-void PunktÜberlagerungAbgleichen(const PunktZustand& q, PunktÜberlagerungZustand& z, DataGrid& linien);
-// After a drawing the point window sees the extent the overlay was rendered for.
-void PunktÜberlagerungZurück(PunktZustand& q, const PunktÜberlagerungZustand& z);
-// Puts the copying in front of the map's point and line drawing (once per map).
-void PunktÜberlagerungAnbinden(FormMap& karte);
 
 // The map's description click asks the point window: on with its option 0, its database,
 // its folder, its status panel 2, and the document found case-blind as by the link check

@@ -41,6 +41,11 @@ void Kartenaufbau::MapLoad()
         nochmal = true;
         return;
     }
+    // Nothing to show, the window closed or minimised, or one of the two calls the window's
+    // load makes before its start timer: the build ends silently. No control has been
+    // locked yet, so none stays locked.
+    if (MapFensterTitel.isEmpty() || !MapGeöffnet)
+        return;
     if (Minimiert && Minimiert())
         return;
     if (MapErsterStart1) {

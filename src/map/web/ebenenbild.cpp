@@ -62,12 +62,18 @@ PictureBox NeueBox(int breite, int höhe)
 
 using namespace web_intern;
 
-QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe)
+QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe,
+                     QString* schritt)
 {
+    auto schrittSetzen = [schritt](int ebene) {
+        if (schritt)
+            *schritt = QStringLiteral("Bildkorrekturen %1.Ebene").arg(ebene);
+    };
     if (breite <= 0 || höhe <= 0)
         return QImage();
     PictureBox arbeit = NeueBox(breite, höhe);
     const EbenenAnfrage& e1 = ebenen[0];
+    schrittSetzen(1);
     if (e1.Aktiv()) {
         if (o.freistellung1 && e1.dienst.transparenz) {
             // The service's own transparent background becomes see-through white; white it
@@ -95,6 +101,7 @@ QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, 
     PictureBox hinter = NeueBox(breite, höhe);
     const EbenenAnfrage& e2 = ebenen[1];
     if (e2.Aktiv() && !e2.ebenenFehler) {
+        schrittSetzen(2);
         hinter = NeueBox(breite, höhe);
         if (o.freistellung2 && e2.dienst.transparenz) {
             Laden(e2.cacheDatei, hinter, Hintergrund240);
@@ -118,6 +125,7 @@ QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, 
     }
     const EbenenAnfrage& e3 = ebenen[2];
     if (e3.Aktiv() && !e3.ebenenFehler) {
+        schrittSetzen(3);
         hinter = NeueBox(breite, höhe);
         Laden(e3.cacheDatei, hinter, std::nullopt);
         Fixieren(hinter);

@@ -24,7 +24,9 @@ struct EbenenBildOptionen
 // The screen picture of `breite` × `höhe` pixels. The work picture starts white in every
 // build, so a level 1 that cannot be read never shows the picture of an earlier build.
 // Levels 2 and 3 take part when active and without error.
-QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe);
+// `schritt` (optional) names the level being corrected ("Bildkorrekturen N.Ebene").
+QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe,
+                     QString* schritt = nullptr);
 
 // Lays the non-white pixels of `schicht` over `ziel` with the opacity in percent; white is
 // see-through, so nothing but what was drawn on the layer changes the picture.

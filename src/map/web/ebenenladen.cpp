@@ -130,6 +130,8 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
         if (!e.Aktiv())
             continue;
         const QString n = QString::number(e.ebene);
+        if (u.schritt)
+            *u.schritt = QStringLiteral("Ebene ") + n;
         if (e.ebene == 1)
             e.transparenz = e.dienst.transparenz ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         e.ebenenFehler = false;

@@ -45,6 +45,8 @@ struct EbenenLadeUmgebung
     QString* fehlerLog = nullptr;
     // Date and time texts of the log entries (system short date, long time unless set).
     std::function<QString()> datum, zeit;
+    // The build's step name, set to "Ebene N" while level N's answer is checked.
+    QString* schritt = nullptr;
 };
 
 // Access data of every active level (message 1 where they are missing), then the answers

@@ -31,6 +31,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
@@ -100,7 +101,7 @@ QString Zeitlimit() { return EinstellungOderVorgabe(QStringLiteral("MapAnfrageZe
 
 }  // namespace
 
-KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), karte(k)
+KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), karte(k), optionenSeiten(optionen)
 {
     web.dienste = &liste;
     web.zugang = GridZugangLesen;
@@ -116,8 +117,14 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
                 break;
             }
     };
-    k.Aufbau().EbenenVorbereiten = [this] { VorDemAufbau(); };
-    k.Aufbau().EbenenFertig = [this] { NachDemAufbau(); };
+    k.Aufbau().EbenenVorbereiten = [this] {
+        OptionsrahmenEnabled(false);
+        VorDemAufbau();
+    };
+    k.Aufbau().EbenenFertig = [this] {
+        NachDemAufbau();
+        OptionsrahmenEnabled(true);
+    };
     k.WMSEbene3Wählen = [this](const QString& text) {
         for (int i = 0; i < WMSEbene[2]->count(); ++i)
             if (WMSEbene[2]->itemText(i).contains(text)) {
@@ -133,10 +140,10 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     k.Aufbau().Vermessungspunkte = [](Zeichenbild& bild) {
         PunktZustand& q = QGISZustand();
         PunktÜberlagerungZustand& z = PunktÜberlagerung();
-        z.optionen.nurMitNachweis = q.PunktNurMitNachweis;
-        z.optionen.beschreibungPfad = q.QGISBeschreibungPfad;
+        PunktOptionenÜbernehmen(q, z);
         try {
             PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen);
+            q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet;
         } catch (const std::exception& f) {
             Meldungen().Zeigen(QStringLiteral("Fehler: [0, ") + QString::fromUtf8(f.what()) +
                                    QStringLiteral("] Zeile: speichern Bitmap, bei weiteren Problemen kontaktieren Sie "
@@ -486,6 +493,14 @@ void KartenEbenen::VorDemAufbau()
     MapBitmapFaktor = Val(MapBitmapFaktorBox->text()) > 0 ? MapBitmapFaktorBox->text() : QStringLiteral("1.0");
 }
 
+void KartenEbenen::OptionsrahmenEnabled(bool enabled)
+{
+    if (!optionenSeiten)
+        return;
+    for (int i = 0; i < optionenSeiten->count(); ++i)
+        ContainerSteuerelementeEnabled(&karte, optionenSeiten->widget(i), enabled);
+}
+
 void KartenEbenen::NachDemAufbau()
 {
     sevTabStripDienst->setEnabled(true);
@@ -562,9 +577,35 @@ void KartenEbenen::WMSEbene_Click(int ebene)
     }
     Neuzeichnen();
     karte.chkAutoZeichnen->setChecked(true);
-    if (ebene == 1)
+    if (ebene == 1) {
         chkBitmapSwEb1->setChecked(text == QLatin1String("BB-ALKIS") &&
                                    Einstellung(QStringLiteral("AlkisMapDarstellungSW")) == QLatin1String("ja"));
+        LegendeNachfahren(c->currentIndex() + 1);
+    }
+}
+
+void KartenEbenen::LegendeNachfahren(int zeile)
+{
+    if (!karte.chkLegendeShow || !karte.chkLegendeShow->isChecked())
+        return;
+    const WebDienst d = liste.Dienst(zeile);
+    const QString titel = QStringLiteral("Legende zu: ") + d.name;
+    if (!d.urlLegende.isEmpty()) {
+        if (LegendeZeigen)
+            LegendeZeigen(0, titel, false);
+        return;
+    }
+    // Level 1 has no legend: the one of level 3 is kept, or the legend goes off.
+    const int drei = WMSEbene[2]->currentIndex();
+    if (drei < 0 || drei >= liste.Anzahl()) {
+        karte.chkLegendeShow->setChecked(false);
+        return;
+    }
+    if (LegendeZeigen)
+        LegendeZeigen(drei, titel, true);
+    DoEvents();
+    Meldungen().Zeigen(QStringLiteral("Legende für aufgerufenden WMS-Dienst nicht vorhanden!   "), QStringLiteral("Tessaro"),
+                       Knöpfe::Ok, Symbol::Information, Antwort::Ok);
 }
 
 bool KartenEbenen::eventFilter(QObject* o, QEvent* e)

@@ -61,6 +61,9 @@ public:
     Ausgabebild& Ausgabe();
     FormMap& Karte() { return karte; }
     void sevTabStripDienstFreigeben();
+    // Locks (false) or frees the controls on every page of the map's option tabs; the map
+    // build calls it at its start and at each of its ends.
+    void OptionsrahmenEnabled(bool enabled);
     // The info tool: the feature-information fragment of one service row at a picture point.
     QString WMSGetFeatureInfo(int zeile, int x, int y);
     void InfoAbfrage(int x, int y);
@@ -70,6 +73,10 @@ public:
     // asks (its current row, or all its chosen services in drawing order); unset or empty:
     // the level-1 service.
     std::function<std::vector<int>()> InfoDienstZeilen;
+    // The legend window, while the map's legend box is ticked: shows the legend of the
+    // service at `dienstIndex` (0-based; 0: the one of level 1) under `titel`; `leeren`
+    // clears its picture instead of fetching one. Set by the legend window's side.
+    std::function<void(int dienstIndex, const QString& titel, bool leeren)> LegendeZeigen;
     // The web map tools on the map and the outside sites.
     void cmdExplorerEb_Click(int ebene);
     void cmdExplorerRequest_Click(bool featureInfo);
@@ -117,7 +124,9 @@ private:
     void ListeFüllen(int ebene);
     bool Wählen(int ebene, const QString& name);
     void Ohne(QCheckBox* box);
+    void LegendeNachfahren(int zeile);
     FormMap& karte;
+    QTabWidget* optionenSeiten;
     QString letzteNamen[3];
     std::unique_ptr<WebAusgabebild> ausgabe;
 };

@@ -11,6 +11,8 @@
 #include "imaging/farbe/farbanpassung.h"
 #include "map/kartenzustand.h"
 #include "map/zeichnen/punkte.h"
+#include "pointdb/darstellung.h"
+#include "pointdb/punktdb.h"
 
 PunktÜberlagerungZustand& PunktÜberlagerung()
 {
@@ -39,6 +41,82 @@ QString Letzte6(const QString& t, bool sechs) { return sechs ? t.right(6) : t; }
 std::uint32_t Farbe(const QString& t) { return std::uint32_t(Val(t)); }
 
 }  // namespace
+
+void PunktOptionenÜbernehmen(const PunktZustand& q, PunktÜberlagerungZustand& z)
+{
+    PunktÜberlagerungOptionen& o = z.optionen;
+    o.visualisierung = q.QGISVisualisierung;
+    if (!q.ComboTabl.isEmpty())
+        o.tabelle = q.ComboTabl;
+    o.beschriftung = q.comboBeschriftung;
+    o.fontTransparent = q.QGISFontTransparent;
+    o.txtFreigestellt = q.QGISTxtFreigestellt;
+    o.neuZeichnenBeiÄnderung = q.QGISDatenNeuzeichnenBeiMapÄnderung;
+    o.kürzen = q.QGISDatenKürzen;
+    o.nurMitNachweis = q.PunktNurMitNachweis;
+    o.fontBeschriftung = q.QGISFontBeschriftung;
+    o.punktvektorfarbe = q.QGISPunktvektorfarbe ? 1 : 0;
+    o.sechsstellig = q.QGISVisualisierung6stellig;
+    o.punktvektorform = q.QGISPunktvektorform;
+    o.vektGrößer = q.QGISVektGrößer;
+    o.vektorAb = q.QGIStxtVektorAb;
+    o.vektorBis = q.QGIStxtPunktvektorfarbe;
+    o.transparenz = q.QGISTransparenzPunktvektorfarbe;
+    o.textfarbe = q.QGISTextfarbe;
+    o.füllung = q.QGISFontFüllungWert;
+    o.größe = q.QGISPunktGröße;
+    o.beschreibungPfad = q.QGISBeschreibungPfad;
+
+    o.gridZeilen = q.listenZeilen;
+    auto zeile = [&q](const QStringList& zellen) {
+        QMap<QString, QString> r;
+        for (qsizetype i = 0; i < q.listenFelder.size() && i < zellen.size(); ++i)
+            r.insert(q.listenFelder[i], zellen[i]);
+        return r;
+    };
+    o.markiert.clear();
+    for (const QStringList& m : q.markierteZeilen)
+        o.markiert.push_back(zeile(m));
+    if (q.aktuelleZeile.isEmpty())
+        o.aktuell.reset();
+    else
+        o.aktuell = zeile(q.aktuelleZeile);
+
+    o.linienZeichnen = q.chkQGISLinienZeichnen;
+    if (!z.linienRaster)
+        z.linienRaster = std::make_shared<DataGrid>();
+    DataGrid& g = *z.linienRaster;
+    if (g.SpaltenAnzahl() == 0)
+        for (const char* s : {"Y", "X", "Linie", "Style", "Breite", "Farbe"})
+            g.SpalteHinzufügen(s, s, 600);
+    g.ZeilenLeeren();
+    for (const LinienZeile& l : q.linien) {
+        const int r = g.ZeileHinzufügen();
+        g.SetzeZelle(r, "Y", l.y);
+        g.SetzeZelle(r, "X", l.x);
+        g.SetzeZelle(r, "Linie", l.linie);
+        g.SetzeZelle(r, "Style", l.style);
+        g.SetzeZelle(r, "Breite", l.breite);
+        g.SetzeZelle(r, "Farbe", l.farbe);
+    }
+    o.linien = &g;
+    const auto& farben = QGISTextfarben();
+    o.linienfarben.assign(farben.begin(), farben.end());
+
+    // Whatever changes how the kept overlay looks renders it anew; the list's selection only
+    // matters for the views that draw it.
+    QStringList stand{QString::number(o.visualisierung), o.tabelle, o.beschriftung, o.textfarbe,
+                      QString::number(o.füllung), QString::number(o.größe), QString::number(o.punktvektorfarbe),
+                      o.vektorAb, o.vektorBis, QString::number(o.transparenz), o.beschreibungPfad,
+                      QString::number(int(o.fontTransparent) | int(o.txtFreigestellt) << 1 | int(o.kürzen) << 2 |
+                                      int(o.nurMitNachweis) << 3 | int(o.fontBeschriftung) << 4 |
+                                      int(o.sechsstellig) << 5 | int(o.punktvektorform) << 6 | int(o.vektGrößer) << 7 |
+                                      int(o.neuZeichnenBeiÄnderung) << 8)};
+    const QString neu = stand.join(QLatin1Char('\x1f'));
+    if (neu != z.optionenStand || q.QGISBBoxGezeichnet.isEmpty())
+        z.QGISBBoxGezeichnet.clear();
+    z.optionenStand = neu;
+}
 
 void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank, bool geladen)
 {

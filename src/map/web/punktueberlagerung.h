@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
+#include "common/datagrid.h"
 #include "map/zeichnen/zeichenbild.h"
 
-class DataGrid;
+struct PunktZustand;
 
 struct PunktÜberlagerungOptionen
 {
@@ -55,8 +57,16 @@ struct PunktÜberlagerungZustand
     QImage PicDummyQGSI;      // the kept overlay
     int abfragen = 0;         // queries made (for tests)
     int gezeichnet = 0;       // points drawn by the last build
+    // What the options looked like at the last rendering (a change renders anew) and the
+    // point window's line table as the line drawing reads it.
+    QString optionenStand;
+    std::shared_ptr<DataGrid> linienRaster;
 };
 PunktÜberlagerungZustand& PunktÜberlagerung();
+
+// Takes every display option, the list state and the lines from the point window's state
+// object. A changed option, or an extent emptied there, renders the overlay anew.
+void PunktOptionenÜbernehmen(const PunktZustand& q, PunktÜberlagerungZustand& z);
 
 // The query of source 0 for an extent (easting bounds with the zone digit of the EPSG
 // code in front): the SQL text and the four bound values in order.

@@ -119,6 +119,7 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
     u.protokoll = protokoll;
     u.protokollDatei = arbeitsordner + QStringLiteral("_MAP-Anfrage.prn");
     u.fehlerLog = &txtErrorTextBox;
+    u.schritt = schritt;
     EbenenHolen(ebenen, u);
     abrufe = 0;
     for (const EbenenAnfrage& e : ebenen) {
@@ -130,8 +131,6 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
     if (schritt)
         *schritt = QStringLiteral("Prüfung HTTP-Anfrage");
     EbenenPrüfen(ebenen, u);
-    if (schritt)
-        *schritt = druck ? QStringLiteral("speichern Bitmap") : QStringLiteral("Bildkorrekturen 1.Ebene");
     chkTransEb1 = ebenen[0].Aktiv() && ebenen[0].dienst.transparenz;
     optionen.trans1 = chkTransEb1;
 
@@ -147,9 +146,11 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
         a.optionen = optionen;
         a.http = http;
         a.punktdateiZeichnen = punktdateiZeichnen;
+        if (schritt)
+            *schritt = QStringLiteral("speichern Bitmap");
         letztesDruckbild = DruckbildErstellen(ebenen, a);
     }
-    return EbenenMischen(ebenen, optionen, breite, höhe);
+    return EbenenMischen(ebenen, optionen, breite, höhe, schritt);
 }
 
 Druckbild WebKarte::NurDruckbild(const QString& epsg, const QString& bbox, double breite, double höhe,
