@@ -72,7 +72,7 @@ protected:
 TEST_F(WebPunkte, AbfrageImAusschnittUndBehalteneUeberlagerung)
 {
     EXPECT_EQ(PunktAbfrageWerte("25833", "412200", "5812250", "412400", "5812350"),
-              std::vector<double>({3412200, 3412400, 5812250, 5812350}));
+              std::vector<double>({3412200, 3412400, 33412200, 33412400, 5812250, 5812350}));
     Zeichenbild k = Karte();
     PunktÜberlagerungZeichnen(k, z, db, true);
     EXPECT_EQ(z.abfragen, 1);
@@ -93,6 +93,18 @@ TEST_F(WebPunkte, AbfrageImAusschnittUndBehalteneUeberlagerung)
     PunktÜberlagerungZustand leer;
     PunktÜberlagerungZeichnen(k4, leer, db, false);
     EXPECT_EQ(Farbige(k4), 0);
+}
+
+// Eastings stored with the two-digit UTM zone in front are found as well.
+TEST_F(WebPunkte, ZweistelligeZoneImRechtswert)
+{
+    Datenbank d = Datenbank::Öffnen(db, false);
+    d.Ausführen(QStringLiteral("INSERT INTO QGIS (rev_pnr, vat, y_utm, x_utm) VALUES ('Z1', '2', '33412300.000', '5812300.000')"));
+    d.Ausführen(QStringLiteral("INSERT INTO QGIS (rev_pnr, vat, y_utm, x_utm) VALUES ('Z2', '2', '33413500.000', '5812300.000')"));
+    d.Schließen();
+    Zeichenbild k = Karte();
+    PunktÜberlagerungZeichnen(k, z, db, true);
+    EXPECT_EQ(z.gezeichnet, 26);
 }
 
 TEST_F(WebPunkte, JederZehntePunktUndMarkierteZeilen)

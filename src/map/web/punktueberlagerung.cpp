@@ -23,15 +23,18 @@ PunktÜberlagerungZustand& PunktÜberlagerung()
 QString PunktAbfrageSql(const QString& tabelle)
 {
     return QStringLiteral("SELECT * FROM ") + Bezeichner(tabelle) +
-           QStringLiteral(" WHERE CAST(y_utm AS REAL) > ? AND CAST(y_utm AS REAL) < ? AND CAST(x_utm AS REAL) > ? AND "
-                          "CAST(x_utm AS REAL) < ? ORDER BY rev_pnr");
+           QStringLiteral(" WHERE ((CAST(y_utm AS REAL) > ? AND CAST(y_utm AS REAL) < ?) OR (CAST(y_utm AS REAL) > ? AND "
+                          "CAST(y_utm AS REAL) < ?)) AND CAST(x_utm AS REAL) > ? AND CAST(x_utm AS REAL) < ? ORDER BY rev_pnr");
 }
 
 std::vector<double> PunktAbfrageWerte(const QString& epsg, const QString& xmin, const QString& ymin, const QString& xmax,
                                       const QString& ymax)
 {
-    const QString z = epsg.right(1);
-    return {Val(z + KommaZuPunkt(xmin)), Val(z + KommaZuPunkt(xmax)), Val(KommaZuPunkt(ymin)), Val(KommaZuPunkt(ymax))};
+    // Point files store the easting with its zone in front, as one digit (Gauss-Krüger,
+    // "3412300") or as two (UTM, "33412300"): both forms of the zone are asked for.
+    const QString z1 = epsg.right(1), z2 = epsg.right(2);
+    const QString x1 = KommaZuPunkt(xmin), x2 = KommaZuPunkt(xmax);
+    return {Val(z1 + x1), Val(z1 + x2), Val(z2 + x1), Val(z2 + x2), Val(KommaZuPunkt(ymin)), Val(KommaZuPunkt(ymax))};
 }
 
 namespace {
@@ -155,8 +158,8 @@ void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z
             const bool mitSpalte = DAO_FieldExists(db, o.tabelle, o.beschriftung);
             const std::vector<double> werte = PunktAbfrageWerte(EPSG, MapXMin, MapYMin, MapXMax, MapYMax);
             Anweisung a = db.Vorbereiten(PunktAbfrageSql(o.tabelle));
-            for (int i = 0; i < 4; ++i)
-                a.Binden(i + 1, werte[size_t(i)]);
+            for (size_t i = 0; i < werte.size(); ++i)
+                a.Binden(int(i) + 1, werte[i]);
             int spalteY = -1, spalteX = -1, spalteVat = -1, spalteLink = -1, spalteB = -1;
             long long k = 0;
             while (a.Schritt()) {

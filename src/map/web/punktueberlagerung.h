@@ -68,8 +68,8 @@ PunktÜberlagerungZustand& PunktÜberlagerung();
 // object. A changed option, or an extent emptied there, renders the overlay anew.
 void PunktOptionenÜbernehmen(const PunktZustand& q, PunktÜberlagerungZustand& z);
 
-// The query of source 0 for an extent (easting bounds with the zone digit of the EPSG
-// code in front): the SQL text and the four bound values in order.
+// The query of source 0 for an extent (easting bounds with the zone of the EPSG code in
+// front, as one digit and as two): the SQL text and its six bound values in order.
 QString PunktAbfrageSql(const QString& tabelle);
 std::vector<double> PunktAbfrageWerte(const QString& epsg, const QString& xmin, const QString& ymin,
                                       const QString& xmax, const QString& ymax);
