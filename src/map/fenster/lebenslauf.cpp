@@ -17,6 +17,7 @@
 #include "common/steuerelemente.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/karte/startablauf.h"
@@ -58,6 +59,21 @@ void FormMap::StartzustandSetzen()
     txtEPSG->setText(EPSG);
     ComboEPSG->setEditText(EPSG);
     EPSGZone = EPSG.right(2);
+    // A reopened window starts on its first tabs, without a paper format and with the
+    // level-1 layer list hidden until a level-1 service is chosen.
+    sevTabStripOptionen->setCurrentIndex(0);
+    if (WebEbenen) {
+        WebEbenen->sevTabStripDienst->setCurrentIndex(0);
+        WebEbenen->LayerEbene[0]->setVisible(false);
+        WebEbenen->chkTransEb1->setChecked(false);
+        WebEbenen->chkTransEb2->setChecked(false);
+    }
+    MapPlotbox = false;
+    werkzeuge.MapPlotbox = false;
+    if (auto* format = findChild<QComboBox*>(QStringLiteral("comboMapFormat")); format && format->currentIndex() != 0) {
+        format->setCurrentIndex(0);
+        emit format->activated(0);
+    }
     listXMLFKZ->clear();
     MapPlotboxDeltaX = MapPlotboxDeltaY = 0;
     MindestgrößeSetzen();
@@ -83,6 +99,8 @@ void FormMap::Timer3_Timer()
     Timer3->stop();
     if (HauptMapVisGedrückt && HauptMapVisGedrückt())
         Knopf(QStringLiteral("btnMapVis"))->setChecked(true);
+    if (WebEbenen)
+        WebEbenen->sevTabStripDienst->setCurrentIndex(0);
     DoEvents();
 }
 
@@ -147,6 +165,19 @@ Startumgebung StartumgebungDerKarte(FormMap& f)
     if (a.Ebenen.Liste && a.Ebenen.Wählen) {
         u.Ebenenliste = [&f](int ebene) { return KartenfensterAnbindungen().Ebenen.Liste(f, ebene); };
         u.EbeneWählen = [&f](int ebene, int i) { KartenfensterAnbindungen().Ebenen.Wählen(f, ebene, i); };
+    } else if (f.WebEbenen) {
+        // The window's own level boxes: choosing an entry runs the level's handling.
+        u.Ebenenliste = [&f](int ebene) {
+            QStringList l;
+            if (ebene >= 1 && ebene <= 3)
+                for (int i = 0; i < f.WebEbenen->WMSEbene[ebene - 1]->count(); ++i)
+                    l << f.WebEbenen->WMSEbene[ebene - 1]->itemText(i);
+            return l;
+        };
+        u.EbeneWählen = [&f](int ebene, int i) {
+            if (ebene >= 1 && ebene <= 3)
+                f.WebEbenen->WMSEbene[ebene - 1]->setCurrentIndex(i);
+        };
     }
     u.Land = [&f] {
         DataGrid* g = f.Hauptraster();
