@@ -132,6 +132,13 @@ TEST_F(Fenster, MaßstabsfeldEnterUndListe)
     ASSERT_GE(i, 0);
     emit box->activated(i);
     EXPECT_EQ(f.MapAnzMaßstab->text(), "1:5000");
+    // Code that only signals Enter (as the point window does) leaves later picks working.
+    box->setEditText("2160");
+    emit feld->returnPressed();
+    EXPECT_EQ(f.MapAnzMaßstab->text(), "1:2160");
+    QCoreApplication::processEvents();
+    emit box->activated(box->findText("1:10.000"));
+    EXPECT_EQ(f.MapAnzMaßstab->text(), "1:10000");
 }
 
 TEST_F(Fenster, ReglerReferenzfeldUndWarterahmen)

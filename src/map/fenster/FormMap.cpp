@@ -390,8 +390,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
     });
     connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this, enterLäuft] {
-        *enterLäuft = true;
         MaßstabfeldAnwenden();
+        // The box's own reaction follows at once (editing finished); code that only
+        // signals Enter has none, so the next turn of the event loop ends the Enter too.
+        *enterLäuft = true;
+        QTimer::singleShot(0, this, [enterLäuft] { *enterLäuft = false; });
     });
     // Connected after the box's own reaction, so this ends the Enter once that has run.
     connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::editingFinished, this,

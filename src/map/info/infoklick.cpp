@@ -9,6 +9,7 @@
 
 #include "common/datei.h"
 #include "common/ereignisse.h"
+#include "common/steuerelemente.h"
 #include "common/zahl.h"
 #include "database/dao.h"
 #include "database/xmlfortschritt.h"
@@ -134,6 +135,7 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
         fortschritt.show();
         DoEvents();
         for (const int z : *zeilen) {
+            BildschirmMauszeiger(11);  // an answer may have put the pointer back
             FeatureInfoFertig = false;
             antworten += m.WMSGetFeatureInfo(z, x, y, true);
             DoEvents();
