@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
+#include <QCloseEvent>
 
 #include "common/datagrid.h"
 #include "kartentest.h"
@@ -143,6 +144,52 @@ TEST_F(Schließen, EndeDerWerkzeugleiste)
     f.Coolbar2_ButtonClick("btnMapEnde");
     EXPECT_EQ(ende, 1);
     EXPECT_EQ(hauptfenster, 1);
+}
+
+// Without registered hooks the map finds the loaded satellite windows by name: its own
+// child windows and the program's top-level windows. Hidden ones stay loaded; unloaded ones
+// get their close handling; a window of no listed name is left alone.
+TEST_F(Schließen, SatellitenfensterOhneAnbindungNachIhremNamen)
+{
+    KartenfensterAnbindungen() = {};
+    struct Fenster : QWidget
+    {
+        Fenster(QWidget* eltern, const char* name, int* geschlossen) : QWidget(eltern, Qt::Window), zu(geschlossen)
+        {
+            setObjectName(name);
+            show();
+        }
+        void closeEvent(QCloseEvent* e) override
+        {
+            ++*zu;
+            QWidget::closeEvent(e);
+        }
+        int* zu;
+    };
+    int zu[5] = {};
+    auto* suche = new Fenster(&f, "FormMapsSuche", &zu[0]);
+    auto* punkte = new Fenster(&f, "FormQGIS", &zu[1]);
+    auto* ebenen = new Fenster(&f, "FormMapLayerControl", &zu[2]);
+    auto* anderes = new Fenster(&f, "FormAnderes", &zu[3]);
+    Fenster katalog(nullptr, "FormWebService", &zu[4]);
+
+    BeendenNachfrage = false;
+    f.Coolbar2_ButtonClick("btnMapEnde");
+    EXPECT_FALSE(suche->isVisible());
+    EXPECT_FALSE(katalog.isVisible());
+    EXPECT_EQ(zu[0] + zu[4], 0);         // hidden, not unloaded
+    EXPECT_EQ(zu[1], 0);                 // the point window stays without the question
+    EXPECT_TRUE(punkte->isVisible());
+    EXPECT_EQ(zu[2], 1);                 // the layer control is unloaded
+    EXPECT_FALSE(ebenen->isVisible());
+    EXPECT_TRUE(anderes->isVisible());
+
+    // The close box after Yes unloads the point window.
+    f.show();
+    Dienst().antworten.push_back(Antwort::Ja);
+    EXPECT_TRUE(f.Form_QueryUnload(true));
+    EXPECT_EQ(zu[1], 1);
+    EXPECT_FALSE(punkte->isVisible());
 }
 
 TEST(Kartenstart, FehlendeDienstlisteÖffnetKeineKarte)

@@ -1,5 +1,6 @@
 // The map window's start-up state, Timer3, and its two ways of closing.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/karte/startablauf.h"
+#include "map/info/infoklick.h"
 #include "map/kartenzustand.h"
 #include "nasimport/nasstatus.h"
 
@@ -34,12 +36,42 @@ bool BeendenBestätigt()
            Antwort::Ja;
 }
 
-void Aufrufen(const std::map<QString, std::function<void()>>& fenster, std::initializer_list<const char*> namen)
+// The loaded windows of a name: the program's own windows and those the map owns.
+QList<QWidget*> GeladeneFenster(QWidget* karte, const QString& name)
+{
+    QList<QWidget*> l;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w != karte)
+            l << w;
+    for (QWidget* w : karte->findChildren<QWidget*>(name))
+        if (w->isWindow() && !l.contains(w))
+            l << w;
+    return l;
+}
+
+// Hides (or unloads) the satellite windows by name: through the hook a window registered,
+// else the loaded window of that name itself. Unloading closes it, so that its own close
+// handling runs; the feature-information window goes through its own unloading.
+void Aufrufen(QWidget* karte, const std::map<QString, std::function<void()>>& fenster,
+              std::initializer_list<const char*> namen, bool entladen)
 {
     for (const char* n : namen) {
-        const auto it = fenster.find(QString::fromUtf8(n));
-        if (it != fenster.end() && it->second)
+        const QString name = QString::fromUtf8(n);
+        const auto it = fenster.find(name);
+        if (it != fenster.end() && it->second) {
             it->second();
+            continue;
+        }
+        if (entladen && name == QLatin1String("FormWebBrowser")) {
+            MerkmalsfensterEntladen();
+            continue;
+        }
+        for (QWidget* w : GeladeneFenster(karte, name)) {
+            if (entladen)
+                w->close();
+            else
+                w->hide();
+        }
     }
 }
 
@@ -110,7 +142,7 @@ bool FormMap::Form_QueryUnload(bool vomBenutzer)
     if (vomBenutzer) {
         if (!BeendenBestätigt())
             return false;
-        Aufrufen(a.Entladen, {"FormQGIS", "FormWebBrowser"});
+        Aufrufen(this, a.Entladen, {"FormQGIS", "FormWebBrowser"}, true);
     }
     BildschirmMauszeiger(0);
     if (chkLegendeShow)
@@ -131,13 +163,13 @@ void FormMap::MapBeenden()
     if (BeendenNachfrage) {
         if (!BeendenBestätigt())
             return;
-        Aufrufen(a.Entladen, {"FormQGIS"});
+        Aufrufen(this, a.Entladen, {"FormQGIS"}, true);
     }
     if (chkLegendeShow)
         chkLegendeShow->setChecked(false);
     if (miniLaden)
         miniLaden->hide();
-    Aufrufen(a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"});
+    Aufrufen(this, a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"}, false);
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Schließen"));
     DemoTimer->stop();
@@ -147,7 +179,7 @@ void FormMap::MapBeenden()
     BildschirmMauszeiger(0);
     MapGeöffnet = false;
     hide();
-    Aufrufen(a.Entladen, {"FormMapLayerControl"});
+    Aufrufen(this, a.Entladen, {"FormMapLayerControl"}, true);
     if (NurMapModus) {
         if (NurKarteBeenden)
             NurKarteBeenden();
