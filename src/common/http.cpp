@@ -109,29 +109,6 @@ size_t KopfZeile(char* daten, size_t größe, size_t anzahl, void* benutzer)
     return n;
 }
 
-QString CurlFehlerText(CURLcode code)
-{
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("Zeitüberschreitung der Anfrage");
-    case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("Verbindung zum Server nicht möglich");
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("Server nicht gefunden");
-    case CURLE_PARTIAL_FILE:
-        return QStringLiteral("Antwort unvollständig übertragen");
-    case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("Zu viele Weiterleitungen");
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return QStringLiteral("Zertifikat des Servers ungültig");
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return QStringLiteral("Protokoll nicht unterstützt");
-    case CURLE_URL_MALFORMAT:
-        return QStringLiteral("Adresse ungültig");
-    default:
-        return QString::fromUtf8(curl_easy_strerror(code));
-    }
-}
 
 // One GET into memory and/or a file. Answers the status and fills *fehler.
 HttpAntwort Holen(const QString& url, const QString& login, const QString& passwort,
@@ -192,7 +169,7 @@ HttpAntwort Holen(const QString& url, const QString& login, const QString& passw
     else if (ziel.schreibFehler)
         antwort.fehler = QStringLiteral("Datei kann nicht geschrieben werden");
     else if (code != CURLE_OK) {
-        antwort.fehler = CurlFehlerText(code);
+        antwort.fehler = HttpCurlFehlerText(code);
         antwort.zeitÜberschritten = code == CURLE_OPERATION_TIMEDOUT;
     } else if (antwort.status < 200 || antwort.status > 299)
         antwort.fehler = QStringLiteral("HTTP-Status %1").arg(antwort.status);
@@ -230,6 +207,31 @@ bool IstAnsiName(const QString& name)
 }
 
 }  // namespace
+
+QString HttpCurlFehlerText(int curlCode)
+{
+    const auto code = static_cast<CURLcode>(curlCode);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Zeitüberschreitung der Anfrage");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Verbindung zum Server nicht möglich");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Server nicht gefunden");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("Antwort unvollständig übertragen");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("Zu viele Weiterleitungen");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("Zertifikat des Servers ungültig");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("Protokoll nicht unterstützt");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("Adresse ungültig");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(code));
+    }
+}
 
 HttpAntwort HttpAnfrage(const QString& url, const QString& login, const QString& passwort,
                         const HttpOptionen& optionen)
@@ -273,17 +275,30 @@ bool HttpDateiLaden(const QString& url, const QString& datei, const QString& log
     return ende(ok, text);
 }
 
-QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
+namespace {
+
+// The declared character set of an answer (Content-Type, else the XML declaration; a UTF-8
+// byte order mark counts as a declaration), and its bytes without that mark.
+QString ZeichensatzUndBytes(const QByteArray& inhalt, const QString& inhaltsTyp, QByteArray* bytes)
 {
     QString satz = CharsetAus(inhaltsTyp);
     if (satz.isEmpty())
         satz = XmlKodierung(inhalt);
-    QByteArray bytes = inhalt;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    *bytes = inhalt;
+    if (bytes->startsWith("\xEF\xBB\xBF")) {
+        bytes->remove(0, 3);
         if (satz.isEmpty())
             satz = QStringLiteral("utf-8");
     }
+    return satz;
+}
+
+}  // namespace
+
+QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
+{
+    QByteArray bytes;
+    const QString satz = ZeichensatzUndBytes(inhalt, inhaltsTyp, &bytes);
     if (satz == QLatin1String("utf-8") || satz == QLatin1String("utf8"))
         return QString::fromUtf8(bytes);
     if (IstAnsiName(satz))
@@ -298,15 +313,8 @@ QString HttpTextDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
 
 QByteArray HttpTextDekodierenUtf8(const QByteArray& inhalt, const QString& inhaltsTyp)
 {
-    QString satz = CharsetAus(inhaltsTyp);
-    if (satz.isEmpty())
-        satz = XmlKodierung(inhalt);
-    QByteArray bytes = inhalt;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-        if (satz.isEmpty())
-            satz = QStringLiteral("utf-8");
-    }
+    QByteArray bytes;
+    const QString satz = ZeichensatzUndBytes(inhalt, inhaltsTyp, &bytes);
     // Declared UTF-8 is read as UTF-8 whatever it holds; valid bytes then are the text.
     if ((satz == QLatin1String("utf-8") || satz == QLatin1String("utf8")) ? QUtf8StringView(bytes).isValidUtf8()
                                                                             : satz.isEmpty() && IstUtf8(bytes))

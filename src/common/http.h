@@ -71,5 +71,8 @@ QString HttpGetTextOderDatei(const QString& url, const QString& datei, bool alsT
 // the query.
 QString UrlWertKodieren(const QString& wert);
 
+// The German description of a libcurl result code (CURLcode), without URL or credentials.
+QString HttpCurlFehlerText(int curlCode);
+
 // The failure description of the last request of this thread ("" after a success).
 QString HttpLetzterFehler();

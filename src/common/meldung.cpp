@@ -65,6 +65,14 @@ QString AufzeichnenderMeldungsDienst::NächsterText(const QString& art, const QS
 QString AufzeichnenderMeldungsDienst::Eingabe(const QString& text, const QString& titel,
                                               const QString& vorgabe, bool* abgebrochen)
 {
+    return NächsteEingabe(QStringLiteral("Eingabe"), text, titel, vorgabe, abgebrochen);
+}
+
+// The next scripted answer of an input box (the preset text when none is queued), or a
+// cancel when one is queued.
+QString AufzeichnenderMeldungsDienst::NächsteEingabe(const QString& art, const QString& text, const QString& titel,
+                                                     const QString& vorgabe, bool* abgebrochen)
+{
     QString t = vorgabe;
     if (!texte.empty()) {
         t = texte.front();
@@ -77,7 +85,7 @@ QString AufzeichnenderMeldungsDienst::Eingabe(const QString& text, const QString
     }
     if (abbruch)
         t.clear();
-    einträge.push_back({QStringLiteral("Eingabe"), text, titel, abbruch ? Antwort::Abbrechen : Antwort::Ok});
+    einträge.push_back({art, text, titel, abbruch ? Antwort::Abbrechen : Antwort::Ok});
     if (abgebrochen)
         *abgebrochen = abbruch;
     if (protokoll)
@@ -157,22 +165,5 @@ QString MeldungsDienst::PasswortEingabe(const QString& text, const QString& tite
 
 QString AufzeichnenderMeldungsDienst::PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen)
 {
-    QString t;
-    if (!texte.empty()) {
-        t = texte.front();
-        texte.pop_front();
-    }
-    bool abbruch = false;
-    if (!eingabeAbbrüche.empty()) {
-        abbruch = eingabeAbbrüche.front();
-        eingabeAbbrüche.pop_front();
-    }
-    if (abbruch)
-        t.clear();
-    einträge.push_back({QStringLiteral("Passwort"), text, titel, abbruch ? Antwort::Abbrechen : Antwort::Ok});
-    if (abgebrochen)
-        *abgebrochen = abbruch;
-    if (protokoll)
-        protokoll(titel + QStringLiteral(": ") + text);
-    return t;
+    return NächsteEingabe(QStringLiteral("Passwort"), text, titel, QString(), abgebrochen);
 }

@@ -95,4 +95,6 @@ public:
 
 private:
     QString NächsterText(const QString& art, const QString& titel, const QString& text);
+    QString NächsteEingabe(const QString& art, const QString& text, const QString& titel, const QString& vorgabe,
+                           bool* abgebrochen);
 };

@@ -1,47 +1,38 @@
 #include "output/kachel_lader.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
-#include <cstdio>
 #include <curl/curl.h>
 
 #include "common/einstellungen.h"
+#include "common/http_parallel.h"
 #include "common/zahl.h"
-
-struct KachelLader::Transfer
-{
-    CURL* easy = nullptr;
-    std::FILE* datei = nullptr;
-    QString temp;
-    long long bytes = 0;
-    long long maxBytes = 0;
-    bool zuGroß = false;
-};
 
 namespace {
 
-size_t Schreiben(char* daten, size_t größe, size_t anzahl, void* nutzer)
+// The tile run's own wording of a failed download.
+QString Grund(const HttpParallelErgebnis& e)
 {
-    auto* t = static_cast<KachelLader::Transfer*>(nutzer);
-    const size_t n = größe * anzahl;
-    t->bytes += static_cast<long long>(n);
-    if (t->bytes > t->maxBytes) {
-        t->zuGroß = true;
-        return 0;
+    if (e.nichtAngelegt)
+        return QStringLiteral("Die Datei kann nicht angelegt werden: ") + e.tempDatei;
+    if (e.curlCode != CURLE_OK) {
+        if (e.zuGroß)
+            return QStringLiteral("Die Antwort ist zu groß.");
+        if (e.zeitÜberschritten)
+            return QStringLiteral("Zeitüberschreitung der Anfrage.");
+        return QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(e.curlCode)));
     }
-    return std::fwrite(daten, 1, n, t->datei);
+    if (e.schreibFehler)
+        return QStringLiteral("Die Datei konnte nicht geschrieben werden.");
+    if (e.status < 200 || e.status > 299)
+        return QStringLiteral("Der Dienst antwortet mit HTTP-Status ") + QString::number(e.status) + QLatin1Char('.');
+    if (e.abgelehnt)
+        return e.fehler;
+    if (e.umbenennenFehler)
+        return QStringLiteral("Die Datei konnte nicht umbenannt werden.");
+    return e.fehler;
 }
-
-void CurlEinmal()
-{
-    static const bool fertig = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)fertig;
-}
-
-QString TempName(const QString& datei) { return datei + QStringLiteral(".part"); }
 
 }  // namespace
 
@@ -63,28 +54,58 @@ KachelLaderOptionen KachelLader::AusEinstellungen()
 
 KachelLader::KachelLader(const KachelLaderOptionen& optionen) : opt(optionen)
 {
-    CurlEinmal();
     if (opt.gleichzeitig < 1)
         opt.gleichzeitig = 1;
-    multi = curl_multi_init();
+    HttpParallelOptionen p;
+    p.gleichzeitig = opt.gleichzeitig;
+    p.http.verbindenMs = opt.verbindenMs;
+    p.http.gesamtMs = opt.gesamtMs;
+    p.maxDateiGröße = opt.maxBytes;
+    netz = std::make_unique<HttpParallel>(p);
+    // A tile is only taken when it is an image of the requested size.
+    netz->PrüfungSetzen([this](int nr, const QString& temp, const HttpParallelErgebnis& e) -> QString {
+        const KachelAuftrag& a = aufträge[size_t(nummern.at(nr))];
+        if (!e.inhaltsTyp.startsWith(QLatin1String("image/")))
+            return QStringLiteral("Die Antwort ist kein Bild (") +
+                   (e.inhaltsTyp.isEmpty() ? QStringLiteral("ohne Inhaltstyp") : e.inhaltsTyp) +
+                   QStringLiteral(").");
+        QImageReader leser(temp);
+        QImage bild;
+        if (!leser.read(&bild))
+            return QStringLiteral("Das Bild kann nicht gelesen werden.");
+        if (bild.width() != a.breite || bild.height() != a.höhe)
+            return QStringLiteral("Das Bild hat ") + QString::number(bild.width()) + QLatin1Char('x') +
+                   QString::number(bild.height()) + QStringLiteral(" statt ") + QString::number(a.breite) +
+                   QLatin1Char('x') + QString::number(a.höhe) + QStringLiteral(" Pixel.");
+        return QString();
+    });
+    netz->BeginnSetzen([this](int nr) { stände[size_t(nummern.at(nr))] = KachelLadeStand::Läuft; });
+    netz->MeldungSetzen([this](const HttpParallelErgebnis& e) {
+        const size_t nr = size_t(nummern.at(e.nr));
+        nummern.erase(e.nr);
+        if (e.erfolg) {
+            stände[nr] = KachelLadeStand::Fertig;
+        } else {
+            stände[nr] = KachelLadeStand::Fehler;
+            fehler[nr] = Grund(e);
+        }
+    });
 }
 
-KachelLader::~KachelLader()
-{
-    Abbrechen();
-    curl_multi_cleanup(static_cast<CURLM*>(multi));
-}
+KachelLader::~KachelLader() = default;
 
 int KachelLader::Hinzufügen(const KachelAuftrag& auftrag)
 {
     aufträge.push_back(auftrag);
-    transfers.push_back(nullptr);
     stände.push_back(KachelLadeStand::Wartet);
     fehler.emplace_back();
-    return int(aufträge.size()) - 1;
+    const int nr = int(aufträge.size()) - 1;
+    nummern[netz->Hinzufügen({auftrag.url, auftrag.datei, auftrag.login, auftrag.passwort})] = nr;
+    return nr;
 }
 
-bool KachelLader::Fertig() const { return laufend == 0 && nächster >= aufträge.size(); }
+bool KachelLader::Fertig() const { return netz->Fertig(); }
+int KachelLader::Laufend() const { return netz->Laufend(); }
 
 KachelLadeStand KachelLader::Stand(int nr) const
 {
@@ -96,155 +117,15 @@ QString KachelLader::Fehler(int nr) const
     return nr >= 0 && size_t(nr) < fehler.size() ? fehler[size_t(nr)] : QString();
 }
 
-void KachelLader::Starten()
-{
-    auto* m = static_cast<CURLM*>(multi);
-    while (laufend < opt.gleichzeitig && nächster < aufträge.size()) {
-        const size_t nr = nächster++;
-        if (stände[nr] != KachelLadeStand::Wartet)
-            continue;
-        const KachelAuftrag& a = aufträge[nr];
-        auto* t = new Transfer;
-        t->maxBytes = opt.maxBytes;
-        t->temp = TempName(a.datei);
-        const QByteArray temp = QFile::encodeName(t->temp);
-        std::remove(temp.constData());
-        // "x": a name that appeared meanwhile (a link among them) is never opened.
-        t->datei = std::fopen(temp.constData(), "wbx");
-        if (!t->datei) {
-            stände[nr] = KachelLadeStand::Fehler;
-            fehler[nr] = QStringLiteral("Die Datei kann nicht angelegt werden: ") + t->temp;
-            delete t;
-            continue;
-        }
-        t->easy = curl_easy_init();
-        CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_URL, a.url.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Schreiben);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(nr));
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, opt.verbindenMs);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, opt.gesamtMs);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Katavo");
-        if (!a.login.isEmpty() || !a.passwort.isEmpty()) {
-            // libcurl sends the login only to the host it was given for, not after a
-            // redirect to another one.
-            curl_easy_setopt(e, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-            curl_easy_setopt(e, CURLOPT_USERNAME, a.login.toUtf8().constData());
-            curl_easy_setopt(e, CURLOPT_PASSWORD, a.passwort.toUtf8().constData());
-        }
-        transfers[nr] = t;
-        stände[nr] = KachelLadeStand::Läuft;
-        curl_multi_add_handle(m, e);
-        ++laufend;
-    }
-}
-
-void KachelLader::Abschließen(int nr, int curlErgebnis)
-{
-    Transfer* t = transfers[size_t(nr)];
-    transfers[size_t(nr)] = nullptr;
-    const KachelAuftrag& a = aufträge[size_t(nr)];
-    long status = 0;
-    char* typ = nullptr;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &typ);
-    const QString inhaltsTyp = typ ? QString::fromLatin1(typ).trimmed().toLower() : QString();
-    curl_multi_remove_handle(static_cast<CURLM*>(multi), t->easy);
-    curl_easy_cleanup(t->easy);
-    const bool geschrieben = std::fclose(t->datei) == 0;
-    --laufend;
-
-    QString grund;
-    if (curlErgebnis != CURLE_OK) {
-        if (t->zuGroß)
-            grund = QStringLiteral("Die Antwort ist zu groß.");
-        else if (curlErgebnis == CURLE_OPERATION_TIMEDOUT)
-            grund = QStringLiteral("Zeitüberschreitung der Anfrage.");
-        else
-            grund = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlErgebnis)));
-    } else if (!geschrieben) {
-        grund = QStringLiteral("Die Datei konnte nicht geschrieben werden.");
-    } else if (status < 200 || status > 299) {
-        grund = QStringLiteral("Der Dienst antwortet mit HTTP-Status ") + QString::number(status) + QLatin1Char('.');
-    } else if (!inhaltsTyp.startsWith(QLatin1String("image/"))) {
-        grund = QStringLiteral("Die Antwort ist kein Bild (") +
-                (inhaltsTyp.isEmpty() ? QStringLiteral("ohne Inhaltstyp") : inhaltsTyp) + QStringLiteral(").");
-    } else {
-        QImageReader leser(t->temp);
-        QImage bild;
-        if (!leser.read(&bild))
-            grund = QStringLiteral("Das Bild kann nicht gelesen werden.");
-        else if (bild.width() != a.breite || bild.height() != a.höhe)
-            grund = QStringLiteral("Das Bild hat ") + QString::number(bild.width()) + QLatin1Char('x') +
-                    QString::number(bild.height()) + QStringLiteral(" statt ") + QString::number(a.breite) +
-                    QLatin1Char('x') + QString::number(a.höhe) + QStringLiteral(" Pixel.");
-    }
-    if (grund.isEmpty() &&
-        std::rename(QFile::encodeName(t->temp).constData(), QFile::encodeName(a.datei).constData()) != 0)
-        grund = QStringLiteral("Die Datei konnte nicht umbenannt werden.");
-    if (!grund.isEmpty()) {
-        QFile::remove(t->temp);
-        stände[size_t(nr)] = KachelLadeStand::Fehler;
-        fehler[size_t(nr)] = grund;
-    } else {
-        stände[size_t(nr)] = KachelLadeStand::Fertig;
-    }
-    delete t;
-}
-
-void KachelLader::Einsammeln()
-{
-    auto* m = static_cast<CURLM*>(multi);
-    int offen = 0;
-    curl_multi_perform(m, &offen);
-    int rest = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m, &rest)) {
-        if (msg->msg != CURLMSG_DONE)
-            continue;
-        void* privat = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &privat);
-        const CURLcode ergebnis = msg->data.result;
-        Abschließen(int(reinterpret_cast<intptr_t>(privat)), ergebnis);
-    }
-}
-
-void KachelLader::Pumpen(int wartenMs)
-{
-    Starten();
-    Einsammeln();
-    Starten();
-    if (laufend > 0 && wartenMs > 0) {
-        curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, wartenMs, nullptr);
-        Einsammeln();
-        Starten();
-    }
-}
+void KachelLader::Pumpen(int wartenMs) { netz->Pumpen(wartenMs); }
 
 void KachelLader::Abbrechen()
 {
-    auto* m = static_cast<CURLM*>(multi);
-    for (size_t nr = 0; nr < transfers.size(); ++nr) {
-        if (Transfer* t = transfers[nr]) {
-            curl_multi_remove_handle(m, t->easy);
-            curl_easy_cleanup(t->easy);
-            std::fclose(t->datei);
-            QFile::remove(t->temp);
-            delete t;
-            transfers[nr] = nullptr;
-        }
+    netz->Abbrechen();
+    for (size_t nr = 0; nr < stände.size(); ++nr)
         if (stände[nr] == KachelLadeStand::Wartet || stände[nr] == KachelLadeStand::Läuft) {
             stände[nr] = KachelLadeStand::Fehler;
             fehler[nr] = QStringLiteral("abgebrochen");
         }
-    }
-    laufend = 0;
-    nächster = aufträge.size();
+    nummern.clear();
 }

@@ -1,12 +1,17 @@
 #pragma once
-// Tile downloads in the background of the user-interface thread: libcurl's multi interface,
-// driven by `Pumpen` from the download run's loops, with a bounded number of transfers at
-// once. Each download goes to a temporary file beside its target and replaces the target
-// only when the answer is an image the run can use: status 2xx, a Content-Type image/*,
-// and a picture that decodes at the requested size. Every transfer has a connect and a
+// Tile downloads in the background of the user-interface thread, through the shared
+// parallel downloader, driven by `Pumpen` from the download run's loops, with a bounded
+// number of transfers at once. Each download goes to a temporary file beside its target
+// and replaces the target only when the answer is an image the run can use: status 2xx, a
+// Content-Type image/*, and a picture that decodes at the requested size. Every transfer has a connect and a
 // total time-out, so a hung server ends in a failure, never in a wait without end.
 #include <QString>
+
+#include <map>
+#include <memory>
 #include <vector>
+
+class HttpParallel;
 
 struct KachelAuftrag
 {
@@ -47,7 +52,7 @@ public:
     // The German reason of a failed download (no URL, no login).
     QString Fehler(int nr) const;
     int Anzahl() const { return int(aufträge.size()); }
-    int Laufend() const { return laufend; }
+    int Laufend() const;
     // Ends every queued and running transfer as failed and removes their temporary files.
     void Abbrechen();
 
@@ -55,20 +60,11 @@ public:
     // "MapKachelnZeitlimit" in seconds (default 120).
     static KachelLaderOptionen AusEinstellungen();
 
-    // One running transfer (its file and counters); used by libcurl's write callback.
-    struct Transfer;
-
 private:
-    void Starten();
-    void Einsammeln();
-    void Abschließen(int nr, int curlErgebnis);
-
     KachelLaderOptionen opt;
-    void* multi = nullptr;
+    std::unique_ptr<HttpParallel> netz;
     std::vector<KachelAuftrag> aufträge;
-    std::vector<Transfer*> transfers;
     std::vector<KachelLadeStand> stände;
     std::vector<QString> fehler;
-    size_t nächster = 0;
-    int laufend = 0;
+    std::map<int, int> nummern;   // the downloader's number of a download still open -> ours
 };

@@ -2,6 +2,7 @@
 #include "output/kartenpdf.h"
 #include "output/druckzustand.h"
 #include "output/kartendruck.h"
+#include "output/pdfvorgaben.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -112,19 +113,10 @@ bool KartenPDFSchreiben(const KartenPDFDaten& d, QString* fehler)
 {
     PDFFlag = false;
     clsPDF pdf;
-    pdf.setDrawColor(0);
-    pdf.setDrawWidth(1);
-    pdf.setDropBlankPages(true);
-    pdf.setFillColor(16777215);
-    pdf.setFillMode(-1);
-    pdf.setFontSize(10);
-    pdf.setLeftMargin(80);
-    pdf.setLinesPerPage(72);
-    pdf.setNewPageString(QString(QChar(12)));
+    PDFGrundeinstellung(pdf, 72);
     pdf.setOrientation(d.ausrichtung == QLatin1String("1") ? 1 : 0);
     const int papier = d.papier.toInt();
     pdf.setPaperSize(papier >= 1 && papier <= 8 ? papier : 5);
-    pdf.setTopMargin(60);
     pdf.FortschrittBereich = d.fortschrittBereich;
     pdf.FortschrittWert = d.fortschrittWert;
     pdf.PageStarted = [&pdf, &d] { Blatt(pdf, d); };

@@ -2,6 +2,7 @@
 // while the page drawing asks for more, the file in the working directory, the opening.
 #include "output/nachweis.h"
 #include "output/nachweis_intern.h"
+#include "output/pdfvorgaben.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -59,18 +60,9 @@ NachweisErgebnis ALBAusdruckPDF(const NachweisUmgebung& u)
     DoEvents();
 
     clsPDF pdf;
-    pdf.setDrawColor(0);
-    pdf.setDrawWidth(1);
-    pdf.setDropBlankPages(true);
-    pdf.setFillColor(16777215);
-    pdf.setFillMode(-1);
-    pdf.setFontSize(10);
-    pdf.setLeftMargin(80);
-    pdf.setLinesPerPage(67);
-    pdf.setNewPageString(QString(QChar(12)));
+    PDFGrundeinstellung(pdf, 67);
     pdf.setOrientation(0);
     pdf.setPaperSize(5);
-    pdf.setTopMargin(60);
 
     const int start = Startzeile(grid, grid.AktuelleZeile());
     if (start != grid.AktuelleZeile())

@@ -1,6 +1,6 @@
 #pragma once
 // Downloads of the layer request run, side by side in the user-interface thread's event
-// loop. Each download writes into a temporary file beside its target that replaces the
+// loop, through the shared parallel downloader. Each download writes into a temporary file beside its target that replaces the
 // target only when the transfer was complete with a 2xx status, so a file that is there is
 // always whole. Time-outs on every transfer, TLS verification on, only http and https,
 // login data never sent to another host after a redirect.

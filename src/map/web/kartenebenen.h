@@ -41,7 +41,7 @@ public:
     void VorDemAufbau();
     void NachDemAufbau();
 
-    // 11.109 to 11.112.
+    // The level boxes, their layer lists, presets and image options.
     void WMSEbene_Click(int ebene);          // 1 to 3
     void LayerEbene_MouseUp(int ebene);
     void LayerEbeneAlleAuswählen(int ebene, bool alle);
@@ -61,7 +61,7 @@ public:
     Ausgabebild& Ausgabe();
     FormMap& Karte() { return karte; }
     void sevTabStripDienstFreigeben();
-    // 11.113 and the info tool: the fragment of one service row at a picture point.
+    // The info tool: the feature-information fragment of one service row at a picture point.
     QString WMSGetFeatureInfo(int zeile, int x, int y);
     void InfoAbfrage(int x, int y);
     // Registers these levels as the map's feature information (the information click).
@@ -70,7 +70,7 @@ public:
     // asks (its current row, or all its chosen services in drawing order); unset or empty:
     // the level-1 service.
     std::function<std::vector<int>()> InfoDienstZeilen;
-    // 11.115 and 11.131.
+    // The web map tools on the map and the outside sites.
     void cmdExplorerEb_Click(int ebene);
     void cmdExplorerRequest_Click(bool featureInfo);
     void cmdNeueReferenzAlsStandard_Click();

@@ -1,0 +1,224 @@
+// The parallel downloader against a loopback server: transfers side by side and their
+// limit, failure status, time-out, a refused answer, cancel, and login data after a
+// redirect to another host.
+#include "common/http_parallel.h"
+#include "support/testserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string>
+
+namespace {
+
+QString U(const TestServer& s, const std::string& pfad, const std::string& host = "127.0.0.1")
+{
+    return QString::fromStdString(s.Basis(host) + pfad);
+}
+
+QByteArray Bytes(const QString& datei)
+{
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Dateien(const QTemporaryDir& ordner) { return QDir(ordner.path()).entryList(QDir::Files, QDir::Name); }
+
+HttpParallelOptionen Schnell(int gleichzeitig = 0)
+{
+    HttpParallelOptionen o;
+    o.gleichzeitig = gleichzeitig;
+    o.http.verbindenMs = 2000;
+    o.http.gesamtMs = 5000;
+    return o;
+}
+
+// Drives the downloader until every download has ended, at most `ms`.
+void BisFertig(HttpParallel& p, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!p.Fertig() && t.elapsed() < ms)
+        p.Pumpen(20);
+}
+
+struct Lauf
+{
+    HttpParallel netz;
+    std::map<int, HttpParallelErgebnis> ergebnisse;
+    explicit Lauf(const HttpParallelOptionen& o) : netz(o)
+    {
+        netz.MeldungSetzen([this](const HttpParallelErgebnis& e) { ergebnisse[e.nr] = e; });
+    }
+};
+
+}  // namespace
+
+TEST(HttpParallel, TransfersRunSideBySideUpToTheLimit)
+{
+    std::atomic<int> gleichzeitig{0}, höchstens{0};
+    TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
+        const int jetzt = ++gleichzeitig;
+        int h = höchstens;
+        while (jetzt > h && !höchstens.compare_exchange_weak(h, jetzt)) {
+        }
+        v.Warten(300);
+        --gleichzeitig;
+        v.Antwort(200, "Inhalt " + a.Pfad());
+    });
+    for (const int grenze : {0, 2}) {
+        QTemporaryDir ordner;
+        höchstens = 0;
+        Lauf l(Schnell(grenze));
+        for (int i = 0; i < 6; ++i)
+            l.netz.Hinzufügen({U(server, "/k" + std::to_string(i)), ordner.filePath(QString("k%1.txt").arg(i)), {}, {}});
+        BisFertig(l.netz);
+        ASSERT_EQ(l.ergebnisse.size(), 6u) << grenze;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(l.ergebnisse[i].erfolg) << l.ergebnisse[i].fehler.toStdString();
+            EXPECT_EQ(l.ergebnisse[i].status, 200);
+            EXPECT_EQ(l.ergebnisse[i].inhaltsTyp, "text/plain");
+            EXPECT_EQ(Bytes(ordner.filePath(QString("k%1.txt").arg(i))), QByteArray("Inhalt /k") + QByteArray::number(i));
+        }
+        if (grenze == 0)
+            EXPECT_GE(höchstens.load(), 3);
+        else
+            EXPECT_EQ(höchstens.load(), 2);
+        EXPECT_EQ(Dateien(ordner).size(), 6);   // no temporary file left
+    }
+}
+
+TEST(HttpParallel, FailuresKeepTheOldTargetAndLeaveNoTemporaryFile)
+{
+    TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/fehler")
+            v.Antwort(500, "kaputt");
+        else if (a.Pfad() == "/langsam")
+            v.Warten(5000);
+        else if (a.Pfad() == "/gross")
+            v.Antwort(200, std::string(5000, 'x'));
+        else
+            v.Antwort(200, "kein Bild");
+    });
+    QTemporaryDir ordner;
+    const QStringList namen{"fehler", "langsam", "gross", "abgelehnt"};
+    for (const QString& n : namen) {
+        QFile f(ordner.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    HttpParallelOptionen o = Schnell();
+    o.http.gesamtMs = 400;
+    o.maxDateiGröße = 1000;
+    Lauf l(o);
+    l.netz.PrüfungSetzen([](int, const QString& temp, const HttpParallelErgebnis&) {
+        // The check sees the whole answer under the temporary name.
+        return Bytes(temp) == "kein Bild" ? QStringLiteral("Die Antwort ist kein Bild.") : QString();
+    });
+    for (const QString& n : namen)
+        l.netz.Hinzufügen({U(server, "/" + n.toStdString()), ordner.filePath(n), {}, {}});
+    BisFertig(l.netz);
+    ASSERT_EQ(l.ergebnisse.size(), 4u);
+
+    const HttpParallelErgebnis& status = l.ergebnisse[0];
+    EXPECT_FALSE(status.erfolg);
+    EXPECT_EQ(status.status, 500);
+    EXPECT_EQ(status.fehler, "HTTP-Status 500");
+    const HttpParallelErgebnis& zeit = l.ergebnisse[1];
+    EXPECT_FALSE(zeit.erfolg);
+    EXPECT_TRUE(zeit.zeitÜberschritten);
+    EXPECT_EQ(zeit.fehler, QStringLiteral("Zeitüberschreitung der Anfrage"));
+    const HttpParallelErgebnis& groß = l.ergebnisse[2];
+    EXPECT_FALSE(groß.erfolg);
+    EXPECT_TRUE(groß.zuGroß);
+    EXPECT_EQ(groß.fehler, QStringLiteral("Antwort zu groß"));
+    const HttpParallelErgebnis& abgelehnt = l.ergebnisse[3];
+    EXPECT_FALSE(abgelehnt.erfolg);
+    EXPECT_TRUE(abgelehnt.abgelehnt);
+    EXPECT_EQ(abgelehnt.fehler, QStringLiteral("Die Antwort ist kein Bild."));
+
+    for (const QString& n : namen)
+        EXPECT_EQ(Bytes(ordner.filePath(n)), "alt") << n.toStdString();
+    EXPECT_EQ(Dateien(ordner), QStringList({"abgelehnt", "fehler", "gross", "langsam"}));
+}
+
+TEST(HttpParallel, UnknownHostAndUnwritableFolderAreReported)
+{
+    QTemporaryDir ordner;
+    Lauf l(Schnell());
+    l.netz.Hinzufügen({"http://host.invalid/x", ordner.filePath("a"), {}, {}});
+    l.netz.Hinzufügen({"http://127.0.0.1:1/x", ordner.filePath("fehlt/b"), {}, {}});
+    l.netz.Hinzufügen({"ftp://127.0.0.1/x", ordner.filePath("c"), {}, {}});
+    BisFertig(l.netz);
+    ASSERT_EQ(l.ergebnisse.size(), 3u);
+    EXPECT_TRUE(l.ergebnisse[0].hostUnbekannt);
+    EXPECT_EQ(l.ergebnisse[0].fehler, QStringLiteral("Server nicht gefunden"));
+    EXPECT_TRUE(l.ergebnisse[1].nichtAngelegt);
+    EXPECT_EQ(l.ergebnisse[1].fehler, QStringLiteral("Datei kann nicht geschrieben werden"));
+    // Only http and https are spoken.
+    EXPECT_FALSE(l.ergebnisse[2].erfolg);
+    EXPECT_EQ(l.ergebnisse[2].fehler, QStringLiteral("Protokoll nicht unterstützt"));
+    EXPECT_TRUE(Dateien(ordner).isEmpty());
+}
+
+TEST(HttpParallel, CancelLeavesNoPartialFileAndNoReport)
+{
+    TestServer server([](const TestAnfrage&, TestVerbindung& v) {
+        v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n" +
+                 std::string(2000, 'x'));
+        v.Warten(5000);
+    });
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath("kachel.png");
+    {
+        QFile f(ziel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    Lauf l(Schnell(1));
+    l.netz.Hinzufügen({U(server, "/a"), ziel, {}, {}});
+    l.netz.Hinzufügen({U(server, "/b"), ordner.filePath("wartet.png"), {}, {}});
+    QElapsedTimer t;
+    t.start();
+    while (QFile(ziel + ".part").size() < 2000 && t.elapsed() < 5000)
+        l.netz.Pumpen(20);
+    ASSERT_EQ(QFile(ziel + ".part").size(), 2000);
+    EXPECT_EQ(l.netz.Laufend(), 1);
+    EXPECT_EQ(l.netz.Wartend(), 1);
+    l.netz.Abbrechen();
+    EXPECT_TRUE(l.netz.Fertig());
+    l.netz.Pumpen(50);
+    EXPECT_TRUE(l.ergebnisse.empty());
+    EXPECT_EQ(Dateien(ordner), QStringList{"kachel.png"});
+    EXPECT_EQ(Bytes(ziel), "alt");
+}
+
+TEST(HttpParallel, LoginGoesOnlyToTheHostItWasGivenFor)
+{
+    TestServer fremd([](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, "fremd"); });
+    for (const std::string host : {"localhost", "127.0.0.1"}) {
+        const std::string ziel = fremd.Basis(host) + "/abgreifen";
+        TestServer umleiter([ziel](const TestAnfrage&, TestVerbindung& v) {
+            v.Antwort(302, "", "text/plain", "Location: " + ziel + "\r\n");
+        });
+        QTemporaryDir ordner;
+        Lauf l(Schnell());
+        l.netz.Hinzufügen({U(umleiter, "/start"), ordner.filePath("a"), "kata", "v0n-geh"});
+        BisFertig(l.netz);
+        ASSERT_EQ(l.ergebnisse.size(), 1u);
+        EXPECT_TRUE(l.ergebnisse[0].erfolg) << l.ergebnisse[0].fehler.toStdString();
+        EXPECT_EQ(Bytes(ordner.filePath("a")), "fremd");
+        ASSERT_EQ(umleiter.Anfragen().size(), 1u);
+        EXPECT_EQ(umleiter.Anfragen()[0].Kopf("authorization"), TestBasicKopf("kata:v0n-geh"));
+        const auto bei = fremd.Anfragen();
+        ASSERT_FALSE(bei.empty());
+        EXPECT_EQ(bei.back().pfad, "/abgreifen");
+        EXPECT_EQ(bei.back().kopf.count("authorization"), 0u) << host;
+    }
+}
