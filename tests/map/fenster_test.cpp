@@ -112,6 +112,35 @@ TEST_F(Fenster, SteuerelementeÜberIhreWidgets)
     EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: "));
 }
 
+TEST_F(Fenster, MaßstabsfeldEnterUndListe)
+{
+    QComboBox* box = f.comboMapMaßstabManu;
+    const int einträge = box->count();
+    QLineEdit* feld = box->lineEdit();
+    // A plain number, a list entry typed in full, a plain number again: Enter takes each
+    // as typed, and the list keeps its entries.
+    for (const auto& [text, anzeige] : {std::pair<QString, QString>{"2160", "1:2160"}, {"1:10.000", "1:10000"},
+                                        {"2160", "1:2160"}, {"1:2160", "1:2160"}}) {
+        feld->selectAll();
+        QTest::keyClicks(feld, text);
+        QTest::keyClick(feld, Qt::Key_Return);
+        EXPECT_EQ(f.MapAnzMaßstab->text(), anzeige) << text.toStdString();
+        EXPECT_EQ(box->count(), einträge) << text.toStdString();
+    }
+    // Picking an entry of the list after an Enter still runs the list handler.
+    const int i = box->findText("1:5.000");
+    ASSERT_GE(i, 0);
+    emit box->activated(i);
+    EXPECT_EQ(f.MapAnzMaßstab->text(), "1:5000");
+    // Code that only signals Enter (as the point window does) leaves later picks working.
+    box->setEditText("2160");
+    emit feld->returnPressed();
+    EXPECT_EQ(f.MapAnzMaßstab->text(), "1:2160");
+    QCoreApplication::processEvents();
+    emit box->activated(box->findText("1:10.000"));
+    EXPECT_EQ(f.MapAnzMaßstab->text(), "1:10000");
+}
+
 TEST_F(Fenster, ReglerReferenzfeldUndWarterahmen)
 {
     EXPECT_EQ(f.MapMaßstabKorr->text(), "750");

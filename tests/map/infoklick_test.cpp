@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "database/dao.h"
+#include "database/xmlfortschritt.h"
+#include "database/xmltabelle.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "output/druckzustand.h"
@@ -103,12 +105,17 @@ TEST(Infoklick, Merkmalsinformation)
     EXPECT_TRUE(seiten.isEmpty());
 
     QStringList fragen;
+    // Whether the shared progress window stood open while each service was asked.
+    QList<bool> fortschrittOffen;
     m.WMSGetFeatureInfo = [&](int z, int x, int y, bool lc) {
         fragen << QString("%1:%2,%3:%4").arg(z).arg(x).arg(y).arg(lc);
+        FormXMLReaderFortschritt* f = FortschrittsfensterGeladen();
+        fortschrittOffen << (f && f->isVisible() && !f->isModal() && !f->parentWidget());
         return QString("<p>%1</p>").arg(z);
     };
     MerkmalsinfoAbfragen(m, 10, 20, 4, "BB-ALKIS");
     EXPECT_EQ(fragen, QStringList{"4:10,20:0"});
+    EXPECT_EQ(fortschrittOffen, QList<bool>{false});  // one service: no progress window
     ASSERT_EQ(seiten.size(), 1);
     EXPECT_TRUE(seiten[0].startsWith("<table > <td># Anfrage vom "));
     EXPECT_TRUE(seiten[0].endsWith("</td> </table><p>4</p>"));
@@ -123,6 +130,18 @@ TEST(Infoklick, Merkmalsinformation)
     EXPECT_TRUE(seiten[1].endsWith("</table><p>3</p><p>1</p><p>2</p>"));
     EXPECT_EQ(seiten[1].count("Anfrage vom"), 1);
     EXPECT_EQ(dienste[1], "");
+    EXPECT_EQ(fortschrittOffen, (QList<bool>{false, true, true, true}));
+    EXPECT_EQ(FortschrittsfensterGeladen(), nullptr);  // unloaded after the answers
+
+    // A progress window another load holds open stays open and loaded.
+    FormXMLReaderFortschritt& fremd = XMLReaderFortschritt();
+    fremd.show();
+    fortschrittOffen.clear();
+    MerkmalsinfoAbfragen(m, 5, 6, 4, "BB-ALKIS");
+    EXPECT_EQ(fortschrittOffen, (QList<bool>{true, true, true}));
+    EXPECT_EQ(FortschrittsfensterGeladen(), &fremd);
+    EXPECT_TRUE(fremd.isVisible());
+    delete &fremd;
 }
 
 TEST(Infoklick, SeiteLädtNichtsNach)

@@ -1,4 +1,6 @@
 #include "map/fenster/FormMap.h"
+
+#include <memory>
 #include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
 #include "map/dienste/dienstliste.h"
@@ -375,11 +377,28 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    connect(comboMapMaßstabManu, &QComboBox::activated, this, [this](int i) {
+    // Enter in the box takes the typed scale; the list handler is for picked entries only.
+    // The box neither adds typed texts to its list nor may its own Enter reaction (it
+    // activates an entry matching the text) run the list handler as well: that handler
+    // reads "1:n" and would cut the first two characters off a plain number.
+    comboMapMaßstabManu->setInsertPolicy(QComboBox::NoInsert);
+    auto enterLäuft = std::make_shared<bool>(false);
+    connect(comboMapMaßstabManu, &QComboBox::activated, this, [this, enterLäuft](int i) {
+        if (*enterLäuft)
+            return;
         const QString eintrag = comboMapMaßstabManu->itemText(i);
         Ausführen([this, eintrag] { steuerung.comboMapMaßstabManu_Click(eintrag); });
     });
-    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this] { MaßstabfeldAnwenden(); });
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::returnPressed, this, [this, enterLäuft] {
+        MaßstabfeldAnwenden();
+        // The box's own reaction follows at once (editing finished); code that only
+        // signals Enter has none, so the next turn of the event loop ends the Enter too.
+        *enterLäuft = true;
+        QTimer::singleShot(0, this, [enterLäuft] { *enterLäuft = false; });
+    });
+    // Connected after the box's own reaction, so this ends the Enter once that has run.
+    connect(comboMapMaßstabManu->lineEdit(), &QLineEdit::editingFinished, this,
+            [enterLäuft] { *enterLäuft = false; });
     connect(cmdMapMKorr, &QPushButton::clicked, this,
             [this] { Ausführen([this] { steuerung.cmdMapMKorr_MouseUp(1, chkZoomDoppelt->isChecked()); }); });
     connect(cmdMapMKorr, &QWidget::customContextMenuRequested, this,

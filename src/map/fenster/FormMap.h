@@ -212,6 +212,8 @@ public:
     // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG
     // code and zone, status panels, the parcel-number choice), and Timer3 250 ms later.
     void StartzustandSetzen();
+    // Chooses a paper format by code, as a pick in the print set-up's format box does.
+    void PapierformatWählen(const QString& format);
     QTimer* Timer3;
     void Timer3_Timer();
     // The toolbar's end: hides the map and its satellite windows and shows the main

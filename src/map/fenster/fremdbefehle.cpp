@@ -1,6 +1,7 @@
 // The map toolbar's commands that open windows of other parts, through the registry of
 // map/fenster/kartenanbindungen.h.
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QToolBar>
 
@@ -98,8 +99,7 @@ bool FormMap::FremdbefehlAusführen(const QString& schlüssel)
             if (Meldungen().Zeigen(QStringLiteral("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   "), QStringLiteral("Katavo"),
                                    Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
                 return true;
-            if (KartenfensterAnbindungen().PapierformatWählen)
-                KartenfensterAnbindungen().PapierformatWählen(*this, QStringLiteral("A4 hoch"));
+            PapierformatWählen(QStringLiteral("A4 hoch"));
         }
         const bool nurDienste = schlüssel.endsWith(QLatin1String("PNG"));
         MapDruckArt = nurDienste ? QStringLiteral("btnMapDruckenPNG") : QStringLiteral("btnMapDruckenZA");
@@ -119,6 +119,21 @@ bool FormMap::FremdbefehlAusführen(const QString& schlüssel)
     }
     lauf(*this);
     return true;
+}
+
+void FormMap::PapierformatWählen(const QString& format)
+{
+    if (KartenfensterAnbindungen().PapierformatWählen) {
+        KartenfensterAnbindungen().PapierformatWählen(*this, format);
+        return;
+    }
+    // The print set-up's box in the toolbar: choosing an entry runs its paper-format routine.
+    auto* box = findChild<QComboBox*>(QStringLiteral("comboMapFormat"));
+    const int i = box ? box->findText(format) : -1;
+    if (i < 0)
+        return;
+    box->setCurrentIndex(i);
+    emit box->activated(i);
 }
 
 void FormMap::MerkmalsknopfFreigeben()

@@ -1,5 +1,6 @@
 // The map window's start-up state, Timer3, and its two ways of closing.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QComboBox>
@@ -17,9 +18,11 @@
 #include "common/steuerelemente.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/karte/startablauf.h"
+#include "map/info/infoklick.h"
 #include "map/kartenzustand.h"
 #include "nasimport/nasstatus.h"
 
@@ -33,12 +36,42 @@ bool BeendenBestätigt()
            Antwort::Ja;
 }
 
-void Aufrufen(const std::map<QString, std::function<void()>>& fenster, std::initializer_list<const char*> namen)
+// The loaded windows of a name: the program's own windows and those the map owns.
+QList<QWidget*> GeladeneFenster(QWidget* karte, const QString& name)
+{
+    QList<QWidget*> l;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w != karte)
+            l << w;
+    for (QWidget* w : karte->findChildren<QWidget*>(name))
+        if (w->isWindow() && !l.contains(w))
+            l << w;
+    return l;
+}
+
+// Hides (or unloads) the satellite windows by name: through the hook a window registered,
+// else the loaded window of that name itself. Unloading closes it, so that its own close
+// handling runs; the feature-information window goes through its own unloading.
+void Aufrufen(QWidget* karte, const std::map<QString, std::function<void()>>& fenster,
+              std::initializer_list<const char*> namen, bool entladen)
 {
     for (const char* n : namen) {
-        const auto it = fenster.find(QString::fromUtf8(n));
-        if (it != fenster.end() && it->second)
+        const QString name = QString::fromUtf8(n);
+        const auto it = fenster.find(name);
+        if (it != fenster.end() && it->second) {
             it->second();
+            continue;
+        }
+        if (entladen && name == QLatin1String("FormWebBrowser")) {
+            MerkmalsfensterEntladen();
+            continue;
+        }
+        for (QWidget* w : GeladeneFenster(karte, name)) {
+            if (entladen)
+                w->close();
+            else
+                w->hide();
+        }
     }
 }
 
@@ -58,6 +91,21 @@ void FormMap::StartzustandSetzen()
     txtEPSG->setText(EPSG);
     ComboEPSG->setEditText(EPSG);
     EPSGZone = EPSG.right(2);
+    // A reopened window starts on its first tabs, without a paper format and with the
+    // level-1 layer list hidden until a level-1 service is chosen.
+    sevTabStripOptionen->setCurrentIndex(0);
+    if (WebEbenen) {
+        WebEbenen->sevTabStripDienst->setCurrentIndex(0);
+        WebEbenen->LayerEbene[0]->setVisible(false);
+        WebEbenen->chkTransEb1->setChecked(false);
+        WebEbenen->chkTransEb2->setChecked(false);
+    }
+    MapPlotbox = false;
+    werkzeuge.MapPlotbox = false;
+    if (auto* format = findChild<QComboBox*>(QStringLiteral("comboMapFormat")); format && format->currentIndex() != 0) {
+        format->setCurrentIndex(0);
+        emit format->activated(0);
+    }
     listXMLFKZ->clear();
     MapPlotboxDeltaX = MapPlotboxDeltaY = 0;
     MindestgrößeSetzen();
@@ -83,6 +131,8 @@ void FormMap::Timer3_Timer()
     Timer3->stop();
     if (HauptMapVisGedrückt && HauptMapVisGedrückt())
         Knopf(QStringLiteral("btnMapVis"))->setChecked(true);
+    if (WebEbenen)
+        WebEbenen->sevTabStripDienst->setCurrentIndex(0);
     DoEvents();
 }
 
@@ -92,7 +142,7 @@ bool FormMap::Form_QueryUnload(bool vomBenutzer)
     if (vomBenutzer) {
         if (!BeendenBestätigt())
             return false;
-        Aufrufen(a.Entladen, {"FormQGIS", "FormWebBrowser"});
+        Aufrufen(this, a.Entladen, {"FormQGIS", "FormWebBrowser"}, true);
     }
     BildschirmMauszeiger(0);
     if (chkLegendeShow)
@@ -113,13 +163,13 @@ void FormMap::MapBeenden()
     if (BeendenNachfrage) {
         if (!BeendenBestätigt())
             return;
-        Aufrufen(a.Entladen, {"FormQGIS"});
+        Aufrufen(this, a.Entladen, {"FormQGIS"}, true);
     }
     if (chkLegendeShow)
         chkLegendeShow->setChecked(false);
     if (miniLaden)
         miniLaden->hide();
-    Aufrufen(a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"});
+    Aufrufen(this, a.Verbergen, {"FormMapsLoad", "FormMapsSuche", "FormPDF", "FormWebService"}, false);
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Schließen"));
     DemoTimer->stop();
@@ -129,7 +179,7 @@ void FormMap::MapBeenden()
     BildschirmMauszeiger(0);
     MapGeöffnet = false;
     hide();
-    Aufrufen(a.Entladen, {"FormMapLayerControl"});
+    Aufrufen(this, a.Entladen, {"FormMapLayerControl"}, true);
     if (NurMapModus) {
         if (NurKarteBeenden)
             NurKarteBeenden();
@@ -147,6 +197,19 @@ Startumgebung StartumgebungDerKarte(FormMap& f)
     if (a.Ebenen.Liste && a.Ebenen.Wählen) {
         u.Ebenenliste = [&f](int ebene) { return KartenfensterAnbindungen().Ebenen.Liste(f, ebene); };
         u.EbeneWählen = [&f](int ebene, int i) { KartenfensterAnbindungen().Ebenen.Wählen(f, ebene, i); };
+    } else if (f.WebEbenen) {
+        // The window's own level boxes: choosing an entry runs the level's handling.
+        u.Ebenenliste = [&f](int ebene) {
+            QStringList l;
+            if (ebene >= 1 && ebene <= 3)
+                for (int i = 0; i < f.WebEbenen->WMSEbene[ebene - 1]->count(); ++i)
+                    l << f.WebEbenen->WMSEbene[ebene - 1]->itemText(i);
+            return l;
+        };
+        u.EbeneWählen = [&f](int ebene, int i) {
+            if (ebene >= 1 && ebene <= 3)
+                f.WebEbenen->WMSEbene[ebene - 1]->setCurrentIndex(i);
+        };
     }
     u.Land = [&f] {
         DataGrid* g = f.Hauptraster();

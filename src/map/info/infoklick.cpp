@@ -1,6 +1,7 @@
 #include "map/info/infoklick.h"
 
 #include <QDate>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTime>
@@ -8,8 +9,11 @@
 
 #include "common/datei.h"
 #include "common/ereignisse.h"
+#include "common/steuerelemente.h"
 #include "common/zahl.h"
 #include "database/dao.h"
+#include "database/xmlfortschritt.h"
+#include "database/xmltabelle.h"
 #include "map/fenster/kartenanbindungen.h"
 
 QString BeschreibungsDatei(const QString& ordner, const QString& punktname)
@@ -121,13 +125,39 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
         DoEvents();
         dienst = ebene1Name;
     } else {
+        // Several services may take a while each: the shared progress window shows that
+        // the map is still waiting for answers. A window some other load already holds is
+        // only borrowed and left as it was; one made here is unloaded afterwards.
+        FormXMLReaderFortschritt* geladen = FortschrittsfensterGeladen();
+        const bool warSichtbar = geladen && geladen->isVisible();
+        FormXMLReaderFortschritt& fortschritt = XMLReaderFortschritt();
+        if (!geladen)
+            fortschritt.setModal(false);
+        fortschritt.show();
+        DoEvents();
         for (const int z : *zeilen) {
+            BildschirmMauszeiger(11);  // an answer may have put the pointer back
             FeatureInfoFertig = false;
             antworten += m.WMSGetFeatureInfo(z, x, y, true);
             DoEvents();
         }
+        FeatureInfoText = zeigen(InfoKopf() + antworten, dienst);
+        if (!geladen)
+            delete FortschrittsfensterGeladen();
+        else if (FortschrittsfensterGeladen() == geladen && !warSichtbar)
+            geladen->hide();
+        return;
     }
     FeatureInfoText = zeigen(InfoKopf() + antworten, dienst);
+}
+
+FormXMLReaderFortschritt* FortschrittsfensterGeladen()
+{
+    // Looked up among the open windows, so that asking does not create it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<FormXMLReaderFortschritt*>(w))
+            return f;
+    return nullptr;
 }
 
 Infoseite::Infoseite(QWidget* eltern) : QTextBrowser(eltern)

@@ -38,6 +38,11 @@ QString InfoKopf();
 // while the web map loading has no query registered.
 void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1Zeile, const QString& ebene1Name);
 
+// The shared progress window when it is loaded (it is shown while several services are
+// asked), else null.
+class FormXMLReaderFortschritt;
+FormXMLReaderFortschritt* FortschrittsfensterGeladen();
+
 // Unloads the feature-information window (the registered one, or the map's own page).
 void MerkmalsfensterEntladen();
 
