@@ -103,6 +103,8 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
     {
         Datenbank db = Datenbank::Öffnen(z.QGISDatenbankDatei);
         db.Ausführen(QStringLiteral("INSERT INTO \"QGIS\" (rev_pnr, y_utm, x_utm) VALUES ('77', '3391500', '5817500')"));
+        // A point stored with the two-digit UTM zone in front.
+        db.Ausführen(QStringLiteral("INSERT INTO \"QGIS\" (rev_pnr, y_utm, x_utm) VALUES ('78', '33392500', '5817500')"));
     }
     f->QGISBeschreibung->button(0)->click();
     EXPECT_TRUE(klick.An());
@@ -115,6 +117,11 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
               QStringLiteral("Beschreibung gefunden  "));
     EXPECT_EQ(geöffnet, QStringList{ordner + QStringLiteral("/77.PDF")});
     EXPECT_EQ(f->statusPanels[1]->text(), QStringLiteral("Beschreibung gefunden  "));
+    QFile(ordner + QStringLiteral("/78.pdf")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(PunktbeschreibungÖffnen(klick, QStringLiteral("392500"), QStringLiteral("5817500"), QStringLiteral("25833"),
+                                      1.0, öffnen),
+              QStringLiteral("Beschreibung gefunden  "));
+    EXPECT_EQ(geöffnet.value(1), ordner + QStringLiteral("/78.pdf"));
     EXPECT_EQ(PunktbeschreibungÖffnen(klick, QStringLiteral("380000"), QStringLiteral("5817500"), QStringLiteral("25833"),
                                       1.0, öffnen),
               QStringLiteral("keine Punktinfo gefunden  "));

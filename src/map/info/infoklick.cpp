@@ -42,13 +42,17 @@ QString PunktbeschreibungÖffnen(const Punktbeschreibungen& p, const QString& tx
     const double y = std::nearbyint(Val(txtY));
     const double x = std::nearbyint(Val(txtX));
     Datenbank db = Datenbank::Öffnen(p.Datenbank ? p.Datenbank() : QString(), true);
-    const double e = Val(epsg.right(1) + QString::number(y, 'f', 0));
+    // Point files store the easting with its zone in front, as one digit or as two: both
+    // forms are asked for.
+    const QString rechts = QString::number(y, 'f', 0);
+    const double e1 = Val(epsg.right(1) + rechts), e2 = Val(epsg.right(2) + rechts);
     const double b = 0.002 * meterJePunkt;
     // The bounds are bound values; the comparison is that of the stored texts' numbers.
     Datensatz rs = Datensatz::Abfrage(db,
-                                      QStringLiteral("SELECT * FROM QGIS WHERE ?1 < Val(y_utm) AND ?2 > Val(y_utm) "
+                                      QStringLiteral("SELECT * FROM QGIS WHERE ((?1 < Val(y_utm) AND ?2 > Val(y_utm)) OR "
+                                                     "(?5 < Val(y_utm) AND ?6 > Val(y_utm))) "
                                                      "AND ?3 < Val(x_utm) AND ?4 > Val(x_utm)"),
-                                      {Wert(e - b), Wert(e + b), Wert(x - b), Wert(x + b)});
+                                      {Wert(e1 - b), Wert(e1 + b), Wert(x - b), Wert(x + b), Wert(e2 - b), Wert(e2 + b)});
     QString status;
     if (rs.AmEnde()) {
         status = QStringLiteral("keine Punktinfo gefunden  ");
