@@ -122,21 +122,14 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
         leinwand.Karte().Cls();
         return false;
     }
-    MapMeterJePunkt = s.MapMeterJePunkt;
+    AusdehnungÜbernehmen(s);
     e.MapAnzMaßstab = s.MapAnzMaßstab;
     e.comboMapMaßstabManu = s.comboMapMaßstabManu;
-    MapBreiteMeter = s.MapBreiteMeter;
-    MapHöheMeter = s.MapHöheMeter;
     MapAnfrageBreite = s.MapAnfrageBreite;
     MapAnfrageHöhe = s.MapAnfrageHöhe;
     MapMitteRechtswert = s.MapMitteRechtswert;
     MapMitteHochwert = s.MapMitteHochwert;
-    MapXMin = s.MapXMin;
-    MapYMin = s.MapYMin;
-    MapXMax = s.MapXMax;
-    MapYMax = s.MapYMax;
     e.txtMapReferenzkoordinaten = s.txtMapReferenzkoordinaten;
-    MapBBox = s.MapBBox;
     MapBBoxVorher = MapBBox;
     if (s.ende == Kartenstand::Ende::ZoomFensterZuKlein)
         return false;

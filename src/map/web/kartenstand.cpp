@@ -2,6 +2,8 @@
 
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/global.h"
+#include "map/kartenzustand.h"
 
 double AnzeigeMaßstabAus(const QString& startMaßstab, double korrektur, const QString& dpi)
 {
@@ -140,4 +142,16 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
         s.txtEPSG = s.EPSG;
     }
     return s;
+}
+
+void AusdehnungÜbernehmen(const Kartenstand& s)
+{
+    MapMeterJePunkt = s.MapMeterJePunkt;
+    MapBreiteMeter = s.MapBreiteMeter;
+    MapHöheMeter = s.MapHöheMeter;
+    MapXMin = s.MapXMin;
+    MapYMin = s.MapYMin;
+    MapXMax = s.MapXMax;
+    MapYMax = s.MapYMax;
+    MapBBox = s.MapBBox;
 }

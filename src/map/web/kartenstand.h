@@ -66,6 +66,9 @@ double AnzeigeMaßstabAus(const QString& startMaßstab, double korrektur, const 
 std::vector<KartenstandMeldung> MaßstabGrenzeMeldung(double anzeige, double grenze);
 
 Kartenstand KartenstandBerechnen(const KartenstandEingabe& e);
+// Takes a state's extent into the shared map values the world file, the raster reference
+// and the next build read (MapMeterJePunkt, the extent in metres, its bounds and BBOX).
+void AusdehnungÜbernehmen(const Kartenstand& s);
 
 // A number as the platform's Str writes it: one blank before a number that is not negative.
 QString StrText(double wert);

@@ -38,14 +38,7 @@ bool WebAusgabebild::Erzeugen(QSize punkte, double bitmapFaktor, const QString& 
     if (s.ende != Kartenstand::Ende::Fertig)
         return false;
     // The state of this picture stays behind for the world file and the raster reference.
-    MapMeterJePunkt = s.MapMeterJePunkt;
-    MapBreiteMeter = s.MapBreiteMeter;
-    MapHöheMeter = s.MapHöheMeter;
-    MapXMin = s.MapXMin;
-    MapYMin = s.MapYMin;
-    MapXMax = s.MapXMax;
-    MapYMax = s.MapYMax;
-    MapBBox = s.MapBBox;
+    AusdehnungÜbernehmen(s);
     EPSG = s.EPSG;
     const Druckbild d = ebenen.web.NurDruckbild(EPSG, MapBBox, s.MapBildBreite, s.MapBildHöhe, format);
     if (d.datei.isEmpty())

@@ -85,17 +85,25 @@ QString WebKarte::QuellenangabeBilden() const
     return Quellenangabe(l[0], l[1], l[2], j);
 }
 
+bool WebKarte::EbeneVorbereiten(int i)
+{
+    EbenenAnfrage& e = ebenen[i];
+    e = EbenenAnfrage();
+    e.ebene = i + 1;
+    e.dienstName = wahl.name[i];
+    e.dienstZeile = wahl.index[i];
+    if (!e.Aktiv() || !dienste)
+        return false;
+    e.dienst = dienste->Dienst(e.dienstZeile + 1);
+    return true;
+}
+
 void WebKarte::AnfragenBilden()
 {
     for (int i = 0; i < 3; ++i) {
         EbenenAnfrage& e = ebenen[i];
-        e = EbenenAnfrage();
-        e.ebene = i + 1;
-        e.dienstName = wahl.name[i];
-        e.dienstZeile = wahl.index[i];
-        if (!e.Aktiv() || !dienste)
+        if (!EbeneVorbereiten(i))
             continue;
-        e.dienst = dienste->Dienst(e.dienstZeile + 1);
         e.transparenz = e.dienst.transparenz ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         e.anfrage = GetMapAnfrage(e.dienst, EPSG, MapBBox, MapAnfrageBreite, MapAnfrageHöhe);
         e.cacheDatei = CacheDatei(e.ebene, e.dienst, arbeitsordner, EPSG, MapBBox, MapAnfrageBreite,
@@ -158,13 +166,8 @@ Druckbild WebKarte::NurDruckbild(const QString& epsg, const QString& bbox, doubl
 {
     for (int i = 0; i < 3; ++i) {
         EbenenAnfrage& e = ebenen[i];
-        e = EbenenAnfrage();
-        e.ebene = i + 1;
-        e.dienstName = wahl.name[i];
-        e.dienstZeile = wahl.index[i];
-        if (!e.Aktiv() || !dienste)
+        if (!EbeneVorbereiten(i))
             continue;
-        e.dienst = dienste->Dienst(e.dienstZeile + 1);
         if (e.dienst.zugang && (!zugang || !zugang(e.dienst, &e.benutzer, &e.passwort))) {
             e.benutzer.clear();
             e.passwort.clear();

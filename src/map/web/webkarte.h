@@ -89,6 +89,8 @@ public:
     QString QuellenangabeBilden() const;
     // Composes the levels' requests and cache files from the shared map state.
     void AnfragenBilden();
+    // Level i (0-based) anew from the choice: false when it shows no service.
+    bool EbeneVorbereiten(int i);
     QImage Ebenenbild(int breite, int höhe) override;
     // Only the print picture, for a box and a picture size in pixels (print factor 1): the
     // levels' requests and access data, then the print variant.
