@@ -303,18 +303,17 @@ void FormWebService::WebServiceDateiÖffnen()
     Sanduhr s;
     DataGrid& g = *GridWebService;
     if (filter == 2) {
-        // A grid file that cannot be read leaves the list as it was.
-        DataGrid probe;
+        // A grid file that cannot be read leaves the list as it was (the grid takes a file
+        // only once it has read all of it).
+        g.SetzeSperre(true);
         QString fehler;
-        if (!probe.DateiLaden(datei, &fehler)) {
+        if (!g.DateiLaden(datei, &fehler)) {
+            g.SetzeSperre(false);
             Hinweis(QStringLiteral("Web-Service Datei: \"") + datei + QStringLiteral("\" nicht lesbar!   \n") + fehler +
                         QStringLiteral("\nAbbruch!   "),
                     Symbol::Fehler);
             return;
         }
-        g.SetzeSperre(true);
-        g.ZeilenLeeren();
-        g.DateiLaden(datei);
     } else {
         // Read into a copy first: an unreadable file changes nothing.
         DataGrid neu;

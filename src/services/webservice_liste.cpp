@@ -5,6 +5,7 @@
 #include "common/datei.h"
 #include "common/text.h"
 #include "common/textdatei.h"
+#include "map/dienste/dienstliste.h"
 #include "services/dienst_spalte.h"
 
 #include <QDir>
@@ -36,9 +37,7 @@ void AlsHäkchen(DataGrid& grid)
                                               SpaltenArt::Häkchen);
         grid.SetzeSpaltenPosition(neu, position);
         for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
-            const QString w = werte[r - 1].trimmed().toLower();
-            grid.SetzeHäkchen(r, neu, w == QLatin1String("true") || w == QLatin1String("wahr") || w == QLatin1String("-1") ||
-                                          w == QLatin1String("1"));
+            grid.SetzeHäkchen(r, neu, BoolText(werte[r - 1]));
         }
     }
 }
@@ -68,14 +67,8 @@ bool WebServiceListeLaden(DataGrid& grid, const QString& listenDatei, QString* f
     if (!vorhanden)
         return false;
     grid.SetzeSperre(true);
-    DataGrid neu;
-    QString grund;
-    if (neu.DateiLaden(listenDatei, &grund)) {
-        grid.ZeilenLeeren();
-        grid.DateiLaden(listenDatei);
-    } else if (fehler) {
-        *fehler = grund;
-    }
+    // The grid takes the file only once it has read all of it: a bad file leaves the list.
+    grid.DateiLaden(listenDatei, fehler);
     WebServiceSpaltenErgänzen(grid);
     if (grid.ZeilenAnzahl() >= 1)
         grid.SetzeAusgewählt(1, false);

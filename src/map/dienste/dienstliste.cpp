@@ -123,11 +123,6 @@ bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort)
     return true;
 }
 
-bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort)
-{
-    return ZeileDa(zeile) && DienstZugangOrtZumKey(DienstZelle(zeile, QStringLiteral("ZugangKey")), ort);
-}
-
 namespace {
 QString UngültigerKey(const QString& key)
 {
@@ -174,26 +169,13 @@ bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler)
     *daten = {};
     if (!DienstWahr(zeile, QStringLiteral("Zugang")))
         return true;
-    WfsSpeicherOrt ort;
-    if (!DienstZugangOrtDerZeile(zeile, &ort)) {
-        if (fehler)
-            *fehler = QStringLiteral("ungültiger ZugangKey \"") + DienstZelle(zeile, QStringLiteral("ZugangKey")) +
-                      QStringLiteral("\"");
-        return false;
-    }
-    return WfsZugangLaden(ort, daten, fehler);
+    return DienstZugangLesenKey(DienstZelle(zeile, QStringLiteral("ZugangKey")), daten, fehler);
 }
 
 bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehler)
 {
-    WfsSpeicherOrt ort;
-    if (!DienstZugangOrtDerZeile(zeile, &ort)) {
-        if (fehler)
-            *fehler = QStringLiteral("ungültiger ZugangKey \"") + DienstZelle(zeile, QStringLiteral("ZugangKey")) +
-                      QStringLiteral("\"");
-        return false;
-    }
-    return !WfsZugangSpeichern(ort, daten, fehler).isEmpty();
+    // A missing row has no key: refused like an unusable one.
+    return DienstZugangSchreibenKey(DienstZelle(zeile, QStringLiteral("ZugangKey")), daten, fehler);
 }
 
 bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler)

@@ -52,16 +52,14 @@ bool BoolText(const QString& text);
 // Where the services' access data are kept. Tests point it at folders of their own; the
 // program uses the standard place of mainwindow/wfszugang.h.
 WfsSpeicherOrt& DienstZugangVorlage();
-// The place of one row's access data, from its `ZugangKey`; false for a missing row or a key
-// that is no plain file name.
-bool DienstZugangOrtDerZeile(int zeile, WfsSpeicherOrt* ort);
 // The row's access data. A row without "Zugang" answers true with empty values. False when
 // the row needs access data and its key is unusable or its store cannot be read (`fehler`).
 bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler = nullptr);
 // Stores the row's access data; false with `fehler` when they could not be stored.
 bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehler = nullptr);
 
-// The same by the key alone, for grids other than the map's own (the catalogue window's).
+// The same by the key alone, for grids other than the map's own (the catalogue window's);
+// the place is false for a key that is no plain file name.
 bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort);
 // False when the key is unusable or its store cannot be read; missing data give empty values.
 bool DienstZugangLesenKey(const QString& zugangKey, WfsZugangDaten* daten, QString* fehler = nullptr);

@@ -82,12 +82,6 @@ QPushButton* Schaltfläche(const QString& name, const QString& text, const QStri
 
 }  // namespace
 
-namespace {
-
-QString NichtVerfügbarText(const QString& was) { return was + QStringLiteral(" (") + NichtVerfügbarHinweis + QStringLiteral(")"); }
-
-}  // namespace
-
 FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 {
     setObjectName(QStringLiteral("FormMap"));
