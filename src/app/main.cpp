@@ -2,6 +2,7 @@
 // unattended "/still" runs, which logs every message to the standard error stream), then
 // the main window and its start-up sequence.
 #include "albimport/alb_registrieren.h"
+#include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(KatavoVersionHaupt).arg(KatavoVersionNeben).arg(KatavoVersionRevision));
     const QStringList argumente = QCoreApplication::arguments().mid(1);
+    // Escape cancels the long job that is running, in every window.
+    AbbruchTasteÜberwachen();
 
     // Qt's own dialog texts (file dialogs, overwrite questions) in German, like the program.
     QTranslator qtDeutsch;

@@ -11,6 +11,12 @@ void DoEvents();
 bool AbbruchAngefordert();
 void AbbruchAnfordern(bool ja = true);
 
+// The application-wide key watch, installed once at start-up (a second call changes
+// nothing): Escape pressed while a job yields through DoEvents sets the cancel request
+// and goes no further. Outside a yield, in a box or menu opened during the yield and in an
+// unattended run ("/still", never asked) the key goes on as usual.
+void AbbruchTasteÜberwachen();
+
 // Shows the wait cursor for the lifetime of the object (nothing without a GUI application).
 class Sanduhr
 {

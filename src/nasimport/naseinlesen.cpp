@@ -351,6 +351,8 @@ bool NasLeser::Ausführen()
 {
     uhr_.start();
     erg_ = NasImportErgebnis();
+    // a press before this import is not meant for it
+    AbbruchAnfordern(false);
     bool ergebnis = false;
     try {
         Vorbereiten();

@@ -9,6 +9,10 @@
 #include "geometry/ringe.h"
 #include "geometry/ueberlappung.h"
 
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
 namespace {
 
 QString Wald(const QString& code) { return code; }
@@ -191,30 +195,48 @@ TEST_F(Flaechen, SplitterflaecheUndMindestflaeche)
     EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000000.03");
 }
 
-// Parcels not chosen keep their fields; the cancel question switches to the listed parcels.
+// Parcels not chosen keep their fields. Escape pressed in a window while the first parcel
+// is worked comes as the question at the next parcel: "Ja" computes only the listed parcels
+// from there on, "Nein" goes on with all of them.
 TEST_F(Flaechen, AuswahlUndAbbruch)
 {
-    Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
-    Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
-    Flurstück(Fkz(3), Rechteck(20, 0, 30, 10));
-    ALKISDatenbank.Ausführen(QStringLiteral("UPDATE \"AX_Flurstueck\" SET AlkisNA = 'alt'"));
-    Fläche(QStringLiteral("AX_Heide"), Rechteck(0, 0, 30, 10));
-    auto& f = ZusammenstellungFenster();
-    f.LstAuswFkzKatavo = {Fkz(3)};
-    // The user cancels while the first parcel is shown.
-    f.anzeigeGeändert = [&] {
-        if (f.Label1.contains(QStringLiteral("; 1/3 Flst.")))
-            AbbruchAnfordern(true);
-    };
-    dienst->antworten.push_back(Antwort::Ja);
-    Flächenverschneidung(0.005, Nutzungsartkatalog());
-    ASSERT_FALSE(dienst->einträge.empty());
-    EXPECT_EQ(S(dienst->einträge.front().text), "Wollen Sie die Berechnungen wirklich abbrechen?   ");
-    EXPECT_FALSE(ALKISNaBerechnen);
-    EXPECT_TRUE(Log().contains(QStringLiteral(", Abbruch Flächenverschneidung")));
-    EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "alt");
-    EXPECT_EQ(S(Feld(Fkz(2), "AlkisNA")), "alt");
-    EXPECT_EQ(S(Feld(Fkz(3), "AlkisNA")), "AX_Heide 0000100.00");
+    QWidget fenster;
+    fenster.show();
+    for (const Antwort antwort : {Antwort::Ja, Antwort::Nein}) {
+        SCOPED_TRACE(antwort == Antwort::Ja ? "Ja" : "Nein");
+        ALKISDatenbank.Ausführen(QStringLiteral("DELETE FROM \"AX_Flurstueck\"; DROP TABLE IF EXISTS \"AX_Heide\""));
+        Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+        Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
+        Flurstück(Fkz(3), Rechteck(20, 0, 30, 10));
+        ALKISDatenbank.Ausführen(QStringLiteral("UPDATE \"AX_Flurstueck\" SET AlkisNA = 'alt'"));
+        Fläche(QStringLiteral("AX_Heide"), Rechteck(0, 0, 30, 10));
+        ALKISNaBerechnen = true;
+        PrüffelderAnlegen = true;
+        dienst->einträge.clear();
+        auto& f = ZusammenstellungFenster();
+        f.LstAuswFkzKatavo = {Fkz(3)};
+        f.LogLeeren();
+        bool gedrückt = false;
+        f.anzeigeGeändert = [&] {
+            if (!gedrückt && f.Label1.contains(QStringLiteral("; 1/3 Flst."))) {
+                gedrückt = true;
+                QTimer::singleShot(0, &fenster, [&] { QTest::keyClick(&fenster, Qt::Key_Escape); });
+            }
+        };
+        dienst->antworten = {antwort};
+        Flächenverschneidung(0.005, Nutzungsartkatalog());
+        f.anzeigeGeändert = nullptr;
+        ASSERT_EQ(dienst->einträge.size(), 1u);
+        EXPECT_EQ(S(dienst->einträge.front().text), "Wollen Sie die Berechnungen wirklich abbrechen?   ");
+        EXPECT_EQ(S(dienst->einträge.front().titel), "Flächenverschneidung");
+        EXPECT_FALSE(AbbruchAngefordert());
+        const bool ja = antwort == Antwort::Ja;
+        EXPECT_EQ(ALKISNaBerechnen, !ja);
+        EXPECT_EQ(Log().contains(QStringLiteral(", Abbruch Flächenverschneidung")), ja);
+        EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000100.00");
+        EXPECT_EQ(S(Feld(Fkz(2), "AlkisNA")), ja ? "alt" : "AX_Heide 0000100.00");
+        EXPECT_EQ(S(Feld(Fkz(3), "AlkisNA")), "AX_Heide 0000100.00");
+    }
 }
 
 TEST_F(Flaechen, Klassenlisten)

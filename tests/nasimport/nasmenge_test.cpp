@@ -4,9 +4,13 @@
 #include "nastest.h"
 
 #include "common/ereignisse.h"
+#include "common/global.h"
 #include "common/meldung.h"
 
 #include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -95,37 +99,52 @@ TEST(NasMenge, DoubledIdFarIntoTheFileStopsThere)
     EXPECT_EQ(Indexe(u), QStringLiteral("AX_Flurstueck.id:1|AX_Flurstueck_istGebucht#AX_Buchungsstelle.id:0"));
 }
 
-// A cancel request while the file is still being read: the question comes after the rows
-// before it, and "Ja" keeps exactly a leading part of the file, "Nein" reads on to the end.
-TEST(NasMenge, CancelDuringTheLoadKeepsALeadingPartOrGoesOn)
+// Escape pressed in a window while the file is still being read: the question comes after
+// the rows before it, and "Ja" keeps exactly a leading part of the file, "Nein" reads on to
+// the end. An unattended run is never asked and reads everything.
+TEST(NasMenge, EscapeDuringTheLoadKeepsALeadingPartOrGoesOn)
 {
     auto& dienst = static_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
-    for (const Antwort antwort : {Antwort::Ja, Antwort::Nein}) {
+    QWidget fenster;
+    fenster.show();
+    struct Fall
+    {
+        const char* name;
+        Antwort antwort;
+        bool still;
+    };
+    for (const Fall& fall : {Fall{"Ja", Antwort::Ja, false}, Fall{"Nein", Antwort::Nein, false},
+                             Fall{"/still", Antwort::Ja, true}}) {
+        SCOPED_TRACE(fall.name);
         NasImportUmgebung u;
         // larger than what the reading runs ahead of the rows written
         const int anzahl = 40000;
         const QString datei = Schreiben(u.daten + QStringLiteral("abbruch.xml"), anzahl, 0);
         dienst.einträge.clear();
-        dienst.antworten = {antwort};
+        dienst.antworten = {fall.antwort};
+        BatchStill = fall.still;
         NasImportOptionen o;
         o.epsgWählen = [] { return QStringLiteral("25833_33"); };
-        bool angefordert = false;
+        bool gedrückt = false;
         o.anzeige.label1 = [&](const QString& t) {
-            if (!angefordert && t.contains(QStringLiteral("% eingelesen"))) {
-                angefordert = true;
-                AbbruchAnfordern(true);
+            if (!gedrückt && t.contains(QStringLiteral("% eingelesen"))) {
+                gedrückt = true;
+                QTimer::singleShot(0, &fenster, [&] { QTest::keyClick(&fenster, Qt::Key_Escape); });
             }
         };
         u.Import(datei, o);
+        BatchStill = false;
+        EXPECT_TRUE(gedrückt);
         EXPECT_FALSE(AbbruchAngefordert());
         int fragen = 0;
         for (const auto& e : dienst.einträge)
-            fragen += e.text == QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ");
-        EXPECT_EQ(fragen, 1);
+            fragen += e.text == QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ") && e.titel == QStringLiteral("Import");
+        EXPECT_EQ(fragen, fall.still ? 0 : 1);
+        const bool ja = !fall.still && fall.antwort == Antwort::Ja;
         const long long zeilen = u.Anzahl(QStringLiteral("AX_Flurstueck"));
-        EXPECT_EQ(u.ergebnis.abgebrochen, antwort == Antwort::Ja);
-        EXPECT_EQ(u.ergebnis.log.contains(QStringLiteral(", Abbruch DAO_ALKISEinlesen")), antwort == Antwort::Ja);
-        if (antwort == Antwort::Ja) {
+        EXPECT_EQ(u.ergebnis.abgebrochen, ja);
+        EXPECT_EQ(u.ergebnis.log.contains(QStringLiteral(", Abbruch DAO_ALKISEinlesen")), ja);
+        if (ja) {
             EXPECT_GT(zeilen, 0);
             EXPECT_LT(zeilen, anzahl);
         } else {

@@ -8,6 +8,11 @@
 #include "nastools_hilfe.h"
 
 #include <QAction>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include "common/ereignisse.h"
 #include <memory>
 
 using namespace nastools_test;
@@ -118,6 +123,57 @@ TEST_F(XMLToolsFenster, AusdünnenAnsiUndBatch)
     EXPECT_TRUE(Texte().contains("Wollen Sie für 5 Dateien eine Batch-Datei erstellen?   "));
     EXPECT_EQ(dienst->LetzterText(), "5 Dateien gelesen, Batchdatei erstellt!   ");
     EXPECT_TRUE(QFile::exists(daten.path() + "/GG-Out-Batch.sh"));
+}
+
+// Escape pressed in the window while a tool works through its file: the tool stops, says so
+// in the log, keeps no output and leaves no working file; the window is free again.
+TEST_F(XMLToolsFenster, EscapeBrichtEinWerkzeugAb)
+{
+    // more objects than a tool works between two yields
+    QByteArray t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<AX_Bestandsdatenauszug xmlns:gml=\"http://www.opengis.net/gml/3.2\" "
+                   "xmlns:wfs=\"http://www.opengis.net/wfs/2.0\">\r\n<enthaelt>\r\n<wfs:FeatureCollection>\r\n";
+    for (int i = 0; i < 30000; ++i)
+        t += "<wfs:member>\r\n<AX_Flurstueck gml:id=\"DEBBFS" + QByteArray::number(i) + "\">\r\n</AX_Flurstueck>\r\n</wfs:member>\r\n";
+    t += "</wfs:FeatureCollection>\r\n</enthaelt>\r\n</AX_Bestandsdatenauszug>\r\n";
+    const QString a = daten.path() + "/gross_a.xml", b = daten.path() + "/gross_b.xml";
+    Schreiben(a, t);
+    Schreiben(b, t);
+    struct Fall
+    {
+        const char* schlüssel;
+        QString auswahl, ausgabe;
+    };
+    const Fall fälle[] = {{"btnXMLMerge", a + "\n" + b, a + "_MERGE.xml"},
+                          {"btnXMLIDPrüfung", a, daten.path() + "/gross_a_Prüfung.xml"},
+                          {"btnXMLAusdünnen", a, a + "_Ausdünnen.xml"}};
+    f->show();
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.schlüssel);
+        dienst->einträge.clear();
+        dienst->texte = {fall.auswahl};
+        f->txtALKISErr->clear();
+        // the user presses Escape once the tool's wait frame is up
+        QTimer wache;
+        QObject::connect(&wache, &QTimer::timeout, f.get(), [&] {
+            if (!f->xpFrameBitteWarten->isHidden()) {
+                wache.stop();
+                QTest::keyClick(f.get(), Qt::Key_Escape);
+            }
+        });
+        wache.start(0);
+        Auslösen(fall.schlüssel);
+        EXPECT_FALSE(wache.isActive()) << "the key was pressed";
+        EXPECT_TRUE(f->LogText().contains(", Abbruch: ")) << f->LogText().toStdString();
+        EXPECT_FALSE(QFile::exists(fall.ausgabe));
+        // no error box and none of the closing boxes
+        for (const QString& text : Texte())
+            for (const char* anfang : {"Fehler", "XML-Datei nach ", "XML-Dateien nach ", "XML-Datei geprüft", "XML-Datei auf ID-Fehler"})
+                EXPECT_FALSE(text.startsWith(QString::fromUtf8(anfang))) << text.toStdString();
+        EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
+        EXPECT_FALSE(AbbruchAngefordert());
+    }
+    EXPECT_EQ(QDir(daten.path()).entryList(QDir::Files), QStringList({"gross_a.xml", "gross_b.xml"}));
+    EXPECT_EQ(QDir(arbeit.path()).entryList(QDir::Files), QStringList({"_tmpDAOdbFile_tools.sqlite"}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Test entry: a QApplication exists for the whole run (widgets are created offscreen),
-// and the message service answers every question without blocking.
+// the message service answers every question without blocking, and Escape cancels a
+// running job as in the program.
 #include <QApplication>
 #include <gtest/gtest.h>
+#include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
 
@@ -26,6 +28,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
+    // as the program's start-up does
+    AbbruchTasteÜberwachen();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new KartenGrundstand);
     return RUN_ALL_TESTS();

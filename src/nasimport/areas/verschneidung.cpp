@@ -14,6 +14,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/markup.h"
+#include "common/steuerelemente.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
 #include "common/text.h"
@@ -207,6 +208,7 @@ void AbbruchPrüfen()
 {
     if (!AbbruchAngefordert())
         return;
+    BildschirmMauszeiger(0);
     DoEvents();
     const Antwort a = Meldungen().Zeigen(QStringLiteral("Wollen Sie die Berechnungen wirklich abbrechen?   "),
                                          QStringLiteral("Flächenverschneidung"), Knöpfe::JaNein, Symbol::Frage,
@@ -216,6 +218,7 @@ void AbbruchPrüfen()
         Log(QStringLiteral(", Abbruch Flächenverschneidung"));
         ALKISNaBerechnen = false;
     }
+    BildschirmMauszeiger(11);
     AbbruchAnfordern(false);
 }
 

@@ -1,6 +1,8 @@
 // The object loop: the file read and cut into objects on a reading thread.
 #include "nasimport/reader/fliessband.h"
 
+#include "common/steuerelemente.h"
+
 namespace nasleser {
 
 void NasLeser::Objektschleife()
@@ -224,12 +226,15 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         bool ja = false;
         band.AufHauptWarten([&] {
             zeile_ = zeilen;
+            BildschirmMauszeiger(0);
             Ereignisse(true);
             ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
             AbbruchAnfordern(false);
             if (ja) {
                 Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
                 erg_.abgebrochen = true;
+            } else {
+                BildschirmMauszeiger(11);
             }
         });
         abbrechen = ja;

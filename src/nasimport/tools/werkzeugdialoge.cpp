@@ -54,6 +54,8 @@ void Fehlschlag(const Fenster& f, const Ergebnis& e, const QString& titel)
 {
     Warten(f, false);
     if (e.abgebrochen) {
+        // the request is answered by the stop
+        AbbruchAnfordern(false);
         if (f.log)
             f.log(QStringLiteral(", Abbruch: ") + titel);
         return;
