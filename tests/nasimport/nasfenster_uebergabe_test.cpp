@@ -17,8 +17,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QAction>
 #include <gtest/gtest.h>
 #include <memory>
+
+// readable failures for texts
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -391,6 +398,107 @@ TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben
     EXPECT_EQ(code, 1);
     EXPECT_EQ(Prüfsumme(eigen), vorher);
     EXPECT_TRUE(QFile::exists(eigen + QStringLiteral(".err")));
+}
+
+// A DXF job: the drawing goes through the intermediate GRAFBAT file beside it, and the
+// error list of an earlier failed job and the protocols under the drawing's stem go.
+TEST_F(NASStapelExport, EinDXFAuftragRäumtFehlerlisteUndProtokolleAuf)
+{
+    NASDirektExportDXF = true;
+    const QString dxf = dir.path() + QStringLiteral("/auftrag.dxf");
+    for (const QString& alt : {dxf + QStringLiteral(".err"), dir.path() + QStringLiteral("/auftrag.out.prn"),
+                               dir.path() + QStringLiteral("/auftrag.xml.prn")}) {
+        QFile a(alt);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("von früher");
+    }
+    QString gg, dxfQuelle, dxfZiel;
+    NasExporte().grafbat = [&](const QString& datei, Datenbank&, bool fürDxf) {
+        EXPECT_TRUE(fürDxf);
+        gg = datei;
+        QFile a(datei);
+        a.open(QIODevice::WriteOnly);
+        a.write("GRAFBAT");
+        ALKISExportMeldung = QStringLiteral("DXF-Datei geschrieben");
+        return true;
+    };
+    NasExporte().dxf = [&](const QString& quelle, const QString& ziel) {
+        dxfQuelle = quelle;
+        dxfZiel = ziel;
+        EXPECT_TRUE(QFile::exists(quelle));
+        QFile a(ziel);
+        a.open(QIODevice::WriteOnly);
+        a.write("0\r\nEOF\r\n");
+        return true;
+    };
+    Lauf();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gg, dxf + QStringLiteral("#ggdxf.tmp"));
+    EXPECT_EQ(dxfQuelle, gg);
+    EXPECT_EQ(dxfZiel, dxf);
+    EXPECT_EQ(Prüfsumme(dxf), QCryptographicHash::hash("0\r\nEOF\r\n", QCryptographicHash::Sha256));
+    QStringList übrig = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(übrig, QStringList({QStringLiteral("auftrag.dxf"), QStringLiteral("auftrag.xml")}));
+}
+
+// Save-as DXF with the name of a job's GRAFBAT file: "plan_dxf.out" is drawn as "plan.dxf".
+// An existing drawing is asked for after the intermediate file is written: "Nein" leaves it
+// and removes the intermediate file and the protocols, "Ja" replaces it and removes them too.
+TEST_F(NASÜbergabe, DXFSpeichernUnterSchreibtDenZeichnungsnamenUndRäumtAuf)
+{
+    const QString plan = dir.path() + QStringLiteral("/plan");
+    ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE \"AP_PTO\" (\"id\" TEXT)"));   // a NAS database is open
+    for (const Antwort antwort : {Antwort::Nein, Antwort::Ja}) {
+        SCOPED_TRACE(antwort == Antwort::Ja ? "Ja" : "Nein");
+        for (const QString& alt : {plan + QStringLiteral(".dxf"), plan + QStringLiteral(".dxf.err"),
+                                   plan + QStringLiteral(".out.prn"), plan + QStringLiteral(".xml.prn")}) {
+            QFile a(alt);
+            ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            a.write("von früher");
+        }
+        QString gg;
+        bool konvertiert = false;
+        NasExporte().grafbat = [&](const QString& datei, Datenbank&, bool) {
+            gg = datei;
+            QFile a(datei);
+            a.open(QIODevice::WriteOnly);
+            a.write("GRAFBAT");
+            return true;
+        };
+        NasExporte().dxf = [&](const QString& quelle, const QString& ziel) {
+            konvertiert = true;
+            EXPECT_EQ(quelle, gg);
+            EXPECT_EQ(ziel, plan + QStringLiteral(".dxf"));
+            QFile a(ziel);
+            a.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            a.write("neu");
+            return true;
+        };
+        Dienst().einträge.clear();
+        Dienst().texte = {plan + QStringLiteral("_dxf.out")};
+        Dienst().filterIndizes = {5};
+        Dienst().antworten = {Antwort::Ja, antwort};
+        f->show();
+        QToolButton* knopf = qobject_cast<QToolButton*>(
+            f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+        ASSERT_NE(knopf, nullptr);
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        NasExporte() = NasExportDienste();
+        QStringList texte;
+        for (const auto& e : Dienst().einträge)
+            if (e.art == QStringLiteral("Meldung"))
+                texte << e.text;
+        EXPECT_EQ(texte, QStringList({QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   "),
+                                      QStringLiteral("Datei ") + plan + QStringLiteral(".dxf ersetzen?   ")}));
+        EXPECT_EQ(gg, plan + QStringLiteral(".dxf#ggdxf.tmp"));
+        EXPECT_EQ(konvertiert, antwort == Antwort::Ja);
+        EXPECT_EQ(Prüfsumme(plan + QStringLiteral(".dxf")),
+                  QCryptographicHash::hash(antwort == Antwort::Ja ? "neu" : "von früher", QCryptographicHash::Sha256));
+        // the error list goes only with a new drawing
+        EXPECT_EQ(QFile::exists(plan + QStringLiteral(".dxf.err")), antwort == Antwort::Nein);
+        for (const char* weg : {".dxf#ggdxf.tmp", ".out.prn", ".xml.prn", "_dxf.out"})
+            EXPECT_FALSE(QFile::exists(plan + QLatin1String(weg))) << weg;
+    }
 }
 
 }  // namespace

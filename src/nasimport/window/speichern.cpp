@@ -44,6 +44,13 @@ bool Frage2(const QString& text)
     return Frage(text, QStringLiteral("Orbisan"), true);
 }
 
+// A file that is locked or refuses access cannot be replaced.
+bool Beschreibbar(const QString& datei)
+{
+    QFile probe(datei);
+    return probe.open(QIODevice::ReadWrite);
+}
+
 bool NichtVerfügbar(FormALKIS* f, const QString& was)
 {
     f->Log(QStringLiteral(", Fehler: der ") + was + QStringLiteral(" ist noch nicht verfügbar"));
@@ -95,8 +102,7 @@ void FormALKIS::ALKISspeichernUnter()
                                 QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
                                 Antwort::Ja) != Antwort::Ja)
             return;
-        QFile probe(ziel);
-        if (!probe.open(QIODevice::ReadWrite)) {
+        if (!Beschreibbar(ziel)) {
             Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
                                    QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
@@ -193,10 +199,50 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         }
         NASDirektExport = false;
         NASDirektExportDXF = true;
-        const QString tmp = ziel + QStringLiteral("#ggdxf.tmp");
+        BildschirmMauszeiger(11);
+        xpFrameBitteWarten->setVisible(true);
+        // A drawing named like the GRAFBAT file of an unattended DXF job is written as ".dxf".
+        QString dxf = ziel;
+        if (dxf.endsWith(QStringLiteral("_dxf.out")))
+            dxf = dxf.chopped(8) + QStringLiteral(".dxf");
+        // The protocols under the drawing's stem ("plan.dxf": "plan.out.prn", "plan.xml.prn").
+        const QString stamm = dxf.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive) ? dxf.chopped(4) : dxf;
+        const auto entfernen = [](const QString& datei) {
+            if (QFileInfo(datei).isFile())
+                QFile::remove(datei);
+        };
+        const QString tmp = dxf + QStringLiteral("#ggdxf.tmp");
         ImportDatei = tmp;
-        bool ok = NasExporte().grafbat(tmp, ALKISDatenbank, true) && NasExporte().dxf(tmp, ziel);
-        QFile::remove(tmp);
+        if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
+            entfernen(tmp);
+            return false;
+        }
+        // The target asked about before is this one unless the name was turned into ".dxf".
+        if (dxf != ziel && QFile::exists(dxf)) {
+            if (Meldungen().Zeigen(QStringLiteral("Datei ") + dxf + QStringLiteral(" ersetzen?   "),
+                                   QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
+                                   Antwort::Ja) != Antwort::Ja) {
+                entfernen(tmp);
+                entfernen(stamm + QStringLiteral(".out.prn"));
+                entfernen(stamm + QStringLiteral(".xml.prn"));
+                BildschirmMauszeiger(0);
+                return false;
+            }
+            if (!Beschreibbar(dxf)) {
+                Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + dxf +
+                                       QStringLiteral(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
+                                   QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+                BildschirmMauszeiger(0);
+                return false;
+            }
+        }
+        const bool ok = NasExporte().dxf(tmp, dxf);
+        entfernen(tmp);
+        DoEvents();
+        // an error list of an earlier failed job and the protocols are outdated by the drawing
+        entfernen(dxf + QStringLiteral(".err"));
+        entfernen(stamm + QStringLiteral(".out.prn"));
+        entfernen(stamm + QStringLiteral(".xml.prn"));
         return ok;
     }
     case 6: {
