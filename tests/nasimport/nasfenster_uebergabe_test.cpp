@@ -2,6 +2,7 @@
 // template, extending and overwriting, the Gemarkung/Flur list), the unattended job with an
 // export writer that succeeds or fails, and the toolbar commands without data.
 #include "common/datagrid.h"
+#include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "database/dao.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QFrame>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QAction>
@@ -398,6 +401,55 @@ TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben
     EXPECT_EQ(code, 1);
     EXPECT_EQ(Prüfsumme(eigen), vorher);
     EXPECT_TRUE(QFile::exists(eigen + QStringLiteral(".err")));
+}
+
+// Escape pressed in the NAS window while the job driver prepares the import: the reader
+// asks at the first line of the file. "Ja" ends the object loop there (no row) and the end
+// of the import still runs; "Nein" reads every object. The window is free again afterwards.
+TEST(NASFensterAbbruch, EscapeWährendDesImportsFragtUndEndetDieObjektschleife)
+{
+    QTemporaryDir dir;
+    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+    tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
+    QDir().mkpath(tempArbeitsverzeichnis);
+    const QString nas = dir.path() + QStringLiteral("/bestand.xml");
+    QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+    for (const Antwort antwort : {Antwort::Ja, Antwort::Nein}) {
+        SCOPED_TRACE(antwort == Antwort::Ja ? "Ja" : "Nein");
+        Dienst().einträge.clear();
+        Dienst().antworten = {antwort};
+        ImportDatei = nas;
+        ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_abbruch.sqlite");
+        FormALKIS f{NASHauptfensterZugang{}};
+        f.show();
+        QTimer wache;
+        QObject::connect(&wache, &QTimer::timeout, &f, [&] {
+            if (f.Label1->text() == QStringLiteral("vorarbeiten Datenbank erstellen")) {
+                wache.stop();
+                QTest::keyClick(&f, Qt::Key_Escape);
+            }
+        });
+        wache.start(0);
+        f.Timer1_Timer();
+        EXPECT_FALSE(wache.isActive()) << "the key was pressed";
+        int fragen = 0;
+        for (const auto& e : Dienst().einträge)
+            fragen += e.text == QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ") && e.titel == QStringLiteral("Import");
+        EXPECT_EQ(fragen, 1);
+        const bool ja = antwort == Antwort::Ja;
+        EXPECT_EQ(f.LogText().contains(QStringLiteral(", Abbruch DAO_ALKISEinlesen")), ja) << f.LogText().toStdString();
+        ASSERT_TRUE(ALKISDatenbank.IstOffen());
+        const long long zeilen = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl();
+        if (ja)
+            EXPECT_EQ(zeilen, 0);
+        else
+            EXPECT_GT(zeilen, 0);
+        EXPECT_TRUE(f.Coolbar2->isEnabled());
+        EXPECT_TRUE(f.xpFrameBitteWarten->isHidden());
+        EXPECT_FALSE(AbbruchAngefordert());
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+    }
 }
 
 // A DXF job: the drawing goes through the intermediate GRAFBAT file beside it, and the
