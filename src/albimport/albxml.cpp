@@ -123,6 +123,11 @@ int AlbXmlLeser::Lesen(const QStringList& zeilen)
         return 0;
     gmlPräfix = element.left(element.indexOf(QLatin1Char(':')));
     const QString ende = QStringLiteral("</") + element;
+    // The features are counted first, for the progress.
+    int gesamt = 0;
+    if (objektFortschritt)
+        for (const QString& z : zeilen)
+            gesamt += z.contains(ende) ? 1 : 0;
     QStringList puffer;
     int anzahl = 0;
     for (const QString& z : zeilen) {
@@ -130,6 +135,8 @@ int AlbXmlLeser::Lesen(const QStringList& zeilen)
         if (z.contains(ende)) {
             ZeileAuswerten(puffer);
             ++anzahl;
+            if (objektFortschritt && anzahl > 1 && anzahl % 20 == 0)
+                objektFortschritt(anzahl, gesamt);
             puffer.clear();
         }
     }

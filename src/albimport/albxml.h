@@ -33,6 +33,9 @@ public:
 
     // Reads every feature of the lines. Answers the number of features.
     int Lesen(const QStringList& zeilen);
+    // Hears, after every 20th feature but the first, the number of features read and the
+    // number of features of the lines.
+    std::function<void(int gelesen, int anzahl)> objektFortschritt;
 
     // One feature's lines.
     void ZeileAuswerten(const QStringList& puffer);

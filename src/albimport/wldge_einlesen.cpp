@@ -51,14 +51,25 @@ bool WLDGESchnellEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebun
         return false;
     if (ALBKomplett == 1)
         return WLDGEEinlesen(datei, grid, u);
-    if (!zeilen.Laden(datei, &fehler)) {
+    // The lines are counted, then stored: the first two passes of the read.
+    Status(u, 3, QStringLiteral("14% eingelesen  "));
+    std::unique_ptr<WLDGEPassFortschritt> speichern;
+    const bool geladen = zeilen.Laden(datei, &fehler, [&](qint64 zeile, qint64 anzahl) {
+        if (zeile == 0) {
+            Status(u, 3, QStringLiteral("28% eingelesen  "));
+            speichern = std::make_unique<WLDGEPassFortschritt>([&](const QString& t) { Status(u, 3, t); }, 28, anzahl);
+        } else {
+            (*speichern)(zeile);
+        }
+    });
+    if (!geladen) {
+        Status(u, 3, QString());
         Meldung(fehler + QStringLiteral(", Bitte überprüfen Sie Ihre Eingaben!\n"
                                         "Eventuelle Vorgaben wurden nicht eingehalten!   "),
                 QStringLiteral("Katavo/ALB-Daten laden"), Symbol::Fehler);
         return false;
     }
 
-    Status(u, 3, QStringLiteral("14% eingelesen  "));
     WLDGESchnellOptionen opt;
     opt.nameVornameUmdrehen = ALBNameVornameUmdrehenWert == 1;
     opt.fortschritt = [&](const QString& t) { Status(u, 3, t); };

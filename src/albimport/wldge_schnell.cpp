@@ -70,11 +70,13 @@ struct Schlüsseltabellen
     }
 };
 
-Schlüsseltabellen SchlüsseltabellenLesen(const WLDGEZeilen& zeilen)
+Schlüsseltabellen SchlüsseltabellenLesen(const WLDGEZeilen& zeilen, WLDGEPassFortschritt* fortschritt)
 {
     Schlüsseltabellen t;
     std::vector<std::string_view> kreise, gemeinden, gerichte;
     for (int i = 0; i < zeilen.Anzahl(); ++i) {
+        if (fortschritt)
+            (*fortschritt)(i + 1);
         const std::string_view z = zeilen.Zeile(i);
         const char klasse = Zeichen(z, 1);
         if (klasse == '7') {
@@ -178,6 +180,7 @@ struct Leser
     // holdings pass finds a booking's row by its raw bytes without decoding a key per line.
     std::vector<std::string_view> rohSchlüssel;
     Wertevorrat vorrat;
+    std::function<void(const QString&)> melden;   // status panel 3
 
     void GerichtSetzen(FlurstückZeile& r) const
     {
@@ -322,7 +325,9 @@ struct Leser
     void Flurstücke32()
     {
         const int n = zeilen.Anzahl();
+        WLDGEPassFortschritt fortschritt(melden, 57, n);
         for (int i = 0; i < n; ++i) {
+            fortschritt(i + 1);
             const std::string_view kopf = zeilen.Zeile(i);
             if (!(Zeichen(kopf, 1) == '3' && Zeichen(kopf, 12) == '-' && Zeichen(kopf, 18) == '/' &&
                   Zeichen(kopf, 22) == '.'))
@@ -340,6 +345,7 @@ struct Leser
             // The texts that grew record by record give back their spare room.
             for (QString* f : {&r.Lagebezeichnung, &r.Straßenschlüssel, &r.Nutzungsart})
                 f->squeeze();
+            fortschritt(j);
             i = j - 1;
         }
     }
@@ -438,7 +444,9 @@ struct Leser
         int aktuelleListe = -1;                                     // of the current owners, -1 not yet joined
         std::vector<int> listeDerZeile(erg.zeilen.size(), -1);      // the one holding's lists of a row
         std::vector<char> eigeneListen(erg.zeilen.size(), 0);       // rows with texts of their own
+        WLDGEPassFortschritt fortschritt(melden, 85, abschnitt);
         for (int i = 0; i < abschnitt; ++i) {
+            fortschritt(i + 1);
             std::string_view z = zeilen.Zeile(i);
             if (Zeichen(z, 1) != '2')
                 continue;
@@ -472,6 +480,7 @@ struct Leser
                         Eigentümer& e = eigentümer.back();
                         e.Eigentümerzusatz = Trim(e.Eigentümerzusatz + QLatin1Char(' ') + Trim(Spalten(zeilen.Zeile(j), 34)));
                     }
+                fortschritt(j);
                 i = j - 1;
                 continue;
             }
@@ -537,7 +546,9 @@ struct Leser
     void Flurstücke35()
     {
         const int n = zeilen.Anzahl();
+        WLDGEPassFortschritt fortschritt(melden, 71, n);
         for (int i = 0; i < n; ++i) {
+            fortschritt(i + 1);
             const std::string_view kopf = zeilen.Zeile(i);
             if (Zeichen(kopf, 1) != '4')
                 continue;
@@ -552,10 +563,15 @@ struct Leser
                 else
                     Flurstückssatz(z, erg.zeilen.back());
             }
+            fortschritt(j);
             i = j - 1;
         }
         auto& rows = erg.zeilen;
+        if (melden)
+            melden(QStringLiteral("85% eingelesen  "));
+        WLDGEPassFortschritt zeilenFortschritt(melden, 85, qint64(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
+            zeilenFortschritt(r + 1);
             FlurstückZeile& z = rows[size_t(r)];
             for (QString* f : {&z.Name, &z.Namenszusatz, &z.Straße, &z.Ort})
                 *f = DoppelteLeerzeichen(*f);
@@ -577,6 +593,18 @@ const QString Anführung = QStringLiteral("\"");
 int ProzentGerade(qint64 i, qint64 n)
 {
     return n <= 0 ? 0 : int(GanzzahlGerade(double(i) * 100.0 / double(n)));
+}
+
+void WLDGEPassFortschritt::Melden(qint64 erledigt)
+{
+    const qint64 stelle = erledigt / 20 * 20;
+    nächste_ = stelle + 20;
+    const QString t = QString::number(stufe_) + QStringLiteral("%/") + QString::number(ProzentGerade(stelle, gesamt_)) +
+                      QStringLiteral("% eingelesen  ");
+    if (t == letzter_)
+        return;
+    letzter_ = t;
+    melden_(t);
 }
 
 QString WLDGEMeldungA(const QString& kennung, const QString& datei)
@@ -664,8 +692,10 @@ bool WLDGESchnellLesen(const WLDGEZeilen& zeilen, const WLDGESchnellOptionen& op
             optionen.fortschritt(QString::fromUtf8(text));
     };
     melden(f35 ? "57% eingelesen  " : "43% eingelesen  ");
-    const Schlüsseltabellen tab = SchlüsseltabellenLesen(zeilen);
-    Leser l{zeilen, tab, f35, optionen.nameVornameUmdrehen, erg, {}, 0, {}, {}};
+    // Format 35 shows the key-table pass line by line, format 32 only its start.
+    WLDGEPassFortschritt schlüsselFortschritt(optionen.fortschritt, 57, zeilen.Anzahl());
+    const Schlüsseltabellen tab = SchlüsseltabellenLesen(zeilen, f35 ? &schlüsselFortschritt : nullptr);
+    Leser l{zeilen, tab, f35, optionen.nameVornameUmdrehen, erg, {}, 0, {}, {}, optionen.fortschritt};
     melden(f35 ? "71% eingelesen  " : "57% eingelesen  ");
     if (f35)
         l.Flurstücke35();

@@ -81,3 +81,29 @@ const QStringList& WLDGESpaltenNamen();
 
 // Percent of i in n, halves to the even number (the progress texts).
 int ProzentGerade(qint64 i, qint64 n);
+
+// Status panel 3 inside a pass of the quick read: stufe + "%/" + p + "% eingelesen  " at
+// every 20th line (or row), p the share of `gesamt`. A pass that jumps over lines shows the
+// last multiple of 20 it passed; a text equal to the one shown is not sent again.
+class WLDGEPassFortschritt
+{
+public:
+    WLDGEPassFortschritt(std::function<void(const QString&)> melden, int stufe, qint64 gesamt)
+        : melden_(std::move(melden)), stufe_(stufe), gesamt_(gesamt)
+    {
+    }
+    // `erledigt`: lines (rows) of the pass handled so far, counted from 1.
+    void operator()(qint64 erledigt)
+    {
+        if (erledigt >= nächste_ && melden_)
+            Melden(erledigt);
+    }
+
+private:
+    void Melden(qint64 erledigt);
+    std::function<void(const QString&)> melden_;
+    int stufe_;
+    qint64 gesamt_;
+    qint64 nächste_ = 20;
+    QString letzter_;
+};

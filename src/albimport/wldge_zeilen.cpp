@@ -61,7 +61,8 @@ QByteArray WLDGEZeileReparieren(std::string_view zeile)
     return aus;
 }
 
-bool WLDGEZeilen::Laden(const QString& datei, QString* fehler)
+bool WLDGEZeilen::Laden(const QString& datei, QString* fehler,
+                        const std::function<void(qint64 zeile, qint64 anzahl)>& fortschritt)
 {
     QFile f(datei);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -72,14 +73,16 @@ bool WLDGEZeilen::Laden(const QString& datei, QString* fehler)
     // Mapped, not copied: the repair reads the file's pages once.
     const qint64 größe = f.size();
     if (größe == 0) {
-        Setzen(QByteArray());
+        Setzen(nullptr, 0, fortschritt);
         return true;
     }
     if (uchar* karte = f.map(0, größe)) {
-        Setzen(reinterpret_cast<const char*>(karte), qsizetype(größe));
+        Setzen(reinterpret_cast<const char*>(karte), qsizetype(größe), fortschritt);
         f.unmap(karte);
-    } else
-        Setzen(f.readAll());
+    } else {
+        const QByteArray alles = f.readAll();
+        Setzen(alles.constData(), alles.size(), fortschritt);
+    }
     return true;
 }
 
@@ -103,9 +106,19 @@ void WLDGEZeilen::Setzen(const QByteArray& inhalt)
     Setzen(inhalt.constData(), inhalt.size());
 }
 
-void WLDGEZeilen::Setzen(const char* p, qsizetype n)
+void WLDGEZeilen::Setzen(const char* p, qsizetype n, const std::function<void(qint64 zeile, qint64 anzahl)>& fortschritt)
 {
     const auto& t = Tabelle();
+    // The count of lines, for the progress only: one per LF and one for a last line without.
+    qint64 anzahl = 0;
+    if (fortschritt) {
+        for (const char* q = p; q && q < p + n; ++anzahl) {
+            q = static_cast<const char*>(std::memchr(q, '\n', size_t(p + n - q)));
+            q = q ? q + 1 : p + n;
+        }
+        fortschritt(0, anzahl);
+    }
+    qint64 gespeichert = 0;
     anfang.clear();
     bereiche.clear();
     // Repaired into the one buffer, which never grows longer than the input; line ends
@@ -129,6 +142,8 @@ void WLDGEZeilen::Setzen(const char* p, qsizetype n)
         }
         Merken(zeilenAnfang);
         start = i + 1;
+        if (fortschritt && ++gespeichert % 20 == 0)
+            fortschritt(gespeichert, anzahl);
     }
     Merken(geschrieben);
     puffer.truncate(geschrieben);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -15,13 +16,17 @@ class WLDGEZeilen
 {
 public:
     // Reads the file as it stands (LF or CR LF line ends; a CR before the LF is dropped).
-    // Answers false with a message in *fehler when the file cannot be read.
-    bool Laden(const QString& datei, QString* fehler = nullptr);
+    // Answers false with a message in *fehler when the file cannot be read. With
+    // `fortschritt` the lines are counted first; it hears (0, count) before the lines are
+    // stored and (i, count) at every 20th line stored (i from 1).
+    bool Laden(const QString& datei, QString* fehler = nullptr,
+               const std::function<void(qint64 zeile, qint64 anzahl)>& fortschritt = {});
     // Only the first `anzahl` lines (the header check needs no more).
     bool LadenAnfang(const QString& datei, int anzahl, QString* fehler = nullptr);
     // The same from bytes in memory.
     void Setzen(const QByteArray& inhalt);
-    void Setzen(const char* daten, qsizetype länge);
+    void Setzen(const char* daten, qsizetype länge,
+                const std::function<void(qint64 zeile, qint64 anzahl)>& fortschritt = {});
 
     int Anzahl() const { return anfang.empty() ? 0 : int(anfang.size()) - 1; }
     // Line i (0-based), repaired.

@@ -4,10 +4,12 @@
 
 #include "common/datagrid.h"
 #include "common/meldung.h"
+#include "common/zahl.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/spalten.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -69,9 +71,20 @@ bool XMLDatenLaden(const QStringList& dateien, DataGrid& grid, const AlbUmgebung
         grid.SetzeSperre(false);
         grid.Aktualisieren();
     };
+    const int dateiAnzahl = int(dateien.size());
     int dateiNr = 0;
+    const QString erzeugt = QStringLiteral("% von Datenbank erzeugt   ");
+    auto prozent = [](double wert) { return ZahlFormat(wert, QStringLiteral("###")); };
+    // With several files the file's share of all (of 99) stands before the feature's share.
+    leser.objektFortschritt = [&](int gelesen, int anzahl) {
+        const QString objekte = prozent(gelesen * 100.0 / std::max(anzahl, 1));
+        Status(u, 3, dateiAnzahl == 1 ? objekte + erzeugt
+                                      : prozent(dateiNr * 99.0 / dateiAnzahl) + QStringLiteral("%/") + objekte + erzeugt);
+    };
     for (const QString& datei : dateien) {
         ++dateiNr;
+        if (dateiNr % 20 == 0)
+            Status(u, 3, prozent(dateiNr * 100.0 / dateiAnzahl) + erzeugt);
         QFile f(datei);
         if (!f.open(QIODevice::ReadOnly)) {
             Meldung(QStringLiteral("Fehler: [") + f.errorString() + QStringLiteral(" (") + datei +
@@ -90,7 +103,6 @@ bool XMLDatenLaden(const QStringList& dateien, DataGrid& grid, const AlbUmgebung
             continue;
         }
         leser.Lesen(zeilen);
-        Status(u, 3, QString::number(dateiNr * 100 / int(dateien.size())) + QStringLiteral("% von Datenbank erzeugt   "));
     }
 
     const int mark = grid.SpaltenNummer(QStringLiteral("checkdruck"));

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -950,6 +951,30 @@ int DataGrid::Suchen(const QString& muster, int spalte, int startZeile, bool exa
         if (MusterPasst(Zelle(z, spalte), muster, exakt))
             return z;
     return 0;
+}
+
+void DataGrid::keyboardSearch(const QString& suche)
+{
+    if (suchspalte < 1 || suchspalte > SpaltenAnzahl()) {
+        QTableView::keyboardSearch(suche);
+        return;
+    }
+    if (suche.isEmpty() || ZeilenAnzahl() == 0)
+        return;
+    // Letters typed within the keyboard interval make one search text; a new text starts
+    // after the current row, a growing one at it.
+    const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
+    const bool weiter = !suchPuffer.isEmpty() && jetzt - suchZeit <= QApplication::keyboardInputInterval();
+    suchPuffer = weiter ? suchPuffer + suche : suche;
+    suchZeit = jetzt;
+    const int aktuell = std::max(1, AktuelleZeile());
+    const int start = weiter ? aktuell : aktuell % ZeilenAnzahl() + 1;
+    const QString muster = suchPuffer + QLatin1Char('*');
+    int gefunden = Suchen(muster, suchspalte, start);
+    if (gefunden == 0 && start > 1)
+        gefunden = Suchen(muster, suchspalte, 1);
+    if (gefunden > 0)
+        SetzeAktuelleZeile(gefunden);
 }
 
 int DataGrid::SuchenGleich(const QString& text, int spalte, int startZeile) const

@@ -134,6 +134,11 @@ public:
     int Suchen(const QString& muster, int spalte, int startZeile = 1, bool exakt = false) const;
     // First row from `startZeile` on whose cell equals the text exactly; 0 when none.
     int SuchenGleich(const QString& text, int spalte, int startZeile = 1) const;
+    // The column the grid's own search looks in: letters typed into the grid move the
+    // current row to the next row whose cell there begins with them (case ignored). 0, the
+    // default, searches in the current column.
+    void SetzeSuchspalte(int spalte) { suchspalte = spalte; }
+    int Suchspalte() const { return suchspalte; }
 
     // ---- Current row, scrolling, selection ------------------------------------------------
     int AktuelleZeile() const;                 // 0 when there is none
@@ -204,6 +209,7 @@ signals:
     void DateienAbgelegt(const QStringList& dateien);
 
 protected:
+    void keyboardSearch(const QString& suche) override;
     void updateGeometries() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -251,6 +257,9 @@ private:
     int ersteZeile = 0;
     bool veröffentlichungGeplant = false;
     int sortSpalte = -1;
+    int suchspalte = 0;
+    QString suchPuffer;       // the letters typed in a row, for the search column
+    qint64 suchZeit = 0;      // when the last of them came (ms)
     int sortOrdnung = 1;
     QColor farbeGerade{255, 255, 240}, farbeUngerade{250, 250, 255}, farbeAuswahl{213, 228, 242},
         farbeKopf{227, 239, 255};

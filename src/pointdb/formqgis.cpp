@@ -1,6 +1,9 @@
 #include "pointdb/formqgis.h"
 
+#include "common/datei.h"
 #include "common/einstellungen.h"
+#include "common/ereignisse.h"
+#include "common/meldung.h"
 #include "pointdb/darstellung.h"
 
 #include <QAction>
@@ -10,7 +13,6 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,29 +98,24 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
     setWindowTitle(QStringLiteral("Veltrano"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    dateiWahl = [this](const QString& titel, const QString& filter, const QString& start, int* index) {
-        QFileDialog d(this, titel, start);
-        const QStringList f = QtFilter(filter).split(QStringLiteral(";;"));
-        d.setNameFilters(f);
-        if (*index >= 1 && *index <= f.size())
-            d.selectNameFilter(f[*index - 1]);
-        d.setFileMode(QFileDialog::ExistingFile);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return QString();
-        *index = f.indexOf(d.selectedNameFilter()) + 1;
-        return d.selectedFiles().first();
+    // The dialogs and boxes go through the program's message service; tests replace them.
+    dateiWahl = [](const QString& titel, const QString& filter, const QString& start, int* index) {
+        const QStringList gewählt =
+            Meldungen().DateienÖffnenMitFilter(titel, start, QtFilter(filter).split(QStringLiteral(";;")), index, false);
+        return gewählt.isEmpty() ? QString() : gewählt.first();
     };
-    frage = [this](const QString& titel, const QString& text) {
-        const auto a = QMessageBox::question(this, titel, text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        return a == QMessageBox::Yes ? 0 : a == QMessageBox::No ? 1 : 2;
+    frage = [](const QString& titel, const QString& text) {
+        const Antwort a = Meldungen().Zeigen(text, titel, Knöpfe::JaNeinAbbrechen, Symbol::Frage, Antwort::Abbrechen);
+        return a == Antwort::Ja ? 0 : a == Antwort::Nein ? 1 : 2;
     };
-    meldung = [this](const QString& titel, const QString& text) { QMessageBox::information(this, titel, text); };
+    meldung = [](const QString& titel, const QString& text) {
+        Meldungen().Zeigen(text, titel, Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+    };
     VerzeichnisAuswählen = [this](const QString& titel) {
-        return QFileDialog::getExistingDirectory(this, titel, QGISBeschreibungPfad->text());
+        return Meldungen().OrdnerWählen(titel, QGISBeschreibungPfad->text());
     };
-    speicherName = [this](const QString& titel) {
-        return QFileDialog::getSaveFileName(this, titel, QString(), QStringLiteral("Linie (*.linie)"));
+    speicherName = [](const QString& titel) {
+        return Meldungen().DateiSpeichern(titel, QString(), QStringLiteral("Linie (*.linie)"));
     };
 
     aufbauen();
@@ -589,29 +585,10 @@ void FormQGIS::Coolbar1_ButtonClick(const QString& key)
             vorlageÖffnen();
         else if (key == QStringLiteral("QGISErweitern"))
             erweitern();
-        else if (key == QStringLiteral("QGISETRS89")) {
-            int index = 1;
-            const QString datei = dateiWahl(QStringLiteral("ETRS89 zuordnen"),
-                                            QStringLiteral("Geograf (*.*)|*.*|"), QString(), &index);
-            if (!datei.isEmpty() && !z.QGISDatenbankDatei.isEmpty()) {
-                fehler(Etrs89Füllen(z.QGISDatenbankDatei, datei));
-                QGIS_öffnen(ComboTabl->currentText());
-            }
-        } else if (key == QStringLiteral("QGISspeichern")) {
-            int index = 1;
-            const QString ziel = dateiWahl(QStringLiteral("speichern unter"),
-                                           QStringLiteral("SQLite (*.sqlite)|*.sqlite|Excel (*.xlsx)|*.xlsx|Geograf (*.in)|*.in|"),
-                                           QString(), &index);
-            if (!ziel.isEmpty() && !z.QGISDatenbankDatei.isEmpty()) {
-                const QString tab = ComboTabl->currentText().isEmpty() ? QStringLiteral("QGIS") : ComboTabl->currentText();
-                if (index == 2)
-                    fehler(ExcelExport(z.QGISDatenbankDatei, tab, ziel));
-                else if (index == 3)
-                    fehler(InExport(z.QGISDatenbankDatei, tab, ziel));
-                else
-                    fehler(DatenbankKopieren(z.QGISDatenbankDatei, ziel));
-            }
-        }
+        else if (key == QStringLiteral("QGISETRS89"))
+            etrs89Zuordnen();
+        else if (key == QStringLiteral("QGISspeichern"))
+            speichernUnter();
         unsetCursor();
         // However the command ended, the map's mouse tools are free again.
         if (karte)
@@ -625,7 +602,8 @@ void FormQGIS::öffnen(const QString& vorgabe)
 {
     int index = 6;
     const QString datei = dateiWahl(QStringLiteral("öffnen"),
-        QStringLiteral("Access (*.mdb)|*.mdb|SQL (*.sql)|*.sql|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|Linie (*.*)|*.*|Geograf (*.*)|*.*|"),
+        QStringLiteral("Datenbank (*.sqlite *.mdb)|*.sqlite;*.mdb|SQL (*.sql)|*.sql|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"
+                       "Linie (*.*)|*.*|Geograf (*.*)|*.*|"),
         vorgabe, &index);
     z.QGISDatei = datei;
     if (datei.isEmpty())
@@ -658,15 +636,90 @@ void FormQGIS::öffnen(const QString& vorgabe)
         return;
     }
     PunktErgebnis e;
-    if (index == 1)
-        e = PunktdatenbankLaden(z, datei, arbeitsverzeichnis);
-    else
+    QString tabelle = QStringLiteral("QGIS");
+    if (index == 1) {
+        z.QGISDatei = PunktdatenbankName(datei);
+        e = PunktdatenbankLaden(z, z.QGISDatei, arbeitsverzeichnis, &tabelle);
+    } else {
         e = QGIS_einlesen(z, datei, index != 2, arbeitsverzeichnis);
+    }
     z.QGISDatenGeladen = true;
     fehler(e);
     if (!z.QGISDatenbankDatei.isEmpty())
-        tabellenListen(QStringLiteral("QGIS"));
+        tabellenListen(tabelle);
     sevTabStripDienst->setCurrentIndex(0);
+}
+
+void FormQGIS::speichernUnter()
+{
+    const QStringList filter{QStringLiteral("Datenbank (*.sqlite)"), QStringLiteral("Excel (*.xlsx)"),
+                             QStringLiteral("Geograf (*.in)")};
+    int index = speichernIndex;
+    const QString name = Meldungen().DateiSpeichernMitFilter(QStringLiteral("speichern unter"), QString(), filter, &index);
+    if (name.isEmpty())
+        return;
+    speichernIndex = index;
+    if (index < 1 || index > 3)
+        return;
+    // Without a point database there is nothing to copy or to export as a table.
+    if (index != 3 && z.QGISDatenbankDatei.isEmpty())
+        return;
+    const QString ziel = DateiendungSetzen(name, QString::fromLatin1(index == 1 ? "sqlite" : index == 2 ? "xlsx" : "in"));
+    // The kind decides the file written: the question is about that file.
+    if (QFileInfo::exists(ziel) &&
+        Meldungen().Zeigen(QStringLiteral("Datei \"") + DateinameAusPfad(ziel) + QStringLiteral("\" ersetzen?   "),
+                           QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
+        return;
+    DoEvents();
+    if (index == 1) {
+        fehler(DatenbankKopieren(z.QGISDatenbankDatei, ziel));
+    } else if (index == 2) {
+        fehler(ExcelExport(z.QGISDatenbankDatei, ComboTabl->currentText(), ziel));
+    } else {
+        // The point list as it stands: its rows in their order, the columns the point-file
+        // import reads.
+        std::vector<QStringList> zeilen;
+        zeilen.reserve(size_t(GridQGIS->rowCount()));
+        for (int r = 0; r < GridQGIS->rowCount(); ++r) {
+            QStringList werte;
+            for (int c : PunktdateiSpalten())
+                werte << (GridQGIS->item(r, c - 1) ? GridQGIS->item(r, c - 1)->text() : QString());
+            zeilen.push_back(werte);
+        }
+        fehler(PunktdateiSchreiben(ziel, zeilen, [this](int zeile, int anzahl) {
+            ProgressBar->setMaximum(anzahl);
+            ProgressBar->setValue(zeile);
+        }));
+    }
+    ProgressBar->setValue(0);
+    DoEvents();
+}
+
+void FormQGIS::etrs89Zuordnen()
+{
+    int index = etrs89Index;
+    const QString datei = dateiWahl(QStringLiteral("ETRS89 zuordnen"),
+                                    QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|alle (*.*)|*.*|"), letzteDatei,
+                                    &index);
+    if (datei.isEmpty())
+        return;
+    letzteDatei = datei;
+    etrs89Index = index;
+    // Without a point database nothing can change.
+    if (z.QGISDatenbankDatei.isEmpty())
+        return;
+    GridQGIS->setUpdatesEnabled(false);
+    const PunktErgebnis e = Etrs89Füllen(z.QGISDatenbankDatei, datei, [this](int zeile, int anzahl) {
+        ProgressBar->setMaximum(anzahl);
+        ProgressBar->setValue(zeile);
+    });
+    GridQGIS->setUpdatesEnabled(true);
+    QGIS_öffnen(ComboTabl->currentText());
+    listeSortieren();
+    ProgressBar->setMaximum(100);
+    ProgressBar->setValue(0);
+    DoEvents();
+    fehler(e);
 }
 
 void FormQGIS::listenLeeren()
@@ -701,13 +754,14 @@ void FormQGIS::vorlageÖffnen()
     z.QGISDatei = pfad;
     QGISVisualisierung->button(0)->setChecked(true);
     z.QGISVisualisierung = 0;
-    const PunktErgebnis e = PunktdatenbankLaden(z, pfad, arbeitsverzeichnis);
+    QString tabelle;
+    const PunktErgebnis e = PunktdatenbankLaden(z, pfad, arbeitsverzeichnis, &tabelle);
     fehler(e);
     if (!e.ok)
         return;
     comboTextfarbe->setCurrentIndex(1);
     z.QGISTextfarbe = QStringLiteral("&H808000");
-    tabellenListen(QStringLiteral("QGIS"));
+    tabellenListen(tabelle);
     z.QGISDatenGeladen = true;
     if (karte)
         karte->DienstVorlageWählen(QStringLiteral("BB-Basemap"));

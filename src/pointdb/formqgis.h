@@ -177,6 +177,8 @@ private:
     void optionenVerbinden();
     void öffnen(const QString& vorgabe);
     void erweitern();
+    void speichernUnter();
+    void etrs89Zuordnen();
     void vorlageÖffnen();
     void tabellenListen(const QString& auswahl);
     void listeZeigen(QTableWidget* grid, const PunktListe& liste);
@@ -200,5 +202,7 @@ private:
     PunktKarte* karte;
     QString letzteDatei;
     int erweiternIndex = 1;
+    int speichernIndex = 1;   // the save dialog's filter as last used
+    int etrs89Index = 1;
     bool linienFüllen = false;   // the table is being filled by code, not edited
 };

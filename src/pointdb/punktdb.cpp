@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "common/zeilenende.h"
 #include "database/export.h"
 #include "database/mdbimport.h"
 #include "pointdb/zwischendurch.h"
@@ -14,10 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
 
 PunktZustand& QGISZustand()
 {
@@ -726,24 +731,48 @@ QString UnterordnerRegel(const QString& ordner, bool zorvak)
     return r;
 }
 
-PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel)
+PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
+                                const std::function<bool(const QString& von, const QString& nach)>& umbenennen)
 {
+    QString arbeit;
     try {
         if (QFileInfo(ziel).absoluteFilePath() == QFileInfo(datenbank).absoluteFilePath())
             throw DBFehler(3204, QStringLiteral("Ziel und Quelle sind dieselbe Datei."));
-        const QString arbeit = ziel + QStringLiteral(".$$$");
-        QFile::remove(arbeit);
+        if (!QFileInfo(datenbank).isFile())
+            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(datenbank));
+        // The copy is built in a file made here, exclusively and for this user alone: a name
+        // planted beside the target is never written through.
+        const QFileInfo zi(ziel);
+        QTemporaryFile neu(zi.absolutePath() + QLatin1Char('/') + zi.fileName() + QStringLiteral(".XXXXXX"));
+        neu.setAutoRemove(false);
+        if (!neu.open())
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
+        arbeit = neu.fileName();
+        neu.close();
         {
             Datenbank db = Datenbank::Öffnen(datenbank, true);
-            db.Ausführen(QStringLiteral("VACUUM INTO %1").arg(QStringLiteral("'") + SQLHochkommaVerdoppeln(arbeit) + QStringLiteral("'")));
+            Anweisung a = db.Vorbereiten(QStringLiteral("VACUUM INTO ?1"));
+            a.Binden(1, arbeit);
+            a.Ausführen();
         }
-        QFile::remove(ziel);
-        if (!QFile::rename(arbeit, ziel)) {
-            QFile::remove(arbeit);
+        // The rights of the file it replaces, or those of any new file of the user.
+        if (zi.exists()) {
+            QFile::setPermissions(arbeit, zi.permissions());
+        } else {
+            const mode_t maske = ::umask(0);
+            ::umask(maske);
+            ::chmod(QFile::encodeName(arbeit).constData(), 0666 & ~maske);
+        }
+        // One rename over the target: until it has happened the old file stays whole.
+        const bool ersetzt = umbenennen ? umbenennen(arbeit, ziel)
+                                        : std::rename(QFile::encodeName(arbeit).constData(),
+                                                      QFile::encodeName(ziel).constData()) == 0;
+        if (!ersetzt)
             throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
-        }
         return PunktErgebnis();
     } catch (const DBFehler& f) {
+        if (!arbeit.isEmpty())
+            QFile::remove(arbeit);
         PunktErgebnis e = Fehler(QStringLiteral("Speichern"), f);
         e.meldung = QStringLiteral("Die Datenbank wurde nicht gespeichert: ") + e.meldung;
         return e;
@@ -761,60 +790,118 @@ PunktErgebnis ExcelExport(const QString& datenbank, const QString& tabelle, cons
     return e;
 }
 
+const std::vector<int>& PunktdateiSpalten()
+{
+    static const std::vector<int> s = {1, 15, 17, 18, 9};
+    return s;
+}
+
+PunktErgebnis PunktdateiSchreiben(const QString& ziel, const std::vector<QStringList>& zeilen,
+                                  const std::function<void(int zeile, int anzahl)>& fortschritt)
+{
+    QSaveFile f(ziel);
+    bool gut = f.open(QIODevice::WriteOnly);
+    const int anzahl = int(zeilen.size());
+    for (int i = 0; gut && i < anzahl; ++i) {
+        QByteArray z;
+        NachAnsiAnhängen(zeilen[size_t(i)].join(QLatin1Char(' ')), z);
+        z += "\r\n";
+        gut = f.write(z) == z.size();
+        if (fortschritt)
+            fortschritt(i + 1, anzahl);
+    }
+    if (!gut || !f.commit()) {
+        PunktErgebnis e;
+        e.ok = false;
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("3051, Die Datei '%1' kann nicht geschrieben werden.").arg(ziel);
+        return e;
+    }
+    return PunktErgebnis();
+}
+
 PunktErgebnis InExport(const QString& datenbank, const QString& tabelle, const QString& ziel)
 {
     try {
         Datenbank db = Datenbank::Öffnen(datenbank, true);
-        PunktListe l = Abfrage(db, QStringLiteral("SELECT rev_pnr, vat, y_utm, x_utm, dhhn92 FROM %1 ORDER BY NrDummy, jahr")
-                                       .arg(Bezeichner(tabelle)), {});
-        QByteArray aus;
-        for (const QStringList& z : l.zeilen) {
-            NachAnsiAnhängen(z.join(QLatin1Char(' ')), aus);
-            aus += "\r\n";
-        }
-        QFile f(ziel);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(aus) != aus.size())
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
-        return PunktErgebnis();
+        const PunktListe l = Abfrage(db, QStringLiteral("SELECT rev_pnr, vat, y_utm, x_utm, dhhn92 FROM %1 ORDER BY NrDummy, jahr")
+                                             .arg(Bezeichner(tabelle)), {});
+        return PunktdateiSchreiben(ziel, l.zeilen);
     } catch (const DBFehler& f) {
         return Fehler(QStringLiteral("Katavo"), f);
     }
 }
 
-PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei)
+PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei,
+                           const std::function<void(int zeile, int anzahl)>& fortschritt)
 {
-    QStringList zeilen;
-    QString fehler;
     PunktErgebnis e;
-    if (!TextdateiZeilen(datei, &zeilen, &fehler)) {
+    qint64 anzahl = 0;
+    try {
+        anzahl = DateiZeilenZählen(datei);
+    } catch (...) {
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = fehler;
+        e.meldung = QStringLiteral("Datei '%1' kann nicht gelesen werden.").arg(datei);
         return e;
     }
+    QList<int> übersprungen;
     try {
         Datenbank db = PunktdatenbankÖffnen(datenbank);
         OhneAuslagerung(db);
         Transaktion t(db);
-        Anweisung u = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ?, x_utm = ? WHERE rev_pnr = ?"));
+        Anweisung rechts = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET y_utm = ? WHERE rev_pnr = ?"));
+        Anweisung hoch = db.Vorbereiten(QStringLiteral("UPDATE \"QGIS\" SET x_utm = ? WHERE rev_pnr = ?"));
         Zwischendurch zwischendurch;
-        for (const QString& roh : zeilen) {
-            zwischendurch();
+        QString vorher;
+        int n = 0;
+        QString fehler;
+        const bool gelesen = TextdateiLesen(datei, [&](const QString& roh) {
+            ++n;
             const QString z = Vorbereiten(roh);
-            if (z.isEmpty())
-                continue;
-            ++e.zeilen;
-            const QString y = Spalte(z, 2), x = Spalte(z, 3);
-            double d = 0;
-            if (!ZahlLesen(y, &d) || !ZahlLesen(x, &d))
-                throw DBFehler(13, QStringLiteral("Zeile %1: keine Koordinate").arg(e.zeilen));
-            u.Binden(1, y).Binden(2, x).Binden(3, Spalte(z, 1));
-            u.Ausführen();
-            u.Zurücksetzen();
-        }
+            const QString nummer = Spalte(z, 1);
+            // The same point on the next line again: its first line stands.
+            if (nummer == vorher)
+                return true;
+            if (fortschritt)
+                fortschritt(n, int(std::max<qint64>(anzahl, n)));
+            zwischendurch();
+            bool beide = true;
+            for (auto [feld, a] : {std::pair{3, &rechts}, std::pair{4, &hoch}}) {
+                const QString wert = Spalte(z, feld);
+                double d = 0;
+                if (!ZahlLesen(wert, &d)) {
+                    beide = false;   // empty, or with a comma: this field changes nothing
+                    continue;
+                }
+                a->Binden(1, wert).Binden(2, nummer);
+                a->Ausführen();
+                a->Zurücksetzen();
+            }
+            if (!beide && !z.isEmpty())
+                übersprungen << n;
+            vorher = nummer;
+            return true;
+        }, &fehler);
+        if (!gelesen)
+            throw DBFehler(53, fehler);
         t.Bestätigen();
     } catch (const DBFehler& f) {
         return Fehler(QStringLiteral("Katavo"), f);
+    }
+    if (!übersprungen.isEmpty()) {
+        QStringList nummern;
+        for (int i = 0; i < std::min<qsizetype>(übersprungen.size(), 20); ++i)
+            nummern << QString::number(übersprungen[i]);
+        if (übersprungen.size() > 20)
+            nummern << QStringLiteral("...");
+        e.ok = false;
+        e.zeilen = int(übersprungen.size());
+        e.titel = QStringLiteral("Katavo");
+        e.meldung = QStringLiteral("ETRS89-Koordinaten: %1 Zeile(n) ohne Rechts- oder Hochwert als Zahl wurden "
+                                   "nicht oder nur teilweise übernommen (Zeile %2)!   ")
+                        .arg(übersprungen.size())
+                        .arg(nummern.join(QStringLiteral(", ")));
     }
     return e;
 }
@@ -888,23 +975,61 @@ Einpassung LinienEinpassen(double rechts, double hoch)
     return r;
 }
 
-PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis)
+QString PunktdatenbankName(const QString& gewählt)
+{
+    const QString klein = gewählt.toLower();
+    if (klein.endsWith(QLatin1String(".sqlite")) || klein.endsWith(QLatin1String(".mdb")))
+        return gewählt;
+    const qsizetype schnitt = std::max(gewählt.lastIndexOf(QLatin1Char('/')), gewählt.lastIndexOf(QLatin1Char('.')));
+    if (schnitt >= 0 && gewählt.at(schnitt) == QLatin1Char('.'))
+        return gewählt.left(schnitt) + QStringLiteral(".sqlite");
+    return gewählt + QStringLiteral(".sqlite");
+}
+
+PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis,
+                                  QString* tabelle)
 {
     try {
+        if (!QFileInfo(datei).isFile())
+            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(datei));
         QString pfad = datei;
         if (IstAltDatenbank(datei)) {
             pfad = NeueArbeitskopie(z, arbeitsverzeichnis);
             MdbNachSqlite(datei, pfad);
+        } else {
+            // A failed compaction has shown its message; the database is used as it is.
+            DAO_Komprimieren(pfad);
         }
-        Datenbank db = Datenbank::Öffnen(pfad);
-        if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
-            throw DBFehler(3265, QStringLiteral("Die Datenbank enthält keine Tabelle QGIS mit dem Feld rev_pnr."));
-        if (HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("NrDummy")))
-            db.Ausführen(QStringLiteral("UPDATE \"QGIS\" SET NrDummy = printf('%20s', rev_pnr)"));
+        const QStringList tabellen = PunktTabellen(pfad);
+        if (tabellen.isEmpty())
+            throw DBFehler(3078, QStringLiteral("Die Datenbank '%1' enthält keine Tabelle.").arg(datei));
+        const QString t = tabellen.first();
+        {
+            Datenbank db = Datenbank::Öffnen(pfad);
+            const QString tab = Bezeichner(t);
+            // Each step may fail on a table of another layout (an indexed NrDummy, no
+            // rev_pnr): the table is listed all the same.
+            auto versuchen = [&](const QString& sql) {
+                try {
+                    db.Ausführen(sql);
+                } catch (const DBFehler&) {
+                }
+            };
+            if (HatFeld(db, t, QStringLiteral("NrDummy")))
+                versuchen(QStringLiteral("ALTER TABLE %1 DROP COLUMN NrDummy").arg(tab));
+            if (!HatFeld(db, t, QStringLiteral("NrDummy")))
+                versuchen(QStringLiteral("ALTER TABLE %1 ADD COLUMN NrDummy TEXT").arg(tab));
+            versuchen(QStringLiteral("UPDATE %1 SET NrDummy = CASE WHEN rev_pnr IS NULL THEN NULL "
+                                     "ELSE printf('%!20s', rev_pnr) END").arg(tab));
+        }
         z.QGISDatenbankDatei = pfad;
         z.QGISDatei = datei;
+        if (tabelle)
+            *tabelle = t;
         return PunktErgebnis();
     } catch (const DBFehler& f) {
-        return Fehler(QStringLiteral("QGIS öffnen"), f);
+        PunktErgebnis e = Fehler(QStringLiteral("QGIS öffnen"), f);
+        e.meldung = QStringLiteral("Fehler QGIS_öffnen: ") + e.meldung + QStringLiteral("   ");
+        return e;
     }
 }

@@ -138,13 +138,28 @@ PunktErgebnis QGIS_LinksPrüfen(PunktZustand& z, const QString& datenbank, const
 // The organisation sub-folder rule: replaces the other sub-folder, appends its own.
 QString UnterordnerRegel(const QString& ordner, bool zorvak);
 
-// Saving: a copy of the database (VACUUM INTO), the table as .xlsx (sheet "WorkSheet1"),
-// a GEOgraf .in file (rev_pnr vat y_utm x_utm dhhn92, no header).
-PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel);
+// Saving: a copy of the database, built in a new file of its own beside the target and
+// renamed over it in one step, so a failed save leaves the target as it was (`umbenennen`
+// replaces that last step for the tests); the table as .xlsx (sheet "WorkSheet1"); a
+// GEOgraf .in file (rev_pnr vat y_utm x_utm dhhn92, no header).
+PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
+                                const std::function<bool(const QString& von, const QString& nach)>& umbenennen = {});
 PunktErgebnis ExcelExport(const QString& datenbank, const QString& tabelle, const QString& ziel);
 PunktErgebnis InExport(const QString& datenbank, const QString& tabelle, const QString& ziel);
-// ETRS89 fill: lines "rev_pnr y_utm x_utm" set y_utm/x_utm of the point's rows.
-PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei);
+// The same file from rows as they stand (each row's five values in file order), one line
+// per row in the given order. `fortschritt` hears every row written (from 1) with the count.
+PunktErgebnis PunktdateiSchreiben(const QString& ziel, const std::vector<QStringList>& zeilen,
+                                  const std::function<void(int zeile, int anzahl)>& fortschritt = {});
+// The list columns (1-based) the GEOgraf point file takes, in file order.
+const std::vector<int>& PunktdateiSpalten();
+// ETRS89 fill from a GEOgraf point file (fields 1 point number, 3 easting, 4 northing):
+// sets y_utm and x_utm of table QGIS in every row of that point number. A field that is
+// missing or no number changes nothing; a point number repeated on the next line is taken
+// only from its first line. Lines whose easting or northing could not be taken are counted
+// in `zeilen` of the answer and named in its message (ok false then); the others stay set.
+// `fortschritt` hears each line that sets coordinates (from 1) with the file's line count.
+PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei,
+                           const std::function<void(int zeile, int anzahl)>& fortschritt = {});
 
 // The fit: centre and scale for a point extent on a picture of the given size in points.
 struct Einpassung
@@ -164,6 +179,13 @@ Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte
 Einpassung LinienEinpassen(double rechts, double hoch);
 
 // Loading a point database chosen in the toolbar: a legacy .mdb is copied into a working
-// copy of this instance (the .mdb is never changed), any other file is used as it is.
-// Rebuilds NrDummy in table QGIS and sets QGISDatenbankDatei and QGISDatei.
-PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis);
+// copy of this instance (the .mdb is never changed), a database of our own is compacted and
+// used in place. Its first listed table (tables whose name begins with "MSYS" left out)
+// gets NrDummy deleted and made anew, filled with rev_pnr right-aligned in 20 characters
+// (left empty when the table has no rev_pnr). Sets QGISDatenbankDatei and QGISDatei and
+// answers the table in *tabelle; a database without a table is refused.
+PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const QString& arbeitsverzeichnis,
+                                  QString* tabelle = nullptr);
+// The name the open dialog's database filter takes: a name ending in ".sqlite" or ".mdb"
+// stays, any other gets the ending ".sqlite" in place of its own.
+QString PunktdatenbankName(const QString& gewählt);

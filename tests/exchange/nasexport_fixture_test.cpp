@@ -100,7 +100,7 @@ TEST_F(ExportFixture, GdalSeesTheSameLabelsAndParcels)
 {
     const QString flurstuecke = Ogrinfo(QStringLiteral("AX_Flurstueck"));
     if (flurstuecke.isEmpty())
-        GTEST_SKIP() << "ogrinfo not installed";
+        FAIL() << "ogrinfo did not answer: gdal-bin is a test peer (scripts/install-deps.sh installs it)";
     EXPECT_EQ(flurstuecke.count(QStringLiteral("OGRFeature(AX_Flurstueck)")),
               db.Einzelwert(QStringLiteral("SELECT count(*) FROM AX_Flurstueck")).Ganzzahl());
 

@@ -93,7 +93,7 @@ TEST_P(GdalVergleich, FileAgreesWithGdal)
     // GDAL reads the copy, so the schema file it leaves beside its input stays out of the tree
     const GdalListe gdal = OgrinfoLesen(io.nasDatei);
     if (!gdal.gelesen)
-        GTEST_SKIP() << "ogrinfo not installed";
+        FAIL() << "ogrinfo did not answer: gdal-bin is a test peer (scripts/install-deps.sh installs it)";
     io.arbeitsverzeichnis = dir.path() + QLatin1Char('/');
     io.configOrdner = config;
     io.datenbankDatei = QStringLiteral("nas.sqlite");

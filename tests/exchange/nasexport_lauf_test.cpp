@@ -103,7 +103,7 @@ TEST_F(Lauf, GdalCountsMatch)
     p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), kFixture,
                                         QStringLiteral("AX_Flurstueck")});
     if (!p.waitForStarted(5000))
-        GTEST_SKIP() << "ogrinfo not installed";
+        FAIL() << "ogrinfo did not answer: gdal-bin is a test peer (scripts/install-deps.sh installs it)";
     p.waitForFinished(60000);
     const qint64 gdal = QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("OGRFeature(AX_Flurstueck)"));
     ASSERT_TRUE(PositionNachGG(nas, o).ok);

@@ -2,6 +2,7 @@
 // that records what the desktop would open.
 #include "pointdb/darstellung.h"
 #include "pointdb/formqgis.h"
+#include "common/meldung.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -704,6 +706,197 @@ TEST_F(FormQGISTest, TemplateSelectsTheBasemapPreset)
     EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Vorlage BB-Basemap"), QStringLiteral("Sperre aus")}));
     EXPECT_EQ(z.QGISVisualisierung, 0);
     EXPECT_TRUE(f->QGISVisualisierung->button(0)->isChecked());
+}
+
+namespace {
+
+QByteArray DateiInhalt(const QString& pfad)
+{
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The recording message service for one test, the previous one back afterwards.
+struct EigenerDienst
+{
+    AufzeichnenderMeldungsDienst* d;
+    std::unique_ptr<MeldungsDienst> vorher;
+    EigenerDienst()
+    {
+        auto neu = std::make_unique<AufzeichnenderMeldungsDienst>();
+        d = neu.get();
+        vorher = MeldungsDienstSetzen(std::move(neu));
+    }
+    ~EigenerDienst() { MeldungsDienstSetzen(std::move(vorher)); }
+};
+
+}  // namespace
+
+TEST_F(FormQGISTest, SaveAsWritesTheListAsItStandsAndAsksBeforeReplacing)
+{
+    EigenerDienst dienst;
+    wahlen = {{kDaten + QStringLiteral("punkte_crlf.pkt"), 6}};
+    knopf("QGISöffnen");
+    ASSERT_EQ(f->GridQGIS->rowCount(), 7);
+    // The list in an order of the user's, not the database's.
+    f->GridQGIS->sortItems(0, Qt::DescendingOrder);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QWidget* speichern = nullptr;
+    for (QAction* a : f->Coolbar1->actions())
+        if (a->data().toString() == QStringLiteral("QGISspeichern"))
+            speichern = f->Coolbar1->widgetForAction(a);
+    ASSERT_NE(speichern, nullptr);
+    auto klick = [&](const QString& name, int filter) {
+        dienst.d->texte = {name};
+        dienst.d->filterIndizes = {filter};
+        karte.aufrufe.clear();
+        QTest::mouseClick(speichern, Qt::LeftButton);
+        EXPECT_EQ(karte.aufrufe.value(karte.aufrufe.size() - 1), QStringLiteral("Sperre aus"));
+    };
+
+    // "punkte" with the GEOgraf filter writes punkte.in, one line per list row in its order.
+    const QString in = tmp.path() + QStringLiteral("/punkte.in");
+    klick(tmp.path() + QStringLiteral("/punkte"), 3);
+    const QByteArray soll = "9 TP 33391324.828 5817945.722 34.100\r\n"
+                            "5002 H\xf6he 32500105.252 5649924.973 211.005\r\n"
+                            "5001 HP 32500000.000 5649824.888 210.330\r\n"
+                            "4713 AP 33391457.376 5817798.126 33.950\r\n"
+                            "4712 HP 33391528.945 5817963.455 35.004\r\n"
+                            "4711 HP 33391390.731 5817855.241 34.512\r\n"
+                            "12 TP 33391628.790 5817872.226 34.220\r\n";
+    EXPECT_EQ(DateiInhalt(in), soll);
+    EXPECT_EQ(f->ProgressBar->value(), 0);
+
+    // An existing target: asked about, No keeps it, Yes replaces it.
+    QFile alt(in);
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write("alt\r\n");
+    alt.close();
+    dienst.d->antworten = {Antwort::Nein};
+    klick(tmp.path() + QStringLiteral("/punkte.txt"), 3);
+    EXPECT_EQ(dienst.d->LetzterText(), QStringLiteral("Datei \"punkte.in\" ersetzen?   "));
+    EXPECT_EQ(DateiInhalt(in), QByteArray("alt\r\n"));
+    dienst.d->antworten = {Antwort::Ja};
+    klick(tmp.path() + QStringLiteral("/punkte.txt"), 3);
+    EXPECT_EQ(DateiInhalt(in), soll);
+
+    // Cancelled: nothing asked, nothing written.
+    const size_t einträge = dienst.d->einträge.size();
+    klick(QString(), 3);
+    EXPECT_EQ(dienst.d->einträge.size(), einträge + 1);
+
+    // A copy of the database and the table as a workbook, named as their kind says.
+    klick(tmp.path() + QStringLiteral("/kopie.neu"), 1);
+    EXPECT_EQ(Sqlite(tmp.path() + QStringLiteral("/kopie.sqlite"), QStringLiteral("SELECT count(*) FROM QGIS")),
+              QStringList{QStringLiteral("7")});
+    klick(tmp.path() + QStringLiteral("/auswertung.neu.xls"), 2);
+    EXPECT_TRUE(QFileInfo(tmp.path() + QStringLiteral("/auswertung.xlsx")).size() > 0);
+    EXPECT_TRUE(gemeldet.isEmpty()) << gemeldet.join(QLatin1Char('\n')).toStdString();
+
+    // The written file opens again as the same points.
+    auto punkte = [&] {
+        QStringList p;
+        for (int r = 0; r < f->GridQGIS->rowCount(); ++r) {
+            QStringList w;
+            for (int c : PunktdateiSpalten())
+                w << f->GridQGIS->item(r, c - 1)->text();
+            p << w.join(QLatin1Char(' '));
+        }
+        p.sort();
+        return p;
+    };
+    const QStringList vorher = punkte();
+    wahlen = {{in, 4}};
+    knopf("QGISöffnen");
+    EXPECT_EQ(punkte(), vorher);
+}
+
+TEST_F(FormQGISTest, DatabaseOpensByItsFirstListedTableWithNrDummyMadeAnew)
+{
+    const QString db = tmp.path() + QStringLiteral("/messung.sqlite");
+    Sqlite(db, QStringLiteral("CREATE TABLE MSysObjects(a); CREATE TABLE Punkte(rev_pnr TEXT, NrDummy TEXT, jahr TEXT, y_utm TEXT,"
+                              " lfdNr_rev_pnr INTEGER); INSERT INTO Punkte VALUES ('12', 'alt', '2019', '', 1), ('7', 'alt', '2020', '', 1);"
+                              " CREATE TABLE Zusatz(b)"));
+    QStringList filter;
+    QString gewählt;
+    f->dateiWahl = [&](const QString&, const QString& fl, const QString&, int* index) {
+        filter << fl;
+        *index = 1;
+        return gewählt;
+    };
+    auto spalten = [&] {
+        QStringList k;
+        for (int c = 0; c < f->GridQGIS->columnCount(); ++c)
+            k << f->GridQGIS->horizontalHeaderItem(c)->text();
+        return k;
+    };
+    // The database filter comes first and shows our own databases; a name of another
+    // kind is taken with the database's ending.
+    gewählt = tmp.path() + QStringLiteral("/messung.pkt");
+    knopf("QGISöffnen");
+    EXPECT_TRUE(filter.value(0).startsWith(QStringLiteral("Datenbank (*.sqlite *.mdb)|"))) << filter.value(0).toStdString();
+    EXPECT_EQ(z.QGISDatei, db);
+    EXPECT_EQ(z.QGISDatenbankDatei, db);
+    ASSERT_EQ(f->ComboTabl->count(), 2);
+    EXPECT_EQ(f->ComboTabl->itemText(1), QStringLiteral("Zusatz"));
+    EXPECT_EQ(f->ComboTabl->currentText(), QStringLiteral("Punkte"));
+    EXPECT_EQ(f->grid_Beschriftung->text(), QStringLiteral("Tabelle: Punkte"));
+    // NrDummy deleted and made anew (now the last field), filled and sorted by.
+    EXPECT_EQ(spalten(), (QStringList{QStringLiteral("rev_pnr"), QStringLiteral("jahr"), QStringLiteral("y_utm"),
+                                      QStringLiteral("lfdNr_rev_pnr"), QStringLiteral("NrDummy"), QStringLiteral("link")}));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT '[' || NrDummy || ']' FROM Punkte ORDER BY rowid")),
+              (QStringList{QLatin1Char('[') + QString(18, QLatin1Char(' ')) + QStringLiteral("12]"),
+                           QLatin1Char('[') + QString(19, QLatin1Char(' ')) + QStringLiteral("7]")}));
+    ASSERT_EQ(f->GridQGIS->rowCount(), 2);
+    EXPECT_EQ(f->GridQGIS->item(0, 0)->text(), QStringLiteral("7"));
+    EXPECT_TRUE(gemeldet.isEmpty()) << gemeldet.join(QLatin1Char('\n')).toStdString();
+
+    // A first table without point numbers: NrDummy made, left empty, all rows listed.
+    gewählt = tmp.path() + QStringLiteral("/liste.sqlite");
+    Sqlite(gewählt, QStringLiteral("CREATE TABLE Liste(a, b); INSERT INTO Liste VALUES (1, 2), (3, 4)"));
+    knopf("QGISöffnen");
+    EXPECT_EQ(spalten(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("NrDummy")}));
+    ASSERT_EQ(f->GridQGIS->rowCount(), 2);
+    EXPECT_TRUE(f->GridQGIS->item(1, 2)->text().isEmpty());
+    EXPECT_TRUE(gemeldet.isEmpty()) << gemeldet.join(QLatin1Char('\n')).toStdString();
+
+    // Only tables of the engine's own: nothing listed, and the user is told.
+    gewählt = tmp.path() + QStringLiteral("/msys.sqlite");
+    Sqlite(gewählt, QStringLiteral("CREATE TABLE msysAccess(a)"));
+    knopf("QGISöffnen");
+    EXPECT_EQ(f->ComboTabl->count(), 0);
+    EXPECT_EQ(f->GridQGIS->rowCount(), 0);
+    ASSERT_EQ(gemeldet.size(), 1);
+    EXPECT_TRUE(gemeldet[0].startsWith(QStringLiteral("Fehler QGIS_öffnen: "))) << gemeldet[0].toStdString();
+}
+
+TEST_F(FormQGISTest, Etrs89FillMovesTheBarAndReportsTheSkippedLines)
+{
+    wahlen = {{kDaten + QStringLiteral("punkte.sql"), 2}, {kDaten + QStringLiteral("etrs89_faelle.pkt"), 1}};
+    knopf("QGISöffnen");
+    ASSERT_EQ(f->GridQGIS->rowCount(), 4);   // one row per point
+    std::vector<std::pair<int, int>> balken;
+    QObject::connect(f->ProgressBar, &QProgressBar::valueChanged, f.get(),
+                     [&](int v) { balken.emplace_back(f->ProgressBar->maximum(), v); });
+    karte.aufrufe.clear();
+    knopf("QGISETRS89");
+    // The dialog starts at the name it last held.
+    EXPECT_EQ(startNamen.value(startNamen.size() - 1), kDaten + QStringLiteral("punkte.sql"));
+    EXPECT_EQ(balken, (std::vector<std::pair<int, int>>{{6, 1}, {6, 3}, {6, 4}, {6, 5}, {6, 6}, {100, 0}}));
+    ASSERT_EQ(gemeldet.size(), 1);
+    EXPECT_TRUE(gemeldet[0].contains(QStringLiteral("(Zeile 3, 4)"))) << gemeldet[0].toStdString();
+    // The list shows the new coordinates.
+    const int y = [&] {
+        for (int c = 0; c < f->GridQGIS->columnCount(); ++c)
+            if (f->GridQGIS->horizontalHeaderItem(c)->text() == QStringLiteral("y_utm"))
+                return c;
+        return -1;
+    }();
+    ASSERT_GE(y, 0);
+    EXPECT_EQ(f->GridQGIS->item(0, y)->text(), QStringLiteral("33391390.999"));
+    EXPECT_EQ(karte.aufrufe, (QStringList{QStringLiteral("Sperre an"), QStringLiteral("Sperre aus")}));
 }
 
 #include "formqgis_test.moc"

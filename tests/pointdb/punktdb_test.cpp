@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <map>
@@ -398,9 +399,72 @@ TEST_F(PunktDb, DatenbankLadenBautNrDummyNeu)
     EXPECT_EQ(neu.QGISDatenbankDatei, db);
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT NrDummy FROM QGIS WHERE rev_pnr='9'")),
               QStringList{QString(19, QLatin1Char(' ')) + QStringLiteral("9")});
-    // A database without table QGIS is refused and left as it was.
+    // A database without a listed table is refused and the loaded one stays.
     const QString fremd = ordner() + QStringLiteral("fremd.sqlite");
-    Sqlite(fremd, QStringLiteral("CREATE TABLE t(a)"));
+    Sqlite(fremd, QStringLiteral("CREATE TABLE MSysObjects(a)"));
     EXPECT_FALSE(PunktdatenbankLaden(neu, fremd, ordner()).ok);
     EXPECT_EQ(neu.QGISDatenbankDatei, db);
+}
+
+TEST_F(PunktDb, Etrs89FuellungNachDenFeldernDerPunktdatei)
+{
+    // SQL rows carry no UTM coordinates: every change below comes from the fill.
+    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte.sql"), false, ordner()).ok);
+    std::vector<std::pair<int, int>> fortschritt;
+    const PunktErgebnis e = Etrs89Füllen(z.QGISDatenbankDatei, kDaten + QStringLiteral("etrs89_faelle.pkt"),
+                                         [&](int zeile, int anzahl) { fortschritt.emplace_back(zeile, anzahl); });
+    // Line 2 repeats the point of line 1 and is passed over; 4711 again on line 6 wins.
+    // Line 3: easting with a comma, line 4: no northing; 9999 has no row.
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei,
+                     QStringLiteral("SELECT DISTINCT rev_pnr, y_utm, x_utm FROM QGIS ORDER BY rev_pnr")),
+              (QStringList{QStringLiteral("||"), QStringLiteral("4711|33391390.999|5817855.999"), QStringLiteral("4712||5817963.455"),
+                           QStringLiteral("4713|33391457.376|")}));
+    EXPECT_EQ(fortschritt, (std::vector<std::pair<int, int>>{{1, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}));
+    // The partly taken lines are reported; the rest of the file stays applied.
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.zeilen, 2);
+    EXPECT_TRUE(e.meldung.contains(QStringLiteral("(Zeile 3, 4)"))) << e.meldung.toStdString();
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS")), QStringList{QStringLiteral("6")});
+}
+
+TEST_F(PunktDb, GespeicherteKopieErsetztDasZielErstNachDemUmbenennen)
+{
+    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte_crlf.pkt"), true, ordner()).ok);
+    const QString ziel = ordner() + QStringLiteral("kopie.sqlite");
+    Sqlite(ziel, QStringLiteral("CREATE TABLE alt(a); INSERT INTO alt VALUES (1)"));
+    auto übrig = [&] { return QDir(ordner()).entryList({QStringLiteral("kopie.sqlite.*")}, QDir::Files | QDir::Hidden); };
+
+    // The rename fails: the old database is whole and no work file is left.
+    int versuche = 0;
+    const PunktErgebnis fehl = DatenbankKopieren(z.QGISDatenbankDatei, ziel, [&](const QString&, const QString&) {
+        ++versuche;
+        return false;
+    });
+    EXPECT_FALSE(fehl.ok);
+    EXPECT_EQ(fehl.titel, QStringLiteral("Speichern"));
+    EXPECT_EQ(versuche, 1);
+    EXPECT_EQ(Sqlite(ziel, QStringLiteral("SELECT a FROM alt")), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(übrig().isEmpty()) << übrig().join(QLatin1Char(' ')).toStdString();
+
+    // The real rename replaces it in one step and keeps the target's rights.
+    QFile::setPermissions(ziel, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(DatenbankKopieren(z.QGISDatenbankDatei, ziel).ok);
+    EXPECT_EQ(Sqlite(ziel, QStringLiteral("SELECT count(*) FROM QGIS")), QStringList{QStringLiteral("7")});
+    EXPECT_TRUE(Sqlite(ziel, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'alt'")).isEmpty());
+    const QFile::Permissions rechte = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup |
+                                      QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                      QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(ziel).permissions() & rechte, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    EXPECT_TRUE(übrig().isEmpty());
+}
+
+TEST(PunktdatenbankNamen, EndungDesDatenbankfilters)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"/d/punkte.sqlite", "/d/punkte.sqlite"}, {"/d/ALT.MDB", "/d/ALT.MDB"},
+        {"/d/punkte.pkt", "/d/punkte.sqlite"},    {"/d.x/punkte", "/d.x/punkte.sqlite"},
+        {"/d/punkte.neu.in", "/d/punkte.neu.sqlite"},
+    };
+    for (const auto& [ein, aus] : fälle)
+        EXPECT_EQ(PunktdatenbankName(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
 }

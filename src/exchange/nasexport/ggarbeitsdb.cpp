@@ -41,7 +41,8 @@ void GGArbeitsdatenbank::Entfernen()
 }
 
 void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
-                                            const std::function<void(const QString&)>& status)
+                                            const std::function<void(const QString&)>& status,
+                                            const GGFortschritt& fortschritt)
 {
     const QString eigenes = system.epsg + QLatin1Char('_') + system.zone;
     fehlerZahl_ = 0;
@@ -57,6 +58,18 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         while (a.Schritt())
             tabellen << a.Text(0);
     }
+    // The geometry records, counted for the record bar only.
+    GGBalken(fortschritt, 2, 4, 2);
+    if (status)
+        status(QStringLiteral("Datenbank umstrukturieren (für Progressbar) ..."));
+    qint64 gesamt = 0;
+    for (const QString& tabelle : tabellen)
+        if (DAO_FieldExists(nas, tabelle, QStringLiteral("position")))
+            gesamt += nas.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Bezeichner(tabelle)).Ganzzahl();
+    GGBalken(fortschritt, 1, gesamt, -1);
+    if (status)
+        status(QStringLiteral("Datenbank umstrukturieren (Koordinaten) ..."));
+
     Anweisung suchen = db_.Vorbereiten(QStringLiteral("SELECT rowid, Layer FROM daten WHERE yx = ?1 LIMIT 1"));
     Anweisung neu = db_.Vorbereiten(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, ?2)"));
     Anweisung ändern = db_.Vorbereiten(QStringLiteral("UPDATE daten SET Layer = ?1 WHERE rowid = ?2"));
@@ -76,8 +89,11 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                                            QStringLiteral(" ORDER BY rowid"));
         while (zeilen.Schritt()) {
             id_ = zeilen.Text(2);
-            if (++zähler % 1000 == 0 && status)
-                status(QStringLiteral("Datenbank umstrukturieren (Koordinaten#") + tabelle + QStringLiteral(")..."));
+            if (++zähler % 1000 == 0) {
+                GGBalken(fortschritt, 1, -1, zähler);
+                if (status)
+                    status(QStringLiteral("Datenbank umstrukturieren (Koordinaten#") + tabelle + QStringLiteral(")..."));
+            }
             if (zeilen.IstNull(0))
                 throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
             const QStringList werte = MehrfachLeerzeichenEntfernen(zeilen.Text(0).replace(QLatin1Char(';'), QLatin1Char(' ')))
@@ -122,8 +138,6 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         }
     }
     t.Bestätigen();
-    tabelle_.clear();
-    id_.clear();
 }
 
 QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,

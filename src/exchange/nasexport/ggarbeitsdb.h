@@ -4,6 +4,7 @@
 // (`GgOutDaten`). It is a SQLite file with a bounded page cache, so a county of several GB
 // keeps nothing per coordinate in memory; it is deleted when the run ends.
 #include "database/dao.h"
+#include "ggfortschritt.h"
 
 #include <QString>
 #include <functional>
@@ -43,12 +44,16 @@ public:
     // names, the compiled table "Alkis" left out) into `daten`, with the table that booked
     // each pair (parcels and buildings win, any other second use empties it). Throws DBFehler
     // for a geometry table without `srsName` (3265), a null `position` and an odd value
-    // count; `tabelle`/`id` then name the record.
+    // count. Bar 2 shows 2; bar 1 gets the number of geometry records as its maximum and
+    // the count at every 1000th record.
     void KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
-                            const std::function<void(const QString&)>& status = {});
+                            const std::function<void(const QString&)>& status = {},
+                            const GGFortschritt& fortschritt = {});
 
     int EpsgFehlerZahl() const { return fehlerZahl_; }
     QString EpsgFehlerText() const { return fehlerText_; }   // the comment block (CR LF lines)
+    // The table the pass visited last and the `id` of its record then (also after a
+    // complete pass: the export's error message names them).
     QString LetzteTabelle() const { return tabelle_; }
     QString LetzteId() const { return id_; }
 

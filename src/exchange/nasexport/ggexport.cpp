@@ -42,6 +42,8 @@ struct Lauf
     qint64 punktNr = 1, linienNr = 1, schraffurNr = 1;
     GGObjektZustand obj;
     QString schritt, tabelle, id, letzterStatus;
+    QString punktkennung;      // of the point location the point step met last
+    bool tabellenpass = false;
     QString Zusammenfassung() const
     {
         return QStringLiteral("GG-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Schraffuren, %5 Objekte exportiert...")
@@ -83,7 +85,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         vr.fehler = [&](int anzahl, const QString& erste) {
             protokoll(QStringLiteral(", ") + QString::number(anzahl) + QStringLiteral(" Fehler: ") +
                       QString(erste).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            if (o.vorbereitungsFehler)
+                o.vorbereitungsFehler(anzahl, erste);
         };
+        vr.fortschritt = o.fortschritt;
         VorbereitungGGOUT(nas, vr);
 
         status(QStringLiteral("Datenbank umstrukturieren..."));
@@ -100,16 +105,28 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         }
         GGBezugssystem system{o.epsg, o.zone, o.höhensystem, o.epsgFrage};
         l.schritt.clear();
-        aus.KoordinatenSammeln(nas, system, status);
+        aus.KoordinatenSammeln(nas, system, status, o.fortschritt);
 
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
         if (aus.EpsgFehlerZahl() > 0)
             protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei..."));
-        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert}, status);
+        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert}, status, o.fortschritt, &l.punktkennung);
+
+        // The table pass lists its tables now: bar 1 counts them from the header on.
+        QStringList tabellen;
+        {
+            Anweisung a = nas.Vorbereiten(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                "ORDER BY name COLLATE NOCASE"));
+            while (a.Schritt())
+                tabellen << a.Text(0);
+        }
 
         // Header.
         status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
+        GGBalken(o.fortschritt, 1, tabellen.size(), -1);
+        GGBalken(o.fortschritt, 2, -1, 4);
         if (!datei.Öffnen(o.ziel))
             throw DBFehler(75, datei.Fehler());
         auto zeile = [&](const QString& z) {
@@ -157,22 +174,18 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 
         // The table pass: tables in ascending name order, so the labels of AP_PTO are
         // written before the parcels that refer to them.
-        QStringList tabellen;
-        {
-            Anweisung a = nas.Vorbereiten(QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                "ORDER BY name COLLATE NOCASE"));
-            while (a.Schritt())
-                tabellen << a.Text(0);
-        }
         bool punkteOffen = true;
         GGLinienSchritt linien(db);
         GGSchraffurSchritt schraffur(ggText, werteart, o.dxf, zone);
         std::unique_ptr<GGTextSchritt> texte;
+        l.tabellenpass = true;
+        qint64 tabellenZähler = 1;
         for (const QString& tabelle : tabellen) {
+            GGBalken(o.fortschritt, 1, -1, tabellenZähler++);
             if (tabelle == QLatin1String("Alkis"))
                 continue;
             l.tabelle = tabelle;
+            l.id.clear();
             Datensatz rs = Datensatz::Tabelle(nas, tabelle);
             if (rs.AmEnde())
                 continue;
@@ -243,9 +256,16 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         erg.zusammenfassung = summe;
     } catch (const DBFehler& e) {
         datei.Verwerfen();
+        // Until the table pass begins, the table and record are those the coordinate pass
+        // visited last.
+        if (!l.tabellenpass) {
+            l.tabelle = aus.LetzteTabelle();
+            l.id = aus.LetzteId();
+        }
         if (e.nummer == 3265)
-            erg.fehler = QStringLiteral("PositionNachGG: ") + e.beschreibung + QStringLiteral(", Export eventuell unvollständig!\n"
-                                                                                              "Bitte importieren und exportieren Sie die Daten erneut!");
+            erg.fehler = QStringLiteral("PositionNachGG: ") + e.beschreibung +
+                         QStringLiteral(", Export eventuell unvollständig!\n"
+                                        "Bitte importieren und exportieren Sie im Orbisan die Daten erneut!  ");
         else if (e.nummer == 75)
             erg.fehler = QStringLiteral("PositionNachGG: ") + e.beschreibung + QStringLiteral(", Pfad/Dateiname zu lang...");
         else
@@ -256,10 +276,12 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             protokoll(QStringLiteral(", * ") + l.letzterStatus);
         status(l.letzterStatus + QStringLiteral(", Datenbankexport abgebrochen..."));
         protokoll(QStringLiteral(", ERR: ") + e.beschreibung + QStringLiteral(", ") + l.tabelle + QStringLiteral(", yx") +
-                  QStringLiteral(", GG-Export..."));
+                  l.punktkennung + QStringLiteral(", GG-Export..."));
         protokoll(QStringLiteral(", Datenbankexport abgebrochen..., ") + l.schritt);
     }
     aus.Entfernen();
+    GGBalken(o.fortschritt, 1, -1, 0);
+    GGBalken(o.fortschritt, 2, -1, 0);
     erg.punkte = l.punktNr - 1;
     erg.linien = l.linienNr - 1;
     erg.texte = l.obj.textNr - 1;

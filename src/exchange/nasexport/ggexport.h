@@ -5,6 +5,8 @@
 // hatches and texts. It runs headless: progress and protocol lines go to the caller.
 // The file is written to a temporary file beside the target and renamed only when it is
 // complete; a failed run leaves the target as it was.
+#include "ggfortschritt.h"
+
 #include <QString>
 #include <functional>
 
@@ -26,6 +28,13 @@ struct GGExportOptionen
     std::function<bool()> epsgFrage;   // unknown reference system: assign ours? (unattended: Yes)
     std::function<void(const QString&)> status;
     std::function<void(const QString&)> protokoll;   // texts begin with ", "
+    // The two bars: bar 2 the step (1 preparation, 2 coordinates, 3 points, 4 from the
+    // header on), bar 1 the records of the step or, in the table pass, the table; both 0 at
+    // the end.
+    GGFortschritt fortschritt;
+    // Record failures of the preparation, once per pass: their count and the first message
+    // (they are also in the protocol).
+    std::function<void(int anzahl, const QString& ersteMeldung)> vorbereitungsFehler;
 };
 
 struct GGExportErgebnis

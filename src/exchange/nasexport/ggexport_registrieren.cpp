@@ -20,7 +20,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QTime>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -65,6 +68,24 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
         if (f)
             f->Label1->setText(t);
         DoEvents();
+    };
+    o.fortschritt = [f](int balken, qint64 maximum, qint64 wert) {
+        if (!f)
+            return;
+        QProgressBar* b = balken == 1 ? f->sevProgressBar1 : f->sevProgressBar2;
+        if (maximum >= 0)
+            b->setMaximum(int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
+        // A value beyond the maximum would be ignored by the bar: it shows it full.
+        if (wert >= 0)
+            b->setValue(int(std::min<qint64>(wert, b->maximum())));
+    };
+    // One box per pass of the preparation, in an interactive run only; the protocol has them
+    // either way.
+    o.vorbereitungsFehler = [](int anzahl, const QString& erste) {
+        if (BatchStill)
+            return;
+        const QString text = erste + QStringLiteral("\n(%1 Fehler in diesem Durchgang)").arg(anzahl);
+        Meldungen().Zeigen(text, QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
     };
     o.epsgFrage = [f] {
         const QString system = EPSG + QLatin1Char('_') + EPSGZone;

@@ -125,7 +125,8 @@ QString Zuverlässigkeit(const QString& t)
 }  // namespace
 
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
-                      const std::function<void(const QString&)>& status)
+                      const std::function<void(const QString&)>& status, const GGFortschritt& fortschritt,
+                      QString* letzteKennung)
 {
     if (status)
         status(QStringLiteral("Datenbank neu aufbauen, Punkte..."));
@@ -145,6 +146,9 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
     Anweisung daten = db.Vorbereiten(QStringLiteral("SELECT yx, Layer FROM daten ORDER BY rowid"));
     Anweisung neu = db.Vorbereiten(QStringLiteral(
         "INSERT INTO normal (yx, element, nr, punktart, punkthoehe, Sachdaten) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    GGBalken(fortschritt, 2, -1, 3);
+    if (const qint64 paare = db.Einzelwert(QStringLiteral("SELECT count(*) FROM daten")).Ganzzahl(); paare > 0)
+        GGBalken(fortschritt, 1, paare, -1);
     Transaktion t(db);
     qint64 punktNr = 1, laufend = 1;
     while (daten.Schritt()) {
@@ -178,6 +182,8 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
             }
         }
         if (art != 0) {
+            if (letzteKennung)
+                *letzteKennung = o.kennung;
             nr = o.kennung.trimmed().isEmpty() ? QString::number(laufend++) : o.kennung;
             QString marke = o.marke;
             if (marke.trimmed().isEmpty() || marke == QLatin1String("-1") || marke.trimmed() == QLatin1String("0"))
@@ -220,8 +226,11 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
         neu.Zurücksetzen();
         neu.Binden(1, yx).Binden(2, QString::number(punktNr)).Binden(3, nr).Binden(4, punktart).Binden(5, höhe)
             .Binden(6, sachdaten).Ausführen();
-        if (++punktNr % 100 == 0 && status)
-            status(QStringLiteral("Datenbank neu aufbauen, Punkt: ") + QString::number(punktNr));
+        if (++punktNr % 100 == 0) {
+            GGBalken(fortschritt, 1, -1, punktNr);
+            if (status)
+                status(QStringLiteral("Datenbank neu aufbauen, Punkt: ") + QString::number(punktNr));
+        }
     }
     t.Bestätigen();
 }

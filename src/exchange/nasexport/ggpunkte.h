@@ -1,6 +1,8 @@
 #pragma once
 // The points of the NAS export: one row of `normal` per collected coordinate pair, with
 // number, GEOgraf code, height and attribute line, and their point records.
+#include "ggfortschritt.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,9 +19,13 @@ struct GGPunktEinstellungen
 
 // Fills `normal` from `daten`. Point locations are matched by the three-decimal key of
 // their `position`, so "412345.67" finds the pair "412345.670". Throws DBFehler for a
-// missing field and for a survey point number that gives no kind digit.
+// missing field and for a survey point number that gives no kind digit. Bar 2 shows 3;
+// bar 1 gets the number of pairs and, at every 100th point, the point counter.
+// `letzteKennung` receives the identifier of every point location met, so that an error
+// can name the last one.
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
-                      const std::function<void(const QString&)>& status = {});
+                      const std::function<void(const QString&)>& status = {},
+                      const GGFortschritt& fortschritt = {}, QString* letzteKennung = nullptr);
 
 // The point record of one row of `normal` ("PK<element>: " and 24 fields).
 QString GGPunktsatz(const QString& element, const QString& nr, const QString& punktart, int zone, const QString& yx,

@@ -112,9 +112,11 @@ struct Nachschlag
 
 // One copy pass: field `feld` (or, for the boundary points, identifier and properties)
 // from every point table of the group onto the group's location records.
-void Kopierpass(Datenbank& db, const Punktgruppe& g, const QString& feld, bool grenzpunkt,
+void Kopierpass(Datenbank& db, const Punktgruppe& g, const QString& feld, bool grenzpunkt, int balken,
                 const QString& statusText, const QString& präfix, const VorbereitungRückmeldung& r, int* fehler)
 {
+    if (balken >= 0)
+        GGBalken(r.fortschritt, 1, -1, balken);
     Status(r, statusText);
     TabelleVerlangen(db, g.ort);
     TabelleVerlangen(db, g.verknüpfung());
@@ -176,6 +178,8 @@ void Kopierpass(Datenbank& db, const Punktgruppe& g, const QString& feld, bool g
 void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* fehler)
 {
     const QString link = QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck");
+    GGBalken(r.fortschritt, 1, -1, 1);
+    GGBalken(r.fortschritt, 2, -1, 1);
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AP_PTO)"));
     TabelleVerlangen(db, QStringLiteral("AP_PTO"));
     TabelleVerlangen(db, link);
@@ -248,6 +252,8 @@ int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
     int fehler = 0;
     Reorganisation(db, r, QStringLiteral("VorbereitungGGOUT"));
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe"));
+    GGBalken(r.fortschritt, 1, 4, -1);
+    GGBalken(r.fortschritt, 2, 4, -1);
 
     // Locations are sought by their coordinate text.
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AX_Punktort)"));
@@ -278,20 +284,21 @@ int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
 
     const QString kennung = QStringLiteral("punktkennung");
     const QString vermarkung = QStringLiteral("vermarkung_Marke");
-    Kopierpass(db, kAU, kennung, false, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+    Kopierpass(db, kAU, kennung, false, 2, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
                QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#punktkennung), "), r, &fehler);
-    Kopierpass(db, kAU, vermarkung, false, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+    Kopierpass(db, kAU, vermarkung, false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
                QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#vermarkung_Marke), "), r, &fehler);
-    Kopierpass(db, kTA, QString(), true, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
+    Kopierpass(db, kTA, QString(), true, 3, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
                QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#punktkennung#sonstigeEigenschaft), "), r, &fehler);
-    Kopierpass(db, kTA, QStringLiteral("abmarkung_Marke"), false, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
+    Kopierpass(db, kTA, QStringLiteral("abmarkung_Marke"), false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
                QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#abmarkung_Marke), "), r, &fehler);
-    Kopierpass(db, kAG, kennung, false, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+    Kopierpass(db, kAG, kennung, false, 4, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
                QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#punktkennung), "), r, &fehler);
-    Kopierpass(db, kAG, vermarkung, false, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+    Kopierpass(db, kAG, vermarkung, false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
                QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#vermarkung_Marke), "), r, &fehler);
 
     Reorganisation(db, r, QStringLiteral("PositionNachGG"));
+    GGBalken(r.fortschritt, 1, -1, 0);
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe beendet..."));
     return fehler;
 }

@@ -10,6 +10,8 @@
 //   - point identifiers, mark codes and boundary-point properties are copied from the
 //     point tables onto their location records.
 // It runs headless; progress texts and protocol lines go to the caller's sink.
+#include "ggfortschritt.h"
+
 #include <QString>
 #include <functional>
 
@@ -22,6 +24,9 @@ struct VorbereitungRückmeldung
     // Failures of one pass: their count and the first message. An unattended run logs them;
     // the window shows one box per pass.
     std::function<void(int anzahl, const QString& ersteMeldung)> fehler;
+    // Both bars get the maximum 4; bar 1 shows the pass (1 labels, 2 survey points,
+    // 3 boundary points, 4 building points, 0 at the end), bar 2 stays at 1 from the labels on.
+    GGFortschritt fortschritt;
 };
 
 // The parcel number text of a 20-character parcel key: numerator (characters 10 to 14)

@@ -158,6 +158,15 @@ void FormALKIS::ComboTbl_Click()
             if (tabelle == QString::fromUtf8(p[0]))
                 if (const int nr = GridDAO->SpaltenNummer(QString::fromUtf8(p[1])))
                     GridDAO->SpalteAnInhaltAnpassen(nr);
+        // The grid's own search looks in the table's key column (in the current column for
+        // any other table).
+        const char* suchen[][2] = {{"Alkis", "Flurstückskennzeichen"},
+                                   {"AX_Gebaeude", "gebaeudekennzeichenAlkis"},
+                                   {"AX_Flurstueck", "flurstueckskennzeichenAlkis"}};
+        GridDAO->SetzeSuchspalte(0);
+        for (const auto& p : suchen)
+            if (tabelle == QString::fromUtf8(p[0]))
+                GridDAO->SetzeSuchspalte(GridDAO->SpaltenNummer(QString::fromUtf8(p[1])));
     }
     xpFrameBitteWarten->hide();
     setEnabled(true);

@@ -1,0 +1,120 @@
+// The progress texts of status panel 3 while the ALB readers run: the passes of the quick
+// WLDGE read and the features of the XML extracts, recorded as the window would show them.
+#include "albimport/alb_einlesen.h"
+#include "common/datagrid.h"
+#include "mainwindow/hauptzustand.h"
+#include "exchange/qstring_druck.h"
+#include "support/testhilfe.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+
+// Every text panel 3 receives, in order.
+AlbUmgebung Mitschrift(QStringList* texte)
+{
+    AlbUmgebung u;
+    u.status = [texte](int panel, const QString& t) {
+        if (panel == 3)
+            *texte << t;
+    };
+    return u;
+}
+
+class Fortschritt : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Dienst().einträge.clear();
+        ALBKomplett = 0;
+        ALBNameVornameUmdrehenWert = 0;
+        EigentümerJeFlurstückWert = false;
+        FlurstückssucheVereinfacht = false;
+    }
+};
+
+QStringList Eingelesen(const QStringList& texte)
+{
+    return texte.filter(QStringLiteral("% eingelesen"));
+}
+
+}  // namespace
+
+TEST_F(Fortschritt, QuickWldgePassesInTheirOrder)
+{
+    // Format 32, 74 lines (the last is the DOS end-of-file byte), 26 of them before the
+    // parcels: lines 20, 40 and 60 are 27, 54 and 81 per cent, line 20 of the holdings 77.
+    QStringList texte;
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, Mitschrift(&texte)));
+    EXPECT_EQ(Eingelesen(texte),
+              (QStringList{U("14% eingelesen  "), U("28% eingelesen  "), U("28%/27% eingelesen  "), U("28%/54% eingelesen  "),
+                           U("28%/81% eingelesen  "), U("43% eingelesen  "), U("57% eingelesen  "), U("57%/27% eingelesen  "),
+                           U("57%/54% eingelesen  "), U("57%/81% eingelesen  "), U("85% eingelesen  "),
+                           U("85%/77% eingelesen  "), U("100% eingelesen  ")}));
+    EXPECT_EQ(texte.last(), QString());
+
+    // Format 35, 47 lines: 42.55 and 85.1 per cent; its rows are too few for a row text.
+    texte.clear();
+    DataGrid g35;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format35.wldge"), g35, Mitschrift(&texte)));
+    EXPECT_EQ(Eingelesen(texte),
+              (QStringList{U("14% eingelesen  "), U("28% eingelesen  "), U("28%/43% eingelesen  "), U("28%/85% eingelesen  "),
+                           U("57% eingelesen  "), U("57%/43% eingelesen  "), U("57%/85% eingelesen  "),
+                           U("71% eingelesen  "), U("71%/43% eingelesen  "), U("71%/85% eingelesen  "),
+                           U("85% eingelesen  "), U("100% eingelesen  ")}));
+}
+
+TEST_F(Fortschritt, XmlExtractEveryTwentiethFeatureAndFile)
+{
+    // One extract of 45 features: the two of the fixture, repeated.
+    QFile vorlage(Datei("auszug_gml.xml"));
+    ASSERT_TRUE(vorlage.open(QIODevice::ReadOnly));
+    const QList<QByteArray> zeilen = vorlage.readAll().split('\n');
+    QByteArray kopf, objekt, schluss;
+    int teil = 0;
+    for (int i = 0; i < zeilen.size(); ++i) {
+        const QByteArray z = zeilen[i] + (i + 1 < zeilen.size() ? "\n" : "");
+        if (teil == 0 && z.contains("<gml:featureMember>"))
+            teil = 1;
+        (teil == 0 ? kopf : teil == 1 ? objekt : schluss) += z;
+        if (teil == 1 && z.contains("</wfs:FeatureCollection>"))
+            teil = 2;
+    }
+    const qsizetype ende = objekt.indexOf("</wfs:FeatureCollection>");
+    ASSERT_GT(ende, 0);
+    schluss = objekt.mid(ende) + schluss;
+    objekt = objekt.left(ende);
+    ASSERT_EQ(objekt.count("</gml:featureMember>"), 2);
+    QByteArray inhalt = kopf;
+    for (int i = 0; i < 22; ++i)
+        inhalt += objekt;
+    const qsizetype erstes = objekt.indexOf("</gml:featureMember>") + qsizetype(strlen("</gml:featureMember>\n"));
+    inhalt += objekt.left(erstes) + schluss;
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("auszug45.xml"));
+    Anlegen(datei, inhalt);
+
+    QStringList texte;
+    {
+        DataGrid grid;
+        ASSERT_TRUE(XMLDatenLaden({datei}, grid, Mitschrift(&texte)));
+    }
+    EXPECT_EQ(texte.filter(QStringLiteral("erzeugt")),
+              (QStringList{U("44% von Datenbank erzeugt   "), U("89% von Datenbank erzeugt   "),
+                           U("100% von Datenbank erzeugt   ")}));
+
+    // As the third of four files: its share of all files (of 99) in front.
+    texte.clear();
+    {
+        DataGrid grid;
+        ASSERT_TRUE(XMLDatenLaden({Datei("auszug_gml.xml"), Datei("auszug_utf8.xml"), datei, Datei("auszug_gml.xml")}, grid,
+                                  Mitschrift(&texte)));
+    }
+    EXPECT_EQ(texte.filter(QStringLiteral("erzeugt")),
+              (QStringList{U("74%/44% von Datenbank erzeugt   "), U("74%/89% von Datenbank erzeugt   "),
+                           U("100% von Datenbank erzeugt   ")}));
+}
