@@ -88,6 +88,40 @@ TEST(AlbXml, FormenDerAuszüge)
     EXPECT_TRUE(Zeilen("auszug_ohne_huelle.xml").empty());
 }
 
+// The zone digit of the easting: each reference system of the table on both sides of the
+// bound 500000; any other system, and an easting with its zone already, stay unchanged.
+TEST(AlbXml, ZonenzifferJeBezugssystem)
+{
+    struct Fall { const char* system; const char* koordinaten; const char* rechtswert; };
+    const Fall fälle[] = {
+        {"EPSG:25832", "412345.67 5812345.89", "2412345.67"}, {"EPSG:25833", "412345.67 5812345.89", "3412345.67"},
+        {"EPSG:25834", "412345.67 5812345.89", "4412345.67"}, {"EPSG:25832", "499999.99 5812345.89", "2499999.99"},
+        {"EPSG:25834", "499999.99 5812345.89", "4499999.99"}, {"EPSG:25833", "499999.99 5812345.89", "3499999.99"},
+        {"EPSG:25833", "500000 5812345.89", "500000"},         {"EPSG:25832", "500000.01 5812345.89", "500000.01"},
+        {"EPSG:25834", "612345.67 5812345.89", "612345.67"},   {"EPSG:25833", "0 5812345.89", "3000000"},
+        {"EPSG:31467", "412345.67 5812345.89", "412345.67"},   {"EPSG:25831", "412345.67 5812345.89", "412345.67"},
+        {"EPSG:25835", "412345.67 5812345.89", "412345.67"},   {"EPSG:258330", "412345.67 5812345.89", "412345.67"},
+        {"EPSG:25833", "3412345.67 5812345.89", "3412345.67"},
+    };
+    const QByteArray vorlage = Bytes(Datei("auszug_gml.xml"));
+    ASSERT_TRUE(vorlage.contains("srsName=\"EPSG:25833\"") && vorlage.contains("412345.67 5812345.89"));
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(std::string(f.system) + " " + f.koordinaten);
+        QByteArray text = vorlage;
+        text.replace("srsName=\"EPSG:25833\"", QByteArray("srsName=\"") + f.system + "\"");
+        text.replace("412345.67 5812345.89", f.koordinaten);
+        std::vector<QHash<QString, QString>> zeilen;
+        AlbXmlLeser l({false});
+        l.zeileSchreiben = [&](const QHash<QString, QString>& s) { zeilen.push_back(s); };
+        l.Lesen(AlbXmlLeser::DateiZeilen(text));
+        ASSERT_EQ(zeilen.size(), 3u);
+        for (const auto& z : zeilen) {
+            EXPECT_EQ(W(z, "Rechtswert"), U(f.rechtswert));
+            EXPECT_EQ(W(z, "Hochwert"), U("5812345.89"));
+        }
+    }
+}
+
 TEST(AlbXml, InsGrid)
 {
     Dienst().einträge.clear();
