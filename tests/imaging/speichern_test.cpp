@@ -69,7 +69,88 @@ bool Nahe(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 && std::abs(qBlue(a) - qBlue(b)) < 8;
 }
 
+// 7 x 5 pixels, odd in both directions so that every row of a 1, 4, 8 or 24-bit file is
+// padded: pixel (x, y) takes colour (x + 3y) mod 8 of the eight pure colours, so every
+// pixel differs from its four neighbours and a swap of width and height shows. The odd
+// entries are the bright ones: a 1-bit picture becomes a checkerboard with white at (1, 0).
+const QRgb Rein[8] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0x0000FF, 0xFFFF00};
+// Their grey values (77 R + 150 G + 28 B) / 255, remainder dropped: 0, 255, 77, 178, 150,
+// 105, 28, 227.
+const int ReinGrau[8] = {0, 255, 77, 178, 150, 105, 28, 227};
+int Muster(int x, int y) { return (x + 3 * y) % 8; }
+
+QImage Musterbild()
+{
+    QImage b(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            b.setPixel(x, y, 0xFF000000u | Rein[Muster(x, y)]);
+    return b;
+}
+
+// The colour the depth code makes of the pure colour k: 1 bit keeps black and white, grey
+// its grey value, every other depth the colour itself.
+QRgb Erwartet(int code, int k)
+{
+    if (code == 0)
+        return k % 2 ? 0xFFFFFFu : 0u;
+    if (code == 3)
+        return qRgb(ReinGrau[k], ReinGrau[k], ReinGrau[k]) & 0xFFFFFF;
+    return Rein[k];
+}
+
+// Every pixel of the file read back against the pattern; the file must be readable. Readers
+// widen 5 and 6-bit components in their own way (Qt's BMP reader shifts, 31 gives 248): of the
+// 16-bit codes only the stored bits are compared.
+void PixelWieMuster(const QString& pfad, int code, const std::string& was)
+{
+    const QRgb maske = code == 5 ? 0xF8F8F8u : code == 6 ? 0xF8FCF8u : 0xFFFFFFu;
+    const QImage zurück(pfad);
+    ASSERT_FALSE(zurück.isNull()) << was;
+    ASSERT_EQ(zurück.size(), QSize(7, 5)) << was;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            ASSERT_EQ(zurück.pixel(x, y) & maske, Erwartet(code, Muster(x, y)) & maske) << was << " at " << x << "," << y;
+}
+
 } // namespace
+
+// Every depth of every raster writer, pixel by pixel (JPEG is lossy and left out).
+TEST(SaveAs, EveryDepthPixelByPixel)
+{
+    QTemporaryDir dir;
+    const Picture bild(Musterbild());
+    clsSaveAs s;
+    for (int code = 0; code <= 9; ++code) {
+        const QString pfad = dir.filePath(QStringLiteral("b%1.bmp").arg(code));
+        ASSERT_TRUE(s.SaveAsBMP(bild, pfad, code)) << code;
+        PixelWieMuster(pfad, code, "bmp " + std::to_string(code));
+    }
+    for (int code : {0, 1, 2, 5, 6, 7, 8, 9}) {
+        const QString pfad = dir.filePath(QStringLiteral("p%1.png").arg(code));
+        ASSERT_TRUE(s.SaveAsPNG(bild, pfad, code)) << code;
+        PixelWieMuster(pfad, code, "png " + std::to_string(code));
+    }
+    for (int modus = 0; modus <= 2; ++modus) {
+        const QString pfad = dir.filePath(QStringLiteral("g%1.gif").arg(modus));
+        ASSERT_TRUE(s.SaveAsGIF(bild, pfad, modus)) << modus;
+        PixelWieMuster(pfad, modus + 2, "gif " + std::to_string(modus));
+    }
+    // TIFF: the colour depth 0 to 5 stands for the codes 0, 1, 2, 4, 7 and 8 with LZW and
+    // without compression; the CCITT schemes always write 1 bit.
+    const int tiffCode[6] = {0, 1, 2, 4, 7, 8};
+    for (int kompression : {2, 6})
+        for (int tiefe = 0; tiefe <= 5; ++tiefe) {
+            const QString pfad = dir.filePath(QStringLiteral("t%1_%2.tif").arg(kompression).arg(tiefe));
+            ASSERT_TRUE(s.SaveAsTIFF(bild, pfad, kompression, tiefe));
+            PixelWieMuster(pfad, tiffCode[tiefe], "tiff " + std::to_string(kompression) + "/" + std::to_string(tiefe));
+        }
+    for (int kompression : {3, 4, 5}) {
+        const QString pfad = dir.filePath(QStringLiteral("c%1.tif").arg(kompression));
+        ASSERT_TRUE(s.SaveAsTIFF(bild, pfad, kompression, 4));
+        PixelWieMuster(pfad, 0, "tiff " + std::to_string(kompression));
+    }
+}
 
 TEST(OcTree, PalettesOfSmallImages)
 {
@@ -236,8 +317,8 @@ TEST(SaveAs, TiffCompressionsAndDepths)
         EXPECT_TRUE(info.contains(QStringLiteral("Bits/Sample: %1").arg(f.bits))) << info.toStdString();
         EXPECT_EQ(Bänder(pfad).bänder, f.bänder) << f.schema;
         const QImage zurück(pfad);
-        if (!zurück.isNull())
-            EXPECT_EQ(zurück.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu) << f.schema;
+        ASSERT_FALSE(zurück.isNull()) << f.schema;
+        EXPECT_EQ(zurück.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu) << f.schema;
     }
     EXPECT_FALSE(s.SaveAsTIFF(bild, dir.filePath(QStringLiteral("x.tif")), 1, 0));
     EXPECT_FALSE(s.SaveAsTIFF(bild, dir.filePath(QStringLiteral("x.tif")), 2, 6));
