@@ -11,6 +11,7 @@
 #include <random>
 #include "imaging/farbe/modoctree.h"
 #include "imaging/speichern/clssaveas.h"
+#include "muster.h"
 #include "peer.h"
 #include "support/testhilfe.h"
 
@@ -69,24 +70,9 @@ bool Nahe(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 && std::abs(qBlue(a) - qBlue(b)) < 8;
 }
 
-// 7 x 5 pixels, odd in both directions so that every row of a 1, 4, 8 or 24-bit file is
-// padded: pixel (x, y) takes colour (x + 3y) mod 8 of the eight pure colours, so every
-// pixel differs from its four neighbours and a swap of width and height shows. The odd
-// entries are the bright ones: a 1-bit picture becomes a checkerboard with white at (1, 0).
-const QRgb Rein[8] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0x0000FF, 0xFFFF00};
 // Their grey values (77 R + 150 G + 28 B) / 255, remainder dropped: 0, 255, 77, 178, 150,
 // 105, 28, 227.
 const int ReinGrau[8] = {0, 255, 77, 178, 150, 105, 28, 227};
-int Muster(int x, int y) { return (x + 3 * y) % 8; }
-
-QImage Musterbild()
-{
-    QImage b(7, 5, QImage::Format_RGB32);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x)
-            b.setPixel(x, y, 0xFF000000u | Rein[Muster(x, y)]);
-    return b;
-}
 
 // The colour the depth code makes of the pure colour k: 1 bit keeps black and white, grey
 // its grey value, every other depth the colour itself.
@@ -334,7 +320,17 @@ TEST(SaveAs, FailureKeepsTheOldFileAndShowsTheGdiBox)
     ASSERT_FALSE(Dienst().einträge.empty());
     EXPECT_EQ(Dienst().einträge.back().titel, QStringLiteral("GDI Error"));
     EXPECT_EQ(Dienst().einträge.back().text, QStringLiteral("Win32 Error. GDI+ Error:7"));
-    EXPECT_EQ(clsSaveAs::StatusText(21), QStringLiteral("Unknown GDI+ Error."));
+    // The whole status table, and the values just outside it.
+    const char* texte[] = {"Generic Error.", "Invalid Parameter.", "Out Of Memory.", "Object Busy.",
+                           "Insufficient Buffer.", "Not Implemented.", "Win32 Error.", "Wrong State.", "Aborted.",
+                           "File Not Found.", "Value Overflow.", "Access Denied.", "Unknown Image Format.",
+                           "FontFamily Not Found.", "FontStyle Not Found.", "Not TrueType Font.",
+                           "Unsupported Gdiplus Version.", "Gdiplus Not Initialized.", "Property Not Found.",
+                           "Property Not Supported."};
+    for (int status = 1; status <= 20; ++status)
+        EXPECT_EQ(clsSaveAs::StatusText(status), QLatin1String(texte[status - 1])) << status;
+    for (int status : {0, 21, -1})
+        EXPECT_EQ(clsSaveAs::StatusText(status), QStringLiteral("Unknown GDI+ Error.")) << status;
 }
 
 TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
