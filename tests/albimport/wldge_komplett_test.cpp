@@ -505,3 +505,21 @@ TEST_F(WLDGEKomplett, JedeSpalteEinerZeile)
         EXPECT_EQ(grid.Zelle(z, U("Sondereigentum")), U(e.sonder)) << e.name;
     }
 }
+
+// The salutation codes beyond the fixture's: 4 is the last of the table, 5 and 9 lie outside
+// it and leave the field empty.
+TEST_F(WLDGEKomplett, AnredeJeKennziffer)
+{
+    QByteArray kopf = Bytes(Datei("format32.wldge")).split('\n')[1].chopped(1);   // the first owner's header
+    ASSERT_EQ(kopf[47], '0');
+    struct Fall { char code; const char* anrede; };
+    for (const Fall& f : {Fall{'4', "sonstige juristische Person"}, Fall{'5', ""}, Fall{'9', ""}, Fall{'0', " "}}) {
+        SCOPED_TRACE(f.code);
+        kopf[44] = f.code;
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(Abwandlung("anrede.wldge", 1, kopf), grid, u));
+        const int r = Zeile(grid, "00012/000", "Mustermann");
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(grid.Zelle(r, U("Anredekennung")).toStdString(), f.anrede);
+    }
+}

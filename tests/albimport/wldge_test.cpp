@@ -345,6 +345,40 @@ TEST_F(WLDGE, FalscheEingabenLassenDasGridStehen)
     EXPECT_EQ(Dienst().einträge.back().titel, U("Katavo/ALB-Daten laden"));
 }
 
+// The header scan reads 11 lines: a request record in line 11 is found, one in line 12 is
+// not, and the message names columns 34-35 of line 11. A request record needs the blanks in
+// columns 26 and 33.
+TEST_F(WLDGE, AnforderungssatzInDenErstenElfZeilen)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    QTemporaryDir dir;
+    struct Fall { int vorher; QByteArray kopf; bool gefunden; };
+    const QByteArray kopf = original[0].chopped(1);
+    QByteArray ohneBlank26 = kopf, ohneBlank33 = kopf;
+    ohneBlank26[25] = 'x';
+    ohneBlank33[32] = 'x';
+    const Fall fälle[] = {{10, kopf, true}, {11, kopf, false}, {0, ohneBlank26, false}, {0, ohneBlank33, false}};
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.vorher);
+        QByteArray daten;
+        for (int i = 1; i <= f.vorher; ++i)   // lines of a class no reader reads; "xy" in columns 34-35
+            daten += "0" + QByteArray(32, ' ') + (i == 11 ? "xy" : "ab") + "\r\n";
+        daten += f.kopf + "\r\n";
+        for (qsizetype i = 1; i < original.size(); ++i)
+            daten += original[i] + (original[i].isEmpty() ? "" : "\n");
+        const QString pfad = dir.filePath(QStringLiteral("kopf.wldge"));
+        Anlegen(pfad, daten);
+        Dienst().einträge.clear();
+        DataGrid grid;
+        EXPECT_EQ(WLDGESchnellEinlesen(pfad, grid), f.gefunden);
+        if (f.gefunden)
+            EXPECT_EQ(grid.ZeilenAnzahl(), 9);
+        else
+            EXPECT_EQ(Dienst().LetzterText(),
+                      WLDGEMeldungA(f.vorher == 11 ? U("xy") : QString::fromLatin1(original[10].mid(33, 2)), pfad));
+    }
+}
+
 TEST_F(WLDGE, AbgebrochenerDialogLiestNichts)
 {
     DataGrid grid;
