@@ -126,6 +126,39 @@ int Marker(const DataGrid& g)
 
 }  // namespace
 
+// The marking menu's entries in their order with their captions, and the clipboard buttons
+// with their captions and tool tips.
+TEST_F(Fenster, MenüeinträgeUndKnöpfeMitIhrenTexten)
+{
+    const char* menü[][2] = {{"btnDbEigentümerGGStempel", "Eigentümer GG-Stempel"},
+                             {"btnDbFlurstückMarkieren", "1. Eigentümer markieren"},
+                             {"btnDbMarkierungAlle", "alle Zeilen markieren"},
+                             {"btnDbMarkerErzeugen", "Marker aus Markierung erzeugen"},
+                             {"btnDbMarkierungErzeugen", "Markierung aus Marker erzeugen"},
+                             {"btnDbMarkierungSpeichern", "Markierung/Marker speichern"},
+                             {"btnDbMarkierungLaden", "Markierung/Marker laden"},
+                             {"btnDbMarkierungLöschen", "Markierung/Marker löschen"}};
+    QStringList einträge;
+    for (QAction* a : f->Coolbar2->Menü(U("btnMarkierung"))->actions())
+        if (!a->isSeparator())
+            einträge << a->objectName() + U("=") + a->text();
+    QStringList erwartet;
+    for (const auto& m : menü)
+        erwartet << U(m[0]) + U("=") + U(m[1]);
+    EXPECT_EQ(einträge, erwartet);
+
+    const char* knöpfe[][3] = {{"ZwischenablageEigentümer", "Name, sonstiges, Straße, Ort", ""},
+                               {"ZwischenablageEigentümerGN", "Name für GN", "Eigentümer für Grenzniederschrift"},
+                               {"ZwischenablageEigentümerGRBL", "Name, Grbl.", "Name, Grundbuchblattnummer"},
+                               {"ZwischenablageGeoBüro", "Geobüro", "Adressdaten für neue Adresse in Geobüro"}};
+    for (const auto& k : knöpfe) {
+        QPushButton* b = f->sevFrameZwischenablage->findChild<QPushButton*>(U(k[0]));
+        ASSERT_TRUE(b) << k[0];
+        EXPECT_EQ(b->text(), U(k[1])) << k[0];
+        EXPECT_EQ(b->toolTip(), U(k[2])) << k[0];
+    }
+}
+
 // Each clipboard button, clicked, puts its own text on the clipboard: rows 2 and 4 selected
 // (Weber, Karl on sheet 100 of parcel 231/1; Koch, Eva, geb. Beispiel, on sheet 101 of 232).
 TEST_F(Fenster, JederZwischenablageknopfMitSeinemText)
