@@ -241,6 +241,23 @@ TEST_F(Flaechen, SplitterflaecheUndMindestflaeche)
     EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000000.03");
 }
 
+// The minimum area on both sides: a sliver of 1 cm x 0.5 m = 0.005 m² equals the default
+// minimum and is no piece; one of 1 cm x 0.6 m = 0.006 m² is.
+TEST_F(Flaechen, MindestflaecheAufDerGrenze)
+{
+    struct Fall { double höhe; const char* na; };
+    for (const Fall& f : {Fall{0.5, ""}, Fall{0.6, "AX_Heide 0000000.01"}}) {
+        SCOPED_TRACE(f.höhe);
+        ALKISDatenbank.Ausführen(QStringLiteral("DELETE FROM \"AX_Flurstueck\""));
+        ALKISDatenbank.Ausführen(QStringLiteral("DROP TABLE IF EXISTS \"AX_Heide\""));
+        Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+        Fläche(QStringLiteral("AX_Heide"), Rechteck(9.99, 0, 30, f.höhe));
+        PrüffelderAnlegen = true;
+        Rechnen();
+        EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), f.na);
+    }
+}
+
 // Parcels not chosen keep their fields; the cancel question switches to the listed parcels.
 TEST_F(Flaechen, AuswahlUndAbbruch)
 {
