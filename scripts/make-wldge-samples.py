@@ -51,12 +51,20 @@ def bestand_key(bezirk, blatt):
     return "12%04d-%06d" % (bezirk, blatt)
 
 
-def eigentuemer(bkey, nr, name, zusatz, strasse, ort):
+def eigentuemer(bkey, nr, name, zusatz, strasse, ort, anrede=None, geburt=None):
+    """An owner's header line and its four sub-lines; `anrede` is the salutation code of
+    column 45 (blank when None), `geburt` the date of birth in cols 91-100 of sub-line 2."""
     blatt = bkey[7:13]
-    lines = [rec((1, "2"), (2, bkey), (27, "1"), (28, "%04d.01.00000.00000" % nr), (48, "0"), (50, "01"),
-                 (53, "1/1"), (95, "0001"))]
+    kopf = [(1, "2"), (2, bkey), (25, "7"), (27, "1"), (28, "%04d.01.00000.00000" % nr), (48, "0"), (50, "01"),
+            (53, "1/1"), (95, "0001")]
+    if anrede is not None:
+        kopf.append((45, anrede))
+    lines = [rec(*kopf)]
     for sub, text in (("1", name), ("2", zusatz), ("3", strasse), ("4", ort)):
-        lines.append(rec((1, "2"), (2, bkey), (9, blatt), (27, "1"), (48, sub), (49, text)))
+        felder = [(1, "2"), (2, bkey), (9, blatt), (27, "1"), (48, sub), (49, text)]
+        if sub == "2" and geburt:
+            felder.append((91, geburt))
+        lines.append(rec(*felder))
     return lines
 
 
@@ -102,6 +110,8 @@ def schluessel(gemarkungen, strassen):
     lines.append(rec((1, "9"), (2, "32123"), (27, "E"), (30, "Ackerland")))
     lines.append(rec((1, "9"), (2, "2222"), (27, "B"), (30, "Finanzamt d'Ort")))
     lines.append(rec((1, "9"), (2, "0200"), (27, "C"), (30, "Hinweis zwei")))
+    lines.append(rec((1, "9"), (2, "12345"), (27, "F"), (30, "Amt für"), (57, "Bodenordnung")))
+    lines.append(rec((1, "9"), (2, "07"), (27, "G"), (30, "Verfahren eingeleitet")))
     return lines
 
 
@@ -115,14 +125,22 @@ def format32():
     f1, f2, f3, f4 = flst_key(100, 1, 12), flst_key(100, 1, 13, 2), flst_key(200, 3, 7), flst_key(200, 3, 8)
     lines = [kopf("32")]
     # Holding 1: three owners, an addition; books parcels 1 and 2.
-    lines += eigentuemer(b1, 1, "Mustermann,Erika", "geb. Beispiel", "Hauptstra~e 1", "12345 Musterstadt")
-    lines += eigentuemer(b1, 2, "M}ller,,,Hans", "", "Mühlenweg 2", "12345 Musterstadt")
-    lines += eigentuemer(b1, 3, "Schmidt,Jörg", "", "Am Bach 3", "12346 Ödingen")
+    lines += eigentuemer(b1, 1, "Mustermann,Erika", "geb. Beispiel", "Hauptstra~e 1", "12345 Musterstadt",
+                         geburt="01.02.1950")
+    lines += eigentuemer(b1, 2, "M}ller,,,Hans", "", "Mühlenweg 2", "12345 Musterstadt", anrede="1")
+    lines += eigentuemer(b1, 3, "Schmidt,Jörg", "", "Am Bach 3", "12346 Ödingen", anrede="2")
     lines.append(rec((1, "2"), (2, b1), (27, "2"), (31, "01"), (34, "Erbengemeinschaft")))
+    # The holding's share in the land with its division plan, and special ownership over two
+    # lines; kinds "4" and "6" are read over.
+    lines.append(rec((1, "2"), (2, b1), (27, "5"), (31, "123/1000  Anteil"), (56, "AP-0042")))
+    lines.append(rec((1, "2"), (2, b1), (27, "8"), (31, "01"), (34, "Wohnung  Nr. 1")))
+    lines.append(rec((1, "2"), (2, b1), (27, "8"), (31, "02"), (34, "mit Keller")))
+    lines.append(rec((1, "2"), (2, b1), (27, "4"), (31, "nicht gelesen")))
+    lines.append(rec((1, "2"), (2, b1), (27, "6"), (31, "nicht gelesen")))
     lines.append(buchung(b1, 1, "1", f1))
     lines.append(buchung(b1, 2, "1", f2))
     # Holding 2: one owner; parcel 1 booked here too (two holdings on one parcel).
-    lines += eigentuemer(b2, 1, "Bäcker GmbH", "", "Hauptstraße 9", "12345 Musterstadt")
+    lines += eigentuemer(b2, 1, "Bäcker GmbH", "", "Hauptstraße 9", "12345 Musterstadt", anrede="3")
     lines.append(buchung(b2, 3, "2", f1))
     # Holding 3: no owner lines; its booking must not take the owners before it.
     lines.append(buchung(b3, 1, "1", f3))
@@ -130,7 +148,10 @@ def format32():
     lines += flurstueck("3", f1, 1234, 33456789, 58123456, "12060020", "00100", "0012 a",
                         [("21-001", 1000), ("31-002", 234)],
                         [((27, "M"), (34, "32-123"), (41, "0001234"), (49, "L4Lö"), (60, "055"), (64, "060")),
-                         ((27, "M"), (34, "21-100"), (41, "0000100")), ((27, "U"), (31, "Flurbereinigung Nord")),
+                         ((27, "M"), (34, "21-100"), (41, "0000100")), ((27, "U"), (31, "12345 000042 07 Flurbereinigung Nord")),
+                         ((27, "P"), (31, "Anlieger  an Weg 7")), ((27, "R"), (31, "Blatt  0815")),
+                         ((27, "V"), (31, "120100-001-00011/000")), ((27, "V"), (31, "120100-001-00010/000")),
+                         ((27, "W"), (31, "120100-001-00014/000")),
                          xbuchung(b1, 1, "1"), xbuchung(b2, 3, "2")])
     lines += flurstueck("3", f2, 0, 33456800, 58123400, "12060020", "00100", "0014",
                         [("21-001", 5)], [((27, "N"), (34, "Fläche,5  ")), ((27, "F"), (31, "0100 0200")),

@@ -88,6 +88,40 @@ TEST(AlbXml, FormenDerAuszüge)
     EXPECT_TRUE(Zeilen("auszug_ohne_huelle.xml").empty());
 }
 
+// The zone digit of the easting: each reference system of the table on both sides of the
+// bound 500000; any other system, and an easting with its zone already, stay unchanged.
+TEST(AlbXml, ZonenzifferJeBezugssystem)
+{
+    struct Fall { const char* system; const char* koordinaten; const char* rechtswert; };
+    const Fall fälle[] = {
+        {"EPSG:25832", "412345.67 5812345.89", "2412345.67"}, {"EPSG:25833", "412345.67 5812345.89", "3412345.67"},
+        {"EPSG:25834", "412345.67 5812345.89", "4412345.67"}, {"EPSG:25832", "499999.99 5812345.89", "2499999.99"},
+        {"EPSG:25834", "499999.99 5812345.89", "4499999.99"}, {"EPSG:25833", "499999.99 5812345.89", "3499999.99"},
+        {"EPSG:25833", "500000 5812345.89", "500000"},         {"EPSG:25832", "500000.01 5812345.89", "500000.01"},
+        {"EPSG:25834", "612345.67 5812345.89", "612345.67"},   {"EPSG:25833", "0 5812345.89", "3000000"},
+        {"EPSG:31467", "412345.67 5812345.89", "412345.67"},   {"EPSG:25831", "412345.67 5812345.89", "412345.67"},
+        {"EPSG:25835", "412345.67 5812345.89", "412345.67"},   {"EPSG:258330", "412345.67 5812345.89", "412345.67"},
+        {"EPSG:25833", "3412345.67 5812345.89", "3412345.67"},
+    };
+    const QByteArray vorlage = Bytes(Datei("auszug_gml.xml"));
+    ASSERT_TRUE(vorlage.contains("srsName=\"EPSG:25833\"") && vorlage.contains("412345.67 5812345.89"));
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(std::string(f.system) + " " + f.koordinaten);
+        QByteArray text = vorlage;
+        text.replace("srsName=\"EPSG:25833\"", QByteArray("srsName=\"") + f.system + "\"");
+        text.replace("412345.67 5812345.89", f.koordinaten);
+        std::vector<QHash<QString, QString>> zeilen;
+        AlbXmlLeser l({false});
+        l.zeileSchreiben = [&](const QHash<QString, QString>& s) { zeilen.push_back(s); };
+        l.Lesen(AlbXmlLeser::DateiZeilen(text));
+        ASSERT_EQ(zeilen.size(), 3u);
+        for (const auto& z : zeilen) {
+            EXPECT_EQ(W(z, "Rechtswert"), U(f.rechtswert));
+            EXPECT_EQ(W(z, "Hochwert"), U("5812345.89"));
+        }
+    }
+}
+
 TEST(AlbXml, InsGrid)
 {
     Dienst().einträge.clear();
@@ -153,5 +187,44 @@ TEST(AlbXml, PeersZählenDieObjekte)
         EXPECT_TRUE(aus.contains("Feature Count: 2")) << datei << aus.toStdString();
         EXPECT_TRUE(aus.contains("412345.67")) << datei;
         EXPECT_EQ(Zeilen(datei).size(), 3u);
+    }
+}
+
+
+// Every column of the first grid row, in grid order, against the first owner of the first
+// feature of the fixture (scripts/make-wldge-samples.py).
+TEST(AlbXml, JedeSpalteDerErstenZeile)
+{
+    DataGrid grid;
+    AlbUmgebung u;
+    ASSERT_TRUE(XMLDatenLaden({Datei("auszug_gml.xml")}, grid, u));
+    struct Spalte { const char* schlüssel; const char* wert; };
+    const Spalte spalten[] = {
+        {"Landkreis", "Musterkreis"}, {"Katasteramt", "Katasteramt Musterkreis Außenstelle"},
+        {"Gemeinde", "Musterstadt"}, {"Gemeindeschlüssel", "12060020"}, {"Gemarkung", "Nordfeld"},
+        {"Gemarkungsschlüssel", "120100"}, {"Flur", "001"}, {"Amtsgericht", "Musterhausen"},
+        {"Amtsgerichtsschlüssel", "A123"}, {"Grundbuchbezirk", "Nordfeld"}, {"Grundbuchblatt", "00012"},
+        {"BVNR", "1"}, {"Buchungsart", "1"}, {"Flurstück", "00012/003"}, {"Nutzungsart", "21-001 0001234"},
+        {"Fläche", "000001234"}, {"Prüfzeichen", ""}, {"Aktualitätsnummer", "07"}, {"Eigentümerposition", "0001"},
+        {"Name", "Mustermann, Erika"}, {"Namenszusatz", "geb. Beispiel *01.02.1950"}, {"Straße", "Hauptstraße 1"},
+        {"Ort", "12345 Musterstadt"}, {"Eigentümerzusatz", "Anteil 1/2, Erbengemeinschaft"}, {"sonstigesBOV", ""},
+        {"Lagebezeichnung", "Hauptstraße 12"}, {"Straßenschlüssel", "00100"}, {"Rechtswert", "3412345.67"},
+        {"Hochwert", "5812345.89"}, {"checkdruck", "True"}, {"Nutzung_tatsächlich", "Gebäude- und Freifläche"},
+        {"NA_Klassifizierung", "21-001"}, {"NA-Fläche", "0001234"}, {"NrStp", ""},
+        {"Flurstückskennzeichen", "12010000100012003"}, {"Finanzamt", "Finanzamt Muster"},
+        {"Finanzamtsschlüssel", "3050"}, {"Klassifizierung", "32-123 0000500"}, {"Namensnummer", "0001.01"},
+        {"Flurstück-Vorgänger", ""}, {"Flurstück-Nachfolger", ""}, {"Flurstück-Zähler", "12"},
+        {"Flurstück-Nenner", "3"}, {"BZ", "45"}, {"AZ", "47"}, {"AZ-Mittel", "47"}, {"EMZ", "225"},
+        {"EMZ-Summe", "225"}, {"BZ-AZ-Fläche", "0000500"}, {"Angaben_Klassifizierung", "L-045/047-225"},
+        {"Schlüssel_Klassifizierung", "32-123"}, {"Bezeichnung_Klassifizierung", "Ackerland"}, {"Schätzung", "L"},
+        {"Vorname_sonstiges", ""}, {"Geburtsname", ""}, {"Anteilsverhältnis", "1/2"}, {"Entstehung", "1998/123-1"},
+        {"Fortführung", "2005/5-1"}, {"LiegenschKarte", "K-0815"}, {"Grundbuchbezirkschlüssel", "120001"},
+        {"Schlüssel_Bezeichnung_Hinweis_Flurstück", ""}, {"Bezeichnung_Hinweis_Flurstück", ""},
+        {"GB-Aktualität", "3"}, {"F-Anteil", ""}, {"Beschreibung Sondereigentum", ""}, {"Auszug Format", "31"},
+    };
+    ASSERT_EQ(grid.SpaltenAnzahl(), int(std::size(spalten)));
+    for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+        EXPECT_EQ(grid.SpaltenSchlüssel(s), U(spalten[s - 1].schlüssel)) << s;
+        EXPECT_EQ(grid.Zelle(1, s).toStdString(), spalten[s - 1].wert) << spalten[s - 1].schlüssel;
     }
 }

@@ -151,7 +151,7 @@ TEST_F(WLDGEKomplett, Format32InsGridMitAufgelöstenSchlüsseln)
     EXPECT_EQ(z(r, "Rechtswert"), U("3345678.9"));
     EXPECT_EQ(z(r, "Hochwert"), U("5812345.6"));
     EXPECT_EQ(z(r, "Name"), U("Mustermann,Erika"));
-    EXPECT_EQ(z(r, "Namenszusatz"), U("geb. Beispiel"));
+    EXPECT_EQ(z(r, "Namenszusatz"), U("geb. Beispiel 01.02.1950"));
     EXPECT_EQ(z(r, "Eigentümerzusatz"), U("Erbengemeinschaft"));
     EXPECT_EQ(z(r, "Eigentümerart"), U("Natürliche Person"));
     EXPECT_EQ(z(r, "Eigentümerposition"), U("0001"));
@@ -302,7 +302,7 @@ TEST_F(WLDGEKomplett, FehlerBeendenMitMeldungUndOhneTemporäreDatei)
         QList<QByteArray> z = Bytes(Datei("format32.wldge")).split('\n');
         QByteArray h = z[6];
         h.chop(1);
-        return h.replace("0002.01.00000.00000", "0001.01.00000.00000");
+        return h.replace("0002.01.00000.00", "0001.01.00000.00");
     }();
     const Fall fälle[] = {
         // An owner's name line before any owner header: no current row.
@@ -427,4 +427,99 @@ TEST_F(WLDGEKomplett, ListenbedingungOhnePassendeEinträgePrüftJedeZeile)
     EXPECT_EQ(grid.Zelle(r, U("Nutzung_tatsächlich")).toStdString(), "Teststück; ");
     EXPECT_EQ(grid.Zelle(Zeile(grid, "00013/002", "Schmidt"), U("Nutzung_tatsächlich")).toStdString(),
               "Gebäude- und Freifläche; ");
+}
+
+
+// Every column of one joined row, in grid order, against the values written into the
+// fixture: the first owner of parcel 00012/000 on its first sheet. Each value follows from the
+// record columns (script scripts/make-wldge-samples.py) and the key records of the file.
+TEST_F(WLDGEKomplett, JedeSpalteEinerZeile)
+{
+    DataGrid grid;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u));
+    const int r = Zeile(grid, "00012/000", "Mustermann");
+    ASSERT_GT(r, 0);
+    struct Spalte { const char* schlüssel; const char* wert; };
+    const Spalte spalten[] = {
+        {"Aktualitätsnummer", "07"}, {"Amtsgericht", "Amtsgericht Musterhausen"}, {"Amtsgerichtsschlüssel", "A123"},
+        {"Angaben_Klassifizierung", "L4Lö 055 060;  "}, {"Anliegervermerk", "Anlieger an Weg 7"},
+        {"Name_ausführende_Stelle", "Amt für Bodenordnung"}, {"Schlüssel_ausführende_Stelle", "12345"},
+        {"Baublock", "000000000001"}, {"Bemerkung_zum_Verfahren", "Verfahren eingeleitet"},
+        {"Bemerkung_zum_Verfahren_Schlüssel", "07"}, {"Bezeichnung_Buchungsart", "Grundstück"},
+        {"Bezeichnung_Hinweis_Flurstück", ""}, {"Bezeichnung_Klassifizierung", "Ackerland; "},
+        {"Blattnummer", "Blatt 0815"}, {"sonstigesBOV", "12345-000042, Verfahren eingeleitet"}, {"Buchungsart", "1"},
+        {"BVNR", "0001"}, {"Entstehung", "1998/00123-01"}, {"Finanzamt", "Finanzamt d'Ort"},
+        {"Finanzamtsschlüssel", "2222"}, {"Flur", "001"}, {"Flurstück", "00012/000"}, {"Fläche", "000001234"},
+        {"Forstamt", ""}, {"Forstamtsschlüssel", "1111"}, {"Text_frei", ""}, {"Gemarkung", "Nordfeld"},
+        {"Gemarkungsschlüssel", "120100"}, {"Gemeinde", "Musterstadt"}, {"Gemeindeschlüssel", "120600200000"},
+        {"Grundbuchbezirk", "Nordfeld"}, {"Grundbuchbezirkschlüssel", "120001"}, {"Grundbuchblatt", "000123"},
+        {"Hausnummer", "0012 a"}, {"IDKeyFlst", "12010000100012000"}, {"IDKeyGb", "120001-000123"},
+        {"IDlfd_Nr", "1"}, {"Karte", "K-0815        "}, {"Katasteramt", "Katasteramt Katasteramt Musterkreis"},
+        {"Schlüssel_Klassifizierung", "32-123; 21-100"}, {"Klassifizierung", "32-123 0001234; 21-100 0000100"},
+        {"Lagebezeichnung", ""}, {"Land", "12"}, {"Landkreis", "Landkreis Musterkreis"},
+        {"FF_letzte", "2005/00005-01"}, {"Flurstück-Nachfolger", "120100-001-00014/000"},
+        {"Flurstück-Vorgänger", "120100-001-00011/000; 120100-001-00010/000"}, {"Nummer_Verfahren", "000042"},
+        {"Nutzungsart", "21-001 0001000; 31-002 0000234"}, {"Prüfzeichen", "A"}, {"Prüfzeichen_Bestand", "5"},
+        {"Schlüssel_Bezeichnung_Hinweis_Flurstück", ""}, {"Status", "1"}, {"Straßenschlüsselname", "Hauptstraße; "},
+        {"Straßenschlüssel", "00100"}, {"Nutzung_tatsächlich", "Gebäude- und Freifläche; "},
+        {"Rechtswert", "3345678.9"}, {"Hochwert", "5812345.6"}, {"Flurstück-Zähler", "12"},
+        {"Flurstück-Nenner", "0"}, {"BZ", "55; 0"}, {"AZ", "60; 0"}, {"BZ-AZ-Fläche", "1234; 100"},
+        {"Schätzung", "L4Lö;  "}, {"EMZ", "740; 0"}, {"NA_Klassifizierung", "21-001; 31-002"},
+        {"NA-Fläche", "0001000; 0000234"}, {"AZ-Mittel", "60"}, {"EMZ-Summe", "740"},
+        {"Land_aus_Bestandsdaten", "12"}, {"Grundbuchbezirk_aus_Bestandsdaten", ""},
+        {"Grundbuchbezirkschlüssel_aus_Bestandsdaten", "120001"}, {"Grundbuchblatt_Bestand", "000123"},
+        {"Anredekennung", " "}, {"Namensnummer", "0001010000000000"}, {"Name", "Mustermann,Erika"},
+        {"Vorname_sonstiges", ""}, {"Zusatz", "geb. Beispiel"}, {"Geburtsdatum", "01.02.1950"},
+        {"Namenszusatz", "geb. Beispiel 01.02.1950"}, {"Straße", "Hauptstraße 1"}, {"Ort", "12345 Musterstadt"},
+        {"Eigentümerartschlüssel", "01"}, {"Eigentümerart", "Natürliche Person"},
+        {"Anteilsverhältnis", "1/1             "}, {"Nummer_Bestand", "0001"},
+        {"Prüfzeichen_Bestand_aus_Bestandsdaten", "7"}, {"Eigentümerzusatz", "Erbengemeinschaft"},
+        {"Anteil_Grundstück", "123/1000 Anteil"}, {"Aufteilungsplannummer", "AP-0042"},
+        {"Sondereigentum", "Wohnung Nr. 1; mit Keller"}, {"Eigentümerposition", "0001"},
+        {"IDKeyGb_aus_Bestandsdaten", "120001-0001230001.01.00000.00"}, {"IDlfd_Nr_aus_Bestandsdaten", "1"},
+        {"checkdruck", "False"},
+    };
+    ASSERT_EQ(grid.SpaltenAnzahl(), int(std::size(spalten)));
+    for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+        const Spalte& e = spalten[s - 1];
+        EXPECT_EQ(grid.SpaltenSchlüssel(s), U(e.schlüssel)) << s;
+        EXPECT_EQ(grid.Zelle(r, s).toStdString(), e.wert) << e.schlüssel;
+    }
+    // The owner fields that differ between the owners: the salutation codes blank, 1, 2 and
+    // 3, the name number with column 45 inside it, the holding's kinds "5" and "8" only on
+    // the first sheet.
+    struct Eigner { const char* name; const char* anrede; const char* nummer; const char* anteil; const char* sonder; };
+    const Eigner eigner[] = {
+        {"Mustermann,Erika", " ", "0001010000000000", "123/1000 Anteil", "Wohnung Nr. 1; mit Keller"},
+        {"Hans Müller,", "Herrn", "0002010000000010", "123/1000 Anteil", "Wohnung Nr. 1; mit Keller"},
+        {"Schmidt,Jörg", "Frau", "0003010000000020", "123/1000 Anteil", "Wohnung Nr. 1; mit Keller"},
+        {"Bäcker GmbH", "Firma", "0001010000000030", "", ""},
+    };
+    for (const Eigner& e : eigner) {
+        const int z = Zeile(grid, "00012/000", e.name);
+        ASSERT_GT(z, 0) << e.name;
+        EXPECT_EQ(grid.Zelle(z, U("Name")), U(e.name));
+        EXPECT_EQ(grid.Zelle(z, U("Anredekennung")), U(e.anrede)) << e.name;
+        EXPECT_EQ(grid.Zelle(z, U("Namensnummer")), U(e.nummer)) << e.name;
+        EXPECT_EQ(grid.Zelle(z, U("Anteil_Grundstück")), U(e.anteil)) << e.name;
+        EXPECT_EQ(grid.Zelle(z, U("Sondereigentum")), U(e.sonder)) << e.name;
+    }
+}
+
+// The salutation codes beyond the fixture's: 4 is the last of the table, 5 and 9 lie outside
+// it and leave the field empty.
+TEST_F(WLDGEKomplett, AnredeJeKennziffer)
+{
+    QByteArray kopf = Bytes(Datei("format32.wldge")).split('\n')[1].chopped(1);   // the first owner's header
+    ASSERT_EQ(kopf[47], '0');
+    struct Fall { char code; const char* anrede; };
+    for (const Fall& f : {Fall{'4', "sonstige juristische Person"}, Fall{'5', ""}, Fall{'9', ""}, Fall{'0', " "}}) {
+        SCOPED_TRACE(f.code);
+        kopf[44] = f.code;
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(Abwandlung("anrede.wldge", 1, kopf), grid, u));
+        const int r = Zeile(grid, "00012/000", "Mustermann");
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(grid.Zelle(r, U("Anredekennung")).toStdString(), f.anrede);
+    }
 }

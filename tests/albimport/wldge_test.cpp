@@ -7,6 +7,7 @@
 #include "support/testhilfe.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -75,6 +76,42 @@ TEST(WLDGEZeilen, SchneidetAufBytesNachDerReparatur)
     EXPECT_EQ(z.Anzahl(), 3);
 }
 
+// Every byte of the repair table, each between two letters so a shift shows: the seven DOS
+// letters, the four 7-bit substitutes, the end-of-file byte, and ";" (the quick reader's
+// lines, not the complete import's stream). The bytes around the table's entries stay as they are.
+TEST(WLDGEZeilen, JedesByteDerReparatur)
+{
+    struct Fall { unsigned char byte; const char* ergebnis; const char* strom; };
+    const Fall fälle[] = {
+        {142, "aÄb", "aÄb"}, {154, "aÜb", "aÜb"}, {153, "aÖb", "aÖb"}, {132, "aäb", "aäb"},
+        {129, "aüb", "aüb"}, {148, "aöb", "aöb"}, {225, "aßb", "aßb"},
+        {'{', "aäb", "aäb"}, {'|', "aöb", "aöb"}, {'}', "aüb", "aüb"}, {'~', "aßb", "aßb"},
+        {26, "ab", "ab"}, {';', "a,b", "a;b"},
+        {128, "a€b", "a€b"},
+        {130, "a‚b", "a‚b"}, {224, "aàb", "aàb"}, {226, "aâb", "aâb"}, {'z', "azb", "azb"}, {127, "a\x7f" "b", "a\x7f" "b"},
+    };
+    QTemporaryDir dir;
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(int(f.byte));
+        const QByteArray zeile = QByteArray("a") + char(f.byte) + "b";
+        WLDGEZeilen z;
+        z.Setzen(zeile + "\r\n");
+        ASSERT_EQ(z.Anzahl(), 1);
+        EXPECT_EQ(Spalten(z.Zeile(0), 1), U(f.ergebnis));
+        const QByteArray einzeln = WLDGEZeileReparieren(std::string_view(zeile.constData(), size_t(zeile.size())));
+        EXPECT_EQ(Spalten(std::string_view(einzeln.constData(), size_t(einzeln.size())), 1), U(f.ergebnis));
+        // The complete import's stream keeps ";".
+        const QString pfad = dir.filePath(QStringLiteral("z.wldge"));
+        Anlegen(pfad, zeile + "\r\n");
+        WLDGEZeilenStrom strom;
+        ASSERT_TRUE(strom.Öffnen(pfad));
+        std::string_view gelesen;
+        ASSERT_TRUE(strom.Nächste(&gelesen));
+        EXPECT_EQ(Spalten(gelesen, 1), U(f.strom));
+        EXPECT_FALSE(strom.Nächste(&gelesen));
+    }
+}
+
 TEST_F(WLDGE, Format32JeFlurstück)
 {
     const WLDGESchnellErgebnis e = Lesen("format32.wldge");
@@ -101,7 +138,7 @@ TEST_F(WLDGE, Format32JeFlurstück)
     EXPECT_EQ(f1->Lagebezeichnung, U("Hauptstraße 12a"));
     EXPECT_EQ(f1->Nutzungsart, U("21-001 0001000;31-002 0000234"));
     EXPECT_EQ(f1->Fläche, U("000001234"));
-    EXPECT_EQ(f1->sonstigesBOV, U("Flurstück im BOV Flurbereinigung Nord"));
+    EXPECT_EQ(f1->sonstigesBOV, U("Flurstück im BOV 12345 000042 07 Flurbereinigung Nord"));
     const FlurstückZeile* f2 = Zeile(e, "00013/002");
     ASSERT_TRUE(f2);
     EXPECT_EQ(f2->Fläche, U("00000.499"));
@@ -213,6 +250,53 @@ TEST_F(WLDGE, InsGridJeEigentümer)
     EXPECT_EQ(Dienst().LetzterText(), WLDGEMeldungD(2));
 }
 
+// Every column of the first grid row of each delivery format, in grid order, against the
+// values written into the fixtures.
+TEST_F(WLDGE, JedeSpalteDerErstenZeile)
+{
+    struct Spalte { const char* schlüssel; const char* wert; };
+    const Spalte format32[] = {
+        {"Landkreis", "Landkreis Musterkreis"}, {"Katasteramt", "Katasteramt Musterkreis"},
+        {"Gemeinde", "Musterstadt"}, {"Gemeindeschlüssel", "12060020"}, {"Gemarkung", "Nordfeld"},
+        {"Gemarkungsschlüssel", "120100"}, {"Flur", "001"}, {"Amtsgericht", "Amtsgericht Musterhausen"},
+        {"Amtsgerichtsschlüssel", "A123"}, {"Grundbuchbezirk", "0001"}, {"Grundbuchblatt", "00012"},
+        {"BVNR", "0003"}, {"Buchungsart", "2"}, {"Flurstück", "00012/000"},
+        {"Nutzungsart", "21-001 0001000;31-002 0000234"}, {"Fläche", "000001234"}, {"Prüfzeichen", "12A"},
+        {"Aktualitätsnummer", "07"}, {"Eigentümerposition", "1"}, {"Name", "Mustermann,Erika"},
+        {"Namenszusatz", "geb. Beispiel 01.02.1950"}, {"Straße", "Hauptstraße 1"}, {"Ort", "12345 Musterstadt"},
+        {"Eigentümerzusatz", "Erbengemeinschaft"},
+        {"sonstigesBOV", "Flurstück im BOV 12345 000042 07 Flurbereinigung Nord"},
+        {"Lagebezeichnung", "Hauptstraße 12a"}, {"Straßenschlüssel", "00100"}, {"Rechtswert", "3345678.9"},
+        {"Hochwert", "5812345.6"}, {"checkdruck", "False"}, {"Nutzung_tatsächlich", ""}, {"NA_Klassifizierung", ""},
+        {"NA-Fläche", ""}, {"NrStp", ""},
+    };
+    const Spalte format35[] = {
+        {"Landkreis", "Landkreis Musterkreis"}, {"Katasteramt", "Katasteramt Musterkreis"},
+        {"Gemeinde", "Musterstadt"}, {"Gemeindeschlüssel", "12060020"}, {"Gemarkung", "Nordfeld"},
+        {"Gemarkungsschlüssel", "120100"}, {"Flur", "001"}, {"Amtsgericht", "Amtsgericht Musterhausen"},
+        {"Amtsgerichtsschlüssel", "A123"}, {"Grundbuchbezirk", "0100"}, {"Grundbuchblatt", "123"}, {"BVNR", "0001"},
+        {"Buchungsart", "1"}, {"Flurstück", "00012/000"}, {"Nutzungsart", "21-001 0001234"}, {"Fläche", "000001234"},
+        {"Prüfzeichen", "12A"}, {"Aktualitätsnummer", "07"}, {"Eigentümerposition", "1"},
+        {"Name", "Mustermann,Erika"}, {"Namenszusatz", ""}, {"Straße", "Hauptstraße 1"},
+        {"Ort", "12345 Musterstadt"}, {"Eigentümerzusatz", "Erbengemeinschaft"}, {"sonstigesBOV", ""},
+        {"Lagebezeichnung", "Hauptstraße 12"}, {"Straßenschlüssel", "00100"}, {"Rechtswert", "3345678.9"},
+        {"Hochwert", "5812345.6"}, {"checkdruck", "False"}, {"Nutzung_tatsächlich", ""}, {"NA_Klassifizierung", ""},
+        {"NA-Fläche", ""}, {"NrStp", ""},
+    };
+    struct Fall { const char* datei; const Spalte* spalten; };
+    for (const Fall& f : {Fall{"format32.wldge", format32}, Fall{"format35.wldge", format35}}) {
+        SCOPED_TRACE(f.datei);
+        DataGrid grid;
+        Umgebung u;
+        ASSERT_TRUE(WLDGESchnellEinlesen(Datei(f.datei), grid, u.u));
+        ASSERT_EQ(grid.SpaltenAnzahl(), int(std::size(format32)));
+        for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+            EXPECT_EQ(grid.SpaltenSchlüssel(s), U(f.spalten[s - 1].schlüssel)) << s;
+            EXPECT_EQ(grid.Zelle(1, s).toStdString(), f.spalten[s - 1].wert) << f.spalten[s - 1].schlüssel;
+        }
+    }
+}
+
 TEST_F(WLDGE, InsGridJeFlurstück)
 {
     EigentümerJeFlurstückWert = true;
@@ -259,6 +343,40 @@ TEST_F(WLDGE, FalscheEingabenLassenDasGridStehen)
     EXPECT_FALSE(WLDGESchnellEinlesen(Datei("fehlt.wldge"), grid));
     ASSERT_FALSE(Dienst().einträge.empty());
     EXPECT_EQ(Dienst().einträge.back().titel, U("Katavo/ALB-Daten laden"));
+}
+
+// The header scan reads 11 lines: a request record in line 11 is found, one in line 12 is
+// not, and the message names columns 34-35 of line 11. A request record needs the blanks in
+// columns 26 and 33.
+TEST_F(WLDGE, AnforderungssatzInDenErstenElfZeilen)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    QTemporaryDir dir;
+    struct Fall { int vorher; QByteArray kopf; bool gefunden; };
+    const QByteArray kopf = original[0].chopped(1);
+    QByteArray ohneBlank26 = kopf, ohneBlank33 = kopf;
+    ohneBlank26[25] = 'x';
+    ohneBlank33[32] = 'x';
+    const Fall fälle[] = {{10, kopf, true}, {11, kopf, false}, {0, ohneBlank26, false}, {0, ohneBlank33, false}};
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.vorher);
+        QByteArray daten;
+        for (int i = 1; i <= f.vorher; ++i)   // lines of a class no reader reads; "xy" in columns 34-35
+            daten += "0" + QByteArray(32, ' ') + (i == 11 ? "xy" : "ab") + "\r\n";
+        daten += f.kopf + "\r\n";
+        for (qsizetype i = 1; i < original.size(); ++i)
+            daten += original[i] + (original[i].isEmpty() ? "" : "\n");
+        const QString pfad = dir.filePath(QStringLiteral("kopf.wldge"));
+        Anlegen(pfad, daten);
+        Dienst().einträge.clear();
+        DataGrid grid;
+        EXPECT_EQ(WLDGESchnellEinlesen(pfad, grid), f.gefunden);
+        if (f.gefunden)
+            EXPECT_EQ(grid.ZeilenAnzahl(), 9);
+        else
+            EXPECT_EQ(Dienst().LetzterText(),
+                      WLDGEMeldungA(f.vorher == 11 ? U("xy") : QString::fromLatin1(original[10].mid(33, 2)), pfad));
+    }
 }
 
 TEST_F(WLDGE, AbgebrochenerDialogLiestNichts)

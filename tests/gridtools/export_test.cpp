@@ -73,9 +73,18 @@ TEST(Export, TextMitSchlüsselzeileUndQuoting)
     const QByteArray b = Bytes(datei);
     EXPECT_TRUE(b.startsWith("Name\tcheckdruck\tFlurst\xFC" "ckskennzeichen\t")) << b.left(80).constData();
     EXPECT_FALSE(b.contains("ID_GG"));
-    EXPECT_TRUE(b.contains("\t\"Bau & Co <GmbH> \"\"Nord\"\"\"\t") || b.startsWith("Name") );
+    EXPECT_TRUE(b.contains("\r\n\"Bau & Co <GmbH> \"\"Nord\"\"\"\t")) << b.constData();
     EXPECT_TRUE(b.contains("\"Zusatz\tmit TAB\r\nund Zeilenwechsel\"")) << b.constData();
     EXPECT_TRUE(b.endsWith("\r\n"));
+
+    // A cell whose only special character is the quote: quoted, the quotes doubled; a cell
+    // of one quote alone becomes four.
+    g->SetzeZelle(1, U("Name"), U("Haus \"Eck\""));
+    g->SetzeZelle(2, U("Name"), U("\""));
+    ASSERT_TRUE(TextExport(*g, datei, U("\t"), &fehler)) << fehler.toStdString();
+    const QList<QByteArray> quote = Bytes(datei).split('\n');
+    EXPECT_TRUE(quote[1].startsWith("\"Haus \"\"Eck\"\"\"\t")) << quote[1].constData();
+    EXPECT_TRUE(quote[2].startsWith("\"\"\"\"\t")) << quote[2].constData();
 
     // "$" quotes a cell holding "$"; only the selected rows.
     g->SetzeZelle(3, U("Name"), U("Preis $ 5"));

@@ -2,17 +2,22 @@
 // working on the window's grid, status bar and clipboard.
 #include "common/global.h"
 #include "gridhilfe.h"
+#include "gridtools/speichernunter.h"
 #include "gridtools/zwischenablage.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/gridwerkzeuge.h"
+#include "mainwindow/start.h"
 #include "mainwindow/werkzeuge.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+#include <set>
 
 namespace {
 
@@ -84,4 +89,222 @@ TEST_F(Fenster, BerichtUndNutzungsnamenAusDemProgrammordner)
     EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
 }
 
+// The status bar's panels, which the start sequence lays out (a step of the window's private
+// start interface, reached as the sequence reaches it).
+void StatusleisteAnlegen(FormDatenbank& f) { ((StartFenster*)&f)->Statusleiste(); }
+
+// A click with a small move, as a user makes it.
+void Klicken(QWidget* w, QPoint p = {})
+{
+    if (p.isNull())
+        p = w->rect().center();
+    QTest::mouseMove(w, p + QPoint(1, 1));
+    QTest::mousePress(w, Qt::LeftButton, {}, p + QPoint(1, 1));
+    QTest::mouseMove(w, p);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+}
+
+// An entry of a toolbar drop-down menu, chosen in the open menu with the mouse.
+void MenüWählen(Werkzeugleiste* leiste, const char* knopf, const char* eintrag)
+{
+    QMenu* m = leiste->Menü(U(knopf));
+    QAction* a = leiste->Eintrag(U(knopf), U(eintrag));
+    ASSERT_TRUE(m && a) << eintrag;
+    m->popup(leiste->mapToGlobal(QPoint(0, leiste->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m)) << eintrag;
+    Klicken(m, m->actionGeometry(a).center());
+    ASSERT_FALSE(m->isVisible()) << eintrag;
+}
+
+int Marker(const DataGrid& g)
+{
+    int n = 0;
+    for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
+        n += g.Zelle(r, U("checkdruck")) == U("True");
+    return n;
+}
+
 }  // namespace
+
+// The marking menu's entries in their order with their captions, and the clipboard buttons
+// with their captions and tool tips.
+TEST_F(Fenster, MenüeinträgeUndKnöpfeMitIhrenTexten)
+{
+    const char* menü[][2] = {{"btnDbEigentümerGGStempel", "Eigentümer GG-Stempel"},
+                             {"btnDbFlurstückMarkieren", "1. Eigentümer markieren"},
+                             {"btnDbMarkierungAlle", "alle Zeilen markieren"},
+                             {"btnDbMarkerErzeugen", "Marker aus Markierung erzeugen"},
+                             {"btnDbMarkierungErzeugen", "Markierung aus Marker erzeugen"},
+                             {"btnDbMarkierungSpeichern", "Markierung/Marker speichern"},
+                             {"btnDbMarkierungLaden", "Markierung/Marker laden"},
+                             {"btnDbMarkierungLöschen", "Markierung/Marker löschen"}};
+    QStringList einträge;
+    for (QAction* a : f->Coolbar2->Menü(U("btnMarkierung"))->actions())
+        if (!a->isSeparator())
+            einträge << a->objectName() + U("=") + a->text();
+    QStringList erwartet;
+    for (const auto& m : menü)
+        erwartet << U(m[0]) + U("=") + U(m[1]);
+    EXPECT_EQ(einträge, erwartet);
+
+    const char* knöpfe[][3] = {{"ZwischenablageEigentümer", "Name, sonstiges, Straße, Ort", ""},
+                               {"ZwischenablageEigentümerGN", "Name für GN", "Eigentümer für Grenzniederschrift"},
+                               {"ZwischenablageEigentümerGRBL", "Name, Grbl.", "Name, Grundbuchblattnummer"},
+                               {"ZwischenablageGeoBüro", "Geobüro", "Adressdaten für neue Adresse in Geobüro"}};
+    for (const auto& k : knöpfe) {
+        QPushButton* b = f->sevFrameZwischenablage->findChild<QPushButton*>(U(k[0]));
+        ASSERT_TRUE(b) << k[0];
+        EXPECT_EQ(b->text(), U(k[1])) << k[0];
+        EXPECT_EQ(b->toolTip(), U(k[2])) << k[0];
+    }
+}
+
+// Each clipboard button, clicked, puts its own text on the clipboard: rows 2 and 4 selected
+// (Weber, Karl on sheet 100 of parcel 231/1; Koch, Eva, geb. Beispiel, on sheet 101 of 232).
+TEST_F(Fenster, JederZwischenablageknopfMitSeinemText)
+{
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->GridKatavo->AuswahlAufheben();
+    f->GridKatavo->SetzeAusgewählt(4, true);
+    f->GridKatavo->SetzeAusgewählt(2, true);
+    struct Fall { const char* knopf; const char* text; };
+    const Fall fälle[] = {
+        {"Zwischenablage", "C!Flst: 121955-007-    231/1/000.0.01 F=1000 L=Am_Feld_1\r\n"
+                           "C!Flst: 121955-007-      232/000.1.02 F=1037 S=00801 L=Am_Feld_2\r\n"},
+        {"ZwischenablageEigentümer", "Koch, Eva\r\ngeb. Beispiel\r\nHauptstraße 11\r\n12341 Musterdorf\r\n"},
+        {"ZwischenablageEigentümerGN", "Weber, Karl\r\nKoch, Eva geb. Beispiel"},
+        {"ZwischenablageEigentümerGRBL", "Weber, Karl\r\nGrbl.100\r\nKoch, Eva\r\ngeb. Beispiel\r\nGrbl.101"},
+        {"ZwischenablageGeoBüro", "Eva Koch\r\nHauptstraße 11\r\n12341 Musterdorf\r\n"},
+    };
+    for (const Fall& k : fälle) {
+        ZwischenablageText = U("alt");
+        QPushButton* knopf = f->sevFrameZwischenablage->findChild<QPushButton*>(U(k.knopf));
+        ASSERT_TRUE(knopf) << k.knopf;
+        Klicken(knopf);
+        EXPECT_EQ(ZwischenablageText.toStdString(), k.text) << k.knopf;
+    }
+    EXPECT_TRUE(Dienst().einträge.empty());
+    // Unticked "ohne Nutzungsart": each parcel line is followed by its land-use line.
+    QCheckBox* ohneNA = f->sevFrameZwischenablage->findChild<QCheckBox*>(U("ZwischenablageNA"));
+    Klicken(ohneNA, QPoint(8, ohneNA->height() / 2));   // on the box itself
+    ASSERT_FALSE(ohneNA->isChecked());
+    Klicken(f->sevFrameZwischenablage->findChild<QPushButton*>(U("Zwischenablage")));
+    EXPECT_EQ(ZwischenablageText.toStdString(),
+              "C!Flst: 121955-007-    231/1/000.0.01 F=1000 L=Am_Feld_1\r\nC N=Landwirtschaft=1200.5;Wald=300\r\n"
+              "C!Flst: 121955-007-      232/000.1.02 F=1037 S=00801 L=Am_Feld_2\r\nC N=Wohnbauflaeche=640\r\n");
+}
+
+// Each entry of the marking menu, chosen with the mouse, with its own status text and the
+// marks it leaves. The fixture's 20 rows hold eight parcels; their first owners stand in
+// the rows 1, 4, 6, 10, 11, 14, 16 and 20.
+TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
+{
+    QTemporaryDir dir;
+    ImportDatei = dir.filePath(U("flur7.wldge"));
+    StatusleisteAnlegen(*f);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    DataGrid& g = *f->GridKatavo;
+    const std::set<int> erste = {1, 4, 6, 10, 11, 14, 16, 20};
+    auto ausgewählt = [&] {
+        std::set<int> s;
+        for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
+            if (g.Ausgewählt(r))
+                s.insert(r);
+        return s;
+    };
+    auto markiert = [&] {
+        std::set<int> s;
+        for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
+            if (g.Zelle(r, U("checkdruck")) == U("True"))
+                s.insert(r);
+        return s;
+    };
+    std::set<int> alle;
+    for (int r = 1; r <= 20; ++r)
+        alle.insert(r);
+
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbFlurstückMarkieren");
+    EXPECT_EQ(f->Panel(2), U("8 Markierungen erzeugt  "));
+    EXPECT_EQ(ausgewählt(), erste);
+    EXPECT_EQ(markiert(), erste);
+
+    g.SetzeAusgewählt(2, true);
+    std::set<int> neun = erste;
+    neun.insert(2);
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkerErzeugen");
+    EXPECT_EQ(f->Panel(2), U("alle Marker erzeugt  "));
+    EXPECT_EQ(markiert(), neun);
+
+    g.AuswahlAufheben();
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungErzeugen");
+    EXPECT_EQ(f->Panel(2), U("alle Markierungen erzeugt  "));
+    EXPECT_EQ(ausgewählt(), neun);
+
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungSpeichern");
+    EXPECT_EQ(Dienst().LetzterText(), U("Markierte Daten wurden unter: ") + ImportDatei + U(".lst abgespeichert!   "));
+    EXPECT_EQ(Bytes(ImportDatei + U(".lst")).toStdString(),
+              "12195500700231000100\r\n12195500700231000100\r\n12195500700232000000\r\n12195501200015000300\r\n"
+              "12195600100001000000\r\n12195600100002000000\r\n12195600200088001200\r\n12195700300410000000\r\n"
+              "12195700300411000200\r\n");
+
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungAlle");
+    EXPECT_EQ(f->Panel(2), U("alle Zeilen markiert  "));
+    EXPECT_EQ(ausgewählt(), alle);
+    EXPECT_EQ(markiert(), alle);
+
+    Dienst().antworten = {Antwort::Nein};
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLöschen");
+    EXPECT_EQ(Dienst().LetzterText(), U("Es werden alle Markierungen und Marker gelöscht! Weiter?   "));
+    EXPECT_EQ(markiert(), alle);
+    Dienst().antworten = {Antwort::Ja};
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLöschen");
+    EXPECT_EQ(f->Panel(2), U("alle Markierungen gelöscht  "));
+    EXPECT_TRUE(ausgewählt().empty());
+    EXPECT_TRUE(markiert().empty());
+
+    // A list of two parcels in two written forms and one parcel the grid does not hold.
+    const QString liste = dir.filePath(U("suche.lst"));
+    Anlegen(liste, "121955 7 232/0\r\n12-1956-001-2/0\r\n121999 1 1/1\r\n");
+    Dienst().einträge.clear();
+    Dienst().texte = {liste};
+    MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLaden");
+    // The found rows are sorted together: parcel 232 (rows 4 and 5) and parcel 2 of Flur 1
+    // (rows 11 to 13).
+    QStringList gefunden;
+    for (int r : ausgewählt())
+        gefunden << g.Zelle(r, U("Flurstückskennzeichen"));
+    gefunden.sort();
+    EXPECT_EQ(gefunden, QStringList({U("12195500700232000000"), U("12195500700232000000"), U("12195600100002000000"),
+                                     U("12195600100002000000"), U("12195600100002000000")}));
+    EXPECT_EQ(markiert().size(), 5u);
+    EXPECT_EQ(Dienst().LetzterText(), U("5 Zeilen selektiert\n1 von 3 Flurstücken nicht gefunden \nFehler siehe in ") + liste +
+                                          U(".err   "));
+    ImportDatei.clear();
+}
+
+// The save button of the tools toolbar, clicked: the TAB kind writes the visible columns.
+TEST_F(Fenster, SpeichernknopfSchreibtDieGewählteArt)
+{
+    QTemporaryDir dir;
+    StatusleisteAnlegen(*f);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->GridKatavo->AuswahlAufheben();
+    Dienst().texte = {dir.filePath(U("flur.csv"))};
+    Dienst().filterIndizes = {int(SpeichernArt::Tab)};
+    Dienst().antworten = {Antwort::Ja};
+    Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
+    EXPECT_EQ(f->Panel(2), U("Datei ") + dir.filePath(U("flur")) + U(".txt erzeugt   "));
+    const QByteArray text = Bytes(dir.filePath(U("flur.txt")));
+    EXPECT_TRUE(text.startsWith("checkdruck\t")) << text.left(60).constData();
+    EXPECT_TRUE(text.endsWith("\r\nFalse\t\t12195700300411000200\tGem1957\t121957\t3\t411/2\t7\t8\t1259\t807\tAm Feld 8\t"
+                              "Wohnbauflaeche=640\t107\t1\t1/1\t0001\tKoch, Eva\tgeb. Beispiel\tHauptstra\xDF" "e 71\t"
+                              "12347 Musterdorf\tWohnbauflaeche\talt\r\n")) << text.right(300).constData();   // the last row
+    QStringList fragen;
+    for (const auto& e : Dienst().einträge)
+        fragen << e.titel + U(": ") + e.text;
+    EXPECT_TRUE(fragen.contains(U("Export-Spaltentrenner: TAB: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   ")))
+        << fragen.join(U("\n")).toStdString();
+}

@@ -187,6 +187,10 @@ TEST(FKZListe, ZeilenformenUndNormalisierung)
         {"121955 7 231", ""},
         {"121955-7-231", ""},
         {"12195500700231", ""},
+        // The whole key has exactly 20 characters, none of them "-", "/" or a blank.
+        {"1219550070023100010", ""},
+        {"121955007002310001000", ""},
+        {"1219550070023100010-", ""},
         {"", ""},
     };
     for (const auto& f : fälle)

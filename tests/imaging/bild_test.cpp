@@ -8,6 +8,7 @@
 #include "imaging/bild/picturebox.h"
 #include "imaging/farbe/bitmap.h"
 #include "imaging/farbe/farbanpassung.h"
+#include "muster.h"
 #include "support/testhilfe.h"
 
 namespace {
@@ -62,9 +63,17 @@ TEST(BildLaden, ErrorTextsOfTheLoader)
     EXPECT_EQ(p.Bild().pixel(0, 0) & 0xFFFFFF, 0u); // transparent comes out black
     EXPECT_EQ(p.Bild().pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
     EXPECT_FALSE(LoadPictureGDIPlus(dir.filePath(QStringLiteral("b.bmp")), fehler, false, true).Leer());
-    EXPECT_EQ(GdipStatusText(6), QString());
-    EXPECT_EQ(GdipStatusText(21), QString());
-    EXPECT_EQ(GdipStatusText(18), QStringLiteral("Keine GDIPlus-Verbindung"));
+    // The whole status table, and the values just outside it.
+    const char* texte[] = {"fehlerhafte Initialisierung", "Ungeeigneter Parameter", "Speichermangel",
+                           "GDIPlus ist noch beschäftigt", "Buffer zu klein", "", "Windows32-Fehler",
+                           "Falscher interner Zustand", "Abbruch der Operation", "Datei nicht gefunden", "Wert-Überlauf",
+                           "Zugriff verweigert", "unbekanntes Bildformat", "", "", "",
+                           "GDIPlus-Version wird nicht unterstützt", "Keine GDIPlus-Verbindung", "Eigenschaft nicht gefunden",
+                           "Eigenschaft wird nicht unterstützt"};
+    for (int status = 1; status <= 20; ++status)
+        EXPECT_EQ(GdipStatusText(status), U(texte[status - 1])) << status;
+    for (int status : {0, 21, -1})
+        EXPECT_EQ(GdipStatusText(status), QString()) << status;
 }
 
 TEST(BildLaden, IntoPictureBoxGrowsNeverShrinks)
@@ -211,7 +220,7 @@ TEST(Farbe, ConversionColourCountAndColourTest)
     b.setPixel(0, 0, qRgb(200, 10, 10));
     const Picture p(b);
     struct Fall { int modus; int tiefe; int farben; };
-    for (const Fall& f : {Fall{0, 1, 2}, Fall{1, 8, 16}, Fall{2, 8, 16}, Fall{3, 8, 256}, Fall{5, 16, 0}, Fall{6, 24, 0}, Fall{7, 32, 0}}) {
+    for (const Fall& f : {Fall{0, 1, 2}, Fall{1, 8, 16}, Fall{2, 8, 16}, Fall{3, 8, 256}, Fall{4, 8, 256}, Fall{5, 16, 0}, Fall{6, 24, 0}, Fall{7, 32, 0}}) {
         const Picture k = ConvertBitmapAllRes(p, f.modus);
         ASSERT_FALSE(k.Leer()) << f.modus;
         EXPECT_EQ(k.Bild().depth(), f.tiefe) << f.modus;
@@ -219,6 +228,19 @@ TEST(Farbe, ConversionColourCountAndColourTest)
         EXPECT_EQ(k.Bild().pixel(3, 3) & 0xFFFFFF, 0xFFFFFFu) << f.modus;
     }
     EXPECT_TRUE(ConvertBitmapAllRes(p, 8).Leer());
+    // Every mode on a picture whose neighbours differ, pixel by pixel: 1 bit keeps black and
+    // white, every other mode the pure colours.
+    const Picture muster(Musterbild());
+    for (int modus = 0; modus <= 7; ++modus) {
+        const QImage k = ConvertBitmapAllRes(muster, modus).Bild();
+        ASSERT_EQ(k.size(), QSize(7, 5)) << modus;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const int c = Muster(x, y);
+                ASSERT_EQ(k.pixel(x, y) & 0xFFFFFF, modus == 0 ? (c % 2 ? 0xFFFFFFu : 0u) : Rein[c])
+                    << modus << " at " << x << "," << y;
+            }
+    }
     EXPECT_EQ(ConvertBitmapAllRes(p, 1).Bild(), ConvertBitmapAllRes(p, 2).Bild());
 
     EXPECT_EQ(AnzahlFarben(Picture(Einfarbig(5, 5, qRgb(255, 255, 255)))), 1);

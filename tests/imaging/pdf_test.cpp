@@ -354,6 +354,11 @@ TEST(PdfDraw, PicturesInPlaceRenderedByPoppler)
     vier.setPixel(1, 0, qRgb(0, 255, 0));
     vier.setPixel(0, 1, qRgb(0, 0, 255));
     vier.setPixel(1, 1, qRgb(255, 255, 0));
+    // The square's non-square twin: three columns, two rows, six colours.
+    QImage sechs(3, 2, QImage::Format_RGB32);
+    const QRgb sechsFarben[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    for (int i = 0; i < 6; ++i)
+        sechs.setPixel(i % 3, i / 3, 0xFF000000u | sechsFarben[i]);
 
     std::vector<std::pair<int, int>> bereiche;
     clsPDF pdf;
@@ -364,6 +369,7 @@ TEST(PdfDraw, PicturesInPlaceRenderedByPoppler)
         pdf.DrawPicture(300, 100, 40, 40, Picture(grau), true);
         pdf.DrawPicture(300, 200, 40, 20, Picture(roh), false);
         pdf.DrawPicture(300, 300, -40, 40, Picture(vier), false); // mirrored left to right
+        pdf.DrawPicture(300, 500, 60, 40, Picture(sechs), false);
         pdf.DrawPicture(300, 400, 40, 40, dir.filePath(QStringLiteral("fehlt.png")), false);
     };
     pdf.PrintLine(QStringLiteral("Text"));
@@ -372,8 +378,10 @@ TEST(PdfDraw, PicturesInPlaceRenderedByPoppler)
                                 + B({157, 200, 128}) + "\rEI\rQ\r"));
     EXPECT_TRUE(inhalt.contains("/CS /RGB\rID " + B({10, 13, 200, 13, 10, 100}) + "\rEI\rQ\r"));
     EXPECT_TRUE(inhalt.contains("-40 0 0 40 340 502 cm\r"));
-    EXPECT_EQ(inhalt.count("BI\r"), 3); // the missing file leaves nothing
-    EXPECT_EQ(bereiche, (std::vector<std::pair<int, int>>{{0, 9}, {0, 0}, {0, 1}}));
+    EXPECT_TRUE(inhalt.contains("60 0 0 40 300 302 cm\rBI\r/W 3\r/H 2\r/BPC 8\r/CS /RGB\rID " +
+                                B({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255}) + "\rEI\rQ\r"));
+    EXPECT_EQ(inhalt.count("BI\r"), 4); // the missing file leaves nothing
+    EXPECT_EQ(bereiche, (std::vector<std::pair<int, int>>{{0, 9}, {0, 0}, {0, 1}, {0, 1}}));
 
     const QString pfad = SpeichernGeprüft(pdf, dir);
     const PeerErgebnis r = Peer(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"),
@@ -391,6 +399,8 @@ TEST(PdfDraw, PicturesInPlaceRenderedByPoppler)
     EXPECT_EQ(farbe(330, 310), 0xFF0000u);
     EXPECT_EQ(farbe(310, 330), 0xFFFF00u);
     EXPECT_EQ(farbe(320, 420), 0xFFFFFFu);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(farbe(310 + 20 * (i % 3), 510 + 20 * (i / 3)), sechsFarben[i]) << i;
 }
 
 TEST(PdfDraw, CoderOutOfMemoryShowsMessageOnceAndPlacesSamples)

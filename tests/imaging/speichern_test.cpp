@@ -11,6 +11,7 @@
 #include <random>
 #include "imaging/farbe/modoctree.h"
 #include "imaging/speichern/clssaveas.h"
+#include "muster.h"
 #include "peer.h"
 #include "support/testhilfe.h"
 
@@ -69,7 +70,73 @@ bool Nahe(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 && std::abs(qBlue(a) - qBlue(b)) < 8;
 }
 
+// Their grey values (77 R + 150 G + 28 B) / 255, remainder dropped: 0, 255, 77, 178, 150,
+// 105, 28, 227.
+const int ReinGrau[8] = {0, 255, 77, 178, 150, 105, 28, 227};
+
+// The colour the depth code makes of the pure colour k: 1 bit keeps black and white, grey
+// its grey value, every other depth the colour itself.
+QRgb Erwartet(int code, int k)
+{
+    if (code == 0)
+        return k % 2 ? 0xFFFFFFu : 0u;
+    if (code == 3)
+        return qRgb(ReinGrau[k], ReinGrau[k], ReinGrau[k]) & 0xFFFFFF;
+    return Rein[k];
+}
+
+// Every pixel of the file read back against the pattern; the file must be readable. Readers
+// widen 5 and 6-bit components in their own way (Qt's BMP reader shifts, 31 gives 248): of the
+// 16-bit codes only the stored bits are compared.
+void PixelWieMuster(const QString& pfad, int code, const std::string& was)
+{
+    const QRgb maske = code == 5 ? 0xF8F8F8u : code == 6 ? 0xF8FCF8u : 0xFFFFFFu;
+    const QImage zurück(pfad);
+    ASSERT_FALSE(zurück.isNull()) << was;
+    ASSERT_EQ(zurück.size(), QSize(7, 5)) << was;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            ASSERT_EQ(zurück.pixel(x, y) & maske, Erwartet(code, Muster(x, y)) & maske) << was << " at " << x << "," << y;
+}
+
 } // namespace
+
+// Every depth of every raster writer, pixel by pixel (JPEG is lossy and left out).
+TEST(SaveAs, EveryDepthPixelByPixel)
+{
+    QTemporaryDir dir;
+    const Picture bild(Musterbild());
+    clsSaveAs s;
+    for (int code = 0; code <= 9; ++code) {
+        const QString pfad = dir.filePath(QStringLiteral("b%1.bmp").arg(code));
+        ASSERT_TRUE(s.SaveAsBMP(bild, pfad, code)) << code;
+        PixelWieMuster(pfad, code, "bmp " + std::to_string(code));
+    }
+    for (int code : {0, 1, 2, 5, 6, 7, 8, 9}) {
+        const QString pfad = dir.filePath(QStringLiteral("p%1.png").arg(code));
+        ASSERT_TRUE(s.SaveAsPNG(bild, pfad, code)) << code;
+        PixelWieMuster(pfad, code, "png " + std::to_string(code));
+    }
+    for (int modus = 0; modus <= 2; ++modus) {
+        const QString pfad = dir.filePath(QStringLiteral("g%1.gif").arg(modus));
+        ASSERT_TRUE(s.SaveAsGIF(bild, pfad, modus)) << modus;
+        PixelWieMuster(pfad, modus + 2, "gif " + std::to_string(modus));
+    }
+    // TIFF: the colour depth 0 to 5 stands for the codes 0, 1, 2, 4, 7 and 8 with LZW and
+    // without compression; the CCITT schemes always write 1 bit.
+    const int tiffCode[6] = {0, 1, 2, 4, 7, 8};
+    for (int kompression : {2, 6})
+        for (int tiefe = 0; tiefe <= 5; ++tiefe) {
+            const QString pfad = dir.filePath(QStringLiteral("t%1_%2.tif").arg(kompression).arg(tiefe));
+            ASSERT_TRUE(s.SaveAsTIFF(bild, pfad, kompression, tiefe));
+            PixelWieMuster(pfad, tiffCode[tiefe], "tiff " + std::to_string(kompression) + "/" + std::to_string(tiefe));
+        }
+    for (int kompression : {3, 4, 5}) {
+        const QString pfad = dir.filePath(QStringLiteral("c%1.tif").arg(kompression));
+        ASSERT_TRUE(s.SaveAsTIFF(bild, pfad, kompression, 4));
+        PixelWieMuster(pfad, 0, "tiff " + std::to_string(kompression));
+    }
+}
 
 TEST(OcTree, PalettesOfSmallImages)
 {
@@ -236,8 +303,8 @@ TEST(SaveAs, TiffCompressionsAndDepths)
         EXPECT_TRUE(info.contains(QStringLiteral("Bits/Sample: %1").arg(f.bits))) << info.toStdString();
         EXPECT_EQ(Bänder(pfad).bänder, f.bänder) << f.schema;
         const QImage zurück(pfad);
-        if (!zurück.isNull())
-            EXPECT_EQ(zurück.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu) << f.schema;
+        ASSERT_FALSE(zurück.isNull()) << f.schema;
+        EXPECT_EQ(zurück.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu) << f.schema;
     }
     EXPECT_FALSE(s.SaveAsTIFF(bild, dir.filePath(QStringLiteral("x.tif")), 1, 0));
     EXPECT_FALSE(s.SaveAsTIFF(bild, dir.filePath(QStringLiteral("x.tif")), 2, 6));
@@ -253,7 +320,17 @@ TEST(SaveAs, FailureKeepsTheOldFileAndShowsTheGdiBox)
     ASSERT_FALSE(Dienst().einträge.empty());
     EXPECT_EQ(Dienst().einträge.back().titel, QStringLiteral("GDI Error"));
     EXPECT_EQ(Dienst().einträge.back().text, QStringLiteral("Win32 Error. GDI+ Error:7"));
-    EXPECT_EQ(clsSaveAs::StatusText(21), QStringLiteral("Unknown GDI+ Error."));
+    // The whole status table, and the values just outside it.
+    const char* texte[] = {"Generic Error.", "Invalid Parameter.", "Out Of Memory.", "Object Busy.",
+                           "Insufficient Buffer.", "Not Implemented.", "Win32 Error.", "Wrong State.", "Aborted.",
+                           "File Not Found.", "Value Overflow.", "Access Denied.", "Unknown Image Format.",
+                           "FontFamily Not Found.", "FontStyle Not Found.", "Not TrueType Font.",
+                           "Unsupported Gdiplus Version.", "Gdiplus Not Initialized.", "Property Not Found.",
+                           "Property Not Supported."};
+    for (int status = 1; status <= 20; ++status)
+        EXPECT_EQ(clsSaveAs::StatusText(status), QLatin1String(texte[status - 1])) << status;
+    for (int status : {0, 21, -1})
+        EXPECT_EQ(clsSaveAs::StatusText(status), QStringLiteral("Unknown GDI+ Error.")) << status;
 }
 
 TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)

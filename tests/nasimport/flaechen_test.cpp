@@ -71,6 +71,56 @@ TEST_F(Flaechen, TeileNutzungUndBodenschaetzung)
         EXPECT_FALSE(z.contains(QStringLiteral("ALKIS-Fläche = NA-Fläche")) && z.contains(QStringLiteral("Bodensch")));
 }
 
+// Two soil-estimation areas with numbers in each of two parcels, worked by hand:
+// parcel 1 is 50 m x 30.468 m = 1523.4 m²; the first area takes 50 x 20 = 1000 m² with Az 50,
+// the second 50 x 10.468 = 523.4 m² with Az 40. Yield figures A / 100 x Az: 1000 / 100 x 50 =
+// 500 and 523.4 / 100 x 40 = 209.36, together 709.36; the mean Ackerzahl (50 + 40) / 2 = 45
+// is written "045". Parcel 2 is 50 m x 20.02 m = 1001 m²: 1000 m² with Az 50 and 1 m² with
+// Az 23, yield figures 500 and 1 / 100 x 23 = 0.23, together 500.23; the unweighted mean
+// (50 + 23) / 2 = 36.5 rounds away from zero to "037".
+TEST_F(Flaechen, ZweiBodenschaetzungenMitZahlen)
+{
+    Flurstück(Fkz(1), Rechteck(1000, 1000, 1050, 1030.468));
+    Flurstück(Fkz(2), Rechteck(2000, 1000, 2050, 1020.02));
+    auto boden = [&](double e0, double n0, double e1, double n1, const char* kultur, const char* bodenart,
+                     const char* stufe, const char* bz, const char* az) {
+        Fläche(QStringLiteral("AX_Bodenschaetzung"), Rechteck(e0, n0, e1, n1), {},
+               {{"kulturart", kultur}, {"bodenart", bodenart}, {"zustandsstufeOderBodenstufe", stufe},
+                {"entstehungsartOderKlimastufeWasserverhaeltnisse", "1000"}, {"sonstigeAngaben", ""},
+                {"bodenzahlOderGruenlandgrundzahl", bz}, {"ackerzahlOderGruenlandzahl", az}});
+    };
+    boden(990, 990, 1060, 1020, "1000", "1100", "1100", "48", "50");
+    boden(990, 1020, 1060, 1040, "3000", "2100", "1200", "38", "40");
+    boden(1990, 990, 2060, 1020, "1000", "1100", "1100", "52", "50");
+    boden(1990, 1020, 2060, 1040, "1000", "1100", "1100", "21", "23");
+    Rechnen();
+
+    struct Fall { const char* feld; const char* eins; const char* zwei; };
+    const Fall fälle[] = {
+        {"AlkisFlaeche", "0001523.40", "0001001.00"},
+        {"BS_Bodenschaetzung", "1000 0001000.00; 3000 0000523.40", "1000 0001000.00; 1000 0000001.00"},
+        {"BS_Flaeche", "1000; 523.4", "1000; 1"},
+        {"BS_GesamtFlaeche", "1523.4", "1001"},
+        {"BS_bodenzahlOderGruenlandgrundzahl", "48; 38", "52; 21"},
+        {"BS_ackerzahlOderGruenlandzahl", "50; 40", "50; 23"},
+        {"BS_Ertragsmesszahl", "500; 209.36", "500; 0.23"},
+        {"BS_GesamtErtragsmesszahl", "709.36", "500.23"},
+        {"BS_AzMittel", "045", "037"},
+        {"BS_kulturart", "Ackerland (A); Grünland (Gr)", "Ackerland (A); Ackerland (A)"},
+        {"BS_bodenart", "Sand (S); Lehmiger Sand (lS)", "Sand (S); Sand (S)"},
+        {"BS_zustandsstufeOderBodenstufe", "Zustandsstufe (1); Zustandsstufe (2)", "Zustandsstufe (1); Zustandsstufe (1)"},
+        {"BS_entstehungsartOderKlimastufeWasserverhaeltnisse", "Diluvium (D); Diluvium (D)", "Diluvium (D); Diluvium (D)"},
+        {"KL_kulturart", "1000; 3000", "1000; 1000"},
+        {"KL_bodenart", "1100; 2100", "1100; 1100"},
+        {"KL_zustandsstufeOderBodenstufe", "1100; 1200", "1100; 1100"},
+        {"KL_entstehungsartOderKlimastufeWasserverhaeltnisse", "1000; 1000", "1000; 1000"},
+    };
+    for (const Fall& f : fälle) {
+        EXPECT_EQ(S(Feld(Fkz(1), U(f.feld))), f.eins) << f.feld;
+        EXPECT_EQ(S(Feld(Fkz(2), U(f.feld))), f.zwei) << f.feld;
+    }
+}
+
 // A parcel with a hole and one with an arc: the pieces follow the outline.
 TEST_F(Flaechen, LochUndBogen)
 {
@@ -193,6 +243,23 @@ TEST_F(Flaechen, SplitterflaecheUndMindestflaeche)
     PrüffelderAnlegen = true;
     Rechnen(0.005);
     EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000000.03");
+}
+
+// The minimum area on both sides: a sliver of 1 cm x 0.5 m = 0.005 m² equals the default
+// minimum and is no piece; one of 1 cm x 0.6 m = 0.006 m² is.
+TEST_F(Flaechen, MindestflaecheAufDerGrenze)
+{
+    struct Fall { double höhe; const char* na; };
+    for (const Fall& f : {Fall{0.5, ""}, Fall{0.6, "AX_Heide 0000000.01"}}) {
+        SCOPED_TRACE(f.höhe);
+        ALKISDatenbank.Ausführen(QStringLiteral("DELETE FROM \"AX_Flurstueck\""));
+        ALKISDatenbank.Ausführen(QStringLiteral("DROP TABLE IF EXISTS \"AX_Heide\""));
+        Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
+        Fläche(QStringLiteral("AX_Heide"), Rechteck(9.99, 0, 30, f.höhe));
+        PrüffelderAnlegen = true;
+        Rechnen();
+        EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), f.na);
+    }
 }
 
 // Parcels not chosen keep their fields. Escape pressed in a window while the first parcel

@@ -211,6 +211,43 @@ TEST_F(FlaechenVergleich, IndexWieDurchlauf)
     EXPECT_TRUE(alles.contains(QStringLiteral("Sonderfläche: ")));
     EXPECT_TRUE(alles.contains(QStringLiteral("Fläche verbraucht")));
     EXPECT_TRUE(alles.contains(QStringLiteral("checkAlkisGesamtFlaeche=0|checkAlkisSummeTeilFlaechen=0")));
+    // Literal values, worked by hand from the fixture, that both ways must give. Parcel 1 is
+    // the L of 50 x 20 + 20 x 30 = 1600 m² at (1000, 5000); the square heath of 5 x 5 = 25 m²
+    // at (1001, 5001), the tenth heath feature, lies wholly inside it and is used up by it.
+    // Parcel 8 is the two squares of 20 x 20 at (1052, 5052) and (1077, 5077), 800 m²; the
+    // eleventh heath feature is the same two rings in the other order. The official area
+    // 2400 m² scales parcel 1 by 1.5 (25 m² become 37.50) and parcel 8 by 3 (800 m² become
+    // 2400). The first land-order rectangle, (1040, 5040)-(1140, 5140), holds both squares
+    // of parcel 8 and 10 x 20 m of the lower bar of parcel 2: "Verfahren 0" for both.
+    for (const QStringList& z : zustand) {
+        auto zeile = [&](const QString& fkz) {
+            for (const QString& l : z)
+                if (l.startsWith(QStringLiteral("AX_Flurstueck|id=") + fkz + QLatin1Char('|')))
+                    return l;
+            return QString();
+        };
+        const QString p1 = zeile(Fkz(1)), p8 = zeile(Fkz(8));
+        EXPECT_TRUE(p1.contains(QStringLiteral("|AlkisFlaeche=0001600.00|"))) << S(p1);
+        EXPECT_TRUE(p1.contains(QStringLiteral("; AX_Heide 0000037.50; "))) << S(p1);
+        EXPECT_TRUE(p1.contains(QStringLiteral("; 0000025.00; "))) << S(p1);   // AlkisOriNaFlaeche
+        EXPECT_TRUE(p8.contains(QStringLiteral("|AlkisFlaeche=0000800.00|"))) << S(p8);
+        EXPECT_TRUE(p8.contains(QStringLiteral("|AlkisNA=AX_Heide 0002400.00; "))) << S(p8);
+        EXPECT_TRUE(p8.contains(QStringLiteral("|AlkisOriNaFlaeche=0000800.00; "))) << S(p8);
+        for (const QString& erwartet :
+             {QStringLiteral("AX_Heide|id=<null>|gml:exterior=1001.000 5001.000 1006.000 5001.000 1006.000 5006.000 "
+                             "1001.000 5006.000 1001.000 5001.000|gml:interior=|gml:Arc=|checkFullNA=True ") +
+                  Fkz(1) + QStringLiteral("|checkAlkisGesamtFlaeche=25|checkAlkisSummeTeilFlaechen=25"),
+              QStringLiteral(", 002.8%; Fläche verbraucht; FKZ: ") + Fkz(1) +
+                  QStringLiteral("; Fläche: 0000025.00m²; lfd.Nr.0010; AX_Heide"),
+              QStringLiteral(", 002.8%; FKZ: ") + Fkz(1) + QStringLiteral("; Fläche: 0000025.0000m²; lfd.Nr.0010; AX_Heide"),
+              QStringLiteral(", 022.2%; FKZ: ") + Fkz(8) +
+                  QStringLiteral("; Umring ALKIS = Umring NA; Fläche: 0000800.0000m²; lfd.Nr.0011; AX_Heide"),
+              QStringLiteral(", 022.2%; Sonderfläche: AX_BauRaumOderBodenordnungsrecht; FKZ: ") + Fkz(8) +
+                  QStringLiteral("; lfd.Nr.0001; mit Bezeichnung: Verfahren 0"),
+              QStringLiteral(", 005.6%; Sonderfläche: AX_BauRaumOderBodenordnungsrecht; FKZ: ") + Fkz(2) +
+                  QStringLiteral("; lfd.Nr.0001; mit Bezeichnung: Verfahren 0")})
+            EXPECT_TRUE(z.contains(erwartet)) << S(erwartet);
+    }
 }
 
 // Per parcel and class the pieces add up to GDAL's intersection areas of the same rings.
