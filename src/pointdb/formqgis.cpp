@@ -592,7 +592,8 @@ void FormQGIS::Coolbar1_ButtonClick(const QString& key)
         else if (key == QStringLiteral("QGISETRS89")) {
             int index = 1;
             const QString datei = dateiWahl(QStringLiteral("ETRS89 zuordnen"),
-                                            QStringLiteral("Geograf (*.*)|*.*|"), QString(), &index);
+                                            QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|alle (*.*)|*.*|"),
+                                            QString(), &index);
             if (!datei.isEmpty() && !z.QGISDatenbankDatei.isEmpty()) {
                 fehler(Etrs89Füllen(z.QGISDatenbankDatei, datei));
                 QGIS_öffnen(ComboTabl->currentText());
