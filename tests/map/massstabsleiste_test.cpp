@@ -15,10 +15,12 @@ TEST(Maßstabsleiste, StreckeKästenUndText)
                           Fall{250000, 2000, 4, 5.669, "2km"}, Fall{0, 0, 5, 0, "0m"},
                           // The edges of the leading-digit bands, worked by hand: 2999 gives
                           // a = 2 × 10 = 20, four boxes of 5 m = Round(14173.2) / 2999; 5999 gives
-                          // 50, five boxes of 10 m = 28346 / 5999; 6000 and 9999 give 60 and 90,
+                          // 50, five boxes of 10 m = 28346 / 5999 (4999 gives 40 → 50 the same way,
+                          // 28346 / 4999); 6000 and 9999 give 60 and 90,
                           // both become 100 in four boxes of 25 m = 70866 / s; 999 (three digits)
                           // gives 9 → 10 in four boxes of 2.5 m = Round(7086.6) / 999.
-                          Fall{2999, 20, 4, 4.72591, "20m"}, Fall{5999, 50, 5, 4.72512, "50m"},
+                          Fall{2999, 20, 4, 4.72591, "20m"}, Fall{4999, 50, 5, 5.67033, "50m"},
+                          Fall{5999, 50, 5, 4.72512, "50m"},
                           Fall{6000, 100, 4, 11.811, "100m"}, Fall{9999, 100, 4, 7.08731, "100m"},
                           Fall{999, 10, 4, 7.09409, "10m"}}) {
         const Maßstabsstrecke m = MaßstabsstreckeWählen(f.s);
