@@ -32,6 +32,17 @@ std::vector<Objekt> Objekte(const QString& pfad)
     return o;
 }
 
+// Each group code of `soll` has its value in the entity's groups.
+void GruppenPrüfen(const std::map<QString, QString>& g, const std::vector<std::pair<const char*, QString>>& soll,
+                   const char* fall)
+{
+    for (const auto& [code, wert] : soll) {
+        const auto it = g.find(QString::fromLatin1(code));
+        ASSERT_NE(it, g.end()) << fall << " group " << code;
+        EXPECT_EQ(it->second, wert) << fall << " group " << code;
+    }
+}
+
 class DxfZuordnung : public ::testing::Test
 {
 protected:
@@ -148,17 +159,11 @@ TEST_F(DxfZuordnung, TexteNachEbeneUndArt)
             continue;
         }
         ASSERT_EQ(o.size(), 1u) << f.code;
-        const auto& t = o[0].g;
-        EXPECT_EQ(t.at("  8"), QString::fromUtf8(f.layer)) << f.code;
-        EXPECT_EQ(t.at(" 40"), QString::fromUtf8(f.höhe)) << f.code;
-        EXPECT_EQ(t.at(" 39"), QString::fromUtf8(f.dicke)) << f.code;
-        EXPECT_EQ(t.at(" 62"), "0") << f.code;
-        EXPECT_EQ(t.at(" 72"), "1") << f.code;
-        EXPECT_EQ(t.at(" 73"), "0") << f.code;
-        EXPECT_EQ(t.at(" 50"), "0") << f.code;
-        EXPECT_EQ(t.at(" 41"), "1") << f.code;
-        EXPECT_EQ(t.at("  7"), "Calibri") << f.code;
-        EXPECT_EQ(t.at("  1"), "Weg") << f.code;
+        GruppenPrüfen(o[0].g,
+                      {{"  8", QString::fromUtf8(f.layer)}, {" 40", QString::fromUtf8(f.höhe)},
+                       {" 39", QString::fromUtf8(f.dicke)}, {" 62", "0"}, {" 72", "1"}, {" 73", "0"}, {" 50", "0"},
+                       {" 41", "1"}, {"  7", "Calibri"}, {"  1", "Weg"}},
+                      f.code);
     }
 }
 
@@ -204,16 +209,11 @@ TEST_F(DxfZuordnung, PunkteNachEbeneUndArt)
             continue;
         }
         ASSERT_EQ(e.size(), 2u) << f.code;
-        const auto& t = e[1].g;
         EXPECT_EQ(e[1].typ, "TEXT");
-        EXPECT_EQ(t.at("  8"), QString::fromUtf8(f.beschriftung)) << f.code;
-        EXPECT_EQ(t.at("  1"), "4711") << f.code;
-        EXPECT_EQ(t.at(" 10"), "101") << f.code;   // one metre east of the point
-        EXPECT_EQ(t.at(" 20"), "200") << f.code;
-        EXPECT_EQ(t.at(" 39"), "0.1") << f.code;
-        EXPECT_EQ(t.at(" 40"), "1") << f.code;
-        EXPECT_EQ(t.at(" 62"), "0") << f.code;
-        EXPECT_EQ(t.at(" 72"), "0") << f.code;
-        EXPECT_EQ(t.at(" 73"), "0") << f.code;
+        // The label stands one metre east of the point.
+        GruppenPrüfen(e[1].g,
+                      {{"  8", QString::fromUtf8(f.beschriftung)}, {"  1", "4711"}, {" 10", "101"}, {" 20", "200"},
+                       {" 39", "0.1"}, {" 40", "1"}, {" 62", "0"}, {" 72", "0"}, {" 73", "0"}},
+                      f.code);
     }
 }

@@ -47,24 +47,24 @@ TEST(PunktTabelle, JedesFeldEinerPunktdateiUndEinerSqlZeile)
     QTemporaryDir tmp;
     PunktZustand z;
     const QString heute = QDate::currentDate().toString(Qt::ISODate);
-    // "4711 HP 33391390.731 5817855.241 34.512": five columns unchanged, the rest empty or
-    // untouched, the sort key right-aligned in 20 characters.
-    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte_lf.pkt"), true, tmp.path() + QLatin1Char('/')).ok);
-    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, kAlleFelder.arg(QStringLiteral("4711"))).join('\n').toStdString(),
-              QStringLiteral("4711|%1|<null>||||||34.512|<null>||||%1|HP|0.0000|33391390.731|5817855.241|1|"
-                             "                4711")
-                  .arg(heute)
-                  .toStdString());
-
-    // VALUES('12.03.2020', 'N', 'L1', '4713', 4713, 391400, 5817800, 33.95, 2, 'gut, gesichert',
-    // ST_GeomFromText('POINT(391400 5817800)',25833), 0, 'AP'): values 2 to 4 keep their
-    // apostrophes, rw ".000", hw "0.000", dhhn92 "0.0000", no zone fields, no sort key.
-    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte.sql"), false, tmp.path() + QLatin1Char('/')).ok);
-    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, kAlleFelder.arg(QStringLiteral("4713"))).join('\n').toStdString(),
-              QStringLiteral("4713|2020-03-12|<null>|'N'|'L1'|'4713'|391400.000|5817800.000|33.9500|<null>|2|"
-                             "gut, gesichert|391400 5817800|%1|'AP'|0.0000|||1|<null>")
-                  .arg(heute)
-                  .toStdString());
+    struct Fall { const char* datei; bool punktdatei; const char* nummer; const char* zeile; };
+    const Fall fälle[] = {
+        // "4711 HP 33391390.731 5817855.241 34.512": five columns unchanged, the rest empty
+        // or untouched, the sort key right-aligned in 20 characters.
+        {"punkte_lf.pkt", true, "4711",
+         "4711|%1|<null>||||||34.512|<null>||||%1|HP|0.0000|33391390.731|5817855.241|1|                4711"},
+        // VALUES('12.03.2020', 'N', 'L1', '4713', 4713, 391400, 5817800, 33.95, 2, 'gut, gesichert',
+        // ST_GeomFromText('POINT(391400 5817800)',25833), 0, 'AP'): values 2 to 4 keep their
+        // apostrophes, rw ".000", hw "0.000", dhhn92 "0.0000", no zone fields, no sort key.
+        {"punkte.sql", false, "4713",
+         "4713|2020-03-12|<null>|'N'|'L1'|'4713'|391400.000|5817800.000|33.9500|<null>|2|gut, gesichert|"
+         "391400 5817800|%1|'AP'|0.0000|||1|<null>"},
+    };
+    for (const Fall& f : fälle) {
+        ASSERT_TRUE(QGIS_einlesen(z, kDaten + QString::fromLatin1(f.datei), f.punktdatei, tmp.path() + QLatin1Char('/')).ok);
+        EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, kAlleFelder.arg(QString::fromLatin1(f.nummer))).join('\n').toStdString(),
+                  QString::fromUtf8(f.zeile).arg(heute).toStdString());
+    }
 }
 
 // The rounded easting needs seven characters; of those only a leading 5 fails.
