@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -148,4 +150,24 @@ TEST_F(Werkzeugleiste, FilterDesÖffnensWählenDieArt)
     EXPECT_EQ(f->sevTabStripDienst->currentIndex(), 2);
     EXPECT_GT(f->sevGridLinien->rowCount(), 0);
     EXPECT_EQ(f->GridQGIS->rowCount(), 0);
+}
+
+// The style list of the line table, and the width floor of Enter at its bound.
+TEST_F(Werkzeugleiste, LinienformenUndBreitenUntergrenze)
+{
+    QStringList formen;
+    for (int i = 0; i < f->ListLinienform->count(); ++i)
+        formen << f->ListLinienform->item(i)->text();
+    EXPECT_EQ(formen, (QStringList{QStringLiteral("0 = Linie"), QStringLiteral("1 = [LB=1] Strich"),
+                                   QStringLiteral("2 = [LB=1] Punkt"), QStringLiteral("3 = [LB=1] Strich-Punkt"),
+                                   QStringLiteral("4 = [LB=1] Strich-Punkt-Punkt"),
+                                   QStringLiteral("5 = Linie punktiert ")}));
+    const std::pair<const char*, const char*> fälle[] = {
+        {"1", "1"}, {"0.99", "1"}, {"1.5", "1.5"}, {"", "1"}, {"x", "1"}, {"-2", "1"},
+    };
+    for (const auto& [ein, aus] : fälle) {
+        f->txtLinienbreite->setText(QString::fromUtf8(ein));
+        QTest::keyClick(f->txtLinienbreite, Qt::Key_Return);
+        EXPECT_EQ(f->txtLinienbreite->text(), QString::fromUtf8(aus)) << ein;
+    }
 }
