@@ -224,7 +224,10 @@ TEST(GeografAusgabe, FlaecheInHektarArQuadratmeter)
     struct Fall { const char* wert; const char* ha; const char* a; const char* qm; };
     const Fall fälle[] = {{"12345", "1", "23", "45"}, {"567", "", "5", "67"},      {"7", "", "", "7"},
                           {"1000000", "100", "00", "00"}, {"1234.5", "", "12", "35"}, {"0.4", "", "", ""},
-                          {"", "", "", ""},           {"000001234.00", "", "12", "34"}};
+                          {"", "", "", ""},           {"000001234.00", "", "12", "34"},
+                          // Each bound of the three bands and one below it.
+                          {"10000", "1", "00", "00"}, {"9999", "", "99", "99"},   {"100", "", "1", "00"},
+                          {"99", "", "", "99"},       {"1", "", "", "1"}};
     for (const Fall& f : fälle)
         EXPECT_EQ(StempelFläche(U(f.wert)), (QStringList{U(f.ha), U(f.a), U(f.qm)})) << f.wert;
 }
@@ -491,4 +494,44 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
     EXPECT_FALSE(GeografExport().optionen(&art));
     ModalerDialogAusführer = alt;
     GeografExport() = {};
+}
+
+// The warning comes right after the tenth object of Stempel-A: nine lines give none.
+TEST(GeografAusgabe, NeunZeilenStempelAOhneHinweis)
+{
+    OptionenZurücksetzen();
+    QTemporaryDir dir;
+    SpaltenSetzen({U("Flurstück"), U("Name")});
+    for (const auto& [zeilen, hinweise] : {std::pair{9, 0u}, std::pair{10, 1u}}) {
+        DataGrid g;
+        QStringList z;
+        for (int i = 1; i <= zeilen; ++i)
+            z << U("A\t1\t%1\t\t1\t1\t\tN%1\t\t\t").arg(i);
+        GridFüllen(g, z);
+        GGAusgabeArt = 3;
+        Dienst().einträge.clear();
+        ASSERT_TRUE(GeografAusgabe(g, dir.filePath(U("s")), Umgebung()));
+        EXPECT_EQ(Dienst().einträge.size(), hinweise) << zeilen;
+    }
+}
+
+// The 30 keys in their order, and the 16-bit range of layer and kind on "weiter".
+TEST(FormExportGG, SchlüsselUndSechzehnBitGrenze)
+{
+    OptionenZurücksetzen();
+    GGEbene = 7;
+    FormExportGG d;
+    EXPECT_EQ(Einträge(d.ListAlleSpalten),
+              (QStringList{U("Landkreis"), U("Dienststelle"), U("Gemeinde"), U("Gemeindeschlüssel"), U("Gemarkung"),
+                           U("Gemarkungsschlüssel"), U("Flur"), U("Amtsgericht"), U("Amtsgerichtsschlüssel"),
+                           U("Grundbuchbezirk"), U("Grundbuchblatt"), U("BVNR"), U("Buchungsart"),
+                           U("Anteil_Grundstück"), U("Flurstück"), U("Nutzungsart"), U("Fläche"), U("Prüfzeichen"),
+                           U("Aktualitätsnummer"), U("Eigentümerposition"), U("Name"), U("Namenszusatz"),
+                           U("Geburtsdatum"), U("Straße"), U("Ort"), U("sonstigesBOV"), U("Lagebezeichnung"),
+                           U("Straßenschlüssel"), U("Rechtswert"), U("Hochwert")}));
+    d.txtGGArt->setText(U("32767"));
+    d.txtGGEbene->setText(U("32768"));
+    d.cmdWeiter_Click();
+    EXPECT_EQ(GGArt, 32767);
+    EXPECT_EQ(GGEbene, 7);   // did not fit: the previous value stays
 }

@@ -1,5 +1,6 @@
 // The GRAFBAT reader and its staging database: the fixture leser_randfaelle.out holds the
 // reader's edge cases with CR LF, LF and lone CR line ends in one file (Windows-1252).
+#include "common/global.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
 #include "exchange/qstring_druck.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,10 +149,11 @@ TEST(GGVis, FehlerUndFremdeDateien)
 
 TEST(GGVis, StagingDateiJeInstanz)
 {
-    const QString p = GGVisStagingPfad();
-    EXPECT_TRUE(QFileInfo(p).fileName().startsWith(U("tmp_dao_GGVis_")));
-    EXPECT_TRUE(p.endsWith(U(".sqlite")));
-    EXPECT_TRUE(p.contains(QString::number(QCoreApplication::applicationPid())));
+    // The working directory, the fixed name and this process's id from the system.
+    const QString vorher = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = U("/arbeit/k/");
+    EXPECT_EQ(GGVisStagingPfad(), U("/arbeit/k/tmp_dao_GGVis_%1.sqlite").arg(qint64(::getpid())));
+    tempArbeitsverzeichnis = vorher;
 }
 
 TEST(GGVis, FehlertextDerWerkzeugleiste)

@@ -105,4 +105,59 @@ TEST_F(Punkte, SurveyPointWithoutKindDigitIsAnError)
     EXPECT_THROW(GGPunkteAufbauen(aus, nas, e), DBFehler);
 }
 
+
+// Every accuracy grade with its class, and the neighbours of the first and the last grade,
+// which have none.
+TEST_F(Punkte, GenauigkeitsklasseJeStufe)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"2099", ""},      {"2100", "<3cm"},  {"2101", ""},       {"2200", "<6cm"}, {"2300", "<10cm"},
+        {"3000", "<30cm"}, {"3100", "<60cm"}, {"3200", "<100cm"}, {"3300", "<500cm"}, {"3301", ""},
+    };
+    int i = 0;
+    for (const auto& [stufe, klasse] : fälle) {
+        const QString x = QString::number(100 + i++);
+        Ort("AX_PunktortTA", "t", qPrintable(x + QStringLiteral(" 200")), "334125712000001", "1100", stufe, "");
+        aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, '')"),
+                           {Wert(x + QStringLiteral(".000,200.000"))});
+    }
+    GGPunkteAufbauen(aus, nas, e);
+    const QStringList z = Normal();
+    ASSERT_EQ(z.size(), 10);
+    for (int k = 0; k < 10; ++k) {
+        const QString da = z[k].section(QLatin1Char('|'), 4);
+        EXPECT_EQ(da.section(QLatin1Char(','), 3, 3), QStringLiteral("\"%1\"").arg(QLatin1String(fälle[k].first))) << da.toStdString();
+        EXPECT_EQ(da.section(QLatin1Char(','), 4, 4), QStringLiteral("\"%1\"").arg(QString::fromUtf8(fälle[k].second)))
+            << da.toStdString();
+    }
+}
+
+
+// A pair without point location takes its code from the layer that gave it.
+TEST_F(Punkte, CodeJeSchichtOhnePunktort)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"AX_Flurstueck", "0001.0001"},
+        {"AX_Gebaeude", "0011.0001"},
+        {"AX_Turm", "0011.0001"},
+        {"AX_BauwerkImVerkehrsbereich", "0011.0001"},
+        {"AX_HistorischesBauwerkOderHistorischeEinrichtung", "0011.0001"},
+        {"AX_BauwerkOderAnlageFuerSportFreizeitUndErholung", "0011.0001"},
+        {"AX_BauwerkOderAnlageFuerIndustrieUndGewerbe", "0011.0001"},
+        {"AX_SonstigesBauwerkOderSonstigeEinrichtung", "0011.0001"},
+        {"AX_Leitung", "0510.0001"},
+        {"AX_Wald", "0000.0000"},
+        {"", "0000.0000"},
+    };
+    int i = 0;
+    for (const auto& [schicht, code] : fälle)
+        aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, ?2)"),
+                           {Wert(QStringLiteral("%1.000,200.000").arg(100 + i++)), Wert(schicht)});
+    GGPunkteAufbauen(aus, nas, e);
+    const QStringList z = Normal();
+    ASSERT_EQ(z.size(), 11);
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(z[k].section(QLatin1Char('|'), 2, 2), QString::fromUtf8(fälle[k].second)) << fälle[k].first;
+}
+
 }  // namespace

@@ -88,4 +88,20 @@ TEST(Schraffur, DxfOutlinesPerRingAndLandUseObjects)
                               QStringLiteral("  OR1: LI=7,2")}));
 }
 
+
+// The 29 land-use tables, each by name, and neighbours that are none of them.
+TEST(Schraffur, NutzungstabellenAlleNeunundzwanzig)
+{
+    for (const char* t :
+         {"AX_UnlandVegetationsloseFlaeche", "AX_Wald", "AX_Landwirtschaft", "AX_Gehoelz", "AX_Heide", "AX_Moor",
+          "AX_Sumpf", "AX_UnkultivierteFlaeche", "AX_Strassenverkehr", "AX_Weg", "AX_Platz", "AX_Bahnverkehr",
+          "AX_Flugverkehr", "AX_Schiffsverkehr", "AX_Wohnbauflaeche", "AX_Fliessgewaesser", "AX_Hafenbecken",
+          "AX_StehendesGewaesser", "AX_Meer", "AX_IndustrieUndGewerbeflaeche", "AX_Halde", "AX_Bergbaubetrieb",
+          "AX_TagebauGrubeSteinbruch", "AX_FlaecheGemischterNutzung", "AX_FlaecheBesondererFunktionalerPraegung",
+          "AX_SportFreizeitUndErholungsflaeche", "AX_Friedhof", "AX_Boeschungsflaeche", "AX_Gelaendekante"})
+        EXPECT_TRUE(GGNutzungsTabelle(QString::fromLatin1(t))) << t;
+    for (const char* t : {"AX_Gebaeude", "AX_Flurstueck", "AX_wald", "AX_Wald ", "Wald", "AX_Wasserlauf", ""})
+        EXPECT_FALSE(GGNutzungsTabelle(QString::fromLatin1(t))) << t;
+}
+
 }  // namespace

@@ -125,4 +125,23 @@ TEST_F(TextSchritt, NullTextAndShortPointAreErrors)
     EXPECT_TRUE(zeilen.isEmpty());
 }
 
+
+// The code of every label kind, and a neighbour of each spelling that is none.
+TEST(NasExportTexte, CodeJederTextart)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"BEZ", "0001.0232"},      {"BWF_ZUS", "0000.0011"},        {"FKT", "0000.0001"},
+        {"Fliessgewaesser", "0082.8112"}, {"Friedhof", "0082.0940"}, {"Gewanne", "0081.0646"},
+        {"GFK", "0417.0003"},      {"HNR", "0011.1031"},            {"NAM", "0011.2367"},
+        {"AOG_AUG", "0011.1033"},  {"PKN", "0414.0001"},            {"PNR", "0084.1032"},
+        {"Strasse", "0081.5101"},  {"Weg", "0081.5101"},            {"TNA", "0082.0941"},
+        {"VEG", "0000.0031"},      {"ZAE_NEN", "0000.0041"},        {"FreierText", "0082.0940"},
+        {"StehendesGewaesser", "0082.0940"},
+        {"Straße", "0000.0046"},   {"BEZ ", "0000.0046"},           {"AOG", "0000.0046"},
+        {"ZAE", "0000.0046"},      {"freiertext", "0000.0046"},
+    };
+    for (const auto& [art, code] : fälle)
+        EXPECT_EQ(GGTextartCode(QString::fromUtf8(art)), QString::fromUtf8(code)) << art;
+}
+
 }  // namespace

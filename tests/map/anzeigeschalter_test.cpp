@@ -131,7 +131,8 @@ TEST_F(Schalter, AnimationUndWirksamerMaßstabImFenster)
     EXPECT_TRUE(f.Timer4->isActive());
     f.Timer4_Timer();
     EXPECT_FALSE(f.Timer4->isActive());
-    EXPECT_EQ(f.comboMapMaßstabManu->currentText(), Timer4Maßstabstext(MapMeterJePunkt, f.Eingaben().MapScreenDpi));
+    // The drawing reached the factor 1125, shown as 1125 × 96 / 72 = 1500.
+    EXPECT_EQ(f.comboMapMaßstabManu->currentText(), "1500");
     EXPECT_EQ(f.MapAnzMaßstab->text(), "1:1500");
     f.chkDemoKatavo->setChecked(false);
     EXPECT_FALSE(f.DemoTimer->isActive());

@@ -176,3 +176,71 @@ TEST_F(Geograf, FehlendeUndLeereTabellen)
     EXPECT_TRUE(Dienst().LetzterText().endsWith(
         QStringLiteral("] bei Geograf-Visualisierung! Kontaktieren Sie bitte den Programmautor!   ")));
 }
+
+// The scale bands of the kind 1.233, each bound exactly and one above: line underlay width,
+// font size, and the symbol radii left by the line pass.
+TEST(GeografStil, MaßstabsbänderAnIhrenGrenzen)
+{
+    struct Fall { double s; int breite; int schrift; double r1, r2, r3; };
+    const Fall fälle[] = {
+        {0, 1, 9, 2, 0, 0},       {1, 3, 9, 3, 4, 2},       {1000, 3, 9, 3, 4, 2}, {1001, 2, 8, 3, 4, 2},
+        {3000, 2, 8, 3, 4, 2},    {3001, 1, 7, 2, 2, 0},    {6000, 1, 7, 2, 2, 0}, {6001, 1, 5, 2, 2, 0},
+        {9999, 1, 5, 2, 2, 0},
+    };
+    for (const Fall& f : fälle) {
+        EXPECT_EQ(GeografLinienbreite1233(f.s), f.breite) << f.s;
+        if (f.s > 0)
+            EXPECT_EQ(GeografSchriftgröße1233(f.s), f.schrift) << f.s;
+        const GeografRadien r = GeografSymbolradien(f.s);
+        EXPECT_EQ(r.R1, f.r1) << f.s;
+        EXPECT_EQ(r.R2, f.r2) << f.s;
+        EXPECT_EQ(r.R3, f.r3) << f.s;
+    }
+}
+
+// Texts are drawn up to 1:9999 and left out from 1:10000 on (the corner then lies
+// 15000 / 9999 = 1.5 points above-left of the reference point).
+TEST_F(Geograf, TexteBisNeuntausendneunhundertneunundneunzig)
+{
+    // The small text is smoothed: count the pixels in which green stands out.
+    const auto grünlich = [](const Zeichenbild& b, QPoint ecke) {
+        int n = 0;
+        for (int y = ecke.y(); y < ecke.y() + 12; ++y)
+            for (int x = ecke.x(); x < ecke.x() + 40; ++x) {
+                const QRgb p = b.Image().Bild().pixel(x, y);
+                n += qGreen(p) > 128 && qRed(p) < 128 && qBlue(p) < 128;
+            }
+        return n;
+    };
+    const QPoint t1 = P(412300, 5812315) - QPoint(3, 3);
+    EXPECT_GT(grünlich(Zeichnen(QStringLiteral("1:9999")), t1), 0);
+    EXPECT_EQ(grünlich(Zeichnen(QStringLiteral("1:10000")), t1), 0);
+}
+
+// The underlay table in both of its forms (normalised and trimmed code): blue of width 3
+// under "0.1" and "1", green by the band under "233", brown under "1013", whose chord shows
+// beside its arc.
+TEST_F(Geograf, UnterlageNachCodeUndFarbe)
+{
+    const QString datei = dir.filePath(QStringLiteral("unterlage.out"));
+    Anlegen(datei, "PK1: 1,99.1,33412270.000,5812310.000,\nPK2: 2,99.1,33412290.000,5812310.000,\n"
+                   "PK3: 3,99.1,33412270.000,5812300.000,\nPK4: 4,99.1,33412290.000,5812300.000,\n"
+                   "PK5: 5,99.1,33412310.000,5812290.000,\nPK6: 6,99.1,33412330.000,5812290.000,\n"
+                   "PK7: 7,99.1,33412270.000,5812290.000,\nPK8: 8,99.1,33412290.000,5812290.000,\n"
+                   "LI1: PK=1,PK=2,0.1\nLI2: PK=3,PK=4, 1 \nLI3: PK=5,PK=6,11.1013,10,1.000\n"
+                   "LI4: PK=7,PK=8,233\n");
+    ASSERT_EQ(GGVis(datei, db), QString());
+    const Zeichenbild b = Zeichnen(QStringLiteral("1:500"), QStringLiteral("J"));
+    constexpr std::uint32_t Braun = 149 + 127 * 256 + 102 * 65536;
+    for (double n : {5812310.0, 5812300.0}) {
+        const QPoint m = P(412280, n);
+        EXPECT_EQ(Farbe(b, m), Grün) << n;
+        EXPECT_EQ(Farbe(b, m + QPoint(0, 1)), Blau) << n;
+        EXPECT_EQ(Farbe(b, m - QPoint(0, 1)), Blau) << n;
+    }
+    EXPECT_EQ(Farbe(b, P(412320, 5812290)), Braun);
+    const QPoint g = P(412280, 5812290);
+    EXPECT_EQ(Farbe(b, g + QPoint(0, 1)), Grün);
+    EXPECT_EQ(Farbe(b, g - QPoint(0, 1)), Grün);
+    EXPECT_TRUE(Dienst().einträge.empty());
+}

@@ -172,3 +172,43 @@ TEST_F(Steuerung, NeuZeichnenLeertAuswahlen)
     s.cmdRefresh_Click();
     EXPECT_EQ(aufbau.Aufbauten(), n + 1);
 }
+
+// The two bounds of the controls, each exactly and one beyond: the factor 150 of the scale
+// step and the easting 900000 of the reference point.
+TEST_F(Steuerung, GrenzenDesSchrittsUndDesRechtswerts)
+{
+    e.comboMapMaßstabManu = "600";   // 600 / 96 × 72 = factor 450
+    s.comboMapMaßstabManu_Enter();
+    ASSERT_EQ(MapMeterJePunkt, 450);
+    e.MapMaßstabKorr = "300";
+    s.cmdMapMKorr_MouseUp(1, false);
+    EXPECT_EQ(MapMeterJePunkt, 150);   // exactly at the bound: taken
+    e.MapMaßstabKorr = "1";
+    s.cmdMapMKorr_MouseUp(1, false);
+    EXPECT_EQ(MapMeterJePunkt, 150);   // 149 would be below it
+
+    Dienst().einträge.clear();
+    e.txtMapReferenzkoordinaten = "900000;5754000";
+    s.cmdNeueReferenz_Click();
+    EXPECT_EQ(MapMitteRechtswert, 900000);
+    EXPECT_TRUE(Dienst().einträge.empty());
+    e.txtMapReferenzkoordinaten = "900001;5754000";
+    s.cmdNeueReferenz_Click();
+    EXPECT_EQ(MapMitteRechtswert, 900000);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().LetzterText().startsWith("Die Referenzkoordinaten befinden sich nicht im EPSG:32583 2-3\n"));
+}
+
+// A code other than the two zones keeps the centre as it is and draws there.
+TEST_F(Steuerung, EpsgAndererCodeBehältDieMitte)
+{
+    e.txtEPSG = "25833";
+    e.txtMapReferenzkoordinaten = "457000;5754000";
+    const int vorher = aufbau.Aufbauten();
+    s.ComboEPSG_Click("31467");
+    EXPECT_EQ(e.txtEPSG, "31467");
+    EXPECT_EQ(e.txtMapReferenzkoordinaten, "457000;5754000");
+    EXPECT_EQ(MapMitteRechtswert, 457000);
+    EXPECT_EQ(MapMitteHochwert, 5754000);
+    EXPECT_EQ(aufbau.Aufbauten(), vorher + 1);
+}

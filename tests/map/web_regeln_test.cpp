@@ -125,11 +125,24 @@ TEST(WebFeatureInfo, AnfrageUndMassstabsbereich)
     e.meterJePunkt = 750;
     e.dienst.maßstab = QStringLiteral("von 1:1000 bis 1:25000");
     EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(e).anfrage), QStringLiteral("3455894.16667,5811947.08333,3456105.83333,5812052.91667"));
-    // Above the range: s = (25000 - 1000) × 0.75 = 18000.
+    // Above the range: s = (25000 - 1000) × 0.75 = 18000; 800 points are 0.282222 m, so the
+    // half width is 0.141111 × 18000 = 2540 m and the half height 1270 m.
     e.meterJePunkt = 30000;
     e.dienst.maßstab = QStringLiteral("von 1:500 bis 1:25000");
-    const double hb = 800 * 2.54 / 7200 / 2 * 18000;
-    EXPECT_NEAR(Val(Bbox(FeatureInfoAnfrageBilden(e).anfrage).section(',', 0, 0)), 3456000 - hb, 1e-4);
+    EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(e).anfrage), QStringLiteral("3453460,5810730,3458540,5813270"));
+    // q exactly at the upper bound (18750 / 0.75 = 25000): the map's own scale, half width
+    // 0.141111 × 18750 = 2645.83333 m, half height 1322.91667 m.
+    e.meterJePunkt = 18750;
+    EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(e).anfrage),
+              QStringLiteral("3453354.16667,5810677.08333,3458645.83333,5813322.91667"));
+    // Just past either bound the substitute scale applies: q = 25001.33 gives 18000 again,
+    // q = 999 below "von 1:1000" gives (1000 + 1000) × 0.75 = 1500 as for q = 500 above.
+    e.meterJePunkt = 18751;
+    EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(e).anfrage), QStringLiteral("3453460,5810730,3458540,5813270"));
+    e.meterJePunkt = 749.25;
+    e.dienst.maßstab = QStringLiteral("von 1:1000 bis 1:25000");
+    EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(e).anfrage), QStringLiteral("3455788.33333,5811894.16667,3456211.66667,5812105.83333"));
+    e.dienst.maßstab = QStringLiteral("von 1:500 bis 1:25000");
     e.dienst.maßstab = QStringLiteral("ScaleHint: min 1 max 2");
     EXPECT_TRUE(FeatureInfoAnfrageBilden(e).maßstabHinweis);
     e.dienst.url = QStringLiteral("w?map=x");

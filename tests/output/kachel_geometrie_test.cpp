@@ -87,8 +87,10 @@ TEST(KachelGeometrie, WeltdateiMitPixelmitte)
     EXPECT_EQ(w[2], "0");
     EXPECT_EQ(w[3], "-0.26458333333333300000");
     EXPECT_TRUE(w[4].startsWith("3412345.13229166")) << w[4].toStdString();
-    EXPECT_NEAR(Val(w[4]) - 3000000, 412345 + A / 2, 1e-6);
-    EXPECT_NEAR(Val(w[5]), 5812874.16666667 - A / 2, 1e-6);
+    // The pixel centre lies half a pixel of 0.2645833 m inside the corner: 412345 + 0.1322917
+    // with the zone 3 in front, and 5812874.1666667 - 0.1322917.
+    EXPECT_NEAR(Val(w[4]), 3412345.1322917, 1e-6);
+    EXPECT_NEAR(Val(w[5]), 5812874.0343750, 1e-6);
 
     // Factor 2 halves the pixel size; the meridian option writes the two-digit zone.
     w = KachelWeltdateiZeilen(A, U("2"), U("412345.00000000"), U("5812874.16666667"), true, U("25832"));

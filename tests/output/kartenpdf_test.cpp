@@ -113,10 +113,14 @@ TEST(KartenPDF, BlattA4HochTexteUndBildAnIhrenStellen)
     EXPECT_TRUE(Wort(w, U("Testland")));        // the first part of the source notice
     EXPECT_FALSE(Wort(w, U("Luftbild")));
     EXPECT_NEAR(Wort(w, U("Auszug"))->x, L, 1);
-    // "Auszug vom:" at L + 113 mm.
+    // "Auszug vom:" at L + 113 mm: the second "Auszug" of the sheet, on the line of "vom:".
+    int unten = 0;
     for (const PdfWort& x : w)
-        if (x.text == U("Auszug") && x.yMax > T + H && x.yMax < T + H + 60)
+        if (x.text == U("Auszug") && x.yMax > T + H && x.yMax < T + H + 60) {
+            ++unten;
             EXPECT_NEAR(x.x, L + 113 * 720.0 / 254, 0.6);
+        }
+    EXPECT_EQ(unten, 1);
     // An empty order number leaves "A.Nr.:" alone on its line up to the date column.
     const PdfWort* anr = Wort(w, U("A.Nr.:"));
     for (const PdfWort& x : w)

@@ -67,6 +67,19 @@ QString GeografCodeNormiert(const QString& code)
     return ZahlText(Val(TextFeld(code, 1, p))) + p + ZahlText(Val(TextFeld(code, 2, p)));
 }
 
+int GeografLinienbreite1233(double s) { return s > 3000 ? 1 : s > 1000 ? 2 : s > 0 ? 3 : 1; }
+
+int GeografSchriftgröße1233(double s) { return s > 6000 ? 5 : s > 3000 ? 7 : s > 1000 ? 8 : 9; }
+
+GeografRadien GeografSymbolradien(double s)
+{
+    if (s > 3000)
+        return {2, 2, 0};
+    if (s > 0)
+        return {3, 4, 2};
+    return {2, 0, 0};
+}
+
 void GeografZeichnen(Zeichenbild& bild, const QString& dbPfad, double f, double, double, const QString& mitText,
                      const GeografOptionen& o)
 {
@@ -82,7 +95,7 @@ void GeografZeichnen(Zeichenbild& bild, const QString& dbPfad, double f, double,
         const Ausdehnung a{Val(MapXMin), Val(MapYMin), Val(MapXMax), Val(MapYMax)};
         const auto X = [f](double e) { return KoordinateZuBildX(e * f); };
         const auto Y = [f](double n) { return KoordinateZuBildY(n * f); };
-        const int breite1233 = s > 3000 ? 1 : s > 1000 ? 2 : s > 0 ? 3 : 1;
+        const int breite1233 = GeografLinienbreite1233(s);
 
         Zeichenbild::Malsitzung sitzung(bild);
         bild.FillStyle = Zeichenbild::FüllungTransparent;
@@ -127,9 +140,7 @@ void GeografZeichnen(Zeichenbild& bild, const QString& dbPfad, double f, double,
         }
 
         // Symbol radii follow the scale band in use, whatever lines the file has.
-        const double R1 = s > 0 && s <= 3000 ? 3 : 2;
-        const double R2 = s > 3000 ? 2 : s > 0 ? 4 : 0;
-        const double R3 = s > 3000 ? 0 : s > 0 ? 2 : 0;
+        const auto [R1, R2, R3] = GeografSymbolradien(s);
         Stil(bild, Grün, 1);
         bild.FillStyle = Zeichenbild::FüllungVoll;
         const bool alleSymbole = mitText.isEmpty() || mitText == QLatin1String("N") || mitText == QLatin1String("n");
@@ -176,7 +187,7 @@ void GeografZeichnen(Zeichenbild& bild, const QString& dbPfad, double f, double,
                     bild.FontBold = true;
                     bild.FontTransparent = true;
                     bild.ForeColor = Grün;
-                    bild.FontSize = s > 6000 ? 5 : s > 3000 ? 7 : s > 1000 ? 8 : 9;
+                    bild.FontSize = GeografSchriftgröße1233(s);
                 } else {
                     if (code == QLatin1String("0084.1032") || code == QLatin1String("84.1032") ||
                         code == QLatin1String("0000.0046") || code == QLatin1String("0.0046"))
