@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
@@ -150,7 +152,7 @@ struct Weltbox
 
 struct Flurstückszeile
 {
-    QString aussenText, innenText, nummerText, punktText;
+    std::string aussenText, innenText, nummerText, punktText;  // the cells as stored (UTF-8)
     std::vector<WeltRing> aussen, innen;
     Weltbox box;
     QString beschriftung;
@@ -323,15 +325,27 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
     const int spalteB = grid.SpaltenNummer(QStringLiteral("B"));
     const int spalteC = grid.SpaltenNummer(QStringLiteral("C"));
     const int spalteD = grid.SpaltenNummer(QStringLiteral("D"));
+    // A row's cells are compared as the grid stores them, without a conversion per build.
+    std::string häkchen[4];
+    auto zelle = [&](int i, int spalte, std::string& hilfe) -> std::string_view {
+        if (spalte <= 0)
+            return {};
+        const DataGridSpalte* sp = grid.Spalte(spalte);
+        if (sp && sp->art == SpaltenArt::Häkchen) {
+            hilfe = grid.Zelle(i, spalte).toStdString();
+            return hilfe;
+        }
+        return grid.ZelleUtf8(i, spalte);
+    };
     auto zeileLesen = [&](int i) -> const Flurstückszeile& {
         Flurstückszeile& z = puffer.zeilen[std::size_t(i - 1)];
-        const QString a = spalteA > 0 ? grid.Zelle(i, spalteA) : QString();
-        const QString d = spalteD > 0 ? grid.Zelle(i, spalteD) : QString();
-        const QString b = spalteB > 0 ? grid.Zelle(i, spalteB) : QString();
-        const QString c = spalteC > 0 ? grid.Zelle(i, spalteC) : QString();
-        if (a == z.aussenText && d == z.innenText && b == z.nummerText && c == z.punktText && !(z.aussen.empty() && !a.isEmpty()))
+        const std::string_view a8 = zelle(i, spalteA, häkchen[0]), d8 = zelle(i, spalteD, häkchen[1]);
+        const std::string_view b8 = zelle(i, spalteB, häkchen[2]), c8 = zelle(i, spalteC, häkchen[3]);
+        if (a8 == z.aussenText && d8 == z.innenText && b8 == z.nummerText && c8 == z.punktText && !(z.aussen.empty() && !a8.empty()))
             return z;
-        z = Flurstückszeile{a, d, b, c, {}, {}, {}, {}, {}, 0, 0};
+        z = Flurstückszeile{std::string(a8), std::string(d8), std::string(b8), std::string(c8), {}, {}, {}, {}, {}, 0, 0};
+        auto text = [](std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+        const QString a = text(a8), d = text(d8), b = text(b8), c = text(c8);
         z.aussen = WeltRinge(a, z.box);
         z.innen = WeltRinge(d, z.box);
         if (spalteB > 0 && spalteC > 0) {

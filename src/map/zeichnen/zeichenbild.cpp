@@ -153,7 +153,11 @@ void Zeichenbild::Pinsel(QPainter& p) const
     case 7: s = Qt::DiagCrossPattern; break;
     default: break;
     }
-    p.setBrush(s == Qt::NoBrush ? QBrush() : QBrush(Farbe(FillColor), s));
+    // The same brush object again when nothing changed: a painter takes a new brush (for a
+    // pattern, a new tile) only when its object differs, and many shapes share one fill.
+    if (!pinsel || pinsel->style() != s || (s != Qt::NoBrush && pinsel->color() != Farbe(FillColor)))
+        pinsel = s == Qt::NoBrush ? QBrush() : QBrush(Farbe(FillColor), s);
+    p.setBrush(*pinsel);
 }
 
 void Zeichenbild::Line(double x1, double y1, double x2, double y2)

@@ -6,6 +6,7 @@
 // lowest byte.
 #include <QPointF>
 #include <QString>
+#include <QBrush>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -111,6 +112,8 @@ private:
         OffenerMaler& operator=(const OffenerMaler&) { return *this; }
     };
     OffenerMaler maler;
+    // The brush of the last fill, handed to the painter again while the fill is unchanged.
+    mutable std::optional<QBrush> pinsel;
     // The font of the last text, kept while the font state is unchanged.
     struct Schriftpuffer
     {
