@@ -1,9 +1,11 @@
 #pragma once
 // What several benchmarks share: the process's memory figures, a fixed pseudo-random
-// sequence, the main grid's 66 cells of one generated row, and the time of a peer process.
+// sequence, the main grid's 66 cells of one generated row, the time of a peer process, and
+// the painted pixels of a picture.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -147,6 +149,20 @@ inline Lauf Kind(const QString& programm, const QStringList& argumente, const QS
     l.maxRssKb = ru.ru_maxrss;
     l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return l;
+}
+
+// Pixels of the picture that differ from the background colour: a drawing benchmark checks
+// with it that the timed run drew anything.
+inline long GemaltePixel(const QImage& bild, QRgb hintergrund)
+{
+    const QImage b = bild.convertToFormat(QImage::Format_RGB32);
+    long n = 0;
+    for (int y = 0; y < b.height(); ++y) {
+        const auto* z = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < b.width(); ++x)
+            n += (z[x] & 0xFFFFFF) != (hintergrund & 0xFFFFFF) ? 1 : 0;
+    }
+    return n;
 }
 
 }  // namespace bench

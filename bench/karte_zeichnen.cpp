@@ -3,10 +3,14 @@
 // GeoPackage for GDAL.
 //  (a) hand-over of all selected rows and a build at county extent on 1920 x 1080, filled
 //      and hatched, against gdal_rasterize burning the parcels into a GeoTIFF of that size:
-//      target at most 2x; with parcel numbers at most 4x.
+//      target at most 2x; with parcel numbers at most 3x.
 //  (b) a rebuild at 1:1000: target at most a tenth of (a)'s build.
-// The first build after a hand-over reads the ring texts; later builds reuse them.
-// Usage: bench_karte_zeichnen [parcels] [runs]   (the best run of each side counts)
+// The first build after a hand-over reads the ring texts; later builds reuse them. The map is
+// set up as the window leaves it (titled, open, past its start): a build that paints no
+// parcel pixel ends the benchmark with exit code 2, for a build that did no work times nothing.
+// Usage: bench_karte_zeichnen [parcels] [runs] [picture folder]   (the best run of each side
+// counts; with a folder, each build's picture of the last run is saved there as PNG)
+#include "bench_hilfe.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "map/fenster/uebergabe.h"
@@ -27,16 +31,7 @@ namespace {
 
 double Sekunden(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
-bool Peer(const QString& programm, const QStringList& argumente)
-{
-    QProcess p;
-    p.start(programm, argumente);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(programm), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
+bool Peer(const QString& programm, const QStringList& argumente) { return bench::Sekunden(programm, argumente) >= 0; }
 
 }  // namespace
 
@@ -46,6 +41,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int anzahl = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int läufe = argc > 2 ? std::atoi(argv[2]) : 2;
+    const QString bilder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     QTemporaryDir dir;
 
     // Parcels on a square grid of 40 m cells, each a 20-gon inside its cell.
@@ -89,6 +85,9 @@ int main(int argc, char** argv)
     const int B = 1920, H = 1080;
     const double breite = seite * zelle, höhe = std::ceil(double(anzahl) / seite) * zelle;
     const double maßstab = std::max(breite / (B * 2.54 / 7200), höhe / (H * 2.54 / 7200)) * 1.02;
+    MapFensterTitel = QStringLiteral("Gemarkung: Musterkreis");
+    MapGeöffnet = true;
+    MapErsterStart1 = MapErsterStart2 = false;
     Kartenleinwand leinwand(B, H);
     KartenEingaben e;
     e.WMSEbene1 = QStringLiteral("BB-ALKIS");
@@ -99,6 +98,20 @@ int main(int argc, char** argv)
     EPSG = QStringLiteral("25833");
     MapBitmapFaktor = QStringLiteral("1.0");
     auto maßstabSetzen = [&](double m) { MapMaßstabKorrektur = m - 750; };
+
+    // Every build must have painted parcels over the white map; the pictures of the last run
+    // are kept for comparison between versions.
+    auto prüfen = [&](const char* name, int lauf) {
+        const QImage& bild = leinwand.Karte().Leinwand();
+        const long gemalt = bench::GemaltePixel(bild, qRgb(255, 255, 255));
+        if (gemalt == 0) {
+            std::printf("FAILED: the build \"%s\" painted no parcel pixel: it measured nothing\n", name);
+            return false;
+        }
+        if (!bilder.isEmpty() && lauf == läufe - 1)
+            bild.save(QStringLiteral("%1/%2.png").arg(bilder, QString::fromLatin1(name)));
+        return true;
+    };
 
     ÜbergabeUmgebung u;
     u.grid = &grid;
@@ -119,17 +132,23 @@ int main(int argc, char** argv)
         aufbauGefüllt = std::min(aufbauGefüllt, Sekunden(t));
         if (l == 0)
             ersterAufbau = Sekunden(t);
+        if (!prüfen("gefuellt", l))
+            return 2;
 
         MapMitFlstNummer = true;
         t.restart();
         aufbau.MapLoad();
         aufbauNummer = std::min(aufbauNummer, Sekunden(t));
         MapMitFlstNummer = false;
+        if (!prüfen("nummeriert", l))
+            return 2;
 
         maßstabSetzen(750);
         t.restart();
         aufbau.MapLoad();
         aufbau1000 = std::min(aufbau1000, Sekunden(t));
+        if (!prüfen("massstab1000", l))
+            return 2;
 
         const double ps = maßstab * 2.54 / 7200;
         const double xmin = MapMitteRechtswert - B / 2.0 * ps, ymax = MapMitteHochwert + H / 2.0 * ps;
@@ -141,11 +160,15 @@ int main(int argc, char** argv)
             return 1;
         gdal = std::min(gdal, Sekunden(t));
     }
+    if (aufbau.Aufbauten() != 3 * läufe) {
+        std::printf("FAILED: %d of %d builds completed\n", aufbau.Aufbauten(), 3 * läufe);
+        return 2;
+    }
     std::printf("parcels %d, grid rows %d, hand-over rows %d\n", anzahl, grid.ZeilenAnzahl(), dummy.ZeilenAnzahl());
     std::printf("hand-over %.3f s, build filled+hatched %.3f s, numbered %.3f s, rebuild 1:1000 %.3f s; gdal_rasterize %.3f s\n",
                 übergabe, aufbauGefüllt, aufbauNummer, aufbau1000, gdal);
     std::printf("(a) hand-over + build / gdal_rasterize: %.2f (target <= 2)\n", (übergabe + aufbauGefüllt) / gdal);
-    std::printf("(a) hand-over + numbered build / gdal_rasterize: %.2f (target <= 4)\n", (übergabe + aufbauNummer) / gdal);
+    std::printf("(a) hand-over + numbered build / gdal_rasterize: %.2f (target <= 3)\n", (übergabe + aufbauNummer) / gdal);
     std::printf("first build after the hand-over (rings read then): %.3f s, (a) with it: %.2f\n", ersterAufbau,
                 (übergabe + ersterAufbau) / gdal);
     std::printf("(b) rebuild at 1:1000 / (a) build: %.3f (target <= 0.1)\n", aufbau1000 / aufbauGefüllt);

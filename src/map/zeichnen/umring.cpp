@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
@@ -13,6 +15,7 @@
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
 #include "map/kartenzustand.h"
+#include "map/zeichnen/baender.h"
 #include "map/zeichnen/ringtext.h"
 
 namespace {
@@ -54,20 +57,6 @@ std::optional<double> Koordinate(const QString& token)
     return w;
 }
 
-// The picture position of a vertex of the handed-over parcels, as KoordinateZuBildX and
-// KoordinateZuBildY place it (zone or strip digits in front of the last six integer digits
-// of the easting dropped), computed on numbers: many vertices pass here in every build.
-std::optional<QPointF> Bildpunkt(const QString& e, const QString& n)
-{
-    const auto r = Koordinate(e), h = Koordinate(n);
-    if (!r || !h || MapMeterJePunkt == 0)
-        return std::nullopt;
-    const double ost = *r >= 1e6 ? std::fmod(*r, 1e6) : *r;
-    const double je = 7200 / 2.54 / MapMeterJePunkt;
-    return QPointF(std::trunc(PictureMapBreite / 2 - std::nearbyint((MapMitteRechtswert - ost) * je)),
-                   std::trunc(PictureMapHöhe / 2 + std::nearbyint((MapMitteHochwert - *h) * je)));
-}
-
 void RingLinien(Zeichenbild& bild, const BildRing& r)
 {
     if (!r.segmente) {
@@ -82,19 +71,6 @@ void RingtextLinien(Zeichenbild& bild, const QString& text, const PunktUmrechnun
 {
     for (const QStringList& token : RingeTeilen(text))
         RingLinien(bild, RingInBild(token, punkt));
-}
-
-// One ring as a closed polygon of whole picture positions.
-void RingPolygon(Zeichenbild& bild, const BildRing& r)
-{
-    if (r.ecken.empty())
-        return;
-    std::vector<QPoint> puffer;
-    puffer.reserve(r.ecken.size() + 1);
-    for (const QPointF& p : r.ecken)
-        puffer.emplace_back(int(p.x()), int(p.y()));
-    puffer.push_back(puffer.front());
-    bild.Polygon(puffer);
 }
 
 }  // namespace
@@ -176,7 +152,7 @@ struct Weltbox
 
 struct Flurstückszeile
 {
-    QString aussenText, innenText, nummerText, punktText;
+    std::string aussenText, innenText, nummerText, punktText;  // the cells as stored (UTF-8)
     std::vector<WeltRing> aussen, innen;
     Weltbox box;
     QString beschriftung;
@@ -336,36 +312,6 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
         return b.x() >= -r && a.x() <= bildB + r && b.y() >= -r && a.y() <= bildH + r;
     };
 
-    std::vector<QPointF> ecken;
-    std::vector<QPoint> polygon;
-    auto zeichnen = [&](const std::vector<WeltRing>& ringe, std::uint32_t farbe) {
-        for (const WeltRing& r : ringe) {
-            ecken.clear();
-            for (const QPointF& p : r.ecken)
-                ecken.push_back(bildpunkt(p));
-            if (!füllung) {
-                if (!r.segmente) {
-                    bild.Linienzug(ecken);
-                    continue;
-                }
-                for (const auto& [a, b] : r.strecken) {
-                    const QPointF pa = bildpunkt(a), pb = bildpunkt(b);
-                    bild.Line(pa.x(), pa.y(), pb.x(), pb.y());
-                }
-                continue;
-            }
-            if (ecken.empty())
-                continue;
-            bild.FillColor = farbe;
-            bild.FillStyle = MapMitSchraffur ? Zeichenbild::FüllungDiagonalKreuz : Zeichenbild::FüllungTransparent;
-            polygon.clear();
-            for (const QPointF& p : ecken)
-                polygon.emplace_back(int(p.x()), int(p.y()));
-            polygon.push_back(polygon.front());
-            bild.Polygon(polygon);
-        }
-    };
-
     Flurstückspuffer& puffer = Puffer();
     const QFont schrift = QApplication::font();
     if (puffer.grid != &grid || puffer.schrift != schrift) {
@@ -379,15 +325,27 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
     const int spalteB = grid.SpaltenNummer(QStringLiteral("B"));
     const int spalteC = grid.SpaltenNummer(QStringLiteral("C"));
     const int spalteD = grid.SpaltenNummer(QStringLiteral("D"));
+    // A row's cells are compared as the grid stores them, without a conversion per build.
+    std::string häkchen[4];
+    auto zelle = [&](int i, int spalte, std::string& hilfe) -> std::string_view {
+        if (spalte <= 0)
+            return {};
+        const DataGridSpalte* sp = grid.Spalte(spalte);
+        if (sp && sp->art == SpaltenArt::Häkchen) {
+            hilfe = grid.Zelle(i, spalte).toStdString();
+            return hilfe;
+        }
+        return grid.ZelleUtf8(i, spalte);
+    };
     auto zeileLesen = [&](int i) -> const Flurstückszeile& {
         Flurstückszeile& z = puffer.zeilen[std::size_t(i - 1)];
-        const QString a = spalteA > 0 ? grid.Zelle(i, spalteA) : QString();
-        const QString d = spalteD > 0 ? grid.Zelle(i, spalteD) : QString();
-        const QString b = spalteB > 0 ? grid.Zelle(i, spalteB) : QString();
-        const QString c = spalteC > 0 ? grid.Zelle(i, spalteC) : QString();
-        if (a == z.aussenText && d == z.innenText && b == z.nummerText && c == z.punktText && !(z.aussen.empty() && !a.isEmpty()))
+        const std::string_view a8 = zelle(i, spalteA, häkchen[0]), d8 = zelle(i, spalteD, häkchen[1]);
+        const std::string_view b8 = zelle(i, spalteB, häkchen[2]), c8 = zelle(i, spalteC, häkchen[3]);
+        if (a8 == z.aussenText && d8 == z.innenText && b8 == z.nummerText && c8 == z.punktText && !(z.aussen.empty() && !a8.empty()))
             return z;
-        z = Flurstückszeile{a, d, b, c, {}, {}, {}, {}, {}, 0, 0};
+        z = Flurstückszeile{std::string(a8), std::string(d8), std::string(b8), std::string(c8), {}, {}, {}, {}, {}, 0, 0};
+        auto text = [](std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+        const QString a = text(a8), d = text(d8), b = text(b8), c = text(c8);
         z.aussen = WeltRinge(a, z.box);
         z.innen = WeltRinge(d, z.box);
         if (spalteB > 0 && spalteC > 0) {
@@ -400,45 +358,164 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
         return z;
     };
 
+    // The state every band starts from, and the extent of a label in the label font.
+    const Zeichenbild anfang = bild.Zeichenstand();
+    double textHöhe = 0;
+    {
+        Zeichenbild t = anfang.Zeichenstand();
+        t.FontName = QStringLiteral("MS Serif");
+        if (klasse.schrift > 0)
+            t.FontSize = klasse.schrift;
+        t.FontBold = true;
+        textHöhe = t.TextHeight(QString());
+    }
+
+    // First the rows are read and what they draw is noted, with the wait frame and the yields
+    // to the event loop; then the picture is drawn in one go, in bands side by side. The
+    // picture's graphic state is left as the drawing in row order leaves it.
+    struct Schritt
+    {
+        std::size_t zeile = 0;
+        bool ringe = false, text = false;
+        double ringOben = 0, ringUnten = 0;  // picture rows the rings may reach, pen included
+        double textX = 0, textY = 0;          // the label's text position
+    };
+    std::vector<Schritt> schritte;
+    // Single lines and points in a wide pen are cut at a painter's clip before they are
+    // filled, which moves their edges by a pixel here and there: a drawing with them runs in
+    // one band, with the pixels of one painter.
+    bool einBand = false;
+    // Square ends and mitred corners reach up to twice the pen width past a vertex.
+    const double stiftRand = 2.0 * stift + 2;
+    auto zustandNachRingen = [&](const std::vector<WeltRing>& ringe, std::uint32_t farbe) {
+        for (const WeltRing& r : ringe) {
+            if (!füllung) {
+                std::optional<QPointF> ende;
+                if (!r.segmente && !r.ecken.empty())
+                    ende = bildpunkt(r.ecken.back());
+                else if (r.segmente && !r.strecken.empty())
+                    ende = bildpunkt(r.strecken.back().second);
+                if (ende) {
+                    bild.CurrentX = ende->x();
+                    bild.CurrentY = ende->y();
+                }
+            } else if (!r.ecken.empty()) {
+                bild.FillColor = farbe;
+                bild.FillStyle = MapMitSchraffur ? Zeichenbild::FüllungDiagonalKreuz : Zeichenbild::FüllungTransparent;
+            }
+        }
+    };
+
     // Labels reach to the right of and above their point; one whole label's room around the
     // picture keeps those that overlap its edge.
     constexpr double randText = 400;
-    std::optional<Zeichenbild::Malsitzung> sitzung(std::in_place, bild);
     for (int i = 1; i <= zeilen; ++i) {
         if (i % 500 == 0) {
             const auto p = GanzzahlGerade(i * 100.0 / zeilen);
-            // The event loop may repaint the picture: the painter is closed meanwhile.
-            sitzung.reset();
             if (o.BitteWarten)
                 o.BitteWarten(QString::number(p) + QStringLiteral("%  Visualisierung..."));
             DoEvents();
-            sitzung.emplace(bild);
+            // A drawing of other rows started from the events has taken the kept rings over
+            // and drawn the newer state.
+            if (puffer.grid != &grid || puffer.zeilen.size() != std::size_t(zeilen)) {
+                StiftZurücksetzen(bild);
+                return;
+            }
         }
         const Flurstückszeile& z = zeileLesen(i);
         bild.DrawWidth = stift;
+        Schritt s;
+        s.zeile = std::size_t(i - 1);
         if (sichtbar(z.box, rand)) {
-            zeichnen(z.aussen, füllfarbe);
-            zeichnen(z.innen, Weiß);
+            s.ringe = true;
+            s.ringOben = bildpunkt(QPointF(z.box.minX, z.box.maxY)).y() - stiftRand;
+            s.ringUnten = bildpunkt(QPointF(z.box.maxX, z.box.minY)).y() + stiftRand;
+            zustandNachRingen(z.aussen, füllfarbe);
+            zustandNachRingen(z.innen, Weiß);
+            if (!füllung && stift > 1)
+                for (const auto* ringe : {&z.aussen, &z.innen})
+                    for (const WeltRing& r : *ringe)
+                        einBand = einBand || r.segmente || r.ecken.size() == 1;
         }
         if (MapMitFlstNummer && z.lage) {
             Weltbox w;
             w.Dazu(*z.lage);
-            if (!sichtbar(w, randText))
-                continue;
-            const QPointF lage = bildpunkt(*z.lage);
-            bild.FontName = QStringLiteral("MS Serif");
-            bild.CurrentX = lage.x() - z.weite / 5.0;
-            bild.CurrentY = lage.y() - z.höhe;
-            bild.FontTransparent = false;
-            if (klasse.schrift > 0)
-                bild.FontSize = klasse.schrift;
-            bild.FontBold = true;
-            bild.Print(z.beschriftung);
-            bild.FontName = QStringLiteral("MS Sans Serif");
-            bild.FontTransparent = true;
+            if (sichtbar(w, randText)) {
+                const QPointF lage = bildpunkt(*z.lage);
+                s.text = true;
+                s.textX = lage.x() - z.weite / 5.0;
+                s.textY = lage.y() - z.höhe;
+                if (klasse.schrift > 0)
+                    bild.FontSize = klasse.schrift;
+                bild.FontBold = true;
+                bild.CurrentX = 0;
+                bild.CurrentY = s.textY + textHöhe;
+                bild.FontName = QStringLiteral("MS Sans Serif");
+                bild.FontTransparent = true;
+            }
         }
+        if (s.ringe || s.text)
+            schritte.push_back(s);
     }
-    sitzung.reset();
+
+    auto ringeZeichnen = [&](Zeichenbild& ziel, const std::vector<WeltRing>& ringe, std::uint32_t farbe,
+                             std::vector<QPointF>& ecken, std::vector<QPoint>& polygon) {
+        for (const WeltRing& r : ringe) {
+            ecken.clear();
+            for (const QPointF& p : r.ecken)
+                ecken.push_back(bildpunkt(p));
+            if (!füllung) {
+                if (!r.segmente) {
+                    ziel.Linienzug(ecken);
+                    continue;
+                }
+                for (const auto& [a, b] : r.strecken) {
+                    const QPointF pa = bildpunkt(a), pb = bildpunkt(b);
+                    ziel.Line(pa.x(), pa.y(), pb.x(), pb.y());
+                }
+                continue;
+            }
+            if (ecken.empty())
+                continue;
+            ziel.FillColor = farbe;
+            ziel.FillStyle = MapMitSchraffur ? Zeichenbild::FüllungDiagonalKreuz : Zeichenbild::FüllungTransparent;
+            polygon.clear();
+            for (const QPointF& p : ecken)
+                polygon.emplace_back(int(p.x()), int(p.y()));
+            polygon.push_back(polygon.front());
+            ziel.Polygon(polygon);
+        }
+    };
+    // Each band draws, in row order, what reaches into its rows, on a state of its own.
+    auto bandMalen = [&](QPainter& maler, const QRect& band) {
+        Zeichenbild ziel = anfang.Zeichenstand();
+        Zeichenbild::Malsitzung sitzung(ziel, maler);
+        std::vector<QPointF> ecken;
+        std::vector<QPoint> polygon;
+        const double oben = band.top(), unten = band.top() + band.height();
+        for (const Schritt& s : schritte) {
+            const Flurstückszeile& z = puffer.zeilen[s.zeile];
+            if (s.ringe && s.ringUnten >= oben && s.ringOben < unten) {
+                ziel.DrawWidth = stift;
+                ringeZeichnen(ziel, z.aussen, füllfarbe, ecken, polygon);
+                ringeZeichnen(ziel, z.innen, Weiß, ecken, polygon);
+            }
+            if (s.text && s.textY + 2 * textHöhe >= oben && s.textY - textHöhe < unten) {
+                ziel.FontName = QStringLiteral("MS Serif");
+                ziel.CurrentX = s.textX;
+                ziel.CurrentY = s.textY;
+                ziel.FontTransparent = false;
+                if (klasse.schrift > 0)
+                    ziel.FontSize = klasse.schrift;
+                ziel.FontBold = true;
+                ziel.Beschriften(z.beschriftung);
+                ziel.FontName = QStringLiteral("MS Sans Serif");
+                ziel.FontTransparent = true;
+            }
+        }
+    };
+    const int bänder = einBand ? 1 : o.Bänder > 0 ? o.Bänder : Bandanzahl(bild.Leinwand().height());
+    InBändernMalen(bild.Leinwand(), bänder, bandMalen);
     StiftZurücksetzen(bild);
 }
 

@@ -20,6 +20,8 @@ struct FlurstückZeichenOptionen
     QString MapAnzMaßstab;                    // the scale display "1:n"
     // The wait frame's text; called every 500 rows, before a yield to the event loop.
     std::function<void(const QString&)> BitteWarten;
+    // Horizontal bands drawn side by side; 0: as many as the machine runs threads at once.
+    int Bänder = 0;
 };
 
 // Pen width and label size in points of the scale class of a scale display "1:n".

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,12 +33,45 @@ Zeichenbild::Malsitzung::Malsitzung(Zeichenbild& b) : bild(b)
         return;
     eigener = std::make_unique<QPainter>(&bild.Leinwand());
     bild.maler.p = eigener.get();
+    gesetzt = true;
+}
+
+Zeichenbild::Malsitzung::Malsitzung(Zeichenbild& b, QPainter& p) : bild(b)
+{
+    if (bild.maler.p)
+        return;
+    bild.maler.p = &p;
+    gesetzt = true;
 }
 
 Zeichenbild::Malsitzung::~Malsitzung()
 {
-    if (eigener)
+    if (gesetzt)
         bild.maler.p = nullptr;
+}
+
+Zeichenbild Zeichenbild::Zeichenstand() const
+{
+    Zeichenbild k;
+    k.AutoRedraw = AutoRedraw;
+    k.Visible = Visible;
+    k.BackColor = BackColor;
+    k.ScaleMode = ScaleMode;
+    k.ForeColor = ForeColor;
+    k.DrawWidth = DrawWidth;
+    k.DrawStyle = DrawStyle;
+    k.FillStyle = FillStyle;
+    k.FillColor = FillColor;
+    k.FontName = FontName;
+    k.FontSize = FontSize;
+    k.FontBold = FontBold;
+    k.FontItalic = FontItalic;
+    k.FontUnderline = FontUnderline;
+    k.FontStrikethru = FontStrikethru;
+    k.FontTransparent = FontTransparent;
+    k.CurrentX = CurrentX;
+    k.CurrentY = CurrentY;
+    return k;
 }
 
 template <class F> void Zeichenbild::Malen(F&& f)
@@ -118,7 +153,11 @@ void Zeichenbild::Pinsel(QPainter& p) const
     case 7: s = Qt::DiagCrossPattern; break;
     default: break;
     }
-    p.setBrush(s == Qt::NoBrush ? QBrush() : QBrush(Farbe(FillColor), s));
+    // The same brush object again when nothing changed: a painter takes a new brush (for a
+    // pattern, a new tile) only when its object differs, and many shapes share one fill.
+    if (!pinsel || pinsel->style() != s || (s != Qt::NoBrush && pinsel->color() != Farbe(FillColor)))
+        pinsel = s == Qt::NoBrush ? QBrush() : QBrush(Farbe(FillColor), s);
+    p.setBrush(*pinsel);
 }
 
 void Zeichenbild::Line(double x1, double y1, double x2, double y2)
@@ -197,6 +236,54 @@ void Zeichenbild::Print(const QString& text)
             p.fillRect(QRectF(CurrentX, CurrentY, s.maß->horizontalAdvance(text), s.höhe), Farbe(BackColor));
         p.setPen(Farbe(ForeColor));
         p.drawText(QPointF(CurrentX, CurrentY + s.oberlänge), text);
+    });
+    CurrentX = 0;
+    CurrentY += s.höhe;
+}
+
+void Zeichenbild::Beschriften(const QString& text)
+{
+    // Lines and decorations are laid out by Print's own path.
+    const bool einfach = !FontUnderline && !FontStrikethru &&
+                         std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x590; });
+    if (!einfach) {
+        Print(text);
+        return;
+    }
+    const Schriftpuffer& s = AktuelleSchrift();
+    Malen([&](QPainter& p) {
+        auto form = s.formen.find(text);
+        if (form == s.formen.end()) {
+            if (s.formen.size() >= 20000)
+                s.formen.clear();
+            Schriftpuffer::Form f;
+            f.weite = s.maß->horizontalAdvance(text);
+            QTextLayout satz(text, s.schrift);
+            QTextOption o;
+            o.setWrapMode(QTextOption::NoWrap);
+            satz.setTextOption(o);
+            satz.beginLayout();
+            QTextLine zeile = satz.createLine();
+            satz.endLayout();
+            if (zeile.isValid()) {
+                // Positions relative to the start of the baseline.
+                const qreal grundlinie = zeile.ascent();
+                for (QGlyphRun lauf : zeile.glyphRuns()) {
+                    QList<QPointF> lagen = lauf.positions();
+                    for (QPointF& l : lagen)
+                        l.ry() -= grundlinie;
+                    lauf.setPositions(lagen);
+                    f.glyphen.push_back(lauf);
+                }
+            }
+            form = s.formen.insert(text, std::move(f));
+        }
+        if (!FontTransparent)
+            p.fillRect(QRectF(CurrentX, CurrentY, form->weite, s.höhe), Farbe(BackColor));
+        p.setPen(Farbe(ForeColor));
+        const QPointF grundlinie(CurrentX, CurrentY + s.oberlänge);
+        for (const QGlyphRun& lauf : form->glyphen)
+            p.drawGlyphRun(grundlinie, lauf);
     });
     CurrentX = 0;
     CurrentY += s.höhe;

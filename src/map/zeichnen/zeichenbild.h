@@ -6,8 +6,12 @@
 // lowest byte.
 #include <QPointF>
 #include <QString>
+#include <QBrush>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +62,9 @@ public:
     // Prints the text with its top left corner at the text position (an opaque box in the
     // background colour behind it unless FontTransparent); the position moves to the next line.
     void Print(const QString& text);
+    // Print for texts that recur, as labels of many shapes: each distinct text is shaped
+    // once per font and drawn from its glyphs, with the same pixels as Print.
+    void Beschriften(const QString& text);
     // Extent of a text in the current font, pixels.
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
@@ -67,13 +74,20 @@ public:
     // The font of the current state (the old system font names are mapped to fonts at hand).
     QFont Schrift() const;
 
+    // A picture without a canvas that carries this one's graphic state (pen, fill, font,
+    // text position, background colour): a drawing with a painter of its own (one band of
+    // a picture) works on it.
+    Zeichenbild Zeichenstand() const;
+
     // Keeps one painter open on the picture while it lives, for drawings of many shapes in
     // a row (opening a painter per shape costs more than a small polygon). Nothing else
-    // may replace the picture's canvas meanwhile.
+    // may replace the picture's canvas meanwhile. With a painter given, the picture draws
+    // through that one (a painter on another image) instead of its canvas.
     class Malsitzung
     {
     public:
         explicit Malsitzung(Zeichenbild& bild);
+        Malsitzung(Zeichenbild& bild, QPainter& maler);
         ~Malsitzung();
         Malsitzung(const Malsitzung&) = delete;
         Malsitzung& operator=(const Malsitzung&) = delete;
@@ -81,6 +95,7 @@ public:
     private:
         Zeichenbild& bild;
         std::unique_ptr<QPainter> eigener;
+        bool gesetzt = false;
     };
 
 private:
@@ -97,6 +112,8 @@ private:
         OffenerMaler& operator=(const OffenerMaler&) { return *this; }
     };
     OffenerMaler maler;
+    // The brush of the last fill, handed to the painter again while the fill is unchanged.
+    mutable std::optional<QBrush> pinsel;
     // The font of the last text, kept while the font state is unchanged.
     struct Schriftpuffer
     {
@@ -106,6 +123,13 @@ private:
         QFont schrift;
         std::optional<QFontMetricsF> maß;
         double höhe = 0, oberlänge = 0;
+        // Texts shaped in this font: their glyphs with the baseline at 0, and their width.
+        struct Form
+        {
+            QList<QGlyphRun> glyphen;
+            double weite = 0;
+        };
+        mutable QHash<QString, Form> formen;
     };
     mutable std::optional<Schriftpuffer> schriftpuffer;
     const Schriftpuffer& AktuelleSchrift() const;

@@ -1,0 +1,58 @@
+#include "map/zeichnen/baender.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+int Bandanzahl(int höhe) { return std::clamp(std::min(QThread::idealThreadCount(), höhe / 16), 1, 64); }
+
+QRect Bandfläche(int breite, int höhe, int anzahl, int k)
+{
+    const int je = höhe / std::max(1, anzahl);
+    const int oben = k * je;
+    return QRect(0, oben, breite, k == anzahl - 1 ? höhe - oben : je);
+}
+
+void InBändernMalen(QImage& bild, int anzahl, const std::function<void(QPainter&, const QRect&)>& malen)
+{
+    if (bild.isNull())
+        return;
+    anzahl = std::clamp(anzahl, 1, std::max(1, bild.height()));
+    if (anzahl == 1) {
+        QPainter p(&bild);
+        malen(p, bild.rect());
+        return;
+    }
+    // The pixel buffer is taken once here, so that no band's image detaches from it.
+    uchar* pixel = bild.bits();
+    const int breite = bild.width(), höhe = bild.height();
+    const qsizetype zeile = bild.bytesPerLine();
+    const QImage::Format format = bild.format();
+    std::vector<std::exception_ptr> fehler(static_cast<std::size_t>(anzahl));
+    auto band = [&](int k) {
+        try {
+            QImage teil(pixel, breite, höhe, zeile, format);
+            QPainter p(&teil);
+            const QRect fläche = Bandfläche(breite, höhe, anzahl, k);
+            p.setClipRect(fläche);
+            malen(p, fläche);
+        } catch (...) {
+            fehler[std::size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::unique_ptr<QThread>> fäden;
+    for (int k = 1; k < anzahl; ++k) {
+        fäden.emplace_back(QThread::create(band, k));
+        fäden.back()->start();
+    }
+    band(0);
+    for (auto& f : fäden)
+        f->wait();
+    for (const std::exception_ptr& f : fehler)
+        if (f)
+            std::rethrow_exception(f);
+}
