@@ -28,6 +28,12 @@ protected:
         w.MouseMove(knopf, b.x(), b.y());
         w.MouseUp(knopf, b.x(), b.y());
     }
+    // A zoom window from the first corner to the second.
+    void Fenster(int x1, int y1, int x2, int y2)
+    {
+        w.MouseDown(1, x1, y1);
+        w.MouseUp(1, x2, y2);
+    }
     int Überlagerungspixel()
     {
         int n = 0;
@@ -145,11 +151,9 @@ TEST_F(Werkzeuge, ZoomfensterAnDenGrenzen150Und20)
 {
     e.ZoomFensterGedrückt = true;
     const int aufbauten = aufbau.Aufbauten();
-    w.MouseDown(1, 40, 30);
-    w.MouseUp(1, 79, 60);
+    Fenster(40, 30, 79, 60);
     EXPECT_EQ(aufbau.Aufbauten(), aufbauten);
-    w.MouseDown(1, 40, 30);
-    w.MouseUp(1, 80, 60);
+    Fenster(40, 30, 80, 60);
     EXPECT_EQ(aufbau.Aufbauten(), aufbauten + 1);
     EXPECT_NEAR(MapMeterJePunkt, 150, 1e-9);
     Ziehen(2, {0, 0}, {0, 0});
@@ -157,8 +161,7 @@ TEST_F(Werkzeuge, ZoomfensterAnDenGrenzen150Und20)
 
     for (const auto& [höhe, gezogen] : {std::pair{20, true}, std::pair{19, false}}) {
         MapZoomFensterGezogen = false;
-        w.MouseDown(1, 10, 30);
-        w.MouseUp(1, 190, 30 + höhe);
+        Fenster(10, 30, 190, 30 + höhe);
         EXPECT_EQ(MapZoomFensterGezogen, gezogen) << höhe;
         Ziehen(2, {0, 0}, {0, 0});
     }
