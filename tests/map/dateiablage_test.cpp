@@ -50,6 +50,10 @@ TEST(Dateiablage, ErsterRechtswert)
 
     EXPECT_TRUE(MeridianstreifenWarnung(33412346).isEmpty());
     EXPECT_TRUE(MeridianstreifenWarnung(32412346).isEmpty());
+    // Only the first digit counts: 2 and 3 pass, their neighbours 1 and 4 warn.
+    for (const auto& [y, warnt] : {std::pair{2412346, false}, std::pair{3999999, false}, std::pair{1999999, true},
+                                   std::pair{4000000, true}, std::pair{5812345, true}})
+        EXPECT_EQ(!MeridianstreifenWarnung(y).isEmpty(), warnt) << y;
     EXPECT_TRUE(MeridianstreifenWarnung(412346).endsWith("\nY-Koordinate: 412346"));
     EXPECT_TRUE(MeridianstreifenWarnung(412346).startsWith(
         "Im Tessaro können nur ETRS89-Koordinaten im 32. und 33. Meridianstreifen visualisiert werden!   \n"

@@ -56,7 +56,9 @@ QStringList Schlüssel(const std::vector<Kurzinfozeile>& z)
 
 TEST(Kurzinfo, SuchquadratJeMaßstab)
 {
-    for (auto [m, h] : {std::pair{1000.0, 7.0}, {3000.0, 21.0}, {10000.0, 21.0}, {21000.0, 21.0}, {50000.0, 50.0}, {100000.0, 100.0}})
+    // Both clamps on both sides: 0.007 × 2999 = 20.993 below, 0.001 × 21001 = 21.001 above.
+    for (auto [m, h] : {std::pair{1000.0, 7.0}, {2999.0, 20.993}, {3000.0, 21.0}, {10000.0, 21.0}, {21000.0, 21.0},
+                        {21001.0, 21.001}, {50000.0, 50.0}, {100000.0, 100.0}})
         EXPECT_NEAR(Suchhalbweite(m), h, 1e-9) << m;
     EXPECT_NEAR(SuchhalbweiteRaster(1000), 7, 1e-9);
     EXPECT_NEAR(SuchhalbweiteRaster(50000), 350, 1e-9);

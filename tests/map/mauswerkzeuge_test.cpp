@@ -28,6 +28,12 @@ protected:
         w.MouseMove(knopf, b.x(), b.y());
         w.MouseUp(knopf, b.x(), b.y());
     }
+    // A zoom window from the first corner to the second.
+    void Fenster(int x1, int y1, int x2, int y2)
+    {
+        w.MouseDown(1, x1, y1);
+        w.MouseUp(1, x2, y2);
+    }
     int Überlagerungspixel()
     {
         int n = 0;
@@ -136,4 +142,27 @@ TEST_F(Werkzeuge, ZoomfensterUnter150UndSchmaleRechtecke)
     w.MouseUp(1, 190, 45);
     EXPECT_EQ(aufbau.Aufbauten(), aufbauten + 1);
     EXPECT_FALSE(MapZoomFensterGezogen);
+}
+
+// The zoom window's two bounds exactly and one below: 40 of 200 pixels at the factor 750
+// give 750 × 40 / 200 = 150, still taken (39 pixels give 146.25, refused); a rectangle 20
+// pixels high keeps its frame, one 19 pixels high does not.
+TEST_F(Werkzeuge, ZoomfensterAnDenGrenzen150Und20)
+{
+    e.ZoomFensterGedrückt = true;
+    const int aufbauten = aufbau.Aufbauten();
+    Fenster(40, 30, 79, 60);
+    EXPECT_EQ(aufbau.Aufbauten(), aufbauten);
+    Fenster(40, 30, 80, 60);
+    EXPECT_EQ(aufbau.Aufbauten(), aufbauten + 1);
+    EXPECT_NEAR(MapMeterJePunkt, 150, 1e-9);
+    Ziehen(2, {0, 0}, {0, 0});
+    ASSERT_NEAR(MapMeterJePunkt, 750, 1e-9);
+
+    for (const auto& [höhe, gezogen] : {std::pair{20, true}, std::pair{19, false}}) {
+        MapZoomFensterGezogen = false;
+        Fenster(10, 30, 190, 30 + höhe);
+        EXPECT_EQ(MapZoomFensterGezogen, gezogen) << höhe;
+        Ziehen(2, {0, 0}, {0, 0});
+    }
 }

@@ -98,3 +98,11 @@ TEST(PunktTabelle, SiebzehnFarben)
         EXPECT_EQ(QGISTextfarben()[i], fälle[i].wert) << i;
     }
 }
+
+// The fitted scale is raised to 1000 below it: 720 points are 0.254 m, so an easting span of
+// 168.91 m gives 665 × 1.5 = 997.5 → 1000, one of 170.18 m gives 670 × 1.5 = 1005.
+TEST(PunktTabelle, EinpassungNichtUnterTausend)
+{
+    EXPECT_EQ(EinpassungBerechnen({{33391000, 5817000}, {33391168.91, 5817000}}, 720, 720).maßstab, 1000);
+    EXPECT_EQ(EinpassungBerechnen({{33391000, 5817000}, {33391170.18, 5817000}}, 720, 720).maßstab, 1005);
+}
