@@ -27,7 +27,7 @@
 #include "common/zahl.h"
 #include "imaging/bild/bildladen.h"
 #include "imaging/speichern/clssaveas.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_geometrie.h"

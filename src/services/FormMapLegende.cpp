@@ -3,7 +3,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
 #include "services/legende_datei.h"

@@ -11,7 +11,7 @@
 #include "common/zahl.h"
 #include "services/dienst_anfrage.h"
 #include "services/dienst_spalte.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
 

@@ -3,7 +3,7 @@
 #include "common/datagrid.h"
 #include "common/text.h"
 #include "common/zahl.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
 

@@ -6,9 +6,9 @@
 #include "services/layer_lauf.h"
 
 #include "common/datagrid.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
 #include "services/ebenen_raster.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"

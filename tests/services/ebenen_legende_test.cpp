@@ -7,7 +7,7 @@
 
 #include "common/datagrid.h"
 #include "common/global.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 

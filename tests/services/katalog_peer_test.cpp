@@ -3,7 +3,7 @@
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/http.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/dienst_anfrage.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"

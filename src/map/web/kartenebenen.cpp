@@ -36,7 +36,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "geometry/transformation.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "map/web/featureinfo.h"

@@ -6,7 +6,7 @@
 #include "common/meldung.h"
 #include "common/zahl.h"
 #include "map/kartenzustand.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 
 WebDienst WebDienstlisteSpeicher::Dienst(int zeile) const
 {

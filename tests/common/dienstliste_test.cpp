@@ -2,7 +2,7 @@
 // by name, cells outside the list are refused, and each row's access data lie in a store
 // of their own by `ZugangKey`.
 #include "common/datagrid.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 
 #include <QDir>
 #include <QFile>

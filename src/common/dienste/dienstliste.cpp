@@ -1,4 +1,4 @@
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 
 #include "common/datagrid.h"
 #include "common/global.h"

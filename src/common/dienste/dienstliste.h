@@ -5,8 +5,8 @@
 // written as text by row number and column key.
 //
 // A service's access data never lie in the list: the row names its entry by `ZugangKey`,
-// and the values are kept in the user's keyring store (see mainwindow/wfszugang.h).
-#include "mainwindow/wfszugang.h"
+// and the values are kept in the user's keyring store (see common/dienste/wfszugang.h).
+#include "common/dienste/wfszugang.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,7 +50,7 @@ bool DienstWahr(int zeile, const QString& schlüssel);
 bool BoolText(const QString& text);
 
 // Where the services' access data are kept. Tests point it at folders of their own; the
-// program uses the standard place of mainwindow/wfszugang.h.
+// program uses the standard place of common/dienste/wfszugang.h.
 WfsSpeicherOrt& DienstZugangVorlage();
 // The row's access data. A row without "Zugang" answers true with empty values. False when
 // the row needs access data and its key is unusable or its store cannot be read (`fehler`).

@@ -1,4 +1,4 @@
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
 
 #include "common/codepage.h"
 #include "common/datagrid.h"
