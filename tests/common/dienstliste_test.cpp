@@ -3,6 +3,7 @@
 // of their own by `ZugangKey`.
 #include "common/datagrid.h"
 #include "common/dienste/dienstliste.h"
+#include "support/testhilfe.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,72 @@ TEST(DienstListe, LadenSuchenSchreibenZugang)
     EXPECT_FALSE(DienstZugangSchreiben(2, {"a", "b"}));
     ASSERT_TRUE(DienstZugangLesen(3, &z));
     EXPECT_EQ(z, WfsZugangDaten{});
+    DienstZugangVorlage() = WfsStandardOrt();
+}
+
+// A login goes to its service's own scheme, host and port only, and is bound to the host it
+// was given for: a list that names a foreign address under a known key gets nothing.
+TEST(DienstListe, ZugangNurFürSeinenHost)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(DienstListeLaden(ListeSchreiben(d.path() + "/a.fil", {"Eigen", "Fremd"})));
+    WfsSpeicherOrt& v = DienstZugangVorlage();
+    v.configOrdner = d.path() + "/config";
+    v.zugangsDatei = d.path() + "/zugang/vorlage";
+    v.schlüsselbund = false;
+    for (int z : {1, 2}) {
+        ASSERT_TRUE(DienstZelleSetzen(z, "Zugang", "True"));
+        ASSERT_TRUE(DienstZelleSetzen(z, "ZugangKey", "eigen.key"));   // the list borrows row 1's key
+    }
+    ASSERT_TRUE(DienstZelleSetzen(1, "URL", "http://127.0.0.1:8080/wms"));
+    ASSERT_TRUE(DienstZelleSetzen(2, "URL", "http://127.0.0.1:9090/wms"));
+    // Stored by an older version: no host yet.
+    ASSERT_TRUE(DienstZugangSchreibenKey("eigen.key", {"nutzer", "geheim"}));
+
+    Dienst().einträge.clear();
+    WfsZugangDaten z;
+    // Another port of the same machine is another service: nothing, and nothing read.
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:9090/legende", &z));
+    EXPECT_EQ(z, WfsZugangDaten{});
+    // The first request to its own host binds the old login to it, and says so in the store.
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8080/wms?REQUEST=GetMap", &z));
+    EXPECT_EQ(z, (WfsZugangDaten{"nutzer", "geheim", "http://127.0.0.1:8080"}));
+    WfsZugangDaten gespeichert;
+    ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
+    EXPECT_EQ(gespeichert.host, "http://127.0.0.1:8080");
+    EXPECT_TRUE(Dienst().einträge.empty());
+    // The checked login serves further addresses of the same run only on its host.
+    EXPECT_EQ(ZugangFürAdresse(z, "http://127.0.0.1:8080/andere?x").passwort, "geheim");
+    EXPECT_EQ(ZugangFürAdresse(z, "http://127.0.0.1:8081/andere?x"), WfsZugangDaten{});
+    EXPECT_EQ(ZugangFürAdresse(WfsZugangDaten{"a", "b"}, "http://127.0.0.1:8080/"), WfsZugangDaten{});
+
+    // The foreign row with the borrowed key: asked again (masked), cancelled: no login, the
+    // stored one unchanged, and not asked again in this run.
+    Dienst().eingabeAbbrüche = {true};
+    ASSERT_TRUE(DienstZugangFürAdresse(2, "http://127.0.0.1:9090/wms", &z));
+    EXPECT_EQ(z, WfsZugangDaten{});
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.contains("http://127.0.0.1:9090"));
+    ASSERT_TRUE(DienstZugangFürAdresse(2, "http://127.0.0.1:9090/wms", &z));
+    EXPECT_EQ(z, WfsZugangDaten{});
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
+    ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
+    EXPECT_EQ(gespeichert, (WfsZugangDaten{"nutzer", "geheim", "http://127.0.0.1:8080"}));
+    Dienst().einträge.clear();
+    Dienst().eingabeAbbrüche.clear();
+    Dienst().texte.clear();
+
+    // A service that really moved: the login typed for the new host is stored for it.
+    ASSERT_TRUE(DienstZelleSetzen(1, "URL", "https://geo.example.org/wms"));
+    Dienst().texte = {"neu", "neugeheim"};
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "https://geo.example.org/wms?x", &z));
+    EXPECT_EQ(z, (WfsZugangDaten{"neu", "neugeheim", "https://geo.example.org:443"}));
+    ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
+    EXPECT_EQ(gespeichert, z);
+    EXPECT_EQ(Dienst().einträge.size(), 2u);   // user name, then the masked password
+    EXPECT_EQ(Dienst().einträge[1].art, "Passwort");
+    Dienst().einträge.clear();
+    Dienst().texte.clear();
     DienstZugangVorlage() = WfsStandardOrt();
 }
 
