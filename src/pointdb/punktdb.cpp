@@ -1,5 +1,6 @@
 #include "pointdb/punktdb.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/text.h"
@@ -731,17 +732,21 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel)
     try {
         if (QFileInfo(ziel).absoluteFilePath() == QFileInfo(datenbank).absoluteFilePath())
             throw DBFehler(3204, QStringLiteral("Ziel und Quelle sind dieselbe Datei."));
-        const QString arbeit = ziel + QStringLiteral(".$$$");
-        QFile::remove(arbeit);
-        {
+        // The copy is made in the working folder (an empty file of the user's own, as VACUUM
+        // INTO takes it) and replaces the target in one step: the old file stays until then.
+        QString grund;
+        const QString arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grund);
+        if (arbeit.isEmpty())
+            throw DBFehler(3051, grund);
+        try {
             Datenbank db = Datenbank::Öffnen(datenbank, true);
             db.Ausführen(QStringLiteral("VACUUM INTO %1").arg(QStringLiteral("'") + SQLHochkommaVerdoppeln(arbeit) + QStringLiteral("'")));
-        }
-        QFile::remove(ziel);
-        if (!QFile::rename(arbeit, ziel)) {
+        } catch (const DBFehler&) {
             QFile::remove(arbeit);
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
+            throw;
         }
+        if (!DateiEinsetzen(arbeit, ziel, &grund))
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
         return PunktErgebnis();
     } catch (const DBFehler& f) {
         PunktErgebnis e = Fehler(QStringLiteral("Speichern"), f);
