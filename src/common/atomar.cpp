@@ -100,7 +100,11 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
 
 QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler)
 {
-    QString ordner = tempArbeitsverzeichnis.isEmpty() ? QDir::tempPath() : tempArbeitsverzeichnis;
+    // Without a usable working folder the system's temporary folder serves: its names are
+    // unique and created exclusively, so a shared /tmp is safe for them too.
+    QString ordner = tempArbeitsverzeichnis;
+    if (ordner.isEmpty() || !QFileInfo(ordner).isDir())
+        ordner = QDir::tempPath();
     if (!ordner.endsWith(QLatin1Char('/')))
         ordner += QLatin1Char('/');
     for (int versuch = 0; versuch < 16; ++versuch) {
