@@ -164,6 +164,7 @@ HttpAntwort Holen(const QString& url, const QString& login, const QString& passw
     const CURLcode code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &antwort.status);
 
+    antwort.zuGroß = ziel.zuGroß;
     if (ziel.zuGroß)
         antwort.fehler = QStringLiteral("Antwort zu groß");
     else if (ziel.schreibFehler)
@@ -207,6 +208,8 @@ bool IstAnsiName(const QString& name)
 }
 
 }  // namespace
+
+QByteArray HttpAdresseBytes(const QString& url) { return UrlBytes(url); }
 
 QString HttpCurlFehlerText(int curlCode)
 {

@@ -24,6 +24,7 @@ struct HttpAntwort
     QString inhaltsTyp;    // Content-Type of the answer
     QString fehler;        // German description of the failure, without URL or credentials
     bool zeitÜberschritten = false;  // the request ended at one of its time limits
+    bool zuGroß = false;             // the answer passed maxSpeicherGröße and was dropped
 };
 
 // One GET; `login`/`passwort` are sent as Basic authentication when either is not empty.
@@ -70,6 +71,10 @@ QString HttpGetTextOderDatei(const QString& url, const QString& datei, bool alsT
 // letters, digits and "-._~" is encoded, so "&", "=", "+", "/" and blanks cannot break
 // the query.
 QString UrlWertKodieren(const QString& wert);
+
+// The address in the form the requests hand it to libcurl: blanks, control characters,
+// characters outside ASCII and a few unsafe ones percent-encoded (UTF-8), the rest as it is.
+QByteArray HttpAdresseBytes(const QString& url);
 
 // The German description of a libcurl result code (CURLcode), without URL or credentials.
 QString HttpCurlFehlerText(int curlCode);

@@ -1,5 +1,6 @@
 #include "gridtools/export.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -304,8 +305,16 @@ bool XlsxExport(const DataGrid& g, const QString& datei, QString* fehler, const 
     if (zeilenJeBlatt <= 0 || zeilenJeBlatt > ExcelZeilen - 1)
         zeilenJeBlatt = ExcelZeilen - 1;
     const ExportUmfang u = ExportUmfang::Von(g);
-    const QString temp = datei + QStringLiteral(".tmp~");
-    QFile::remove(temp);
+    // The workbook is written by name: it is built in the working folder and put in place
+    // of the target when complete.
+    QString grundTemp;
+    const QString temp = ArbeitsDateiAnlegen(QStringLiteral(".xlsx"), &grundTemp);
+    if (temp.isEmpty()) {
+        if (fehler)
+            *fehler = QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden (") +
+                      grundTemp + QStringLiteral(")");
+        return false;
+    }
     const QByteArray pfad = QFile::encodeName(temp);
     const QByteArray tmpOrdner = QFile::encodeName(tempArbeitsverzeichnis.isEmpty() ? QDir::tempPath()
                                                                                     : tempArbeitsverzeichnis);
@@ -367,8 +376,9 @@ bool XlsxExport(const DataGrid& g, const QString& datei, QString* fehler, const 
         return scheitern(QString::fromUtf8(lxw_strerror(fehlerCode)));
     if (schluss != LXW_NO_ERROR)
         return scheitern(QString::fromUtf8(lxw_strerror(schluss)));
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(datei).constData()) != 0)
-        return scheitern(QStringLiteral("die vorhandene Datei kann nicht ersetzt werden"));
+    QString grund;
+    if (!DateiEinsetzen(temp, datei, &grund))
+        return scheitern(grund);
     return true;
 }
 
@@ -376,9 +386,15 @@ bool GridNachAccessExportieren(const DataGrid& g, const QString& datei, QString*
                                const ExportFortschritt& fortschritt)
 {
     const ExportUmfang u = ExportUmfang::Von(g);
-    // Built beside the target and renamed over it when complete: no copy of a large file,
-    // and the target is never half-written.
-    const QString temp = datei + QStringLiteral(".tmp~");
+    // Built in the working folder and put in place of the target when complete: the target
+    // is never half-written.
+    QString grundTemp;
+    const QString temp = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grundTemp);
+    if (temp.isEmpty()) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: ") + grundTemp + QStringLiteral(", Abbruch!   ");
+        return false;
+    }
     long long j = 0;
     int k = 0;
     QStringList namen;
@@ -429,13 +445,15 @@ bool GridNachAccessExportieren(const DataGrid& g, const QString& datei, QString*
         t.Bestätigen();
         db.Schließen();
         // The finished database replaces the target in one step.
-        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(datei).constData()) != 0)
-            throw DBFehler(3000, QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht ersetzt werden"));
+        QString grund;
+        if (!DateiEinsetzen(temp, datei, &grund))
+            throw DBFehler(3000, grund);
         return true;
     } catch (const DBFehler& e) {
         if (db.IstOffen())
             db.Schließen();
-        QFile::remove(temp);
+        for (const char* rest : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(temp + QLatin1String(rest));
         if (fehler)
             *fehler = QStringLiteral("Fehler: ") + QString::number(e.nummer) + QStringLiteral(", ") + e.beschreibung +
                       QStringLiteral("\nZeile: ") + QString::number(j) + QStringLiteral(",Spalte: ") + QString::number(k) +

@@ -6,7 +6,7 @@
 // and the command line. The steps that belong to the main window are called back through
 // `StartFenster`, so the order can be checked headless.
 #include "mainwindow/befehlszeile.h"
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
 
 #include <QString>
 #include <QStringList>

@@ -26,7 +26,7 @@
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
 #include "mainwindow/hauptzustand.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "output/kachel_tabelle.h"
 #include "output/kachel_zustand.h"
 

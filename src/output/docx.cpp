@@ -1,9 +1,13 @@
 // The .docx template filler over libzip and pugixml.
 #include "output/docx.h"
 
+#include "common/atomar.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
+#include <limits>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +22,6 @@ const char* const NsR = "http://schemas.openxmlformats.org/officeDocument/2006/r
 const char* const NsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 const char* const NsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
 const char* const NsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr zip_uint64_t GrößterEintrag = 256ull << 20;
 
 struct Stelle
 {
@@ -97,18 +100,44 @@ int AbsatzErsetzen(pugi::xml_node absatz, const QString& platzhalter, const QStr
     }
 }
 
-QString Lesen(zip_t* z, zip_uint64_t i, QByteArray* inhalt)
+// The parts this filler may edit; every other entry of the template (pictures, styles,
+// fonts, ...) is copied into the result as it is packed, never inflated.
+bool Bearbeitbar(const std::string& name)
+{
+    auto endetMit = [&](const char* e) {
+        const std::size_t n = std::strlen(e);
+        return name.size() >= n && name.compare(name.size() - n, n, e) == 0;
+    };
+    return name == "word/document.xml" || name == "word/_rels/document.xml.rels" || name == "[Content_Types].xml" ||
+           ((name.rfind("word/header", 0) == 0 || name.rfind("word/footer", 0) == 0) && endetMit(".xml"));
+}
+
+QString Größe(qint64 bytes) { return QString::number(bytes) + QStringLiteral(" Bytes"); }
+
+// Reads one entry, held to the limits by the sizes the archive declares (libzip never
+// hands out more than the declared size) and by the sum over the entries read so far.
+QString Lesen(zip_t* z, zip_uint64_t i, const DocxGrenzen& g, qint64* summe, QByteArray* inhalt)
 {
     zip_stat_t st;
-    if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > GrößterEintrag)
-        return QStringLiteral("Eintrag zu groß oder unlesbar");
+    zip_stat_init(&st);
+    if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return QStringLiteral("Eintrag unlesbar");
+    const qint64 größe = st.size > zip_uint64_t(std::numeric_limits<qint64>::max() / 2) ? std::numeric_limits<qint64>::max() / 2
+                                                                                       : qint64(st.size);
+    const qint64 gepackt = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+    *summe += größe;
+    if (größe > g.eintrag || *summe > g.gesamt)
+        return QStringLiteral("Eintrag zu groß (") + Größe(größe) + QStringLiteral(")");
+    if (größe >= g.verhältnisAb && (gepackt <= 0 || double(größe) / double(gepackt) > g.verhältnis))
+        return QStringLiteral("Eintrag ungewöhnlich stark gepackt (") + Größe(gepackt) + QStringLiteral(" zu ") +
+               Größe(größe) + QStringLiteral(")");
     zip_file_t* f = zip_fopen_index(z, i, 0);
     if (!f)
         return QString::fromUtf8(zip_strerror(z));
-    inhalt->resize(qsizetype(st.size));
-    const zip_int64_t n = zip_fread(f, inhalt->data(), st.size);
+    inhalt->resize(qsizetype(größe));
+    const zip_int64_t n = zip_fread(f, inhalt->data(), zip_uint64_t(größe));
     zip_fclose(f);
-    if (n != zip_int64_t(st.size))
+    if (n != zip_int64_t(größe))
         return QStringLiteral("Eintrag unvollständig");
     return QString();
 }
@@ -119,15 +148,27 @@ long long Twips(double cm) { return std::llround(cm * 1440 / 2.54); }
 
 struct DocxDokument::Teile
 {
-    std::vector<std::pair<std::string, QByteArray>> einträge;   // in their order
+    struct Eintrag
+    {
+        std::string name;
+        QByteArray inhalt;        // the inflated bytes of a part that may be edited or is new
+        zip_int64_t quelle = -1;  // the index in the template of an entry copied as it is
+    };
+    std::vector<Eintrag> einträge;   // in their order
     std::map<std::string, std::unique_ptr<pugi::xml_document>> xml;     // parsed parts
     int bilder = 0;
+    zip_t* vorlage = nullptr;        // open while entries are copied from it
 
-    QByteArray* Eintrag(const std::string& name)
+    ~Teile()
+    {
+        if (vorlage)
+            zip_discard(vorlage);
+    }
+    QByteArray* Inhalt(const std::string& name)
     {
         for (auto& e : einträge)
-            if (e.first == name)
-                return &e.second;
+            if (e.name == name && e.quelle < 0)
+                return &e.inhalt;
         return nullptr;
     }
     pugi::xml_document* Xml(const std::string& name)
@@ -135,7 +176,7 @@ struct DocxDokument::Teile
         auto it = xml.find(name);
         if (it != xml.end())
             return it->second.get();
-        QByteArray* roh = Eintrag(name);
+        QByteArray* roh = Inhalt(name);
         if (!roh)
             return nullptr;
         auto d = std::make_unique<pugi::xml_document>();
@@ -148,7 +189,7 @@ struct DocxDokument::Teile
 DocxDokument::DocxDokument() : t(std::make_unique<Teile>()) {}
 DocxDokument::~DocxDokument() = default;
 
-bool DocxDokument::Laden(const QString& vorlage, QString* fehler)
+bool DocxDokument::Laden(const QString& vorlage, QString* fehler, const DocxGrenzen& grenzen)
 {
     t = std::make_unique<Teile>();
     int code = 0;
@@ -162,26 +203,31 @@ bool DocxDokument::Laden(const QString& vorlage, QString* fehler)
         zip_error_fini(&e);
         return false;
     }
+    t->vorlage = z;
     const zip_int64_t anzahl = zip_get_num_entries(z, 0);
+    qint64 summe = 0;
     for (zip_int64_t i = 0; i < anzahl; ++i) {
         const char* name = zip_get_name(z, zip_uint64_t(i), 0);
         if (!name)
             continue;
-        QByteArray inhalt;
-        const QString grund = Lesen(z, zip_uint64_t(i), &inhalt);
-        if (!grund.isEmpty()) {
-            if (fehler)
-                *fehler = QStringLiteral("Vorlage ") + vorlage + QStringLiteral(": ") + QString::fromUtf8(name) +
-                          QStringLiteral(": ") + grund;
-            zip_discard(z);
-            return false;
+        Teile::Eintrag e{name, QByteArray(), i};
+        if (Bearbeitbar(e.name)) {
+            const QString grund = Lesen(z, zip_uint64_t(i), grenzen, &summe, &e.inhalt);
+            if (!grund.isEmpty()) {
+                if (fehler)
+                    *fehler = QStringLiteral("Vorlage ") + vorlage + QStringLiteral(": ") + QString::fromUtf8(name) +
+                              QStringLiteral(": ") + grund;
+                t = std::make_unique<Teile>();
+                return false;
+            }
+            e.quelle = -1;
         }
-        t->einträge.emplace_back(name, inhalt);
+        t->einträge.push_back(std::move(e));
     }
-    zip_discard(z);
     if (!t->Xml("word/document.xml") || !t->Xml("word/document.xml")->child("w:document").child("w:body")) {
         if (fehler)
             *fehler = QStringLiteral("Vorlage ") + vorlage + QStringLiteral(" ist kein Word-Dokument (word/document.xml fehlt)");
+        t = std::make_unique<Teile>();
         return false;
     }
     return true;
@@ -192,10 +238,9 @@ int DocxDokument::Ersetzen(const QString& platzhalter, const QString& wert)
     int n = 0;
     std::vector<std::string> teile;
     for (const auto& e : t->einträge)
-        if (e.first == "word/document.xml" ||
-            ((e.first.rfind("word/header", 0) == 0 || e.first.rfind("word/footer", 0) == 0) &&
-             e.first.size() > 4 && e.first.compare(e.first.size() - 4, 4, ".xml") == 0))
-            teile.push_back(e.first);
+        if (e.quelle < 0 && e.name != "[Content_Types].xml" && e.name != "word/_rels/document.xml.rels" &&
+            Bearbeitbar(e.name))
+            teile.push_back(e.name);
     for (const std::string& name : teile) {
         pugi::xml_document* d = t->Xml(name);
         if (!d)
@@ -224,15 +269,16 @@ bool DocxDokument::BildEinfügen(const QString& text, const QImage& bild, double
     const int nr = ++t->bilder;
     const std::string rid = "rIdKatavoBild" + std::to_string(nr);
     const std::string ziel = "media/katavo_bild" + std::to_string(nr) + ".png";
-    t->einträge.emplace_back("word/" + ziel, png);
+    t->einträge.push_back({"word/" + ziel, png, -1});
 
     // Relationship and content type of the picture.
     pugi::xml_document* rels = t->Xml("word/_rels/document.xml.rels");
     if (!rels) {
-        t->einträge.emplace_back("word/_rels/document.xml.rels",
-                                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                                            "relationships\"/>"));
+        t->einträge.push_back({"word/_rels/document.xml.rels",
+                               QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                          "relationships\"/>"),
+                               -1});
         rels = t->Xml("word/_rels/document.xml.rels");
     }
     pugi::xml_node r = rels->child("Relationships").append_child("Relationship");
@@ -359,47 +405,58 @@ QString DocxDokument::Text() const
 
 bool DocxDokument::Speichern(const QString& datei, QString* fehler) const
 {
-    // The parsed parts go back as text, the others as they were read.
-    std::vector<std::pair<std::string, QByteArray>> inhalt;
-    for (const auto& [name, roh] : t->einträge) {
-        auto it = t->xml.find(name);
+    // The parsed parts go back as text, the others as they were read or packed.
+    std::vector<QByteArray> text(t->einträge.size());
+    for (std::size_t k = 0; k < t->einträge.size(); ++k) {
+        const Teile::Eintrag& e = t->einträge[k];
+        auto it = t->xml.find(e.name);
         if (it == t->xml.end()) {
-            inhalt.emplace_back(name, roh);
+            text[k] = e.inhalt;
             continue;
         }
         std::ostringstream aus;
         it->second->save(aus, "", pugi::format_raw, pugi::encoding_utf8);
-        inhalt.emplace_back(name, QByteArray::fromStdString(aus.str()));
+        text[k] = QByteArray::fromStdString(aus.str());
     }
-    const QString teil = datei + QStringLiteral(".teil");
-    QFile::remove(teil);
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(teil).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     auto fehlschlag = [&](const QString& grund) {
         if (fehler)
             *fehler = grund;
-        QFile::remove(teil);
         return false;
     };
-    if (!z)
+    // The ZIP writer writes by name: the document is built in the working folder.
+    QString grund;
+    const QString teil = ArbeitsDateiAnlegen(QStringLiteral(".docx"), &grund);
+    if (teil.isEmpty())
+        return fehlschlag(grund);
+    QFile::remove(teil);
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(teil).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!z) {
+        QFile::remove(teil);
         return fehlschlag(QStringLiteral("Die Datei ") + teil + QStringLiteral(" kann nicht angelegt werden."));
-    for (const auto& [name, bytes] : inhalt) {
-        zip_source_t* s = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t i = s ? zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    }
+    for (std::size_t k = 0; k < t->einträge.size(); ++k) {
+        const Teile::Eintrag& e = t->einträge[k];
+        zip_source_t* s = e.quelle >= 0 && t->vorlage
+                              ? zip_source_zip(z, t->vorlage, zip_uint64_t(e.quelle), ZIP_FL_COMPRESSED, 0, -1)
+                              : zip_source_buffer(z, text[k].constData(), zip_uint64_t(text[k].size()), 0);
+        const zip_int64_t i = s ? zip_file_add(z, e.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (i < 0) {
             if (s)
                 zip_source_free(s);
-            const QString grund = QString::fromUtf8(zip_strerror(z));
+            const QString warum = QString::fromUtf8(zip_strerror(z));
             zip_discard(z);
-            return fehlschlag(grund);
+            QFile::remove(teil);
+            return fehlschlag(warum);
         }
     }
     if (zip_close(z) != 0) {
-        const QString grund = QString::fromUtf8(zip_strerror(z));
+        const QString warum = QString::fromUtf8(zip_strerror(z));
         zip_discard(z);
-        return fehlschlag(grund);
+        QFile::remove(teil);
+        return fehlschlag(warum);
     }
-    if (std::rename(QFile::encodeName(teil).constData(), QFile::encodeName(datei).constData()) != 0)
-        return fehlschlag(QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht ersetzt werden."));
+    if (!DateiEinsetzen(teil, datei, &grund))
+        return fehlschlag(grund);
     return true;
 }

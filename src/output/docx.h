@@ -16,13 +16,25 @@ struct Seiteneinrichtung
     double breite = 21, höhe = 29.7;                                                     // cm
 };
 
+// How far a template may inflate: the parts that are edited are unpacked into memory, so
+// their declared sizes are held to the same limits as a restored settings backup.
+struct DocxGrenzen
+{
+    qint64 eintrag = qint64(64) << 20;      // bytes of one unpacked part
+    qint64 gesamt = qint64(256) << 20;      // bytes of all unpacked parts together
+    qint64 verhältnisAb = qint64(1) << 20;  // parts from this size on must not be packed
+    double verhältnis = 200;                // tighter than this (unpacked : packed)
+};
+
 class DocxDokument
 {
 public:
     DocxDokument();
     ~DocxDokument();
-    // Reads the template; false with a reason in *fehler.
-    bool Laden(const QString& vorlage, QString* fehler);
+    // Reads the template: the parts that are edited are unpacked (within `grenzen`), the
+    // others are later copied into the result as they are packed. False with a reason in
+    // *fehler (a template beyond the limits among them).
+    bool Laden(const QString& vorlage, QString* fehler, const DocxGrenzen& grenzen = {});
     // Replaces every occurrence, letter case ignored, in the body, the headers and the
     // footers; the replacement takes the formatting of the run the match begins in.
     // Answers the number of replacements.
@@ -33,7 +45,8 @@ public:
     // False when the picture cannot be encoded.
     bool BildEinfügen(const QString& text, const QImage& bild, double breitePt, double höhePt, double rahmenPt);
     void SeiteEinrichten(const Seiteneinrichtung& s);
-    // Writes the document through a temporary file renamed over `datei` when complete.
+    // Writes the document, built in the working folder, in place of `datei` when complete
+    // (the template must stay readable until then).
     bool Speichern(const QString& datei, QString* fehler) const;
     // The joined text of the body's paragraphs, one line each (for tests and checks).
     QString Text() const;

@@ -12,7 +12,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/mausrad.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"

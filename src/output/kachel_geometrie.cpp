@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/dienste/adresse.h"
 #include "common/http.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -231,37 +232,4 @@ bool KachelSicherungLesen(const QStringList& eingelesen, KachelSicherungDaten* d
     return true;
 }
 
-QString KachelURLMaskieren(const QString& url)
-{
-    QString u = url;
-    const qsizetype schema = u.indexOf(QStringLiteral("://"));
-    if (schema >= 0) {
-        const qsizetype start = schema + 3;
-        qsizetype ende = u.size();
-        for (QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
-            const qsizetype p = u.indexOf(c, start);
-            if (p >= 0 && p < ende)
-                ende = p;
-        }
-        const qsizetype at = u.lastIndexOf(QLatin1Char('@'), ende - 1);
-        if (at >= start) {
-            const bool mitPasswort = u.mid(start, at - start).contains(QLatin1Char(':'));
-            u = u.left(start) + (mitPasswort ? QStringLiteral("***:***") : QStringLiteral("***")) + u.mid(at);
-        }
-    }
-    const qsizetype frage = u.indexOf(QLatin1Char('?'));
-    if (frage < 0)
-        return u;
-    QStringList teile = u.mid(frage + 1).split(QLatin1Char('&'));
-    for (QString& t : teile) {
-        const qsizetype gleich = t.indexOf(QLatin1Char('='));
-        if (gleich < 0)
-            continue;
-        const QString name = t.left(gleich).toLower();
-        if (name.contains(QLatin1String("key")) || name.contains(QLatin1String("token")) ||
-            name.contains(QLatin1String("passw")) || name == QLatin1String("pwd") || name == QLatin1String("pass") ||
-            name.contains(QLatin1String("secret")))
-            t = t.left(gleich + 1) + QStringLiteral("***");
-    }
-    return u.left(frage + 1) + teile.join(QLatin1Char('&'));
-}
+QString KachelURLMaskieren(const QString& url) { return AdresseMaskieren(url); }

@@ -27,7 +27,7 @@
 #include "common/zahl.h"
 #include "imaging/bild/bildladen.h"
 #include "imaging/speichern/clssaveas.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_geometrie.h"
@@ -128,7 +128,9 @@ void FormMapsLoad::cmdMapAnfrage_Click()
     {
         QString fehler;
         const int dienstZeile = DienstZeile(g.Zelle(1, QStringLiteral("Web-Service")));
-        if (dienstZeile > 0 && !DienstZugangLesen(dienstZeile, &zugang, &fehler)) {
+        // Read for the service's own host; every tile is checked against it again.
+        if (dienstZeile > 0 &&
+            !DienstZugangFürAdresse(dienstZeile, DienstZelle(dienstZeile, QStringLiteral("URL")), &zugang, &fehler)) {
             Hinweis(QStringLiteral("Fehler: [") + fehler +
                     QStringLiteral("] Die Zugangsdaten des Dienstes können nicht gelesen werden.   "));
             return;
@@ -221,8 +223,9 @@ void FormMapsLoad::cmdMapAnfrage_Click()
                 a.url = eintrag.left(eintrag.size() - a.datei.size() - 1);
                 const int px = int(std::lround(Val(KachelPixelText(KachelPixel, g.Zelle(i, QStringLiteral("Bitmap-Faktor"))))));
                 a.breite = a.höhe = px;
-                a.login = zugang.benutzer;
-                a.passwort = zugang.passwort;
+                const WfsZugangDaten fürKachel = ZugangFürAdresse(zugang, a.url);
+                a.login = fürKachel.benutzer;
+                a.passwort = fürKachel.passwort;
                 laderNummer[size_t(i)] = lader->Hinzufügen(a);
                 lader->Pumpen(0);
             }

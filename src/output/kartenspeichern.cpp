@@ -8,8 +8,8 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <cstdio>
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -20,12 +20,6 @@
 #include "map/kartenzustand.h"
 
 namespace {
-
-// Replaces `ziel` by `quelle` in one step: the old file stays until the new one is in place.
-bool Ersetzen(const QString& quelle, const QString& ziel)
-{
-    return std::rename(QFile::encodeName(quelle).constData(), QFile::encodeName(ziel).constData()) == 0;
-}
 
 QString MitEndung(const QString& pfad, const QString& alt, const QString& neu)
 {
@@ -101,7 +95,9 @@ void Kartendruck::MapSpeichernAls()
         const bool erzeugt = Ausgabe().Erzeugen(punkte, Val(MapBitmapFaktor), MapBildFormat, zwischen);
         DoEvents();
         MapDruckPNG = false;
-        bildOk = erzeugt && DateiVorhanden(zwischen) && Ersetzen(zwischen, p);
+        // Built in the working folder; the target may lie on another disk or a share.
+        bildOk = erzeugt && DateiVorhanden(zwischen) && DateiEinsetzen(zwischen, p);
+        QFile::remove(zwischen);
         if (jpeg)
             QFile::remove(tempArbeitsverzeichnis + QStringLiteral("#MapSpeichernAsBitmap#.png"));
     } else {
@@ -146,12 +142,14 @@ void Kartendruck::MapSpeichernAls()
         return;
     }
     if (jpeg) {
-        const QString kopie = p + QStringLiteral(".worldfile");
-        QFile::remove(kopie);
+        // The copy with the comment is built in the working folder, never under a fixed name
+        // beside the image.
+        const QString kopie = ArbeitsDateiAnlegen(QStringLiteral(".jpg"));
         if (DateiVorhanden(welt)) {
-            if (JPEGGeoKommentar(welt, p, kopie, EPSG, &txtResult) && DateiVorhanden(kopie))
-                Ersetzen(kopie, p);
-            QFile::remove(kopie);
+            if (!kopie.isEmpty() && JPEGGeoKommentar(welt, p, kopie, EPSG, &txtResult) && DateiVorhanden(kopie))
+                DateiEinsetzen(kopie, p);
+            if (!kopie.isEmpty())
+                QFile::remove(kopie);
             if (txtResultZeigen)
                 txtResultZeigen();
         } else {

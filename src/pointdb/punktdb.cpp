@@ -1,5 +1,6 @@
 #include "pointdb/punktdb.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/text.h"
@@ -740,15 +741,12 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
             throw DBFehler(3204, QStringLiteral("Ziel und Quelle sind dieselbe Datei."));
         if (!QFileInfo(datenbank).isFile())
             throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(datenbank));
-        // The copy is built in a file made here, exclusively and for this user alone: a name
-        // planted beside the target is never written through.
-        const QFileInfo zi(ziel);
-        QTemporaryFile neu(zi.absolutePath() + QLatin1Char('/') + zi.fileName() + QStringLiteral(".XXXXXX"));
-        neu.setAutoRemove(false);
-        if (!neu.open())
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
-        arbeit = neu.fileName();
-        neu.close();
+        // The copy is made in a work file of this user's own (created exclusively, never through
+        // a link) and replaces the target in one step: until then the old file stays whole.
+        QString grund;
+        arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grund);
+        if (arbeit.isEmpty())
+            throw DBFehler(3051, grund);
         {
             Datenbank db = Datenbank::Öffnen(datenbank, true);
             Anweisung a = db.Vorbereiten(QStringLiteral("VACUUM INTO ?1"));
@@ -756,6 +754,7 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
             a.Ausführen();
         }
         // The rights of the file it replaces, or those of any new file of the user.
+        const QFileInfo zi(ziel);
         if (zi.exists()) {
             QFile::setPermissions(arbeit, zi.permissions());
         } else {
@@ -763,10 +762,7 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
             ::umask(maske);
             ::chmod(QFile::encodeName(arbeit).constData(), 0666 & ~maske);
         }
-        // One rename over the target: until it has happened the old file stays whole.
-        const bool ersetzt = umbenennen ? umbenennen(arbeit, ziel)
-                                        : std::rename(QFile::encodeName(arbeit).constData(),
-                                                      QFile::encodeName(ziel).constData()) == 0;
+        const bool ersetzt = umbenennen ? umbenennen(arbeit, ziel) : DateiEinsetzen(arbeit, ziel, &grund);
         if (!ersetzt)
             throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
         return PunktErgebnis();

@@ -6,12 +6,12 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "output/druckzustand.h"
 #include "map/kartenzustand.h"
 #include "map/web/kartenebenen.h"
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
 #include "services/ebenen_raster.h"
 #include "services/layer_texte.h"
 #include "services/schnellwahl_datei.h"
@@ -286,20 +286,14 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
         cmdDatenÜbernehmen->setEnabled(an);
     };
     u.beschäftigt = [this](bool an) { FensterBeschäftigt = an; };
-    u.zugang = [](const QString& key, QString* benutzer, QString* passwort) {
-        WfsSpeicherOrt ort;
-        if (!DienstZugangOrt(key, &ort))
-            return;
-        const WfsSpeicherOrt& v = DienstZugangVorlage();
-        ort.configOrdner = v.configOrdner;
-        ort.schlüsselbund = v.schlüsselbund;
-        if (!v.zugangsDatei.isEmpty())
-            ort.zugangsDatei = QFileInfo(v.zugangsDatei).absolutePath() + QLatin1Char('/') + ort.alteDatei;
+    u.zugang = [](const QString& key, const QString& dienstUrl, const QString& url, QString* benutzer,
+                  QString* passwort) {
         WfsZugangDaten d;
-        if (WfsZugangLaden(ort, &d, nullptr)) {
+        if (ZugangFürAdresse(key, dienstUrl, url, &d)) {
             *benutzer = d.benutzer;
             *passwort = d.passwort;
         }
+        d.passwort.fill(QLatin1Char(' '));
     };
     u.quellenangabe = [](const QString& q) { ::MapQuellenangabe = q; };
     u.bildFertig = [this](const QImage& bild) {

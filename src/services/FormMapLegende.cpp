@@ -3,7 +3,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
 #include "services/legende_datei.h"
@@ -61,12 +61,15 @@ void FormMapLegende::Picture_ShowScrollbars()
     const QString name = DienstZelle(r, QStringLiteral("Web-Service"));
     const QString f = tempArbeitsverzeichnis + LegendenDateiname(name, u);
     WfsZugangDaten login;
-    DienstZugangLesen(r, &login);
+    // The legend address comes from the capabilities answer: the login goes along only
+    // when it lies on the service's own host.
+    DienstZugangFürAdresse(r, u, &login);
     LegendenErgebnis e;
     {
         Sanduhr sanduhr;
         e = LegendeHolen(u, f, login.benutzer, login.passwort);
     }
+    login.passwort.fill(QLatin1Char(' '));
     if (!e.meldung.isEmpty())
         Meldungen().Zeigen(e.meldung, e.meldungTitel, Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
     imgPicture->setPixmap(e.bild.isNull() ? QPixmap() : QPixmap::fromImage(e.bild));

@@ -11,7 +11,8 @@
 #include "common/zahl.h"
 #include "services/dienst_anfrage.h"
 #include "services/dienst_spalte.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/adresse.h"
+#include "common/dienste/dienstliste.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
 
@@ -614,7 +615,8 @@ void FormWebService::GridWebService_CellClick(int zeile, int spalte, int knopf, 
         }
         const QString key = ZugangKeyAusName(g.Zelle(zeile, QStringLiteral("Web-Service")));
         QString fehler;
-        WfsZugangDaten d{benutzer, passwort};
+        // The login belongs to the host the row's address names now.
+        WfsZugangDaten d{benutzer, passwort, AdresseUrsprung(g.Zelle(zeile, QStringLiteral("URL")))};
         const bool ok = DienstZugangSchreibenKey(key, d, &fehler);
         passwort.fill(QLatin1Char(' '));
         d.passwort.fill(QLatin1Char(' '));
@@ -673,7 +675,7 @@ void FormWebService::mnuPopUp_Click(int index)
             Sanduhr s;
             const QString adresse = g.Zelle(z, QStringLiteral("URL")) + g.Zelle(z, QStringLiteral("GetCapabilities"));
             QString benutzer, passwort;
-            ZeilenZugang(g, z, &benutzer, &passwort);
+            ZeilenZugang(g, z, adresse, &benutzer, &passwort);
             const QString antwort = HttpGetText(adresse, benutzer, passwort, WebServiceHttpOptionen);
             passwort.fill(QLatin1Char(' '));
             try {

@@ -3,7 +3,7 @@
 #include "common/datagrid.h"
 #include "common/text.h"
 #include "common/zahl.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
 
@@ -37,7 +37,7 @@ bool Zahl(const QString& text, double* wert)
 
 }  // namespace
 
-void ZeilenZugang(const DataGrid& grid, int zeile, QString* benutzer, QString* passwort)
+void ZeilenZugang(const DataGrid& grid, int zeile, const QString& url, QString* benutzer, QString* passwort)
 {
     benutzer->clear();
     passwort->clear();
@@ -45,7 +45,8 @@ void ZeilenZugang(const DataGrid& grid, int zeile, QString* benutzer, QString* p
     if (z == 0 || !grid.Häkchen(zeile, z))
         return;
     WfsZugangDaten d;
-    if (DienstZugangLesenKey(grid.Zelle(zeile, QStringLiteral("ZugangKey")), &d)) {
+    if (ZugangFürAdresse(grid.Zelle(zeile, QStringLiteral("ZugangKey")), grid.Zelle(zeile, QStringLiteral("URL")), url,
+                         &d)) {
         *benutzer = d.benutzer;
         *passwort = d.passwort;
     }
@@ -131,7 +132,7 @@ AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln)
     QString url = DienstAnfrageURL(grid, zeile);
     QString datei = grid.Zelle(zeile, QStringLiteral("Web-Service"));
     QString benutzer, passwort;
-    ZeilenZugang(grid, zeile, &benutzer, &passwort);
+    ZeilenZugang(grid, zeile, url, &benutzer, &passwort);
     const bool ok = WebServiceAnfrage(datei, url, false, benutzer, passwort);
     passwort.fill(QLatin1Char(' '));
     passwort.clear();

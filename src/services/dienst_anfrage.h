@@ -10,8 +10,10 @@ class DataGrid;
 // The default request text of a row without one.
 inline const QString StandardGetCapabilities = QStringLiteral("?REQUEST=GetCapabilities&VERSION=1.1.1&SERVICE=WMS");
 
-// The login of a row whose `Zugang` is ticked and whose login is stored; empty otherwise.
-void ZeilenZugang(const DataGrid& grid, int zeile, QString* benutzer, QString* passwort);
+// The login that a request to `url` of a row carries: the stored login of a row whose
+// `Zugang` is ticked, when `url` lies on the host of the row's `URL` (see ZugangFürAdresse);
+// empty otherwise.
+void ZeilenZugang(const DataGrid& grid, int zeile, const QString& url, QString* benutzer, QString* passwort);
 
 // The request URL of a row. A request text naming no version gets "&version=1.1.1", which
 // is written back into the row's `GetCapabilities`. A leading "?" or "&" of the request text

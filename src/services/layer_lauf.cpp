@@ -2,6 +2,7 @@
 
 #include "common/datagrid.h"
 #include "common/datei.h"
+#include "common/dienste/adresse.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -116,8 +117,6 @@ void EbenenLauf::Starten()
             SetzeZeileTextfarbe(g, r, 0);
             Zeile z;
             z.name = name;
-            if (Zelle(r, QStringLiteral("Zugang")) == QLatin1String("True") && u.zugang)
-                u.zugang(Zelle(r, QStringLiteral("ZugangKey")), &z.benutzer, &z.passwort);
             GetMapDaten d;
             d.url = Zelle(r, QStringLiteral("URL"));
             d.getCapabilities = Zelle(r, QStringLiteral("GetCapabilities"));
@@ -130,11 +129,13 @@ void EbenenLauf::Starten()
             d.format = Zelle(r, QStringLiteral("Format"));
             d.transparent = Zelle(r, QStringLiteral("Transparenz")) == QLatin1String("True");
             z.url = GetMapUrl(d);
+            if (Zelle(r, QStringLiteral("Zugang")) == QLatin1String("True") && u.zugang)
+                u.zugang(Zelle(r, QStringLiteral("ZugangKey")), d.url, z.url, &z.benutzer, &z.passwort);
             z.datei = u.arbeitsordner +
                       EbenenDateiname(Zelle(r, QStringLiteral("Ebene")), z.url, z.benutzer, d.format);
             z.angefragt = true;
             Zelle(r, QStringLiteral("DateiWMS"), z.datei);
-            log << ZeitText() + QStringLiteral(", Ebene: URL: ") + z.url
+            log << ZeitText() + QStringLiteral(", Ebene: URL: ") + AdresseMaskieren(z.url)
                 << ZeitText() + QStringLiteral(", Ebene: Name: ") + z.datei;
             zeilen[r] = z;
             liste << z.url;
@@ -174,7 +175,8 @@ void EbenenLauf::Anfragen()
             u.beschriftung(QStringLiteral("Anfrage WMS-Dienst: ") + Anfang(z.name, 40));
         if (u.protokoll)
             u.protokoll(QStringLiteral("\r\n----------Mehrfachauswahl----------") + ZeitText() +
-                        QStringLiteral("----------\r\n") + z.url + QStringLiteral("\r\n") + z.datei + QLatin1Char(' '));
+                        QStringLiteral("----------\r\n") + AdresseMaskieren(z.url) + QStringLiteral("\r\n") + z.datei +
+                        QLatin1Char(' '));
         if (DateiVorhanden(z.datei)) {
             // An equal request of the same user answered before: its picture serves.
             z.fertig = true;

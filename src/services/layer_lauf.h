@@ -39,8 +39,11 @@ struct EbenenLaufUmgebung
     std::function<void(int wert, int max)> fortschritt;
     std::function<void(bool)> bedienungFrei;  // cmdTessaro / cmdDatenÜbernehmen enabled
     std::function<void(bool)> beschäftigt;    // FensterBeschäftigt
-    // The login of a service by its ZugangKey (empty values without one).
-    std::function<void(const QString& zugangKey, QString* benutzer, QString* passwort)> zugang;
+    // The login that a request to `url` of the service at `dienstUrl` carries, by its
+    // ZugangKey (empty values without one, or for an address off the service's host).
+    std::function<void(const QString& zugangKey, const QString& dienstUrl, const QString& url, QString* benutzer,
+                       QString* passwort)>
+        zugang;
     // The source notice of the layers drawn (`MapQuellenangabe`): emptied at the start,
     // set before the picture is handed over.
     std::function<void(const QString&)> quellenangabe;

@@ -1,6 +1,7 @@
 #include "services/legende_datei.h"
 
 #include "common/datei.h"
+#include "common/dienste/adresse.h"
 #include "common/http.h"
 #include "common/textdatei.h"
 
@@ -20,7 +21,7 @@ QString LegendenDateiname(const QString& dienstName, const QString& adresse)
 LegendenErgebnis LegendeHolen(const QString& u, const QString& f, const QString& benutzer, const QString& passwort)
 {
     LegendenErgebnis e;
-    const QString kopf = QStringLiteral("Beim Download von: [...") + u.left(30) +
+    const QString kopf = QStringLiteral("Beim Download von: [...") + AdresseMaskieren(u).left(30) +
                          QStringLiteral("] Legende ist ein Fehler aufgetreten!   ");
     if (!DateiVorhanden(f)) {
         if (HttpDownloadMitLogin(u, f, benutzer, passwort) != 1) {

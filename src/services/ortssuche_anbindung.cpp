@@ -6,7 +6,7 @@
 #include "common/ereignisse.h"
 #include "common/steuerelemente.h"
 #include "mainwindow/FormDatenbank.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/zeichnen/punkte.h"
 #include "map/zeichnen/umring.h"

@@ -246,18 +246,11 @@ QString SuchInXML(const pugi::xml_document& dok, const QString& elementName, con
 
 QString HttpDownloadAlsText(const QString& anfrageURL, const QString& login, const QString& passwort)
 {
-    const QString datei = tempArbeitsverzeichnis + QStringLiteral("#HTTPDownload") + ZeitStempel() + QStringLiteral("#.xml");
-    if (HttpDownloadMitLogin(anfrageURL, datei, login, passwort, WebServiceHttpOptionen) == 1) {
-        QFile f(datei);
-        QString text;
-        if (f.open(QIODevice::ReadOnly))
-            text = HttpTextDekodieren(f.readAll());
-        f.close();
-        QFile::remove(datei);
-        return text;
-    }
-    QFile::remove(datei);
-    return QStringLiteral("<HTTP Download ohne Ergebnis");
+    // Held to the same size cap as the first request: a fallback never fetches more.
+    const HttpAntwort antwort = HttpAnfrage(anfrageURL, login, passwort, WebServiceHttpOptionen);
+    if (!antwort.erfolg)
+        return QStringLiteral("<HTTP Download ohne Ergebnis");
+    return HttpTextDekodieren(antwort.inhalt);
 }
 
 bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speichern, const QString& login,
@@ -272,10 +265,17 @@ bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speicher
                                 &fehler);
     WebServiceXML.reset();
     bool html = false;
-    if (!geladen && antwort.zeitÜberschritten) {
+    // No second request after a time-out (a silent host would keep the window waiting as
+    // long again), after an answer beyond the size cap or after an error status: the same
+    // request would give the same answer.
+    const bool endgültig = antwort.zeitÜberschritten || antwort.zuGroß ||
+                           (antwort.status != 0 && (antwort.status < 200 || antwort.status > 299));
+    if (!geladen && endgültig) {
         anfrageURL = QStringLiteral("<HTTP Download ohne Ergebnis");
     } else if (!geladen) {
-        anfrageURL = HttpDownloadAlsText(anfrageURL, login, passwort);
+        // An answer that came but is not well-formed is repaired from its own bytes; only
+        // a request that brought no answer at all is sent once more.
+        anfrageURL = antwort.erfolg ? HttpTextDekodieren(antwort.inhalt) : HttpDownloadAlsText(anfrageURL, login, passwort);
         // A web server's HTML error page is no broken capabilities document: the repair may
         // cut its heading away, so it is recognised before.
         html = anfrageURL.contains(QLatin1String("<h1")) || anfrageURL.contains(QLatin1String("<H1"));

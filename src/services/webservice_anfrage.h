@@ -62,14 +62,15 @@ QString ParseFehlerMeldung(const XmlParseFehler& f);
 QString SuchInXML(const pugi::xml_document& dok, const QString& elementName, const QString& nameTag,
                   const QString& titelTag);
 
-// The fallback download through a file in the working directory; the marker
+// The fallback request as text, held to the size cap of WebServiceHttpOptionen; the marker
 // "<HTTP Download ohne Ergebnis" when it fails.
 QString HttpDownloadAlsText(const QString& anfrageURL, const QString& login = QString(),
                             const QString& passwort = QString());
 
-// Sends the request and loads the answer (retrying once through a download and a repair
-// of the faulty element; not after a time-out, since a silent host would keep the window
-// waiting as long again). True when an answer was loaded and holds no service error. With
+// Sends the request and loads the answer. An answer that is not well-formed is repaired by
+// removing the faulty element; a request that brought no answer is sent once more, within
+// the same size cap, but not after a time-out (a silent host would keep the window waiting
+// as long again), an answer beyond the cap or an error status. True when an answer was loaded and holds no service error. With
 // `speichern` the serialised answer is written to `antwortDatei`. After a failed retry
 // `anfrageURL` holds the retried text. An answer that cannot be parsed is reported in a
 // message box unless it is an HTML page (it holds "h1") or the download failed.

@@ -1,7 +1,7 @@
 #pragma once
 // The layer panel of the catalogue window without its widgets: the layers of one service
 // row with a mark per layer, the mark buttons and the texts written back into the row.
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "common/datei.h"
 #include "common/text.h"
 #include "common/textdatei.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/dienst_spalte.h"
 
 #include <QDir>

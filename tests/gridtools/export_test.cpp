@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -200,6 +201,52 @@ TEST(Export, XmlUndBerichtSindWohlgeformt)
     EXPECT_EQ(Bytes(bericht).count("<tr>"), 21);
     Anlegen(dir.filePath(QStringLiteral("datei")), "x");
     EXPECT_EQ(GridReportErstellen(*g, dir.filePath(QStringLiteral("datei"))), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// A co-user of a group-writable folder plants a link at the name an export used to build
+// its temporary file under, while the export runs; the link leads to a file outside. The
+// exports build in the working folder and replace the target in one step: the outside file
+// keeps its bytes, the target is a file of its own, and no temporary file is left anywhere.
+TEST(Export, GepflanzterLinkImGemeinsamenOrdner)
+{
+    QTemporaryDir dir, arbeit;
+    tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
+    const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString draußen = dir.filePath(QStringLiteral("draussen.txt"));
+    Anlegen(draußen, "fremde Datei");
+    auto g = Fixture(QStringLiteral("eigentuemer_nas"));
+    for (const char* name : {"flur.xlsx", "flur.sqlite"}) {
+        const QString ziel = geteilt + QLatin1Char('/') + U(name);
+        const QString alterName = ziel + QStringLiteral(".tmp~");
+        // The link goes in after the export has begun, as a co-user would time it.
+        const ExportFortschritt pflanzen = [&](long long, long long) {
+            if (QFileInfo(alterName).isSymLink())
+                return;
+            QFile::remove(alterName);
+            ASSERT_TRUE(QFile::link(draußen, alterName));
+        };
+        QString fehler;
+        const bool ok = QString::fromUtf8(name).endsWith(".xlsx") ? XlsxExport(*g, ziel, &fehler, pflanzen, 0)
+                                                                  : GridNachAccessExportieren(*g, ziel, &fehler, pflanzen);
+        ASSERT_TRUE(ok) << fehler.toStdString();
+        EXPECT_EQ(Bytes(draußen), QByteArray("fremde Datei")) << name;
+        EXPECT_TRUE(QFileInfo(ziel).isFile() && !QFileInfo(ziel).isSymLink()) << name;
+        EXPECT_GT(QFileInfo(ziel).size(), 100) << name;
+        // Owner data: the new file is the user's alone.
+        EXPECT_EQ(int(QFileInfo(ziel).permissions()) & 0x0077, 0) << name;
+        QFile::remove(alterName);
+    }
+    EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    EXPECT_TRUE(QDir(arbeit.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    tempArbeitsverzeichnis.clear();
 }
 
 }  // namespace

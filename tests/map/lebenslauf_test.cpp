@@ -20,7 +20,7 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/beenden.h"
 #include "mainwindow/hauptfenster_hilfe.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/karte_anbindung.h"
 #include "map/fenster/kartenanbindungen.h"

@@ -5,7 +5,7 @@
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"

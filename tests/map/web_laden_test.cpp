@@ -142,6 +142,25 @@ protected:
     QString basis, arbeit;
 };
 
+// A login written into a service address reaches the service, but neither the request log
+// nor the error box.
+TEST_F(WebLaden, ProtokollOhneZugangAusDerAdresse)
+{
+    WebDienstlisteSpeicher liste;
+    liste.dienste = {Dienst("E1", "/wms")};
+    liste.dienste[0].url.replace(QStringLiteral("http://"), QStringLiteral("http://nutzer:Geheim7@"));
+    WebKarte k = Karte(liste);
+    k.protokoll = true;
+    ASSERT_FALSE(k.Ebenenbild(50, 50).isNull());
+    ASSERT_FALSE(GetMaps().empty());
+    EXPECT_EQ(GetMaps()[0].Kopf("authorization"), TestBasicKopf("nutzer:Geheim7"));
+    const QString log = QString::fromLatin1(Bytes(arbeit + "_MAP-Anfrage.prn"));
+    EXPECT_TRUE(log.contains(QStringLiteral("1.Ebene: URL: http://***:***@127.0.0.1:"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Geheim7"))) << log.toStdString();
+    EXPECT_FALSE(k.txtErrorTextBox.isEmpty());
+    EXPECT_FALSE(k.txtErrorTextBox.contains(QStringLiteral("Geheim7"))) << k.txtErrorTextBox.toStdString();
+}
+
 TEST_F(WebLaden, DreiEbenenLoginCacheUndNeuzeichnen)
 {
     WebDienstlisteSpeicher liste;

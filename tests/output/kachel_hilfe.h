@@ -11,7 +11,7 @@
 #include "common/global.h"
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
 #include "output/kachel_karte.h"
 #include "output/kachel_zustand.h"

@@ -7,7 +7,7 @@
 #include "output/kachel_geometrie.h"
 #include "output/kachel_hilfe.h"
 #include "common/einstellungen.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "support/testhilfe.h"
 
 #include <QBuffer>

@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QTemporaryDir>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -84,6 +87,34 @@ TEST(MapSpeichernAls, JPEGMitKommentarUndEndungErgänzt)
     ASSERT_GE(out.size(), 8);
     EXPECT_TRUE(out[7].endsWith(U(", 0.0,198,398,0.0,0,0,0,0"))) << out[7].toStdString();
     EXPECT_TRUE(out[7].startsWith(U("RA1: \"ohne_endung.jpg\", 0, 0, "))) << out[7].toStdString();
+}
+
+// A target on another file system (a USB stick, a share; here /dev/shm beside the working
+// folder below /tmp): the picture cannot be renamed out of the working folder, it is copied
+// in through a temporary file beside the target. Both kinds that build in the working
+// folder arrive whole, with their world files, and leave nothing behind.
+TEST(MapSpeichernAls, ZielAufAnderemDateisystem)
+{
+    Kartenumgebung u(400, 200);
+    QTemporaryDir stick(U("/dev/shm/katavo-stick-XXXXXX"));
+    ASSERT_TRUE(stick.isValid()) << "/dev/shm is needed as a second file system";
+    struct stat a {}, b {};
+    ASSERT_EQ(stat(QFile::encodeName(u.Pfad(U(""))).constData(), &a), 0);
+    ASSERT_EQ(stat(QFile::encodeName(stick.path()).constData(), &b), 0);
+    ASSERT_NE(a.st_dev, b.st_dev) << "working folder and /dev/shm lie on one file system";
+    for (const auto& [name, art, welt] : {std::tuple{"Karte.png", 1, "Karte.pgw"}, std::tuple{"Karte.jpg", 2, "Karte.jgw"}}) {
+        const QString p = stick.path() + U("/") + U(name);
+        Speichern(u, p, art);
+        ASSERT_TRUE(QFile::exists(p)) << name << u.Meldungstexte().join(u'|').toStdString();
+        EXPECT_EQ(QImageReader(p).size(), QSize(400, 200)) << name;
+        EXPECT_TRUE(QFile::exists(stick.path() + U("/") + U(welt))) << name;
+    }
+    EXPECT_TRUE(Peer(U("rdjpgcom"), {stick.path() + U("/Karte.jpg")}).aus.startsWith("GEO-Information,"));
+    // Image and world file of each kind and the raster reference "Karte.out" they share;
+    // nothing else on the stick.
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"Karte.jgw", "Karte.jpg", "Karte.out", "Karte.pgw", "Karte.png"}));
+    EXPECT_TRUE(QDir(u.Pfad(U(""))).entryList({U("#*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(MapSpeichernAls, BildschirmabzugOhnePlotboxRahmen)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <zip.h>
+
 namespace {
 
 const QString Testvorlage = U(KATAVO_TEST_DATA "/output/Auszug_Test.docx");
@@ -81,6 +83,91 @@ TEST(DocxDokument, PlatzhalterÜberLäufeUndBildImWort)
     ASSERT_EQ(z.size(), 3);
     const QStringList f = z[2].split(u' ', Qt::SkipEmptyParts);
     EXPECT_NEAR(f[f.size() - 4].toInt(), 144, 1) << l.aus.toStdString();
+}
+
+// A template made here: the parts of a minimal document, `document.xml` padded by `füllung`
+// blanks, and a picture entry of `bildBytes` zero bytes.
+QString VorlageBauen(const QString& pfad, qint64 füllung, qint64 bildBytes)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(pfad).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    EXPECT_NE(z, nullptr);
+    static std::vector<QByteArray> halter;
+    halter.clear();
+    auto hinzu = [&](const char* name, QByteArray inhalt) {
+        halter.push_back(std::move(inhalt));
+        zip_source_t* s = zip_source_buffer(z, halter.back().constData(), zip_uint64_t(halter.back().size()), 0);
+        EXPECT_GE(zip_file_add(z, name, s, ZIP_FL_OVERWRITE), 0) << name;
+    };
+    hinzu("[Content_Types].xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          "content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    hinzu("word/document.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+          "wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>FlstBez#</w:t></w:r></w:p>" +
+              QByteArray(füllung, ' ') + "</w:body></w:document>");
+    if (bildBytes > 0)
+        hinzu("word/media/gross.bin", QByteArray(bildBytes, '\0'));
+    EXPECT_EQ(zip_close(z), 0);
+    return pfad;
+}
+
+// A template whose edited part inflates far beyond its packed size is refused before it is
+// unpacked, with a clear message; entries that are not edited are never inflated and go
+// into the result exactly as they were packed.
+TEST(DocxDokument, EntpackbombeUndUnveränderteEinträge)
+{
+    QTemporaryDir ordner;
+    QString fehler;
+    {
+        DocxDokument d;
+        // Ten megabytes from a template of some ten kilobytes: a thousand to one.
+        const QString bombe = VorlageBauen(ordner.path() + U("/bombe.docx"), qint64(10) << 20, 0);
+        EXPECT_LT(QFileInfo(bombe).size(), 100 << 10);
+        EXPECT_FALSE(d.Laden(bombe, &fehler));
+        EXPECT_TRUE(fehler.startsWith(U("Vorlage ") + bombe + U(": word/document.xml: Eintrag ungewöhnlich stark gepackt")))
+            << fehler.toStdString();
+        EXPECT_FALSE(d.Speichern(ordner.path() + U("/aus.docx"), &fehler));
+        EXPECT_FALSE(QFile::exists(ordner.path() + U("/aus.docx")));
+    }
+    {
+        // The limits hold on both sides: at the ratio, and at the total of the parts read.
+        const QString knapp = VorlageBauen(ordner.path() + U("/knapp.docx"), 3 << 20, 0);
+        DocxGrenzen g;
+        g.verhältnis = 1e9;
+        g.gesamt = 3 << 20;
+        DocxDokument d;
+        EXPECT_FALSE(d.Laden(knapp, &fehler, g));
+        EXPECT_TRUE(fehler.contains(U("Eintrag zu groß"))) << fehler.toStdString();
+        g.gesamt = 4 << 20;
+        EXPECT_TRUE(d.Laden(knapp, &fehler, g)) << fehler.toStdString();
+    }
+    const QString vorlage = VorlageBauen(ordner.path() + U("/bild.docx"), 0, qint64(40) << 20);
+    DocxDokument d;
+    DocxGrenzen eng;
+    eng.gesamt = 1 << 20;   // the picture alone is forty times that
+    ASSERT_TRUE(d.Laden(vorlage, &fehler, eng)) << fehler.toStdString();
+    EXPECT_EQ(d.Ersetzen(U("FlstBez#"), U("Flur 7")), 1);
+    const QString aus = ordner.path() + U("/aus.docx");
+    ASSERT_TRUE(d.Speichern(aus, &fehler)) << fehler.toStdString();
+    auto eintrag = [](const QString& datei, const char* name) {
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(datei).constData(), ZIP_RDONLY, &code);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const bool da = z && zip_stat(z, name, 0, &st) == 0;
+        if (z)
+            zip_discard(z);
+        return da ? std::make_tuple(st.size, st.comp_size, st.crc) : std::make_tuple(zip_uint64_t(0), zip_uint64_t(0), 0u);
+    };
+    EXPECT_EQ(eintrag(aus, "word/media/gross.bin"), eintrag(vorlage, "word/media/gross.bin"));
+    EXPECT_EQ(std::get<0>(eintrag(aus, "word/media/gross.bin")), zip_uint64_t(40) << 20);
+    DocxDokument wieder;
+    ASSERT_TRUE(wieder.Laden(aus, &fehler)) << fehler.toStdString();
+    EXPECT_TRUE(wieder.Text().contains(U("Flur 7")));
+    // The picture entry inflates to its bytes (checked by the peer's CRC test).
+    const PeerErgebnis t = Peer(U("python3"), {U("-c"), U("import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)"), aus});
+    EXPECT_EQ(t.code, 0) << t.aus.toStdString() << t.fehler.toStdString();
 }
 
 TEST(DocxDokument, KaputteVorlageMeldetSich)

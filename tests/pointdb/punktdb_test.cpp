@@ -236,7 +236,8 @@ TEST_F(PunktDb, LinksSpeichernExport)
 
     // Copy: VACUUM INTO; a failure is reported.
     const QString kopie = ordner() + QStringLiteral("kopie.sqlite");
-    ASSERT_TRUE(DatenbankKopieren(db, kopie).ok);
+    const PunktErgebnis kopiert = DatenbankKopieren(db, kopie);
+    ASSERT_TRUE(kopiert.ok) << kopiert.meldung.toStdString();
     EXPECT_EQ(Sqlite(kopie, QStringLiteral("SELECT count(*) FROM QGIS")), QStringList{QStringLiteral("7")});
     EXPECT_FALSE(DatenbankKopieren(db, ordner() + QStringLiteral("fehlt/kopie.sqlite")).ok);
 

@@ -6,9 +6,9 @@
 #include "services/layer_lauf.h"
 
 #include "common/datagrid.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
 #include "services/ebenen_raster.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -89,16 +89,9 @@ EbenenLaufUmgebung Umgebung(DataGrid& g, const QString& ordner, QImage* ergebnis
     u.demo = [] { return false; };
     u.protokoll = [protokoll](const QString& t) { *protokoll << t; };
     u.bildFertig = [ergebnis](const QImage& b) { *ergebnis = b; };
-    u.zugang = [](const QString& key, QString* b, QString* p) {
-        WfsSpeicherOrt ort;
-        if (!DienstZugangOrt(key, &ort))
-            return;
-        const WfsSpeicherOrt& v = DienstZugangVorlage();
-        ort.configOrdner = v.configOrdner;
-        ort.schlüsselbund = false;
-        ort.zugangsDatei = QFileInfo(v.zugangsDatei).absolutePath() + "/" + ort.alteDatei;
+    u.zugang = [](const QString& key, const QString& dienstUrl, const QString& url, QString* b, QString* p) {
         WfsZugangDaten d;
-        if (WfsZugangLaden(ort, &d)) {
+        if (ZugangFürAdresse(key, dienstUrl, url, &d)) {
             *b = d.benutzer;
             *p = d.passwort;
         }
@@ -166,6 +159,38 @@ TEST(EbenenLauf, HostUnbekanntEinmalGemeldetUndZustaende)
     const QByteArray log = Bytes(d.path() + "/_MAP-Anfrage.prn");
     EXPECT_EQ(log.count("Ebene: URL: "), 4);
     EXPECT_TRUE(log.indexOf("Ebene: Name: ") < log.indexOf("Ebene: URL: "));
+}
+
+// A login or key written into a service address goes to the service, but neither into the
+// request protocol nor into the error box.
+TEST(EbenenLauf, ProtokollOhneZugangImDienstAdresse)
+{
+    QTemporaryDir d;
+    Auswahl a(std::vector<std::map<QString, QString>>{{{"Web-Service", "Mit"},
+                                                       {"URL", "http://nutzer:Geheim123@h/wms?apikey=Schluessel9"},
+                                                       {"LayerAuswahl", "true"},
+                                                       {"Layer", "a~A"}}});
+    QImage ergebnis;
+    QStringList protokoll;
+    auto lader = std::make_unique<FalscherLader>();
+    FalscherLader* l = lader.get();
+    l->beim = [l](int k, const QString&, const QString& datei) {
+        Png(datei, qRgb(0, 128, 0));
+        QTimer::singleShot(10, l, [l, k] { l->Melden(LayerLadeErgebnis{k, true, false, QString()}); });
+    };
+    EbenenLauf lauf(Umgebung(a.grid, d.path(), &ergebnis, &protokoll), std::move(lader));
+    QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
+    lauf.Starten();
+    ASSERT_TRUE(fertig.wait(5000));
+    ASSERT_EQ(l->adressen.size(), 1);
+    EXPECT_TRUE(l->adressen[0].startsWith("http://nutzer:Geheim123@h/wms?apikey=Schluessel9"));
+    const QString log = QString::fromUtf8(Bytes(d.path() + "/_MAP-Anfrage.prn"));
+    EXPECT_TRUE(log.contains("Ebene: URL: http://***:***@h/wms?apikey=***")) << log.toStdString();
+    for (const QString& text : QStringList{log, protokoll.join("\n")}) {
+        EXPECT_FALSE(text.contains("Geheim123")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Schluessel9")) << text.toStdString();
+    }
+    EXPECT_FALSE(protokoll.isEmpty());
 }
 
 TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)

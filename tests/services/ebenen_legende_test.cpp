@@ -7,7 +7,7 @@
 
 #include "common/datagrid.h"
 #include "common/global.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 
@@ -106,6 +106,50 @@ TEST(Legende, FensterAufDerDienstliste)
     leer.Form_Load();   // no service chosen: an empty window
     EXPECT_EQ(leer.windowTitle(), "Legende");
     tempArbeitsverzeichnis = alt;
+}
+
+// The legend address comes from the service's answer: on another host (here another port)
+// it is fetched without the service's login; on the service's own host with it.
+TEST(Legende, LoginNurZumEigenenHost)
+{
+    TestServer dienst([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
+    TestServer fremd([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
+    QTemporaryDir d;
+    WfsSpeicherOrt& vorlage = DienstZugangVorlage();
+    vorlage.configOrdner = d.path() + "/config";
+    vorlage.zugangsDatei = d.path() + "/zugang/vorlage";
+    vorlage.schlüsselbund = false;
+    ASSERT_TRUE(DienstZugangSchreibenKey("dienst.key", {"nutzer", "geheim"}));
+    DataGrid g;
+    for (const char* k : {"id", "Web-Service", "URL", "URL-Legende", "Zugang", "ZugangKey"})
+        g.SpalteHinzufügen(k, k, 1000);
+    g.SetzeZelle(g.ZeileHinzufügen(), "Web-Service", "Erster");   // the window names rows from 2 on
+    for (const TestServer* legende : {&fremd, &dienst}) {
+        const int z = g.ZeileHinzufügen();
+        g.SetzeZelle(z, "Web-Service", legende == &dienst ? "Eigen" : "Fremd");
+        g.SetzeZelle(z, "URL", QString::fromStdString(dienst.Basis()) + "/wms");
+        g.SetzeZelle(z, "URL-Legende", QString::fromStdString(legende->Basis()) + "/legende?z=" + QString::number(z));
+        g.SetzeZelle(z, "Zugang", "True");
+        g.SetzeZelle(z, "ZugangKey", "dienst.key");
+    }
+    ASSERT_TRUE(g.DateiSpeichern(d.path() + "/l.fil"));
+    ASSERT_TRUE(DienstListeLaden(d.path() + "/l.fil"));
+    const QString alt = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = d.path() + "/";
+    for (int index : {1, 2}) {
+        LegendeDienstIndex = index;
+        FormMapLegende w(nullptr);
+        w.Form_Load();
+        EXPECT_EQ(w.imgPicture->pixmap().size(), QSize(3, 5));
+    }
+    LegendeDienstIndex = 0;
+    tempArbeitsverzeichnis = alt;
+    DienstZugangVorlage() = WfsStandardOrt();
+
+    ASSERT_EQ(fremd.Anfragen().size(), 1u);
+    EXPECT_EQ(fremd.Anfragen()[0].Kopf("authorization"), "");
+    ASSERT_EQ(dienst.Anfragen().size(), 1u);
+    EXPECT_EQ(dienst.Anfragen()[0].Kopf("authorization"), TestBasicKopf("nutzer:geheim"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "common/datagrid.h"
 #include "common/http.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 

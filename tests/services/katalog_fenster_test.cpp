@@ -5,7 +5,7 @@
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/verwuerfeln.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"

@@ -3,7 +3,7 @@
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/http.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "services/dienst_anfrage.h"
 #include "services/webservice_anfrage.h"
 #include "services/webservice_liste.h"
@@ -304,3 +304,41 @@ TEST(KatalogPeer, StummerHostUndLeereAntwort)
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("#HTTPDownload*")}, QDir::Files).isEmpty());
     WebServiceHttpOptionen = alt;
 }
+
+namespace {
+
+// An answer beyond the size cap, or with an error status, is not fetched a second time: a
+// fallback without the cap held a whole oversized answer in memory. A well-formed answer
+// that breaks XML is repaired from its own bytes, without a second request.
+TEST(KatalogPeer, ZuGroßOderFehlerstatusOhneZweitenVersuch)
+{
+    QTemporaryDir dir;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/gross")
+            v.Antwort(200, "<WMT_MS_Capabilities>" + std::string(1 << 20, 'x'), "text/xml");
+        else if (a.Pfad() == "/kaputt")
+            v.Antwort(200, "<a>\n<b>\n</a>\n", "text/xml");
+        else
+            v.Antwort(500, "Fehler", "text/plain");
+    });
+    const HttpOptionen alt = WebServiceHttpOptionen;
+    WebServiceHttpOptionen.maxSpeicherGröße = 64 << 10;
+    DataGrid g;
+    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    g.ZeilenLeeren();
+    g.SetzeSperre(false);
+    for (const char* pfad : {"/gross", "/fehler500", "/kaputt"}) {
+        server.AnfragenLeeren();
+        Dienst().einträge.clear();
+        const int r = NeueDienstZeile(g, true);
+        g.SetzeZelle(r, QStringLiteral("URL"), QString::fromStdString(server.Basis()) + QLatin1String(pfad));
+        EXPECT_EQ(DienstZeileAnfragen(g, r, true), AnfrageStatus::Ohne) << pfad;
+        EXPECT_EQ(server.Anfragen().size(), 1u) << pfad;
+        // Only the answer that came whole and broken is reported as such.
+        EXPECT_EQ(Dienst().einträge.size(), std::string(pfad) == "/kaputt" ? 1u : 0u) << pfad;
+    }
+    WebServiceHttpOptionen = alt;
+}
+
+}  // namespace

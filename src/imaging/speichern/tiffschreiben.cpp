@@ -1,30 +1,27 @@
-// The TIFF writer (libtiff) and the GIF writer (giflib); both write a temporary file beside
-// the target and rename it over the target when complete.
+// The TIFF writer (libtiff) and the GIF writer (giflib); both build the file in the working
+// folder and put it in place of the target when complete.
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cstdio>
 #include <cstring>
 #include <gif_lib.h>
 #include <tiffio.h>
 #include <vector>
+#include "common/atomar.h"
 #include "imaging/speichern/clssaveas.h"
 
 namespace {
+// The libraries write by name: the file is built in the working folder (a unique file of the
+// user's own) and put in place of the target when complete.
 QString TempName(const QString& datei)
 {
-    return datei + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+    (void)datei;
+    return ArbeitsDateiAnlegen(QStringLiteral(".tmp"));
 }
 
 bool Umbenennen(const QString& temp, const QString& datei, QString* fehler)
 {
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(datei).constData()) != 0) {
-        QFile::remove(temp);
-        if (fehler)
-            *fehler = QStringLiteral("Die Datei %1 kann nicht ersetzt werden.").arg(datei);
-        return false;
-    }
-    return true;
+    return DateiEinsetzen(temp, datei, fehler);
 }
 
 // One row of an indexed picture packed at `bits` per pixel, the first pixel in the high bits.
@@ -47,6 +44,7 @@ bool TIFFSchreiben(const Arbeitsbild& a, const QString& datei, int kompression, 
     const QString temp = TempName(datei);
     TIFF* tif = TIFFOpen(QFile::encodeName(temp).constData(), "w");
     if (!tif) {
+        QFile::remove(temp);
         if (fehler)
             *fehler = QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(temp);
         return false;
@@ -133,6 +131,7 @@ bool GIFSchreiben(const Arbeitsbild& a, const QString& datei, QString* fehler)
     int fehlercode = 0;
     GifFileType* gif = EGifOpenFileName(QFile::encodeName(temp).constData(), false, &fehlercode);
     if (!gif) {
+        QFile::remove(temp);
         if (fehler)
             *fehler = QString::fromLatin1(GifErrorString(fehlercode));
         return false;

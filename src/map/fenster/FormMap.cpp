@@ -3,7 +3,7 @@
 #include <memory>
 #include "map/web/kartenebenen.h"
 #include "output/druckzustand.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/karte/startablauf.h"

@@ -8,7 +8,7 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/beenden.h"
 #include "mainwindow/hauptzustand.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 
 QString DienstlisteFehltText(const QString& pfad)
 {

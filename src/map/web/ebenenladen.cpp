@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/datei.h"
+#include "common/dienste/adresse.h"
 #include "common/markup.h"
 #include "common/meldung.h"
 #include "common/text.h"
@@ -137,7 +138,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
         e.ebenenFehler = false;
         const QString kopf = QStringLiteral("\r\n----------") + Datum(u) + QLatin1Char(' ') + Zeit(u) +
                              QStringLiteral("----------\r\n");
-        Log(u, kopf + e.anfrage + QStringLiteral("\r\n") + e.cacheDatei);
+        Log(u, kopf + AdresseMaskieren(e.anfrage) + QStringLiteral("\r\n") + e.cacheDatei);
         if (e.downloadErgebnis == 0) {
             Log(u, kopf + e.fehlerText);
             if (e.fehlerText.contains(QStringLiteral("Server nicht gefunden"))) {
@@ -185,7 +186,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             QFile::remove(e.cacheDatei);
         if (u.protokoll && !u.protokollDatei.isEmpty()) {
             const QString vorn = Zeit(u) + QLatin1Char(' ') + Datum(u) + QStringLiteral(", ") + n;
-            DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: URL: ") + e.anfrage, 0);
+            DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: URL: ") + AdresseMaskieren(e.anfrage), 0);
             DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: Name: ") + e.cacheDatei, 0);
         }
     }

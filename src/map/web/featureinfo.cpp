@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "common/dienste/adresse.h"
 #include "common/http.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -55,8 +56,8 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e)
     const QString i = ZahlText(GanzzahlGerade(e.x * faktor));
     const QString j = ZahlText(GanzzahlGerade(e.y * faktor));
     const QString layer = ListeKodieren(DienstLayer(e.dienst));
-    auto mit = [&](const QString& pw) {
-        return e.dienst.url + AnfrageTrenner(e.dienst.url) +
+    auto mit = [&](const QString& basis, const QString& pw) {
+        return basis + AnfrageTrenner(e.dienst.url) +
                QStringLiteral("language=ger&SERVICE=WMS&VERSION=1.3.0&REQUEST=GetFeatureInfo&BBOX=") + bbox +
                QStringLiteral("&CRS=EPSG:") + UrlWertKodieren(e.epsg) + QStringLiteral("&WIDTH=") +
                ZahlText(GanzzahlGerade(e.bildBreite)) + QStringLiteral("&HEIGHT=") + ZahlText(GanzzahlGerade(e.bildHöhe)) +
@@ -64,8 +65,12 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e)
                QStringLiteral("&INFO_FORMAT=text/html&I=") + i + QStringLiteral("&J=") + j +
                QStringLiteral("&FEATURE_COUNT=10&USERNAME=") + UrlWertKodieren(e.benutzer) + QStringLiteral("&PASSWORD=") + pw;
     };
-    a.anfrage = mit(UrlWertKodieren(e.passwort));
-    a.anzeige = e.passwort.isEmpty() ? a.anfrage : mit(QStringLiteral("*****"));
+    a.anfrage = mit(e.dienst.url, UrlWertKodieren(e.passwort));
+    // Shown and logged: neither the password nor a login written into the address.
+    const QString basis = AdresseMaskieren(e.dienst.url);
+    a.anzeige = e.passwort.isEmpty() && basis == e.dienst.url
+                    ? a.anfrage
+                    : mit(basis, e.passwort.isEmpty() ? QString() : QStringLiteral("*****"));
     return a;
 }
 

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
+#include "common/dienste/adresse.h"
 #include "common/http.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -74,7 +75,9 @@ QString CacheDatei(int ebene, const WebDienst& d, const QString& arbeitsordner, 
                    const QString& bitmapFaktor, const QString& anfrage)
 {
     const QString layer = DienstLayer(d);
-    QString name = QStringLiteral("#tmp_wms") + QString::number(ebene) + QLatin1Char('_') + d.url + QLatin1Char('_') +
+    // The readable part never holds a login or key of the address (the name is logged).
+    QString name = QStringLiteral("#tmp_wms") + QString::number(ebene) + QLatin1Char('_') + AdresseMaskieren(d.url) +
+                   QLatin1Char('_') +
                    txtEPSG + QLatin1Char('_') + bbox + QLatin1Char('_') + breite + QLatin1Char('_') + höhe +
                    QLatin1Char('_') + layer + QLatin1Char('_') + d.style + QLatin1Char('_') + bitmapFaktor;
     name = ErsetzeListe(name, {QStringLiteral("?"), QStringLiteral("/"), QStringLiteral(":"), QStringLiteral("."),

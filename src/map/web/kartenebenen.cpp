@@ -36,7 +36,8 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "geometry/transformation.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/adresse.h"
+#include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "map/web/featureinfo.h"
@@ -507,7 +508,7 @@ void KartenEbenen::NachDemAufbau()
     // The print, the Word extract and the plot box show the notice of the levels shown.
     ::MapQuellenangabe = web.MapQuellenangabe;
     for (int i = 0; i < 3; ++i)
-        txtMapURLEb[i]->setText(web.txtMapURLEb[i]);
+        txtMapURLEb[i]->setText(AdresseMaskieren(web.txtMapURLEb[i]));
     txtMapRequest->setText(web.txtMapRequest);
     Stumm(chkTransEb1, web.chkTransEb1);
     // The build appends its entries to its own text; only what is new goes into the box, at
@@ -881,7 +882,8 @@ void KartenEbenen::MerkmaleAnbinden()
 
 void KartenEbenen::cmdExplorerEb_Click(int ebene)
 {
-    const QString adresse = txtMapURLEb[ebene - 1]->text();
+    // The box shows the address masked; the browser gets it as it was requested.
+    const QString adresse = web.txtMapURLEb[ebene - 1];
     const QString host = Einstellung(QStringLiteral("OrthophotoHost"));
     const QString seite = Einstellung(QStringLiteral("OrthophotoSeite"));
     if (ebene == 3 && !host.isEmpty() && adresse.contains(host) && !seite.isEmpty()) {
@@ -905,7 +907,7 @@ void KartenEbenen::cmdExplorerRequest_Click(bool featureInfo)
     for (int z = 1; z <= liste.Anzahl(); ++z) {
         const WebDienst d = liste.Dienst(z);
         if (!d.url.isEmpty() && r.startsWith(d.url)) {
-            if (d.zugang && !GridZugangLesen(d, &benutzer, &passwort))
+            if (d.zugang && !GridZugangFürAdresse(d, r, &benutzer, &passwort))
                 return;
             break;
         }

@@ -6,7 +6,8 @@
 #include "common/meldung.h"
 #include "common/zahl.h"
 #include "map/kartenzustand.h"
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/adresse.h"
+#include "common/dienste/dienstliste.h"
 
 WebDienst WebDienstlisteSpeicher::Dienst(int zeile) const
 {
@@ -51,13 +52,24 @@ bool GridDienstliste::Speichern(QString* fehler) { return DienstListeSpeichern(Q
 
 bool GridZugangLesen(const WebDienst& dienst, QString* benutzer, QString* passwort)
 {
+    return GridZugangFürAdresse(dienst, dienst.url, benutzer, passwort);
+}
+
+bool GridZugangFürAdresse(const WebDienst& dienst, const QString& url, QString* benutzer, QString* passwort)
+{
+    benutzer->clear();
+    passwort->clear();
+    // An address off the service's host goes without the login: no error, nothing to check.
+    if (!GleicherUrsprung(dienst.url, url))
+        return true;
     WfsZugangDaten daten;
-    if (!DienstZugangLesen(dienst.zeile, &daten))
+    if (!DienstZugangFürAdresse(dienst.zeile, url, &daten))
         return false;
     if (dienst.zugang && daten.benutzer.isEmpty() && daten.passwort.isEmpty())
         return false;
     *benutzer = daten.benutzer;
     *passwort = daten.passwort;
+    daten.passwort.fill(QLatin1Char(' '));
     return true;
 }
 

@@ -48,8 +48,12 @@ public:
     bool ZelleSetzen(int zeile, const QString& schlüssel, const QString& wert) override;
     bool Speichern(QString* fehler) override;
 };
-// The access data of a service row of GridWebService; false when they are needed and missing.
+// The access data of a service row of GridWebService for a request to its own address;
+// false when they are needed and missing.
 bool GridZugangLesen(const WebDienst& dienst, QString* benutzer, QString* passwort);
+// The same for a request to `url`: empty values (and true) when `url` is off the host of the
+// service's address (see ZugangFürAdresse).
+bool GridZugangFürAdresse(const WebDienst& dienst, const QString& url, QString* benutzer, QString* passwort);
 
 // The level choices: the combo texts and list indexes of WMSEbene1 to WMSEbene3.
 struct EbenenWahl

@@ -1,9 +1,12 @@
-#include "map/dienste/dienstliste.h"
+#include "common/dienste/dienstliste.h"
 
 #include "common/datagrid.h"
+#include "common/dienste/adresse.h"
 #include "common/global.h"
+#include "common/meldung.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 
@@ -176,6 +179,90 @@ bool DienstZugangSchreiben(int zeile, const WfsZugangDaten& daten, QString* fehl
 {
     // A missing row has no key: refused like an unusable one.
     return DienstZugangSchreibenKey(DienstZelle(zeile, QStringLiteral("ZugangKey")), daten, fehler);
+}
+
+namespace {
+
+// Keys whose login the user declined to give for a host, for the rest of the run.
+QSet<QString>& Abgelehnt()
+{
+    static QSet<QString> menge;
+    return menge;
+}
+
+// Asks for the login of a service whose stored login belongs to another host. Answers the
+// new values (bound to `ursprung`), or empty ones when the user cancelled or typed nothing.
+WfsZugangDaten ZugangNeuErfragen(const QString& ursprung)
+{
+    bool abgebrochen = false;
+    const QString benutzer = Meldungen().Eingabe(
+        QStringLiteral("Der gespeicherte Zugang dieses Dienstes gehört zu einem anderen Server.\n"
+                       "Geben Sie bitte Ihren User-Name für ") +
+            ursprung + QStringLiteral(" ein!   "),
+        QStringLiteral("User"), QString(), &abgebrochen);
+    if (abgebrochen)
+        return {};
+    QString passwort = Meldungen().PasswortEingabe(
+        QStringLiteral("Geben Sie bitte Ihr Passwort für ") + ursprung + QStringLiteral(" ein!   "),
+        QStringLiteral("Passwort"), &abgebrochen);
+    if (abgebrochen || (benutzer.isEmpty() && passwort.isEmpty())) {
+        passwort.fill(QLatin1Char(' '));
+        return {};
+    }
+    return WfsZugangDaten{benutzer, passwort, ursprung};
+}
+
+}  // namespace
+
+bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const QString& url,
+                      WfsZugangDaten* daten, QString* fehler)
+{
+    *daten = {};
+    if (!GleicherUrsprung(dienstUrl, url))
+        return true;
+    WfsZugangDaten d;
+    if (!DienstZugangLesenKey(zugangKey, &d, fehler))
+        return false;
+    if (d.benutzer.isEmpty() && d.passwort.isEmpty())
+        return true;
+    const QString ursprung = AdresseUrsprung(dienstUrl);
+    if (d.host.isEmpty()) {
+        // Stored before logins had a host: it belongs to the address its service has now.
+        d.host = ursprung;
+        DienstZugangSchreibenKey(zugangKey, d);
+    } else if (d.host != ursprung) {
+        d.passwort.fill(QLatin1Char(' '));
+        const QString merken = zugangKey.trimmed() + QLatin1Char('\n') + ursprung;
+        if (Abgelehnt().contains(merken))
+            return true;
+        d = ZugangNeuErfragen(ursprung);
+        if (d.benutzer.isEmpty() && d.passwort.isEmpty()) {
+            Abgelehnt().insert(merken);
+            return true;
+        }
+        if (!DienstZugangSchreibenKey(zugangKey, d, fehler)) {
+            d.passwort.fill(QLatin1Char(' '));
+            return false;
+        }
+    }
+    *daten = d;
+    return true;
+}
+
+bool DienstZugangFürAdresse(int zeile, const QString& url, WfsZugangDaten* daten, QString* fehler)
+{
+    *daten = {};
+    if (!DienstWahr(zeile, QStringLiteral("Zugang")))
+        return true;
+    return ZugangFürAdresse(DienstZelle(zeile, QStringLiteral("ZugangKey")), DienstZelle(zeile, QStringLiteral("URL")),
+                            url, daten, fehler);
+}
+
+WfsZugangDaten ZugangFürAdresse(const WfsZugangDaten& login, const QString& url)
+{
+    if (login.host.isEmpty() || login.host != AdresseUrsprung(url))
+        return {};
+    return login;
 }
 
 bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler)

@@ -5,8 +5,8 @@
 // written as text by row number and column key.
 //
 // A service's access data never lie in the list: the row names its entry by `ZugangKey`,
-// and the values are kept in the user's keyring store (see mainwindow/wfszugang.h).
-#include "mainwindow/wfszugang.h"
+// and the values are kept in the user's keyring store (see common/dienste/wfszugang.h).
+#include "common/dienste/wfszugang.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,9 +50,10 @@ bool DienstWahr(int zeile, const QString& schlüssel);
 bool BoolText(const QString& text);
 
 // Where the services' access data are kept. Tests point it at folders of their own; the
-// program uses the standard place of mainwindow/wfszugang.h.
+// program uses the standard place of common/dienste/wfszugang.h.
 WfsSpeicherOrt& DienstZugangVorlage();
-// The row's access data. A row without "Zugang" answers true with empty values. False when
+// The row's access data as stored (not checked against any address: requests take theirs
+// from ZugangFürAdresse). A row without "Zugang" answers true with empty values. False when
 // the row needs access data and its key is unusable or its store cannot be read (`fehler`).
 bool DienstZugangLesen(int zeile, WfsZugangDaten* daten, QString* fehler = nullptr);
 // Stores the row's access data; false with `fehler` when they could not be stored.
@@ -68,6 +69,24 @@ bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& da
 bool DienstZugangVorhanden(const QString& zugangKey);
 // Removes the login: the store keeps empty values, so no secret stays behind.
 bool DienstZugangLöschen(const QString& zugangKey, QString* fehler = nullptr);
+
+// The login that one request of a service carries: the only way a service's login reaches
+// a request. A login goes only to the scheme, host and port of the service's own address
+// `dienstUrl`; a request to any other address (a legend elsewhere, a redirect target named
+// in an answer) gets empty values. A stored login is bound to the host it was given for:
+// one stored before logins had a host is bound to `dienstUrl` on this first use; one bound
+// to another host is not used, and the user is asked for this service's login again
+// (masked input; the new login is stored for this host). A cancelled or empty input gives
+// no login and is not asked again while the program runs. False (and empty values) only
+// when the key is unusable or its store cannot be read.
+bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const QString& url,
+                      WfsZugangDaten* daten, QString* fehler = nullptr);
+// The same for a row of the map's service list (its `ZugangKey` and `URL`); a row without
+// "Zugang" gives empty values.
+bool DienstZugangFürAdresse(int zeile, const QString& url, WfsZugangDaten* daten, QString* fehler = nullptr);
+// A login already read for its host (by the functions above), checked again for one more
+// address of the same run: its values when `url` lies on the login's host, else empty.
+WfsZugangDaten ZugangFürAdresse(const WfsZugangDaten& login, const QString& url);
 
 // The catalogue window, shown modally over `eltern` for the list file (set by the program
 // at start; the map library cannot see the window itself).

@@ -11,6 +11,10 @@ struct WfsZugangDaten
 {
     QString benutzer;
     QString passwort;
+    // A web map service's login belongs to one origin ("https://host:443", see
+    // common/dienste/adresse.h) and is sent nowhere else; empty for the WFS login and for
+    // entries stored before logins were bound to their host.
+    QString host = QString();
     bool operator==(const WfsZugangDaten&) const = default;
 };
 

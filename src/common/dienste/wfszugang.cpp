@@ -1,4 +1,4 @@
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
 
 #include "common/codepage.h"
 #include "common/datagrid.h"
@@ -40,6 +40,8 @@ QByteArray Kodieren(const WfsZugangDaten& d)
     QJsonObject o;
     o.insert(QStringLiteral("user"), d.benutzer);
     o.insert(QStringLiteral("pw"), d.passwort);
+    if (!d.host.isEmpty())
+        o.insert(QStringLiteral("host"), d.host);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -50,6 +52,7 @@ bool Dekodieren(const QByteArray& text, WfsZugangDaten* d)
         return false;
     d->benutzer = doc.object().value(QStringLiteral("user")).toString();
     d->passwort = doc.object().value(QStringLiteral("pw")).toString();
+    d->host = doc.object().value(QStringLiteral("host")).toString();
     return true;
 }
 

@@ -1,15 +1,26 @@
 // The WFS access data: the user-only file where no keyring runs, and the migration of an
 // old scrambled key file.
-#include "hauptfenster_hilfe.h"
+#include "support/testhilfe.h"
 
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/verwuerfeln.h"
-#include "mainwindow/wfszugang.h"
+#include "common/dienste/wfszugang.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
 namespace {
+
+void DienstLeeren()
+{
+    Dienst().einträge.clear();
+    Dienst().antworten.clear();
+    Dienst().texte.clear();
+}
 
 class WfsZugangTest : public ::testing::Test
 {
@@ -104,7 +115,7 @@ TEST_F(WfsZugangTest, AlteDateiBleibtWennDerSpeicherNichtSchreibbarIst)
 
 TEST_F(WfsZugangTest, UnlesbareAlteDateiMeldetUndBleibt)
 {
-    DateiAnlegen(ort.configOrdner + "/wfs.key", "kein Grid");
+    Anlegen(ort.configOrdner + "/wfs.key", "kein Grid");
     WfsZugangDaten d;
     QString fehler;
     EXPECT_FALSE(WfsZugangLaden(ort, &d, &fehler));

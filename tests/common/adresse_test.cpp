@@ -1,0 +1,56 @@
+// Service addresses: the origin a login belongs to (as libcurl connects, not as the text
+// looks), and the masked form for protocols and messages.
+#include "common/dienste/adresse.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Adresse, Ursprung)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"http://127.0.0.1:8080/wms?x=1", "http://127.0.0.1:8080"},
+        {"HTTP://Geo.Example.ORG/wms", "http://geo.example.org:80"},
+        {"https://geo.example.org/wms", "https://geo.example.org:443"},
+        {"https://geo.example.org:443/x", "https://geo.example.org:443"},
+        // The host after the last "@" is the one connected to.
+        {"http://geo.example.org@fremd.example.net/wms", "http://fremd.example.net:80"},
+        {"http://nutzer:pw@geo.example.org/wms", "http://geo.example.org:80"},
+        // A backslash goes to the request encoded: the host after "@" is the one connected to.
+        {"http://fremd.example.net\\@geo.example.org/", "http://geo.example.org:80"},
+        {"ftp://geo.example.org/x", ""},
+        {"file:///etc/passwd", ""},
+        {"geo.example.org/wms", ""},
+        {"", ""},
+    };
+    for (const auto& [ein, aus] : fälle)
+        EXPECT_EQ(AdresseUrsprung(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
+
+    EXPECT_TRUE(GleicherUrsprung("http://127.0.0.1:8080/wms", "http://127.0.0.1:8080/legende?a=b"));
+    EXPECT_TRUE(GleicherUrsprung("http://geo.example.org/wms", "http://GEO.example.org:80/x"));
+    EXPECT_FALSE(GleicherUrsprung("http://127.0.0.1:8080/wms", "http://127.0.0.1:8081/wms"));
+    EXPECT_FALSE(GleicherUrsprung("http://geo.example.org/wms", "https://geo.example.org/wms"));
+    // A prefix of the text is no proof: "geo.example.org.fremd.net" is another host.
+    EXPECT_FALSE(GleicherUrsprung("http://geo.example.org", "http://geo.example.org.fremd.net/wms"));
+    EXPECT_FALSE(GleicherUrsprung("", ""));
+}
+
+TEST(Adresse, Maskieren)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"http://nutzer:geheim@host:81/wms?REQUEST=GetMap", "http://***:***@host:81/wms?REQUEST=GetMap"},
+        {"https://nutzer@host/wms", "https://***@host/wms"},
+        {"http://host/wms?USERNAME=a&PASSWORD=geheim&apikey=k1&token=t&x=1",
+         "http://host/wms?USERNAME=a&PASSWORD=***&apikey=***&token=***&x=1"},
+        // An "@" in the query is no login.
+        {"http://host/wms?mail=a@b", "http://host/wms?mail=a@b"},
+        {"http://127.0.0.1:8080/wms?SERVICE=WMS&LAYERS=a,b", "http://127.0.0.1:8080/wms?SERVICE=WMS&LAYERS=a,b"},
+    };
+    for (const auto& [ein, aus] : fälle)
+        EXPECT_EQ(AdresseMaskieren(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
+
+    EXPECT_EQ(AdressenMaskieren("12:00, Ebene: URL: http://u:pw@h/w?a=1\r\nName: c:/x"),
+              "12:00, Ebene: URL: http://***:***@h/w?a=1\r\nName: c:/x");
+}
+
+}  // namespace
