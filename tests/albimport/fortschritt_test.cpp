@@ -5,6 +5,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
+#include "alb_optionen.h"
 
 #include <QTemporaryDir>
 
@@ -26,14 +27,7 @@ AlbUmgebung Mitschrift(QStringList* texte)
 class Fortschritt : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Dienst().einträge.clear();
-        ALBKomplett = 0;
-        ALBNameVornameUmdrehenWert = 0;
-        EigentümerJeFlurstückWert = false;
-        FlurstückssucheVereinfacht = false;
-    }
+    void SetUp() override { AlbOptionenZurücksetzen(); }
 };
 
 QStringList Eingelesen(const QStringList& texte)

@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "mainwindow/hauptzustand.h"
 #include "support/testhilfe.h"
+#include "alb_optionen.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -47,14 +48,7 @@ struct Umgebung
 class WLDGE : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Dienst().einträge.clear();
-        ALBKomplett = 0;
-        ALBNameVornameUmdrehenWert = 0;
-        EigentümerJeFlurstückWert = false;
-        FlurstückssucheVereinfacht = false;
-    }
+    void SetUp() override { AlbOptionenZurücksetzen(); }
 };
 
 }  // namespace

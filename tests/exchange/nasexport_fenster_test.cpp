@@ -1,10 +1,8 @@
 // The NAS export run as the NAS window shows it: its two bars and label during a real run on
 // an imported delivery, the error box and the preparation's boxes.
-#include "support/testhilfe.h"
+#include "exchange/nasexport_hilfe.h"
 #include "common/global.h"
-#include "database/dao.h"
 #include "exchange/nasexport/ggexport_registrieren.h"
-#include "nasimport/naseinlesen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
@@ -18,8 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kFixture = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
 
 class ExportFenster : public ::testing::Test
 {
@@ -38,19 +34,9 @@ protected:
 
     void SetUp() override
     {
-        const QString config = dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config);
-        ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
-        NasImportOptionen io;
-        io.nasDatei = dir.filePath(QStringLiteral("export_faelle.xml"));
-        QFile::copy(kFixture, io.nasDatei);
-        io.arbeitsverzeichnis = dir.path() + QLatin1Char('/');
-        io.configOrdner = config;
-        io.datenbankDatei = QStringLiteral("nas.sqlite");
-        io.epsgWählen = [] { return QStringLiteral("25833_33"); };
-        NasImportErgebnis e;
-        ASSERT_TRUE(DAO_ALKISEinlesen(io, &e)) << e.fehler.toStdString();
-        nas = Datenbank::Öffnen(e.datenbankPfad);
+        const QString pfad = ExportFaelleImportieren(dir);
+        ASSERT_FALSE(pfad.isEmpty());
+        nas = Datenbank::Öffnen(pfad);
         EPSG = QStringLiteral("25833");
         EPSGZone = QStringLiteral("33");
         KoordinatenreferenzsystemHöhe = QStringLiteral("DE_DHHN2016_NH");

@@ -1,6 +1,6 @@
 // The whole NAS export to GEOgraf on an imported delivery, checked by our own GRAFBAT
 // reader and by GDAL.
-#include "support/testhilfe.h"
+#include "exchange/nasexport_hilfe.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
 #include "exchange/nasexport/ggexport.h"
@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kFixture = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
-
 class Lauf : public ::testing::Test
 {
 protected:
@@ -27,19 +25,10 @@ protected:
 
     void SetUp() override
     {
+        const QString pfad = ExportFaelleImportieren(dir);
+        ASSERT_FALSE(pfad.isEmpty());
+        nas = Datenbank::Öffnen(pfad);
         const QString config = dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config);
-        ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
-        NasImportOptionen io;
-        io.nasDatei = dir.filePath(QStringLiteral("export_faelle.xml"));
-        QFile::copy(kFixture, io.nasDatei);
-        io.arbeitsverzeichnis = dir.path() + QLatin1Char('/');
-        io.configOrdner = config;
-        io.datenbankDatei = QStringLiteral("nas.sqlite");
-        io.epsgWählen = [] { return QStringLiteral("25833_33"); };
-        NasImportErgebnis e;
-        ASSERT_TRUE(DAO_ALKISEinlesen(io, &e)) << e.fehler.toStdString();
-        nas = Datenbank::Öffnen(e.datenbankPfad);
         o.ziel = dir.filePath(QStringLiteral("export_faelle.out"));
         o.configOrdner = config;
         o.arbeitsordner = dir.path();
@@ -100,7 +89,7 @@ TEST_F(Lauf, CompleteFileReadBackByOurReader)
 TEST_F(Lauf, GdalCountsMatch)
 {
     QProcess p;
-    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), kFixture,
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), kExportFaelle,
                                         QStringLiteral("AX_Flurstueck")});
     if (!p.waitForStarted(5000))
         FAIL() << "ogrinfo did not answer: gdal-bin is a test peer (scripts/install-deps.sh installs it)";

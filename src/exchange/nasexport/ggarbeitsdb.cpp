@@ -50,14 +50,7 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                                  "informieren Sie den Support!\r\n");
     bool gefragt = false, alle = false;
 
-    QStringList tabellen;
-    {
-        Anweisung a = nas.Vorbereiten(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-            "ORDER BY name COLLATE NOCASE"));
-        while (a.Schritt())
-            tabellen << a.Text(0);
-    }
+    const QStringList tabellen = GGTabellen(nas);
     // The geometry records, counted for the record bar only.
     GGBalken(fortschritt, 2, 4, 2);
     if (status)
@@ -138,6 +131,17 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         }
     }
     t.Bestätigen();
+}
+
+QStringList GGTabellen(Datenbank& nas)
+{
+    QStringList tabellen;
+    Anweisung a = nas.Vorbereiten(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY name COLLATE NOCASE"));
+    while (a.Schritt())
+        tabellen << a.Text(0);
+    return tabellen;
 }
 
 QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,

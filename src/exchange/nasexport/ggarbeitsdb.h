@@ -7,6 +7,7 @@
 #include "ggfortschritt.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -19,6 +20,10 @@ QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
 // prepared once per run in `cache`.
 QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
                      const QString& feld, const QString& schlüssel);
+
+// The tables of the NAS working database in the order the passes walk them: ascending
+// names, case ignored, the engine's own tables left out.
+QStringList GGTabellen(Datenbank& nas);
 
 struct GGBezugssystem
 {

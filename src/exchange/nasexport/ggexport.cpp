@@ -113,14 +113,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert}, status, o.fortschritt, &l.punktkennung);
 
         // The table pass lists its tables now: bar 1 counts them from the header on.
-        QStringList tabellen;
-        {
-            Anweisung a = nas.Vorbereiten(QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                "ORDER BY name COLLATE NOCASE"));
-            while (a.Schritt())
-                tabellen << a.Text(0);
-        }
+        const QStringList tabellen = GGTabellen(nas);
 
         // Header.
         status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));

@@ -1,0 +1,33 @@
+#pragma once
+// The delivery export_faelle.xml imported as the NAS window would, into a working database
+// in a test's folder, with the config tables the export reads in its "config" folder.
+#include "support/testhilfe.h"
+#include "database/dao.h"
+#include "nasimport/naseinlesen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+inline const QString kExportFaelle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+
+// The path of the working database; empty (with a failure recorded) when the import failed.
+inline QString ExportFaelleImportieren(const QTemporaryDir& dir)
+{
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
+    NasImportOptionen io;
+    io.nasDatei = dir.filePath(QStringLiteral("export_faelle.xml"));
+    QFile::copy(kExportFaelle, io.nasDatei);
+    io.arbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    io.configOrdner = config;
+    io.datenbankDatei = QStringLiteral("nas.sqlite");
+    io.epsgWählen = [] { return QStringLiteral("25833_33"); };
+    NasImportErgebnis e;
+    if (!DAO_ALKISEinlesen(io, &e)) {
+        ADD_FAILURE() << e.fehler.toStdString();
+        return QString();
+    }
+    return e.datenbankPfad;
+}
