@@ -1,9 +1,12 @@
 // Test entry: a QApplication exists for the whole run (widgets are created offscreen),
 // and the message service answers every question without blocking.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/programmname.h"
 
 namespace {
 
@@ -24,7 +27,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's settings (grid widths ...) go to a folder of the run, never to the real home.
+    QTemporaryDir einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(einstellungen.path()));
     QApplication app(argc, argv);
+    ProgrammNamenSetzen();
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new KartenGrundstand);
