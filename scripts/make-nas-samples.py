@@ -2,7 +2,9 @@
 """Writes the project's own NAS sample data (UTF-8, CR LF):
 
   samples/bestandsdatenauszug.xml        GeoInfoDok 7 form (wfs:member, GML 3.2)
-  tests/data/nasimport/*.xml             the other forms and the bad-input cases
+  tests/data/nasimport/*.xml             the other forms (adv_praefix.xml: every element prefixed),
+                                         points in a local system, the generated node-file
+                                         types, and the bad-input cases
   tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points)
 
   make-nas-samples.py --gross MB datei.xml
@@ -60,7 +62,7 @@ def ring(gid, segments):
     return E("gml:Ring", [E("gml:curveMember", [E("gml:Curve", [E("gml:segments", segs)], f'gml:id="{gid}_c"')])])
 
 
-def flaeche(gid, srs, aussen, innen=None, patches=False):
+def flaeche(gid, srs, aussen, innen=None, patches=False, p=""):
     ext = [E("gml:exterior", [ring(gid + "_a", aussen)])]
     if innen:
         ext.append(E("gml:interior", [ring(gid + "_i", innen)]))
@@ -69,9 +71,9 @@ def flaeche(gid, srs, aussen, innen=None, patches=False):
         for tag, segs in [("gml:exterior", aussen)] + ([("gml:interior", innen)] if innen else []):
             nums = " ".join(" ".join(n) for _, n in segs)
             rings.append(E(tag, [E("gml:LinearRing", [E("gml:posList", nums)])]))
-        return E("position", [E("gml:PolyhedralSurface", [E("gml:polygonPatches", [E("gml:PolygonPatch", rings)])],
+        return E(p + "position", [E("gml:PolyhedralSurface", [E("gml:polygonPatches", [E("gml:PolygonPatch", rings)])],
                                 f'gml:id="{gid}_s" srsName="urn:adv:crs:{srs}"')])
-    return E("position", [E("gml:Surface", [E("gml:patches", [E("gml:PolygonPatch", ext)])],
+    return E(p + "position", [E("gml:Surface", [E("gml:patches", [E("gml:PolygonPatch", ext)])],
                             f'gml:id="{gid}_s" srsName="urn:adv:crs:{srs}"')])
 
 
@@ -91,6 +93,7 @@ SRS = "ETRS89_UTM33"
 def beispielobjekte(srs=SRS, patches=False, p=""):
     """The objects of the sample, in file order. `p`: prefix of NAS elements (adv:)."""
     q = lambda n: p + n
+    fl = lambda *a, **k: flaeche(*a, p=p, **k)
     o = []
     ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner, p))
     # administration
@@ -176,34 +179,34 @@ def beispielobjekte(srs=SRS, patches=False, p=""):
         inner += [href(q("zeigtAuf"), w) for w in zeigt]
         ax("AX_Flurstueck", gid, inner)
     flst("DEBBAL0000000F01", "3456", "1", "12", None, "12345600100012______", "1200",
-         flaeche("DEBBAL0000000F01", srs, rechteck(412000, 5712000, 412040, 5712030), patches=patches),
+         fl("DEBBAL0000000F01", srs, rechteck(412000, 5712000, 412040, 5712030), patches=patches),
          "DEBBAL0000000S01", weist=["DEBBAL0000000H01", "DEBBAL0000000H02"])
     # the parcel with an arc in its boundary
     arc = [("L", ["412040.000", "5712000.000", "412080.000", "5712000.000"]),
            ("A", ["412080.000", "5712000.000", "412090.000", "5712015.000", "412080.000", "5712030.000"]),
            ("L", ["412080.000", "5712030.000", "412040.000", "5712030.000", "412040.000", "5712000.000"])]
     flst("DEBBAL0000000F02", "3456", "1", "13", "3", "12345600100013000300", "1385",
-         flaeche("DEBBAL0000000F02", srs, arc, patches=patches), "DEBBAL0000000S02", zeigt=["DEBBAL0000000L01"])
+         fl("DEBBAL0000000F02", srs, arc, patches=patches), "DEBBAL0000000S02", zeigt=["DEBBAL0000000L01"])
     flst("DEBBAL0000000F03", "3457", "2", "7", None, "12345700200007______", "2400",
-         flaeche("DEBBAL0000000F03", srs, rechteck(413000, 5713000, 413060, 5713040),
+         fl("DEBBAL0000000F03", srs, rechteck(413000, 5713000, 413060, 5713040),
                  [("L", ["413010.000", "5713010.000", "413010.000", "5713020.000", "413020.000", "5713020.000",
                          "413020.000", "5713010.000", "413010.000", "5713010.000"])], patches=patches),
          "DEBBAL0000000S03")
     # buildings
-    ax("AX_Gebaeude", "DEBBAL0000000G01", [flaeche("DEBBAL0000000G01", srs, rechteck(412005, 5712005, 412015, 5712015), patches=patches),
+    ax("AX_Gebaeude", "DEBBAL0000000G01", [fl("DEBBAL0000000G01", srs, rechteck(412005, 5712005, 412015, 5712015), patches=patches),
         E(q("gebaeudefunktion"), "1000"), href(q("zeigtAuf"), "DEBBAL0000000H01")])
-    ax("AX_Gebaeude", "DEBBAL0000000G02", [flaeche("DEBBAL0000000G02", srs, rechteck(412020, 5712005, 412030, 5712015), patches=patches),
+    ax("AX_Gebaeude", "DEBBAL0000000G02", [fl("DEBBAL0000000G02", srs, rechteck(412020, 5712005, 412030, 5712015), patches=patches),
         E(q("gebaeudefunktion"), "2000"), href(q("zeigtAuf"), "DEBBAL0000000H02")])
-    ax("AX_Gebaeude", "DEBBAL0000000G03", [flaeche("DEBBAL0000000G03", srs, rechteck(413030, 5713005, 413040, 5713015), patches=patches),
+    ax("AX_Gebaeude", "DEBBAL0000000G03", [fl("DEBBAL0000000G03", srs, rechteck(413030, 5713005, 413040, 5713015), patches=patches),
         E(q("gebaeudefunktion"), "2700"), href(q("hat"), "DEBBAL0000000P01")])
     # land use and soil estimation
-    ax("AX_Wohnbauflaeche", "DEBBAL0000000W01", [flaeche("DEBBAL0000000W01", srs, rechteck(412000, 5712000, 412040, 5712030), patches=patches),
+    ax("AX_Wohnbauflaeche", "DEBBAL0000000W01", [fl("DEBBAL0000000W01", srs, rechteck(412000, 5712000, 412040, 5712030), patches=patches),
         E(q("artDerBebauung"), "1000")])
-    ax("AX_Landwirtschaft", "DEBBAL0000000W02", [flaeche("DEBBAL0000000W02", srs, rechteck(413000, 5713000, 413060, 5713040), patches=patches),
+    ax("AX_Landwirtschaft", "DEBBAL0000000W02", [fl("DEBBAL0000000W02", srs, rechteck(413000, 5713000, 413060, 5713040), patches=patches),
         E(q("vegetationsmerkmal"), "1010")])
-    ax("AX_Wald", "DEBBAL0000000W03", [flaeche("DEBBAL0000000W03", srs, rechteck(412040, 5712000, 412090, 5712030), patches=patches),
+    ax("AX_Wald", "DEBBAL0000000W03", [fl("DEBBAL0000000W03", srs, rechteck(412040, 5712000, 412090, 5712030), patches=patches),
         E(q("vegetationsmerkmal"), "1100")])
-    ax("AX_Bodenschaetzung", "DEBBAL0000000E01", [flaeche("DEBBAL0000000E01", srs, rechteck(413000, 5713000, 413060, 5713040), patches=patches),
+    ax("AX_Bodenschaetzung", "DEBBAL0000000E01", [fl("DEBBAL0000000E01", srs, rechteck(413000, 5713000, 413060, 5713040), patches=patches),
         E(q("kulturart"), "1000"), E(q("bodenart"), "2100"), E(q("zustandsstufeOderBodenstufe"), "3"),
         E(q("entstehungsartOderKlimastufeWasserverhaeltnisse"), "1000"),
         E(q("bodenzahlOderGruenlandgrundzahl"), "45"), E(q("ackerzahlOderGruenlandzahl"), "43")])
@@ -396,6 +399,44 @@ def exportobjekte():
     return o
 
 
+def lokale_punkte():
+    """The sample and two point locations whose system (a local one) stands on gml:pos."""
+    o = beispielobjekte()
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner))
+    for k, (x, y) in enumerate([("349600.000", "5712000.000"), ("349610.000", "5712005.000")], 1):
+        ax("AX_Aufnahmepunkt", f"DEBBLO000000K{k}1", [E("punktkennung", f"33412571400{k}101"), E("vermarkung_Marke", "1200")])
+        ax("AX_PunktortAU", f"DEBBLO000000K{k}2", [
+            E("position", [E("gml:Point", [E("gml:pos", f"{x} {y}", 'srsName="urn:adv:crs:LOKAL_Musterstadt"')],
+                             f'gml:id="DEBBLO000000K{k}2_p"')]),
+            href("istTeilVon", f"DEBBLO000000K{k}1")])
+    return o
+
+
+def neue_objektarten():
+    """The sample and one object of each kind of geometry among the types the node file's
+    generated part reads (scripts/make-knoten.py)."""
+    o = beispielobjekte()
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner))
+    punkt = lambda gid, x, y: E("position", [E("gml:Point", [E("gml:pos", f"{x} {y}")],
+                                               f'gml:id="{gid}_p" srsName="urn:adv:crs:{SRS}"')])
+    ax("AX_BesondereGebaeudelinie", "DEBBNE0000000L01", [E("beschaffenheit", "1000"), E("beschaffenheit", "2100"),
+        E("position", [E("gml:LineString", [E("gml:posList", "412000.000 5712000.000 412010.000 5712000.000")],
+                         f'gml:id="DEBBNE0000000L01_l" srsName="urn:adv:crs:{SRS}"')])])
+    ax("AX_SonstigesBauwerkOderSonstigeEinrichtung", "DEBBNE0000000S01", [
+        flaeche("DEBBNE0000000S01", SRS, rechteck(412020, 5712020, 412025, 5712024)),
+        E("bauwerksfunktion", "1610"), E("name", "Carport")])
+    ax("AX_SonstigesBauwerkOderSonstigeEinrichtung", "DEBBNE0000000S02", [
+        punkt("DEBBNE0000000S02", "412030.000", "5712030.000"), E("bauwerksfunktion", "1780")])
+    ax("AX_HistorischesFlurstueckALB", "DEBBNE0000000H01", [E("flurstueckskennzeichen", "12345600100099______"),
+        E("flurnummer", "1"), E("amtlicheFlaeche", "512"), E("vorgaengerFlurstueckskennzeichen", "12345600100098______"),
+        E("vorgaengerFlurstueckskennzeichen", "12345600100097______")])
+    ax("AX_GeoreferenzierteGebaeudeadresse", "DEBBNE0000000A01", [punkt("DEBBNE0000000A01", "412005.000", "5712005.000"),
+        E("land", "12"), E("regierungsbezirk", "0"), E("kreis", "60"), E("gemeinde", "020"), E("ortsteil", "00"),
+        E("strassenschluessel", "01234"), E("hausnummer", "7")])
+    ax("AX_Wohnplatz", "DEBBNE0000000W01", [punkt("DEBBNE0000000W01", "412500.000", "5712500.000"), E("name", "Ausbau")])
+    return o
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--gross":
         gross(int(sys.argv[2]), sys.argv[3])
@@ -405,6 +446,10 @@ def main():
     schreiben(FIXTURES / "adv_featuremember.xml",
               dokument(beispielobjekte(srs="ETRS89_UTM33", p="adv:"), wrapper="gml:featureMember", p="adv:"))
     schreiben(FIXTURES / "featuremember.xml", dokument(beispielobjekte(), wrapper="gml:featureMember"))
+    # the sample with every NAS element prefixed, the header included
+    schreiben(FIXTURES / "adv_praefix.xml", dokument(beispielobjekte(p="adv:"), p="adv:"))
+    schreiben(FIXTURES / "lokale_punkte.xml", dokument(lokale_punkte()))
+    schreiben(FIXTURES / "neue_objektarten.xml", dokument(neue_objektarten()))
     schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
     export = ROOT / "tests" / "data" / "exchange" / "nasexport"
     export.mkdir(parents=True, exist_ok=True)

@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
+#include "common/programmname.h"
 #include "exchange/geograf_registrieren.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/beenden.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Katavo"));
+    // the user's settings outside config/ go to the program's own folder (~/.config/Katavo)
+    ProgrammNamenSetzen();
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(KatavoVersionHaupt).arg(KatavoVersionNeben).arg(KatavoVersionRevision));
     const QStringList argumente = QCoreApplication::arguments().mid(1);

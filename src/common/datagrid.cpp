@@ -1,6 +1,7 @@
 #include "common/datagrid.h"
 
 #include "common/datagrid_intern.h"
+#include "common/programmname.h"
 #include "common/zahl.h"
 
 #include <QAbstractButton>
@@ -1468,20 +1469,21 @@ void DataGrid::dropEvent(QDropEvent* e)
 
 // ---- stored widths ------------------------------------------------------------------------
 
-void DataGrid::SpaltenbreitenSpeichern(const QString& anwendung, const QString& abschnitt,
-                                       const QString& eintrag) const
+void DataGrid::SpaltenbreitenSpeichern(const QString& abschnitt, const QString& eintrag) const
 {
-    QSettings einst(anwendung, abschnitt.isEmpty() ? name : abschnitt);
+    QSettings einst(EinstellungsOrganisation(), abschnitt.isEmpty() ? name : abschnitt);
     QStringList werte;
     for (const DataGridSpalte& s : spalten)
         werte << s.schlüssel + QLatin1Char('=') + QString::number(s.breite);
-    einst.setValue(eintrag, werte);
+    if (werte.isEmpty())
+        einst.remove(eintrag);
+    else
+        einst.setValue(eintrag, werte);
 }
 
-void DataGrid::SpaltenbreitenLaden(const QString& anwendung, const QString& abschnitt,
-                                   const QString& eintrag)
+void DataGrid::SpaltenbreitenLaden(const QString& abschnitt, const QString& eintrag)
 {
-    QSettings einst(anwendung, abschnitt.isEmpty() ? name : abschnitt);
+    QSettings einst(EinstellungsOrganisation(), abschnitt.isEmpty() ? name : abschnitt);
     for (const QString& w : einst.value(eintrag).toStringList()) {
         const qsizetype gleich = w.lastIndexOf(u'=');
         if (gleich <= 0)

@@ -185,12 +185,13 @@ public:
     // The grid's own file (format in datagrid_datei.cpp).
     bool DateiSpeichern(const QString& datei, QString* fehler = nullptr) const;
     bool DateiLaden(const QString& datei, QString* fehler = nullptr);
-    // Column widths in QSettings(anwendung, abschnitt), entry `eintrag`, as key=twips lines.
-    void SpaltenbreitenSpeichern(const QString& anwendung = QStringLiteral("MyApplication"),
-                                 const QString& abschnitt = QString(),
+    // Column widths in the user's settings of the program (QSettings of the program's
+    // organisation, file `abschnitt`, by default the grid's name), entry `eintrag`, as
+    // key=twips lines. A grid without columns removes the entry instead of storing an
+    // empty (invalid) value.
+    void SpaltenbreitenSpeichern(const QString& abschnitt = QString(),
                                  const QString& eintrag = QStringLiteral("ColWidths")) const;
-    void SpaltenbreitenLaden(const QString& anwendung = QStringLiteral("MyApplication"),
-                             const QString& abschnitt = QString(),
+    void SpaltenbreitenLaden(const QString& abschnitt = QString(),
                              const QString& eintrag = QStringLiteral("ColWidths"));
 
 signals:

@@ -24,9 +24,9 @@ public:
 };
 
 // The largest distance in metres between an arc and the chords that replace it, as the
-// settings key "PfeilhöheKreisZuLinie" gives it (kept up to date by the NAS window);
-// 0 means the default of 0.01 m.
-inline double PfeilhöheKreisZuLinie = 0;
+// settings key "PfeilhöheKreisZuLinie" gives it (kept up to date by the NAS window, which
+// turns a 0 into the default); the one definition for every user of the arcs.
+inline double PfeilhöheKreisZuLinie = 0.01;
 
 // The empty set: one ring with the point (0, 0).
 KoordRinge LeereRinge();

@@ -598,7 +598,7 @@ bool FormDatenbank::Beenden_Click()
         };
     if (!u.spaltenbreitenSpeichern)
         u.spaltenbreitenSpeichern = [this] {
-            GridKatavo->SpaltenbreitenSpeichern(QStringLiteral("MyApplication"), QStringLiteral("GridKatavo"),
+            GridKatavo->SpaltenbreitenSpeichern(QStringLiteral("GridKatavo"),
                                                 QStringLiteral("ColWidths"));
         };
     return ::Beenden_Click(u);

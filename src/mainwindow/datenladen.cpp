@@ -54,7 +54,7 @@ bool ÜberschreibenFragen(FormDatenbank& f)
         f.Statustext(3, QStringLiteral("  "));
         return false;
     }
-    f.GridKatavo->SpaltenbreitenSpeichern(QStringLiteral("MyApplication"), QStringLiteral("GridKatavo"),
+    f.GridKatavo->SpaltenbreitenSpeichern(QStringLiteral("GridKatavo"),
                                           QStringLiteral("ColWidths"));
     f.GridKatavo->ZeilenLeeren();
     f.GridKatavo->Aktualisieren();

@@ -114,7 +114,7 @@ void ComboColVis(DataGrid& grid, const QString& ansicht, const AnsichtUmgebung& 
         grid.SetzeSperre(false);
         grid.Aktualisieren();
     }
-    grid.SpaltenbreitenSpeichern(QStringLiteral("MyApplication"), QStringLiteral("GridKatavo"),
+    grid.SpaltenbreitenSpeichern(QStringLiteral("GridKatavo"),
                                  QStringLiteral("ColWidths"));
 }
 

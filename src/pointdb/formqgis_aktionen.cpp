@@ -3,6 +3,7 @@
 #include "pointdb/formqgis.h"
 
 #include "common/ereignisse.h"
+#include "common/programmname.h"
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
@@ -495,7 +496,7 @@ void FormQGIS::linienZeigen()
     }
     sevGridLinien->resizeColumnsToContents();
     // Widths the user's grid settings hold win over the fitted ones; none are stored here.
-    const QStringList breiten = QSettings(QStringLiteral("MyApplication"), QStringLiteral("sevGridLinien"))
+    const QStringList breiten = QSettings(EinstellungsOrganisation(), QStringLiteral("sevGridLinien"))
                                     .value(QStringLiteral("ColWidths")).toStringList();
     for (int c = 0; c < std::min(int(breiten.size()), 6); ++c)
         if (breiten[c].toInt() > 0)

@@ -287,22 +287,35 @@ TEST(DataGrid, TextExport)
     EXPECT_EQ(Bytes(pfad), QByteArray("Flur\tName\tcheckdruck\r\n002\tOst\tFalse\r\n"));
 }
 
+// The widths land in the user's own folder of the program (the test run points
+// XDG_CONFIG_HOME at a folder of its own), and a grid without columns writes nothing invalid.
 TEST(DataGrid, SpaltenbreitenInDenEinstellungen)
 {
-    QTemporaryDir dir;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    const QString datei = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Katavo/TestGrid.conf";
+    ASSERT_FALSE(qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
+    QFile::remove(datei);
     Raster r;
     r.g.SetzeSpaltenBreite(1, 2345);
-    r.g.SpaltenbreitenSpeichern("MyApplication", "TestGrid", "ColWidths");
+    r.g.SpaltenbreitenSpeichern("TestGrid", "ColWidths");
     {
-        QSettings s("MyApplication", "TestGrid");
+        QSettings s("Katavo", "TestGrid");
         EXPECT_TRUE(s.value("ColWidths").toStringList().contains("Name=2345"));
     }
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << datei.toStdString();
+    EXPECT_TRUE(f.readAll().contains("Name=2345"));
+    f.close();
     Raster andere;
-    andere.g.SpaltenbreitenLaden("MyApplication", "TestGrid", "ColWidths");
+    andere.g.SpaltenbreitenLaden("TestGrid", "ColWidths");
     EXPECT_EQ(andere.g.SpaltenBreite(1), 2345);
     EXPECT_EQ(andere.g.SpaltenBreite(2), 600);
+
+    DataGrid leer;
+    leer.SpaltenbreitenSpeichern("TestGrid", "ColWidths");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray inhalt = f.readAll();
+    EXPECT_FALSE(inhalt.contains("@Invalid")) << inhalt.toStdString();
+    EXPECT_FALSE(inhalt.contains("ColWidths")) << inhalt.toStdString();
 }
 
 TEST(DataGridSpeicher, VieleÄnderungenUndLangeZeilen)

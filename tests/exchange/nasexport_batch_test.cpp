@@ -11,7 +11,7 @@ const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
 
 class Batch : public ::testing::Test
 {
-protected:
+public:
     QTemporaryDir dir;
     QString xml;
 
@@ -62,6 +62,42 @@ TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
                     d == QLatin1String("cache"))
             << d.toStdString();
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("lage.out"))).isEmpty());
+}
+
+// The GRAFBAT file of a run on the given delivery (copied in as lage.xml), without the
+// header lines that name the run's time.
+QStringList GrafbatVon(Batch& b, const QString& fixture)
+{
+    QFile::remove(b.xml);
+    QFile::remove(b.dir.filePath(QStringLiteral("lage.out")));
+    EXPECT_TRUE(QFile::copy(fixture, b.xml));
+    EXPECT_EQ(b.Starten({QStringLiteral("/ggout"), QStringLiteral("/still")}), 0) << fixture.toStdString();
+    QFile f(b.dir.filePath(QStringLiteral("lage.out")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fixture.toStdString();
+    QStringList zeilen = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    zeilen.removeIf([](const QString& z) { return z.startsWith(QLatin1String("* Erstellung:")); });
+    return zeilen;
+}
+
+// A delivery whose every element carries the adv: prefix, its header included, gives the
+// same GRAFBAT file as the unprefixed sample: with the declared system and its zone.
+TEST_F(Batch, PrefixedDeliveryGivesTheSampleFile)
+{
+    const QStringList präfix = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/adv_praefix.xml"));
+    EXPECT_TRUE(präfix.join('\n').contains(QStringLiteral("SYSTEM:"))) << präfix.join('\n').left(2000).toStdString();
+    EXPECT_EQ(präfix, GrafbatVon(*this, QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml")));
+}
+
+// Point locations in a local system are not written as if they were in the file's system:
+// the unattended run refuses them and lists each in the file.
+TEST_F(Batch, LocalPointsAreRefusedAndListed)
+{
+    const QString text = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml")).join(QStringLiteral("\r\n"));
+    for (const char* yx : {"349600.000,5712000.000", "349610.000,5712005.000"})
+        EXPECT_TRUE(text.contains(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: ") +
+                                  QLatin1String(yx)))
+            << yx;
+    EXPECT_TRUE(text.contains(QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"))) << text.right(500).toStdString();
 }
 
 }  // namespace

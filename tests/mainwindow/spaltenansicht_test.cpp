@@ -147,7 +147,7 @@ TEST(Spaltenansicht, AllesOhneUndLageplan)
     u.u.xmlDatenLädt = true;
     ComboColVis(g, "alles", u.u);
     EXPECT_TRUE(g.Gesperrt());
-    QSettings s("MyApplication", "GridKatavo");
+    QSettings s("Katavo", "GridKatavo");
     EXPECT_EQ(s.value("ColWidths").toStringList().size(), g.SpaltenAnzahl());
 }
 

@@ -56,13 +56,19 @@ TEST(NasGdalVergleich, FeatureTypesCountsAndIdsAgree)
     QTemporaryDir tmp;
     for (const QString& f : {NasSample(), NasFixture("gid7_lf.xml"), NasFixture("featuremember.xml"),
                              NasFixture("adv_featuremember.xml"), NasFixture("polygonpatches.xml"),
-                             NasFixture("unbekannte_objektart.xml")}) {
+                             NasFixture("adv_praefix.xml"), NasFixture("lokale_punkte.xml"),
+                             NasFixture("neue_objektarten.xml"), NasFixture("unbekannte_objektart.xml")}) {
         SCOPED_TRACE(f.toStdString());
         NasImportUmgebung u;
         ASSERT_TRUE(u.Import(u.Kopie(f))) << u.ergebnis.log.toStdString();
         Bestand gdal = GdalLesen(f, tmp);
         ASSERT_FALSE(gdal.empty()) << "ogrinfo read nothing";
-        // a type without a table is left out by us and named in the log
+        // every type GDAL lists has its table; only the invented one is left out by us (and
+        // named in the log)
+        if (!f.endsWith("unbekannte_objektart.xml"))
+            EXPECT_TRUE(u.ergebnis.übersprungeneObjektarten.isEmpty()) << u.ergebnis.übersprungeneObjektarten.join(", ").toStdString();
+        else
+            EXPECT_EQ(u.ergebnis.übersprungeneObjektarten, QStringList{"AX_Phantasieobjekt (2)"});
         for (const QString& fehlt : u.ergebnis.übersprungeneObjektarten) {
             const QString typ = fehlt.section(' ', 0, 0);
             EXPECT_TRUE(gdal.count(typ)) << typ.toStdString();
@@ -150,7 +156,7 @@ QString OhneMarken(QString id)
 const QStringList& Vergleichsdateien()
 {
     static const QStringList d = {NasSample(), NasFixture("adv_featuremember.xml"), NasFixture("punktort_adressen.xml"),
-                                  NasFixture("gid7_lf.xml")};
+                                  NasFixture("gid7_lf.xml"), NasFixture("neue_objektarten.xml")};
     return d;
 }
 

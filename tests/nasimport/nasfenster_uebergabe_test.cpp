@@ -9,6 +9,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
+#include "geometry/ringe.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -184,6 +185,24 @@ TEST_F(NASÜbergabe, ErweiternBehältDieZeilenÜberschreibenErsetztSie)
     f->ALKISnachKatavo();
     EXPECT_TRUE(Gemeldet(QStringLiteral("Es liegen keine Daten in der Tabelle: Alkis zum Export nach Katavo vor!")));
     EXPECT_EQ(grid.ZeilenAnzahl(), 0);
+}
+
+// The arrow height the window reads from the settings is the one the rings densify arcs
+// with (one value for both).
+TEST_F(NASÜbergabe, PfeilhöheDerEinstellungenGiltFürDieRinge)
+{
+    const QString text = QStringLiteral("0 0 5 5 10 0 0 0");
+    const std::size_t vorher = KoordStringZuRingMitBogen(text, ";", " ", "0 0 5 5 10 0")[0].Punkte.size();
+    QFile d(KatavoDatPfad());
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("Pfeilh\xf6heKreisZuLinie=0.2\r\n");
+    d.close();
+    ImportDatei.clear();
+    f->Form_Load();
+    EXPECT_EQ(PfeilhöheKreisZuLinie, 0.2);
+    EXPECT_EQ(KoordStringZuRingMitBogen(text, ";", " ", "0 0 5 5 10 0")[0].Punkte.size(), 13u);
+    EXPECT_GT(vorher, 13u);
+    PfeilhöheKreisZuLinie = 0.01;
 }
 
 TEST_F(NASÜbergabe, GemarkungUndFlurListe)

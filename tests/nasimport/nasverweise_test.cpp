@@ -5,6 +5,8 @@
 #include "common/meldung.h"
 #include "nasimport/nasstatus.h"
 
+#include <algorithm>
+
 namespace {
 
 AufzeichnenderMeldungsDienst& Dienst() { return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen()); }
@@ -89,6 +91,10 @@ TEST(NasVerweise, UnknownSystemIsAskedOnceAndTheChoiceIsStored)
         Dienst().texte.clear();
         NasImportUmgebung u;
         ASSERT_TRUE(u.Import(u.Fixture("unbekanntes_system.xml")));
+        // asked once for the file, not again at every later object
+        EXPECT_EQ(std::count_if(Dienst().einträge.begin(), Dienst().einträge.end(),
+                                [](const auto& e) { return e.art == "Eingabe"; }),
+                  1);
         EXPECT_EQ(u.Wert("SELECT srsName FROM AX_Flurstueck ORDER BY rowid"), "Bez: LOKAL_XY");
         EXPECT_EQ(u.Wert("SELECT EPSG || '|' || MKZ FROM Antragsbeschreibung"), "0000|0");
     }

@@ -2,10 +2,13 @@
 // the message service answers every question without blocking, and Escape cancels a
 // running job as in the program.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/programmname.h"
 
 namespace {
 
@@ -26,7 +29,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's settings (grid widths ...) go to a folder of the run, never to the real home.
+    QTemporaryDir einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(einstellungen.path()));
     QApplication app(argc, argv);
+    ProgrammNamenSetzen();
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     // as the program's start-up does
     AbbruchTasteÜberwachen();

@@ -25,7 +25,7 @@ struct GGExportOptionen
     QString titel;                // "* erstellt mit: "
     QString datum, zeit;          // header and object dates
     double grenzeStufe = 2300, grenzeWert = 0.06;
-    std::function<bool()> epsgFrage;   // unknown reference system: assign ours? (unattended: Yes)
+    std::function<bool()> epsgFrage;   // unknown reference system: assign ours?
     std::function<void(const QString&)> status;
     std::function<void(const QString&)> protokoll;   // texts begin with ", "
     // The two bars: bar 2 the step (1 preparation, 2 coordinates, 3 points, 4 from the

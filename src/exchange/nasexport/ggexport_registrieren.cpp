@@ -90,11 +90,15 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     o.epsgFrage = [f] {
         const QString system = EPSG + QLatin1Char('_') + EPSGZone;
         if (BatchStill) {
-            // Nobody can answer: the run's system is assigned, and the protocol says so.
+            // Nobody can answer. Data without a known system of their own get the run's
+            // (code 0000) system; where the file's system is known, a position in another
+            // one (a local system) is not taken for it: it is refused and listed.
+            const bool zuordnen = EPSG.isEmpty() || EPSG == QLatin1String("0000");
             if (f)
                 f->Log(QStringLiteral(", EPSG-Code unbekannt: ") + system +
-                       QStringLiteral(" allen folgenden unbekannten Daten zugeordnet (unbeaufsichtigt: Ja)"));
-            return true;
+                       (zuordnen ? QStringLiteral(" allen folgenden unbekannten Daten zugeordnet (unbeaufsichtigt: Ja)")
+                                 : QStringLiteral(" keinen Daten eines anderen Systems zugeordnet (unbeaufsichtigt: Nein)")));
+            return zuordnen;
         }
         return Meldungen().Zeigen(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code ") + system +
                                       QStringLiteral(" allen folgenden unbekannten Daten zugeordnet werden?   "),

@@ -522,13 +522,16 @@ void NasLeser::AntragsbeschreibungErgänzen()
         return;
     aktTabelle_ = QStringLiteral("Antragsbeschreibung");
     aktFeld_.clear();
-    // request number
-    const QString gefunden = VielleichtInDenZeilen(nasPfad_, {"<antragsnr>"}, 100000)
-                                 ? DateiSucheZeile(nasPfad_, QStringLiteral("<antragsnr>"), 50, 100000)
+    // request number; the header's elements carry the root's prefix as the objects do
+    const QString tag = wurzelPräfix_ + QStringLiteral("antragsnr");
+    const QString marke = QLatin1Char('<') + tag + QLatin1Char('>');
+    const std::string markeU = U(marke);
+    const QString gefunden = VielleichtInDenZeilen(nasPfad_, {Sicht(markeU)}, 100000)
+                                 ? DateiSucheZeile(nasPfad_, marke, 50 + 2 * static_cast<int>(wurzelPräfix_.size()), 100000)
                                  : QStringLiteral("ohne");
     QString antragKopf;
-    if (gefunden.left(11) == QStringLiteral("<antragsnr>")) {
-        Antragsnummer = XmlZeilenwert(gefunden, QStringLiteral("antragsnr"));
+    if (gefunden.left(marke.size()) == marke) {
+        Antragsnummer = XmlZeilenwert(gefunden, tag);
         antragKopf = QStringLiteral("AntragsNr.: ") + Antragsnummer.left(30);
     } else {
         Antragsnummer = gefunden;
@@ -596,7 +599,17 @@ void NasLeser::Ende()
         for (const auto& [name, n] : übersprungen_)
             liste += (liste.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" (") + QString::number(n) +
                      QLatin1Char(')');
-        Log(QStringLiteral(", Objektarten ohne Tabelle in der Knotendatei übersprungen: ") + liste);
+        const QString zeile = QStringLiteral(", Objektarten ohne Tabelle in der Knotendatei übersprungen: ") + liste;
+        Log(zeile);
+        // The protocol file keeps the element names the node file does not know, so that a
+        // delivery's missing types can be looked up after the run.
+        if (!erg_.protokollDatei.isEmpty()) {
+            try {
+                DateiAnhängen(erg_.protokollDatei, Uhrzeit() + zeile);
+            } catch (const DateiFehler&) {
+                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + erg_.protokollDatei + QLatin1Char('"'));
+            }
+        }
     }
     Log(QStringLiteral(", ALKIS importiert..."));
     Ereignisse(true);

@@ -451,9 +451,11 @@ private:
     static void SchrittZustand(Arbeitskontext& k, ObjektErgebnis& r, Schritt& s);
     QString SrsNameWert();
     std::string SrsNameWertUtf8();
+    std::string EigenesSystem(std::string_view systeme);
     std::array<QString, 6> srsZustand_;
     std::string srsGemerkt_;
     bool srsGemerktGültig_ = false, srsGefragt_ = false;
+    bool epsgGefragt_ = false;   // the user was asked for the file's system
     void Einfügen(Tabelle& t, std::string_view id, const ObjektErgebnis& r, std::size_t werte, std::uint64_t hash);
     void LinkEinfügen(LinkTabelle& l, std::string_view id, std::string_view ziel);
     void Prüfen(int rc, const QString& was);
@@ -471,5 +473,9 @@ private:
 };
 
 QString NasWrapperKopfIntern(const QString& präfix, const QString& element);
+// The first reference system named by a srsName of a GML element in the line (on the
+// geometry or on its gml:pos/gml:posList) that is neither the declared one nor a height
+// system; empty when there is none.
+QString AbweichendesSystem(std::string_view zeile, const QString& deklariert);
 
 }  // namespace nasleser

@@ -326,6 +326,23 @@ void NasLeser::FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle
             SchrittZustand(k, r, s);
             s.tabelle = tabelle;
             s.link = f.spalte;
+            // the systems the object's own geometry names, for the main thread to compare
+            // with the declared one
+            k.tmp.clear();
+            for (const pugi::xml_node& e : k.elemente) {
+                const std::string_view v = e.attribute("srsName").value();
+                if (v.substr(0, 12) != "urn:adv:crs:")
+                    continue;
+                const std::string_view name = v.substr(12);
+                if (Q(name).contains(QStringLiteral("dhhn"), Qt::CaseInsensitive))
+                    continue;
+                if (("\n" + k.tmp + "\n").find("\n" + std::string(name) + "\n") == std::string::npos) {
+                    if (!k.tmp.empty())
+                        k.tmp += '\n';
+                    k.tmp.append(name);
+                }
+            }
+            s.b = Ablegen(r, k.tmp);
             r.schritte.push_back(s);
         }
         return;

@@ -5,6 +5,28 @@
 
 namespace nasleser {
 
+namespace {
+// Lines with a GML element: where a reference system may be named.
+constexpr std::string_view GeometrieMarke = "<gml:";
+}  // namespace
+
+QString AbweichendesSystem(std::string_view zeile, const QString& deklariert)
+{
+    constexpr std::string_view marke = "srsName=\"urn:adv:crs:";
+    for (std::size_t p = zeile.find(marke); p != std::string_view::npos; p = zeile.find(marke, p + 1)) {
+        // only an attribute of a GML element
+        const std::size_t lt = zeile.rfind('<', p);
+        if (lt == std::string_view::npos || zeile.compare(lt, GeometrieMarke.size(), GeometrieMarke) != 0)
+            continue;
+        const std::size_t an = p + marke.size();
+        const std::size_t e = zeile.find('"', an);
+        const QString name = Q(zeile.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
+        if (name != deklariert && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive))
+            return name;
+    }
+    return QString();
+}
+
 void NasLeser::Objektschleife()
 {
     std::FILE* f = std::fopen(QFile::encodeName(nasPfad_).constData(), "rb");
@@ -44,6 +66,9 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
     long long objektStart = 0;
     bool wurzelGeschlossen = false, vorErstemObjekt = true;
     const std::string_view crsMarke = "href=\"urn:adv:crs:";
+    // The header's elements carry the root's prefix exactly as the objects' names do.
+    const std::string blockMarke = "<" + präfix_ + "AA_Koordinatenreferenzsystemangaben>";
+    const std::string standardMarke = "<" + präfix_ + "standard>true</" + präfix_ + "standard>";
     QString crsKandidat;
     bool standardGefunden = false;
     QString epsg = EPSGNeu;   // the declared system as the main thread will have it
@@ -52,16 +77,16 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
     // the markers of a line, looked for once per line
     enum : unsigned { MAA = 1, MPunkt = 2, MDoctype = 4, MEntity = 8, MStart = 16, MWurzelEnde = 32, MEnde = 64 };
     Markenfilter zeilenMarken;
-    zeilenMarken.Setzen({"<AA_Koordinatenreferenzsystemangaben>", "<gml:Point srsName=", "<!DOCTYPE", "<!ENTITY",
+    zeilenMarken.Setzen({Sicht(blockMarke), GeometrieMarke, "<!DOCTYPE", "<!ENTITY",
                          Sicht(wrapperStart_), Sicht(wurzelEnde_), Sicht(wrapperEnde_)});
     Markenfilter filter;
     bool filterGültig = false;
     auto filterSetzen = [&] {
-        std::vector<std::string_view> m = {Sicht(wrapperStart_), Sicht(wrapperEnde_), "<AA_Koordinatenreferenzsystemangaben>"};
+        std::vector<std::string_view> m = {Sicht(wrapperStart_), Sicht(wrapperEnde_), Sicht(blockMarke)};
         if (!wurzelGeschlossen)
             m.push_back(Sicht(wurzelEnde_));
         if (!mehrereSysteme_)
-            m.push_back("<gml:Point srsName=");
+            m.push_back(GeometrieMarke);
         if (vorErstemObjekt) {
             m.push_back("<!DOCTYPE");
             m.push_back("<!ENTITY");
@@ -92,13 +117,13 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         const unsigned marken = zeilenMarken.Maske(z.data(), z.data() + z.size());
         auto hat = [&](unsigned bit, std::string_view marke) { return (marken & bit) && Enthält(z, marke); };
         // what changes the declared system applies to the objects after this line only
-        const bool imBlock = InKoordinatenreferenzsystemangaben || hat(MAA, "<AA_Koordinatenreferenzsystemangaben>");
+        const bool imBlock = InKoordinatenreferenzsystemangaben || hat(MAA, blockMarke);
         bool epsgNeu = false;
         const bool vorher[3] = {wurzelGeschlossen, mehrereSysteme_, vorErstemObjekt};
         // 4: the declared reference system
         // Once a block marked as the standard has named the system, a later block (the
         // height system, not the standard) no longer replaces it.
-        if (hat(MAA, "<AA_Koordinatenreferenzsystemangaben>")) {
+        if (hat(MAA, blockMarke)) {
             InKoordinatenreferenzsystemangaben = true;
             crsKandidat.clear();
         }
@@ -113,7 +138,7 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                     epsgNeu = true;
                 }
             }
-            if (Enthält(z, "<standard>true</standard>")) {
+            if (Enthält(z, standardMarke)) {
                 InKoordinatenreferenzsystemangaben = false;
                 if (!crsKandidat.isEmpty()) {
                     epsg = crsKandidat;
@@ -131,18 +156,14 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                 EPSGNeu = epsg;
                 epsgCacheGültig_ = false;
             });
-        // 5: points in another system
-        for (std::size_t p = (marken & MPunkt) ? z.find("<gml:Point srsName=") : std::string_view::npos;
-             !mehrereSysteme_ && p != std::string_view::npos; p = z.find("<gml:Point srsName=", p + 1)) {
-            const std::size_t m = z.find("urn:adv:crs:", p);
-            if (m != std::string_view::npos) {
-                const std::size_t an = m + 12;
-                const std::size_t e = z.find('"', an);
-                const QString name = Q(z.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
-                if (name != epsg && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive)) {
-                    abweichendesSystem_ = name;
-                    mehrereSysteme_ = true;
-                }
+        // 5: positions in another system. GML lets the system stand on the geometry element
+        // (gml:Point, gml:Surface ...) or on its gml:pos/gml:posList: every srsName of a GML
+        // element counts.
+        if ((marken & MPunkt) && !mehrereSysteme_) {
+            const QString name = AbweichendesSystem(z, epsg);
+            if (!name.isEmpty()) {
+                abweichendesSystem_ = name;
+                mehrereSysteme_ = true;
             }
         }
         // Declarations before the first object are refused (entities are never expanded).

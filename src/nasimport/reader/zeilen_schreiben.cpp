@@ -133,7 +133,8 @@ void NasLeser::SchritteAusführen(ObjektErgebnis& r)
             if (t.srsNameVorhanden) {
                 if (srsWerte_.size() < static_cast<std::size_t>(t.spalten.size()))
                     srsWerte_.resize(static_cast<std::size_t>(t.spalten.size()));
-                srsWerte_[static_cast<std::size_t>(s.link)] = SrsNameWertUtf8();
+                srsWerte_[static_cast<std::size_t>(s.link)] =
+                    EigenesSystem(std::string_view(r.text).substr(s.b.off, s.b.len));
                 srsGesetzt_.push_back(s.link);
             }
             break;
@@ -151,6 +152,23 @@ void NasLeser::SchritteAusführen(ObjektErgebnis& r)
             throw NasFehler(s.nummer, QString::fromUtf8(r.text.data() + s.a.off, static_cast<qsizetype>(s.a.len)));
         }
     }
+}
+
+// An object whose geometry names a system other than the declared one (a local system of
+// its point locations) keeps that system in its column: the exports check each geometry's
+// system against the file's, and must not take such positions for the file's own. The
+// shared state of the declared system stays as it is.
+std::string NasLeser::EigenesSystem(std::string_view systeme)
+{
+    if (!EPSGNeu.isEmpty()) {
+        for (const QString& name : Q(systeme).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (name == EPSGNeu)
+                continue;
+            const QString code = ZuordnungWert(1, name, QStringLiteral("="), 2, epsgText_);
+            return U(!code.isEmpty() ? code : QStringLiteral("Bez: ") + name);
+        }
+    }
+    return SrsNameWertUtf8();
 }
 
 // SrsNameWert for every row: once a call leaves the reference-system state as it found it
@@ -183,9 +201,12 @@ QString NasLeser::SrsNameWert()
         epsgCacheGültig_ = true;
     }
     EPSG = epsgCacheWert_;
-    if (EPSG.isEmpty() && EPSGAuswahlBezeichnung.isEmpty()) {
+    // The question comes once per file: an answer left empty is not asked for again at
+    // every later object.
+    if (EPSG.isEmpty() && EPSGAuswahlBezeichnung.isEmpty() && !epsgGefragt_) {
         EPSGAuswahl.clear();
         srsGefragt_ = true;
+        epsgGefragt_ = true;
         if (opt_.epsgWählen) {
             EPSGAuswahl = opt_.epsgWählen();
         } else {

@@ -80,7 +80,7 @@ void FormALKIS::Coolbar2_ButtonClick(const QString& schlüssel)
                         weiter = Frage(QStringLiteral("Soll die vorhandene NAS-Datenbank überschrieben werden?   "),
                                        QStringLiteral("Katavo"), true);
                         if (weiter) {
-                            GridDAO->SpaltenbreitenSpeichern(QStringLiteral("MyApplication"), QStringLiteral("GridDAO"),
+                            GridDAO->SpaltenbreitenSpeichern(QStringLiteral("GridDAO"),
                                                              QStringLiteral("ColWidths"));
                             GridDAO->AllesLeeren();
                             GridDAO->Aktualisieren();

@@ -3,6 +3,7 @@
 // the job driver reads, the export options and the hooks of the exports that plug in later.
 // Everything runs on the one user-interface thread.
 #include "database/dao.h"
+#include "geometry/ringe.h"   // PfeilhöheKreisZuLinie
 
 #include <QString>
 #include <functional>
@@ -20,8 +21,6 @@ inline bool NASDirektNachKatavo = false;
 // DXF export options (0 or 1).
 inline int DXFmitSachdaten = 0;
 inline int DXFmitPunktnummer = 0;
-// Largest distance in metres between an arc and its chords.
-inline double PfeilhöheKreisZuLinie = 0.01;
 // Closing text of the last successful GRAFBAT or DXF export; empty until the first one.
 inline QString ALKISExportMeldung;
 // How the window's modal dialogs run: unset, exec(). Tests and unattended runs install a
