@@ -155,6 +155,8 @@ bool Kartenaufbau::Aufbauen()
     DoEvents();
     if (Ebenen)
         Ebenen->QuellenangabeSetzen();
+    // Step "B" checks the number format, which the project's own number code always writes
+    // with a point: only its name is left.
     Schritt = QStringLiteral("B");
     Schritt = QStringLiteral("C");
     Warten(QStringLiteral("WMS-Anfrage..."));
