@@ -334,7 +334,7 @@ const QList<EinstellungsVorgabe>& EinstellungsVorgaben()
         {QStringLiteral("StartMapWebService"), QString()},
         {QStringLiteral("StartMapWebServiceKoo"), QString()},
         {QStringLiteral("StartMapWebServiceEPSG"), QStringLiteral("25833")},
-        {QStringLiteral("StartMapWebServiceMaßstab"), QStringLiteral("0")},
+        {QStringLiteral("StartMapWebServiceMaßstab"), QStringLiteral("1000")},
         {QStringLiteral("MapBitmapFaktor_allgemein"), QStringLiteral("1.0")},
         {QStringLiteral("MapBitmapFaktor_nur_ALKIS"), QStringLiteral("1.0")},
         {QStringLiteral("AlkisMapDarstellungSW"), QStringLiteral("nein")},

@@ -33,8 +33,9 @@ struct CurlLöscher
 };
 using CurlZeiger = std::unique_ptr<CURL, CurlLöscher>;
 
-// Loopback never goes through a proxy; the user's own exceptions stay in force.
-QByteArray OhneProxy()
+}  // namespace
+
+QByteArray HttpOhneProxy()
 {
     QByteArray liste = qgetenv("no_proxy");
     if (liste.isEmpty())
@@ -44,10 +45,7 @@ QByteArray OhneProxy()
     return liste + "localhost,127.0.0.1,::1";
 }
 
-// Blanks, control characters and characters outside ASCII that the callers put into their
-// URLs are percent-encoded (UTF-8); everything else, escapes already present included, is
-// passed on byte for byte.
-QByteArray UrlBytes(const QString& url)
+QByteArray HttpUrlBytes(const QString& url)
 {
     static const char hex[] = "0123456789ABCDEF";
     auto istHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
@@ -68,6 +66,8 @@ QByteArray UrlBytes(const QString& url)
     }
     return aus;
 }
+
+namespace {
 
 struct Ziel
 {
@@ -121,8 +121,8 @@ HttpAntwort Holen(const QString& url, const QString& login, const QString& passw
         antwort.fehler = QStringLiteral("HTTP-Komponente nicht verfügbar");
         return antwort;
     }
-    const QByteArray adresse = UrlBytes(url);
-    const QByteArray ohneProxy = OhneProxy();
+    const QByteArray adresse = HttpUrlBytes(url);
+    const QByteArray ohneProxy = HttpOhneProxy();
     const QByteArray benutzer = login.toUtf8();
     const QByteArray kennwort = passwort.toUtf8();
     char fehlerPuffer[CURL_ERROR_SIZE] = {0};
@@ -208,8 +208,6 @@ bool IstAnsiName(const QString& name)
 }
 
 }  // namespace
-
-QByteArray HttpAdresseBytes(const QString& url) { return UrlBytes(url); }
 
 QString HttpCurlFehlerText(int curlCode)
 {

@@ -72,9 +72,14 @@ QString HttpGetTextOderDatei(const QString& url, const QString& datei, bool alsT
 // the query.
 QString UrlWertKodieren(const QString& wert);
 
-// The address in the form the requests hand it to libcurl: blanks, control characters,
-// characters outside ASCII and a few unsafe ones percent-encoded (UTF-8), the rest as it is.
-QByteArray HttpAdresseBytes(const QString& url);
+// The bytes of an address as every request sends them: blanks, control characters and
+// characters outside ASCII are percent-encoded (UTF-8); everything else, escapes already
+// present included, is passed on byte for byte.
+QByteArray HttpUrlBytes(const QString& url);
+
+// The hosts no request sends through a proxy: the user's own exceptions (no_proxy) and
+// the loopback names.
+QByteArray HttpOhneProxy();
 
 // The German description of a libcurl result code (CURLcode), without URL or credentials.
 QString HttpCurlFehlerText(int curlCode);

@@ -19,7 +19,7 @@ struct HttpParallel::Transfer
     CURL* easy = nullptr;
     int fd = -1;
     QString temp;
-    QByteArray url, login, passwort;
+    QByteArray url, login, passwort, ohneProxy;
     qint64 geschrieben = 0;
     bool zuGroß = false;
     bool schreibFehler = false;
@@ -160,6 +160,7 @@ void HttpParallel::Starten()
         t->url = t->auftrag.url.toUtf8();
         t->login = t->auftrag.login.toUtf8();
         t->passwort = t->auftrag.passwort.toUtf8();
+        t->ohneProxy = HttpOhneProxy();
         CURL* c = curl_easy_init();
         t->easy = c;
         curl_easy_setopt(c, CURLOPT_URL, t->url.constData());
@@ -176,6 +177,7 @@ void HttpParallel::Starten()
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, t->opt.http.gesamtMs);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(c, CURLOPT_NOPROXY, t->ohneProxy.constData());
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->opt.maxDateiGröße));
         curl_easy_setopt(c, CURLOPT_USERAGENT, "Katavo");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Schreiben);

@@ -28,6 +28,9 @@ inline QString MapFlstFarbeFüllung;
 // The scale term the zoom tools and the scale controls add to the base scale number.
 inline double MapMaßstabKorrektur = 0;
 inline double MapMaßstabMax = 5000000;
+// The 0-based index of the service whose legend the legend window shows (0 or less: the
+// level-1 service of the map's list).
+inline int LegendeDienstIndex = 0;
 // The first two calls of the map build after the window's load only clear these.
 inline bool MapErsterStart1 = false;
 inline bool MapErsterStart2 = false;

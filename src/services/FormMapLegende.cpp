@@ -88,23 +88,16 @@ void FormMapLegende::closeEvent(QCloseEvent* e)
 
 void LegendeAnbinden(FormMap& karte)
 {
+    // The map's legend box runs the map's own handler; this side opens and closes the window.
     if (!karte.chkLegendeShow)
         return;
     auto fenster = std::make_shared<QPointer<FormMapLegende>>();
     FormMap* k = &karte;
-    QObject::connect(karte.chkLegendeShow, &QCheckBox::toggled, &karte, [k, fenster](bool an) {
-        if (!an) {
+    if (karte.WebEbenen)
+        karte.WebEbenen->LegendeSchließen = [fenster] {
             if (*fenster)
                 (*fenster)->close();
-            return;
-        }
-        if (!*fenster) {
-            *fenster = new FormMapLegende(k);
-            (*fenster)->setAttribute(Qt::WA_DeleteOnClose);
-            (*fenster)->Form_Load();
-        }
-        (*fenster)->show();
-    });
+        };
     // A new level-1 service while the legend is on: its legend, or that of level 3.
     if (karte.WebEbenen)
         karte.WebEbenen->LegendeZeigen = [k, fenster](int dienstIndex, const QString& titel, bool leeren) {

@@ -8,9 +8,7 @@ class FormMap;
 class QLabel;
 class QScrollArea;
 
-// The 0-based index of the service whose legend is shown (set by the map window; 0 or less:
-// the map's first-level service list decides).
-inline int LegendeDienstIndex = 0;
+#include "map/kartenzustand.h"   // LegendeDienstIndex
 
 class FormMapLegende : public QDialog
 {

@@ -227,7 +227,7 @@ TEST(Einstellungen, ShippedTemplateHoldsEveryKeyWithItsDefault)
         {"StartMapWebService", ""},
         {"StartMapWebServiceKoo", ""},
         {"StartMapWebServiceEPSG", "25833"},
-        {"StartMapWebServiceMaßstab", "0"},
+        {"StartMapWebServiceMaßstab", "1000"},
         {"MapBitmapFaktor_allgemein", "1.0"},
         {"MapBitmapFaktor_nur_ALKIS", "1.0"},
         {"AlkisMapDarstellungSW", "nein"},

@@ -127,17 +127,30 @@ TEST_F(Kartenstart, OhneKoordinatenFrageOderSucheNachKennzeichen)
     EXPECT_TRUE(karte.aufrufe.contains("Zeigen"));
 }
 
-TEST_F(Kartenstart, OhneAuswahlUndSchalterKataster)
+TEST_F(Kartenstart, LeeresRasterOeffnetDieKarteFuerSich)
 {
+    grid.ZeilenLeeren();
     btnInternetMap_Click(u);
     EXPECT_TRUE(MapFensterTitel.isEmpty());
     EXPECT_FALSE(visGedrückt || visAktiv);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+}
+
+TEST_F(Kartenstart, OhneAuswahlErsteZeileUndSchalterKataster)
+{
+    // Rows but none selected: the map opens on the first row, handed over like a selected one.
+    btnInternetMap_Click(u);
+    EXPECT_EQ(MapFensterTitel, QStringLiteral("Gemarkung: Kemnitz, Flur: 7, Flurstück: 00012/0003"));
+    EXPECT_EQ(MapMitteRechtswert, 385000.5);
+    ASSERT_EQ(dummy.ZeilenAnzahl(), 1);
+    EXPECT_EQ(dummy.Zelle(1, 5), "12345600700012000300");
+    EXPECT_EQ(grid.AnzahlAusgewählt(), 0);
     EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
 
     // Without a selection the switch changes nothing but its own state.
     karte.aufrufe.clear();
     visGedrückt = true;
-    dummy.ZeileHinzufügen("a\tb\tc\td\te");
     btnMapVis_Click(u);
     EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
     EXPECT_TRUE(karte.aufrufe.isEmpty());

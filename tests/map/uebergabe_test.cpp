@@ -116,9 +116,15 @@ TEST(ÜbergabeText, Fortschritt)
 
 TEST_F(Übergabe, LeeresRasterTutNichts)
 {
+    dummy.ZeileHinzufügen("a\tb\tc\td\te");
+    const int aufbauten = f.Aufbau().Aufbauten();
     GridKatavo_VisualisiereMarkierundFürTessaro(u);
     GridKatavo_MarkiereAllesFürTessaro(u);
+    // No build, no hand-over change, no wait text.
+    EXPECT_EQ(f.Aufbau().Aufbauten(), aufbauten);
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
     EXPECT_TRUE(warten.isEmpty());
+    EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
 }
 
 TEST_F(Übergabe, RastermodusNachbarnEinmalSortiertNachDUndB)
@@ -141,8 +147,10 @@ TEST_F(Übergabe, RastermodusNachbarnEinmalSortiertNachDUndB)
     EXPECT_EQ(warten.first(), U("Erstelle Datenbank für Visualisierung ..."));
 
     grid.AuswahlAufheben();
+    const int aufbauten = f.Aufbau().Aufbauten();
     GridKatavo_VisualisiereMarkierundFürTessaro(u);
     EXPECT_EQ(dummy.ZeilenAnzahl(), 0);  // no selection: emptied, the map still built
+    EXPECT_EQ(f.Aufbau().Aufbauten(), aufbauten + 1);
     GridKatavo_MarkiereAllesFürTessaro(u);
     EXPECT_EQ(dummy.ZeilenAnzahl(), 3);
 }

@@ -14,6 +14,8 @@
 #include "common/meldung.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
+#include "output/kachel_zustand.h"
+#include <QTest>
 
 using namespace kartentest;
 
@@ -148,4 +150,40 @@ TEST_F(Verschieben, FehlerDerWerkzeugleisteImMeldungsfenster)
               "Fehler: [kaputt]Bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   ");
     EXPECT_TRUE(f.Coolbar2->isEnabled());
     f.Coolbar2_Prüfung = nullptr;
+}
+
+// While tiles are edited a click picks a tile: with a small move between press and release
+// (real mouse events) the copy does not move and the map is not built again.
+TEST_F(Verschieben, KachelbearbeitungZiehtUndBautNie)
+{
+    QStringList ereignisse;
+    const auto alt = FormMap::Kachelfenster;
+    FormMap::Kachelfenster = [&](FormMap&, const QString& e) { ereignisse << e; };
+    MapKachelnBearbeiten = true;
+    const int aufbauten = f.Aufbau().Aufbauten();
+    QWidget* w = f.PictureMap;
+    QTest::mouseMove(w, QPoint(100, 100));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(100, 100));
+    const QString ostVorher = f.txtYMapMouse->text();
+    QTest::mouseMove(w, QPoint(104, 103));
+    const QString ost = f.txtYMapMouse->text();
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(104, 103));
+    MapKachelnBearbeiten = false;
+    FormMap::Kachelfenster = alt;
+    EXPECT_EQ(f.Leinwand().Versatz, QPoint(0, 0));
+    EXPECT_EQ(f.Aufbau().Aufbauten(), aufbauten);
+    EXPECT_EQ(MapMitteRechtswert, MitteR);
+    EXPECT_EQ(MapMitteHochwert, MitteH);
+    EXPECT_EQ(ereignisse.count("MausLos"), 1);
+    // The tile is the one under the release point: the coordinates follow the move.
+    EXPECT_FALSE(ost.isEmpty());
+    EXPECT_NE(ost, ostVorher);
+
+    // The same gesture without tile editing drags and builds.
+    QTest::mouseMove(w, QPoint(100, 100));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(w, QPoint(104, 103));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(104, 103));
+    EXPECT_EQ(f.Aufbau().Aufbauten(), aufbauten + 1);
+    EXPECT_NE(MapMitteRechtswert, MitteR);
 }

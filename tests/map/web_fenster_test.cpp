@@ -33,9 +33,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <atomic>
+#include <stdexcept>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
 
 namespace {
 
@@ -66,7 +73,11 @@ protected:
             << o.toStdString() << "/info.html\" PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"f\" END\n"
                "  CLASS STYLE OUTLINECOLOR 255 0 0 END END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
-        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
+        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
+            if (langsam > 0 && a.pfad.find("REQUEST=GetMap") != std::string::npos)
+                v.Warten(langsam);
+            MapServerCgi(a, v, konfig);
+        });
         ListeSchreiben();
         ASSERT_TRUE(DienstListeLaden(o + "/WebService.fil"));
         tempArbeitsverzeichnis = o + "/arbeit/";
@@ -111,6 +122,7 @@ protected:
 
     QTemporaryDir dir;
     std::string konfig;
+    std::atomic<int> langsam{0};   // GetMap answers wait this long (ms)
     std::unique_ptr<TestServer> server;
     FormMap f;
     KartenEbenen* eb = nullptr;
@@ -157,33 +169,73 @@ TEST_F(WebFenster, AuswahlLayerlisteUndKarte)
     EXPECT_EQ(eb->LayerEbene[1]->item(0)->checkState(), Qt::Checked);
 }
 
-TEST_F(WebFenster, LegendeFolgtDerEbeneEins)
+TEST_F(WebFenster, LegendeKastenUndEbenen)
 {
     QStringList aufrufe;
+    int geschlossen = 0;
     eb->LegendeZeigen = [&](int index, const QString& titel, bool leeren) {
         aufrufe << QStringLiteral("%1 %2%3").arg(index).arg(titel, leeren ? " leer" : "");
+    };
+    eb->LegendeSchließen = [&] { ++geschlossen; };
+    auto klick = [&] { QTest::mouseClick(f.chkLegendeShow, Qt::LeftButton, {}, QPoint(6, f.chkLegendeShow->height() / 2)); };
+    auto meldungen = [] {
+        QStringList m;
+        for (const auto& e : ::Dienst().einträge)
+            m << e.titel + " | " + e.text;
+        return m;
     };
     // Legend off: the level-1 choice leaves it alone.
     eb->WMSEbene[0]->setCurrentIndex(1);
     EXPECT_TRUE(aufrufe.isEmpty());
-    // On: a level-1 service with a legend shows its own.
-    f.chkLegendeShow->setChecked(true);
-    eb->WMSEbene[0]->setCurrentIndex(2);
-    EXPECT_EQ(aufrufe, QStringList({"0 Legende zu: BB-DOP20c"}));
-    // None for level 1 while level 3 is "ohne": the legend goes off without a message.
+    // Ticked with a level-1 service without legend and level 3 "ohne": emptied, off again, told.
+    LegendeDienstIndex = 5;
+    klick();
+    EXPECT_EQ(LegendeDienstIndex, 0);
+    EXPECT_FALSE(f.chkLegendeShow->isChecked());
+    EXPECT_FALSE(eb->LegendeGeöffnet);
+    EXPECT_EQ(geschlossen, 1);
+    EXPECT_EQ(aufrufe, QStringList({"0 Legende zu: BB-TOP leer"}));
+    EXPECT_EQ(meldungen(), QStringList({U("Legende BB-TOP | Zum WMS-Dienst: BB-TOP wurde keine Legende vorgefunden!   ")}));
+    // Level 3 with a legend: that one is shown instead.
+    eb->WMSEbene[2]->setCurrentIndex(2);
+    aufrufe.clear();
     ::Dienst().einträge.clear();
+    klick();
+    EXPECT_TRUE(f.chkLegendeShow->isChecked());
+    EXPECT_TRUE(eb->LegendeGeöffnet);
+    EXPECT_EQ(aufrufe, QStringList({"0 Legende zu: BB-TOP leer", "2 Legende zu: BB-DOP20c"}));
+    EXPECT_TRUE(meldungen().isEmpty());
+    // Unticked: the window closes.
+    klick();
+    EXPECT_EQ(geschlossen, 2);
+    EXPECT_FALSE(eb->LegendeGeöffnet);
+    // Level 3 without one either: its own message, and off.
+    eb->WMSEbene[2]->setCurrentIndex(4);
+    aufrufe.clear();
+    klick();
+    EXPECT_FALSE(f.chkLegendeShow->isChecked());
+    EXPECT_EQ(aufrufe.last(), "4 Legende zu: SN-Kataster leer");
+    EXPECT_EQ(meldungen(), QStringList({U("Tessaro | Legende für aufgerufenden WMS-Dienst nicht vorhanden!   ")}));
+
+    // On with a level-1 legend: it follows level 1 while ticked.
+    eb->WMSEbene[2]->setCurrentIndex(eb->WMSEbene[2]->count() - 1);   // "ohne"
+    eb->WMSEbene[0]->setCurrentIndex(2);
+    aufrufe.clear();
+    ::Dienst().einträge.clear();
+    klick();
+    EXPECT_EQ(aufrufe, QStringList({"0 Legende zu: BB-DOP20c"}));
+    // A level-1 choice without legend while level 3 is "ohne": the legend goes off silently.
     eb->WMSEbene[0]->setCurrentIndex(5);
     EXPECT_FALSE(f.chkLegendeShow->isChecked());
-    EXPECT_TRUE(::Dienst().einträge.empty());
-    EXPECT_EQ(aufrufe.size(), 1);
+    EXPECT_TRUE(meldungen().isEmpty());
     // With a level-3 service its legend stays, and the user is told.
+    eb->WMSEbene[0]->setCurrentIndex(2);
+    klick();
     eb->WMSEbene[2]->setCurrentIndex(4);
-    f.chkLegendeShow->setChecked(true);
     eb->WMSEbene[0]->setCurrentIndex(1);
     EXPECT_EQ(aufrufe.last(), "4 Legende zu: BB-TOP leer");
     ASSERT_FALSE(::Dienst().einträge.empty());
     EXPECT_EQ(::Dienst().einträge.back().text, U("Legende für aufgerufenden WMS-Dienst nicht vorhanden!   "));
-    EXPECT_EQ(::Dienst().einträge.back().titel, "Tessaro");
     EXPECT_TRUE(f.chkLegendeShow->isChecked());
 }
 
@@ -312,11 +364,16 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     for (int i = 0; i < 3; ++i)
         b.Coolbar1_ButtonClick("WebZoomPlus");
     EXPECT_NEAR(b.Zoom(), 1.15, 1e-9);
-    b.Coolbar1_ButtonClick("WebText");
-    EXPECT_EQ(b.WebTextKnopf(), "HTML-Text");
+    // The view switch, clicked on its toolbar button: the button names the other view.
+    auto* textKnopf = qobject_cast<QToolButton*>(b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText")));
+    ASSERT_NE(textKnopf, nullptr);
+    EXPECT_EQ(textKnopf->text(), "Textansicht");
+    QTest::mouseClick(textKnopf, Qt::LeftButton);
+    EXPECT_EQ(textKnopf->text(), "HTML-Text");
     EXPECT_FALSE(b.WebBrowser->toPlainText().contains("\n\n"));
-    b.Coolbar1_ButtonClick("WebText");
-    EXPECT_EQ(b.WebTextKnopf(), "Textansicht");
+    EXPECT_DOUBLE_EQ(b.Zoom(), 0.8);
+    QTest::mouseClick(textKnopf, Qt::LeftButton);
+    EXPECT_EQ(textKnopf->text(), "Textansicht");
     EXPECT_DOUBLE_EQ(b.Zoom(), 1);
     // Saving as text writes the text, as HTML the raw page.
     ASSERT_TRUE(b.Speichern(dir.path() + "/i.txt", 2));
@@ -418,3 +475,108 @@ TEST_F(WebFenster, ListeNachDemKatalogNeu)
 }
 
 }  // namespace
+
+namespace {
+
+// Posts a left click to the widget's centre, as the window system would.
+void KlickEinreihen(QWidget* w)
+{
+    const QPointF p(w->width() / 2.0, w->height() / 2.0);
+    const QPointF g = w->mapToGlobal(p);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, {}, {}));
+}
+
+}  // namespace
+
+TEST_F(WebFenster, BedienbarWaehrendDieEbenenLaden)
+{
+    langsam = 2000;
+    MapTitel = QStringLiteral("Gemarkung: Kemnitz, Flur: 7");
+    auto* knopf = new QPushButton(QStringLiteral("x"), &f);
+    knopf->setGeometry(0, 0, 40, 20);
+    knopf->show();
+    knopf->raise();
+    QElapsedTimer uhr;
+    qint64 takt = -1, klick = -1;
+    QString warteText;
+    bool rahmenSichtbar = false;
+    QObject::connect(knopf, &QPushButton::clicked, [&] { klick = uhr.elapsed(); });
+    QTimer::singleShot(300, [&] {
+        takt = uhr.elapsed();
+        warteText = f.LabelBitteWarten->text();
+        rahmenSichtbar = f.xpFrameBitteWarten->isVisible();
+        KlickEinreihen(knopf);
+    });
+    uhr.start();
+    MapNeuZeichnen = true;   // past the cached answer of the start
+    f.Steuerung().cmdRefresh_Click();
+    MapNeuZeichnen = false;
+    const qint64 dauer = uhr.elapsed();
+    // The build waited for the answer, and meanwhile the window ran its timer and its click.
+    EXPECT_GE(dauer, 1900);
+    EXPECT_GE(takt, 0);
+    EXPECT_LT(takt, 1500);
+    EXPECT_GE(klick, 0);
+    EXPECT_LT(klick, 1500);
+    EXPECT_TRUE(rahmenSichtbar);
+    EXPECT_EQ(warteText, "WMS-Anfragen...");
+    EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
+    EXPECT_EQ(f.windowTitle(), "WMS-GetMap Gemarkung: Kemnitz, Flur: 7");
+    const QImage bild = f.Leinwand().Karte().Image().Bild();
+    EXPECT_EQ(QColor(bild.pixel(bild.width() / 2, bild.height() / 2)), QColor(30, 160, 90));
+}
+
+TEST_F(WebFenster, WartetexteUndSchritteDesAufbaus)
+{
+    QStringList folge;
+    const auto warten = f.Aufbau().BitteWarten;
+    f.Aufbau().BitteWarten = [&](bool zeigen, const QString& t) {
+        if (zeigen)
+            folge << f.Aufbau().Schritt + " | " + t;
+        warten(zeigen, t);
+    };
+    // Blank title: it becomes "Tessaro" and the caption stays.
+    f.setWindowTitle("vorher");
+    MapTitel = "   ";
+    f.Steuerung().cmdRefresh_Click();
+    EXPECT_EQ(MapTitel, "Tessaro");
+    EXPECT_EQ(f.windowTitle(), "vorher");
+    EXPECT_EQ(folge, QStringList({"C | WMS-Anfrage...", "L1 Zusammenstellung Anfrage | WMS-Anfragen...",
+                                  U("Prüfung HTTP-Anfrage | Prüfung HTTP-Anfrage..."),
+                                  U("Bildkorrekturen 1.Ebene | Ausführung Bildkorrekturen Ebene 1 ..."),
+                                  U("Bildkorrekturen 1.Ebene | Ausführung Bildkorrekturen beendet..."),
+                                  "speichern Bitmap | starte Visualisierung..."}))
+        << folge.join("\n").toStdString();
+    // The zoom animation runs without any wait text.
+    folge.clear();
+    f.chkDemoKatavo->setChecked(true);
+    f.Steuerung().cmdRefresh_Click();
+    f.chkDemoKatavo->setChecked(false);
+    f.DemoTimer->stop();
+    EXPECT_TRUE(folge.isEmpty()) << folge.join("\n").toStdString();
+}
+
+namespace {
+
+// A service list that fails on reading, as a broken list file would.
+struct KaputteListe : WebDienstlisteSpeicher
+{
+    WebDienst Dienst(int) const override { throw std::runtime_error("Liste defekt"); }
+};
+
+}  // namespace
+
+TEST_F(WebFenster, FehlerNenntDenSchritt)
+{
+    KaputteListe kaputt;
+    WebDienstliste* alt = eb->web.dienste;
+    eb->web.dienste = &kaputt;
+    ::Dienst().einträge.clear();
+    f.Steuerung().cmdRefresh_Click();
+    eb->web.dienste = alt;
+    ASSERT_FALSE(::Dienst().einträge.empty());
+    EXPECT_EQ(::Dienst().einträge.back().titel, "Katavo: MAP-Load");
+    EXPECT_EQ(::Dienst().einträge.back().text,
+              U("Fehler: [0, Liste defekt] Zeile: AAA1, bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "));
+}

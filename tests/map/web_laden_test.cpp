@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <QElapsedTimer>
 #include <fstream>
 
 namespace {
@@ -81,6 +82,17 @@ protected:
                          std::to_string(e.inhalt.size()) + "\r\nConnection: close\r\n\r\n" + halb);
             else
                 v.Senden("HTTP/1.1 200 X\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n" + halb);
+        } else if (pfad == "/endlos") {
+            // An answer without end: sent until the client hangs up (at most 256 MB).
+            v.Senden("HTTP/1.1 200 X\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+            const std::string block(64 << 10, 'x');
+            while (endlosGesendet < (256LL << 20) && v.Senden(block))
+                endlosGesendet += qint64(block.size());
+        } else if (pfad == "/spaet" || pfad == "/frueh") {
+            // A service error 2 MB into the answer, or at its start with 2 MB after it.
+            const std::string fehler = "<ServiceException>Ebene kaputt</ServiceException>";
+            const std::string füllung(2 << 20, ' ');
+            v.Antwort(200, pfad == "/spaet" ? füllung + fehler : fehler + füllung, "text/xml");
         } else if (pfad == "/html") {
             v.Antwort(200, "<html><head></head><body>Wartung</body></html>", "text/html");
         } else {
@@ -104,7 +116,9 @@ protected:
         WebKarte k;
         k.dienste = &liste;
         k.arbeitsordner = arbeit;
-        k.http.gesamtMs = 1500;
+        // One mapserv run takes about a second on a busy machine; the time-limit test sets
+        // its own short limit.
+        k.http.gesamtMs = 15000;
         k.zugang = [](const WebDienst& d, QString* b, QString* p) {
             if (d.zugangKey != QLatin1String("gut"))
                 return false;
@@ -138,6 +152,7 @@ protected:
 
     QTemporaryDir dir;
     std::string konfig;
+    std::atomic<qint64> endlosGesendet{0};
     std::unique_ptr<TestServer> server;
     QString basis, arbeit;
 };
@@ -247,6 +262,7 @@ TEST_F(WebLaden, ZeitlimitAbschnittOhneLaengeHtmlUndFehlenderZugang)
     liste.dienste[0].zugang = true;
     liste.dienste[0].zugangKey = QStringLiteral("fehlt");
     WebKarte k = Karte(liste);
+    k.http.gesamtMs = 1500;
     k.Ebenenbild(50, 50);
     const QStringList t = Titel();
     ASSERT_EQ(t.size(), 4) << t.join("|").toStdString();
@@ -350,6 +366,35 @@ TEST_F(WebLaden, UnbekannterHost)
     ASSERT_EQ(t.size(), 2) << t.join("|").toStdString();
     EXPECT_EQ(t[0], QStringLiteral("Fehler HTTP: WSAHOST_NOT_FOUND"));
     EXPECT_EQ(t[1], QStringLiteral("Ebene: 1, Fehler beim Download"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebLaden, GrosseAntwortenGekapptUndNurIhrAnfangGelesen)
+{
+    WebDienstlisteSpeicher liste;
+    liste.dienste = {Dienst("E1", "/endlos"), Dienst("E2", "/spaet"), Dienst("E3", "/frueh")};
+    WebKarte k = Karte(liste);
+    k.maxAntwort = 4 << 20;
+    k.http.gesamtMs = 20000;
+    QElapsedTimer uhr;
+    uhr.start();
+    k.Ebenenbild(50, 50);
+    // The endless answer ends at the cap, long before the time limit, and leaves no file.
+    EXPECT_LT(uhr.elapsed(), 10000);
+    EXPECT_LT(endlosGesendet.load(), qint64(64) << 20);
+    EXPECT_TRUE(k.txtErrorTextBox.contains(U("Antwort zu groß")));
+    EXPECT_FALSE(QFileInfo::exists(k.ebenen[0].cacheDatei));
+    EXPECT_TRUE(QDir(arbeit).entryList({"*.part"}, QDir::Files).isEmpty());
+    // Only the first MB of an answer is read for the service's error texts.
+    const QStringList t = Titel();
+    ASSERT_EQ(t.size(), 3) << t.join("|").toStdString();
+    EXPECT_EQ(t[0], QStringLiteral("Ebene: 1, Fehler beim Download"));
+    EXPECT_EQ(t[1], QStringLiteral("Ebene: 2, Fehler beim Download"));
+    EXPECT_EQ(t[2], U("Ebene: 3, Err: \"XML-Rückantwort\""));
+    EXPECT_EQ(::Dienst().einträge[2].text, QStringLiteral("Meldung Dienst: Ebene kaputt"));
 }
 
 }  // namespace

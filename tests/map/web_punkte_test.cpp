@@ -74,7 +74,9 @@ TEST_F(WebPunkte, AbfrageImAusschnittUndBehalteneUeberlagerung)
     EXPECT_EQ(PunktAbfrageWerte("25833", "412200", "5812250", "412400", "5812350"),
               std::vector<double>({3412200, 3412400, 33412200, 33412400, 5812250, 5812350}));
     Zeichenbild k = Karte();
-    PunktÜberlagerungZeichnen(k, z, db, true);
+    QStringList warten;
+    PunktÜberlagerungZeichnen(k, z, db, true, [&](const QString& t) { warten << t; });
+    EXPECT_EQ(warten, QStringList({U("SQL-Anfrage Visualisierung, bitte warten!   ")}));
     EXPECT_EQ(z.abfragen, 1);
     EXPECT_EQ(z.gezeichnet, 25);
     EXPECT_GT(Farbige(k), 0);
@@ -93,6 +95,19 @@ TEST_F(WebPunkte, AbfrageImAusschnittUndBehalteneUeberlagerung)
     PunktÜberlagerungZustand leer;
     PunktÜberlagerungZeichnen(k4, leer, db, false);
     EXPECT_EQ(Farbige(k4), 0);
+}
+
+// The progress text: every 1000th record, with thinning every 1001st naming one point less;
+// whole percent.
+TEST(WebPunkteFortschritt, Stufen)
+{
+    struct Fall { long long k, n; bool kürzen; const char* text; };
+    for (const Fall& f : {Fall{999, 5000, false, ""}, Fall{1000, 5000, false, "Visualisierung zu 20% mit 1000 Punkten fertiggestellt"},
+                          Fall{1001, 5000, false, ""}, Fall{1000, 3000, false, "Visualisierung zu 33% mit 1000 Punkten fertiggestellt"},
+                          Fall{2000, 3000, false, "Visualisierung zu 67% mit 2000 Punkten fertiggestellt"},
+                          Fall{1000, 5000, true, ""}, Fall{1001, 2002, true, "Visualisierung zu 50% mit 1000 Punkten fertiggestellt"},
+                          Fall{1000, 0, false, ""}})
+        EXPECT_EQ(PunktFortschritt(f.k, f.n, f.kürzen), QString::fromUtf8(f.text)) << f.k << " " << f.n << " " << f.kürzen;
 }
 
 // Eastings stored with the two-digit UTM zone in front are found as well.

@@ -6,6 +6,9 @@
 #include <QToolBar>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QTest>
+#include <QDir>
+#include <unistd.h>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,6 +18,8 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/info/kurzinfofenster.h"
+#include "map/fenster/kartenanbindungen.h"
+#include "nasimport/zusammenstellung.h"
 
 using namespace kartentest;
 
@@ -112,16 +117,29 @@ TEST_F(Werkzeugleiste, KatasterschalterUndKurzinfoAufLeeremRaster)
 
 TEST_F(Werkzeugleiste, ZurückZuFrüherenOrten)
 {
-    // Three drawings at three centres: back shows the second and stays enabled, then the
-    // first and is disabled.
-    f.Aufbau().mapListLastOrtssuche = {"412000;5812000", "412100;5812100", "412300;5812300"};
-    f.Knopf("btnOrtssucheArchiv")->setEnabled(true);
-    f.Coolbar2_ButtonClick("btnOrtssucheArchiv");
+    // One place in the list: the way back stays off; the builds at two more centres turn it on.
+    f.Aufbau().mapListLastOrtssuche.clear();
+    f.Knopf("btnOrtssucheArchiv")->setEnabled(false);
+    for (double r : {412000.0, 412100.0}) {
+        MapMitteRechtswert = r;
+        MapMitteHochwert = r + 5400000;
+        f.MapLoad();
+        EXPECT_EQ(f.Knopf("btnOrtssucheArchiv")->isEnabled(), r > 412000) << r;
+    }
+    MapMitteRechtswert = 412300;
+    MapMitteHochwert = 5812300;
+    f.MapLoad();
+    ASSERT_EQ(f.Aufbau().mapListLastOrtssuche,
+              QStringList({"412000;5812000", "412100;5812100", "412300;5812300"}));
+    // Back, clicked on its toolbar button: the second place, still enabled, then the first.
+    QWidget* knopf = f.Coolbar2->widgetForAction(f.Knopf("btnOrtssucheArchiv"));
+    ASSERT_NE(knopf, nullptr);
+    QTest::mouseClick(knopf, Qt::LeftButton);
     EXPECT_EQ(MapMitteRechtswert, 412100);
     EXPECT_EQ(f.txtMapReferenzkoordinaten->text(), "412100;5812100");
     EXPECT_TRUE(f.Knopf("btnOrtssucheArchiv")->isEnabled());
     EXPECT_EQ(f.Aufbau().mapListLastOrtssuche.size(), 2);
-    f.Coolbar2_ButtonClick("btnOrtssucheArchiv");
+    QTest::mouseClick(knopf, Qt::LeftButton);
     EXPECT_EQ(MapMitteHochwert, 5812000);
     EXPECT_FALSE(f.Knopf("btnOrtssucheArchiv")->isEnabled());
     EXPECT_EQ(f.Aufbau().mapListLastOrtssuche.size(), 1);
@@ -143,8 +161,9 @@ TEST_F(Werkzeugleiste, PunktdateiUndAndereWerkzeuge)
     GGVisDatei.clear();
 }
 
-// "btnMapAlkisVis": the chosen GRAFBAT file is staged and drawn on every build while the
-// button is down; a file that cannot be read shows the reader's box and leaves it up.
+// "btnMapAlkisVis": the display question sets GGVisMitText, the chosen GRAFBAT file is
+// staged and drawn on every build while the button is down; a missing or unreadable file
+// releases the button without a word.
 TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
 {
     QTemporaryDir dir;
@@ -155,9 +174,24 @@ TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
     const std::uint32_t grün = 65280;
     ASSERT_EQ(Anzahl(f.Leinwand().Karte(), grün), 0);
 
-    f.Knopf("btnMapAlkisVis")->setChecked(true);
-    f.Coolbar2_ButtonClick("btnMapAlkisVis");
-    EXPECT_TRUE(f.Eingaben().GeografAn);
+    QWidget* knopf = f.Coolbar2->widgetForAction(f.Knopf("btnMapAlkisVis"));
+    ASSERT_NE(knopf, nullptr);
+    for (const auto& [antwort, text] : {std::pair{Antwort::Ja, "J"}, std::pair{Antwort::Nein, "N"}}) {
+        Dienst().einträge.clear();
+        Dienst().antworten = {antwort};
+        GGVisMitText.clear();
+        if (f.Knopf("btnMapAlkisVis")->isChecked())
+            QTest::mouseClick(knopf, Qt::LeftButton);   // up first
+        Dienst().einträge.clear();
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        EXPECT_TRUE(f.Knopf("btnMapAlkisVis")->isChecked());
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].text, U("Punktdarstellung Gebäude und Nutzung verbergen?   "));
+        EXPECT_EQ(Dienst().einträge[0].titel, "Punktdarstellung GEOgraf OUT");
+        EXPECT_EQ(GGVisMitText, text);
+        EXPECT_EQ(GGVisDatei, datei);
+        EXPECT_TRUE(f.Eingaben().GeografAn);
+    }
     EXPECT_TRUE(QFileInfo::exists(GGVisStagingPfad()));
     EXPECT_GT(Anzahl(f.Leinwand().Karte(), grün), 50);
     f.Coolbar2_ButtonClick("btnMapNeuZeichnen");
@@ -168,13 +202,56 @@ TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
     EXPECT_FALSE(f.Eingaben().GeografAn);
     EXPECT_EQ(Anzahl(f.Leinwand().Karte(), grün), 0);
 
-    Dienst().einträge.clear();
-    datei = dir.filePath(QStringLiteral("fehlt.out"));
-    f.Knopf("btnMapAlkisVis")->setChecked(true);
-    f.Coolbar2_ButtonClick("btnMapAlkisVis");
-    EXPECT_FALSE(f.Knopf("btnMapAlkisVis")->isChecked());
-    EXPECT_FALSE(f.Eingaben().GeografAn);
-    ASSERT_EQ(Dienst().einträge.size(), 1u);
-    EXPECT_TRUE(Dienst().LetzterText().startsWith(QStringLiteral("Fehler: [")));
+    // Missing, and without read rights: the button goes back up, nothing is asked or shown.
+    // (As root, whom rights do not stop, a folder of that name stands for the unreadable file.)
+    const QString gesperrt = dir.filePath(QStringLiteral("gesperrt.out"));
+    if (::geteuid() == 0) {
+        QDir().mkpath(gesperrt);
+    } else {
+        QFile::copy(datei, gesperrt);
+        QFile::setPermissions(gesperrt, QFileDevice::WriteOwner);
+    }
+    for (const QString& d : {dir.filePath(QStringLiteral("fehlt.out")), gesperrt}) {
+        datei = d;
+        Dienst().einträge.clear();
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        EXPECT_FALSE(f.Knopf("btnMapAlkisVis")->isChecked()) << d.toStdString();
+        EXPECT_FALSE(f.Eingaben().GeografAn);
+        EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+    }
     tempArbeitsverzeichnis = vorher;
+    GGVisDatei.clear();
+}
+
+// "suche Bbg" releases the zoom tool; the parcel short info of ALB data takes the zone
+// from the last character of the district key.
+TEST_F(Werkzeugleiste, OrtssucheUndZoneAusDemBezirk)
+{
+    FormMap* geöffnet = nullptr;
+    const auto alt = OrtssucheÖffnen;
+    OrtssucheÖffnen = [&](FormMap& k) { geöffnet = &k; };
+    f.FremdbefehleAbgleichen();
+    f.Knopf("btnMapZoomFenster")->setChecked(true);
+    QTest::mouseClick(f.Coolbar2->widgetForAction(f.Knopf("btnOrtssuche")), Qt::LeftButton);
+    EXPECT_EQ(geöffnet, &f);
+    EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
+    OrtssucheÖffnen = alt;
+    f.FremdbefehleAbgleichen();
+
+    DataGrid alb;
+    alb.SpalteHinzufügen("MKZ", "MKZ", 600);
+    alb.ZeileHinzufügen("1234564");
+    alb.ZeileHinzufügen("1234562");
+    f.HauptrasterSetzen(&alb);
+    ALKISDatenbank = Datenbank();
+    for (const auto& [vorher, nachher] : {std::pair{0, 4}, std::pair{3, 3}}) {
+        EPSGZoneNr = vorher;
+        f.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);
+        f.Coolbar2_ButtonClick("btnMapAlbAlkisBeschriftung");
+        f.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(true);
+        f.Coolbar2_ButtonClick("btnMapAlbAlkisBeschriftung");
+        EXPECT_EQ(EPSGZoneNr, nachher) << vorher;
+    }
+    EPSGZoneNr = 0;
+    f.HauptrasterSetzen(&grid);
 }

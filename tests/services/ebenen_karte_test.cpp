@@ -4,6 +4,8 @@
 // entries follow one another in the map's `txtErrorTextBox`.
 #include "services/FormMapLayerControl.h"
 #include "services/FormMapLegende.h"
+#include "map/web/kartenebenen.h"
+#include <QComboBox>
 
 #include "common/datagrid.h"
 #include "common/global.h"
@@ -231,12 +233,13 @@ TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
     QTemporaryDir ordner;
     tempArbeitsverzeichnis = ordner.path() + "/";
     DataGrid liste;
-    for (const char* k : {"id", "Web-Service", "URL", "Layer", "LayerAuswahl", "Format"})
+    for (const char* k : {"id", "Web-Service", "URL", "Layer", "LayerAuswahl", "Format", "URL-Legende"})
         liste.SpalteHinzufügen(U(k), U(k), 1000);
     const int z = liste.ZeileHinzufügen();
     liste.SetzeZelle(z, "id", "1");
     liste.SetzeZelle(z, "Web-Service", "Niemand");
     liste.SetzeZelle(z, "URL", "http://127.0.0.1:9/wms");   // refuses at once
+    liste.SetzeZelle(z, "URL-Legende", "http://127.0.0.1:9/legende.png");
     liste.SetzeZelle(z, "Layer", "l1~Eins");
     liste.SetzeZelle(z, "LayerAuswahl", "true");
     liste.SetzeZelle(z, "Format", "png");
@@ -287,8 +290,10 @@ TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
     EXPECT_FALSE(ende.wait(300));
     EXPECT_EQ(ende.count(), 1);
 
-    // The legend box opens the legend window; closing that window clears the box.
+    // The legend box opens the legend window of the level-1 service; closing that window
+    // clears the box.
     LegendeDienstIndex = 0;
+    f->WebEbenen->WMSEbene[0]->setCurrentIndex(0);
     f->chkLegendeShow->setChecked(true);
     auto* legende = LegendeVon(*f);
     ASSERT_TRUE(legende);

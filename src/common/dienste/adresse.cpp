@@ -41,7 +41,7 @@ QString AdresseUrsprung(const QString& url)
     // Parsed by the same parser, from the same bytes, as the request itself: what counts is
     // the host the connection goes to, not the one a reader of the text would guess.
     std::unique_ptr<CURLU, UrlLöschen> u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, HttpAdresseBytes(url).constData(), 0) != CURLUE_OK)
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, HttpUrlBytes(url).constData(), 0) != CURLUE_OK)
         return QString();
     const QString schema = Teil(u.get(), CURLUPART_SCHEME).toLower();
     if (schema != QLatin1String("http") && schema != QLatin1String("https"))

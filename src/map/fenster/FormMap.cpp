@@ -1,4 +1,6 @@
 #include "map/fenster/FormMap.h"
+#include "nasimport/zusammenstellung.h"
+#include "output/kachel_zustand.h"
 
 #include <memory>
 #include "map/web/kartenebenen.h"
@@ -24,6 +26,7 @@
 #include <QClipboard>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include "exchange/ggvis.h"
 #include <QMessageBox>
 #include "common/meldung.h"
@@ -436,6 +439,9 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     };
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
+    aufbau.Demo = [this] { return chkDemoKatavo->isChecked(); };
+    aufbau.TitelSetzen = [this](const QString& t) { setWindowTitle(t); };
+    aufbau.OrtsarchivFreigeben = [this] { Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(true); };
     aufbau.NachDemAufbau = [this] {
         if (QWidget* optionen = sevTabStripOptionen->widget(0))
             ContainerSteuerelementeEnabled(this, optionen, true);
@@ -560,9 +566,18 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
                                                 : QFileDialog::getOpenFileName(this, QString(), DialogOrdner,
                                                                                QStringLiteral("Geograf (*.out);;alle Daten (*)"),
                                                                                nullptr);
-            if (datei.isEmpty()) {
+            MapZoomFensterModus = true;
+            if (datei.isEmpty() || !QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
+                // Cancelled, or a file that cannot be read: the button goes back, silently.
+                PictureMap->unsetCursor();
                 knopf("btnMapAlkisVis")->setChecked(false);
             } else {
+                GGVisDatei = datei;
+                GGVisMitText = Meldungen().Zeigen(QStringLiteral("Punktdarstellung Gebäude und Nutzung verbergen?   "),
+                                                  QStringLiteral("Punktdarstellung GEOgraf OUT"), Knöpfe::JaNein,
+                                                  Symbol::Frage, Antwort::Nein) == Antwort::Ja
+                                   ? QStringLiteral("J")
+                                   : QStringLiteral("N");
                 const QString staging = GGVisStagingPfad();
                 const QString fehler = GGVis(datei, staging);
                 if (!fehler.isEmpty()) {
@@ -585,6 +600,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
     } else if (schlüssel == QLatin1String("btnInfo")) {
         InfoZeigen(this);
     } else if (schlüssel == QLatin1String("btnOrtssuche")) {
+        knopf("btnMapZoomFenster")->setChecked(false);
         if (OrtssucheÖffnen)
             OrtssucheÖffnen(*this);
     } else if (schlüssel == QLatin1String("btnOrtssucheArchiv")) {
@@ -640,6 +656,9 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             knopf("btnMapInfo")->setChecked(false);
             knopf("btnMapInfo")->setEnabled(false);
             MiniLadenAusMap = true;
+            // ALB data name their zone in the last character of the district key.
+            if (EPSGZoneNr == 0 && !(ALKISDatenbank.IstOffen() && DAO_TableExists(ALKISDatenbank, QStringLiteral("Alkis"))))
+                EPSGZoneNr = int(Val(hauptraster->Zelle(1, QStringLiteral("MKZ")).right(1)));
             FormXMLMiniLaden* m = MiniLaden();
             m->Form_Resize();
             m->txtXMLMiniLaden->clear();
@@ -1143,6 +1162,12 @@ void FormMap::MovePicture_MouseMove(int knopf, int, double x, double y)
     }
     if (!gedrückt("btnMapZoomFenster"))
         MausradSteuerelement = QStringLiteral("movePicture");
+    // Tile editing: the pointer only names the ground point its click selects; the copy
+    // never follows it, so that a press, a small move and the release pick a tile.
+    if (MapKachelnBearbeiten) {
+        KoordinatenZeigen(x, y);
+        return;
+    }
     if (knopf != 1) {
         KoordinatenZeigen(x, y);
         zeigerErneuern(false);
@@ -1164,11 +1189,14 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
     try {
         if (!gedrückt("btnMapInfo") && MapZoomFensterModus)
             return;
+        const bool kacheln = MapKachelnBearbeiten;
+        if (kacheln && Kachelfenster)
+            Kachelfenster(*this, QStringLiteral("MausLos"));
         DoEvents();
         werkzeuge.MapMausDownX = werkzeuge.MapMausDownY = 0;
         werkzeuge.MapMausUpX = leinwand.Versatz.x();
         werkzeuge.MapMausUpY = leinwand.Versatz.y();
-        if (knopf == 1 && leinwand.Versatz != QPoint(0, 0)) {
+        if (knopf == 1 && !kacheln && leinwand.Versatz != QPoint(0, 0)) {
             const double richtung = werkzeuge.MapPlotbox ? 1 : -1;
             MapMitteRechtswert += richtung * PunktZuMeter(leinwand.Versatz.x()) * MapMeterJePunkt;
             MapMitteHochwert -= richtung * PunktZuMeter(leinwand.Versatz.y()) * MapMeterJePunkt;
@@ -1203,8 +1231,6 @@ void FormMap::MovePicture_MouseUp(int knopf, int, double x, double y)
                                  m.Ebene1Name ? m.Ebene1Name() : QString());
             BildschirmMauszeiger(0);
         }
-        if (Kachelfenster)
-            Kachelfenster(*this, QStringLiteral("MausLos"));
     } catch (const std::exception& fehler) {
         const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
         Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +

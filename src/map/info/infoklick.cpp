@@ -1,4 +1,5 @@
 #include "map/info/infoklick.h"
+#include "map/info/infodokument.h"
 
 #include <QDate>
 #include <QApplication>
@@ -169,10 +170,5 @@ Infoseite::Infoseite(QWidget* eltern) : QTextBrowser(eltern)
     setObjectName(QStringLiteral("FormWebBrowser"));
     setOpenLinks(false);
     setOpenExternalLinks(false);
-}
-
-QVariant Infoseite::loadResource(int, const QUrl& adresse)
-{
-    abgelehnt << adresse.toString();
-    return QVariant();
+    setDocument(new InfoDokument(this, &abgelehnt));
 }

@@ -53,7 +53,6 @@ class Infoseite : public QTextBrowser
 {
 public:
     explicit Infoseite(QWidget* eltern = nullptr);
-    QVariant loadResource(int typ, const QUrl& adresse) override;
-    // Resources the page asked for (what a remote page would have fetched).
+    // Resources the page asked for (what a remote page would have fetched); none is read.
     QStringList abgelehnt;
 };

@@ -108,6 +108,7 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
     k.EPSG = EPSG;
     k.WMSEbene1 = e.WMSEbene1;
     k.MapMaßstabMax = MapMaßstabMax;
+    k.schritt = &Schritt;
     const Kartenstand s = KartenstandBerechnen(k);
     for (const KartenstandMeldung& m : s.meldungen)
         Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, m.symbol, Antwort::Ok);
@@ -137,9 +138,29 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
     return true;
 }
 
+void Kartenaufbau::Warten(const QString& text)
+{
+    // The zoom animation runs without the wait frame.
+    if (BitteWarten && !(Demo && Demo()))
+        BitteWarten(true, text);
+}
+
 bool Kartenaufbau::Aufbauen()
 {
-    Schritt = QStringLiteral("F");
+    // Step "A" (set by the caller): the caption names what the map shows.
+    if (MapTitel.trimmed().isEmpty())
+        MapTitel = QStringLiteral("Tessaro");
+    else if (TitelSetzen)
+        TitelSetzen(QStringLiteral("WMS-GetMap ") + MapTitel);
+    DoEvents();
+    if (Ebenen)
+        Ebenen->QuellenangabeSetzen();
+    // Step "B" checks the number format, which the project's own number code always writes
+    // with a point: only its name is left.
+    Schritt = QStringLiteral("B");
+    Schritt = QStringLiteral("C");
+    Warten(QStringLiteral("WMS-Anfrage..."));
+    DoEvents();
     if (!MaßstabUndAusdehnung())
         return false;
     PictureMapBreite = leinwand.Breite();
@@ -150,6 +171,7 @@ bool Kartenaufbau::Aufbauen()
     karte.setPicture(Picture());
     if (Ebenen) {
         Schritt = QStringLiteral("L1 Zusammenstellung Anfrage");
+        Warten(QStringLiteral("WMS-Anfragen..."));
         const QImage ebenen = Ebenen->Ebenenbild(int(RundenGerade(MapBildBreite, 0)), int(RundenGerade(MapBildHöhe, 0)));
         if (!ebenen.isNull()) {
             // An oversampled level picture is shown at the picture's size.
@@ -158,6 +180,8 @@ bool Kartenaufbau::Aufbauen()
         }
     }
     Schritt = QStringLiteral("speichern Bitmap");
+    Warten(QStringLiteral("starte Visualisierung..."));
+    DoEvents();
     Überlagerungen();
     leinwand.SicherungAnlegen();
     leinwand.ÜberlagerungLeeren();
@@ -165,6 +189,8 @@ bool Kartenaufbau::Aufbauen()
     Schritt = QStringLiteral("J");
     if (!OrtssucheAusArchiv)
         mapListLastOrtssuche << ZahlText(MapMitteRechtswert) + QLatin1Char(';') + ZahlText(MapMitteHochwert);
+    if (mapListLastOrtssuche.size() > 1 && OrtsarchivFreigeben)
+        OrtsarchivFreigeben();
     ++aufbauten;
     return true;
 }

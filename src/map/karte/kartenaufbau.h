@@ -13,8 +13,7 @@
 
 class DataGrid;
 
-// Where the level pictures come from. Until the web map loading fills it, the levels stay
-// white.
+// Where the level pictures come from; without one the levels stay white.
 class WebEbenenQuelle
 {
 public:
@@ -22,6 +21,8 @@ public:
     // The blended level picture of `breite` × `höhe` pixels for the current map state; a
     // null image when there is none.
     virtual QImage Ebenenbild(int breite, int höhe) = 0;
+    // The source notice of the chosen levels, early in every build.
+    virtual void QuellenangabeSetzen() {}
 };
 
 // The texts of the map window's controls the build and the scale controls read and write.
@@ -64,6 +65,12 @@ public:
     const DataGrid* Übergabe = nullptr;
     WebEbenenQuelle* Ebenen = nullptr;
     std::function<void(bool zeigen, const QString& text)> BitteWarten;
+    // The zoom animation runs (chkDemoKatavo): the build shows no wait texts.
+    std::function<bool()> Demo;
+    // Enables the way back to earlier places (the list holds more than one centre).
+    std::function<void()> OrtsarchivFreigeben;
+    // Sets the window caption.
+    std::function<void(const QString&)> TitelSetzen;
     std::function<void()> VorDemAufbau;
     std::function<void()> NachDemAufbau;
     // Around every pass, for the web levels: their choices and options read before, their
@@ -86,6 +93,7 @@ private:
     // One pass; false when it ended early.
     bool Aufbauen();
     bool MaßstabUndAusdehnung();
+    void Warten(const QString& text);
     void Überlagerungen();
 
     Kartenleinwand& leinwand;

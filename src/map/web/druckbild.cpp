@@ -65,7 +65,7 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
         aufträge.push_back({e.druckAnfrage, e.druckDatei, e.benutzer, e.passwort});
         zu.push_back(&e);
     }
-    ParallelLaden(aufträge, a.http, nullptr);
+    ParallelLaden(aufträge, a.http, nullptr, a.maxGröße);
 
     auto gültig = [&](const EbenenAnfrage& e) {
         if (!e.Aktiv())

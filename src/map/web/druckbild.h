@@ -19,6 +19,7 @@ struct DruckbildAuftrag
     QString bildFormat = QStringLiteral("png");   // MapBildFormat: "png" or "jpeg"
     EbenenBildOptionen optionen;
     HttpOptionen http;
+    qint64 maxGröße = 512LL << 20;   // the largest answer of a level's print request
     // Draws the map's point file into the picture (MapPunktdateiZeichnen); may be unset.
     std::function<void(QImage& bild)> punktdateiZeichnen;
 };

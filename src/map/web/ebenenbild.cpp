@@ -63,11 +63,13 @@ PictureBox NeueBox(int breite, int höhe)
 using namespace web_intern;
 
 QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe,
-                     QString* schritt)
+                     QString* schritt, const std::function<void(const QString&)>& warten)
 {
-    auto schrittSetzen = [schritt](int ebene) {
+    auto schrittSetzen = [schritt, &warten](int ebene) {
         if (schritt)
             *schritt = QStringLiteral("Bildkorrekturen %1.Ebene").arg(ebene);
+        if (warten)
+            warten(QStringLiteral("Ausführung Bildkorrekturen Ebene %1 ...").arg(ebene));
     };
     if (breite <= 0 || höhe <= 0)
         return QImage();
@@ -134,6 +136,8 @@ QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, 
             Durchsicht(arbeit, hinter);
         Mischen(arbeit, hinter, o.transp2);
     }
+    if (warten)
+        warten(QStringLiteral("Ausführung Bildkorrekturen beendet..."));
     return arbeit.Image().Bild().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -4,6 +4,7 @@
 // black, white of the picture below as see-through colour and the blend percentage.
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include "imaging/bild/picturebox.h"
 #include "map/web/ebenenladen.h"
@@ -24,9 +25,10 @@ struct EbenenBildOptionen
 // The screen picture of `breite` × `höhe` pixels. The work picture starts white in every
 // build, so a level 1 that cannot be read never shows the picture of an earlier build.
 // Levels 2 and 3 take part when active and without error.
-// `schritt` (optional) names the level being corrected ("Bildkorrekturen N.Ebene").
+// `schritt` (optional) names the level being corrected ("Bildkorrekturen N.Ebene");
+// `warten` (optional) shows the wait text of each level and of the end.
 QImage EbenenMischen(const EbenenAnfragen& ebenen, const EbenenBildOptionen& o, int breite, int höhe,
-                     QString* schritt = nullptr);
+                     QString* schritt = nullptr, const std::function<void(const QString&)>& warten = {});
 
 // Lays the non-white pixels of `schicht` over `ziel` with the opacity in percent; white is
 // see-through, so nothing but what was drawn on the layer changes the picture.

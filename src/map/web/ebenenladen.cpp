@@ -4,36 +4,56 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
-#include <thread>
+#include <QFileInfo>
 
+#include "common/codepage.h"
 #include "common/datei.h"
 #include "common/dienste/adresse.h"
+#include "common/ereignisse.h"
+#include "common/http_parallel.h"
 #include "common/markup.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/textdatei.h"
 
 std::vector<bool> ParallelLaden(const std::vector<std::array<QString, 4>>& aufträge, const HttpOptionen& optionen,
-                                std::vector<QString>* fehler)
+                                std::vector<QString>* fehler, qint64 maxGröße)
 {
     std::vector<char> ok(aufträge.size(), 0);
     std::vector<QString> texte(aufträge.size());
-    if (aufträge.size() == 1) {
-        ok[0] = HttpDateiLaden(aufträge[0][0], aufträge[0][1], aufträge[0][2], aufträge[0][3], optionen, &texte[0]);
-    } else {
-        std::vector<std::thread> fäden;
-        fäden.reserve(aufträge.size());
-        for (size_t i = 0; i < aufträge.size(); ++i)
-            fäden.emplace_back([&, i] {
-                ok[i] = HttpDateiLaden(aufträge[i][0], aufträge[i][1], aufträge[i][2], aufträge[i][3], optionen,
-                                       &texte[i]);
-            });
-        for (auto& f : fäden)
-            f.join();
+    HttpParallelOptionen o;
+    o.http = optionen;
+    o.maxDateiGröße = maxGröße;
+    HttpParallel netz(o);
+    netz.MeldungSetzen([&](const HttpParallelErgebnis& e) {
+        if (e.nr >= 0 && size_t(e.nr) < aufträge.size()) {
+            ok[size_t(e.nr)] = e.erfolg;
+            texte[size_t(e.nr)] = e.fehler;
+        }
+    });
+    for (const auto& a : aufträge)
+        netz.Hinzufügen({QString::fromUtf8(HttpUrlBytes(a[0])), a[1], a[2], a[3]});
+    // The window goes on painting and taking input while the answers come in; each round
+    // waits at most a few milliseconds for the network.
+    while (!netz.Fertig()) {
+        netz.Pumpen(10);
+        DoEvents();
     }
+    // No older file of a failed request's name passes for its answer.
+    for (size_t i = 0; i < aufträge.size(); ++i)
+        if (!ok[i] && QFileInfo(aufträge[i][1]).isFile())
+            QFile::remove(aufträge[i][1]);
     if (fehler)
         *fehler = texte;
     return std::vector<bool>(ok.begin(), ok.end());
+}
+
+QString AntwortAnfangLesen(const QString& datei, qint64 höchstens)
+{
+    QFile f(datei);
+    if (!QFileInfo(datei).isFile() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    return VonAnsi(f.read(höchstens));
 }
 
 bool AntwortIstBild(const QString& datei)
@@ -118,7 +138,7 @@ void EbenenHolen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
     if (aufträge.empty())
         return;
     std::vector<QString> fehler;
-    const std::vector<bool> ok = ParallelLaden(aufträge, u.http, &fehler);
+    const std::vector<bool> ok = ParallelLaden(aufträge, u.http, &fehler, u.maxGröße);
     for (size_t i = 0; i < zu.size(); ++i) {
         zu[i]->downloadErgebnis = ok[i] ? 1 : 0;
         zu[i]->fehlerText = ok[i] ? QString() : fehler[i];
@@ -161,7 +181,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             e.ebenenFehler = true;
         } else if (!AntwortIstBild(e.cacheDatei)) {
             // Not a picture: the service's error texts name the cause, else the download failed.
-            const QString text = DateiLesen(e.cacheDatei);
+            const QString text = AntwortAnfangLesen(e.cacheDatei);
             const QString titel = QStringLiteral("Ebene: ") + n + QStringLiteral(", Err: \"");
             if (text.contains(QStringLiteral("invalid bbox")))
                 Zeigen(QStringLiteral("Der Kartendienst ") + name +

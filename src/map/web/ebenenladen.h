@@ -47,6 +47,8 @@ struct EbenenLadeUmgebung
     std::function<QString()> datum, zeit;
     // The build's step name, set to "Ebene N" while level N's answer is checked.
     QString* schritt = nullptr;
+    // The largest answer written to a level's file; a larger one fails and leaves no file.
+    qint64 maxGröße = 512LL << 20;
 };
 
 // Access data of every active level (message 1 where they are missing), then the answers
@@ -61,7 +63,14 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u);
 // JPEG with its end marker, or any other format Qt decodes).
 bool AntwortIstBild(const QString& datei);
 
-// Downloads the requests side by side (one thread each); the results in the order of the
-// requests, with the failure descriptions in *fehler.
+// Downloads the requests side by side through the shared parallel downloader, serving the
+// event loop while they run; the results in the order of the requests, with the failure
+// descriptions in *fehler. An answer above `maxGröße` bytes fails. A failed request leaves
+// neither its temporary file nor a file of its target's name.
 std::vector<bool> ParallelLaden(const std::vector<std::array<QString, 4>>& aufträge /* url, file, user, pw */,
-                                const HttpOptionen& optionen, std::vector<QString>* fehler);
+                                const HttpOptionen& optionen, std::vector<QString>* fehler,
+                                qint64 maxGröße = 512LL << 20);
+
+// At most the first `höchstens` bytes of an answer file as text (Windows-1252), for the
+// error texts of a service; the empty text when the file cannot be read.
+QString AntwortAnfangLesen(const QString& datei, qint64 höchstens = 1 << 20);

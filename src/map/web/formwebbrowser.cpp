@@ -14,11 +14,11 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zeichen.h"
+#include "map/info/infodokument.h"
 
-QVariant InfoBrowser::loadResource(int, const QUrl&)
+InfoBrowser::InfoBrowser(QWidget* eltern) : QTextBrowser(eltern)
 {
-    // Nothing of a page is fetched: its pictures and style sheets stay out.
-    return QVariant();
+    setDocument(new InfoDokument(this, &abgelehnt));
 }
 
 FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
@@ -26,7 +26,8 @@ FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
     setObjectName(QStringLiteral("FormWebBrowser"));
     setWindowTitle(QStringLiteral("Informationen"));
     auto* l = new QVBoxLayout(this);
-    auto* leiste = new QToolBar;
+    auto* leiste = Coolbar1 = new QToolBar;
+    leiste->setObjectName(QStringLiteral("Coolbar1"));
     const std::pair<const char*, const char*> knöpfe[] = {
         {"WebDrucken", "drucken"}, {"WebSpeichernUnter", "speichern unter"}, {"WebText", "Textansicht"},
         {"WebZoomMinus", "-"},     {"WebZoomPlus", "+"},                     {"WebZoomN", "100%"}};
@@ -35,6 +36,8 @@ FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
         a->setObjectName(QString::fromLatin1(k));
         if (QLatin1String(k) == QLatin1String("WebZoomN"))
             a->setToolTip(QStringLiteral("Standard Zoom"));
+        if (QLatin1String(k) == QLatin1String("WebText"))
+            webText = a;
         const QString schlüssel = QString::fromLatin1(k);
         connect(a, &QAction::triggered, this, [this, schlüssel] { Coolbar1_ButtonClick(schlüssel); });
     }
@@ -44,6 +47,15 @@ FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
     WebBrowser->setOpenExternalLinks(false);
     l->addWidget(WebBrowser, 1);
     resize(700, 500);
+}
+
+QString FormWebBrowser::WebTextKnopf() const { return webText->text(); }
+
+void FormWebBrowser::TextAnsichtSetzen(bool text)
+{
+    textAnsicht = text;
+    // The button names the view it switches to.
+    webText->setText(text ? QStringLiteral("HTML-Text") : QStringLiteral("Textansicht"));
 }
 
 void FormWebBrowser::Anwenden()
@@ -56,8 +68,7 @@ void FormWebBrowser::Anwenden()
 void FormWebBrowser::SeiteSetzen(const QString& html, double z)
 {
     FeatureInfoText = html;
-    textAnsicht = false;
-    webText = QStringLiteral("Textansicht");
+    TextAnsichtSetzen(false);
     WebBrowser->setHtml(html);
     zoom = z;
     Anwenden();
@@ -91,20 +102,18 @@ void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
         zoom = 1;
     } else if (k == QLatin1String("WebText")) {
         if (!textAnsicht) {
-            QTextDocument d;
+            InfoDokument d(nullptr, &WebBrowser->abgelehnt);
             d.setHtml(FeatureInfoText);
             QStringList zeilen;
             for (const QString& z : d.toPlainText().split(QLatin1Char('\n')))
                 if (!z.trimmed().isEmpty())
                     zeilen << z;
             WebBrowser->setPlainText(zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-            textAnsicht = true;
-            webText = QStringLiteral("HTML-Text");
+            TextAnsichtSetzen(true);
             zoom = 0.8;
         } else {
             WebBrowser->setHtml(FeatureInfoText);
-            textAnsicht = false;
-            webText = QStringLiteral("Textansicht");
+            TextAnsichtSetzen(false);
             zoom = 1;
         }
     } else if (k == QLatin1String("WebSpeichernUnter")) {

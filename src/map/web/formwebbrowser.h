@@ -1,7 +1,7 @@
 #pragma once
 // The feature-information window ("Informationen"): the answers of the info tool as HTML
-// in a text browser that loads nothing from outside (no pictures, styles or scripts of a
-// service reach the network), with zoom, a plain-text view, saving as HTML or text and
+// in a text browser that loads nothing a page names (no pictures, styles or scripts, from
+// the network or the disk), with zoom, a plain-text view, saving as HTML or text and
 // printing. The HTML is kept as the service sent it.
 #include <QTextBrowser>
 #include <QWidget>
@@ -9,12 +9,15 @@
 
 class QAction;
 class QPrinter;
+class QToolBar;
 
+// The page view: its document answers every resource with nothing (InfoDokument).
 class InfoBrowser : public QTextBrowser
 {
 public:
-    using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int typ, const QUrl& name) override;
+    explicit InfoBrowser(QWidget* eltern = nullptr);
+    // What the pages asked for; nothing of it was read.
+    QStringList abgelehnt;
 };
 
 class FormWebBrowser : public QWidget
@@ -33,9 +36,11 @@ public:
     bool Speichern(const QString& datei, int filter);
 
     double Zoom() const { return zoom; }
-    QString WebTextKnopf() const { return webText; }
+    // The text the toolbar button "WebText" shows ("Textansicht" or "HTML-Text").
+    QString WebTextKnopf() const;
     QString FeatureInfoText;         // the raw HTML of the page
     InfoBrowser* WebBrowser;
+    QToolBar* Coolbar1;
     // Where the map's "save information requests" box asks for the copies (empty: none).
     std::function<QString()> SpeicherOrdner;
     // Prints on this printer instead of asking with the print dialog (tests).
@@ -43,7 +48,8 @@ public:
 
 private:
     void Anwenden();
+    void TextAnsichtSetzen(bool text);
     double zoom = 1;
-    QString webText = QStringLiteral("Textansicht");
+    QAction* webText = nullptr;
     bool textAnsicht = false;
 };

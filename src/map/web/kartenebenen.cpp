@@ -108,6 +108,13 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     web.zugang = GridZugangLesen;
     k.Aufbau().Ebenen = &web;
     web.schritt = &k.Aufbau().Schritt;
+    if (k.chkLegendeShow)
+        connect(k.chkLegendeShow, &QCheckBox::toggled, this, [this](bool an) { chkLegendeShow_Click(an); });
+    // The build's own wait hook, which the zoom animation keeps quiet.
+    web.warten = [&k](const QString& text) {
+        if (!k.chkDemoKatavo->isChecked() && k.Aufbau().BitteWarten)
+            k.Aufbau().BitteWarten(true, text);
+    };
     // After the catalogue window: the level lists anew and the start service selected.
     DienstListeNeuGeladen = [this] {
         WebServiceListeLaden();
@@ -138,12 +145,12 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         if (o.linienZeichnen && o.linien)
             LinieQGIS(*o.linien, bild, Val(MapXMin), Val(MapYMin), Val(MapXMax), Val(MapYMax), o.linienfarben);
     };
-    k.Aufbau().Vermessungspunkte = [](Zeichenbild& bild) {
+    k.Aufbau().Vermessungspunkte = [this](Zeichenbild& bild) {
         PunktZustand& q = QGISZustand();
         PunktÜberlagerungZustand& z = PunktÜberlagerung();
         PunktOptionenÜbernehmen(q, z);
         try {
-            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen);
+            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen, web.warten);
             q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet;
         } catch (const std::exception& f) {
             Meldungen().Zeigen(QStringLiteral("Fehler: [0, ") + QString::fromUtf8(f.what()) +
@@ -583,6 +590,46 @@ void KartenEbenen::WMSEbene_Click(int ebene)
                                    Einstellung(QStringLiteral("AlkisMapDarstellungSW")) == QLatin1String("ja"));
         LegendeNachfahren(c->currentIndex() + 1);
     }
+}
+
+void KartenEbenen::chkLegendeShow_Click(bool an)
+{
+    auto zeigen = [this](int index, const QString& titel, bool leeren) {
+        LegendeGeöffnet = true;
+        if (LegendeZeigen)
+            LegendeZeigen(index, titel, leeren);
+        DoEvents();
+    };
+    LegendeDienstIndex = 0;
+    if (!an) {
+        LegendeGeöffnet = false;
+        if (LegendeSchließen)
+            LegendeSchließen();
+        return;
+    }
+    const WebDienst eins = liste.Dienst(WMSEbene[0]->currentIndex() + 1);
+    if (!eins.urlLegende.isEmpty()) {
+        zeigen(0, QStringLiteral("Legende zu: ") + eins.name, false);
+        return;
+    }
+    zeigen(0, QStringLiteral("Legende zu: ") + eins.name, true);
+    const int drei = WMSEbene[2]->currentIndex();
+    if (drei < 0 || drei >= liste.Anzahl()) {
+        karte.chkLegendeShow->setChecked(false);
+        Meldungen().Zeigen(QStringLiteral("Zum WMS-Dienst: ") + eins.name +
+                               QStringLiteral(" wurde keine Legende vorgefunden!   "),
+                           QStringLiteral("Legende ") + eins.name, Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+        return;
+    }
+    const WebDienst d = liste.Dienst(drei + 1);
+    if (!d.urlLegende.isEmpty()) {
+        zeigen(drei, QStringLiteral("Legende zu: ") + d.name, false);
+        return;
+    }
+    zeigen(drei, QStringLiteral("Legende zu: ") + d.name, true);
+    Meldungen().Zeigen(QStringLiteral("Legende für aufgerufenden WMS-Dienst nicht vorhanden!   "), QStringLiteral("Tessaro"),
+                       Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+    karte.chkLegendeShow->setChecked(false);
 }
 
 void KartenEbenen::LegendeNachfahren(int zeile)

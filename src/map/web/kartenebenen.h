@@ -77,6 +77,12 @@ public:
     // service at `dienstIndex` (0-based; 0: the one of level 1) under `titel`; `leeren`
     // clears its picture instead of fetching one. Set by the legend window's side.
     std::function<void(int dienstIndex, const QString& titel, bool leeren)> LegendeZeigen;
+    // Closes the legend window (set by the legend window's side as well).
+    std::function<void()> LegendeSchließen;
+    // The map's legend box ticked or unticked: the legend of level 1, else that of level 3,
+    // else the box goes off with a message.
+    void chkLegendeShow_Click(bool an);
+    bool LegendeGeöffnet = false;
     // The web map tools on the map and the outside sites.
     void cmdExplorerEb_Click(int ebene);
     void cmdExplorerRequest_Click(bool featureInfo);

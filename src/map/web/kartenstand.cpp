@@ -46,6 +46,10 @@ void AusdehnungAusMitte(Kartenstand& s)
 
 Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
 {
+    auto schritt = [&e](const char* name) {
+        if (e.schritt)
+            *e.schritt = QString::fromLatin1(name);
+    };
     Kartenstand s;
     s.MapMaßstabKorrektur = e.MapMaßstabKorrektur;
     s.txtEPSG = e.txtEPSG;
@@ -60,6 +64,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
         s.EPSGNeu.clear();
     }
 
+    schritt("D");
     const double anzeige = AnzeigeMaßstabAus(e.MapStartMaßstab, e.MapMaßstabKorrektur, e.MapScreenDpi);
     if (TextFeld(e.WMSEbene1, 1, QStringLiteral(",")).contains(QStringLiteral("ALK"))) {
         auto m = MaßstabGrenzeMeldung(anzeige, e.MapMaßstabMax);
@@ -71,6 +76,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
         }
     }
 
+    schritt("F");
     const double faktor = Val(e.MapBitmapFaktor);
     s.MapBildBreite = e.bildBreite * faktor;
     s.MapBildHöhe = e.bildHöhe * faktor;
@@ -83,6 +89,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
     s.MapAnzMaßstab = QStringLiteral("1:") + d;
     s.comboMapMaßstabManu = d;
 
+    schritt("G");
     s.MapBreiteMeter = e.bildBreite * 2.54 / 7200;
     s.MapHöheMeter = e.bildHöhe * 2.54 / 7200;
     s.MapAnfrageBreite = ZahlText(RundenGerade(s.MapBildBreite, 0));
@@ -99,6 +106,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
     }
 
     if (e.MapDruckPNG) {
+        schritt("H");
         if (e.MapPlotbox) {
             const double dpiFaktor = faktor * Val(e.MapScreenDpi) / 72;
             s.MapAnfrageBreite = ZahlText(RundenGerade(e.druckBreite * dpiFaktor, 0));
@@ -116,6 +124,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
         }
     }
 
+    schritt("I");
     s.MapMitteRechtswert = RundenGerade(s.MapMitteRechtswert, 3);
     s.MapMitteHochwert = RundenGerade(s.MapMitteHochwert, 3);
     for (QString* t : {&s.MapXMin, &s.MapYMin, &s.MapXMax, &s.MapYMax})
@@ -125,6 +134,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
     s.txtMapReferenzkoordinaten = s.MitteRechtswertText.trimmed() + QLatin1Char(';') + s.MitteHochwertText.trimmed();
     s.MapBBox = s.MapXMin + QLatin1Char(',') + s.MapYMin + QLatin1Char(',') + s.MapXMax + QLatin1Char(',') + s.MapYMax;
 
+    schritt("K");
     if (s.MapXMin == s.MapXMax && s.MapYMin == s.MapYMax) {
         s.meldungen.push_back({QStringLiteral("Zoom-Fenster zu klein! Bitte Bereich neu auswählen!   "),
                                QStringLiteral("Katavo"), Symbol::Warnung});

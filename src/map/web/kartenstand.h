@@ -27,6 +27,8 @@ struct KartenstandEingabe
     QString EPSG;                            // the code of the previous build
     QString WMSEbene1;
     double MapMaßstabMax = 5000000;
+    // The build's step name, set as each step of the computation begins ("D" to "K").
+    QString* schritt = nullptr;
 };
 
 struct KartenstandMeldung

@@ -1,5 +1,7 @@
 #include "map/web/punktueberlagerung.h"
 
+#include "common/ereignisse.h"
+
 #include <QFileInfo>
 
 #include "common/global.h"
@@ -35,6 +37,15 @@ std::vector<double> PunktAbfrageWerte(const QString& epsg, const QString& xmin, 
     const QString z1 = epsg.right(1), z2 = epsg.right(2);
     const QString x1 = KommaZuPunkt(xmin), x2 = KommaZuPunkt(xmax);
     return {Val(z1 + x1), Val(z1 + x2), Val(z2 + x1), Val(z2 + x2), Val(KommaZuPunkt(ymin)), Val(KommaZuPunkt(ymax))};
+}
+
+QString PunktFortschritt(long long k, long long anzahl, bool kürzen)
+{
+    if (anzahl <= 0 || k % (kürzen ? 1001 : 1000) != 0)
+        return QString();
+    const QString p = ZahlText(RundenKaufmännisch(double(k) * 100 / double(anzahl), 0));
+    return QStringLiteral("Visualisierung zu ") + p + QStringLiteral("% mit ") + QString::number(kürzen ? k - 1 : k) +
+           QStringLiteral(" Punkten fertiggestellt");
 }
 
 namespace {
@@ -121,7 +132,8 @@ void PunktOptionenÜbernehmen(const PunktZustand& q, PunktÜberlagerungZustand& 
     z.optionenStand = neu;
 }
 
-void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank, bool geladen)
+void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank, bool geladen,
+                               const std::function<void(const QString&)>& warten)
 {
     z.gezeichnet = 0;
     if (datenbank.isEmpty() || !geladen)
@@ -157,6 +169,18 @@ void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z
             ++z.abfragen;
             const bool mitSpalte = DAO_FieldExists(db, o.tabelle, o.beschriftung);
             const std::vector<double> werte = PunktAbfrageWerte(EPSG, MapXMin, MapYMin, MapXMax, MapYMax);
+            if (warten)
+                warten(QStringLiteral("SQL-Anfrage Visualisierung, bitte warten!   "));
+            DoEvents();
+            long long anzahl = 0;
+            {
+                Anweisung n = db.Vorbereiten(QStringLiteral("SELECT COUNT(*) FROM (") + PunktAbfrageSql(o.tabelle) +
+                                             QLatin1Char(')'));
+                for (size_t i = 0; i < werte.size(); ++i)
+                    n.Binden(int(i) + 1, werte[i]);
+                if (n.Schritt())
+                    anzahl = n.Text(0).toLongLong();
+            }
             Anweisung a = db.Vorbereiten(PunktAbfrageSql(o.tabelle));
             for (size_t i = 0; i < werte.size(); ++i)
                 a.Binden(int(i) + 1, werte[i]);
@@ -176,6 +200,12 @@ void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z
                 // Thinning draws every tenth point over the whole extent.
                 if (o.kürzen && (k - 1) % 10 != 0)
                     continue;
+                const QString stand = PunktFortschritt(k, anzahl, o.kürzen);
+                if (!stand.isEmpty()) {
+                    if (warten)
+                        warten(stand);
+                    DoEvents();
+                }
                 PunktOptionen q = p;
                 const QString rechts = ZahlText(Val(RechtswertOhneZone(a.Text(spalteY))));
                 const QString hoch = ZahlText(Val(a.Text(spalteX)));

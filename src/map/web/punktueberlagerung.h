@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,5 +77,10 @@ std::vector<double> PunktAbfrageWerte(const QString& epsg, const QString& xmin, 
 
 // The step of the build: draws onto `karte` for the current map state. `datenbank` and
 // `geladen` come from the point window's state object.
+// `warten` (optional) shows the wait texts of the query and its progress.
 void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank,
-                               bool geladen);
+                               bool geladen, const std::function<void(const QString&)>& warten = {});
+
+// The progress text after k of `anzahl` records: every 1000th record, or every 1001st with
+// thinning (then naming k − 1 points); the empty text in between.
+QString PunktFortschritt(long long k, long long anzahl, bool kürzen);

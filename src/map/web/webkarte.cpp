@@ -91,11 +91,16 @@ QString WebKarte::QuellenangabeBilden() const
 {
     const QString j = jahr ? jahr() : QString::number(QDate::currentDate().year());
     QString l[3];
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        if (schritt)
+            *schritt = QStringLiteral("AAA") + QString::number(i + 1);
         if (dienste && (i == 0 || (wahl.index[i] > -1 && wahl.name[i] != QLatin1String("ohne"))))
             l[i] = dienste->Dienst(wahl.index[i] + 1).mapLizenz;
+    }
     return Quellenangabe(l[0], l[1], l[2], j);
 }
+
+void WebKarte::QuellenangabeSetzen() { MapQuellenangabe = QuellenangabeBilden(); }
 
 bool WebKarte::EbeneVorbereiten(int i)
 {
@@ -129,12 +134,12 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
     for (QString& t : txtMapURLEb)
         t.clear();
     txtMapRequest.clear();
-    MapQuellenangabe = QuellenangabeBilden();
     AnfragenBilden();
 
     EbenenLadeUmgebung u;
     u.zugang = zugang;
     u.http = http;
+    u.maxGröße = maxAntwort;
     u.neuZeichnen = MapNeuZeichnen;
     u.protokoll = protokoll;
     u.protokollDatei = arbeitsordner + QStringLiteral("_MAP-Anfrage.prn");
@@ -150,6 +155,8 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
     }
     if (schritt)
         *schritt = QStringLiteral("Prüfung HTTP-Anfrage");
+    if (warten)
+        warten(QStringLiteral("Prüfung HTTP-Anfrage..."));
     EbenenPrüfen(ebenen, u);
     chkTransEb1 = ebenen[0].Aktiv() && ebenen[0].dienst.transparenz;
     optionen.trans1 = chkTransEb1;
@@ -165,12 +172,17 @@ QImage WebKarte::Ebenenbild(int breite, int höhe)
         a.bildFormat = bildFormat;
         a.optionen = optionen;
         a.http = http;
+        a.maxGröße = maxAntwort;
         a.punktdateiZeichnen = punktdateiZeichnen;
         if (schritt)
             *schritt = QStringLiteral("speichern Bitmap");
+        if (warten)
+            warten(QStringLiteral("Bitmap speichern..."));
         letztesDruckbild = DruckbildErstellen(ebenen, a);
+        // The print picture stands in place of the screen corrections.
+        return EbenenMischen(ebenen, optionen, breite, höhe);
     }
-    return EbenenMischen(ebenen, optionen, breite, höhe, schritt);
+    return EbenenMischen(ebenen, optionen, breite, höhe, schritt, warten);
 }
 
 Druckbild WebKarte::NurDruckbild(const QString& epsg, const QString& bbox, double breite, double höhe,
@@ -197,6 +209,7 @@ Druckbild WebKarte::NurDruckbild(const QString& epsg, const QString& bbox, doubl
     a.bildFormat = format;
     a.optionen = optionen;
     a.http = http;
+    a.maxGröße = maxAntwort;
     letztesDruckbild = DruckbildErstellen(ebenen, a);
     return letztesDruckbild;
 }

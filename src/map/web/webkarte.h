@@ -71,13 +71,16 @@ public:
     QString arbeitsordner;           // tempArbeitsverzeichnis with its trailing "/"
     ZugangLeser zugang;
     HttpOptionen http;
+    qint64 maxAntwort = 512LL << 20; // the largest answer of a level request
     bool protokoll = false;          // chkProtokoll
     bool druck = false;              // MapDruckPNG
     QString bildFormat = QStringLiteral("png");   // MapBildFormat
     double druckFaktor = 1;          // MapSpeichernWordFaktor
     std::function<void(QImage&)> punktdateiZeichnen;
-    std::function<QString()> jahr;
-    QString* schritt = nullptr;      // the build's step name for its error report   // the year of the source notice (today's unless set)
+    std::function<QString()> jahr;   // the year of the source notice (today's unless set)
+    QString* schritt = nullptr;      // the build's step name for its error report
+    // Shows a wait text in the map window (not set: nothing is shown).
+    std::function<void(const QString&)> warten;
 
     // Results of the last build, for the window's text boxes.
     QString txtMapURLEb[3];
@@ -91,6 +94,8 @@ public:
 
     // The source notice of the chosen levels (steps "AAA1" to "AAA3").
     QString QuellenangabeBilden() const;
+    // MapQuellenangabe from the chosen levels.
+    void QuellenangabeSetzen() override;
     // Composes the levels' requests and cache files from the shared map state.
     void AnfragenBilden();
     // Level i (0-based) anew from the choice: false when it shows no service.
