@@ -39,26 +39,27 @@ QStringList Eingelesen(const QStringList& texte)
 
 TEST_F(Fortschritt, QuickWldgePassesInTheirOrder)
 {
-    // Format 32, 74 lines (the last is the DOS end-of-file byte), 26 of them before the
-    // parcels: lines 20, 40 and 60 are 27, 54 and 81 per cent, line 20 of the holdings 77.
+    // Format 32, 86 lines (the last is the DOS end-of-file byte): lines 20, 40, 60 and 80 are
+    // 23.26, 46.51, 69.77 and 93.02 per cent; row 20 of the 31 grid rows is 64.52 per cent.
     QStringList texte;
     DataGrid grid;
     ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, Mitschrift(&texte)));
     EXPECT_EQ(Eingelesen(texte),
-              (QStringList{U("14% eingelesen  "), U("28% eingelesen  "), U("28%/27% eingelesen  "), U("28%/54% eingelesen  "),
-                           U("28%/81% eingelesen  "), U("43% eingelesen  "), U("57% eingelesen  "), U("57%/27% eingelesen  "),
-                           U("57%/54% eingelesen  "), U("57%/81% eingelesen  "), U("85% eingelesen  "),
-                           U("85%/77% eingelesen  "), U("100% eingelesen  ")}));
+              (QStringList{U("14% eingelesen  "), U("28% eingelesen  "), U("28%/23% eingelesen  "), U("28%/47% eingelesen  "),
+                           U("28%/70% eingelesen  "), U("28%/93% eingelesen  "), U("43% eingelesen  "), U("57% eingelesen  "),
+                           U("57%/23% eingelesen  "), U("57%/47% eingelesen  "), U("57%/70% eingelesen  "),
+                           U("57%/93% eingelesen  "), U("85% eingelesen  "), U("85%/65% eingelesen  "),
+                           U("100% eingelesen  ")}));
     EXPECT_EQ(texte.last(), QString());
 
-    // Format 35, 47 lines: 42.55 and 85.1 per cent; its rows are too few for a row text.
+    // Format 35, 49 lines: 40.82 and 81.63 per cent; its rows are too few for a row text.
     texte.clear();
     DataGrid g35;
     ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format35.wldge"), g35, Mitschrift(&texte)));
     EXPECT_EQ(Eingelesen(texte),
-              (QStringList{U("14% eingelesen  "), U("28% eingelesen  "), U("28%/43% eingelesen  "), U("28%/85% eingelesen  "),
-                           U("57% eingelesen  "), U("57%/43% eingelesen  "), U("57%/85% eingelesen  "),
-                           U("71% eingelesen  "), U("71%/43% eingelesen  "), U("71%/85% eingelesen  "),
+              (QStringList{U("14% eingelesen  "), U("28% eingelesen  "), U("28%/41% eingelesen  "), U("28%/82% eingelesen  "),
+                           U("57% eingelesen  "), U("57%/41% eingelesen  "), U("57%/82% eingelesen  "),
+                           U("71% eingelesen  "), U("71%/41% eingelesen  "), U("71%/82% eingelesen  "),
                            U("85% eingelesen  "), U("100% eingelesen  ")}));
 }
 

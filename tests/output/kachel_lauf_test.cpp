@@ -70,11 +70,11 @@ protected:
         QDir().mkpath(tempArbeitsverzeichnis);
         ziel = ordner.path() + "/kacheln_ziel/";
         QDir().mkpath(ziel);
-        // A short time-out for the body that never ends.
+        // A time-out that honest answers meet even while other suites keep mapserv busy; the
+        // test of the body that never ends shortens it.
         ProgrammOrdner = ordner.path();
         QDir().mkpath(ordner.path() + "/config");
-        Anlegen(ordner.path() + "/config/Katavo.dat", "MapKachelnZeitlimit=3\r\nMapKachelnGleichzeitig=4\r\n");
-        EinstellungenCacheLeeren();
+        Zeitlimit(20);
         url = "http://nutzer:pw@127.0.0.1:" + QString::number(dienst.server->Port()) + "/wms?token=geheim";
         DienstlisteAnlegen(url, 2, "false,true,false");
         KartenzustandSetzen();
@@ -93,6 +93,12 @@ protected:
         fenster->txtMapBreiteHöhePix->setText("256");
         fenster->cmdMapBerechne_Click();
         ASSERT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 6);
+    }
+    void Zeitlimit(int sekunden)
+    {
+        Anlegen(ordner.path() + "/config/Katavo.dat",
+                "MapKachelnZeitlimit=" + QByteArray::number(sekunden) + "\r\nMapKachelnGleichzeitig=4\r\n");
+        EinstellungenCacheLeeren();
     }
     void TearDown() override
     {
@@ -122,6 +128,7 @@ protected:
 
 TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
 {
+    Zeitlimit(3);
     // Tile 2 has files of an older run, and the user keeps a note of the same stem.
     const QString stamm = QString(Bild(2)).chopped(4);
     Anlegen(stamm + ".png", "alt");

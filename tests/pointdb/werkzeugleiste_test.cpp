@@ -1,6 +1,7 @@
 // The point window's toolbar driven by mouse clicks on its buttons: each button asks its own
 // dialog (or, for the template, reports the missing file), and each filter of the open
 // dialog reads its kind of file.
+#include "common/meldung.h"
 #include "pointdb/formqgis.h"
 
 #include <QAction>
@@ -90,11 +91,10 @@ TEST_F(Werkzeugleiste, JederKnopfFragtSeinenDialog)
 {
     struct Fall { const char* key; const char* dialog; };
     const Fall fälle[] = {
-        {"QGISöffnen", "öffnen|Access (*.mdb)|*.mdb|SQL (*.sql)|*.sql|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"
-                       "Linie (*.*)|*.*|Geograf (*.*)|*.*|"},
+        {"QGISöffnen", "öffnen|Datenbank (*.sqlite *.mdb)|*.sqlite;*.mdb|SQL (*.sql)|*.sql|Geograf (*.pkt)|*.pkt|"
+                       "Geograf (*.in)|*.in|Linie (*.*)|*.*|Geograf (*.*)|*.*|"},
         {"QGISErweitern", "Datenbank erweitern|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"},
         {"QGISETRS89", "ETRS89 zuordnen|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|alle (*.*)|*.*|"},
-        {"QGISspeichern", "speichern unter|SQLite (*.sqlite)|*.sqlite|Excel (*.xlsx)|*.xlsx|Geograf (*.in)|*.in|"},
     };
     for (const Fall& c : fälle) {
         gefragt.clear();
@@ -103,6 +103,22 @@ TEST_F(Werkzeugleiste, JederKnopfFragtSeinenDialog)
         EXPECT_EQ(gefragt, QStringList{QString::fromUtf8(c.dialog)}) << c.key;
         // The map's tools are locked while the command runs and free again after it.
         EXPECT_EQ(karte.sperre, (QList<bool>{true, false})) << c.key;
+    }
+    // Save as asks through the message service's save dialog (its filters are pinned with
+    // the save tests of the point window).
+    {
+        auto eigener = std::make_unique<AufzeichnenderMeldungsDienst>();
+        AufzeichnenderMeldungsDienst* d = eigener.get();
+        auto vorher = MeldungsDienstSetzen(std::move(eigener));
+        gefragt.clear();
+        karte.sperre.clear();
+        Klick("QGISspeichern");
+        EXPECT_TRUE(gefragt.isEmpty());
+        ASSERT_EQ(d->einträge.size(), 1u);
+        EXPECT_EQ(d->einträge[0].art, QStringLiteral("DateiSpeichern"));
+        EXPECT_EQ(d->einträge[0].titel, QStringLiteral("speichern unter"));
+        EXPECT_EQ(karte.sperre, (QList<bool>{true, false}));
+        MeldungsDienstSetzen(std::move(vorher));
     }
     // The template: no dialog, the message about the missing file.
     gefragt.clear();
