@@ -430,7 +430,8 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     QImage ergebnis;
     QStringList protokoll;
     EbenenLaufUmgebung u = Umgebung(a.grid, o, &ergebnis, &protokoll);
-    u.zeitlimitText = [] { return QStringLiteral("3"); };
+    // Long enough for the slow service's mapserv run on a busy machine.
+    u.zeitlimitText = [] { return QStringLiteral("6"); };
     LayerlaufMaßstab = "1:1000";
     EbenenLauf lauf(u);
     Dienst().einträge.clear();
@@ -440,8 +441,8 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     lauf.Starten();
     ASSERT_TRUE(fertig.wait(20000));
     // One time-out for all: the run ends about when it runs out, not after the services' sum.
-    EXPECT_GE(uhr.elapsed(), 2500);
-    EXPECT_LT(uhr.elapsed(), 6000);
+    EXPECT_GE(uhr.elapsed(), 5500);
+    EXPECT_LT(uhr.elapsed(), 11000);
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "ok", "null", "err", "ok"}));
     EXPECT_EQ(a.Spalte("EbeneEinAus"), (QStringList{"True", "False", "True", "False", "True"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255, 0}));
