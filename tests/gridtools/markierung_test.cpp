@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 
@@ -114,6 +115,20 @@ TEST(Markierung, ErsteEigentümerSpringenVonTrefferZuTreffer)
     l.status.clear();
     FlurstückeMarkieren(l.u);
     EXPECT_EQ(l.status, (QStringList{U("20% selektiert  "), U("40% selektiert  "), U("45 Markierungen erzeugt  ")}));
+    // 30 rows, 39 would be needed for a second text: 20 of 30 is 66.7 %, rounded up; 19
+    // first owners show nothing on the way.
+    for (const auto& [erste, zeilen, erwartet] :
+         {std::tuple{20, 30, QStringList{U("67% selektiert  "), U("20 Markierungen erzeugt  ")}},
+          std::tuple{39, 60, QStringList{U("33% selektiert  "), U("39 Markierungen erzeugt  ")}},
+          std::tuple{19, 19, QStringList{U("19 Markierungen erzeugt  ")}}}) {
+        auto t = Grid({U("checkdruck"), U("Eigentümerposition")});
+        for (int z = 1; z <= zeilen; ++z)
+            t->SetzeZelle(t->ZeileHinzufügen(), 2, z <= erste ? U("0001") : U("0002"));
+        l.u.grid = t.get();
+        l.status.clear();
+        FlurstückeMarkieren(l.u);
+        EXPECT_EQ(l.status, erwartet) << erste << " of " << zeilen;
+    }
     auto ohne = Grid({U("checkdruck"), U("Eigentümerposition")}, {{"False", "0002"}});
     l.u.grid = ohne.get();
     FlurstückeMarkieren(l.u);
