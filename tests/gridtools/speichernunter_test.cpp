@@ -118,6 +118,14 @@ TEST(SpeichernUnter, JedeArtMitFilterFrageUndStatus)
         ASSERT_FALSE(s.status.isEmpty()) << f.endung;
         EXPECT_EQ(s.status.last(), U("Datei ") + s.Pfad("k.2024") + U(f.endung) + U(" erzeugt   ")) << f.endung;
     }
+    // The progress of three selected rows, rounded to the nearest percent: 2 of 3 is 67 %.
+    Speichern d;
+    for (int z : {2, 5, 7})
+        d.g->SetzeAusgewählt(z, true);
+    d.Wahl(d.Pfad("drei.txt"), SpeichernArt::Datenbank);
+    EXPECT_EQ(d.status, (QStringList{U("33% exportiert  "), U("67% exportiert  "), U("100% exportiert  "),
+                                     U("Datei ") + d.Pfad("drei") + U(".sqlite erzeugt   ")}));
+
     // The "$" kind has the TAB kind's heading line and rows with "$" between the fields
     // (a cell is quoted only when it holds its own kind's separator).
     Speichern t;
