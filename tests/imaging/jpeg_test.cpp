@@ -476,3 +476,53 @@ TEST(JpegSegments, FillBytesStuffedZerosAndRestartMarkers)
     ASSERT_TRUE(j.WriteOutJPEGfile(kopie));
     EXPECT_EQ(Bytes(kopie), datei.left(14) + datei.mid(17));
 }
+
+// The size bound on both sides, a walk that ends beside the end marker, a missing file, a
+// destination that cannot be created, and Clear.
+TEST(JpegSegments, SizeBoundIncompleteWalkAndOpenFailures)
+{
+    QTemporaryDir dir;
+    auto MitKommentar = [](int text) {
+        QByteArray k(text, 'k');
+        k[text - 1] = '\0';
+        return QByteArray("\xFF\xD8", 2) + Segment(0xFE, k) + QByteArray("\xFF\xD9", 2);
+    };
+    const QString klein = Schreiben(dir, QStringLiteral("249.jpg"), MitKommentar(241));
+    clsJPEGasm j;
+    EXPECT_FALSE(j.ReadInJPEGfile(klein));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("To small to be a valid JPEG file:  '") + klein + QStringLiteral("' !"));
+    ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("250.jpg"), MitKommentar(242)))) << j.ErrorMsg().toStdString();
+    EXPECT_EQ(j.FileSizeSourceJPEG(), 250);
+    EXPECT_TRUE(j.ParsedWithoutProblems());
+    EXPECT_EQ(j.Comment(1), QString(241, QLatin1Char('k')));
+    EXPECT_TRUE(j.FullReport().contains(QStringLiteral("FFFE - Comment header starts at: 0x3 / 3  Seg.length: 0xF4 / 244 bytes\r\n")));
+
+    const QString fehlt = dir.filePath(QStringLiteral("nicht/da.jpg"));
+    EXPECT_FALSE(j.WriteOutJPEGfile(fehlt));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("Error opening new file '") + fehlt
+                                + QStringLiteral("' to WRITE in procedure 'WriteNewFile()' at class 'clsJPEGasm'"));
+    EXPECT_EQ(j.DestinationFilename(), fehlt);
+    EXPECT_FALSE(j.ReadInJPEGfile(fehlt));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("Not a valid file:  '") + fehlt + QStringLiteral("' !"));
+    EXPECT_EQ(j.SourceFilename(), fehlt);
+
+    // Two bytes between the last segment and the end marker: read, but not parsed whole.
+    QByteArray text(300, 'x');
+    text[299] = '\0';
+    const QByteArray kurz = QByteArray("\xFF\xD8", 2) + Segment(0xFE, text) + QByteArray("\x00\x00\xFF\xD9", 4);
+    ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("kurz.jpg"), kurz))) << j.ErrorMsg().toStdString();
+    EXPECT_FALSE(j.ParsedWithoutProblems());
+    EXPECT_TRUE(j.FullReport().endsWith(
+        QStringLiteral("--> File not successfully parsed! We reached the end, but parts are missing.\r\n\r\n")));
+    EXPECT_FALSE(j.WriteOutJPEGfile(dir.filePath(QStringLiteral("k.jpg"))));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("We have not parsed an input file successfully!"));
+
+    j.setRemoveAllAppHeaders(true);
+    j.Clear();
+    EXPECT_FALSE(j.RemoveAllAppHeaders());
+    EXPECT_EQ(j.HowManyComments(), 0);
+    EXPECT_EQ(j.FileSizeSourceJPEG(), 0);
+    EXPECT_TRUE(j.SourceFilename().isEmpty());
+    EXPECT_TRUE(j.FullReport().isEmpty());
+    EXPECT_TRUE(j.Segments().empty());
+}
