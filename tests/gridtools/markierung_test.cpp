@@ -288,3 +288,25 @@ TEST(FKZListe, FormatfehlerUndNichtsGefunden)
 }
 
 }  // namespace
+
+namespace {
+// The instruction box word for word; a cancelled dialog ends the command without a search:
+// the markers stay, no status text, no wait frame.
+TEST(FKZListe, AnleitungUndAbgebrochenerDialog)
+{
+    Lauf l;
+    l.g->SetzeHäkchen(3, l.m(), true);
+    FKZListeSuchen_Click(l.u);
+    ASSERT_FALSE(Dienst().einträge.empty());
+    const auto& e = Dienst().einträge.front();
+    EXPECT_EQ(e.titel, U("Katavo"));
+    EXPECT_EQ(e.text, U("Die Daten für die in der Datenbank zu suchenden Flurstücke müssen nachfolgendes Format haben.   \n"
+                        "Die einzelnen Datenblöcke sind durch beliebige Leerzeichen getrennt.\n\n"
+                        "Flurstückskennzeichen oder <Gemarkungsnummer> <Flur> <Flurstücksnummer>\n"
+                        "z.B.: \"12195500700231000100\", \"121955 007 00231/0001\", \"12-1955-007-00231/0001\" "
+                        "oder \"121955 7 231/1\""));
+    EXPECT_EQ(l.Marker(), (QList<int>{3}));
+    EXPECT_TRUE(l.status.isEmpty());
+    EXPECT_FALSE(l.wartet);
+}
+}  // namespace
