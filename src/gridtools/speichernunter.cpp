@@ -5,6 +5,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/zahl.h"
 #include "gridtools/export.h"
 #include "gridtools/markierung.h"
 
@@ -134,7 +135,8 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             DoEvents();
         };
         auto fortschritt = [&](long long erledigt, long long gesamt) {
-            u.Status(2, QString::number(gesamt > 0 ? erledigt * 100 / gesamt : 100) + QStringLiteral("% exportiert  "));
+            u.Status(2, QString::number(gesamt > 0 ? GanzzahlGerade(double(erledigt) * 100.0 / double(gesamt)) : 100) +
+                            QStringLiteral("% exportiert  "));
             DoEvents();
         };
         QString fehler;

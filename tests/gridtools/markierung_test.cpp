@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 
@@ -114,6 +115,20 @@ TEST(Markierung, ErsteEigentümerSpringenVonTrefferZuTreffer)
     l.status.clear();
     FlurstückeMarkieren(l.u);
     EXPECT_EQ(l.status, (QStringList{U("20% selektiert  "), U("40% selektiert  "), U("45 Markierungen erzeugt  ")}));
+    // 30 rows, 39 would be needed for a second text: 20 of 30 is 66.7 %, rounded up; 19
+    // first owners show nothing on the way.
+    for (const auto& [erste, zeilen, erwartet] :
+         {std::tuple{20, 30, QStringList{U("67% selektiert  "), U("20 Markierungen erzeugt  ")}},
+          std::tuple{39, 60, QStringList{U("33% selektiert  "), U("39 Markierungen erzeugt  ")}},
+          std::tuple{19, 19, QStringList{U("19 Markierungen erzeugt  ")}}}) {
+        auto t = Grid({U("checkdruck"), U("Eigentümerposition")});
+        for (int z = 1; z <= zeilen; ++z)
+            t->SetzeZelle(t->ZeileHinzufügen(), 2, z <= erste ? U("0001") : U("0002"));
+        l.u.grid = t.get();
+        l.status.clear();
+        FlurstückeMarkieren(l.u);
+        EXPECT_EQ(l.status, erwartet) << erste << " of " << zeilen;
+    }
     auto ohne = Grid({U("checkdruck"), U("Eigentümerposition")}, {{"False", "0002"}});
     l.u.grid = ohne.get();
     FlurstückeMarkieren(l.u);
@@ -272,4 +287,26 @@ TEST(FKZListe, FormatfehlerUndNichtsGefunden)
     EXPECT_EQ(Dienst().einträge[1].art, U("DateiÖffnen"));
 }
 
+}  // namespace
+
+namespace {
+// The instruction box word for word; a cancelled dialog ends the command without a search:
+// the markers stay, no status text, no wait frame.
+TEST(FKZListe, AnleitungUndAbgebrochenerDialog)
+{
+    Lauf l;
+    l.g->SetzeHäkchen(3, l.m(), true);
+    FKZListeSuchen_Click(l.u);
+    ASSERT_FALSE(Dienst().einträge.empty());
+    const auto& e = Dienst().einträge.front();
+    EXPECT_EQ(e.titel, U("Katavo"));
+    EXPECT_EQ(e.text, U("Die Daten für die in der Datenbank zu suchenden Flurstücke müssen nachfolgendes Format haben.   \n"
+                        "Die einzelnen Datenblöcke sind durch beliebige Leerzeichen getrennt.\n\n"
+                        "Flurstückskennzeichen oder <Gemarkungsnummer> <Flur> <Flurstücksnummer>\n"
+                        "z.B.: \"12195500700231000100\", \"121955 007 00231/0001\", \"12-1955-007-00231/0001\" "
+                        "oder \"121955 7 231/1\""));
+    EXPECT_EQ(l.Marker(), (QList<int>{3}));
+    EXPECT_TRUE(l.status.isEmpty());
+    EXPECT_FALSE(l.wartet);
+}
 }  // namespace

@@ -74,6 +74,33 @@ TEST(Nutzungsart2019, FortschrittJedeZehnteZeile)
                                   U("aus:Bitte haben Sie einen Augenblick Geduld...")}));
 }
 
+// The percentage rounds a half to the even number: 10 of 16 rows is 62.5 %, 10 of 80 is
+// 12.5 %, 30 of 80 is 37.5 %; 9 rows never change the label, 10 rows change it once.
+TEST(Nutzungsart2019, FortschrittRundetHalbeZurGeradenZahl)
+{
+    struct Fall { int zeilen; QStringList prozente; };
+    const Fall fälle[] = {
+        {9, {}},
+        {10, {U("100")}},
+        {16, {U("62")}},
+        {80, {U("12"), U("25"), U("38"), U("50"), U("62"), U("75"), U("88"), U("100")}},
+    };
+    for (const Fall& f : fälle) {
+        auto g = Grid(Spalten);
+        for (int i = 0; i < f.zeilen; ++i)
+            g->ZeileHinzufügen();
+        QStringList texte;
+        GridUmgebung u;
+        u.warten = [&](bool an, const QString& t) { texte << (an ? U("an:") : U("aus:")) + t; };
+        NaAnpassung2019(*g, Katalog, u);
+        QStringList erwartet{U("an:")};
+        for (const QString& p : f.prozente)
+            erwartet << U("an:ermittle ") + p + U("% NA-2019 ...");
+        erwartet << U("aus:Bitte haben Sie einen Augenblick Geduld...");
+        EXPECT_EQ(texte, erwartet) << f.zeilen;
+    }
+}
+
 TEST(Nutzungsart2019, MitDemMitgeliefertenKatalog)
 {
     const QString katalog = DateiLesen(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Nutzungsart.dat"));

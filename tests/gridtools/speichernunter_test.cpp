@@ -92,6 +92,51 @@ TEST(SpeichernUnter, GetippteEndungUndÜberschreibfrageZurGeschriebenenDatei)
     EXPECT_EQ(Bytes(s.Pfad("daten.2024/flur.txt")).count("\r\n"), 4);
 }
 
+// Every kind with its filter text, the file it writes, its first question and its status
+// text; without a selection no kind asks a second question.
+TEST(SpeichernUnter, JedeArtMitFilterFrageUndStatus)
+{
+    EXPECT_EQ(SpeichernArten(), (QStringList{U("Geograf (*.out)"), U("Excel-TAB (*.txt)"), U("Excel-$ (*.txt)"),
+                                             U("Excel (*.xlsx)"), U("XML (*.xml)"), U("Katavo (*.fil)"),
+                                             U("Datenbank (*.sqlite)")}));
+    struct Fall { SpeichernArt art; const char* endung; const char* frage; };
+    const Fall fälle[] = {
+        {SpeichernArt::Tab, ".txt", "Export-Spaltentrenner: TAB: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "},
+        {SpeichernArt::Dollar, ".txt", "Export-Spaltentrenner: $: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "},
+        {SpeichernArt::Excel, ".xlsx", "Katavo: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "},
+        {SpeichernArt::Xml, ".xml", "Katavo: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "},
+        {SpeichernArt::Katavo, ".fil", "Katavo: Es werden alle Daten exportiert! Weiter?   "},
+        {SpeichernArt::Datenbank, ".sqlite", "Katavo: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "},
+    };
+    for (const Fall& f : fälle) {
+        Speichern s;
+        s.Wahl(s.Pfad("k.2024.dat"), f.art);
+        const QString ziel = s.Pfad("k.2024") + U(f.endung);
+        EXPECT_EQ(SpeichernZiel(s.Pfad("k.2024.dat"), f.art), ziel) << f.endung;
+        EXPECT_TRUE(QFile::exists(ziel)) << f.endung;
+        EXPECT_EQ(s.Fragen(), QStringList{U(f.frage)}) << f.endung;
+        ASSERT_FALSE(s.status.isEmpty()) << f.endung;
+        EXPECT_EQ(s.status.last(), U("Datei ") + s.Pfad("k.2024") + U(f.endung) + U(" erzeugt   ")) << f.endung;
+    }
+    // The progress of three selected rows, rounded to the nearest percent: 2 of 3 is 67 %.
+    Speichern d;
+    for (int z : {2, 5, 7})
+        d.g->SetzeAusgewählt(z, true);
+    d.Wahl(d.Pfad("drei.txt"), SpeichernArt::Datenbank);
+    EXPECT_EQ(d.status, (QStringList{U("33% exportiert  "), U("67% exportiert  "), U("100% exportiert  "),
+                                     U("Datei ") + d.Pfad("drei") + U(".sqlite erzeugt   ")}));
+
+    // The "$" kind has the TAB kind's heading line and rows with "$" between the fields
+    // (a cell is quoted only when it holds its own kind's separator).
+    Speichern t;
+    t.Wahl(t.Pfad("t.txt"), SpeichernArt::Tab);
+    const QByteArray tab = Bytes(t.Pfad("t.txt"));
+    t.Wahl(t.Pfad("d.txt"), SpeichernArt::Dollar);
+    const QByteArray dollar = Bytes(t.Pfad("d.txt"));
+    EXPECT_EQ(dollar.left(dollar.indexOf("\r\n")), tab.left(tab.indexOf("\r\n")).replace('\t', '$'));
+    EXPECT_EQ(dollar.count("\r\n"), tab.count("\r\n"));
+}
+
 TEST(SpeichernUnter, JedeArtSchreibtIhreDatei)
 {
     Speichern s;

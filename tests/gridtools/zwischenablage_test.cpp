@@ -36,6 +36,11 @@ TEST(KafPlot, ParzellenzeileNachDenZahlregeln)
          "C!Flst: 1234567-A1-        9/000.0.123 F=7 L=X\r\n"},
         {"Prüfzeichen mit Nachkomma", {"1", "1", "9", "2.6", "1", "7", "", "X", ""},
          "C!Flst: 000001-001-        9/000.3.01 F=7 L=X\r\n"},
+        // Each padded field one below and exactly at its width.
+        {"Breiten eins darunter", {"12345", "99", "12345678", "7a", "9", "7", "1234", "X", ""},
+         "C!Flst: 012345-099- 12345678/000.7.09 F=7 S=01234 L=X\r\n"},
+        {"Breiten genau erreicht", {"123456", "100", "123456789", "abc", "10", "7", "12345", "X", ""},
+         "C!Flst: 123456-100-123456789/000.0.10 F=7 S=12345 L=X\r\n"},
     };
     for (const KafPlotFall& f : fälle) {
         auto g = Grid(ParzellenSpalten, {f.zeile});

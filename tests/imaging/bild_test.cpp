@@ -207,7 +207,7 @@ TEST(Farbe, ReplaceColorBlendAndTransparency)
     q.setPixel(2, 2, qRgb(254, 255, 255));
     QImage zielbild = Einfarbig(10, 10, qRgb(0, 0, 0));
     std::uint32_t weiß = 0xFFFFFF;
-    TransparentBlitMaske(zielbild, hg, q, QRect(QPoint(0, 0), QPoint(3, 3)), 5, 5, weiß); // left 0, top 0, right 4, bottom 4
+    TransparentBlitMaske(zielbild, hg, q, QRect(QPoint(0, 0), QPoint(3, 3)), 5, 5, weiß); // left 0, top 0, right 3, bottom 3
     EXPECT_EQ(zielbild.pixel(5, 5) & 0xFFFFFF, 0x00FF00u); // white source: background shows
     EXPECT_EQ(zielbild.pixel(6, 6) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(zielbild.pixel(7, 7) & 0xFFFFFF, 0xFEFFFFu); // near-white stays
@@ -272,4 +272,132 @@ TEST(Farbe, ConversionColourCountAndColourTest)
     EXPECT_TRUE(box.AutoRedraw);
     box.Leinwand().setPixel(0, 0, qRgb(255, 255, 255));
     EXPECT_TRUE(BildFarbePrüfen(box, 0xFFFFFF, false));
+}
+
+// Each adjustment at both ends of its range and one step outside, on two pixels worked by
+// hand: (100, 150, 200) and (30, 220, 5). A value outside its range leaves the picture as it is.
+TEST(Farbe, AdjustmentValuesAtTheirBoundsWorkedByHand)
+{
+    QImage b(2, 1, QImage::Format_RGB32);
+    b.setPixel(0, 0, qRgb(100, 150, 200));
+    b.setPixel(1, 0, qRgb(30, 220, 5));
+    const Picture p(b);
+    struct Fall {
+        const char* name;
+        int gr, gg, gb, schwarz, weiß, kontrast, hell, farbig, tönung;
+        QRgb a, c;
+    };
+    const QRgb A = qRgb(100, 150, 200), C = qRgb(30, 220, 5);
+    const std::vector<Fall> fälle = {
+        {"red gamma 2500", 2500, 0, 0, 0, 0, 0, 0, 0, 0, qRgb(6, 150, 200), qRgb(0, 220, 5)},
+        {"red gamma 2499", 2499, 0, 0, 0, 0, 0, 0, 0, 0, A, C},
+        {"green gamma 65000", 0, 65000, 0, 0, 0, 0, 0, 0, 0, qRgb(100, 235, 200), qRgb(30, 249, 5)},
+        {"green gamma 65001", 0, 65001, 0, 0, 0, 0, 0, 0, 0, A, C},
+        {"blue gamma 2500", 0, 0, 2500, 0, 0, 0, 0, 0, 0, qRgb(100, 150, 96), qRgb(30, 220, 0)},
+        {"black 4000", 0, 0, 0, 4000, 0, 0, 0, 0, 0, qRgb(0, 80, 163), qRgb(0, 197, 0)},
+        {"black 4001", 0, 0, 0, 4001, 0, 0, 0, 0, 0, A, C},
+        {"black -1", 0, 0, 0, -1, 0, 0, 0, 0, 0, A, C},
+        {"white 6000", 0, 0, 0, 0, 6000, 0, 0, 0, 0, qRgb(167, 250, 255), qRgb(50, 255, 8)},
+        {"white 5999", 0, 0, 0, 0, 5999, 0, 0, 0, 0, A, C},
+        {"white 10001", 0, 0, 0, 0, 10001, 0, 0, 0, 0, A, C},
+        {"contrast 100", 0, 0, 0, 0, 0, 100, 0, 0, 0, qRgb(72, 172, 255), qRgb(0, 255, 0)},
+        {"contrast 101", 0, 0, 0, 0, 0, 101, 0, 0, 0, A, C},
+        {"contrast -100", 0, 0, 0, 0, 0, -100, 0, 0, 0, qRgb(128, 128, 128), qRgb(128, 128, 128)},
+        {"contrast -101", 0, 0, 0, 0, 0, -101, 0, 0, 0, A, C},
+        {"contrast 50", 0, 0, 0, 0, 0, 50, 0, 0, 0, qRgb(86, 161, 236), qRgb(0, 255, 0)},
+        {"brightness 100", 0, 0, 0, 0, 0, 0, 100, 0, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {"brightness 101", 0, 0, 0, 0, 0, 0, 101, 0, 0, A, C},
+        {"brightness -100", 0, 0, 0, 0, 0, 0, -100, 0, 0, qRgb(0, 0, 0), qRgb(0, 0, 0)},
+        {"brightness -101", 0, 0, 0, 0, 0, 0, -101, 0, 0, A, C},
+        {"brightness 20", 0, 0, 0, 0, 0, 0, 20, 0, 0, qRgb(151, 201, 251), qRgb(81, 255, 56)},
+        {"contrast 50, then brightness 20", 0, 0, 0, 0, 0, 50, 20, 0, 0, qRgb(137, 212, 255), qRgb(51, 255, 51)},
+        {"colourfulness 100", 0, 0, 0, 0, 0, 0, 0, 100, 0, qRgb(60, 160, 255), qRgb(0, 255, 0)},
+        {"colourfulness 101", 0, 0, 0, 0, 0, 0, 0, 101, 0, A, C},
+        {"colourfulness -100: grey", 0, 0, 0, 0, 0, 0, 0, -100, 0, qRgb(140, 140, 140), qRgb(139, 139, 139)},
+        {"colourfulness -101", 0, 0, 0, 0, 0, 0, 0, -101, 0, A, C},
+        {"tint 50", 0, 0, 0, 0, 0, 0, 0, 0, 50, qRgb(164, 86, 200), qRgb(94, 156, 5)},
+        {"tint -100", 0, 0, 0, 0, 0, 0, 0, 0, -100, qRgb(0, 255, 200), qRgb(0, 255, 5)},
+        {"tint -101", 0, 0, 0, 0, 0, 0, 0, 0, -101, A, C},
+        {"tint 101", 0, 0, 0, 0, 0, 0, 0, 0, 101, A, C},
+    };
+    for (const Fall& f : fälle) {
+        const auto aus = FarbeAnpassen(p, 0, 0, f.gr, f.gg, f.gb, static_cast<std::int16_t>(f.schwarz),
+                                       static_cast<std::int16_t>(f.weiß), static_cast<std::int16_t>(f.kontrast),
+                                       static_cast<std::int16_t>(f.hell), static_cast<std::int16_t>(f.farbig),
+                                       static_cast<std::int16_t>(f.tönung));
+        ASSERT_TRUE(aus.has_value()) << f.name;
+        EXPECT_EQ(aus->Bild().pixel(0, 0) & 0xFFFFFF, f.a & 0xFFFFFF) << f.name;
+        EXPECT_EQ(aus->Bild().pixel(1, 0) & 0xFFFFFF, f.c & 0xFFFFFF) << f.name;
+    }
+
+    // The range test on both sides of each range; only the low 16 bits count.
+    struct Bereich { std::int32_t wert, min, vorgabe, max; std::uint16_t ergebnis; };
+    for (const Bereich& r : {Bereich{2499, 2500, 7, 65000, 7}, Bereich{2500, 2500, 7, 65000, 2500},
+                             Bereich{65000, 2500, 7, 65000, 65000}, Bereich{65001, 2500, 7, 65000, 7},
+                             Bereich{-1, 0, 7, 4000, 7}, Bereich{0, 0, 7, 4000, 0}, Bereich{4000, 0, 7, 4000, 4000},
+                             Bereich{4001, 0, 7, 4000, 7}, Bereich{5999, 6000, 7, 10000, 7},
+                             Bereich{6000, 6000, 7, 10000, 6000}, Bereich{10000, 6000, 7, 10000, 10000},
+                             Bereich{10001, 6000, 7, 10000, 7}, Bereich{-101, -100, 7, 100, 7},
+                             Bereich{-100, -100, 7, 100, 65436}, Bereich{100, -100, 7, 100, 100},
+                             Bereich{101, -100, 7, 100, 7}})
+        EXPECT_EQ(WertImBereich(r.wert, r.min, r.vorgabe, r.max), r.ergebnis) << r.wert << " in " << r.min << " to " << r.max;
+
+    // The box: contrast and brightness below -90 become -90, -90 itself stays; brightness 150
+    // is out of range and leaves the brightness alone; grey at contrast 50 and brightness 20.
+    struct Box { int kontrast, hell; bool grau; QRgb a; };
+    for (const Box& f : {Box{-91, 0, false, qRgb(125, 130, 135)}, Box{-90, 0, false, qRgb(125, 130, 135)},
+                         Box{-89, 0, false, qRgb(125, 130, 136)}, Box{0, -91, false, qRgb(0, 0, 0)},
+                         Box{0, 150, false, A}, Box{50, 20, true, qRgb(197, 197, 197)}}) {
+        PictureBox box(2, 1);
+        box.setPicture(p);
+        const Picture g = BildAnpassen(box, static_cast<std::int16_t>(f.kontrast), static_cast<std::int16_t>(f.hell), f.grau);
+        EXPECT_EQ(g.Bild().pixel(0, 0) & 0xFFFFFF, f.a & 0xFFFFFF) << f.kontrast << " " << f.hell;
+    }
+}
+
+// Red and blue trade places, green stays; the blend alpha rounds halves to the even neighbour.
+TEST(Farbe, SwapRedBlueAndBlendValues)
+{
+    struct Tausch { std::uint32_t farbe, getauscht; };
+    for (const Tausch& t : {Tausch{255, 16711680}, Tausch{16711680, 255}, Tausch{0x00FF00, 0x00FF00},
+                            Tausch{0x123456, 0x563412}, Tausch{0xFFFFFF, 0xFFFFFF}, Tausch{0, 0}})
+        EXPECT_EQ(ColorProcess::SwapRedBlue(t.farbe), t.getauscht) << t.farbe;
+
+    struct Fall { float prozent; std::uint32_t alpha; };
+    for (const Fall& f : {Fall{-0.1f, 0}, Fall{0, 0}, Fall{10, 26}, Fall{30, 76}, Fall{70, 178}, Fall{90, 230},
+                          Fall{99, 252}, Fall{100, 255}, Fall{100.5f, 255}})
+        EXPECT_EQ(BlendFunktion(f.prozent), f.alpha * 65536u) << f.prozent;
+}
+
+// A rectangle wider than high (3 x 2 from (1, 0); right and bottom lie outside it) tells
+// width from height; the key colour
+// comes back as it was matched. The blend's source height comes from the source box's height.
+TEST(Farbe, TransparentCopyOfANonSquareRectangle)
+{
+    QImage hg = Einfarbig(8, 6, qRgb(0, 255, 0));
+    QImage q = Einfarbig(5, 4, qRgb(255, 255, 255));
+    q.setPixel(1, 0, qRgb(255, 0, 0));
+    q.setPixel(3, 1, qRgb(0, 0, 255));
+    q.setPixel(1, 2, qRgb(9, 9, 9)); // below the rectangle: never copied
+    QImage ziel = Einfarbig(8, 6, qRgb(0, 0, 0));
+    std::uint32_t weiß = 0xFFFFFF;
+    TransparentBlitMaske(ziel, hg, q, QRect(QPoint(1, 0), QPoint(4, 2)), 2, 3, weiß); // left 1, top 0, right 4, bottom 2
+    EXPECT_EQ(weiß, 0xFFFFFFu);
+    const std::vector<std::vector<QRgb>> erwartet = {
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0xFF0000, 0x00FF00, 0x00FF00, 0, 0, 0},
+        {0, 0, 0x00FF00, 0x00FF00, 0x0000FF, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(ziel.pixel(x, y) & 0xFFFFFF, erwartet[y][x]) << x << "," << y;
+
+    PictureBox z(20, 10), quelle(8, 4);
+    quelle.ScaleMode = 3;
+    std::int32_t x = 0, y = 0, w = 0, h = 0, qx = 0, qy = 0, qw = 0, qh = 0;
+    AlphaBlendPicture(z, quelle, 50, x, y, w, h, qx, qy, qw, qh);
+    EXPECT_EQ(qh, 4);
 }

@@ -390,3 +390,139 @@ TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)
             EXPECT_TRUE(j.WriteOutJPEGfile(dir.filePath(QStringLiteral("out.jpg")))) << runde << j.ErrorMsg().toStdString();
     }
 }
+
+// One segment of each kind the walker names, inserted after the APP0 segment (at 0x15 / 21)
+// with a 10-byte body: its report line in the walker's own words.
+TEST(JpegSegments, ReportLineOfEveryMarkerKind)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = QtJpeg();
+    const QString P = QStringLiteral(" starts at: 0x15 / 21  Seg.length: 0xC / 12 bytes");
+    struct Fall { int marker; QString text; };
+    std::vector<Fall> fälle;
+    for (int m = 0xE2; m <= 0xEC; ++m)
+        fälle.push_back({m, QStringLiteral(" - APP%1 segment").arg(m - 0xE0) + P});
+    fälle.push_back({0xEF, QStringLiteral(" - APP15 segment") + P});
+    fälle.push_back({0xED, QStringLiteral(" - Adobe PhotoShop (TM) picture informations") + P});
+    fälle.push_back({0xEE, QStringLiteral(" - #Unknown app segment - seen in JPEGs written by Adobe PhotoShop (TM)") + P});
+    fälle.push_back({0xE1, QStringLiteral(" - Exif header") + P});
+    fälle.push_back({0xDD, QStringLiteral(" - Restart interval marker") + P + QStringLiteral(" (always 4 bytes)")});
+    fälle.push_back({0xDB, QStringLiteral(" - Quantization table") + P});
+    fälle.push_back({0xC4, QStringLiteral(" - Huffman table") + P});
+    for (int m : {0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xDC, 0xDE, 0xDF, 0xF0, 0xFD})
+        fälle.push_back({m, QStringLiteral(" - #Usually unsupported marker#") + P});
+    for (int m : {0xFB, 0xF1, 0xFC, 0x01})
+        fälle.push_back({m, QStringLiteral(" - #Unknown segment type#") + P});
+    // Frames: height 0x0102 = 258 at pos + 5, width 0x0304 = 772 at pos + 7, components at pos + 9.
+    const struct { int komponenten; const char* tiefe; } tiefen[] = {
+        {1, "Grayscale 8 Bit"}, {3, "RGB 24 Bit"}, {4, "CMYK 32 Bit"}, {2, "Unknown format with 16 Bit"}};
+    int t = 0;
+    for (int m : {0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7}) {
+        const auto& d = tiefen[t++ % 4];
+        fälle.push_back({m, P + QStringLiteral("\r\n  Length: 12 Bytes\r\n  Pic width: 772 pixels\r\n  Pic height: 258 pixels\r\n"
+                                               "  Color depth: ") + QString::fromLatin1(d.tiefe) + QStringLiteral("\r\n")});
+    }
+    for (const Fall& f : fälle) {
+        QByteArray körper("\x08\x01\x02\x03\x04\x00\x01\x11\x00\x00", 10);
+        if (f.text.contains(QStringLiteral("Color depth"))) {
+            const char* tiefe = f.text.contains(QStringLiteral("Grayscale")) ? "\x01" : f.text.contains(QStringLiteral("RGB")) ? "\x03"
+                : f.text.contains(QStringLiteral("CMYK")) ? "\x04" : "\x02";
+            körper[5] = tiefe[0];
+        }
+        const QString marker = QStringLiteral("FF%1").arg(f.marker, 2, 16, QLatin1Char('0')).toUpper();
+        clsJPEGasm j;
+        ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("m.jpg"), NachApp0(jpeg, Segment(f.marker, körper)))))
+            << marker.toStdString() << " " << j.ErrorMsg().toStdString();
+        EXPECT_TRUE(j.ParsedWithoutProblems()) << marker.toStdString();
+        const QString erwartet = f.text.startsWith(QLatin1Char(' ')) && !f.text.startsWith(P)
+            ? QStringLiteral("\r\n") + marker + f.text + QStringLiteral("\r\n\r\n")
+            : QStringLiteral("\r\n") + marker + QStringLiteral(" - Start of frame") + f.text;
+        EXPECT_TRUE(j.FullReport().contains(erwartet)) << marker.toStdString() << "\n" << j.FullReport().toStdString();
+        ASSERT_GE(j.Segments().size(), 2u);
+        EXPECT_EQ(j.Segments()[1].marker, marker);
+        EXPECT_EQ(j.Segments()[1].start, 21);
+        EXPECT_EQ(j.Segments()[1].length, 14);
+    }
+}
+
+// Fill bytes before a marker are passed over and not copied; stuffed zeros and restart
+// markers inside the scan data do not end the scan segment, which reaches the end marker.
+TEST(JpegSegments, FillBytesStuffedZerosAndRestartMarkers)
+{
+    QTemporaryDir dir;
+    QByteArray datei("\xFF\xD8", 2);
+    datei += Segment(0xDB, QByteArray(8, '\x01'));        // 3 to 14
+    datei += QByteArray("\xFF\xFF\xFF", 3);               // 15 to 17: fill
+    datei += Segment(0xC4, QByteArray(8, '\x02'));        // the marker's FF at 18
+    datei += Segment(0xDA, QByteArray("\x01\x02", 2));    // 30 to 35
+    QByteArray daten(260, '\x33');
+    daten.replace(10, 2, QByteArray("\xFF\x00", 2));
+    for (int r = 0; r < 8; ++r)
+        daten.replace(20 + 4 * r, 2, QByteArray("\xFF", 1) + static_cast<char>(0xD0 + r));
+    datei += daten + QByteArray("\xFF\xD9", 2);
+    const QString pfad = Schreiben(dir, QStringLiteral("s.jpg"), datei);
+    clsJPEGasm j;
+    ASSERT_TRUE(j.ReadInJPEGfile(pfad)) << j.ErrorMsg().toStdString();
+    EXPECT_TRUE(j.ParsedWithoutProblems());
+    struct Seg { const char* marker; std::int64_t start, länge; };
+    const std::vector<Seg> erwartet = {{"FFDB", 3, 12}, {"FFC4", 18, 12}, {"FFDA", 30, 6 + 260}};
+    ASSERT_EQ(j.Segments().size(), erwartet.size());
+    for (std::size_t i = 0; i < erwartet.size(); ++i) {
+        EXPECT_EQ(j.Segments()[i].marker, QString::fromLatin1(erwartet[i].marker)) << i;
+        EXPECT_EQ(j.Segments()[i].start, erwartet[i].start) << i;
+        EXPECT_EQ(j.Segments()[i].length, erwartet[i].länge) << i;
+    }
+    const QString kopie = dir.filePath(QStringLiteral("k.jpg"));
+    ASSERT_TRUE(j.WriteOutJPEGfile(kopie));
+    EXPECT_EQ(Bytes(kopie), datei.left(14) + datei.mid(17));
+}
+
+// The size bound on both sides, a walk that ends beside the end marker, a missing file, a
+// destination that cannot be created, and Clear.
+TEST(JpegSegments, SizeBoundIncompleteWalkAndOpenFailures)
+{
+    QTemporaryDir dir;
+    auto MitKommentar = [](int text) {
+        QByteArray k(text, 'k');
+        k[text - 1] = '\0';
+        return QByteArray("\xFF\xD8", 2) + Segment(0xFE, k) + QByteArray("\xFF\xD9", 2);
+    };
+    const QString klein = Schreiben(dir, QStringLiteral("249.jpg"), MitKommentar(241));
+    clsJPEGasm j;
+    EXPECT_FALSE(j.ReadInJPEGfile(klein));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("To small to be a valid JPEG file:  '") + klein + QStringLiteral("' !"));
+    ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("250.jpg"), MitKommentar(242)))) << j.ErrorMsg().toStdString();
+    EXPECT_EQ(j.FileSizeSourceJPEG(), 250);
+    EXPECT_TRUE(j.ParsedWithoutProblems());
+    EXPECT_EQ(j.Comment(1), QString(241, QLatin1Char('k')));
+    EXPECT_TRUE(j.FullReport().contains(QStringLiteral("FFFE - Comment header starts at: 0x3 / 3  Seg.length: 0xF4 / 244 bytes\r\n")));
+
+    const QString fehlt = dir.filePath(QStringLiteral("nicht/da.jpg"));
+    EXPECT_FALSE(j.WriteOutJPEGfile(fehlt));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("Error opening new file '") + fehlt
+                                + QStringLiteral("' to WRITE in procedure 'WriteNewFile()' at class 'clsJPEGasm'"));
+    EXPECT_EQ(j.DestinationFilename(), fehlt);
+    EXPECT_FALSE(j.ReadInJPEGfile(fehlt));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("Not a valid file:  '") + fehlt + QStringLiteral("' !"));
+    EXPECT_EQ(j.SourceFilename(), fehlt);
+
+    // Two bytes between the last segment and the end marker: read, but not parsed whole.
+    QByteArray text(300, 'x');
+    text[299] = '\0';
+    const QByteArray kurz = QByteArray("\xFF\xD8", 2) + Segment(0xFE, text) + QByteArray("\x00\x00\xFF\xD9", 4);
+    ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("kurz.jpg"), kurz))) << j.ErrorMsg().toStdString();
+    EXPECT_FALSE(j.ParsedWithoutProblems());
+    EXPECT_TRUE(j.FullReport().endsWith(
+        QStringLiteral("--> File not successfully parsed! We reached the end, but parts are missing.\r\n\r\n")));
+    EXPECT_FALSE(j.WriteOutJPEGfile(dir.filePath(QStringLiteral("k.jpg"))));
+    EXPECT_EQ(j.ErrorMsg(), QStringLiteral("We have not parsed an input file successfully!"));
+
+    j.setRemoveAllAppHeaders(true);
+    j.Clear();
+    EXPECT_FALSE(j.RemoveAllAppHeaders());
+    EXPECT_EQ(j.HowManyComments(), 0);
+    EXPECT_EQ(j.FileSizeSourceJPEG(), 0);
+    EXPECT_TRUE(j.SourceFilename().isEmpty());
+    EXPECT_TRUE(j.FullReport().isEmpty());
+    EXPECT_TRUE(j.Segments().empty());
+}
