@@ -19,6 +19,8 @@
 #include <QCryptographicHash>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
@@ -211,11 +213,26 @@ TEST_F(NASFensterTest, SpeichernUnterUndWiederÖffnenDerGespeichertenDatenbank)
     ASSERT_GT(f->GridDAO->ZeilenAnzahl(), 0);
     const QString system = f->txtAlkisSystem->text();
 
-    // The database copy passes the integrity check.
+    // The database copy passes the integrity check. A co-user's link planted beside the
+    // target, under a name a save could have used for its temporary file, is never written
+    // through or removed; the copy holds owner data and is the user's alone.
     const QString kopie = daten + QStringLiteral("gespeichert.sqlite");
+    const QString aussen = daten + QStringLiteral("aussen.txt");
+    {
+        QFile a(aussen);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("fremd");
+    }
+    ASSERT_TRUE(QFile::link(aussen, kopie + QStringLiteral(".teil")));
     Dienst().texte.push_back(kopie);
     Dienst().filterIndizes.push_back(1);
     f->Coolbar2_ButtonClick(QStringLiteral("btnDbSpeichernUnter"));
+    EXPECT_TRUE(QFileInfo(kopie + QStringLiteral(".teil")).isSymLink());
+    EXPECT_EQ(Bytes(aussen), QByteArray("fremd"));
+    EXPECT_FALSE(QFileInfo(kopie).isSymLink());
+    EXPECT_EQ(QFileInfo(kopie).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    QFile::remove(kopie + QStringLiteral(".teil"));
     {
         Datenbank db = Datenbank::Öffnen(kopie, true);
         EXPECT_EQ(db.Einzelwert(QStringLiteral("PRAGMA integrity_check")).Text(), QStringLiteral("ok"));

@@ -2,6 +2,7 @@
 // ";"-separated text, the shown table as an Excel workbook, and the GRAFBAT and DXF targets
 // (through the export services once they are there). Every output is written beside its
 // target and renamed over it when complete, so a failed run leaves an older file intact.
+#include "common/atomar.h"
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -133,12 +134,22 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         DoEvents();
         bool ok = false;
         try {
-            // A consistent copy through the open connection, renamed over the target.
-            const QString teil = ziel + QStringLiteral(".teil");
-            QFile::remove(teil);
-            ALKISDatenbank.Ausführen(QStringLiteral("VACUUM INTO ?"), {Wert(teil)});
-            QFile::remove(ziel);
-            ok = QFile::rename(teil, ziel);
+            // A consistent copy through the open connection into a work file of this user's
+            // own (created exclusively, 0600: owner data), which then replaces the target in
+            // one step; until then the old file stays whole.
+            QString grund;
+            const QString arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grund);
+            if (arbeit.isEmpty())
+                throw DBFehler(3051, grund);
+            try {
+                ALKISDatenbank.Ausführen(QStringLiteral("VACUUM INTO ?"), {Wert(arbeit)});
+            } catch (const DBFehler&) {
+                QFile::remove(arbeit);
+                throw;
+            }
+            ok = DateiEinsetzen(arbeit, ziel, &grund);
+            if (!ok)
+                Log(QStringLiteral(", Fehler: ") + grund);
         } catch (const DBFehler& f) {
             Log(QStringLiteral(", Fehler: ") + f.beschreibung);
         }
