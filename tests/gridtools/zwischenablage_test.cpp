@@ -107,8 +107,13 @@ TEST(Eigentümerliste, JeEigentümerOhneUndMitBlatt)
     EXPECT_EQ(EigentümerListe(*g, false, true), U("Müller, Anna\r\nGrbl.100\r\nBeck, Udo\r\ngeb. Schulz\r\nGrbl.102"));
     Auswählen(*g, {5});
     EXPECT_EQ(EigentümerListe(*g, false, false), U("Rau, Ida "));
+    // No selection: nothing, even with a current row that would give a full list (unlike the
+    // parcel records there is no fallback to it).
     g->AuswahlAufheben();
+    g->SetzeAktuelleZeile(1);
+    EXPECT_EQ(EigentümerListe(*g, false, false), QString());
     EXPECT_EQ(EigentümerListe(*g, false, true), QString());
+    EXPECT_EQ(EigentümerListe(*g, true, false), QString());
 }
 
 TEST(Eigentümerliste, JeFlurstückZähltDieEinträge)
@@ -160,7 +165,9 @@ TEST(GeoBüro, AdresseUndFehlendeAngaben)
     Auswählen(*g, {4});
     EXPECT_EQ(GeoBüroAdresse(*g, &fehler), QString());
     EXPECT_EQ(fehler, GeoBüroOhneOrt);
+    // No selection: nothing and no message, even with a complete current row.
     g->AuswahlAufheben();
+    g->SetzeAktuelleZeile(1);
     EXPECT_EQ(GeoBüroAdresse(*g, &fehler), QString());
     EXPECT_TRUE(fehler.isEmpty());
 }
