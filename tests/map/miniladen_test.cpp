@@ -175,3 +175,29 @@ TEST_F(MiniLaden, EndeAufDerKarte)
     // A new one is made at the next use.
     EXPECT_NE(karte.MiniLaden(), nullptr);
 }
+
+// Every control of the list with its caption and tool tip, found by its name.
+TEST_F(MiniLaden, BeschriftungenUndHinweise)
+{
+    QWidget eigentümer;
+    FormXMLMiniLaden f(&eigentümer);
+    struct Fall { const char* name; const char* text; const char* tipp; };
+    const Fall fälle[] = {
+        {"chkVisualisierung", "Visualisierung Flurstücksumring per Mause-Move", "nur mit XML-Daten aus dem Orbisan möglich"},
+        {"chkBeschriftenEigent", "Eigentümer anzeigen", ""},
+        {"chkXMLFKZmarkieren", "Flurstück in 1.Spalte im Katavo markieren",
+         "mit der Maus ausgewählte Flurstücke im Katavo markieren (Spalte checkdruck)"},
+        {"chkXMLFKZspeichern", "FKZ speichern",
+         "Mit der Maus ausgewählte Flurstücke als Liste speichern. Verzeichnis wie XML-Datei, \"...FKZ.lst\""},
+        {"cmdXMLFKZclear", "Auswahl FKZ löschen", ""},
+        {"XMLFKZschließen", "Ende", ""},
+    };
+    for (const Fall& c : fälle) {
+        auto* knopf = f.findChild<QAbstractButton*>(QString::fromUtf8(c.name));
+        ASSERT_NE(knopf, nullptr) << c.name;
+        EXPECT_EQ(knopf->text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(knopf->toolTip(), QString::fromUtf8(c.tipp)) << c.name;
+    }
+    for (const char* name : {"txtXMLMiniLaden", "FrameOhneDaten", "sevFrame2"})
+        EXPECT_NE(f.findChild<QWidget*>(QString::fromUtf8(name)), nullptr) << name;
+}
