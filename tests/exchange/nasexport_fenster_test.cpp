@@ -64,14 +64,7 @@ protected:
                 s.push_back(st);
         return s;
     }
-    QStringList Boxen() const
-    {
-        QStringList t;
-        for (const auto& e : Dienst().einträge)
-            if (e.art == QLatin1String("Meldung"))
-                t << e.titel + QStringLiteral(": ") + e.text;
-        return t;
-    }
+    QStringList Boxen() const { return MeldungsBoxen(); }
 };
 
 TEST_F(ExportFenster, BothBarsMoveThroughTheStepsOfARealRun)

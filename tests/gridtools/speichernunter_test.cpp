@@ -40,14 +40,7 @@ struct Speichern
         Dienst().antworten = antworten;
         ALBDatenSpeichernUnter_Click(u);
     }
-    QStringList Fragen() const
-    {
-        QStringList t;
-        for (const auto& e : Dienst().einträge)
-            if (e.art == QLatin1String("Meldung"))
-                t << e.titel + U(": ") + e.text;
-        return t;
-    }
+    QStringList Fragen() const { return MeldungsBoxen(); }
 };
 
 TEST(SpeichernUnter, ArtenUndZieldateien)

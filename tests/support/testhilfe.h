@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <gtest/gtest.h>
 #include "common/meldung.h"
@@ -15,6 +16,16 @@ inline QString U(const char* s) { return QString::fromUtf8(s); }
 inline AufzeichnenderMeldungsDienst& Dienst()
 {
     return dynamic_cast<AufzeichnenderMeldungsDienst&>(Meldungen());
+}
+
+// The message boxes recorded so far, each as "title: text".
+inline QStringList MeldungsBoxen()
+{
+    QStringList t;
+    for (const auto& e : Dienst().einträge)
+        if (e.art == QLatin1String("Meldung"))
+            t << e.titel + QStringLiteral(": ") + e.text;
+    return t;
 }
 
 // The bytes of a file; "<fehlt>" when it cannot be read, so that a failed comparison says why.
