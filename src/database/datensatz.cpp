@@ -3,6 +3,8 @@
 #include "database/dao.h"
 #include "database/dao_intern.h"
 
+#include <QHash>
+
 namespace {
 DBFehler KeinAktueller() { return DBFehler(3021, QStringLiteral("Kein aktueller Datensatz.")); }
 }  // namespace
@@ -15,6 +17,9 @@ struct Datensatz::Daten
     QString sql;               // query record set
     std::vector<Wert> parameter;
     QStringList felder;
+    // Field numbers by the name a caller asked for, so that a field asked for on every
+    // record is found once (case-blind) and then by its exact name.
+    mutable QHash<QString, int> nummern;
     QString index, indexFeld;
 
     Anweisung cursor;
@@ -149,10 +154,16 @@ int Datensatz::FeldNummer(const QString& feld) const
 {
     if (!d_)
         return -1;
+    if (auto it = d_->nummern.constFind(feld); it != d_->nummern.constEnd())
+        return *it;
+    int nr = -1;
     for (int i = 0; i < d_->felder.size(); ++i)
-        if (d_->felder[i].compare(feld, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+        if (d_->felder[i].compare(feld, Qt::CaseInsensitive) == 0) {
+            nr = i;
+            break;
+        }
+    d_->nummern.insert(feld, nr);
+    return nr;
 }
 
 bool Datensatz::AmEnde() const { return !d_ || d_->amEnde; }

@@ -51,6 +51,17 @@ bool GrafbatDatei::Zeile(const QString& zeile)
     return true;
 }
 
+bool GrafbatDatei::Roh(const QByteArray& bytes, qint64 anzahl)
+{
+    if (!datei || !fehler.isEmpty())
+        return false;
+    puffer.append(bytes);
+    zeilen += anzahl;
+    if (puffer.size() >= (1 << 20))
+        return Leeren();
+    return true;
+}
+
 bool GrafbatDatei::Zeilen(const QStringList& liste)
 {
     for (const QString& z : liste)

@@ -21,6 +21,8 @@ public:
     // One line (CR LF is added). False once a write has failed.
     bool Zeile(const QString& zeile);
     bool Zeilen(const QStringList& zeilen);
+    // Lines already in Windows-1252, each with its CR LF; `anzahl` of them.
+    bool Roh(const QByteArray& zeilen, qint64 anzahl);
     // Writes what is left and renames the file over the target.
     bool Abschließen();
     void Verwerfen();

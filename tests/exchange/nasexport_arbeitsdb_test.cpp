@@ -1,6 +1,8 @@
 // The export working database: coordinates collected once, with their booking table.
 #include "database/dao.h"
+#include "common/zahl.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
+#include "exchange/nasexport/ggschluessel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,9 +31,13 @@ protected:
         nas.Ausführen(QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3)").arg(QLatin1String(tabelle)),
                       {Wert(id), position ? Wert(position) : Wert(), Wert(srs)});
     }
+    // The booking table of a collected pair ("10.000,10.000"); "-" for a pair not collected.
     QString Layer(const char* yx)
     {
-        return aus.Db().Einzelwert(QStringLiteral("SELECT group_concat(Layer, '|') FROM daten WHERE yx = ?1"), {Wert(yx)}).Text();
+        const QString t = QString::fromLatin1(yx);
+        const std::uint32_t p = aus.Punkte().Finden(
+            GGSchluesselAus(Val(t.section(QLatin1Char(','), 0, 0)), Val(t.section(QLatin1Char(','), 1, 1))));
+        return p == 0 ? QStringLiteral("-") : aus.Layer(p);
     }
 };
 
@@ -59,7 +65,14 @@ TEST_F(Arbeitsdb, LayerBookingParcelsAndBuildingsWin)
     EXPECT_EQ(Layer("30.000,30.000"), QStringLiteral("AX_Weg"));
     EXPECT_EQ(Layer("40.000,40.000"), QStringLiteral("AX_Flurstueck"));
     EXPECT_EQ(Layer("50.000,50.000"), QStringLiteral("AX_Gebaeude"));
-    EXPECT_EQ(aus.Db().Einzelwert(QStringLiteral("SELECT count(*) FROM daten")).Ganzzahl(), 5);
+    EXPECT_EQ(aus.Punkte().Anzahl(), 5u);
+    EXPECT_EQ(Layer("60.000,60.000"), QStringLiteral("-"));
+    EXPECT_EQ(Layer("90.000,90.000"), QStringLiteral("-"));
+    // numbered in the order first met: tables by name, then records and values
+    QStringList folge;
+    for (std::uint32_t p = 1; p <= aus.Punkte().Anzahl(); ++p)
+        folge << GGSchluesselText(aus.Punkte().Schluessel(p));
+    EXPECT_EQ(folge, (QStringList{"20.000,20.000", "40.000,40.000", "50.000,50.000", "10.000,10.000", "30.000,30.000"}));
     EXPECT_EQ(aus.EpsgFehlerZahl(), 0);
 }
 
@@ -83,7 +96,7 @@ TEST_F(Arbeitsdb, UnknownSystemIsAskedOnceAndNoListsEveryRejectedPair)
     ja.KoordinatenSammeln(nas, system);
     EXPECT_EQ(gefragt, 2);
     EXPECT_EQ(ja.EpsgFehlerZahl(), 0);
-    EXPECT_EQ(ja.Db().Einzelwert(QStringLiteral("SELECT count(*) FROM daten")).Ganzzahl(), 3);
+    EXPECT_EQ(ja.Punkte().Anzahl(), 3u);
 }
 
 TEST_F(Arbeitsdb, BadGeometryNamesTableAndRecordAndRemovingDeletesTheFile)

@@ -24,15 +24,13 @@ protected:
                                      "\"gml:interior\" TEXT, \"gml:Arc\" TEXT)"));
         nas.Ausführen(QStringLiteral("CREATE TABLE AX_BesondereFlurstuecksgrenze (id TEXT, position TEXT, artDerFlurstuecksgrenze TEXT)"));
         aus.Erstellen(dir.filePath(QStringLiteral("aus.sqlite")));
-        int e = 1;
-        for (const char* yx : {"0.000,0.000", "10.000,0.000", "15.000,5.000", "10.000,10.000", "0.000,10.000",
-                               "2.000,2.000", "4.000,2.000", "4.000,4.000"})
-            aus.Db().Ausführen(QStringLiteral("INSERT INTO normal (yx, element) VALUES (?1, ?2)"), {Wert(yx), Wert(e++)});
+        for (const auto& [e, n] : {std::pair{0, 0}, {10, 0}, {15, 5}, {10, 10}, {0, 10}, {2, 2}, {4, 2}, {4, 4}})
+            aus.Punkte().Einfügen({e * 1000, n * 1000}, GGPunktIndex::kKeineTabelle);
     }
     GGLinienErgebnis Erster(const char* tabelle)
     {
         Datensatz rs = Datensatz::Tabelle(nas, QString::fromLatin1(tabelle));
-        GGLinienSchritt s(aus.Db());
+        GGLinienSchritt s(aus.Punkte());
         return s.Datensatz(QString::fromLatin1(tabelle), rs, QStringLiteral("0001.0233"), &nr,
                            [&](const QString& z) { zeilen << z; });
     }

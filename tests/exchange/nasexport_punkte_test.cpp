@@ -1,7 +1,9 @@
-// The point step of the NAS export: rows of `normal` and their point records.
+// The point step of the NAS export: the point records of the collected pairs.
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
 #include "exchange/nasexport/ggpunkte.h"
+#include "exchange/nasexport/ggschluessel.h"
+#include "common/zahl.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,13 +42,28 @@ protected:
         nas.Ausführen(QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, '25833_33', ?3, ?4, ?4, ?5, ?6, ?7, ?8)").arg(QLatin1String(t)),
                       {Wert(id), Wert(pos), Wert(kennung), Wert(marke), Wert(sonstige), Wert(stufe), Wert(wert), Wert(lage)});
     }
+    // A collected pair ("100.500,200.000") with the table that booked it.
+    void Paar(const QString& yx, const QString& layer = QString())
+    {
+        aus.Punkte().Einfügen(GGSchluesselAus(Val(yx.section(QLatin1Char(','), 0, 0)), Val(yx.section(QLatin1Char(','), 1, 1))),
+                              layer.isEmpty() ? GGPunktIndex::kKeineTabelle : aus.TabellenNummer(layer));
+    }
+    // The spilled point records as "element|nr|code|height|attribute line": the code of a
+    // record with kind flag 0 is the point's own "0000.0000".
     QStringList Normal()
     {
         QStringList z;
-        Anweisung a = aus.Db().Vorbereiten(QStringLiteral(
-            "SELECT element, nr, punktart, punkthoehe, Sachdaten FROM normal ORDER BY rowid"));
-        while (a.Schritt())
-            z << QStringList{a.Text(0), a.Text(1), a.Text(2), a.Text(3), a.Text(4)}.join(QLatin1Char('|'));
+        for (const QString& zeile : aus.PunktzeilenText()) {
+            if (zeile.startsWith(QLatin1String("DA: "))) {
+                z.last() += zeile;
+                continue;
+            }
+            EXPECT_TRUE(zeile.startsWith(QLatin1String("PK"))) << zeile.toStdString();
+            const QStringList f = zeile.section(QStringLiteral(": "), 1).split(QLatin1Char(','));
+            z << QStringList{zeile.mid(2, zeile.indexOf(QLatin1Char(':')) - 2), f.value(0),
+                             f.value(6) == QLatin1String("0") ? QStringLiteral("0000.0000") : f.value(1), f.value(4), QString()}
+                     .join(QLatin1Char('|'));
+        }
         return z;
     }
 };
@@ -67,8 +84,7 @@ TEST_F(Punkte, KindsCodesAttributeLinesAndRunningNumbers)
     // pair 5: a tower corner without location
     nas.Ausführen(QStringLiteral("INSERT INTO AX_Turm VALUES ('tu','140 200','25833_33')"));
     for (const char* yx : {"100.500,200.000", "110.000,200.000", "120.000,200.000", "130.000,200.000", "140.000,200.000"})
-        aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, ?2)"),
-                           {Wert(yx), Wert(QString::fromLatin1(yx).startsWith(QLatin1String("140")) ? "AX_Turm" : "")});
+        Paar(QString::fromLatin1(yx), QString::fromLatin1(yx).startsWith(QLatin1String("140")) ? QStringLiteral("AX_Turm") : QString());
     GGPunkteAufbauen(aus, nas, e);
     EXPECT_EQ(Normal(), (QStringList{
         QStringLiteral("1|334125712000001|0021.0001||DA: 1,\"Grenzstein\",\"\",\"2100\",\"<3cm\",\"2\",\"000001=000003=top.Punkt,PA:0118\""),
@@ -83,7 +99,7 @@ TEST_F(Punkte, PoorAccuracyWithoutConfiguredCodeKeepsTheFallback)
 {
     e.ggText = QStringLiteral("PA=0=Grenzstein=1100\r\n");
     Ort("AX_PunktortTA", "t1", "1 2", "334125712000001", "1100", "3000", "");
-    aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES ('1.000,2.000', '')"));
+    Paar(QStringLiteral("1.000,2.000"));
     GGPunkteAufbauen(aus, nas, e);
     EXPECT_EQ(Normal().value(0).section(QLatin1Char('|'), 2, 2), QStringLiteral("0000.0000"));
     EXPECT_EQ(GGPunktsatz(QStringLiteral("1"), QStringLiteral("334125712000001"), QStringLiteral("0000.0000"), 33,
@@ -101,7 +117,7 @@ TEST_F(Punkte, PointRecordFields)
 TEST_F(Punkte, SurveyPointWithoutKindDigitIsAnError)
 {
     Ort("AX_PunktortAU", "u1", "1 2", "12a45", "", "", "");
-    aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES ('1.000,2.000', '')"));
+    Paar(QStringLiteral("1.000,2.000"));
     EXPECT_THROW(GGPunkteAufbauen(aus, nas, e), DBFehler);
 }
 
@@ -118,8 +134,7 @@ TEST_F(Punkte, GenauigkeitsklasseJeStufe)
     for (const auto& [stufe, klasse] : fälle) {
         const QString x = QString::number(100 + i++);
         Ort("AX_PunktortTA", "t", qPrintable(x + QStringLiteral(" 200")), "334125712000001", "1100", stufe, "");
-        aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, '')"),
-                           {Wert(x + QStringLiteral(".000,200.000"))});
+        Paar(x + QStringLiteral(".000,200.000"));
     }
     GGPunkteAufbauen(aus, nas, e);
     const QStringList z = Normal();
@@ -151,8 +166,7 @@ TEST_F(Punkte, CodeJeSchichtOhnePunktort)
     };
     int i = 0;
     for (const auto& [schicht, code] : fälle)
-        aus.Db().Ausführen(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, ?2)"),
-                           {Wert(QStringLiteral("%1.000,200.000").arg(100 + i++)), Wert(schicht)});
+        Paar(QStringLiteral("%1.000,200.000").arg(100 + i++), QString::fromUtf8(schicht));
     GGPunkteAufbauen(aus, nas, e);
     const QStringList z = Normal();
     ASSERT_EQ(z.size(), 11);

@@ -3,28 +3,28 @@
 #include "common/text.h"
 #include "common/zahl.h"
 
+#include "common/codepage.h"
+#include "exchange/grafbat_datei.h"
+
 #include <QFile>
+#include <vector>
 
 QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch)
 {
-    return ZahlFormat(Val(rechts), QStringLiteral("0.000")) + QLatin1Char(',') +
-           ZahlFormat(Val(hoch), QStringLiteral("0.000"));
+    return GGSchluesselText(GGSchluesselAus(Val(rechts), Val(hoch)));
 }
 
 void GGArbeitsdatenbank::Erstellen(const QString& pfad)
 {
     QFile::remove(pfad);
     pfad_ = pfad;
+    punkte_.Leeren();
+    tabellen_.clear();
     db_ = Datenbank::Erstellen(pfad);
-    // A bounded cache: the tables grow with the delivery, memory does not.
+    // A bounded cache: the log grows with the delivery, memory does not.
     db_.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
     db_.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF"));
     db_.Ausführen(QStringLiteral("PRAGMA synchronous = OFF"));
-    db_.Ausführen(QStringLiteral("CREATE TABLE daten (yx TEXT, nr TEXT, Layer TEXT)"));
-    db_.Ausführen(QStringLiteral("CREATE INDEX yx ON daten (yx)"));
-    db_.Ausführen(QStringLiteral(
-        "CREATE TABLE normal (yx TEXT, element TEXT, nr TEXT, punktart TEXT, punkthoehe TEXT, Sachdaten MEMO)"));
-    db_.Ausführen(QStringLiteral("CREATE INDEX normal_yx ON normal (yx)"));
     db_.Ausführen(QStringLiteral(
         "CREATE TABLE GgOutDaten (GgOutTblName TEXT, GgOutZeile TEXT, GgOutId TEXT, GgOutIdBezug TEXT, GgOutKey TEXT, "
         "GgOutKeyId TEXT, GgOutFlst TEXT, GgOutEbArt TEXT)"));
@@ -38,7 +38,131 @@ void GGArbeitsdatenbank::Entfernen()
         db_.Schließen();
     if (!pfad_.isEmpty())
         QFile::remove(pfad_);
+    PunktzeilenLeeren();
+    punkte_.Leeren();
 }
+
+QString GGArbeitsdatenbank::Layer(std::uint32_t punkt) const
+{
+    const std::int16_t t = punkte_.Tabelle(punkt);
+    return t < 0 ? QString() : tabellen_[t];
+}
+
+std::int16_t GGArbeitsdatenbank::TabellenNummer(const QString& tabelle)
+{
+    qsizetype i = tabellen_.indexOf(tabelle);
+    if (i < 0) {
+        if (tabellen_.size() >= 32000)
+            throw DBFehler(6, QStringLiteral("Überlauf (zu viele Tabellen)"));
+        tabellen_ << tabelle;
+        i = tabellen_.size() - 1;
+    }
+    return static_cast<std::int16_t>(i);
+}
+
+void GGArbeitsdatenbank::PunktzeilenLeeren()
+{
+    if (spill_) {
+        spill_->close();
+        spill_->remove();
+        spill_.reset();
+    }
+    punktpuffer_.clear();
+    punktpuffer_.shrink_to_fit();
+    punktzeilen_ = 0;
+}
+
+void GGArbeitsdatenbank::PunktzeilenBeginnen()
+{
+    PunktzeilenLeeren();
+    spill_ = std::make_unique<QFile>(pfad_ + QStringLiteral(".punkte"));
+    if (!spill_->open(QIODevice::ReadWrite | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw DBFehler(75, spill_->errorString());
+    punktpuffer_.reserve(1 << 20);
+}
+
+void GGArbeitsdatenbank::Punktzeile(const char* daten, std::size_t länge)
+{
+    punktpuffer_.append(daten, länge);
+    punktpuffer_.append("\r\n", 2);
+    ++punktzeilen_;
+    if (punktpuffer_.size() >= (1u << 20)) {
+        if (spill_->write(punktpuffer_.data(), qint64(punktpuffer_.size())) != qint64(punktpuffer_.size()))
+            throw DBFehler(75, spill_->errorString());
+        punktpuffer_.clear();
+    }
+}
+
+void GGArbeitsdatenbank::PunktzeilenBeenden()
+{
+    if (!spill_)
+        return;
+    if (!punktpuffer_.empty() &&
+        spill_->write(punktpuffer_.data(), qint64(punktpuffer_.size())) != qint64(punktpuffer_.size()))
+        throw DBFehler(75, spill_->errorString());
+    punktpuffer_.clear();
+    punktpuffer_.shrink_to_fit();
+    if (!spill_->flush())
+        throw DBFehler(75, spill_->errorString());
+}
+
+bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei)
+{
+    if (!spill_)
+        return true;
+    if (!spill_->seek(0))
+        return false;
+    QByteArray stück;
+    qint64 zeilen = punktzeilen_;
+    while (!spill_->atEnd()) {
+        stück = spill_->read(1 << 20);
+        if (stück.isEmpty())
+            return false;
+        // The line count goes with the first piece: the file counts lines, not pieces.
+        if (!datei.Roh(stück, zeilen))
+            return false;
+        zeilen = 0;
+    }
+    return true;
+}
+
+QStringList GGArbeitsdatenbank::PunktzeilenText()
+{
+    if (!spill_ || !spill_->seek(0))
+        return {};
+    QString t = VonAnsi(spill_->readAll());
+    if (t.endsWith(QLatin1String("\r\n")))
+        t.chop(2);
+    return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"));
+}
+
+namespace {
+
+// The values of a position text as the collection reads them: ";" counts as a blank, the
+// text is trimmed, and the pieces between blanks are the values.
+void WerteLesen(const QString& text, std::vector<double>& werte)
+{
+    werte.clear();
+    const QChar* d = text.constData();
+    qsizetype a = 0, e = text.size();
+    auto trenner = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char(';'); };
+    while (a < e && (trenner(d[a]) || d[a].isSpace()))
+        ++a;
+    while (e > a && (trenner(d[e - 1]) || d[e - 1].isSpace()))
+        --e;
+    qsizetype i = a;
+    while (i < e) {
+        while (i < e && trenner(d[i]))
+            ++i;
+        const qsizetype anfang = i;
+        while (i < e && !trenner(d[i]))
+            ++i;
+        if (i > anfang)
+            werte.push_back(GGZahl(QStringView(d + anfang, i - anfang)));
+    }
+}
+
+}  // namespace
 
 void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
                                             const std::function<void(const QString&)>& status,
@@ -63,10 +187,9 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
     if (status)
         status(QStringLiteral("Datenbank umstrukturieren (Koordinaten) ..."));
 
-    Anweisung suchen = db_.Vorbereiten(QStringLiteral("SELECT rowid, Layer FROM daten WHERE yx = ?1 LIMIT 1"));
-    Anweisung neu = db_.Vorbereiten(QStringLiteral("INSERT INTO daten (yx, Layer) VALUES (?1, ?2)"));
-    Anweisung ändern = db_.Vorbereiten(QStringLiteral("UPDATE daten SET Layer = ?1 WHERE rowid = ?2"));
-    Transaktion t(db_);
+    const std::int16_t flurstück = TabellenNummer(QStringLiteral("AX_Flurstueck"));
+    const std::int16_t gebäude = TabellenNummer(QStringLiteral("AX_Gebaeude"));
+    std::vector<double> werte;
     qint64 zähler = 0;
     for (const QString& tabelle : tabellen) {
         if (tabelle.compare(QLatin1String("Alkis"), Qt::CaseInsensitive) == 0 ||
@@ -76,7 +199,8 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         id_.clear();
         if (!DAO_FieldExists(nas, tabelle, QStringLiteral("srsName")))
             throw DBFehler(3265, QStringLiteral("Feld srsName in ") + tabelle + QStringLiteral(" nicht gefunden"));
-        const bool flächeOderGebäude = tabelle == QLatin1String("AX_Flurstueck") || tabelle == QLatin1String("AX_Gebaeude");
+        const std::int16_t nummer = TabellenNummer(tabelle);
+        const bool flächeOderGebäude = nummer == flurstück || nummer == gebäude;
         const bool au = tabelle == QLatin1String("AX_PunktortAU");
         Anweisung zeilen = nas.Vorbereiten(QStringLiteral("SELECT position, srsName, id FROM ") + Bezeichner(tabelle) +
                                            QStringLiteral(" ORDER BY rowid"));
@@ -89,26 +213,24 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
             }
             if (zeilen.IstNull(0))
                 throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
-            const QStringList werte = MehrfachLeerzeichenEntfernen(zeilen.Text(0).replace(QLatin1Char(';'), QLatin1Char(' ')))
-                                          .trimmed()
-                                          .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            WerteLesen(zeilen.Text(0), werte);
             if (werte.size() < 2 || (au && werte.size() > 2))
                 continue;
             if (werte.size() % 2 != 0)
                 throw DBFehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs (ungerade Anzahl von Koordinaten)"));
-            const QString srs = zeilen.Text(1);
-            for (qsizetype i = 0; i + 1 < werte.size(); i += 2) {
-                const QString yx = GGKoordinatenSchluessel(werte[i], werte[i + 1]);
-                suchen.Zurücksetzen();
-                suchen.Binden(1, yx);
-                if (suchen.Schritt()) {
-                    const QString layer = suchen.Text(1);
-                    if (layer != QLatin1String("AX_Flurstueck") && layer != QLatin1String("AX_Gebaeude")) {
-                        const std::int64_t rowid = suchen.Ganzzahl(0);
-                        ändern.Zurücksetzen();
-                        ändern.Binden(1, flächeOderGebäude ? tabelle : QString()).Binden(2, rowid).Ausführen();
-                    }
+            QString srs;
+            bool srsGelesen = false;
+            for (std::size_t i = 0; i + 1 < werte.size(); i += 2) {
+                const GGSchluessel s = GGSchluesselAus(werte[i], werte[i + 1]);
+                if (const std::uint32_t p = punkte_.Finden(s)) {
+                    const std::int16_t layer = punkte_.Tabelle(p);
+                    if (layer != flurstück && layer != gebäude)
+                        punkte_.TabelleSetzen(p, flächeOderGebäude ? nummer : GGPunktIndex::kKeineTabelle);
                     continue;
+                }
+                if (!srsGelesen) {
+                    srs = zeilen.Text(1);
+                    srsGelesen = true;
                 }
                 bool aufnehmen = srs == eigenes || (!srs.isEmpty() && srs.contains(system.höhensystem));
                 if (!aufnehmen) {
@@ -119,18 +241,18 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     aufnehmen = alle;
                 }
                 if (aufnehmen) {
-                    neu.Zurücksetzen();
-                    neu.Binden(1, yx).Binden(2, tabelle).Ausführen();
+                    if (punkte_.Anzahl() == 0xFFFFFFFEu)
+                        throw DBFehler(6, QStringLiteral("Überlauf (zu viele Punkte)"));
+                    punkte_.Einfügen(s, nummer);
                 } else {
                     ++fehlerZahl_;
                     fehlerText_ += QStringLiteral("* EPSG-Zuordnungsfehler: ") + eigenes + QStringLiteral(" <> ") + srs +
-                                   QStringLiteral(", Layer: ") + tabelle + QStringLiteral(", YX: ") + yx +
+                                   QStringLiteral(", Layer: ") + tabelle + QStringLiteral(", YX: ") + GGSchluesselText(s) +
                                    QStringLiteral("\r\n");
                 }
             }
         }
     }
-    t.Bestätigen();
 }
 
 QStringList GGTabellen(Datenbank& nas)

@@ -1,17 +1,25 @@
 #pragma once
-// The export's own working database: every coordinate pair that a geometry of the NAS
-// data uses, once (`daten`), the numbered points (`normal`) and the log of written records
-// (`GgOutDaten`). It is a SQLite file with a bounded page cache, so a county of several GB
-// keeps nothing per coordinate in memory; it is deleted when the run ends.
+// The export's own working data: every coordinate pair that a geometry of the NAS data
+// uses, once, numbered in the order first met and with the table that booked it (a compact
+// hash, `GGPunktIndex`); the point records built from them, spilled to a file beside the
+// working database until the table pass writes them; and the log of written texts
+// (`GgOutDaten`), a SQLite file with a bounded page cache. Both files are deleted when the
+// run ends.
 #include "database/dao.h"
 #include "ggfortschritt.h"
+#include "ggpunktindex.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
-// The three-decimal key of a coordinate pair ("395123.456,5812345.678"): the values are
+class GrafbatDatei;
+
+// The three-decimal key text of a coordinate pair ("395123.456,5812345.678"): the values are
 // compared as numbers, so "412345.67" and "412345.670" are the same point.
 QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
 
@@ -40,14 +48,36 @@ class GGArbeitsdatenbank
 public:
     // Creates the file (an existing one is replaced). Throws DBFehler.
     void Erstellen(const QString& pfad);
-    // Closes and deletes the file.
+    // Closes and deletes the file and the spilled point records, and drops the points.
     void Entfernen();
     Datenbank& Db() { return db_; }
     QString Pfad() const { return pfad_; }
 
+    // The collected pairs; point i is the point record with element number i.
+    GGPunktIndex& Punkte() { return punkte_; }
+    const GGPunktIndex& Punkte() const { return punkte_; }
+    // The table that booked a point (empty for a pair used twice outside parcels and
+    // buildings).
+    QString Layer(std::uint32_t punkt) const;
+    // The table number of a name for the booking (added when new).
+    std::int16_t TabellenNummer(const QString& tabelle);
+    const QStringList& Tabellennamen() const { return tabellen_; }
+
+    // The point records, spilled as finished Windows-1252 lines (CR LF included) while the
+    // point step builds them and written into the GRAFBAT file in one piece. Throws DBFehler
+    // when the spill file cannot be written.
+    void PunktzeilenBeginnen();
+    void Punktzeile(const char* daten, std::size_t länge);
+    void PunktzeilenBeenden();
+    qint64 PunktzeilenAnzahl() const { return punktzeilen_; }
+    // Appends every spilled line to `datei`; false when a write failed (datei.Fehler()).
+    bool PunktzeilenSchreiben(GrafbatDatei& datei);
+    // The spilled lines as text (for checks).
+    QStringList PunktzeilenText();
+
     // Collects the coordinates of every NAS table with a `position` field (ascending table
-    // names, the compiled table "Alkis" left out) into `daten`, with the table that booked
-    // each pair (parcels and buildings win, any other second use empties it). Throws DBFehler
+    // names, the compiled table "Alkis" left out) into the point index, with the table that
+    // booked each pair (parcels and buildings win, any other second use empties it). Throws DBFehler
     // for a geometry table without `srsName` (3265), a null `position` and an odd value
     // count. Bar 2 shows 2; bar 1 gets the number of geometry records as its maximum and
     // the count at every 1000th record.
@@ -63,8 +93,14 @@ public:
     QString LetzteId() const { return id_; }
 
 private:
+    void PunktzeilenLeeren();
     Datenbank db_;
     QString pfad_;
+    GGPunktIndex punkte_;
+    QStringList tabellen_;
+    std::string punktpuffer_;
+    std::unique_ptr<QFile> spill_;
+    qint64 punktzeilen_ = 0;
     int fehlerZahl_ = 0;
     QString fehlerText_;
     QString tabelle_, id_;

@@ -110,7 +110,8 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
         if (aus.EpsgFehlerZahl() > 0)
             protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei..."));
-        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert}, status, o.fortschritt, &l.punktkennung);
+        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
+                         &l.punktkennung);
 
         // The table pass lists its tables now: bar 1 counts them from the header on.
         const QStringList tabellen = GGTabellen(nas);
@@ -151,24 +152,15 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         Transaktion t(db);
         auto punkteSchreiben = [&] {
             l.schritt = QStringLiteral("Punkt");
-            Anweisung n = db.Vorbereiten(QStringLiteral(
-                "SELECT element, nr, punktart, yx, punkthoehe, Sachdaten FROM normal ORDER BY rowid"));
-            while (n.Schritt()) {
-                const QString punktart = n.Text(2);
-                zeile(GGPunktsatz(n.Text(0), n.Text(1), punktart, zone, n.Text(3), n.Text(4), o.datum));
-                if (punktart != QLatin1String("0000.0000") && !n.Text(5).isEmpty())
-                    zeile(n.Text(5));
-                log.Zurücksetzen();
-                log.Binden(1, QStringLiteral("Punkt")).Binden(2, n.Text(1)).Binden(3, QString()).Binden(4, QString())
-                    .Binden(5, QStringLiteral("PK")).Binden(6, n.Text(0)).Binden(7, QString()).Binden(8, punktart).Ausführen();
-                ++l.punktNr;
-            }
+            if (!aus.PunktzeilenSchreiben(datei))
+                throw DBFehler(75, datei.Fehler());
+            l.punktNr += aus.Punkte().Anzahl();
         };
 
         // The table pass: tables in ascending name order, so the labels of AP_PTO are
         // written before the parcels that refer to them.
         bool punkteOffen = true;
-        GGLinienSchritt linien(db);
+        GGLinienSchritt linien(aus.Punkte());
         GGSchraffurSchritt schraffur(ggText, werteart, o.dxf, zone);
         std::unique_ptr<GGTextSchritt> texte;
         l.tabellenpass = true;

@@ -1,5 +1,7 @@
 #include "gglinien.h"
 
+#include "ggschluessel.h"
+
 #include "common/text.h"
 #include "common/zahl.h"
 #include "database/dao.h"
@@ -11,10 +13,7 @@
 
 namespace {
 
-QString Schluessel(double e, double n)
-{
-    return ZahlFormat(e, QStringLiteral("0.000")) + QLatin1Char(',') + ZahlFormat(n, QStringLiteral("0.000"));
-}
+GGSchluessel Schluessel(double e, double n) { return GGSchluesselAus(e, n); }
 
 QString Feldtext(const Datensatz& rs, const QString& feld)
 {
@@ -29,7 +28,7 @@ QString Feldtext(const Datensatz& rs, const QString& feld)
 struct Bogen
 {
     QString text;    // cleaned three-point text
-    QString anfang, mitte, ende;
+    GGSchluessel anfang, mitte, ende;
 };
 
 QString Linie(qint64 nr, const QString& pk1, const QString& pk2, const QString& code, const QString& radiusSeite)
@@ -54,16 +53,12 @@ int GGGrenzart(const QString& art)
     return 0;
 }
 
-GGLinienSchritt::GGLinienSchritt(Datenbank& aus)
-    : aus_(aus), suchen_(aus.Vorbereiten(QStringLiteral("SELECT element FROM normal WHERE yx = ?1 LIMIT 1")))
-{
-}
+GGLinienSchritt::GGLinienSchritt(const GGPunktIndex& punkte) : punkte_(punkte) {}
 
-QString GGLinienSchritt::Element(const QString& schlüssel)
+QString GGLinienSchritt::Element(const GGSchluessel& schlüssel) const
 {
-    suchen_.Zurücksetzen();
-    suchen_.Binden(1, schlüssel);
-    return suchen_.Schritt() ? suchen_.Text(0) : QStringLiteral("-1");
+    const std::uint32_t p = punkte_.Finden(schlüssel);
+    return p == 0 ? QStringLiteral("-1") : QString::number(p);
 }
 
 GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code,
@@ -88,9 +83,9 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
         const QStringList w = b.text.split(QLatin1Char(' '));
         if (w.size() < 6)
             throw DBFehler(9, QStringLiteral("Bogen mit weniger als sechs Werten: ") + b.text);
-        b.anfang = Schluessel(Val(w[0]), Val(w[1]));
-        b.mitte = Schluessel(Val(w[2]), Val(w[3]));
-        b.ende = Schluessel(Val(w[4]), Val(w[5]));
+        b.anfang = Schluessel(GGZahl(w[0]), GGZahl(w[1]));
+        b.mitte = Schluessel(GGZahl(w[2]), GGZahl(w[3]));
+        b.ende = Schluessel(GGZahl(w[4]), GGZahl(w[5]));
         if (bögen.empty())
             zeile(QStringLiteral("* ") + tabelle + QStringLiteral(", Angabe Radius"));
         zeile(Linie(*linienNr, Element(b.anfang), Element(b.ende), code, BogenRadiusRichtung(b.text)));
@@ -135,8 +130,8 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
                           tabelle == QLatin1String("AX_Gelaendekante");
         bool segment = false;
         for (std::size_t i = 0; i + 1 < z.punkte.size(); ++i) {
-            const QString a = Schluessel(z.punkte[i].Rechtswert, z.punkte[i].Hochwert);
-            const QString b = Schluessel(z.punkte[i + 1].Rechtswert, z.punkte[i + 1].Hochwert);
+            const GGSchluessel a = Schluessel(z.punkte[i].Rechtswert, z.punkte[i].Hochwert);
+            const GGSchluessel b = Schluessel(z.punkte[i + 1].Rechtswert, z.punkte[i + 1].Hochwert);
             if (a == b)
                 continue;
             segment = true;
@@ -147,7 +142,8 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
                     // starts at the middle point has no point before it: the arc's own
                     // start point is the one before.
                     if (z.umriss) {
-                        erg.umriss << (i > 0 ? Schluessel(z.punkte[i - 1].Rechtswert, z.punkte[i - 1].Hochwert) : bg.anfang);
+                        erg.umriss << GGSchluesselText(
+                            i > 0 ? Schluessel(z.punkte[i - 1].Rechtswert, z.punkte[i - 1].Hochwert) : bg.anfang);
                         erg.umriss << QStringLiteral("1e+") + BogenRadiusKennung(bg.text);
                     }
                     setzeSchritt(bg.text);
@@ -162,12 +158,12 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
             if (übergangen)
                 continue;
             if (z.umriss)
-                erg.umriss << a;
+                erg.umriss << GGSchluesselText(a);
             zeile(Linie(*linienNr, Element(a), Element(b), code, QString()));
             erg.linien << QString::number((*linienNr)++);
         }
         if (segment && z.umriss && ring)
-            erg.umriss << Schluessel(z.punkte[0].Rechtswert, z.punkte[0].Hochwert);
+            erg.umriss << GGSchluesselText(Schluessel(z.punkte[0].Rechtswert, z.punkte[0].Hochwert));
     }
     return erg;
 }

@@ -3,6 +3,7 @@
 // its lines or rings, between the point records already written. Collects the record's
 // line numbers and its outline (vertex keys and arc entries) for its object and hatch.
 #include "database/dao.h"
+#include "ggpunktindex.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,8 @@ struct GGLinienErgebnis
 class GGLinienSchritt
 {
 public:
-    // `normal`: the export database holding the point table.
-    explicit GGLinienSchritt(Datenbank& aus);
+    // `punkte`: the collected pairs, whose numbers are the point records' elements.
+    explicit GGLinienSchritt(const GGPunktIndex& punkte);
     // Writes the record's lines with `code`. Fields the table lacks read as empty. Throws
     // DBFehler for an arc with fewer than six numbers and for malformed coordinates;
     // `schritt` then names the pass.
@@ -34,7 +35,6 @@ public:
                                const std::function<void(const QString&)>& zeile, QString* schritt = nullptr);
 
 private:
-    QString Element(const QString& schlüssel);
-    Datenbank& aus_;
-    Anweisung suchen_;   // the point of a key
+    QString Element(const GGSchluessel& schlüssel) const;
+    const GGPunktIndex& punkte_;
 };

@@ -2,12 +2,18 @@
 
 #include "ggarbeitsdb.h"
 #include "ggcode.h"
+#include "ggschluessel.h"
 
 #include "common/katalog.h"
 #include "common/text.h"
 #include "common/zahl.h"
 #include "database/dao.h"
+#include "common/codepage.h"
 #include "exchange/grafbat_zeilen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,45 +27,43 @@ struct Ort
     QString kennung, stufe, wert, lage, marke, sonstige, id;
 };
 
-// The locations of one NAS table, keyed by the three-decimal key of their position, in a
-// table of the export database (the first location of a key wins, as an index seek does).
+// The locations of one NAS table at the collected pairs: for each point the first location
+// (table order) whose position gives its key, as an index seek on the position would find
+// it. Only the row numbers are kept; the fields are read when the point is built.
 class Ortstabelle
 {
 public:
-    Ortstabelle(GGArbeitsdatenbank& aus, Datenbank& nas, const QString& tabelle, const QString& markenfeld)
-        : name_(QStringLiteral("ort_") + tabelle.right(2))
+    Ortstabelle(const GGPunktIndex& punkte, Datenbank& nas, const QString& tabelle, const QString& markenfeld)
     {
-        Datenbank& db = aus.Db();
-        db.Ausführen(QStringLiteral("DROP TABLE IF EXISTS ") + name_);
-        db.Ausführen(QStringLiteral("CREATE TABLE ") + name_ +
-                     QStringLiteral(" (yx TEXT, kennung TEXT, stufe TEXT, wert TEXT, lage TEXT, marke TEXT, sonstige TEXT, id TEXT)"));
-        Anweisung lesen = nas.Vorbereiten(
-            QStringLiteral("SELECT position, punktkennung, ") + Bezeichner(kStufe) + QStringLiteral(", ") + Bezeichner(kWert) +
-            QStringLiteral(", ") + Bezeichner(kLage) + QStringLiteral(", ") + Bezeichner(markenfeld) +
-            QStringLiteral(", sonstigeEigenschaft, id FROM ") + Bezeichner(tabelle) + QStringLiteral(" ORDER BY rowid"));
-        Anweisung schreiben = db.Vorbereiten(QStringLiteral("INSERT INTO ") + name_ +
-                                             QStringLiteral(" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-        Transaktion t(db);
+        suchen_ = nas.Vorbereiten(QStringLiteral("SELECT punktkennung, ") + Bezeichner(kStufe) + QStringLiteral(", ") +
+                                  Bezeichner(kWert) + QStringLiteral(", ") + Bezeichner(kLage) + QStringLiteral(", ") +
+                                  Bezeichner(markenfeld) + QStringLiteral(", sonstigeEigenschaft, id FROM ") +
+                                  Bezeichner(tabelle) + QStringLiteral(" WHERE rowid = ?1"));
+        Anweisung lesen = nas.Vorbereiten(QStringLiteral("SELECT rowid, position FROM ") + Bezeichner(tabelle) +
+                                          QStringLiteral(" ORDER BY rowid"));
+        std::vector<bool> belegt(std::size_t(punkte.Anzahl()) + 1, false);
         while (lesen.Schritt()) {
-            const QStringList w = MehrfachLeerzeichenEntfernen(lesen.Text(0)).trimmed().split(QLatin1Char(' '));
+            const QStringList w = MehrfachLeerzeichenEntfernen(lesen.Text(1)).trimmed().split(QLatin1Char(' '));
             if (w.size() != 2)   // a height-only or three-value location matches no pair
                 continue;
-            schreiben.Zurücksetzen();
-            schreiben.Binden(1, GGKoordinatenSchluessel(w[0], w[1]));
-            for (int i = 1; i < 8; ++i)
-                schreiben.Binden(i + 1, lesen.Text(i));
-            schreiben.Ausführen();
+            const std::uint32_t p = punkte.Finden(GGSchluesselAus(GGZahl(w[0]), GGZahl(w[1])));
+            if (p == 0 || belegt[p])
+                continue;
+            belegt[p] = true;
+            orte_.push_back({p, lesen.Ganzzahl(0)});
         }
-        t.Bestätigen();
-        db.Ausführen(QStringLiteral("CREATE INDEX ") + name_ + QStringLiteral("_yx ON ") + name_ + QStringLiteral(" (yx)"));
-        suchen_ = db.Vorbereiten(QStringLiteral("SELECT kennung, stufe, wert, lage, marke, sonstige, id FROM ") + name_ +
-                                 QStringLiteral(" WHERE yx = ?1 ORDER BY rowid LIMIT 1"));
+        std::sort(orte_.begin(), orte_.end(), [](const Eintrag& a, const Eintrag& b) { return a.punkt < b.punkt; });
     }
-    Ort Suchen(const QString& yx)
+    // The location of point `punkt`; the points are asked in ascending order.
+    Ort Suchen(std::uint32_t punkt)
     {
         Ort o;
+        while (nächster_ < orte_.size() && orte_[nächster_].punkt < punkt)
+            ++nächster_;
+        if (nächster_ >= orte_.size() || orte_[nächster_].punkt != punkt)
+            return o;
         suchen_.Zurücksetzen();
-        suchen_.Binden(1, yx);
+        suchen_.Binden(1, orte_[nächster_].zeile);
         if (!suchen_.Schritt())
             return o;
         o.gefunden = true;
@@ -74,7 +78,13 @@ public:
     }
 
 private:
-    QString name_;
+    struct Eintrag
+    {
+        std::uint32_t punkt;
+        std::int64_t zeile;
+    };
+    std::vector<Eintrag> orte_;
+    std::size_t nächster_ = 0;
     Anweisung suchen_;
 };
 
@@ -130,9 +140,10 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
 {
     if (status)
         status(QStringLiteral("Datenbank neu aufbauen, Punkte..."));
-    Ortstabelle ta(aus, nas, QStringLiteral("AX_PunktortTA"), QStringLiteral("abmarkung_Marke"));
-    Ortstabelle ag(aus, nas, QStringLiteral("AX_PunktortAG"), QStringLiteral("vermarkung_Marke"));
-    Ortstabelle au(aus, nas, QStringLiteral("AX_PunktortAU"), QStringLiteral("vermarkung_Marke"));
+    const GGPunktIndex& punkte = aus.Punkte();
+    Ortstabelle ta(punkte, nas, QStringLiteral("AX_PunktortTA"), QStringLiteral("abmarkung_Marke"));
+    Ortstabelle ag(punkte, nas, QStringLiteral("AX_PunktortAG"), QStringLiteral("vermarkung_Marke"));
+    Ortstabelle au(punkte, nas, QStringLiteral("AX_PunktortAU"), QStringLiteral("vermarkung_Marke"));
     const bool mitLink = DAO_TableExists(nas, QStringLiteral("AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt"));
     Anweisung partner, partnerPos;
     if (mitLink)
@@ -142,32 +153,41 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
             "AND id <> ?1 LIMIT 1"));
     partnerPos = nas.Vorbereiten(QStringLiteral("SELECT position FROM AX_PunktortAU WHERE id = ?1 LIMIT 1"));
 
-    Datenbank& db = aus.Db();
-    Anweisung daten = db.Vorbereiten(QStringLiteral("SELECT yx, Layer FROM daten ORDER BY rowid"));
-    Anweisung neu = db.Vorbereiten(QStringLiteral(
-        "INSERT INTO normal (yx, element, nr, punktart, punkthoehe, Sachdaten) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    // The codes of the booking tables, and the fixed parts of a point record without a
+    // location, as bytes.
+    std::vector<QString> layerCodes;
+    for (const QString& t : aus.Tabellennamen())
+        layerCodes.push_back(LayerCode(t));
+    const QString leererCode = LayerCode(QString());
+    const std::string zone = std::to_string(e.zone);
+    const QByteArray ende = QByteArrayLiteral(",0,,,,,") + NachAnsi(GrafbatWert(e.datum)) +
+                            QByteArrayLiteral(",0,,0,0,0,0,,1,1,0,0");
+
     GGBalken(fortschritt, 2, -1, 3);
-    if (const qint64 paare = db.Einzelwert(QStringLiteral("SELECT count(*) FROM daten")).Ganzzahl(); paare > 0)
+    const std::uint32_t paare = punkte.Anzahl();
+    if (paare > 0)
         GGBalken(fortschritt, 1, paare, -1);
-    Transaktion t(db);
+    aus.PunktzeilenBeginnen();
+    QByteArray ansi;
+    std::string z;
     qint64 punktNr = 1, laufend = 1;
-    while (daten.Schritt()) {
-        const QString yx = daten.Text(0);
+    for (std::uint32_t p = 1; p <= paare; ++p) {
+        const GGSchluessel& schlüssel = punkte.Schluessel(p);
         QString nr, punktart = QStringLiteral("0000.0000"), höhe, sachdaten, sonstige;
         Ort o;
         int art = 0;   // 2 TA, 3 AG, 1 AU
-        if ((o = ta.Suchen(yx)).gefunden) {
+        const Ort t = ta.Suchen(p), g = ag.Suchen(p), u = au.Suchen(p);
+        if ((o = t).gefunden) {
             art = 2;
-            const Ort g = ag.Suchen(yx), u = au.Suchen(yx);
             if (g.gefunden)
                 sonstige = Ende6(o.kennung) + QLatin1Char('=') + Ende6(g.kennung) + QStringLiteral("=Gebäudepunkt");
             if (u.gefunden)
                 sonstige = Ende6(o.kennung) + QLatin1Char('=') + Ende6(u.kennung) + QStringLiteral("=top.Punkt");
             sonstige = sonstige.isEmpty() ? o.sonstige : sonstige + QLatin1Char(',') + o.sonstige;
-        } else if ((o = ag.Suchen(yx)).gefunden && !o.kennung.isEmpty()) {
+        } else if ((o = g).gefunden && !o.kennung.isEmpty()) {
             art = 3;
             sonstige = o.sonstige;
-        } else if ((o = au.Suchen(yx)).gefunden && !o.kennung.isEmpty()) {
+        } else if ((o = u).gefunden && !o.kennung.isEmpty()) {
             art = 1;
             sonstige = o.sonstige;
             if (mitLink) {
@@ -219,20 +239,42 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
                                                                    GrafbatWert(genau), GrafbatWert(Zuverlässigkeit(o.lage)),
                                                                    GrafbatWert(sonstige)}))
                             .trimmed();
+            ansi.clear();
+            NachAnsiAnhängen(GGPunktsatz(QString::number(p), nr, punktart, e.zone, GGSchluesselText(schlüssel), höhe, e.datum),
+                             ansi);
+            aus.Punktzeile(ansi.constData(), std::size_t(ansi.size()));
+            if (punktart != QLatin1String("0000.0000") && !sachdaten.isEmpty()) {
+                ansi.clear();
+                NachAnsiAnhängen(sachdaten, ansi);
+                aus.Punktzeile(ansi.constData(), std::size_t(ansi.size()));
+            }
         } else {
-            nr = QString::number(laufend++);
-            punktart = LayerCode(daten.Text(1));
+            // A pair without location: running number, the code of its table, no height.
+            const std::int16_t layer = punkte.Tabelle(p);
+            const QString& code = layer < 0 ? leererCode : layerCodes[std::size_t(layer)];
+            const bool eigen = code != QLatin1String("0000.0000");
+            z.assign("PK");
+            z += std::to_string(p);
+            z += ": ";
+            z += std::to_string(laufend++);
+            z += ',';
+            z += eigen ? code.toStdString() : std::string("0021.0001");
+            z += ',';
+            z += zone;
+            GGMillimeterAnhängen(schlüssel.rechts, z);
+            z += ',';
+            GGMillimeterAnhängen(schlüssel.hoch, z);
+            z += eigen ? ",,,3" : ",,,0";
+            z.append(ende.constData(), std::size_t(ende.size()));
+            aus.Punktzeile(z.data(), z.size());
         }
-        neu.Zurücksetzen();
-        neu.Binden(1, yx).Binden(2, QString::number(punktNr)).Binden(3, nr).Binden(4, punktart).Binden(5, höhe)
-            .Binden(6, sachdaten).Ausführen();
         if (++punktNr % 100 == 0) {
             GGBalken(fortschritt, 1, -1, punktNr);
             if (status)
                 status(QStringLiteral("Datenbank neu aufbauen, Punkt: ") + QString::number(punktNr));
         }
     }
-    t.Bestätigen();
+    aus.PunktzeilenBeenden();
 }
 
 QString GGPunktsatz(const QString& element, const QString& nr, const QString& punktart, int zone, const QString& yx,

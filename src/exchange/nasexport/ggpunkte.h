@@ -1,6 +1,6 @@
 #pragma once
-// The points of the NAS export: one row of `normal` per collected coordinate pair, with
-// number, GEOgraf code, height and attribute line, and their point records.
+// The points of the NAS export: one point record per collected coordinate pair, with
+// number, GEOgraf code and height, and its attribute line.
 #include "ggfortschritt.h"
 
 #include <QString>
@@ -15,11 +15,14 @@ struct GGPunktEinstellungen
     QString ggText;             // the text of ALKIS_GG.dat
     double grenzeStufe = 2300;  // accuracy grade above which a TA/AG point is of class 8
     double grenzeWert = 0.06;   // accuracy value (m) above which the same holds
+    int zone = 0;               // the zone number in front of the easting
+    QString datum;              // the date of the point records
 };
 
-// Fills `normal` from `daten`. Point locations are matched by the three-decimal key of
-// their `position`, so "412345.67" finds the pair "412345.670". Throws DBFehler for a
-// missing field and for a survey point number that gives no kind digit. Bar 2 shows 3;
+// Builds the point records of the collected pairs, in their order, and spills them in the
+// working data (`GGArbeitsdatenbank::Punktzeilen...`). Point locations are matched by the
+// three-decimal key of their `position`, so "412345.67" finds the pair "412345.670". Throws
+// DBFehler for a missing field and for a survey point number that gives no kind digit. Bar 2 shows 3;
 // bar 1 gets the number of pairs and, at every 100th point, the point counter.
 // `letzteKennung` receives the identifier of every point location met, so that an error
 // can name the last one.
@@ -27,6 +30,6 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
                       const std::function<void(const QString&)>& status = {},
                       const GGFortschritt& fortschritt = {}, QString* letzteKennung = nullptr);
 
-// The point record of one row of `normal` ("PK<element>: " and 24 fields).
+// The point record of one point ("PK<element>: " and 24 fields).
 QString GGPunktsatz(const QString& element, const QString& nr, const QString& punktart, int zone, const QString& yx,
                     const QString& höhe, const QString& datum);

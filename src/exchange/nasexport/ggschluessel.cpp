@@ -1,0 +1,102 @@
+#include "ggschluessel.h"
+
+#include "common/zahl.h"
+#include "database/dao.h"
+
+#include <charconv>
+#include <cmath>
+
+std::int64_t GGMillimeter(double wert)
+{
+    if (!std::isfinite(wert))
+        wert = 0;
+    // Away from a tie the binary rounding gives the digits of the decimal one (the same test
+    // as the number module's own fast path); near a tie the text decides.
+    const double s = std::fabs(wert) * 1000.0;
+    if (s < 1e13) {
+        const double unten = std::floor(s);
+        const double rest = s - unten;
+        if (std::fabs(rest - 0.5) > s * 1e-13 + 1e-6) {
+            const auto k = static_cast<std::int64_t>(rest > 0.5 ? unten + 1 : unten);
+            return wert < 0 ? -k : k;
+        }
+    }
+    const QString t = ZahlFormat(wert, QStringLiteral("0.000"));
+    std::int64_t k = 0;
+    for (QChar c : t) {
+        if (!c.isDigit())
+            continue;
+        if (__builtin_mul_overflow(k, 10, &k) || __builtin_add_overflow(k, c.unicode() - '0', &k))
+            throw DBFehler(6, QStringLiteral("Überlauf (Koordinate ") + t + QStringLiteral(")"));
+    }
+    return t.startsWith(QLatin1Char('-')) ? -k : k;
+}
+
+double GGZahl(QStringView text)
+{
+    // [-]digits[.digits], ASCII only: from_chars reads it as the rule does.
+    char puffer[40];
+    const qsizetype n = text.size();
+    bool einfach = n > 0 && n < qsizetype(sizeof puffer);
+    if (einfach) {
+        qsizetype i = 0;
+        if (text[0] == QLatin1Char('-'))
+            ++i;
+        qsizetype vor = 0, nach = 0;
+        bool punkt = false;
+        for (qsizetype k = i; k < n && einfach; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c >= '0' && c <= '9')
+                ++(punkt ? nach : vor);
+            else if (c == '.' && !punkt)
+                punkt = true;
+            else
+                einfach = false;
+        }
+        einfach = einfach && vor > 0 && (!punkt || nach > 0);
+    }
+    if (einfach) {
+        for (qsizetype k = 0; k < n; ++k)
+            puffer[k] = char(text[k].unicode());
+        double d = 0;
+        const auto r = std::from_chars(puffer, puffer + n, d);
+        if (r.ec == std::errc() && r.ptr == puffer + n)
+            return d;
+    }
+    return Val(text.toString());
+}
+
+void GGMillimeterAnhängen(std::int64_t mm, std::string& ziel)
+{
+    std::uint64_t b;
+    if (mm < 0) {
+        ziel += '-';
+        b = 0 - static_cast<std::uint64_t>(mm);
+    } else {
+        b = static_cast<std::uint64_t>(mm);
+    }
+    char puffer[24];
+    const auto r = std::to_chars(puffer, puffer + sizeof puffer, b / 1000);
+    ziel.append(puffer, r.ptr);
+    const unsigned rest = static_cast<unsigned>(b % 1000);
+    ziel += '.';
+    ziel += char('0' + rest / 100);
+    ziel += char('0' + rest / 10 % 10);
+    ziel += char('0' + rest % 10);
+}
+
+QString GGMillimeterText(std::int64_t mm)
+{
+    std::string s;
+    GGMillimeterAnhängen(mm, s);
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QString GGSchluesselText(const GGSchluessel& s)
+{
+    std::string t;
+    GGMillimeterAnhängen(s.rechts, t);
+    t += ',';
+    GGMillimeterAnhängen(s.hoch, t);
+    return QString::fromLatin1(t.data(), qsizetype(t.size()));
+}

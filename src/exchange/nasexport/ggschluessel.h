@@ -1,0 +1,33 @@
+#pragma once
+// The key of a coordinate pair in the NAS export: easting and northing as whole millimetres,
+// rounded exactly as the "0.000" text of the pair (ties away from zero on the 15 significant
+// digits of the value), so that two values share a key exactly when their texts agree. The
+// key stands for that text everywhere the export writes a coordinate.
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+
+struct GGSchluessel
+{
+    std::int64_t rechts = 0, hoch = 0;   // millimetres
+    friend bool operator==(const GGSchluessel&, const GGSchluessel&) = default;
+};
+
+// The value of ZahlFormat(wert, "0.000") in millimetres (a value that is not finite counts as
+// 0). Throws DBFehler 6 for a value whose millimetres do not fit 64 bits (beyond 9.2e15 m,
+// which no real place reaches).
+std::int64_t GGMillimeter(double wert);
+
+// A value of a coordinate text as the leading-number rule reads it (Val): a plain decimal
+// ("-412345.678") is read once with from_chars, anything else goes through the rule itself.
+double GGZahl(QStringView text);
+
+// The "0.000" text of a millimetre value ("-0.001", "412345.670").
+void GGMillimeterAnhängen(std::int64_t mm, std::string& ziel);
+QString GGMillimeterText(std::int64_t mm);
+
+inline GGSchluessel GGSchluesselAus(double rechts, double hoch) { return {GGMillimeter(rechts), GGMillimeter(hoch)}; }
+// "<easting>,<northing>", each with three decimals.
+QString GGSchluesselText(const GGSchluessel& s);

@@ -1,0 +1,109 @@
+// The key of a coordinate pair: whole millimetres that agree with the pair's "0.000" text,
+// and the hash of the collected pairs.
+#include "common/zahl.h"
+#include "database/dao.h"
+#include "exchange/nasexport/ggpunktindex.h"
+#include "exchange/nasexport/ggschluessel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Values and the millimetres of their "0.000" text, worked by hand: ties (on the value's 15
+// significant digits) go away from zero, everything else to the nearest millimetre.
+TEST(GGSchluessel, MillimeterRoundLikeTheThreeDecimalText)
+{
+    const struct { double wert; std::int64_t mm; const char* text; } fälle[] = {
+        {0.0005, 1, "0.001"},
+        {-0.0005, -1, "-0.001"},
+        {0.0004999, 0, "0.000"},
+        {-0.0004, 0, "0.000"},            // no "-0.000": the sign goes with the digits
+        {-0.0, 0, "0.000"},
+        {12345.6785, 12345679, "12345.679"},     // binary just below the tie, decimal on it
+        {-12345.6785, -12345679, "-12345.679"},
+        {12345.6784999, 12345678, "12345.678"},
+        {1.0005, 1001, "1.001"},
+        {2.0015, 2002, "2.002"},
+        {412345.67, 412345670, "412345.670"},
+        {5812345.6785, 5812345679, "5812345.679"},
+        {5812345.6775, 5812345678, "5812345.678"},
+        {395123.456, 395123456, "395123.456"},
+        {0.0015, 2, "0.002"},
+        {1e13, 10000000000000000, "10000000000000.000"},   // beyond the quick path
+        {std::numeric_limits<double>::infinity(), 0, "0.000"},
+        {std::nan(""), 0, "0.000"},
+    };
+    for (const auto& f : fälle) {
+        EXPECT_EQ(GGMillimeter(f.wert), f.mm) << f.text;
+        EXPECT_EQ(GGMillimeterText(f.mm), QString::fromLatin1(f.text)) << f.text;
+        EXPECT_EQ(ZahlFormat(f.wert, QStringLiteral("0.000")), QString::fromLatin1(f.text)) << f.text;
+    }
+}
+
+// Around every tie of a delivery's range the key and the number module's text agree.
+TEST(GGSchluessel, KeyAndTextAgreeAtTheTies)
+{
+    for (double basis : {0.0, 1.0, 412345.0, 5812345.0, -412345.0}) {
+        for (int k = 0; k < 2000; ++k) {
+            for (double d : {-1e-9, 0.0, 1e-9}) {
+                const double w = basis + (k + 0.5) / 1000.0 + d;
+                ASSERT_EQ(GGMillimeterText(GGMillimeter(w)), ZahlFormat(w, QStringLiteral("0.000"))) << w;
+            }
+        }
+    }
+}
+
+TEST(GGSchluessel, ValueBeyondAnyPlaceIsAClearError)
+{
+    EXPECT_EQ(GGMillimeter(9e15), 9000000000000000000);
+    try {
+        GGMillimeter(1e16);
+        FAIL() << "no error";
+    } catch (const DBFehler& e) {
+        EXPECT_EQ(e.nummer, 6);
+    }
+}
+
+// A coordinate value is read by the leading-number rule whatever its form.
+TEST(GGSchluessel, ValuesReadByTheLeadingNumberRule)
+{
+    const struct { const char* text; double wert; } fälle[] = {
+        {"412345.678", 412345.678}, {"-0.5", -0.5}, {"17", 17}, {"+5", 5}, {".5", 0.5}, {"5.", 5},
+        {"1e3", 1000}, {"1.5.3", 1.5}, {"12abc", 12}, {"abc", 0}, {"&H10", 16}, {"1\t2", 12}, {"", 0}, {"-", 0},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(GGZahl(QString::fromLatin1(f.text)), f.wert) << f.text;
+}
+
+TEST(GGSchluessel, PairTextAndNotations)
+{
+    EXPECT_EQ(GGSchluesselText({395123456, 5812345678}), QStringLiteral("395123.456,5812345.678"));
+    EXPECT_EQ(GGSchluesselText({-5, 12}), QStringLiteral("-0.005,0.012"));
+    EXPECT_EQ(GGSchluesselAus(GGZahl(u"412345.67"), GGZahl(u"1")), GGSchluesselAus(GGZahl(u"412345.670"), GGZahl(u"1.0004")));
+}
+
+TEST(GGPunktIndex, NumbersInOrderAndFindsEveryKeyAcrossGrowth)
+{
+    GGPunktIndex index;
+    EXPECT_EQ(index.Finden({1, 2}), 0u);
+    const std::uint32_t n = 70000;   // past the first key block and several slot tables
+    for (std::uint32_t i = 0; i < n; ++i)
+        ASSERT_EQ(index.Einfügen({std::int64_t(i) * 1000, -std::int64_t(i % 7)}, std::int16_t(i % 3)), i + 1);
+    EXPECT_EQ(index.Anzahl(), n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(index.Finden({std::int64_t(i) * 1000, -std::int64_t(i % 7)}), i + 1);
+        ASSERT_EQ(index.Tabelle(i + 1), std::int16_t(i % 3));
+    }
+    EXPECT_EQ(index.Finden({1000, 0}), 0u);   // the easting of point 2 with another northing
+    EXPECT_EQ(index.Schluessel(65537), (GGSchluessel{65536000, -(65536 % 7)}));
+    index.TabelleSetzen(3, GGPunktIndex::kKeineTabelle);
+    EXPECT_EQ(index.Tabelle(3), GGPunktIndex::kKeineTabelle);
+    index.Leeren();
+    EXPECT_EQ(index.Anzahl(), 0u);
+    EXPECT_EQ(index.Finden({0, 0}), 0u);
+}
+
+}  // namespace
