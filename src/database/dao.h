@@ -217,6 +217,10 @@ public:
     Datensatz() = default;
     // Throws DBFehler when the table does not exist.
     static Datensatz Tabelle(Datenbank& db, const QString& tabelle);
+    // The same for a walk that only reads: each field is fetched from the current row the
+    // first time it is asked for (a change made to the row meanwhile through another
+    // statement may then show).
+    static Datensatz TabelleLesen(Datenbank& db, const QString& tabelle);
     static Datensatz Abfrage(Datenbank& db, const QString& sql, const std::vector<Wert>& werte = {});
 
     bool IstOffen() const;

@@ -28,7 +28,11 @@ struct Datensatz::Daten
     bool amEnde = true;
     bool keinTreffer = false;
     std::int64_t rowid = 0;
-    std::vector<Wert> werte;
+    // A read-only walk fetches each field from the cursor's row when it is first asked for:
+    // a wide table read for a few fields then converts only those.
+    bool beiBedarf = false;
+    mutable std::vector<Wert> werte;
+    mutable std::vector<char> gelesen;
 
     enum class Modus { Keiner, Neu, Bearbeiten } modus = Modus::Keiner;
     std::vector<Wert> puffer;
@@ -56,9 +60,36 @@ struct Datensatz::Daten
         return s + QStringLiteral(" ORDER BY %1%2, rowid%2").arg(Bezeichner(indexFeld), richtung);
     }
 
+    int Versatz() const { return istTabelle ? 2 : 0; }
+
+    const Wert& Lesen(int i) const
+    {
+        if (beiBedarf && !gelesen[i]) {
+            werte[i] = cursor.Spalte(i + Versatz());
+            gelesen[i] = 1;
+        }
+        return werte[i];
+    }
+
+    // Every field of the current row, before the cursor moves on or its values are copied.
+    void Vollständig() const
+    {
+        if (!beiBedarf || amEnde)
+            return;
+        for (int i = 0; i < int(werte.size()); ++i)
+            Lesen(i);
+    }
+
     void ZeileLesen()
     {
         werte.clear();
+        if (beiBedarf) {
+            if (istTabelle)
+                rowid = cursor.Ganzzahl(0);
+            werte.assign(felder.size(), Wert());
+            gelesen.assign(felder.size(), 0);
+            return;
+        }
         if (istTabelle) {
             rowid = cursor.Ganzzahl(0);
             for (int i = 0; i < felder.size(); ++i)
@@ -111,6 +142,23 @@ Datensatz Datensatz::Tabelle(Datenbank& db, const QString& tabelle)
     rs.d_ = std::make_shared<Daten>();
     rs.d_->db = db;
     rs.d_->istTabelle = true;
+    rs.d_->tabelle = gespeichert;
+    for (const auto& s : TabellenSpalten(db, gespeichert))
+        rs.d_->felder << s.name;
+    rs.Erster();
+    return rs;
+}
+
+Datensatz Datensatz::TabelleLesen(Datenbank& db, const QString& tabelle)
+{
+    QString gespeichert = TabellenNameGespeichert(db, tabelle);
+    if (gespeichert.isEmpty())
+        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+    Datensatz rs;
+    rs.d_ = std::make_shared<Daten>();
+    rs.d_->db = db;
+    rs.d_->istTabelle = true;
+    rs.d_->beiBedarf = true;
     rs.d_->tabelle = gespeichert;
     for (const auto& s : TabellenSpalten(db, gespeichert))
         rs.d_->felder << s.name;
@@ -197,6 +245,7 @@ void Datensatz::Letzter()
     if (d_->istTabelle) {
         d_->Starten(d_->TabellenSql(false, true), {});
         d_->Schritt();
+        d_->Vollständig();
         d_->rückwärts = true;
         d_->cursor = Anweisung();
         d_->cursorAktiv = false;
@@ -206,16 +255,19 @@ void Datensatz::Letzter()
     std::vector<Wert> letzte;
     bool gefunden = false;
     if (!d_->amEnde) {
+        d_->Vollständig();
         letzte = d_->werte;
         gefunden = true;
     }
     while (!d_->amEnde) {
+        d_->Vollständig();
         letzte = d_->werte;
         gefunden = true;
         d_->Schritt();
     }
     if (gefunden) {
         d_->werte = letzte;
+        d_->gelesen.assign(d_->werte.size(), 1);
         d_->amEnde = false;
         d_->rückwärts = true;
     }
@@ -267,7 +319,7 @@ Wert Datensatz::Feld(int nr) const
 {
     if (!d_ || d_->amEnde || nr < 0 || nr >= static_cast<int>(d_->werte.size()))
         throw KeinAktueller();
-    return d_->werte[nr];
+    return d_->Lesen(nr);
 }
 
 Wert Datensatz::Feld(const QString& feld) const
@@ -295,6 +347,7 @@ void Datensatz::Bearbeiten()
     if (d_->amEnde)
         throw KeinAktueller();
     d_->modus = Daten::Modus::Bearbeiten;
+    d_->Vollständig();
     d_->puffer = d_->werte;
     d_->gesetzt.assign(d_->felder.size(), false);
 }
@@ -344,6 +397,7 @@ void Datensatz::Speichern()
                              .arg(werte.size()),
                          werte);
         d_->werte = d_->puffer;
+        d_->gelesen.assign(d_->werte.size(), 1);
     }
     d_->modus = Daten::Modus::Keiner;
 }

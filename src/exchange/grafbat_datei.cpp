@@ -62,6 +62,18 @@ bool GrafbatDatei::Roh(const QByteArray& bytes, qint64 anzahl)
     return true;
 }
 
+bool GrafbatDatei::ZeileRoh(const char* daten, qsizetype länge)
+{
+    if (!datei || !fehler.isEmpty())
+        return false;
+    puffer.append(daten, länge);
+    puffer.append("\r\n", 2);
+    ++zeilen;
+    if (puffer.size() >= (1 << 20))
+        return Leeren();
+    return true;
+}
+
 bool GrafbatDatei::Zeilen(const QStringList& liste)
 {
     for (const QString& z : liste)

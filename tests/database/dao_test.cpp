@@ -256,3 +256,42 @@ TEST_F(DbTest, RecordSetWalksEditsAndAdds)
     EXPECT_EQ(q.Feld(0).Text(), QStringLiteral("k3"));
     EXPECT_THROW(q.Neu(), DBFehler);
 }
+
+// A read-only walk fetches fields as they are asked for: every field, asked in any order and
+// by any spelling of its name, has the value of its own row; the last record and an edit
+// carry the whole row.
+TEST_F(DbTest, ReadOnlyWalkGivesEachRowsOwnFields)
+{
+    Datenbank db = Neu();
+    db.Ausführen(QStringLiteral("CREATE TABLE T (id TEXT, n INTEGER, \"gml:exterior\" TEXT)"));
+    db.Ausführen(QStringLiteral("INSERT INTO T VALUES ('a', 1, 'x1'), ('b', NULL, 'x2'), ('c', 3, 'x3')"));
+    Datensatz rs = Datensatz::TabelleLesen(db, QStringLiteral("t"));
+    QStringList gesehen;
+    for (int k = 0; !rs.AmEnde(); rs.Nächster(), ++k) {
+        // the second row is read backwards and by another spelling
+        if (k == 1)
+            gesehen << rs.Feld(QStringLiteral("GML:Exterior")).Text() + QLatin1Char('|') +
+                           (rs.Feld(QStringLiteral("N")).IstNull() ? QStringLiteral("null") : QStringLiteral("?")) +
+                           QLatin1Char('|') + rs.Feld(0).Text();
+        else
+            gesehen << rs.Feld(QStringLiteral("id")).Text() + QLatin1Char('|') + rs.Feld(QStringLiteral("n")).Text() +
+                           QLatin1Char('|') + rs.Feld(QStringLiteral("gml:exterior")).Text();
+    }
+    EXPECT_EQ(gesehen, (QStringList{"a|1|x1", "x2|null|b", "c|3|x3"}));
+    EXPECT_EQ(rs.FeldNummer(QStringLiteral("gml:exterior")), 2);
+    EXPECT_EQ(rs.FeldNummer(QStringLiteral("fehlt")), -1);
+    EXPECT_EQ(rs.FeldNummer(QStringLiteral("fehlt")), -1);
+    EXPECT_THROW(rs.Feld(QStringLiteral("id")), DBFehler);
+
+    rs.Letzter();
+    EXPECT_EQ(rs.Feld(QStringLiteral("gml:exterior")).Text(), QStringLiteral("x3"));
+    EXPECT_EQ(rs.Feld(QStringLiteral("id")).Text(), QStringLiteral("c"));
+    rs.Erster();
+    rs.Bearbeiten();
+    rs.Setzen(QStringLiteral("n"), Wert(10));
+    rs.Speichern();
+    EXPECT_EQ(rs.Feld(QStringLiteral("id")).Text(), QStringLiteral("a"));
+    EXPECT_EQ(rs.Feld(QStringLiteral("gml:exterior")).Text(), QStringLiteral("x1"));
+    EXPECT_EQ(db.Einzelwert(QStringLiteral("SELECT group_concat(id || n || \"gml:exterior\", ',') FROM T")).Text(),
+              QStringLiteral("a10x1,c3x3"));
+}

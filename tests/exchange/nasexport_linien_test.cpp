@@ -1,4 +1,5 @@
 // Line records of the NAS export.
+#include "common/codepage.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
 #include "exchange/nasexport/gglinien.h"
@@ -27,12 +28,24 @@ protected:
         for (const auto& [e, n] : {std::pair{0, 0}, {10, 0}, {15, 5}, {10, 10}, {0, 10}, {2, 2}, {4, 2}, {4, 4}})
             aus.Punkte().Einfügen({e * 1000, n * 1000}, GGPunktIndex::kKeineTabelle);
     }
-    GGLinienErgebnis Erster(const char* tabelle)
+    // The first record's lines, given as text; and once more with the straight lines as
+    // bytes, which must give the same lines in the same order.
+    GGLinienErgebnis Erster(const char* tabelle, const QString& code = QStringLiteral("0001.0233"))
     {
         Datensatz rs = Datensatz::Tabelle(nas, QString::fromLatin1(tabelle));
         GGLinienSchritt s(aus.Punkte());
-        return s.Datensatz(QString::fromLatin1(tabelle), rs, QStringLiteral("0001.0233"), &nr,
-                           [&](const QString& z) { zeilen << z; });
+        const qint64 anfang = nr;
+        const GGLinienErgebnis e = s.Datensatz(QString::fromLatin1(tabelle), rs, code, &nr, [&](const QString& z) { zeilen << z; });
+        QStringList bytes;
+        qint64 nr2 = anfang;
+        GGLinienSchritt b(aus.Punkte());
+        b.RohAusgabe([&](const char* d, std::size_t n) { bytes << VonAnsi(d, qsizetype(n)); });
+        const GGLinienErgebnis e2 = b.Datensatz(QString::fromLatin1(tabelle), rs, code, &nr2, [&](const QString& z) { bytes << z; });
+        EXPECT_EQ(bytes, zeilen);
+        EXPECT_EQ(nr2, nr);
+        EXPECT_EQ(e2.linien, e.linien);
+        EXPECT_EQ(e2.umriss, e.umriss);
+        return e;
     }
 };
 
@@ -75,6 +88,14 @@ TEST_F(Linien, RingStartingAtTheArcsMiddleTakesTheArcsStart)
     EXPECT_EQ(e.umriss.value(0), QStringLiteral("10.000,0.000"));
     EXPECT_EQ(e.umriss.value(1), QStringLiteral("1e+102,5"));
     EXPECT_EQ(e.linien.size(), 4);   // the arc and three straight edges
+}
+
+// A code outside ASCII, with a tab, reaches the byte lines as the text lines show it.
+TEST_F(Linien, CodeOfTheByteLinesAsInTheTextLines)
+{
+    nas.Ausführen(QStringLiteral("INSERT INTO AX_BesondereFlurstuecksgrenze VALUES ('b', '0 0 10 0', '7003')"));
+    Erster("AX_BesondereFlurstuecksgrenze", QStringLiteral("Grenze\tÄ"));
+    EXPECT_EQ(zeilen.value(1), QStringLiteral("LI1: PK=1,PK=2,Grenze Ä,,,,0,0,,,,000000"));
 }
 
 TEST_F(Linien, BoundaryPolylineUnknownPointAndMissingFields)

@@ -111,13 +111,13 @@ bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei)
     if (!spill_)
         return true;
     if (!spill_->seek(0))
-        return false;
+        throw DBFehler(75, spill_->errorString());
     QByteArray stück;
     qint64 zeilen = punktzeilen_;
     while (!spill_->atEnd()) {
         stück = spill_->read(1 << 20);
         if (stück.isEmpty())
-            return false;
+            throw DBFehler(75, spill_->errorString());
         // The line count goes with the first piece: the file counts lines, not pieces.
         if (!datei.Roh(stück, zeilen))
             return false;

@@ -71,6 +71,7 @@ public:
     void PunktzeilenBeenden();
     qint64 PunktzeilenAnzahl() const { return punktzeilen_; }
     // Appends every spilled line to `datei`; false when a write failed (datei.Fehler()).
+    // Throws DBFehler when the spill file cannot be read back.
     bool PunktzeilenSchreiben(GrafbatDatei& datei);
     // The spilled lines as text (for checks).
     QStringList PunktzeilenText();

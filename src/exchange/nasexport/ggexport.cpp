@@ -161,6 +161,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         // written before the parcels that refer to them.
         bool punkteOffen = true;
         GGLinienSchritt linien(aus.Punkte());
+        linien.RohAusgabe([&](const char* daten, std::size_t länge) {
+            if (!datei.ZeileRoh(daten, qsizetype(länge)))
+                throw DBFehler(75, datei.Fehler());
+        });
         GGSchraffurSchritt schraffur(ggText, werteart, o.dxf, zone);
         std::unique_ptr<GGTextSchritt> texte;
         l.tabellenpass = true;
@@ -171,7 +175,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
                 continue;
             l.tabelle = tabelle;
             l.id.clear();
-            Datensatz rs = Datensatz::Tabelle(nas, tabelle);
+            Datensatz rs = Datensatz::TabelleLesen(nas, tabelle);
             if (rs.AmEnde())
                 continue;
             const bool mitPosition = rs.FeldVorhanden(QStringLiteral("position"));

@@ -2,6 +2,7 @@
 
 #include "ggschluessel.h"
 
+#include "common/codepage.h"
 #include "common/text.h"
 #include "common/zahl.h"
 #include "database/dao.h"
@@ -9,6 +10,7 @@
 #include "geometry/bogen.h"
 #include "geometry/ringe.h"
 
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -43,6 +45,13 @@ QString Linie(qint64 nr, const QString& pk1, const QString& pk2, const QString& 
                         QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("000000")});
 }
 
+void ZahlAnhängen(std::string& z, qint64 n)
+{
+    char puffer[24];
+    const auto r = std::to_chars(puffer, puffer + sizeof puffer, n);
+    z.append(puffer, r.ptr);
+}
+
 }  // namespace
 
 int GGGrenzart(const QString& art)
@@ -59,6 +68,34 @@ QString GGLinienSchritt::Element(const GGSchluessel& schlüssel) const
 {
     const std::uint32_t p = punkte_.Finden(schlüssel);
     return p == 0 ? QStringLiteral("-1") : QString::number(p);
+}
+
+void GGLinienSchritt::GeradeSchreiben(qint64 nr, const GGSchluessel& a, const GGSchluessel& b, const QString& code,
+                                      const std::function<void(const QString&)>& zeile)
+{
+    if (!roh_) {
+        zeile(Linie(nr, Element(a), Element(b), code, QString()));
+        return;
+    }
+    if (code != codeText_ || codeBytes_.empty()) {
+        codeText_ = code;
+        const QByteArray c = NachAnsi(GrafbatWert(code));
+        codeBytes_.assign(c.constData(), std::size_t(c.size()));
+    }
+    satz_.assign("LI");
+    ZahlAnhängen(satz_, nr);
+    for (const GGSchluessel* s : {&a, &b}) {
+        satz_ += s == &a ? ": PK=" : ",PK=";
+        const std::uint32_t p = punkte_.Finden(*s);
+        if (p == 0)
+            satz_ += "-1";
+        else
+            ZahlAnhängen(satz_, p);
+    }
+    satz_ += ',';
+    satz_ += codeBytes_;
+    satz_ += ",,,,0,0,,,,000000";
+    roh_(satz_.data(), satz_.size());
 }
 
 GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code,
@@ -159,7 +196,7 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
                 continue;
             if (z.umriss)
                 erg.umriss << GGSchluesselText(a);
-            zeile(Linie(*linienNr, Element(a), Element(b), code, QString()));
+            GeradeSchreiben(*linienNr, a, b, code, zeile);
             erg.linien << QString::number((*linienNr)++);
         }
         if (segment && z.umriss && ring)

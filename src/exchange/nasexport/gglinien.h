@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 class Datenbank;
 class Datensatz;
@@ -33,8 +34,16 @@ public:
     // `schritt` then names the pass.
     GGLinienErgebnis Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code, qint64* linienNr,
                                const std::function<void(const QString&)>& zeile, QString* schritt = nullptr);
+    // With a byte sink, the straight line records (the bulk of a file) go to it as finished
+    // Windows-1252 lines without CR LF, in their place among the lines given to `zeile`.
+    void RohAusgabe(std::function<void(const char* daten, std::size_t länge)> roh) { roh_ = std::move(roh); }
 
 private:
     QString Element(const GGSchluessel& schlüssel) const;
+    void GeradeSchreiben(qint64 nr, const GGSchluessel& a, const GGSchluessel& b, const QString& code,
+                         const std::function<void(const QString&)>& zeile);
     const GGPunktIndex& punkte_;
+    std::function<void(const char*, std::size_t)> roh_;
+    QString codeText_;          // the code whose bytes are in codeBytes_
+    std::string codeBytes_, satz_;
 };
