@@ -264,6 +264,7 @@ private:
     struct Daten;
     std::shared_ptr<Daten> d_;
     void Laden();
+    static Datensatz TabelleÖffnen(Datenbank& db, const QString& tabelle, bool beiBedarf);
 };
 
 // The shared NAS working database.

@@ -133,7 +133,7 @@ struct Datensatz::Daten
     }
 };
 
-Datensatz Datensatz::Tabelle(Datenbank& db, const QString& tabelle)
+Datensatz Datensatz::TabelleÖffnen(Datenbank& db, const QString& tabelle, bool beiBedarf)
 {
     QString gespeichert = TabellenNameGespeichert(db, tabelle);
     if (gespeichert.isEmpty())
@@ -142,6 +142,7 @@ Datensatz Datensatz::Tabelle(Datenbank& db, const QString& tabelle)
     rs.d_ = std::make_shared<Daten>();
     rs.d_->db = db;
     rs.d_->istTabelle = true;
+    rs.d_->beiBedarf = beiBedarf;
     rs.d_->tabelle = gespeichert;
     for (const auto& s : TabellenSpalten(db, gespeichert))
         rs.d_->felder << s.name;
@@ -149,22 +150,8 @@ Datensatz Datensatz::Tabelle(Datenbank& db, const QString& tabelle)
     return rs;
 }
 
-Datensatz Datensatz::TabelleLesen(Datenbank& db, const QString& tabelle)
-{
-    QString gespeichert = TabellenNameGespeichert(db, tabelle);
-    if (gespeichert.isEmpty())
-        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
-    Datensatz rs;
-    rs.d_ = std::make_shared<Daten>();
-    rs.d_->db = db;
-    rs.d_->istTabelle = true;
-    rs.d_->beiBedarf = true;
-    rs.d_->tabelle = gespeichert;
-    for (const auto& s : TabellenSpalten(db, gespeichert))
-        rs.d_->felder << s.name;
-    rs.Erster();
-    return rs;
-}
+Datensatz Datensatz::Tabelle(Datenbank& db, const QString& tabelle) { return TabelleÖffnen(db, tabelle, false); }
+Datensatz Datensatz::TabelleLesen(Datenbank& db, const QString& tabelle) { return TabelleÖffnen(db, tabelle, true); }
 
 Datensatz Datensatz::Abfrage(Datenbank& db, const QString& sql, const std::vector<Wert>& werte)
 {

@@ -2,7 +2,7 @@
 // The distinct coordinate pairs of a NAS export, in the order they were first met: point i
 // (from 1) becomes the point record with element number i. A flat open-addressing hash of
 // 32-bit point numbers over the key store finds a pair's point; per point it holds the
-// key (16 bytes), the booking table (2 bytes) and 4 to 11 bytes of hash slots, so a
+// key (16 bytes), the booking table (2 bytes) and 5 to 11 bytes of hash slots, so a
 // county's millions of points stay within a few tens of megabytes.
 #include "ggschluessel.h"
 
