@@ -33,14 +33,15 @@ void TabelleAnlegen(Datenbank& db, const QString& name, const QStringList& felde
 void DXFStagingAnlegen(Datenbank& db)
 {
     TabelleAnlegen(db, QStringLiteral("Daten"), {QStringLiteral("Nr"), QStringLiteral("Layer")});
-    TabelleAnlegen(db, QStringLiteral("GGPK"),
-                   {"PK", "Layer", "Nr", "EbeneArt", "Y", "X", "YXH", "H", "Sachdaten1", "Sachdaten2", "Sachdaten3"});
-    TabelleAnlegen(db, QStringLiteral("GGLI"),
-                   {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung", "PK1yx", "PK2yx", "PK1y", "PK1x",
-                    "PK2y", "PK2x", "id"});
-    TabelleAnlegen(db, QStringLiteral("GGTE"), {"TE", "Layer", "TXPos", "EbeneArt", "Y", "X", "bY", "bX", "YX", "TX", "Winkel"});
-    TabelleAnlegen(db, QStringLiteral("GGSCH"),
-                   {"SCH", "Layer", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX", "id"});
+    // Only what a later pass reads is staged.
+    TabelleAnlegen(db, QStringLiteral("GGPK"), {"PK", "Nr", "EbeneArt", "Y", "X", "Sachdaten1", "Sachdaten2", "Sachdaten3"});
+    // The first point of each identifier with its position as numbers: the end points of
+    // the lines, one search each.
+    db.Ausführen(QStringLiteral("CREATE TABLE \"GGPKErster\" (\"PK\" TEXT PRIMARY KEY, \"Y\" REAL, \"X\" REAL) WITHOUT ROWID"));
+    TabelleAnlegen(db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung"});
+    TabelleAnlegen(db, QStringLiteral("GGTE"), {"TE", "EbeneArt", "Y", "X", "bY", "bX", "TX", "Winkel"});
+    // Rows in file order; the walk goes by rowid.
+    TabelleAnlegen(db, QStringLiteral("GGSCH"), {"SCH", "Layer", "Winkel", "Y", "X"});
 }
 
 namespace {
@@ -49,9 +50,6 @@ namespace {
 void IndizesAnlegen(Datenbank& db)
 {
     db.Ausführen(QStringLiteral("CREATE INDEX \"GGPK_PK\" ON \"GGPK\" (\"PK\")"));
-    db.Ausführen(QStringLiteral("CREATE INDEX \"GGPK_NR\" ON \"GGPK\" (\"Nr\")"));
-    db.Ausführen(QStringLiteral("CREATE UNIQUE INDEX \"GGLI_id\" ON \"GGLI\" (\"id\")"));
-    db.Ausführen(QStringLiteral("CREATE UNIQUE INDEX \"GGSCH_id\" ON \"GGSCH\" (\"id\")"));
 }
 
 bool GleicheDatei(const QString& a, const QString& b)
@@ -75,11 +73,11 @@ void StagingEntfernen(const QString& pfad)
 QString DXFLauf::Statistik() const
 {
     return QStringLiteral("DXF-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Polylines, %5 Schraffuren exportiert...")
-        .arg(punkte)
-        .arg(linien)
-        .arg(texte)
-        .arg(polylinien)
-        .arg(schraffuren);
+        .arg(punkte.load())
+        .arg(linien.load())
+        .arg(texte.load())
+        .arg(polylinien.load())
+        .arg(schraffuren.load());
 }
 
 double DXFZahl(const QString& text, const QString& feld, const QString& satz)
@@ -170,11 +168,12 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         lauf.Schreiben(DXFSectionBeginn());
         lauf.Schreiben(DXFEntitiesBeginn());
 
-        DXFLinienGruppe(lauf);
-        DXFTextGruppe(lauf);
-        DXFPunktGruppe(lauf);
-        DXFPolylinienAusGGSCH(lauf);
-        DXFSchraffurAusGGSCH(lauf);
+        const DXFGruppenZiel ziel{lauf.db, lauf.aus, &lauf.dat, true};
+        DXFLinienGruppe(lauf, ziel);
+        DXFTextGruppe(lauf, ziel);
+        DXFPunktGruppe(lauf, ziel);
+        DXFPolylinienAusGGSCH(lauf, ziel);
+        DXFSchraffurAusGGSCH(lauf, ziel);
 
         lauf.Schreiben(DXFSectionEnde());
         lauf.Schreiben(DXFEof());

@@ -78,12 +78,11 @@ class Leser
 public:
     explicit Leser(DXFLauf& l)
         : lauf(l),
-          pk(l.db, QStringLiteral("GGPK"),
-             {"PK", "Layer", "Nr", "EbeneArt", "Y", "X", "YXH", "H", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
-          li(l.db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung", "id"}),
-          te(l.db, QStringLiteral("GGTE"), {"TE", "Layer", "TXPos", "EbeneArt", "Y", "X", "bY", "bX", "YX", "TX", "Winkel"}),
-          sch(l.db, QStringLiteral("GGSCH"),
-              {"SCH", "Layer", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX", "id"})
+          pk(l.db, QStringLiteral("GGPK"), {"PK", "Nr", "EbeneArt", "Y", "X", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
+          erster(l.db.Vorbereiten(QStringLiteral("INSERT OR IGNORE INTO \"GGPKErster\" (\"PK\", \"Y\", \"X\") VALUES (?, ?, ?)"))),
+          li(l.db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung"}),
+          te(l.db, QStringLiteral("GGTE"), {"TE", "EbeneArt", "Y", "X", "bY", "bX", "TX", "Winkel"}),
+          sch(l.db, QStringLiteral("GGSCH"), {"SCH", "Layer", "Winkel", "Y", "X"})
     {
     }
 
@@ -129,14 +128,6 @@ private:
         if (!ZahlLesen(QString::fromLatin1(s.data(), qsizetype(s.size())), &w) || !std::isfinite(w))
             throw DXFEingabeFehler(QStringLiteral("%1 \"%2\" ist keine Zahl.").arg(QLatin1String(feld), Text(s)));
         return w;
-    }
-
-    static std::string Zehnstellig(qint64 n)
-    {
-        std::string s = std::to_string(n);
-        if (s.size() < 10)
-            s.insert(0, 10 - s.size(), '0');
-        return s;
     }
 
     void Schritt(std::string_view z)
@@ -189,9 +180,14 @@ private:
         lauf.yMax = qMax(lauf.yMax, y);
         lauf.xMin = qMin(lauf.xMin, x);
         lauf.xMax = qMax(lauf.xMax, x);
-        verbunden = pY + ';' + pX + ';' + f1;
-        pk.Feld(1, id).Feld(2, l).Feld(3, pNr).Feld(4, pCode).Feld(5, pY).Feld(6, pX).Feld(7, verbunden).Feld(8, f1);
-        pk.Feld(9, leer).Feld(10, leer).Feld(11, leer).Speichern();
+        (void)l;  // the code must give a layer, even though the point group finds its own
+        pk.Feld(1, id).Feld(2, pNr).Feld(3, pCode).Feld(4, pY).Feld(5, pX);
+        pk.Feld(6, leer).Feld(7, leer).Feld(8, leer).Speichern();
+        // The first point of each identifier is the one a line ends at: kept apart, so that
+        // a line's end is one search. The numbers are those the line group would read.
+        const std::string_view idUtf8 = AnsiAlsUtf8(id, idPuffer);
+        erster.BindenUtf8(1, idUtf8.data(), int(idUtf8.size()));
+        erster.Binden(2, y).Binden(3, x).Ausführen();
         letzterNr = pNr;
         letzterCode = pCode;
         letzterY = pY;
@@ -213,8 +209,8 @@ private:
         for (size_t p = notiz.find("\" \""); p != std::string::npos; p = notiz.find("\" \"", p + 2))
             notiz.replace(p, 3, "\"\"");
         const std::string s3 = letzterCode + ";ABM=" + w[2] + ";GST=" + w[4] + ";GWT=" + w[5] + ";LZK=" + w[6] + ";BEM=" + notiz;
-        pk.Null(1).Feld(2, null0).Feld(3, letzterNr).Feld(4, null0).Feld(5, letzterY).Feld(6, letzterX).Null(7).Null(8);
-        pk.Feld(9, w[5]).Feld(10, leer).Feld(11, s3).Speichern();
+        pk.Null(1).Feld(2, letzterNr).Feld(3, null0).Feld(4, letzterY).Feld(5, letzterX);
+        pk.Feld(6, w[5]).Feld(7, leer).Feld(8, s3).Speichern();
     }
 
     void Linie(std::string_view z)
@@ -233,7 +229,7 @@ private:
         GrafbatFeld(rumpf, 4, ',', f2);
         GrafbatFeld(rumpf, 5, ',', f3);
         li.Feld(1, GrafbatElementnummer(kopf, "LI")).Feld(2, Layer(f1)).Feld(3, pk1).Feld(4, pk2).Feld(5, f1);
-        li.Feld(6, f2).Feld(7, f3).Feld(8, Zehnstellig(nr)).Speichern();
+        li.Feld(6, f2).Feld(7, f3).Speichern();
     }
 
     void TextSatz(std::string_view z)
@@ -250,7 +246,6 @@ private:
         teBX = ZahlText(Zahl(f1, "2. Hochwert"));
         GrafbatFeld(rumpf, 7, ',', f1);
         teWinkel = ZahlText(Zahl(f1, "Winkel"));
-        position = 0;
     }
 
     void Schraffur(std::string_view z)
@@ -259,11 +254,9 @@ private:
         GrafbatFeld(z, 2, ':', rumpf);
         schNr = GrafbatElementnummer(kopf, "SCH");
         GrafbatFeld(rumpf, 1, ',', schCode);
-        GrafbatFeld(rumpf, 3, ',', schAbstand);
         GrafbatFeld(rumpf, 4, ',', f1);
         schWinkel = Zahl(f1, "Winkel");
-        GrafbatFeld(rumpf, 5, ',', schTyp);
-        position = 0;
+
     }
 
     void Hinweis(const QString& text, bool& gezeigt)
@@ -283,10 +276,10 @@ private:
         GrafbatFeld(z, 1, ':', kopf);
         if (!BeginntMit(kopf, "TX"))
             Hinweis(QStringLiteral("TX-Fehler: Kein Text zu TE vorhanden!"), txGezeigt);
-        ++position;
         GrafbatFeld(z, 2, ':', rumpf);
-        te.Feld(1, teNr).Feld(2, Layer(teCode)).Feld(3, std::to_string(position)).Feld(4, teCode).Feld(5, teY);
-        te.Feld(6, teX).Feld(7, teBY).Feld(8, teBX).Feld(9, teY + ';' + teX).Feld(10, rumpf).Feld(11, teWinkel).Speichern();
+        (void)Layer(teCode);  // a code that gives no layer fails here, as for every record
+        te.Feld(1, teNr).Feld(2, teCode).Feld(3, teY).Feld(4, teX).Feld(5, teBY).Feld(6, teBX).Feld(7, rumpf);
+        te.Feld(8, teWinkel).Speichern();
     }
 
     void PosZeile(std::string_view z)
@@ -294,8 +287,6 @@ private:
         GrafbatFeld(z, 1, ':', kopf);
         if (!BeginntMit(kopf, "POS"))
             Hinweis(QStringLiteral("SCH-Fehler: Keine POS zu SCH vorhanden!"), posGezeigt);
-        ++schZähler;
-        ++position;
         const QString l = Layer(schCode);
         // Building hatches at a right angle to the grid get a hair more, as the hatching
         // of the drawing expects.
@@ -305,26 +296,25 @@ private:
         GrafbatFeld(z, 2, ':', rumpf);
         GrafbatFeld(rumpf, 1, ',', f1);
         GrafbatFeld(rumpf, 2, ',', f2);
-        sch.Feld(1, schNr).Feld(2, l).Feld(3, std::to_string(position)).Feld(4, schCode).Feld(5, schAbstand);
-        sch.Feld(6, ZahlText(schWinkel)).Feld(7, schTyp).Feld(8, f1).Feld(9, f2).Feld(10, f1 + ';' + f2);
-        sch.Feld(11, Zehnstellig(schZähler)).Speichern();
+        sch.Feld(1, schNr).Feld(2, l).Feld(3, ZahlText(schWinkel)).Feld(4, f1).Feld(5, f2).Speichern();
     }
 
     DXFLauf& lauf;
-    Einfüger pk, li, te, sch;
+    Einfüger pk;
+    Anweisung erster;
+    Einfüger li, te, sch;
     std::unordered_map<std::string, QString> layer;
     bool kafPlot = false;
     std::string vorherigeArt;
-    std::string kopf, rumpf, f1, f2, f3, verbunden;
+    std::string kopf, rumpf, f1, f2, f3, idPuffer;
     std::string pNr, pCode, pY, pX;
     std::string letzterNr, letzterCode, letzterY, letzterX;
     const std::string leer;
     const std::string null0 = "0";
     std::string teNr, teCode, teY, teX;
     QString teBY, teBX, teWinkel;
-    std::string schNr, schCode, schAbstand, schTyp;
+    std::string schNr, schCode;
     double schWinkel = 0;
-    qint64 position = 0, schZähler = 0;
     bool txGezeigt = false, posGezeigt = false;
 };
 
