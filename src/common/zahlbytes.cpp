@@ -78,6 +78,9 @@ int ZahlTextBytes(double wert, char* ziel)
 
 double ZahlTextLesen(const char* anfang, const char* ende)
 {
+    const char* z = anfang < ende && *anfang == '-' ? anfang + 1 : anfang;
+    if (z == ende || *z < '0' || *z > '9')
+        return 0;
     double w = 0;
     const auto r = std::from_chars(anfang, ende, w);
     if (r.ec == std::errc::result_out_of_range) {
@@ -89,4 +92,10 @@ double ZahlTextLesen(const char* anfang, const char* ende)
         return groß ? (negativ ? -HUGE_VAL : HUGE_VAL) : (negativ ? -0.0 : 0.0);
     }
     return r.ec == std::errc() ? w : 0;
+}
+
+double ZahlTextGelesen(double wert)
+{
+    char text[ZahlTextBytesGröße];
+    return ZahlTextLesen(text, text + ZahlTextBytes(wert, text));
 }

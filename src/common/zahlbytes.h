@@ -11,5 +11,8 @@ constexpr std::size_t ZahlTextBytesGröße = 32;
 int ZahlTextBytes(double wert, char* ziel);
 
 // Reads a text of ZahlTextBytes back (or any plain decimal text: sign, digits, ".",
-// exponent), as Val reads it. 0 for a text that is no number.
+// exponent), as Val reads it. 0 for a text that is no number ("NaN", "Inf").
 double ZahlTextLesen(const char* anfang, const char* ende);
+
+// The value as its default number text reads back: Val(ZahlText(wert)), 15 digits.
+double ZahlTextGelesen(double wert);

@@ -172,8 +172,15 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         DXFLinienGruppe(lauf, ziel);
         DXFTextGruppe(lauf, ziel);
         DXFPunktGruppe(lauf, ziel);
-        DXFPolylinienAusGGSCH(lauf, ziel);
-        DXFSchraffurAusGGSCH(lauf, ziel);
+        {
+            DXFSpill spill;
+            DXFBytes schraffur([&spill](const char* b, qsizetype n) { spill.Schreiben(b, n); });
+            DXFUmringGruppe(lauf, ziel, schraffur);
+            schraffur.Leeren();
+            lauf.aus.Leeren();
+            lauf.dxf.DateiAnhängen(spill.Handle());
+        }
+       
 
         lauf.Schreiben(DXFSectionEnde());
         lauf.Schreiben(DXFEof());

@@ -73,8 +73,9 @@ void DXFLesen(DXFLauf& lauf, const QString& grafbat);
 void DXFLinienGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
 void DXFTextGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
 void DXFPunktGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
-void DXFPolylinienAusGGSCH(DXFLauf& lauf, const DXFGruppenZiel& ziel);
-void DXFSchraffurAusGGSCH(DXFLauf& lauf, const DXFGruppenZiel& ziel);
+// Polylines and hatches in one walk over GGSCH: the outlines go to the group's bytes, the
+// hatch lines to `schraffur`, which the drawing takes after them.
+void DXFUmringGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel, DXFBytes& schraffur);
 
 // A staged field as a number: the whole text must be one; otherwise the record is named.
 double DXFZahl(const QString& text, const QString& feld, const QString& satz);

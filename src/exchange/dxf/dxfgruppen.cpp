@@ -9,7 +9,10 @@
 #include "geometry/schraffur.h"
 
 #include <cmath>
+#include <exception>
 #include <vector>
+
+#include "common/zahlbytes.h"
 
 namespace {
 
@@ -131,6 +134,40 @@ void PunkteSchreiben(DXFBytes& aus, const std::vector<KoordPunkt>& p, const DXFN
     DXFSeqend(aus, layer, typ, 7);
 }
 
+// The chords of the arc from `s` over its middle `m` to the staged end (y, x), as the outline
+// takes them: every point of the three-point chain "S M E" after its first, each read back
+// from its 15-digit text (the intermediate points twice, as the chain holds them).
+void BogenAnhängen(std::vector<KoordPunkt>& punkte, const KoordPunkt& s, const KoordPunkt& m, std::string_view y,
+                   std::string_view x, double pfeilhöhe)
+{
+    double ey = 0, ex = 0;
+    if (DXFZahlSchnell(y, &ey) && DXFZahlSchnell(x, &ex)) {
+        static thread_local std::vector<KoordPunkt> zwischen;
+        const KoordPunkt p1{ZahlTextGelesen(s.Rechtswert), ZahlTextGelesen(s.Hochwert)};
+        const KoordPunkt p2{ZahlTextGelesen(m.Rechtswert), ZahlTextGelesen(m.Hochwert)};
+        if (KreisbogenZwischenpunkte(p1, p2, {ey, ex}, pfeilhöhe, zwischen)) {
+            for (const KoordPunkt& q : zwischen) {
+                const KoordPunkt g{ZahlTextGelesen(q.Rechtswert), ZahlTextGelesen(q.Hochwert)};
+                punkte.push_back(g);
+                punkte.push_back(g);
+            }
+            punkte.push_back({ZahlTextGelesen(ey), ZahlTextGelesen(ex)});
+        } else {
+            punkte.push_back(p2);
+            punkte.push_back({ey, ex});
+        }
+        return;
+    }
+    // An end that is not a plain number goes through the chain text as it stands.
+    const QString drei = QStringList{ZahlText(s.Rechtswert), ZahlText(s.Hochwert), ZahlText(m.Rechtswert),
+                                     ZahlText(m.Hochwert), QString::fromUtf8(y.data(), qsizetype(y.size())),
+                                     QString::fromUtf8(x.data(), qsizetype(x.size()))}
+                             .join(QLatin1Char(' '));
+    const QStringList strecken = StreckenAusKoordinatenliste(KreisbogenAus3Punkten(drei, pfeilhöhe), QStringLiteral(" "));
+    for (const QString& st : strecken)
+        punkte.push_back({Val(TextFeld(st, 3, QStringLiteral(" "))), Val(TextFeld(st, 4, QStringLiteral(" ")))});
+}
+
 // Walks GGSCH outline by outline; `ausgabe` gets each finished outline with at least three
 // points, its key, layer and hatch angle. The last outline is finished like every other.
 template <class Ausgabe>
@@ -179,14 +216,7 @@ void UmringeWandern(DXFLauf& l, const DXFGruppenZiel& z, std::atomic<int>& zähl
             // An arc marker with no radius, or one below half the chord, is no arc: a chord.
             if (bogenRadius > 0 && sehne > 0 && RundenGerade(sehne / (2 * bogenRadius), 3) <= 1) {
                 const KoordPunkt m = BogenmittePunkt(s.Rechtswert, s.Hochwert, e.Rechtswert, e.Hochwert, bogenRadius, bogenSeite);
-                const QString drei = QStringList{ZahlText(s.Rechtswert), ZahlText(s.Hochwert), ZahlText(m.Rechtswert),
-                                                 ZahlText(m.Hochwert), QString::fromUtf8(y.data(), qsizetype(y.size())),
-                                                 QString::fromUtf8(x.data(), qsizetype(x.size()))}
-                                         .join(QLatin1Char(' '));
-                const QStringList strecken =
-                    StreckenAusKoordinatenliste(KreisbogenAus3Punkten(drei, l.optionen.pfeilhöhe), QStringLiteral(" "));
-                for (const QString& st : strecken)
-                    punkte.push_back({Val(TextFeld(st, 3, QStringLiteral(" "))), Val(TextFeld(st, 4, QStringLiteral(" ")))});
+                BogenAnhängen(punkte, s, m, y, x, l.optionen.pfeilhöhe);
                 continue;
             }
         }
@@ -374,41 +404,47 @@ void DXFPunktGruppe(DXFLauf& l, const DXFGruppenZiel& z)
         l.Ereignisse();
 }
 
-void DXFPolylinienAusGGSCH(DXFLauf& l, const DXFGruppenZiel& z)
+void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus)
 {
     const int n = Anzahl(z.db, "GGSCH");
     if (n == 0)
         return;
     Beginn(l, z, n, 4);
     const DXFName gebäude(QStringLiteral("GEBAEUDE_POLYLINE"), true), gebäudeTyp(QStringLiteral("GEBAEUDE")),
-        flst(QStringLiteral("FLURSTUECKE_POLYLINE"), true), flstTyp(QStringLiteral("FLSTGRENZE"));
-    UmringeWandern(l, z, l.polylinien, [&](const std::vector<KoordPunkt>& p, const std::string&, const std::string& layer, double) {
-        if (layer == "AMTL_GEBAEUDE")
-            PunkteSchreiben(z.aus, p, gebäude, gebäudeTyp);
-        else if (layer == "FLURSTUECKE")
+        flst(QStringLiteral("FLURSTUECKE_POLYLINE"), true), flstTyp(QStringLiteral("FLSTGRENZE")),
+        schraffur(QStringLiteral("GEBAEUDE_SCHRAFFUR"), true);
+    std::vector<KoordPunkt> mit0;
+    // A hatch that cannot be computed fails the run only after the walk, as it would have
+    // in a walk of its own after every outline.
+    std::exception_ptr schraffurFehler;
+    UmringeWandern(l, z, l.polylinien, [&](const std::vector<KoordPunkt>& p, const std::string& schlüssel,
+                                           const std::string& layer, double winkel) {
+        l.schraffuren = l.polylinien.load();
+        if (layer == "FLURSTUECKE") {
             PunkteSchreiben(z.aus, p, flst, flstTyp);
+            return;
+        }
+        if (layer != "AMTL_GEBAEUDE")
+            return;
+        PunkteSchreiben(z.aus, p, gebäude, gebäudeTyp);
+        if (schraffurFehler)
+            return;
+        mit0.clear();
+        mit0.push_back({0, 0});
+        mit0.insert(mit0.end(), p.begin(), p.end());
+        try {
+            const std::vector<KoordLinie> linien =
+                SchraffurBerechnen(mit0, QString::fromUtf8(schlüssel.data(), qsizetype(schlüssel.size())), winkel, false);
+            for (size_t k = 1; k < linien.size(); ++k)
+                DXFLine(schraffurAus, schraffur, gebäudeTyp, 7, linien[k].Anfang.Rechtswert, linien[k].Anfang.Hochwert,
+                        linien[k].Ende.Rechtswert, linien[k].Ende.Hochwert);
+        } catch (...) {
+            schraffurFehler = std::current_exception();
+        }
     });
-}
-
-void DXFSchraffurAusGGSCH(DXFLauf& l, const DXFGruppenZiel& z)
-{
-    const int n = Anzahl(z.db, "GGSCH");
-    if (n == 0)
-        return;
-    Beginn(l, z, -1, 5);
-    const DXFName schraffur(QStringLiteral("GEBAEUDE_SCHRAFFUR"), true), typ(QStringLiteral("GEBAEUDE"));
-    UmringeWandern(l, z, l.schraffuren,
-                   [&](const std::vector<KoordPunkt>& p, const std::string& schlüssel, const std::string& layer, double winkel) {
-                       if (layer != "AMTL_GEBAEUDE")
-                           return;
-                       std::vector<KoordPunkt> mit0;
-                       mit0.reserve(p.size() + 1);
-                       mit0.push_back({0, 0});
-                       mit0.insert(mit0.end(), p.begin(), p.end());
-                       const std::vector<KoordLinie> linien =
-                           SchraffurBerechnen(mit0, QString::fromUtf8(schlüssel.data(), qsizetype(schlüssel.size())), winkel);
-                       for (size_t k = 1; k < linien.size(); ++k)
-                           DXFLine(z.aus, schraffur, typ, 7, linien[k].Anfang.Rechtswert, linien[k].Anfang.Hochwert,
-                                   linien[k].Ende.Rechtswert, linien[k].Ende.Hochwert);
-                   });
+    l.schraffuren = l.polylinien.load();
+    if (schraffurFehler)
+        std::rethrow_exception(schraffurFehler);
+    if (z.mitFenster)
+        l.f->Balken2(5);
 }
