@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
+#include "exchange/dxf/dxfnebenlaeufig.h"
 #include "exchange/dxf/dxfschreiber.h"
 
 #include <QDateTime>
@@ -14,7 +15,10 @@
 #include <QRandomGenerator>
 #include <QCoreApplication>
 
+#include <climits>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,106 @@ void StagingEntfernen(const QString& pfad)
         return;
     for (const QString& endung : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(pfad + endung);
+}
+
+}  // namespace
+
+namespace {
+
+// The entity groups one after the other on the run's connection; the hatch lines wait in a
+// spill file until the outlines are written.
+void GruppenNacheinander(DXFLauf& lauf)
+{
+    const DXFGruppenZiel ziel{lauf.db, lauf.aus, &lauf.dat, true};
+    DXFLinienGruppe(lauf, ziel);
+    DXFTextGruppe(lauf, ziel);
+    DXFPunktGruppe(lauf, ziel);
+    DXFSpill spill;
+    DXFBytes schraffur([&spill](const char* b, qsizetype n) { spill.Schreiben(b, n); });
+    DXFUmringGruppe(lauf, ziel, schraffur);
+    schraffur.Leeren();
+    lauf.aus.Leeren();
+    lauf.dxf.DateiAnhängen(spill.Handle());
+}
+
+// The four groups side by side: each reads the committed staging database through a
+// read-only connection of its own (opened and closed here, on the window's thread) and
+// writes its records to a spill file of its own, the line group straight to the drawing,
+// which takes the spill files afterwards in group order. Only this thread talks to the
+// window.
+void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
+{
+    struct Gruppe
+    {
+        Datenbank db;
+        DXFSpill spill;
+        DXFBytes aus{[this](const char* b, qsizetype n) { spill.Schreiben(b, n); }};
+    };
+    auto verbinden = [&] {
+        Datenbank db = Datenbank::Öffnen(staging, true);
+        db.Ausführen(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = FILE"));
+        return db;
+    };
+    Datenbank linienDb = verbinden();
+    std::vector<std::unique_ptr<Gruppe>> gruppen;
+    for (int i = 0; i < 3; ++i) {
+        gruppen.push_back(std::make_unique<Gruppe>());
+        gruppen.back()->db = verbinden();
+    }
+    DXFSpill schraffurSpill;
+    DXFBytes schraffur([&schraffurSpill](const char* b, qsizetype n) { schraffurSpill.Schreiben(b, n); });
+    Gruppe& texte = *gruppen[0];
+    Gruppe& punkte = *gruppen[1];
+    Gruppe& umringe = *gruppen[2];
+
+    const qint64 gesamt = qint64(lauf.db.Einzelwert(QStringLiteral(
+                                          "SELECT (SELECT COUNT(*) FROM \"GGLI\") + (SELECT COUNT(*) FROM \"GGTE\") + "
+                                          "(SELECT COUNT(*) FROM \"GGPK\") + (SELECT COUNT(*) FROM \"GGSCH\")"))
+                                          .Ganzzahl());
+    const int teiler = int(gesamt / INT_MAX + 1);
+    lauf.f->Balken1Maximum(int(gesamt / teiler));
+    lauf.f->Balken1(0);
+    lauf.f->Balken2(1);
+    DXFNebeneinander(
+        {[&] {
+             DXFLinienGruppe(lauf, {linienDb, lauf.aus, nullptr, false});
+             lauf.aus.Leeren();
+         },
+         [&] {
+             DXFTextGruppe(lauf, {texte.db, texte.aus, nullptr, false});
+             texte.aus.Leeren();
+         },
+         [&] {
+             DXFPunktGruppe(lauf, {punkte.db, punkte.aus, &lauf.dat, false});
+             punkte.aus.Leeren();
+         },
+         [&] {
+             DXFUmringGruppe(lauf, {umringe.db, umringe.aus, nullptr, false}, schraffur);
+             umringe.aus.Leeren();
+             schraffur.Leeren();
+         }},
+        [&] {
+            lauf.f->Text(lauf.Statistik());
+            const qint64 stand = qint64(lauf.linien) + lauf.texte + lauf.punkte + lauf.polylinien;
+            lauf.f->Balken1(int(stand / teiler));
+            lauf.Ereignisse();
+        });
+    lauf.f->Balken2(5);
+    lauf.f->Text(lauf.Statistik());
+    for (Gruppe* g : {&texte, &punkte, &umringe})
+        lauf.dxf.DateiAnhängen(g->spill.Handle());
+    lauf.dxf.DateiAnhängen(schraffurSpill.Handle());
+    linienDb.Schließen();
+    for (auto& g : gruppen)
+        g->db.Schließen();
+}
+
+void GruppenSchreiben(DXFLauf& lauf, const QString& staging)
+{
+    if (lauf.optionen.nebeneinander && DXFNebeneinanderMöglich())
+        GruppenNebeneinander(lauf, staging);
+    else
+        GruppenNacheinander(lauf);
 }
 
 }  // namespace
@@ -168,19 +272,7 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         lauf.Schreiben(DXFSectionBeginn());
         lauf.Schreiben(DXFEntitiesBeginn());
 
-        const DXFGruppenZiel ziel{lauf.db, lauf.aus, &lauf.dat, true};
-        DXFLinienGruppe(lauf, ziel);
-        DXFTextGruppe(lauf, ziel);
-        DXFPunktGruppe(lauf, ziel);
-        {
-            DXFSpill spill;
-            DXFBytes schraffur([&spill](const char* b, qsizetype n) { spill.Schreiben(b, n); });
-            DXFUmringGruppe(lauf, ziel, schraffur);
-            schraffur.Leeren();
-            lauf.aus.Leeren();
-            lauf.dxf.DateiAnhängen(spill.Handle());
-        }
-       
+        GruppenSchreiben(lauf, staging);
 
         lauf.Schreiben(DXFSectionEnde());
         lauf.Schreiben(DXFEof());
