@@ -92,35 +92,107 @@ void GruppenNacheinander(DXFLauf& lauf)
     lauf.dxf.DateiAnhängen(spill.Handle());
 }
 
-// The four groups side by side: each reads the committed staging database through a
-// read-only connection of its own (opened and closed here, on the window's thread) and
-// writes its records to a spill file of its own, the line group straight to the drawing,
-// which takes the spill files afterwards in group order. Only this thread talks to the
-// window.
+// The first rowid of each of `teile` parts of about equal size of `tabelle`; with
+// `umringe` every part starts at a new outline (a row whose SCH differs from the row
+// before), so that each part walks whole outlines.
+std::vector<qint64> Teilgrenzen(Datenbank& db, const char* tabelle, int teile, bool umringe)
+{
+    const QString t = Bezeichner(QString::fromLatin1(tabelle));
+    const qint64 höchste = db.Einzelwert(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ") + t).Ganzzahl();
+    std::vector<qint64> grenzen{1};
+    for (int k = 1; k < teile; ++k) {
+        qint64 g = höchste * k / teile + 1;
+        if (umringe)
+            g = db.Einzelwert(QStringLiteral("SELECT COALESCE(MIN(a.rowid), 0) FROM %1 a JOIN %1 b ON b.rowid = a.rowid - 1 "
+                                             "WHERE a.rowid >= ? AND a.\"SCH\" IS NOT b.\"SCH\"")
+                                  .arg(t),
+                              {Wert(std::int64_t(g))})
+                    .Ganzzahl();
+        if (g > grenzen.back())
+            grenzen.push_back(g);
+    }
+    return grenzen;
+}
+
+// The groups side by side: each part of a group reads the committed staging database
+// through a read-only connection of its own (opened and closed here, on the window's
+// thread) and writes its records to a spill file of its own, the first part of the line
+// group straight to the drawing, which takes the spill files afterwards in the order of the
+// groups one after the other. The line and outline groups, the largest, run in parts. Only
+// this thread talks to the window.
 void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
 {
-    struct Gruppe
+    struct Teil
     {
         Datenbank db;
-        DXFSpill spill;
-        DXFBytes aus{[this](const char* b, qsizetype n) { spill.Schreiben(b, n); }};
+        std::unique_ptr<DXFSpill> spill;
+        std::unique_ptr<DXFBytes> aus;
+        std::unique_ptr<DXFSpill> schraffurSpill;
+        std::unique_ptr<DXFBytes> schraffur;
+        std::exception_ptr schraffurFehler;
     };
-    auto verbinden = [&] {
-        Datenbank db = Datenbank::Öffnen(staging, true);
-        db.Ausführen(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = FILE"));
-        return db;
+    auto spillBytes = [](std::unique_ptr<DXFSpill>& spill, std::unique_ptr<DXFBytes>& aus) {
+        spill = std::make_unique<DXFSpill>();
+        DXFSpill* s = spill.get();
+        aus = std::make_unique<DXFBytes>([s](const char* b, qsizetype n) { s->Schreiben(b, n); });
     };
-    Datenbank linienDb = verbinden();
-    std::vector<std::unique_ptr<Gruppe>> gruppen;
-    for (int i = 0; i < 3; ++i) {
-        gruppen.push_back(std::make_unique<Gruppe>());
-        gruppen.back()->db = verbinden();
+    std::vector<std::unique_ptr<Teil>> teile;
+    auto neu = [&](bool mitSpill) -> Teil& {
+        auto t = std::make_unique<Teil>();
+        t->db = Datenbank::Öffnen(staging, true);
+        t->db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192; PRAGMA temp_store = FILE"));
+        if (mitSpill)
+            spillBytes(t->spill, t->aus);
+        teile.push_back(std::move(t));
+        return *teile.back();
+    };
+    const std::vector<qint64> linienGrenzen = Teilgrenzen(lauf.db, "GGLI", 3, false);
+    const std::vector<qint64> umringGrenzen = Teilgrenzen(lauf.db, "GGSCH", 2, true);
+    std::vector<std::function<void()>> aufgaben;
+    for (size_t k = 0; k < linienGrenzen.size(); ++k) {
+        Teil& t = neu(k > 0);
+        DXFBytes& aus = k == 0 ? lauf.aus : *t.aus;
+        const qint64 von = linienGrenzen[k];
+        const qint64 bis = k + 1 < linienGrenzen.size() ? linienGrenzen[k + 1] - 1 : std::numeric_limits<qint64>::max();
+        aufgaben.push_back([&lauf, &t, &aus, von, bis] {
+            DXFGruppenZiel z{t.db, aus, nullptr, false};
+            z.von = von;
+            z.bis = bis;
+            DXFLinienGruppe(lauf, z);
+            aus.Leeren();
+        });
     }
-    DXFSpill schraffurSpill;
-    DXFBytes schraffur([&schraffurSpill](const char* b, qsizetype n) { schraffurSpill.Schreiben(b, n); });
-    Gruppe& texte = *gruppen[0];
-    Gruppe& punkte = *gruppen[1];
-    Gruppe& umringe = *gruppen[2];
+    {
+        Teil& t = neu(true);
+        aufgaben.push_back([&lauf, &t] {
+            DXFTextGruppe(lauf, {t.db, *t.aus, nullptr, false});
+            t.aus->Leeren();
+        });
+    }
+    {
+        Teil& t = neu(true);
+        aufgaben.push_back([&lauf, &t] {
+            DXFPunktGruppe(lauf, {t.db, *t.aus, &lauf.dat, false});
+            t.aus->Leeren();
+        });
+    }
+    std::vector<Teil*> umringe;
+    for (size_t k = 0; k < umringGrenzen.size(); ++k) {
+        Teil& t = neu(true);
+        spillBytes(t.schraffurSpill, t.schraffur);
+        umringe.push_back(&t);
+        const qint64 von = umringGrenzen[k];
+        const qint64 bis = k + 1 < umringGrenzen.size() ? umringGrenzen[k + 1] - 1 : std::numeric_limits<qint64>::max();
+        aufgaben.push_back([&lauf, &t, von, bis] {
+            DXFGruppenZiel z{t.db, *t.aus, nullptr, false};
+            z.von = von;
+            z.bis = bis;
+            z.schraffurFehler = &t.schraffurFehler;
+            DXFUmringGruppe(lauf, z, *t.schraffur);
+            t.aus->Leeren();
+            t.schraffur->Leeren();
+        });
+    }
 
     const qint64 gesamt = qint64(lauf.db.Einzelwert(QStringLiteral(
                                           "SELECT (SELECT COUNT(*) FROM \"GGLI\") + (SELECT COUNT(*) FROM \"GGTE\") + "
@@ -130,38 +202,27 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
     lauf.f->Balken1Maximum(int(gesamt / teiler));
     lauf.f->Balken1(0);
     lauf.f->Balken2(1);
-    DXFNebeneinander(
-        {[&] {
-             DXFLinienGruppe(lauf, {linienDb, lauf.aus, nullptr, false});
-             lauf.aus.Leeren();
-         },
-         [&] {
-             DXFTextGruppe(lauf, {texte.db, texte.aus, nullptr, false});
-             texte.aus.Leeren();
-         },
-         [&] {
-             DXFPunktGruppe(lauf, {punkte.db, punkte.aus, &lauf.dat, false});
-             punkte.aus.Leeren();
-         },
-         [&] {
-             DXFUmringGruppe(lauf, {umringe.db, umringe.aus, nullptr, false}, schraffur);
-             umringe.aus.Leeren();
-             schraffur.Leeren();
-         }},
-        [&] {
-            lauf.f->Text(lauf.Statistik());
-            const qint64 stand = qint64(lauf.linien) + lauf.texte + lauf.punkte + lauf.polylinien;
-            lauf.f->Balken1(int(stand / teiler));
-            lauf.Ereignisse();
-        });
+    DXFNebeneinander(aufgaben, [&] {
+        lauf.f->Text(lauf.Statistik());
+        const qint64 stand = qint64(lauf.linien) + lauf.texte + lauf.punkte + lauf.polylinien;
+        lauf.f->Balken1(int(stand / teiler));
+        lauf.Ereignisse();
+    });
+    // A hatch that cannot be computed fails the run only after every other failure, as
+    // the walk one after the other reports it.
+    for (Teil* t : umringe)
+        if (t->schraffurFehler)
+            std::rethrow_exception(t->schraffurFehler);
+    lauf.schraffuren = lauf.polylinien.load();
     lauf.f->Balken2(5);
     lauf.f->Text(lauf.Statistik());
-    for (Gruppe* g : {&texte, &punkte, &umringe})
-        lauf.dxf.DateiAnhängen(g->spill.Handle());
-    lauf.dxf.DateiAnhängen(schraffurSpill.Handle());
-    linienDb.Schließen();
-    for (auto& g : gruppen)
-        g->db.Schließen();
+    for (auto& t : teile)
+        if (t->spill)
+            lauf.dxf.DateiAnhängen(t->spill->Handle());
+    for (Teil* t : umringe)
+        lauf.dxf.DateiAnhängen(t->schraffurSpill->Handle());
+    for (auto& t : teile)
+        t->db.Schließen();
 }
 
 void GruppenSchreiben(DXFLauf& lauf, const QString& staging)

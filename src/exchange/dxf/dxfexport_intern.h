@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <atomic>
+#include <exception>
+#include <limits>
 #include <stdexcept>
 
 // A failure of the input, named by its record ("Zeile 12 (PK17: ...): ...").
@@ -63,6 +65,12 @@ struct DXFGruppenZiel
     DXFBytes& aus;
     DXFDatei* dat = nullptr;
     bool mitFenster = true;
+    // The rows (rowid) of GGLI or GGSCH that the line or outline group walks: a part of the
+    // table, when several parts run side by side; a part of GGSCH starts with an outline.
+    qint64 von = 1, bis = std::numeric_limits<qint64>::max();
+    // Where the outline group leaves a hatch that cannot be computed (null: it throws at
+    // the end of its walk).
+    std::exception_ptr* schraffurFehler = nullptr;
 };
 
 // The five staging tables, every field text.

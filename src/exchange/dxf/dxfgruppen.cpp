@@ -173,7 +173,9 @@ void BogenAnhängen(std::vector<KoordPunkt>& punkte, const KoordPunkt& s, const 
 template <class Ausgabe>
 void UmringeWandern(DXFLauf& l, const DXFGruppenZiel& z, std::atomic<int>& zähler, Ausgabe ausgabe)
 {
-    Anweisung a = z.db.Vorbereiten(QStringLiteral("SELECT \"SCH\", \"Layer\", \"Winkel\", \"Y\", \"X\" FROM \"GGSCH\" ORDER BY rowid"));
+    Anweisung a = z.db.Vorbereiten(QStringLiteral(
+        "SELECT \"SCH\", \"Layer\", \"Winkel\", \"Y\", \"X\" FROM \"GGSCH\" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"));
+    a.Binden(1, std::int64_t(z.von)).Binden(2, std::int64_t(z.bis));
     std::vector<KoordPunkt> punkte;
     std::string schlüssel, layer;
     double winkel = 0;
@@ -189,7 +191,10 @@ void UmringeWandern(DXFLauf& l, const DXFGruppenZiel& z, std::atomic<int>& zähl
     int i = 0;
     while (a.Schritt()) {
         ++i;
-        zähler = i;
+        if (z.mitFenster)
+            zähler = i;
+        else
+            ++zähler;
         Fortschritt(l, z, i);
         const std::string_view sch = DXFRoh(a, 0);
         auto satz = [&] { return Satz("SCH", sch); };
@@ -231,14 +236,16 @@ void UmringeWandern(DXFLauf& l, const DXFGruppenZiel& z, std::atomic<int>& zähl
 
 void DXFLinienGruppe(DXFLauf& l, const DXFGruppenZiel& z)
 {
-    Beginn(l, z, Anzahl(z.db, "GGLI"), 1);
+    if (z.mitFenster)
+        Beginn(l, z, Anzahl(z.db, "GGLI"), 1);
     // The first point of each identifier: one search in the first-point table.
     Anweisung a = z.db.Vorbereiten(QStringLiteral(
         "SELECT li.\"LI\", li.\"Layer\", li.\"EbeneArt\", li.\"Radius\", li.\"Richtung\", p1.\"Y\", p1.\"X\", p2.\"Y\", p2.\"X\", "
         "p1.\"PK\", p2.\"PK\" FROM \"GGLI\" li "
         "LEFT JOIN \"GGPKErster\" p1 ON p1.\"PK\" = li.\"PK1\" "
         "LEFT JOIN \"GGPKErster\" p2 ON p2.\"PK\" = li.\"PK2\" "
-        "ORDER BY li.rowid"));
+        "WHERE li.rowid BETWEEN ? AND ? ORDER BY li.rowid"));
+    a.Binden(1, std::int64_t(z.von)).Binden(2, std::int64_t(z.bis));
     Linien linien(z.aus);
     DXFCodes codes;
     int i = 0;
@@ -246,7 +253,10 @@ void DXFLinienGruppe(DXFLauf& l, const DXFGruppenZiel& z)
         ++i;
         if (a.IstNull(9) || a.IstNull(10))
             continue;
-        l.linien = i;
+        if (z.mitFenster)
+            l.linien = i;
+        else
+            ++l.linien;
         Fortschritt(l, z, i);
         linien.Satz(a, codes);
     }
@@ -336,7 +346,8 @@ void DXFTextGruppe(DXFLauf& l, const DXFGruppenZiel& z)
 
 void DXFPunktGruppe(DXFLauf& l, const DXFGruppenZiel& z)
 {
-    Beginn(l, z, Anzahl(z.db, "GGPK"), 3);
+    if (z.mitFenster)
+        Beginn(l, z, Anzahl(z.db, "GGPK"), 3);
     const DXFName stil(QStringLiteral("Calibri")), s4(QStringLiteral("S4")), s3005(QStringLiteral("S3005")),
         s3073(QStringLiteral("S3073")), s3125(QStringLiteral("S3125")), aufnp(QStringLiteral("AMTLPKT_AUFNP"), true),
         aufnpText(QStringLiteral("AMTLTXT_AUFNP"), true), grenzp(QStringLiteral("AMTLPKT_GRENZP"), true),
@@ -419,7 +430,8 @@ void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus
     std::exception_ptr schraffurFehler;
     UmringeWandern(l, z, l.polylinien, [&](const std::vector<KoordPunkt>& p, const std::string& schlüssel,
                                            const std::string& layer, double winkel) {
-        l.schraffuren = l.polylinien.load();
+        if (z.mitFenster)
+            l.schraffuren = l.polylinien.load();
         if (layer == "FLURSTUECKE") {
             PunkteSchreiben(z.aus, p, flst, flstTyp);
             return;
@@ -442,9 +454,13 @@ void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus
             schraffurFehler = std::current_exception();
         }
     });
-    l.schraffuren = l.polylinien.load();
-    if (schraffurFehler)
-        std::rethrow_exception(schraffurFehler);
+    if (z.mitFenster)
+        l.schraffuren = l.polylinien.load();
+    if (schraffurFehler) {
+        if (!z.schraffurFehler)
+            std::rethrow_exception(schraffurFehler);
+        *z.schraffurFehler = schraffurFehler;
+    }
     if (z.mitFenster)
         l.f->Balken2(5);
 }
