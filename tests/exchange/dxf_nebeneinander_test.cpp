@@ -222,3 +222,37 @@ TEST(DaoRegister, ThreadsOpenAndCloseConnectionsWhileTheRegistryIsWalked)
     bleibt.Schließen();
     EXPECT_FALSE(DatenbankImProgrammOffen(pfad));
 }
+
+TEST(DxfNebenlaeufig, TheWorkerRunsJobsInOrderAndAFailureSkipsTheRest)
+{
+    std::vector<int> reihe;
+    {
+        DXFArbeiter a(2);
+        for (int i = 0; i < 50; ++i)
+            a.Geben([&reihe, i] {
+                if (i % 10 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                reihe.push_back(i);
+            });
+        a.Beenden();
+    }
+    ASSERT_EQ(reihe.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(reihe[size_t(i)], i);
+
+    reihe.clear();
+    DXFArbeiter a(1);
+    a.Geben([&] { reihe.push_back(1); });
+    a.Geben([] { throw std::runtime_error("zwei"); });
+    bool gemeldet = false;
+    try {
+        for (int i = 3; i < 100; ++i)
+            a.Geben([&reihe, i] { reihe.push_back(i); });
+        a.Beenden();
+    } catch (const std::runtime_error& e) {
+        gemeldet = std::string(e.what()) == "zwei";
+    }
+    EXPECT_TRUE(gemeldet);
+    EXPECT_THROW(a.Beenden(), std::runtime_error);
+    EXPECT_EQ(reihe, std::vector<int>{1});
+}

@@ -7,6 +7,7 @@
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
 #include "exchange/dxf/dxflayer.h"
+#include "exchange/dxf/dxfnebenlaeufig.h"
 #include "exchange/grafbat_zerlegen.h"
 
 #include <QFile>
@@ -15,6 +16,9 @@
 #include "common/textdatei.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -28,61 +32,175 @@ bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.s
 QString Text(const std::string& s) { return VonAnsi(s.data(), qsizetype(s.size())); }
 
 
-// A prepared insert; NULL for a field the record leaves without value.
+// The staging rows of a stretch of the file, handed from the reading thread to the one that
+// stores them: field bytes in one buffer, each field with its kind.
+struct Stapel
+{
+    enum class Art : std::uint8_t { Null, Ansi, Utf8, Zahl };
+    struct Feld
+    {
+        std::uint32_t anfang, länge;
+        Art art;
+    };
+    struct Zeile
+    {
+        std::uint8_t tabelle, anzahl;
+        std::uint32_t erstes;
+    };
+    std::string bytes;
+    std::vector<Feld> felder;
+    std::vector<Zeile> zeilen;
+
+    void Anhängen(Art art, const char* daten, size_t länge)
+    {
+        felder.push_back({std::uint32_t(bytes.size()), std::uint32_t(länge), art});
+        bytes.append(daten, länge);
+    }
+};
+
+// The inserts of the staging tables, run on the worker: every field bound without a copy
+// (text from Windows-1252 converted to UTF-8), NULL for a field the record leaves without
+// value.
+class Speicher
+{
+public:
+    void Anweisung_(Datenbank& db, const QString& sql) { anweisungen.push_back(db.Vorbereiten(sql)); }
+    void Schreiben(const Stapel& s)
+    {
+        for (const Stapel::Zeile& z : s.zeilen) {
+            Anweisung& a = anweisungen[z.tabelle];
+            for (int k = 0; k < z.anzahl; ++k) {
+                const Stapel::Feld& f = s.felder[z.erstes + size_t(k)];
+                const char* d = s.bytes.data() + f.anfang;
+                switch (f.art) {
+                case Stapel::Art::Null: a.BindenNull(k + 1); break;
+                case Stapel::Art::Ansi: {
+                    const std::string_view v = AnsiAlsUtf8(std::string_view(d, f.länge), puffer[size_t(k)]);
+                    a.BindenUtf8(k + 1, v.data(), int(v.size()));
+                    break;
+                }
+                case Stapel::Art::Utf8: a.BindenUtf8(k + 1, d, int(f.länge)); break;
+                case Stapel::Art::Zahl: {
+                    double w = 0;
+                    std::memcpy(&w, d, sizeof w);
+                    a.Binden(k + 1, w);
+                    break;
+                }
+                }
+            }
+            a.Ausführen();
+        }
+    }
+
+private:
+    std::vector<Anweisung> anweisungen;
+    std::string puffer[16];
+};
+
+// Collects the rows on the reading thread and hands them over in stretches: the file is
+// read while the rows before are stored.
+class Stapelwerk
+{
+public:
+    explicit Stapelwerk(std::shared_ptr<Speicher> s) : speicher(std::move(s)) { Neu(); }
+    Stapel& Aktuell() { return *stapel; }
+    // The fields since the end of the row before make the row (a row is given whole).
+    void Ende(std::uint8_t tabelle)
+    {
+        stapel->zeilen.push_back({tabelle, std::uint8_t(stapel->felder.size() - erstes), erstes});
+        erstes = std::uint32_t(stapel->felder.size());
+        if (stapel->zeilen.size() >= 8192)
+            Abgeben();
+    }
+    void Abgeben()
+    {
+        if (stapel->zeilen.empty())
+            return;
+        std::shared_ptr<Stapel> fertig = std::move(stapel);
+        std::shared_ptr<Speicher> s = speicher;
+        Neu();
+        arbeiter.Geben([s, fertig] { s->Schreiben(*fertig); });
+    }
+    // Every row stored; a failure of the storing side comes back here.
+    void Beenden()
+    {
+        Abgeben();
+        arbeiter.Beenden();
+    }
+
+private:
+    void Neu()
+    {
+        erstes = 0;
+        stapel = std::make_shared<Stapel>();
+        stapel->bytes.reserve(1 << 20);
+        stapel->felder.reserve(8192 * 8);
+        stapel->zeilen.reserve(8192);
+    }
+    std::shared_ptr<Speicher> speicher;
+    std::shared_ptr<Stapel> stapel;
+    std::uint32_t erstes = 0;
+    DXFArbeiter arbeiter{4};
+};
+
+// One staging table's insert as the reading side sees it: fields in order, then Speichern.
 class Einfüger
 {
 public:
-    Einfüger(Datenbank& db, const QString& tabelle, const QStringList& felder)
+    // `befehl`: "INSERT" or, where the first row of a key stays, "INSERT OR IGNORE".
+    Einfüger(Datenbank& db, Speicher& speicher, Stapelwerk& werk, std::uint8_t tabelle, const QString& name,
+             const QStringList& felder, const char* befehl = "INSERT")
+        : werk(werk), tabelle(tabelle)
     {
         QStringList f, w;
         for (const QString& s : felder) {
             f << Bezeichner(s);
             w << QStringLiteral("?");
         }
-        a = db.Vorbereiten(QStringLiteral("INSERT INTO ") + Bezeichner(tabelle) + QStringLiteral(" (") +
-                           f.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + w.join(QStringLiteral(", ")) +
-                           QLatin1Char(')'));
-        werte.resize(size_t(felder.size()) + 1);
+        speicher.Anweisung_(db, QString::fromLatin1(befehl) + QStringLiteral(" INTO ") + Bezeichner(name) + QStringLiteral(" (") +
+                                    f.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                    w.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
-    // The value is kept until the row is stored: the statement binds it without a copy.
-    Einfüger& Feld(int nr, const std::string& ansi)
+    Einfüger& Feld(int, const std::string& ansi)
     {
-        std::string& w = werte[size_t(nr)];
-        // Converted text lands in `w` itself; ASCII text is copied there as it stands.
-        if (const std::string_view v = AnsiAlsUtf8(ansi, w); v.data() != w.data())
-            w.assign(v);
-        a.BindenUtf8(nr, w.data(), int(w.size()));
+        werk.Aktuell().Anhängen(Stapel::Art::Ansi, ansi.data(), ansi.size());
         return *this;
     }
-    Einfüger& Feld(int nr, const QString& text)
+    Einfüger& Feld(int, const QString& text)
     {
-        std::string& w = werte[size_t(nr)];
-        w = text.toUtf8().toStdString();
-        a.BindenUtf8(nr, w.data(), int(w.size()));
+        const QByteArray u = text.toUtf8();
+        werk.Aktuell().Anhängen(Stapel::Art::Utf8, u.constData(), size_t(u.size()));
         return *this;
     }
-    Einfüger& Null(int nr)
+    Einfüger& Zahl(int, double wert)
     {
-        a.BindenNull(nr);
+        char b[sizeof wert];
+        std::memcpy(b, &wert, sizeof wert);
+        werk.Aktuell().Anhängen(Stapel::Art::Zahl, b, sizeof b);
         return *this;
     }
-    void Speichern() { a.Ausführen(); }
+    Einfüger& Null(int)
+    {
+        werk.Aktuell().Anhängen(Stapel::Art::Null, nullptr, 0);
+        return *this;
+    }
+    void Speichern() { werk.Ende(tabelle); }
 
 private:
-    Anweisung a;
-    std::vector<std::string> werte;
+    Stapelwerk& werk;
+    std::uint8_t tabelle;
 };
 
 class Leser
 {
 public:
-    explicit Leser(DXFLauf& l)
+    Leser(DXFLauf& l, Speicher& s, Stapelwerk& w)
         : lauf(l),
-          pk(l.db, QStringLiteral("GGPK"), {"PK", "Nr", "EbeneArt", "Y", "X", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
-          erster(l.db.Vorbereiten(QStringLiteral("INSERT OR IGNORE INTO \"GGPKErster\" (\"PK\", \"Y\", \"X\") VALUES (?, ?, ?)"))),
-          li(l.db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung"}),
-          te(l.db, QStringLiteral("GGTE"), {"TE", "EbeneArt", "Y", "X", "bY", "bX", "TX", "Winkel"}),
-          sch(l.db, QStringLiteral("GGSCH"), {"SCH", "Layer", "Winkel", "Y", "X"})
+          pk(l.db, s, w, 0, QStringLiteral("GGPK"), {"PK", "Nr", "EbeneArt", "Y", "X", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
+          erster(l.db, s, w, 1, QStringLiteral("GGPKErster"), {"PK", "Y", "X"}, "INSERT OR IGNORE"),
+          li(l.db, s, w, 2, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung"}),
+          te(l.db, s, w, 3, QStringLiteral("GGTE"), {"TE", "EbeneArt", "Y", "X", "bY", "bX", "TX", "Winkel"}),
+          sch(l.db, s, w, 4, QStringLiteral("GGSCH"), {"SCH", "Layer", "Winkel", "Y", "X"})
     {
     }
 
@@ -185,9 +303,7 @@ private:
         pk.Feld(6, leer).Feld(7, leer).Feld(8, leer).Speichern();
         // The first point of each identifier is the one a line ends at: kept apart, so that
         // a line's end is one search. The numbers are those the line group would read.
-        const std::string_view idUtf8 = AnsiAlsUtf8(id, idPuffer);
-        erster.BindenUtf8(1, idUtf8.data(), int(idUtf8.size()));
-        erster.Binden(2, y).Binden(3, x).Ausführen();
+        erster.Feld(1, id).Zahl(2, y).Zahl(3, x).Speichern();
         letzterNr = pNr;
         letzterCode = pCode;
         letzterY = pY;
@@ -300,13 +416,11 @@ private:
     }
 
     DXFLauf& lauf;
-    Einfüger pk;
-    Anweisung erster;
-    Einfüger li, te, sch;
+    Einfüger pk, erster, li, te, sch;
     std::unordered_map<std::string, QString> layer;
     bool kafPlot = false;
     std::string vorherigeArt;
-    std::string kopf, rumpf, f1, f2, f3, idPuffer;
+    std::string kopf, rumpf, f1, f2, f3;
     std::string pNr, pCode, pY, pX;
     std::string letzterNr, letzterCode, letzterY, letzterX;
     const std::string leer;
@@ -331,7 +445,16 @@ void DXFLesen(DXFLauf& lauf, const QString& grafbat)
     lauf.f->Balken1Maximum(int(qMin<qint64>(zeilen, INT_MAX)));
     lauf.f->Balken1(0);
     f.seek(0);
-    Leser leser(lauf);
-    if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
-        throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+    auto speicher = std::make_shared<Speicher>();
+    Stapelwerk werk(speicher);
+    Leser leser(lauf, *speicher, werk);
+    try {
+        if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
+            throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+    } catch (...) {
+        // Rows before the failing line that could not be stored failed first.
+        werk.Beenden();
+        throw;
+    }
+    werk.Beenden();
 }
