@@ -83,27 +83,8 @@ QStringList Staging(const QString& ordner)
     return QDir(ordner).entryList({QStringLiteral("tmp_dao_dxf_export_*")}, QDir::Files);
 }
 
-class DxfExport : public ::testing::Test
+class DxfExport : public DxfArbeitsordner
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ordner = dir.path();
-        alt = tempArbeitsverzeichnis;
-        tempArbeitsverzeichnis = ordner + QStringLiteral("/arbeit/");
-        QDir().mkpath(tempArbeitsverzeichnis);
-        altStill = BatchStill;
-        BatchStill = true;
-    }
-    void TearDown() override
-    {
-        tempArbeitsverzeichnis = alt;
-        BatchStill = altStill;
-    }
-    QTemporaryDir dir;
-    QString ordner, alt;
-    bool altStill = false;
 };
 
 // The entity records of the file: "TYPE layer" per record of the ENTITIES section.

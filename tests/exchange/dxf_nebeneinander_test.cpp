@@ -15,24 +15,9 @@
 
 namespace {
 
-class DxfNebeneinander : public ::testing::Test
+class DxfNebeneinander : public DxfArbeitsordner
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ordner = dir.path();
-        alt = tempArbeitsverzeichnis;
-        tempArbeitsverzeichnis = ordner + QStringLiteral("/arbeit/");
-        QDir().mkpath(tempArbeitsverzeichnis);
-        altStill = BatchStill;
-        BatchStill = true;
-    }
-    void TearDown() override
-    {
-        tempArbeitsverzeichnis = alt;
-        BatchStill = altStill;
-    }
     // Exports `grafbat` with or without the groups side by side; the drawing and the
     // attribute list as bytes, or the failure text.
     struct Ergebnis
@@ -53,9 +38,6 @@ protected:
         e.dat = Bytes(ziel + QStringLiteral(".dat"));
         return e;
     }
-    QTemporaryDir dir;
-    QString ordner, alt;
-    bool altStill = false;
 };
 
 // A file with enough of every record that the groups overlap in time: points with
@@ -91,7 +73,12 @@ QByteArray Gemischt(int n)
         const double yy = 33e6 + y(i * 4) + 1, xx = x(i * 4) + 1, w = 10 + i % 5, h = 8;
         b += QStringLiteral("SCH%1: %2,0,1,%3,1,000000\r\n").arg(i).arg(i % 2 ? "11.1013" : "1.233").arg(i % 2 ? "50" : "0").toLatin1();
         b += QStringLiteral("  POS%1: %2,%3\r\n  POS%1: %4,%3\r\n").arg(i).arg(yy, 0, 'f', 3).arg(xx, 0, 'f', 3).arg(yy + w, 0, 'f', 3).toLatin1();
-        if (i % 5 == 0)
+        // The first outline has three points more, so that the parts of the outline group
+        // cannot split between outlines by chance.
+        if (i == 1)
+            for (int k = 1; k <= 3; ++k)
+                b += QStringLiteral("  POS1: %1,%2\r\n").arg(yy + w + k * 0.25, 0, 'f', 3).arg(xx + k, 0, 'f', 3).toLatin1();
+        if (i % 3 == 0)
             b += QStringLiteral("  POS%1: 1e+101,%2\r\n").arg(i).arg(h).toLatin1();
         b += QStringLiteral("  POS%1: %2,%3\r\n  POS%1: %4,%3\r\n  POS%1: %4,%5\r\n")
                  .arg(i).arg(yy + w, 0, 'f', 3).arg(xx + h, 0, 'f', 3).arg(yy, 0, 'f', 3).arg(xx, 0, 'f', 3).toLatin1();

@@ -35,25 +35,34 @@ struct Ganz
     int n;
 };
 
+// A group code and its value line.
+template <class Z>
+void Paar(Z& z, std::string_view code, std::string_view wert)
+{
+    z.Zeile(code);
+    z.Zeile(wert);
+}
+template <class Z, class N>
+void WertPaar(Z& z, std::string_view code, const N& wert)
+{
+    z.Zeile(code);
+    z.Wert(wert);
+}
+
 template <class Z>
 void Kommentar(Z& z)
 {
-    z.Zeile("999");
-    z.Zeile("-------------------");
+    Paar(z, "999", "-------------------");
 }
 
 // Record type, layer, line type and colour: the head of the line, polyline, vertex, end and arc.
 template <class Z, class N>
 void KopfMitLinientyp(Z& z, std::string_view art, const N& layer, const N& linientyp, const Ganz& farbe)
 {
-    z.Zeile("  0");
-    z.Zeile(art);
-    z.Zeile("  8");
-    z.Wert(layer);
-    z.Zeile("  6");
-    z.Wert(linientyp);
-    z.Zeile(" 62");
-    z.Zeile(farbe);
+    Paar(z, "  0", art);
+    WertPaar(z, "  8", layer);
+    WertPaar(z, "  6", linientyp);
+    Paar(z, " 62", farbe);
 }
 
 // `s3125`: the exact block name "S3125", placed at three quarters of its size.
@@ -62,27 +71,17 @@ void Insert(Z& z, const N& layer, int farbe, const N& block, bool s3125, double 
 {
     const Real sx(x), sy(y);
     const Ganz f(farbe);
-    z.Zeile("  0");
-    z.Zeile("INSERT");
-    z.Zeile("  8");
-    z.Wert(layer);
-    z.Zeile(" 62");
-    z.Zeile(f);
-    z.Zeile("  2");
-    z.Wert(block);
-    z.Zeile(" 10");
-    z.Zeile(sx);
-    z.Zeile(" 20");
-    z.Zeile(sy);
+    Paar(z, "  0", "INSERT");
+    WertPaar(z, "  8", layer);
+    Paar(z, " 62", f);
+    WertPaar(z, "  2", block);
+    Paar(z, " 10", sx);
+    Paar(z, " 20", sy);
     if (s3125) {
-        z.Zeile("30");
-        z.Zeile("0.0");
-        z.Zeile("41");
-        z.Zeile("0.75");
-        z.Zeile("42");
-        z.Zeile("0.75");
-        z.Zeile("43");
-        z.Zeile("0.75");
+        Paar(z, "30", "0.0");
+        Paar(z, "41", "0.75");
+        Paar(z, "42", "0.75");
+        Paar(z, "43", "0.75");
     }
     Kommentar(z);
 }
@@ -92,16 +91,11 @@ void Point(Z& z, const N& layer, int farbe, double x, double y)
 {
     const Real sx(x), sy(y);
     const Ganz f(farbe);
-    z.Zeile("  0");
-    z.Zeile("POINT");
-    z.Zeile("  8");
-    z.Wert(layer);
-    z.Zeile(" 62");
-    z.Zeile(f);
-    z.Zeile(" 10");
-    z.Zeile(sx);
-    z.Zeile(" 20");
-    z.Zeile(sy);
+    Paar(z, "  0", "POINT");
+    WertPaar(z, "  8", layer);
+    Paar(z, " 62", f);
+    Paar(z, " 10", sx);
+    Paar(z, " 20", sy);
     Kommentar(z);
 }
 
@@ -111,14 +105,10 @@ void Line(Z& z, const N& layer, const N& linientyp, int farbe, double x1, double
     const Real a(x1), b(y1), c(x2), d(y2);
     const Ganz f(farbe);
     KopfMitLinientyp(z, "LINE", layer, linientyp, f);
-    z.Zeile(" 10");
-    z.Zeile(a);
-    z.Zeile(" 20");
-    z.Zeile(b);
-    z.Zeile(" 11");
-    z.Zeile(c);
-    z.Zeile(" 21");
-    z.Zeile(d);
+    Paar(z, " 10", a);
+    Paar(z, " 20", b);
+    Paar(z, " 11", c);
+    Paar(z, " 21", d);
     Kommentar(z);
 }
 
@@ -128,10 +118,8 @@ void Polyline(Z& z, const N& layer, const N& linientyp, int farbe)
     const Ganz f(farbe);
     KopfMitLinientyp(z, "POLYLINE", layer, linientyp, f);
     // Vertices follow; the polyline is closed.
-    z.Zeile(" 66");
-    z.Zeile("1");
-    z.Zeile(" 70");
-    z.Zeile("1");
+    Paar(z, " 66", "1");
+    Paar(z, " 70", "1");
     Kommentar(z);
 }
 
@@ -141,10 +129,8 @@ void Vertex(Z& z, const N& layer, const N& linientyp, int farbe, double x, doubl
     const Real sx(x), sy(y);
     const Ganz f(farbe);
     KopfMitLinientyp(z, "VERTEX", layer, linientyp, f);
-    z.Zeile(" 10");
-    z.Zeile(sx);
-    z.Zeile(" 20");
-    z.Zeile(sy);
+    Paar(z, " 10", sx);
+    Paar(z, " 20", sy);
     Kommentar(z);
 }
 
@@ -167,16 +153,11 @@ void Arc(Z& z, const N& layer, const N& linientyp, int farbe, double x, double y
     const Real sx(x), sy(y), r(std::fabs(radius)), a1(start), a2(ende);
     const Ganz f(farbe);
     KopfMitLinientyp(z, "ARC", layer, linientyp, f);
-    z.Zeile(" 10");
-    z.Zeile(sx);
-    z.Zeile(" 20");
-    z.Zeile(sy);
-    z.Zeile(" 40");
-    z.Zeile(r);
-    z.Zeile(" 50");
-    z.Zeile(a1);
-    z.Zeile(" 51");
-    z.Zeile(a2);
+    Paar(z, " 10", sx);
+    Paar(z, " 20", sy);
+    Paar(z, " 40", r);
+    Paar(z, " 50", a1);
+    Paar(z, " 51", a2);
     Kommentar(z);
 }
 
@@ -190,38 +171,22 @@ void Text(Z& z, const N& layer, int farbe, double dicke, double x, double y, dou
     const auto zweiter = PolarpunktArray(sNeigung.Gelesen(), 0.05, sx.Gelesen(), sy.Gelesen());
     const Real x2(zweiter[0]), y2(zweiter[1]);
     const Ganz f(farbe), h(horizontal), v(vertikal);
-    z.Zeile("  0");
-    z.Zeile("TEXT");
-    z.Zeile("  8");
-    z.Wert(layer);
-    z.Zeile(" 62");
-    z.Zeile(f);
-    z.Zeile(" 39");
-    z.Zeile(sDicke);
-    z.Zeile(" 10");
-    z.Zeile(sx);
-    z.Zeile(" 20");
-    z.Zeile(sy);
-    z.Zeile(" 40");
-    z.Zeile(sHöhe);
-    z.Zeile(" 50");
-    z.Zeile(sDrehung);
-    z.Zeile(" 41");
-    z.Zeile(sBreite);
-    z.Zeile(" 51");
-    z.Zeile(sNeigung);
-    z.Zeile("  1");
-    z.Wert(text);
-    z.Zeile("  7");
-    z.Wert(stil);
-    z.Zeile(" 72");
-    z.Zeile(h);
-    z.Zeile(" 73");
-    z.Zeile(v);
-    z.Zeile(" 11");
-    z.Zeile(x2);
-    z.Zeile(" 21");
-    z.Zeile(y2);
+    Paar(z, "  0", "TEXT");
+    WertPaar(z, "  8", layer);
+    Paar(z, " 62", f);
+    Paar(z, " 39", sDicke);
+    Paar(z, " 10", sx);
+    Paar(z, " 20", sy);
+    Paar(z, " 40", sHöhe);
+    Paar(z, " 50", sDrehung);
+    Paar(z, " 41", sBreite);
+    Paar(z, " 51", sNeigung);
+    WertPaar(z, "  1", text);
+    WertPaar(z, "  7", stil);
+    Paar(z, " 72", h);
+    Paar(z, " 73", v);
+    Paar(z, " 11", x2);
+    Paar(z, " 21", y2);
     Kommentar(z);
 }
 
