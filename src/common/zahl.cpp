@@ -1,4 +1,5 @@
 #include "common/zahl.h"
+#include "common/zahlbytes.h"
 
 #include <charconv>
 #include <cmath>
@@ -313,42 +314,8 @@ bool ZahlLesen(const QString& text, double* wert)
 
 QString ZahlText(double wert)
 {
-    if (std::isnan(wert))
-        return QStringLiteral("NaN");
-    if (std::isinf(wert))
-        return wert < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
-    Dezimal d = Zerlegen(wert);
-    if (d.ziffern.empty())
-        return QStringLiteral("0");
-    std::string z = d.ziffern;
-    while (z.size() > 1 && z.back() == '0')
-        z.pop_back();
-    std::string s = d.negativ ? "-" : "";
-    if (d.exponent >= 15 || d.exponent < -4) {
-        s += z[0];
-        if (z.size() > 1) {
-            s += '.';
-            s += z.substr(1);
-        }
-        char e[16];
-        std::snprintf(e, sizeof e, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
-        s += e;
-    } else if (d.exponent < 0) {
-        s += "0.";
-        s.append(-d.exponent - 1, '0');
-        s += z;
-    } else {
-        int vor = d.exponent + 1;
-        if (int(z.size()) <= vor) {
-            s += z;
-            s.append(vor - z.size(), '0');
-        } else {
-            s += z.substr(0, vor);
-            s += '.';
-            s += z.substr(vor);
-        }
-    }
-    return QString::fromLatin1(s.c_str());
+    char text[ZahlTextBytesGröße];
+    return QString::fromLatin1(text, ZahlTextBytes(wert, text));
 }
 
 QString ZahlText(std::int64_t wert)

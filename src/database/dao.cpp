@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -67,10 +68,29 @@ QString JetVerkettung(const QStringList& ausdrücke)
 // --- connection registry ----------------------------------------------------------------
 
 namespace {
+// Every access to the list holds this mutex: connections are opened and closed on several
+// threads (the list itself is never handed out).
+std::mutex& OffeneSperre()
+{
+    static std::mutex m;
+    return m;
+}
+
 std::vector<std::weak_ptr<DatenbankKern>>& Offene()
 {
     static std::vector<std::weak_ptr<DatenbankKern>> liste;
     return liste;
+}
+
+// The open connections of the program, in the order they were opened.
+std::vector<std::shared_ptr<DatenbankKern>> OffeneKerne()
+{
+    std::lock_guard<std::mutex> sperre(OffeneSperre());
+    std::vector<std::shared_ptr<DatenbankKern>> kerne;
+    for (auto& w : Offene())
+        if (auto k = w.lock())
+            kerne.push_back(std::move(k));
+    return kerne;
 }
 
 [[noreturn]] void Werfen(sqlite3* db, int rc)
@@ -148,9 +168,12 @@ static std::shared_ptr<DatenbankKern> Verbinden(const QString& pfad, int flags)
         k->Schließen();
         throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
     }
-    auto& liste = Offene();
-    liste.erase(std::remove_if(liste.begin(), liste.end(), [](auto& w) { return w.expired(); }), liste.end());
-    liste.push_back(k);
+    {
+        std::lock_guard<std::mutex> sperre(OffeneSperre());
+        auto& liste = Offene();
+        liste.erase(std::remove_if(liste.begin(), liste.end(), [](auto& w) { return w.expired(); }), liste.end());
+        liste.push_back(k);
+    }
     return k;
 }
 
@@ -558,23 +581,22 @@ bool Anweisung::IstNull(int i) const { return sqlite3_column_type(Prüfen(), i) 
 
 void DAO_CloseAll(bool schließen)
 {
-    auto& liste = Offene();
-    for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
-        auto k = it->lock();
-        if (k && schließen)
-            k->Schließen();
-    }
-    if (schließen)
-        liste.clear();
+    if (!schließen)
+        return;
+    // Closed outside the lock: closing may end statements of other record sets.
+    const auto kerne = OffeneKerne();
+    for (auto it = kerne.rbegin(); it != kerne.rend(); ++it)
+        (*it)->Schließen();
+    std::lock_guard<std::mutex> sperre(OffeneSperre());
+    Offene().clear();
 }
 
 bool DatenbankImProgrammOffen(const QString& pfad)
 {
     QFileInfo gesucht(pfad);
-    for (auto& w : Offene())
-        if (auto k = w.lock())
-            if (k->db && QFileInfo(k->pfad) == gesucht)
-                return true;
+    for (const auto& k : OffeneKerne())
+        if (k->db && QFileInfo(k->pfad) == gesucht)
+            return true;
     return false;
 }
 

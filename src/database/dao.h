@@ -22,8 +22,13 @@
 //  - Field type codes are the DAO numbers (1 Yes/No, 4 Long, 7 Double, 8 Date, 10 Text,
 //    12 Memo ...); each is stored as a declared type from which the code is read back.
 //
-// Everything runs on the one user-interface thread. Copies of a `Datenbank` share one
-// connection; `DAO_CloseAll(true)` closes every connection of the program.
+// Threads: a connection, its statements and record sets belong to one thread at a time
+// (threads that read side by side open connections of their own). The registry of open
+// connections, which `DAO_CloseAll` and `DatenbankImProgrammOffen` walk, is guarded by a
+// mutex, so connections may be opened and closed on any thread. Everything else runs on
+// the user-interface thread. Copies of a `Datenbank` share one connection;
+// `DAO_CloseAll(true)` closes every connection of the program (it must not be called while
+// another thread works on one of them).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "common/ereignisse.h"
 #include "common/zahl.h"
@@ -140,11 +141,11 @@ KreisbogenWert KreisbogenMittelpunktWinkel(double e1, double n1, double e2, doub
     return k;
 }
 
-QString KreisbogenAus3Punkten(const QString& dreiPunkte, double pfeilhöhe)
+bool KreisbogenZwischenpunkte(const KoordPunkt& p1, const KoordPunkt& p2, const KoordPunkt& p3, double pfeilhöhe,
+                              std::vector<KoordPunkt>& zwischen)
 {
-    if (TrimZeichen(dreiPunkte).isEmpty())
-        return {};
-    const DreiPunkte d = Lesen(dreiPunkte);
+    zwischen.clear();
+    const DreiPunkte d{p1, p2, p3};
     const bool rechts = Rechtsdrehend(d);
 
     // Centre of the circle through the three points, computed relative to the middle point
@@ -188,17 +189,31 @@ QString KreisbogenAus3Punkten(const QString& dreiPunkte, double pfeilhöhe)
     constexpr double höchstensSchritte = 1000000;
     const std::int64_t n = static_cast<std::int64_t>(std::min(nWert, höchstensSchritte));
     if (n <= 1)
-        return dreiPunkte;
+        return false;
     const double delta = theta / double(n);
     const double tau0 = RichtungStrecke(m.Rechtswert, m.Hochwert, d.p1.Rechtswert, d.p1.Hochwert, true).Richtung;
-
-    QString text;
-    text.reserve(int(n) * 40 + 64);
-    text += NummerText(d.p1.Rechtswert) + QLatin1Char(' ') + NummerText(d.p1.Hochwert);
+    zwischen.reserve(size_t(n - 1));
     for (std::int64_t i = 1; i < n; ++i) {
         const double phi = rechts ? tau0 + double(i) * delta : tau0 - double(i) * delta;
-        const QString q = NummerText(RundenGerade(m.Rechtswert + r * std::sin(phi), 3)) + QLatin1Char(' ') +
-                          NummerText(RundenGerade(m.Hochwert + r * std::cos(phi), 3));
+        zwischen.push_back({RundenGerade(m.Rechtswert + r * std::sin(phi), 3), RundenGerade(m.Hochwert + r * std::cos(phi), 3)});
+    }
+    return true;
+}
+
+QString KreisbogenAus3Punkten(const QString& dreiPunkte, double pfeilhöhe)
+{
+    if (TrimZeichen(dreiPunkte).isEmpty())
+        return {};
+    const DreiPunkte d = Lesen(dreiPunkte);
+    std::vector<KoordPunkt> zwischen;
+    if (!KreisbogenZwischenpunkte(d.p1, d.p2, d.p3, pfeilhöhe, zwischen))
+        return dreiPunkte;
+
+    QString text;
+    text.reserve(qsizetype(zwischen.size()) * 40 + 64);
+    text += NummerText(d.p1.Rechtswert) + QLatin1Char(' ') + NummerText(d.p1.Hochwert);
+    for (const KoordPunkt& p : zwischen) {
+        const QString q = NummerText(p.Rechtswert) + QLatin1Char(' ') + NummerText(p.Hochwert);
         text += QLatin1Char(' ') + q + QLatin1Char(' ') + q;
         DoEvents();
     }

@@ -7,6 +7,7 @@
 // counts as 0. An arc turns clockwise (to the right) when the end point lies to the right
 // of the directed line start -> middle point.
 #include <QString>
+#include <vector>
 #include "geometry/koord.h"
 
 // Radius of the circle through the three points (4 decimals, absolute), "," and the side
@@ -32,3 +33,7 @@ KreisbogenWert KreisbogenMittelpunktWinkel(double e1, double n1, double e2, doub
 // points). The input text is returned unchanged when one step covers the arc, and the empty
 // text for an empty input. Yields to the event loop once per intermediate point.
 QString KreisbogenAus3Punkten(const QString& dreiPunkte, double pfeilhöhe);
+// The same on numbers: the intermediate points Q1 ... Qn-1 (millimetres) into `zwischen`;
+// false (and none) when one step covers the arc. Does not yield.
+bool KreisbogenZwischenpunkte(const KoordPunkt& p1, const KoordPunkt& p2, const KoordPunkt& p3, double pfeilhöhe,
+                              std::vector<KoordPunkt>& zwischen);

@@ -44,9 +44,9 @@ KoordPunkt GeradenSchnittpunkt(const KoordLinie& linie1, const KoordLinie& linie
 
 bool PunktAufStrecke(const KoordPunkt& p, const KoordLinie& l)
 {
-    const double s = RichtungStrecke(l.Anfang.Rechtswert, l.Anfang.Hochwert, l.Ende.Rechtswert, l.Ende.Hochwert).Strecke;
-    const double s1 = RichtungStrecke(l.Anfang.Rechtswert, l.Anfang.Hochwert, p.Rechtswert, p.Hochwert).Strecke;
-    const double s2 = RichtungStrecke(l.Ende.Rechtswert, l.Ende.Hochwert, p.Rechtswert, p.Hochwert).Strecke;
+    const double s = Strecke(l.Anfang.Rechtswert, l.Anfang.Hochwert, l.Ende.Rechtswert, l.Ende.Hochwert);
+    const double s1 = Strecke(l.Anfang.Rechtswert, l.Anfang.Hochwert, p.Rechtswert, p.Hochwert);
+    const double s2 = Strecke(l.Ende.Rechtswert, l.Ende.Hochwert, p.Rechtswert, p.Hochwert);
     return RundenGerade(s1 + s2, 3) == RundenGerade(s, 3);
 }
 

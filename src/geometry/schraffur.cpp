@@ -1,10 +1,12 @@
 #include "geometry/schraffur.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "common/ereignisse.h"
 #include "common/zahl.h"
+#include "common/zahlbytes.h"
 #include "common/text.h"
 #include "geometry/linien.h"
 #include "geometry/winkel.h"
@@ -45,7 +47,59 @@ void SortierteTextliste::Hinzufügen(const QString& text)
     einträge.insert(pos, text);
 }
 
-std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte, const QString&, double richtung)
+namespace {
+
+// A point text "E;N" of the hatch list as bytes: the two 15-digit number texts of ZahlText.
+struct Punkttext
+{
+    char text[2 * ZahlTextBytesGröße + 1];
+    int länge = 0, trenner = 0;
+
+    explicit Punkttext(const KoordPunkt& p)
+    {
+        trenner = ZahlTextBytes(p.Rechtswert, text);
+        text[trenner] = ';';
+        länge = trenner + 1 + ZahlTextBytes(p.Hochwert, text + trenner + 1);
+    }
+    QString Text() const { return QString::fromLatin1(text, länge); }
+    // Read back as Val reads the two fields (a text without a number, such as "NaN", is 0).
+    KoordPunkt Punkt() const { return {Lesen(text, text + trenner), Lesen(text + trenner + 1, text + länge)}; }
+    static double Lesen(const char* a, const char* e) { return ZahlTextLesen(a, e); }
+};
+
+// The order of SchraffurTextKleiner on the bytes of such texts (ASCII only).
+bool PunkttextKleiner(const Punkttext& a, const Punkttext& b)
+{
+    static const auto gewichte = [] {
+        std::array<int, 128> g{};
+        for (int c = 0; c < 128; ++c)
+            g[size_t(c)] = Gewicht(QChar(c));
+        return g;
+    }();
+    const int n = std::min(a.länge, b.länge);
+    for (int i = 0; i < n; ++i) {
+        const int ga = gewichte[size_t(a.text[i] & 0x7f)], gb = gewichte[size_t(b.text[i] & 0x7f)];
+        if (ga != gb)
+            return ga < gb;
+    }
+    return a.länge < b.länge;
+}
+
+// A marker value in an outline: its number text has an exponent after a digit 1 (1E+101).
+bool Markiert(double wert)
+{
+    char text[ZahlTextBytesGröße];
+    const int n = ZahlTextBytes(wert, text);
+    for (int i = 0; i + 1 < n; ++i)
+        if (text[i] == '1' && text[i + 1] == 'E')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte, const QString&, double richtung,
+                                           bool nachgeben)
 {
     std::vector<KoordLinie> ergebnis(1);  // the placeholder
     const qsizetype letzter = qsizetype(punkte.size()) - 1;
@@ -57,7 +111,7 @@ std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte
     std::vector<KoordLinie> seiten;
     for (qsizetype i = 1; i <= letzter - 1; ++i) {
         const KoordPunkt& p = punkte[size_t(i)];
-        if (p.Rechtswert == 0 || ZahlText(p.Rechtswert).toLower().contains(QLatin1String("1e")))
+        if (p.Rechtswert == 0 || Markiert(p.Rechtswert))
             return ergebnis;
         if (i == 1) {
             minE = maxE = p.Rechtswert;
@@ -77,11 +131,11 @@ std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte
     double w = 0;
     bool gefundenLängste = false;
     for (const KoordLinie& s : seiten) {
-        const PolarWert ts = RichtungStrecke(s.Anfang.Rechtswert, s.Anfang.Hochwert, s.Ende.Rechtswert, s.Ende.Hochwert);
-        if (ts.Strecke > längste) {
-            längste = ts.Strecke;
+        const double strecke = Strecke(s.Anfang.Rechtswert, s.Anfang.Hochwert, s.Ende.Rechtswert, s.Ende.Hochwert);
+        if (strecke > längste) {
+            längste = strecke;
             p0 = s.Anfang;
-            w = ts.Richtung + 100;
+            w = RichtungStrecke(s.Anfang.Rechtswert, s.Anfang.Hochwert, s.Ende.Rechtswert, s.Ende.Hochwert).Richtung + 100;
             gefundenLängste = true;
         }
     }
@@ -102,38 +156,48 @@ std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte
     else if (w > 0 && w <= 100)
         p0 = {maxE, minN};
 
+    // The points of each line are put in the order of their texts (along the line) and
+    // taken as those texts read back; the texts are kept as bytes, not as list entries.
     std::vector<KoordPunkt> liste;
+    std::vector<Punkttext> texte;
     bool gefunden = false;
     int k = 1;
     KoordLinie linie = VersetzteLinie(p0.Rechtswert, p0.Hochwert, k, w);
     for (;;) {
         bool treffer = false;
-        LstSchraffur.Leeren();
-        const size_t anfang = liste.size();
+        texte.clear();
         for (const KoordLinie& s : seiten) {
             const KoordPunkt x = GeradenSchnittpunkt(linie, s);
             if (x.Rechtswert > 0 && PunktAufStrecke(x, s)) {
                 liste.push_back(x);
                 treffer = gefunden = true;
-                LstSchraffur.Hinzufügen(ZahlText(x.Rechtswert) + QLatin1Char(';') + ZahlText(x.Hochwert));
+                const Punkttext t(x);
+                texte.insert(std::upper_bound(texte.begin(), texte.end(), t, PunkttextKleiner), t);
             }
         }
         if (gefunden && !treffer)
             break;
-        if (LstSchraffur.Anzahl() > 1) {
-            // The line's points in the order of the list: along the line.
-            liste.resize(anfang);
-            for (const QString& t : LstSchraffur.Einträge())
-                liste.push_back({Val(TextFeld(t, 1, QStringLiteral(";"))), Val(TextFeld(t, 2, QStringLiteral(";")))});
+        if (texte.size() > 1) {
+            liste.resize(liste.size() - texte.size());
+            for (const Punkttext& t : texte)
+                liste.push_back(t.Punkt());
         }
-        if (k == 32767)
+        if (k == 32767) {
+            // The work list shows the points of the line at which the hatching gave up.
+            LstSchraffur.Leeren();
+            for (const Punkttext& t : texte)
+                LstSchraffur.Hinzufügen(t.Text());
             throw std::overflow_error("Schraffur: zu viele Linien");
+        }
         ++k;
         if (!gefunden && k > 100)
             break;
         linie = VersetzteLinie(p0.Rechtswert, p0.Hochwert, k, w);
     }
-    DoEvents();
+    // The line that ended the sweep met nothing: the work list is empty.
+    LstSchraffur.Leeren();
+    if (nachgeben)
+        DoEvents();
 
     for (size_t i = 0; i + 1 < liste.size(); i += 2)
         ergebnis.push_back(KoordLinie{liste[i], liste[i + 1]});

@@ -34,6 +34,7 @@ inline SortierteTextliste LstSchraffur;
 // longest side. Element 0 of the result is an all-zero placeholder, the segments follow;
 // the placeholder alone means no hatching (a point of easting 0 or a marker value such as
 // 1E+101 in the outline, or no side met within 100 m). An outline that would need more than
-// 32767 lines throws std::overflow_error.
+// 32767 lines throws std::overflow_error. With `nachgeben` it yields to the event loop once
+// at the end; a caller off the window's thread, or one that yields itself, passes false.
 std::vector<KoordLinie> SchraffurBerechnen(const std::vector<KoordPunkt>& punkte, const QString& text,
-                                           double richtung);
+                                           double richtung, bool nachgeben = true);

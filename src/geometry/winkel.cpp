@@ -29,7 +29,7 @@ PolarWert RichtungStrecke(double e1, double n1, double e2, double n2, bool bogen
     }
     PolarWert p;
     p.Richtung = bogenmaß ? t : t * 200 / WinkelPi;
-    p.Strecke = std::fabs(std::sqrt(dN * dN + dE * dE));
+    p.Strecke = Strecke(e1, n1, e2, n2);
     return p;
 }
 

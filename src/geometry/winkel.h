@@ -3,6 +3,7 @@
 // (400 to the full circle), counted clockwise from grid north; where a caller asks for
 // radians, the same direction in radians (0 to 2π, clockwise from north).
 #include <array>
+#include <cmath>
 #include <QString>
 #include "geometry/koord.h"
 
@@ -12,6 +13,13 @@ inline constexpr double WinkelPi = 3.14159265358979;
 // Inverse computation: direction and distance from point 1 to point 2. Equal points give
 // direction 0 and distance 0.
 PolarWert RichtungStrecke(double e1, double n1, double e2, double n2, bool bogenmaß = false);
+// The distance of the same computation alone (no arctangent).
+inline double Strecke(double e1, double n1, double e2, double n2)
+{
+    const double dE = e2 - e1;
+    const double dN = n2 - n1;
+    return std::fabs(std::sqrt(dN * dN + dE * dE));
+}
 
 // Polar computation: the point at distance s in direction t from (e0, n0); t is in gon
 // unless `bogenmaß` is set.

@@ -50,7 +50,7 @@ QStringList Zeilen(Datenbank& db, const QString& sql)
 
 struct Gelesen
 {
-    QStringList pk, li, te, sch, hinweise;
+    QStringList pk, erster, li, te, sch, hinweise;
     QString variante;
     double ext[4];
 };
@@ -66,10 +66,11 @@ Gelesen Lesen(const QByteArray& inhalt, const QString& ordner)
     DXFStagingAnlegen(lauf.db);
     DXFLesen(lauf, pfad);
     Gelesen g;
-    g.pk = Zeilen(lauf.db, "SELECT PK, Layer, Nr, EbeneArt, Y, X, YXH, H, Sachdaten1, Sachdaten2, Sachdaten3 FROM GGPK");
-    g.li = Zeilen(lauf.db, "SELECT LI, Layer, PK1, PK2, EbeneArt, Radius, Richtung, id FROM GGLI");
-    g.te = Zeilen(lauf.db, "SELECT TE, TXPos, EbeneArt, Y, X, bY, bX, YX, TX, Winkel FROM GGTE");
-    g.sch = Zeilen(lauf.db, "SELECT SCH, Layer, SCHPos, Winkel, Y, X, YX, id FROM GGSCH");
+    g.pk = Zeilen(lauf.db, "SELECT * FROM GGPK");
+    g.erster = Zeilen(lauf.db, "SELECT PK, typeof(Y), Y, X FROM GGPKErster");
+    g.li = Zeilen(lauf.db, "SELECT * FROM GGLI");
+    g.te = Zeilen(lauf.db, "SELECT * FROM GGTE");
+    g.sch = Zeilen(lauf.db, "SELECT * FROM GGSCH");
     g.hinweise = a.hinweise;
     g.variante = lauf.variante;
     g.ext[0] = lauf.yMin, g.ext[1] = lauf.xMin, g.ext[2] = lauf.yMax, g.ext[3] = lauf.xMax;
@@ -82,27 +83,8 @@ QStringList Staging(const QString& ordner)
     return QDir(ordner).entryList({QStringLiteral("tmp_dao_dxf_export_*")}, QDir::Files);
 }
 
-class DxfExport : public ::testing::Test
+class DxfExport : public DxfArbeitsordner
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ordner = dir.path();
-        alt = tempArbeitsverzeichnis;
-        tempArbeitsverzeichnis = ordner + QStringLiteral("/arbeit/");
-        QDir().mkpath(tempArbeitsverzeichnis);
-        altStill = BatchStill;
-        BatchStill = true;
-    }
-    void TearDown() override
-    {
-        tempArbeitsverzeichnis = alt;
-        BatchStill = altStill;
-    }
-    QTemporaryDir dir;
-    QString ordner, alt;
-    bool altStill = false;
 };
 
 // The entity records of the file: "TYPE layer" per record of the ENTITIES section.
@@ -142,24 +124,27 @@ TEST_F(DxfExport, ReadPassGivesTheSameRowsForCrLfCrAndLf)
     const Gelesen g = Lesen(lf, ordner);
 
     ASSERT_EQ(g.pk.size(), 6);
-    EXPECT_EQ(g.pk[0], U("100|AMTLPKT_AUFNP|1|51.123|100|200|100;200;45.2|45.2|||"));
+    EXPECT_EQ(g.pk[0], U("100|1|51.123|100|200|||"));
     // The attribute line carries the last point's number and position.
-    EXPECT_EQ(g.pk[1], U("<null>|0|1|0|100|200|<null>|<null>|d||51.123;ABM=a;GST=c;GWT=d;LZK=e;BEM=\"f\""));
-    EXPECT_EQ(g.pk[2], U("101|AMTLPKT_GRENZP|2|52.119|102|200|102;200;||||"));
+    EXPECT_EQ(g.pk[1], U("<null>|1|0|100|200|d||51.123;ABM=a;GST=c;GWT=d;LZK=e;BEM=\"f\""));
+    EXPECT_EQ(g.pk[2], U("101|2|52.119|102|200|||"));
+    // The first point of every identifier, as numbers.
+    EXPECT_EQ(g.erster.size(), 5);
+    EXPECT_EQ(g.erster[0], U("100|real|100|200"));
     ASSERT_EQ(g.li.size(), 8);
-    EXPECT_EQ(g.li[0], U("7|FLURSTUECKE|100|101|1.233|||0000000013"));
-    EXPECT_EQ(g.li[1], U("8|FLURSTUECKE|100|101|1.233|1|1.000|0000000014"));
-    EXPECT_EQ(g.li[7], U("14||102|103|62.1|||0000000020"));
+    EXPECT_EQ(g.li[0], U("7|FLURSTUECKE|100|101|1.233||"));
+    EXPECT_EQ(g.li[1], U("8|FLURSTUECKE|100|101|1.233|1|1.000"));
+    EXPECT_EQ(g.li[7], U("14||102|103|62.1||"));
     ASSERT_EQ(g.te.size(), 4);
-    EXPECT_EQ(g.te[0], U("1|1|1.233|100|200|100|200|100;200|12_3|100"));
+    EXPECT_EQ(g.te[0], U("1|1.233|100|200|100|200|12_3|100"));
     // Two text lines of one record; the text ends before a further colon; umlauts kept.
-    EXPECT_EQ(g.te[2], U("3|1|81.5101|105|205|105|205|105;205|Müllerstraße|50"));
-    EXPECT_EQ(g.te[3], U("3|2|81.5101|105|205|105|205|105;205|Nr|50"));
+    EXPECT_EQ(g.te[2], U("3|81.5101|105|205|105|205|Müllerstraße|50"));
+    EXPECT_EQ(g.te[3], U("3|81.5101|105|205|105|205|Nr|50"));
     ASSERT_EQ(g.sch.size(), 12);
     // Building hatch at 100 gon: 100.0001 on every row, not growing further.
-    EXPECT_EQ(g.sch[0], U("1|AMTL_GEBAEUDE|1|100.0001|100|200|100;200|0000000001"));
-    EXPECT_EQ(g.sch[4], U("1|AMTL_GEBAEUDE|5|100.0001|100|200|100;200|0000000005"));
-    EXPECT_EQ(g.sch[9], U("3|FLURSTUECKE|3|0|1e+101|5|1e+101;5|0000000010"));
+    EXPECT_EQ(g.sch[0], U("1|AMTL_GEBAEUDE|100.0001|100|200"));
+    EXPECT_EQ(g.sch[4], U("1|AMTL_GEBAEUDE|100.0001|100|200"));
+    EXPECT_EQ(g.sch[9], U("3|FLURSTUECKE|0|1e+101|5"));
     EXPECT_EQ(g.variante, QStringLiteral("Standard"));
     EXPECT_EQ(std::vector<double>(g.ext, g.ext + 4), (std::vector<double>{100, 196, 110, 210}));
     EXPECT_TRUE(g.hinweise.isEmpty());
@@ -167,6 +152,7 @@ TEST_F(DxfExport, ReadPassGivesTheSameRowsForCrLfCrAndLf)
     for (const char* ende : {"\r\n", "\r"}) {
         const Gelesen h = Lesen(MitZeilenende(lf, ende), ordner);
         EXPECT_EQ(h.pk, g.pk) << ende;
+        EXPECT_EQ(h.erster, g.erster) << ende;
         EXPECT_EQ(h.li, g.li) << ende;
         EXPECT_EQ(h.te, g.te) << ende;
         EXPECT_EQ(h.sch, g.sch) << ende;
@@ -195,9 +181,9 @@ TEST_F(DxfExport, ReadPassEdgeCases)
     EXPECT_EQ(std::vector<double>(g.ext, g.ext + 4), (std::vector<double>{0, 10, 300, 50}));
     EXPECT_EQ(g.variante, QStringLiteral("KafPlot"));
     ASSERT_EQ(g.li.size(), 1);
-    EXPECT_EQ(g.li[0], U("4|FLURSTUECKE|1|2|1.233|||0000000004"));
+    EXPECT_EQ(g.li[0], U("4|FLURSTUECKE|1|2|1.233||"));
     ASSERT_EQ(g.te.size(), 2);
-    EXPECT_EQ(g.te[1], U("5|2|1.233|1|2|1|2|1;2|7,8|0"));
+    EXPECT_EQ(g.te[1], U("5|1.233|1|2|1|2|7,8|0"));
     EXPECT_EQ(g.hinweise, QStringList{QStringLiteral("TX-Fehler: Kein Text zu TE vorhanden!")});
     EXPECT_EQ(g.pk.size(), 3);
 }
@@ -345,6 +331,29 @@ TEST_F(DxfExport, DispatchOfLinesTextsAndPoints)
     EXPECT_TRUE(Werte(dxf, "TEXT", "AMTLTXT_AUFNP").empty());
     EXPECT_TRUE(Werte(dxf, "TEXT", "SACHDATEN_PKT").empty());
     EXPECT_FALSE(QFile::exists(dxf + QStringLiteral(".dat")));
+}
+
+TEST_F(DxfExport, LineEndsAtTheFirstPointOfAnIdentifierAndNeedsBoth)
+{
+    // PK7 comes twice: the line ends at the first; a line to an identifier without a point
+    // draws nothing; an attribute line is no point.
+    const QString grafbat = ordner + QStringLiteral("/doppelt.out");
+    Anlegen(grafbat, "PK7: 1,51.123,100,200\r\n"
+                     "DA: 1,\"1\",\"2\",\"\",\"4\",\"5\",\" \"\r\n"
+                     "PK7: 2,51.123,300,400\r\n"
+                     "PK8: 3,51.123,110,200\r\n"
+                     "LI1: PK=8,PK=7,1.233,,,,0,0,,,,000000\r\n"
+                     "LI2: PK=8,PK=9,1.233,,,,0,0,,,,000000\r\n"
+                     "LI3: PK=,PK=8,1.233,,,,0,0,,,,000000\r\n");
+    const QString dxf = ordner + QStringLiteral("/doppelt.dxf");
+    QString fehler;
+    ASSERT_TRUE(DXFExport(grafbat, dxf, DXFOptionen{}, nullptr, nullptr, &fehler)) << fehler;
+    const auto linien = Werte(dxf, "LINE", "FLURSTUECKE");
+    ASSERT_EQ(linien.size(), 1u);
+    EXPECT_EQ(linien[0].at(" 10"), "110");
+    EXPECT_EQ(linien[0].at(" 20"), "200");
+    EXPECT_EQ(linien[0].at(" 11"), "100");
+    EXPECT_EQ(linien[0].at(" 21"), "200");
 }
 
 TEST_F(DxfExport, FailuresKeepOlderFilesAndLeaveNothingBehind)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <gtest/gtest.h>
+#include "common/global.h"
 #include "exchange/dxf/dxfschreiber.h"
 
 inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
@@ -163,3 +164,28 @@ inline Zählung OgrTypen(const QString& aus, QStringList* texte)
     return z;
 }
 
+
+// A test with a working folder of its own ("arbeit/" in a temporary folder) and an
+// unattended run, both restored afterwards.
+class DxfArbeitsordner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ordner = dir.path();
+        alt = tempArbeitsverzeichnis;
+        tempArbeitsverzeichnis = ordner + QStringLiteral("/arbeit/");
+        QDir().mkpath(tempArbeitsverzeichnis);
+        altStill = BatchStill;
+        BatchStill = true;
+    }
+    void TearDown() override
+    {
+        tempArbeitsverzeichnis = alt;
+        BatchStill = altStill;
+    }
+    QTemporaryDir dir;
+    QString ordner, alt;
+    bool altStill = false;
+};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/global.h"
+#include "common/zahl.h"
 #include "geometry/bogen.h"
 #include "geometry/winkel.h"
 
@@ -189,3 +190,36 @@ TEST(Bogen, VerdichtungRandfälle)
 }
 
 }  // namespace
+
+TEST(Bogen, ZwischenpunkteAufZahlenWieImText)
+{
+    // The chain on numbers gives the points of the chain text, value for value, and none
+    // where one step covers the arc (the text then comes back unchanged).
+    struct Fall { KoordPunkt a, b, c; double pfeil; size_t anzahl; };
+    const Fall fälle[] = {{{0, 0}, {5, 5}, {10, 0}, 0.01, 48},
+                          {{10, 0}, {5, 5}, {0, 0}, 0.2, 1},
+                          {{33400012.5, 5800001.25}, {33400017.5, 5800003.125}, {33400022.5, 5800001.25}, 0.01, 1},
+                          {{0, 0}, {5, 0}, {10, 0}, 0.01, 0}};
+    for (const Fall& f : fälle) {
+        std::vector<KoordPunkt> zwischen;
+        const bool bogen = KreisbogenZwischenpunkte(f.a, f.b, f.c, f.pfeil, zwischen);
+        const QString drei = QStringList{ZahlText(f.a.Rechtswert), ZahlText(f.a.Hochwert), ZahlText(f.b.Rechtswert),
+                                         ZahlText(f.b.Hochwert), ZahlText(f.c.Rechtswert), ZahlText(f.c.Hochwert)}
+                                 .join(' ');
+        const QString text = KreisbogenAus3Punkten(drei, f.pfeil);
+        if (f.anzahl == 0) {
+            EXPECT_FALSE(bogen);
+            EXPECT_TRUE(zwischen.empty());
+            EXPECT_EQ(text, drei);
+            continue;
+        }
+        ASSERT_TRUE(bogen);
+        EXPECT_GE(zwischen.size(), f.anzahl);
+        const auto p = Punkte(text);
+        ASSERT_EQ(p.size(), 2 + 2 * zwischen.size());
+        for (size_t i = 0; i < zwischen.size(); ++i) {
+            EXPECT_EQ(p[1 + 2 * i].Rechtswert, zwischen[i].Rechtswert) << i;
+            EXPECT_EQ(p[2 + 2 * i].Hochwert, zwischen[i].Hochwert) << i;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
+#include "exchange/dxf/dxfnebenlaeufig.h"
 #include "exchange/dxf/dxfschreiber.h"
 
 #include <QDateTime>
@@ -14,7 +15,10 @@
 #include <QRandomGenerator>
 #include <QCoreApplication>
 
+#include <climits>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,14 +37,15 @@ void TabelleAnlegen(Datenbank& db, const QString& name, const QStringList& felde
 void DXFStagingAnlegen(Datenbank& db)
 {
     TabelleAnlegen(db, QStringLiteral("Daten"), {QStringLiteral("Nr"), QStringLiteral("Layer")});
-    TabelleAnlegen(db, QStringLiteral("GGPK"),
-                   {"PK", "Layer", "Nr", "EbeneArt", "Y", "X", "YXH", "H", "Sachdaten1", "Sachdaten2", "Sachdaten3"});
-    TabelleAnlegen(db, QStringLiteral("GGLI"),
-                   {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung", "PK1yx", "PK2yx", "PK1y", "PK1x",
-                    "PK2y", "PK2x", "id"});
-    TabelleAnlegen(db, QStringLiteral("GGTE"), {"TE", "Layer", "TXPos", "EbeneArt", "Y", "X", "bY", "bX", "YX", "TX", "Winkel"});
-    TabelleAnlegen(db, QStringLiteral("GGSCH"),
-                   {"SCH", "Layer", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX", "id"});
+    // Only what a later pass reads is staged.
+    TabelleAnlegen(db, QStringLiteral("GGPK"), {"PK", "Nr", "EbeneArt", "Y", "X", "Sachdaten1", "Sachdaten2", "Sachdaten3"});
+    // The first point of each identifier with its position as numbers: the end points of
+    // the lines, one search each.
+    db.Ausführen(QStringLiteral("CREATE TABLE \"GGPKErster\" (\"PK\" TEXT PRIMARY KEY, \"Y\" REAL, \"X\" REAL) WITHOUT ROWID"));
+    TabelleAnlegen(db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung"});
+    TabelleAnlegen(db, QStringLiteral("GGTE"), {"TE", "EbeneArt", "Y", "X", "bY", "bX", "TX", "Winkel"});
+    // Rows in file order; the walk goes by rowid.
+    TabelleAnlegen(db, QStringLiteral("GGSCH"), {"SCH", "Layer", "Winkel", "Y", "X"});
 }
 
 namespace {
@@ -49,9 +54,6 @@ namespace {
 void IndizesAnlegen(Datenbank& db)
 {
     db.Ausführen(QStringLiteral("CREATE INDEX \"GGPK_PK\" ON \"GGPK\" (\"PK\")"));
-    db.Ausführen(QStringLiteral("CREATE INDEX \"GGPK_NR\" ON \"GGPK\" (\"Nr\")"));
-    db.Ausführen(QStringLiteral("CREATE UNIQUE INDEX \"GGLI_id\" ON \"GGLI\" (\"id\")"));
-    db.Ausführen(QStringLiteral("CREATE UNIQUE INDEX \"GGSCH_id\" ON \"GGSCH\" (\"id\")"));
 }
 
 bool GleicheDatei(const QString& a, const QString& b)
@@ -72,14 +74,175 @@ void StagingEntfernen(const QString& pfad)
 
 }  // namespace
 
+namespace {
+
+// The entity groups one after the other on the run's connection; the hatch lines wait in a
+// spill file until the outlines are written.
+void GruppenNacheinander(DXFLauf& lauf)
+{
+    const DXFGruppenZiel ziel{lauf.db, lauf.aus, &lauf.dat, true};
+    DXFLinienGruppe(lauf, ziel);
+    DXFTextGruppe(lauf, ziel);
+    DXFPunktGruppe(lauf, ziel);
+    DXFSpill spill;
+    DXFBytes schraffur([&spill](const char* b, qsizetype n) { spill.Schreiben(b, n); });
+    DXFUmringGruppe(lauf, ziel, schraffur);
+    schraffur.Leeren();
+    lauf.aus.Leeren();
+    lauf.dxf.DateiAnhängen(spill.Handle());
+}
+
+// The first rowid of each of `teile` parts of about equal size of `tabelle`; with
+// `umringe` every part starts at a new outline (a row whose SCH differs from the row
+// before), so that each part walks whole outlines.
+std::vector<qint64> Teilgrenzen(Datenbank& db, const char* tabelle, int teile, bool umringe)
+{
+    const QString t = Bezeichner(QString::fromLatin1(tabelle));
+    const qint64 höchste = db.Einzelwert(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ") + t).Ganzzahl();
+    std::vector<qint64> grenzen{1};
+    for (int k = 1; k < teile; ++k) {
+        qint64 g = höchste * k / teile + 1;
+        if (umringe)
+            g = db.Einzelwert(QStringLiteral("SELECT COALESCE(MIN(a.rowid), 0) FROM %1 a JOIN %1 b ON b.rowid = a.rowid - 1 "
+                                             "WHERE a.rowid >= ? AND a.\"SCH\" IS NOT b.\"SCH\"")
+                                  .arg(t),
+                              {Wert(std::int64_t(g))})
+                    .Ganzzahl();
+        if (g > grenzen.back())
+            grenzen.push_back(g);
+    }
+    return grenzen;
+}
+
+// The groups side by side: each part of a group reads the committed staging database
+// through a read-only connection of its own (opened and closed here, on the window's
+// thread) and writes its records to a spill file of its own, the first part of the line
+// group straight to the drawing, which takes the spill files afterwards in the order of the
+// groups one after the other. The line and outline groups, the largest, run in parts. Only
+// this thread talks to the window.
+void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
+{
+    struct Teil
+    {
+        Datenbank db;
+        std::unique_ptr<DXFSpill> spill;
+        std::unique_ptr<DXFBytes> aus;
+        std::unique_ptr<DXFSpill> schraffurSpill;
+        std::unique_ptr<DXFBytes> schraffur;
+        std::exception_ptr schraffurFehler;
+    };
+    auto spillBytes = [](std::unique_ptr<DXFSpill>& spill, std::unique_ptr<DXFBytes>& aus) {
+        spill = std::make_unique<DXFSpill>();
+        DXFSpill* s = spill.get();
+        aus = std::make_unique<DXFBytes>([s](const char* b, qsizetype n) { s->Schreiben(b, n); });
+    };
+    std::vector<std::unique_ptr<Teil>> teile;
+    auto neu = [&](bool mitSpill) -> Teil& {
+        auto t = std::make_unique<Teil>();
+        t->db = Datenbank::Öffnen(staging, true);
+        t->db.Ausführen(QStringLiteral("PRAGMA cache_size = -8192; PRAGMA temp_store = FILE"));
+        if (mitSpill)
+            spillBytes(t->spill, t->aus);
+        teile.push_back(std::move(t));
+        return *teile.back();
+    };
+    const std::vector<qint64> linienGrenzen = Teilgrenzen(lauf.db, "GGLI", 3, false);
+    const std::vector<qint64> umringGrenzen = Teilgrenzen(lauf.db, "GGSCH", 2, true);
+    std::vector<std::function<void()>> aufgaben;
+    for (size_t k = 0; k < linienGrenzen.size(); ++k) {
+        Teil& t = neu(k > 0);
+        DXFBytes& aus = k == 0 ? lauf.aus : *t.aus;
+        const qint64 von = linienGrenzen[k];
+        const qint64 bis = k + 1 < linienGrenzen.size() ? linienGrenzen[k + 1] - 1 : std::numeric_limits<qint64>::max();
+        aufgaben.push_back([&lauf, &t, &aus, von, bis] {
+            DXFGruppenZiel z{t.db, aus, nullptr, false};
+            z.von = von;
+            z.bis = bis;
+            DXFLinienGruppe(lauf, z);
+            aus.Leeren();
+        });
+    }
+    {
+        Teil& t = neu(true);
+        aufgaben.push_back([&lauf, &t] {
+            DXFTextGruppe(lauf, {t.db, *t.aus, nullptr, false});
+            t.aus->Leeren();
+        });
+    }
+    {
+        Teil& t = neu(true);
+        aufgaben.push_back([&lauf, &t] {
+            DXFPunktGruppe(lauf, {t.db, *t.aus, &lauf.dat, false});
+            t.aus->Leeren();
+        });
+    }
+    std::vector<Teil*> umringe;
+    for (size_t k = 0; k < umringGrenzen.size(); ++k) {
+        Teil& t = neu(true);
+        spillBytes(t.schraffurSpill, t.schraffur);
+        umringe.push_back(&t);
+        const qint64 von = umringGrenzen[k];
+        const qint64 bis = k + 1 < umringGrenzen.size() ? umringGrenzen[k + 1] - 1 : std::numeric_limits<qint64>::max();
+        aufgaben.push_back([&lauf, &t, von, bis] {
+            DXFGruppenZiel z{t.db, *t.aus, nullptr, false};
+            z.von = von;
+            z.bis = bis;
+            z.schraffurFehler = &t.schraffurFehler;
+            DXFUmringGruppe(lauf, z, *t.schraffur);
+            t.aus->Leeren();
+            t.schraffur->Leeren();
+        });
+    }
+
+    const qint64 gesamt = qint64(lauf.db.Einzelwert(QStringLiteral(
+                                          "SELECT (SELECT COUNT(*) FROM \"GGLI\") + (SELECT COUNT(*) FROM \"GGTE\") + "
+                                          "(SELECT COUNT(*) FROM \"GGPK\") + (SELECT COUNT(*) FROM \"GGSCH\")"))
+                                          .Ganzzahl());
+    const int teiler = int(gesamt / INT_MAX + 1);
+    lauf.f->Balken1Maximum(int(gesamt / teiler));
+    lauf.f->Balken1(0);
+    lauf.f->Balken2(1);
+    DXFNebeneinander(aufgaben, [&] {
+        lauf.f->Text(lauf.Statistik());
+        const qint64 stand = qint64(lauf.linien) + lauf.texte + lauf.punkte + lauf.polylinien;
+        lauf.f->Balken1(int(stand / teiler));
+        lauf.Ereignisse();
+    });
+    // A hatch that cannot be computed fails the run only after every other failure, as
+    // the walk one after the other reports it.
+    for (Teil* t : umringe)
+        if (t->schraffurFehler)
+            std::rethrow_exception(t->schraffurFehler);
+    lauf.schraffuren = lauf.polylinien.load();
+    lauf.f->Balken2(5);
+    lauf.f->Text(lauf.Statistik());
+    for (auto& t : teile)
+        if (t->spill)
+            lauf.dxf.DateiAnhängen(t->spill->Handle());
+    for (Teil* t : umringe)
+        lauf.dxf.DateiAnhängen(t->schraffurSpill->Handle());
+    for (auto& t : teile)
+        t->db.Schließen();
+}
+
+void GruppenSchreiben(DXFLauf& lauf, const QString& staging)
+{
+    if (lauf.optionen.nebeneinander && DXFNebeneinanderMöglich())
+        GruppenNebeneinander(lauf, staging);
+    else
+        GruppenNacheinander(lauf);
+}
+
+}  // namespace
+
 QString DXFLauf::Statistik() const
 {
     return QStringLiteral("DXF-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Polylines, %5 Schraffuren exportiert...")
-        .arg(punkte)
-        .arg(linien)
-        .arg(texte)
-        .arg(polylinien)
-        .arg(schraffuren);
+        .arg(punkte.load())
+        .arg(linien.load())
+        .arg(texte.load())
+        .arg(polylinien.load())
+        .arg(schraffuren.load());
 }
 
 double DXFZahl(const QString& text, const QString& feld, const QString& satz)
@@ -170,11 +333,7 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         lauf.Schreiben(DXFSectionBeginn());
         lauf.Schreiben(DXFEntitiesBeginn());
 
-        DXFLinienGruppe(lauf);
-        DXFTextGruppe(lauf);
-        DXFPunktGruppe(lauf);
-        DXFPolylinienAusGGSCH(lauf);
-        DXFSchraffurAusGGSCH(lauf);
+        GruppenSchreiben(lauf, staging);
 
         lauf.Schreiben(DXFSectionEnde());
         lauf.Schreiben(DXFEof());

@@ -29,6 +29,11 @@ struct DXFOptionen
     bool mitSachdaten = false;     // attribute labels and the ".dat" attribute list
     bool mitPunktnummer = false;   // point-number labels
     double pfeilhöhe = 0.01;       // largest distance of an arc from its chords (metres)
+    // The four entity groups (lines, texts, points, outlines with hatches) side by side,
+    // each on its own read-only connection and spill file, joined in group order; the
+    // drawing is byte for byte that of the groups one after the other (false), which a
+    // machine with one core gets anyway.
+    bool nebeneinander = true;
 };
 
 // Runs the export of `grafbat` into `dxf` (the attribute list goes to `dxf` + ".dat").

@@ -2,10 +2,14 @@
 // Shared state of one DXF export run, between the read pass and the entity groups.
 #include "database/dao.h"
 #include "exchange/dxf/dxfexport.h"
+#include "exchange/dxf/dxfbytes.h"
 #include "exchange/dxf/dxfzeilen.h"
 
 #include <QElapsedTimer>
 #include <QString>
+#include <atomic>
+#include <exception>
+#include <limits>
 #include <stdexcept>
 
 // A failure of the input, named by its record ("Zeile 12 (PK17: ...): ...").
@@ -24,12 +28,15 @@ struct DXFLauf
     Datenbank db;
     DXFDatei dxf{true};
     DXFDatei dat{false};
+    // The entity records of the groups, in the file's bytes, on their way into `dxf`.
+    DXFBytes aus{[this](const char* b, qsizetype n) { dxf.Anhängen(b, n); }};
 
     QString variante = QStringLiteral("Standard");
     bool ausdehnungGesetzt = false;
     double yMin = 0, xMin = 0, yMax = 0, xMax = 0;
 
-    int punkte = 0, linien = 0, texte = 0, polylinien = 0, schraffuren = 0;
+    // Counted by the groups, read by the statistics line (also while groups run beside it).
+    std::atomic<int> punkte = 0, linien = 0, texte = 0, polylinien = 0, schraffuren = 0;
     QElapsedTimer uhr;
 
     // Yields at most every 50 ms, so that the run does not spend its time repainting.
@@ -41,7 +48,29 @@ struct DXFLauf
         }
     }
     QString Statistik() const;
-    void Schreiben(const DXFPuffer& p) { DXFListeSchreiben(dxf, p); }
+    // A piece of the collecting buffer goes to the drawing after the records before it.
+    void Schreiben(const DXFPuffer& p)
+    {
+        aus.Leeren();
+        DXFListeSchreiben(dxf, p);
+    }
+};
+
+// Where an entity group reads and writes: its connection to the staging database, the
+// bytes of its records and, for the point group, the attribute list. Only a group with
+// `mitFenster` reports its progress to the window (it runs on the window's thread).
+struct DXFGruppenZiel
+{
+    Datenbank& db;
+    DXFBytes& aus;
+    DXFDatei* dat = nullptr;
+    bool mitFenster = true;
+    // The rows (rowid) of GGLI or GGSCH that the line or outline group walks: a part of the
+    // table, when several parts run side by side; a part of GGSCH starts with an outline.
+    qint64 von = 1, bis = std::numeric_limits<qint64>::max();
+    // Where the outline group leaves a hatch that cannot be computed (null: it throws at
+    // the end of its walk).
+    std::exception_ptr* schraffurFehler = nullptr;
 };
 
 // The five staging tables, every field text.
@@ -49,11 +78,12 @@ void DXFStagingAnlegen(Datenbank& db);
 // Read pass: every record of the GRAFBAT file into the staging tables.
 void DXFLesen(DXFLauf& lauf, const QString& grafbat);
 // Entity groups, in the order of the drawing.
-void DXFLinienGruppe(DXFLauf& lauf);
-void DXFTextGruppe(DXFLauf& lauf);
-void DXFPunktGruppe(DXFLauf& lauf);
-void DXFPolylinienAusGGSCH(DXFLauf& lauf);
-void DXFSchraffurAusGGSCH(DXFLauf& lauf);
+void DXFLinienGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
+void DXFTextGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
+void DXFPunktGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
+// Polylines and hatches in one walk over GGSCH: the outlines go to the group's bytes, the
+// hatch lines to `schraffur`, which the drawing takes after them.
+void DXFUmringGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel, DXFBytes& schraffur);
 
 // A staged field as a number: the whole text must be one; otherwise the record is named.
 double DXFZahl(const QString& text, const QString& feld, const QString& satz);

@@ -7,6 +7,7 @@
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
 #include "exchange/dxf/dxflayer.h"
+#include "exchange/dxf/dxfnebenlaeufig.h"
 #include "exchange/grafbat_zerlegen.h"
 
 #include <QFile>
@@ -15,6 +16,9 @@
 #include "common/textdatei.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -28,62 +32,175 @@ bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.s
 QString Text(const std::string& s) { return VonAnsi(s.data(), qsizetype(s.size())); }
 
 
-// A prepared insert; NULL for a field the record leaves without value.
+// The staging rows of a stretch of the file, handed from the reading thread to the one that
+// stores them: field bytes in one buffer, each field with its kind.
+struct Stapel
+{
+    enum class Art : std::uint8_t { Null, Ansi, Utf8, Zahl };
+    struct Feld
+    {
+        std::uint32_t anfang, länge;
+        Art art;
+    };
+    struct Zeile
+    {
+        std::uint8_t tabelle, anzahl;
+        std::uint32_t erstes;
+    };
+    std::string bytes;
+    std::vector<Feld> felder;
+    std::vector<Zeile> zeilen;
+
+    void Anhängen(Art art, const char* daten, size_t länge)
+    {
+        felder.push_back({std::uint32_t(bytes.size()), std::uint32_t(länge), art});
+        bytes.append(daten, länge);
+    }
+};
+
+// The inserts of the staging tables, run on the worker: every field bound without a copy
+// (text from Windows-1252 converted to UTF-8), NULL for a field the record leaves without
+// value.
+class Speicher
+{
+public:
+    void Anweisung_(Datenbank& db, const QString& sql) { anweisungen.push_back(db.Vorbereiten(sql)); }
+    void Schreiben(const Stapel& s)
+    {
+        for (const Stapel::Zeile& z : s.zeilen) {
+            Anweisung& a = anweisungen[z.tabelle];
+            for (int k = 0; k < z.anzahl; ++k) {
+                const Stapel::Feld& f = s.felder[z.erstes + size_t(k)];
+                const char* d = s.bytes.data() + f.anfang;
+                switch (f.art) {
+                case Stapel::Art::Null: a.BindenNull(k + 1); break;
+                case Stapel::Art::Ansi: {
+                    const std::string_view v = AnsiAlsUtf8(std::string_view(d, f.länge), puffer[size_t(k)]);
+                    a.BindenUtf8(k + 1, v.data(), int(v.size()));
+                    break;
+                }
+                case Stapel::Art::Utf8: a.BindenUtf8(k + 1, d, int(f.länge)); break;
+                case Stapel::Art::Zahl: {
+                    double w = 0;
+                    std::memcpy(&w, d, sizeof w);
+                    a.Binden(k + 1, w);
+                    break;
+                }
+                }
+            }
+            a.Ausführen();
+        }
+    }
+
+private:
+    std::vector<Anweisung> anweisungen;
+    std::string puffer[16];
+};
+
+// Collects the rows on the reading thread and hands them over in stretches: the file is
+// read while the rows before are stored.
+class Stapelwerk
+{
+public:
+    explicit Stapelwerk(std::shared_ptr<Speicher> s) : speicher(std::move(s)) { Neu(); }
+    Stapel& Aktuell() { return *stapel; }
+    // The fields since the end of the row before make the row (a row is given whole).
+    void Ende(std::uint8_t tabelle)
+    {
+        stapel->zeilen.push_back({tabelle, std::uint8_t(stapel->felder.size() - erstes), erstes});
+        erstes = std::uint32_t(stapel->felder.size());
+        if (stapel->zeilen.size() >= 8192)
+            Abgeben();
+    }
+    void Abgeben()
+    {
+        if (stapel->zeilen.empty())
+            return;
+        std::shared_ptr<Stapel> fertig = std::move(stapel);
+        std::shared_ptr<Speicher> s = speicher;
+        Neu();
+        arbeiter.Geben([s, fertig] { s->Schreiben(*fertig); });
+    }
+    // Every row stored; a failure of the storing side comes back here.
+    void Beenden()
+    {
+        Abgeben();
+        arbeiter.Beenden();
+    }
+
+private:
+    void Neu()
+    {
+        erstes = 0;
+        stapel = std::make_shared<Stapel>();
+        stapel->bytes.reserve(1 << 20);
+        stapel->felder.reserve(8192 * 8);
+        stapel->zeilen.reserve(8192);
+    }
+    std::shared_ptr<Speicher> speicher;
+    std::shared_ptr<Stapel> stapel;
+    std::uint32_t erstes = 0;
+    DXFArbeiter arbeiter{4};
+};
+
+// One staging table's insert as the reading side sees it: fields in order, then Speichern.
 class Einfüger
 {
 public:
-    Einfüger(Datenbank& db, const QString& tabelle, const QStringList& felder)
+    // `befehl`: "INSERT" or, where the first row of a key stays, "INSERT OR IGNORE".
+    Einfüger(Datenbank& db, Speicher& speicher, Stapelwerk& werk, std::uint8_t tabelle, const QString& name,
+             const QStringList& felder, const char* befehl = "INSERT")
+        : werk(werk), tabelle(tabelle)
     {
         QStringList f, w;
         for (const QString& s : felder) {
             f << Bezeichner(s);
             w << QStringLiteral("?");
         }
-        a = db.Vorbereiten(QStringLiteral("INSERT INTO ") + Bezeichner(tabelle) + QStringLiteral(" (") +
-                           f.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + w.join(QStringLiteral(", ")) +
-                           QLatin1Char(')'));
-        werte.resize(size_t(felder.size()) + 1);
+        speicher.Anweisung_(db, QString::fromLatin1(befehl) + QStringLiteral(" INTO ") + Bezeichner(name) + QStringLiteral(" (") +
+                                    f.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                    w.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
-    // The value is kept until the row is stored: the statement binds it without a copy.
-    Einfüger& Feld(int nr, const std::string& ansi)
+    Einfüger& Feld(int, const std::string& ansi)
     {
-        std::string& w = werte[size_t(nr)];
-        // Converted text lands in `w` itself; ASCII text is copied there as it stands.
-        if (const std::string_view v = AnsiAlsUtf8(ansi, w); v.data() != w.data())
-            w.assign(v);
-        a.BindenUtf8(nr, w.data(), int(w.size()));
+        werk.Aktuell().Anhängen(Stapel::Art::Ansi, ansi.data(), ansi.size());
         return *this;
     }
-    Einfüger& Feld(int nr, const QString& text)
+    Einfüger& Feld(int, const QString& text)
     {
-        std::string& w = werte[size_t(nr)];
-        w = text.toUtf8().toStdString();
-        a.BindenUtf8(nr, w.data(), int(w.size()));
+        const QByteArray u = text.toUtf8();
+        werk.Aktuell().Anhängen(Stapel::Art::Utf8, u.constData(), size_t(u.size()));
         return *this;
     }
-    Einfüger& Null(int nr)
+    Einfüger& Zahl(int, double wert)
     {
-        a.BindenNull(nr);
+        char b[sizeof wert];
+        std::memcpy(b, &wert, sizeof wert);
+        werk.Aktuell().Anhängen(Stapel::Art::Zahl, b, sizeof b);
         return *this;
     }
-    void Speichern() { a.Ausführen(); }
+    Einfüger& Null(int)
+    {
+        werk.Aktuell().Anhängen(Stapel::Art::Null, nullptr, 0);
+        return *this;
+    }
+    void Speichern() { werk.Ende(tabelle); }
 
 private:
-    Anweisung a;
-    std::vector<std::string> werte;
+    Stapelwerk& werk;
+    std::uint8_t tabelle;
 };
 
 class Leser
 {
 public:
-    explicit Leser(DXFLauf& l)
+    Leser(DXFLauf& l, Speicher& s, Stapelwerk& w)
         : lauf(l),
-          pk(l.db, QStringLiteral("GGPK"),
-             {"PK", "Layer", "Nr", "EbeneArt", "Y", "X", "YXH", "H", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
-          li(l.db, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung", "id"}),
-          te(l.db, QStringLiteral("GGTE"), {"TE", "Layer", "TXPos", "EbeneArt", "Y", "X", "bY", "bX", "YX", "TX", "Winkel"}),
-          sch(l.db, QStringLiteral("GGSCH"),
-              {"SCH", "Layer", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX", "id"})
+          pk(l.db, s, w, 0, QStringLiteral("GGPK"), {"PK", "Nr", "EbeneArt", "Y", "X", "Sachdaten1", "Sachdaten2", "Sachdaten3"}),
+          erster(l.db, s, w, 1, QStringLiteral("GGPKErster"), {"PK", "Y", "X"}, "INSERT OR IGNORE"),
+          li(l.db, s, w, 2, QStringLiteral("GGLI"), {"LI", "Layer", "PK1", "PK2", "EbeneArt", "Radius", "Richtung"}),
+          te(l.db, s, w, 3, QStringLiteral("GGTE"), {"TE", "EbeneArt", "Y", "X", "bY", "bX", "TX", "Winkel"}),
+          sch(l.db, s, w, 4, QStringLiteral("GGSCH"), {"SCH", "Layer", "Winkel", "Y", "X"})
     {
     }
 
@@ -129,14 +246,6 @@ private:
         if (!ZahlLesen(QString::fromLatin1(s.data(), qsizetype(s.size())), &w) || !std::isfinite(w))
             throw DXFEingabeFehler(QStringLiteral("%1 \"%2\" ist keine Zahl.").arg(QLatin1String(feld), Text(s)));
         return w;
-    }
-
-    static std::string Zehnstellig(qint64 n)
-    {
-        std::string s = std::to_string(n);
-        if (s.size() < 10)
-            s.insert(0, 10 - s.size(), '0');
-        return s;
     }
 
     void Schritt(std::string_view z)
@@ -189,9 +298,12 @@ private:
         lauf.yMax = qMax(lauf.yMax, y);
         lauf.xMin = qMin(lauf.xMin, x);
         lauf.xMax = qMax(lauf.xMax, x);
-        verbunden = pY + ';' + pX + ';' + f1;
-        pk.Feld(1, id).Feld(2, l).Feld(3, pNr).Feld(4, pCode).Feld(5, pY).Feld(6, pX).Feld(7, verbunden).Feld(8, f1);
-        pk.Feld(9, leer).Feld(10, leer).Feld(11, leer).Speichern();
+        (void)l;  // the code must give a layer, even though the point group finds its own
+        pk.Feld(1, id).Feld(2, pNr).Feld(3, pCode).Feld(4, pY).Feld(5, pX);
+        pk.Feld(6, leer).Feld(7, leer).Feld(8, leer).Speichern();
+        // The first point of each identifier is the one a line ends at: kept apart, so that
+        // a line's end is one search. The numbers are those the line group would read.
+        erster.Feld(1, id).Zahl(2, y).Zahl(3, x).Speichern();
         letzterNr = pNr;
         letzterCode = pCode;
         letzterY = pY;
@@ -213,8 +325,8 @@ private:
         for (size_t p = notiz.find("\" \""); p != std::string::npos; p = notiz.find("\" \"", p + 2))
             notiz.replace(p, 3, "\"\"");
         const std::string s3 = letzterCode + ";ABM=" + w[2] + ";GST=" + w[4] + ";GWT=" + w[5] + ";LZK=" + w[6] + ";BEM=" + notiz;
-        pk.Null(1).Feld(2, null0).Feld(3, letzterNr).Feld(4, null0).Feld(5, letzterY).Feld(6, letzterX).Null(7).Null(8);
-        pk.Feld(9, w[5]).Feld(10, leer).Feld(11, s3).Speichern();
+        pk.Null(1).Feld(2, letzterNr).Feld(3, null0).Feld(4, letzterY).Feld(5, letzterX);
+        pk.Feld(6, w[5]).Feld(7, leer).Feld(8, s3).Speichern();
     }
 
     void Linie(std::string_view z)
@@ -233,7 +345,7 @@ private:
         GrafbatFeld(rumpf, 4, ',', f2);
         GrafbatFeld(rumpf, 5, ',', f3);
         li.Feld(1, GrafbatElementnummer(kopf, "LI")).Feld(2, Layer(f1)).Feld(3, pk1).Feld(4, pk2).Feld(5, f1);
-        li.Feld(6, f2).Feld(7, f3).Feld(8, Zehnstellig(nr)).Speichern();
+        li.Feld(6, f2).Feld(7, f3).Speichern();
     }
 
     void TextSatz(std::string_view z)
@@ -250,7 +362,6 @@ private:
         teBX = ZahlText(Zahl(f1, "2. Hochwert"));
         GrafbatFeld(rumpf, 7, ',', f1);
         teWinkel = ZahlText(Zahl(f1, "Winkel"));
-        position = 0;
     }
 
     void Schraffur(std::string_view z)
@@ -259,11 +370,9 @@ private:
         GrafbatFeld(z, 2, ':', rumpf);
         schNr = GrafbatElementnummer(kopf, "SCH");
         GrafbatFeld(rumpf, 1, ',', schCode);
-        GrafbatFeld(rumpf, 3, ',', schAbstand);
         GrafbatFeld(rumpf, 4, ',', f1);
         schWinkel = Zahl(f1, "Winkel");
-        GrafbatFeld(rumpf, 5, ',', schTyp);
-        position = 0;
+
     }
 
     void Hinweis(const QString& text, bool& gezeigt)
@@ -283,10 +392,10 @@ private:
         GrafbatFeld(z, 1, ':', kopf);
         if (!BeginntMit(kopf, "TX"))
             Hinweis(QStringLiteral("TX-Fehler: Kein Text zu TE vorhanden!"), txGezeigt);
-        ++position;
         GrafbatFeld(z, 2, ':', rumpf);
-        te.Feld(1, teNr).Feld(2, Layer(teCode)).Feld(3, std::to_string(position)).Feld(4, teCode).Feld(5, teY);
-        te.Feld(6, teX).Feld(7, teBY).Feld(8, teBX).Feld(9, teY + ';' + teX).Feld(10, rumpf).Feld(11, teWinkel).Speichern();
+        (void)Layer(teCode);  // a code that gives no layer fails here, as for every record
+        te.Feld(1, teNr).Feld(2, teCode).Feld(3, teY).Feld(4, teX).Feld(5, teBY).Feld(6, teBX).Feld(7, rumpf);
+        te.Feld(8, teWinkel).Speichern();
     }
 
     void PosZeile(std::string_view z)
@@ -294,8 +403,6 @@ private:
         GrafbatFeld(z, 1, ':', kopf);
         if (!BeginntMit(kopf, "POS"))
             Hinweis(QStringLiteral("SCH-Fehler: Keine POS zu SCH vorhanden!"), posGezeigt);
-        ++schZähler;
-        ++position;
         const QString l = Layer(schCode);
         // Building hatches at a right angle to the grid get a hair more, as the hatching
         // of the drawing expects.
@@ -305,26 +412,23 @@ private:
         GrafbatFeld(z, 2, ':', rumpf);
         GrafbatFeld(rumpf, 1, ',', f1);
         GrafbatFeld(rumpf, 2, ',', f2);
-        sch.Feld(1, schNr).Feld(2, l).Feld(3, std::to_string(position)).Feld(4, schCode).Feld(5, schAbstand);
-        sch.Feld(6, ZahlText(schWinkel)).Feld(7, schTyp).Feld(8, f1).Feld(9, f2).Feld(10, f1 + ';' + f2);
-        sch.Feld(11, Zehnstellig(schZähler)).Speichern();
+        sch.Feld(1, schNr).Feld(2, l).Feld(3, ZahlText(schWinkel)).Feld(4, f1).Feld(5, f2).Speichern();
     }
 
     DXFLauf& lauf;
-    Einfüger pk, li, te, sch;
+    Einfüger pk, erster, li, te, sch;
     std::unordered_map<std::string, QString> layer;
     bool kafPlot = false;
     std::string vorherigeArt;
-    std::string kopf, rumpf, f1, f2, f3, verbunden;
+    std::string kopf, rumpf, f1, f2, f3;
     std::string pNr, pCode, pY, pX;
     std::string letzterNr, letzterCode, letzterY, letzterX;
     const std::string leer;
     const std::string null0 = "0";
     std::string teNr, teCode, teY, teX;
     QString teBY, teBX, teWinkel;
-    std::string schNr, schCode, schAbstand, schTyp;
+    std::string schNr, schCode;
     double schWinkel = 0;
-    qint64 position = 0, schZähler = 0;
     bool txGezeigt = false, posGezeigt = false;
 };
 
@@ -341,7 +445,16 @@ void DXFLesen(DXFLauf& lauf, const QString& grafbat)
     lauf.f->Balken1Maximum(int(qMin<qint64>(zeilen, INT_MAX)));
     lauf.f->Balken1(0);
     f.seek(0);
-    Leser leser(lauf);
-    if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
-        throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+    auto speicher = std::make_shared<Speicher>();
+    Stapelwerk werk(speicher);
+    Leser leser(lauf, *speicher, werk);
+    try {
+        if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
+            throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+    } catch (...) {
+        // Rows before the failing line that could not be stored failed first.
+        werk.Beenden();
+        throw;
+    }
+    werk.Beenden();
 }

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 #include "common/codepage.h"
 #include "common/zahl.h"
+#include "common/zahlbytes.h"
 
 namespace {
 
@@ -41,19 +43,18 @@ namespace {
 
 // The shortest decimal text that reads back as the value, in fixed notation. When it has at
 // most 15 significant digits it is the 15-digit text with its trailing zeros dropped, so
-// the common case (coordinates, angles) needs no printf; otherwise the empty text.
-QString KurzerRealText(double wert)
+// the common case (coordinates, angles) needs no printf; otherwise 0.
+int KurzerRealText(double wert, char* ziel)
 {
     const double betrag = std::fabs(wert);
     if (betrag < 1e-4 || betrag >= 1e15)
-        return QString();
-    char puffer[64];
-    const auto r = std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed);
+        return 0;
+    const auto r = std::to_chars(ziel, ziel + DXFRealGröße, wert, std::chars_format::fixed);
     if (r.ec != std::errc())
-        return QString();
+        return 0;
     int ziffern = 0;
     bool begonnen = false;
-    for (const char* p = puffer; p < r.ptr; ++p) {
+    for (const char* p = ziel; p < r.ptr; ++p) {
         if (*p < '0' || *p > '9')
             continue;
         if (*p != '0')
@@ -64,20 +65,29 @@ QString KurzerRealText(double wert)
     // Trailing zeros of a whole number count as digits here; such values are rare enough
     // to leave to the general form.
     if (ziffern > 15)
-        return QString();
-    return QString::fromLatin1(puffer, qsizetype(r.ptr - puffer));
+        return 0;
+    return int(r.ptr - ziel);
 }
 
 }  // namespace
 
-QString DXFRealText(double wert)
+int DXFRealBytes(double wert, char* ziel)
 {
     if (!std::isfinite(wert))
         throw DXFFehler(QStringLiteral("Fehler: [ungültige Zahl im DXF-Wert: %1]").arg(ZahlText(wert)));
-    if (wert == 0)
-        return QStringLiteral("0");
-    const QString kurz = KurzerRealText(wert);
-    return kurz.isEmpty() ? ZahlText(wert) : kurz;
+    if (wert == 0) {
+        *ziel = '0';
+        return 1;
+    }
+    const int kurz = KurzerRealText(wert, ziel);
+    return kurz > 0 ? kurz : ZahlTextBytes(wert, ziel);
+}
+
+QString DXFRealText(double wert)
+{
+    char text[DXFRealGröße];
+    const int n = DXFRealBytes(wert, text);
+    return QString::fromLatin1(text, n);
 }
 
 QString DXFWertText(const QString& text)
@@ -171,6 +181,70 @@ void DXFDatei::Zeile(const QString& text)
     letzteZeile = text;
     if (block.size() >= BlockGröße)
         Leeren();
+}
+
+void DXFDatei::Anhängen(const char* bytes, qsizetype länge)
+{
+    if (!datei || fehlerhaft || fertig)
+        throw DXFFehler(QStringLiteral("Fehler: [die DXF-Datei ist nicht zum Schreiben geöffnet]"));
+    if (länge <= 0)
+        return;
+    block.append(bytes, länge);
+    // The completion check looks at the last line written through Zeile: lines appended
+    // here end a drawing only when the end mark follows them.
+    letzteZeile.clear();
+    if (block.size() >= BlockGröße)
+        Leeren();
+}
+
+void DXFDatei::DateiAnhängen(int quelle)
+{
+    if (!datei || fehlerhaft || fertig)
+        throw DXFFehler(QStringLiteral("Fehler: [die DXF-Datei ist nicht zum Schreiben geöffnet]"));
+    Leeren();
+    auto scheitern = [&](int fehlernummer) {
+        fehlerhaft = true;
+        throw DXFFehler(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
+                            .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(fehlernummer))));
+    };
+    // The file's own position follows the copy (the kernel moves it), so the file object is
+    // told afterwards where its end now is.
+    loff_t von = 0;
+    const int nach = datei->handle();
+    bool kopiert = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(quelle, &von, nach, nullptr, 1 << 30, 0);
+        if (n > 0) {
+            kopiert = true;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (!kopiert && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            // No copy inside the kernel between these two files: read and write.
+            std::vector<char> puffer(size_t(1) << 20);
+            for (;;) {
+                const ssize_t r = ::pread(quelle, puffer.data(), puffer.size(), von);
+                if (r < 0)
+                    scheitern(errno);
+                if (r == 0)
+                    break;
+                von += r;
+                for (ssize_t w = 0; w < r;) {
+                    const ssize_t k = ::write(nach, puffer.data() + w, size_t(r - w));
+                    if (k < 0)
+                        scheitern(errno);
+                    w += k;
+                }
+            }
+            break;
+        }
+        scheitern(errno);
+    }
+    const off_t ende = ::lseek(nach, 0, SEEK_END);
+    if (ende < 0 || !datei->seek(ende))
+        scheitern(errno ? errno : EIO);
+    letzteZeile.clear();
 }
 
 bool DXFDatei::Fertigstellen(QString* fehler)

@@ -39,6 +39,9 @@ QString DXFGanzText(long long wert);
 // below 1E-4 and from 1E+15 on; -0 gives "0". A value that is not finite cannot stand in a
 // drawing: DXFFehler.
 QString DXFRealText(double wert);
+// The same text as bytes into `ziel` (at least DXFRealGröße bytes, not terminated); its length.
+constexpr int DXFRealGröße = 32;
+int DXFRealBytes(double wert, char* ziel);
 // A value line from outside text (a name, a text's content): CR, LF and the other C0 control
 // characters become a blank, so that a value can never end its group and start another.
 QString DXFWertText(const QString& text);
@@ -68,6 +71,11 @@ public:
 
     // Appends one line; DXFFehler when the file is not open or refuses the write.
     void Zeile(const QString& text);
+    // Appends lines already in the file's form (Windows-1252, each ended by CR LF).
+    void Anhängen(const char* bytes, qsizetype länge);
+    // Appends the whole content of the open file `quelle` (lines in the file's form), read
+    // from its start; DXFFehler when it cannot be read or written.
+    void DateiAnhängen(int quelle);
 
     // Fertigstellen and Umbenennen in one.
     bool Abschließen(QString* fehler = nullptr);

@@ -1,0 +1,135 @@
+#include "exchange/dxf/dxfnebenlaeufig.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+void DXFNebeneinander(const std::vector<std::function<void()>>& aufgaben, const std::function<void()>& warten)
+{
+    std::vector<std::exception_ptr> fehler(aufgaben.size());
+    std::mutex m;
+    std::condition_variable fertig;
+    size_t offen = aufgaben.size();
+    std::vector<std::thread> fäden;
+    fäden.reserve(aufgaben.size());
+    for (size_t i = 0; i < aufgaben.size(); ++i) {
+        fäden.emplace_back([&, i] {
+            try {
+                aufgaben[i]();
+            } catch (...) {
+                fehler[i] = std::current_exception();
+            }
+            std::lock_guard<std::mutex> sperre(m);
+            --offen;
+            fertig.notify_one();
+        });
+    }
+    std::exception_ptr wartenFehler;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> sperre(m);
+            if (fertig.wait_for(sperre, std::chrono::milliseconds(20), [&] { return offen == 0; }))
+                break;
+        }
+        // A failure of the waiting side must not leave threads running over the objects
+        // they write: they are joined first.
+        if (!wartenFehler) {
+            try {
+                warten();
+            } catch (...) {
+                wartenFehler = std::current_exception();
+            }
+        }
+    }
+    for (std::thread& t : fäden)
+        t.join();
+    for (const std::exception_ptr& e : fehler)
+        if (e)
+            std::rethrow_exception(e);
+    if (wartenFehler)
+        std::rethrow_exception(wartenFehler);
+}
+
+bool DXFNebeneinanderMöglich()
+{
+    return std::thread::hardware_concurrency() >= 2;
+}
+
+struct DXFArbeiter::Zustand
+{
+    size_t höchstens;
+    std::mutex m;
+    std::condition_variable geändert;
+    std::deque<std::function<void()>> aufträge;
+    bool läuft = false;   // a job is running
+    bool ende = false;
+    std::exception_ptr fehler;
+    std::thread faden;
+
+    void Arbeiten()
+    {
+        std::unique_lock<std::mutex> sperre(m);
+        for (;;) {
+            geändert.wait(sperre, [&] { return ende || !aufträge.empty(); });
+            if (aufträge.empty())
+                return;
+            std::function<void()> a = std::move(aufträge.front());
+            aufträge.pop_front();
+            läuft = true;
+            const bool überspringen = fehler != nullptr;
+            sperre.unlock();
+            std::exception_ptr e;
+            if (!überspringen) {
+                try {
+                    a();
+                } catch (...) {
+                    e = std::current_exception();
+                }
+            }
+            a = nullptr;
+            sperre.lock();
+            if (e && !fehler)
+                fehler = e;
+            läuft = false;
+            geändert.notify_all();
+        }
+    }
+};
+
+DXFArbeiter::DXFArbeiter(size_t höchstens) : z(std::make_unique<Zustand>())
+{
+    z->höchstens = höchstens ? höchstens : 1;
+    z->faden = std::thread([this] { z->Arbeiten(); });
+}
+
+DXFArbeiter::~DXFArbeiter()
+{
+    {
+        std::lock_guard<std::mutex> sperre(z->m);
+        z->ende = true;
+        z->aufträge.clear();
+        z->geändert.notify_all();
+    }
+    z->faden.join();
+}
+
+void DXFArbeiter::Geben(std::function<void()> auftrag)
+{
+    std::unique_lock<std::mutex> sperre(z->m);
+    z->geändert.wait(sperre, [&] { return z->aufträge.size() < z->höchstens || z->fehler; });
+    if (z->fehler)
+        std::rethrow_exception(z->fehler);
+    z->aufträge.push_back(std::move(auftrag));
+    z->geändert.notify_all();
+}
+
+void DXFArbeiter::Beenden()
+{
+    std::unique_lock<std::mutex> sperre(z->m);
+    z->geändert.wait(sperre, [&] { return z->aufträge.empty() && !z->läuft; });
+    if (z->fehler)
+        std::rethrow_exception(z->fehler);
+}
