@@ -74,6 +74,40 @@ void PrüfsummeZeigen(const DataGrid& grid)
     std::fprintf(stderr, "Prüfsumme %s\n", h.result().toHex().constData());
 }
 
+// KATAVO_BENCH_AUSGABE=file: the choice list's entries, then every cell of the grid (one
+// line per row, TAB between cells, column keys first), so that two versions' results can
+// be compared with cmp.
+void AusgabeSchreiben(const DataGrid& grid, const QStringList& gemFlur)
+{
+    const QString pfad = qEnvironmentVariable("KATAVO_BENCH_AUSGABE");
+    if (pfad.isEmpty())
+        return;
+    QFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "Fehler: %s kann nicht geschrieben werden\n", pfad.toLocal8Bit().constData());
+        return;
+    }
+    for (const QString& e : gemFlur)
+        f.write(e.toUtf8() + '\n');
+    QByteArray z;
+    for (int s = 1; s <= grid.SpaltenAnzahl(); ++s)
+        z += grid.SpaltenSchlüssel(s).toUtf8() + '\t';
+    f.write(z + '\n');
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+        z.clear();
+        for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+            if (grid.Spalte(s)->art == SpaltenArt::Häkchen)
+                z += grid.Häkchen(r, s) ? "1" : "0";
+            else {
+                const std::string_view c = grid.ZelleUtf8(r, s);
+                z.append(c.data(), qsizetype(c.size()));
+            }
+            z += '\t';
+        }
+        f.write(z + '\n');
+    }
+}
+
 // The child: one quick read, then "ms KiB rows".
 int Kind(const QString& datei)
 {
@@ -95,10 +129,17 @@ int KindKomplett(const QString& datei, const QString& arbeit)
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     tempArbeitsverzeichnis = arbeit + QLatin1Char('/');
     ALBKomplett = 1;
+    // KATAVO_BENCH_ANWEISUNGEN=1: the key records by statements, as for a file in another order.
+    if (qEnvironmentVariableIntValue("KATAVO_BENCH_ANWEISUNGEN"))
+        WLDGESchlüsselImSpeicher = false;
     DataGrid grid;
     long vorGrid = 0;
     AlbUmgebung u;
-    u.gemFlurEinträge = [&](const QStringList&) { vorGrid = SpitzeKiB(); };
+    QStringList gemFlur;
+    u.gemFlurEinträge = [&](const QStringList& l) {
+        vorGrid = SpitzeKiB();
+        gemFlur = l;
+    };
     QElapsedTimer t;
     PhasenZeigen(u, t);
     t.start();
@@ -106,6 +147,7 @@ int KindKomplett(const QString& datei, const QString& arbeit)
     std::printf("%lld %ld %ld %d\n", static_cast<long long>(t.elapsed()), vorGrid, SpitzeKiB(),
                 ok ? grid.ZeilenAnzahl() : -1);
     PrüfsummeZeigen(grid);
+    AusgabeSchreiben(grid, gemFlur);
     return ok ? 0 : 1;
 }
 

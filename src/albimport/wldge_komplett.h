@@ -12,6 +12,9 @@ class DataGrid;
 
 // Test switch: keeps the temporary database after the import instead of removing it.
 inline bool WLDGETempDatenbankBehalten = false;
+// Test switch: false applies the key records by statements also to a file whose key
+// tables come last (as a file in another order always has them applied).
+inline bool WLDGESchlüsselImSpeicher = true;
 // The path of the temporary database of the last complete import.
 inline QString WLDGETempDatenbankPfad;
 

@@ -5,6 +5,8 @@
 
 #include "common/text.h"
 
+#include <QStringEncoder>
+
 namespace {
 
 struct Feld
@@ -101,15 +103,26 @@ QString EinfügenSql(const QString& tabelle, const QStringList& felder)
            QStringLiteral(")");
 }
 
+// The fields are bound as UTF-8 bytes, encoded into one buffer that lives until the
+// statement has run (a field never set is Null, a set one a text, the empty one too).
 template <int N>
-void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld)
+void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld, QByteArray& puffer)
 {
+    qsizetype platz = 0;
+    for (int i = 0; i < N; ++i)
+        platz += z.wert[size_t(i)].size() * 3;
+    if (puffer.size() < platz)
+        puffer.resize(platz * 2);
+    char* p = puffer.data();
     for (int i = 0; i < N; ++i) {
         if (i == lfdFeld)
             a.Binden(i + 1, z.lfdNr);
-        else if (z.gesetzt.test(size_t(i)))
-            a.Binden(i + 1, z.wert[size_t(i)]);
-        else
+        else if (z.gesetzt.test(size_t(i))) {
+            QStringEncoder kodierer(QStringEncoder::Utf8);
+            char* ende = kodierer.appendToBuffer(p, z.wert[size_t(i)]);
+            a.BindenUtf8(i + 1, p, int(ende - p));
+            p = ende;
+        } else
             a.BindenNull(i + 1);
     }
 }
@@ -182,38 +195,10 @@ void WLDGEKomplettImport::ListenEintragen(qint64 rowid, const FlurstücksZeile& 
 {
     Anweisung a = db.Vorbereiten(
         QStringLiteral("INSERT INTO \"tblListenEintrag\" (\"Liste\", \"Eintrag\", \"Zeile\") VALUES (?1, ?2, ?3)"));
-    auto eintragen = [&](Liste l, const QString& eintrag) {
+    ListenEinträge(z, [&](Liste l, const QString& eintrag) {
         a.Binden(1, int(l)).Binden(2, eintrag).Binden(3, std::int64_t(rowid));
         a.Ausführen();
-    };
-    // Street keys: the items as they were appended.
-    if (!z.Leer(FS::Straßenschlüssel))
-        for (const QString& t : z.Text(FS::Straßenschlüssel).split(QStringLiteral("; ")))
-            eintragen(Liste::Straßenschlüssel, t);
-    // Land-use and classification entries: the code of each item. A list with a "-"
-    // elsewhere than in a code could hold a code across its items; such a row is listed
-    // under "*" and always tested.
-    for (auto [liste, feld] : {std::pair{Liste::Nutzungsart, int(FS::Nutzungsart)},
-                               std::pair{Liste::Klassifizierung, int(FS::Klassifizierung)}}) {
-        if (z.Leer(feld))
-            continue;
-        bool regelmäßig = true;
-        QStringList codes;
-        for (const QString& t : z.Text(feld).split(QStringLiteral("; "))) {
-            const qsizetype strich = t.indexOf(QLatin1Char('-'));
-            if ((strich >= 0 && strich != 2) || t.indexOf(QLatin1Char('-'), 3) >= 0)
-                regelmäßig = false;
-            codes << t.left(6);
-        }
-        if (!regelmäßig)
-            eintragen(liste, QStringLiteral("*"));
-        else
-            for (const QString& c : codes)
-                eintragen(liste, c);
-    }
-    // Hint keys: the whole text, tested by containment within the few rows that have one.
-    if (!z.Leer(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück))
-        eintragen(Liste::Hinweis, z.Text(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück));
+    });
 }
 
 void WLDGEKomplettImport::FlurstückSpeichern()
@@ -221,9 +206,12 @@ void WLDGEKomplettImport::FlurstückSpeichern()
     if (!flurstückDa || (flurstückRowid && flurstückNeuLesen))
         return;   // nothing new since it was stored or read back
     if (!flurstückRowid) {
+        // Finished: every later line is a key line, so the row is stored as they leave it.
+        if (schlüsselImSpeicher)
+            schlüssel.Anwenden(flurstück);
         static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
         Anweisung a = db.Vorbereiten(sql);
-        Binden(a, flurstück, FS::IDlfd_Nr);
+        Binden(a, flurstück, FS::IDlfd_Nr, bindePuffer);
         a.Ausführen();
         flurstückRowid = db.LetzteZeilenId();
     } else {
@@ -233,13 +221,14 @@ void WLDGEKomplettImport::FlurstückSpeichern()
         static const QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen.join(QStringLiteral(", ")) +
                                    QStringLiteral(" WHERE rowid = ?") + QString::number(FS::Anzahl + 1);
         Anweisung a = db.Vorbereiten(sql);
-        Binden(a, flurstück, FS::IDlfd_Nr);
+        Binden(a, flurstück, FS::IDlfd_Nr, bindePuffer);
         a.Binden(FS::Anzahl + 1, std::int64_t(flurstückRowid));
         a.Ausführen();
         db.Ausführen(QStringLiteral("DELETE FROM \"tblListenEintrag\" WHERE \"Zeile\" = ?1"),
                      {Wert(std::int64_t(flurstückRowid))});
     }
-    ListenEintragen(flurstückRowid, flurstück);
+    if (!schlüsselImSpeicher)
+        ListenEintragen(flurstückRowid, flurstück);
     flurstückNeuLesen = true;
 }
 
@@ -271,8 +260,10 @@ void WLDGEKomplettImport::AdresseVerschieben()
     // "INSERT INTO tblBestand SELECT * FROM tblAdresse", then the staging table emptied.
     static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
     Anweisung a = db.Vorbereiten(sql);
-    for (const BestandsZeile& z : adresse) {
-        Binden(a, z, FB::IDlfd_Nr);
+    for (BestandsZeile& z : adresse) {
+        if (schlüsselImSpeicher)
+            schlüssel.Anwenden(z);
+        Binden(a, z, FB::IDlfd_Nr, bindePuffer);
         a.Ausführen();
     }
     db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
@@ -297,7 +288,7 @@ void WLDGEKomplettImport::Abschluss()
         static const QString sql = EinfügenSql(QStringLiteral("tblAdresse"), WLDGEBestandFelder());
         Anweisung a = db.Vorbereiten(sql);
         for (const BestandsZeile& z : adresse) {
-            Binden(a, z, FB::IDlfd_Nr);
+            Binden(a, z, FB::IDlfd_Nr, bindePuffer);
             a.Ausführen();
         }
     }
