@@ -6,6 +6,7 @@
 #include "common/text.h"
 
 #include <QStringEncoder>
+#include <sqlite3.h>
 
 namespace {
 
@@ -103,28 +104,49 @@ QString EinfügenSql(const QString& tabelle, const QStringList& felder)
            QStringLiteral(")");
 }
 
-// The fields are bound as UTF-8 bytes, encoded into one buffer that lives until the
-// statement has run (a field never set is Null, a set one a text, the empty one too).
+// The fields as UTF-8 bytes, encoded into one buffer that lives until the row is stored
+// (a field never set is Null, given as a view without data; a set one is a text, the empty
+// one too).
 template <int N>
-void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld, QByteArray& puffer)
+void Kodieren(const WLDGEZeile<N>& z, QByteArray& puffer, std::string_view* felder)
 {
     qsizetype platz = 0;
     for (int i = 0; i < N; ++i)
         platz += z.wert[size_t(i)].size() * 3;
-    if (puffer.size() < platz)
-        puffer.resize(platz * 2);
+    if (puffer.size() < platz + 1)
+        puffer.resize(platz * 2 + 1);
     char* p = puffer.data();
+    for (int i = 0; i < N; ++i) {
+        if (!z.gesetzt.test(size_t(i))) {
+            felder[i] = std::string_view();
+            continue;
+        }
+        QStringEncoder kodierer(QStringEncoder::Utf8);
+        char* ende = kodierer.appendToBuffer(p, z.wert[size_t(i)]);
+        felder[i] = std::string_view(p, size_t(ende - p));
+        p = ende;
+    }
+}
+
+template <int N>
+void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld, const std::string_view* felder)
+{
     for (int i = 0; i < N; ++i) {
         if (i == lfdFeld)
             a.Binden(i + 1, z.lfdNr);
-        else if (z.gesetzt.test(size_t(i))) {
-            QStringEncoder kodierer(QStringEncoder::Utf8);
-            char* ende = kodierer.appendToBuffer(p, z.wert[size_t(i)]);
-            a.BindenUtf8(i + 1, p, int(ende - p));
-            p = ende;
-        } else
+        else if (felder[i].data())
+            a.BindenUtf8(i + 1, felder[i].data(), int(felder[i].size()));
+        else
             a.BindenNull(i + 1);
     }
+}
+
+template <int N>
+void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld, QByteArray& puffer)
+{
+    std::array<std::string_view, N> felder;
+    Kodieren(z, puffer, felder.data());
+    Binden(a, z, lfdFeld, felder.data());
 }
 
 }  // namespace
@@ -211,9 +233,12 @@ void WLDGEKomplettImport::FlurstückSpeichern()
             schlüssel.Anwenden(flurstück);
         static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
         Anweisung a = db.Vorbereiten(sql);
-        Binden(a, flurstück, FS::IDlfd_Nr, bindePuffer);
+        Kodieren(flurstück, bindePuffer, flurstückFelder.data());
+        Binden(a, flurstück, FS::IDlfd_Nr, flurstückFelder.data());
         a.Ausführen();
         flurstückRowid = db.LetzteZeilenId();
+        if (direktVerbinden)
+            Verbinden(flurstück);
     } else {
         QStringList setzen;
         for (int i = 0; i < FS::Anzahl; ++i)
@@ -230,6 +255,49 @@ void WLDGEKomplettImport::FlurstückSpeichern()
     if (!schlüsselImSpeicher)
         ListenEintragen(flurstückRowid, flurstück);
     flurstückNeuLesen = true;
+}
+
+// The stored parcel row (its fields still in `flurstückFelder`) with every owner row of its
+// sheet: F."IDKeyGb" = substr(B."IDKeyGb", 1, 13) on the NOCASE column, through an index on
+// the owners' 13-character key.
+void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f)
+{
+    const std::string_view blatt = flurstückFelder[size_t(FS::IDKeyGb)];
+    if (!blatt.data())
+        return;   // Null joins nothing
+    if (!blattIndex) {
+        db.Ausführen(QStringLiteral("CREATE INDEX \"tblBestand.Blattschlüssel\" ON \"tblBestand\" "
+                                    "(substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE)"));
+        blattIndex = true;
+    }
+    static const QString sql = [] {
+        QStringList spalten{QStringLiteral("rowid")};
+        for (const QString& feld : WLDGEBestandFelder())
+            spalten << Bezeichner(feld);
+        return QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM \"tblBestand\" WHERE substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE = ?1");
+    }();
+    Anweisung a = db.Vorbereiten(sql);
+    a.BindenUtf8(1, blatt.data(), int(blatt.size()));
+    sqlite3_stmt* st = a.Handle();
+    std::array<std::string_view, FS::Anzahl + FB::Anzahl> zellen;
+    char lfdF[32], lfdB[32];
+    for (int i = 0; i < FS::Anzahl; ++i)
+        zellen[size_t(i)] = flurstückFelder[size_t(i)];
+    zellen[size_t(FS::IDlfd_Nr)] = WLDGEZahltext(f.lfdNr, lfdF);
+    while (a.Schritt()) {
+        for (int i = 0; i < FB::Anzahl; ++i) {
+            std::string_view& z = zellen[size_t(FS::Anzahl + i)];
+            if (i == FB::IDlfd_Nr) {
+                z = a.IstNull(i + 1) ? std::string_view() : WLDGEZahltext(a.Zahl(i + 1), lfdB);
+                continue;
+            }
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
+            z = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i + 1))) : std::string_view();
+        }
+        verbundOrdnung.push_back({a.Ganzzahl(0), flurstückRowid, std::uint32_t(verbund.Anzahl())});
+        verbund.Anhängen(zellen.data(), int(zellen.size()));
+    }
 }
 
 FlurstücksZeile& WLDGEKomplettImport::AktuellesFlurstück()

@@ -2,6 +2,7 @@
 // The working parts of the complete WLDGE import, shared by its files: the rows being
 // built, the reading state and the statements on the temporary database.
 #include "albimport/alb_einlesen.h"
+#include "common/datagrid_speicher.h"
 #include "database/dao.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -166,6 +168,19 @@ public:
     // Whether the key records are applied from memory as rows are stored (decided by the
     // pre-pass: no holding or parcel line after the first key line) or by statements.
     bool schlüsselImSpeicher = false;
+    // Whether each finished parcel row is joined at once with the owners of its sheet (the
+    // key tables in memory and no holding line after the first parcel line, so every
+    // owner is stored before the first parcel): the joined rows, in the order they were
+    // made, with the rowids of their owner and parcel rows, by which the join of the
+    // tables orders them.
+    bool direktVerbinden = false;
+    struct Verbundzeile
+    {
+        qint64 bestand, flurstück;
+        std::uint32_t zeile;
+    };
+    DataGridSpeicher verbund;
+    std::vector<Verbundzeile> verbundOrdnung;
 
     // State the course reads.
     double zeilenGesamt = 0;
@@ -202,6 +217,10 @@ private:
     QSet<QString> schlüsselIndexe;
     WLDGESchlüsseltabellen schlüssel;
     QByteArray bindePuffer;
+    std::array<std::string_view, FS::Anzahl> flurstückFelder;   // the stored row as UTF-8
+    bool blattIndex = false;
+
+    void Verbinden(const FlurstücksZeile& f);
 
     void Fortschritt(std::string_view z);
     void Bestand(std::string_view z);
@@ -218,6 +237,9 @@ private:
                       const QString& name, const QString& zusatzBedingung = QString(),
                       const std::vector<Wert>& zusatzWerte = {});
 };
+
+// A number as ZahlText writes it, into `puffer` (the running numbers of the joined rows).
+std::string_view WLDGEZahltext(double wert, char (&puffer)[32]);
 
 // Blank runs reduced to one blank and the ends trimmed.
 QString Reduziert(const QString& text);

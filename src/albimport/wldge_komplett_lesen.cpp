@@ -80,7 +80,7 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
     nutzungErste.clear();
     // The key tables go to memory while no holding or parcel line follows a key line.
     schlüssel.Leeren();
-    bool geordnet = true, schlüsselzeile = false;
+    bool geordnet = true, schlüsselzeile = false, flurstückszeile = false, bestandDanach = false;
     QString straße;
     std::string_view z;
     while (strom.Nächste(&z)) {
@@ -93,6 +93,10 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
             geordnet = false;
             schlüssel.Leeren();
         }
+        if (klasse == '3')
+            flurstückszeile = true;
+        else if (klasse == '2' && flurstückszeile)
+            bestandDanach = true;
         if (klasse != '9')
             continue;
         const char art = Zeichen(z, 27);
@@ -106,6 +110,7 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
         nutzungen.emplace_back(code, name);
     }
     schlüsselImSpeicher = geordnet && WLDGESchlüsselImSpeicher;
+    direktVerbinden = schlüsselImSpeicher && !bestandDanach;
 }
 
 // The name of the first row whose code begins with the given code; empty when none.
