@@ -143,34 +143,36 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u, WLDGEKomplet
     const int lfd1 = int(FS::IDlfd_Nr), lfd2 = int(FS::Anzahl) + int(FB::IDlfd_Nr);
     char text1[32], text2[32];
     Fortschrittstakt takt;
-    size_t nächste = 0;
-    auto zeileLesen = [&]() {
-        if (imp.direktVerbinden) {
-            if (nächste == imp.verbundOrdnung.size())
-                return false;
-            const std::uint32_t z = imp.verbundOrdnung[nächste++].zeile;
-            for (int i = 0; i < n; ++i)
-                zellen[size_t(i)] = imp.verbund.Zelle(z, i);
-            return true;
-        }
-        if (!a->Schritt())
-            return false;
-        for (int i = 0; i < n; ++i) {
-            if (i == lfd1 || i == lfd2) {
-                zellen[size_t(i)] = a->IstNull(i) ? std::string_view() : WLDGEZahltext(a->Zahl(i), i == lfd1 ? text1 : text2);
-                continue;
-            }
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            zellen[size_t(i)] = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
-        }
-        return true;
-    };
-    while (zeileLesen()) {
-        const int zeilen = grid.ZeileHinzufügenUtf8(zellen.data(), n);
+    auto fortschritt = [&](int zeilen) {
         if (zeilen % 20 == 0 && takt.Fällig()) {
             Status(u, 3, ZahlFormat(zeilen * 100.0 / std::max(1.0, gesamt) / 2 + 50, QStringLiteral("###")) +
                              QStringLiteral("% von Datenbank erzeugt   "));
             DoEvents();
+        }
+    };
+    if (imp.direktVerbinden) {
+        // The rows are built: the grid takes them over at once, in the join's order (the
+        // first progress point the row-by-row load shows, then no pause long enough for
+        // another).
+        std::vector<std::uint32_t> ordnung(imp.verbundOrdnung.size());
+        for (size_t i = 0; i < ordnung.size(); ++i)
+            ordnung[i] = imp.verbundOrdnung[i].zeile;
+        imp.verbundOrdnung = {};
+        if (ordnung.size() >= 20)
+            fortschritt(20);
+        grid.ZeilenÜbernehmen(std::move(imp.verbund), ordnung);
+    } else {
+        while (a->Schritt()) {
+            for (int i = 0; i < n; ++i) {
+                if (i == lfd1 || i == lfd2) {
+                    zellen[size_t(i)] =
+                        a->IstNull(i) ? std::string_view() : WLDGEZahltext(a->Zahl(i), i == lfd1 ? text1 : text2);
+                    continue;
+                }
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                zellen[size_t(i)] = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
+            }
+            fortschritt(grid.ZeileHinzufügenUtf8(zellen.data(), n));
         }
     }
     DoEvents();

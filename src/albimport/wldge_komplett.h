@@ -24,9 +24,11 @@ inline QString WLDGETempDatenbankPfad;
 // reading. The temporary database is removed on every way out.
 bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u = {});
 
-// The four tables of the temporary database with their fields and indexes, in a new
-// empty database.
+// The four tables of the temporary database with their fields and the staging table's
+// indexes, in a new empty database; the indexes of tblBestand and tblFlurstück follow
+// after the reading (WLDGEIndexeAnlegen).
 void WLDGETabellenAnlegen(Datenbank& db);
+void WLDGEIndexeAnlegen(Datenbank& db);
 
 // The fields of tblBestand (and tblAdresse) and of tblFlurstück, in table order.
 const QStringList& WLDGEBestandFelder();

@@ -180,12 +180,7 @@ void WLDGETabellenAnlegen(Datenbank& db)
                   adresse = QStringLiteral("tblAdresse"), gemFlur = QStringLiteral("tblGemFlur");
     const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
     db.Ausführen(TabelleSql(bestand, BestandFelderDef, true));
-    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false));
-    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
     db.Ausführen(TabelleSql(flurstück, FlurstückFelderDef, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")), false));
     db.Ausführen(TabelleSql(adresse, BestandFelderDef, true));
     db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyGrundbuch"), gb, true));
     db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
@@ -199,6 +194,19 @@ void WLDGETabellenAnlegen(Datenbank& db)
                                 "\"Zeile\" INTEGER)"));
     db.Ausführen(IndexSql(QStringLiteral("tblListenEintrag"), QStringLiteral("Eintrag"),
                           QStringLiteral("\"Liste\", \"Eintrag\""), false));
+}
+
+// The indexes of the owner and parcel tables, built at once after the reading (cheaper
+// than keeping them up row by row; nothing while reading looks rows up through them).
+void WLDGEIndexeAnlegen(Datenbank& db)
+{
+    const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück");
+    const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
+    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false));
+    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")), false));
 }
 
 // The keys that the key records test by equality get an index before the first record
@@ -349,6 +357,7 @@ BestandsZeile& WLDGEKomplettImport::AktuellerEigentümer()
 void WLDGEKomplettImport::Abschluss()
 {
     FlurstückSpeichern();
+    WLDGEIndexeAnlegen(db);
     // Owner rows that came after the first parcel record stay in the staging table, as
     // their holding never ended.
     if (!adresse.empty()) {

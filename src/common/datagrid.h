@@ -22,6 +22,7 @@
 class QLabel;
 class QLineEdit;
 class DataGridModell;
+class DataGridSpeicher;
 class DataGridFilterZeile;
 
 // Twips (the unit of the program's layouts) per screen pixel.
@@ -104,6 +105,12 @@ public:
     int ZeileHinzufügen(const QString& tabText);
     // The fast path for loaders: UTF-8 cells in column order, without conversion.
     int ZeileHinzufügenUtf8(const std::string_view* zellen, int anzahl);
+    // The fastest path for loaders that build their rows first: a whole row store whose
+    // records hold the cells in column order, taken over in place of the grid's rows, its
+    // row ordnung[i] becoming row i + 1 (each row once). Check columns start unticked. A
+    // grid that holds rows, or whose columns are not in their storage order, gets the rows
+    // appended one by one, as ZeileHinzufügenUtf8 appends them.
+    void ZeilenÜbernehmen(DataGridSpeicher&& zeilen, const std::vector<std::uint32_t>& ordnung);
     void ZeileEntfernen(int zeile);
     // Removes the selected rows; answers how many.
     int AusgewählteZeilenEntfernen();
