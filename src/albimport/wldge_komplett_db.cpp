@@ -6,7 +6,6 @@
 #include "common/text.h"
 
 #include <QStringEncoder>
-#include <sqlite3.h>
 
 namespace {
 
@@ -266,44 +265,23 @@ void WLDGEKomplettImport::FlurstückSpeichern()
 }
 
 // The stored parcel row (its fields still in `flurstückFelder`) with every owner row of its
-// sheet: F."IDKeyGb" = substr(B."IDKeyGb", 1, 13) on the NOCASE column, through an index on
-// the owners' 13-character key.
+// sheet: F."IDKeyGb" = substr(B."IDKeyGb", 1, 13) on the NOCASE column.
 void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f)
 {
-    const std::string_view blatt = flurstückFelder[size_t(FS::IDKeyGb)];
-    if (!blatt.data())
+    if (!f.gesetzt.test(size_t(FS::IDKeyGb)))
         return;   // Null joins nothing
-    if (!blattIndex) {
-        db.Ausführen(QStringLiteral("CREATE INDEX \"tblBestand.Blattschlüssel\" ON \"tblBestand\" "
-                                    "(substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE)"));
-        blattIndex = true;
-    }
-    static const QString sql = [] {
-        QStringList spalten{QStringLiteral("rowid")};
-        for (const QString& feld : WLDGEBestandFelder())
-            spalten << Bezeichner(feld);
-        return QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) +
-               QStringLiteral(" FROM \"tblBestand\" WHERE substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE = ?1");
-    }();
-    Anweisung a = db.Vorbereiten(sql);
-    a.BindenUtf8(1, blatt.data(), int(blatt.size()));
-    sqlite3_stmt* st = a.Handle();
+    const auto it = eigentümerJeBlatt.constFind(NocaseGefaltet(f.Text(FS::IDKeyGb)).toUtf8());
+    if (it == eigentümerJeBlatt.cend())
+        return;
     std::array<std::string_view, FS::Anzahl + FB::Anzahl> zellen;
-    char lfdF[32], lfdB[32];
+    char lfd[32];
     for (int i = 0; i < FS::Anzahl; ++i)
         zellen[size_t(i)] = flurstückFelder[size_t(i)];
-    zellen[size_t(FS::IDlfd_Nr)] = WLDGEZahltext(f.lfdNr, lfdF);
-    while (a.Schritt()) {
-        for (int i = 0; i < FB::Anzahl; ++i) {
-            std::string_view& z = zellen[size_t(FS::Anzahl + i)];
-            if (i == FB::IDlfd_Nr) {
-                z = a.IstNull(i + 1) ? std::string_view() : WLDGEZahltext(a.Zahl(i + 1), lfdB);
-                continue;
-            }
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
-            z = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i + 1))) : std::string_view();
-        }
-        verbundOrdnung.push_back({a.Ganzzahl(0), flurstückRowid, std::uint32_t(verbund.Anzahl())});
+    zellen[size_t(FS::IDlfd_Nr)] = WLDGEZahltext(f.lfdNr, lfd);
+    for (const auto& [rowid, platz] : *it) {
+        for (int i = 0; i < FB::Anzahl; ++i)
+            zellen[size_t(FS::Anzahl + i)] = eigentümer.Zelle(platz, i);
+        verbundOrdnung.push_back({rowid, flurstückRowid, std::uint32_t(verbund.Anzahl())});
         verbund.Anhängen(zellen.data(), int(zellen.size()));
     }
 }
@@ -336,11 +314,21 @@ void WLDGEKomplettImport::AdresseVerschieben()
     // "INSERT INTO tblBestand SELECT * FROM tblAdresse", then the staging table emptied.
     static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
     Anweisung a = db.Vorbereiten(sql);
+    std::array<std::string_view, FB::Anzahl> felder;
+    char lfd[32];
     for (BestandsZeile& z : adresse) {
         if (schlüsselImSpeicher)
             schlüssel.Anwenden(z);
-        Binden(a, z, FB::IDlfd_Nr, bindePuffer);
+        Kodieren(z, bindePuffer, felder.data());
+        Binden(a, z, FB::IDlfd_Nr, felder.data());
         a.Ausführen();
+        if (direktVerbinden) {
+            // Owner rows are stored once and never changed after: kept for the join.
+            felder[size_t(FB::IDlfd_Nr)] = WLDGEZahltext(z.lfdNr, lfd);
+            eigentümerJeBlatt[NocaseGefaltet(z.Text(FB::IDKeyGb).left(13)).toUtf8()].emplace_back(
+                db.LetzteZeilenId(), std::uint32_t(eigentümer.Anzahl()));
+            eigentümer.Anhängen(felder.data(), int(felder.size()));
+        }
     }
     db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
     adresse.clear();

@@ -181,6 +181,10 @@ public:
     };
     DataGridSpeicher verbund;
     std::vector<Verbundzeile> verbundOrdnung;
+    // For that join: the stored owner rows as UTF-8 cells, and by the folded 13-character
+    // sheet key their rowids and places there, in rowid order.
+    DataGridSpeicher eigentümer;
+    QHash<QByteArray, std::vector<std::pair<qint64, std::uint32_t>>> eigentümerJeBlatt;
 
     // State the course reads.
     double zeilenGesamt = 0;
@@ -218,7 +222,6 @@ private:
     WLDGESchlüsseltabellen schlüssel;
     QByteArray bindePuffer;
     std::array<std::string_view, FS::Anzahl> flurstückFelder;   // the stored row as UTF-8
-    bool blattIndex = false;
 
     void Verbinden(const FlurstücksZeile& f);
 
@@ -237,6 +240,9 @@ private:
                       const QString& name, const QString& zusatzBedingung = QString(),
                       const std::vector<Wert>& zusatzWerte = {});
 };
+
+// ASCII letters folded, as the NOCASE collation compares.
+QString NocaseGefaltet(const QString& t);
 
 // A number as ZahlText writes it, into `puffer` (the running numbers of the joined rows).
 std::string_view WLDGEZahltext(double wert, char (&puffer)[32]);

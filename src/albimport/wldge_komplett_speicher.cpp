@@ -12,15 +12,7 @@ namespace {
 
 using A = SchlüsselArt;
 
-// ASCII letters folded, as the NOCASE collation compares.
-QString Gefaltet(const QString& t)
-{
-    QString f = t;
-    for (QChar& c : f)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return f;
-}
+QString Gefaltet(const QString& t) { return NocaseGefaltet(t); }
 
 bool NocaseGleich(QStringView a, QStringView b)
 {
@@ -71,6 +63,15 @@ QString Straßenschlüssel(const QString& gemeinde, const QString& straße)
 }
 
 }  // namespace
+
+QString NocaseGefaltet(const QString& t)
+{
+    QString f = t;
+    for (QChar& c : f)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return f;
+}
 
 bool ÜberEinträge(Liste liste, const QString& schlüssel)
 {
