@@ -242,3 +242,33 @@ TEST_F(SchlüsselImSpeicher, SchlüsselVorDenFlurstückenÜberAnweisungen)
     EXPECT_EQ(Zelle(e, spalten, U("00012/000"), U("Mustermann"), U("Namenszusatz")), U("geb. Beispiel 01.02.1950"));
     EXPECT_EQ(e.gemFlur, QStringList({U("0100, Flur: 001"), U("0200, Flur: 003")}));
 }
+
+TEST_F(SchlüsselImSpeicher, BestandNachDenFlurstückenVerbindetDieTabellen)
+{
+    // A holding after the parcels (the key tables still last): it reaches the table when
+    // the next holding begins, after the parcel of its sheet was stored, and the join of the
+    // tables gives that parcel its owner.
+    QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+    QByteArray kopf = zeilen[1], name = zeilen[2];
+    kopf.replace("120001-000123", "120002-000789");
+    name.replace("120001-000123", "120002-000789").replace("Mustermann,Erika", "Neumann,Karl");
+    QByteArray leer = zeilen[1];
+    leer.replace("120001-000123", "120003-000999");
+    int schlüssel = 0;
+    while (!zeilen[schlüssel].startsWith('7'))
+        ++schlüssel;
+    zeilen.insert(schlüssel, leer);
+    zeilen.insert(schlüssel, name);
+    zeilen.insert(schlüssel, kopf);
+    const QString datei = arbeit.path() + QStringLiteral("/spaeter.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    const Ergebnis e = Lesen(datei, true), anweisungen = Lesen(datei, false);
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(e.listeneinträge, 0);   // the key tables from memory
+    ASSERT_EQ(e.zellen.size(), 8);
+    EXPECT_EQ(e.zellen, anweisungen.zellen);
+    EXPECT_EQ(e.bestände, anweisungen.bestände);
+    const QStringList spalten = Spalten();
+    EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Eigentümerart")), U("Natürliche Person"));
+    EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Gemarkung")), U("Südheim"));
+}
