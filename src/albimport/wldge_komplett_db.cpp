@@ -345,6 +345,9 @@ BestandsZeile& WLDGEKomplettImport::AktuellerEigentümer()
 void WLDGEKomplettImport::Abschluss()
 {
     FlurstückSpeichern();
+    // Every parcel is joined: the owners' cells are no longer needed.
+    eigentümer.Leeren();
+    eigentümerJeBlatt = {};
     WLDGEIndexeAnlegen(db);
     // Owner rows that came after the first parcel record stay in the staging table, as
     // their holding never ended.
