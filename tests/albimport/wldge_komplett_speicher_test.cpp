@@ -8,6 +8,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
+#include "sqlite_shell.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,14 +16,6 @@
 namespace {
 
 QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
-
-QString Sqlite(const QString& db, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db, sql});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
-}
 
 // What one read leaves: every cell of the grid in row order, the choice list, the status
 // panels, and the tables of the kept temporary database in rowid order.
