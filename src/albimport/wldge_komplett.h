@@ -1,7 +1,8 @@
 #pragma once
 // The complete WLDGE import: a file of delivery format "32" into a temporary SQLite
 // database in the working directory, the key tables of the file resolved to names there
-// by SQL, and the join of parcels and owners straight into the main grid.
+// (from memory as each row is stored when they come after all holdings and parcels, by
+// statements otherwise), and the join of parcels and owners straight into the main grid.
 #include "albimport/alb_einlesen.h"
 
 #include <QString>

@@ -1,8 +1,9 @@
-// The key records of the complete WLDGE import (classes 7, 8 and 9): each writes its
-// name into every stored row that carries its key, at once and in file order, so later
-// records find what earlier ones wrote (7C, 7D and 7E find their rows through the
-// municipality key that 7B sets). All values are bound; the conditions on lists test
-// containment with instr(), their candidate rows found through the item table.
+// The key records of the complete WLDGE import (classes 7, 8 and 9): what each names, read
+// once for both ways of applying it, and the statements: each writes its name into every
+// stored row that carries its key, at once and in file order, so later records find what
+// earlier ones wrote (7C, 7D and 7E find their rows through the municipality key that 7B
+// sets). All values are bound; the conditions on lists test containment with instr(),
+// their candidate rows found through the item table.
 #include "albimport/wldge_komplett_intern.h"
 #include "albimport/wldge_zeilen.h"
 
