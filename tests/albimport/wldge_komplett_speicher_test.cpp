@@ -161,6 +161,10 @@ TEST_F(SchlüsselImSpeicher, GleichesErgebnisWieDieAnweisungen)
         {"strasse_blank.wldge",
          {{-1, Satz("7120600200000 0020", "E00", "")}, {-1, Satz("7120600200000 0020", "E09", "Querweg")}},
          "00013/002", "Schmidt", "Straßenschlüsselname", "Hauptstraße; Mühlenweg; Querweg; "},
+        // A hint record with a blank key lies in every hint text, the empty one too.
+        {"hinweis_leer.wldge",
+         {{32, QByteArray("3120100-001-00012/000     F   ")}, {-1, Satz("9", "C", "Leerhinweis")}},
+         "00012/000", "Mustermann", "Bezeichnung_Hinweis_Flurstück", "Leerhinweis, "},
         // An owner kind named twice: the later name.
         {"eigentuemerart.wldge", {{-1, Satz("801", "B0", "Zweite Art")}}, "00012/000", "Mustermann", "Eigentümerart",
          "Zweite Art"},
