@@ -565,6 +565,11 @@ int DataGrid::ZeileHinzufügenUtf8(const std::string_view* zellen, int anzahl)
     return int(zeile) + 1;
 }
 
+std::size_t DataGrid::ZeilenSpeicherBytes() const
+{
+    return sp->zeilen.Bytes();
+}
+
 void DataGrid::ZeilenÜbernehmen(DataGridSpeicher&& neu, const std::vector<std::uint32_t>& ordnung)
 {
     bool eigeneOrdnung = ZeilenAnzahl() == 0 && ordnung.size() == neu.Anzahl();

@@ -98,6 +98,8 @@ public:
 
     // ---- Rows and cells ------------------------------------------------------------------
     int ZeilenAnzahl() const;
+    // Bytes held by the rows' cells (whole blocks), for memory accounting.
+    std::size_t ZeilenSpeicherBytes() const;
     // Appends an empty row; answers its number.
     int ZeileHinzufügen();
     // Appends a row whose TAB-separated fields fill the columns 1, 2, ... in order (fields
