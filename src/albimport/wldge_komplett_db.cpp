@@ -6,6 +6,7 @@
 #include "common/text.h"
 
 #include <QStringEncoder>
+#include <sqlite3.h>
 
 namespace {
 
@@ -264,24 +265,85 @@ void WLDGEKomplettImport::FlurstückSpeichern()
     flurstückNeuLesen = true;
 }
 
+// The owner rows of one sheet (its 13-character key as the parcel row holds it, UTF-8),
+// fetched from the table into `blattEigentümer`: substr(B."IDKeyGb", 1, 13) on the NOCASE
+// column, through an index on that expression.
+void WLDGEKomplettImport::BlattEigentümerLaden(std::string_view blatt)
+{
+    if (!eigentümerAbfrage.Handle()) {
+        // Every owner is stored before the first parcel: the index is built at once.
+        db.Ausführen(QStringLiteral("CREATE INDEX \"tblBestand.Blattschlüssel\" ON \"tblBestand\" "
+                                    "(substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE)"));
+        QStringList spalten{QStringLiteral("rowid")};
+        for (const QString& feld : WLDGEBestandFelder())
+            spalten << Bezeichner(feld);
+        eigentümerAbfrage = db.Vorbereiten(
+            QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM \"tblBestand\" WHERE substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE = ?1"));
+    }
+    BlattEigentümer& b = blattEigentümer;
+    b.text.clear();
+    b.rowids.clear();
+    b.zellen.clear();
+    Anweisung& a = eigentümerAbfrage;
+    sqlite3_stmt* st = a.Handle();
+    a.BindenUtf8(1, blatt.data(), int(blatt.size()));
+    char lfd[32];
+    try {
+        while (a.Schritt()) {
+            b.rowids.push_back(a.Ganzzahl(0));
+            for (int i = 0; i < FB::Anzahl; ++i) {
+                std::string_view z;
+                if (i == FB::IDlfd_Nr) {
+                    if (!a.IstNull(i + 1))
+                        z = WLDGEZahltext(a.Zahl(i + 1), lfd);
+                } else if (const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1))) {
+                    z = std::string_view(p, size_t(sqlite3_column_bytes(st, i + 1)));
+                }
+                b.zellen.emplace_back(std::uint32_t(b.text.size()), z.data() ? std::int32_t(z.size()) : -1);
+                b.text.append(z);
+            }
+        }
+    } catch (...) {
+        a.BindenNull(1);
+        b.geladen = false;
+        throw;
+    }
+    // Reset, and the key's bytes (which live only until the next row) no longer bound.
+    a.Zurücksetzen();
+    a.BindenNull(1);
+    b.geladen = true;
+}
+
 // The stored parcel row (its fields still in `flurstückFelder`) with every owner row of its
 // sheet: F."IDKeyGb" = substr(B."IDKeyGb", 1, 13) on the NOCASE column.
 void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f)
 {
-    if (!f.gesetzt.test(size_t(FS::IDKeyGb)))
+    const std::string_view blatt = flurstückFelder[size_t(FS::IDKeyGb)];
+    if (!blatt.data())
         return;   // Null joins nothing
-    const auto it = eigentümerJeBlatt.constFind(NocaseGefaltet(f.Text(FS::IDKeyGb)).toUtf8());
-    if (it == eigentümerJeBlatt.cend())
-        return;
-    std::array<std::string_view, FS::Anzahl + FB::Anzahl> zellen;
+    // NOCASE folds the ASCII letters only, so the UTF-8 bytes fold alike.
+    gefaltetesBlatt.assign(blatt);
+    for (char& c : gefaltetesBlatt)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    BlattEigentümer& b = blattEigentümer;
+    if (!b.geladen || b.schlüssel != gefaltetesBlatt) {
+        BlattEigentümerLaden(blatt);
+        b.schlüssel = gefaltetesBlatt;
+    }
+    std::array<std::string_view, size_t(FS::Anzahl) + size_t(FB::Anzahl)> zellen;
     char lfd[32];
     for (int i = 0; i < FS::Anzahl; ++i)
         zellen[size_t(i)] = flurstückFelder[size_t(i)];
     zellen[size_t(FS::IDlfd_Nr)] = WLDGEZahltext(f.lfdNr, lfd);
-    for (const auto& [rowid, platz] : *it) {
-        for (int i = 0; i < FB::Anzahl; ++i)
-            zellen[size_t(FS::Anzahl + i)] = eigentümer.Zelle(platz, i);
-        verbundOrdnung.push_back({rowid, flurstückRowid, std::uint32_t(verbund.Anzahl())});
+    for (size_t k = 0; k < b.rowids.size(); ++k) {
+        for (int i = 0; i < FB::Anzahl; ++i) {
+            const auto [anfang, länge] = b.zellen[k * FB::Anzahl + size_t(i)];
+            zellen[size_t(FS::Anzahl + i)] =
+                länge < 0 ? std::string_view() : std::string_view(b.text.data() + anfang, size_t(länge));
+        }
+        verbundOrdnung.push_back({b.rowids[k], flurstückRowid, std::uint32_t(verbund.Anzahl())});
         verbund.Anhängen(zellen.data(), int(zellen.size()));
     }
 }
@@ -314,22 +376,14 @@ void WLDGEKomplettImport::AdresseVerschieben()
     // "INSERT INTO tblBestand SELECT * FROM tblAdresse", then the staging table emptied.
     static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
     Anweisung a = db.Vorbereiten(sql);
-    std::array<std::string_view, FB::Anzahl> felder;
-    char lfd[32];
     for (BestandsZeile& z : adresse) {
         if (schlüsselImSpeicher)
             schlüssel.Anwenden(z);
-        Kodieren(z, bindePuffer, felder.data());
-        Binden(a, z, FB::IDlfd_Nr, felder.data());
+        Binden(a, z, FB::IDlfd_Nr, bindePuffer);
         a.Ausführen();
-        if (direktVerbinden) {
-            // Owner rows are stored once and never changed after: kept for the join.
-            felder[size_t(FB::IDlfd_Nr)] = WLDGEZahltext(z.lfdNr, lfd);
-            eigentümerJeBlatt[NocaseGefaltet(z.Text(FB::IDKeyGb).left(13)).toUtf8()].emplace_back(
-                db.LetzteZeilenId(), std::uint32_t(eigentümer.Anzahl()));
-            eigentümer.Anhängen(felder.data(), int(felder.size()));
-        }
     }
+    // A sheet's owners may have grown: asked for afresh.
+    blattEigentümer.geladen = false;
     db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
     adresse.clear();
     aktuellerEigentümer = -1;
@@ -345,9 +399,9 @@ BestandsZeile& WLDGEKomplettImport::AktuellerEigentümer()
 void WLDGEKomplettImport::Abschluss()
 {
     FlurstückSpeichern();
-    // Every parcel is joined: the owners' cells are no longer needed.
-    eigentümer.Leeren();
-    eigentümerJeBlatt = {};
+    // Every parcel is joined.
+    eigentümerAbfrage = Anweisung();
+    blattEigentümer = {};
     WLDGEIndexeAnlegen(db);
     // Owner rows that came after the first parcel record stay in the staging table, as
     // their holding never ended.

@@ -13,6 +13,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -181,10 +182,6 @@ public:
     };
     DataGridSpeicher verbund;
     std::vector<Verbundzeile> verbundOrdnung;
-    // For that join: the stored owner rows as UTF-8 cells, and by the folded 13-character
-    // sheet key their rowids and places there, in rowid order.
-    DataGridSpeicher eigentümer;
-    QHash<QByteArray, std::vector<std::pair<qint64, std::uint32_t>>> eigentümerJeBlatt;
 
     // State the course reads.
     double zeilenGesamt = 0;
@@ -223,6 +220,23 @@ private:
     QByteArray bindePuffer;
     std::array<std::string_view, FS::Anzahl> flurstückFelder;   // the stored row as UTF-8
 
+    // The join's owner rows stay in the table: one statement, prepared once, finds a sheet's
+    // rows through an index on their 13-character key. The rows of the last sheet asked for
+    // are kept as UTF-8 cells (consecutive parcels mostly share a sheet), so the read's
+    // memory does not grow with the file.
+    struct BlattEigentümer
+    {
+        bool geladen = false;
+        std::string schlüssel;                  // the folded sheet key asked for
+        std::string text;                       // the cells' bytes, one after another
+        std::vector<std::int64_t> rowids;       // of its owner rows, in rowid order
+        std::vector<std::pair<std::uint32_t, std::int32_t>> zellen;   // start in `text`, length (-1 Null)
+    };
+    Anweisung eigentümerAbfrage;
+    BlattEigentümer blattEigentümer;
+    std::string gefaltetesBlatt;
+
+    void BlattEigentümerLaden(std::string_view blatt);
     void Verbinden(const FlurstücksZeile& f);
 
     void Fortschritt(std::string_view z);
