@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     const int n = argc >= 2 ? std::max(100, atoi(argv[1])) : 100000;
     QTemporaryDir dir;
     bool erfüllt = true;
-    std::vector<double> vorGridKiB;
+    std::vector<double> vorGridKiB, beimLesenKiB;
     for (const int parcels : {n / 4, n}) {
         const QString datei = dir.path() + QStringLiteral("/county%1.wldge").arg(parcels);
         QProcess gen;
@@ -278,11 +278,15 @@ int main(int argc, char** argv)
         const long eigen = spitzeK - gridK;
         const double speicherK = double(eigen) * 1024.0 / größe;
         vorGridKiB.push_back(double(eigen));
+        // The same before the grid takes the rows over and sorts them (its sort keys and
+        // row order grow with the rows, whichever way the rows were read).
+        const long lesen = vorGrid - gridK;
+        beimLesenKiB.push_back(double(lesen));
         std::printf("%d Flurstücke, %d Zeilen (Peer %ld): komplett %.0f ms, mawk+sqlite3 %.0f ms, Verhältnis %.2f "
                     "(Ziel <= 3); ohne die Zeilen des Grids %.0f MB = %.2f x Dateigröße (Ziel <= 3), Spitze mit Grid %.0f MB, "
-                    "Zeilen des Grids %.0f MB\n",
+                    "Zeilen des Grids %.0f MB; vor der Übergabe an das Grid ohne seine Zeilen %.0f MB\n",
                     parcels, zeilenK, peerZeilen, komplett, peerK, zeitK, double(eigen) / 1024.0, speicherK,
-                    double(spitzeK) / 1024.0, double(gridK) / 1024.0);
+                    double(spitzeK) / 1024.0, double(gridK) / 1024.0, double(lesen) / 1024.0);
         erfüllt = erfüllt && zeitK <= 3.0 && speicherK <= 3.0;
     }
     if (vorGridKiB.size() == 2) {
@@ -292,6 +296,8 @@ int main(int argc, char** argv)
         std::printf("Speicher ohne die Zeilen des Grids: %.0f %% Abweichung zwischen beiden Dateien (Ziel <= 20 %%)\n",
                     abweichung * 100);
         erfüllt = erfüllt && abweichung <= 0.2;
+        const double l = std::abs(beimLesenKiB[1] - beimLesenKiB[0]) / std::max(1.0, beimLesenKiB[0]);
+        std::printf("Vor der Übergabe an das Grid ohne seine Zeilen: %.0f %% Abweichung (zur Auskunft)\n", l * 100);
     }
     std::printf("%s\n", erfüllt ? "Ziele erreicht" : "Ziele nicht erreicht");
     return 0;
