@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -95,9 +96,11 @@ QString VerbundSql(bool nurAnzahl)
                           "ON F.\"IDKeyGb\" = substr(B.\"IDKeyGb\", 1, 13)");
 }
 
-// A number as ZahlText writes it, into `puffer`. The running numbers are whole numbers,
-// written by to_chars (one per row and table); any other value takes the general path.
-std::string_view Zahltext(double wert, char (&puffer)[32])
+}  // namespace
+
+// The running numbers are whole numbers, written by to_chars (one per row and table); any
+// other value takes the general path.
+std::string_view WLDGEZahltext(double wert, char (&puffer)[32])
 {
     if (wert == std::floor(wert) && std::abs(wert) < 1e15) {
         const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, static_cast<long long>(wert));
@@ -109,9 +112,18 @@ std::string_view Zahltext(double wert, char (&puffer)[32])
     return std::string_view(puffer, n);
 }
 
-void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u)
+namespace {
+
+// The joined rows into the grid: those joined while reading (ordered as the join of the
+// tables orders them, by owner row and then parcel row) or the join of the tables.
+void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u, WLDGEKomplettImport& imp)
 {
-    const double gesamt = double(db.Einzelwert(VerbundSql(true)).Ganzzahl());
+    if (imp.direktVerbinden)
+        std::sort(imp.verbundOrdnung.begin(), imp.verbundOrdnung.end(), [](const auto& a, const auto& b) {
+            return a.bestand != b.bestand ? a.bestand < b.bestand : a.flurstück < b.flurstück;
+        });
+    const double gesamt = imp.direktVerbinden ? double(imp.verbundOrdnung.size())
+                                              : double(db.Einzelwert(VerbundSql(true)).Ganzzahl());
     grid.SetzeSperre(true);
     grid.AllesLeeren();
     const QStringList& namen = WLDGEVerbundSpalten();
@@ -121,28 +133,46 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u)
     grid.SetzeFilterBeschriftung(QStringLiteral("Suche:"));
     DoEvents();
 
-    Anweisung a = db.Vorbereiten(VerbundSql(false));
-    sqlite3_stmt* st = a.Handle();
+    std::optional<Anweisung> a;
+    if (!imp.direktVerbinden)
+        a.emplace(db.Vorbereiten(VerbundSql(false)));
+    sqlite3_stmt* st = a ? a->Handle() : nullptr;
     const int n = int(namen.size());
     std::vector<std::string_view> zellen(static_cast<size_t>(n));
     // The running numbers are Double fields: written as numbers are written ("12").
     const int lfd1 = int(FS::IDlfd_Nr), lfd2 = int(FS::Anzahl) + int(FB::IDlfd_Nr);
     char text1[32], text2[32];
     Fortschrittstakt takt;
-    while (a.Schritt()) {
-        for (int i = 0; i < n; ++i) {
-            if (i == lfd1 || i == lfd2) {
-                zellen[size_t(i)] = a.IstNull(i) ? std::string_view() : Zahltext(a.Zahl(i), i == lfd1 ? text1 : text2);
-                continue;
-            }
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            zellen[size_t(i)] = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
-        }
-        const int zeilen = grid.ZeileHinzufügenUtf8(zellen.data(), n);
+    auto fortschritt = [&](int zeilen) {
         if (zeilen % 20 == 0 && takt.Fällig()) {
             Status(u, 3, ZahlFormat(zeilen * 100.0 / std::max(1.0, gesamt) / 2 + 50, QStringLiteral("###")) +
                              QStringLiteral("% von Datenbank erzeugt   "));
             DoEvents();
+        }
+    };
+    if (imp.direktVerbinden) {
+        // The rows are built: the grid takes them over at once, in the join's order (the
+        // first progress point the row-by-row load shows, then no pause long enough for
+        // another).
+        std::vector<std::uint32_t> ordnung(imp.verbundOrdnung.size());
+        for (size_t i = 0; i < ordnung.size(); ++i)
+            ordnung[i] = imp.verbundOrdnung[i].zeile;
+        imp.verbundOrdnung = {};
+        if (ordnung.size() >= 20)
+            fortschritt(20);
+        grid.ZeilenÜbernehmen(std::move(imp.verbund), ordnung);
+    } else {
+        while (a->Schritt()) {
+            for (int i = 0; i < n; ++i) {
+                if (i == lfd1 || i == lfd2) {
+                    zellen[size_t(i)] =
+                        a->IstNull(i) ? std::string_view() : WLDGEZahltext(a->Zahl(i), i == lfd1 ? text1 : text2);
+                    continue;
+                }
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                zellen[size_t(i)] = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
+            }
+            fortschritt(grid.ZeileHinzufügenUtf8(zellen.data(), n));
         }
     }
     DoEvents();
@@ -227,7 +257,7 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
         DoEvents();
         t.Bestätigen();
 
-        GridLaden(db, grid, u);
+        GridLaden(db, grid, u, imp);
         tmp.reset();
 
         if (u.feldListe)

@@ -1,7 +1,8 @@
 #pragma once
 // The complete WLDGE import: a file of delivery format "32" into a temporary SQLite
 // database in the working directory, the key tables of the file resolved to names there
-// by SQL, and the join of parcels and owners straight into the main grid.
+// (from memory as each row is stored when they come after all holdings and parcels, by
+// statements otherwise), and the join of parcels and owners straight into the main grid.
 #include "albimport/alb_einlesen.h"
 
 #include <QString>
@@ -12,6 +13,9 @@ class DataGrid;
 
 // Test switch: keeps the temporary database after the import instead of removing it.
 inline bool WLDGETempDatenbankBehalten = false;
+// Test switch: false applies the key records by statements also to a file whose key
+// tables come last (as a file in another order always has them applied).
+inline bool WLDGESchlüsselImSpeicher = true;
 // The path of the temporary database of the last complete import.
 inline QString WLDGETempDatenbankPfad;
 
@@ -21,9 +25,11 @@ inline QString WLDGETempDatenbankPfad;
 // reading. The temporary database is removed on every way out.
 bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u = {});
 
-// The four tables of the temporary database with their fields and indexes, in a new
-// empty database.
+// The four tables of the temporary database with their fields and the staging table's
+// indexes, in a new empty database; the indexes of tblBestand and tblFlurstück follow
+// after the reading (WLDGEIndexeAnlegen).
 void WLDGETabellenAnlegen(Datenbank& db);
+void WLDGEIndexeAnlegen(Datenbank& db);
 
 // The fields of tblBestand (and tblAdresse) and of tblFlurstück, in table order.
 const QStringList& WLDGEBestandFelder();

@@ -5,6 +5,9 @@
 
 #include "common/text.h"
 
+#include <QStringEncoder>
+#include <sqlite3.h>
+
 namespace {
 
 struct Feld
@@ -101,17 +104,49 @@ QString EinfügenSql(const QString& tabelle, const QStringList& felder)
            QStringLiteral(")");
 }
 
+// The fields as UTF-8 bytes, encoded into one buffer that lives until the row is stored
+// (a field never set is Null, given as a view without data; a set one is a text, the empty
+// one too).
 template <int N>
-void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld)
+void Kodieren(const WLDGEZeile<N>& z, QByteArray& puffer, std::string_view* felder)
+{
+    qsizetype platz = 0;
+    for (int i = 0; i < N; ++i)
+        platz += z.wert[size_t(i)].size() * 3;
+    if (puffer.size() < platz + 1)
+        puffer.resize(platz * 2 + 1);
+    char* p = puffer.data();
+    for (int i = 0; i < N; ++i) {
+        if (!z.gesetzt.test(size_t(i))) {
+            felder[i] = std::string_view();
+            continue;
+        }
+        QStringEncoder kodierer(QStringEncoder::Utf8);
+        char* ende = kodierer.appendToBuffer(p, z.wert[size_t(i)]);
+        felder[i] = std::string_view(p, size_t(ende - p));
+        p = ende;
+    }
+}
+
+template <int N>
+void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld, const std::string_view* felder)
 {
     for (int i = 0; i < N; ++i) {
         if (i == lfdFeld)
             a.Binden(i + 1, z.lfdNr);
-        else if (z.gesetzt.test(size_t(i)))
-            a.Binden(i + 1, z.wert[size_t(i)]);
+        else if (felder[i].data())
+            a.BindenUtf8(i + 1, felder[i].data(), int(felder[i].size()));
         else
             a.BindenNull(i + 1);
     }
+}
+
+template <int N>
+void Binden(Anweisung& a, const WLDGEZeile<N>& z, int lfdFeld, QByteArray& puffer)
+{
+    std::array<std::string_view, N> felder;
+    Kodieren(z, puffer, felder.data());
+    Binden(a, z, lfdFeld, felder.data());
 }
 
 }  // namespace
@@ -145,12 +180,7 @@ void WLDGETabellenAnlegen(Datenbank& db)
                   adresse = QStringLiteral("tblAdresse"), gemFlur = QStringLiteral("tblGemFlur");
     const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
     db.Ausführen(TabelleSql(bestand, BestandFelderDef, true));
-    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false));
-    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
     db.Ausführen(TabelleSql(flurstück, FlurstückFelderDef, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")), false));
     db.Ausführen(TabelleSql(adresse, BestandFelderDef, true));
     db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyGrundbuch"), gb, true));
     db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
@@ -164,6 +194,19 @@ void WLDGETabellenAnlegen(Datenbank& db)
                                 "\"Zeile\" INTEGER)"));
     db.Ausführen(IndexSql(QStringLiteral("tblListenEintrag"), QStringLiteral("Eintrag"),
                           QStringLiteral("\"Liste\", \"Eintrag\""), false));
+}
+
+// The indexes of the owner and parcel tables, built at once after the reading (cheaper
+// than keeping them up row by row; nothing while reading looks rows up through them).
+void WLDGEIndexeAnlegen(Datenbank& db)
+{
+    const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück");
+    const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
+    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false));
+    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false));
+    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")), false));
 }
 
 // The keys that the key records test by equality get an index before the first record
@@ -182,38 +225,10 @@ void WLDGEKomplettImport::ListenEintragen(qint64 rowid, const FlurstücksZeile& 
 {
     Anweisung a = db.Vorbereiten(
         QStringLiteral("INSERT INTO \"tblListenEintrag\" (\"Liste\", \"Eintrag\", \"Zeile\") VALUES (?1, ?2, ?3)"));
-    auto eintragen = [&](Liste l, const QString& eintrag) {
+    ListenEinträge(z, [&](Liste l, const QString& eintrag) {
         a.Binden(1, int(l)).Binden(2, eintrag).Binden(3, std::int64_t(rowid));
         a.Ausführen();
-    };
-    // Street keys: the items as they were appended.
-    if (!z.Leer(FS::Straßenschlüssel))
-        for (const QString& t : z.Text(FS::Straßenschlüssel).split(QStringLiteral("; ")))
-            eintragen(Liste::Straßenschlüssel, t);
-    // Land-use and classification entries: the code of each item. A list with a "-"
-    // elsewhere than in a code could hold a code across its items; such a row is listed
-    // under "*" and always tested.
-    for (auto [liste, feld] : {std::pair{Liste::Nutzungsart, int(FS::Nutzungsart)},
-                               std::pair{Liste::Klassifizierung, int(FS::Klassifizierung)}}) {
-        if (z.Leer(feld))
-            continue;
-        bool regelmäßig = true;
-        QStringList codes;
-        for (const QString& t : z.Text(feld).split(QStringLiteral("; "))) {
-            const qsizetype strich = t.indexOf(QLatin1Char('-'));
-            if ((strich >= 0 && strich != 2) || t.indexOf(QLatin1Char('-'), 3) >= 0)
-                regelmäßig = false;
-            codes << t.left(6);
-        }
-        if (!regelmäßig)
-            eintragen(liste, QStringLiteral("*"));
-        else
-            for (const QString& c : codes)
-                eintragen(liste, c);
-    }
-    // Hint keys: the whole text, tested by containment within the few rows that have one.
-    if (!z.Leer(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück))
-        eintragen(Liste::Hinweis, z.Text(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück));
+    });
 }
 
 void WLDGEKomplettImport::FlurstückSpeichern()
@@ -221,11 +236,17 @@ void WLDGEKomplettImport::FlurstückSpeichern()
     if (!flurstückDa || (flurstückRowid && flurstückNeuLesen))
         return;   // nothing new since it was stored or read back
     if (!flurstückRowid) {
+        // Finished: every later line is a key line, so the row is stored as they leave it.
+        if (schlüsselImSpeicher)
+            schlüssel.Anwenden(flurstück);
         static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
         Anweisung a = db.Vorbereiten(sql);
-        Binden(a, flurstück, FS::IDlfd_Nr);
+        Kodieren(flurstück, bindePuffer, flurstückFelder.data());
+        Binden(a, flurstück, FS::IDlfd_Nr, flurstückFelder.data());
         a.Ausführen();
         flurstückRowid = db.LetzteZeilenId();
+        if (direktVerbinden)
+            Verbinden(flurstück);
     } else {
         QStringList setzen;
         for (int i = 0; i < FS::Anzahl; ++i)
@@ -233,14 +254,98 @@ void WLDGEKomplettImport::FlurstückSpeichern()
         static const QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen.join(QStringLiteral(", ")) +
                                    QStringLiteral(" WHERE rowid = ?") + QString::number(FS::Anzahl + 1);
         Anweisung a = db.Vorbereiten(sql);
-        Binden(a, flurstück, FS::IDlfd_Nr);
+        Binden(a, flurstück, FS::IDlfd_Nr, bindePuffer);
         a.Binden(FS::Anzahl + 1, std::int64_t(flurstückRowid));
         a.Ausführen();
         db.Ausführen(QStringLiteral("DELETE FROM \"tblListenEintrag\" WHERE \"Zeile\" = ?1"),
                      {Wert(std::int64_t(flurstückRowid))});
     }
-    ListenEintragen(flurstückRowid, flurstück);
+    if (!schlüsselImSpeicher)
+        ListenEintragen(flurstückRowid, flurstück);
     flurstückNeuLesen = true;
+}
+
+// The owner rows of one sheet (its 13-character key as the parcel row holds it, UTF-8),
+// fetched from the table into `blattEigentümer`: substr(B."IDKeyGb", 1, 13) on the NOCASE
+// column, through an index on that expression.
+void WLDGEKomplettImport::BlattEigentümerLaden(std::string_view blatt)
+{
+    if (!eigentümerAbfrage.Handle()) {
+        // Every owner is stored before the first parcel: the index is built at once.
+        db.Ausführen(QStringLiteral("CREATE INDEX \"tblBestand.Blattschlüssel\" ON \"tblBestand\" "
+                                    "(substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE)"));
+        QStringList spalten{QStringLiteral("rowid")};
+        for (const QString& feld : WLDGEBestandFelder())
+            spalten << Bezeichner(feld);
+        eigentümerAbfrage = db.Vorbereiten(
+            QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM \"tblBestand\" WHERE substr(\"IDKeyGb\", 1, 13) COLLATE NOCASE = ?1"));
+    }
+    BlattEigentümer& b = blattEigentümer;
+    b.text.clear();
+    b.rowids.clear();
+    b.zellen.clear();
+    Anweisung& a = eigentümerAbfrage;
+    sqlite3_stmt* st = a.Handle();
+    a.BindenUtf8(1, blatt.data(), int(blatt.size()));
+    char lfd[32];
+    try {
+        while (a.Schritt()) {
+            b.rowids.push_back(a.Ganzzahl(0));
+            for (int i = 0; i < FB::Anzahl; ++i) {
+                std::string_view z;
+                if (i == FB::IDlfd_Nr) {
+                    if (!a.IstNull(i + 1))
+                        z = WLDGEZahltext(a.Zahl(i + 1), lfd);
+                } else if (const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1))) {
+                    z = std::string_view(p, size_t(sqlite3_column_bytes(st, i + 1)));
+                }
+                b.zellen.emplace_back(std::uint32_t(b.text.size()), z.data() ? std::int32_t(z.size()) : -1);
+                b.text.append(z);
+            }
+        }
+    } catch (...) {
+        a.BindenNull(1);
+        b.geladen = false;
+        throw;
+    }
+    // Reset, and the key's bytes (which live only until the next row) no longer bound.
+    a.Zurücksetzen();
+    a.BindenNull(1);
+    b.geladen = true;
+}
+
+// The stored parcel row (its fields still in `flurstückFelder`) with every owner row of its
+// sheet: F."IDKeyGb" = substr(B."IDKeyGb", 1, 13) on the NOCASE column.
+void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f)
+{
+    const std::string_view blatt = flurstückFelder[size_t(FS::IDKeyGb)];
+    if (!blatt.data())
+        return;   // Null joins nothing
+    // NOCASE folds the ASCII letters only, so the UTF-8 bytes fold alike.
+    gefaltetesBlatt.assign(blatt);
+    for (char& c : gefaltetesBlatt)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    BlattEigentümer& b = blattEigentümer;
+    if (!b.geladen || b.schlüssel != gefaltetesBlatt) {
+        BlattEigentümerLaden(blatt);
+        b.schlüssel = gefaltetesBlatt;
+    }
+    std::array<std::string_view, size_t(FS::Anzahl) + size_t(FB::Anzahl)> zellen;
+    char lfd[32];
+    for (int i = 0; i < FS::Anzahl; ++i)
+        zellen[size_t(i)] = flurstückFelder[size_t(i)];
+    zellen[size_t(FS::IDlfd_Nr)] = WLDGEZahltext(f.lfdNr, lfd);
+    for (size_t k = 0; k < b.rowids.size(); ++k) {
+        for (int i = 0; i < FB::Anzahl; ++i) {
+            const auto [anfang, länge] = b.zellen[k * FB::Anzahl + size_t(i)];
+            zellen[size_t(FS::Anzahl + i)] =
+                länge < 0 ? std::string_view() : std::string_view(b.text.data() + anfang, size_t(länge));
+        }
+        verbundOrdnung.push_back({b.rowids[k], flurstückRowid, std::uint32_t(verbund.Anzahl())});
+        verbund.Anhängen(zellen.data(), int(zellen.size()));
+    }
 }
 
 FlurstücksZeile& WLDGEKomplettImport::AktuellesFlurstück()
@@ -271,10 +376,14 @@ void WLDGEKomplettImport::AdresseVerschieben()
     // "INSERT INTO tblBestand SELECT * FROM tblAdresse", then the staging table emptied.
     static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
     Anweisung a = db.Vorbereiten(sql);
-    for (const BestandsZeile& z : adresse) {
-        Binden(a, z, FB::IDlfd_Nr);
+    for (BestandsZeile& z : adresse) {
+        if (schlüsselImSpeicher)
+            schlüssel.Anwenden(z);
+        Binden(a, z, FB::IDlfd_Nr, bindePuffer);
         a.Ausführen();
     }
+    // A sheet's owners may have grown: asked for afresh.
+    blattEigentümer.geladen = false;
     db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
     adresse.clear();
     aktuellerEigentümer = -1;
@@ -290,6 +399,10 @@ BestandsZeile& WLDGEKomplettImport::AktuellerEigentümer()
 void WLDGEKomplettImport::Abschluss()
 {
     FlurstückSpeichern();
+    // Every parcel is joined.
+    eigentümerAbfrage = Anweisung();
+    blattEigentümer = {};
+    WLDGEIndexeAnlegen(db);
     // Owner rows that came after the first parcel record stay in the staging table, as
     // their holding never ended.
     if (!adresse.empty()) {
@@ -297,7 +410,7 @@ void WLDGEKomplettImport::Abschluss()
         static const QString sql = EinfügenSql(QStringLiteral("tblAdresse"), WLDGEBestandFelder());
         Anweisung a = db.Vorbereiten(sql);
         for (const BestandsZeile& z : adresse) {
-            Binden(a, z, FB::IDlfd_Nr);
+            Binden(a, z, FB::IDlfd_Nr, bindePuffer);
             a.Ausführen();
         }
     }

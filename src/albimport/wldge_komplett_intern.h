@@ -2,14 +2,18 @@
 // The working parts of the complete WLDGE import, shared by its files: the rows being
 // built, the reading state and the statements on the temporary database.
 #include "albimport/alb_einlesen.h"
+#include "common/datagrid_speicher.h"
 #include "database/dao.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <bitset>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +76,56 @@ using BestandsZeile = WLDGEZeile<FB::Anzahl>;
 // number in the item table.
 enum class Liste : int { Straßenschlüssel = 1, Nutzungsart = 2, Klassifizierung = 3, Hinweis = 4 };
 
+// Whether a key lies in a list exactly when it equals one of the list's items (or the
+// list is listed under "*"), so that its rows can be found through the items; a key
+// for which that does not hold is tested against every row.
+bool ÜberEinträge(Liste liste, const QString& schlüssel);
+// The items of a row's lists as the item table holds them, in list order.
+template <class F>
+void ListenEinträge(const FlurstücksZeile& z, F&& eintragen);
+
+// What a key record names: its kind, its key, the name, and two further values (7B: the
+// municipality and the court key; 7E: the municipality key; 9Z: the two counts in
+// `schlüssel` and `name`).
+enum class SchlüsselArt : int {
+    Keine, Katasteramt, Gemarkung, Landkreis, Gemeinde, Straße, Amtsgericht, Eigentümerart, Buchungsart,
+    Forstamt, Finanzamt, Hinweis, Nutzung, Klassifizierung, Stelle, Verfahren, Zähler, Anzahl
+};
+struct SchlüsselEintrag
+{
+    SchlüsselArt art = SchlüsselArt::Keine;
+    QString schlüssel, name, wert2, wert3;
+};
+// One key line read (a street name's text collects over its lines in `straßenText`).
+SchlüsselEintrag SchlüsselsatzLesen(std::string_view z, QString& straßenText);
+
+// The key records of a file whose key tables all come after its holdings and parcels,
+// kept in memory and applied to each row as it is stored: every record in file order, as
+// the statements would have reached the row (7B changes the municipality and court keys
+// that later records look for). Equality compares as the NOCASE columns do (ASCII letters
+// folded), the municipality prefix and the district byte for byte, and lists by
+// containment.
+class WLDGESchlüsseltabellen
+{
+public:
+    void Hinzufügen(SchlüsselEintrag e);
+    void Anwenden(FlurstücksZeile& f) const;
+    void Anwenden(BestandsZeile& b) const;
+    void Leeren() { *this = WLDGESchlüsseltabellen(); }
+
+private:
+    static constexpr int Arten = int(SchlüsselArt::Anzahl);
+    std::vector<SchlüsselEintrag> sätze;
+    std::array<std::vector<int>, Arten> alle;            // every record of a kind
+    std::array<QHash<QString, std::vector<int>>, Arten> nach;   // by (folded) key
+    std::array<std::vector<int>, Arten> unregelmäßig;    // list keys tested on every row
+    QHash<QString, QString> eigentümerart;               // folded key -> last name
+    bool namenszusatz = false;
+
+    bool Trifft(const SchlüsselEintrag& e, const FlurstücksZeile& f) const;
+    static void Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f);
+};
+
 // The progress points of the import (every 20th line, every key record, every 20th grid
 // row) show their text and yield at most every 50 ms: on a county the points come far
 // more often than a window can repaint.
@@ -112,6 +166,23 @@ public:
     // --- the key records (classes 7, 8, 9) ---
     void Schlüsselsatz(std::string_view z);
 
+    // Whether the key records are applied from memory as rows are stored (decided by the
+    // pre-pass: no holding or parcel line after the first key line) or by statements.
+    bool schlüsselImSpeicher = false;
+    // Whether each finished parcel row is joined at once with the owners of its sheet (the
+    // key tables in memory and no holding line after the first parcel line, so every
+    // owner is stored before the first parcel): the joined rows, in the order they were
+    // made, with the rowids of their owner and parcel rows, by which the join of the
+    // tables orders them.
+    bool direktVerbinden = false;
+    struct Verbundzeile
+    {
+        qint64 bestand, flurstück;
+        std::uint32_t zeile;
+    };
+    DataGridSpeicher verbund;
+    std::vector<Verbundzeile> verbundOrdnung;
+
     // State the course reads.
     double zeilenGesamt = 0;
     double zeilenGelesen = 0;
@@ -145,6 +216,28 @@ private:
     QString straßenText;
     Fortschrittstakt takt;
     QSet<QString> schlüsselIndexe;
+    WLDGESchlüsseltabellen schlüssel;
+    QByteArray bindePuffer;
+    std::array<std::string_view, FS::Anzahl> flurstückFelder;   // the stored row as UTF-8
+
+    // The join's owner rows stay in the table: one statement, prepared once, finds a sheet's
+    // rows through an index on their 13-character key. The rows of the last sheet asked for
+    // are kept as UTF-8 cells (consecutive parcels mostly share a sheet), so the read's
+    // memory does not grow with the file.
+    struct BlattEigentümer
+    {
+        bool geladen = false;
+        std::string schlüssel;                  // the folded sheet key asked for
+        std::string text;                       // the cells' bytes, one after another
+        std::vector<std::int64_t> rowids;       // of its owner rows, in rowid order
+        std::vector<std::pair<std::uint32_t, std::int32_t>> zellen;   // start in `text`, length (-1 Null)
+    };
+    Anweisung eigentümerAbfrage;
+    BlattEigentümer blattEigentümer;
+    std::string gefaltetesBlatt;
+
+    void BlattEigentümerLaden(std::string_view blatt);
+    void Verbinden(const FlurstücksZeile& f);
 
     void Fortschritt(std::string_view z);
     void Bestand(std::string_view z);
@@ -162,5 +255,45 @@ private:
                       const std::vector<Wert>& zusatzWerte = {});
 };
 
+// ASCII letters folded, as the NOCASE collation compares.
+QString NocaseGefaltet(const QString& t);
+
+// A number as ZahlText writes it, into `puffer` (the running numbers of the joined rows).
+std::string_view WLDGEZahltext(double wert, char (&puffer)[32]);
+
 // Blank runs reduced to one blank and the ends trimmed.
 QString Reduziert(const QString& text);
+
+template <class F>
+void ListenEinträge(const FlurstücksZeile& z, F&& eintragen)
+{
+    // Street keys: the items as they were appended.
+    if (!z.Leer(FS::Straßenschlüssel))
+        for (const QString& t : z.Text(FS::Straßenschlüssel).split(QStringLiteral("; ")))
+            eintragen(Liste::Straßenschlüssel, t);
+    // Land-use and classification entries: the code of each item. A list with a "-"
+    // elsewhere than in a code could hold a code across its items; such a row is listed
+    // under "*" and always tested.
+    for (auto [liste, feld] : {std::pair{Liste::Nutzungsart, int(FS::Nutzungsart)},
+                               std::pair{Liste::Klassifizierung, int(FS::Klassifizierung)}}) {
+        if (z.Leer(feld))
+            continue;
+        bool regelmäßig = true;
+        QStringList codes;
+        for (const QString& t : z.Text(feld).split(QStringLiteral("; "))) {
+            const qsizetype strich = t.indexOf(QLatin1Char('-'));
+            if ((strich >= 0 && strich != 2) || t.indexOf(QLatin1Char('-'), 3) >= 0)
+                regelmäßig = false;
+            codes << t.left(6);
+        }
+        if (!regelmäßig)
+            eintragen(liste, QStringLiteral("*"));
+        else
+            for (const QString& c : codes)
+                eintragen(liste, c);
+    }
+    // Hint keys: the whole text (the empty one too: it holds the empty key), tested by
+    // containment within the few rows that have one.
+    if (z.gesetzt.test(size_t(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück)))
+        eintragen(Liste::Hinweis, z.Text(FS::Schlüssel_Bezeichnung_Hinweis_Flurstück));
+}

@@ -1,6 +1,7 @@
 // The reading of the complete WLDGE import: the pre-pass over the land-use and
 // classification names, and the main pass that stores the owners of each holding and
 // each parcel with its bookings, land use, classification and soil estimation.
+#include "albimport/wldge_komplett.h"
 #include "albimport/wldge_komplett_intern.h"
 #include "albimport/wldge_zeilen.h"
 
@@ -77,9 +78,26 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
         throw DBFehler(53, fehler);
     nutzungen.clear();
     nutzungErste.clear();
+    // The key tables go to memory while no holding or parcel line follows a key line.
+    schlüssel.Leeren();
+    bool geordnet = true, schlüsselzeile = false, flurstückszeile = false, bestandDanach = false;
+    QString straße;
     std::string_view z;
     while (strom.Nächste(&z)) {
-        if (Zeichen(z, 1) != '9')
+        const char klasse = Zeichen(z, 1);
+        if (klasse == '7' || klasse == '8' || klasse == '9') {
+            schlüsselzeile = true;
+            if (geordnet)
+                schlüssel.Hinzufügen(SchlüsselsatzLesen(z, straße));
+        } else if ((klasse == '2' || klasse == '3') && schlüsselzeile && geordnet) {
+            geordnet = false;
+            schlüssel.Leeren();
+        }
+        if (klasse == '3')
+            flurstückszeile = true;
+        else if (klasse == '2' && flurstückszeile)
+            bestandDanach = true;
+        if (klasse != '9')
             continue;
         const char art = Zeichen(z, 27);
         if (art != 'D' && art != 'E')
@@ -91,6 +109,8 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
             nutzungErste.insert(code, int(nutzungen.size()));
         nutzungen.emplace_back(code, name);
     }
+    schlüsselImSpeicher = geordnet && WLDGESchlüsselImSpeicher;
+    direktVerbinden = schlüsselImSpeicher && !bestandDanach;
 }
 
 // The name of the first row whose code begins with the given code; empty when none.

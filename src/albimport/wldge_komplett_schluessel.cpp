@@ -1,8 +1,9 @@
-// The key records of the complete WLDGE import (classes 7, 8 and 9): each writes its
-// name into every stored row that carries its key, at once and in file order, so later
-// records find what earlier ones wrote (7C, 7D and 7E find their rows through the
-// municipality key that 7B sets). All values are bound; the conditions on lists test
-// containment with instr(), their candidate rows found through the item table.
+// The key records of the complete WLDGE import (classes 7, 8 and 9): what each names, read
+// once for both ways of applying it, and the statements: each writes its name into every
+// stored row that carries its key, at once and in file order, so later records find what
+// earlier ones wrote (7C, 7D and 7E find their rows through the municipality key that 7B
+// sets). All values are bound; the conditions on lists test containment with instr(),
+// their candidate rows found through the item table.
 #include "albimport/wldge_komplett_intern.h"
 #include "albimport/wldge_zeilen.h"
 
@@ -36,23 +37,12 @@ void WLDGEKomplettImport::ListenUpdate(const QString& setzen, Liste liste, const
                                        const QString& schlüssel, const QString& name,
                                        const QString& zusatzBedingung, const std::vector<Wert>& zusatzWerte)
 {
-    bool überEinträge = true;
+    const bool überEinträge = ÜberEinträge(liste, schlüssel);
     QString kandidaten;
     switch (liste) {
-    case Liste::Straßenschlüssel:
-        // Items of five characters between "; ": a key of five without ";" lies in the list
-        // exactly when it is one of its items.
-        überEinträge = schlüssel.size() == 5 && !schlüssel.contains(QLatin1Char(';'));
-        kandidaten = QStringLiteral("\"Eintrag\" = ?3");
-        break;
+    case Liste::Straßenschlüssel: kandidaten = QStringLiteral("\"Eintrag\" = ?3"); break;
     case Liste::Nutzungsart:
-    case Liste::Klassifizierung:
-        // A code "xx-xxx" lies in a regular list only at the start of an item.
-        überEinträge = schlüssel.size() == 6 && schlüssel.indexOf(QLatin1Char('-')) == 2 &&
-                       schlüssel.indexOf(QLatin1Char('-'), 3) < 0 && !schlüssel.contains(QLatin1Char(' ')) &&
-                       !schlüssel.contains(QLatin1Char(';'));
-        kandidaten = QStringLiteral("(\"Eintrag\" = ?3 OR \"Eintrag\" = '*')");
-        break;
+    case Liste::Klassifizierung: kandidaten = QStringLiteral("(\"Eintrag\" = ?3 OR \"Eintrag\" = '*')"); break;
     case Liste::Hinweis: kandidaten = QStringLiteral("instr(\"Eintrag\", ?3) > 0"); break;
     }
     // ?1 the name, ?2 the list's number in the item table, ?3 the key, ?4 on the further values.
@@ -70,6 +60,70 @@ void WLDGEKomplettImport::ListenUpdate(const QString& setzen, Liste liste, const
     Ausführen(sql, werte);
 }
 
+SchlüsselEintrag SchlüsselsatzLesen(std::string_view z, QString& straßenText)
+{
+    using A = SchlüsselArt;
+    const char klasse = Zeichen(z, 1), art = Zeichen(z, 27);
+    auto eintrag = [](A a, QString schlüssel, QString name, QString wert2 = {}, QString wert3 = {}) {
+        return SchlüsselEintrag{a, std::move(schlüssel), std::move(name), std::move(wert2), std::move(wert3)};
+    };
+    if (klasse == '7') {
+        switch (art) {
+        case 'A':
+            if (SpaltenGleich(z, 27, "A00"))
+                return eintrag(A::Katasteramt, {}, Reduziert(S(z, 30, 55) + QLatin1Char(' ') + S(z, 57, 82)));
+            break;
+        case 'B': return eintrag(A::Gemarkung, S(z, 2, 7), R(z, 30, 55), S(z, 9, 20), S(z, 22, 25));
+        case 'C': return eintrag(A::Landkreis, S(z, 2, 6), S(z, 30, 55).trimmed());
+        case 'D': return eintrag(A::Gemeinde, S(z, 2, 13), S(z, 30, 55).trimmed());
+        case 'E':
+            if (SpaltenGleich(z, 27, "E00"))
+                straßenText = R(z, 30, 59);
+            else if (SpaltenGleich(z, 27, "E09")) {
+                straßenText += R(z, 30, 59);
+                SchlüsselEintrag e = eintrag(A::Straße, S(z, 14, 18), straßenText + QStringLiteral("; "), S(z, 2, 13));
+                straßenText.clear();
+                return e;
+            }
+            break;
+        default: break;
+        }
+    } else if (klasse == '8') {
+        if (SpaltenGleich(z, 27, "A0"))
+            return eintrag(A::Amtsgericht, S(z, 2, 5), DreiTeile(z));
+        if (SpaltenGleich(z, 27, "B0"))
+            return eintrag(A::Eigentümerart, S(z, 2, 3), DreiTeile(z));
+        if (SpaltenGleich(z, 27, "C0"))
+            return eintrag(A::Buchungsart, S(z, 2, 2), R(z, 30, 89));
+    } else if (klasse == '9') {
+        switch (art) {
+        case 'A': return eintrag(A::Forstamt, S(z, 2, 5), DreiTeile(z));
+        case 'B': return eintrag(A::Finanzamt, S(z, 2, 5), DreiTeile(z));
+        case 'C': {
+            QString name = DreiTeile(z) + QStringLiteral(", ");
+            name.remove(QStringLiteral("- "));
+            return eintrag(A::Hinweis, S(z, 2, 5).trimmed(), name);
+        }
+        case 'D':
+        case 'E': {
+            if (ALBNutzungTatsächlich == 1)
+                break;   // the names were looked up while reading
+            const QString code = S(z, 2, 3) + QLatin1Char('-') + S(z, 4, 6);
+            const QString name = Reduziert(S(z, 30, 63) + QLatin1Char(' ') + S(z, 65, 98) + QLatin1Char(' ') +
+                                           S(z, 100, 133)) + QStringLiteral("; ");
+            return eintrag(art == 'D' ? A::Nutzung : A::Klassifizierung, code, name);
+        }
+        case 'F': return eintrag(A::Stelle, S(z, 2, 6), TrimRechts(DreiTeile(z), QStringLiteral("-")).trimmed());
+        case 'G': return eintrag(A::Verfahren, S(z, 2, 3), TrimRechts(DreiTeile(z), QStringLiteral("-")));
+        case 'Z':
+            return eintrag(A::Zähler, TrimLinks(S(z, 37, 43), QStringLiteral("0")),
+                           TrimLinks(S(z, 44, 50), QStringLiteral("0")));
+        default: break;
+        }
+    }
+    return {};
+}
+
 void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
 {
     // The current parcel row goes to the table first, so the statement reaches it too.
@@ -83,122 +137,89 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
         DoEvents();
     }
 
-    const char klasse = Zeichen(z, 1), art = Zeichen(z, 27);
+    using A = SchlüsselArt;
+    const SchlüsselEintrag e = SchlüsselsatzLesen(z, straßenText);
+    if (e.art == A::Zähler) {
+        anzahlFlurstücke = e.schlüssel;
+        anzahlBestände = e.name;
+    }
+    if (schlüsselImSpeicher || e.art == A::Keine)
+        return;   // applied to each row as it was stored
+
     const QString upd = QStringLiteral("UPDATE \"tblFlurstück\" SET ");
     auto index = [&](const char* schlüsselFeld) {
         SchlüsselIndex(schlüsselFeld, Bezeichner(QString::fromUtf8(schlüsselFeld)).toUtf8().constData());
     };
-    auto einfach = [&](const char* feld, const char* schlüsselFeld, const QString& name, const QString& schlüssel) {
+    auto einfach = [&](const char* feld, const char* schlüsselFeld) {
         index(schlüsselFeld);
         Ausführen(upd + Q(feld) + QStringLiteral(" = ?1 WHERE ") + Q(schlüsselFeld) + QStringLiteral(" = ?2"),
-                  {Wert(name), Wert(schlüssel)});
+                  {Wert(e.name), Wert(e.schlüssel)});
     };
-    auto anhängend = [&](const char* feld, const char* schlüsselFeld, const QString& name, const QString& schlüssel) {
+    auto anhängend = [&](const char* feld, const char* schlüsselFeld) {
         index(schlüsselFeld);
         Ausführen(upd + Q(feld) + QStringLiteral(" = concat(") + Q(feld) + QStringLiteral(", ?1) WHERE ") +
                       Q(schlüsselFeld) + QStringLiteral(" = ?2"),
-                  {Wert(name), Wert(schlüssel)});
+                  {Wert(e.name), Wert(e.schlüssel)});
     };
 
-    if (klasse == '7') {
-        switch (art) {
-        case 'A':
-            if (SpaltenGleich(z, 27, "A00"))
-                Ausführen(upd + QStringLiteral("\"Katasteramt\" = ?1"),
-                          {Wert(Reduziert(S(z, 30, 55) + QLatin1Char(' ') + S(z, 57, 82)))});
-            break;
-        case 'B': {
-            const QString gmk = S(z, 2, 7), gemeinde = S(z, 9, 20), gericht = S(z, 22, 25), name = R(z, 30, 55);
-            SchlüsselIndex("Gemarkungskennung", "substr(\"IDKeyFlst\", 1, 6)");
-            // The five assignments of the record in one statement: they share the
-            // condition, which none of them changes, and each row is written once.
-            Ausführen(upd + Q("Grundbuchbezirk") + QStringLiteral(" = ?1, ") + Q("Gemarkungsschlüssel") +
-                          QStringLiteral(" = ?2, ") + Q("Gemeindeschlüssel") + QStringLiteral(" = ?3, ") +
-                          Q("Amtsgerichtsschlüssel") + QStringLiteral(" = ?4, ") + Q("Gemarkung") +
-                          QStringLiteral(" = ?1 WHERE substr(\"IDKeyFlst\", 1, 6) = ?2"),
-                      {Wert(name), Wert(gmk), Wert(gemeinde), Wert(gericht)});
-            break;
-        }
-        case 'C':
-            SchlüsselIndex("Kreiskennung", "substr(\"Gemeindeschlüssel\", 1, 5)");
-            Ausführen(upd + QStringLiteral("\"Landkreis\" = ?1 WHERE substr(\"Gemeindeschlüssel\", 1, 5) = ?2"),
-                      {Wert(S(z, 30, 55).trimmed()), Wert(S(z, 2, 6))});
-            break;
-        case 'D': einfach("Gemeinde", "Gemeindeschlüssel", S(z, 30, 55).trimmed(), S(z, 2, 13)); break;
-        case 'E':
-            if (SpaltenGleich(z, 27, "E00"))
-                straßenText = R(z, 30, 59);
-            else if (SpaltenGleich(z, 27, "E09")) {
-                straßenText += R(z, 30, 59);
-                index("Gemeindeschlüssel");
-                ListenUpdate(QStringLiteral("\"Straßenschlüsselname\" = concat(\"Straßenschlüsselname\", ?1)"),
-                             Liste::Straßenschlüssel, QStringLiteral("Straßenschlüssel"), S(z, 14, 18),
-                             straßenText + QStringLiteral("; "), QStringLiteral("\"Gemeindeschlüssel\" = ?4"),
-                             {Wert(S(z, 2, 13))});
-                straßenText.clear();
-            }
-            break;
-        default: break;
-        }
-    } else if (klasse == '8') {
-        if (SpaltenGleich(z, 27, "A0"))
-            einfach("Amtsgericht", "Amtsgerichtsschlüssel", DreiTeile(z), S(z, 2, 5));
-        else if (SpaltenGleich(z, 27, "B0")) {
-            SchlüsselIndex("Eigentümerartschlüssel", "\"Eigentümerartschlüssel\"", "tblBestand");
-            Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Eigentümerart\" = ?1 WHERE \"Eigentümerartschlüssel\" = ?2"),
-                      {Wert(DreiTeile(z)), Wert(S(z, 2, 3))});
-        } else if (SpaltenGleich(z, 27, "C0"))
-            einfach("Bezeichnung_Buchungsart", "Buchungsart", R(z, 30, 89), S(z, 2, 2));
-    } else if (klasse == '9') {
-        switch (art) {
-        case 'A': einfach("Forstamt", "Forstamtsschlüssel", DreiTeile(z), S(z, 2, 5)); break;
-        case 'B': einfach("Finanzamt", "Finanzamtsschlüssel", DreiTeile(z), S(z, 2, 5)); break;
-        case 'C': {
-            QString name = DreiTeile(z) + QStringLiteral(", ");
-            name.remove(QStringLiteral("- "));
-            ListenUpdate(QStringLiteral("\"Bezeichnung_Hinweis_Flurstück\" = concat(\"Bezeichnung_Hinweis_Flurstück\", ?1)"),
-                         Liste::Hinweis, QStringLiteral("Schlüssel_Bezeichnung_Hinweis_Flurstück"),
-                         S(z, 2, 5).trimmed(), name);
-            break;
-        }
-        case 'D':
-        case 'E': {
-            if (ALBNutzungTatsächlich == 1)
-                break;   // the names were looked up while reading
-            const QString code = S(z, 2, 3) + QLatin1Char('-') + S(z, 4, 6);
-            const QString name = Reduziert(S(z, 30, 63) + QLatin1Char(' ') + S(z, 65, 98) + QLatin1Char(' ') +
-                                           S(z, 100, 133)) + QStringLiteral("; ");
-            if (art == 'D')
-                ListenUpdate(QStringLiteral("\"Nutzung_tatsächlich\" = concat(\"Nutzung_tatsächlich\", ?1)"),
-                             Liste::Nutzungsart, QStringLiteral("Nutzungsart"), code, name);
-            else
-                ListenUpdate(QStringLiteral("\"Bezeichnung_Klassifizierung\" = concat(\"Bezeichnung_Klassifizierung\", ?1)"),
-                             Liste::Klassifizierung, QStringLiteral("Klassifizierung"), code, name);
-            break;
-        }
-        case 'F': {
-            const QString name = TrimRechts(DreiTeile(z), QStringLiteral("-")).trimmed();
-            anhängend("Name_ausführende_Stelle", "Schlüssel_ausführende_Stelle", name, S(z, 2, 6));
-            break;
-        }
-        case 'G': {
-            const QString name = TrimRechts(DreiTeile(z), QStringLiteral("-"));
-            const QString schlüssel = S(z, 2, 3);
-            index("Bemerkung_zum_Verfahren_Schlüssel");
-            anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel", name, schlüssel);
-            Ausführen(upd + QStringLiteral("\"sonstigesBOV\" = concat(\"Schlüssel_ausführende_Stelle\", '-', "
-                                           "\"Nummer_Verfahren\", ', ', ?1) WHERE \"Bemerkung_zum_Verfahren_Schlüssel\" = ?2"),
-                      {Wert(name), Wert(schlüssel)});
-            break;
-        }
-        case 'Z':
-            anzahlFlurstücke = TrimLinks(S(z, 37, 43), QStringLiteral("0"));
-            anzahlBestände = TrimLinks(S(z, 44, 50), QStringLiteral("0"));
-            Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Namenszusatz\" = trim(concat(\"Zusatz\", ' ', "
-                                     "\"Geburtsdatum\"), ' ')"),
-                      {});
-            break;
-        default: break;
-        }
+    switch (e.art) {
+    case A::Katasteramt: Ausführen(upd + QStringLiteral("\"Katasteramt\" = ?1"), {Wert(e.name)}); break;
+    case A::Gemarkung:
+        SchlüsselIndex("Gemarkungskennung", "substr(\"IDKeyFlst\", 1, 6)");
+        // The five assignments of the record in one statement: they share the
+        // condition, which none of them changes, and each row is written once.
+        Ausführen(upd + Q("Grundbuchbezirk") + QStringLiteral(" = ?1, ") + Q("Gemarkungsschlüssel") +
+                      QStringLiteral(" = ?2, ") + Q("Gemeindeschlüssel") + QStringLiteral(" = ?3, ") +
+                      Q("Amtsgerichtsschlüssel") + QStringLiteral(" = ?4, ") + Q("Gemarkung") +
+                      QStringLiteral(" = ?1 WHERE substr(\"IDKeyFlst\", 1, 6) = ?2"),
+                  {Wert(e.name), Wert(e.schlüssel), Wert(e.wert2), Wert(e.wert3)});
+        break;
+    case A::Landkreis:
+        SchlüsselIndex("Kreiskennung", "substr(\"Gemeindeschlüssel\", 1, 5)");
+        Ausführen(upd + QStringLiteral("\"Landkreis\" = ?1 WHERE substr(\"Gemeindeschlüssel\", 1, 5) = ?2"),
+                  {Wert(e.name), Wert(e.schlüssel)});
+        break;
+    case A::Gemeinde: einfach("Gemeinde", "Gemeindeschlüssel"); break;
+    case A::Straße:
+        index("Gemeindeschlüssel");
+        ListenUpdate(QStringLiteral("\"Straßenschlüsselname\" = concat(\"Straßenschlüsselname\", ?1)"),
+                     Liste::Straßenschlüssel, QStringLiteral("Straßenschlüssel"), e.schlüssel, e.name,
+                     QStringLiteral("\"Gemeindeschlüssel\" = ?4"), {Wert(e.wert2)});
+        break;
+    case A::Amtsgericht: einfach("Amtsgericht", "Amtsgerichtsschlüssel"); break;
+    case A::Eigentümerart:
+        SchlüsselIndex("Eigentümerartschlüssel", "\"Eigentümerartschlüssel\"", "tblBestand");
+        Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Eigentümerart\" = ?1 WHERE \"Eigentümerartschlüssel\" = ?2"),
+                  {Wert(e.name), Wert(e.schlüssel)});
+        break;
+    case A::Buchungsart: einfach("Bezeichnung_Buchungsart", "Buchungsart"); break;
+    case A::Forstamt: einfach("Forstamt", "Forstamtsschlüssel"); break;
+    case A::Finanzamt: einfach("Finanzamt", "Finanzamtsschlüssel"); break;
+    case A::Hinweis:
+        ListenUpdate(QStringLiteral("\"Bezeichnung_Hinweis_Flurstück\" = concat(\"Bezeichnung_Hinweis_Flurstück\", ?1)"),
+                     Liste::Hinweis, QStringLiteral("Schlüssel_Bezeichnung_Hinweis_Flurstück"), e.schlüssel, e.name);
+        break;
+    case A::Nutzung:
+        ListenUpdate(QStringLiteral("\"Nutzung_tatsächlich\" = concat(\"Nutzung_tatsächlich\", ?1)"),
+                     Liste::Nutzungsart, QStringLiteral("Nutzungsart"), e.schlüssel, e.name);
+        break;
+    case A::Klassifizierung:
+        ListenUpdate(QStringLiteral("\"Bezeichnung_Klassifizierung\" = concat(\"Bezeichnung_Klassifizierung\", ?1)"),
+                     Liste::Klassifizierung, QStringLiteral("Klassifizierung"), e.schlüssel, e.name);
+        break;
+    case A::Stelle: anhängend("Name_ausführende_Stelle", "Schlüssel_ausführende_Stelle"); break;
+    case A::Verfahren:
+        index("Bemerkung_zum_Verfahren_Schlüssel");
+        anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel");
+        Ausführen(upd + QStringLiteral("\"sonstigesBOV\" = concat(\"Schlüssel_ausführende_Stelle\", '-', "
+                                       "\"Nummer_Verfahren\", ', ', ?1) WHERE \"Bemerkung_zum_Verfahren_Schlüssel\" = ?2"),
+                  {Wert(e.name), Wert(e.schlüssel)});
+        break;
+    case A::Zähler:
+        Ausführen(QStringLiteral("UPDATE \"tblBestand\" SET \"Namenszusatz\" = trim(concat(\"Zusatz\", ' ', "
+                                 "\"Geburtsdatum\"), ' ')"),
+                  {});
+        break;
+    default: break;
     }
 }

@@ -565,6 +565,45 @@ int DataGrid::ZeileHinzufügenUtf8(const std::string_view* zellen, int anzahl)
     return int(zeile) + 1;
 }
 
+std::size_t DataGrid::ZeilenSpeicherBytes() const
+{
+    return sp->zeilen.Bytes();
+}
+
+void DataGrid::ZeilenÜbernehmen(DataGridSpeicher&& neu, const std::vector<std::uint32_t>& ordnung)
+{
+    bool eigeneOrdnung = ZeilenAnzahl() == 0 && ordnung.size() == neu.Anzahl();
+    for (int i = 0; i < SpaltenAnzahl(); ++i) {
+        const DataGridSpalte& s = spalten[std::size_t(i)];
+        eigeneOrdnung = eigeneOrdnung && (s.art == SpaltenArt::Häkchen || s.slot == i);
+    }
+    if (!eigeneOrdnung) {
+        std::vector<std::string_view> zellen(static_cast<std::size_t>(SpaltenAnzahl()));
+        for (std::uint32_t z : ordnung) {
+            for (int i = 0; i < SpaltenAnzahl(); ++i)
+                zellen[std::size_t(i)] = neu.Zelle(z, i);
+            ZeileHinzufügenUtf8(zellen.data(), SpaltenAnzahl());
+        }
+        return;
+    }
+    // A check column's cell would have ticked it, as the row-by-row path reads it.
+    const std::size_t n = ordnung.size();
+    neu.Umordnen(ordnung);
+    sp->zeilen = std::move(neu);
+    for (int i = 0; i < SpaltenAnzahl(); ++i) {
+        const DataGridSpalte& s = spalten[std::size_t(i)];
+        if (s.art != SpaltenArt::Häkchen)
+            continue;
+        auto& h = sp->häkchen[std::size_t(s.slot)];
+        h.assign(n, 0);
+        for (std::size_t z = 0; z < n; ++z)
+            h[z] = IstWahr(sp->zeilen.Zelle(z, i)) ? 1 : 0;
+    }
+    auswahl.assign(n, 0);
+    anzahlAusgewählt = 0;
+    Geändert(Änderung::Zeilen);
+}
+
 void DataGrid::ZeileEntfernen(int zeile)
 {
     if (!ZeileGültig(zeile))

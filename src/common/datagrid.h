@@ -22,6 +22,7 @@
 class QLabel;
 class QLineEdit;
 class DataGridModell;
+class DataGridSpeicher;
 class DataGridFilterZeile;
 
 // Twips (the unit of the program's layouts) per screen pixel.
@@ -97,6 +98,8 @@ public:
 
     // ---- Rows and cells ------------------------------------------------------------------
     int ZeilenAnzahl() const;
+    // Bytes held by the rows' cells (whole blocks), for memory accounting.
+    std::size_t ZeilenSpeicherBytes() const;
     // Appends an empty row; answers its number.
     int ZeileHinzufügen();
     // Appends a row whose TAB-separated fields fill the columns 1, 2, ... in order (fields
@@ -104,6 +107,12 @@ public:
     int ZeileHinzufügen(const QString& tabText);
     // The fast path for loaders: UTF-8 cells in column order, without conversion.
     int ZeileHinzufügenUtf8(const std::string_view* zellen, int anzahl);
+    // The fastest path for loaders that build their rows first: a whole row store whose
+    // records hold the cells in column order, taken over in place of the grid's rows, its
+    // row ordnung[i] becoming row i + 1 (each row once). Check columns start unticked. A
+    // grid that holds rows, or whose columns are not in their storage order, gets the rows
+    // appended one by one, as ZeileHinzufügenUtf8 appends them.
+    void ZeilenÜbernehmen(DataGridSpeicher&& zeilen, const std::vector<std::uint32_t>& ordnung);
     void ZeileEntfernen(int zeile);
     // Removes the selected rows; answers how many.
     int AusgewählteZeilenEntfernen();

@@ -6,13 +6,34 @@
 // A changed row is written anew at the end; the space of the old record is counted and
 // given back by a compaction once more than half of the blocks is dead.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
 class DataGridSpeicher
 {
+    struct Freigabe
+    {
+        void operator()(char* p) const { std::free(p); }
+    };
+    using Block = std::unique_ptr<char[], Freigabe>;
+    // A block on 2 MiB boundaries, offered to the kernel for huge pages: a large grid is
+    // filled with far fewer page faults.
+    static Block NeuerBlock(std::size_t länge)
+    {
+        constexpr std::size_t seite = std::size_t(2) << 20;
+        const std::size_t größe = (länge + seite - 1) / seite * seite;
+        char* p = static_cast<char*>(std::aligned_alloc(seite, größe));
+        if (!p)
+            throw std::bad_alloc();
+        ::madvise(p, größe, MADV_HUGEPAGE);
+        return Block(p);
+    }
+
 public:
     static constexpr std::size_t BlockGröße = std::size_t(8) << 20;
 
@@ -147,13 +168,13 @@ private:
     {
         if (länge > BlockGröße) {
             // A record of its own size, in a block of its own.
-            blöcke.emplace_back(new char[länge]);
+            blöcke.push_back(NeuerBlock(länge));
             *pos = std::uint64_t(blöcke.size() - 1) << 32;
             belegt = BlockGröße;  // the next record starts a new block
             return blöcke.back().get();
         }
         if (blöcke.empty() || belegt + länge > BlockGröße) {
-            blöcke.emplace_back(new char[BlockGröße]);
+            blöcke.push_back(NeuerBlock(BlockGröße));
             belegt = 0;
         }
         *pos = (std::uint64_t(blöcke.size() - 1) << 32) | belegt;
@@ -164,7 +185,7 @@ private:
 
     void Verdichten()
     {
-        std::vector<std::unique_ptr<char[]>> alt;
+        std::vector<Block> alt;
         alt.swap(blöcke);
         const std::vector<std::uint64_t> altZeilen = zeilen;
         belegt = 0;
@@ -180,7 +201,7 @@ private:
         }
     }
 
-    std::vector<std::unique_ptr<char[]>> blöcke;
+    std::vector<Block> blöcke;
     std::size_t belegt = 0;
     std::vector<std::uint64_t> zeilen;
     std::size_t tot = 0, lebend = 0;

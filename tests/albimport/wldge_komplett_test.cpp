@@ -8,6 +8,7 @@
 #include "common/zahl.h"
 #include "mainwindow/hauptzustand.h"
 #include "support/testhilfe.h"
+#include "sqlite_shell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,18 +24,6 @@ QT_END_NAMESPACE
 namespace {
 
 QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
-
-// The sqlite3 shell's answer to SQL on a database file (list mode, "|" between values).
-QString Sqlite(const QString& db, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db, sql});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    QString t = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    while (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    return t;
-}
 
 class WLDGEKomplett : public ::testing::Test
 {

@@ -91,6 +91,68 @@ TEST(DataGrid, ZeilenAusTabTextUndZellen)
     EXPECT_EQ(r.g.Zelle(1, "ID_GG"), " 7");
 }
 
+TEST(DataGrid, ZeilenÜbernehmenWieZeileFürZeile)
+{
+    // A row store taken over in the order given reads as the same rows appended one by one:
+    // the cells, the tick read from the check column's cell, no selection. A grid that
+    // holds rows, or whose columns are no longer in storage order, gets them appended.
+    const std::vector<std::vector<std::string_view>> sätze = {
+        {"Meier", "003", "12.5", "True"}, {"Schulz"}, {"A", "", "C", "False"}, {"", "", "", "1"}};
+    const std::vector<std::uint32_t> ordnung = {2, 0, 3, 1};
+    auto speicher = [&] {
+        DataGridSpeicher sp;
+        for (const auto& z : sätze)
+            sp.Anhängen(z.data(), int(z.size()));
+        return sp;
+    };
+    auto zeilen = [](const DataGrid& g) {
+        QStringList t;
+        for (int z = 1; z <= g.ZeilenAnzahl(); ++z) {
+            QStringList zeile;
+            for (int s = 1; s <= g.SpaltenAnzahl(); ++s)
+                zeile << g.Zelle(z, s);
+            t << zeile.join('|') + (g.Häkchen(z, 4) ? "+" : "-") + (g.Ausgewählt(z) ? "*" : "");
+        }
+        return t;
+    };
+    auto einzeln = [&](Raster& r) {
+        for (std::uint32_t i : ordnung)
+            r.g.ZeileHinzufügenUtf8(sätze[i].data(), int(sätze[i].size()));
+    };
+    Raster erwartet, übernommen;
+    einzeln(erwartet);
+    übernommen.g.ZeilenÜbernehmen(speicher(), ordnung);
+    EXPECT_EQ(zeilen(übernommen.g),
+              QStringList({"A||C|False-", "Meier|003|12.5|True+", "|||True+", "Schulz|||False-"}));
+    EXPECT_EQ(zeilen(übernommen.g), zeilen(erwartet.g));
+    übernommen.g.Sortieren("Name");
+    EXPECT_EQ(übernommen.Spalte(1), "A|Meier|Schulz|");
+
+    Raster mitZeile, mitZeileErwartet;
+    mitZeile.Zeilen({"alt\t1"});
+    mitZeileErwartet.Zeilen({"alt\t1"});
+    mitZeile.g.ZeilenÜbernehmen(speicher(), ordnung);
+    einzeln(mitZeileErwartet);
+    EXPECT_EQ(zeilen(mitZeile.g), zeilen(mitZeileErwartet.g));
+    EXPECT_EQ(mitZeile.g.ZeilenAnzahl(), 5);
+
+    // A removed column: the rest no longer sit in their storage slots.
+    Raster ohne, ohneErwartet;
+    for (Raster* r : {&ohne, &ohneErwartet}) {
+        r->g.SpalteEntfernen(1);
+        r->g.SpalteHinzufügen("Neu", "Neu", 600);
+    }
+    ohne.g.ZeilenÜbernehmen(speicher(), ordnung);
+    for (std::uint32_t i : ordnung)
+        ohneErwartet.g.ZeileHinzufügenUtf8(sätze[i].data(), int(sätze[i].size()));
+    ASSERT_EQ(ohne.g.ZeilenAnzahl(), 4);
+    for (int z = 1; z <= 4; ++z)
+        for (int s = 1; s <= 4; ++s)
+            EXPECT_EQ(ohne.g.Zelle(z, s), ohneErwartet.g.Zelle(z, s)) << z << "/" << s;
+    EXPECT_EQ(ohne.g.Zelle(2, 1), "Meier");   // cells in column order
+    EXPECT_EQ(ohne.g.Zelle(2, 4), "True");
+}
+
 TEST(DataGrid, SortierenStabilNumerischLeerUnten)
 {
     struct Fall

@@ -1,0 +1,293 @@
+// The key tables of the complete WLDGE import kept in memory: when a file brings them after
+// all its holdings and parcels (as the format orders them), every stored row would meet
+// every key record, so each row gets them as it is stored instead of by statements that
+// rewrite the whole table once per record. Each row meets the records in file order and
+// each record tests its condition on the row as the earlier records left it, so the rows
+// come out as the statements write them.
+#include "albimport/wldge_komplett_intern.h"
+
+#include <algorithm>
+
+namespace {
+
+using A = SchlüsselArt;
+
+QString Gefaltet(const QString& t) { return NocaseGefaltet(t); }
+
+bool NocaseGleich(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// `feld = schlüssel` on a NOCASE column: Null equals nothing.
+bool Gleich(const FlurstücksZeile& f, int feld, const QString& schlüssel)
+{
+    return f.gesetzt.test(size_t(feld)) && NocaseGleich(f.Text(feld), schlüssel);
+}
+
+// instr(feld, schlüssel) > 0: Null contains nothing, every text the empty key.
+bool Enthält(const FlurstücksZeile& f, int feld, const QString& schlüssel)
+{
+    return f.gesetzt.test(size_t(feld)) && f.Text(feld).contains(schlüssel);
+}
+
+// The field a kind of record looks for by equality.
+int Schlüsselfeld(A art)
+{
+    switch (art) {
+    case A::Gemeinde: return FS::Gemeindeschlüssel;
+    case A::Amtsgericht: return FS::Amtsgerichtsschlüssel;
+    case A::Buchungsart: return FS::Buchungsart;
+    case A::Forstamt: return FS::Forstamtsschlüssel;
+    case A::Finanzamt: return FS::Finanzamtsschlüssel;
+    case A::Stelle: return FS::Schlüssel_ausführende_Stelle;
+    case A::Verfahren: return FS::Bemerkung_zum_Verfahren_Schlüssel;
+    default: return -1;
+    }
+}
+
+QString Straßenschlüssel(const QString& gemeinde, const QString& straße)
+{
+    return Gefaltet(gemeinde) + QChar(0x1f) + straße;
+}
+
+}  // namespace
+
+QString NocaseGefaltet(const QString& t)
+{
+    QString f = t;
+    for (QChar& c : f)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return f;
+}
+
+bool ÜberEinträge(Liste liste, const QString& schlüssel)
+{
+    switch (liste) {
+    case Liste::Straßenschlüssel:
+        // Items of five characters between "; ": a key of five without ";" lies in the list
+        // exactly when it is one of its items, unless it begins with the blank of a
+        // separator (" 1234" lies in "00000; 12345").
+        return schlüssel.size() == 5 && !schlüssel.contains(QLatin1Char(';')) &&
+               !schlüssel.startsWith(QLatin1Char(' '));
+    case Liste::Nutzungsart:
+    case Liste::Klassifizierung:
+        // A code "xx-xxx" lies in a regular list only at the start of an item.
+        return schlüssel.size() == 6 && schlüssel.indexOf(QLatin1Char('-')) == 2 &&
+               schlüssel.indexOf(QLatin1Char('-'), 3) < 0 && !schlüssel.contains(QLatin1Char(' ')) &&
+               !schlüssel.contains(QLatin1Char(';'));
+    case Liste::Hinweis: return true;
+    }
+    return false;
+}
+
+void WLDGESchlüsseltabellen::Hinzufügen(SchlüsselEintrag e)
+{
+    const int nr = int(sätze.size());
+    const int art = int(e.art);
+    switch (e.art) {
+    case A::Keine: return;
+    case A::Eigentümerart: eigentümerart.insert(Gefaltet(e.schlüssel), e.name); return;
+    case A::Zähler: namenszusatz = true; return;
+    case A::Gemarkung:
+    case A::Landkreis: nach[size_t(art)][e.schlüssel].push_back(nr); break;
+    case A::Straße:
+        if (ÜberEinträge(Liste::Straßenschlüssel, e.schlüssel))
+            nach[size_t(art)][Straßenschlüssel(e.wert2, e.schlüssel)].push_back(nr);
+        else
+            unregelmäßig[size_t(art)].push_back(nr);
+        break;
+    case A::Nutzung:
+    case A::Klassifizierung:
+        if (ÜberEinträge(Liste::Nutzungsart, e.schlüssel))
+            nach[size_t(art)][e.schlüssel].push_back(nr);
+        else
+            unregelmäßig[size_t(art)].push_back(nr);
+        break;
+    case A::Katasteramt:
+    case A::Hinweis: break;
+    default: nach[size_t(art)][Gefaltet(e.schlüssel)].push_back(nr); break;
+    }
+    alle[size_t(art)].push_back(nr);
+    sätze.push_back(std::move(e));
+}
+
+bool WLDGESchlüsseltabellen::Trifft(const SchlüsselEintrag& e, const FlurstücksZeile& f) const
+{
+    switch (e.art) {
+    case A::Katasteramt: return true;
+    case A::Gemarkung:   // substr() compares byte for byte
+        return f.gesetzt.test(size_t(FS::IDKeyFlst)) && f.Text(FS::IDKeyFlst).left(6) == e.schlüssel;
+    case A::Landkreis:
+        return f.gesetzt.test(size_t(FS::Gemeindeschlüssel)) && f.Text(FS::Gemeindeschlüssel).left(5) == e.schlüssel;
+    case A::Straße:
+        return Enthält(f, FS::Straßenschlüssel, e.schlüssel) && Gleich(f, FS::Gemeindeschlüssel, e.wert2);
+    case A::Hinweis: return Enthält(f, FS::Schlüssel_Bezeichnung_Hinweis_Flurstück, e.schlüssel);
+    case A::Nutzung: return Enthält(f, FS::Nutzungsart, e.schlüssel);
+    case A::Klassifizierung: return Enthält(f, FS::Klassifizierung, e.schlüssel);
+    default: {
+        const int feld = Schlüsselfeld(e.art);
+        return feld >= 0 && Gleich(f, feld, e.schlüssel);
+    }
+    }
+}
+
+void WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f)
+{
+    auto anhängen = [&](int feld) { f.Setzen(feld, f.Text(feld) + e.name); };   // concat(): Null is empty
+    switch (e.art) {
+    case A::Katasteramt: f.Setzen(FS::Katasteramt, e.name); break;
+    case A::Gemarkung:
+        f.Setzen(FS::Grundbuchbezirk, e.name);
+        f.Setzen(FS::Gemarkungsschlüssel, e.schlüssel);
+        f.Setzen(FS::Gemeindeschlüssel, e.wert2);
+        f.Setzen(FS::Amtsgerichtsschlüssel, e.wert3);
+        f.Setzen(FS::Gemarkung, e.name);
+        break;
+    case A::Landkreis: f.Setzen(FS::Landkreis, e.name); break;
+    case A::Gemeinde: f.Setzen(FS::Gemeinde, e.name); break;
+    case A::Straße: anhängen(FS::Straßenschlüsselname); break;
+    case A::Amtsgericht: f.Setzen(FS::Amtsgericht, e.name); break;
+    case A::Buchungsart: f.Setzen(FS::Bezeichnung_Buchungsart, e.name); break;
+    case A::Forstamt: f.Setzen(FS::Forstamt, e.name); break;
+    case A::Finanzamt: f.Setzen(FS::Finanzamt, e.name); break;
+    case A::Hinweis: anhängen(FS::Bezeichnung_Hinweis_Flurstück); break;
+    case A::Nutzung: anhängen(FS::Nutzung_tatsächlich); break;
+    case A::Klassifizierung: anhängen(FS::Bezeichnung_Klassifizierung); break;
+    case A::Stelle: anhängen(FS::Name_ausführende_Stelle); break;
+    case A::Verfahren:
+        anhängen(FS::Bemerkung_zum_Verfahren);
+        f.Setzen(FS::sonstigesBOV, f.Text(FS::Schlüssel_ausführende_Stelle) + QLatin1Char('-') +
+                                       f.Text(FS::Nummer_Verfahren) + QStringLiteral(", ") + e.name);
+        break;
+    default: break;
+    }
+}
+
+void WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) const
+{
+    if (sätze.empty())
+        return;
+    // The records that could reach the row: a superset, each tested below in file order.
+    std::vector<int> kandidaten;
+    auto alleVon = [&](A art) {
+        const std::vector<int>& l = alle[size_t(art)];
+        kandidaten.insert(kandidaten.end(), l.begin(), l.end());
+    };
+    auto unter = [&](A art, const QString& schlüssel) {
+        const auto& h = nach[size_t(art)];
+        const auto it = h.constFind(schlüssel);
+        if (it != h.cend())
+            kandidaten.insert(kandidaten.end(), it->begin(), it->end());
+    };
+    auto feld = [&](A art, int f2) {
+        if (f.gesetzt.test(size_t(f2)))
+            unter(art, Gefaltet(f.Text(f2)));
+    };
+
+    alleVon(A::Katasteramt);
+    // 7B by the district of the parcel key; the municipality and court keys the row can
+    // carry at any time: its own and those of these records.
+    const size_t vorGemarkung = kandidaten.size();
+    unter(A::Gemarkung, f.Text(FS::IDKeyFlst).left(6));
+    QStringList gemeinden, gerichte;
+    if (f.gesetzt.test(size_t(FS::Gemeindeschlüssel)))
+        gemeinden << f.Text(FS::Gemeindeschlüssel);
+    if (f.gesetzt.test(size_t(FS::Amtsgerichtsschlüssel)))
+        gerichte << f.Text(FS::Amtsgerichtsschlüssel);
+    for (size_t i = vorGemarkung; i < kandidaten.size(); ++i) {
+        gemeinden << sätze[size_t(kandidaten[i])].wert2;
+        gerichte << sätze[size_t(kandidaten[i])].wert3;
+    }
+    gemeinden.removeDuplicates();
+    gerichte.removeDuplicates();
+
+    QStringList straßen, nutzungen, klassen;
+    bool nutzungStern = false, klasseStern = false, hinweis = false;
+    ListenEinträge(f, [&](Liste l, const QString& eintrag) {
+        // A list under "*" is tested against every record of its kind.
+        const bool stern = eintrag == QLatin1String("*");
+        switch (l) {
+        case Liste::Straßenschlüssel: straßen << eintrag; break;
+        case Liste::Nutzungsart:
+            if (stern)
+                nutzungStern = true;
+            else
+                nutzungen << eintrag;
+            break;
+        case Liste::Klassifizierung:
+            if (stern)
+                klasseStern = true;
+            else
+                klassen << eintrag;
+            break;
+        case Liste::Hinweis: hinweis = true; break;
+        }
+    });
+    for (const QString& g : gemeinden) {
+        unter(A::Landkreis, g.left(5));
+        unter(A::Gemeinde, Gefaltet(g));
+        for (const QString& s : straßen)
+            unter(A::Straße, Straßenschlüssel(g, s));
+    }
+    kandidaten.insert(kandidaten.end(), unregelmäßig[size_t(A::Straße)].begin(), unregelmäßig[size_t(A::Straße)].end());
+    for (const QString& g : gerichte)
+        unter(A::Amtsgericht, Gefaltet(g));
+    feld(A::Buchungsart, FS::Buchungsart);
+    feld(A::Forstamt, FS::Forstamtsschlüssel);
+    feld(A::Finanzamt, FS::Finanzamtsschlüssel);
+    feld(A::Stelle, FS::Schlüssel_ausführende_Stelle);
+    feld(A::Verfahren, FS::Bemerkung_zum_Verfahren_Schlüssel);
+    if (hinweis)
+        alleVon(A::Hinweis);
+    for (auto [art, codes, stern] : {std::tuple{A::Nutzung, &nutzungen, nutzungStern},
+                                     std::tuple{A::Klassifizierung, &klassen, klasseStern}}) {
+        if (stern)
+            alleVon(art);
+        else {
+            for (const QString& c : *codes)
+                unter(art, c);
+            kandidaten.insert(kandidaten.end(), unregelmäßig[size_t(art)].begin(), unregelmäßig[size_t(art)].end());
+        }
+    }
+
+    std::sort(kandidaten.begin(), kandidaten.end());
+    kandidaten.erase(std::unique(kandidaten.begin(), kandidaten.end()), kandidaten.end());
+    for (int nr : kandidaten) {
+        const SchlüsselEintrag& e = sätze[size_t(nr)];
+        if (Trifft(e, f))
+            Setzen(e, f);
+    }
+}
+
+void WLDGESchlüsseltabellen::Anwenden(BestandsZeile& b) const
+{
+    // 8B: the last record of the owner kind's key names it (no record changes the key).
+    if (b.gesetzt.test(size_t(FB::Eigentümerartschlüssel))) {
+        const auto it = eigentümerart.constFind(Gefaltet(b.Text(FB::Eigentümerartschlüssel)));
+        if (it != eigentümerart.cend())
+            b.Setzen(FB::Eigentümerart, *it);
+    }
+    // 9Z: trim(concat(Zusatz, ' ', Geburtsdatum), ' ') on every owner row.
+    if (namenszusatz) {
+        QString t = b.Text(FB::Zusatz) + QLatin1Char(' ') + b.Text(FB::Geburtsdatum);
+        qsizetype a = 0, e = t.size();
+        while (a < e && t[a] == QLatin1Char(' '))
+            ++a;
+        while (e > a && t[e - 1] == QLatin1Char(' '))
+            --e;
+        b.Setzen(FB::Namenszusatz, t.mid(a, e - a));
+    }
+}

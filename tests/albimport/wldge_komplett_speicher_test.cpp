@@ -1,0 +1,271 @@
+// The complete WLDGE import with the key tables applied from memory: the same grid, choice
+// list and tables as the statements give, records that depend on each other in file order,
+// and the statements again for a file whose key tables do not come last.
+#include "albimport/alb_einlesen.h"
+#include "albimport/wldge_komplett.h"
+#include "common/datagrid.h"
+#include "common/global.h"
+#include "mainwindow/hauptzustand.h"
+#include "support/testhilfe.h"
+#include "alb_optionen.h"
+#include "sqlite_shell.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+
+// What one read leaves: every cell of the grid in row order, the choice list, the status
+// panels, and the tables of the kept temporary database in rowid order.
+struct Ergebnis
+{
+    QStringList zellen, gemFlur;
+    QString panel4, flurstücke, bestände;
+    int listeneinträge = -1;
+    bool ok = false;
+};
+
+class SchlüsselImSpeicher : public ::testing::Test
+{
+protected:
+    QTemporaryDir arbeit;
+    void SetUp() override
+    {
+        AlbOptionenZurücksetzen();
+        ALBKomplett = 1;
+        ALBNutzungTatsächlich = 0;
+        tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        WLDGETempDatenbankBehalten = false;
+        WLDGESchlüsselImSpeicher = true;
+        ALBKomplett = 0;
+        tempArbeitsverzeichnis.clear();
+    }
+
+    Ergebnis Lesen(const QString& datei, bool imSpeicher)
+    {
+        WLDGESchlüsselImSpeicher = imSpeicher;
+        WLDGETempDatenbankBehalten = true;
+        Ergebnis e;
+        AlbUmgebung u;
+        u.gemFlurEinträge = [&](const QStringList& l) { e.gemFlur = l; };
+        u.status = [&](int p, const QString& t) {
+            if (p == 4)
+                e.panel4 = t;
+        };
+        DataGrid grid;
+        e.ok = WLDGESchnellEinlesen(datei, grid, u);
+        for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+            QStringList z;
+            for (int s = 1; s <= grid.SpaltenAnzahl(); ++s)
+                z << grid.Zelle(r, s);
+            e.zellen << z.join(QLatin1Char('\t'));
+        }
+        const QString db = WLDGETempDatenbankPfad;
+        e.flurstücke = Sqlite(db, QStringLiteral("SELECT * FROM \"tblFlurstück\" ORDER BY rowid"));
+        e.bestände = Sqlite(db, QStringLiteral("SELECT * FROM tblBestand ORDER BY rowid; SELECT * FROM tblAdresse "
+                                               "ORDER BY rowid; SELECT * FROM tblGemFlur ORDER BY rowid"));
+        e.listeneinträge = Sqlite(db, QStringLiteral("SELECT count(*) FROM tblListenEintrag")).toInt();
+        QFile::remove(db);
+        return e;
+    }
+
+    // The cell of the row of a parcel and owner.
+    static QString Zelle(const Ergebnis& e, const QStringList& spalten, const QString& flurstück, const QString& name,
+                         const QString& spalte)
+    {
+        const int f = int(spalten.indexOf(QStringLiteral("Flurstück"))), n = int(spalten.indexOf(QStringLiteral("Name")));
+        const int s = int(spalten.indexOf(spalte));
+        for (const QString& z : e.zellen) {
+            const QStringList c = z.split(QLatin1Char('\t'));
+            if (c[f] == flurstück && c[n].contains(name))
+                return c[s];
+        }
+        return QStringLiteral("(keine Zeile)");
+    }
+
+    // A copy of the format-32 fixture with lines put in before line `vor`, in list order
+    // (negative: from the end; -1 is before the DOS end-of-file line, -22 before the first
+    // district record).
+    QString Abwandlung(const QString& name, const std::vector<std::pair<int, QByteArray>>& neu)
+    {
+        QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+        for (QByteArray& z : zeilen)
+            z.chop(z.endsWith('\r') ? 1 : 0);
+        for (const auto& [vor, zeile] : neu)
+            zeilen.insert(vor < 0 ? int(zeilen.size()) + vor : vor, zeile);
+        const QString pfad = arbeit.path() + QStringLiteral("/") + name;
+        Anlegen(pfad, zeilen.join("\r\n"));
+        return pfad;
+    }
+};
+
+QStringList Spalten()
+{
+    QStringList s = WLDGEVerbundSpalten();
+    s << QStringLiteral("checkdruck");
+    return s;
+}
+
+// A key line: class and key in columns 1 to 26, the kind from 27, the name from 30.
+QByteArray Satz(const char* vorn, const char* art, const char* name)
+{
+    return QByteArray(vorn).leftJustified(26, ' ') + QByteArray(art).leftJustified(3, ' ') + name;
+}
+
+}  // namespace
+
+TEST_F(SchlüsselImSpeicher, GleichesErgebnisWieDieAnweisungen)
+{
+    // Each file in the format's order (the key tables last), read with the tables in memory
+    // and by statements: every cell, the choice list and every table row are the same, and
+    // the value written down holds in both.
+    struct Fall
+    {
+        const char* name;
+        std::vector<std::pair<int, QByteArray>> neu;
+        const char* flurstück;
+        const char* eigentümer;
+        const char* spalte;
+        const char* wert;
+    };
+    const std::vector<Fall> fälle = {
+        {"unverändert.wldge", {}, "00013/002", "Schmidt", "Straßenschlüsselname", "Hauptstraße; Mühlenweg; "},
+        // A municipality record before the district record that sets the key finds no row;
+        // the last one after it names the municipality.
+        {"gemeinde_vorab.wldge",
+         {{-22, Satz("7120600200000", "D09", "Vorab")}, {-1, Satz("7120600200000", "D09", "Spaetstadt")}},
+         "00012/000", "Mustermann", "Gemeinde", "Spaetstadt"},
+        // A second district record moves the parcels of district 120100 to another
+        // municipality after the municipality records have run: the name stays, the key
+        // and the district name change.
+        {"zweiter_bezirk.wldge", {{-1, Satz("7120100 120600300000 A999", "B09", "Neufeld")}}, "00012/000",
+         "Mustermann", "Gemeinde", "Musterstadt"},
+        {"zweiter_bezirk2.wldge", {{-1, Satz("7120100 120600300000 A999", "B09", "Neufeld")}}, "00012/000",
+         "Mustermann", "Gemeindeschlüssel", "120600300000"},
+        // The court key compares with ASCII letters folded; the later record wins. A court
+        // record for the old key after the second district record finds nothing.
+        {"gericht_klein.wldge", {{-1, Satz("8a123", "A0", "Kleingericht")}}, "00012/000", "Mustermann", "Amtsgericht",
+         "Kleingericht"},
+        {"gericht_alt.wldge",
+         {{-1, Satz("7120100 120600300000 A999", "B09", "Neufeld")}, {-1, Satz("8A123", "A0", "Spaetgericht")}},
+         "00012/000", "Mustermann", "Amtsgericht", "Amtsgericht Musterhausen"},
+        // Appending records append each name.
+        {"zwei_stellen.wldge", {{-1, Satz("912345", "F", "Zweite Stelle")}}, "00012/000", "Mustermann",
+         "Name_ausführende_Stelle", "Amt für BodenordnungZweite Stelle"},
+        // A street key with a leading blank lies in "00100; 00200" across the separator.
+        {"strasse_blank.wldge",
+         {{-1, Satz("7120600200000 0020", "E00", "")}, {-1, Satz("7120600200000 0020", "E09", "Querweg")}},
+         "00013/002", "Schmidt", "Straßenschlüsselname", "Hauptstraße; Mühlenweg; Querweg; "},
+        // A hint record with a blank key lies in every hint text, the empty one too.
+        {"hinweis_leer.wldge",
+         {{32, QByteArray("3120100-001-00012/000     F   ")}, {-1, Satz("9", "C", "Leerhinweis")}},
+         "00012/000", "Mustermann", "Bezeichnung_Hinweis_Flurstück", "Leerhinweis, "},
+        // An owner kind named twice: the later name.
+        {"eigentuemerart.wldge", {{-1, Satz("801", "B0", "Zweite Art")}}, "00012/000", "Mustermann", "Eigentümerart",
+         "Zweite Art"},
+    };
+    const QStringList spalten = Spalten();
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString datei = Abwandlung(QString::fromUtf8(f.name), f.neu);
+        const Ergebnis speicher = Lesen(datei, true), anweisungen = Lesen(datei, false);
+        ASSERT_TRUE(speicher.ok);
+        ASSERT_TRUE(anweisungen.ok);
+        EXPECT_EQ(speicher.listeneinträge, 0);   // the tables came from memory
+        EXPECT_GT(anweisungen.listeneinträge, 0);
+        ASSERT_EQ(speicher.zellen.size(), 7);
+        EXPECT_EQ(speicher.zellen, anweisungen.zellen);
+        EXPECT_EQ(speicher.gemFlur, anweisungen.gemFlur);
+        EXPECT_EQ(speicher.panel4, anweisungen.panel4);
+        EXPECT_EQ(speicher.flurstücke, anweisungen.flurstücke);
+        EXPECT_EQ(speicher.bestände, anweisungen.bestände);
+        for (const Ergebnis* e : {&speicher, &anweisungen})
+            EXPECT_EQ(Zelle(*e, spalten, U(f.flurstück), U(f.eigentümer), U(f.spalte)), U(f.wert));
+    }
+}
+
+TEST_F(SchlüsselImSpeicher, KreisMitAllenSatzartenGleich)
+{
+    // A generated county of 300 parcels with every parcel, holding and key kind.
+    const QString datei = arbeit.path() + QStringLiteral("/kreis.wldge");
+    QProcess gen;
+    gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+                                          QStringLiteral("--county"), QStringLiteral("300"), datei});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const Ergebnis speicher = Lesen(datei, true), anweisungen = Lesen(datei, false);
+    ASSERT_TRUE(speicher.ok);
+    EXPECT_EQ(speicher.listeneinträge, 0);
+    EXPECT_GT(speicher.zellen.size(), 300);
+    EXPECT_EQ(speicher.zellen, anweisungen.zellen);
+    EXPECT_EQ(speicher.gemFlur, anweisungen.gemFlur);
+    EXPECT_EQ(speicher.flurstücke, anweisungen.flurstücke);
+    EXPECT_EQ(speicher.bestände, anweisungen.bestände);
+}
+
+TEST_F(SchlüsselImSpeicher, SchlüsselVorDenFlurstückenÜberAnweisungen)
+{
+    // The key tables between the holdings and the parcels: the parcels come after them, so
+    // the statements run as the records come. They reach the owners stored before them,
+    // not the parcels stored after them.
+    QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+    int erstes = 0;
+    while (!zeilen[erstes].startsWith('3'))
+        ++erstes;
+    int schlüssel = erstes;
+    while (!zeilen[schlüssel].startsWith('7'))
+        ++schlüssel;
+    const int ende = int(zeilen.size()) - 1;   // the DOS end-of-file line stays last
+    QList<QByteArray> neu = zeilen.mid(0, erstes);
+    neu << zeilen.mid(schlüssel, ende - schlüssel) << zeilen.mid(erstes, schlüssel - erstes) << zeilen.mid(ende);
+    const QString datei = arbeit.path() + QStringLiteral("/vorab.wldge");
+    Anlegen(datei, neu.join('\n'));
+    const Ergebnis e = Lesen(datei, true), anweisungen = Lesen(datei, false);
+    ASSERT_TRUE(e.ok);
+    EXPECT_GT(e.listeneinträge, 0);   // by statements
+    EXPECT_EQ(e.zellen, anweisungen.zellen);
+    EXPECT_EQ(e.flurstücke, anweisungen.flurstücke);
+    ASSERT_EQ(e.zellen.size(), 7);
+    const QStringList spalten = Spalten();
+    EXPECT_EQ(Zelle(e, spalten, U("00012/000"), U("Mustermann"), U("Gemarkung")), U("0100"));
+    EXPECT_EQ(Zelle(e, spalten, U("00012/000"), U("Mustermann"), U("Gemeinde")), U("120600200000"));   // its G line
+    EXPECT_EQ(Zelle(e, spalten, U("00012/000"), U("Mustermann"), U("Finanzamt")), QString());
+    EXPECT_EQ(Zelle(e, spalten, U("00012/000"), U("Mustermann"), U("Eigentümerart")), U("Natürliche Person"));
+    EXPECT_EQ(Zelle(e, spalten, U("00012/000"), U("Mustermann"), U("Namenszusatz")), U("geb. Beispiel 01.02.1950"));
+    EXPECT_EQ(e.gemFlur, QStringList({U("0100, Flur: 001"), U("0200, Flur: 003")}));
+}
+
+TEST_F(SchlüsselImSpeicher, BestandNachDenFlurstückenVerbindetDieTabellen)
+{
+    // A holding after the parcels (the key tables still last): it reaches the table when
+    // the next holding begins, after the parcel of its sheet was stored, and the join of the
+    // tables gives that parcel its owner.
+    QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+    QByteArray kopf = zeilen[1], name = zeilen[2];
+    kopf.replace("120001-000123", "120002-000789");
+    name.replace("120001-000123", "120002-000789").replace("Mustermann,Erika", "Neumann,Karl");
+    QByteArray leer = zeilen[1];
+    leer.replace("120001-000123", "120003-000999");
+    int schlüssel = 0;
+    while (!zeilen[schlüssel].startsWith('7'))
+        ++schlüssel;
+    zeilen.insert(schlüssel, leer);
+    zeilen.insert(schlüssel, name);
+    zeilen.insert(schlüssel, kopf);
+    const QString datei = arbeit.path() + QStringLiteral("/spaeter.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    const Ergebnis e = Lesen(datei, true), anweisungen = Lesen(datei, false);
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(e.listeneinträge, 0);   // the key tables from memory
+    ASSERT_EQ(e.zellen.size(), 8);
+    EXPECT_EQ(e.zellen, anweisungen.zellen);
+    EXPECT_EQ(e.bestände, anweisungen.bestände);
+    const QStringList spalten = Spalten();
+    EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Eigentümerart")), U("Natürliche Person"));
+    EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Gemarkung")), U("Südheim"));
+}
