@@ -135,28 +135,6 @@ size_t Teile(size_t menge)
     return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
 }
 
-void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit)
-{
-    std::vector<std::exception_ptr> fehler(teile);
-    auto lauf = [&](size_t k) {
-        try {
-            arbeit(k);
-        } catch (...) {
-            fehler[k] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> fäden;
-    for (size_t k = 1; k < teile; ++k)
-        fäden.emplace_back(lauf, k);
-    if (teile > 0)
-        lauf(0);
-    for (std::thread& f : fäden)
-        f.join();
-    for (const std::exception_ptr& e : fehler)
-        if (e)
-            std::rethrow_exception(e);
-}
-
 void NebenläufigInBereichen(size_t menge, const std::function<void(size_t, size_t)>& arbeit)
 {
     const size_t teile = Teile(menge);

@@ -2,6 +2,7 @@
 // The rows of the ordering stage, read in one pass in storage order and kept compactly:
 // the text of each wanted column as the program reads it (UTF-8, as `Wert::Text` gives it),
 // and the order of the sort columns as the database sorts them.
+#include "common/nebenlaeufig.h"
 #include "database/dao.h"
 
 #include <QString>
@@ -80,9 +81,6 @@ using Zeilenschritt = void (*)(sqlite3_context*, int, sqlite3_value**);
 void ZeilenDurchreichen(Datenbank& db, const QStringList& argumente, const QString& rest, const std::vector<Wert>& werte,
                         void* daten, Zeilenschritt schritt, const std::exception_ptr& fehler);
 
-// Runs arbeit(0) ... arbeit(teile - 1) side by side, arbeit(0) on the calling thread, and
-// waits for all; the first error of a part is thrown afterwards.
-void Nebenläufig(size_t teile, const std::function<void(size_t)>& arbeit);
 // How many parts a job of `menge` items is worth splitting into.
 size_t Teile(size_t menge);
 // Runs arbeit(von, bis) for the Teile(menge) ranges of 0 .. menge side by side.

@@ -10,6 +10,7 @@
 #include "database/dao_intern.h"
 #include "dxf_hilfe.h"
 #include "exchange/dxf/dxfexport.h"
+#include "common/nebenlaeufig.h"
 #include "exchange/dxf/dxfnebenlaeufig.h"
 #include "support/testhilfe.h"
 
@@ -152,20 +153,20 @@ TEST(DxfNebenlaeufig, TasksRunSideBySideAndTheFirstFailureInListOrderWins)
         while (da < 2)
             std::this_thread::yield();
     };
-    DXFNebeneinander({treffen, treffen}, [&] { ++gewartet; });
+    Nebenläufig(2, [&](size_t) { treffen(); }, [&] { ++gewartet; });
     EXPECT_EQ(da, 2);
     std::atomic<bool> zweiteFertig = false;
     try {
-        DXFNebeneinander({[] {},
-                          [] {
-                              std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                              throw std::runtime_error("zweite");
-                          },
-                          [&] {
-                              zweiteFertig = true;
-                              throw std::runtime_error("dritte");
-                          }},
-                         [] {});
+        const std::vector<std::function<void()>> aufgaben{[] {},
+                                                          [] {
+                                                              std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                                                              throw std::runtime_error("zweite");
+                                                          },
+                                                          [&] {
+                                                              zweiteFertig = true;
+                                                              throw std::runtime_error("dritte");
+                                                          }};
+        Nebenläufig(aufgaben.size(), [&](size_t i) { aufgaben[i](); }, [] {});
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "zweite");

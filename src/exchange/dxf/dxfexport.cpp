@@ -3,6 +3,7 @@
 #include "common/datei.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/nebenlaeufig.h"
 #include "common/text.h"
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
@@ -202,7 +203,8 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
     lauf.f->Balken1Maximum(int(gesamt / teiler));
     lauf.f->Balken1(0);
     lauf.f->Balken2(1);
-    DXFNebeneinander(aufgaben, [&] {
+    // A task must not touch the window: only the waiting side shows progress.
+    Nebenläufig(aufgaben.size(), [&](size_t i) { aufgaben[i](); }, [&] {
         lauf.f->Text(lauf.Statistik());
         const qint64 stand = qint64(lauf.linien) + lauf.texte + lauf.punkte + lauf.polylinien;
         lauf.f->Balken1(int(stand / teiler));

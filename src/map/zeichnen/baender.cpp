@@ -1,12 +1,11 @@
 #include "map/zeichnen/baender.h"
 
+#include "common/nebenlaeufig.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
-#include <exception>
-#include <memory>
-#include <vector>
 
 int Bandanzahl(int höhe) { return std::clamp(std::min(QThread::idealThreadCount(), höhe / 16), 1, 64); }
 
@@ -32,27 +31,11 @@ void InBändernMalen(QImage& bild, int anzahl, const std::function<void(QPainter
     const int breite = bild.width(), höhe = bild.height();
     const qsizetype zeile = bild.bytesPerLine();
     const QImage::Format format = bild.format();
-    std::vector<std::exception_ptr> fehler(static_cast<std::size_t>(anzahl));
-    auto band = [&](int k) {
-        try {
-            QImage teil(pixel, breite, höhe, zeile, format);
-            QPainter p(&teil);
-            const QRect fläche = Bandfläche(breite, höhe, anzahl, k);
-            p.setClipRect(fläche);
-            malen(p, fläche);
-        } catch (...) {
-            fehler[std::size_t(k)] = std::current_exception();
-        }
-    };
-    std::vector<std::unique_ptr<QThread>> fäden;
-    for (int k = 1; k < anzahl; ++k) {
-        fäden.emplace_back(QThread::create(band, k));
-        fäden.back()->start();
-    }
-    band(0);
-    for (auto& f : fäden)
-        f->wait();
-    for (const std::exception_ptr& f : fehler)
-        if (f)
-            std::rethrow_exception(f);
+    Nebenläufig(std::size_t(anzahl), [&](std::size_t k) {
+        QImage teil(pixel, breite, höhe, zeile, format);
+        QPainter p(&teil);
+        const QRect fläche = Bandfläche(breite, höhe, anzahl, int(k));
+        p.setClipRect(fläche);
+        malen(p, fläche);
+    });
 }

@@ -1,0 +1,14 @@
+#pragma once
+// Parts of one job side by side, one thread each.
+#include <cstddef>
+#include <functional>
+
+// Runs arbeit(0) ... arbeit(teile - 1) side by side and returns when all have ended; the
+// failure of the first failed part (in part order) is thrown afterwards, so a caller sees
+// what the parts one after the other would have met first.
+// Without `warten`, arbeit(0) runs on the calling thread. With it, every part runs on a
+// thread of its own while the calling thread calls `warten` about every 20 ms (status text,
+// yields to the window); a failure of `warten` is thrown after the parts' failures, and
+// only once every part has ended, so no part outlives what it writes.
+void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arbeit,
+                 const std::function<void()>& warten = {});
