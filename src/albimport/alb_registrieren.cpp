@@ -1,7 +1,7 @@
 #include "albimport/alb_registrieren.h"
 
 #include "albimport/alb_einlesen.h"
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 #include "common/datagrid.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/gemflurliste.h"

@@ -12,7 +12,7 @@
 #include "mainwindow/beenden.h"
 #include "mainwindow/befehlszeile.h"
 #include "mainwindow/datenladen.h"
-#include "mainwindow/gridwerkzeuge.h"
+#include "gridtools/hauptfenster.h"
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/karte_anbindung.h"
 #include "services/FormMapLayerControl.h"

@@ -866,3 +866,10 @@ void FormDatenbank::TimerEnd_Timer()
     BatchStill = true;
     Beenden_Click();
 }
+
+void FormDatenbank::NaAnpassung2019()
+{
+    // The naming lives with the grid tools, which register it; without them the rows stay.
+    if (const auto& naAnpassung = HauptfensterAnbindungen().NaAnpassung2019)
+        naAnpassung();
+}

@@ -74,6 +74,7 @@ struct Anbindungen
     std::function<void(int knopf)> GridKatavo_MouseUp;       // selection hand-over to the map
     std::function<void()> GridKatavo_KeyUp;                  // the same after a key changed the selection
     std::map<QString, std::function<void()>> Zwischenablage; // clipboard panel buttons by name
+    std::function<void()> NaAnpassung2019;                   // land-use names of all rows (NA-2019)
     std::function<KartenFensterSchnittstelle*()> Karte;      // the map window (created on demand)
     std::function<NASFensterSchnittstelle*()> NAS;           // the NAS window (created on demand)
 };

@@ -1,6 +1,6 @@
 #include "mainwindow/datenladen.h"
 
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"

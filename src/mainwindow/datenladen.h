@@ -2,7 +2,7 @@
 // The main window's open command: the file dialog with its six kinds, a file from the
 // command line and a dropped file all reach one dispatcher by the dialog's filter index.
 // Grid files load here; NAS files and saved NAS databases open the NAS window; the other
-// kinds go to the readers registered in albimport/oeffnen.h, and a kind without a reader
+// kinds go to the readers registered in mainwindow/oeffnen.h, and a kind without a reader
 // says that it is not available yet.
 #include <QString>
 #include <QStringList>

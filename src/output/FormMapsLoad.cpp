@@ -28,7 +28,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "common/dienste/dienstliste.h"
 #include "output/kachel_tabelle.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The default output picture: the map's own layers built on a canvas of the print size.
-#include "output/ausgabebild.h"
+#include "map/ausgabebild.h"
 
 #include <QImage>
 #include <cmath>

@@ -2,8 +2,8 @@
 // PDF sheet, the route (Word or PDF) and the picture variant; `MapPDFDruck` readies the
 // picture and shows the PDF dialog.
 #include "output/kartendruck.h"
-#include "output/ausgabebild.h"
-#include "output/druckzustand.h"
+#include "map/ausgabebild.h"
+#include "map/druckzustand.h"
 #include "output/kartenpdf.h"
 
 #include <QFile>

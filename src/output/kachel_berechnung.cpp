@@ -20,7 +20,7 @@
 #include "output/FormMapsLoad.h"
 #include "output/kachel_geometrie.h"
 #include "output/kachel_tabelle.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 #include "output/kartendruck.h"
 #include "output/kartendruck_anbinden.h"
 

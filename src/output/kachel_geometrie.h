@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 
 // Tile edge on the ground: P pixels at 96 per inch and scale number M.
 double KachelKanteMeter(double pixel, double maßstab);

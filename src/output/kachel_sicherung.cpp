@@ -13,7 +13,7 @@
 #include "map/kartenzustand.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_geometrie.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 
 void FormMapsLoad::BtnMapsLoadWiederherstellen_Click()
 {

@@ -15,7 +15,7 @@
 #include "imaging/bild/picturebox.h"
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "output/kartendruck.h"
 #include "output/kartenpdf.h"
 

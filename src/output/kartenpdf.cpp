@@ -1,6 +1,6 @@
 // The map PDF sheet and its dialog.
 #include "output/kartenpdf.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "output/kartendruck.h"
 #include "output/pdfvorgaben.h"
 

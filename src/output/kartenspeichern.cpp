@@ -2,8 +2,8 @@
 // image (services only from the output picture, or the screen without the plot box), the
 // world file, the raster reference and, for JPEG, the georeference comment.
 #include "output/kartendruck.h"
-#include "output/ausgabebild.h"
-#include "output/druckzustand.h"
+#include "map/ausgabebild.h"
+#include "map/druckzustand.h"
 #include "output/georeferenz.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // source notice drawn, the part under the box copied into the print picture, the red frame
 // with its label, the status texts.
 #include "output/kartendruck.h"
-#include "output/ausgabebild.h"
-#include "output/druckzustand.h"
+#include "map/ausgabebild.h"
+#include "map/druckzustand.h"
 
 #include <QPainter>
 #include <cmath>

@@ -2,9 +2,9 @@
 // format, the four placeholders filled, the page set up, the map picture with a thin
 // frame in place of the first "Bitmap".
 #include "output/kartendruck.h"
-#include "output/ausgabebild.h"
+#include "map/ausgabebild.h"
 #include "output/docx.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 
 #include <QFile>
 #include <QImageReader>

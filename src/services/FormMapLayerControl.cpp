@@ -8,7 +8,7 @@
 #include "common/zahl.h"
 #include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "map/kartenzustand.h"
 #include "map/web/kartenebenen.h"
 #include "common/dienste/wfszugang.h"

@@ -2,7 +2,7 @@
 
 #include "services/FormMapsSuche.h"
 
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 #include "common/ereignisse.h"
 #include "common/steuerelemente.h"
 #include "mainwindow/FormDatenbank.h"

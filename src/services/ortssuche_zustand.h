@@ -6,7 +6,7 @@
 #include "database/xmltabelle.h"
 // OrtssucheErgebnisText, the description of the last search result ("Kreis: ..., Flst: ..."),
 // lives with the print state: the map extract prints it.
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include <QString>
 #include <functional>
 

@@ -2,7 +2,7 @@
 // open command's filter and from the command line; the view, the search widths, the
 // land-use list and the Gemarkung/Flur list it leaves, and the search on its rows.
 #include "albimport/alb_registrieren.h"
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 #include "common/datagrid.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/FormLadeoptionen.h"

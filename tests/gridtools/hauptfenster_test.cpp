@@ -6,7 +6,7 @@
 #include "gridtools/zwischenablage.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
-#include "mainwindow/gridwerkzeuge.h"
+#include "gridtools/hauptfenster.h"
 #include "mainwindow/start.h"
 #include "mainwindow/werkzeuge.h"
 

@@ -1,7 +1,7 @@
 // The ALB readers through the open command's registration in a started main window, and
 // the search on what they loaded: a parcel and a sheet found by a prefix for each kind.
 #include "albimport/alb_registrieren.h"
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 #include "common/datagrid.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/FormLadeoptionen.h"

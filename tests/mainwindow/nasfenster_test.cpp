@@ -4,7 +4,7 @@
 #include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
 
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 
 #include "common/datagrid.h"
 #include "database/dao.h"

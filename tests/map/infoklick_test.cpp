@@ -11,7 +11,7 @@
 #include "database/xmltabelle.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "support/testhilfe.h"

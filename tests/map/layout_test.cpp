@@ -9,7 +9,7 @@
 
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 
 using namespace kartentest;
 

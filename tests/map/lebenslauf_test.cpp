@@ -27,7 +27,7 @@
 #include "map/fenster/kartenstart.h"
 #include "map/karte/startablauf.h"
 #include "map/web/kartenebenen.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "nasimport/nasstatus.h"
 
 using namespace kartentest;

@@ -14,7 +14,7 @@
 #include "common/meldung.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 #include <QTest>
 
 using namespace kartentest;

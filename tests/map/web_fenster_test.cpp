@@ -10,8 +10,8 @@
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
-#include "output/ausgabebild.h"
-#include "output/druckzustand.h"
+#include "map/ausgabebild.h"
+#include "map/druckzustand.h"
 #include <QDate>
 #include "common/zahl.h"
 #include "support/mapserver.h"

@@ -14,7 +14,7 @@
 #include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
 #include "output/kachel_karte.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 
 struct TestKarte : KachelKarte
 {

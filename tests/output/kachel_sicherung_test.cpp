@@ -7,7 +7,7 @@
 #include "output/kachel_formmap.h"
 #include "output/kachel_geometrie.h"
 #include "output/kachel_hilfe.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "output/kartendruck.h"
 #include "output/kartendruck_anbinden.h"
 #include "support/testhilfe.h"

@@ -15,8 +15,8 @@
 #include "map/karte/kartenaufbau.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/kartenzustand.h"
-#include "output/ausgabebild.h"
-#include "output/druckzustand.h"
+#include "map/ausgabebild.h"
+#include "map/druckzustand.h"
 #include "output/kartendruck.h"
 
 // Red, green, blue and yellow quadrants (upper left, upper right, lower left, lower right)

@@ -10,7 +10,7 @@
 #include "map/web/punktueberlagerung.h"
 #include "common/datagrid.h"
 #include "output/kachel_formmap.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 #include "pointdb/formqgis.h"
 #include "support/testhilfe.h"
 

@@ -12,7 +12,7 @@
 #include "map/karte/kartenleinwand.h"
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "output/kartendruck.h"
 #include "output/kartendruck_anbinden.h"
 #include "services/ebenen_raster.h"

@@ -7,7 +7,7 @@
 #include "services/ortssuche_anbindung.h"
 #include "map/fenster/FormMap.h"
 
-#include "albimport/oeffnen.h"
+#include "mainwindow/oeffnen.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/befehlszeile.h"
 #include "mainwindow/datenladen.h"

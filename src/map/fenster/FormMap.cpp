@@ -1,10 +1,10 @@
 #include "map/fenster/FormMap.h"
 #include "nasimport/zusammenstellung.h"
-#include "output/kachel_zustand.h"
+#include "map/kachel_zustand.h"
 
 #include <memory>
 #include "map/web/kartenebenen.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "common/dienste/dienstliste.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"

@@ -7,7 +7,7 @@
 
 #include "mainwindow/werkzeuge.h"
 #include "map/fenster/FormMap.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/kartenzustand.h"

@@ -19,7 +19,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/karte/startablauf.h"
 #include "map/info/infoklick.h"

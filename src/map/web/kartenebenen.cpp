@@ -44,7 +44,7 @@
 #include "map/web/formwebbrowser.h"
 #include "map/web/punktueberlagerung.h"
 #include "map/web/webausgabe.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "map/zeichnen/linienstil.h"
 #include "map/zeichnen/punkte.h"
 #include "pointdb/punktdb.h"

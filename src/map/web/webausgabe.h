@@ -3,7 +3,7 @@
 // map levels: the print variant of the build (every used level asked once more at the
 // picture's pixel size, each with its own service's login, corrected and laid together)
 // for the map around the current centre at the current scale.
-#include "output/ausgabebild.h"
+#include "map/ausgabebild.h"
 
 class KartenEbenen;
 

@@ -5,8 +5,9 @@
 // registered for that index:
 //   1 WLDGE-Format (*.wldge)    3 Web-XML-Datei (*.xml, one or several files)
 //   2 Katavo (*.fil)            4 NAS (*.xml)   5 NAS (*.sqlite, *.mdb)   6 FKZ (*.fkz)
-// The grid file and the NAS entries are handled by the main window itself. This header
-// lives here, not in the main window, because the main window links the ALB import.
+// The grid file and the NAS entries are handled by the main window itself. The readers
+// (the ALB import, the place search's parcel lists) lie above the main window and register
+// themselves here at start-up.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "mainwindow/gridwerkzeuge.h"
+#include "gridtools/hauptfenster.h"
 
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -7,6 +7,7 @@
 #include "gridtools/nutzungsart2019.h"
 #include "gridtools/registrieren.h"
 #include "mainwindow/FormDatenbank.h"
+#include "mainwindow/anbindung.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,11 +60,13 @@ GridUmgebung Umgebung(FormDatenbank* f)
 void GridWerkzeugeAnbinden()
 {
     GridWerkzeugeRegistrieren([] { return Umgebung(Hauptfenster()); });
-}
-
-void FormDatenbank::NaAnpassung2019()
-{
-    // A missing catalogue reads as the empty text: the rows stay as they are.
-    ::NaAnpassung2019(*GridKatavo, DateiLesen(PfadNormalisieren(ProgrammOrdner) + QStringLiteral("/config/ALKIS_Nutzungsart.dat")),
-                      Umgebung(this));
+    HauptfensterAnbindungen().NaAnpassung2019 = [] {
+        FormDatenbank* f = Hauptfenster();
+        if (!f)
+            return;
+        // A missing catalogue reads as the empty text: the rows stay as they are.
+        NaAnpassung2019(*f->GridKatavo,
+                        DateiLesen(PfadNormalisieren(ProgrammOrdner) + QStringLiteral("/config/ALKIS_Nutzungsart.dat")),
+                        Umgebung(f));
+    };
 }
