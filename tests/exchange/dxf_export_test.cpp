@@ -333,6 +333,44 @@ TEST_F(DxfExport, DispatchOfLinesTextsAndPoints)
     EXPECT_FALSE(QFile::exists(dxf + QStringLiteral(".dat")));
 }
 
+TEST_F(DxfExport, AttributeLabelsStandOneRightAndOneAndTwoBelowTheirPoint)
+{
+    // The attribute row of PK1 (E 500.25, N 300.5) gets its value GWT at (E + 1, N - 1) and the
+    // empty second text at (E + 1, N - 2), both with oblique angle 1: the second alignment
+    // point 0.05 away at 1 gon from north. PK2's attribute row has no GWT: no label.
+    const QString grafbat = ordner + QStringLiteral("/sach.out");
+    Anlegen(grafbat, "PK1: 12,52.119,500.25,300.5\r\n"
+                     "DA: 1,\"a\",\"b\",\"c\",\"d\",\"e\",\" \"\r\n"
+                     "PK2: 13,52.119,600,400\r\n"
+                     "DA: 1,\"a\",\"b\",\"c\",\"\",\"e\",\" \"\r\n");
+    const QString dxf = ordner + QStringLiteral("/sach.dxf");
+    for (bool nebeneinander : {false, true}) {
+        DXFOptionen o;
+        o.mitSachdaten = true;
+        o.nebeneinander = nebeneinander;
+        QString fehler;
+        ASSERT_TRUE(DXFExport(grafbat, dxf, o, nullptr, nullptr, &fehler)) << fehler;
+        const auto t = Werte(dxf, "TEXT", "SACHDATEN_PKT");
+        ASSERT_EQ(t.size(), 2u) << nebeneinander;
+        struct { const char* text; const char* y; const char* y2; } soll[] = {
+            {"d", "299.5", "299.549993831624"}, {"", "298.5", "298.549993831624"}};
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(t[k].at("  1"), soll[k].text) << k;
+            EXPECT_EQ(t[k].at(" 10"), "501.25") << k;
+            EXPECT_EQ(t[k].at(" 20"), soll[k].y) << k;
+            EXPECT_EQ(t[k].at(" 11"), "501.250785365866") << k;
+            EXPECT_EQ(t[k].at(" 21"), soll[k].y2) << k;
+            EXPECT_EQ(t[k].at(" 51"), "1") << k;
+            EXPECT_EQ(t[k].at(" 50"), "0") << k;
+            EXPECT_EQ(t[k].at(" 40"), "1") << k;
+            EXPECT_EQ(t[k].at(" 39"), "0.1") << k;
+            EXPECT_EQ(t[k].at(" 62"), "0") << k;
+            EXPECT_EQ(t[k].at(" 72"), "0") << k;
+            EXPECT_EQ(t[k].at(" 73"), "0") << k;
+        }
+    }
+}
+
 TEST_F(DxfExport, LineEndsAtTheFirstPointOfAnIdentifierAndNeedsBoth)
 {
     // PK7 comes twice: the line ends at the first; a line to an identifier without a point
