@@ -371,6 +371,35 @@ TEST_F(DxfExport, AttributeLabelsStandOneRightAndOneAndTwoBelowTheirPoint)
     }
 }
 
+TEST_F(DxfExport, ControlBytesOfATextLineReachTheDrawingAsBlanks)
+{
+    // A text line "a", byte, "z" for each byte 0x00 to 0x1F: the drawing holds "a z", as the
+    // writer makes every control byte a blank; only the tab never gets there (the read drops
+    // tabs from every field), and CR and LF end the line, so the text is "a".
+    QByteArray b;
+    for (int byte = 0; byte < 0x20; ++byte)
+        b += "TE" + QByteArray::number(byte + 1) + ": ,0.1,10,20,10,20,100,0,0,4,0,,0\r\n  TX1: a" + char(byte) + "z\r\n";
+    const QString grafbat = ordner + QStringLiteral("/steuer.out");
+    Anlegen(grafbat, b);
+    const char* soll[32] = {
+        "a z", "a z", "a z", "a z", "a z", "a z", "a z", "a z",  // 0x00 - 0x07
+        "a z", "az",  "a",   "a z", "a z", "a",   "a z", "a z",  // 0x08 - 0x0F: tab, LF, CR
+        "a z", "a z", "a z", "a z", "a z", "a z", "a z", "a z",  // 0x10 - 0x17
+        "a z", "a z", "a z", "a z", "a z", "a z", "a z", "a z",  // 0x18 - 0x1F
+    };
+    const QString dxf = ordner + QStringLiteral("/steuer.dxf");
+    QString fehler;
+    ASSERT_TRUE(DXFExport(grafbat, dxf, DXFOptionen{}, nullptr, nullptr, &fehler)) << fehler;
+    const auto t = Werte(dxf, "TEXT", "0");
+    ASSERT_EQ(t.size(), 32u);
+    for (int byte = 0; byte < 0x20; ++byte)
+        EXPECT_EQ(t[size_t(byte)].at("  1"), QLatin1String(soll[byte])) << byte;
+    const PeerErgebnis e = EzdxfLesen(dxf);
+    ASSERT_EQ(e.exitCode, 0) << e.aus;
+    EXPECT_TRUE(e.aus.contains(QLatin1String("AUDIT_ERRORS 0\n"))) << e.aus;
+    EXPECT_TRUE(e.aus.contains(QLatin1String("TEXT 32\n"))) << e.aus;
+}
+
 TEST_F(DxfExport, LineEndsAtTheFirstPointOfAnIdentifierAndNeedsBoth)
 {
     // PK7 comes twice: the line ends at the first; a line to an identifier without a point
