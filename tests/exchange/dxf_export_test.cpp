@@ -115,7 +115,80 @@ std::vector<std::map<QString, QString>> Werte(const QString& pfad, const QString
     return r;
 }
 
+// The read pass over `linien` line records into a staging database whose GGLI refuses the
+// row of record LI`verweigert` (none for 0), as a full disk would: the failure it throws,
+// its progress texts and the rows stored.
+struct Verweigert
+{
+    QString fehler;
+    QStringList texte;
+    qint64 zeilen = 0;
+};
+
+Verweigert LesenVerweigert(const QString& ordner, int linien, int verweigert)
+{
+    QByteArray b;
+    b.reserve(qsizetype(linien) * 48);
+    for (int i = 1; i <= linien; ++i)
+        b += "LI" + QByteArray::number(i) + ": PK=1,PK=2,1.233,,,,0,0,,,,000000\r\n";
+    const QString pfad = ordner + QStringLiteral("/verweigert.out");
+    Anlegen(pfad, b);
+    DXFLauf lauf;
+    Aufzeichnung a;
+    lauf.f = &a;
+    lauf.db = Datenbank::Erstellen(QStringLiteral(":memory:"));
+    DXFStagingAnlegen(lauf.db);
+    if (verweigert > 0)
+        lauf.db.Ausführen(QStringLiteral("CREATE TRIGGER verweigert BEFORE INSERT ON GGLI WHEN NEW.LI = '%1' "
+                                         "BEGIN SELECT RAISE(ABORT, 'Zeile verweigert'); END")
+                              .arg(verweigert));
+    Verweigert v;
+    try {
+        DXFLesen(lauf, pfad);
+    } catch (const std::exception& e) {
+        v.fehler = QString::fromUtf8(e.what());
+    }
+    v.texte = a.texte;
+    v.zeilen = lauf.db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM GGLI")).Ganzzahl();
+    return v;
+}
+
 }  // namespace
+
+TEST_F(DxfExport, ReadPassReportsAStoringFailureOfItsLastRows)
+{
+    // The rows go to the database in stretches of 8192 on a worker of their own. A refused
+    // row in the last stretch fails the pass, whether that stretch is full (handed over with
+    // its last row) or holds one row (handed over at the end of the file); without a refusal
+    // every row arrives.
+    constexpr int stapel = 8192;
+    struct { int linien, verweigert; } fälle[] = {
+        {2 * stapel, 2 * stapel}, {2 * stapel + 1, 2 * stapel + 1}, {2 * stapel + 1, 2 * stapel},
+        {2 * stapel, 0}, {2 * stapel + 1, 0},
+    };
+    for (const auto& f : fälle) {
+        const Verweigert v = LesenVerweigert(ordner, f.linien, f.verweigert);
+        if (f.verweigert) {
+            EXPECT_TRUE(v.fehler.contains(QStringLiteral("Zeile verweigert"))) << f.linien << ": " << v.fehler;
+        } else {
+            EXPECT_EQ(v.fehler, QString()) << f.linien;
+            EXPECT_EQ(v.zeilen, f.linien);
+        }
+    }
+}
+
+TEST_F(DxfExport, ReadPassStopsSoonAfterAStoringFailure)
+{
+    // The reading side hears of the worker's failure while the worker still runs: at the
+    // latest when it hands over the sixth stretch (the first being stored, four waiting),
+    // not only once the whole file is read.
+    const Verweigert v = LesenVerweigert(ordner, 20 * 8192, 5);
+    EXPECT_TRUE(v.fehler.contains(QStringLiteral("Zeile verweigert"))) << v.fehler;
+    ASSERT_FALSE(v.texte.isEmpty());
+    const QString letzte = v.texte.last();
+    ASSERT_TRUE(letzte.startsWith(QStringLiteral("GG-OUT Import, Zeile: "))) << letzte;
+    EXPECT_LE(letzte.section(' ', -1).toInt(), 6 * 8192) << letzte;
+}
 
 TEST_F(DxfExport, ReadPassGivesTheSameRowsForCrLfCrAndLf)
 {

@@ -396,14 +396,18 @@ TEST(DxfNebenlaeufig, TheWorkerRunsJobsInOrderAndAFailureSkipsTheRest)
     a.Geben([&] { reihe.push_back(1); });
     a.Geben([] { throw std::runtime_error("zwei"); });
     bool gemeldet = false;
+    int danach = 0;  // jobs taken after the failing one before the failure came back
     try {
-        for (int i = 3; i < 100; ++i)
+        for (int i = 3; i < 100; ++i, ++danach)
             a.Geben([&reihe, i] { reihe.push_back(i); });
         a.Beenden();
     } catch (const std::runtime_error& e) {
         gemeldet = std::string(e.what()) == "zwei";
     }
     EXPECT_TRUE(gemeldet);
+    // The failure comes back while the worker still runs: with one job waiting at most, a
+    // job given after the failing one waits until that has ended and then meets its failure.
+    EXPECT_LE(danach, 1);
     EXPECT_THROW(a.Beenden(), std::runtime_error);
     EXPECT_EQ(reihe, std::vector<int>{1});
 }
