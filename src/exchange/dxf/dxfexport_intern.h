@@ -105,8 +105,6 @@ void DXFPunktGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel);
 // Polylines and hatches in one walk over GGSCH: the outlines go to the group's bytes, the
 // hatch lines to `schraffur`, which the drawing takes after them.
 void DXFUmringGruppe(DXFLauf& lauf, const DXFGruppenZiel& ziel, DXFBytes& schraffur);
-// The window's display of the hatches of `n` outline rows once their walk is done.
-void DXFSchraffurAnzeige(DXFLauf& lauf, int n);
 
 // A staged field as a number: the whole text must be one; otherwise the record is named.
 double DXFZahl(const QString& text, const QString& feld, const QString& satz);

@@ -423,6 +423,25 @@ void DXFPunktGruppe(DXFLauf& l, const DXFGruppenZiel& z)
         l.Ereignisse();
 }
 
+namespace {
+
+void SchraffurAnzeige(DXFLauf& l, int n)
+{
+    // The hatch lines came with their outlines; the display of the hatch walk is where that
+    // walk ends: the bar back to 0 for the fifth group, then its last update. Until then the
+    // hatch counter stays 0, as the hatches follow the polylines.
+    l.f->Balken1(0);
+    l.f->Balken2(5);
+    if (n >= 100) {
+        l.schraffuren = n / 100 * 100;
+        l.f->Text(l.Statistik());
+        l.f->Balken1(l.schraffuren);
+    }
+    l.schraffuren = n;
+}
+
+}  // namespace
+
 void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus)
 {
     const int n = Anzahl(z.db, "GGSCH");
@@ -466,20 +485,6 @@ void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus
         *z.schraffurFehler = schraffurFehler;
     }
     if (z.mitFenster)
-        DXFSchraffurAnzeige(l, n);
+        SchraffurAnzeige(l, n);
 }
 
-void DXFSchraffurAnzeige(DXFLauf& l, int n)
-{
-    // The hatch lines came with their outlines; the display of the hatch walk is where that
-    // walk ends: the bar back to 0 for the fifth group, then its last update. Until then the
-    // hatch counter stays 0, as the hatches follow the polylines.
-    l.f->Balken1(0);
-    l.f->Balken2(5);
-    if (n >= 100) {
-        l.schraffuren = n / 100 * 100;
-        l.f->Text(l.Statistik());
-        l.f->Balken1(l.schraffuren);
-    }
-    l.schraffuren = n;
-}
