@@ -115,7 +115,80 @@ std::vector<std::map<QString, QString>> Werte(const QString& pfad, const QString
     return r;
 }
 
+// The read pass over `linien` line records into a staging database whose GGLI refuses the
+// row of record LI`verweigert` (none for 0), as a full disk would: the failure it throws,
+// its progress texts and the rows stored.
+struct Verweigert
+{
+    QString fehler;
+    QStringList texte;
+    qint64 zeilen = 0;
+};
+
+Verweigert LesenVerweigert(const QString& ordner, int linien, int verweigert)
+{
+    QByteArray b;
+    b.reserve(qsizetype(linien) * 48);
+    for (int i = 1; i <= linien; ++i)
+        b += "LI" + QByteArray::number(i) + ": PK=1,PK=2,1.233,,,,0,0,,,,000000\r\n";
+    const QString pfad = ordner + QStringLiteral("/verweigert.out");
+    Anlegen(pfad, b);
+    DXFLauf lauf;
+    Aufzeichnung a;
+    lauf.f = &a;
+    lauf.db = Datenbank::Erstellen(QStringLiteral(":memory:"));
+    DXFStagingAnlegen(lauf.db);
+    if (verweigert > 0)
+        lauf.db.Ausführen(QStringLiteral("CREATE TRIGGER verweigert BEFORE INSERT ON GGLI WHEN NEW.LI = '%1' "
+                                         "BEGIN SELECT RAISE(ABORT, 'Zeile verweigert'); END")
+                              .arg(verweigert));
+    Verweigert v;
+    try {
+        DXFLesen(lauf, pfad);
+    } catch (const std::exception& e) {
+        v.fehler = QString::fromUtf8(e.what());
+    }
+    v.texte = a.texte;
+    v.zeilen = lauf.db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM GGLI")).Ganzzahl();
+    return v;
+}
+
 }  // namespace
+
+TEST_F(DxfExport, ReadPassReportsAStoringFailureOfItsLastRows)
+{
+    // The rows go to the database in stretches of 8192 on a worker of their own. A refused
+    // row in the last stretch fails the pass, whether that stretch is full (handed over with
+    // its last row) or holds one row (handed over at the end of the file); without a refusal
+    // every row arrives.
+    constexpr int stapel = 8192;
+    struct { int linien, verweigert; } fälle[] = {
+        {2 * stapel, 2 * stapel}, {2 * stapel + 1, 2 * stapel + 1}, {2 * stapel + 1, 2 * stapel},
+        {2 * stapel, 0}, {2 * stapel + 1, 0},
+    };
+    for (const auto& f : fälle) {
+        const Verweigert v = LesenVerweigert(ordner, f.linien, f.verweigert);
+        if (f.verweigert) {
+            EXPECT_TRUE(v.fehler.contains(QStringLiteral("Zeile verweigert"))) << f.linien << ": " << v.fehler;
+        } else {
+            EXPECT_EQ(v.fehler, QString()) << f.linien;
+            EXPECT_EQ(v.zeilen, f.linien);
+        }
+    }
+}
+
+TEST_F(DxfExport, ReadPassStopsSoonAfterAStoringFailure)
+{
+    // The reading side hears of the worker's failure while the worker still runs: at the
+    // latest when it hands over the sixth stretch (the first being stored, four waiting),
+    // not only once the whole file is read.
+    const Verweigert v = LesenVerweigert(ordner, 20 * 8192, 5);
+    EXPECT_TRUE(v.fehler.contains(QStringLiteral("Zeile verweigert"))) << v.fehler;
+    ASSERT_FALSE(v.texte.isEmpty());
+    const QString letzte = v.texte.last();
+    ASSERT_TRUE(letzte.startsWith(QStringLiteral("GG-OUT Import, Zeile: "))) << letzte;
+    EXPECT_LE(letzte.section(' ', -1).toInt(), 6 * 8192) << letzte;
+}
 
 TEST_F(DxfExport, ReadPassGivesTheSameRowsForCrLfCrAndLf)
 {
@@ -331,6 +404,73 @@ TEST_F(DxfExport, DispatchOfLinesTextsAndPoints)
     EXPECT_TRUE(Werte(dxf, "TEXT", "AMTLTXT_AUFNP").empty());
     EXPECT_TRUE(Werte(dxf, "TEXT", "SACHDATEN_PKT").empty());
     EXPECT_FALSE(QFile::exists(dxf + QStringLiteral(".dat")));
+}
+
+TEST_F(DxfExport, AttributeLabelsStandOneRightAndOneAndTwoBelowTheirPoint)
+{
+    // The attribute row of PK1 (E 500.25, N 300.5) gets its value GWT at (E + 1, N - 1) and the
+    // empty second text at (E + 1, N - 2), both with oblique angle 1: the second alignment
+    // point 0.05 away at 1 gon from north. PK2's attribute row has no GWT: no label.
+    const QString grafbat = ordner + QStringLiteral("/sach.out");
+    Anlegen(grafbat, "PK1: 12,52.119,500.25,300.5\r\n"
+                     "DA: 1,\"a\",\"b\",\"c\",\"d\",\"e\",\" \"\r\n"
+                     "PK2: 13,52.119,600,400\r\n"
+                     "DA: 1,\"a\",\"b\",\"c\",\"\",\"e\",\" \"\r\n");
+    const QString dxf = ordner + QStringLiteral("/sach.dxf");
+    for (bool nebeneinander : {false, true}) {
+        DXFOptionen o;
+        o.mitSachdaten = true;
+        o.nebeneinander = nebeneinander;
+        QString fehler;
+        ASSERT_TRUE(DXFExport(grafbat, dxf, o, nullptr, nullptr, &fehler)) << fehler;
+        const auto t = Werte(dxf, "TEXT", "SACHDATEN_PKT");
+        ASSERT_EQ(t.size(), 2u) << nebeneinander;
+        struct { const char* text; const char* y; const char* y2; } soll[] = {
+            {"d", "299.5", "299.549993831624"}, {"", "298.5", "298.549993831624"}};
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(t[k].at("  1"), soll[k].text) << k;
+            EXPECT_EQ(t[k].at(" 10"), "501.25") << k;
+            EXPECT_EQ(t[k].at(" 20"), soll[k].y) << k;
+            EXPECT_EQ(t[k].at(" 11"), "501.250785365866") << k;
+            EXPECT_EQ(t[k].at(" 21"), soll[k].y2) << k;
+            EXPECT_EQ(t[k].at(" 51"), "1") << k;
+            EXPECT_EQ(t[k].at(" 50"), "0") << k;
+            EXPECT_EQ(t[k].at(" 40"), "1") << k;
+            EXPECT_EQ(t[k].at(" 39"), "0.1") << k;
+            EXPECT_EQ(t[k].at(" 62"), "0") << k;
+            EXPECT_EQ(t[k].at(" 72"), "0") << k;
+            EXPECT_EQ(t[k].at(" 73"), "0") << k;
+        }
+    }
+}
+
+TEST_F(DxfExport, ControlBytesOfATextLineReachTheDrawingAsBlanks)
+{
+    // A text line "a", byte, "z" for each byte 0x00 to 0x1F: the drawing holds "a z", as the
+    // writer makes every control byte a blank; only the tab never gets there (the read drops
+    // tabs from every field), and CR and LF end the line, so the text is "a".
+    QByteArray b;
+    for (int byte = 0; byte < 0x20; ++byte)
+        b += "TE" + QByteArray::number(byte + 1) + ": ,0.1,10,20,10,20,100,0,0,4,0,,0\r\n  TX1: a" + char(byte) + "z\r\n";
+    const QString grafbat = ordner + QStringLiteral("/steuer.out");
+    Anlegen(grafbat, b);
+    const char* soll[32] = {
+        "a z", "a z", "a z", "a z", "a z", "a z", "a z", "a z",  // 0x00 - 0x07
+        "a z", "az",  "a",   "a z", "a z", "a",   "a z", "a z",  // 0x08 - 0x0F: tab, LF, CR
+        "a z", "a z", "a z", "a z", "a z", "a z", "a z", "a z",  // 0x10 - 0x17
+        "a z", "a z", "a z", "a z", "a z", "a z", "a z", "a z",  // 0x18 - 0x1F
+    };
+    const QString dxf = ordner + QStringLiteral("/steuer.dxf");
+    QString fehler;
+    ASSERT_TRUE(DXFExport(grafbat, dxf, DXFOptionen{}, nullptr, nullptr, &fehler)) << fehler;
+    const auto t = Werte(dxf, "TEXT", "0");
+    ASSERT_EQ(t.size(), 32u);
+    for (int byte = 0; byte < 0x20; ++byte)
+        EXPECT_EQ(t[size_t(byte)].at("  1"), QLatin1String(soll[byte])) << byte;
+    const PeerErgebnis e = EzdxfLesen(dxf);
+    ASSERT_EQ(e.exitCode, 0) << e.aus;
+    EXPECT_TRUE(e.aus.contains(QLatin1String("AUDIT_ERRORS 0\n"))) << e.aus;
+    EXPECT_TRUE(e.aus.contains(QLatin1String("TEXT 32\n"))) << e.aus;
 }
 
 TEST_F(DxfExport, LineEndsAtTheFirstPointOfAnIdentifierAndNeedsBoth)

@@ -3,6 +3,8 @@
 // first, and the connection registry holds when threads open and close connections.
 #include <QDir>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include "common/global.h"
@@ -10,6 +12,7 @@
 #include "database/dao_intern.h"
 #include "dxf_hilfe.h"
 #include "exchange/dxf/dxfexport.h"
+#include "exchange/dxf/dxfexport_intern.h"
 #include "common/nebenlaeufig.h"
 #include "exchange/dxf/dxfnebenlaeufig.h"
 #include "support/testhilfe.h"
@@ -143,6 +146,166 @@ TEST_F(DxfNebeneinander, AFailureIsTheOneTheGroupsInOrderMeetFirst)
     }
 }
 
+namespace {
+
+// What the window is shown, in order: "M n" (maximum of bar 1), "B1 v", "B2 v" and "T text".
+// Every call comes on the window's thread. When armed, the third yield after arming takes a
+// copy of what was shown so far and releases the part that waits for it.
+struct Anzeigen : DXFFortschritt
+{
+    QStringList z;
+    void Text(const QString& t) override { z << QStringLiteral("T ") + t; }
+    void Balken1Maximum(int n) override { z << QStringLiteral("M %1").arg(n); }
+    void Balken1(int n) override { z << QStringLiteral("B1 %1").arg(n); }
+    void Balken2(int n) override { z << QStringLiteral("B2 %1").arg(n); }
+    void Ereignisse() override
+    {
+        if (scharf && !frei && ++nachScharf >= 3) {
+            beimHalten = z;
+            frei = true;
+        }
+    }
+    std::atomic<bool> scharf = false, frei = false;
+    int nachScharf = 0;
+    QStringList beimHalten;
+
+    // From the start of the line group on (its maximum, bar 1 at 0, bar 2 at 1).
+    QStringList Gruppen() const
+    {
+        const qsizetype i = z.indexOf(QStringLiteral("B2 1"));
+        return i >= 2 ? z.mid(i - 2) : z;
+    }
+};
+
+QString S(int punkte, int linien, int texte, int polylinien, int schraffuren)
+{
+    return QStringLiteral("T DXF-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Polylines, %5 Schraffuren exportiert...")
+        .arg(punkte).arg(linien).arg(texte).arg(polylinien).arg(schraffuren);
+}
+
+// 130 points, 350 lines (row 200 without its second end point, row 350 without its first),
+// 150 texts and 46 building outlines of 5 rows (230 outline rows).
+QByteArray Zaehlbar()
+{
+    QByteArray b;
+    for (int i = 1; i <= 130; ++i)
+        b += QStringLiteral("PK%1: %1,52.119,%2,%3\r\n").arg(i).arg(1000 + i).arg(2000 + i).toLatin1();
+    for (int i = 1; i <= 350; ++i)
+        b += QStringLiteral("LI%1: PK=%2,PK=%3,1.233,,,,0,0,,,,000000\r\n")
+                 .arg(i).arg(i == 350 ? 999 : i % 130 + 1).arg(i == 200 ? 999 : (i + 1) % 130 + 1).toLatin1();
+    for (int i = 1; i <= 150; ++i)
+        b += QStringLiteral("TE%1: ,81.5101,%2,2000,%2,2000,100,0,0,4,0,,0\r\n  TX1: t%1\r\n").arg(i).arg(1000 + i).toLatin1();
+    for (int i = 1; i <= 46; ++i) {
+        const int y = 1000 + 20 * i;
+        b += QStringLiteral("SCH%1: 11.1013,0,1,50,1,000000\r\n").arg(i).toLatin1();
+        b += QStringLiteral("  POS%1: %2,2000\r\n  POS%1: %3,2000\r\n  POS%1: %3,2008\r\n  POS%1: %2,2008\r\n  POS%1: %2,2000\r\n")
+                 .arg(i).arg(y).arg(y + 10).toLatin1();
+    }
+    return b;
+}
+
+// The display of the groups one after the other: bar 1 moves every 100th row of the group's
+// own table (not at row 200 of the lines, which has no second end point), the counters of
+// the later groups are 0, the hatch counter too during the polylines. Entries marked false
+// may be left out when a group moves on between two looks of the window; the rest must be
+// there, in this order.
+const std::vector<std::pair<QString, bool>>& Folge()
+{
+    static const std::vector<std::pair<QString, bool>> f = {
+        {"M 350", true}, {"B1 0", true}, {"B2 1", true},
+        {S(0, 100, 0, 0, 0), false}, {"B1 100", false},
+        {S(0, 300, 0, 0, 0), true}, {"B1 300", true},
+        {"M 150", true}, {"B1 0", true}, {"B2 2", true},
+        {S(0, 349, 100, 0, 0), true}, {"B1 100", true},
+        {"M 130", true}, {"B1 0", true}, {"B2 3", true},
+        {S(100, 349, 150, 0, 0), true}, {"B1 100", true},
+        {"M 230", true}, {"B1 0", true}, {"B2 4", true},
+        {S(130, 349, 150, 100, 0), false}, {"B1 100", false},
+        {S(130, 349, 150, 200, 0), true}, {"B1 200", true},
+        {"B1 0", true}, {"B2 5", true},
+        {S(130, 349, 150, 230, 100), false}, {"B1 100", false},
+        {S(130, 349, 150, 230, 200), true}, {"B1 200", true},
+        {"T DXF exportiert nach \"zaehlbar.dxf\"...", true}, {"B1 0", true}, {"B2 0", true},
+    };
+    return f;
+}
+
+// Whether `gezeigt` is the display above with only optional entries left out; else the
+// first entry where it goes astray.
+QString Abweichung(const QStringList& gezeigt)
+{
+    const auto& f = Folge();
+    qsizetype i = 0;
+    for (const auto& [eintrag, pflicht] : f) {
+        if (i < gezeigt.size() && gezeigt[i] == eintrag)
+            ++i;
+        else if (pflicht)
+            return QStringLiteral("expected \"%1\" at %2, got \"%3\"").arg(eintrag).arg(i).arg(i < gezeigt.size() ? gezeigt[i] : QStringLiteral("<end>"));
+    }
+    return i == gezeigt.size() ? QString() : QStringLiteral("more than expected from %1: \"%2\"").arg(i).arg(gezeigt[i]);
+}
+
+}  // namespace
+
+TEST_F(DxfNebeneinander, TheWindowShowsTheGroupsAsOneAfterTheOtherInTheDrawingsOrder)
+{
+    ASSERT_TRUE(DXFNebeneinanderMöglich()) << "the test machine has one core";
+    const QString grafbat = ordner + QStringLiteral("/zaehlbar.out");
+    Anlegen(grafbat, Zaehlbar());
+    DXFOptionen o;
+    QString fehler;
+
+    o.nebeneinander = false;
+    Anzeigen serie;
+    ASSERT_TRUE(DXFExport(grafbat, ordner + QStringLiteral("/zaehlbar.dxf"), o, &serie, nullptr, &fehler)) << fehler;
+    EXPECT_EQ(Abweichung(serie.Gruppen()).toStdString(), "") << serie.Gruppen().join('\n');
+    const QByteArray dxfSerie = Bytes(ordner + QStringLiteral("/zaehlbar.dxf"));
+
+    // Side by side, the first part of the lines waits until every other part has ended and
+    // the window has looked three times: the display stays with the lines, at the last row
+    // of that first part that updates it, and moves on only once the lines are done.
+    o.nebeneinander = true;
+    Anzeigen neben;
+    std::mutex m;
+    std::map<int, size_t> geendet;
+    size_t linienTeile = 0, umringTeile = 0;
+    bool gewartet = false;
+    DXFTeilEndeHaken = [&](int schritt, size_t teil, size_t teile) {
+        if (schritt == 1 && teil == 0) {
+            for (int k = 0; k < 6000; ++k) {
+                {
+                    std::lock_guard<std::mutex> s(m);
+                    if (geendet[1] + 1 == linienTeile && geendet[2] == 1 && geendet[3] == 1 && geendet[4] == umringTeile)
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            neben.scharf = true;
+            for (int k = 0; k < 6000 && !neben.frei; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            gewartet = neben.frei;
+            return;
+        }
+        std::lock_guard<std::mutex> s(m);
+        ++geendet[schritt];
+        if (schritt == 1)
+            linienTeile = teile;
+        if (schritt == 4)
+            umringTeile = teile;
+    };
+    const bool ok = DXFExport(grafbat, ordner + QStringLiteral("/zaehlbar.dxf"), o, &neben, nullptr, &fehler);
+    DXFTeilEndeHaken = nullptr;
+    ASSERT_TRUE(ok) << fehler;
+    EXPECT_EQ(linienTeile, 3u);
+    EXPECT_EQ(umringTeile, 2u);
+    ASSERT_TRUE(gewartet);
+    const qsizetype start = neben.z.indexOf(QStringLiteral("B2 1")) - 2;
+    EXPECT_EQ(neben.beimHalten.mid(start).join(QLatin1Char('\n')).toStdString(),
+              (QStringList{"M 350", "B1 0", "B2 1", S(0, 100, 0, 0, 0), "B1 100"}).join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(Abweichung(neben.Gruppen()).toStdString(), "") << neben.Gruppen().join('\n');
+    EXPECT_TRUE(Bytes(ordner + QStringLiteral("/zaehlbar.dxf")) == dxfSerie);
+}
+
 TEST(DxfNebenlaeufig, TasksRunSideBySideAndTheFirstFailureInListOrderWins)
 {
     // Two tasks that each wait for the other can only end when they run at the same time.
@@ -233,14 +396,18 @@ TEST(DxfNebenlaeufig, TheWorkerRunsJobsInOrderAndAFailureSkipsTheRest)
     a.Geben([&] { reihe.push_back(1); });
     a.Geben([] { throw std::runtime_error("zwei"); });
     bool gemeldet = false;
+    int danach = 0;  // jobs taken after the failing one before the failure came back
     try {
-        for (int i = 3; i < 100; ++i)
+        for (int i = 3; i < 100; ++i, ++danach)
             a.Geben([&reihe, i] { reihe.push_back(i); });
         a.Beenden();
     } catch (const std::runtime_error& e) {
         gemeldet = std::string(e.what()) == "zwei";
     }
     EXPECT_TRUE(gemeldet);
+    // The failure comes back while the worker still runs: with one job waiting at most, a
+    // job given after the failing one waits until that has ended and then meets its failure.
+    EXPECT_LE(danach, 1);
     EXPECT_THROW(a.Beenden(), std::runtime_error);
     EXPECT_EQ(reihe, std::vector<int>{1});
 }

@@ -1,6 +1,8 @@
 // The entity records, line by line.
 #include "dxf_hilfe.h"
 #include "support/testhilfe.h"
+#include "exchange/dxf/dxfbytes.h"
+#include "exchange/dxf/dxfspalten.h"
 
 namespace {
 const QString Trenner = QStringLiteral("-------------------");
@@ -96,4 +98,29 @@ TEST(DxfObjekte, TextAndItsSecondAlignmentPoint)
     EXPECT_EQ(b[21], QStringLiteral("a   0 LINE"));
     EXPECT_EQ(b[23], QStringLiteral("S "));
     EXPECT_THROW(DXFText(QString(), 7, 0, 1, 2, std::nan(""), 0, 1, 0, {}, {}, 0, 0), DXFFehler);
+}
+
+TEST(DxfObjekte, EveryControlByteOfATextBecomesABlankInEveryWriter)
+{
+    // "a", the byte, "z": each of the 32 bytes 0x00 to 0x1F becomes one blank, so that no
+    // text can end its value line or start a record; 0x20 and 0x7F, on either side of them,
+    // stay as they are. The collecting buffer's writer, the file-form name from text and
+    // the one from staged UTF-8 bytes agree.
+    struct { int byte; const char* soll; } fälle[34];
+    for (int b = 0; b < 0x20; ++b)
+        fälle[b] = {b, "a z"};
+    fälle[32] = {0x20, "a z"};
+    fälle[33] = {0x7f, "a\x7fz"};
+    for (const auto& [byte, soll] : fälle) {
+        const char roh[] = {'a', char(byte), 'z'};
+        const std::string_view utf8(roh, 3);
+        const QString text = QString::fromLatin1(roh, 3);
+        const QStringList liste = DXFText(QStringLiteral("0"), 0, 0, 1, 2, 1, 0, 1, 0, text, QStringLiteral("Calibri"), 0, 0);
+        ASSERT_EQ(liste.size(), 34) << byte;
+        EXPECT_EQ(liste[21].toLatin1(), QByteArray(soll)) << byte;
+        EXPECT_EQ(DXFName(text).Bytes(), std::string_view(soll)) << byte;
+        DXFName n;
+        DXFNameAusUtf8(n, utf8);
+        EXPECT_EQ(n.Bytes(), std::string_view(soll)) << byte;
+    }
 }

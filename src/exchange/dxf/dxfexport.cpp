@@ -16,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QCoreApplication>
 
-#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -115,6 +114,103 @@ std::vector<qint64> Teilgrenzen(Datenbank& db, const char* tabelle, int teile, b
     return grenzen;
 }
 
+// The rows of `tabelle` before the row `rowid`: where a part starts in the row numbers of its
+// whole table.
+qint64 ZeilenVor(Datenbank& db, const char* tabelle, qint64 rowid)
+{
+    return db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM ") + Bezeichner(QString::fromLatin1(tabelle)) +
+                             QStringLiteral(" WHERE rowid < ?"),
+                         {Wert(std::int64_t(rowid))})
+        .Ganzzahl();
+}
+
+// What the window shows while the groups run side by side: what the groups one after the
+// other show when they have come as far as the drawing in its order, i.e. the first group
+// (lines 1, texts 2, points 3, polylines 4, hatches 5) not yet finished with its own maximum
+// and count, the groups before it with their final counters and the groups after it at 0.
+// Runs on the window's thread only; the parts report through their DXFTeilStand.
+class NebenAnzeige
+{
+public:
+    struct Gruppe
+    {
+        int schritt = 0;
+        qint64 n = 0;                      // rows of the group's table
+        std::vector<DXFTeilStand*> teile;  // in the order of the drawing
+        bool läuft = true;                 // the walk one after the other shows this group
+    };
+
+    NebenAnzeige(DXFLauf& l, std::vector<Gruppe> g) : lauf(l), gruppen(std::move(g)) {}
+
+    // Brings the display up to what the parts have done so far.
+    void Zeigen()
+    {
+        while (aktuell < gruppen.size()) {
+            Gruppe& g = gruppen[aktuell];
+            if (!begonnen) {
+                begonnen = true;
+                gezeigt = 0;
+                if (g.läuft) {
+                    if (g.schritt != 5)
+                        lauf.f->Balken1Maximum(int(g.n));
+                    lauf.f->Balken1(0);
+                    lauf.f->Balken2(g.schritt);
+                }
+            }
+            // Only the parts up to the first unfinished one count: the rows of the later ones
+            // come after it in the drawing.
+            bool fertig = true;
+            qint64 stand = 0, zähler = 0;
+            for (DXFTeilStand* t : g.teile) {
+                const bool f = t->fertig.load(std::memory_order_acquire);
+                stand = qMax(stand, t->gezeigt.load(std::memory_order_relaxed));
+                zähler = qMax(zähler, t->zähler.load(std::memory_order_relaxed));
+                if (!f) {
+                    fertig = false;
+                    break;
+                }
+            }
+            // The hatch lines come with their outlines: their walk is done all at once.
+            if (g.schritt == 5)
+                stand = g.n / 100 * 100;
+            if (g.läuft && stand > gezeigt) {
+                gezeigt = stand;
+                zählerJe[size_t(g.schritt)] = stand;
+                Text();
+                lauf.f->Balken1(int(stand));
+            }
+            if (!fertig)
+                return;
+            zählerJe[size_t(g.schritt)] = g.schritt == 5 || g.schritt == 4 ? g.n : zähler;
+            ++aktuell;
+            begonnen = false;
+        }
+    }
+
+    // The counters as the walk one after the other leaves them.
+    void Übernehmen()
+    {
+        lauf.linien = int(zählerJe[1]);
+        lauf.texte = int(zählerJe[2]);
+        lauf.punkte = int(zählerJe[3]);
+        lauf.polylinien = int(zählerJe[4]);
+        lauf.schraffuren = int(zählerJe[5]);
+    }
+
+private:
+    void Text()
+    {
+        lauf.f->Text(DXFLauf::Statistik(zählerJe[3], zählerJe[1], zählerJe[2], zählerJe[4], zählerJe[5]));
+    }
+
+    DXFLauf& lauf;
+    std::vector<Gruppe> gruppen;
+    size_t aktuell = 0;
+    bool begonnen = false;
+    qint64 gezeigt = 0;
+    qint64 zählerJe[6] = {};
+};
+
 // The groups side by side: each part of a group reads the committed staging database
 // through a read-only connection of its own (opened and closed here, on the window's
 // thread) and writes its records to a spill file of its own, the first part of the line
@@ -131,6 +227,7 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
         std::unique_ptr<DXFSpill> schraffurSpill;
         std::unique_ptr<DXFBytes> schraffur;
         std::exception_ptr schraffurFehler;
+        DXFTeilStand stand;
     };
     auto spillBytes = [](std::unique_ptr<DXFSpill>& spill, std::unique_ptr<DXFBytes>& aus) {
         spill = std::make_unique<DXFSpill>();
@@ -147,34 +244,56 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
         teile.push_back(std::move(t));
         return *teile.back();
     };
+    // A part is finished only once its records are out of its buffer.
+    auto beendet = [](Teil& t, int schritt, size_t teil, size_t anzahl) {
+        if (DXFTeilEndeHaken)
+            DXFTeilEndeHaken(schritt, teil, anzahl);
+        t.stand.fertig.store(true, std::memory_order_release);
+    };
     const std::vector<qint64> linienGrenzen = Teilgrenzen(lauf.db, "GGLI", 3, false);
     const std::vector<qint64> umringGrenzen = Teilgrenzen(lauf.db, "GGSCH", 2, true);
+    std::vector<NebenAnzeige::Gruppe> anzeige(5);
+    for (int k = 0; k < 5; ++k)
+        anzeige[size_t(k)].schritt = k + 1;
     std::vector<std::function<void()>> aufgaben;
     for (size_t k = 0; k < linienGrenzen.size(); ++k) {
         Teil& t = neu(k > 0);
         DXFBytes& aus = k == 0 ? lauf.aus : *t.aus;
         const qint64 von = linienGrenzen[k];
         const qint64 bis = k + 1 < linienGrenzen.size() ? linienGrenzen[k + 1] - 1 : std::numeric_limits<qint64>::max();
-        aufgaben.push_back([&lauf, &t, &aus, von, bis] {
+        const qint64 vorher = k == 0 ? 0 : ZeilenVor(lauf.db, "GGLI", von);
+        anzeige[0].teile.push_back(&t.stand);
+        aufgaben.push_back([&lauf, &t, &aus, von, bis, vorher, k, n = linienGrenzen.size(), beendet] {
             DXFGruppenZiel z{t.db, aus, nullptr, false};
             z.von = von;
             z.bis = bis;
+            z.vorher = vorher;
+            z.stand = &t.stand;
             DXFLinienGruppe(lauf, z);
             aus.Leeren();
+            beendet(t, 1, k, n);
         });
     }
     {
         Teil& t = neu(true);
-        aufgaben.push_back([&lauf, &t] {
-            DXFTextGruppe(lauf, {t.db, *t.aus, nullptr, false});
+        anzeige[1].teile.push_back(&t.stand);
+        aufgaben.push_back([&lauf, &t, beendet] {
+            DXFGruppenZiel z{t.db, *t.aus, nullptr, false};
+            z.stand = &t.stand;
+            DXFTextGruppe(lauf, z);
             t.aus->Leeren();
+            beendet(t, 2, 0, 1);
         });
     }
     {
         Teil& t = neu(true);
-        aufgaben.push_back([&lauf, &t] {
-            DXFPunktGruppe(lauf, {t.db, *t.aus, &lauf.dat, false});
+        anzeige[2].teile.push_back(&t.stand);
+        aufgaben.push_back([&lauf, &t, beendet] {
+            DXFGruppenZiel z{t.db, *t.aus, &lauf.dat, false};
+            z.stand = &t.stand;
+            DXFPunktGruppe(lauf, z);
             t.aus->Leeren();
+            beendet(t, 3, 0, 1);
         });
     }
     std::vector<Teil*> umringe;
@@ -184,30 +303,35 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
         umringe.push_back(&t);
         const qint64 von = umringGrenzen[k];
         const qint64 bis = k + 1 < umringGrenzen.size() ? umringGrenzen[k + 1] - 1 : std::numeric_limits<qint64>::max();
-        aufgaben.push_back([&lauf, &t, von, bis] {
+        const qint64 vorher = k == 0 ? 0 : ZeilenVor(lauf.db, "GGSCH", von);
+        anzeige[3].teile.push_back(&t.stand);
+        anzeige[4].teile.push_back(&t.stand);
+        aufgaben.push_back([&lauf, &t, von, bis, vorher, k, n = umringGrenzen.size(), beendet] {
             DXFGruppenZiel z{t.db, *t.aus, nullptr, false};
             z.von = von;
             z.bis = bis;
+            z.vorher = vorher;
+            z.stand = &t.stand;
             z.schraffurFehler = &t.schraffurFehler;
             DXFUmringGruppe(lauf, z, *t.schraffur);
             t.aus->Leeren();
             t.schraffur->Leeren();
+            beendet(t, 4, k, n);
         });
     }
 
-    const qint64 gesamt = qint64(lauf.db.Einzelwert(QStringLiteral(
-                                          "SELECT (SELECT COUNT(*) FROM \"GGLI\") + (SELECT COUNT(*) FROM \"GGTE\") + "
-                                          "(SELECT COUNT(*) FROM \"GGPK\") + (SELECT COUNT(*) FROM \"GGSCH\")"))
-                                          .Ganzzahl());
-    const int teiler = int(gesamt / INT_MAX + 1);
-    lauf.f->Balken1Maximum(int(gesamt / teiler));
-    lauf.f->Balken1(0);
-    lauf.f->Balken2(1);
+    anzeige[0].n = lauf.db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM \"GGLI\"")).Ganzzahl();
+    anzeige[1].n = lauf.db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM \"GGTE\"")).Ganzzahl();
+    anzeige[2].n = lauf.db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM \"GGPK\"")).Ganzzahl();
+    anzeige[3].n = anzeige[4].n = lauf.db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM \"GGSCH\"")).Ganzzahl();
+    // An empty text table shows nothing, nor does an empty outline table in either walk.
+    anzeige[1].läuft = anzeige[1].n > 0;
+    anzeige[3].läuft = anzeige[4].läuft = anzeige[3].n > 0;
+    NebenAnzeige zeigen(lauf, std::move(anzeige));
+    zeigen.Zeigen();
     // A task must not touch the window: only the waiting side shows progress.
     Nebenläufig(aufgaben.size(), [&](size_t i) { aufgaben[i](); }, [&] {
-        lauf.f->Text(lauf.Statistik());
-        const qint64 stand = qint64(lauf.linien) + lauf.texte + lauf.punkte + lauf.polylinien;
-        lauf.f->Balken1(int(stand / teiler));
+        zeigen.Zeigen();
         lauf.Ereignisse();
     });
     // A hatch that cannot be computed fails the run only after every other failure, as
@@ -215,9 +339,8 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
     for (Teil* t : umringe)
         if (t->schraffurFehler)
             std::rethrow_exception(t->schraffurFehler);
-    lauf.schraffuren = lauf.polylinien.load();
-    lauf.f->Balken2(5);
-    lauf.f->Text(lauf.Statistik());
+    zeigen.Zeigen();
+    zeigen.Übernehmen();
     for (auto& t : teile)
         if (t->spill)
             lauf.dxf.DateiAnhängen(t->spill->Handle());
@@ -239,13 +362,20 @@ void GruppenSchreiben(DXFLauf& lauf, const QString& staging)
 
 QString DXFLauf::Statistik() const
 {
-    return QStringLiteral("DXF-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Polylines, %5 Schraffuren exportiert...")
-        .arg(punkte.load())
-        .arg(linien.load())
-        .arg(texte.load())
-        .arg(polylinien.load())
-        .arg(schraffuren.load());
+    return Statistik(punkte.load(), linien.load(), texte.load(), polylinien.load(), schraffuren.load());
 }
+
+QString DXFLauf::Statistik(qint64 punkte, qint64 linien, qint64 texte, qint64 polylinien, qint64 schraffuren)
+{
+    return QStringLiteral("DXF-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Polylines, %5 Schraffuren exportiert...")
+        .arg(punkte)
+        .arg(linien)
+        .arg(texte)
+        .arg(polylinien)
+        .arg(schraffuren);
+}
+
+std::function<void(int, size_t, size_t)> DXFTeilEndeHaken;
 
 double DXFZahl(const QString& text, const QString& feld, const QString& satz)
 {

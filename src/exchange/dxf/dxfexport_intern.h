@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -48,12 +49,24 @@ struct DXFLauf
         }
     }
     QString Statistik() const;
+    static QString Statistik(qint64 punkte, qint64 linien, qint64 texte, qint64 polylinien, qint64 schraffuren);
     // A piece of the collecting buffer goes to the drawing after the records before it.
     void Schreiben(const DXFPuffer& p)
     {
         aus.Leeren();
         DXFListeSchreiben(dxf, p);
     }
+};
+
+// How far a part of a group running beside the window has come, in row numbers of its whole
+// table: the window shows from it what the groups one after the other would show.
+struct DXFTeilStand
+{
+    // The last row at which the walk one after the other updates the display (0: none yet).
+    std::atomic<qint64> gezeigt = 0;
+    // The group's counter as the walk one after the other leaves it after this part's rows.
+    std::atomic<qint64> zähler = 0;
+    std::atomic<bool> fertig = false;
 };
 
 // Where an entity group reads and writes: its connection to the staging database, the
@@ -68,10 +81,18 @@ struct DXFGruppenZiel
     // The rows (rowid) of GGLI or GGSCH that the line or outline group walks: a part of the
     // table, when several parts run side by side; a part of GGSCH starts with an outline.
     qint64 von = 1, bis = std::numeric_limits<qint64>::max();
+    // The rows of the table before the part, and where a part beside the window reports.
+    qint64 vorher = 0;
+    DXFTeilStand* stand = nullptr;
     // Where the outline group leaves a hatch that cannot be computed (null: it throws at
     // the end of its walk).
     std::exception_ptr* schraffurFehler = nullptr;
 };
+
+// Called, when set, on a part's own thread as a part of group `schritt` (1 lines, 2 texts,
+// 3 points, 4 outlines with their hatches) running side by side ends: part `teil` of
+// `teile`. Lets a test hold a part back; unset in the program.
+extern std::function<void(int schritt, size_t teil, size_t teile)> DXFTeilEndeHaken;
 
 // The five staging tables, every field text.
 void DXFStagingAnlegen(Datenbank& db);

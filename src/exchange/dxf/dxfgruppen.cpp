@@ -21,15 +21,28 @@ int Anzahl(Datenbank& db, const char* tabelle)
     return int(db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM ") + Bezeichner(QString::fromLatin1(tabelle))).Ganzzahl());
 }
 
-// Progress of a group: the window hears of it only from a group that runs on its own thread;
-// groups beside it only count.
-void Fortschritt(DXFLauf& l, const DXFGruppenZiel& z, int i)
+// Progress of a group at row i of its whole table: the window hears of it only from a group
+// that runs on its own thread; a part beside it notes where the window would have heard.
+void Fortschritt(DXFLauf& l, const DXFGruppenZiel& z, qint64 i)
 {
-    if (z.mitFenster && i % 100 == 0) {
+    if (i % 100 != 0)
+        return;
+    if (z.mitFenster) {
         l.f->Text(l.Statistik());
-        l.f->Balken1(i);
+        l.f->Balken1(int(i));
         l.Ereignisse();
+    } else if (z.stand) {
+        z.stand->gezeigt.store(i, std::memory_order_relaxed);
     }
+}
+
+// The group's counter is row i of its whole table.
+void Zählen(std::atomic<int>& zähler, const DXFGruppenZiel& z, qint64 i)
+{
+    if (z.stand)
+        z.stand->zähler.store(i, std::memory_order_relaxed);
+    else
+        zähler = int(i);
 }
 
 void Beginn(DXFLauf& l, const DXFGruppenZiel& z, int n, int gruppe)
@@ -188,13 +201,10 @@ void UmringeWandern(DXFLauf& l, const DXFGruppenZiel& z, std::atomic<int>& zähl
         punkte.clear();
         bogen = false;
     };
-    int i = 0;
+    qint64 i = z.vorher;
     while (a.Schritt()) {
         ++i;
-        if (z.mitFenster)
-            zähler = i;
-        else
-            ++zähler;
+        Zählen(zähler, z, i);
         Fortschritt(l, z, i);
         const std::string_view sch = DXFRoh(a, 0);
         auto satz = [&] { return Satz("SCH", sch); };
@@ -248,15 +258,13 @@ void DXFLinienGruppe(DXFLauf& l, const DXFGruppenZiel& z)
     a.Binden(1, std::int64_t(z.von)).Binden(2, std::int64_t(z.bis));
     Linien linien(z.aus);
     DXFCodes codes;
-    int i = 0;
+    qint64 i = z.vorher;
     while (a.Schritt()) {
         ++i;
+        // A line without both end points is no entity and leaves counter and display alone.
         if (a.IstNull(9) || a.IstNull(10))
             continue;
-        if (z.mitFenster)
-            l.linien = i;
-        else
-            ++l.linien;
+        Zählen(l.linien, z, i);
         Fortschritt(l, z, i);
         linien.Satz(a, codes);
     }
@@ -284,7 +292,7 @@ void DXFTextGruppe(DXFLauf& l, const DXFGruppenZiel& z)
     int i = 0;
     while (a.Schritt()) {
         ++i;
-        l.texte = i;
+        Zählen(l.texte, z, i);
         Fortschritt(l, z, i);
         const std::string_view te = DXFRoh(a, 0);
         auto satz = [&] { return Satz("TE", te); };
@@ -365,7 +373,7 @@ void DXFPunktGruppe(DXFLauf& l, const DXFGruppenZiel& z)
     int i = 0;
     while (a.Schritt()) {
         ++i;
-        l.punkte = i;
+        Zählen(l.punkte, z, i);
         Fortschritt(l, z, i);
         const std::string_view nr = DXFRoh(a, 1), code = DXFRoh(a, 2), ys = DXFRoh(a, 3), xs = DXFRoh(a, 4);
         const bool ohnePk = a.IstNull(0);
@@ -415,6 +423,25 @@ void DXFPunktGruppe(DXFLauf& l, const DXFGruppenZiel& z)
         l.Ereignisse();
 }
 
+namespace {
+
+void SchraffurAnzeige(DXFLauf& l, int n)
+{
+    // The hatch lines came with their outlines; the display of the hatch walk is where that
+    // walk ends: the bar back to 0 for the fifth group, then its last update. Until then the
+    // hatch counter stays 0, as the hatches follow the polylines.
+    l.f->Balken1(0);
+    l.f->Balken2(5);
+    if (n >= 100) {
+        l.schraffuren = n / 100 * 100;
+        l.f->Text(l.Statistik());
+        l.f->Balken1(l.schraffuren);
+    }
+    l.schraffuren = n;
+}
+
+}  // namespace
+
 void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus)
 {
     const int n = Anzahl(z.db, "GGSCH");
@@ -430,8 +457,6 @@ void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus
     std::exception_ptr schraffurFehler;
     UmringeWandern(l, z, l.polylinien, [&](const std::vector<KoordPunkt>& p, const std::string& schlüssel,
                                            const std::string& layer, double winkel) {
-        if (z.mitFenster)
-            l.schraffuren = l.polylinien.load();
         if (layer == "FLURSTUECKE") {
             PunkteSchreiben(z.aus, p, flst, flstTyp);
             return;
@@ -454,13 +479,12 @@ void DXFUmringGruppe(DXFLauf& l, const DXFGruppenZiel& z, DXFBytes& schraffurAus
             schraffurFehler = std::current_exception();
         }
     });
-    if (z.mitFenster)
-        l.schraffuren = l.polylinien.load();
     if (schraffurFehler) {
         if (!z.schraffurFehler)
             std::rethrow_exception(schraffurFehler);
         *z.schraffurFehler = schraffurFehler;
     }
     if (z.mitFenster)
-        l.f->Balken2(5);
+        SchraffurAnzeige(l, n);
 }
+
