@@ -186,7 +186,11 @@ TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
         d.write(punkte);
         d.close();
         f->Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
-        QTest::mouseClick(f->QGISPunktwolkeEinpassen, Qt::LeftButton);
+        // A click with a small move on the fitting button.
+        const QPoint m = f->QGISPunktwolkeEinpassen->rect().center();
+        QTest::mousePress(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m);
+        QTest::mouseMove(f->QGISPunktwolkeEinpassen, m + QPoint(1, 0));
+        QTest::mouseRelease(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m + QPoint(1, 0));
     };
 
     // A tall cloud, 127 m wide and 254 m high: the easting gives 127 / 0.254 = 500, the
