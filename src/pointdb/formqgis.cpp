@@ -647,6 +647,8 @@ void FormQGIS::öffnen(const QString& vorgabe)
     fehler(e);
     if (!z.QGISDatenbankDatei.isEmpty())
         tabellenListen(tabelle);
+    if (index == 1 && e.ok)
+        ArbeitskopieAblegen(z, arbeitsverzeichnis);
     sevTabStripDienst->setCurrentIndex(0);
 }
 
@@ -752,6 +754,11 @@ void FormQGIS::vorlageÖffnen()
             return;
     }
     z.QGISDatei = pfad;
+    // Every working copy of this window goes before the template loads, also the one the
+    // list shows: nothing may open that name again.
+    if (z.eigeneArbeitskopien.contains(z.QGISDatenbankDatei))
+        z.QGISDatenbankDatei.clear();
+    ArbeitskopienAufräumen(z);
     QGISVisualisierung->button(0)->setChecked(true);
     z.QGISVisualisierung = 0;
     QString tabelle;
@@ -762,6 +769,7 @@ void FormQGIS::vorlageÖffnen()
     comboTextfarbe->setCurrentIndex(1);
     z.QGISTextfarbe = QStringLiteral("&H808000");
     tabellenListen(tabelle);
+    ArbeitskopieAblegen(z, arbeitsverzeichnis);
     z.QGISDatenGeladen = true;
     if (karte)
         karte->DienstVorlageWählen(QStringLiteral("BB-Basemap"));

@@ -40,9 +40,12 @@ public:
     // A centre text ("easting;northing" or "easting northing") taken as by the centre
     // button (redraws).
     virtual void ReferenzSetzen(const QString& text) = 0;
-    // The map picture's size in points.
+    // The map picture's size in its own units, the map's pixels.
     virtual double BildBreitePunkte() const = 0;
     virtual double BildHöhePunkte() const = 0;
+    // The resolution the map's scale box counts those pixels with (its MapScreenDpi, which
+    // the map keeps at 96): one pixel is 72 / dpi points of 1/72 inch.
+    virtual double BildschirmDpi() const { return 96; }
     // Zoom window released, pan copy shown for the free format, tile and zoom flags off,
     // temporary drawings gone: a click on the map reaches the point look-up.
     virtual void MauswerkzeugeZurücksetzen() = 0;

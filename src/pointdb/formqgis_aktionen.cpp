@@ -447,7 +447,11 @@ void FormQGIS::QGISPunktwolkeEinpassen_Click()
     } else if (!z.QGISDatenbankDatei.isEmpty()) {
         QGISVisualisierung->button(0)->setChecked(true);
         z.QGISVisualisierung = 0;
-        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->BildBreitePunkte(), karte->BildHöhePunkte(),
+        // The scale box takes a scale on the screen, where a pixel is 72 / dpi points: the
+        // picture is measured in points, else the margin shrinks by that factor.
+        const double dpi = karte->BildschirmDpi() > 0 ? karte->BildschirmDpi() : 96;
+        const Einpassung e = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte->BildBreitePunkte() * 72 / dpi,
+                                                 karte->BildHöhePunkte() * 72 / dpi,
                                                  [this](int anzahl, int wert) {
                                                      ProgressBar->setMaximum(std::max(anzahl, 1));
                                                      ProgressBar->setValue(wert);

@@ -207,6 +207,17 @@ void ArbeitskopienAufräumen(PunktZustand& z)
     z.eigeneArbeitskopien.clear();
 }
 
+QString ArbeitskopieAblegen(PunktZustand& z, const QString& arbeitsverzeichnis)
+{
+    if (z.QGISDatenbankDatei.isEmpty())
+        return QString();
+    const QString kopie = NeueArbeitskopie(z, arbeitsverzeichnis);
+    if (DatenbankKopieren(z.QGISDatenbankDatei, kopie).ok)
+        return kopie;
+    z.eigeneArbeitskopien.removeAll(kopie);
+    return QString();
+}
+
 namespace {
 
 QString Heute()

@@ -95,6 +95,11 @@ void PunkttabelleAnlegen(Datenbank& db);
 QString NeueArbeitskopie(PunktZustand& z, const QString& arbeitsverzeichnis);
 // Deletes the working copies this instance made (never another instance's).
 void ArbeitskopienAufräumen(PunktZustand& z);
+// A database the toolbar opened leaves a copy of itself, as it stands once listed, under a
+// new working-copy name; QGISDatenbankDatei keeps naming the database itself. Nothing reads
+// the copy again; it goes with the window's working copies. A failed copy leaves no file
+// and is not reported (the answer is then empty).
+QString ArbeitskopieAblegen(PunktZustand& z, const QString& arbeitsverzeichnis);
 
 // Import: a new working copy with table QGIS filled from the file; sets QGISDatenbankDatei.
 PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdatei,

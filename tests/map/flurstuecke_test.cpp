@@ -49,10 +49,17 @@ constexpr std::uint32_t Grün = 65280, Rot = 255, Schwarz = 0;
 
 TEST(Flurstücksklassen, MaßstabStiftUndSchrift)
 {
+    // Each bound of the scale classes from both sides: the bound itself opens its class,
+    // the number below it (also a fraction below it) belongs to the next.
     struct Fall { const char* anzeige; int stift, schrift; };
     for (const Fall& f : {Fall{"1:750", 6, 11}, Fall{"1:10000", 1, 6}, Fall{"1:499", 8, 12}, Fall{"1:", 3, 0},
                           Fall{"1:5000", 2, 6}, Fall{"1:3000", 3, 9}, Fall{"1:2500", 4, 11}, Fall{"1:1999", 5, 11},
-                          Fall{"1:1000", 6, 11}, Fall{"1:500", 7, 11}, Fall{"", 3, 0}}) {
+                          Fall{"1:1000", 6, 11}, Fall{"1:500", 7, 11}, Fall{"", 3, 0},
+                          Fall{"1:250000", 1, 6}, Fall{"1:9999", 2, 6}, Fall{"1:9999.5", 2, 6},
+                          Fall{"1:4999", 3, 9}, Fall{"1:2999", 4, 11}, Fall{"1:2000", 4, 11},
+                          Fall{"1:1500", 5, 11}, Fall{"1:1499", 6, 11}, Fall{"1:999", 6, 11},
+                          Fall{"1:749", 7, 11}, Fall{"1:1", 8, 12}, Fall{"1:0.5", 8, 12}, Fall{"1:0", 3, 0},
+                          Fall{"1:-1", 3, 0}}) {
         const Maßstabsklasse k = MaßstabsklasseAus(QString::fromUtf8(f.anzeige));
         EXPECT_EQ(k.stift, f.stift) << f.anzeige;
         EXPECT_EQ(k.schrift, f.schrift) << f.anzeige;

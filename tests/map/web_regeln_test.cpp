@@ -169,6 +169,20 @@ TEST(WebFeatureInfo, FaktorAchsenUndPasswort)
     EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(e).anfrage), QStringLiteral("5811947.08333,3455894.16667,5812052.91667,3456105.83333"));
     EXPECT_TRUE(AchsenNordZuerst("4326"));
     EXPECT_FALSE(AchsenNordZuerst("25832"));
+    // Each range of north-first codes at its bounds and just outside them, also in the
+    // order of the request's box.
+    const std::pair<const char*, bool> codes[] = {
+        {"31465", false}, {"31466", true}, {"31469", true}, {"31470", false},
+        {"3999", false},  {"4000", true},  {"4999", true},  {"5000", false},
+    };
+    const QString ostZuerst = QStringLiteral("3455894.16667,5811947.08333,3456105.83333,5812052.91667");
+    const QString nordZuerst = QStringLiteral("5811947.08333,3455894.16667,5812052.91667,3456105.83333");
+    for (const auto& [code, nord] : codes) {
+        EXPECT_EQ(AchsenNordZuerst(QString::fromLatin1(code)), nord) << code;
+        FeatureInfoEingabe c = Info();
+        c.epsg = QString::fromLatin1(code);
+        EXPECT_EQ(Bbox(FeatureInfoAnfrageBilden(c).anfrage), nord ? nordZuerst : ostZuerst) << code;
+    }
     // The password travels in the request but never into what is shown.
     e = Info();
     e.benutzer = QStringLiteral("u");

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -72,15 +73,12 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
     ASSERT_TRUE(z.QGISDatenGeladen);
     EXPECT_FALSE(MapZoomFensterModus);
 
-    // The fit: the centre and scale for this picture, taken by the map's own controls.
-    const Einpassung soll = PunktwolkeEinpassen(z.QGISDatenbankDatei, karte.PictureMap->width(), karte.PictureMap->height());
-    ASSERT_TRUE(soll.gültig);
-    EXPECT_EQ(soll.rechts, 33391127);
-    EXPECT_EQ(soll.hoch, 5817051);   // 5817050.5 rounded away from zero
+    // The fit, taken by the map's own controls: the centre 127 m east and 50.5 m north of
+    // the least values (5817050.5 rounded away from zero); the scale for the picture of at
+    // least 625 × 625 pixels that the map keeps is pinned with the fitting tests.
     f->QGISPunktwolkeEinpassen->click();
     EXPECT_DOUBLE_EQ(MapMitteRechtswert, 391127);   // the map drops the zone digits
     EXPECT_DOUBLE_EQ(MapMitteHochwert, 5817051);
-    EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), QString::number(soll.maßstab));
     EXPECT_TRUE(z.QGISDatenGeladen);
     // The map's drawing took the window's list and table and queried the points; the
     // window sees the extent it rendered for.
@@ -154,6 +152,67 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
     EXPECT_FALSE(PunktfensterWennVorhanden());
     EXPECT_FALSE(QFileInfo::exists(kopie));
     FormMap::Kachelfenster = nullptr;
+}
+
+// The fit measures the map picture in points of 1/72 inch: the map's 960 × 600 pixels at
+// its 96 dpi are 720 × 450 points, 0.254 m × 0.15875 m on paper, and the scale box then
+// shows the scale at which the map leaves the margin of half the span.
+TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
+{
+    QTemporaryDir tmp;
+    tempArbeitsverzeichnis = tmp.path() + QLatin1Char('/');
+    kartentest::KarteEinrichten();
+    Dienst().einträge.clear();
+    FormMap karte;
+    karte.Form_Load();
+    karte.resize(1400, 1000);
+    karte.show();
+    karte.PictureMap->setFixedSize(960, 600);
+    QCoreApplication::processEvents();
+    karte.Timer1->stop();
+    karte.Timer1_Timer();
+    ASSERT_EQ(karte.PictureMap->size(), QSize(960, 600));
+    karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"))->trigger();
+    FormQGIS* f = PunktfensterWennVorhanden();
+    ASSERT_TRUE(f);
+    const QString datei = tmp.path() + QStringLiteral("/wolke.pkt");
+    f->dateiWahl = [&](const QString&, const QString&, const QString&, int* index) {
+        *index = 6;
+        return datei;
+    };
+    auto einpassen = [&](const QByteArray& punkte) {
+        QFile d(datei);
+        EXPECT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write(punkte);
+        d.close();
+        f->Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
+        // A click with a small move on the fitting button.
+        const QPoint m = f->QGISPunktwolkeEinpassen->rect().center();
+        QTest::mousePress(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m);
+        QTest::mouseMove(f->QGISPunktwolkeEinpassen, m + QPoint(1, 0));
+        QTest::mouseRelease(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m + QPoint(1, 0));
+    };
+
+    // A tall cloud, 127 m wide and 254 m high: the easting gives 127 / 0.254 = 500, the
+    // northing 254 / 0.15875 = 1600, which decides; with the margin 2400. (Pixels taken as
+    // points would give 254 / 0.211667 × 1.5 = 1800.)
+    einpassen("1 HP 33391000.000 5817000.000 34.0\r\n2 HP 33391127.000 5817254.000 35.0\r\n");
+    EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), QStringLiteral("2400"));
+    // The map counts 2400 on the screen as 1800 ground metres per metre of its 72-dpi
+    // picture: 600 pixels are 381 m, the 254 m with 63.5 m either side; 960 pixels 609.6 m
+    // around the centre 33391063.5 (rounded away from zero, zone digits dropped).
+    EXPECT_DOUBLE_EQ(MapMeterJePunkt, 1800);
+    EXPECT_EQ(MapYMin, QStringLiteral("5816936.5"));
+    EXPECT_EQ(MapYMax, QStringLiteral("5817317.5"));
+    EXPECT_EQ(MapXMin, QStringLiteral("390759.2"));
+    EXPECT_EQ(MapXMax, QStringLiteral("391368.8"));
+
+    // A seven-digit scale stands whole in the box: points of zones 32 and 33, an easting
+    // span of 1000000 m, give 1000000 / 0.254 × 1.5 = 5905511.8, rounded 5905512.
+    einpassen("1 HP 32391000.000 5817000.000 34.0\r\n2 HP 33391000.000 5817100.000 35.0\r\n");
+    EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), QStringLiteral("5905512"));
+    EXPECT_DOUBLE_EQ(MapMeterJePunkt, 5905512 * 0.75);
+    karte.close();
 }
 
 // What the map's point and line drawing reads is the point window's state, copied over

@@ -428,6 +428,32 @@ TEST_F(PunktDb, Etrs89FuellungNachDenFeldernDerPunktdatei)
     EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS")), QStringList{QStringLiteral("6")});
 }
 
+// The report names up to 20 skipped lines; from the 21st on it ends in "...".
+TEST_F(PunktDb, Etrs89MeldungNenntZwanzigZeilen)
+{
+    ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte.sql"), false, ordner()).ok);
+    const QString vorne = QStringLiteral("ETRS89-Koordinaten: ");
+    const QString mitte = QStringLiteral(" Zeile(n) ohne Rechts- oder Hochwert als Zahl wurden nicht oder nur teilweise "
+                                         "übernommen (Zeile 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20");
+    const std::pair<int, QString> fälle[] = {
+        {20, vorne + QStringLiteral("20") + mitte + QStringLiteral(")!   ")},
+        {21, vorne + QStringLiteral("21") + mitte + QStringLiteral(", ...)!   ")},
+    };
+    for (const auto& [zeilen, meldung] : fälle) {
+        // Each line a point of its own whose easting holds a comma.
+        const QString datei = tmp.filePath(QStringLiteral("komma_%1.pkt").arg(zeilen));
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= zeilen; ++i)
+            f.write(QStringLiteral("%1 HP 33391000,5 5817000.0 34.0\r\n").arg(4000 + i).toUtf8());
+        f.close();
+        const PunktErgebnis e = Etrs89Füllen(z.QGISDatenbankDatei, datei);
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.zeilen, zeilen);
+        EXPECT_EQ(e.meldung, meldung) << zeilen;
+    }
+}
+
 TEST_F(PunktDb, GespeicherteKopieErsetztDasZielErstNachDemUmbenennen)
 {
     ASSERT_TRUE(QGIS_einlesen(z, kDaten + QStringLiteral("punkte_crlf.pkt"), true, ordner()).ok);

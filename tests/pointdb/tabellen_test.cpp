@@ -106,3 +106,20 @@ TEST(PunktTabelle, EinpassungNichtUnterTausend)
     EXPECT_EQ(EinpassungBerechnen({{33391000, 5817000}, {33391168.91, 5817000}}, 720, 720).maßstab, 1000);
     EXPECT_EQ(EinpassungBerechnen({{33391000, 5817000}, {33391170.18, 5817000}}, 720, 720).maßstab, 1005);
 }
+
+// On a picture of 720 × 450 points (0.254 m × 0.15875 m) the easting span is measured
+// against the width and the northing span against the height; the larger scale wins.
+TEST(PunktTabelle, EinpassungNachDerGrößerenSpanne)
+{
+    struct Fall { double breite, höhe; long long maßstab; const char* was; };
+    const Fall fälle[] = {
+        {127, 254, 2400, "tall: 254 / 0.15875 = 1600 beats 127 / 0.254 = 500"},
+        {254, 127, 1500, "wide: 254 / 0.254 = 1000 beats 127 / 0.15875 = 800"},
+        {254, 158.75, 1500, "both 1000"},
+        {254, 159.385, 1506, "the northing just ahead: 1004 × 1.5"},
+    };
+    for (const Fall& f : fälle) {
+        const Einpassung e = EinpassungBerechnen({{33391000, 5817000}, {33391000 + f.breite, 5817000 + f.höhe}}, 720, 450);
+        EXPECT_EQ(e.maßstab, f.maßstab) << f.was;
+    }
+}

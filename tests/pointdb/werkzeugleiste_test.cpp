@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -186,4 +188,67 @@ TEST_F(Werkzeugleiste, LinienformenUndBreitenUntergrenze)
         QTest::keyClick(f->txtLinienbreite, Qt::Key_Return);
         EXPECT_EQ(f->txtLinienbreite->text(), QString::fromUtf8(aus)) << ein;
     }
+}
+
+// A database opened from the toolbar leaves a copy of itself in the working folder, under
+// a working-copy name, while the window goes on working on the database itself. The copies
+// of two opened databases both stay; the template command removes every copy of this
+// window before it loads (and leaves its own); unloading the window removes the rest.
+TEST_F(Werkzeugleiste, GeöffneteDatenbankLässtEineArbeitskopieZurück)
+{
+    QTemporaryDir quelle;   // the databases live outside the working folder
+    const QString a = quelle.filePath(QStringLiteral("a.sqlite")), b = quelle.filePath(QStringLiteral("b.sqlite"));
+    auto sql = [](const QString& db, const QString& anweisung) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {db, anweisung});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    for (const QString& db : {a, b})
+        sql(db, QStringLiteral("CREATE TABLE QGIS(rev_pnr TEXT, lfdNr_rev_pnr INTEGER, jahr TEXT, y_utm TEXT,"
+                               " x_utm TEXT); INSERT INTO QGIS VALUES ('12', 1, '2019', '33391000', '5817000')"));
+    sql(b, QStringLiteral("INSERT INTO QGIS VALUES ('13', 1, '2020', '33391010', '5817010')"));
+    auto kopien = [&] {
+        QStringList k = QDir(tmp.path()).entryList({QStringLiteral("_tmp_DAODB_QGIS_*")}, QDir::Files);
+        for (QString& n : k)
+            n = tmp.filePath(n);
+        return k;
+    };
+
+    antwort = {a, 1};
+    Klick("QGISöffnen");
+    EXPECT_EQ(z.QGISDatenbankDatei, a);
+    const QStringList nachA = kopien();
+    ASSERT_EQ(nachA.size(), 1);
+    // The copy holds the table as listed: NrDummy filled, the link field added.
+    EXPECT_EQ(sql(nachA[0], QStringLiteral("SELECT '[' || NrDummy || ']', count(*) FROM QGIS")),
+              QLatin1Char('[') + QString(18, QLatin1Char(' ')) + QStringLiteral("12]|1"));
+    EXPECT_EQ(sql(nachA[0], QStringLiteral("SELECT count(*) FROM pragma_table_info('QGIS') WHERE name = 'link'")),
+              QStringLiteral("1"));
+
+    antwort = {b, 1};
+    Klick("QGISöffnen");
+    EXPECT_EQ(z.QGISDatenbankDatei, b);
+    EXPECT_EQ(f->GridQGIS->rowCount(), 2);
+    const QStringList nachB = kopien();
+    ASSERT_EQ(nachB.size(), 2);
+    EXPECT_TRUE(nachB.contains(nachA[0]));
+    EXPECT_TRUE(gemeldet.isEmpty()) << gemeldet.join(QLatin1Char('\n')).toStdString();
+
+    // A point file's import is the working copy the list shows; the template removes it
+    // with the copies left by the databases.
+    antwort = {kDaten + QStringLiteral("punkte_lf.pkt"), 6};
+    Klick("QGISöffnen");
+    ASSERT_EQ(kopien().size(), 3);
+    f->VorlageSetzen(a, QString());
+    Klick("QGISöffnenQGIS");
+    EXPECT_EQ(z.QGISDatenbankDatei, a);
+    EXPECT_EQ(f->GridQGIS->rowCount(), 1);
+    const QStringList nachVorlage = kopien();
+    ASSERT_EQ(nachVorlage.size(), 1);
+    EXPECT_EQ(sql(nachVorlage[0], QStringLiteral("SELECT rev_pnr FROM QGIS")), QStringLiteral("12"));
+
+    f->close();
+    EXPECT_TRUE(kopien().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b));
 }
