@@ -1,6 +1,7 @@
 #include "map/fenster/punktkarte_anbindung.h"
 
 #include "common/global.h"
+#include "common/zahl.h"
 #include "map/fenster/FormMap.h"
 #include "common/datagrid.h"
 #include "map/fenster/kartenanbindungen.h"
@@ -40,6 +41,7 @@ void MaßstabSetzen(FormMap& karte, const QString& text)
 
 double BildBreitePunkte(const FormMap& karte) { return karte.PictureMap->width(); }
 double BildHöhePunkte(const FormMap& karte) { return karte.PictureMap->height(); }
+double BildschirmDpi(FormMap& karte) { return Val(karte.Eingaben().MapScreenDpi); }
 
 void Neuzeichnen(FormMap& karte)
 {
@@ -93,6 +95,7 @@ public:
     void ReferenzSetzen(const QString& t) override { if (karte) Punktkarte::ReferenzSetzen(*karte, t); }
     double BildBreitePunkte() const override { return karte ? Punktkarte::BildBreitePunkte(*karte) : 0; }
     double BildHöhePunkte() const override { return karte ? Punktkarte::BildHöhePunkte(*karte) : 0; }
+    double BildschirmDpi() const override { return karte ? Punktkarte::BildschirmDpi(*karte) : 96; }
     void MauswerkzeugeZurücksetzen() override { if (karte) Punktkarte::MauswerkzeugeZurücksetzen(*karte); }
     void DienstVorlageWählen(const QString& n) override { if (karte) Punktkarte::DienstVorlageWählen(*karte, n); }
     void ZoomFensterModusSetzen(bool an) override { Punktkarte::ZoomFensterModusSetzen(an); }

@@ -16,6 +16,8 @@ QString MaßstabText(const FormMap& karte);
 void MaßstabSetzen(FormMap& karte, const QString& text);
 double BildBreitePunkte(const FormMap& karte);
 double BildHöhePunkte(const FormMap& karte);
+// The resolution the scale box counts the picture's pixels with (MapScreenDpi).
+double BildschirmDpi(FormMap& karte);
 void Neuzeichnen(FormMap& karte);
 void MauswerkzeugeZurücksetzen(FormMap& karte);
 void DienstVorlageWählen(FormMap& karte, const QString& name);
