@@ -76,7 +76,7 @@ TEST_F(WebPunkte, AbfrageImAusschnittUndBehalteneUeberlagerung)
     Zeichenbild k = Karte();
     QStringList warten;
     PunktÜberlagerungZeichnen(k, z, db, true, [&](const QString& t) { warten << t; });
-    EXPECT_EQ(warten, QStringList({U("SQL-Anfrage Visualisierung, bitte warten!   ")}));
+    EXPECT_EQ(warten, QStringList({U("SQL-Anfrage Visualisierung, bitte warten!   "), "Visualisierung wird bearbeitet... "}));
     EXPECT_EQ(z.abfragen, 1);
     EXPECT_EQ(z.gezeichnet, 25);
     EXPECT_GT(Farbige(k), 0);

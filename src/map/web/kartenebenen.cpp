@@ -150,7 +150,13 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         PunktÜberlagerungZustand& z = PunktÜberlagerung();
         PunktOptionenÜbernehmen(q, z);
         try {
-            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen, web.warten);
+            // The query's wait text shows in the zoom animation as well, the others do not.
+            auto warten = [this](const QString& text) {
+                if (karte.Aufbau().BitteWarten)
+                    karte.Aufbau().BitteWarten(true, text);
+            };
+            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen, warten,
+                                      karte.chkDemoKatavo->isChecked());
             q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet;
         } catch (const std::exception& f) {
             Meldungen().Zeigen(QStringLiteral("Fehler: [0, ") + QString::fromUtf8(f.what()) +
