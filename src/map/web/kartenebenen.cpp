@@ -383,6 +383,16 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     connect(standard, &QPushButton::clicked, this, [this] { cmdNeueReferenzAlsStandard_Click(); });
     g->setRowStretch(r, 1);
     sevTabStripDienst->addTab(seite, QStringLiteral("Optionen"));
+    // The options panel is narrow: a button needs no more than its text, and a long service
+    // name does not widen its box; so every page fits the panel's width.
+    for (QPushButton* b : sevTabStripDienst->findChildren<QPushButton*>()) {
+        b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    }
+    for (QComboBox* c : sevTabStripDienst->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
+    }
     // In a scroll area, so that the level pages never make the window taller.
     auto* rollen = new QScrollArea;
     rollen->setWidgetResizable(true);
