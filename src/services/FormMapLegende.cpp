@@ -107,10 +107,15 @@ void LegendeAnbinden(FormMap& karte)
                 (*fenster)->setAttribute(Qt::WA_DeleteOnClose);
             }
             FormMapLegende* f = *fenster;
-            if (leeren)
+            if (leeren) {
+                // No legend to show: the window is emptied and named, and stays as it was,
+                // so that none opens empty (or behind the message that follows).
                 f->imgPicture->clear();
-            else
-                f->Form_Load();
+                f->setWindowTitle(titel);
+                DoEvents();
+                return;
+            }
+            f->Form_Load();
             f->setWindowTitle(titel);
             DoEvents();
             f->show();

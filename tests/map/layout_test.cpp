@@ -1,6 +1,11 @@
 // The map window's layout: the smallest map picture (with a paper format's difference),
-// the right-aligned last buttons, and a resize releasing the zoom tool.
+// the right-aligned last buttons, a resize releasing the zoom tool, and the WMS page
+// within the options panel.
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QCoreApplication>
@@ -9,6 +14,7 @@
 
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "map/druckzustand.h"
 
 using namespace kartentest;
@@ -52,4 +58,34 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
     EXPECT_TRUE(f.Timer1->isActive());
+}
+
+
+// The WMS page fits the options panel at the window's default (maximised) size: no
+// horizontal scroll bar, the level's service box and its buttons inside the visible width.
+TEST(KartenLayout, WmsSeitePasstInDenRahmen)
+{
+    KarteEinrichten();
+    FormMap f;
+    f.Form_Load();
+    f.setWindowState(f.windowState() | Qt::WindowMaximized);
+    f.show();
+    QCoreApplication::processEvents();
+    KartenEbenen* eb = f.WebEbenen;
+    ASSERT_NE(eb, nullptr);
+    auto* rollen = qobject_cast<QScrollArea*>(eb->sevTabStripDienst->parentWidget()->parentWidget());
+    ASSERT_NE(rollen, nullptr);
+    f.sevTabStripOptionen->setCurrentWidget(rollen);
+    for (int seite = 0; seite < eb->sevTabStripDienst->count(); ++seite) {
+        eb->sevTabStripDienst->setCurrentIndex(seite);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(rollen->horizontalScrollBar()->isVisible()) << seite;
+        const int rechts = rollen->viewport()->width();
+        for (QWidget* w : eb->sevTabStripDienst->currentWidget()->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w)))
+                continue;
+            const int r = w->mapTo(rollen->viewport(), QPoint(w->width(), 0)).x();
+            EXPECT_LE(r, rechts) << seite << " " << w->objectName().toStdString();
+        }
+    }
 }

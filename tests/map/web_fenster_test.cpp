@@ -10,6 +10,9 @@
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
+#include "map/web/punktueberlagerung.h"
+#include "pointdb/punktdb.h"
+#include "database/dao.h"
 #include "map/ausgabebild.h"
 #include "map/druckzustand.h"
 #include <QDate>
@@ -74,8 +77,11 @@ protected:
                "  CLASS STYLE OUTLINECOLOR 255 0 0 END END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
-            if (langsam > 0 && a.pfad.find("REQUEST=GetMap") != std::string::npos)
-                v.Warten(langsam);
+            // Held GetMap answers wait until the test lets them go (at most half a minute,
+            // and never past the server's end).
+            if (zurückhalten && a.pfad.find("REQUEST=GetMap") != std::string::npos)
+                for (int i = 0; i < 1500 && zurückhalten; ++i)
+                    v.Warten(20);
             MapServerCgi(a, v, konfig);
         });
         ListeSchreiben();
@@ -95,7 +101,25 @@ protected:
         f.Timer1_Timer();
         eb = f.WebEbenen;
     }
-    void TearDown() override { MapAutoZeichnen = true; }
+    // Whatever a test changed of the shared state goes back, also after a failed assertion,
+    // so that the next test starts as this one did.
+    void TearDown() override
+    {
+        zurückhalten = false;
+        MapAutoZeichnen = true;
+        MapNeuZeichnen = false;
+        MapTitel.clear();
+        GGVisDatei.clear();
+        GGVisMitText.clear();
+        QGISZustand() = PunktZustand();
+        PunktÜberlagerung() = PunktÜberlagerungZustand();
+        f.DemoTimer->stop();
+        for (bool& g : KartenEbenenWerte().grau)
+            g = false;
+        ::Dienst().einträge.clear();
+        ::Dienst().antworten.clear();
+        ::Dienst().protokoll = nullptr;
+    }
 
     void ListeSchreiben()
     {
@@ -122,7 +146,7 @@ protected:
 
     QTemporaryDir dir;
     std::string konfig;
-    std::atomic<int> langsam{0};   // GetMap answers wait this long (ms)
+    std::atomic<bool> zurückhalten{false};   // GetMap answers wait while set
     std::unique_ptr<TestServer> server;
     FormMap f;
     KartenEbenen* eb = nullptr;
@@ -489,42 +513,149 @@ void KlickEinreihen(QWidget* w)
 
 }  // namespace
 
+// While the build waits for a held answer the window runs its timers and a click, shows
+// its wait text, and keeps showing the last picture when the mouse moves over the map; the
+// new picture comes when the answer is let go.
 TEST_F(WebFenster, BedienbarWaehrendDieEbenenLaden)
 {
-    langsam = 2000;
     MapTitel = QStringLiteral("Gemarkung: Kemnitz, Flur: 7");
+    const QPoint mitte(f.PictureMap->width() / 2, f.PictureMap->height() / 2);
+    ASSERT_EQ(QColor(f.PictureMap->grab().toImage().pixel(mitte)), QColor(30, 160, 90));
+    // The next picture differs from the one shown: level 1 in grey.
+    eb->MapGrauEb[0]->setChecked(true);
     auto* knopf = new QPushButton(QStringLiteral("x"), &f);
     knopf->setGeometry(0, 0, 40, 20);
     knopf->show();
     knopf->raise();
-    QElapsedTimer uhr;
-    qint64 takt = -1, klick = -1;
+    // Lives as long as this test: its timers never outlast the locals they write.
+    QObject kontext;
+    bool erreicht = false, klickImAufbau = false, rahmenSichtbar = false;
     QString warteText;
-    bool rahmenSichtbar = false;
-    QObject::connect(knopf, &QPushButton::clicked, [&] { klick = uhr.elapsed(); });
-    QTimer::singleShot(300, [&] {
-        takt = uhr.elapsed();
+    QColor gezeigt;
+    QObject::connect(knopf, &QPushButton::clicked, &kontext, [&] { klickImAufbau = f.Aufbau().Läuft(); });
+    QTimer warten;
+    warten.setInterval(10);
+    QObject::connect(&warten, &QTimer::timeout, &kontext, [&] {
+        if (erreicht)
+            return;
+        bool angefragt = false;
+        for (const TestAnfrage& a : server->Anfragen())
+            angefragt |= a.pfad.find("REQUEST=GetMap") != std::string::npos;
+        if (!angefragt)
+            return;
+        erreicht = true;
         warteText = f.LabelBitteWarten->text();
         rahmenSichtbar = f.xpFrameBitteWarten->isVisible();
         KlickEinreihen(knopf);
+        QTest::mouseMove(f.PictureMap, mitte + QPoint(5, 3));
+        QTest::mouseMove(f.PictureMap, mitte);
+        gezeigt = QColor(f.PictureMap->grab().toImage().pixel(mitte));
+        // The click and the moves are served by the waiting build, then the answer goes.
+        QTimer::singleShot(50, &kontext, [&] { zurückhalten = false; });
     });
-    uhr.start();
+    server->AnfragenLeeren();
+    zurückhalten = true;
+    warten.start();
     MapNeuZeichnen = true;   // past the cached answer of the start
-    f.Steuerung().cmdRefresh_Click();
+    QTest::mouseClick(f.cmdRefresh, Qt::LeftButton);
     MapNeuZeichnen = false;
-    const qint64 dauer = uhr.elapsed();
-    // The build waited for the answer, and meanwhile the window ran its timer and its click.
-    EXPECT_GE(dauer, 1900);
-    EXPECT_GE(takt, 0);
-    EXPECT_LT(takt, 1500);
-    EXPECT_GE(klick, 0);
-    EXPECT_LT(klick, 1500);
+    warten.stop();
+    ASSERT_TRUE(erreicht);
+    EXPECT_TRUE(klickImAufbau);
     EXPECT_TRUE(rahmenSichtbar);
     EXPECT_EQ(warteText, "WMS-Anfragen...");
+    EXPECT_EQ(gezeigt, QColor(30, 160, 90));
     EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
     EXPECT_EQ(f.windowTitle(), "WMS-GetMap Gemarkung: Kemnitz, Flur: 7");
-    const QImage bild = f.Leinwand().Karte().Image().Bild();
-    EXPECT_EQ(QColor(bild.pixel(bild.width() / 2, bild.height() / 2)), QColor(30, 160, 90));
+    const QColor neu(f.PictureMap->grab().toImage().pixel(mitte));
+    EXPECT_NE(neu, QColor(30, 160, 90));
+    EXPECT_EQ(neu.red(), neu.green());
+}
+
+namespace {
+
+// Records what the wait frame shows: every text it holds while visible, once per change,
+// read each time the running work lets the event loop turn.
+class Wartebeobachter : public QObject
+{
+public:
+    explicit Wartebeobachter(FormMap& f) : karte(f)
+    {
+        auto* t = new QTimer(this);
+        t->setInterval(0);
+        connect(t, &QTimer::timeout, this, [this] {
+            const QString text = karte.xpFrameBitteWarten->isVisible() ? karte.LabelBitteWarten->text() : QString();
+            if (text != letzter && !text.isEmpty())
+                gezeigt << text;
+            letzter = text;
+        });
+        t->start();
+    }
+    QStringList gezeigt;
+
+private:
+    FormMap& karte;
+    QString letzter;
+};
+
+// Whether `teile` occur in `liste` in this order (others may lie between).
+bool InDieserFolge(const QStringList& liste, const QStringList& teile)
+{
+    qsizetype i = 0;
+    for (const QString& t : liste)
+        if (i < teile.size() && t == teile[i])
+            ++i;
+    return i == teile.size();
+}
+
+}  // namespace
+
+// The overlays' wait texts as the frame shows them: the GEOgraf drawing, the survey points'
+// query and their closing step; in the zoom animation only the query's.
+TEST_F(WebFenster, WartetexteDerUeberlagerungen)
+{
+    const QString db = dir.path() + "/punkte.sqlite";
+    {
+        Datenbank d = Datenbank::Erstellen(db);
+        PunkttabelleAnlegen(d);
+        for (int i = 0; i < 5; ++i)
+            d.Ausführen(QStringLiteral("INSERT INTO QGIS (rev_pnr, vat, y_utm, x_utm) VALUES (?, '2', ?, '5812300.000')"),
+                        {Wert(QStringLiteral("P%1").arg(i)), Wert(QStringLiteral("3%1.000").arg(412290 + 5 * i))});
+        d.Schließen();
+    }
+    PunktZustand& q = QGISZustand();
+    q.QGISDatenbankDatei = db;
+    q.QGISDatenGeladen = true;
+    q.ComboTabl = "QGIS";
+    q.listenZeilen = 5;
+
+    f.GrafbatWählen = [] { return QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"); };
+    ::Dienst().antworten = {Antwort::Nein};
+    QWidget* geograf = f.Coolbar2->widgetForAction(f.Knopf("btnMapAlkisVis"));
+    ASSERT_NE(geograf, nullptr);
+    {
+        Wartebeobachter w(f);
+        QTest::mouseClick(geograf, Qt::LeftButton);
+        ASSERT_TRUE(f.Knopf("btnMapAlkisVis")->isChecked());
+        EXPECT_TRUE(InDieserFolge(w.gezeigt, {"starte Visualisierung...", "Visualisierung OUT-Daten...",
+                                             U("SQL-Anfrage Visualisierung, bitte warten!   "),
+                                             "Visualisierung wird bearbeitet... "}))
+            << w.gezeigt.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
+    EXPECT_EQ(PunktÜberlagerung().abfragen, 1);
+
+    // The zoom animation: the query still says what it does, nothing else is shown.
+    QTest::mouseClick(f.chkDemoKatavo, Qt::LeftButton, {}, QPoint(6, f.chkDemoKatavo->height() / 2));
+    ASSERT_TRUE(f.chkDemoKatavo->isChecked());
+    f.DemoTimer->stop();
+    q.QGISBBoxGezeichnet.clear();
+    {
+        Wartebeobachter w(f);
+        QTest::mouseClick(f.cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(w.gezeigt, QStringList({U("SQL-Anfrage Visualisierung, bitte warten!   ")}));
+    }
+    EXPECT_EQ(PunktÜberlagerung().abfragen, 2);
 }
 
 TEST_F(WebFenster, WartetexteUndSchritteDesAufbaus)

@@ -76,7 +76,7 @@ TEST_F(WebPunkte, AbfrageImAusschnittUndBehalteneUeberlagerung)
     Zeichenbild k = Karte();
     QStringList warten;
     PunktÜberlagerungZeichnen(k, z, db, true, [&](const QString& t) { warten << t; });
-    EXPECT_EQ(warten, QStringList({U("SQL-Anfrage Visualisierung, bitte warten!   ")}));
+    EXPECT_EQ(warten, QStringList({U("SQL-Anfrage Visualisierung, bitte warten!   "), "Visualisierung wird bearbeitet... "}));
     EXPECT_EQ(z.abfragen, 1);
     EXPECT_EQ(z.gezeichnet, 25);
     EXPECT_GT(Farbige(k), 0);
@@ -224,6 +224,38 @@ TEST_F(WebPunkte, TabellennameBleibtBezeichner)
     EXPECT_EQ(z.gezeichnet, 0);
     Datenbank d = Datenbank::Öffnen(db, true);
     EXPECT_EQ(d.Einzelwert(QStringLiteral("SELECT count(*) FROM QGIS")).Text().toInt(), 30);
+}
+
+
+// The progress text of the overlay at exactly half a percent: the pattern "0" rounds the
+// half away from zero. 1000 of 1600 records are 62.5 %, shown as 63 %; with thinning the
+// 1001st of 2600 records is 38.5 %, shown as 39 % with 1000 points.
+TEST_F(WebPunkte, FortschrittBeiEinemHalbenProzent)
+{
+    auto hinzufügen = [&](int anzahl) {
+        Datenbank d = Datenbank::Öffnen(db, false);
+        Transaktion t(d);
+        for (int i = 0; i < anzahl; ++i)
+            d.Ausführen(QStringLiteral("INSERT INTO QGIS (rev_pnr, vat, y_utm, x_utm) VALUES (?, '2', ?, '5812300.000')"),
+                        {Wert(QStringLiteral("Q%1").arg(i + 10000 * (anzahl % 7), 5, 10, QLatin1Char('0'))),
+                         Wert(QStringLiteral("3%1.000").arg(412201 + i % 190))});
+        t.Bestätigen();
+    };
+    hinzufügen(1575);   // with the fixture's 25: 1600 inside the extent
+    QStringList texte;
+    auto warten = [&](const QString& t) { texte << t; };
+    Zeichenbild k = Karte();
+    PunktÜberlagerungZeichnen(k, z, db, true, warten);
+    EXPECT_TRUE(texte.contains("Visualisierung zu 63% mit 1000 Punkten fertiggestellt")) << texte.join(" | ").toStdString();
+    EXPECT_EQ(z.gezeichnet, 1600);
+
+    hinzufügen(1000);   // 2600 inside
+    z.optionen.kürzen = true;
+    z.QGISBBoxGezeichnet.clear();
+    texte.clear();
+    PunktÜberlagerungZeichnen(k, z, db, true, warten);
+    EXPECT_TRUE(texte.contains("Visualisierung zu 39% mit 1000 Punkten fertiggestellt")) << texte.join(" | ").toStdString();
+    EXPECT_EQ(z.gezeichnet, 260);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ protected:
         f.ÜbergaberasterSetzen(&dummy);
         f.HauptMapVisSetzen = [this](bool g, bool a) { haupt = {g, a}; };
     }
+    void TearDown() override { GGVisDatei.clear(); }
     DataGrid grid, dummy;
     std::pair<bool, bool> haupt{true, true};
     FormMap f;
@@ -254,4 +255,42 @@ TEST_F(Werkzeugleiste, OrtssucheUndZoneAusDemBezirk)
     }
     EPSGZoneNr = 0;
     f.HauptrasterSetzen(&grid);
+}
+
+// The drop-down buttons open their menu on a plain click, and an entry picked with the
+// mouse runs its command.
+TEST_F(Werkzeugleiste, MenüknöpfeÖffnenBeimKlick)
+{
+    const QString datei = QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt");
+    f.PunktdateiWählen = [&] { return datei; };
+    f.Knopf("btnMapDrucken")->setEnabled(true);
+    for (const char* k : {"btnMapDrucken", "btnTools"}) {
+        QMenu* menü = f.Knopf(k)->menu();
+        QWidget* knopf = f.Coolbar2->widgetForAction(f.Knopf(k));
+        ASSERT_TRUE(menü && knopf) << k;
+        const bool tools = QString(k) == "btnTools";
+        QObject kontext;
+        bool offen = false;
+        // Runs in the menu's own event loop, or after the click when no menu came.
+        QTimer::singleShot(0, &kontext, [&] {
+            offen = menü->isVisible();
+            if (!offen)
+                return;
+            if (tools) {
+                QAction* eintrag = f.Menüeintrag("btnTools", "btnMapPunktdatei");
+                QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(eintrag).center());
+            } else {
+                QTest::keyClick(menü, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(offen) << k;
+        EXPECT_FALSE(menü->isVisible()) << k;
+        if (!offen)
+            menü->hide();
+    }
+    EXPECT_EQ(GGVisDatei, datei);
+    EXPECT_TRUE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isChecked());
+    GGVisDatei.clear();
 }

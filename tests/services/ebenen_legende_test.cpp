@@ -11,7 +11,18 @@
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 
+#include "map/fenster/FormMap.h"
+#include "map/kartenzustand.h"
+#include "map/web/kartenebenen.h"
+#include "services/qstring_ausgabe.h"
+
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -150,6 +161,92 @@ TEST(Legende, LoginNurZumEigenenHost)
     EXPECT_EQ(fremd.Anfragen()[0].Kopf("authorization"), "");
     ASSERT_EQ(dienst.Anfragen().size(), 1u);
     EXPECT_EQ(dienst.Anfragen()[0].Kopf("authorization"), TestBasicKopf("nutzer:geheim"));
+}
+
+
+// The map's legend box clicked: without a legend (level 1, then level 3) no legend window
+// comes up, not even behind the message; with one it shows the picture.
+TEST(Legende, KastenDerKarteOhneLegendeOeffnetKeinFenster)
+{
+    TestServer server([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
+    QTemporaryDir d;
+    DataGrid g;
+    for (const char* k : {"id", "Web-Service", "URL", "Layer", "LayerAuswahl", "Format", "URL-Legende"})
+        g.SpalteHinzufügen(U(k), U(k), 1000);
+    for (const char* n : {"Ohne1", "Mit", "Ohne3"}) {
+        const int z = g.ZeileHinzufügen();
+        g.SetzeZelle(z, "Web-Service", n);
+        g.SetzeZelle(z, "URL", "http://127.0.0.1:9/wms");   // refuses at once
+        g.SetzeZelle(z, "Layer", "l1~Eins");
+        g.SetzeZelle(z, "LayerAuswahl", "true");
+        if (QString(n) == "Mit")
+            g.SetzeZelle(z, "URL-Legende", QString::fromStdString(server.Basis()) + "/legende.png");
+    }
+    ASSERT_TRUE(g.DateiSpeichern(d.path() + "/WebService.fil"));
+    struct Zurück
+    {
+        QString arbeit = tempArbeitsverzeichnis;
+        ~Zurück()
+        {
+            tempArbeitsverzeichnis = arbeit;
+            WebServiceBenutzerDatei.clear();
+            LegendeDienstIndex = 0;
+            Dienst().protokoll = nullptr;
+            Dienst().einträge.clear();
+        }
+    } zurück;
+    tempArbeitsverzeichnis = d.path() + "/";
+    WebServiceBenutzerDatei = d.path() + "/WebService.fil";
+    ASSERT_TRUE(DienstListeLaden(WebServiceBenutzerDatei));
+
+    FormMap f;
+    LegendeAnbinden(f);
+    f.Form_Load();
+    f.resize(900, 700);
+    f.show();
+    QCoreApplication::processEvents();
+    f.Timer1->stop();
+    f.Timer1_Timer();
+    KartenEbenen* eb = f.WebEbenen;
+    ASSERT_TRUE(eb && f.chkLegendeShow);
+    auto legendeSichtbar = [&f] {
+        for (QDialog* w : f.findChildren<QDialog*>())
+            if (dynamic_cast<FormMapLegende*>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    bool sichtbarBeiMeldung = false;
+    Dienst().protokoll = [&](const QString&) { sichtbarBeiMeldung |= legendeSichtbar(); };
+    auto klick = [&] { QTest::mouseClick(f.chkLegendeShow, Qt::LeftButton, {}, QPoint(6, f.chkLegendeShow->height() / 2)); };
+
+    eb->WMSEbene[0]->setCurrentIndex(0);   // "Ohne1"; level 3 stays "ohne"
+    Dienst().einträge.clear();
+    klick();
+    EXPECT_FALSE(legendeSichtbar());
+    EXPECT_FALSE(f.chkLegendeShow->isChecked());
+    EXPECT_EQ(MeldungsBoxen(), QStringList({U("Legende Ohne1: Zum WMS-Dienst: Ohne1 wurde keine Legende vorgefunden!   ")}));
+
+    eb->WMSEbene[2]->setCurrentIndex(2);   // "Ohne3"
+    Dienst().einträge.clear();
+    klick();
+    EXPECT_FALSE(sichtbarBeiMeldung);
+    EXPECT_FALSE(legendeSichtbar());
+    EXPECT_FALSE(f.chkLegendeShow->isChecked());
+    EXPECT_EQ(MeldungsBoxen(), QStringList({U("Tessaro: Legende für aufgerufenden WMS-Dienst nicht vorhanden!   ")}));
+
+    eb->WMSEbene[2]->setCurrentIndex(1);   // "Mit"
+    Dienst().einträge.clear();
+    klick();
+    EXPECT_TRUE(legendeSichtbar());
+    EXPECT_TRUE(f.chkLegendeShow->isChecked());
+    EXPECT_TRUE(MeldungsBoxen().isEmpty());
+    for (QDialog* w : f.findChildren<QDialog*>())
+        if (auto* l = dynamic_cast<FormMapLegende*>(w); l && l->isVisible()) {
+            EXPECT_EQ(l->windowTitle(), "Legende zu: Mit");
+            EXPECT_EQ(l->imgPicture->pixmap().size(), QSize(3, 5));
+        }
+    klick();
+    EXPECT_FALSE(legendeSichtbar());
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -152,6 +153,9 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         if (k.art == Menü) {
             auto* menü = new QMenu(this);
             a->setMenu(menü);
+            // A click opens the menu, as in the main window (not only a long press).
+            if (auto* knopf = qobject_cast<QToolButton*>(Coolbar2->widgetForAction(a)))
+                knopf->setPopupMode(QToolButton::InstantPopup);
         } else {
             connect(a, &QAction::triggered, this, [this, schlüssel] { Coolbar2_ButtonClick(schlüssel); });
         }
@@ -442,6 +446,8 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     aufbau.Demo = [this] { return chkDemoKatavo->isChecked(); };
     aufbau.TitelSetzen = [this](const QString& t) { setWindowTitle(t); };
     aufbau.OrtsarchivFreigeben = [this] { Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(true); };
+    aufbau.VorDemAufbau = [this] { AufbauBeginnen(); };
+    aufbau.Abschluss = [this] { AufbauAbschließen(); };
     aufbau.NachDemAufbau = [this] {
         if (QWidget* optionen = sevTabStripOptionen->widget(0))
             ContainerSteuerelementeEnabled(this, optionen, true);
@@ -844,18 +850,36 @@ void FormMap::ReferenzfeldAnwenden()
 
 void FormMap::MapLoad()
 {
+    const int vorher = abschlüsse;
+    Ausführen([this] { aufbau.MapLoad(); });
+    // A build that ended at one of its guards still leaves the tools as after a build; one
+    // asked for while another runs is finished by that one.
+    if (abschlüsse == vorher && !aufbau.Läuft())
+        AufbauAbschließen();
+}
+
+void FormMap::AufbauBeginnen()
+{
     // The floating parcel list stays out of the way while the picture is built; it comes
     // back while the parcel-information tool is on and goes with it otherwise.
-    const bool listeSichtbar = miniLaden && miniLaden->isVisible();
-    if (miniLaden)
+    if (miniLaden && miniLaden->isVisible()) {
+        listeWiederZeigen = true;
         miniLaden->hide();
-    Ausführen([this] { aufbau.MapLoad(); });
+    }
+}
+
+void FormMap::AufbauAbschließen()
+{
+    ++abschlüsse;
+    // What the closing steps read of the controls (the scale shown) is the build's.
+    Anzeigen();
     if (miniLaden) {
         if (!Knopf(QStringLiteral("btnMapAlbAlkisBeschriftung"))->isChecked())
             delete miniLaden;
-        else if (listeSichtbar)
+        else if (listeWiederZeigen)
             miniLaden->show();
     }
+    listeWiederZeigen = false;
     // The tool lock set by a point file or a drop rests the mouse tools only until the new
     // picture stands; the feature-information tool keeps it.
     if (!Knopf(QStringLiteral("btnMapInfo"))->isChecked())

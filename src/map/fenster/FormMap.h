@@ -245,6 +245,12 @@ private:
     // Control texts into the model before a handler, and back afterwards.
     void Einlesen();
     void Anzeigen();
+    // Around every build, whichever command started it: the floating list out of the way
+    // before; after, the closing steps (list, tool state, the extensions' NachMapLoad).
+    void AufbauBeginnen();
+    void AufbauAbschließen();
+    int abschlüsse = 0;
+    bool listeWiederZeigen = false;
     void MausradFelderAbgleichen();
     void Ausführen(const std::function<void()>& handler);
     void MausGedrückt(int knopf, int umschalt, double x, double y);

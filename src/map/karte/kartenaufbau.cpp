@@ -57,6 +57,14 @@ void Kartenaufbau::MapLoad()
         return;
     }
     läuft = true;
+    // The old picture stays on the screen until the new one is ready, also while the
+    // levels load and the events of the wait let the map repaint.
+    struct Festhalten
+    {
+        Kartenleinwand& l;
+        explicit Festhalten(Kartenleinwand& leinwand) : l(leinwand) { l.StandFesthalten(); }
+        ~Festhalten() { l.StandFreigeben(); }
+    } festhalten(leinwand);
     do {
         nochmal = false;
         if (VorDemAufbau)
@@ -83,6 +91,10 @@ void Kartenaufbau::MapLoad()
             NachDemAufbau();
     } while (nochmal);
     läuft = false;
+    // Every build ends alike, whichever command started it: plot box, scale bar, source
+    // notice and status bar over the finished picture.
+    if (Abschluss)
+        Abschluss();
 }
 
 bool Kartenaufbau::MaßstabUndAusdehnung()
@@ -199,6 +211,8 @@ void Kartenaufbau::Überlagerungen()
 {
     Zeichenbild& karte = leinwand.Karte();
     if (e.GeografAn && !e.GeografStaging.isEmpty() && DateiVorhanden(e.GeografStaging)) {
+        Warten(QStringLiteral("Visualisierung OUT-Daten..."));
+        DoEvents();
         GeografOptionen g;
         g.MapAnzMaßstab = e.MapAnzMaßstab;
         g.MitPunkten = e.GeografMitPunkten;

@@ -73,6 +73,9 @@ public:
     std::function<void(const QString&)> TitelSetzen;
     std::function<void()> VorDemAufbau;
     std::function<void()> NachDemAufbau;
+    // Once after the last pass of a build that got past the guards, with the picture
+    // complete: the window's closing steps (plot box, status bar, tool state).
+    std::function<void()> Abschluss;
     // Around every pass, for the web levels: their choices and options read before, their
     // results shown after (whoever started the build).
     std::function<void()> EbenenVorbereiten;

@@ -35,9 +35,26 @@ QImage Kartenleinwand::Zusammengesetzt() const
     QImage bild(breite, höhe, QImage::Format_RGB32);
     bild.fill(Qt::white);
     QPainter p(&bild);
-    p.drawImage(Versatz, karte.Image().Bild());
+    p.drawImage(Versatz, Angezeigt());
     p.drawImage(0, 0, überlagerung);
     return bild;
+}
+
+void Kartenleinwand::StandFesthalten()
+{
+    if (standTiefe++ == 0 || stand.isNull())
+        stand = karte.Image().Bild();
+}
+
+void Kartenleinwand::StandFreigeben()
+{
+    if (standTiefe > 0 && --standTiefe == 0)
+        stand = QImage();
+}
+
+QImage Kartenleinwand::Angezeigt() const
+{
+    return stand.isNull() ? karte.Image().Bild() : stand;
 }
 
 KartenWidget::KartenWidget(Kartenleinwand& l, QWidget* eltern) : QWidget(eltern), leinwand(l)
@@ -52,7 +69,7 @@ void KartenWidget::paintEvent(QPaintEvent*)
     // The images are logical pixels; on a screen with a device pixel ratio Qt scales them.
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.drawImage(leinwand.Versatz, leinwand.Karte().Image().Bild());
+    p.drawImage(leinwand.Versatz, leinwand.Angezeigt());
     p.drawImage(0, 0, leinwand.Überlagerung());
 }
 

@@ -38,11 +38,20 @@ public:
     // Map and overlay as the screen shows them (outside the moved map: white).
     QImage Zusammengesetzt() const;
 
+    // While a build runs the screen keeps the picture it showed when the build began; the
+    // build draws on the map meanwhile. Calls nest: the last release shows the map again.
+    void StandFesthalten();
+    void StandFreigeben();
+    // What the screen shows of the map: the held picture during a build, else the map.
+    QImage Angezeigt() const;
+
 private:
     int breite = 0, höhe = 0;
     Zeichenbild karte;
     QImage sicherung;
     QImage überlagerung;
+    QImage stand;
+    int standTiefe = 0;
 };
 
 // The widget that shows a canvas and reports its logical size.

@@ -150,7 +150,13 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         PunktÜberlagerungZustand& z = PunktÜberlagerung();
         PunktOptionenÜbernehmen(q, z);
         try {
-            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen, web.warten);
+            // The query's wait text shows in the zoom animation as well, the others do not.
+            auto warten = [this](const QString& text) {
+                if (karte.Aufbau().BitteWarten)
+                    karte.Aufbau().BitteWarten(true, text);
+            };
+            PunktÜberlagerungZeichnen(bild, z, q.QGISDatenbankDatei, q.QGISDatenGeladen, warten,
+                                      karte.chkDemoKatavo->isChecked());
             q.QGISBBoxGezeichnet = z.QGISBBoxGezeichnet;
         } catch (const std::exception& f) {
             Meldungen().Zeigen(QStringLiteral("Fehler: [0, ") + QString::fromUtf8(f.what()) +
@@ -377,6 +383,16 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     connect(standard, &QPushButton::clicked, this, [this] { cmdNeueReferenzAlsStandard_Click(); });
     g->setRowStretch(r, 1);
     sevTabStripDienst->addTab(seite, QStringLiteral("Optionen"));
+    // The options panel is narrow: a button needs no more than its text, and a long service
+    // name does not widen its box; so every page fits the panel's width.
+    for (QPushButton* b : sevTabStripDienst->findChildren<QPushButton*>()) {
+        b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    }
+    for (QComboBox* c : sevTabStripDienst->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
+    }
     // In a scroll area, so that the level pages never make the window taller.
     auto* rollen = new QScrollArea;
     rollen->setWidgetResizable(true);

@@ -133,7 +133,7 @@ void PunktOptionenÜbernehmen(const PunktZustand& q, PunktÜberlagerungZustand& 
 }
 
 void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank, bool geladen,
-                               const std::function<void(const QString&)>& warten)
+                               const std::function<void(const QString&)>& warten, bool demo)
 {
     z.gezeichnet = 0;
     if (datenbank.isEmpty() || !geladen)
@@ -202,7 +202,7 @@ void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z
                     continue;
                 const QString stand = PunktFortschritt(k, anzahl, o.kürzen);
                 if (!stand.isEmpty()) {
-                    if (warten)
+                    if (warten && !demo)
                         warten(stand);
                     DoEvents();
                 }
@@ -232,6 +232,10 @@ void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z
                 }
             }
         }
+        // Also after a table without coordinates: the points are laid on next.
+        if (warten && !demo)
+            warten(QStringLiteral("Visualisierung wird bearbeitet... "));
+        DoEvents();
     } else if (o.visualisierung == 1 && o.gridZeilen > 0) {
         QString gemerkt;
         bool gemerktGültig = false;

@@ -77,9 +77,11 @@ std::vector<double> PunktAbfrageWerte(const QString& epsg, const QString& xmin, 
 
 // The step of the build: draws onto `karte` for the current map state. `datenbank` and
 // `geladen` come from the point window's state object.
-// `warten` (optional) shows the wait texts of the query and its progress.
+// `warten` (optional) shows the wait texts: the query's always, its progress and the
+// closing "Visualisierung wird bearbeitet... " only while `demo` (the zoom animation) is off.
 void PunktÜberlagerungZeichnen(Zeichenbild& karte, PunktÜberlagerungZustand& z, const QString& datenbank,
-                               bool geladen, const std::function<void(const QString&)>& warten = {});
+                               bool geladen, const std::function<void(const QString&)>& warten = {},
+                               bool demo = false);
 
 // The progress text after k of `anzahl` records: every 1000th record, or every 1001st with
 // thinning (then naming k − 1 points); the empty text in between.
