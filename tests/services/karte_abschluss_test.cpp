@@ -14,7 +14,7 @@
 #include "map/kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/punktkarte_anbindung.h"
-#include "output/druckzustand.h"
+#include "map/druckzustand.h"
 #include "output/kartendruck_anbinden.h"
 #include "pointdb/formqgis.h"
 #include "pointdb/punktdb.h"
