@@ -449,6 +449,8 @@ def main():
     # the sample with every NAS element prefixed, the header included
     schreiben(FIXTURES / "adv_praefix.xml", dokument(beispielobjekte(p="adv:"), p="adv:"))
     schreiben(FIXTURES / "lokale_punkte.xml", dokument(lokale_punkte()))
+    # the same from a producer that declares no height system
+    schreiben(FIXTURES / "lokale_punkte_ohne_hoehe.xml", dokument(lokale_punkte(), hoehe=None))
     schreiben(FIXTURES / "neue_objektarten.xml", dokument(neue_objektarten()))
     schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
     export = ROOT / "tests" / "data" / "exchange" / "nasexport"

@@ -89,15 +89,50 @@ TEST_F(Batch, PrefixedDeliveryGivesTheSampleFile)
 }
 
 // Point locations in a local system are not written as if they were in the file's system:
-// the unattended run refuses them and lists each in the file.
+// the unattended run refuses them and lists each in the file, also when the delivery
+// declares no height system.
 TEST_F(Batch, LocalPointsAreRefusedAndListed)
 {
-    const QString text = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml")).join(QStringLiteral("\r\n"));
-    for (const char* yx : {"349600.000,5712000.000", "349610.000,5712005.000"})
-        EXPECT_TRUE(text.contains(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: ") +
-                                  QLatin1String(yx)))
-            << yx;
-    EXPECT_TRUE(text.contains(QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"))) << text.right(500).toStdString();
+    for (const char* fixture : {"lokale_punkte.xml", "lokale_punkte_ohne_hoehe.xml"}) {
+        SCOPED_TRACE(fixture);
+        const QStringList zeilen = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/") + QLatin1String(fixture));
+        const QString text = zeilen.join(QStringLiteral("\r\n"));
+        for (const char* yx : {"349600.000,5712000.000", "349610.000,5712005.000"}) {
+            EXPECT_TRUE(text.contains(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: ") +
+                                      QLatin1String(yx)))
+                << yx;
+            for (const QString& z : zeilen)   // and no point record at the local coordinates
+                EXPECT_FALSE(z.startsWith(QLatin1String("PK")) && z.contains(QLatin1String(yx))) << z.toStdString();
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"))) << text.right(500).toStdString();
+    }
+}
+
+// A coordinate that no double holds (400 digits), infinity or NaN is no place: the run is
+// refused instead of writing the point at 0.
+TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
+{
+    QFile q(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    const QByteArray vorlage = q.readAll();
+    const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
+    ASSERT_EQ(vorlage.count(linie), 1);
+    for (const QByteArray& wert : {QByteArray(400, '4') + ".000", QByteArray("Infinity"), QByteArray("NaN"),
+                                   QByteArray("1e309")}) {
+        SCOPED_TRACE(wert.left(20).toStdString());
+        for (const QString& n : Dateien())
+            if (n != QLatin1String("cache"))
+                QFile::remove(dir.filePath(n));
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(vorlage).replace(linie, "<gml:posList>" + wert + " 5714000.000 414140.000"));
+        f.close();
+        EXPECT_EQ(Starten({QStringLiteral("/ggout"), QStringLiteral("/still")}), 1);
+        EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out"))) << Dateien().join(' ').toStdString();
+        QFile err(dir.filePath(QStringLiteral("lage.out.err")));
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Überlauf (Koordinate")));   // Windows-1252
+    }
 }
 
 }  // namespace

@@ -33,8 +33,6 @@ TEST(GGSchluessel, MillimeterRoundLikeTheThreeDecimalText)
         {395123.456, 395123456, "395123.456"},
         {0.0015, 2, "0.002"},
         {1e13, 10000000000000000, "10000000000000.000"},   // beyond the quick path
-        {std::numeric_limits<double>::infinity(), 0, "0.000"},
-        {std::nan(""), 0, "0.000"},
     };
     for (const auto& f : fälle) {
         EXPECT_EQ(GGMillimeter(f.wert), f.mm) << f.text;
@@ -65,6 +63,30 @@ TEST(GGSchluessel, ValueBeyondAnyPlaceIsAClearError)
     } catch (const DBFehler& e) {
         EXPECT_EQ(e.nummer, 6);
     }
+}
+
+// A value no double holds, and the values that are no number, give no key: written as 0 they
+// would put the point at the origin.
+TEST(GGSchluessel, InfiniteOrNoNumberIsRefused)
+{
+    const QString vierhundert(400, QLatin1Char('4'));
+    const QString fälle[] = {vierhundert + QStringLiteral(".000"), QStringLiteral("-") + vierhundert,
+                             QStringLiteral("1e309"), QStringLiteral("-1e309"), QStringLiteral("inf"),
+                             QStringLiteral("-Infinity"), QStringLiteral("INF"), QStringLiteral("NaN")};
+    for (const QString& t : fälle) {
+        const double w = GGZahl(t);
+        EXPECT_FALSE(std::isfinite(w)) << t.left(20).toStdString();
+        try {
+            GGMillimeter(w);
+            ADD_FAILURE() << "no error for " << t.left(20).toStdString();
+        } catch (const DBFehler& e) {
+            EXPECT_EQ(e.nummer, 6);
+        }
+    }
+    // a long text that a double holds is read at full length; a tiny one is 0
+    EXPECT_EQ(GGZahl(QStringLiteral("412345.6780000000000000000000000000000000000000")), 412345.678);
+    EXPECT_EQ(GGZahl(QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")), 0.0);
+    EXPECT_EQ(GGZahl(QString(39, QLatin1Char('0')) + QStringLiteral("12")), 12.0);
 }
 
 // A coordinate value is read by the leading-number rule whatever its form.

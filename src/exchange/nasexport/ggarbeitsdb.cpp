@@ -232,7 +232,10 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     srs = zeilen.Text(1);
                     srsGelesen = true;
                 }
-                bool aufnehmen = srs == eigenes || (!srs.isEmpty() && srs.contains(system.höhensystem));
+                // A delivery that declares no height system has none to match: an empty
+                // text would be contained in every name, a local system's too.
+                bool aufnehmen = srs == eigenes || (!srs.isEmpty() && !system.höhensystem.isEmpty() &&
+                                                    srs.contains(system.höhensystem));
                 if (!aufnehmen) {
                     if (!gefragt) {
                         gefragt = true;

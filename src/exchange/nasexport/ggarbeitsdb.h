@@ -37,7 +37,7 @@ struct GGBezugssystem
 {
     QString epsg;            // e.g. "25833"
     QString zone;            // e.g. "33"
-    QString höhensystem;     // the delivery's height system text; empty: every system counts as it
+    QString höhensystem;     // the delivery's height system text; empty (none declared): matches no system
     // Asked once per run when a coordinate names an unknown system: true assigns the run's
     // system to all of them. An unattended run answers Yes without waiting (and logs it).
     std::function<bool()> zuordnenFragen;
