@@ -1,6 +1,7 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -133,6 +134,49 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
         ASSERT_TRUE(err.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Überlauf (Koordinate")));   // Windows-1252
     }
+}
+
+// The line objects of tables other than pipelines and boundaries reach the GRAFBAT file, each
+// segment between the point records of its ends, and the DXF drawing made from it.
+TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
+{
+    const QStringList zeilen = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/linienobjekte.xml"));
+    QMap<QString, QString> punkte;   // element -> "easting northing"
+    for (const QString& z : zeilen)
+        if (z.startsWith(QLatin1String("PK"))) {
+            const QStringList f = z.section(QStringLiteral(": "), 1).split(QLatin1Char(','));
+            punkte[z.mid(2, z.indexOf(QLatin1Char(':')) - 2)] = f.value(2) + QLatin1Char(' ') + f.value(3);
+        }
+    // the segments after each comment line of a line object
+    QMap<QString, QStringList> segmente;
+    QString kommentar;
+    for (const QString& z : zeilen) {
+        if (z.startsWith(QLatin1String("* ")))
+            kommentar = z;
+        else if (z.startsWith(QLatin1String("LI")))
+            segmente[kommentar] << punkte.value(z.section(QStringLiteral("PK="), 1, 1).section(QLatin1Char(','), 0, 0)) +
+                                       QStringLiteral(" - ") +
+                                       punkte.value(z.section(QStringLiteral("PK="), 2, 2).section(QLatin1Char(','), 0, 0));
+    }
+    EXPECT_EQ(segmente.value(QStringLiteral("* AX_BesondereGebaeudelinie")),
+              QStringList{QStringLiteral("3412000.000 5712000.000 - 3412010.000 5712000.000")});
+    EXPECT_EQ(segmente.value(QStringLiteral("* AX_BauwerkImGewaesserbereich")),
+              QStringList{QStringLiteral("3412200.000 5712200.000 - 3412230.000 5712240.000")});
+    // a wall of two curve segments; the point-shaped structure beside it draws nothing
+    EXPECT_EQ(segmente.value(QStringLiteral("* AX_SonstigesBauwerkOderSonstigeEinrichtung")),
+              (QStringList{QStringLiteral("3412100.000 5712100.000 - 3412110.000 5712100.000"),
+                           QStringLiteral("3412110.000 5712100.000 - 3412110.000 5712108.000")}));
+
+    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 0);
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"),
+                                        dir.filePath(QStringLiteral("lage.dxf"))});
+    ASSERT_TRUE(p.waitForStarted(5000)) << "ogrinfo did not start: gdal-bin is a test peer";
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString dxf = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* l : {"LINESTRING (3412000 5712000,3412010 5712000)", "LINESTRING (3412200 5712200,3412230 5712240)",
+                          "LINESTRING (3412100 5712100,3412110 5712100)", "LINESTRING (3412110 5712100,3412110 5712108)"})
+        EXPECT_TRUE(dxf.contains(QLatin1String(l))) << l;
 }
 
 }  // namespace
