@@ -156,6 +156,8 @@ TEST_F(Lauf, PointCountShownEveryHundredthPoint)
         if (z.startsWith(QLatin1String("PK")))
             ASSERT_TRUE(z.startsWith(QStringLiteral("PK%1: ").arg(++n))) << z.toStdString();
     EXPECT_EQ(n, 20052);
+    // and every line finds the points of its ends
+    EXPECT_TRUE(Zeilen().filter(QStringLiteral("PK=-1")).isEmpty());
 }
 
 // A link table has no position, but its records still show the progress every tenth record.

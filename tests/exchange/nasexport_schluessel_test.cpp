@@ -128,4 +128,21 @@ TEST(GGPunktIndex, NumbersInOrderAndFindsEveryKeyAcrossGrowth)
     EXPECT_EQ(index.Finden({0, 0}), 0u);
 }
 
+// The first slot table holds 1,024 slots and at most three quarters of them are taken: at
+// the counts around that fill and around its size every key is found and an absent key is
+// answered 0 (the search ends at a free slot).
+TEST(GGPunktIndex, GrowsPastItsFirstSizeAndAnswersAbsentKeysWhenFullest)
+{
+    for (std::uint32_t n : {767u, 768u, 769u, 1024u, 1025u}) {
+        SCOPED_TRACE(n);
+        GGPunktIndex index;
+        for (std::uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(index.Einfügen({std::int64_t(i), 7}, 0), i + 1);
+        for (std::uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(index.Finden({std::int64_t(i), 7}), i + 1);
+        for (std::int64_t k = 0; k < 2000; ++k)
+            ASSERT_EQ(index.Finden({k, 8}), 0u);
+    }
+}
+
 }  // namespace
