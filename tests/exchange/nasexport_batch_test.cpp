@@ -179,4 +179,44 @@ TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
         EXPECT_TRUE(dxf.contains(QLatin1String(l))) << l;
 }
 
+// A file whose objects give nothing to draw (here: every object of a type the node file does
+// not read) is no success of an unattended run: exit 1, the ".err" file, no output. A file
+// without any object still ends with exit 0.
+TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
+{
+    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    const QString probe = QString::fromUtf8(q.readAll());
+    QString fremd = probe;
+    fremd.replace(QStringLiteral("<AX_"), QStringLiteral("<AY_")).replace(QStringLiteral("</AX_"), QStringLiteral("</AY_"))
+        .replace(QStringLiteral("<AP_"), QStringLiteral("<AY_")).replace(QStringLiteral("</AP_"), QStringLiteral("</AY_"))
+        .replace(QStringLiteral("AY_Bestandsdatenauszug"), QStringLiteral("AX_Bestandsdatenauszug"));
+    const qsizetype a = probe.indexOf(QStringLiteral("<wfs:member>")), b = probe.lastIndexOf(QStringLiteral("</wfs:member>"));
+    ASSERT_TRUE(a > 0 && b > a);
+    const QString leer = probe.left(a) + probe.mid(b + 13);
+    const struct { const QString* inhalt; const char* schalter; int code; const char* ausgabe; } fälle[] = {
+        {&fremd, "/ggout", 1, "lage.out"}, {&fremd, "/dxfout", 1, "lage.dxf"},
+        {&leer, "/ggout", 0, "lage.out"}, {&leer, "/dxfout", 0, "lage.dxf"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::string(f.schalter) + (f.code ? " objects of unknown types" : " no objects"));
+        for (const QString& n : Dateien())
+            if (n != QLatin1String("cache"))
+                QFile::remove(dir.filePath(n));
+        QFile d(xml);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write(f.inhalt->toUtf8());
+        d.close();
+        EXPECT_EQ(Starten({QString::fromLatin1(f.schalter), QStringLiteral("/still")}), f.code);
+        const QString ausgabe = QString::fromLatin1(f.ausgabe);
+        EXPECT_EQ(Dateien().contains(ausgabe), f.code == 0) << Dateien().join(' ').toStdString();
+        EXPECT_EQ(Dateien().contains(ausgabe + QStringLiteral(".err")), f.code != 0) << Dateien().join(' ').toStdString();
+        if (f.code != 0) {
+            QFile err(dir.filePath(ausgabe + QStringLiteral(".err")));
+            ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Nichts exportiert, die NAS-Datei enthält ")));
+        }
+    }
+}
+
 }  // namespace
