@@ -46,31 +46,18 @@ bool GleichOhneFall(QStringView a, const char* b)
 
 double GGZahl(QStringView text)
 {
-    const qsizetype n = text.size();
-    // The names of the values that are no number, as a number text may spell them.
-    {
-        QStringView t = text;
-        const bool minus = !t.isEmpty() && t[0] == QLatin1Char('-');
-        if (!t.isEmpty() && (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')))
-            t = t.mid(1);
-        if (GleichOhneFall(t, "inf") || GleichOhneFall(t, "infinity"))
-            return minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        if (GleichOhneFall(t, "nan"))
-            return std::numeric_limits<double>::quiet_NaN();
-    }
     // [+|-]digits[.digits], ASCII only: from_chars reads it as the rule does, at any length.
-    qsizetype i = 0;
-    if (n > 0 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')))
-        ++i;
+    const qsizetype n = text.size();
+    const qsizetype i = n > 0 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
     const bool minus = i > 0 && text[0] == QLatin1Char('-');
+    constexpr double unendlich = std::numeric_limits<double>::infinity();
     qsizetype vor = 0, nach = 0;
-    bool punkt = false, einfach = n > i, großerTeil = false;
+    bool punkt = false, einfach = n > i, ganzeStellen = false;
     for (qsizetype k = i; k < n && einfach; ++k) {
         const char16_t c = text[k].unicode();
         if (c >= '0' && c <= '9') {
             ++(punkt ? nach : vor);
-            if (!punkt && c != '0')
-                großerTeil = true;
+            ganzeStellen = ganzeStellen || (!punkt && c != '0');
         } else if (c == '.' && !punkt) {
             punkt = true;
         } else {
@@ -82,7 +69,7 @@ double GGZahl(QStringView text)
         char puffer[40];
         std::string lang;
         char* z = puffer;
-        const qsizetype m = n - (text[0] == QLatin1Char('+') ? 1 : 0);
+        const qsizetype m = n - (minus ? 0 : i);   // from_chars takes "-" but no "+"
         if (m > qsizetype(sizeof puffer)) {
             lang.resize(std::size_t(m));
             z = lang.data();
@@ -96,9 +83,14 @@ double GGZahl(QStringView text)
         // Too many digits for a double: a whole part beyond its range is infinite, a
         // fraction below it is 0.
         if (r.ec == std::errc::result_out_of_range)
-            return großerTeil ? (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity())
-                              : (minus ? -0.0 : 0.0);
+            return ganzeStellen ? (minus ? -unendlich : unendlich) : (minus ? -0.0 : 0.0);
     }
+    // The names of the values that are no number, as a number text may spell them.
+    const QStringView name = text.mid(i);
+    if (GleichOhneFall(name, "inf") || GleichOhneFall(name, "infinity"))
+        return minus ? -unendlich : unendlich;
+    if (GleichOhneFall(name, "nan"))
+        return std::numeric_limits<double>::quiet_NaN();
     return Val(text.toString());
 }
 
