@@ -5,7 +5,7 @@
   tests/data/nasimport/*.xml             the other forms (adv_praefix.xml: every element prefixed),
                                          points in a local system, the generated node-file
                                          types, and the bad-input cases
-  tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points)
+  tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points, line objects)
 
   make-nas-samples.py --gross MB datei.xml
                                          a county of about MB megabytes for measurements
@@ -437,6 +437,28 @@ def neue_objektarten():
     return o
 
 
+def linienobjekte():
+    """The sample and line objects of tables other than the pipelines and boundaries: a building
+    line, a wall of two curve segments (a table whose objects may also be areas) and a
+    groyne in a water; beside them a structure that is a point and draws nothing."""
+    o = beispielobjekte()
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner))
+    def linie(gid, *segmente):
+        segs = [E("gml:LineStringSegment", [E("gml:posList", " ".join(n))], 'interpolation="linear"') for n in segmente]
+        return E("position", [E("gml:Curve", [E("gml:segments", segs)], f'gml:id="{gid}_l" srsName="urn:adv:crs:{SRS}"')])
+    ax("AX_BesondereGebaeudelinie", "DEBBLI0000000L01", [E("beschaffenheit", "1000"),
+        linie("DEBBLI0000000L01", ["412000.000", "5712000.000", "412010.000", "5712000.000"])])
+    ax("AX_SonstigesBauwerkOderSonstigeEinrichtung", "DEBBLI0000000S01", [
+        linie("DEBBLI0000000S01", ["412100.000", "5712100.000", "412110.000", "5712100.000"],
+              ["412110.000", "5712100.000", "412110.000", "5712108.000"]), E("bauwerksfunktion", "1740")])
+    ax("AX_SonstigesBauwerkOderSonstigeEinrichtung", "DEBBLI0000000S02", [
+        E("position", [E("gml:Point", [E("gml:pos", "412120.000 5712120.000")],
+                         f'gml:id="DEBBLI0000000S02_p" srsName="urn:adv:crs:{SRS}"')]), E("bauwerksfunktion", "1780")])
+    ax("AX_BauwerkImGewaesserbereich", "DEBBLI0000000G01", [E("bauwerksfunktion", "2030"),
+        linie("DEBBLI0000000G01", ["412200.000", "5712200.000", "412230.000", "5712240.000"])])
+    return o
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--gross":
         gross(int(sys.argv[2]), sys.argv[3])
@@ -449,11 +471,14 @@ def main():
     # the sample with every NAS element prefixed, the header included
     schreiben(FIXTURES / "adv_praefix.xml", dokument(beispielobjekte(p="adv:"), p="adv:"))
     schreiben(FIXTURES / "lokale_punkte.xml", dokument(lokale_punkte()))
+    # the same from a producer that declares no height system
+    schreiben(FIXTURES / "lokale_punkte_ohne_hoehe.xml", dokument(lokale_punkte(), hoehe=None))
     schreiben(FIXTURES / "neue_objektarten.xml", dokument(neue_objektarten()))
     schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
     export = ROOT / "tests" / "data" / "exchange" / "nasexport"
     export.mkdir(parents=True, exist_ok=True)
     schreiben(export / "export_faelle.xml", dokument(exportobjekte()))
+    schreiben(export / "linienobjekte.xml", dokument(linienobjekte()))
     # The forms that differ from the sample in a few lines only (cut off, a doubled id, an
     # unknown reference system) are made from the sample by the tests themselves.
     # bad input

@@ -57,6 +57,8 @@ struct NasImportErgebnis
     QString log;                   // every log line, newest last
     QString fehler;                // the error message, when one ended the import
     long long objekte = 0;         // rows written into the feature tables
+    long long gefundeneObjekte = 0;   // objects cut from the file: read, of a type without
+                                      // a table, or failing to load
     long long zeilen = 0;          // lines read
     QStringList übersprungeneObjektarten;   // feature types without a table ("AX_Foo (3)")
 };

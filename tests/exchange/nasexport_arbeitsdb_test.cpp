@@ -99,6 +99,24 @@ TEST_F(Arbeitsdb, UnknownSystemIsAskedOnceAndNoListsEveryRejectedPair)
     EXPECT_EQ(ja.Punkte().Anzahl(), 3u);
 }
 
+// A delivery without a height system: only the file's own system is known; a local one is
+// refused and listed like any other unknown system.
+TEST_F(Arbeitsdb, WithoutHeightSystemALocalSystemIsRefused)
+{
+    Zeile("AX_Weg", "s1", "1 1 2 2", "25833_33");
+    Zeile("AX_Weg", "s2", "3 3", "Bez: LOKAL_RP_UTM32");
+    system.höhensystem.clear();
+    int gefragt = 0;
+    system.zuordnenFragen = [&] { ++gefragt; return false; };
+    aus.KoordinatenSammeln(nas, system);
+    EXPECT_EQ(gefragt, 1);
+    EXPECT_EQ(aus.Punkte().Anzahl(), 2u);
+    EXPECT_EQ(Layer("3.000,3.000"), QStringLiteral("-"));
+    EXPECT_EQ(aus.EpsgFehlerZahl(), 1);
+    EXPECT_TRUE(aus.EpsgFehlerText().contains(
+        QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_RP_UTM32, Layer: AX_Weg, YX: 3.000,3.000\r\n")));
+}
+
 TEST_F(Arbeitsdb, BadGeometryNamesTableAndRecordAndRemovingDeletesTheFile)
 {
     Zeile("AX_Wald", "w1", "1 1 2");

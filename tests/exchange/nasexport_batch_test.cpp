@@ -1,6 +1,7 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,15 +90,133 @@ TEST_F(Batch, PrefixedDeliveryGivesTheSampleFile)
 }
 
 // Point locations in a local system are not written as if they were in the file's system:
-// the unattended run refuses them and lists each in the file.
+// the unattended run refuses them and lists each in the file, also when the delivery
+// declares no height system.
 TEST_F(Batch, LocalPointsAreRefusedAndListed)
 {
-    const QString text = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml")).join(QStringLiteral("\r\n"));
-    for (const char* yx : {"349600.000,5712000.000", "349610.000,5712005.000"})
-        EXPECT_TRUE(text.contains(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: ") +
-                                  QLatin1String(yx)))
-            << yx;
-    EXPECT_TRUE(text.contains(QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"))) << text.right(500).toStdString();
+    for (const char* fixture : {"lokale_punkte.xml", "lokale_punkte_ohne_hoehe.xml"}) {
+        SCOPED_TRACE(fixture);
+        const QStringList zeilen = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/") + QLatin1String(fixture));
+        const QString text = zeilen.join(QStringLiteral("\r\n"));
+        for (const char* yx : {"349600.000,5712000.000", "349610.000,5712005.000"}) {
+            EXPECT_TRUE(text.contains(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: ") +
+                                      QLatin1String(yx)))
+                << yx;
+            for (const QString& z : zeilen)   // and no point record at the local coordinates
+                EXPECT_FALSE(z.startsWith(QLatin1String("PK")) && z.contains(QLatin1String(yx))) << z.toStdString();
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"))) << text.right(500).toStdString();
+    }
+}
+
+// A coordinate that no double holds (400 digits), infinity or NaN is no place: the run is
+// refused instead of writing the point at 0.
+TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
+{
+    QFile q(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    const QByteArray vorlage = q.readAll();
+    const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
+    ASSERT_EQ(vorlage.count(linie), 1);
+    for (const QByteArray& wert : {QByteArray(400, '4') + ".000", QByteArray("Infinity"), QByteArray("NaN"),
+                                   QByteArray("1e309")}) {
+        SCOPED_TRACE(wert.left(20).toStdString());
+        for (const QString& n : Dateien())
+            if (n != QLatin1String("cache"))
+                QFile::remove(dir.filePath(n));
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(vorlage).replace(linie, "<gml:posList>" + wert + " 5714000.000 414140.000"));
+        f.close();
+        EXPECT_EQ(Starten({QStringLiteral("/ggout"), QStringLiteral("/still")}), 1);
+        EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out"))) << Dateien().join(' ').toStdString();
+        QFile err(dir.filePath(QStringLiteral("lage.out.err")));
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Überlauf (Koordinate")));   // Windows-1252
+    }
+}
+
+// The line objects of tables other than pipelines and boundaries reach the GRAFBAT file, each
+// segment between the point records of its ends, and the DXF drawing made from it.
+TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
+{
+    const QStringList zeilen = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/linienobjekte.xml"));
+    QMap<QString, QString> punkte;   // element -> "easting northing"
+    for (const QString& z : zeilen)
+        if (z.startsWith(QLatin1String("PK"))) {
+            const QStringList f = z.section(QStringLiteral(": "), 1).split(QLatin1Char(','));
+            punkte[z.mid(2, z.indexOf(QLatin1Char(':')) - 2)] = f.value(2) + QLatin1Char(' ') + f.value(3);
+        }
+    // the segments after each comment line of a line object
+    QMap<QString, QStringList> segmente;
+    QString kommentar;
+    for (const QString& z : zeilen) {
+        if (z.startsWith(QLatin1String("* ")))
+            kommentar = z;
+        else if (z.startsWith(QLatin1String("LI")))
+            segmente[kommentar] << punkte.value(z.section(QStringLiteral("PK="), 1, 1).section(QLatin1Char(','), 0, 0)) +
+                                       QStringLiteral(" - ") +
+                                       punkte.value(z.section(QStringLiteral("PK="), 2, 2).section(QLatin1Char(','), 0, 0));
+    }
+    EXPECT_EQ(segmente.value(QStringLiteral("* AX_BesondereGebaeudelinie")),
+              QStringList{QStringLiteral("3412000.000 5712000.000 - 3412010.000 5712000.000")});
+    EXPECT_EQ(segmente.value(QStringLiteral("* AX_BauwerkImGewaesserbereich")),
+              QStringList{QStringLiteral("3412200.000 5712200.000 - 3412230.000 5712240.000")});
+    // a wall of two curve segments; the point-shaped structure beside it draws nothing
+    EXPECT_EQ(segmente.value(QStringLiteral("* AX_SonstigesBauwerkOderSonstigeEinrichtung")),
+              (QStringList{QStringLiteral("3412100.000 5712100.000 - 3412110.000 5712100.000"),
+                           QStringLiteral("3412110.000 5712100.000 - 3412110.000 5712108.000")}));
+
+    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 0);
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"),
+                                        dir.filePath(QStringLiteral("lage.dxf"))});
+    ASSERT_TRUE(p.waitForStarted(5000)) << "ogrinfo did not start: gdal-bin is a test peer";
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString dxf = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* l : {"LINESTRING (3412000 5712000,3412010 5712000)", "LINESTRING (3412200 5712200,3412230 5712240)",
+                          "LINESTRING (3412100 5712100,3412110 5712100)", "LINESTRING (3412110 5712100,3412110 5712108)"})
+        EXPECT_TRUE(dxf.contains(QLatin1String(l))) << l;
+}
+
+// A file whose objects give nothing to draw (here: every object of a type the node file does
+// not read) is no success of an unattended run: exit 1, the ".err" file, no output. A file
+// without any object still ends with exit 0.
+TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
+{
+    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    const QString probe = QString::fromUtf8(q.readAll());
+    QString fremd = probe;
+    fremd.replace(QStringLiteral("<AX_"), QStringLiteral("<AY_")).replace(QStringLiteral("</AX_"), QStringLiteral("</AY_"))
+        .replace(QStringLiteral("<AP_"), QStringLiteral("<AY_")).replace(QStringLiteral("</AP_"), QStringLiteral("</AY_"))
+        .replace(QStringLiteral("AY_Bestandsdatenauszug"), QStringLiteral("AX_Bestandsdatenauszug"));
+    const qsizetype a = probe.indexOf(QStringLiteral("<wfs:member>")), b = probe.lastIndexOf(QStringLiteral("</wfs:member>"));
+    ASSERT_TRUE(a > 0 && b > a);
+    const QString leer = probe.left(a) + probe.mid(b + 13);
+    const struct { const QString* inhalt; const char* schalter; int code; const char* ausgabe; } fälle[] = {
+        {&fremd, "/ggout", 1, "lage.out"}, {&fremd, "/dxfout", 1, "lage.dxf"},
+        {&leer, "/ggout", 0, "lage.out"}, {&leer, "/dxfout", 0, "lage.dxf"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::string(f.schalter) + (f.code ? " objects of unknown types" : " no objects"));
+        for (const QString& n : Dateien())
+            if (n != QLatin1String("cache"))
+                QFile::remove(dir.filePath(n));
+        QFile d(xml);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write(f.inhalt->toUtf8());
+        d.close();
+        EXPECT_EQ(Starten({QString::fromLatin1(f.schalter), QStringLiteral("/still")}), f.code);
+        const QString ausgabe = QString::fromLatin1(f.ausgabe);
+        EXPECT_EQ(Dateien().contains(ausgabe), f.code == 0) << Dateien().join(' ').toStdString();
+        EXPECT_EQ(Dateien().contains(ausgabe + QStringLiteral(".err")), f.code != 0) << Dateien().join(' ').toStdString();
+        if (f.code != 0) {
+            QFile err(dir.filePath(ausgabe + QStringLiteral(".err")));
+            ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Nichts exportiert, die NAS-Datei enthält ")));
+        }
+    }
 }
 
 }  // namespace

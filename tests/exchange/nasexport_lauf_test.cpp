@@ -22,6 +22,7 @@ protected:
     Datenbank nas;
     GGExportOptionen o;
     QStringList protokoll;
+    QStringList status;
 
     void SetUp() override
     {
@@ -39,6 +40,7 @@ protected:
         o.datum = QStringLiteral("15.12.2026");
         o.zeit = QStringLiteral("12:00:00");
         o.protokoll = [&](const QString& z) { protokoll << z; };
+        o.status = [&](const QString& z) { status << z; };
     }
     QStringList Zeilen()
     {
@@ -115,6 +117,67 @@ TEST_F(Lauf, FailureKeepsTheTargetAndLeavesNothingBehind)
     EXPECT_EQ(Zeilen().value(0), QStringLiteral("alt"));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("_tmp_DAO_ALKISout_*")}).isEmpty());
     EXPECT_TRUE(protokoll.last().startsWith(QStringLiteral(", Datenbankexport abgebrochen...")));
+}
+
+// The point records show their count every hundredth point and at the last one. The
+// delivery has 52 points; a line of 148 or 149 more gives 200 or 201.
+TEST_F(Lauf, PointCountShownEveryHundredthPoint)
+{
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Zaun (id TEXT, position TEXT, srsName TEXT)"));
+    for (const auto& [zusatz, erwartet] :
+         {std::pair{148, QStringList{"100 Punkte exportiert...", "200 Punkte exportiert..."}},
+          std::pair{149, QStringList{"100 Punkte exportiert...", "200 Punkte exportiert...", "201 Punkte exportiert..."}}}) {
+        SCOPED_TRACE(zusatz);
+        QStringList werte;
+        for (int i = 0; i < zusatz; ++i)
+            werte << QStringLiteral("%1 100000").arg(100000 + i);
+        nas.Ausführen(QStringLiteral("DELETE FROM AX_Zaun"));
+        nas.Ausführen(QStringLiteral("INSERT INTO AX_Zaun VALUES ('z', ?1, '25833_33')"), {Wert(werte.join(' '))});
+        status.clear();
+        const GGExportErgebnis e = PositionNachGG(nas, o);
+        ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+        EXPECT_EQ(e.punkte, 52 + zusatz);
+        const qsizetype kopf = status.indexOf(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));
+        ASSERT_GE(kopf, 0);
+        EXPECT_EQ(status.mid(kopf + 1, erwartet.size()), erwartet);
+        EXPECT_EQ(status.filter(QStringLiteral(" Punkte exportiert...")).size(), erwartet.size());
+    }
+    // Records of more than one piece of the spilled point lines come out whole and in order.
+    QStringList werte;
+    for (int i = 0; i < 20000; ++i)
+        werte << QStringLiteral("%1 %2").arg(100000 + i % 200).arg(100000 + i / 200);
+    nas.Ausführen(QStringLiteral("UPDATE AX_Zaun SET position = ?1"), {Wert(werte.join(' '))});
+    status.clear();
+    ASSERT_TRUE(PositionNachGG(nas, o).ok);
+    EXPECT_EQ(status.filter(QStringLiteral(" Punkte exportiert...")).size(), 201);
+    EXPECT_EQ(status.filter(QStringLiteral(" Punkte exportiert...")).last(), QStringLiteral("20052 Punkte exportiert..."));
+    qint64 n = 0;
+    for (const QString& z : Zeilen())
+        if (z.startsWith(QLatin1String("PK")))
+            ASSERT_TRUE(z.startsWith(QStringLiteral("PK%1: ").arg(++n))) << z.toStdString();
+    EXPECT_EQ(n, 20052);
+    // and every line finds the points of its ends
+    EXPECT_TRUE(Zeilen().filter(QStringLiteral("PK=-1")).isEmpty());
+}
+
+// A link table has no position, but its records still show the progress every tenth record.
+TEST_F(Lauf, LinkTableRecordsShowTheProgressEveryTenthRecord)
+{
+    auto fortschritte = [&] {
+        return status.filter(QRegularExpression(QStringLiteral("^GG-Export: \\d+ Punkte, .* Objekte exportiert\\.\\.\\.$"))).size();
+    };
+    ASSERT_TRUE(PositionNachGG(nas, o).ok);
+    const qsizetype ohne = fortschritte();
+    nas.Ausführen(QStringLiteral("CREATE TABLE \"AX_Zaun_hat#AX_Ziel\" (id TEXT, AX_Ziel TEXT)"));
+    for (const auto& [zeilen, mehr] : {std::pair{9, 0}, {10, 1}, {20, 2}}) {
+        SCOPED_TRACE(zeilen);
+        nas.Ausführen(QStringLiteral("DELETE FROM \"AX_Zaun_hat#AX_Ziel\""));
+        for (int i = 0; i < zeilen; ++i)
+            nas.Ausführen(QStringLiteral("INSERT INTO \"AX_Zaun_hat#AX_Ziel\" VALUES ('a', 'b')"));
+        status.clear();
+        ASSERT_TRUE(PositionNachGG(nas, o).ok);
+        EXPECT_EQ(fortschritte(), ohne + mehr);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "exchange/nasexport/gglinien.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,16 +108,66 @@ TEST_F(Linien, BoundaryPolylineUnknownPointAndMissingFields)
                                    QStringLiteral("LI2: PK=2,PK=-1,0001.0233,,,,0,0,,,,000000")}));
     EXPECT_EQ(e.umriss, (QStringList{"0.000,0.000", "10.000,0.000"}));   // no closing vertex
 
-    // a table without ring and arc fields writes nothing and does not fail
+    // a table without ring and arc fields does not fail: its line is a polyline
     nas.Ausführen(QStringLiteral("CREATE TABLE AX_Turm (id TEXT, position TEXT)"));
     nas.Ausführen(QStringLiteral("INSERT INTO AX_Turm VALUES ('t', '0 0 10 0')"));
     zeilen.clear();
     EXPECT_NO_THROW(Erster("AX_Turm"));
-    EXPECT_TRUE(zeilen.isEmpty());
+    EXPECT_EQ(zeilen, (QStringList{QStringLiteral("* AX_Turm"), QStringLiteral("LI3: PK=1,PK=2,0001.0233,,,,0,0,,,,000000")}));
 
     nas.Ausführen(QStringLiteral("DELETE FROM AX_Flurstueck"));
     nas.Ausführen(QStringLiteral("INSERT INTO AX_Flurstueck VALUES ('f', '', '0 0 10 0 10 10', '', '1 2 3 4')"));
     EXPECT_THROW(Erster("AX_Flurstueck"), DBFehler);
+}
+
+// A record without a ring, in any table, is written from its position as polylines; one
+// without two pairs (a point, a point with height) draws nothing.
+TEST_F(Linien, LineRecordsOfEveryTable)
+{
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_BesondereGebaeudelinie (id TEXT, position TEXT, \"gml:Arc\" TEXT)"));
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Bauwerk (id TEXT, position TEXT, \"gml:exterior\" TEXT DEFAULT '', "
+                                 "\"gml:interior\" TEXT DEFAULT '', \"gml:Arc\" TEXT)"));
+    const QString li = QStringLiteral("LI%1: PK=%2,PK=%3,0001.0233,,,,0,0,,,,000000");
+    const struct
+    {
+        const char* tabelle;
+        const char* position;
+        const char* bogen;
+        QStringList zeilen;
+        QStringList umriss;
+    } fälle[] = {
+        {"AX_BesondereGebaeudelinie", "0  0 10 0 15 5", "",
+         {"* AX_BesondereGebaeudelinie", li.arg(1).arg(1).arg(2), li.arg(2).arg(2).arg(3)}, {"0.000,0.000", "10.000,0.000"}},
+        // two curve segments that share their joint
+        {"AX_Bauwerk", "0 0 10 0 10 0 15 5", "", {"* AX_Bauwerk", li.arg(1).arg(1).arg(2), li.arg(2).arg(2).arg(3)},
+         {"0.000,0.000", "10.000,0.000"}},
+        // two lines of one record
+        {"AX_Bauwerk", "0 0 10 0;10 10 0 10", "",
+         {"* AX_Bauwerk", li.arg(1).arg(1).arg(2), "* AX_Bauwerk", li.arg(2).arg(4).arg(5)},
+         {"0.000,0.000", "10.000,10.000"}},
+        // an arc in the line: its chords are not written again
+        {"AX_BesondereGebaeudelinie", "0 0 10 0 15 5 10 10", "10 0 15 5 10 10",
+         {"* AX_BesondereGebaeudelinie, Angabe Radius", "LI1: PK=2,PK=4,0001.0233,5,-1.000,,0,0,,,,000000",
+          "* AX_BesondereGebaeudelinie", li.arg(2).arg(1).arg(2)},
+         {"0.000,0.000", "10.000,0.000", "1e+102,5"}},
+        {"AX_Bauwerk", "10 0", "", {}, {}},
+        {"AX_Bauwerk", "10 0 45.5", "", {}, {}},
+        {"AX_Bauwerk", "", "", {}, {}},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::string(f.tabelle) + " " + f.position);
+        const QString t = QString::fromLatin1(f.tabelle);
+        nas.Ausführen(QStringLiteral("DELETE FROM ") + t);
+        nas.Ausführen(QStringLiteral("INSERT INTO %1 (id, position, \"gml:Arc\") VALUES ('x', ?1, ?2)").arg(t),
+                      {Wert(f.position), Wert(f.bogen)});
+        zeilen.clear();
+        nr = 1;
+        const GGLinienErgebnis e = Erster(f.tabelle);
+        EXPECT_EQ(zeilen, f.zeilen);
+        EXPECT_EQ(e.umriss, f.umriss);
+        EXPECT_EQ(e.linien.size(), std::count_if(f.zeilen.begin(), f.zeilen.end(),
+                                                 [](const QString& z) { return z.startsWith(QLatin1String("LI")); }));
+    }
 }
 
 }  // namespace

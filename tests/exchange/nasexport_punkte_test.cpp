@@ -148,6 +148,30 @@ TEST_F(Punkte, GenauigkeitsklasseJeStufe)
 }
 
 
+// The accuracy limits (2300 for the grade, 0.06 m for the value) are upper limits: a point on
+// a limit keeps its code, one just above it gets class 8, read in the written point record.
+TEST_F(Punkte, AccuracyLimitsBothSides)
+{
+    const struct { const char* tabelle; const char* stufe; const char* wert; const char* code; } fälle[] = {
+        {"AX_PunktortTA", "2300", "", "0021.0001"},   {"AX_PunktortTA", "2301", "", "0021.8001"},
+        {"AX_PunktortTA", "", "0.06", "0021.0001"},   {"AX_PunktortTA", "", "0.0601", "0021.8001"},
+        {"AX_PunktortAG", "2300", "0.06", "0031.0001"}, {"AX_PunktortAG", "2300.5", "", "0031.8001"},
+        {"AX_PunktortAG", "", "0.061", "0031.8001"},  {"AX_PunktortAG", "", "", "0031.8001"},   // neither given
+    };
+    int i = 0;
+    for (const auto& f : fälle) {
+        const QString x = QString::number(100 + i++);
+        Ort(f.tabelle, "p", qPrintable(x + QStringLiteral(" 200")), "334125712000001", "1100", f.stufe, f.wert);
+        Paar(x + QStringLiteral(".000,200.000"));
+    }
+    GGPunkteAufbauen(aus, nas, e);
+    const QStringList z = Normal();
+    ASSERT_EQ(z.size(), int(std::size(fälle)));
+    for (int k = 0; k < z.size(); ++k)
+        EXPECT_EQ(z[k].section(QLatin1Char('|'), 2, 2), QLatin1String(fälle[k].code))
+            << fälle[k].tabelle << " " << fälle[k].stufe << "/" << fälle[k].wert;
+}
+
 // A pair without point location takes its code from the layer that gave it.
 TEST_F(Punkte, CodeJeSchichtOhnePunktort)
 {

@@ -33,8 +33,6 @@ TEST(GGSchluessel, MillimeterRoundLikeTheThreeDecimalText)
         {395123.456, 395123456, "395123.456"},
         {0.0015, 2, "0.002"},
         {1e13, 10000000000000000, "10000000000000.000"},   // beyond the quick path
-        {std::numeric_limits<double>::infinity(), 0, "0.000"},
-        {std::nan(""), 0, "0.000"},
     };
     for (const auto& f : fälle) {
         EXPECT_EQ(GGMillimeter(f.wert), f.mm) << f.text;
@@ -65,6 +63,30 @@ TEST(GGSchluessel, ValueBeyondAnyPlaceIsAClearError)
     } catch (const DBFehler& e) {
         EXPECT_EQ(e.nummer, 6);
     }
+}
+
+// A value no double holds, and the values that are no number, give no key: written as 0 they
+// would put the point at the origin.
+TEST(GGSchluessel, InfiniteOrNoNumberIsRefused)
+{
+    const QString vierhundert(400, QLatin1Char('4'));
+    const QString fälle[] = {vierhundert + QStringLiteral(".000"), QStringLiteral("-") + vierhundert,
+                             QStringLiteral("1e309"), QStringLiteral("-1e309"), QStringLiteral("inf"),
+                             QStringLiteral("-Infinity"), QStringLiteral("INF"), QStringLiteral("NaN")};
+    for (const QString& t : fälle) {
+        const double w = GGZahl(t);
+        EXPECT_FALSE(std::isfinite(w)) << t.left(20).toStdString();
+        try {
+            GGMillimeter(w);
+            ADD_FAILURE() << "no error for " << t.left(20).toStdString();
+        } catch (const DBFehler& e) {
+            EXPECT_EQ(e.nummer, 6);
+        }
+    }
+    // a long text that a double holds is read at full length; a tiny one is 0
+    EXPECT_EQ(GGZahl(QStringLiteral("412345.6780000000000000000000000000000000000000")), 412345.678);
+    EXPECT_EQ(GGZahl(QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")), 0.0);
+    EXPECT_EQ(GGZahl(QString(39, QLatin1Char('0')) + QStringLiteral("12")), 12.0);
 }
 
 // A coordinate value is read by the leading-number rule whatever its form.
@@ -104,6 +126,23 @@ TEST(GGPunktIndex, NumbersInOrderAndFindsEveryKeyAcrossGrowth)
     index.Leeren();
     EXPECT_EQ(index.Anzahl(), 0u);
     EXPECT_EQ(index.Finden({0, 0}), 0u);
+}
+
+// The first slot table holds 1,024 slots and at most three quarters of them are taken: at
+// the counts around that fill and around its size every key is found and an absent key is
+// answered 0 (the search ends at a free slot).
+TEST(GGPunktIndex, GrowsPastItsFirstSizeAndAnswersAbsentKeysWhenFullest)
+{
+    for (std::uint32_t n : {767u, 768u, 769u, 1024u, 1025u}) {
+        SCOPED_TRACE(n);
+        GGPunktIndex index;
+        for (std::uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(index.Einfügen({std::int64_t(i), 7}, 0), i + 1);
+        for (std::uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(index.Finden({std::int64_t(i), 7}), i + 1);
+        for (std::int64_t k = 0; k < 2000; ++k)
+            ASSERT_EQ(index.Finden({k, 8}), 0u);
+    }
 }
 
 }  // namespace

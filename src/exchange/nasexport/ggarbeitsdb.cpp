@@ -70,6 +70,10 @@ void GGArbeitsdatenbank::PunktzeilenLeeren()
     punktpuffer_.clear();
     punktpuffer_.shrink_to_fit();
     punktzeilen_ = 0;
+    punktsätze_ = 0;
+    gespillt_ = 0;
+    hunderter_.clear();
+    hunderter_.shrink_to_fit();
 }
 
 void GGArbeitsdatenbank::PunktzeilenBeginnen()
@@ -83,12 +87,17 @@ void GGArbeitsdatenbank::PunktzeilenBeginnen()
 
 void GGArbeitsdatenbank::Punktzeile(const char* daten, std::size_t länge)
 {
+    // A point record begins with "PK" (its attribute line with "DA: "): the record after
+    // every hundredth marks where the progress is shown.
+    if (länge >= 2 && daten[0] == 'P' && daten[1] == 'K' && ++punktsätze_ > 1 && (punktsätze_ - 1) % 100 == 0)
+        hunderter_.push_back(gespillt_ + qint64(punktpuffer_.size()));
     punktpuffer_.append(daten, länge);
     punktpuffer_.append("\r\n", 2);
     ++punktzeilen_;
     if (punktpuffer_.size() >= (1u << 20)) {
         if (spill_->write(punktpuffer_.data(), qint64(punktpuffer_.size())) != qint64(punktpuffer_.size()))
             throw DBFehler(75, spill_->errorString());
+        gespillt_ += qint64(punktpuffer_.size());
         punktpuffer_.clear();
     }
 }
@@ -100,13 +109,14 @@ void GGArbeitsdatenbank::PunktzeilenBeenden()
     if (!punktpuffer_.empty() &&
         spill_->write(punktpuffer_.data(), qint64(punktpuffer_.size())) != qint64(punktpuffer_.size()))
         throw DBFehler(75, spill_->errorString());
+    gespillt_ += qint64(punktpuffer_.size());
     punktpuffer_.clear();
     punktpuffer_.shrink_to_fit();
     if (!spill_->flush())
         throw DBFehler(75, spill_->errorString());
 }
 
-bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei)
+bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei, const std::function<void(qint64)>& jeHundert)
 {
     if (!spill_)
         return true;
@@ -114,15 +124,36 @@ bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei)
         throw DBFehler(75, spill_->errorString());
     QByteArray stück;
     qint64 zeilen = punktzeilen_;
+    qint64 anfang = 0;            // spill offset of the piece
+    std::size_t marke = 0;        // the next hundredth point's end
+    // The line count goes with the first write: the file counts lines, not pieces.
+    auto schreiben = [&](const QByteArray& teil) {
+        const bool ok = teil.isEmpty() || datei.Roh(teil, zeilen);
+        if (!teil.isEmpty())
+            zeilen = 0;
+        return ok;
+    };
     while (!spill_->atEnd()) {
         stück = spill_->read(1 << 20);
         if (stück.isEmpty())
             throw DBFehler(75, spill_->errorString());
-        // The line count goes with the first piece: the file counts lines, not pieces.
-        if (!datei.Roh(stück, zeilen))
+        qint64 von = 0;
+        const qint64 ende = anfang + stück.size();
+        for (; marke < hunderter_.size() && hunderter_[marke] <= ende; ++marke) {
+            const qint64 bis = hunderter_[marke] - anfang;
+            if (!schreiben(stück.mid(von, bis - von)))
+                return false;
+            von = bis;
+            if (jeHundert)
+                jeHundert(qint64(marke + 1) * 100);
+        }
+        if (!schreiben(von == 0 ? stück : stück.mid(von)))
             return false;
-        zeilen = 0;
+        anfang = ende;
     }
+    // A last hundred that ends the spill has no record after it.
+    if (punktsätze_ > 0 && punktsätze_ % 100 == 0 && jeHundert)
+        jeHundert(punktsätze_);
     return true;
 }
 
@@ -232,7 +263,10 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     srs = zeilen.Text(1);
                     srsGelesen = true;
                 }
-                bool aufnehmen = srs == eigenes || (!srs.isEmpty() && srs.contains(system.höhensystem));
+                // A delivery that declares no height system has none to match: an empty
+                // text would be contained in every name, a local system's too.
+                bool aufnehmen = srs == eigenes || (!srs.isEmpty() && !system.höhensystem.isEmpty() &&
+                                                    srs.contains(system.höhensystem));
                 if (!aufnehmen) {
                     if (!gefragt) {
                         gefragt = true;

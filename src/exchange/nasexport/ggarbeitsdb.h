@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GrafbatDatei;
 
@@ -37,7 +38,7 @@ struct GGBezugssystem
 {
     QString epsg;            // e.g. "25833"
     QString zone;            // e.g. "33"
-    QString höhensystem;     // the delivery's height system text; empty: every system counts as it
+    QString höhensystem;     // the delivery's height system text; empty (none declared): matches no system
     // Asked once per run when a coordinate names an unknown system: true assigns the run's
     // system to all of them. An unattended run answers Yes without waiting (and logs it).
     std::function<bool()> zuordnenFragen;
@@ -71,8 +72,10 @@ public:
     void PunktzeilenBeenden();
     qint64 PunktzeilenAnzahl() const { return punktzeilen_; }
     // Appends every spilled line to `datei`; false when a write failed (datei.Fehler()).
-    // Throws DBFehler when the spill file cannot be read back.
-    bool PunktzeilenSchreiben(GrafbatDatei& datei);
+    // `jeHundert` is called after every hundredth point record (with its attribute line) is
+    // in the file, with the number of point records written. Throws DBFehler when the spill
+    // file cannot be read back.
+    bool PunktzeilenSchreiben(GrafbatDatei& datei, const std::function<void(qint64 punkte)>& jeHundert = {});
     // The spilled lines as text (for checks).
     QStringList PunktzeilenText();
 
@@ -102,6 +105,9 @@ private:
     std::string punktpuffer_;
     std::unique_ptr<QFile> spill_;
     qint64 punktzeilen_ = 0;
+    qint64 punktsätze_ = 0;           // the point records among the lines
+    qint64 gespillt_ = 0;             // bytes already in the spill file
+    std::vector<qint64> hunderter_;   // where point record 100k + 1 begins in the spill
     int fehlerZahl_ = 0;
     QString fehlerText_;
     QString tabelle_, id_;

@@ -152,9 +152,14 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         Transaktion t(db);
         auto punkteSchreiben = [&] {
             l.schritt = QStringLiteral("Punkt");
-            if (!aus.PunktzeilenSchreiben(datei))
+            // The label counts the point records; the window repaints every hundredth.
+            auto punkte = [&](qint64 n) { status(QString::number(n) + QStringLiteral(" Punkte exportiert...")); };
+            if (!aus.PunktzeilenSchreiben(datei, punkte))
                 throw DBFehler(75, datei.Fehler());
-            l.punktNr += aus.Punkte().Anzahl();
+            const qint64 anzahl = aus.Punkte().Anzahl();
+            if (anzahl % 100 != 0)
+                punkte(anzahl);
+            l.punktNr += anzahl;
         };
 
         // The table pass: tables in ascending name order, so the labels of AP_PTO are
@@ -189,37 +194,39 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
                     punkteSchreiben();
                     punkteOffen = false;
                 }
-                if (!mitPosition)
-                    continue;
-                if (zähler == 1) {
-                    l.obj.textCode = Code(QStringLiteral("TE"), 0, tabelle, ggText);
-                    linienCode = Code(QStringLiteral("LI"), 0, tabelle, ggText);
-                    if (o.schraffur && tabelle != QLatin1String("AX_Gebaeude"))
-                        schraffur.ParameterTabelle(tabelle, protokoll);
-                    if (tabelle == QLatin1String("AP_PTO"))
-                        texte = std::make_unique<GGTextSchritt>(nas, zone, l.obj.textCode);
-                }
-                if (o.schraffur && tabelle == QLatin1String("AX_Gebaeude"))
-                    schraffur.ParameterGebaeude(rs, protokoll);
-                QString code = linienCode;
-                if (tabelle == QLatin1String("AX_BesondereFlurstuecksgrenze"))
-                    code = Code(QStringLiteral("LI"), GGGrenzart(rs.FeldVorhanden(QStringLiteral("artDerFlurstuecksgrenze"))
-                                                                     ? rs.Feld(QStringLiteral("artDerFlurstuecksgrenze")).Text()
-                                                                     : QString()),
-                                tabelle, ggText);
-                const GGLinienErgebnis li = linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt);
-                GGObjektSchreiben(tabelle, rs, li.linien, nas, db, l.obj, zeile, &l.schritt);
-                schraffur.Nutzungsobjekt(tabelle, rs, li.linien, l.obj, zeile, &l.schritt);
-                if (o.schraffur)
-                    schraffur.Schraffur(tabelle, li.umriss, &l.schraffurNr, zeile, &l.schritt);
-                if (texte) {
-                    l.schritt = QStringLiteral("Text");
-                    texte->Datensatz(rs, zeile, &l.obj.textNr, [&](const GGTextZeile& tz) {
-                        log.Zurücksetzen();
-                        log.Binden(1, QStringLiteral("AP_PTO")).Binden(2, tz.zeile).Binden(3, tz.id).Binden(4, tz.idBezug)
-                            .Binden(5, QStringLiteral("TE")).Binden(6, QString::number(tz.te))
-                            .Binden(7, tz.flst.isNull() ? Wert() : Wert(tz.flst)).Binden(8, tz.code).Ausführen();
-                    });
+                // A record without position (a link table's) goes straight to its end,
+                // which shows the progress every tenth record.
+                if (mitPosition) {
+                    if (zähler == 1) {
+                        l.obj.textCode = Code(QStringLiteral("TE"), 0, tabelle, ggText);
+                        linienCode = Code(QStringLiteral("LI"), 0, tabelle, ggText);
+                        if (o.schraffur && tabelle != QLatin1String("AX_Gebaeude"))
+                            schraffur.ParameterTabelle(tabelle, protokoll);
+                        if (tabelle == QLatin1String("AP_PTO"))
+                            texte = std::make_unique<GGTextSchritt>(nas, zone, l.obj.textCode);
+                    }
+                    if (o.schraffur && tabelle == QLatin1String("AX_Gebaeude"))
+                        schraffur.ParameterGebaeude(rs, protokoll);
+                    QString code = linienCode;
+                    if (tabelle == QLatin1String("AX_BesondereFlurstuecksgrenze"))
+                        code = Code(QStringLiteral("LI"), GGGrenzart(rs.FeldVorhanden(QStringLiteral("artDerFlurstuecksgrenze"))
+                                                                         ? rs.Feld(QStringLiteral("artDerFlurstuecksgrenze")).Text()
+                                                                         : QString()),
+                                    tabelle, ggText);
+                    const GGLinienErgebnis li = linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt);
+                    GGObjektSchreiben(tabelle, rs, li.linien, nas, db, l.obj, zeile, &l.schritt);
+                    schraffur.Nutzungsobjekt(tabelle, rs, li.linien, l.obj, zeile, &l.schritt);
+                    if (o.schraffur)
+                        schraffur.Schraffur(tabelle, li.umriss, &l.schraffurNr, zeile, &l.schritt);
+                    if (texte) {
+                        l.schritt = QStringLiteral("Text");
+                        texte->Datensatz(rs, zeile, &l.obj.textNr, [&](const GGTextZeile& tz) {
+                            log.Zurücksetzen();
+                            log.Binden(1, QStringLiteral("AP_PTO")).Binden(2, tz.zeile).Binden(3, tz.id).Binden(4, tz.idBezug)
+                                .Binden(5, QStringLiteral("TE")).Binden(6, QString::number(tz.te))
+                                .Binden(7, tz.flst.isNull() ? Wert() : Wert(tz.flst)).Binden(8, tz.code).Ausführen();
+                        });
+                    }
                 }
                 if (zähler % 10 == 0)
                     status(l.Zusammenfassung());

@@ -114,6 +114,7 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
         return false;
     }
     ALKISExportMeldung = e.meldung;
+    NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
     if (BatchStill && BatchGGTextSchraffur && !fürDxf)
         DefAusgabeGGout(datei, QStringLiteral("te;sch"));
     return true;

@@ -45,6 +45,28 @@ QString Linie(qint64 nr, const QString& pk1, const QString& pk2, const QString& 
                         QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("000000")});
 }
 
+struct Zug
+{
+    std::vector<KoordPunkt> punkte;
+    QString kommentar;
+    bool umriss;
+};
+
+// The lines of a record that has no ring, whatever its table: each part of its `position`
+// (parts separated by ";") that holds two pairs or more is one polyline, as a pipeline's
+// position is. A point, a height or a point with height holds fewer or an odd number of
+// values and draws nothing.
+void LinienAusPosition(const QString& tabelle, const QString& position, std::vector<Zug>& züge)
+{
+    for (const QString& teil : position.split(QLatin1Char(';'))) {
+        const QString t = MehrfachLeerzeichenEntfernen(teil).trimmed();
+        const qsizetype werte = t.isEmpty() ? 0 : t.count(QLatin1Char(' ')) + 1;
+        if (werte < 4 || werte % 2 != 0)
+            continue;
+        züge.push_back({KoordStringZuPunkte(t, QStringLiteral(" ")), QStringLiteral("* ") + tabelle, true});
+    }
+}
+
 void ZahlAnhängen(std::string& z, qint64 n)
 {
     char puffer[24];
@@ -133,7 +155,6 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
 
     // Straight segments.
     setzeSchritt(QStringLiteral("Linien ohne Radius"));
-    struct Zug { std::vector<KoordPunkt> punkte; QString kommentar; bool umriss; };
     std::vector<Zug> züge;
     try {
         if (tabelle == QLatin1String("AX_BesondereFlurstuecksgrenze") || tabelle == QLatin1String("AX_Leitung")) {
@@ -144,6 +165,8 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
             const bool kante = tabelle == QLatin1String("AX_Gelaendekante");
             const QString außen = Feldtext(rs, kante ? QStringLiteral("position") : QStringLiteral("gml:exterior"));
             const QString innen = kante ? QString() : Feldtext(rs, QStringLiteral("gml:interior"));
+            if (!kante && außen.trimmed().isEmpty() && innen.trimmed().isEmpty())
+                LinienAusPosition(tabelle, Feldtext(rs, QStringLiteral("position")), züge);
             int k = 0;
             for (const KoordRing& r : KoordStringZuRing(außen, QStringLiteral(";"), QStringLiteral(" ")))
                 züge.push_back({r.Punkte, QStringLiteral("* ") + tabelle + QStringLiteral(", ") + QString::number(++k) +

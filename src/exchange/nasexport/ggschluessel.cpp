@@ -5,11 +5,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 std::int64_t GGMillimeter(double wert)
 {
+    // Infinity or NaN is no place: written as 0 it would put the point at the origin.
     if (!std::isfinite(wert))
-        wert = 0;
+        throw DBFehler(6, QStringLiteral("Überlauf (Koordinate nicht darstellbar)"));
     // Away from a tie the binary rounding gives the digits of the decimal one (the same test
     // as the number module's own fast path); near a tie the text decides.
     const double s = std::fabs(wert) * 1000.0;
@@ -32,37 +35,62 @@ std::int64_t GGMillimeter(double wert)
     return t.startsWith(QLatin1Char('-')) ? -k : k;
 }
 
+namespace {
+
+bool GleichOhneFall(QStringView a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 double GGZahl(QStringView text)
 {
-    // [-]digits[.digits], ASCII only: from_chars reads it as the rule does.
-    char puffer[40];
+    // [+|-]digits[.digits], ASCII only: from_chars reads it as the rule does, at any length.
     const qsizetype n = text.size();
-    bool einfach = n > 0 && n < qsizetype(sizeof puffer);
-    if (einfach) {
-        qsizetype i = 0;
-        if (text[0] == QLatin1Char('-'))
-            ++i;
-        qsizetype vor = 0, nach = 0;
-        bool punkt = false;
-        for (qsizetype k = i; k < n && einfach; ++k) {
-            const char16_t c = text[k].unicode();
-            if (c >= '0' && c <= '9')
-                ++(punkt ? nach : vor);
-            else if (c == '.' && !punkt)
-                punkt = true;
-            else
-                einfach = false;
+    const qsizetype i = n > 0 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
+    const bool minus = i > 0 && text[0] == QLatin1Char('-');
+    constexpr double unendlich = std::numeric_limits<double>::infinity();
+    qsizetype vor = 0, nach = 0;
+    bool punkt = false, einfach = n > i, ganzeStellen = false;
+    for (qsizetype k = i; k < n && einfach; ++k) {
+        const char16_t c = text[k].unicode();
+        if (c >= '0' && c <= '9') {
+            ++(punkt ? nach : vor);
+            ganzeStellen = ganzeStellen || (!punkt && c != '0');
+        } else if (c == '.' && !punkt) {
+            punkt = true;
+        } else {
+            einfach = false;
         }
-        einfach = einfach && vor > 0 && (!punkt || nach > 0);
     }
+    einfach = einfach && vor > 0 && (!punkt || nach > 0);
     if (einfach) {
-        for (qsizetype k = 0; k < n; ++k)
-            puffer[k] = char(text[k].unicode());
+        char puffer[40];
+        std::string lang;
+        char* z = puffer;
+        const qsizetype m = n - (minus ? 0 : i);   // from_chars takes "-" but no "+"
+        if (m > qsizetype(sizeof puffer)) {
+            lang.resize(std::size_t(m));
+            z = lang.data();
+        }
+        for (qsizetype k = n - m, j = 0; k < n; ++k, ++j)
+            z[j] = char(text[k].unicode());
         double d = 0;
-        const auto r = std::from_chars(puffer, puffer + n, d);
-        if (r.ec == std::errc() && r.ptr == puffer + n)
+        const auto r = std::from_chars(z, z + m, d);
+        if (r.ec == std::errc() && r.ptr == z + m)
             return d;
+        // Too many digits for a double: a whole part beyond its range is infinite, a
+        // fraction below it is 0.
+        if (r.ec == std::errc::result_out_of_range)
+            return ganzeStellen ? (minus ? -unendlich : unendlich) : (minus ? -0.0 : 0.0);
     }
+    // The names of the values that are no number, as a number text may spell them.
+    const QStringView name = text.mid(i);
+    if (GleichOhneFall(name, "inf") || GleichOhneFall(name, "infinity"))
+        return minus ? -unendlich : unendlich;
+    if (GleichOhneFall(name, "nan"))
+        return std::numeric_limits<double>::quiet_NaN();
     return Val(text.toString());
 }
 

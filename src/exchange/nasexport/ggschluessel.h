@@ -15,13 +15,15 @@ struct GGSchluessel
     friend bool operator==(const GGSchluessel&, const GGSchluessel&) = default;
 };
 
-// The value of ZahlFormat(wert, "0.000") in millimetres (a value that is not finite counts as
-// 0). Throws DBFehler 6 for a value whose millimetres do not fit 64 bits (beyond 9.2e15 m,
-// which no real place reaches).
+// The value of ZahlFormat(wert, "0.000") in millimetres. Throws DBFehler 6 for infinity and
+// NaN and for a value whose millimetres do not fit 64 bits (beyond 9.2e15 m, which no real
+// place reaches).
 std::int64_t GGMillimeter(double wert);
 
 // A value of a coordinate text as the leading-number rule reads it (Val): a plain decimal
 // ("-412345.678") is read once with from_chars, anything else goes through the rule itself.
+// A plain decimal too large for a double reads as infinity, "inf", "infinity" and "nan" (any
+// case) as what they name, so that the key refuses them.
 double GGZahl(QStringView text);
 
 // The "0.000" text of a millimetre value ("-0.001", "412345.670").

@@ -55,6 +55,8 @@ void NasLeser::Nachverarbeiten(ObjektErgebnis& r)
             ++nächsterProzent_;
         }
     }
+    if (r.art != ObjektErgebnis::Art::Nichts)
+        ++erg_.gefundeneObjekte;
     switch (r.art) {
     case ObjektErgebnis::Art::Nichts:
         return;

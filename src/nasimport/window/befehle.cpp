@@ -286,10 +286,17 @@ void FormALKIS::Timer1_Timer()
             Timer2->start();
         }
         xpFrameBitteWarten->show();
+        NASExportSätze = -1;
         try {
             ALKISspeichernUnter();
         } catch (const std::exception& f) {
             Log(QStringLiteral(", Fehler: ") + QString::fromUtf8(f.what()));
+        }
+        // An empty drawing of a file that held objects is no result of an unattended run.
+        if (BatchStill && NASExportSätze == 0 && e.gefundeneObjekte > 0) {
+            Log(QStringLiteral(", Fehler: Nichts exportiert, die NAS-Datei enthält ") + QString::number(e.gefundeneObjekte) +
+                QStringLiteral(" Objekte (") + QString::number(e.objekte) + QStringLiteral(" eingelesen)..."));
+            ALKISExportMeldung.clear();
         }
     }
     Beschäftigt(false);

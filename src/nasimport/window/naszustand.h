@@ -23,6 +23,9 @@ inline int DXFmitSachdaten = 0;
 inline int DXFmitPunktnummer = 0;
 // Closing text of the last successful GRAFBAT or DXF export; empty until the first one.
 inline QString ALKISExportMeldung;
+// The records (points, lines, texts, hatches, objects) that the last complete GRAFBAT export
+// wrote after its header; -1 while none has completed.
+inline qint64 NASExportSätze = -1;
 // How the window's modal dialogs run: unset, exec(). Tests and unattended runs install a
 // runner that never blocks.
 inline std::function<int(QDialog&)> NASDialogAusführer;
