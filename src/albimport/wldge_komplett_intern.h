@@ -2,6 +2,7 @@
 // The working parts of the complete WLDGE import, shared by its files: the rows being
 // built, the reading state and the statements on the temporary database.
 #include "albimport/alb_einlesen.h"
+#include "albimport/wldge_komplett.h"
 #include "common/datagrid_speicher.h"
 #include "database/dao.h"
 
@@ -127,15 +128,16 @@ private:
 };
 
 // The progress points of the import (every 20th line, every key record, every 20th grid
-// row) show their text and yield at most every 50 ms: on a county the points come far
-// more often than a window can repaint.
+// row) show their text and yield at most every WLDGEFortschrittAbstand ms (the first point
+// of each stage at once): on a county the points come far more often than a window can
+// repaint.
 class Fortschrittstakt
 {
 public:
     Fortschrittstakt() { uhr.start(); }
     bool Fällig()
     {
-        if (erster || uhr.elapsed() >= 50) {
+        if (erster || uhr.elapsed() >= WLDGEFortschrittAbstand) {
             erster = false;
             uhr.restart();
             return true;
