@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
@@ -147,6 +148,39 @@ TEST_F(NASFensterTest, DerWegVonDerNASDateiInDasHauptgridHältDieTabelleAlkis)
     EXPECT_GT(g->Suchen(QStringLiteral("?*"), g->SpaltenNummer(QStringLiteral("Name"))), 0);
     EXPECT_EQ(Prüfsumme(nas), vorher) << "the NAS file is never changed";
     EXPECT_FALSE(QFile::exists(nas + QStringLiteral(".prn"))) << "no protocol while its box is ticked";
+}
+
+TEST_F(NASFensterTest, DasProtokollDesImportsBeginntMitDerDatei)
+{
+    // The NAS window's check of the file logs its line before the options dialog; the import
+    // empties the log and names the file first, then the line-end check (LF only).
+    for (const bool lf : {true, false}) {
+        SCOPED_TRACE(lf ? "LF" : "CR LF");
+        QByteArray inhalt = Bytes(Probe);
+        if (lf)
+            inhalt.replace("\r\n", "\n");
+        const QString datei = daten + (lf ? QStringLiteral("lf.xml") : QStringLiteral("crlf.xml"));
+        Anlegen(datei, inhalt);
+        Öffnen(datei, 4);
+        FormALKIS* f = FormALKISInstanz();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->Timer1->isActive());
+        f->Timer1_Timer();
+        QStringList zeilen = f->txtALKISErr->toPlainText().split(QLatin1Char('\n'));
+        for (QString& z : zeilen)
+            z = z.mid(8);   // the time of day
+        ASSERT_GE(zeilen.size(), 3);
+        EXPECT_EQ(zeilen[0], (lf ? QStringLiteral(", Datei: \"lf.xml\"") : QStringLiteral(", Datei: \"crlf.xml\"")));
+        EXPECT_EQ(zeilen[1], QStringLiteral(", Datenbank erstellen..."));
+        EXPECT_EQ(zeilen.count(QStringLiteral(", UNIX-PC Prüfung...")), lf ? 1 : 0);
+        if (lf)
+            EXPECT_EQ(zeilen[2], QStringLiteral(", UNIX-PC Prüfung..."));
+        EXPECT_EQ(Bytes(datei), inhalt) << "the file is read as it stands";
+        delete f;
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+        FormALKISNurInitialisieren = false;
+    }
 }
 
 TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommtWieder)
