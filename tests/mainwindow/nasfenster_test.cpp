@@ -11,6 +11,7 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/datenladen.h"
+#include "mainwindow/suche.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
@@ -24,7 +25,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -181,6 +184,44 @@ TEST_F(NASFensterTest, DasProtokollDesImportsBeginntMitDerDatei)
         ALKISDatenbank = Datenbank();
         FormALKISNurInitialisieren = false;
     }
+}
+
+TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
+{
+    // After the hand-over the Gemarkung box holds its entries but none chosen, so a search
+    // right away looks through every row; choosing an entry splits it into Gemarkung and Flur.
+    Öffnen(nas, 4);
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    f->Timer1_Timer();
+    DataGrid* g = fenster->GridKatavo;
+    ASSERT_GT(g->ZeilenAnzahl(), 0);
+    SuchPanel* s = fenster->FrameAlbSuchen;
+    QComboBox* gem = s->KatavoSuchbegriffGemarkung;
+    ASSERT_GT(gem->count(), 0);
+    EXPECT_EQ(gem->currentIndex(), -1);
+    EXPECT_EQ(gem->currentText(), QString());
+    EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), QString());
+
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    s->KatavoSuchenInFeld->setCurrentText(QStringLiteral("Flurstück"));
+    DienstLeeren();
+    s->KatavoSuchbegriff->setFocus();
+    QTest::keyClicks(s->KatavoSuchbegriff, QStringLiteral("12"));
+    QTest::keyClick(s->KatavoSuchbegriff, Qt::Key_Return);
+    EXPECT_FALSE(Texte().join(QLatin1Char('|')).contains(QStringLiteral("nicht gefunden"))) << Texte().join("|").toStdString();
+    ASSERT_GT(g->AktuelleZeile(), 0);   // the hit becomes the current row
+    EXPECT_TRUE(g->Zelle(g->AktuelleZeile(), QStringLiteral("Flurstück")).contains(QStringLiteral("12")))
+        << g->Zelle(g->AktuelleZeile(), QStringLiteral("Flurstück")).toStdString();
+
+    // The first entry chosen with the arrow key: Gemarkung and Flur apart.
+    const QStringList teile = gem->itemText(0).split(QStringLiteral(", "));
+    ASSERT_EQ(teile.size(), 2);
+    gem->setFocus();
+    QTest::keyClick(gem, Qt::Key_Down);
+    EXPECT_EQ(gem->currentText(), teile[0]);
+    EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), teile[1]);
 }
 
 TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommtWieder)
