@@ -133,48 +133,52 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u, WLDGEKomplet
     grid.SetzeFilterBeschriftung(QStringLiteral("Suche:"));
     DoEvents();
 
-    std::optional<Anweisung> a;
-    if (!imp.direktVerbinden)
-        a.emplace(db.Vorbereiten(VerbundSql(false)));
-    sqlite3_stmt* st = a ? a->Handle() : nullptr;
+    // The two halves of the progress: the joined rows gathered in their order (0 to 50 %),
+    // then taken over by the grid (50 to 100 %), at every 20th row.
     const int n = int(namen.size());
-    std::vector<std::string_view> zellen(static_cast<size_t>(n));
-    // The running numbers are Double fields: written as numbers are written ("12").
-    const int lfd1 = int(FS::IDlfd_Nr), lfd2 = int(FS::Anzahl) + int(FB::IDlfd_Nr);
-    char text1[32], text2[32];
-    Fortschrittstakt takt;
-    auto fortschritt = [&](int zeilen) {
+    auto fortschritt = [&](Fortschrittstakt& takt, std::size_t zeilen, double basis) {
         if (zeilen % 20 == 0 && takt.Fällig()) {
-            Status(u, 3, ZahlFormat(zeilen * 100.0 / std::max(1.0, gesamt) / 2 + 50, QStringLiteral("###")) +
+            Status(u, 3, ZahlFormat(double(zeilen) * 100.0 / std::max(1.0, gesamt) / 2 + basis, QStringLiteral("###")) +
                              QStringLiteral("% von Datenbank erzeugt   "));
             DoEvents();
         }
     };
+    Fortschrittstakt sammeln, übernehmen;
+    DataGridSpeicher zeilen;
+    std::vector<std::uint32_t> ordnung;
     if (imp.direktVerbinden) {
-        // The rows are built: the grid takes them over at once, in the join's order (the
-        // first progress point the row-by-row load shows, then no pause long enough for
-        // another).
-        std::vector<std::uint32_t> ordnung(imp.verbundOrdnung.size());
-        for (size_t i = 0; i < ordnung.size(); ++i)
+        // The rows were built while reading: their order is the join's.
+        ordnung.resize(imp.verbundOrdnung.size());
+        for (size_t i = 0; i < ordnung.size(); ++i) {
             ordnung[i] = imp.verbundOrdnung[i].zeile;
+            fortschritt(sammeln, i + 1, 0);
+        }
         imp.verbundOrdnung = {};
-        if (ordnung.size() >= 20)
-            fortschritt(20);
-        grid.ZeilenÜbernehmen(std::move(imp.verbund), ordnung);
+        zeilen = std::move(imp.verbund);
     } else {
-        while (a->Schritt()) {
+        Anweisung a = db.Vorbereiten(VerbundSql(false));
+        sqlite3_stmt* st = a.Handle();
+        std::vector<std::string_view> zellen(static_cast<size_t>(n));
+        // The running numbers are Double fields: written as numbers are written ("12").
+        const int lfd1 = int(FS::IDlfd_Nr), lfd2 = int(FS::Anzahl) + int(FB::IDlfd_Nr);
+        char text1[32], text2[32];
+        while (a.Schritt()) {
             for (int i = 0; i < n; ++i) {
                 if (i == lfd1 || i == lfd2) {
                     zellen[size_t(i)] =
-                        a->IstNull(i) ? std::string_view() : WLDGEZahltext(a->Zahl(i), i == lfd1 ? text1 : text2);
+                        a.IstNull(i) ? std::string_view() : WLDGEZahltext(a.Zahl(i), i == lfd1 ? text1 : text2);
                     continue;
                 }
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
                 zellen[size_t(i)] = p ? std::string_view(p, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
             }
-            fortschritt(grid.ZeileHinzufügenUtf8(zellen.data(), n));
+            ordnung.push_back(std::uint32_t(zeilen.Anzahl()));
+            zeilen.Anhängen(zellen.data(), n);
+            fortschritt(sammeln, zeilen.Anzahl(), 0);
         }
     }
+    grid.ZeilenÜbernehmen(std::move(zeilen), ordnung,
+                          [&](std::size_t k) { fortschritt(übernehmen, k, 50); });
     DoEvents();
 
     // Widths: 1.2 times the caption, then fitted to the contents.

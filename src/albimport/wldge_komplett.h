@@ -16,6 +16,9 @@ inline bool WLDGETempDatenbankBehalten = false;
 // Test switch: false applies the key records by statements also to a file whose key
 // tables come last (as a file in another order always has them applied).
 inline bool WLDGESchlüsselImSpeicher = true;
+// The least time in ms between two progress texts of the complete import (tests set 0 to
+// see every progress point).
+inline int WLDGEFortschrittAbstand = 50;
 // The path of the temporary database of the last complete import.
 inline QString WLDGETempDatenbankPfad;
 

@@ -2,6 +2,7 @@
 // The working parts of the complete WLDGE import, shared by its files: the rows being
 // built, the reading state and the statements on the temporary database.
 #include "albimport/alb_einlesen.h"
+#include "albimport/wldge_komplett.h"
 #include "common/datagrid_speicher.h"
 #include "database/dao.h"
 
@@ -95,6 +96,26 @@ struct SchlüsselEintrag
 {
     SchlüsselArt art = SchlüsselArt::Keine;
     QString schlüssel, name, wert2, wert3;
+    // A repeated appending record (see WLDGEWiederholungen): it appends nothing; a 9G
+    // record still sets sonstigesBOV.
+    bool wiederholt = false;
+};
+
+// The appending records (7E, 9C to 9G) write their name after what a field holds. A record
+// identical to an earlier one finds the same rows, as long as no row was stored or changed
+// in between and no 7B record moved rows to another municipality (which the street
+// records look for): its name is already there, and it adds nothing. Without this a file
+// that repeats its tables lets each cell grow by the whole table every time.
+class WLDGEWiederholungen
+{
+public:
+    // Marks `e` as repeated when it is; a 7B record forgets every record seen.
+    void Prüfen(SchlüsselEintrag& e);
+    // Rows were stored or changed: every record may reach other rows now.
+    void Leeren() { gesehen.clear(); }
+
+private:
+    QSet<QString> gesehen;
 };
 // One key line read (a street name's text collects over its lines in `straßenText`).
 SchlüsselEintrag SchlüsselsatzLesen(std::string_view z, QString& straßenText);
@@ -121,21 +142,23 @@ private:
     std::array<std::vector<int>, Arten> unregelmäßig;    // list keys tested on every row
     QHash<QString, QString> eigentümerart;               // folded key -> last name
     bool namenszusatz = false;
+    WLDGEWiederholungen wiederholungen;
 
     bool Trifft(const SchlüsselEintrag& e, const FlurstücksZeile& f) const;
     static void Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f);
 };
 
 // The progress points of the import (every 20th line, every key record, every 20th grid
-// row) show their text and yield at most every 50 ms: on a county the points come far
-// more often than a window can repaint.
+// row) show their text and yield at most every WLDGEFortschrittAbstand ms (the first point
+// of each stage at once): on a county the points come far more often than a window can
+// repaint.
 class Fortschrittstakt
 {
 public:
     Fortschrittstakt() { uhr.start(); }
     bool Fällig()
     {
-        if (erster || uhr.elapsed() >= 50) {
+        if (erster || uhr.elapsed() >= WLDGEFortschrittAbstand) {
             erster = false;
             uhr.restart();
             return true;
@@ -214,6 +237,7 @@ private:
 
     QHash<QString, int> nutzungErste;   // code -> first row of `nutzungen`
     QString straßenText;
+    WLDGEWiederholungen wiederholungen;
     Fortschrittstakt takt;
     QSet<QString> schlüsselIndexe;
     WLDGESchlüsseltabellen schlüssel;

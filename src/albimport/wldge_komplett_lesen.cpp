@@ -148,8 +148,14 @@ void WLDGEKomplettImport::Zeile(std::string_view z)
             throw WLDGEFrühesEnde{};
         }
         break;
-    case '2': Bestand(z); break;
-    case '3': Flurstück(z); break;
+    case '2':
+        wiederholungen.Leeren();
+        Bestand(z);
+        break;
+    case '3':
+        wiederholungen.Leeren();
+        Flurstück(z);
+        break;
     case '7':
     case '8':
     case '9': Schlüsselsatz(z); break;

@@ -138,13 +138,16 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
     }
 
     using A = SchlüsselArt;
-    const SchlüsselEintrag e = SchlüsselsatzLesen(z, straßenText);
+    SchlüsselEintrag e = SchlüsselsatzLesen(z, straßenText);
     if (e.art == A::Zähler) {
         anzahlFlurstücke = e.schlüssel;
         anzahlBestände = e.name;
     }
     if (schlüsselImSpeicher || e.art == A::Keine)
         return;   // applied to each row as it was stored
+    wiederholungen.Prüfen(e);
+    if (e.wiederholt && e.art != A::Verfahren)
+        return;   // its name is already in every row it reaches
 
     const QString upd = QStringLiteral("UPDATE \"tblFlurstück\" SET ");
     auto index = [&](const char* schlüsselFeld) {
@@ -210,7 +213,8 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
     case A::Stelle: anhängend("Name_ausführende_Stelle", "Schlüssel_ausführende_Stelle"); break;
     case A::Verfahren:
         index("Bemerkung_zum_Verfahren_Schlüssel");
-        anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel");
+        if (!e.wiederholt)
+            anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel");
         Ausführen(upd + QStringLiteral("\"sonstigesBOV\" = concat(\"Schlüssel_ausführende_Stelle\", '-', "
                                        "\"Nummer_Verfahren\", ', ', ?1) WHERE \"Bemerkung_zum_Verfahren_Schlüssel\" = ?2"),
                   {Wert(e.name), Wert(e.schlüssel)});

@@ -93,8 +93,33 @@ bool ÜberEinträge(Liste liste, const QString& schlüssel)
     return false;
 }
 
+void WLDGEWiederholungen::Prüfen(SchlüsselEintrag& e)
+{
+    switch (e.art) {
+    case A::Gemarkung: Leeren(); return;
+    case A::Straße:
+    case A::Hinweis:
+    case A::Nutzung:
+    case A::Klassifizierung:
+    case A::Stelle:
+    case A::Verfahren: break;
+    default: return;
+    }
+    const QChar t(0x1f);
+    const QString k = QString::number(int(e.art)) + t + e.schlüssel + t + e.wert2 + t + e.name;
+    if (gesehen.contains(k))
+        e.wiederholt = true;
+    else
+        gesehen.insert(k);
+}
+
 void WLDGESchlüsseltabellen::Hinzufügen(SchlüsselEintrag e)
 {
+    // The key tables come after every row: only a 7B record can change what a repeated
+    // record reaches.
+    wiederholungen.Prüfen(e);
+    if (e.wiederholt && e.art != A::Verfahren)
+        return;
     const int nr = int(sätze.size());
     const int art = int(e.art);
     switch (e.art) {
@@ -146,7 +171,13 @@ bool WLDGESchlüsseltabellen::Trifft(const SchlüsselEintrag& e, const Flurstüc
 
 void WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f)
 {
-    auto anhängen = [&](int feld) { f.Setzen(feld, f.Text(feld) + e.name); };   // concat(): Null is empty
+    // concat(): Null is empty; the text grows in place.
+    auto anhängen = [&](int feld) {
+        if (!f.gesetzt.test(size_t(feld)))
+            f.Setzen(feld, e.name);
+        else
+            f.wert[size_t(feld)] += e.name;
+    };
     switch (e.art) {
     case A::Katasteramt: f.Setzen(FS::Katasteramt, e.name); break;
     case A::Gemarkung:
@@ -168,7 +199,8 @@ void WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeil
     case A::Klassifizierung: anhängen(FS::Bezeichnung_Klassifizierung); break;
     case A::Stelle: anhängen(FS::Name_ausführende_Stelle); break;
     case A::Verfahren:
-        anhängen(FS::Bemerkung_zum_Verfahren);
+        if (!e.wiederholt)
+            anhängen(FS::Bemerkung_zum_Verfahren);
         f.Setzen(FS::sonstigesBOV, f.Text(FS::Schlüssel_ausführende_Stelle) + QLatin1Char('-') +
                                        f.Text(FS::Nummer_Verfahren) + QStringLiteral(", ") + e.name);
         break;

@@ -570,7 +570,8 @@ std::size_t DataGrid::ZeilenSpeicherBytes() const
     return sp->zeilen.Bytes();
 }
 
-void DataGrid::ZeilenÜbernehmen(DataGridSpeicher&& neu, const std::vector<std::uint32_t>& ordnung)
+void DataGrid::ZeilenÜbernehmen(DataGridSpeicher&& neu, const std::vector<std::uint32_t>& ordnung,
+                                const std::function<void(std::size_t)>& fortschritt)
 {
     bool eigeneOrdnung = ZeilenAnzahl() == 0 && ordnung.size() == neu.Anzahl();
     for (int i = 0; i < SpaltenAnzahl(); ++i) {
@@ -579,16 +580,19 @@ void DataGrid::ZeilenÜbernehmen(DataGridSpeicher&& neu, const std::vector<std::
     }
     if (!eigeneOrdnung) {
         std::vector<std::string_view> zellen(static_cast<std::size_t>(SpaltenAnzahl()));
+        std::size_t k = 0;
         for (std::uint32_t z : ordnung) {
             for (int i = 0; i < SpaltenAnzahl(); ++i)
                 zellen[std::size_t(i)] = neu.Zelle(z, i);
             ZeileHinzufügenUtf8(zellen.data(), SpaltenAnzahl());
+            if (++k % 20 == 0 && fortschritt)
+                fortschritt(k);
         }
         return;
     }
     // A check column's cell would have ticked it, as the row-by-row path reads it.
     const std::size_t n = ordnung.size();
-    neu.Umordnen(ordnung);
+    neu.Umordnen(ordnung, fortschritt);
     sp->zeilen = std::move(neu);
     for (int i = 0; i < SpaltenAnzahl(); ++i) {
         const DataGridSpalte& s = spalten[std::size_t(i)];

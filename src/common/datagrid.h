@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -111,8 +112,10 @@ public:
     // records hold the cells in column order, taken over in place of the grid's rows, its
     // row ordnung[i] becoming row i + 1 (each row once). Check columns start unticked. A
     // grid that holds rows, or whose columns are not in their storage order, gets the rows
-    // appended one by one, as ZeileHinzufügenUtf8 appends them.
-    void ZeilenÜbernehmen(DataGridSpeicher&& zeilen, const std::vector<std::uint32_t>& ordnung);
+    // appended one by one, as ZeileHinzufügenUtf8 appends them. `fortschritt`, when set,
+    // hears the number of rows taken over after every 20th row.
+    void ZeilenÜbernehmen(DataGridSpeicher&& zeilen, const std::vector<std::uint32_t>& ordnung,
+                          const std::function<void(std::size_t)>& fortschritt = {});
     void ZeileEntfernen(int zeile);
     // Removes the selected rows; answers how many.
     int AusgewählteZeilenEntfernen();

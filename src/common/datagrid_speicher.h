@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class DataGridSpeicher
@@ -103,12 +104,18 @@ public:
     }
     std::string_view Zelle(std::size_t zeile, int slot) const { return Zelle(Satz(zeile), slot); }
 
-    // Reorders the rows: row i becomes the former row ordnung[i].
-    void Umordnen(const std::vector<std::uint32_t>& ordnung)
+    // Reorders the rows: row i becomes the former row ordnung[i]. `fortschritt` (a
+    // callable taking the count, or nullptr) hears every 20th row placed.
+    template <class F = std::nullptr_t>
+    void Umordnen(const std::vector<std::uint32_t>& ordnung, const F& fortschritt = nullptr)
     {
         std::vector<std::uint64_t> neu(zeilen.size());
-        for (std::size_t i = 0; i < ordnung.size(); ++i)
+        for (std::size_t i = 0; i < ordnung.size(); ++i) {
             neu[i] = zeilen[ordnung[i]];
+            if constexpr (!std::is_same_v<F, std::nullptr_t>)
+                if ((i + 1) % 20 == 0 && fortschritt)
+                    fortschritt(i + 1);
+        }
         zeilen.swap(neu);
     }
 

@@ -42,6 +42,7 @@ void TemporäreDateienBeimBeenden(const QString& ordner)
                              QStringLiteral("tmp_dao_GGVis.out"), QStringLiteral("tmp_dao_GGVis.out.prn")},
                             {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_DAODB_QGIS_*"),
                              QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*")});
+    ProzessDateienLöschen(ordner, true);
 }
 
 bool Beenden_Click(const BeendenUmgebung& u)

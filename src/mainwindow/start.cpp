@@ -18,8 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTime>
+#include <cerrno>
+#include <limits>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +186,43 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
     return n;
 }
 
+namespace {
+
+// Whether a process of that number runs (one of another user counts as running).
+bool ProzessLäuft(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int ProzessDateienLöschen(const QString& ordner, bool eigene)
+{
+    if (ordner.isEmpty())
+        return 0;
+    static const QRegularExpression muster(
+        QStringLiteral("^(?:_tmp_DAO_ALKISout_\\d+_(\\d+)\\.sqlite(?:\\.punkte)?"
+                       "|tmp_dao_dxf_export_\\d+_(\\d+)_[0-9a-f]+\\.sqlite)(?:-journal|-wal|-shm)?$"));
+    const qint64 selbst = QCoreApplication::applicationPid();
+    const QString o = MitSchrägstrich(ordner);
+    int n = 0;
+    const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QFileInfo& fi : QDir(o).entryInfoList({QStringLiteral("_tmp_DAO_ALKISout_*"),
+                                                       QStringLiteral("tmp_dao_dxf_export_*")}, filter)) {
+        const QRegularExpressionMatch m = muster.match(fi.fileName());
+        if (!m.hasMatch() || (!fi.isSymLink() && fi.ownerId() != ::geteuid()))
+            continue;
+        const qint64 pid = (m.capturedLength(1) ? m.captured(1) : m.captured(2)).toLongLong();
+        if (pid == selbst ? !eigene : ProzessLäuft(pid))
+            continue;
+        if (QFile::remove(o + fi.fileName()))
+            ++n;
+    }
+    return n;
+}
+
 StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
 {
     StartErgebnis r;
@@ -247,6 +289,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
                              QStringLiteral("tmp_dao_GGVis.sqlite"), QStringLiteral("tmp_dao_GGVis.out"),
                              QStringLiteral("tmp_dao_GGVis.out.prn")},
                             {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*")});
+    ProzessDateienLöschen(tempArbeitsverzeichnis, false);
     schritt("Aufräumen");
 
     // 10-13

@@ -84,6 +84,14 @@ QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& be
 // there. Answers the number of files deleted.
 int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster);
 
+// Deletes the work files that carry the number of the process that made them (the GEOgraf
+// export's "_tmp_DAO_ALKISout_<time>_<pid>.sqlite" with its ".punkte" file, the DXF
+// export's "tmp_dao_dxf_export_<time>_<pid>_<n>.sqlite", each with its journal files)
+// when they are this user's and their process no longer runs; with `eigene` also this
+// process's own. Files of a running process, another instance's too, stay. Answers the
+// number of files deleted.
+int ProzessDateienLöschen(const QString& ordner, bool eigene);
+
 // The whole sequence. A stop shows its message through the message service and answers
 // ok = false with exit code 1.
 StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster);

@@ -148,13 +148,11 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     if (u.mapVisSetzen)
         u.mapVisSetzen(auswahl, auswahl);
 
-    // Rows but none selected: the map opens on the first one, so that it shows data and a
-    // scale instead of an empty start view.
-    const int zeile = auswahl ? grid.AusgewählteZeile(0) : (grid.ZeilenAnzahl() > 0 ? 1 : 0);
-    if (zeile <= 0) {
+    // No selected row: the map opens at its configured start view (the EPSG code stays).
+    if (!auswahl) {
         MapFensterTitel.clear();
         KarteÖffnen(karte);
-    } else if (const int r = zeile; r > 0) {
+    } else if (const int r = grid.AusgewählteZeile(0); r > 0) {
         MapStartSucheFKZ.clear();
         MapMitteRechtswert = Val(grid.Zelle(r, QStringLiteral("Rechtswert")));
         if (MapMitteRechtswert != 0) {

@@ -78,6 +78,13 @@ void NasLeser::Vorbereiten()
     f.close();
     probe_.assign(probe.constData(), static_cast<std::size_t>(probe.size()));
 
+    // 9: the line ends are checked after the file is named; LF and CR LF are both read as
+    // they stand, so the file is never rewritten for them.
+    if (!Enthält(Sicht(probe_), "\r\n")) {
+        LabelWarten(QStringLiteral("UNIX-PC Prüfung..."));
+        Log(QStringLiteral(", UNIX-PC Prüfung..."));
+    }
+
     // 6
     LabelWarten(QStringLiteral("Bitte haben Sie einen Augenblick Geduld..."));
     NASImportSonderfall = false;

@@ -1,7 +1,9 @@
 // The progress texts of status panel 3 while the ALB readers run: the passes of the quick
 // WLDGE read and the features of the XML extracts, recorded as the window would show them.
 #include "albimport/alb_einlesen.h"
+#include "albimport/wldge_komplett.h"
 #include "common/datagrid.h"
+#include "common/global.h"
 #include "mainwindow/hauptzustand.h"
 #include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
@@ -112,4 +114,41 @@ TEST_F(Fortschritt, XmlExtractEveryTwentiethFeatureAndFile)
     EXPECT_EQ(texte.filter(QStringLiteral("erzeugt")),
               (QStringList{U("74%/44% von Datenbank erzeugt   "), U("74%/89% von Datenbank erzeugt   "),
                            U("100% von Datenbank erzeugt   ")}));
+}
+
+TEST_F(Fortschritt, CompleteWldgeJoinRunsToFiftyThenToHundred)
+{
+    // The format-32 fixture with 38 more owners on the sheet of parcel 00012/000: 45 joined
+    // rows. Rows 20 and 40 are 22.2 and 44.4 per cent of the first half, 72.2 and 94.4 of
+    // the second; both ways of applying the key tables show the same points.
+    QTemporaryDir dir;
+    QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+    int nach = 0;
+    while (!zeilen[nach].startsWith("2120001-000456 0003"))
+        ++nach;
+    for (int k = 2; k <= 39; ++k) {
+        zeilen.insert(nach++, "2120001-000456          7 1" + QByteArray::number(k).rightJustified(4, '0') +
+                                  ".01.00000.00030 0 01 1/1                                       0001\r");
+        zeilen.insert(nach++, "2120001-000456            1                    1Name" + QByteArray::number(k) + "\r");
+    }
+    const QString datei = dir.filePath(QStringLiteral("viele.wldge"));
+    Anlegen(datei, zeilen.join('\n'));
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    ALBKomplett = 1;
+    WLDGEFortschrittAbstand = 0;
+    for (bool imSpeicher : {true, false}) {
+        SCOPED_TRACE(imSpeicher ? "direkt verbunden" : "Anweisungen");
+        WLDGESchlüsselImSpeicher = imSpeicher;
+        QStringList texte;
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, Mitschrift(&texte)));
+        ASSERT_EQ(grid.ZeilenAnzahl(), 45);
+        EXPECT_EQ(texte.filter(QStringLiteral("erzeugt")),
+                  (QStringList{U("22% von Datenbank erzeugt   "), U("44% von Datenbank erzeugt   "),
+                               U("72% von Datenbank erzeugt   "), U("94% von Datenbank erzeugt   ")}));
+    }
+    WLDGEFortschrittAbstand = 50;
+    WLDGESchlüsselImSpeicher = true;
+    ALBKomplett = 0;
+    tempArbeitsverzeichnis.clear();
 }

@@ -117,6 +117,12 @@ QByteArray Satz(const char* vorn, const char* art, const char* name)
     return QByteArray(vorn).leftJustified(26, ' ') + QByteArray(art).leftJustified(3, ' ') + name;
 }
 
+// The same line `n` times before the DOS end-of-file line.
+std::vector<std::pair<int, QByteArray>> Mal(int n, const QByteArray& zeile)
+{
+    return std::vector<std::pair<int, QByteArray>>(size_t(n), {-1, zeile});
+}
+
 }  // namespace
 
 TEST_F(SchlüsselImSpeicher, GleichesErgebnisWieDieAnweisungen)
@@ -168,6 +174,26 @@ TEST_F(SchlüsselImSpeicher, GleichesErgebnisWieDieAnweisungen)
         // An owner kind named twice: the later name.
         {"eigentuemerart.wldge", {{-1, Satz("801", "B0", "Zweite Art")}}, "00012/000", "Mustermann", "Eigentümerart",
          "Zweite Art"},
+        // A hint table repeated: each name once, the cell does not grow with the repeats.
+        {"hinweis_wiederholt.wldge", Mal(60, Satz("90200", "C", "Hinweis zwei")), "00013/002", "Schmidt",
+         "Bezeichnung_Hinweis_Flurstück", "Hinweis zwei, "},
+        {"stelle_wiederholt.wldge", Mal(3, Satz("912345", "F", "Zweite Stelle")), "00012/000", "Mustermann",
+         "Name_ausführende_Stelle", "Amt für BodenordnungZweite Stelle"},
+        // A repeated procedure remark appends nothing but still names the procedure, so
+        // the last remark record wins there.
+        {"verfahren_wiederholt.wldge",
+         {{-1, Satz("907", "G", "Zweites")}, {-1, Satz("907", "G", "Verfahren eingeleitet")}}, "00012/000",
+         "Mustermann", "Bemerkung_zum_Verfahren", "Verfahren eingeleitetZweites"},
+        {"verfahren_wiederholt2.wldge",
+         {{-1, Satz("907", "G", "Zweites")}, {-1, Satz("907", "G", "Verfahren eingeleitet")}}, "00012/000",
+         "Mustermann", "sonstigesBOV", "12345-000042, Verfahren eingeleitet"},
+        // A street record repeated after a district record moved the parcel into its
+        // municipality reaches the parcel the first one did not.
+        {"strasse_nach_bezirk.wldge",
+         {{-1, Satz("712060030000000100", "E00", "")}, {-1, Satz("712060030000000100", "E09", "Querweg")},
+          {-1, Satz("7120100 120600300000 A999", "B09", "Neufeld")},
+          {-1, Satz("712060030000000100", "E00", "")}, {-1, Satz("712060030000000100", "E09", "Querweg")}},
+         "00012/000", "Mustermann", "Straßenschlüsselname", "Hauptstraße; Querweg; "},
     };
     const QStringList spalten = Spalten();
     for (const Fall& f : fälle) {

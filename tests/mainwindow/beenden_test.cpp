@@ -4,7 +4,9 @@
 #include "mainwindow/beenden.h"
 #include "nasimport/nasstatus.h"
 
+#include <QCoreApplication>
 #include <QLockFile>
+#include <QProcess>
 
 namespace {
 
@@ -72,6 +74,27 @@ TEST_F(Beenden, NebenAndererInstanzNurDieEigeneDatenbank)
     EXPECT_TRUE(Beenden_Click(u));
     EXPECT_TRUE(QFile::exists(dir.path() + "/_tmpDAOdbFile1.sqlite"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/_tmpDAOdbFile2.sqlite"));
+}
+
+TEST_F(Beenden, EigeneExportdateienWegDieEinesLaufendenProzessesBleiben)
+{
+    QProcess läuft;
+    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(läuft.waitForStarted());
+    const QString selbst = QString::number(QCoreApplication::applicationPid()),
+                  lebt = QString::number(läuft.processId());
+    for (const QString& pid : {selbst, lebt}) {
+        DateiAnlegen(dir.path() + "/_tmp_DAO_ALKISout_20240101120000123_" + pid + ".sqlite.punkte");
+        DateiAnlegen(dir.path() + "/tmp_dao_dxf_export_01012024120000_" + pid + "_ff.sqlite");
+    }
+    BatchStill = true;
+    EXPECT_TRUE(Beenden_Click(u));
+    läuft.kill();
+    läuft.waitForFinished();
+    QStringList übrig = QDir(dir.path()).entryList(QDir::Files);
+    übrig.sort();
+    EXPECT_EQ(übrig, QStringList({"_tmp_DAO_ALKISout_20240101120000123_" + lebt + ".sqlite.punkte",
+                                  "tmp_dao_dxf_export_01012024120000_" + lebt + "_ff.sqlite"}));
 }
 
 TEST_F(Beenden, DezimaltrennzeichenZurückMitMeldung)

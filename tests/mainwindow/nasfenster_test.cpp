@@ -11,6 +11,7 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/datenladen.h"
+#include "mainwindow/suche.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
@@ -22,8 +23,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -147,6 +151,77 @@ TEST_F(NASFensterTest, DerWegVonDerNASDateiInDasHauptgridHältDieTabelleAlkis)
     EXPECT_GT(g->Suchen(QStringLiteral("?*"), g->SpaltenNummer(QStringLiteral("Name"))), 0);
     EXPECT_EQ(Prüfsumme(nas), vorher) << "the NAS file is never changed";
     EXPECT_FALSE(QFile::exists(nas + QStringLiteral(".prn"))) << "no protocol while its box is ticked";
+}
+
+TEST_F(NASFensterTest, DasProtokollDesImportsBeginntMitDerDatei)
+{
+    // The NAS window's check of the file logs its line before the options dialog; the import
+    // empties the log and names the file first, then the line-end check (LF only).
+    for (const bool lf : {true, false}) {
+        SCOPED_TRACE(lf ? "LF" : "CR LF");
+        QByteArray inhalt = Bytes(Probe);
+        if (lf)
+            inhalt.replace("\r\n", "\n");
+        const QString datei = daten + (lf ? QStringLiteral("lf.xml") : QStringLiteral("crlf.xml"));
+        Anlegen(datei, inhalt);
+        Öffnen(datei, 4);
+        FormALKIS* f = FormALKISInstanz();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->Timer1->isActive());
+        f->Timer1_Timer();
+        QStringList zeilen = f->txtALKISErr->toPlainText().split(QLatin1Char('\n'));
+        for (QString& z : zeilen)
+            z = z.mid(8);   // the time of day
+        ASSERT_GE(zeilen.size(), 3);
+        EXPECT_EQ(zeilen[0], (lf ? QStringLiteral(", Datei: \"lf.xml\"") : QStringLiteral(", Datei: \"crlf.xml\"")));
+        EXPECT_EQ(zeilen[1], QStringLiteral(", Datenbank erstellen..."));
+        EXPECT_EQ(zeilen.count(QStringLiteral(", UNIX-PC Prüfung...")), lf ? 1 : 0);
+        if (lf)
+            EXPECT_EQ(zeilen[2], QStringLiteral(", UNIX-PC Prüfung..."));
+        EXPECT_EQ(Bytes(datei), inhalt) << "the file is read as it stands";
+        delete f;
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+        FormALKISNurInitialisieren = false;
+    }
+}
+
+TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
+{
+    // After the hand-over the Gemarkung box holds its entries but none chosen, so a search
+    // right away looks through every row; choosing an entry splits it into Gemarkung and Flur.
+    Öffnen(nas, 4);
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    f->Timer1_Timer();
+    DataGrid* g = fenster->GridKatavo;
+    ASSERT_GT(g->ZeilenAnzahl(), 0);
+    SuchPanel* s = fenster->FrameAlbSuchen;
+    QComboBox* gem = s->KatavoSuchbegriffGemarkung;
+    ASSERT_GT(gem->count(), 0);
+    EXPECT_EQ(gem->currentIndex(), -1);
+    EXPECT_EQ(gem->currentText(), QString());
+    EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), QString());
+
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    s->KatavoSuchenInFeld->setCurrentText(QStringLiteral("Flurstück"));
+    DienstLeeren();
+    s->KatavoSuchbegriff->setFocus();
+    QTest::keyClicks(s->KatavoSuchbegriff, QStringLiteral("12"));
+    QTest::keyClick(s->KatavoSuchbegriff, Qt::Key_Return);
+    EXPECT_FALSE(Texte().join(QLatin1Char('|')).contains(QStringLiteral("nicht gefunden"))) << Texte().join("|").toStdString();
+    ASSERT_GT(g->AktuelleZeile(), 0);   // the hit becomes the current row
+    EXPECT_TRUE(g->Zelle(g->AktuelleZeile(), QStringLiteral("Flurstück")).contains(QStringLiteral("12")))
+        << g->Zelle(g->AktuelleZeile(), QStringLiteral("Flurstück")).toStdString();
+
+    // The first entry chosen with the arrow key: Gemarkung and Flur apart.
+    const QStringList teile = gem->itemText(0).split(QStringLiteral(", "));
+    ASSERT_EQ(teile.size(), 2);
+    gem->setFocus();
+    QTest::keyClick(gem, Qt::Key_Down);
+    EXPECT_EQ(gem->currentText(), teile[0]);
+    EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), teile[1]);
 }
 
 TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommtWieder)

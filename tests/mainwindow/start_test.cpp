@@ -117,6 +117,50 @@ TEST_F(Start, AufräumenNurEigeneDateienUndNichtNebenAndererInstanz)
     EXPECT_TRUE(übrig.contains(QStringLiteral("katavo-%1.lock").arg(QCoreApplication::applicationPid())));
 }
 
+// A process number that ran and no longer runs.
+qint64 BeendeterProzess()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    EXPECT_TRUE(p.waitForStarted());
+    const qint64 pid = p.processId();
+    EXPECT_TRUE(p.waitForFinished());
+    return pid;
+}
+
+TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    QProcess läuft;   // a running process of this user, as another instance would be
+    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(läuft.waitForStarted());
+    const QString tot = QString::number(BeendeterProzess()), lebt = QString::number(läuft.processId()),
+                  selbst = QString::number(QCoreApplication::applicationPid());
+    auto gg = [](const QString& pid) { return QStringLiteral("_tmp_DAO_ALKISout_20240101120000123_") + pid + QStringLiteral(".sqlite"); };
+    auto dxf = [](const QString& pid) { return QStringLiteral("tmp_dao_dxf_export_01012024120000_") + pid + QStringLiteral("_1f3a.sqlite"); };
+    const QStringList weg = {gg(tot), gg(tot) + ".punkte", gg(tot) + "-journal", dxf(tot), dxf(tot) + "-wal"};
+    const QStringList bleiben = {gg(lebt), gg(lebt) + ".punkte", dxf(lebt), gg(selbst), dxf(selbst),
+                                 "tmp_dao_dxf_export_spill_a1b2c3", "_tmp_DAO_ALKISout_" + tot + ".sqlite",
+                                 dxf(tot) + ".bak"};
+    for (const QString& n : weg + bleiben)
+        DateiAnlegen(p.temp + n);
+
+    // Another instance holds its lock there: the files of a process that ended go all the same.
+    QLockFile andere(p.temp + QStringLiteral("katavo-1.lock"));
+    ASSERT_TRUE(andere.tryLock(0));
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    InstanzSperre().Freigeben();
+    läuft.kill();
+    läuft.waitForFinished();
+    const QStringList übrig = QDir(p.temp).entryList(QDir::Files);
+    for (const QString& n : weg)
+        EXPECT_FALSE(übrig.contains(n)) << n.toStdString();
+    for (const QString& n : bleiben)
+        EXPECT_TRUE(übrig.contains(n)) << n.toStdString();
+}
+
 TEST_F(Start, StoppsMitIhrenMeldungen)
 {
     {

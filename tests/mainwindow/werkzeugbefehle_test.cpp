@@ -3,9 +3,14 @@
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
+#include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/werkzeugbefehle.h"
+#include "mainwindow/werkzeuge.h"
+
+#include <QAction>
+#include <QTest>
 
 namespace {
 
@@ -137,15 +142,24 @@ TEST_F(Kartenstart, LeeresRasterOeffnetDieKarteFuerSich)
     EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
 }
 
-TEST_F(Kartenstart, OhneAuswahlErsteZeileUndSchalterKataster)
+TEST_F(Kartenstart, OhneAuswahlStartansichtUndSchalterKataster)
 {
-    // Rows but none selected: the map opens on the first row, handed over like a selected one.
+    // Rows but none selected: the map opens at its configured start view; nothing is handed
+    // over and the switch is released and disabled.
+    dummy.ZeileHinzufügen(QStringLiteral("R0\t1\t1 1\t\t"));   // an earlier hand-over stays
+    visGedrückt = visAktiv = true;
+    MapFensterTitel = QStringLiteral("alt");
+    MapStartAusDaten = false;   // as the toolbar's common first steps leave it
+    MapMitteRechtswert = 0;
+    EPSGNeu.clear();
     btnInternetMap_Click(u);
-    EXPECT_EQ(MapFensterTitel, QStringLiteral("Gemarkung: Kemnitz, Flur: 7, Flurstück: 00012/0003"));
-    EXPECT_EQ(MapMitteRechtswert, 385000.5);
-    ASSERT_EQ(dummy.ZeilenAnzahl(), 1);
-    EXPECT_EQ(dummy.Zelle(1, 5), "12345600700012000300");
-    EXPECT_EQ(grid.AnzahlAusgewählt(), 0);
+    EXPECT_EQ(MapFensterTitel, QString());
+    EXPECT_FALSE(MapStartAusDaten);
+    EXPECT_EQ(MapMitteRechtswert, 0);
+    EXPECT_EQ(EPSGNeu, QString());
+    EXPECT_EQ(EPSG, QStringLiteral("25833"));
+    EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
+    EXPECT_FALSE(visGedrückt || visAktiv);
     EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
 
     // Without a selection the switch changes nothing but its own state.
@@ -161,6 +175,53 @@ TEST_F(Kartenstart, OhneAuswahlErsteZeileUndSchalterKataster)
     EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
     EXPECT_TRUE(visGedrückt && visAktiv && karte.visGedrückt);
     EXPECT_EQ(karte.aufrufe, QStringList({"MapLoad"}));
+}
+
+TEST(KartenstartFenster, TessaroOhneAuswahlÖffnetDieStartansicht)
+{
+    // The toolbar button clicked in the main window: with rows and none selected the map
+    // shows its start view; after selecting the second row it opens on that parcel.
+    SchalterZurücksetzen();
+    KarteAttrappe karte;
+    HauptfensterAnbindungen() = {};
+    HauptfensterAnbindungen().Karte = [&]() -> KartenFensterSchnittstelle* { return &karte; };
+    auto f = std::make_unique<FormDatenbank>();
+    DataGrid& g = *f->GridKatavo;
+    for (const char* s : {"Gemarkung", "Flur", "Flurstück", "Rechtswert", "Hochwert", "Flurstückskennzeichen",
+                          "UmringFlurstück", "InteriorFlurstück", "EPSG"})
+        g.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 1000);
+    g.ZeileHinzufügen(QStringLiteral("Kemnitz\t007\t00012/0003\t385000.5\t5810000.5\t1\tR1\t\t25833"));
+    g.ZeileHinzufügen(QStringLiteral("Caputh\t1\t9\t390000\t5820000\t2\tR9\t\t25833"));
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QWidget* tessaro = f->Coolbar2->KnopfWidget(QStringLiteral("btnInternetMap"));
+    ASSERT_NE(tessaro, nullptr);
+    ASSERT_TRUE(tessaro->isEnabled());
+    auto klicken = [](QWidget* w) {
+        const QPoint p = w->rect().center();
+        QTest::mouseMove(w, p + QPoint(1, 1));
+        QTest::mousePress(w, Qt::LeftButton, {}, p + QPoint(1, 1));
+        QTest::mouseMove(w, p);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+    };
+    klicken(tessaro);
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+    EXPECT_FALSE(MapStartAusDaten);
+    EXPECT_EQ(MapFensterTitel, QString());
+    EXPECT_EQ(f->sevGridDummy->ZeilenAnzahl(), 0);
+    QAction* vis = f->Coolbar2->Knopf(QStringLiteral("btnMapVis"));
+    EXPECT_FALSE(vis->isChecked() || vis->isEnabled());
+
+    g.SetzeAusgewählt(2, true);
+    klicken(tessaro);
+    EXPECT_TRUE(MapStartAusDaten);
+    EXPECT_EQ(MapFensterTitel, QStringLiteral("Gemarkung: Caputh, Flur: 1, Flurstück: 9"));
+    EXPECT_EQ(MapMitteRechtswert, 390000);
+    EXPECT_EQ(f->sevGridDummy->ZeilenAnzahl(), 1);
+    EXPECT_TRUE(vis->isChecked() && vis->isEnabled());
+    f.reset();
+    HauptfensterAnbindungen() = {};
+    SchalterZurücksetzen();
 }
 
 // The NAS window as the tests see it.

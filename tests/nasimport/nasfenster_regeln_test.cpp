@@ -10,8 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -150,6 +152,56 @@ TEST(NASOptionsregeln, ExportwahlGibtDieSchraffurUndDieDXFBeschriftungFrei)
     EXPECT_TRUE(NASDirektExportDXF);
     EXPECT_TRUE(f.Timer1->isActive());
     f.Timer1->stop();
+}
+
+TEST(NASOptionsregeln, DieFensterschraffurFolgtDemGezeigtenHäkchen)
+{
+    // The dialog's "mit Schraffur Gebäude" starts ticked: choosing an export and pressing
+    // the import button give both hatching options of the window the state it shows, with
+    // the window's options clear before.
+    struct Fall
+    {
+        const char* name;
+        std::vector<int> klicks;   // 0 to 3 an option, 4 the hatching box, 5 the import button
+        int nachWahl;              // the window's options after the clicks before the import button
+        int nachImport;
+    };
+    const Fall fälle[] = {
+        {"Geograf", {0}, 1, 1},
+        {"DXF", {1}, 1, 1},
+        {"Geograf, Schraffur aus", {0, 4}, 0, 0},
+        {"Geograf, Schraffur aus und an", {0, 4, 4}, 1, 1},
+        {"Geograf, dann Katavo", {0, 2}, 0, 0},
+        {"ohne Wahl", {}, 0, 1},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        FormALKIS f{NASHauptfensterZugang{}};
+        Setzen01(f.chkSQLGGmitSchraffur, 0);
+        ASSERT_EQ(Wert01(f.chkALKISDXFmitSchraffur), 0);
+        FormNasDarstellung d(&f);
+        NASDialogAusführer = [&](QDialog& dlg) {
+            dlg.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+            for (int k : fall.klicks) {
+                QAbstractButton* b = k < 4 ? static_cast<QAbstractButton*>(d.NASOption[k]) : d.chkSQLGGmitSchraffur;
+                EXPECT_TRUE(b->isEnabled()) << k;
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            }
+            EXPECT_EQ(d.chkSQLGGmitSchraffur->isChecked(), fall.nachImport == 1);
+            EXPECT_EQ(Wert01(f.chkSQLGGmitSchraffur), fall.nachWahl);
+            EXPECT_EQ(Wert01(f.chkALKISDXFmitSchraffur), fall.nachWahl);
+            QTest::mouseClick(d.FormNasEinlesen, Qt::LeftButton);
+            return dlg.result();
+        };
+        d.Ausführen();
+        NASDialogAusführer = nullptr;
+        EXPECT_FALSE(NASImportAbbruch);
+        EXPECT_TRUE(f.Timer1->isActive());
+        f.Timer1->stop();
+        EXPECT_EQ(Wert01(f.chkSQLGGmitSchraffur), fall.nachImport);
+        EXPECT_EQ(Wert01(f.chkALKISDXFmitSchraffur), fall.nachImport);
+    }
 }
 
 TEST(NASOptionsregeln, DerImportknopfOhneÄnderungFührtInDenKatavo)

@@ -462,10 +462,13 @@ void FormALKIS::Form_Load()
             } else {
                 NASDateiGültig = true;
                 NASDateiPrüfen(QStringLiteral("NAS/Orbisan FormLoad"));
-                if (NASDateiGültig ||
-                    Frage(QStringLiteral("Daten eventuell unvollständig! Daten trotzdem einlesen?   "),
-                          QStringLiteral("NAS/Orbisan"), true))
-                    OptionenZeigen();
+                // The start of an import empties the log, as the open command does: the
+                // import's own lines begin with the file's name.
+                if ((NASDateiGültig ||
+                     Frage(QStringLiteral("Daten eventuell unvollständig! Daten trotzdem einlesen?   "),
+                           QStringLiteral("NAS/Orbisan"), true)) &&
+                    OptionenZeigen())
+                    txtALKISErr->clear();
             }
         }
         GridDAO->SetzeFarbschema(QColor(0xE3, 0xEF, 0xFF), palette().base().color(), QColor(0x00, 0x00, 0x40),

@@ -145,6 +145,13 @@ void FormNasDarstellung::QuickRegel(int x, bool an)
     NASOption[2]->setText(Option2Ohne);
 }
 
+// The window's two hatching options take the state the dialog's box shows: ticking a box
+// that is ticked already (as it starts) changes nothing the window would hear of.
+void FormNasDarstellung::SchraffurÜbergeben()
+{
+    Setzen01(f->chkSQLGGmitSchraffur, Wert01(chkSQLGGmitSchraffur));
+}
+
 void FormNasDarstellung::NASOption_Click(int index)
 {
     const auto dxfBoxen = [this](bool an) {
@@ -159,12 +166,14 @@ void FormNasDarstellung::NASOption_Click(int index)
         NASDirektExportDXF = false;
         NASDirektExport = true;
         Setzen01(chkSQLGGmitSchraffur, 1);
+        SchraffurÜbergeben();
         dxfBoxen(false);
         break;
     case 1:
         for (QCheckBox* c : {chkNaBerechnung, chkQuickBSBerechnung, chkQuickNaBerechnung})
             c->setEnabled(false);
         Setzen01(chkSQLGGmitSchraffur, 1);
+        SchraffurÜbergeben();
         NASDirektExportDXF = true;
         NASDirektExport = true;
         chkSQLGGmitSchraffur->setEnabled(false);
@@ -202,6 +211,7 @@ void FormNasDarstellung::FormNasEinlesen_Click()
     NASDirektNachKatavo = NASOption[2]->isChecked();
     DXFmitSachdaten = Wert01(chkSQLDXFmitSachdaten);
     DXFmitPunktnummer = Wert01(chkSQLDXFmitPunktbeschriftung);
+    SchraffurÜbergeben();
     f->sevTabStripAlkis->setCurrentIndex(0);
     f->Timer1->start();
     gestartet = true;

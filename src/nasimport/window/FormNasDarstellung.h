@@ -32,6 +32,7 @@ public:
 
 private:
     void QuickRegel(int x, bool an);
+    void SchraffurÜbergeben();
     FormALKIS* f;
     bool gestartet = false;
 };

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -230,8 +231,18 @@ void FormALKIS::ALKISnachKatavo()
                 }
             }
         }
-        if (zugang.suchbegriffGemarkung)
-            zugang.suchbegriffGemarkung->addItems(einträge);
+        if (QComboBox* box = zugang.suchbegriffGemarkung) {
+            // Adding items chooses none: an empty combo box would take its first item as its
+            // text, which no choice split into Gemarkung and Flur. The text stays as it was.
+            const QSignalBlocker still(box);
+            const bool ohneWahl = box->currentIndex() < 0;
+            const QString text = box->currentText();
+            box->addItems(einträge);
+            if (ohneWahl && box->currentIndex() >= 0) {
+                box->setCurrentIndex(-1);
+                box->setEditText(text);
+            }
+        }
         sevProgressBar1->setValue(int(std::min<long long>(zähler, INT_MAX)));
 
         Log(QStringLiteral(", ALKIS nach ALB: Grid anpassen..."));
