@@ -198,6 +198,36 @@ TEST_F(Flurstücke, BeschriftungAmBeschriftungspunkt)
     EXPECT_EQ(b.FontName, "MS Sans Serif");
 }
 
+TEST_F(Flurstücke, BeschriftungNachEinemBauOhneNummern)
+{
+    // The rings are kept from a build without numbers; the next build with numbers labels
+    // them as a first build with numbers does, and a changed number is labelled anew.
+    auto füllen = [&](Übergabe& u, const char* zweite) {
+        u.Zeile(ringe["loch"], "0012/0003", "412300 5812300");
+        u.Zeile(ringe["quadrat_punkte"], QString::fromUtf8(zweite), "412290  5812290");
+    };
+    Übergabe erst, frisch, geändert;
+    füllen(erst, "0045");
+    füllen(frisch, "0045");
+    füllen(geändert, "0046/0001");
+    auto zeichnen = [&](const Übergabe& u, bool nummern) {
+        MapMitFlstNummer = nummern;
+        Zeichenbild b = NeuesBild();
+        UmringFlstAusGrid(u.g, b, false, o);
+        return b;
+    };
+    // The kept rows are those of the grid drawn last: the grids for comparison come after.
+    const QImage ohne = zeichnen(erst, false).Image().Bild();
+    const QImage nachher = zeichnen(erst, true).Image().Bild();
+    erst.g.SetzeZelle(2, "B", QStringLiteral("0046/0001"));
+    const QImage neu = zeichnen(erst, true).Image().Bild();
+    const QImage mit = zeichnen(frisch, true).Image().Bild();
+    EXPECT_NE(ohne, mit);
+    EXPECT_EQ(nachher, mit);
+    EXPECT_EQ(neu, zeichnen(geändert, true).Image().Bild());
+    EXPECT_NE(neu, mit);
+}
+
 TEST_F(Flurstücke, WarterahmenAlle500Zeilen)
 {
     Übergabe u;
