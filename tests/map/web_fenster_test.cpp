@@ -74,8 +74,11 @@ protected:
                "  CLASS STYLE OUTLINECOLOR 255 0 0 END END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
-            if (langsam > 0 && a.pfad.find("REQUEST=GetMap") != std::string::npos)
-                v.Warten(langsam);
+            // Held until released (at most `langsam` ms, so that a fault fails instead of hanging).
+            for (int i = 0; langsam > 0 && !freigegeben && a.pfad.find("REQUEST=GetMap") != std::string::npos &&
+                            i < langsam / 10;
+                 ++i)
+                v.Warten(10);
             MapServerCgi(a, v, konfig);
         });
         ListeSchreiben();
@@ -122,7 +125,8 @@ protected:
 
     QTemporaryDir dir;
     std::string konfig;
-    std::atomic<int> langsam{0};   // GetMap answers wait this long (ms)
+    std::atomic<int> langsam{0};   // GetMap answers wait for `freigegeben`, at most this long (ms)
+    std::atomic<bool> freigegeben{false};
     std::unique_ptr<TestServer> server;
     FormMap f;
     KartenEbenen* eb = nullptr;
@@ -491,7 +495,8 @@ void KlickEinreihen(QWidget* w)
 
 TEST_F(WebFenster, BedienbarWaehrendDieEbenenLaden)
 {
-    langsam = 2000;
+    // The answer is held until the window has run its click.
+    langsam = 60000;
     MapTitel = QStringLiteral("Gemarkung: Kemnitz, Flur: 7");
     auto* knopf = new QPushButton(QStringLiteral("x"), &f);
     knopf->setGeometry(0, 0, 40, 20);
@@ -501,7 +506,10 @@ TEST_F(WebFenster, BedienbarWaehrendDieEbenenLaden)
     qint64 takt = -1, klick = -1;
     QString warteText;
     bool rahmenSichtbar = false;
-    QObject::connect(knopf, &QPushButton::clicked, [&] { klick = uhr.elapsed(); });
+    QObject::connect(knopf, &QPushButton::clicked, [&] {
+        klick = uhr.elapsed();
+        freigegeben = true;
+    });
     QTimer::singleShot(300, [&] {
         takt = uhr.elapsed();
         warteText = f.LabelBitteWarten->text();
@@ -513,12 +521,11 @@ TEST_F(WebFenster, BedienbarWaehrendDieEbenenLaden)
     f.Steuerung().cmdRefresh_Click();
     MapNeuZeichnen = false;
     const qint64 dauer = uhr.elapsed();
-    // The build waited for the answer, and meanwhile the window ran its timer and its click.
-    EXPECT_GE(dauer, 1900);
+    // The build waited for the answer, and meanwhile the window ran its timer and its click
+    // (which released the answer).
     EXPECT_GE(takt, 0);
-    EXPECT_LT(takt, 1500);
-    EXPECT_GE(klick, 0);
-    EXPECT_LT(klick, 1500);
+    EXPECT_GE(klick, takt);
+    EXPECT_GE(dauer, klick);
     EXPECT_TRUE(rahmenSichtbar);
     EXPECT_EQ(warteText, "WMS-Anfragen...");
     EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
