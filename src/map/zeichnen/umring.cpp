@@ -155,6 +155,16 @@ bool Gelesen(const Flurstückszeile& z, const Zeilentexte& t)
            !(z.aussen.empty() && !t.aussen.empty());
 }
 
+// A cheap look whether the row needs reading: its texts differ in length from those read,
+// or it holds an outer text without a ring. It finds every row not read yet and most
+// changed ones; Gelesen, which compares the texts, decides.
+bool LesenNötig(const Flurstückszeile& z, const Zeilentexte& t)
+{
+    return t.aussen.size() != z.aussenText.size() || t.innen.size() != z.innenText.size() ||
+           t.nummer.size() != z.nummerText.size() || t.punkt.size() != z.punktText.size() ||
+           (z.aussen.empty() && !t.aussen.empty());
+}
+
 // Reads a row's rings from its texts; its label is read by the first build that draws it.
 void ZeileLesen(Flurstückszeile& z, const Zeilentexte& t)
 {
@@ -280,9 +290,9 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
             ZeileLesen(z, t);
         return z;
     };
-    // The rows not yet read from their current texts (and, for a build with numbers, their
-    // labels), a block at a time, side by side on the bands' threads, each writing its own
-    // rows only; the events run between the blocks.
+    // The rows not yet read (and, for a build with numbers, their labels), a block at a time,
+    // side by side on the bands' threads, each writing its own rows only; the events run
+    // between the blocks. zeileLesen then compares each row's texts where it is drawn.
     constexpr int blockZeilen = 16384;
     struct Auftrag
     {
@@ -297,7 +307,7 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
         for (int i = von; i <= bis; ++i) {
             const Zeilentexte t = texte(i);
             const Flurstückszeile& z = puffer.zeilen[std::size_t(i - 1)];
-            const bool ringe = !Gelesen(z, t);
+            const bool ringe = LesenNötig(z, t);
             if (ringe || (mitBeschriftung && !z.beschriftet))
                 aufträge.push_back({i, t, ringe});
         }
