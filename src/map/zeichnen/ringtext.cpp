@@ -154,7 +154,9 @@ std::vector<WeltRing> WeltRingeLesen(std::string_view text, Weltbox& box)
     // The separators are ASCII: in UTF-8 they never occur inside another character, so
     // splitting the bytes gives the tokens of the decoded text.
     const char trenner = text.find('|') != std::string_view::npos ? '|' : ';';
-    std::vector<std::string_view> token;
+    // The token list of the thread's earlier rings: a county's millions of tokens are split
+    // without growing a list for every ring.
+    thread_local std::vector<std::string_view> token;
     std::size_t anfang = 0;
     while (anfang <= text.size()) {
         std::size_t ende = text.find(trenner, anfang);
