@@ -115,7 +115,7 @@ TEST(Bänder, JederBandpunktGenauEinmal)
 
 TEST(Bänder, TeileJedesStückGenauEinmal)
 {
-    // Pieces of 256 items: none, one short one, exactly one, one more, and many.
+    // Chunks of 256 items: none, one short one, exactly one, one more, and many.
     for (const std::size_t anzahl : {0u, 1u, 255u, 256u, 257u, 10000u}) {
         std::vector<std::atomic<int>> gesehen(anzahl);
         std::atomic<int> stücke{0};
@@ -131,7 +131,7 @@ TEST(Bänder, TeileJedesStückGenauEinmal)
         EXPECT_EQ(std::count_if(gesehen.begin(), gesehen.end(), [](const std::atomic<int>& g) { return g == 1; }),
                   std::ptrdiff_t(anzahl));
     }
-    // A failed piece is passed on once every thread has ended.
+    // A failed chunk is passed on once every thread has ended.
     std::atomic<int> laufend{0};
     EXPECT_THROW(InTeilenArbeiten(5000, 100,
                                   [&](std::size_t von, std::size_t) {

@@ -51,7 +51,7 @@ void InTeilenArbeiten(std::size_t anzahl, std::size_t stück, const std::functio
             arbeit(0, anzahl);
         return;
     }
-    // Each thread takes the next piece when done with one: a thread the machine holds back
+    // Each thread takes the next chunk when done with one: a thread the machine holds back
     // leaves its share to the others.
     std::atomic<std::size_t> nächstes{0};
     Nebenläufig(fäden, [&](std::size_t) {
