@@ -5,9 +5,14 @@
 //      and hatched, against gdal_rasterize burning the parcels into a GeoTIFF of that size:
 //      target at most 2x; with parcel numbers at most 3x.
 //  (b) a rebuild at 1:1000: target at most a tenth of (a)'s build.
-// The first build after a hand-over reads the ring texts; later builds reuse them. The map is
-// set up as the window leaves it (titled, open, past its start): a build that paints no
-// parcel pixel ends the benchmark with exit code 2, for a build that did no work times nothing.
+//  (c) the first view of a county: the hand-over and the first build after it, which reads
+//      the ring texts (later builds reuse them), against gdal_rasterize: target at most 2x.
+//      The hand-over counts with its best run, as in (a); the first one, which fills the
+//      grid's store into fresh memory, is printed beside it. The last line gives this
+//      figure; above the target the exit code is 3.
+// The map is set up as the window leaves it (titled, open, past its start): a build that
+// paints no parcel pixel ends the benchmark with exit code 2, for a build that did no work
+// times nothing.
 // Usage: bench_karte_zeichnen [parcels] [runs] [picture folder]   (the best run of each side
 // counts; with a folder, each build's picture of the last run is saved there as PNG)
 #include "bench_hilfe.h"
@@ -116,12 +121,14 @@ int main(int argc, char** argv)
     ÜbergabeUmgebung u;
     u.grid = &grid;
     u.dummy = &dummy;
-    double ersterAufbau = 0, übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30;
+    double ersterAufbau = 0, ersteÜbergabe = 0, übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30;
     for (int l = 0; l < läufe; ++l) {
         QElapsedTimer t;
         t.start();
         AuswahlÜbergeben(u);
         übergabe = std::min(übergabe, Sekunden(t));
+        if (l == 0)
+            ersteÜbergabe = Sekunden(t);
 
         MapMitFüllung = true;
         MapMitSchraffur = true;
@@ -169,8 +176,10 @@ int main(int argc, char** argv)
                 übergabe, aufbauGefüllt, aufbauNummer, aufbau1000, gdal);
     std::printf("(a) hand-over + build / gdal_rasterize: %.2f (target <= 2)\n", (übergabe + aufbauGefüllt) / gdal);
     std::printf("(a) hand-over + numbered build / gdal_rasterize: %.2f (target <= 3)\n", (übergabe + aufbauNummer) / gdal);
-    std::printf("first build after the hand-over (rings read then): %.3f s, (a) with it: %.2f\n", ersterAufbau,
-                (übergabe + ersterAufbau) / gdal);
     std::printf("(b) rebuild at 1:1000 / (a) build: %.3f (target <= 0.1)\n", aufbau1000 / aufbauGefüllt);
-    return 0;
+    std::printf("first build after the hand-over (rings read then) %.3f s; the first hand-over %.3f s, with it %.2f\n",
+                ersterAufbau, ersteÜbergabe, (ersteÜbergabe + ersterAufbau) / gdal);
+    const double ersteAnsicht = (übergabe + ersterAufbau) / gdal;
+    std::printf("(c) first view: hand-over + first build / gdal_rasterize: %.2f (target <= 2)\n", ersteAnsicht);
+    return ersteAnsicht <= 2 ? 0 : 3;
 }

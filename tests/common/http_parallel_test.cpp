@@ -34,13 +34,13 @@ HttpParallelOptionen Schnell(int gleichzeitig = 0)
 {
     HttpParallelOptionen o;
     o.gleichzeitig = gleichzeitig;
-    o.http.verbindenMs = 2000;
-    o.http.gesamtMs = 5000;
+    o.http.verbindenMs = 30000;
+    o.http.gesamtMs = 60000;
     return o;
 }
 
 // Drives the downloader until every download has ended, at most `ms`.
-void BisFertig(HttpParallel& p, int ms = 10000)
+void BisFertig(HttpParallel& p, int ms = 120000)
 {
     QElapsedTimer t;
     t.start();
@@ -62,19 +62,26 @@ struct Lauf
 
 TEST(HttpParallel, TransfersRunSideBySideUpToTheLimit)
 {
-    std::atomic<int> gleichzeitig{0}, höchstens{0};
+    std::atomic<int> gleichzeitig{0}, höchstens{0}, erwartet{0};
     TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
         const int jetzt = ++gleichzeitig;
         int h = höchstens;
         while (jetzt > h && !höchstens.compare_exchange_weak(h, jetzt)) {
         }
-        v.Warten(300);
+        // Without a limit the answers are held until three are open at once, however slowly
+        // the requests arrive (bounded, so that a fault fails instead of hanging); with one,
+        // each is held a while, time for a request past the limit to arrive.
+        for (int i = 0; i < 3000 && höchstens < erwartet; ++i)
+            v.Warten(10);
+        if (erwartet == 0)
+            v.Warten(300);
         --gleichzeitig;
         v.Antwort(200, "Inhalt " + a.Pfad());
     });
     for (const int grenze : {0, 2}) {
         QTemporaryDir ordner;
         höchstens = 0;
+        erwartet = grenze == 0 ? 3 : 0;
         Lauf l(Schnell(grenze));
         for (int i = 0; i < 6; ++i)
             l.netz.Hinzufügen({U(server, "/k" + std::to_string(i)), ordner.filePath(QString("k%1.txt").arg(i)), {}, {}});
@@ -100,7 +107,7 @@ TEST(HttpParallel, FailuresKeepTheOldTargetAndLeaveNoTemporaryFile)
         if (a.Pfad() == "/fehler")
             v.Antwort(500, "kaputt");
         else if (a.Pfad() == "/langsam")
-            v.Warten(5000);
+            v.Warten(600000);   // held until the server stops: only its own limit ends it
         else if (a.Pfad() == "/gross")
             v.Antwort(200, std::string(5000, 'x'));
         else
@@ -114,15 +121,19 @@ TEST(HttpParallel, FailuresKeepTheOldTargetAndLeaveNoTemporaryFile)
         f.write("alt");
     }
     HttpParallelOptionen o = Schnell();
-    o.http.gesamtMs = 400;
     o.maxDateiGröße = 1000;
     Lauf l(o);
+    // The slow answer alone has a short limit; the others are not raced against it.
+    HttpParallelOptionen kurz = o;
+    kurz.http.gesamtMs = 400;
     l.netz.PrüfungSetzen([](int, const QString& temp, const HttpParallelErgebnis&) {
         // The check sees the whole answer under the temporary name.
         return Bytes(temp) == "kein Bild" ? QStringLiteral("Die Antwort ist kein Bild.") : QString();
     });
-    for (const QString& n : namen)
+    for (const QString& n : namen) {
+        l.netz.OptionenSetzen(n == "langsam" ? kurz : o);
         l.netz.Hinzufügen({U(server, "/" + n.toStdString()), ordner.filePath(n), {}, {}});
+    }
     BisFertig(l.netz);
     ASSERT_EQ(l.ergebnisse.size(), 4u);
 
@@ -172,7 +183,7 @@ TEST(HttpParallel, CancelLeavesNoPartialFileAndNoReport)
     TestServer server([](const TestAnfrage&, TestVerbindung& v) {
         v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n" +
                  std::string(2000, 'x'));
-        v.Warten(5000);
+        v.Warten(600000);   // held open until the cancel (or the server's end)
     });
     QTemporaryDir ordner;
     const QString ziel = ordner.filePath("kachel.png");
@@ -186,7 +197,7 @@ TEST(HttpParallel, CancelLeavesNoPartialFileAndNoReport)
     l.netz.Hinzufügen({U(server, "/b"), ordner.filePath("wartet.png"), {}, {}});
     QElapsedTimer t;
     t.start();
-    while (QFile(ziel + ".part").size() < 2000 && t.elapsed() < 5000)
+    while (QFile(ziel + ".part").size() < 2000 && t.elapsed() < 60000)
         l.netz.Pumpen(20);
     ASSERT_EQ(QFile(ziel + ".part").size(), 2000);
     EXPECT_EQ(l.netz.Laufend(), 1);

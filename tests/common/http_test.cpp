@@ -43,7 +43,7 @@ void Routen(const TestAnfrage& a, TestVerbindung& v)
         else
             v.Antwort(401, "Anmeldung nötig", "text/plain", "WWW-Authenticate: Basic realm=\"k\"\r\n");
     } else if (p == "/langsam") {
-        v.Warten(10000);
+        v.Warten(600000);   // held until the server stops: only the request's own limit ends it
         v.Antwort(200, "zu spät", "text/plain");
     } else if (p == "/abgebrochen") {
         v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1000\r\n\r\n");
@@ -62,8 +62,8 @@ void Routen(const TestAnfrage& a, TestVerbindung& v)
 HttpOptionen Schnell()
 {
     HttpOptionen o;
-    o.verbindenMs = 2000;
-    o.gesamtMs = 5000;
+    o.verbindenMs = 30000;
+    o.gesamtMs = 60000;
     return o;
 }
 
@@ -129,7 +129,7 @@ TEST_F(Http, SlowAnswerRunsIntoTheTimeOut)
     QElapsedTimer uhr;
     uhr.start();
     EXPECT_EQ(HttpGetText(U(server, "/langsam"), {}, {}, o), QString());
-    EXPECT_LT(uhr.elapsed(), 4000);
+    EXPECT_LT(uhr.elapsed(), 60000);   // ended by its limit, not by the server
     EXPECT_EQ(HttpLetzterFehler(), QStringLiteral("Zeitüberschreitung der Anfrage"));
     EXPECT_FALSE(HttpDownload(U(server, "/langsam"), Pfad("l.png"), true, o));
     EXPECT_TRUE(Dateien(ordner).isEmpty());

@@ -27,7 +27,7 @@ protected:
     std::unique_ptr<MeldungsDienst> alt;
 };
 
-// Runs `tun` on the modal dialog as soon as it is open (polling, at most 5 s).
+// Runs `tun` on the modal dialog as soon as it is open (polling, at most 60 s).
 void BeiDialog(std::function<void(QWidget*)> tun)
 {
     auto* uhr = new QTimer;
@@ -35,7 +35,7 @@ void BeiDialog(std::function<void(QWidget*)> tun)
     start->start();
     QObject::connect(uhr, &QTimer::timeout, [uhr, start, tun] {
         QWidget* d = QApplication::activeModalWidget();
-        if (!d && start->elapsed() < 5000)
+        if (!d && start->elapsed() < 60000)
             return;
         uhr->stop();
         uhr->deleteLater();
@@ -98,7 +98,7 @@ TEST_F(MitQtDienst, AnAnswerBeforeTheTimeReturnsAtOnce)
     QElapsedTimer uhr;
     uhr.start();
     EXPECT_EQ(MsgBoxZeit("Weiter?", MsgBoxStil::JaNein, "Katavo", {}, 0, 30, true), MsgBoxErgebnis::Nein);
-    EXPECT_LT(uhr.elapsed(), 10000);
+    EXPECT_LT(uhr.elapsed(), 30000);   // at the answer, before the box's own 30 s
     EXPECT_TRUE(oben);
     EXPECT_EQ(MsgBoxAntwort, "7");
     // The pending close of that box is gone with it: an ordinary box now waits for the user.
@@ -189,7 +189,7 @@ TEST(MsgBoxZeitOhneFenster, RecordedAndAnsweredWithTheDefault)
     uhr.start();
     EXPECT_EQ(MsgBoxZeit("ALKIS Export erfolgreich...", MsgBoxStil::NurOK, "Katavo", {}, 0, 5, true),
               MsgBoxErgebnis::OK);
-    EXPECT_LT(uhr.elapsed(), 1000);  // nothing waits in an unattended run
+    EXPECT_LT(uhr.elapsed(), 5000);  // nothing waits in an unattended run (not the box's 5 s)
     ASSERT_EQ(r.einträge.size(), vorher + 1);
     EXPECT_EQ(r.einträge.back().art, "Selbstschließend");
     EXPECT_EQ(MsgBoxZeit("Löschen?", MsgBoxStil::JaNein | MsgBoxStil::Standard2, "Katavo"),

@@ -207,10 +207,11 @@ TEST(Textdatei, WaitingForProgramsKeepsTheEventLoopRunning)
     EXPECT_GE(ticks, 1);  // without the event loop no tick could fire at all
     EXPECT_EQ(ProgrammAusführen("/gibt/es/nicht", {}), -1);
 
-    qint64 pid = 0;
-    ASSERT_TRUE(QProcess::startDetached("sleep", {"0.3"}, QString(), &pid));
+    // The clock starts before the program: it cannot end sooner than its 0.3 s after that.
     QElapsedTimer uhr;
     uhr.start();
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached("sleep", {"0.3"}, QString(), &pid));
     ProzessAbwarten(pid);
     EXPECT_GE(uhr.elapsed(), 250);
 }

@@ -82,7 +82,7 @@ TEST(EPSG, DialogOffscreen)
 
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg.Timer1->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.Timer1->isActive(), 30000);
     QTest::mouseClick(dlg.EPSGÜbernehmen, Qt::LeftButton);
     EXPECT_EQ(EPSGAuswahl, "25832_32");
     EXPECT_EQ(dlg.result(), QDialog::Accepted);

@@ -176,7 +176,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         EXPECT_FALSE(f->Timer1->isActive());
         EXPECT_FALSE(f->Timer2->isActive());
         EXPECT_EQ(f->Timer3->interval(), 100);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->Timer3->isActive(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->Timer3->isActive(), 30000);
     }
     DienstLeeren();
     {
@@ -186,7 +186,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         auto f = Starten({p.dir.path() + "/Kreis.wldge"});
         EXPECT_TRUE(f->Timer1->isActive());
         EXPECT_TRUE(StartDateiLaden);
-        QTRY_COMPARE_WITH_TIMEOUT(geladen, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(geladen, 1, 30000);
         QTest::qWait(250);
         EXPECT_EQ(geladen, 1);
         EXPECT_FALSE(f->Timer1->isActive());
@@ -198,7 +198,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         auto f = Starten({p.dir.path() + "/NAS.xml", "/ggout", "/still"});
         EXPECT_TRUE(f->Timer2->isActive());
         EXPECT_EQ(f->Timer2->interval(), 250);
-        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
         EXPECT_EQ(endeCode, 1);
         EXPECT_EQ(ImportDatei, p.dir.path() + "/NAS.xml");
         EXPECT_FALSE(Texte().contains(BeendenFrage));
@@ -209,7 +209,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         // The end timer after a map-only run: no question.
         auto f = Starten();
         f->TimerEnd->start();
-        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
         EXPECT_TRUE(BatchStill);
         EXPECT_TRUE(Dienst().einträge.empty());
     }

@@ -1,6 +1,8 @@
 // The parcel drawing in bands side by side: the same picture and graphic state as one
 // painter on the whole picture, and labels from kept glyphs with the pixels of Print.
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 #include "common/datagrid.h"
 #include "kartentest.h"
@@ -109,6 +111,37 @@ TEST(Bänder, JederBandpunktGenauEinmal)
         }
         EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), 1), höhe) << höhe << " " << anzahl;
     }
+}
+
+TEST(Bänder, TeileJedesStückGenauEinmal)
+{
+    // Chunks of 256 items: none, one short one, exactly one, one more, and many.
+    for (const std::size_t anzahl : {0u, 1u, 255u, 256u, 257u, 10000u}) {
+        std::vector<std::atomic<int>> gesehen(anzahl);
+        std::atomic<int> stücke{0};
+        InTeilenArbeiten(anzahl, 256, [&](std::size_t von, std::size_t bis) {
+            EXPECT_LT(von, bis);
+            EXPECT_LE(bis - von, 256u);
+            EXPECT_EQ(von % 256, 0u);
+            ++stücke;
+            for (std::size_t k = von; k < bis; ++k)
+                ++gesehen[k];
+        });
+        EXPECT_EQ(stücke, int((anzahl + 255) / 256)) << anzahl;
+        EXPECT_EQ(std::count_if(gesehen.begin(), gesehen.end(), [](const std::atomic<int>& g) { return g == 1; }),
+                  std::ptrdiff_t(anzahl));
+    }
+    // A failed chunk is passed on once every thread has ended.
+    std::atomic<int> laufend{0};
+    EXPECT_THROW(InTeilenArbeiten(5000, 100,
+                                  [&](std::size_t von, std::size_t) {
+                                      ++laufend;
+                                      if (von == 2500)
+                                          throw std::runtime_error("Stück");
+                                      --laufend;
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(laufend, 1);
 }
 
 TEST(Beschriften, GleichePixelWiePrint)

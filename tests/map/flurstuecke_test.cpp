@@ -205,6 +205,44 @@ TEST_F(Flurstücke, BeschriftungAmBeschriftungspunkt)
     EXPECT_EQ(b.FontName, "MS Sans Serif");
 }
 
+TEST_F(Flurstücke, BeschriftungNachEinemBauOhneNummern)
+{
+    // The rings are kept from a build without numbers; the next build with numbers labels
+    // them as a first build with numbers does, and a changed number is labelled anew (also
+    // one of the same length).
+    auto füllen = [&](Übergabe& u, const char* zweite) {
+        u.Zeile(ringe["loch"], "0012/0003", "412300 5812300");
+        u.Zeile(ringe["quadrat_punkte"], QString::fromUtf8(zweite), "412290  5812290");
+    };
+    Übergabe erst, frisch, geändert, gleichLang;
+    füllen(erst, "0045");
+    füllen(frisch, "0045");
+    füllen(geändert, "0046/0001");
+    füllen(gleichLang, "0046/0001");
+    gleichLang.g.SetzeZelle(1, "B", QStringLiteral("0013/0003"));
+    auto zeichnen = [&](const Übergabe& u, bool nummern) {
+        MapMitFlstNummer = nummern;
+        Zeichenbild b = NeuesBild();
+        UmringFlstAusGrid(u.g, b, false, o);
+        return b;
+    };
+    // The kept rows are those of the grid drawn last: the grids for comparison come after.
+    const QImage ohne = zeichnen(erst, false).Image().Bild();
+    const QImage nachher = zeichnen(erst, true).Image().Bild();
+    erst.g.SetzeZelle(2, "B", QStringLiteral("0046/0001"));
+    const QImage neu = zeichnen(erst, true).Image().Bild();
+    // A text changed to one of the same length is read again too.
+    erst.g.SetzeZelle(1, "B", QStringLiteral("0013/0003"));
+    const QImage gleichLangNeu = zeichnen(erst, true).Image().Bild();
+    const QImage mit = zeichnen(frisch, true).Image().Bild();
+    EXPECT_NE(ohne, mit);
+    EXPECT_EQ(nachher, mit);
+    EXPECT_EQ(neu, zeichnen(geändert, true).Image().Bild());
+    EXPECT_NE(neu, mit);
+    EXPECT_EQ(gleichLangNeu, zeichnen(gleichLang, true).Image().Bild());
+    EXPECT_NE(gleichLangNeu, neu);
+}
+
 TEST_F(Flurstücke, WarterahmenAlle500Zeilen)
 {
     Übergabe u;

@@ -5,7 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "imaging/peer.h"
 #include "kartentest.h"
@@ -41,6 +45,213 @@ TEST(Ringtext, TrennerUndToken)
     EXPECT_TRUE(IstSegmentliste(QStringList({"1", "2", "3", "4", "3", "4", "5", "6"})));
     EXPECT_FALSE(IstSegmentliste(QStringList({"1", "2", "3", "4", "5", "6"})));
     EXPECT_FALSE(IstSegmentliste(QStringList({"1", "2", "3", "4"})));
+}
+
+namespace {
+
+// The token reader the parcel drawing used before it read the stored bytes: plain decimal
+// tokens by from_chars on their characters, anything else by QString::toDouble ("," as ".").
+std::optional<double> FrühererLeser(QStringView token)
+{
+    auto allgemein = [&]() -> std::optional<double> {
+        bool ok = false;
+        const double w = token.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !std::isfinite(w))
+            return std::nullopt;
+        return w;
+    };
+    char puffer[64];
+    const qsizetype n = token.size();
+    bool einfach = n > 0 && n < qsizetype(sizeof puffer);
+    for (qsizetype k = 0; einfach && k < n; ++k) {
+        const char16_t c = token[k].unicode();
+        if (c >= u'0' && c <= u'9')
+            puffer[k] = char(c);
+        else if (c == u'.' || c == u',')
+            puffer[k] = '.';
+        else if (c == u'-' && k == 0)
+            puffer[k] = '-';
+        else
+            einfach = false;
+    }
+    if (!einfach)
+        return allgemein();
+    double w = 0;
+    const auto [ende, fehler] = std::from_chars(puffer, puffer + n, w);
+    if (fehler != std::errc() || ende != puffer + n || !std::isfinite(w))
+        return allgemein();
+    return w;
+}
+
+// The same number to the bit (-0 is not 0), or both nothing.
+bool Gleich(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return std::memcmp(&*a, &*b, sizeof(double)) == 0;
+}
+
+std::string Zeigen(const std::optional<double>& w)
+{
+    if (!w)
+        return "nichts";
+    char t[40];
+    std::snprintf(t, sizeof t, "%.17g", *w);
+    return t;
+}
+
+}  // namespace
+
+TEST(Ringtext, KoordinateAusDenBytesWieAusDemText)
+{
+    const std::optional<double> nichts;
+    const std::string vieleStellen = "1" + std::string(70, '0');  // past the plain path's 63 characters
+    struct Fall
+    {
+        std::string token;
+        std::optional<double> wert;
+    };
+    const Fall fälle[] = {
+        {"400123.45", 400123.45},
+        {"5700123.456", 5700123.456},
+        {"33400123.45", 33400123.45},
+        {"400123,45", 400123.45},
+        {"-12.5", -12.5},
+        {"-0", -0.0},
+        {"00012", 12.0},
+        {"5.", 5.0},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"+12.5", 12.5},
+        {"1e3", 1000.0},
+        {"1E3", 1000.0},
+        {"1.5e-2", 0.015},
+        {"2,5E+1", 25.0},
+        {"400123.4567890123456789", 400123.4567890123456789},
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        {vieleStellen, 1e70},
+        {"\t400123.45", 400123.45},
+        {"400123.45\t", 400123.45},
+        {"1,234.5", nichts},
+        {"1.2.3", nichts},
+        {"12abc", nichts},
+        {"abc", nichts},
+        {"-", nichts},
+        {".", nichts},
+        {"--5", nichts},
+        {"5-", nichts},
+        {"0x1A", nichts},
+        {"inf", nichts},
+        {"nan", nichts},
+        {"1e400", nichts},
+        {"", nichts},
+        {"\xff" "12", nichts},
+        {"12\xc3", nichts},
+        {"4\xc3\xa4", nichts},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE("\"" + f.token + "\"");
+        const std::optional<double> neu = KoordinateAusUtf8(f.token);
+        EXPECT_TRUE(Gleich(neu, f.wert)) << Zeigen(neu) << " statt " << Zeigen(f.wert);
+        const QString text = QString::fromUtf8(f.token.data(), qsizetype(f.token.size()));
+        EXPECT_TRUE(Gleich(neu, FrühererLeser(text))) << Zeigen(neu) << " gegen " << Zeigen(FrühererLeser(text));
+        EXPECT_TRUE(Gleich(KoordinateAusText(text), f.wert));
+    }
+}
+
+namespace {
+
+// A ring reading of RingeTeilen and RingInBild, with the easting's millions cut off.
+std::vector<WeltRing> AlsTextGelesen(const std::string& utf8)
+{
+    std::vector<WeltRing> ringe;
+    const PunktUmrechnung punkt = [](const QString& e, const QString& n) -> std::optional<QPointF> {
+        const auto r = KoordinateAusText(e), h = KoordinateAusText(n);
+        if (!r || !h)
+            return std::nullopt;
+        return QPointF(*r >= 1e6 ? std::fmod(*r, 1e6) : *r, *h);
+    };
+    for (const QStringList& token : RingeTeilen(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))) {
+        const BildRing b = RingInBild(token, punkt);
+        ringe.push_back(WeltRing{b.segmente, b.ecken, b.strecken});
+    }
+    return ringe;
+}
+
+// Points equal to the bit (QPointF's == allows a little).
+bool Genau(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
+bool Genau(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const QPointF& p, const QPointF& q) { return Genau(p, q); });
+}
+bool Genau(const std::vector<std::pair<QPointF, QPointF>>& a, const std::vector<std::pair<QPointF, QPointF>>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
+               return Genau(p.first, q.first) && Genau(p.second, q.second);
+           });
+}
+
+}  // namespace
+
+TEST(Ringtext, WeltRingeWieRingeTeilenUndRingInBild)
+{
+    // A worked case: a zone digit pair cut off, "," as decimal point, a vertex without its
+    // northing dropped, and the extent of what was read.
+    Weltbox box;
+    const std::vector<WeltRing> r = WeltRingeLesen("33400001.5 5700002,25  400003 5700004 400009", box);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].segmente);
+    EXPECT_TRUE(Genau(r[0].ecken, {QPointF(400001.5, 5700002.25), QPointF(400003, 5700004)}));
+    EXPECT_EQ(box.minX, 400001.5);
+    EXPECT_EQ(box.maxX, 400003);
+    EXPECT_EQ(box.minY, 5700002.25);
+    EXPECT_EQ(box.maxY, 5700004);
+
+    const char* const texte[] = {
+        "1 2 3 4 5 6",
+        "1 2;3 4|5 6 7 8",
+        " 1  2 3 4 ; 5 6 ;",
+        ";;",
+        "",
+        "   ",
+        "\t \r\n",
+        "\t;1 2",
+        "\xc2\xa0",                      // a no-break space only
+        "\xc2\xa0;1 2",
+        "1 2 3 4 3 4 5 6 5 6 1 2",          // a segment list
+        "1 2 3 4 3,0 4 5 6",                // "3,0" is not "3" as a text: a point list
+        "1 2 3 x 3 x 5 6",                  // a segment list with an unreadable end
+        "1 2 \xff 4 \xfe 4 5 6",            // bytes that are no UTF-8 decode alike
+        "1 2 \xc3\xa4 4 \xc3\xa4 4 5 6",    // the same letter twice
+        "33400001 5700001 a b 400002 5700002 400003",
+        "400001 5700001 +400002 1e3 400003\t 5700003",
+        "|",
+        "1 2|",
+    };
+    for (const char* t : texte) {
+        SCOPED_TRACE(std::string("\"") + t + "\"");
+        Weltbox b;
+        const std::vector<WeltRing> neu = WeltRingeLesen(t, b);
+        const std::vector<WeltRing> alt = AlsTextGelesen(t);
+        ASSERT_EQ(neu.size(), alt.size());
+        Weltbox erwartet;
+        for (std::size_t k = 0; k < neu.size(); ++k) {
+            EXPECT_EQ(neu[k].segmente, alt[k].segmente) << k;
+            EXPECT_TRUE(Genau(neu[k].ecken, alt[k].ecken)) << k;
+            EXPECT_TRUE(Genau(neu[k].strecken, alt[k].strecken)) << k;
+            for (const QPointF& p : alt[k].ecken)
+                erwartet.Dazu(p);
+            for (const auto& s : alt[k].strecken)
+                erwartet.Dazu(s.second);
+        }
+        EXPECT_EQ(b.Leer(), erwartet.Leer());
+        if (!erwartet.Leer()) {
+            EXPECT_EQ(b.minX, erwartet.minX);
+            EXPECT_EQ(b.maxX, erwartet.maxX);
+            EXPECT_EQ(b.minY, erwartet.minY);
+            EXPECT_EQ(b.maxY, erwartet.maxY);
+        }
+    }
 }
 
 TEST_F(Umring, GleichesBildMitUndOhneZoneUndAlsSegmentliste)

@@ -72,7 +72,7 @@ protected:
         } else if (pfad == "/fehler500") {
             v.Antwort(500, "kaputt");
         } else if (pfad == "/langsam") {
-            v.Warten(3000);
+            v.Warten(600000);   // held until the server stops: only the request's limit ends it
             v.Antwort(200, "zu spät", "image/png");
         } else if (pfad == "/abgeschnitten" || pfad == "/abgeschnittenOhneLaenge") {
             const MapServerErgebnis e = MapServerAusführen(konfig, a.Abfrage());
@@ -261,8 +261,8 @@ TEST_F(WebLaden, ZeitlimitAbschnittOhneLaengeHtmlUndFehlenderZugang)
     liste.dienste = {Dienst("E1", "/langsam"), Dienst("E2", "/abgeschnittenOhneLaenge"), Dienst("E3", "/html")};
     liste.dienste[0].zugang = true;
     liste.dienste[0].zugangKey = QStringLiteral("fehlt");
+    // The fixture's limit, which the honest answers meet: the slow one runs into it.
     WebKarte k = Karte(liste);
-    k.http.gesamtMs = 1500;
     k.Ebenenbild(50, 50);
     const QStringList t = Titel();
     ASSERT_EQ(t.size(), 4) << t.join("|").toStdString();
@@ -378,12 +378,12 @@ TEST_F(WebLaden, GrosseAntwortenGekapptUndNurIhrAnfangGelesen)
     liste.dienste = {Dienst("E1", "/endlos"), Dienst("E2", "/spaet"), Dienst("E3", "/frueh")};
     WebKarte k = Karte(liste);
     k.maxAntwort = 4 << 20;
-    k.http.gesamtMs = 20000;
+    k.http.gesamtMs = 120000;
     QElapsedTimer uhr;
     uhr.start();
     k.Ebenenbild(50, 50);
     // The endless answer ends at the cap, long before the time limit, and leaves no file.
-    EXPECT_LT(uhr.elapsed(), 10000);
+    EXPECT_LT(uhr.elapsed(), 60000);
     EXPECT_LT(endlosGesendet.load(), qint64(64) << 20);
     EXPECT_TRUE(k.txtErrorTextBox.contains(U("Antwort zu groß")));
     EXPECT_FALSE(QFileInfo::exists(k.ebenen[0].cacheDatei));

@@ -71,7 +71,7 @@ protected:
         ziel = ordner.path() + "/kacheln_ziel/";
         QDir().mkpath(ziel);
         // A time-out that honest answers meet even while other suites keep mapserv busy; the
-        // test of the body that never ends shortens it.
+        // body that never ends is held open until this limit ends its request.
         ProgrammOrdner = ordner.path();
         QDir().mkpath(ordner.path() + "/config");
         Zeitlimit(20);
@@ -128,7 +128,6 @@ protected:
 
 TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
 {
-    Zeitlimit(3);
     // Tile 2 has files of an older run, and the user keeps a note of the same stem.
     const QString stamm = QString(Bild(2)).chopped(4);
     Anlegen(stamm + ".png", "alt");
@@ -157,8 +156,9 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
             return true;
         }
         if (e == "400065.02400000,5800065.02400000") {
+            // Held open until the server stops: only the request's own time limit ends it.
             v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n\x89PNG");
-            v.Warten(20000);
+            v.Warten(600000);
             return true;
         }
         return false;
@@ -178,6 +178,12 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
         EXPECT_EQ(QFile::exists(Bild(z)), !fehler) << z;
     }
     EXPECT_EQ(KachelAnzahl, 4);
+    // The body without end was ended by its time limit, the only request that met it.
+    ASSERT_TRUE(fenster->Lader());
+    int zeitÜberschritten = 0;
+    for (int nr = 0; nr < fenster->Lader()->Anzahl(); ++nr)
+        zeitÜberschritten += fenster->Lader()->Fehler(nr) == "Zeitüberschreitung der Anfrage." ? 1 : 0;
+    EXPECT_EQ(zeitÜberschritten, 1);
     EXPECT_EQ(fenster->cmdMapAnfrage->text(), "4 Anfragen speichern");
     EXPECT_FALSE(QFile::exists(stamm + ".pgw"));
     EXPECT_TRUE(QFile::exists(stamm + ".txt"));

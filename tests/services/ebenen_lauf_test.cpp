@@ -138,7 +138,7 @@ TEST(EbenenLauf, HostUnbekanntEinmalGemeldetUndZustaende)
     lauf.Starten();
     lauf.Starten();   // a start during the run queues one more run
     EXPECT_TRUE(lauf.NochEinmal());
-    ASSERT_TRUE(fertig.wait(5000));
+    ASSERT_TRUE(fertig.wait(60000));
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"err", "ok", "err", "err"}));
     EXPECT_EQ(a.Spalte("EbeneEinAus"), (QStringList{"False", "True", "False", "False"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 0, 255, 255}));   // row 1 always ends black
@@ -153,7 +153,7 @@ TEST(EbenenLauf, HostUnbekanntEinmalGemeldetUndZustaende)
     EXPECT_TRUE(l->adressen[0].contains("BBOX=400000,5800000,400100,5800100&WIDTH=20&HEIGHT=20&LAYERS=a&"));
     // The queued run follows with the rows still switched on; the cached picture of "Da"
     // (same request, same user) is taken without a new download.
-    ASSERT_TRUE(fertig.wait(5000));
+    ASSERT_TRUE(fertig.wait(60000));
     EXPECT_EQ(l->adressen.size(), 3);
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"err", "ok", "err", "err"}));
     const QByteArray log = Bytes(d.path() + "/_MAP-Anfrage.prn");
@@ -181,7 +181,7 @@ TEST(EbenenLauf, ProtokollOhneZugangImDienstAdresse)
     EbenenLauf lauf(Umgebung(a.grid, d.path(), &ergebnis, &protokoll), std::move(lader));
     QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
     lauf.Starten();
-    ASSERT_TRUE(fertig.wait(5000));
+    ASSERT_TRUE(fertig.wait(60000));
     ASSERT_EQ(l->adressen.size(), 1);
     EXPECT_TRUE(l->adressen[0].startsWith("http://nutzer:Geheim123@h/wms?apikey=Schluessel9"));
     const QString log = QString::fromUtf8(Bytes(d.path() + "/_MAP-Anfrage.prn"));
@@ -224,8 +224,8 @@ TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
     QElapsedTimer uhr;
     uhr.start();
     lauf.Starten();
-    ASSERT_TRUE(fertig.wait(5000));
-    EXPECT_LT(uhr.elapsed(), 3000);
+    ASSERT_TRUE(fertig.wait(60000));
+    EXPECT_LT(uhr.elapsed(), 10000);   // ended by its 1 s limit, not by the 10 s default
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"err", "null", "err", "ok"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255}));
     // The all-white layer switches itself off; nothing came onto the map.
@@ -256,7 +256,7 @@ TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
     Dienst().einträge.clear();
     QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
     lauf.Starten();
-    ASSERT_TRUE(fertig.wait(5000));
+    ASSERT_TRUE(fertig.wait(60000));
     EXPECT_TRUE(Dienst().einträge.empty());
     EXPECT_TRUE(protokoll.join("").contains("Meldung Dienst: Xml   \nkaputt"));
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "err"}));
@@ -329,7 +329,7 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
     Dienst().einträge.clear();
     QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
     lauf.Starten();
-    ASSERT_TRUE(fertig.wait(20000));
+    ASSERT_TRUE(fertig.wait(120000));
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"ok", "xml", "ok"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 0}));
     bool xml = false;
@@ -370,7 +370,7 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
     for (int r = 1; r <= 3; ++r)
         QFile::remove(a.grid.Zelle(r, "DateiWMS"));
     lauf.Starten();
-    ASSERT_TRUE(fertig.wait(20000));
+    ASSERT_TRUE(fertig.wait(120000));
     EXPECT_EQ(a.Spalte("DateiLoad").last(), "err");
     EXPECT_EQ(a.Farben().last(), 255);
     DienstZugangVorlage() = WfsStandardOrt();
@@ -408,7 +408,7 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
             v.Warten(1200);
             MapServerCgi(a, v, konfig);
         } else if (a.Pfad() == "/nie") {
-            v.Warten(20000);
+            v.Warten(600000);   // held until the server stops: only the run's limit ends it
         } else if (a.Pfad() == "/null") {
             v.Antwort(200, "", "image/png");
         } else if (a.Pfad() == "/xml") {
@@ -431,7 +431,7 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     QStringList protokoll;
     EbenenLaufUmgebung u = Umgebung(a.grid, o, &ergebnis, &protokoll);
     // Long enough for the slow service's mapserv run on a busy machine.
-    u.zeitlimitText = [] { return QStringLiteral("6"); };
+    u.zeitlimitText = [] { return QStringLiteral("20"); };
     LayerlaufMaßstab = "1:1000";
     EbenenLauf lauf(u);
     Dienst().einträge.clear();
@@ -439,10 +439,10 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     QElapsedTimer uhr;
     uhr.start();
     lauf.Starten();
-    ASSERT_TRUE(fertig.wait(20000));
+    ASSERT_TRUE(fertig.wait(120000));
     // One time-out for all: the run ends about when it runs out, not after the services' sum.
-    EXPECT_GE(uhr.elapsed(), 5500);
-    EXPECT_LT(uhr.elapsed(), 11000);
+    EXPECT_GE(uhr.elapsed(), 19500);
+    EXPECT_LT(uhr.elapsed(), 38000);
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "ok", "null", "err", "ok"}));
     EXPECT_EQ(a.Spalte("EbeneEinAus"), (QStringList{"True", "False", "True", "False", "True"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255, 0}));

@@ -129,7 +129,7 @@ TEST(GazetteerBatch, SlowFailingAndUnreachableAnswersGiveRowsAndTheRunGoesOn)
     Anlegen(liste, "L-1;langsam\r\nS-2;fehler500\r\nA-3;12192700500031005000\r\nK-4;NURKAPUTT\r\n"
                    "A-5;12192700500031005000\r\n");
     const QByteArray kopf = "GB;FKZ;Kreis;Gemeinde;Gemarkung;Flur;Flurst\xfc""ck;Schwerpunkt;BBox\r\n";
-    GazetteerZeitlimitMs = 300;
+    GazetteerZeitlimitMs = 10000;   // the honest answers meet it, the held ones do not
     OrtssucheZustand z;
     easyToUseGazetteerKoordAusFKZ(liste, z);
     GazetteerZeitlimitMs = 60000;

@@ -80,9 +80,10 @@ private:
             const char* datei = "antwort_leer.xml";
             if (filter == QLatin1String("fehler500"))
                 return v.Antwort(500, "kaputt");
-            // An answer slower than a shortened time limit.
+            // An answer slower than a shortened time limit: held until the server stops, so
+            // that only the limit ends it.
             if (filter == QLatin1String("langsam")) {
-                v.Warten(1500);
+                v.Warten(600000);
                 return v.Antwort(200, mitBasis(Lesen(GazetteerFixtur("antwort_kataster.xml"))), "text/xml");
             }
             // A parcel whose document gives its position as one "gml:pos".
@@ -124,7 +125,7 @@ private:
             return v.Antwort(200, mitBasis(Lesen(GazetteerFixtur(datei))), "text/xml");
         }
         if (a.Pfad() == "/langsam/flurstueck.xml") {
-            v.Warten(1500);
+            v.Warten(600000);
             return v.Antwort(200, Lesen(GazetteerFixtur("flurstueck.xml")), "text/xml");
         }
         if (a.Pfad().rfind("/dok/", 0) == 0) {

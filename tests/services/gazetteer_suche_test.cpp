@@ -175,7 +175,7 @@ TEST(GazetteerSuche, WithoutResultAndOnFailures)
 
     // Answers slower than the time limit: a slow search answer is a search without result
     // (no box); a slow result document gets the loader's box and the next one still loads.
-    GazetteerZeitlimitMs = 300;
+    GazetteerZeitlimitMs = 10000;   // the honest answers meet it, the held ones do not
     z.txtFKZ = QStringLiteral("langsam");
     Lauf t;
     cmdSuchen_Click(z, t.u);

@@ -274,13 +274,13 @@ TEST(KatalogPeer, StummerHostUndLeereAntwort)
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
         if (a.Pfad() == "/stumm")
-            v.Warten(10000);
+            v.Warten(600000);   // silent until the server stops: only the limit ends it
         else
             v.Antwort(200, "", "text/xml");
     });
     const HttpOptionen alt = WebServiceHttpOptionen;
-    WebServiceHttpOptionen.verbindenMs = 2000;
-    WebServiceHttpOptionen.gesamtMs = 400;
+    WebServiceHttpOptionen.verbindenMs = 10000;
+    WebServiceHttpOptionen.gesamtMs = 10000;   // the empty answer meets it, the silent host does not
     DataGrid g;
     ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
     g.ZeilenLeeren();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 
 int Bandanzahl(int höhe) { return std::clamp(std::min(QThread::idealThreadCount(), höhe / 16), 1, 64); }
 
@@ -37,5 +38,24 @@ void InBändernMalen(QImage& bild, int anzahl, const std::function<void(QPainter
         const QRect fläche = Bandfläche(breite, höhe, anzahl, int(k));
         p.setClipRect(fläche);
         malen(p, fläche);
+    });
+}
+
+void InTeilenArbeiten(std::size_t anzahl, std::size_t stück, const std::function<void(std::size_t, std::size_t)>& arbeit)
+{
+    stück = std::max<std::size_t>(1, stück);
+    const std::size_t stücke = (anzahl + stück - 1) / stück;
+    const std::size_t fäden = std::min(stücke, std::size_t(std::max(1, QThread::idealThreadCount())));
+    if (fäden <= 1) {
+        if (anzahl > 0)
+            arbeit(0, anzahl);
+        return;
+    }
+    // Each thread takes the next chunk when done with one: a thread the machine holds back
+    // leaves its share to the others.
+    std::atomic<std::size_t> nächstes{0};
+    Nebenläufig(fäden, [&](std::size_t) {
+        for (std::size_t k = nächstes++; k < stücke; k = nächstes++)
+            arbeit(k * stück, std::min(anzahl, (k + 1) * stück));
     });
 }

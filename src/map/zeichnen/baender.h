@@ -5,6 +5,7 @@
 // one band only, so the picture is the one a single painter draws when each band draws
 // everything that reaches into it in the same order.
 #include <QRect>
+#include <cstddef>
 #include <functional>
 
 class QImage;
@@ -22,3 +23,11 @@ QRect Bandfläche(int breite, int höhe, int anzahl, int k);
 // more, the bands run side by side and the call returns when all are done. `malen` must not
 // touch state another band writes. An exception of a band is passed on after all ended.
 void InBändernMalen(QImage& bild, int anzahl, const std::function<void(QPainter& maler, const QRect& band)>& malen);
+
+// Calls `arbeit(von, bis)` for the consecutive chunks of `stück` items (the last one the
+// remainder) of [0, anzahl) side by side, on as many threads as the machine runs at once,
+// each taking the next chunk when done (the reading that a drawing needs before its bands);
+// returns when all are done. An exception of a chunk ends its thread's work and is passed on
+// after all ended.
+void InTeilenArbeiten(std::size_t anzahl, std::size_t stück,
+                      const std::function<void(std::size_t von, std::size_t bis)>& arbeit);

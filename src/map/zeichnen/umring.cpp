@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <charconv>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -44,17 +45,6 @@ std::optional<QPointF> BildpunktOhneZone(const QString& e, const QString& n)
     } catch (const std::domain_error&) {
         return std::nullopt;
     }
-}
-
-// A coordinate token as a number: strict, "," read as "."; nothing for anything else.
-std::optional<double> Koordinate(const QString& token)
-{
-    bool ok = false;
-    const double w = token.contains(QLatin1Char(',')) ? QString(token).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)
-                                                       : token.toDouble(&ok);
-    if (!ok || !std::isfinite(w))
-        return std::nullopt;
-    return w;
 }
 
 void RingLinien(Zeichenbild& bild, const BildRing& r)
@@ -128,33 +118,17 @@ QString FlurstücksnummerBeschriftung(const QString& nummer)
 
 namespace {
 
-// One ring of a handed-over parcel in map coordinates (eastings without zone digits): the
-// ring texts are read once per hand-over, not again in every build.
-struct WeltRing
+int InModus(double pixel, int modus)
 {
-    bool segmente = false;
-    std::vector<QPointF> ecken;
-    std::vector<std::pair<QPointF, QPointF>> strecken;
-};
-
-struct Weltbox
-{
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    void Dazu(const QPointF& p)
-    {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    bool Leer() const { return minX > maxX; }
-};
+    return int(GanzzahlGerade(modus == 3 ? pixel : pixel * PictureBox::TwipsJePixel));
+}
 
 struct Flurstückszeile
 {
     std::string aussenText, innenText, nummerText, punktText;  // the cells as stored (UTF-8)
     std::vector<WeltRing> aussen, innen;
     Weltbox box;
+    bool beschriftet = false;     // the label below has been read
     QString beschriftung;
     std::optional<QPointF> lage;  // the label point in map coordinates
     int weite = 0, höhe = 0;      // GetTextWeite/GetTextHöhe of the label
@@ -162,92 +136,51 @@ struct Flurstückszeile
 
 std::optional<QPointF> Weltpunkt(const QString& e, const QString& n)
 {
-    const auto r = Koordinate(e), h = Koordinate(n);
+    const auto r = KoordinateAusText(e), h = KoordinateAusText(n);
     if (!r || !h)
         return std::nullopt;
     return QPointF(*r >= 1e6 ? std::fmod(*r, 1e6) : *r, *h);
 }
 
-// Koordinate on a token view; plain decimal tokens are read without building a string
-// (a county holds millions of vertices), anything else goes the general way.
-std::optional<double> KoordinateAus(QStringView token)
+// A row's cells "A" (outer rings), "D" (interior rings), "B" (number), "C" (label point).
+struct Zeilentexte
 {
-    char puffer[64];
-    const qsizetype n = token.size();
-    bool einfach = n > 0 && n < qsizetype(sizeof puffer);
-    for (qsizetype k = 0; einfach && k < n; ++k) {
-        const char16_t c = token[k].unicode();
-        if (c >= u'0' && c <= u'9')
-            puffer[k] = char(c);
-        else if (c == u'.' || c == u',')
-            puffer[k] = '.';
-        else if (c == u'-' && k == 0)
-            puffer[k] = '-';
-        else
-            einfach = false;
-    }
-    if (!einfach)
-        return Koordinate(token.toString());
-    double w = 0;
-    const auto [ende, fehler] = std::from_chars(puffer, puffer + n, w);
-    if (fehler != std::errc() || ende != puffer + n || !std::isfinite(w))
-        return Koordinate(token.toString());
-    return w;
+    std::string_view aussen, innen, nummer, punkt;
+};
+
+// The row was read from these texts (a row with an outer text but no ring is read again).
+bool Gelesen(const Flurstückszeile& z, const Zeilentexte& t)
+{
+    return t.aussen == z.aussenText && t.innen == z.innenText && t.nummer == z.nummerText && t.punkt == z.punktText &&
+           !(z.aussen.empty() && !t.aussen.empty());
 }
 
-std::optional<QPointF> WeltpunktAus(QStringView e, QStringView n)
+// A cheap look whether the row needs reading: its texts differ in length from those read,
+// or it holds an outer text without a ring. It finds every row not read yet and most
+// changed ones; Gelesen, which compares the texts, decides.
+bool LesenNötig(const Flurstückszeile& z, const Zeilentexte& t)
 {
-    const auto r = KoordinateAus(e), h = KoordinateAus(n);
-    if (!r || !h)
-        return std::nullopt;
-    return QPointF(*r >= 1e6 ? std::fmod(*r, 1e6) : *r, *h);
+    return t.aussen.size() != z.aussenText.size() || t.innen.size() != z.innenText.size() ||
+           t.nummer.size() != z.nummerText.size() || t.punkt.size() != z.punktText.size() ||
+           (z.aussen.empty() && !t.aussen.empty());
 }
 
-// As RingeTeilen and RingInBild with Weltpunkt, on views of the text.
-std::vector<WeltRing> WeltRinge(const QString& text, Weltbox& box)
+// Reads a row's rings from its texts; its label is read by the first build that draws it.
+void ZeileLesen(Flurstückszeile& z, const Zeilentexte& t)
 {
-    std::vector<WeltRing> ringe;
-    if (text.trimmed().isEmpty())
-        return ringe;
-    const QChar trenner = text.contains(QLatin1Char('|')) ? QLatin1Char('|') : QLatin1Char(';');
-    std::vector<QStringView> token;
-    for (QStringView ring : QStringView(text).split(trenner)) {
-        token.clear();
-        for (QStringView t : ring.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            token.push_back(t);
-        if (token.empty())
-            continue;
-        const qsizetype n = qsizetype(token.size());
-        WeltRing r;
-        r.segmente = n > 5 && token[2] == token[4] && token[3] == token[5];
-        auto lesen = [&](qsizetype k) -> std::optional<QPointF> {
-            if (k + 1 >= n)
-                return std::nullopt;
-            return WeltpunktAus(token[std::size_t(k)], token[std::size_t(k + 1)]);
-        };
-        if (!r.segmente) {
-            r.ecken.reserve(std::size_t(n / 2));
-            for (qsizetype k = 0; k + 1 < n; k += 2)
-                if (auto p = lesen(k)) {
-                    r.ecken.push_back(*p);
-                    box.Dazu(*p);
-                }
-        } else {
-            for (qsizetype k = 0; k + 1 < n; k += 4) {
-                const auto a = lesen(k);
-                if (a) {
-                    r.ecken.push_back(*a);
-                    box.Dazu(*a);
-                }
-                if (const auto b = lesen(k + 2); a && b) {
-                    r.strecken.emplace_back(*a, *b);
-                    box.Dazu(*b);
-                }
-            }
-        }
-        ringe.push_back(std::move(r));
-    }
-    return ringe;
+    z = Flurstückszeile{std::string(t.aussen), std::string(t.innen), std::string(t.nummer), std::string(t.punkt)};
+    z.aussen = WeltRingeLesen(z.aussenText, z.box);
+    z.innen = WeltRingeLesen(z.innenText, z.box);
+}
+
+// The label text and point of a row, its extent aside.
+void BeschriftungLesen(Flurstückszeile& z)
+{
+    auto text = [](const std::string& u) { return QString::fromUtf8(u.data(), qsizetype(u.size())); };
+    z.beschriftet = true;
+    z.beschriftung = FlurstücksnummerBeschriftung(text(z.nummerText));
+    const QString punkt = MehrfachLeerzeichenEntfernen(TrimZeichen(text(z.punktText)));
+    z.lage = Weltpunkt(TextFeld(punkt, 1, QStringLiteral(" ")), TextFeld(punkt, 2, QStringLiteral(" ")));
 }
 
 // The rings read from the hand-over grid, row by row. A row is read again when one of its
@@ -326,36 +259,70 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
     const int spalteC = grid.SpaltenNummer(QStringLiteral("C"));
     const int spalteD = grid.SpaltenNummer(QStringLiteral("D"));
     // A row's cells are compared as the grid stores them, without a conversion per build.
-    std::string häkchen[4];
-    auto zelle = [&](int i, int spalte, std::string& hilfe) -> std::string_view {
+    auto zelle = [&](int i, int spalte) -> std::string_view {
         if (spalte <= 0)
             return {};
         const DataGridSpalte* sp = grid.Spalte(spalte);
-        if (sp && sp->art == SpaltenArt::Häkchen) {
-            hilfe = grid.Zelle(i, spalte).toStdString();
-            return hilfe;
-        }
+        if (sp && sp->art == SpaltenArt::Häkchen)
+            return grid.Häkchen(i, spalte) ? std::string_view("True") : std::string_view("False");
         return grid.ZelleUtf8(i, spalte);
     };
-    auto zeileLesen = [&](int i) -> const Flurstückszeile& {
+    auto texte = [&](int i) { return Zeilentexte{zelle(i, spalteA), zelle(i, spalteD), zelle(i, spalteB), zelle(i, spalteC)}; };
+    // Labels need a number and a label point column; they are read for builds that draw them.
+    const bool beschriftbar = spalteB > 0 && spalteC > 0;
+    // The labels are measured here as GetTextWeite and GetTextHöhe do, in the window's font
+    // with one measure per build and once per distinct text (the threads would wait for each
+    // other at the fonts).
+    QHash<QString, int> weiten;
+    std::optional<QFontMetricsF> maß;
+    auto vermessen = [&](Flurstückszeile& z) {
+        if (!maß)
+            maß.emplace(schrift);
+        auto w = weiten.find(z.beschriftung);
+        if (w == weiten.end())
+            w = weiten.insert(z.beschriftung, InModus(maß->horizontalAdvance(z.beschriftung), 3));
+        z.weite = *w;
+        z.höhe = InModus(maß->height(), 3);
+    };
+    auto zeileLesen = [&](int i) -> Flurstückszeile& {
         Flurstückszeile& z = puffer.zeilen[std::size_t(i - 1)];
-        const std::string_view a8 = zelle(i, spalteA, häkchen[0]), d8 = zelle(i, spalteD, häkchen[1]);
-        const std::string_view b8 = zelle(i, spalteB, häkchen[2]), c8 = zelle(i, spalteC, häkchen[3]);
-        if (a8 == z.aussenText && d8 == z.innenText && b8 == z.nummerText && c8 == z.punktText && !(z.aussen.empty() && !a8.empty()))
-            return z;
-        z = Flurstückszeile{std::string(a8), std::string(d8), std::string(b8), std::string(c8), {}, {}, {}, {}, {}, 0, 0};
-        auto text = [](std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
-        const QString a = text(a8), d = text(d8), b = text(b8), c = text(c8);
-        z.aussen = WeltRinge(a, z.box);
-        z.innen = WeltRinge(d, z.box);
-        if (spalteB > 0 && spalteC > 0) {
-            z.beschriftung = FlurstücksnummerBeschriftung(b);
-            const QString punkt = MehrfachLeerzeichenEntfernen(TrimZeichen(c));
-            z.lage = Weltpunkt(TextFeld(punkt, 1, QStringLiteral(" ")), TextFeld(punkt, 2, QStringLiteral(" ")));
-            z.weite = GetTextWeite(z.beschriftung, 3);
-            z.höhe = GetTextHöhe(z.beschriftung, 3);
-        }
+        if (const Zeilentexte t = texte(i); !Gelesen(z, t))
+            ZeileLesen(z, t);
         return z;
+    };
+    // The rows not yet read (and, for a build with numbers, their labels), a block at a time,
+    // side by side on the bands' threads, each writing its own rows only; the events run
+    // between the blocks. zeileLesen then compares each row's texts where it is drawn.
+    constexpr int blockZeilen = 16384;
+    struct Auftrag
+    {
+        int zeile;
+        Zeilentexte texte;
+        bool ringe;
+    };
+    std::vector<Auftrag> aufträge;
+    auto blockLesen = [&](int von, int bis) {
+        const bool mitBeschriftung = MapMitFlstNummer && beschriftbar;
+        aufträge.clear();
+        for (int i = von; i <= bis; ++i) {
+            const Zeilentexte t = texte(i);
+            const Flurstückszeile& z = puffer.zeilen[std::size_t(i - 1)];
+            const bool ringe = LesenNötig(z, t);
+            if (ringe || (mitBeschriftung && !z.beschriftet))
+                aufträge.push_back({i, t, ringe});
+        }
+        InTeilenArbeiten(aufträge.size(), 256, [&](std::size_t a, std::size_t b) {
+            for (std::size_t k = a; k < b; ++k) {
+                Flurstückszeile& z = puffer.zeilen[std::size_t(aufträge[k].zeile - 1)];
+                if (aufträge[k].ringe)
+                    ZeileLesen(z, aufträge[k].texte);
+                if (mitBeschriftung)
+                    BeschriftungLesen(z);
+            }
+        });
+        if (mitBeschriftung)
+            for (const Auftrag& a : aufträge)
+                vermessen(puffer.zeilen[std::size_t(a.zeile - 1)]);
     };
 
     // The state every band starts from, and the extent of a label in the label font.
@@ -422,7 +389,9 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
                 return;
             }
         }
-        const Flurstückszeile& z = zeileLesen(i);
+        if ((i - 1) % blockZeilen == 0)
+            blockLesen(i, std::min(zeilen, i + blockZeilen - 1));
+        Flurstückszeile& z = zeileLesen(i);
         bild.DrawWidth = stift;
         Schritt s;
         s.zeile = std::size_t(i - 1);
@@ -436,6 +405,10 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
                 for (const auto* ringe : {&z.aussen, &z.innen})
                     for (const WeltRing& r : *ringe)
                         einBand = einBand || r.segmente || r.ecken.size() == 1;
+        }
+        if (MapMitFlstNummer && beschriftbar && !z.beschriftet) {
+            BeschriftungLesen(z);
+            vermessen(z);
         }
         if (MapMitFlstNummer && z.lage) {
             Weltbox w;
@@ -519,21 +492,6 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
     StiftZurücksetzen(bild);
 }
 
-namespace {
+int GetTextWeite(const QString& text, int modus) { return InModus(QFontMetricsF(QApplication::font()).horizontalAdvance(text), modus); }
 
-QSizeF Textmaß(const QString& text)
-{
-    const QFontMetricsF m(QApplication::font());
-    return {m.horizontalAdvance(text), m.height()};
-}
-
-int InModus(double pixel, int modus)
-{
-    return int(GanzzahlGerade(modus == 3 ? pixel : pixel * PictureBox::TwipsJePixel));
-}
-
-}  // namespace
-
-int GetTextWeite(const QString& text, int modus) { return InModus(Textmaß(text).width(), modus); }
-
-int GetTextHöhe(const QString& text, int modus) { return InModus(Textmaß(text).height(), modus); }
+int GetTextHöhe(const QString&, int modus) { return InModus(QFontMetricsF(QApplication::font()).height(), modus); }
