@@ -5,11 +5,11 @@
 //      and hatched, against gdal_rasterize burning the parcels into a GeoTIFF of that size:
 //      target at most 2x; with parcel numbers at most 3x.
 //  (b) a rebuild at 1:1000: target at most a tenth of (a)'s build.
-//  (c) the first view of a county: the hand-over and the first build after it, which reads
-//      the ring texts (later builds reuse them), against gdal_rasterize: target at most 2x.
-//      The hand-over counts with its best run, as in (a); the first one, which fills the
-//      grid's store into fresh memory, is printed beside it. The last line gives this
-//      figure; above the target the exit code is 3.
+//  (c) the first view of a county as a user meets it: the first hand-over (which fills the
+//      grid's store into fresh memory) and the first build after it (which reads the ring
+//      texts; later builds reuse them), against gdal_rasterize's first run: target at most
+//      2x. The same with the best hand-over is printed before it. The last line gives the
+//      first view's figure; above the target the exit code is 3.
 // The map is set up as the window leaves it (titled, open, past its start): a build that
 // paints no parcel pixel ends the benchmark with exit code 2, for a build that did no work
 // times nothing.
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     ÜbergabeUmgebung u;
     u.grid = &grid;
     u.dummy = &dummy;
-    double ersterAufbau = 0, ersteÜbergabe = 0, übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30;
+    double ersterAufbau = 0, ersteÜbergabe = 0, übergabe = 1e30, aufbauGefüllt = 1e30, aufbauNummer = 1e30, aufbau1000 = 1e30, gdal = 1e30, ersterGdal = 0;
     for (int l = 0; l < läufe; ++l) {
         QElapsedTimer t;
         t.start();
@@ -166,6 +166,8 @@ int main(int argc, char** argv)
                                      QString::number(B), QString::number(H), gpkg, dir.filePath(QStringLiteral("gdal%1.tif").arg(l))}))
             return 1;
         gdal = std::min(gdal, Sekunden(t));
+        if (l == 0)
+            ersterGdal = Sekunden(t);
     }
     if (aufbau.Aufbauten() != 3 * läufe) {
         std::printf("FAILED: %d of %d builds completed\n", aufbau.Aufbauten(), 3 * läufe);
@@ -177,9 +179,10 @@ int main(int argc, char** argv)
     std::printf("(a) hand-over + build / gdal_rasterize: %.2f (target <= 2)\n", (übergabe + aufbauGefüllt) / gdal);
     std::printf("(a) hand-over + numbered build / gdal_rasterize: %.2f (target <= 3)\n", (übergabe + aufbauNummer) / gdal);
     std::printf("(b) rebuild at 1:1000 / (a) build: %.3f (target <= 0.1)\n", aufbau1000 / aufbauGefüllt);
-    std::printf("first build after the hand-over (rings read then) %.3f s; the first hand-over %.3f s, with it %.2f\n",
-                ersterAufbau, ersteÜbergabe, (ersteÜbergabe + ersterAufbau) / gdal);
-    const double ersteAnsicht = (übergabe + ersterAufbau) / gdal;
-    std::printf("(c) first view: hand-over + first build / gdal_rasterize: %.2f (target <= 2)\n", ersteAnsicht);
+    std::printf("first build after the hand-over (rings read then) %.3f s; with the best hand-over / best gdal_rasterize %.2f\n",
+                ersterAufbau, (übergabe + ersterAufbau) / gdal);
+    const double ersteAnsicht = (ersteÜbergabe + ersterAufbau) / ersterGdal;
+    std::printf("(c) first view: first hand-over %.3f s + first build %.3f s / first gdal_rasterize %.3f s: %.2f (target <= 2)\n",
+                ersteÜbergabe, ersterAufbau, ersterGdal, ersteAnsicht);
     return ersteAnsicht <= 2 ? 0 : 3;
 }
