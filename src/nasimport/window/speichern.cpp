@@ -222,8 +222,17 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             if (QFileInfo(datei).isFile())
                 QFile::remove(datei);
         };
-        const QString tmp = dxf + QStringLiteral("#ggdxf.tmp");
-        ImportDatei = tmp;
+        // The intermediate GRAFBAT file is built in the working folder, a folder of the user's
+        // own: under a fixed name beside the drawing a co-user could have planted a link. The
+        // job keeps the drawing's name, by which the end of an unattended run finds its target.
+        QString grund;
+        const QString tmp = ArbeitsDateiAnlegen(QStringLiteral("#ggdxf.tmp"), &grund);
+        if (tmp.isEmpty()) {
+            Log(QStringLiteral(", Fehler: ") + grund);
+            BildschirmMauszeiger(0);
+            return false;
+        }
+        ImportDatei = dxf + QStringLiteral("#ggdxf.tmp");
         if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
             entfernen(tmp);
             return false;
