@@ -69,8 +69,9 @@ int TempBeimZielAnlegen(const QString& ziel, QString* temp)
     return fd;
 }
 
-// Copies `quelle` into a file created exclusively beside `ziel` and renames it over `ziel`.
-bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* grund)
+// Copies `quelle` into a file created exclusively beside `ziel` and renames it over `ziel`;
+// the copy gets `modus`, or the mode of `quelle` when it is negative.
+bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* grund, int modus = -1)
 {
     const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (ein < 0) {
@@ -118,7 +119,7 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
             break;
     }
     ::close(ein);
-    if (gut && (fchmod(aus, st.st_mode & 0777) != 0 || fsync(aus) != 0)) {
+    if (gut && (fchmod(aus, modus >= 0 ? mode_t(modus) : st.st_mode & 0777) != 0 || fsync(aus) != 0)) {
         *grund = Grund(errno);
         gut = false;
     }
@@ -191,6 +192,17 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
         *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");
     return gut;
+}
+
+bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler)
+{
+    QString grund;
+    if (KopierenUndErsetzen(quelle, ziel, &grund, int(ZielRechte(ziel))))
+        return true;
+    if (fehler)
+        *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden (") + grund +
+                  QStringLiteral(")");
+    return false;
 }
 
 // ---- AtomarDatei ---------------------------------------------------------------------------

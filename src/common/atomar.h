@@ -28,6 +28,12 @@ QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler = nullptr);
 // then `ziel` is as it was, no temporary file is left and *fehler holds the German reason.
 bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler = nullptr);
 
+// Copies `quelle` (a regular file; it stays) in place of `ziel` in the same way: through a
+// temporary file created exclusively beside `ziel`, synced and renamed over its name. The
+// copy gets ZielRechte, not the mode of `quelle` (a file of the working folder is 0600).
+// False with the German reason in *fehler; `ziel` is then as it was.
+bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler = nullptr);
+
 // The mode a file placed at `ziel` gets now: that of the regular file found there (a link
 // is not followed, it counts as no file), else 0666 less the umask; 0600 in the working folder.
 mode_t ZielRechte(const QString& ziel);

@@ -121,8 +121,8 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
         {"geteilt.dxf", 0664, 0664}, {"privat.dxf", 0600, 0600}, {"offen.dxf", 0666, 0666},
         {"neu.dxf", -1, 0640},       {"link.dxf", -2, 0640},
     };
-    enum Weg { Schreiben, EinsetzenGleich, EinsetzenAnders };
-    for (const Weg weg : {Schreiben, EinsetzenGleich, EinsetzenAnders}) {
+    enum Weg { Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren };
+    for (const Weg weg : {Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren}) {
         const QString ordner = weg == EinsetzenAnders ? anderswo.path() : hier.path();
         for (const Fall& f : fälle) {
             const QString ziel = ordner + QLatin1Char('/') + QString::number(int(weg)) + U(f.name);
@@ -145,10 +145,19 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
             } else {
                 const QString fertig = ArbeitsDateiAnlegen(QStringLiteral(".dxf"), &fehler);
                 Anlegen(fertig, "neu");
-                ASSERT_TRUE(DateiEinsetzen(fertig, ziel, &fehler)) << fehler.toStdString();
+                if (weg == Kopieren) {
+                    // from a file of the working folder (0600), which stays
+                    ASSERT_TRUE(DateiKopieren(fertig, ziel, &fehler)) << fehler.toStdString();
+                    EXPECT_EQ(Bytes(fertig), QByteArray("neu"));
+                } else {
+                    ASSERT_TRUE(DateiEinsetzen(fertig, ziel, &fehler)) << fehler.toStdString();
+                }
             }
+            EXPECT_FALSE(QFileInfo(ziel).isSymLink());
             EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
             EXPECT_EQ(Modus(ziel), f.erwartet);
+            if (f.vorher == -2)
+                EXPECT_EQ(Bytes(ziel + QStringLiteral(".draussen")), QByteArray("fremd"));
         }
     }
     // The program's own files in the working folder stay the user's alone.
