@@ -61,7 +61,7 @@ void BytesAnhängen(const QString& pfad, const QByteArray& bytes)
         grund = QStringLiteral("keine gewöhnliche Datei");
     else if (st.st_uid != geteuid())
         grund = QStringLiteral("die Datei gehört einem anderen Benutzer");
-    else if (st.st_nlink != 1)
+    else if (st.st_nlink > 1)
         grund = QStringLiteral("die Datei hat weitere Namen");
     if (!grund.isEmpty()) {
         ::close(fd);
