@@ -242,7 +242,6 @@ bool AtomarDatei::open(OpenMode modus)
         return false;
     }
     fertig_ = false;
-    QFile::setFileName(temp_);
     if (!QFile::open(fd, modus & (ReadWrite | Text | Unbuffered), AutoCloseHandle)) {
         ::close(fd);
         return Scheitern(errorString());

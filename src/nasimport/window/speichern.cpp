@@ -135,8 +135,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         bool ok = false;
         try {
             // A consistent copy through the open connection into a work file of this user's
-            // own (created exclusively, 0600: owner data), which then replaces the target in
-            // one step; until then the old file stays whole.
+            // own (created exclusively, 0600 until it is in place), which then replaces the
+            // target in one step with the mode the user expects; until then the old file stays whole.
             QString grund;
             const QString arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grund);
             if (arbeit.isEmpty())
