@@ -405,6 +405,32 @@ TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNurWasErSelbstSchrieb)
     }
 }
 
+// A failed job in a folder every user may write into: while the run works, a co-user plants
+// a link at the name of its error file. The error file replaces the link itself: the file the
+// link leads to keeps its bytes, and the error file holds the log.
+TEST_F(NASStapelExport, DieFehlerdateiNieDurchEinenGepflanztenLink)
+{
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    QTemporaryDir anderer;
+    const QString draußen = anderer.filePath(QStringLiteral("profile.sh"));
+    {
+        QFile a(draußen);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("echo");
+    }
+    NasExporte().grafbat = [&](const QString&, Datenbank&, bool) {
+        EXPECT_TRUE(QFile::link(draußen, ziel + QStringLiteral(".err")));
+        return false;
+    };
+    Lauf();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Prüfsumme(draußen), QCryptographicHash::hash("echo", QCryptographicHash::Sha256));
+    EXPECT_FALSE(QFileInfo(ziel + QStringLiteral(".err")).isSymLink());
+    QFile err(ziel + QStringLiteral(".err"));
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(err.readAll().contains("auftrag.xml"));
+}
+
 TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben)
 {
     const QString eigen = dir.path() + QStringLiteral("/plan.out");
