@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QUuid>
 
 #include <cerrno>
@@ -21,8 +22,56 @@ QString Grund(int fehlerNummer) { return QString::fromLocal8Bit(std::strerror(fe
 
 QString Eindeutig() { return QUuid::createUuid().toString(QUuid::Id128).left(16); }
 
-// Copies `quelle` into a file created exclusively beside `ziel` and renames it over `ziel`.
-bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* grund)
+// The process's umask. Linux shows it in /proc/self/status; setting it to read it would
+// leave other threads a moment in which their new files get every right.
+mode_t Umask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& zeile : status.readAll().split('\n'))
+            if (zeile.startsWith("Umask:")) {
+                bool ok = false;
+                const uint wert = zeile.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(wert & 0777);
+            }
+    }
+    static QMutex sperre;
+    QMutexLocker halten(&sperre);
+    const mode_t maske = ::umask(077);
+    ::umask(maske);
+    return maske;
+}
+
+bool ImArbeitsordner(const QString& ziel)
+{
+    if (tempArbeitsverzeichnis.isEmpty())
+        return false;
+    const QString ordner = QDir::cleanPath(QFileInfo(tempArbeitsverzeichnis).absoluteFilePath()) + QLatin1Char('/');
+    return (QFileInfo(ziel).absolutePath() + QLatin1Char('/')).startsWith(ordner);
+}
+
+// A new file created exclusively beside `ziel` under a unique hidden name (0600, never
+// through a link: a name that exists already, whatever it is, is never opened; the next
+// one is tried). Answers the descriptor and the name, or -1 with errno set.
+int TempBeimZielAnlegen(const QString& ziel, QString* temp)
+{
+    const QFileInfo z(ziel);
+    // A long target name would make the temporary name too long for the folder.
+    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    int fd = -1;
+    for (int versuch = 0; versuch < 16 && fd < 0; ++versuch) {
+        *temp = z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+        fd = NurBenutzerDateiAnlegen(*temp);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+// Copies `quelle` into a file created exclusively beside `ziel` and renames it over `ziel`;
+// the copy gets `modus`, or the mode of `quelle` when it is negative.
+bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* grund, int modus = -1)
 {
     const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (ein < 0) {
@@ -35,17 +84,8 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
         ::close(ein);
         return false;
     }
-    const QFileInfo z(ziel);
     QString temp;
-    int aus = -1;
-    // A name that exists already (whatever it is) is never opened: the next one is tried.
-    for (int versuch = 0; versuch < 16 && aus < 0; ++versuch) {
-        temp = z.absolutePath() + QStringLiteral("/.") + z.fileName() + QLatin1Char('.') + Eindeutig() +
-               QStringLiteral(".tmp");
-        aus = NurBenutzerDateiAnlegen(temp);
-        if (aus < 0 && errno != EEXIST)
-            break;
-    }
+    const int aus = TempBeimZielAnlegen(ziel, &temp);
     if (aus < 0) {
         *grund = Grund(errno);
         ::close(ein);
@@ -79,7 +119,7 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
             break;
     }
     ::close(ein);
-    if (gut && (fchmod(aus, st.st_mode & 0777) != 0 || fsync(aus) != 0)) {
+    if (gut && (fchmod(aus, modus >= 0 ? mode_t(modus) : st.st_mode & 0777) != 0 || fsync(aus) != 0)) {
         *grund = Grund(errno);
         gut = false;
     }
@@ -123,9 +163,21 @@ QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler)
     return QString();
 }
 
+mode_t ZielRechte(const QString& ziel)
+{
+    if (ImArbeitsordner(ziel))
+        return 0600;
+    struct stat st;
+    if (::lstat(QFile::encodeName(ziel).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0777;
+    return 0666 & ~Umask();
+}
+
 bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
 {
     const QByteArray von = QFile::encodeName(fertig);
+    // The work file is the user's alone until it is in place; then it takes the target's mode.
+    ::chmod(von.constData(), ZielRechte(ziel));
     if (std::rename(von.constData(), QFile::encodeName(ziel).constData()) == 0)
         return true;
     const int nummer = errno;
@@ -140,4 +192,102 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
         *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");
     return gut;
+}
+
+bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler)
+{
+    QString grund;
+    if (KopierenUndErsetzen(quelle, ziel, &grund, int(ZielRechte(ziel))))
+        return true;
+    if (fehler)
+        *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden (") + grund +
+                  QStringLiteral(")");
+    return false;
+}
+
+// ---- AtomarDatei ---------------------------------------------------------------------------
+
+AtomarDatei::AtomarDatei(const QString& ziel) : ziel_(ziel) {}
+
+AtomarDatei::~AtomarDatei() { cancelWriting(); }
+
+bool AtomarDatei::Scheitern(const QString& grund)
+{
+    cancelWriting();
+    setErrorString(grund);
+    return false;
+}
+
+bool AtomarDatei::open(OpenMode modus)
+{
+    if (isOpen() || !temp_.isEmpty()) {
+        setErrorString(QStringLiteral("Die Datei ist schon geöffnet"));
+        return false;
+    }
+    if (ziel_.isEmpty() || !(modus & WriteOnly)) {
+        setErrorString(QStringLiteral("Keine Zieldatei zum Schreiben"));
+        return false;
+    }
+    // A folder cannot be replaced by a file: said before anything is written.
+    struct stat st;
+    if (::lstat(QFile::encodeName(ziel_).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        setErrorString(ziel_ + QStringLiteral(" ist ein Ordner"));
+        return false;
+    }
+    const int fd = TempBeimZielAnlegen(ziel_, &temp_);
+    if (fd < 0) {
+        const QString grund = Grund(errno);
+        temp_.clear();
+        setErrorString(grund);
+        return false;
+    }
+    fertig_ = false;
+    if (!QFile::open(fd, modus & (ReadWrite | Text | Unbuffered), AutoCloseHandle)) {
+        ::close(fd);
+        return Scheitern(errorString());
+    }
+    return true;
+}
+
+bool AtomarDatei::Fertigstellen()
+{
+    if (fertig_)
+        return true;
+    if (!isOpen())
+        return Scheitern(QStringLiteral("Die Datei ist nicht zum Schreiben geöffnet"));
+    // A write that failed before (a full disk) must not become a short file at the target.
+    if (error() != NoError)
+        return Scheitern(errorString());
+    if (!flush())
+        return Scheitern(errorString());
+    const int fd = handle();
+    if (::fchmod(fd, ZielRechte(ziel_)) != 0 || ::fsync(fd) != 0)
+        return Scheitern(Grund(errno));
+    QFile::close();
+    if (error() != NoError)
+        return Scheitern(errorString());
+    fertig_ = true;
+    return true;
+}
+
+bool AtomarDatei::Einsetzen()
+{
+    if (!fertig_)
+        return Scheitern(QStringLiteral("Die Datei ist nicht fertig geschrieben"));
+    // rename() replaces the name itself: a link there is replaced, its target stays.
+    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(ziel_).constData()) != 0)
+        return Scheitern(Grund(errno));
+    temp_.clear();
+    fertig_ = false;
+    return true;
+}
+
+void AtomarDatei::cancelWriting()
+{
+    if (isOpen())
+        QFile::close();
+    if (!temp_.isEmpty())
+        ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
+    fertig_ = false;
 }

@@ -3,8 +3,16 @@
 // spreadsheet, the database, the ZIP writer) builds it in the working folder, a folder of
 // the user's own; the finished file is then put in place of the target. Nothing is ever
 // created under a fixed or guessable name beside the target, where a co-user of a shared
-// folder could have planted a link.
+// folder could have planted a link, and nothing is ever written through a link: a link at
+// the target's name is replaced itself, its target stays as it was.
+//
+// The placed file has the mode a user expects: the mode of the regular file it replaces,
+// else that of any new file of the user (0666 less the umask). Only files placed in the
+// working folder, the program's own, stay the user's alone (0600).
+#include <QFile>
 #include <QString>
+
+#include <sys/types.h>
 
 // A new, empty file that only the user may read and write (0600), under a unique name in
 // the working folder (`tempArbeitsverzeichnis`; without a usable one the system's
@@ -15,7 +23,52 @@ QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler = nullptr);
 // the new one and never half a file. On the same file system it is renamed; on another one
 // (a USB stick, a share) it is copied into a temporary file that is created exclusively
 // beside `ziel` (unique name, mode 0600, never opened through a link), synced and renamed
-// over `ziel`. The new file keeps the rights `fertig` had. A link at `ziel` itself is
-// replaced, never followed. Afterwards `fertig` is gone, also after a failure; then `ziel`
-// is as it was, no temporary file is left and *fehler holds the German reason.
+// over `ziel`. The new file gets the mode described above (ZielRechte). A link at `ziel`
+// itself is replaced, never followed. Afterwards `fertig` is gone, also after a failure;
+// then `ziel` is as it was, no temporary file is left and *fehler holds the German reason.
 bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler = nullptr);
+
+// Copies `quelle` (a regular file; it stays) in place of `ziel` in the same way: through a
+// temporary file created exclusively beside `ziel`, synced and renamed over its name. The
+// copy gets ZielRechte, not the mode of `quelle` (a file of the working folder is 0600).
+// False with the German reason in *fehler; `ziel` is then as it was.
+bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler = nullptr);
+
+// The mode a file placed at `ziel` gets now: that of the regular file found there (a link
+// is not followed, it counts as no file), else 0666 less the umask; 0600 in the working folder.
+mode_t ZielRechte(const QString& ziel);
+
+// One output written like a QSaveFile, without following a link: the bytes go to a
+// temporary file created exclusively in the target's folder (unique hidden name, 0600,
+// never through a link), and commit() syncs it, gives it ZielRechte and renames it over the
+// target's name. Until then an existing target stays whole; without commit() (a failure,
+// cancelWriting, the destructor) the temporary file goes. The file is open through its
+// descriptor (fileName() is empty); Ziel() names the target. Writers of two files that must appear together
+// call Fertigstellen on both and then Einsetzen on both.
+class AtomarDatei : public QFile
+{
+public:
+    explicit AtomarDatei(const QString& ziel = QString());
+    ~AtomarDatei() override;
+    AtomarDatei(const AtomarDatei&) = delete;
+    AtomarDatei& operator=(const AtomarDatei&) = delete;
+
+    // The target, before open().
+    void ZielSetzen(const QString& ziel) { ziel_ = ziel; }
+    QString Ziel() const { return ziel_; }
+
+    // WriteOnly or ReadWrite; starts with an empty temporary file. False with errorString().
+    bool open(OpenMode modus) override;
+    // Everything written reaches the disk and the file is closed, not yet renamed.
+    bool Fertigstellen();
+    // Renames the finished file over the target.
+    bool Einsetzen();
+    bool commit() { return Fertigstellen() && Einsetzen(); }
+    // Drops what was written; the target stays as it was.
+    void cancelWriting();
+
+private:
+    bool Scheitern(const QString& grund);
+    QString ziel_, temp_;
+    bool fertig_ = false;
+};

@@ -1,7 +1,7 @@
 #include "common/codepage.h"
+#include "common/atomar.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QHash>
 #include <array>
 #include <sys/stat.h>
@@ -189,7 +189,7 @@ bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von
     if (fstat(ein.handle(), &q) == 0 && stat(QFile::encodeName(ziel).constData(), &z) == 0 &&
         q.st_dev == z.st_dev && q.st_ino == z.st_ino)
         return fail(QStringLiteral("Fehler: [Quelle und Ziel sind dieselbe Datei] ") + ziel);
-    QSaveFile aus(ziel);
+    AtomarDatei aus(ziel);
     if (!aus.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
     switch (StromUmkodieren(ein, aus, von, nach, false, blockGröße)) {

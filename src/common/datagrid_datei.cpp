@@ -24,13 +24,13 @@
 //   other backslash stands for itself.
 // - Lines after the m row lines are ignored; a row line with fewer fields leaves the rest
 //   of its cells empty, fields beyond n are dropped.
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datagrid_intern.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 #include <string>
 
@@ -250,7 +250,8 @@ void ZelleAnhängen(std::string& aus, const DataGrid& g, const DataGridSpalte& s
 }
 
 // The text of an output file, gathered in pieces of about a megabyte and written through
-// a QSaveFile, which replaces the target only once everything is written.
+// common/atomar, which replaces the target's name (never through a link) only once
+// everything is written.
 class Ausgabe
 {
 public:
@@ -285,7 +286,7 @@ private:
         if (fehler)
             *fehler = QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("]");
     }
-    QSaveFile aus;
+    AtomarDatei aus;
 };
 
 }  // namespace

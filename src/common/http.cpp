@@ -2,13 +2,13 @@
 
 #include <QUtf8StringView>
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/textdatei.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <curl/curl.h>
@@ -73,7 +73,7 @@ struct Ziel
 {
     QByteArray* speicher = nullptr;
     qint64 maxSpeicher = 0;
-    QSaveFile* datei = nullptr;
+    AtomarDatei* datei = nullptr;
     bool zuGroß = false;
     bool schreibFehler = false;
 };
@@ -112,7 +112,7 @@ size_t KopfZeile(char* daten, size_t größe, size_t anzahl, void* benutzer)
 
 // One GET into memory and/or a file. Answers the status and fills *fehler.
 HttpAntwort Holen(const QString& url, const QString& login, const QString& passwort,
-                  const HttpOptionen& opt, QSaveFile* datei, bool imSpeicher)
+                  const HttpOptionen& opt, AtomarDatei* datei, bool imSpeicher)
 {
     CurlStarten();
     HttpAntwort antwort;
@@ -256,7 +256,7 @@ bool HttpDateiLaden(const QString& url, const QString& datei, const QString& log
     bool ok = false;
     QString text;
     {
-        QSaveFile ziel(datei);
+        AtomarDatei ziel(datei);
         if (!ziel.open(QIODevice::WriteOnly)) {
             text = QStringLiteral("Datei kann nicht geschrieben werden");
         } else {
@@ -270,7 +270,7 @@ bool HttpDateiLaden(const QString& url, const QString& datei, const QString& log
                 ziel.cancelWriting();
             }
         }
-    }  // an uncommitted QSaveFile removes its temporary file here
+    }  // an uncommitted AtomarDatei removes its temporary file here
     if (!ok && QFileInfo(datei).isFile())
         QFile::remove(datei);
     return ende(ok, text);

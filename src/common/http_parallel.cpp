@@ -1,9 +1,11 @@
 #include "common/http_parallel.h"
+#include "common/atomar.h"
 
 #include <QFile>
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,6 +211,9 @@ void HttpParallel::Abschließen(Transfer* t, int curlCode)
     curl_multi_remove_handle(d->multi, t->easy);
     curl_easy_cleanup(t->easy);
     t->easy = nullptr;
+    // The temporary file takes the mode the finished file is to have (that of the file it
+    // replaces, else of any new file of the user) through its descriptor, never by name.
+    ::fchmod(t->fd, ZielRechte(t->auftrag.datei));
     const bool geschlossen = ::close(t->fd) == 0;
     t->fd = -1;
 

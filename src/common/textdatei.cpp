@@ -1,4 +1,5 @@
 #include "common/textdatei.h"
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -10,11 +11,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 #include <cerrno>
 #include <string>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@ const QByteArray CrLf("\r\n");
 
 void BytesSchreiben(const QString& pfad, const QByteArray& bytes)
 {
-    QSaveFile f(pfad);
+    AtomarDatei f(pfad);
     if (!f.open(QIODevice::WriteOnly))
         Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
     if (f.write(bytes) != bytes.size())
@@ -38,13 +40,46 @@ void BytesSchreiben(const QString& pfad, const QByteArray& bytes)
         Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
 }
 
+// A protocol is appended only to a regular file of the user's own, opened without following
+// a link: in a shared folder a co-user could have planted a link (to a file the user later
+// runs), a FIFO or a second name of another file there. The caller then puts its protocol
+// elsewhere. A new file gets the mode of any new file of the user.
 void BytesAnhängen(const QString& pfad, const QByteArray& bytes)
 {
-    QFile f(pfad);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        Fehler(QStringLiteral("Datei kann nicht geöffnet werden:"), pfad, f.errorString());
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
+    const QString öffnen = QStringLiteral("Datei kann nicht geöffnet werden:");
+    const int fd = ::open(QFile::encodeName(pfad).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        Fehler(öffnen, pfad,
+               errno == ELOOP ? QStringLiteral("ein Link, keine eigene Datei")
+                              : QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st;
+    QString grund;
+    if (fstat(fd, &st) != 0)
+        grund = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        grund = QStringLiteral("keine gewöhnliche Datei");
+    else if (st.st_uid != geteuid())
+        grund = QStringLiteral("die Datei gehört einem anderen Benutzer");
+    else if (st.st_nlink > 1)
+        grund = QStringLiteral("die Datei hat weitere Namen");
+    if (!grund.isEmpty()) {
+        ::close(fd);
+        Fehler(öffnen, pfad, grund);
+    }
+    for (qsizetype geschrieben = 0; geschrieben < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int nummer = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, QString::fromLocal8Bit(std::strerror(nummer)));
+        }
+        geschrieben += n;
+    }
+    if (::close(fd) != 0)
+        Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool IstLeer(const QString& zeile)

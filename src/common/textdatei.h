@@ -34,7 +34,9 @@ QString PfadNormalisieren(const QString& pfad);
 void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken = 0);
 
 // Appends the text and CR LF, creating the file when missing; nothing for an empty path
-// or `unterdrücken` = 1.
+// or `unterdrücken` = 1. Only a regular file of the user's own with no other name is
+// appended to, never through a link; anything else throws DateiFehler, like a folder
+// that refuses the file (the caller puts its protocol in the working folder instead).
 void DateiAnhängen(const QString& pfad, const QString& text, int unterdrücken = 0);
 
 // Appends every entry, first to last, as one line each; nothing for an empty path or

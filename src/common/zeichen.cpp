@@ -1,5 +1,6 @@
 #include "common/zeichen.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/ereignisse.h"
 
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +182,9 @@ void DateiZeichensatzKonvertieren(const QString& quelle, const QString& ziel, co
     }
     if (!aus.flush())
         Fehler(aus.errorString(), ziel);
+    // The temporary file is the user's alone; in place it gets the mode of a new file.
+    if (::fchmod(aus.handle(), ZielRechte(ziel)) != 0)
+        Fehler(QString::fromLocal8Bit(std::strerror(errno)), ziel);
     aus.close();
     // the rename never replaces a file that appeared in the meantime
     if (!QFile::rename(aus.fileName(), ziel))

@@ -2,6 +2,7 @@
 #include "database/dao.h"
 #include "database/dao_intern.h"
 
+#include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/meldung.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -21,19 +21,6 @@ void Exportfehler(int nummer, const QString& beschreibung)
     Meldungen().Zeigen(QStringLiteral("Fehler beim Export der Tabelle nach Excel") + QStringLiteral("\r\n") +
                            QString::number(nummer) + QLatin1Char(' ') + beschreibung,
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
-}
-
-// A file name beside `ziel` for the output under construction.
-QString TempDatei(const QString& ziel, const QString& endung)
-{
-    QFileInfo info(ziel);
-    QTemporaryFile t(info.absolutePath() + QStringLiteral("/tmp_dao_XXXXXX") + endung);
-    t.setAutoRemove(false);
-    if (!t.open())
-        return QString();
-    QString name = t.fileName();
-    t.close();
-    return name;
 }
 
 bool Umbenennen(const QString& von, const QString& nach)
@@ -61,7 +48,10 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         if (zeilen + 1 > LXW_ROW_MAX)
             throw DBFehler(3183, QStringLiteral("Die Tabelle hat mehr Zeilen, als ein Tabellenblatt aufnehmen kann."));
 
-        temp = TempDatei(mappePfad, QStringLiteral(".xlsx"));
+        // The library writes by name: the workbook is built in the working folder, a folder of
+        // the user's own (beside the target a co-user could swap the file for a link), and then
+        // replaces the target's name in one step.
+        temp = ArbeitsDateiAnlegen(QStringLiteral(".xlsx"));
         if (temp.isEmpty())
             throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
         QByteArray tempName = QFile::encodeName(temp);
@@ -104,7 +94,7 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         lxw_error e = workbook_close(mappe);
         if (e != LXW_NO_ERROR)
             throw DBFehler(3000 + static_cast<int>(e), QString::fromUtf8(lxw_strerror(e)));
-        if (!Umbenennen(temp, mappePfad))
+        if (!DateiEinsetzen(temp, mappePfad))
             throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
         return true;
     } catch (const DBFehler& e) {

@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/text.h"
+#include "common/textdatei.h"
 #include "common/zahl.h"
 #include "exchange/FormExportGG.h"
 #include "exchange/geograf_optionen.h"
@@ -146,7 +147,10 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
     auto zelle = [&](int r, int spalte) { return spalte > 0 ? grid.Zelle(r, spalte) : QString(); };
     bool ok = true;
     GrafbatDatei datei;
-    QFile err(fehlerliste);
+    // The rows without coordinates, appended to the list at the end (only to a file of the
+    // user's own, never through a link).
+    QByteArray ohneKoordinaten;
+    QString ersatzliste;
     auto abbrechen = [&](const QString& beschreibung) {
         Melden(beschreibung);
         ok = false;
@@ -190,19 +194,11 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
                             datei.Zeile(GrafbatTX(n, wert));
                     }
                 } else {
-                    if (!err.isOpen() && !err.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                        abbrechen(fehlerliste + QStringLiteral(": ") + err.errorString());
-                        break;
-                    }
-                    const QByteArray z =
+                    ohneKoordinaten +=
                         NachAnsi(QStringLiteral("Gemarkung ") + GrafbatWert(TrimZeichen(zelle(r, spGemarkung))) +
                                  QStringLiteral(", Flur ") + GrafbatWert(TrimZeichen(zelle(r, spFlur))) +
                                  QStringLiteral(", Flurstück ") + GrafbatWert(TrimZeichen(zelle(r, spFlst))) +
                                  QStringLiteral(" ohne Georeferenzierung!\r\n"));
-                    if (err.write(z) != z.size()) {
-                        abbrechen(fehlerliste + QStringLiteral(": ") + err.errorString());
-                        break;
-                    }
                     ++fehlend;
                 }
             } else if (GGAusgabeArt == 3 || GGAusgabeArt == 4) {
@@ -215,8 +211,24 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
         if (ok && !datei.Fehler().isEmpty())
             abbrechen(ziel + QStringLiteral(": ") + datei.Fehler());
         // 7
-        if (err.isOpen())
-            err.close();
+        if (!ohneKoordinaten.isEmpty()) {
+            try {
+                BytesAnDateiAnhängen(fehlerliste, ohneKoordinaten);
+            } catch (const DateiFehler& e) {
+                // Refused beside the file (a folder that cannot be written, a link or another
+                // user's file planted at the name): the list goes to the working folder.
+                if (tempArbeitsverzeichnis.isEmpty()) {
+                    abbrechen(e.Beschreibung());
+                } else {
+                    ersatzliste = tempArbeitsverzeichnis + QFileInfo(fehlerliste).fileName();
+                    try {
+                        BytesAnDateiAnhängen(ersatzliste, ohneKoordinaten);
+                    } catch (const DateiFehler& f) {
+                        abbrechen(f.Beschreibung());
+                    }
+                }
+            }
+        }
         if (ok && !datei.Abschließen())
             abbrechen(ziel + QStringLiteral(": ") + datei.Fehler());
         if (!ok)
@@ -234,7 +246,10 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
     if (fehlend > 0)
         Meldungen().Zeigen(QStringLiteral("Es wurden ") + TrimZeichen(ZahlText(std::int64_t(fehlend))) +
                                QStringLiteral(" Flurstücke ohne Georeferenzierung vorgefunden! Ihre Ausgabe wurde "
-                                              "übersprungen!   "),
+                                              "übersprungen!   ") +
+                               (ersatzliste.isEmpty() ? QString()
+                                                      : QStringLiteral("\nDie Liste steht in \"") + ersatzliste +
+                                                            QStringLiteral("\".   ")),
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     status(QStringLiteral("Datei ") + importDatei + QStringLiteral(".out erzeugt   "));
     return true;

@@ -1,8 +1,7 @@
 #include "exchange/grafbat_datei.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
-
-#include <QSaveFile>
 
 GrafbatDatei::GrafbatDatei() = default;
 GrafbatDatei::~GrafbatDatei() { Verwerfen(); }
@@ -12,7 +11,7 @@ bool GrafbatDatei::Öffnen(const QString& pfad)
     Verwerfen();
     fehler.clear();
     zeilen = 0;
-    datei = std::make_unique<QSaveFile>(pfad);
+    datei = std::make_unique<AtomarDatei>(pfad);
     if (!datei->open(QIODevice::WriteOnly)) {
         fehler = datei->errorString();
         datei.reset();

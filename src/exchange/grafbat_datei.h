@@ -1,12 +1,13 @@
 #pragma once
 // One GRAFBAT file being written: Windows-1252, every line one finished text followed by
-// CR LF. The lines go to a temporary file beside the target, which replaces the target only
-// when `Abschließen` succeeds; a failed run leaves an existing target as it was.
+// CR LF. The lines go to a temporary file beside the target, which replaces the target's name
+// (a link there is replaced, never followed) only when `Abschließen` succeeds; a failed run
+// leaves an existing target as it was.
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class QSaveFile;
+class AtomarDatei;
 
 class GrafbatDatei
 {
@@ -34,7 +35,7 @@ public:
 
 private:
     bool Leeren();
-    std::unique_ptr<QSaveFile> datei;
+    std::unique_ptr<AtomarDatei> datei;
     QByteArray puffer;
     QString fehler;
     qint64 zeilen = 0;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -101,7 +100,7 @@ private:
         return false;
     }
     QString datei;
-    QSaveFile f;
+    AtomarDatei f;
 };
 
 template <typename F>

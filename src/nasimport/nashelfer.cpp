@@ -1,9 +1,9 @@
 #include "nasimport/nashelfer.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <vector>
 
 std::string posUmring(std::string_view ring)
@@ -106,7 +106,7 @@ void TextInDateiSchreiben(const QString& text, const QString& datei)
 {
     if (datei.isEmpty())
         throw std::runtime_error("Kein Dateiname angegeben");
-    QSaveFile f(datei);
+    AtomarDatei f(datei);
     if (!f.open(QIODevice::WriteOnly))
         throw std::runtime_error(f.errorString().toStdString());
     for (const QString& zeile : text.split(QStringLiteral("\r\n")))

@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 #include <limits>
 #include <algorithm>

@@ -2,9 +2,9 @@
 #include "output/georeferenz.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -67,7 +67,7 @@ QString RasterbezugText(const Bildlage& l, const QString& bilddatei, bool erster
 
 bool TextdateiSchreiben(const QString& datei, const QString& text, QString* fehler)
 {
-    QSaveFile f(datei);
+    AtomarDatei f(datei);
     if (!f.open(QIODevice::WriteOnly) || f.write(NachAnsi(text)) < 0 || !f.commit()) {
         if (fehler)
             *fehler = f.errorString();

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTime>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -47,7 +47,7 @@ void Hinweis(const QString& text, const QString& titel = QStringLiteral("Katavo"
 // only when complete. Throws with the reason.
 void ZeilenSchreiben(const QString& pfad, const QStringList& zeilen)
 {
-    QSaveFile f(pfad);
+    AtomarDatei f(pfad);
     QByteArray b;
     for (const QString& z : zeilen) {
         NachAnsiAnhängen(z, b);

@@ -1,5 +1,6 @@
 #include "pointdb/linien.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -111,7 +111,7 @@ LinienErgebnis LinienSpeichern(const QString& ziel, const std::vector<LinienZeil
         NachAnsiAnhängen(QStringList{r.linie, r.farbe, r.y, r.x, r.breite, r.style}.join(QLatin1Char(' ')), aus);
         aus += "\r\n";
     }
-    QSaveFile f(ziel);
+    AtomarDatei f(ziel);
     LinienErgebnis e;
     e.titel = QStringLiteral("Speichern");
     if (ziel.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(aus) != aus.size() || !f.commit()) {

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QSet>
 #include <QUrl>
@@ -806,7 +805,7 @@ const std::vector<int>& PunktdateiSpalten()
 PunktErgebnis PunktdateiSchreiben(const QString& ziel, const std::vector<QStringList>& zeilen,
                                   const std::function<void(int zeile, int anzahl)>& fortschritt)
 {
-    QSaveFile f(ziel);
+    AtomarDatei f(ziel);
     bool gut = f.open(QIODevice::WriteOnly);
     const int anzahl = int(zeilen.size());
     for (int i = 0; gut && i < anzahl; ++i) {

@@ -1,5 +1,6 @@
 #include "services/layer_texte.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/http.h"
 #include "common/text.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -188,7 +188,7 @@ void AnfrageProtokollVoranstellen(const QString& datei, const QStringList& zeile
         const qsizetype schnitt = alles.lastIndexOf("\r\n", maxBytes - 2);
         alles.truncate(schnitt > 0 ? schnitt + 2 : maxBytes);
     }
-    QSaveFile aus(datei);
+    AtomarDatei aus(datei);
     if (!aus.open(QIODevice::WriteOnly))
         return;
     aus.write(alles);

@@ -1,11 +1,11 @@
 #include "services/schnellwahl_datei.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/text.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,7 +26,7 @@ bool Schreiben(const QString& datei, const QStringList& zeilen, QString* fehler)
         aus += NachAnsi(z);
         aus += "\r\n";
     }
-    QSaveFile f(datei);
+    AtomarDatei f(datei);
     if (!f.open(QIODevice::WriteOnly) || f.write(aus) != aus.size() || !f.commit()) {
         if (fehler)
             *fehler = f.errorString();

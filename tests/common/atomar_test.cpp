@@ -10,8 +10,43 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+mode_t Modus(const QString& pfad)
+{
+    struct stat st {};
+    EXPECT_EQ(lstat(QFile::encodeName(pfad).constData(), &st), 0) << pfad.toStdString();
+    return st.st_mode & 07777;
+}
+
+void ModusSetzen(const QString& pfad, mode_t modus)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(pfad).constData(), modus), 0) << pfad.toStdString();
+}
+
+// A folder every user of the machine may write into, as a shared folder often is.
+QString GemeinsamerOrdner(const QTemporaryDir& dir)
+{
+    const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
+    EXPECT_TRUE(QDir().mkpath(geteilt));
+    ModusSetzen(geteilt, 0777);
+    return geteilt;
+}
+
+// For the time of a test: another umask, the working folder given.
+struct Umgebung
+{
+    mode_t alteMaske;
+    QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
+    Umgebung(mode_t maske, const QString& arbeit) : alteMaske(umask(maske)) { tempArbeitsverzeichnis = arbeit; }
+    ~Umgebung()
+    {
+        umask(alteMaske);
+        tempArbeitsverzeichnis = altesArbeitsverzeichnis;
+    }
+};
 
 dev_t Gerät(const QString& pfad)
 {
@@ -65,6 +100,127 @@ TEST(Atomar, EinsetzenGleichesUndAnderesDateisystem)
         EXPECT_FALSE(QFile::exists(zweite));
     }
     tempArbeitsverzeichnis = alt;
+}
+
+// The placed file has the mode a user expects, whichever way it is placed: a replaced
+// regular file keeps its mode, a new file gets the umask's, a link counts as no file (its
+// target's mode is not taken over), and only files in the working folder stay 0600.
+TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
+{
+    QTemporaryDir arbeit, hier;
+    QTemporaryDir anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
+    ASSERT_TRUE(anderswo.isValid());
+    Umgebung umgebung(027, arbeit.path() + QLatin1Char('/'));
+    struct Fall
+    {
+        const char* name;
+        int vorher;   // mode of a regular file found at the target; -1: none, -2: a link to a 0644 file
+        mode_t erwartet;
+    };
+    const Fall fälle[] = {
+        {"geteilt.dxf", 0664, 0664}, {"privat.dxf", 0600, 0600}, {"offen.dxf", 0666, 0666},
+        {"neu.dxf", -1, 0640},       {"link.dxf", -2, 0640},
+    };
+    enum Weg { Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren };
+    for (const Weg weg : {Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren}) {
+        const QString ordner = weg == EinsetzenAnders ? anderswo.path() : hier.path();
+        for (const Fall& f : fälle) {
+            const QString ziel = ordner + QLatin1Char('/') + QString::number(int(weg)) + U(f.name);
+            SCOPED_TRACE(ziel.toStdString());
+            if (f.vorher >= 0) {
+                Anlegen(ziel, "alt");
+                ModusSetzen(ziel, mode_t(f.vorher));
+            } else if (f.vorher == -2) {
+                const QString draußen = ziel + QStringLiteral(".draussen");
+                Anlegen(draußen, "fremd");
+                ModusSetzen(draußen, 0644);
+                ASSERT_TRUE(QFile::link(draußen, ziel));
+            }
+            QString fehler;
+            if (weg == Schreiben) {
+                AtomarDatei d(ziel);
+                ASSERT_TRUE(d.open(QIODevice::WriteOnly)) << d.errorString().toStdString();
+                d.write("neu");
+                ASSERT_TRUE(d.commit()) << d.errorString().toStdString();
+            } else {
+                const QString fertig = ArbeitsDateiAnlegen(QStringLiteral(".dxf"), &fehler);
+                Anlegen(fertig, "neu");
+                if (weg == Kopieren) {
+                    // from a file of the working folder (0600), which stays
+                    ASSERT_TRUE(DateiKopieren(fertig, ziel, &fehler)) << fehler.toStdString();
+                    EXPECT_EQ(Bytes(fertig), QByteArray("neu"));
+                } else {
+                    ASSERT_TRUE(DateiEinsetzen(fertig, ziel, &fehler)) << fehler.toStdString();
+                }
+            }
+            EXPECT_FALSE(QFileInfo(ziel).isSymLink());
+            EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
+            EXPECT_EQ(Modus(ziel), f.erwartet);
+            if (f.vorher == -2)
+                EXPECT_EQ(Bytes(ziel + QStringLiteral(".draussen")), QByteArray("fremd"));
+        }
+    }
+    // The program's own files in the working folder stay the user's alone.
+    const QString eigen = tempArbeitsverzeichnis + QStringLiteral("zwischen.out");
+    AtomarDatei d(eigen);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(d.commit());
+    EXPECT_EQ(Modus(eigen), mode_t(0600));
+}
+
+// Written like a QSaveFile, never through a link: in a folder every user may write into, a
+// link planted at the target before the write and one planted while it is under way are
+// both replaced, the file outside keeps its bytes. The temporary file is the user's alone
+// and the only other entry in the folder while it is written; a dropped write leaves the
+// target as it was and nothing behind.
+TEST(Atomar, SchreibenErsetztDenLinkNieSeinZiel)
+{
+    QTemporaryDir dir;
+    const QString geteilt = GemeinsamerOrdner(dir);
+    const QString draußen = dir.filePath(QStringLiteral("draussen"));
+    Anlegen(draußen, "fremd");
+    ModusSetzen(draußen, 0644);
+    const QString ziel = geteilt + QStringLiteral("/plan.dxf");
+    for (const bool vorher : {true, false}) {
+        SCOPED_TRACE(vorher ? "before" : "while");
+        QFile::remove(ziel);
+        if (vorher)
+            ASSERT_TRUE(QFile::link(draußen, ziel));
+        AtomarDatei d(ziel);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly)) << d.errorString().toStdString();
+        const QStringList temp = QDir(geteilt).entryList({QStringLiteral(".plan.dxf.*.tmp")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(temp.size(), 1);
+        EXPECT_EQ(Modus(geteilt + QLatin1Char('/') + temp.first()), mode_t(0600));
+        if (!vorher)
+            ASSERT_TRUE(QFile::link(draußen, ziel));
+        EXPECT_EQ(d.write("neu"), 3);
+        ASSERT_TRUE(d.commit()) << d.errorString().toStdString();
+        EXPECT_EQ(Bytes(draußen), QByteArray("fremd"));
+        EXPECT_FALSE(QFileInfo(ziel).isSymLink());
+        EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
+        EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    }
+    {
+        AtomarDatei d(ziel);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("halb");
+        d.cancelWriting();
+        EXPECT_FALSE(d.commit());
+    }
+    {
+        AtomarDatei d(ziel);   // dropped by the destructor
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("halb");
+    }
+    EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
+    EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"plan.dxf"});
+    // A folder cannot be replaced; a missing folder refuses the temporary file.
+    AtomarDatei ordner(geteilt);
+    EXPECT_FALSE(ordner.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(ordner.errorString().contains(QStringLiteral("Ordner"))) << ordner.errorString().toStdString();
+    AtomarDatei fehlt(dir.filePath(QStringLiteral("fehlt/plan.dxf")));
+    EXPECT_FALSE(fehlt.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(fehlt.commit());
 }
 
 }  // namespace

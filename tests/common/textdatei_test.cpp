@@ -12,6 +12,9 @@
 #include "common/textdatei.h"
 #include "support/testhilfe.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // A program folder of its own with the given settings file, for the time of a test.
 struct Programmordner
@@ -64,6 +67,58 @@ TEST(Textdatei, AppendingProtocols)
     ListeAnDateiAnhängen(p, {"nicht"}, 1);
     EXPECT_EQ(Bytes(p), "Zeile \xE4\r\nb\r\nc\r\n");
     EXPECT_THROW(DateiAnhängen(dir.filePath("fehlt/x.prn"), "x"), DateiFehler);
+}
+
+// In a folder every user may write into, a co-user can plant something at a protocol's
+// name: a link (to a file the user later runs, or to nowhere, where the append would create
+// the file), a FIFO, a file of their own or a second name of another file. Nothing is
+// appended to any of them: the append throws (the caller puts its protocol elsewhere) and
+// what was planted, and where it leads, stays as it was. A new protocol gets the mode of
+// any new file of the user.
+TEST(Textdatei, AppendingOnlyToARegularFileOfTheUsersOwn)
+{
+    QTemporaryDir dir;
+    const QString geteilt = dir.filePath("geteilt");
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    const QString draußen = dir.filePath("draussen.sh");
+    Anlegen(draußen, "echo\n");
+    const mode_t alteMaske = umask(027);
+    const QString neu = geteilt + "/neu.prn";
+    DateiAnhängen(neu, "a");
+    DateiAnhängen(neu, "b");
+    EXPECT_EQ(Bytes(neu), "a\r\nb\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(neu).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    umask(alteMaske);
+
+    const QString link = geteilt + "/link.prn", insLeere = geteilt + "/leer.prn", fifo = geteilt + "/fifo.prn",
+                  fremd = geteilt + "/fremd.prn", zweitName = geteilt + "/zweit.prn";
+    const QString leereZiel = dir.filePath("neu_angelegt");
+    ASSERT_TRUE(QFile::link(draußen, link));
+    ASSERT_TRUE(QFile::link(leereZiel, insLeere));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    Anlegen(fremd, "fremd\n");
+    // Giving a file away needs root (as the tests run here); otherwise that case is left out.
+    QStringList geplant = {link, insLeere, fifo, zweitName};
+    if (chown(QFile::encodeName(fremd).constData(), geteuid() + 4711, getegid()) == 0)
+        geplant << fremd;
+    ASSERT_EQ(::link(QFile::encodeName(draußen).constData(), QFile::encodeName(zweitName).constData()), 0);
+    for (const QString& p : geplant) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_THROW(DateiAnhängen(p, "rm -rf ~"), DateiFehler);
+        EXPECT_THROW(ListeAnDateiAnhängen(p, {"rm -rf ~"}), DateiFehler);
+        EXPECT_THROW(BytesAnDateiAnhängen(p, "rm -rf ~"), DateiFehler);
+    }
+    EXPECT_EQ(Bytes(draußen), "echo\n");
+    EXPECT_EQ(Bytes(fremd), "fremd\n");
+    EXPECT_FALSE(QFile::exists(leereZiel));
+    try {
+        DateiAnhängen(link, "x");
+    } catch (const DateiFehler& e) {
+        EXPECT_TRUE(e.Beschreibung().contains(link)) << e.Beschreibung().toStdString();
+    }
 }
 
 TEST(Textdatei, PuttingLinesInFrontKeepsOneEmptyLine)

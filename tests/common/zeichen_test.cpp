@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <stdexcept>
+#include <sys/stat.h>
 #include "common/codepage.h"
 #include "common/zeichen.h"
 #include "support/testhilfe.h"
@@ -67,9 +68,13 @@ TEST(Zeichen, FileConversion)
     Anlegen(quelle, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
 
     std::vector<int> stand;
+    const mode_t alteMaske = umask(027);
     DateiZeichensatzKonvertieren(quelle, ziel, QStringLiteral("utf-8"), QStringLiteral("Windows-1252"),
                                  [&](int p) { stand.push_back(p); });
+    umask(alteMaske);
     EXPECT_EQ(Bytes(ziel), QByteArray("<Name>J\xFCrgen Wei\xDF \x80</Name>\r\n<x>?</x>\r\n"));
+    // the new file has the mode of any new file of the user (umask 027), not 0600
+    EXPECT_EQ(QFile::permissions(ziel) & 0x0777, 0x0640);
     ASSERT_FALSE(stand.empty());
     EXPECT_EQ(stand.back(), 0);
     EXPECT_EQ(*std::max_element(stand.begin(), stand.end()), 100);

@@ -62,6 +62,44 @@ TEST_F(DbTest, ExcelExportReadsBackWithItsRows)
     EXPECT_EQ(Dienst().einträge.size(), 3u);
 }
 
+// In a folder every user may write into, a co-user plants a link at the workbook's name.
+// The workbook is built in the working folder and replaces the link itself; the file the
+// link leads to keeps its bytes. A workbook replaced again keeps a colleague's mode (0664).
+TEST_F(DbTest, ExcelExportNeverWritesThroughALink)
+{
+    Datenbank db = Neu(QStringLiteral("e.sqlite"));
+    ASSERT_TRUE(DAO_CreatedNewTable(db, QStringLiteral("Tab"), QStringLiteral("Name"), dbText));
+    db.Ausführen(QStringLiteral("INSERT INTO Tab VALUES ('Müller')"));
+    db.Schließen();
+    const QString geteilt = Pfad(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString draußen = Pfad(QStringLiteral("draussen")), mappe = geteilt + QStringLiteral("/aus.xlsx");
+    {
+        QFile f(draußen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fremd");
+    }
+    ASSERT_TRUE(QFile::link(draußen, mappe));
+    auto exportieren = [&] {
+        return DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QStringLiteral("Tab"), mappe, QStringLiteral("WorkSheet1"),
+                               QString(), QStringLiteral("8.0"), true);
+    };
+    ASSERT_TRUE(exportieren()) << Dienst().LetzterText().toStdString();
+    EXPECT_FALSE(QFileInfo(mappe).isSymLink());
+    EXPECT_TRUE(Ogrinfo(mappe).contains(QStringLiteral("= Müller"))) << Ogrinfo(mappe).toStdString();
+    QFile f(draußen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("fremd"));
+    const auto geteilteRechte = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(mappe, geteilteRechte));
+    ASSERT_TRUE(exportieren());
+    EXPECT_EQ(QFile::permissions(mappe) & 0x0777, 0x0664);
+    EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("aus.xlsx")});
+}
+
 TEST_F(DbTest, CompactionInPlace)
 {
     EXPECT_EQ(KomprimierArbeitsdatei(QStringLiteral("/a/b.c/db.v1.sqlite")), QStringLiteral("/a/b.c/db.v1.$$$"));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include "common/zahl.h"
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -170,21 +171,35 @@ TEST(DxfZeilen, DrawingAndAttributeListAreReplacedTogether)
     EXPECT_EQ(Dateien(dir.path()), (QStringList{"z.dxf", "z.dxf.dat"}));
 }
 
-TEST(DxfZeilen, ReplacedFileKeepsItsLinkAndRights)
+// In a folder every user may write into, a link planted at the drawing's name is replaced,
+// never followed: the file it leads to keeps its bytes. A replaced file keeps its rights,
+// a new one gets those of any new file of the user.
+TEST(DxfZeilen, ALinkAtTheTargetIsReplacedAndRightsAreKept)
 {
     QTemporaryDir dir;
-    const QString echt = dir.filePath("echt.dxf"), verweis = dir.filePath("verweis.dxf"), neu = dir.filePath("neu.dxf");
-    Anlegen(echt, "old drawing");
-    QFile::setPermissions(echt, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ASSERT_TRUE(QFile::link(echt, verweis));
+    const QString geteilt = dir.filePath("geteilt");
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString draußen = dir.filePath("draussen.dxf"), verweis = geteilt + "/verweis.dxf",
+                  echt = geteilt + "/echt.dxf", neu = geteilt + "/neu.dxf";
+    Anlegen(draußen, "old drawing");
+    ASSERT_TRUE(QFile::link(draußen, verweis));
     QString fehler;
     ASSERT_TRUE(ZeichnungSchreiben(verweis, [](DXFDatei&) {}, &fehler)) << fehler;
-    EXPECT_TRUE(QFileInfo(verweis).isSymLink());
-    EXPECT_TRUE(Bytes(echt).endsWith("EOF\r\n"));
+    EXPECT_FALSE(QFileInfo(verweis).isSymLink());
+    EXPECT_TRUE(Bytes(verweis).endsWith("EOF\r\n"));
+    EXPECT_EQ(Bytes(draußen), QByteArray("old drawing"));
     // Qt's user, group and other flags (mask 0x0777) as the octal mode they mirror.
-    EXPECT_EQ(QFile::permissions(echt) & 0x0777, 0x0600);
+    Anlegen(echt, "old drawing");
+    QFile::setPermissions(echt, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(ZeichnungSchreiben(echt, [](DXFDatei&) {}, &fehler)) << fehler;
+    EXPECT_EQ(QFile::permissions(echt) & 0x0777, 0x0664);
+    const mode_t alteMaske = umask(022);
     ASSERT_TRUE(ZeichnungSchreiben(neu, [](DXFDatei&) {}, &fehler)) << fehler;
+    umask(alteMaske);
     EXPECT_EQ(QFile::permissions(neu) & 0x0777, 0x0644);
+    EXPECT_EQ(Dateien(geteilt), (QStringList{"echt.dxf", "neu.dxf", "verweis.dxf"}));
 }
 
 // A write cut short by the file-size limit (in a child process, so the limit stays there):

@@ -2,6 +2,7 @@
 // stamp layout, the run with its faults, the main window's save-as and the round trip of
 // every written file through the reader.
 #include "common/datagrid.h"
+#include "common/global.h"
 #include "database/dao.h"
 #include "exchange/FormExportGG.h"
 #include "exchange/geograf_optionen.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -287,6 +289,37 @@ TEST(GeografAusgabe, EinzeltexteMitFehlerlisteUndLuecken)
     g.ZeilenLeeren();
     ASSERT_TRUE(GeografAusgabe(g, basis, Umgebung()));
     EXPECT_EQ(Bytes(basis + U(".out")), QByteArray());
+}
+
+// In a folder every user may write into, a co-user plants a link at the error list's name,
+// leading to a file the user later runs. Nothing is appended through it: the list goes to
+// the working folder, the closing box says where, and the export is written.
+TEST(GeografAusgabe, FehlerlisteNieDurchEinenGepflanztenLink)
+{
+    OptionenZurücksetzen();
+    QTemporaryDir dir, arbeit;
+    const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = arbeit.path() + U("/");
+    const QString geteilt = dir.filePath(U("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString draußen = dir.filePath(U("profile.sh")), basis = geteilt + U("/export");
+    Anlegen(draußen, "echo\n");
+    ASSERT_TRUE(QFile::link(draußen, basis + U(".out.err")));
+    SpaltenSetzen({U("Name")});
+    GGAusgabeArt = 2;
+    DataGrid g;
+    GridFüllen(g, {U("A\t1\t1\t\t\t\t\tMeier\t\t412345.67\t5812345.89"), U("A\t1\t2\t\t\t\t\tMüller\t\t\t")});
+    Dienst().einträge.clear();
+    ASSERT_TRUE(GeografAusgabe(g, basis, Umgebung()));
+    EXPECT_EQ(Bytes(draußen), QByteArray("echo\n"));
+    EXPECT_TRUE(QFileInfo(basis + U(".out.err")).isSymLink());
+    const QString ersatz = tempArbeitsverzeichnis + U("export.out.err");
+    EXPECT_EQ(Bytes(ersatz), QByteArray("Gemarkung A, Flur 1, Flurst\xFC" "ck 2 ohne Georeferenzierung!\r\n"));
+    EXPECT_TRUE(Dienst().LetzterText().endsWith(U("\nDie Liste steht in \"") + ersatz + U("\".   ")))
+        << Dienst().LetzterText().toStdString();
+    EXPECT_TRUE(Bytes(basis + U(".out")).contains("TX1: Meier"));
+    tempArbeitsverzeichnis = altesArbeitsverzeichnis;
 }
 
 TEST(GeografAusgabe, UnbeschreibbaresZielStopptOhneErfolgsmeldung)

@@ -8,6 +8,7 @@
 #include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -93,6 +94,36 @@ TEST(GrafbatDatei, Windows1252CrLfUndAltesZielBleibt)
     EXPECT_FALSE(f.Öffnen(dir.filePath(QStringLiteral("fehlt/x.out"))));
     EXPECT_FALSE(f.Fehler().isEmpty());
     EXPECT_FALSE(f.Zeile(U("x")));
+}
+
+// In a folder every user may write into, a link planted at the GRAFBAT file's name is
+// replaced, never followed: the file it leads to keeps its bytes. A file that is replaced
+// keeps its mode, so colleagues can still read a shared export.
+TEST(GrafbatDatei, LinkAmZielWirdErsetztUndDerModusBleibt)
+{
+    QTemporaryDir dir;
+    const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString draußen = dir.filePath(QStringLiteral("draussen.out"));
+    Anlegen(draußen, "fremd");
+    const QString verweis = geteilt + QStringLiteral("/verweis.out"), alt = geteilt + QStringLiteral("/alt.out");
+    ASSERT_TRUE(QFile::link(draußen, verweis));
+    Anlegen(alt, "alt");
+    const auto geteilteRechte = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(alt, geteilteRechte));
+    for (const QString& pfad : {verweis, alt}) {
+        GrafbatDatei d;
+        ASSERT_TRUE(d.Öffnen(pfad));
+        ASSERT_TRUE(d.Zeile(U("neu")));
+        ASSERT_TRUE(d.Abschließen()) << d.Fehler().toStdString();
+        EXPECT_EQ(Bytes(pfad), QByteArray("neu\r\n"));
+        EXPECT_FALSE(QFileInfo(pfad).isSymLink());
+    }
+    EXPECT_EQ(Bytes(draußen), QByteArray("fremd"));
+    EXPECT_EQ(QFile::permissions(alt) & 0x0777, 0x0664);   // Qt's user, group and other flags as octal 0664
+    EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 TEST(GrafbatZerlegen, KlassenArtenUndFelder)

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Ergebnis
@@ -223,6 +225,7 @@ TEST(Export, GepflanzterLinkImGemeinsamenOrdner)
     const QString draußen = dir.filePath(QStringLiteral("draussen.txt"));
     Anlegen(draußen, "fremde Datei");
     auto g = Fixture(QStringLiteral("eigentuemer_nas"));
+    const mode_t alteMaske = umask(027);
     for (const char* name : {"flur.xlsx", "flur.sqlite"}) {
         const QString ziel = geteilt + QLatin1Char('/') + U(name);
         const QString alterName = ziel + QStringLiteral(".tmp~");
@@ -240,10 +243,12 @@ TEST(Export, GepflanzterLinkImGemeinsamenOrdner)
         EXPECT_EQ(Bytes(draußen), QByteArray("fremde Datei")) << name;
         EXPECT_TRUE(QFileInfo(ziel).isFile() && !QFileInfo(ziel).isSymLink()) << name;
         EXPECT_GT(QFileInfo(ziel).size(), 100) << name;
-        // Owner data: the new file is the user's alone.
-        EXPECT_EQ(int(QFileInfo(ziel).permissions()) & 0x0077, 0) << name;
+        // A new export gets the mode of any new file of the user (umask 027 here: 0640), as
+        // a colleague sharing the folder expects; only the working files stay the user's alone.
+        EXPECT_EQ(int(QFileInfo(ziel).permissions()) & 0x0777, 0x0640) << name;
         QFile::remove(alterName);
     }
+    umask(alteMaske);
     EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
     EXPECT_TRUE(QDir(arbeit.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     tempArbeitsverzeichnis.clear();

@@ -1,6 +1,7 @@
 // Image saving in six formats and ten depth codes, and the octree quantiser; the files are
 // read back by Qt and checked by gdalinfo, tiffinfo and LibreOffice Draw.
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +10,11 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
+#include <functional>
+#include <sys/stat.h>
 #include "imaging/farbe/modoctree.h"
+#include "imaging/jpeg/clsjpegasm.h"
+#include "imaging/pdf/clspdf.h"
 #include "imaging/speichern/clssaveas.h"
 #include "muster.h"
 #include "peer.h"
@@ -413,4 +418,56 @@ TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
         dir.setAutoRemove(false);
         std::cerr << "files kept in " << dir.path().toStdString() << "\n";
     }
+}
+
+// In a folder every user may write into, a co-user plants a link at the name a picture, a
+// PDF or a JPEG with comments is saved under. Every writer replaces the link itself: the file
+// it leads to keeps its bytes. Saved again over the file of a colleague's mode (0664), the
+// file keeps that mode.
+TEST(SaveAs, ALinkAtTheTargetIsReplacedAndTheModeKept)
+{
+    QTemporaryDir dir;
+    const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString draußen = dir.filePath(QStringLiteral("draussen"));
+    Anlegen(draußen, "fremd");
+    const Picture bild(Testbild());
+    clsSaveAs s;
+    const QString jpegQuelle = dir.filePath(QStringLiteral("quelle.jpg"));
+    ASSERT_TRUE(s.SaveAsJPEG(bild, jpegQuelle, 80));
+    const std::pair<const char*, std::function<bool(const QString&)>> schreiber[] = {
+        {"b.bmp", [&](const QString& p) { return s.SaveAsBMP(bild, p, 7); }},
+        {"b.png", [&](const QString& p) { return s.SaveAsPNG(bild, p, 7); }},
+        {"b.gif", [&](const QString& p) { return s.SaveAsGIF(bild, p, 1); }},
+        {"b.jpg", [&](const QString& p) { return s.SaveAsJPEG(bild, p, 80); }},
+        {"b.tif", [&](const QString& p) { return s.SaveAsTIFF(bild, p, 2, 4); }},
+        {"b.emf", [&](const QString& p) { return s.SaveAsEMF(bild, p, 3, QString()); }},
+        {"b.pdf",
+         [](const QString& p) {
+             clsPDF pdf;
+             pdf.PrintLine(QStringLiteral("Karte"));
+             return pdf.SavePDF(p);
+         }},
+        {"k.jpg",
+         [&](const QString& p) {
+             clsJPEGasm j;
+             return j.ReadInJPEGfile(jpegQuelle) && j.WriteOutJPEGfile(p);
+         }},
+    };
+    for (const auto& [name, schreiben] : schreiber) {
+        SCOPED_TRACE(name);
+        const QString ziel = geteilt + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::link(draußen, ziel));
+        ASSERT_TRUE(schreiben(ziel));
+        EXPECT_EQ(Bytes(draußen), QByteArray("fremd"));
+        EXPECT_TRUE(QFileInfo(ziel).isFile() && !QFileInfo(ziel).isSymLink());
+        EXPECT_GT(QFileInfo(ziel).size(), 20);
+        ASSERT_EQ(chmod(QFile::encodeName(ziel).constData(), 0664), 0);
+        ASSERT_TRUE(schreiben(ziel));
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(ziel).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0664));
+    }
+    EXPECT_EQ(QDir(geteilt).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 8);
 }

@@ -35,6 +35,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -481,6 +482,22 @@ TEST_F(WebFenster, AusgabebildDerDienste)
     ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "jpeg", jpg));
     EXPECT_EQ(QImage(jpg).size(), QSize(100, 80));
     EXPECT_FALSE(eb->Ausgabe().Erzeugen(QSize(100, 80), 1, "gif", dir.path() + "/aus.gif"));
+    // In a folder every user may write into, a link planted at the name is replaced, its
+    // target keeps its bytes; the picture gets the mode of any new file of the user, not
+    // that of the working folder's picture it is copied from.
+    const QString geteilt = dir.path() + "/geteilt";
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString draußen = dir.path() + "/draussen.png", verweis = geteilt + "/aus.png";
+    Anlegen(draußen, "fremd");
+    ASSERT_TRUE(QFile::link(draußen, verweis));
+    const mode_t alteMaske = umask(022);
+    ASSERT_TRUE(eb->Ausgabe().Erzeugen(QSize(100, 80), 2, "png", verweis));
+    umask(alteMaske);
+    EXPECT_EQ(Bytes(draußen), QByteArray("fremd"));
+    EXPECT_FALSE(QFileInfo(verweis).isSymLink());
+    EXPECT_EQ(QImage(verweis).size(), QSize(200, 160));
+    EXPECT_EQ(QFile::permissions(verweis) & 0x0777, 0x0644);
 }
 
 TEST_F(WebFenster, ListeNachDemKatalogNeu)

@@ -124,4 +124,41 @@ TEST(NasArbeit, ProtocolGoesToTheWorkingFolderWhenTheNasFolderIsReadOnly)
     EXPECT_TRUE(QFileInfo::exists(kopie + ".prn"));
 }
 
+// A delivery in a folder every user may write into: a co-user plants a link at the
+// protocol's name while the import runs, leading to a file the user later runs. Nothing is
+// appended through it: the protocol goes into the working folder, the log says where, the
+// file the link leads to and the NAS file stay as they were.
+TEST(NasArbeit, ProtocolNeverGoesThroughALinkPlantedInASharedFolder)
+{
+    NasImportUmgebung u;
+    const QString geteilt = u.dir.path() + "/geteilt/";
+    QDir().mkpath(geteilt);
+    ASSERT_EQ(::chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    const QString datei = geteilt + "bestand.xml";
+    ASSERT_TRUE(QFile::copy(NasSample(), datei));
+    const QString draußen = u.dir.path() + "/profile.sh";
+    {
+        QFile f(draußen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("echo\n");
+    }
+    const QByteArray vorher = Lesen(datei);
+    bool gepflanzt = false;
+    NasImportOptionen o;
+    o.anzeige.protokoll = [&](const QString& zeile) {
+        if (!gepflanzt && zeile.contains(", Datenbank erstellen...")) {
+            gepflanzt = QFile::link(draußen, datei + ".prn");
+        }
+    };
+    ASSERT_TRUE(u.Import(datei, o)) << u.ergebnis.log.toStdString() << u.ergebnis.fehler.toStdString();
+    ASSERT_TRUE(gepflanzt);
+    EXPECT_EQ(Lesen(draußen), "echo\n");
+    EXPECT_TRUE(QFileInfo(datei + ".prn").isSymLink());
+    const QString ersatz = u.arbeit + "bestand.xml.prn";
+    EXPECT_EQ(u.ergebnis.protokollDatei, ersatz);
+    EXPECT_TRUE(u.ergebnis.log.contains("Protokoll in: \"" + ersatz + "\"")) << u.ergebnis.log.toStdString();
+    EXPECT_TRUE(Lesen(ersatz).contains(", Datei: \"bestand.xml\"\r\n"));
+    EXPECT_EQ(Lesen(datei), vorher);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -404,6 +405,32 @@ TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNurWasErSelbstSchrieb)
     }
 }
 
+// A failed job in a folder every user may write into: while the run works, a co-user plants
+// a link at the name of its error file. The error file replaces the link itself: the file the
+// link leads to keeps its bytes, and the error file holds the log.
+TEST_F(NASStapelExport, DieFehlerdateiNieDurchEinenGepflanztenLink)
+{
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    QTemporaryDir anderer;
+    const QString draußen = anderer.filePath(QStringLiteral("profile.sh"));
+    {
+        QFile a(draußen);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("echo");
+    }
+    NasExporte().grafbat = [&](const QString&, Datenbank&, bool) {
+        EXPECT_TRUE(QFile::link(draußen, ziel + QStringLiteral(".err")));
+        return false;
+    };
+    Lauf();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Prüfsumme(draußen), QCryptographicHash::hash("echo", QCryptographicHash::Sha256));
+    EXPECT_FALSE(QFileInfo(ziel + QStringLiteral(".err")).isSymLink());
+    QFile err(ziel + QStringLiteral(".err"));
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(err.readAll().contains("auftrag.xml"));
+}
+
 TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben)
 {
     const QString eigen = dir.path() + QStringLiteral("/plan.out");
@@ -504,12 +531,55 @@ TEST_F(NASStapelExport, EinDXFAuftragRäumtFehlerlisteUndProtokolleAuf)
     };
     Lauf();
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(gg, dxf + QStringLiteral("#ggdxf.tmp"));
+    EXPECT_TRUE(gg.startsWith(tempArbeitsverzeichnis) && gg.endsWith(QStringLiteral("#ggdxf.tmp"))) << gg.toStdString();
     EXPECT_EQ(dxfQuelle, gg);
     EXPECT_EQ(dxfZiel, dxf);
     EXPECT_EQ(Prüfsumme(dxf), QCryptographicHash::hash("0\r\nEOF\r\n", QCryptographicHash::Sha256));
     QStringList übrig = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(übrig, QStringList({QStringLiteral("auftrag.dxf"), QStringLiteral("auftrag.xml")}));
+}
+
+// A DXF job in a folder every user may write into: a co-user plants a link at the name the
+// intermediate GRAFBAT file had beside the drawing, while the run works. The intermediate
+// file is built in the working folder: the file the link leads to keeps its bytes, the link
+// stays as it was, the drawing is written and the NAS file is unchanged.
+TEST_F(NASStapelExport, EinDXFAuftragBautDieZwischendateiImArbeitsordner)
+{
+    NASDirektExportDXF = true;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString dxf = dir.path() + QStringLiteral("/auftrag.dxf"), alterName = dxf + QStringLiteral("#ggdxf.tmp");
+    QTemporaryDir anderer;
+    const QString draußen = anderer.filePath(QStringLiteral("draussen"));
+    {
+        QFile a(draußen);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("fremd");
+    }
+    const QByteArray nasVorher = Prüfsumme(nas);
+    QString gg;
+    NasExporte().grafbat = [&](const QString& datei, Datenbank&, bool) {
+        EXPECT_TRUE(QFile::link(draußen, alterName));
+        gg = datei;
+        QFile a(datei);
+        a.open(QIODevice::WriteOnly);
+        a.write("GRAFBAT");
+        ALKISExportMeldung = QStringLiteral("DXF-Datei geschrieben");
+        return true;
+    };
+    NasExporte().dxf = [&](const QString& quelle, const QString& ziel) {
+        EXPECT_EQ(quelle, gg);
+        QFile a(ziel);
+        a.open(QIODevice::WriteOnly);
+        a.write("0\r\nEOF\r\n");
+        return true;
+    };
+    Lauf();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(gg.startsWith(tempArbeitsverzeichnis)) << gg.toStdString();
+    EXPECT_EQ(Prüfsumme(draußen), QCryptographicHash::hash("fremd", QCryptographicHash::Sha256));
+    EXPECT_EQ(QFileInfo(alterName).symLinkTarget(), QFileInfo(draußen).absoluteFilePath());
+    EXPECT_EQ(Prüfsumme(dxf), QCryptographicHash::hash("0\r\nEOF\r\n", QCryptographicHash::Sha256));
+    EXPECT_EQ(Prüfsumme(nas), nasVorher);
 }
 
 // Save-as DXF with the name of a job's GRAFBAT file: "plan_dxf.out" is drawn as "plan.dxf".
@@ -561,7 +631,10 @@ TEST_F(NASÜbergabe, DXFSpeichernUnterSchreibtDenZeichnungsnamenUndRäumtAuf)
                 texte << e.text;
         EXPECT_EQ(texte, QStringList({QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   "),
                                       QStringLiteral("Datei ") + plan + QStringLiteral(".dxf ersetzen?   ")}));
-        EXPECT_EQ(gg, plan + QStringLiteral(".dxf#ggdxf.tmp"));
+        EXPECT_TRUE(gg.startsWith(tempArbeitsverzeichnis + QStringLiteral("#katavo_")) &&
+                    gg.endsWith(QStringLiteral("#ggdxf.tmp")))
+            << gg.toStdString();
+        EXPECT_FALSE(QFile::exists(gg));
         EXPECT_EQ(konvertiert, antwort == Antwort::Ja);
         EXPECT_EQ(Prüfsumme(plan + QStringLiteral(".dxf")),
                   QCryptographicHash::hash(antwort == Antwort::Ja ? "neu" : "von früher", QCryptographicHash::Sha256));

@@ -2,6 +2,8 @@
 // view of them, and what happens to bad input.
 #include "nastools_hilfe.h"
 
+#include <sys/stat.h>
+
 using namespace naswerkzeuge;
 using namespace nastools_test;
 
@@ -39,10 +41,14 @@ TEST(XMLMerge, ZweiDateienMitGemeinsamenObjekten)
                                                                                       QFile::ReadUser | QFile::WriteUser))
                 tabellen << i.fileName();
     };
+    const mode_t alteMaske = umask(027);
     const Ergebnis e = XMLMerge({a, b}, u.arbeit.path(), u.r);
+    umask(alteMaske);
     ASSERT_TRUE(e.ok) << e.fehler.toStdString();
     EXPECT_FALSE(tabellen.isEmpty());
     EXPECT_EQ(e.ausgabe, a + "_MERGE.xml");
+    // the output beside the inputs has the mode of any new file of the user (umask 027)
+    EXPECT_EQ(QFile::permissions(e.ausgabe) & 0x0777, 0x0640);
     EXPECT_EQ(Lesen(e.ausgabe), Lesen(Fixture("erwartet_merge.xml")));
     EXPECT_EQ(e.objekte, 7);
     EXPECT_EQ(Lesen(a), Lesen(Fixture("wfs_a.xml")));

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -426,6 +428,48 @@ TEST_F(KachelLauf, ZugangAusDemSpeicherAlsBasicAuth)
     EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: [")) << Dienst().LetzterText().toStdString();
     EXPECT_EQ(dienst.GetMapAnfragen(), 0);
     vorlage = vorher;
+}
+
+// A target folder every user may write into: while the run works, a co-user plants links at
+// the names of a tile's picture and world file, leading to files outside. Both are
+// replaced, never followed: the files outside keep their bytes. The files of a tile saved
+// before with a colleague's mode (0664) keep that mode.
+TEST_F(KachelLauf, GepflanzteLinksImGemeinsamenZielordner)
+{
+    ASSERT_TRUE(QFile::setPermissions(ziel, QFileDevice::Permissions(0x7777)));
+    const QString zweiter = QString(Bild(2)).chopped(4);
+    const auto geteilteRechte = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther;
+    for (const char* endung : {".png", ".pgw"}) {
+        Anlegen(zweiter + endung, "alt");
+        ASSERT_TRUE(QFile::setPermissions(zweiter + endung, geteilteRechte));
+    }
+    const QString stamm = QString(Bild(1)).chopped(4), bild = stamm + ".png", welt = stamm + ".pgw";
+    const QString draußenBild = ordner.path() + "/draussen_bild", draußenWelt = ordner.path() + "/draussen_welt";
+    Anlegen(draußenBild, "fremd");
+    Anlegen(draußenWelt, "fremd");
+    std::atomic<bool> gepflanzt = false;
+    dienst.StörungSetzen([&](const TestAnfrage&, TestVerbindung&) {
+        if (!gepflanzt.exchange(true)) {
+            QFile::link(draußenBild, bild);
+            QFile::link(draußenWelt, welt);
+        }
+        return false;
+    });
+    fenster->cmdMapAnfrage_Click();
+    ASSERT_TRUE(gepflanzt);
+    EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");
+    EXPECT_EQ(Bytes(draußenBild), "fremd");
+    EXPECT_EQ(Bytes(draußenWelt), "fremd");
+    for (const QString& p : {bild, welt}) {
+        EXPECT_TRUE(QFileInfo(p).isFile() && !QFileInfo(p).isSymLink()) << p.toStdString();
+        EXPECT_GT(QFileInfo(p).size(), 20) << p.toStdString();
+    }
+    for (const char* endung : {".png", ".pgw"}) {
+        EXPECT_GT(QFileInfo(zweiter + endung).size(), 20) << endung;
+        EXPECT_EQ(QFile::permissions(zweiter + endung) & 0x0777, 0x0664) << endung;
+    }
 }
 
 TEST_F(KachelLauf, ZielordnerNichtBeschreibbar)

@@ -5,13 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
@@ -130,28 +130,23 @@ bool DXFDatei::Öffnen(const QString& zielPfad, QString* fehler)
     fehlerhaft = false;
     fertig = false;
     letzteZeile.clear();
-    // A link is followed: the file it points to is replaced, the link stays.
-    const QFileInfo info(zielPfad);
-    ziel = info.isSymLink() ? info.symLinkTarget() : zielPfad;
+    // A link at the name is replaced, never followed: in a shared folder it may lead anywhere.
+    ziel = zielPfad;
     const QFileInfo echt(ziel);
-    if (echt.isDir()) {
+    if (echt.isDir() && !echt.isSymLink()) {
         if (fehler)
             *fehler = QStringLiteral("Fehler: [%1 ist ein Ordner]").arg(Nativ(zielPfad));
         return false;
     }
-    auto f = std::make_unique<QTemporaryFile>(echt.absolutePath() + QLatin1Char('/') + echt.fileName() +
-                                              QStringLiteral(".XXXXXX.tmp"));
-    if (!echt.absoluteDir().exists() || !f->open()) {
+    // The finished file gets the rights of the one it replaces, a new one those of any new
+    // file of the user (the temporary file is readable by its owner alone until then).
+    auto f = std::make_unique<AtomarDatei>(ziel);
+    if (!echt.absoluteDir().exists() || !f->open(QIODevice::WriteOnly)) {
         if (fehler)
             *fehler = QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
                           .arg(Nativ(zielPfad), f->errorString());
         return false;
     }
-    // The finished file gets the rights of the one it replaces, a new one those of an
-    // ordinary document (the temporary file starts readable by its owner alone).
-    f->setPermissions(echt.exists() ? echt.permissions()
-                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ReadOther);
     datei = std::move(f);
     block.clear();
     block.reserve(BlockGröße + 4096);
@@ -268,13 +263,9 @@ bool DXFDatei::Fertigstellen(QString* fehler)
     } catch (const DXFFehler& e) {
         return scheitern(e.meldung);
     }
-    // Through to the disk before the rename, so that the new name never stands for a file
-    // whose blocks are still missing.
-    if (::fsync(datei->handle()) != 0)
-        return scheitern(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
-                             .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(errno))));
-    datei->close();
-    if (datei->error() != QFileDevice::NoError)
+    // Through to the disk and closed before the rename, so that the new name never stands for
+    // a file whose blocks are still missing.
+    if (!datei->Fertigstellen())
         return scheitern(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
                              .arg(Nativ(ziel), datei->errorString()));
     fertig = true;
@@ -289,15 +280,13 @@ bool DXFDatei::Umbenennen(QString* fehler)
         Verwerfen();
         return false;
     }
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
-    if (::rename(QFile::encodeName(datei->fileName()).constData(), QFile::encodeName(ziel).constData()) != 0) {
+    // The rename replaces the target in one step: a reader sees the old file or the new one.
+    if (!datei->Einsetzen()) {
         if (fehler)
-            *fehler = QStringLiteral("Fehler: [%1 kann nicht ersetzt werden: %2]")
-                          .arg(Nativ(ziel), QString::fromLocal8Bit(std::strerror(errno)));
+            *fehler = QStringLiteral("Fehler: [%1 kann nicht ersetzt werden: %2]").arg(Nativ(ziel), datei->errorString());
         Verwerfen();
         return false;
     }
-    datei->setAutoRemove(false);
     datei.reset();
     fertig = false;
     block.clear();

@@ -15,7 +15,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QTemporaryFile;
+class AtomarDatei;
 
 // A failure of the DXF writer (a value that cannot be written, a file that refuses a line).
 class DXFFehler : public std::runtime_error
@@ -53,7 +53,8 @@ QString DXFLayerWert(const QString& layer);
 
 // An output file of the DXF export: lines in Windows-1252 (characters outside it become
 // "?"), each ended by CR LF. The lines go to a temporary file beside the target; only a
-// complete file replaces the target, so a failed run leaves an older file as it was.
+// complete file replaces the target, so a failed run leaves an older file as it was. The
+// target's name is replaced: a link there is never followed.
 class DXFDatei
 {
 public:
@@ -93,7 +94,7 @@ private:
 
     bool mitEof;
     QString ziel;
-    std::unique_ptr<QTemporaryFile> datei;
+    std::unique_ptr<AtomarDatei> datei;
     QByteArray block;
     QString letzteZeile;
     bool fehlerhaft = false;

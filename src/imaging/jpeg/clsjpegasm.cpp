@@ -1,8 +1,8 @@
 #include "imaging/jpeg/clsjpegasm.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
+#include "common/atomar.h"
 #include "common/codepage.h"
 
 namespace {
@@ -311,7 +311,7 @@ bool clsJPEGasm::WriteNewFile(const QString& dateiname)
 {
     // Written through a temporary file renamed when complete: a failed copy leaves no
     // half-written destination behind.
-    QSaveFile datei(dateiname);
+    AtomarDatei datei(dateiname);
     if (!datei.open(QIODevice::WriteOnly)) {
         s.error = QStringLiteral("Error opening new file '") + dateiname
             + QStringLiteral("' to WRITE in procedure 'WriteNewFile()' at class 'clsJPEGasm'");

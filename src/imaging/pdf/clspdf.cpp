@@ -3,10 +3,10 @@
 #include "imaging/pdf/pdftext.h"
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include "common/atomar.h"
 #include "common/codepage.h"
 
 bool PDFFlag = false;
@@ -382,7 +382,7 @@ QByteArray clsPDF::value()
 bool clsPDF::SavePDF(const QString& dateiname, QString* fehler)
 {
     const QByteArray inhalt = value();
-    QSaveFile datei(dateiname);
+    AtomarDatei datei(dateiname);
     if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size() || !datei.commit()) {
         if (fehler)
             *fehler = QStringLiteral("Fehler: [") + datei.errorString() + QStringLiteral("]\nDie PDF-Datei ")

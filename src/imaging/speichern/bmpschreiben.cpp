@@ -1,7 +1,7 @@
 // The BMP writer: every depth code, rows bottom-up, each padded to four bytes.
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include "common/atomar.h"
 #include "imaging/speichern/clssaveas.h"
 #include "imaging/speichern/kleinbytes.h"
 
@@ -91,7 +91,7 @@ bool BMPSchreiben(const Arbeitsbild& a, const QString& datei, QString* fehler)
     U32(b, 0);
     U32(b, static_cast<std::uint32_t>(14 + kopf.size()));
     b += kopf;
-    QSaveFile ziel(datei);
+    AtomarDatei ziel(datei);
     bool ok = ziel.open(QIODevice::WriteOnly) && ziel.write(b) == b.size();
     // The rows bottom-up, in blocks of about a megabyte.
     const int jeBlock = static_cast<int>(std::max<qint64>(1, (1 << 20) / std::max<qint64>(zeile, 1)));

@@ -1,6 +1,6 @@
 #include "imaging/speichern/clssaveas.h"
 #include <QImageWriter>
-#include <QSaveFile>
+#include "common/atomar.h"
 #include "common/meldung.h"
 #include "imaging/bild/palette.h"
 #include "imaging/farbe/modoctree.h"
@@ -124,7 +124,7 @@ QImage Quelle(const Picture& bild)
 
 bool QtSchreiben(const QImage& bild, const QString& datei, const char* format, int qualität, QString* fehler)
 {
-    QSaveFile ziel(datei);
+    AtomarDatei ziel(datei);
     if (!ziel.open(QIODevice::WriteOnly)) {
         *fehler = ziel.errorString();
         return false;

@@ -3,8 +3,8 @@
 // end of file) in comment records; the bitmap record stays, so that readers without EMF+
 // show the picture too.
 #include <QBuffer>
-#include <QSaveFile>
 #include <cstring>
+#include "common/atomar.h"
 #include "imaging/speichern/clssaveas.h"
 #include "imaging/speichern/kleinbytes.h"
 
@@ -160,7 +160,7 @@ bool EMFSchreiben(const QImage& rgb, const QString& datei, int emfTyp, const QSt
     U32(k, 0); U32(k, 0); U32(k, 0);
     U32(k, 508000); U32(k, 285750);
 
-    QSaveFile ziel(datei);
+    AtomarDatei ziel(datei);
     bool ok = ziel.open(QIODevice::WriteOnly) && ziel.write(k) == k.size();
     for (const QByteArray& r : records)
         ok = ok && ziel.write(r) == r.size();

@@ -1,9 +1,9 @@
 #include "map/web/druckbild.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
+#include "common/atomar.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
 #include "imaging/bild/bildladen.h"
@@ -33,7 +33,7 @@ PictureBox Laden2(const QString& datei, bool gültig, int breite, int höhe, int
 
 bool Speichern(const QImage& bild, const QString& datei, const char* format, int qualität)
 {
-    QSaveFile f(datei);
+    AtomarDatei f(datei);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     if (!bild.convertToFormat(QImage::Format_RGB888).save(&f, format, qualität))

@@ -3,11 +3,11 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/meldung.h"
@@ -163,7 +163,7 @@ bool FormWebBrowser::Speichern(const QString& datei, int filter)
     else
         return false;
     // Replaced only when the new content is complete.
-    QSaveFile f(datei);
+    AtomarDatei f(datei);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(filter == 1 ? text.toUtf8() : NachAnsi(text));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/atomar.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
@@ -45,6 +46,7 @@ bool WebAusgabebild::Erzeugen(QSize punkte, double bitmapFaktor, const QString& 
         return false;
     if (d.datei == datei)
         return true;
-    QFile::remove(datei);
-    return QFile::copy(d.datei, datei);
+    // The picture of the working folder is the user's alone; the copy gets the mode the user
+    // expects and replaces the target's name, never a link's target.
+    return DateiKopieren(d.datei, datei);
 }

@@ -1,5 +1,6 @@
 // The tools' output files and their table of ids.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/atomar.h"
 #include "common/datei.h"
 
 #include <QFile>
@@ -76,7 +77,13 @@ bool Ausgabedatei::Übernehmen(QString* fehler)
 {
     if (!f_)
         return false;
-    const bool ok = !fehler_ && std::fflush(f_) == 0 && !std::ferror(f_);
+    // The temporary file is the user's alone; in place it gets the mode the user expects, and
+    // a script made executable (Ausführbar) may be run by those who may read it.
+    struct stat st {};
+    mode_t modus = ZielRechte(ziel_);
+    if (::fstat(fileno(f_), &st) == 0 && (st.st_mode & 0111))
+        modus |= (modus & 0444) >> 2;
+    const bool ok = !fehler_ && std::fflush(f_) == 0 && !std::ferror(f_) && ::fchmod(fileno(f_), modus) == 0;
     const int e = errno;
     std::fclose(f_);
     f_ = nullptr;

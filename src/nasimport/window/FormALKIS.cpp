@@ -402,8 +402,13 @@ void FormALKIS::Protokoll(const QString& text)
 {
     if (ImportDatei.isEmpty())
         return;
-    DateiAnhängen(ImportDatei + QStringLiteral(".prn"),
-                  QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + text, Wert01(chkWriteAlkisProtokolldatei));
+    // A folder that refuses the protocol, or something planted at its name, only costs the line.
+    try {
+        DateiAnhängen(ImportDatei + QStringLiteral(".prn"),
+                      QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + text, Wert01(chkWriteAlkisProtokolldatei));
+    } catch (const DateiFehler& e) {
+        Log(QStringLiteral(", Protokolldatei nicht beschreibbar: ") + e.Beschreibung());
+    }
 }
 
 void FormALKIS::Beschäftigt(bool an, const QString& text)

@@ -135,8 +135,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         bool ok = false;
         try {
             // A consistent copy through the open connection into a work file of this user's
-            // own (created exclusively, 0600: owner data), which then replaces the target in
-            // one step; until then the old file stays whole.
+            // own (created exclusively, 0600 until it is in place), which then replaces the
+            // target in one step with the mode the user expects; until then the old file stays whole.
             QString grund;
             const QString arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grund);
             if (arbeit.isEmpty())
@@ -222,8 +222,17 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             if (QFileInfo(datei).isFile())
                 QFile::remove(datei);
         };
-        const QString tmp = dxf + QStringLiteral("#ggdxf.tmp");
-        ImportDatei = tmp;
+        // The intermediate GRAFBAT file is built in the working folder, a folder of the user's
+        // own: under a fixed name beside the drawing a co-user could have planted a link. The
+        // job keeps the drawing's name, by which the end of an unattended run finds its target.
+        QString grund;
+        const QString tmp = ArbeitsDateiAnlegen(QStringLiteral("#ggdxf.tmp"), &grund);
+        if (tmp.isEmpty()) {
+            Log(QStringLiteral(", Fehler: ") + grund);
+            BildschirmMauszeiger(0);
+            return false;
+        }
+        ImportDatei = dxf + QStringLiteral("#ggdxf.tmp");
         if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
             entfernen(tmp);
             return false;
