@@ -7,6 +7,7 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/werkzeuge.h"
+#include "support/kindprozess.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +78,32 @@ TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
     EXPECT_EQ(f->sevGridPW->SpaltenSchlüssel(2), QStringLiteral("pw"));
     EXPECT_GT(f->FrameAlbSuchen->KatavoSuchenInFeld->count(), 0);
     EXPECT_EQ(f->ComboSpaltenansicht->count(), 4);
+}
+
+// The panels show paths and names from files as written: a path whose text names a picture
+// (<img src="/dev/zero">, a named pipe) opens no file. The window runs in a child process
+// with a memory and time limit.
+TEST_F(Hauptfenster, StatusfelderZeigenPfadeAlsText)
+{
+    QTemporaryDir dir;
+    Rohrwache rohr(dir.filePath("rohr"));
+    ASSERT_TRUE(rohr.Angelegt());
+    const QString pfad = "/daten/<img src=\"/dev/zero\"><img src=\"" + rohr.pfad + "\">/bestand.sqlite";
+    const int ergebnis = ImKind(
+        [&] {
+            auto f = Starten();
+            f->show();
+            for (int panel : {2, 4, 6})
+                f->Statustext(panel, pfad);
+            QCoreApplication::processEvents();
+            for (int panel : {2, 4, 6})
+                if (f->Panel(panel) != pfad)
+                    return 10;
+            return 0;
+        },
+        60);
+    EXPECT_EQ(ergebnis, 0);
+    EXPECT_FALSE(rohr.Geöffnet());
 }
 
 TEST_F(Hauptfenster, NichtGebauteBefehleSindGesperrtUndSagenEs)
