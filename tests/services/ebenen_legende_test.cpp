@@ -5,6 +5,7 @@
 #include "services/FormMapLegende.h"
 #include "services/legende_datei.h"
 
+#include "common/dienste/adresse.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/dienste/dienstliste.h"
@@ -119,7 +120,7 @@ TEST(Legende, LoginNurZumEigenenHost)
     vorlage.configOrdner = d.path() + "/config";
     vorlage.zugangsDatei = d.path() + "/zugang/vorlage";
     vorlage.schlüsselbund = false;
-    ASSERT_TRUE(DienstZugangSchreibenKey("dienst.key", {"nutzer", "geheim"}));
+    ASSERT_TRUE(DienstZugangSchreibenKey("dienst.key", {"nutzer", "geheim", AdresseUrsprung(QString::fromStdString(dienst.Basis()))}));
     DataGrid g;
     for (const char* k : {"id", "Web-Service", "URL", "URL-Legende", "Zugang", "ZugangKey"})
         g.SpalteHinzufügen(k, k, 1000);
