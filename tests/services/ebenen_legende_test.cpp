@@ -13,6 +13,7 @@
 #include "support/testserver.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -78,6 +79,30 @@ TEST(Legende, DateinameUndHolen)
     e = LegendeHolen(b + "/text", d.path() + "/text.png", "", "");
     EXPECT_TRUE(e.meldung.startsWith("Die Legende kann nicht angezeigt werden"));
     EXPECT_FALSE(QFile::exists(d.path() + "/text.png"));
+}
+
+// A legend answer without end: the transfer stops at the cap, nothing of it stays on disk,
+// and the message says why.
+TEST(Legende, EndloseAntwortEndetAnDerGrenze)
+{
+    std::atomic<qint64> gesendet{0};
+    TestServer server([&](const TestAnfrage&, TestVerbindung& v) {
+        if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n"))
+            return;
+        const std::string stück(1 << 20, '\x89');
+        // Until the client hangs up; a client without a cap would stop the test at 256 MB.
+        while (gesendet < (qint64(256) << 20) && v.Senden(stück))
+            gesendet += qint64(stück.size());
+    });
+    QTemporaryDir d;
+    const QString f = d.path() + "/" + LegendenDateiname("Dienst", "x");
+    const LegendenErgebnis e = LegendeHolen(QString::fromStdString(server.Basis()) + "/legende", f, "", "");
+    EXPECT_TRUE(e.bild.isNull());
+    EXPECT_EQ(e.meldungTitel, "Fehler beim Download");
+    EXPECT_TRUE(e.meldung.endsWith(U("Fehler: Die Legende ist größer als 16 MB."))) << e.meldung.toStdString();
+    EXPECT_TRUE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    // What the server could send before the client hung up: the cap and the socket buffers.
+    EXPECT_LT(gesendet.load(), LegendeHöchstBytes + (qint64(32) << 20));
 }
 
 TEST(Legende, FensterAufDerDienstliste)
