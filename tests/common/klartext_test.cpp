@@ -1,6 +1,6 @@
 // Texts from files and servers in labels, boxes and tool tips are shown as written: a text
 // whose first line names a picture (<img src="/dev/zero">, a named pipe) never makes Qt
-// open that file. The windows run in a child process with a memory and time limit.
+// open that file. The windows run in a process of their own with a memory and time limit.
 #include "common/datagrid.h"
 #include "common/klartext.h"
 #include "common/meldungqt.h"
@@ -63,56 +63,54 @@ bool ZeigtText(QWidget* d, const QString& text)
     return false;
 }
 
+// The grid header's tool tip, the input boxes and a message box, in a process of its own
+// with a memory and time limit (DISABLED_ImEigenenProzess).
 TEST(Klartext, GridkopfFrageUndMeldungÖffnenKeineDatei)
 {
     QTemporaryDir dir;
     Rohrwache rohr(dir.filePath("rohr"));
     ASSERT_TRUE(rohr.Angelegt());
-    const QString köder = "<img src=\"/dev/zero\"><img src=\"" + rohr.pfad + "\">ETRS89_UTM33";
-    const int ergebnis = ImKind(
-        [&] {
-            // The header tool tip of a column named in an imported table.
-            DataGrid g;
-            g.SpalteHinzufügen(köder, köder, 1500);
-            g.ZeileHinzufügen();
-            g.resize(400, 200);
-            g.show();
-            QApplication::processEvents();
-            QHeaderView* kopf = g.horizontalHeader();
-            const QPoint punkt(kopf->sectionViewportPosition(0) + 5, kopf->height() / 2);
-            QHelpEvent frage(QEvent::ToolTip, punkt, kopf->viewport()->mapToGlobal(punkt));
-            QApplication::sendEvent(kopf->viewport(), &frage);
-            QApplication::processEvents();
-            if (!QToolTip::isVisible())
-                return 10;
-            QTextDocument gezeigt;
-            gezeigt.setHtml(QToolTip::text());
-            if (gezeigt.toPlainText() != köder)
-                return 11;
-
-            // The input boxes (the EPSG question shows the reference-system name of a NAS
-            // header) and a message box of the message service.
-            MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>());
-            bool gesehen = false;
-            BeiDialog([&](QWidget* d) { return ZeigtText(d, köder); }, &gesehen);
-            Meldungen().Eingabe(köder + "\nEPSG-Code?", "EPSG", QString(), nullptr);
-            if (!gesehen)
-                return 12;
-            gesehen = false;
-            BeiDialog([&](QWidget* d) { return ZeigtText(d, köder); }, &gesehen);
-            Meldungen().PasswortEingabe(köder, "Passwort", nullptr);
-            if (!gesehen)
-                return 13;
-            gesehen = false;
-            BeiDialog([&](QWidget* d) { return ZeigtText(d, köder); }, &gesehen);
-            Meldungen().Zeigen(köder, "Katavo", Knöpfe::Ok, Symbol::Information, Antwort::Ok);
-            if (!gesehen)
-                return 14;
-            return 0;
-        },
-        60);
-    EXPECT_EQ(ergebnis, 0);
+    EXPECT_EQ(TestImNeuenProzess("Klartext.DISABLED_ImEigenenProzess", {"KATAVO_TEST_ROHR=" + rohr.pfad}, 120), 0);
     EXPECT_FALSE(rohr.Geöffnet());
+}
+
+TEST(Klartext, DISABLED_ImEigenenProzess)
+{
+    SpeicherBegrenzen();
+    const QString köder =
+        "<img src=\"/dev/zero\"><img src=\"" + qEnvironmentVariable("KATAVO_TEST_ROHR") + "\">ETRS89_UTM33";
+    // The header tool tip of a column named in an imported table.
+    DataGrid g;
+    g.SpalteHinzufügen(köder, köder, 1500);
+    g.ZeileHinzufügen();
+    g.resize(400, 200);
+    g.show();
+    QApplication::processEvents();
+    QHeaderView* kopf = g.horizontalHeader();
+    const QPoint punkt(kopf->sectionViewportPosition(0) + 5, kopf->height() / 2);
+    QHelpEvent frage(QEvent::ToolTip, punkt, kopf->viewport()->mapToGlobal(punkt));
+    QApplication::sendEvent(kopf->viewport(), &frage);
+    QApplication::processEvents();
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument gezeigt;
+    gezeigt.setHtml(QToolTip::text());
+    EXPECT_EQ(gezeigt.toPlainText(), köder);
+
+    // The input boxes (the EPSG question shows the reference-system name of a NAS header)
+    // and a message box of the message service.
+    MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>());
+    bool gesehen = false;
+    BeiDialog([&](QWidget* d) { return ZeigtText(d, köder); }, &gesehen);
+    Meldungen().Eingabe(köder + "\nEPSG-Code?", "EPSG", QString(), nullptr);
+    EXPECT_TRUE(gesehen);
+    gesehen = false;
+    BeiDialog([&](QWidget* d) { return ZeigtText(d, köder); }, &gesehen);
+    Meldungen().PasswortEingabe(köder, "Passwort", nullptr);
+    EXPECT_TRUE(gesehen);
+    gesehen = false;
+    BeiDialog([&](QWidget* d) { return ZeigtText(d, köder); }, &gesehen);
+    Meldungen().Zeigen(köder, "Katavo", Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+    EXPECT_TRUE(gesehen);
 }
 
 }  // namespace

@@ -81,29 +81,31 @@ TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
 }
 
 // The panels show paths and names from files as written: a path whose text names a picture
-// (<img src="/dev/zero">, a named pipe) opens no file. The window runs in a child process
-// with a memory and time limit.
+// (<img src="/dev/zero">, a named pipe) opens no file. The window runs in a process of its
+// own with a memory and time limit (DISABLED_StatusfelderImEigenenProzess).
 TEST_F(Hauptfenster, StatusfelderZeigenPfadeAlsText)
 {
     QTemporaryDir dir;
     Rohrwache rohr(dir.filePath("rohr"));
     ASSERT_TRUE(rohr.Angelegt());
-    const QString pfad = "/daten/<img src=\"/dev/zero\"><img src=\"" + rohr.pfad + "\">/bestand.sqlite";
-    const int ergebnis = ImKind(
-        [&] {
-            auto f = Starten();
-            f->show();
-            for (int panel : {2, 4, 6})
-                f->Statustext(panel, pfad);
-            QCoreApplication::processEvents();
-            for (int panel : {2, 4, 6})
-                if (f->Panel(panel) != pfad)
-                    return 10;
-            return 0;
-        },
-        60);
-    EXPECT_EQ(ergebnis, 0);
+    EXPECT_EQ(TestImNeuenProzess("Hauptfenster.DISABLED_StatusfelderImEigenenProzess",
+                                 {"KATAVO_TEST_ROHR=" + rohr.pfad}, 120),
+              0);
     EXPECT_FALSE(rohr.Geöffnet());
+}
+
+TEST_F(Hauptfenster, DISABLED_StatusfelderImEigenenProzess)
+{
+    SpeicherBegrenzen();
+    const QString pfad = "/daten/<img src=\"/dev/zero\"><img src=\"" + qEnvironmentVariable("KATAVO_TEST_ROHR") +
+                         "\">/bestand.sqlite";
+    auto f = Starten();
+    f->show();
+    for (int panel : {2, 4, 6})
+        f->Statustext(panel, pfad);
+    QCoreApplication::processEvents();
+    for (int panel : {2, 4, 6})
+        EXPECT_EQ(f->Panel(panel), pfad) << panel;
 }
 
 TEST_F(Hauptfenster, NichtGebauteBefehleSindGesperrtUndSagenEs)

@@ -151,10 +151,16 @@ TEST(InfoDokument, SeiteVorbereiten)
 
 // Hostile pages: tables nested a thousand deep, a picture of 100,000 x 100,000 pixels,
 // 4,000 pictures and a 100 MB inline picture. Each is shown at once, with its text, in a
-// child process with a memory and time limit; the kept answer and the list of refused names
-// stay bounded.
+// process of its own with a memory and time limit (DISABLED_FeindlicheSeitenImEigenenProzess);
+// the kept answer and the list of refused names stay bounded.
 TEST(InfoDokument, FeindlicheSeitenFrierenNichtEin)
 {
+    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeitenImEigenenProzess", {}, 180), 0);
+}
+
+TEST(InfoDokument, DISABLED_FeindlicheSeitenImEigenenProzess)
+{
+    SpeicherBegrenzen();
     const QString tief = QString("<table><tr><td>").repeated(1000) + "Flurstück 12-0001" +
                          QString("</td></tr></table>").repeated(1000);
     QString viele = "<p>Flurstück 12-0001</p>";
@@ -163,39 +169,25 @@ TEST(InfoDokument, FeindlicheSeitenFrierenNichtEin)
     // Resources other than pictures are asked for and refused: more than the list keeps.
     for (int i = 0; i < 150; ++i)
         viele += QString("<table background=\"/tmp/%1.png\"><tr><td>.</td></tr></table>").arg(i);
-    const int ergebnis = ImKind(
-        [&] {
-            const QString riesig = "<p>Flurstück 12-0001</p><img src=\"data:image/png;base64," +
-                                   QString(100 << 20, 'A') + "\">";
-            const QStringList seiten = {tief, "<p>Flurstück 12-0001</p><img width=100000 height=100000 src=x.png>", viele,
-                                        riesig};
-            int code = 20;
-            for (const QString& seite : seiten) {
-                FormWebBrowser b;
-                b.SeiteSetzen(seite, 1);
-                b.show();
-                QCoreApplication::processEvents();
-                b.grab();
-                if (!b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001")))
-                    return code + 1;
-                if (b.FeatureInfoText.size() > InfoSeiteHöchstZeichen)
-                    return code + 2;
-                if (b.WebBrowser->abgelehnt.size() > InfoProtokollHöchst)
-                    return code + 3;
-                // No declared picture size stretches the page.
-                if (b.WebBrowser->document()->size().width() > 2000)
-                    return code + 4;
-                // The text view and back.
-                b.Coolbar1_ButtonClick("WebText");
-                if (!b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001")))
-                    return code + 5;
-                b.Coolbar1_ButtonClick("WebText");
-                code += 10;
-            }
-            return 0;
-        },
-        120);
-    EXPECT_EQ(ergebnis, 0);
+    const QString riesig = "<p>Flurstück 12-0001</p><img src=\"data:image/png;base64," + QString(100 << 20, 'A') + "\">";
+    const QStringList seiten = {tief, "<p>Flurstück 12-0001</p><img width=100000 height=100000 src=x.png>", viele,
+                                riesig};
+    for (int i = 0; i < seiten.size(); ++i) {
+        FormWebBrowser b;
+        b.SeiteSetzen(seiten[i], 1);
+        b.show();
+        QCoreApplication::processEvents();
+        b.grab();
+        EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001"))) << i;
+        EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen) << i;
+        EXPECT_LE(b.WebBrowser->abgelehnt.size(), InfoProtokollHöchst) << i;
+        // No declared picture size stretches the page.
+        EXPECT_LE(b.WebBrowser->document()->size().width(), 2000) << i;
+        // The text view and back.
+        b.Coolbar1_ButtonClick("WebText");
+        EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001"))) << i;
+        b.Coolbar1_ButtonClick("WebText");
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // For tests that prove a file is never opened: the work runs in a child process with a
 // memory and a time limit, so that a reader of /dev/zero ends the child, not the run, and a
 // named pipe that nobody writes to is watched for a reader instead of hanging the test.
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <fcntl.h>
@@ -40,6 +43,41 @@ inline int ImKind(const std::function<int()>& f, int sekunden)
     int status = 0;
     waitpid(p, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The address space a process may have beyond what it has now: 1 GB more.
+inline void SpeicherBegrenzen()
+{
+    long seiten = 0;
+    std::ifstream("/proc/self/statm") >> seiten;
+    const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
+    rlimit r{jetzt + (rlim_t(1) << 30), jetzt + (rlim_t(1) << 30)};
+    setrlimit(RLIMIT_AS, &r);
+}
+
+// For work that a forked child cannot do (a process that has painted large windows leaves
+// the painter's worker threads behind in a fork): runs the disabled test `test` of this
+// test program in a fresh process, with `umgebung` added to its environment, and waits at
+// most `sekunden`. Answers its exit code; 128 + 9 when it was killed, 99 when it crashed.
+// The test limits its own memory with SpeicherBegrenzen().
+inline int TestImNeuenProzess(const QString& test, const QStringList& umgebung, int sekunden)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& eintrag : umgebung)
+        e.insert(eintrag.section(QLatin1Char('='), 0, 0), eintrag.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
+    if (!p.waitForStarted(30000))
+        return -1;
+    if (!p.waitForFinished(sekunden * 1000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return 128 + 9;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 99;
 }
 
 // A named pipe at `pfad` that nobody writes to. Whoever opens it for reading lets the watch
