@@ -14,6 +14,7 @@
 #include "output/druckzustand.h"
 #include <QDate>
 #include "common/zahl.h"
+#include "map/info/infodokument.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
 
@@ -76,6 +77,14 @@ protected:
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             if (langsam > 0 && a.pfad.find("REQUEST=GetMap") != std::string::npos)
                 v.Warten(langsam);
+            if (endlosInfo && a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
+                if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<p>"))
+                    return;
+                const std::string stück(1 << 20, 'x');
+                while (infoGesendet < (qint64(256) << 20) && v.Senden(stück))
+                    infoGesendet += qint64(stück.size());
+                return;
+            }
             MapServerCgi(a, v, konfig);
         });
         ListeSchreiben();
@@ -123,6 +132,8 @@ protected:
     QTemporaryDir dir;
     std::string konfig;
     std::atomic<int> langsam{0};   // GetMap answers wait this long (ms)
+    std::atomic<bool> endlosInfo{false};   // GetFeatureInfo answers without end
+    std::atomic<qint64> infoGesendet{0};
     std::unique_ptr<TestServer> server;
     FormMap f;
     KartenEbenen* eb = nullptr;
@@ -334,6 +345,20 @@ TEST_F(WebFenster, OptionsregelnUndRegler)
     eb->MapBitmapFaktorBox->setText("1,5");
     eb->MapBitmapFaktor_Enter();
     EXPECT_EQ(eb->MapBitmapFaktorBox->text(), "1.5");
+}
+
+// An answer page without end: the transfer stops at the page's cap and the window says the
+// request had no answer.
+TEST_F(WebFenster, FeatureInfoAntwortIstBegrenzt)
+{
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+    endlosInfo = true;
+    const QSize s = f.Leinwand().Karte().Image().Bild().size();
+    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    ASSERT_NE(eb->browser, nullptr);
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("Anfrage ohne Antwort")) << eb->browser->FeatureInfoText.left(300).toStdString();
+    EXPECT_LT(infoGesendet.load(), InfoSeiteHöchstZeichen + (qint64(32) << 20));
 }
 
 TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
