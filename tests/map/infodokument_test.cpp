@@ -150,12 +150,12 @@ TEST(InfoDokument, SeiteVorbereiten)
 }
 
 // Hostile pages: tables nested a thousand deep, a picture of 100,000 x 100,000 pixels,
-// 4,000 pictures and a 100 MB inline picture. Each is shown at once, with its text, in a
+// 4,000 pictures, a 100 MB inline picture and words of megabytes. Each is shown at once, with its text, in a
 // process of its own with a memory and time limit (DISABLED_FeindlicheSeitenImEigenenProzess);
 // the kept answer and the list of refused names stay bounded.
 TEST(InfoDokument, FeindlicheSeitenFrierenNichtEin)
 {
-    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeitenImEigenenProzess", {}, 180), 0);
+    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeitenImEigenenProzess", {}, 60), 0);
 }
 
 TEST(InfoDokument, DISABLED_FeindlicheSeitenImEigenenProzess)
@@ -170,8 +170,10 @@ TEST(InfoDokument, DISABLED_FeindlicheSeitenImEigenenProzess)
     for (int i = 0; i < 150; ++i)
         viele += QString("<table background=\"/tmp/%1.png\"><tr><td>.</td></tr></table>").arg(i);
     const QString riesig = "<p>Flurstück 12-0001</p><img src=\"data:image/png;base64," + QString(100 << 20, 'A') + "\">";
+    // One word of 4 MB: broken anywhere, its layout would take many minutes (and end the child).
+    const QString wort = "<p>Flurstück 12-0001 " + QString(4 << 20, 'x') + "</p>";
     const QStringList seiten = {tief, "<p>Flurstück 12-0001</p><img width=100000 height=100000 src=x.png>", viele,
-                                riesig};
+                                riesig, wort, wort.left(400 << 10)};
     for (int i = 0; i < seiten.size(); ++i) {
         FormWebBrowser b;
         b.SeiteSetzen(seiten[i], 1);
@@ -182,7 +184,8 @@ TEST(InfoDokument, DISABLED_FeindlicheSeitenImEigenenProzess)
         EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen) << i;
         EXPECT_LE(b.WebBrowser->abgelehnt.size(), InfoProtokollHöchst) << i;
         // No declared picture size stretches the page.
-        EXPECT_LE(b.WebBrowser->document()->size().width(), 2000) << i;
+        if (i < 4)
+            EXPECT_LE(b.WebBrowser->document()->size().width(), 2000) << i;
         // The text view and back.
         b.Coolbar1_ButtonClick("WebText");
         EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001"))) << i;

@@ -81,7 +81,7 @@ protected:
                 if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<p>"))
                     return;
                 const std::string stück(1 << 20, 'x');
-                while (infoGesendet < (qint64(256) << 20) && v.Senden(stück))
+                while (infoGesendet < (qint64(64) << 20) && v.Senden(stück))
                     infoGesendet += qint64(stück.size());
                 return;
             }

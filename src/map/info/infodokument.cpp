@@ -202,7 +202,9 @@ void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html)
 {
     const InfoSeite s = InfoSeiteVorbereiten(html);
     if (s.alsText)
-        ansicht->setPlainText(InfoSeiteText(s.html));
+        ansicht->setPlainText(InfoSeiteText(s.html).left(InfoSeiteTextHöchstZeichen));
     else
         ansicht->setHtml(s.html);
 }
+
+void InfoAnsichtEinrichten(QTextEdit* ansicht) { ansicht->setWordWrapMode(QTextOption::WordWrap); }

@@ -34,6 +34,8 @@ constexpr qsizetype InfoSeiteHtmlHöchstZeichen = qsizetype(512) << 10;
 constexpr int InfoSeiteHöchstTabellen = 8;
 constexpr int InfoSeiteHöchstBlöcke = 32;
 constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
+// The most of a page's plain text that is shown.
+constexpr qsizetype InfoSeiteTextHöchstZeichen = qsizetype(1) << 20;
 // The names of refused resources a document keeps (each cut to 256 characters).
 constexpr int InfoProtokollHöchst = 100;
 
@@ -48,5 +50,9 @@ InfoSeite InfoSeiteVorbereiten(const QString& html);
 // style sheets dropped with their content; lines trimmed, empty ones dropped.
 QString InfoSeiteText(const QString& html);
 // Shows a page in a view whose document is an InfoDokument: prepared as above, as HTML or
-// as plain text.
+// as plain text (up to InfoSeiteTextHöchstZeichen).
 void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html);
+// The wrapping of every page view: a word longer than the line runs on. Breaking it
+// anywhere, the view's default, costs time that grows with the square of the word's length
+// (a page of one 4 MB word would take many minutes).
+void InfoAnsichtEinrichten(QTextEdit* ansicht);

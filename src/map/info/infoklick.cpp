@@ -171,4 +171,5 @@ Infoseite::Infoseite(QWidget* eltern) : QTextBrowser(eltern)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setDocument(new InfoDokument(this, &abgelehnt));
+    InfoAnsichtEinrichten(this);
 }

@@ -19,6 +19,7 @@
 InfoBrowser::InfoBrowser(QWidget* eltern) : QTextBrowser(eltern)
 {
     setDocument(new InfoDokument(this, &abgelehnt));
+    InfoAnsichtEinrichten(this);
 }
 
 FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
@@ -106,7 +107,7 @@ void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
             const InfoSeite seite = InfoSeiteVorbereiten(FeatureInfoText);
             QString text;
             if (seite.alsText) {
-                text = InfoSeiteText(seite.html);
+                text = InfoSeiteText(seite.html).left(InfoSeiteTextHöchstZeichen);
             } else {
                 InfoDokument d(nullptr, &WebBrowser->abgelehnt);
                 d.setHtml(seite.html);
