@@ -1,6 +1,7 @@
 #include "common/datagrid.h"
 
 #include "common/datagrid_intern.h"
+#include "common/klartext.h"
 #include "common/programmname.h"
 #include "common/zahl.h"
 
@@ -163,7 +164,7 @@ QVariant DataGridModell::headerData(int abschnitt, Qt::Orientation o, int rolle)
     if (rolle == Qt::DisplayRole)
         return s.titel;
     if (rolle == Qt::ToolTipRole)
-        return s.schlüssel;
+        return KlartextTipp(s.schlüssel);   // a column name may come from an imported file
     if (rolle == Qt::TextAlignmentRole)
         return QVariant::fromValue(QtAusrichtung(s.kopfAusrichtung));
     return {};
@@ -206,6 +207,7 @@ void DataGridModell::Zurücksetzen(int z, int s)
 DataGridFilterZeile::DataGridFilterZeile(DataGrid* grid) : QWidget(grid), grid(grid)
 {
     beschriftung = new QLabel(QStringLiteral("Suche:"), this);
+    KlartextLabel(beschriftung);
     beschriftung->setAutoFillBackground(true);
     QPalette pal = beschriftung->palette();
     pal.setColor(QPalette::Window, QColor(227, 239, 255));
@@ -294,6 +296,7 @@ DataGrid::DataGrid(QWidget* eltern, const QString& name)
     filter = new DataGridFilterZeile(this);
     filter->hide();
     beschriftung = new QLabel(this);
+    KlartextLabel(beschriftung);   // captions may name tables and files
     beschriftung->setAutoFillBackground(false);
     beschriftung->setStyleSheet(QStringLiteral(
         "QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 palette(window), "

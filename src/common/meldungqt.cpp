@@ -1,5 +1,7 @@
 #include "common/meldungqt.h"
 
+#include "common/klartext.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -75,9 +77,9 @@ int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden,
 {
     const auto knöpfe = KnöpfeVon(stil);
     const size_t standard = StandardIndex(stil, knöpfe.size());
-    QMessageBox box(SymbolVon(stil), titel, text, QMessageBox::NoButton, QApplication::activeWindow());
     // Messages can carry texts of servers and files: never read them as markup.
-    box.setTextFormat(Qt::PlainText);
+    QMessageBox box(SymbolVon(stil), titel, QString(), QMessageBox::NoButton, QApplication::activeWindow());
+    KlartextSetzen(&box, text);
     std::vector<std::pair<QAbstractButton*, int>> nummern;
     QAbstractButton* zeitKnopf = nullptr;
     const int zeitNummer = ZeitAntwort(knöpfe, standard);
@@ -267,7 +269,7 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
 {
     QInputDialog d(QApplication::activeWindow());
     d.setWindowTitle(titel);
-    d.setLabelText(text);
+    KlartextSetzen(&d, text);
     d.setTextValue(vorgabe);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));
@@ -281,7 +283,7 @@ QString QtMeldungsDienst::PasswortEingabe(const QString& text, const QString& ti
 {
     QInputDialog d(QApplication::activeWindow());
     d.setWindowTitle(titel);
-    d.setLabelText(text);
+    KlartextSetzen(&d, text);
     d.setTextEchoMode(QLineEdit::Password);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));

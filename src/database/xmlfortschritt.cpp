@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include "common/klartext.h"
 
 FormXMLReaderFortschritt::FormXMLReaderFortschritt(QWidget* parent) : QDialog(parent)
 {
@@ -15,6 +16,7 @@ FormXMLReaderFortschritt::FormXMLReaderFortschritt(QWidget* parent) : QDialog(pa
     auto* rahmen = new QGroupBox(this);
     auto* innen = new QVBoxLayout(rahmen);
     labelXMLReaderFortschritt = new QLabel(QStringLiteral("Bitte warten..."), rahmen);
+    KlartextLabel(labelXMLReaderFortschritt);   // progress texts name files and tables
     labelXMLReaderFortschritt->setObjectName(QStringLiteral("labelXMLReaderFortschritt"));
     FormXMLReaderProgressBar = new QProgressBar(rahmen);
     FormXMLReaderProgressBar->setObjectName(QStringLiteral("FormXMLReaderProgressBar"));

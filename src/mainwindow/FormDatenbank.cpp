@@ -4,6 +4,7 @@
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/mausrad.h"
 #include "common/menuefarben.h"
 #include "common/meldung.h"
@@ -418,6 +419,7 @@ void FormDatenbank::Statusleiste()
     panels.clear();
     for (int i = 1; i <= 6; ++i) {
         auto* p = new QLabel(bar);
+        KlartextLabel(p);   // the panels show paths and names from files
         p->setObjectName(QString::number(i));
         p->setFrameShape(QFrame::StyledPanel);
         bar->addWidget(p, 1);

@@ -21,6 +21,7 @@
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -99,6 +100,7 @@ FormMapsLoad::FormMapsLoad(KachelKarte& k, QWidget* eltern) : QDialog(eltern), k
     BtnMapsLoadZielPfad = new QPushButton(QStringLiteral("Zielordner..."));
     opt->addWidget(BtnMapsLoadZielPfad, r++, 0);
     lblMapsLoadXMLZielOrdner = new QLabel;
+    KlartextLabel(lblMapsLoadXMLZielOrdner);   // a path
     lblMapsLoadXMLZielOrdner->setWordWrap(true);
     opt->addWidget(lblMapsLoadXMLZielOrdner, r++, 0, 1, 3);
     BtnMapsLoadWiederherstellen = new QPushButton(QStringLiteral("Wiederherstellen"));
@@ -142,6 +144,7 @@ FormMapsLoad::FormMapsLoad(KachelKarte& k, QWidget* eltern) : QDialog(eltern), k
     xpFrameBitteWarten->setAutoFillBackground(true);
     xpFrameBitteWarten->resize(320, 60);
     LabelBitteWarten = new QLabel(xpFrameBitteWarten);
+    KlartextLabel(LabelBitteWarten);
     LabelBitteWarten->setGeometry(10, 10, 300, 40);
     xpFrameBitteWarten->hide();
 

@@ -15,6 +15,7 @@
 
 #include "common/datei.h"
 #include "common/ereignisse.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "imaging/pdf/clspdf.h"
@@ -145,6 +146,7 @@ FormPDF::FormPDF(Kartendruck& d, QWidget* eltern) : QDialog(eltern), druck(d)
     txtObjekt->setObjectName(QStringLiteral("txtObjekt"));
     lblMaßstab = new QLabel(QStringLiteral("ohne"));
     lblSpeichernUnter = new QLabel(QStringLiteral("ohne"));
+    KlartextLabel(lblSpeichernUnter);   // a path
     lblFormat = new QLabel(QStringLiteral("ohne"));
     int r = 0;
     g->addWidget(new QLabel(QStringLiteral("Auftragsnummer:")), r, 0);
@@ -163,6 +165,7 @@ FormPDF::FormPDF(Kartendruck& d, QWidget* eltern) : QDialog(eltern), druck(d)
     pdfLogo->setChecked(true);
     g->addWidget(pdfLogo, r++, 0, 1, 2);
     lblPdfLaden = new QLabel;
+    KlartextLabel(lblPdfLaden);
     ProgressBar1 = new QProgressBar;
     cmdGo = new QPushButton(QStringLiteral("PDF drucken"));
     cmdGo->setObjectName(QStringLiteral("cmdGo"));

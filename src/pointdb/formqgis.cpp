@@ -3,6 +3,7 @@
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "pointdb/darstellung.h"
 
@@ -223,6 +224,7 @@ void FormQGIS::aufbauen()
     auto* l5 = new QHBoxLayout(frame5);
     auto* listeSpalte = new QVBoxLayout;
     grid_Beschriftung = new QLabel(QStringLiteral("Visualisierung Geograf, PostgreSQL, Access MDB"), frame5);
+    KlartextLabel(grid_Beschriftung);   // a table name
     grid_Beschriftung->setObjectName(QStringLiteral("grid_Beschriftung"));
     listeSpalte->addWidget(grid_Beschriftung);
     GridQGIS = NeuesGrid(frame5, false);
@@ -314,6 +316,7 @@ void FormQGIS::aufbauen()
     xpStatusBar1->setObjectName(QStringLiteral("xpStatusBar1"));
     for (int i = 1; i <= 6; ++i) {
         auto* p = new QLabel(xpStatusBar1);
+        KlartextLabel(p);   // paths and names from the database
         p->setObjectName(QString::number(i));
         xpStatusBar1->addWidget(p, 1);
         statusPanels << p;
@@ -741,7 +744,7 @@ void FormQGIS::VorlageSetzen(const QString& pfad, const QString& ersatz)
     vorlageErsatzPfad = ersatz;
     for (QAction* a : Coolbar1->actions())
         if (a->data().toString() == QStringLiteral("QGISöffnenQGIS"))
-            a->setToolTip(QStringLiteral("öffne \"%1\"").arg(pfad));
+            a->setToolTip(KlartextTipp(QStringLiteral("öffne \"%1\"").arg(pfad)));
 }
 
 void FormQGIS::vorlageÖffnen()

@@ -4,6 +4,7 @@
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
 #include "common/dienste/dienstliste.h"
@@ -106,6 +107,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     Label4 = new QLabel(QStringLiteral("sec"));
     Label14 = new QLabel(QStringLiteral("Schnellauswahl WMS-Dienst:"));
     txtgridLayerCaption = new QLabel(QStringLiteral("WMS-Dienst"));
+    KlartextLabel(txtgridLayerCaption);   // layer names of the service
     sevProgressBar = new QProgressBar;
     sevProgressBar->setTextVisible(false);
     DemoTimer = new QTimer(this);

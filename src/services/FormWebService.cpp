@@ -315,6 +315,7 @@ void FormWebService::WebServiceDateiÖffnen()
                     Symbol::Fehler);
             return;
         }
+        ZugängeEntfernen(g);
     } else {
         // Read into a copy first: an unreadable file changes nothing.
         DataGrid neu;

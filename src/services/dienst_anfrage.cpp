@@ -45,8 +45,9 @@ void ZeilenZugang(const DataGrid& grid, int zeile, const QString& url, QString* 
     if (z == 0 || !grid.Häkchen(zeile, z))
         return;
     WfsZugangDaten d;
+    // A login asked for anew goes under the row's own key, not under one it borrows.
     if (ZugangFürAdresse(grid.Zelle(zeile, QStringLiteral("ZugangKey")), grid.Zelle(zeile, QStringLiteral("URL")), url,
-                         &d)) {
+                         &d, nullptr, DienstEigenerKey(grid.Zelle(zeile, QStringLiteral("Web-Service"))))) {
         *benutzer = d.benutzer;
         *passwort = d.passwort;
     }

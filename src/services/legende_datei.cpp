@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
+#include <QSaveFile>
 
 QString LegendenDateiname(const QString& dienstName, const QString& adresse)
 {
@@ -24,7 +25,19 @@ LegendenErgebnis LegendeHolen(const QString& u, const QString& f, const QString&
     const QString kopf = QStringLiteral("Beim Download von: [...") + AdresseMaskieren(u).left(30) +
                          QStringLiteral("] Legende ist ein Fehler aufgetreten!   ");
     if (!DateiVorhanden(f)) {
-        if (HttpDownloadMitLogin(u, f, benutzer, passwort) != 1) {
+        // Held in memory up to the cap: an answer beyond it ends the transfer, and no part
+        // of it reaches the disk.
+        HttpOptionen o;
+        o.maxSpeicherGröße = LegendeHöchstBytes;
+        const HttpAntwort a = HttpAnfrage(u, benutzer, passwort, o);
+        if (a.zuGroß) {
+            e.meldung = kopf + QStringLiteral("\nFehler: Die Legende ist größer als %1 MB.").arg(LegendeHöchstBytes >> 20);
+            e.meldungTitel = QStringLiteral("Fehler beim Download");
+            return e;
+        }
+        QSaveFile datei(f);
+        if (!a.erfolg || !datei.open(QIODevice::WriteOnly) || datei.write(a.inhalt) != a.inhalt.size() ||
+            !datei.commit()) {
             e.meldung = kopf;
             e.meldungTitel = QStringLiteral("Fehler beim Download");
             return e;

@@ -15,8 +15,12 @@ struct LegendenErgebnis
     QString meldungTitel;
 };
 
+// The largest legend answer taken (a legend is a small picture).
+constexpr qint64 LegendeHöchstBytes = 16LL << 20;
+
 // Fetches the legend into `datei` unless the file is there, and decodes it. A download
-// failure, a missing file, the service's "invalid bbox" answer and a file that does not
+// failure, an answer larger than LegendeHöchstBytes (the transfer stops there and nothing
+// is written), a missing file, the service's "invalid bbox" answer and a file that does not
 // decode give their messages; a file that does not decode is removed, so that the next
 // opening asks the service again.
 LegendenErgebnis LegendeHolen(const QString& adresse, const QString& datei, const QString& benutzer,

@@ -150,6 +150,7 @@ DatLeseErgebnis DatZeilenEinlesen(DataGrid& grid, const QString& datei)
         }
         ++e.zeilen;
     }
+    ZugängeEntfernen(grid, grid.ZeilenAnzahl() - e.zeilen + 1);
     IdsNeuNummerieren(grid);
     return e;
 }
@@ -323,7 +324,20 @@ bool ZeileVerschieben(DataGrid& grid, int zeile, const QString& richtung)
     return true;
 }
 
-QString ZugangKeyAusName(const QString& dienstName)
+QString ZugangKeyAusName(const QString& dienstName) { return DienstEigenerKey(dienstName); }
+
+void ZugängeEntfernen(DataGrid& grid, int abZeile)
 {
-    return LeerzeichenEntfernen(DateinameBereinigen(dienstName + QStringLiteral(".key"), QString()));
+    const int zugang = grid.SpaltenNummer(QStringLiteral("Zugang"));
+    const int key = grid.SpaltenNummer(QStringLiteral("ZugangKey"));
+    for (int r = std::max(abZeile, 1); r <= grid.ZeilenAnzahl(); ++r) {
+        if (zugang > 0) {
+            if (grid.Spalte(zugang)->art == SpaltenArt::Häkchen)
+                grid.SetzeHäkchen(r, zugang, false);
+            else
+                grid.SetzeZelle(r, zugang, QString());
+        }
+        if (key > 0)
+            grid.SetzeZelle(r, key, QString());
+    }
 }

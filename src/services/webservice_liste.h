@@ -41,7 +41,8 @@ struct DatLeseErgebnis
     bool ok = false;           // false: the file could not be read
 };
 // Reads the text form and appends its services (the check-box columns get their kind,
-// `id` is renumbered). Blank lines are skipped.
+// `id` is renumbered). Blank lines are skipped. The rows come without a login
+// (ZugängeEntfernen).
 DatLeseErgebnis DatZeilenEinlesen(DataGrid& grid, const QString& datei);
 // The text form of the grid: header and rows in display order, lines joined by CR LF
 // (without the last one). Cells holding ";", line breaks or characters outside
@@ -72,3 +73,8 @@ bool ZeileVerschieben(DataGrid& grid, int zeile, const QString& richtung);
 // The login entry name of a service: the name with \ / : ? * ^ " < > | and blanks removed,
 // followed by ".key".
 QString ZugangKeyAusName(const QString& dienstName);
+
+// Imported rows carry no login: `Zugang` unticked and `ZugangKey` empty from row `abZeile`
+// on. A list from elsewhere could otherwise name any file of the config folder, or another
+// service's login, as its key.
+void ZugängeEntfernen(DataGrid& grid, int abZeile = 1);

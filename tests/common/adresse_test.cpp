@@ -21,6 +21,9 @@ TEST(Adresse, Ursprung)
         {"ftp://geo.example.org/x", ""},
         {"file:///etc/passwd", ""},
         {"geo.example.org/wms", ""},
+        // The zone of a link-local address names the interface, and so another host.
+        {"http://[fe80::1%25eth0]:8080/wms", "http://[fe80::1%25eth0]:8080"},
+        {"http://[FE80::1]/wms", "http://[fe80::1]:80"},
         {"", ""},
     };
     for (const auto& [ein, aus] : fälle)
@@ -33,6 +36,9 @@ TEST(Adresse, Ursprung)
     // A prefix of the text is no proof: "geo.example.org.fremd.net" is another host.
     EXPECT_FALSE(GleicherUrsprung("http://geo.example.org", "http://geo.example.org.fremd.net/wms"));
     EXPECT_FALSE(GleicherUrsprung("", ""));
+    EXPECT_FALSE(GleicherUrsprung("http://[fe80::1%25eth0]:8080/wms", "http://[fe80::1%25eth1]:8080/wms"));
+    EXPECT_FALSE(GleicherUrsprung("http://[fe80::1%25eth0]:8080/wms", "http://[fe80::1]:8080/wms"));
+    EXPECT_TRUE(GleicherUrsprung("http://[fe80::1%25eth0]:8080/wms", "http://[fe80::1%25eth0]:8080/legende"));
 }
 
 TEST(Adresse, Maskieren)
@@ -45,12 +51,39 @@ TEST(Adresse, Maskieren)
         // An "@" in the query is no login.
         {"http://host/wms?mail=a@b", "http://host/wms?mail=a@b"},
         {"http://127.0.0.1:8080/wms?SERVICE=WMS&LAYERS=a,b", "http://127.0.0.1:8080/wms?SERVICE=WMS&LAYERS=a,b"},
+        // After ";" and "#" as after "&"; the fragment of a sign-in answer included.
+        {"http://host/wms?a=1;pw=geheim;b=2", "http://host/wms?a=1;pw=***;b=2"},
+        {"http://host/wms?a=1#token=t1&x=2", "http://host/wms?a=1#token=***&x=2"},
+        {"https://host/#access_token=t1", "https://host/#access_token=***"},
+        {"http://u:p@host#sig=s", "http://***:***@host#sig=***"},
+        // Without a scheme.
+        {"//nutzer:geheim@host/wms?x=1", "//***:***@host/wms?x=1"},
+        // An "@" in a path after the host is no login.
+        {"http://host/a@b?c=1", "http://host/a@b?c=1"},
     };
     for (const auto& [ein, aus] : fälle)
         EXPECT_EQ(AdresseMaskieren(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
 
+    // Every name that carries a secret, in any case; a short name only as a whole, so its
+    // neighbours stay readable.
+    const std::pair<const char*, bool> namen[] = {
+        {"Passwort", true}, {"passwd", true},   {"password", true}, {"pw", true},       {"PW", true},
+        {"pwd", true},      {"pass", true},     {"token", true},    {"ACCESS_TOKEN", true}, {"key", true},
+        {"apiKey", true},   {"keys", true},     {"kennwort", true}, {"KENNWORT", true}, {"auth", true},
+        {"Authorization", true}, {"sig", true}, {"Sig", true},      {"signature", true}, {"X-Amz-Signature", true},
+        {"secret", true},   {"pwx", false},     {"apw", false},     {"sigma", false},   {"passage", false},
+        {"layers", false},  {"user", false},    {"service", false},
+    };
+    for (const auto& [name, geheim] : namen) {
+        const QString n = QString::fromUtf8(name);
+        EXPECT_EQ(AdresseMaskieren("http://h/w?x=1&" + n + "=wert7&y=2"),
+                  "http://h/w?x=1&" + n + (geheim ? "=***&y=2" : "=wert7&y=2"))
+            << name;
+    }
+
     EXPECT_EQ(AdressenMaskieren("12:00, Ebene: URL: http://u:pw@h/w?a=1\r\nName: c:/x"),
               "12:00, Ebene: URL: http://***:***@h/w?a=1\r\nName: c:/x");
+    EXPECT_EQ(AdressenMaskieren("Anfrage: //u:pw@h/w?key=k1 und a//b"), "Anfrage: //***:***@h/w?key=*** und a//b");
 }
 
 }  // namespace

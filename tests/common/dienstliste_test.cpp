@@ -3,6 +3,7 @@
 // of their own by `ZugangKey`.
 #include "common/datagrid.h"
 #include "common/dienste/dienstliste.h"
+#include "common/global.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
@@ -87,7 +88,8 @@ TEST(DienstListe, LadenSuchenSchreibenZugang)
 TEST(DienstListe, ZugangNurFürSeinenHost)
 {
     QTemporaryDir d;
-    ASSERT_TRUE(DienstListeLaden(ListeSchreiben(d.path() + "/a.fil", {"Eigen", "Fremd"})));
+    const QString liste = ListeSchreiben(d.path() + "/a.fil", {"Eigen", "Fremd"});
+    ASSERT_TRUE(DienstListeLaden(liste));
     WfsSpeicherOrt& v = DienstZugangVorlage();
     v.configOrdner = d.path() + "/config";
     v.zugangsDatei = d.path() + "/zugang/vorlage";
@@ -103,15 +105,30 @@ TEST(DienstListe, ZugangNurFürSeinenHost)
 
     Dienst().einträge.clear();
     WfsZugangDaten z;
-    // Another port of the same machine is another service: nothing, and nothing read.
-    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:9090/legende", &z));
-    EXPECT_EQ(z, WfsZugangDaten{});
-    // The first request to its own host binds the old login to it, and says so in the store.
-    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8080/wms?REQUEST=GetMap", &z));
-    EXPECT_EQ(z, (WfsZugangDaten{"nutzer", "geheim", "http://127.0.0.1:8080"}));
+    // Not bound yet: no row that uses the key binds it, not even its own.
+    for (int zeile : {2, 1}) {
+        ASSERT_TRUE(DienstZugangFürAdresse(zeile, DienstZelle(zeile, "URL") + "?REQUEST=GetMap", &z));
+        EXPECT_EQ(z, WfsZugangDaten{}) << zeile;
+    }
     WfsZugangDaten gespeichert;
     ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
+    EXPECT_EQ(gespeichert, (WfsZugangDaten{"nutzer", "geheim"}));
+    // Loading a list that is not the user's own binds nothing either.
+    ASSERT_TRUE(DienstListeSpeichern());
+    ASSERT_TRUE(DienstListeLaden(liste));
+    ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
+    EXPECT_TRUE(gespeichert.host.isEmpty());
+    // The user's own list binds it to the first ticked row that names it, and says so in the store.
+    WebServiceBenutzerDatei = liste;
+    ASSERT_TRUE(DienstListeLaden());
+    WebServiceBenutzerDatei.clear();
+    ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
     EXPECT_EQ(gespeichert.host, "http://127.0.0.1:8080");
+    // Another port of the same machine is another service: nothing.
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:9090/legende", &z));
+    EXPECT_EQ(z, WfsZugangDaten{});
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8080/wms?REQUEST=GetMap", &z));
+    EXPECT_EQ(z, (WfsZugangDaten{"nutzer", "geheim", "http://127.0.0.1:8080"}));
     EXPECT_TRUE(Dienst().einträge.empty());
     // The checked login serves further addresses of the same run only on its host.
     EXPECT_EQ(ZugangFürAdresse(z, "http://127.0.0.1:8080/andere?x").passwort, "geheim");
@@ -134,8 +151,36 @@ TEST(DienstListe, ZugangNurFürSeinenHost)
     Dienst().eingabeAbbrüche.clear();
     Dienst().texte.clear();
 
+    // The foreign row's login, typed this time: stored under the row's own key ("Fremd.key"),
+    // which the row names from now on; row 1 keeps its login and is not asked.
+    Dienst().texte = {"fremd", "fremdgeheim"};
+    ASSERT_TRUE(DienstListeLaden(liste));
+    for (int z : {1, 2}) {
+        ASSERT_TRUE(DienstZelleSetzen(z, "Zugang", "True"));
+        ASSERT_TRUE(DienstZelleSetzen(z, "ZugangKey", "eigen.key"));
+    }
+    ASSERT_TRUE(DienstZelleSetzen(1, "URL", "http://127.0.0.1:8080/wms"));
+    ASSERT_TRUE(DienstZelleSetzen(2, "URL", "http://127.0.0.1:9091/wms"));
+    ASSERT_TRUE(DienstZugangFürAdresse(2, "http://127.0.0.1:9091/wms", &z));
+    EXPECT_EQ(z, (WfsZugangDaten{"fremd", "fremdgeheim", "http://127.0.0.1:9091"}));
+    EXPECT_EQ(DienstZelle(2, "ZugangKey"), "Fremd.key");
+    ASSERT_TRUE(DienstZugangLesenKey("Fremd.key", &gespeichert));
+    EXPECT_EQ(gespeichert, z);
+    ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
+    EXPECT_EQ(gespeichert, (WfsZugangDaten{"nutzer", "geheim", "http://127.0.0.1:8080"}));
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8080/wms", &z));
+    EXPECT_EQ(z.benutzer, "nutzer");
+    // A list that still names the borrowed key finds the row's own login without asking.
+    ASSERT_TRUE(DienstZelleSetzen(2, "ZugangKey", "eigen.key"));
+    Dienst().einträge.clear();
+    ASSERT_TRUE(DienstZugangFürAdresse(2, "http://127.0.0.1:9091/wms", &z));
+    EXPECT_EQ(z.benutzer, "fremd");
+    EXPECT_TRUE(Dienst().einträge.empty());
+    Dienst().texte.clear();
+
     // A service that really moved: the login typed for the new host is stored for it.
     ASSERT_TRUE(DienstZelleSetzen(1, "URL", "https://geo.example.org/wms"));
+    ASSERT_TRUE(DienstZelleSetzen(1, "Web-Service", "eigen"));   // its own key is the one it names
     Dienst().texte = {"neu", "neugeheim"};
     ASSERT_TRUE(DienstZugangFürAdresse(1, "https://geo.example.org/wms?x", &z));
     EXPECT_EQ(z, (WfsZugangDaten{"neu", "neugeheim", "https://geo.example.org:443"}));

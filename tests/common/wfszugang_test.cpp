@@ -6,6 +6,7 @@
 #include "common/datagrid.h"
 #include "common/verwuerfeln.h"
 #include "common/dienste/wfszugang.h"
+#include "support/kindprozess.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +150,7 @@ TEST(DienstZugang, ProSchlüsselUndAlteDateiÜbernommen)
     {
         QFile alt(a.configOrdner + "/bb.key");
         ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
-        alt.write(NachAnsi(TextVerwürfeln("kata|geh|eim", DienstSchlüssel())) + "\r\n");
+        alt.write(NachAnsi(TextVerwürfeln("kata|geh|eim|", DienstSchlüssel())) + "\r\n");
     }
     WfsZugangDaten d;
     ASSERT_TRUE(WfsZugangLaden(a, &d));
@@ -163,6 +164,63 @@ TEST(DienstZugang, ProSchlüsselUndAlteDateiÜbernommen)
     EXPECT_EQ(d, (WfsZugangDaten{"sn", "pw"}));
     ASSERT_TRUE(WfsZugangLaden(a, &d));
     EXPECT_EQ(d.benutzer, "kata");   // the entries stay apart
+}
+
+// A key that an imported list names is no licence to read a file: only names that the old
+// versions wrote are taken over, and only a file that reads as a login; anything else of
+// the config folder is neither read as a login, nor stored, nor deleted.
+TEST(DienstZugang, NurAlteKeyDateienWerdenÜbernommen)
+{
+    QTemporaryDir dir;
+    const QString config = dir.path() + "/config";
+    QDir().mkpath(config);
+    auto ort = [&](const QString& key) {
+        WfsSpeicherOrt o;
+        EXPECT_TRUE(DienstZugangOrt(key, &o)) << key.toStdString();
+        o.configOrdner = config;
+        o.zugangsDatei = dir.path() + "/benutzer/" + key;
+        o.schlüsselbund = false;
+        return o;
+    };
+    const QByteArray einstellungen = "tempArbeitsverzeichnis =/tmp/\r\nStartMapWebService =BB-ALKIS\r\n";
+    Anlegen(config + "/Katavo.dat", einstellungen);
+    Anlegen(config + "/WebService.key.bak", NachAnsi(TextVerwürfeln("u|p|", DienstSchlüssel())) + "\r\n");
+    AlteDateiSchreiben(config + "/wfs.key");
+    // Named like a key file, but no login: a settings file, a line without the closing "|",
+    // one with control characters, and a long file.
+    Anlegen(config + "/kopie.key", einstellungen);
+    Anlegen(config + "/halb.key", NachAnsi(TextVerwürfeln("u|p", DienstSchlüssel())));
+    Anlegen(config + "/steuer.key", NachAnsi(TextVerwürfeln("u\x01|p|", DienstSchlüssel())));
+    Anlegen(config + "/lang.key", QByteArray(5000, 'a'));
+    for (const char* key : {"Katavo.dat", "WebService.key.bak", "wfs.key", "WFS.key", "kopie.key", "halb.key",
+                            "steuer.key", "lang.key"}) {
+        const QString k = QString::fromUtf8(key);
+        const QByteArray vorher = Bytes(config + "/" + k);
+        WfsZugangDaten d{"x", "y"};
+        ASSERT_TRUE(WfsZugangLaden(ort(k), &d)) << key;
+        EXPECT_EQ(d, WfsZugangDaten{}) << key;
+        EXPECT_EQ(Bytes(config + "/" + k), vorher) << key;
+        EXPECT_FALSE(QFile::exists(dir.path() + "/benutzer/" + k)) << key;   // nothing stored
+    }
+
+    // A named pipe under a key file's name is not opened (the open would wait for a writer).
+    Rohrwache rohr(config + "/rohr.key");
+    ASSERT_TRUE(rohr.Angelegt());
+    const int ergebnis = ImKind(
+        [&] {
+            WfsZugangDaten d;
+            return WfsZugangLaden(ort("rohr.key"), &d) && d == WfsZugangDaten{} ? 0 : 10;
+        },
+        30);
+    EXPECT_EQ(ergebnis, 0);
+    EXPECT_FALSE(rohr.Geöffnet());
+
+    // The name the old versions wrote ("BB ALKIS" -> "BBALKIS.key"): taken over and deleted.
+    Anlegen(config + "/BBALKIS.key", NachAnsi(TextVerwürfeln("kata|geheim|", DienstSchlüssel())) + "\r\n");
+    WfsZugangDaten d;
+    ASSERT_TRUE(WfsZugangLaden(ort("BBALKIS.key"), &d));
+    EXPECT_EQ(d, (WfsZugangDaten{"kata", "geheim"}));
+    EXPECT_FALSE(QFile::exists(config + "/BBALKIS.key"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/werkzeuge.h"
+#include "support/kindprozess.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +78,34 @@ TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
     EXPECT_EQ(f->sevGridPW->SpaltenSchlüssel(2), QStringLiteral("pw"));
     EXPECT_GT(f->FrameAlbSuchen->KatavoSuchenInFeld->count(), 0);
     EXPECT_EQ(f->ComboSpaltenansicht->count(), 4);
+}
+
+// The panels show paths and names from files as written: a path whose text names a picture
+// (<img src="/dev/zero">, a named pipe) opens no file. The window runs in a process of its
+// own with a memory and time limit (DISABLED_StatusfelderImEigenenProzess).
+TEST_F(Hauptfenster, StatusfelderZeigenPfadeAlsText)
+{
+    QTemporaryDir dir;
+    Rohrwache rohr(dir.filePath("rohr"));
+    ASSERT_TRUE(rohr.Angelegt());
+    EXPECT_EQ(TestImNeuenProzess("Hauptfenster.DISABLED_StatusfelderImEigenenProzess",
+                                 {"KATAVO_TEST_ROHR=" + rohr.pfad}, 120),
+              0);
+    EXPECT_FALSE(rohr.Geöffnet());
+}
+
+TEST_F(Hauptfenster, DISABLED_StatusfelderImEigenenProzess)
+{
+    SpeicherBegrenzen();
+    const QString pfad = "/daten/<img src=\"/dev/zero\"><img src=\"" + qEnvironmentVariable("KATAVO_TEST_ROHR") +
+                         "\">/bestand.sqlite";
+    auto f = Starten();
+    f->show();
+    for (int panel : {2, 4, 6})
+        f->Statustext(panel, pfad);
+    QCoreApplication::processEvents();
+    for (int panel : {2, 4, 6})
+        EXPECT_EQ(f->Panel(panel), pfad) << panel;
 }
 
 TEST_F(Hauptfenster, NichtGebauteBefehleSindGesperrtUndSagenEs)

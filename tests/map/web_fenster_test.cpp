@@ -17,6 +17,7 @@
 #include "map/druckzustand.h"
 #include <QDate>
 #include "common/zahl.h"
+#include "map/info/infodokument.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
 
@@ -83,6 +84,14 @@ protected:
             if (zurückhalten && a.pfad.find("REQUEST=GetMap") != std::string::npos)
                 for (int i = 0; i < 1500 && zurückhalten; ++i)
                     v.Warten(20);
+            if (endlosInfo && a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
+                if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<p>"))
+                    return;
+                const std::string stück(1 << 20, 'x');
+                while (infoGesendet < (qint64(64) << 20) && v.Senden(stück))
+                    infoGesendet += qint64(stück.size());
+                return;
+            }
             MapServerCgi(a, v, konfig);
         });
         ListeSchreiben();
@@ -148,6 +157,8 @@ protected:
     QTemporaryDir dir;
     std::string konfig;
     std::atomic<bool> zurückhalten{false};   // GetMap answers wait while set
+    std::atomic<bool> endlosInfo{false};   // GetFeatureInfo answers without end
+    std::atomic<qint64> infoGesendet{0};
     std::unique_ptr<TestServer> server;
     FormMap f;
     KartenEbenen* eb = nullptr;
@@ -359,6 +370,20 @@ TEST_F(WebFenster, OptionsregelnUndRegler)
     eb->MapBitmapFaktorBox->setText("1,5");
     eb->MapBitmapFaktor_Enter();
     EXPECT_EQ(eb->MapBitmapFaktorBox->text(), "1.5");
+}
+
+// An answer page without end: the transfer stops at the page's cap and the window says the
+// request had no answer.
+TEST_F(WebFenster, FeatureInfoAntwortIstBegrenzt)
+{
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+    endlosInfo = true;
+    const QSize s = f.Leinwand().Karte().Image().Bild().size();
+    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    ASSERT_NE(eb->browser, nullptr);
+    EXPECT_TRUE(eb->browser->FeatureInfoText.contains("Anfrage ohne Antwort")) << eb->browser->FeatureInfoText.left(300).toStdString();
+    EXPECT_LT(infoGesendet.load(), InfoSeiteHöchstZeichen + (qint64(32) << 20));
 }
 
 TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)

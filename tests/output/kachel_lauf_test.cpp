@@ -6,6 +6,7 @@
 #include "output/kachel_dienst.h"
 #include "output/kachel_geometrie.h"
 #include "output/kachel_hilfe.h"
+#include "common/dienste/adresse.h"
 #include "common/einstellungen.h"
 #include "common/dienste/dienstliste.h"
 #include "support/testhilfe.h"
@@ -381,7 +382,9 @@ TEST_F(KachelLauf, ZugangAusDemSpeicherAlsBasicAuth)
     liste.SetzeZelle(1, "Zugang", "True");
     liste.SetzeZelle(1, "ZugangKey", "kacheln.key");
     QString fehler;
-    ASSERT_TRUE(DienstZugangSchreiben(1, {"kachler", U("s3cr;ét")}, &fehler)) << fehler.toStdString();
+    // Stored by the login edit: bound to the service's host.
+    ASSERT_TRUE(DienstZugangSchreiben(1, {"kachler", U("s3cr;ét"), AdresseUrsprung(DienstZelle(1, "URL"))}, &fehler))
+        << fehler.toStdString();
     dienst.server->AnfragenLeeren();
     fenster->cmdMapAnfrage_Click();
     EXPECT_EQ(Dienst().LetzterText(), "Alle WMS-Anfragen wurden korrekt abgespeichert!   ");

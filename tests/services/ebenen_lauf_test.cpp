@@ -5,6 +5,7 @@
 // that cannot be resolved (from a fake downloader) reported once while the others go on.
 #include "services/layer_lauf.h"
 
+#include "common/dienste/adresse.h"
 #include "common/datagrid.h"
 #include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
@@ -317,7 +318,7 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
     ort.configOrdner = vorlage.configOrdner;
     ort.schlüsselbund = false;
     ort.zugangsDatei = o + "/zugang/" + ort.alteDatei;
-    ASSERT_FALSE(WfsZugangSpeichern(ort, {"nutzer", "geh;eim"}).isEmpty());
+    ASSERT_FALSE(WfsZugangSpeichern(ort, {"nutzer", "geh;eim", AdresseUrsprung(b)}).isEmpty());   // bound to its host
 
     Auswahl a({{{"Web-Service", "Rot"}, {"URL", b + "/wms"}, {"Layer", "rot~Rot"}, {"LayerAuswahl", "true"}, {"MapLizenz", "R"}},
                {{"Web-Service", "Fehler"}, {"URL", b + "/wms"}, {"Layer", "nix~Nix"}, {"LayerAuswahl", "true"}},

@@ -5,6 +5,7 @@
 #include "services/FormMapLegende.h"
 #include "services/legende_datei.h"
 
+#include "common/dienste/adresse.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/dienste/dienstliste.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QImage>
@@ -90,6 +92,30 @@ TEST(Legende, DateinameUndHolen)
     EXPECT_FALSE(QFile::exists(d.path() + "/text.png"));
 }
 
+// A legend answer without end: the transfer stops at the cap, nothing of it stays on disk,
+// and the message says why.
+TEST(Legende, EndloseAntwortEndetAnDerGrenze)
+{
+    std::atomic<qint64> gesendet{0};
+    TestServer server([&](const TestAnfrage&, TestVerbindung& v) {
+        if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n"))
+            return;
+        const std::string stück(1 << 20, '\x89');
+        // Until the client hangs up; a client without a cap would stop the test at 256 MB.
+        while (gesendet < (qint64(256) << 20) && v.Senden(stück))
+            gesendet += qint64(stück.size());
+    });
+    QTemporaryDir d;
+    const QString f = d.path() + "/" + LegendenDateiname("Dienst", "x");
+    const LegendenErgebnis e = LegendeHolen(QString::fromStdString(server.Basis()) + "/legende", f, "", "");
+    EXPECT_TRUE(e.bild.isNull());
+    EXPECT_EQ(e.meldungTitel, "Fehler beim Download");
+    EXPECT_TRUE(e.meldung.endsWith(U("Fehler: Die Legende ist größer als 16 MB."))) << e.meldung.toStdString();
+    EXPECT_TRUE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    // What the server could send before the client hung up: the cap and the socket buffers.
+    EXPECT_LT(gesendet.load(), LegendeHöchstBytes + (qint64(32) << 20));
+}
+
 TEST(Legende, FensterAufDerDienstliste)
 {
     TestServer server([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
@@ -130,7 +156,7 @@ TEST(Legende, LoginNurZumEigenenHost)
     vorlage.configOrdner = d.path() + "/config";
     vorlage.zugangsDatei = d.path() + "/zugang/vorlage";
     vorlage.schlüsselbund = false;
-    ASSERT_TRUE(DienstZugangSchreibenKey("dienst.key", {"nutzer", "geheim"}));
+    ASSERT_TRUE(DienstZugangSchreibenKey("dienst.key", {"nutzer", "geheim", AdresseUrsprung(QString::fromStdString(dienst.Basis()))}));
     DataGrid g;
     for (const char* k : {"id", "Web-Service", "URL", "URL-Legende", "Zugang", "ZugangKey"})
         g.SpalteHinzufügen(k, k, 1000);

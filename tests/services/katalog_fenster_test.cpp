@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/verwuerfeln.h"
+#include "common/dienste/adresse.h"
 #include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
 #include "services/webservice_liste.h"
@@ -250,6 +251,49 @@ TEST(KatalogFenster, TextlisteÖffnenUndAnfügen)
     EXPECT_TRUE(Dienst().LetzterText().endsWith(QStringLiteral("nicht gefunden! Abbruch!   ")));
 }
 
+// An imported list brings services, never logins: its rows could name any file of the config
+// folder (the settings file) or another service's login as their key.
+TEST(KatalogFenster, ImportierteZeilenOhneZugang)
+{
+    ZugangOrt o;
+    Anlegen(o.config.filePath(QStringLiteral("Katavo.dat")), "StartMapWebService =BB-ALKIS\r\n");
+    Fenster w;
+    const QString dat = w.dir.filePath(QStringLiteral("fremd.dat"));
+    Anlegen(dat, "id;Web-Service;URL;Zugang;ZugangKey\r\n1;Fremd;https://fremd.example.net/wms;True;Katavo.dat\r\n"
+                 "2;Zweit;https://fremd.example.net/b;-1;Eigen.key\r\n");
+    DataGrid fil;
+    ASSERT_TRUE(fil.DateiLaden(w.liste));
+    NeueDienstZeile(fil, true);
+    fil.SetzeZelle(1, QStringLiteral("Web-Service"), QStringLiteral("Fil"));
+    fil.SetzeHäkchen(1, fil.SpaltenNummer(QStringLiteral("Zugang")), true);
+    fil.SetzeZelle(1, QStringLiteral("ZugangKey"), QStringLiteral("Katavo.dat"));
+    const QString filDatei = w.dir.filePath(QStringLiteral("fremd.fil"));
+    ASSERT_TRUE(fil.DateiSpeichern(filDatei));
+
+    auto ohneZugang = [&](int zeilen) {
+        ASSERT_EQ(w.g().ZeilenAnzahl(), zeilen);
+        for (int r = 1; r <= zeilen; ++r) {
+            EXPECT_FALSE(w.g().Häkchen(r, w.g().SpaltenNummer(QStringLiteral("Zugang")))) << r;
+            EXPECT_EQ(w.g().Zelle(r, QStringLiteral("ZugangKey")), QString()) << r;
+        }
+    };
+    Dienst().texte = {dat};
+    Dienst().filterIndizes = {1};
+    Dienst().antworten = {Antwort::Ja};
+    w.f->WebServiceDateiÖffnen();
+    ohneZugang(2);
+    Dienst().texte = {dat};
+    Dienst().antworten = {Antwort::Ja};
+    w.f->WebServiceDateiAnfügen();
+    ohneZugang(4);
+    Dienst().texte = {filDatei};
+    Dienst().filterIndizes = {2};
+    Dienst().antworten = {Antwort::Ja};
+    w.f->WebServiceDateiÖffnen();
+    ohneZugang(1);
+    EXPECT_EQ(Bytes(o.config.filePath(QStringLiteral("Katavo.dat"))), QByteArray("StartMapWebService =BB-ALKIS\r\n"));
+}
+
 TEST(KatalogFenster, ManuelleAnfrage)
 {
     TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
@@ -308,7 +352,9 @@ TEST(KatalogFenster, ManuelleAnfrageMitZugang)
     EXPECT_EQ(server.Anfragen().back().Kopf("authorization"), "");
 
     const QString key = ZugangKeyAusName(QStringLiteral("Mit Login"));
-    ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("otto"), QStringLiteral("p;w|1")}));
+    // Stored by the login edit: bound to the row's host.
+    ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("otto"), QStringLiteral("p;w|1"),
+                                                             AdresseUrsprung(w.g().Zelle(r, QStringLiteral("URL")))}));
     w.g().SetzeZelle(r, QStringLiteral("ZugangKey"), key);
     w.f->mnuPopUp_Click(9);
     ASSERT_EQ(server.Anfragen().size(), 2u);

@@ -156,7 +156,7 @@ TEST(KatalogListe, SpeichernUnterSchreibtFilUndDatUndLiestZurück)
     DataGrid zurück;
     ListeLaden(zurück);
     DatZeilenEinlesen(zurück, basis + QStringLiteral(".dat"));
-    EXPECT_EQ(zurück.Zelle(1, QStringLiteral("ZugangKey")), U("DienstÄ.key"));
+    EXPECT_EQ(zurück.Zelle(1, QStringLiteral("ZugangKey")), QString());   // read as an import: no login
     EXPECT_EQ(zurück.Zelle(1, QStringLiteral("GetCapabilities")), NeueZeileGetCapabilities);
     EXPECT_TRUE(zurück.Häkchen(1, zurück.SpaltenNummer(QStringLiteral("Transparenz"))));
 

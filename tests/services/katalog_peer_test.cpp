@@ -1,5 +1,6 @@
 // The capabilities request of a row against MapServer on the loopback front, checked with
 // gdalinfo and xmllint; a path behind Basic authentication; broken answers of the front.
+#include "common/dienste/adresse.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/http.h"
@@ -172,7 +173,9 @@ TEST(KatalogPeer, BasicAuthMitGespeichertemZugang)
     EXPECT_EQ(DienstZeileAnfragen(u.grid, r, true), AnfrageStatus::Ohne);   // no login: refused
 
     const QString key = ZugangKeyAusName(QStringLiteral("Geschützt"));
-    ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("anna"), QStringLiteral("geh|eim")}));
+    // Stored by the login edit: bound to the row's host.
+    ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("anna"), QStringLiteral("geh|eim"),
+                                                             AdresseUrsprung(u.Basis())}));
     u.grid.SetzeZelle(r, QStringLiteral("ZugangKey"), key);
     u.grid.SetzeHäkchen(r, u.grid.SpaltenNummer(QStringLiteral("Zugang")), true);
     u.server->AnfragenLeeren();

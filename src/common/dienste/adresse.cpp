@@ -28,10 +28,18 @@ QString Teil(CURLU* u, CURLUPart teil, unsigned int flags = 0)
 
 bool GeheimerName(const QString& parameter)
 {
-    const QString name = parameter.toLower();
-    return name.contains(QLatin1String("key")) || name.contains(QLatin1String("token")) ||
-           name.contains(QLatin1String("passw")) || name == QLatin1String("pwd") || name == QLatin1String("pass") ||
-           name.contains(QLatin1String("secret"));
+    const QString name = parameter.trimmed().toLower();
+    // Parts that make any name a secret ("apikey", "access_token", "Passwort", "client_secret",
+    // "X-Amz-Signature", "authkey") ...
+    for (const char* teil : {"key", "token", "passw", "secret", "kennwort", "auth", "signatur"})
+        if (name.contains(QLatin1String(teil)))
+            return true;
+    // ... and short ones that are secrets only as the whole name ("pw", not "pwx"; "sig", not
+    // "sigma").
+    for (const char* ganz : {"pw", "pwd", "pass", "sig"})
+        if (name == QLatin1String(ganz))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -46,7 +54,11 @@ QString AdresseUrsprung(const QString& url)
     const QString schema = Teil(u.get(), CURLUPART_SCHEME).toLower();
     if (schema != QLatin1String("http") && schema != QLatin1String("https"))
         return QString();
-    const QString host = Teil(u.get(), CURLUPART_HOST).toLower();
+    QString host = Teil(u.get(), CURLUPART_HOST).toLower();
+    // An IPv6 link-local address is another host on every interface: the zone counts.
+    const QString zone = Teil(u.get(), CURLUPART_ZONEID);
+    if (!zone.isEmpty() && host.endsWith(QLatin1Char(']')))
+        host.insert(host.size() - 1, QStringLiteral("%25") + zone);
     const QString port = Teil(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (host.isEmpty() || port.isEmpty())
         return QString();
@@ -62,10 +74,11 @@ bool GleicherUrsprung(const QString& dienstUrl, const QString& url)
 QString AdresseMaskieren(const QString& url)
 {
     QString u = url;
+    // The login part follows the scheme's "://", or the "//" of an address without scheme.
     const qsizetype schema = u.indexOf(QStringLiteral("://"));
-    if (schema >= 0) {
-        const qsizetype start = schema + 3;
-        qsizetype ende = u.size();
+    const qsizetype start = schema >= 0 ? schema + 3 : (u.startsWith(QLatin1String("//")) ? 2 : -1);
+    qsizetype ende = u.size();
+    if (start >= 0) {
         for (QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
             const qsizetype p = u.indexOf(c, start);
             if (p >= 0 && p < ende)
@@ -74,25 +87,45 @@ QString AdresseMaskieren(const QString& url)
         const qsizetype at = u.lastIndexOf(QLatin1Char('@'), ende - 1);
         if (at >= start) {
             const bool mitPasswort = u.mid(start, at - start).contains(QLatin1Char(':'));
-            u = u.left(start) + (mitPasswort ? QStringLiteral("***:***") : QStringLiteral("***")) + u.mid(at);
+            const QString ersatz = mitPasswort ? QStringLiteral("***:***") : QStringLiteral("***");
+            u = u.left(start) + ersatz + u.mid(at);
+            ende += ersatz.size() - (at - start);
         }
+    } else {
+        ende = 0;
     }
-    const qsizetype frage = u.indexOf(QLatin1Char('?'));
-    if (frage < 0)
+    // Parameters follow "?" and, for pages and sign-in answers, "#"; they are separated by
+    // "&" or ";".
+    qsizetype p = -1;
+    for (QChar c : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype q = u.indexOf(c, ende);
+        if (q >= 0 && (p < 0 || q < p))
+            p = q;
+    }
+    if (p < 0)
         return u;
-    QStringList teile = u.mid(frage + 1).split(QLatin1Char('&'));
-    for (QString& t : teile) {
-        const qsizetype gleich = t.indexOf(QLatin1Char('='));
-        if (gleich >= 0 && GeheimerName(t.left(gleich)))
-            t = t.left(gleich + 1) + QStringLiteral("***");
+    QString aus = u.left(p + 1);
+    qsizetype i = p + 1;
+    while (i <= u.size()) {
+        qsizetype j = i;
+        while (j < u.size() && u[j] != QLatin1Char('&') && u[j] != QLatin1Char(';') && u[j] != QLatin1Char('#'))
+            ++j;
+        const QString teil = u.mid(i, j - i);
+        const qsizetype gleich = teil.indexOf(QLatin1Char('='));
+        aus += gleich >= 0 && GeheimerName(teil.left(gleich)) ? teil.left(gleich + 1) + QStringLiteral("***") : teil;
+        if (j < u.size())
+            aus += u[j];
+        i = j + 1;
     }
-    return u.left(frage + 1) + teile.join(QLatin1Char('&'));
+    return aus;
 }
 
 QString AdressenMaskieren(const QString& text)
 {
     // An address ends at a blank, a line end, a quote or an angle bracket.
-    static const QRegularExpression adresse(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"'<>]+"));
+    // An address without scheme starts with "//" after a blank or at the start.
+    static const QRegularExpression adresse(
+        QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"'<>]+|(?<![^\\s\"'<>=(])//[^\\s\"'<>/][^\\s\"'<>]*"));
     QString aus;
     qsizetype bis = 0;
     auto it = adresse.globalMatch(text);

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The origin of an address: scheme, host and port as libcurl connects to them, in the form
-// "https://host:443" (scheme and host in small letters, the default port filled in). Empty
+// "https://host:443" (scheme and host in small letters, the default port filled in; an IPv6
+// zone stays part of the host, "http://[fe80::1%25eth0]:80"). Empty
 // for an address that is no http or https URL or that has no host.
 QString AdresseUrsprung(const QString& url);
 
@@ -13,8 +14,10 @@ QString AdresseUrsprung(const QString& url);
 bool GleicherUrsprung(const QString& dienstUrl, const QString& url);
 
 // An address for protocols and messages: the user and the password written into the
-// address become "***" ("http://***:***@host/"), and so do the values of query parameters
-// that name a key, a token, a secret or a password.
+// address become "***" ("http://***:***@host/", also "//***:***@host/" without a scheme),
+// and so do the values of the parameters after "?" or "#" (separated by "&" or ";") whose
+// name holds "key", "token", "passw", "secret", "kennwort", "auth" or "signatur", or is
+// "pw", "pwd", "pass" or "sig" (any case).
 QString AdresseMaskieren(const QString& url);
 
 // A text that may hold addresses (a protocol line, a message): every address in it masked

@@ -4,6 +4,8 @@
 #include "common/dienste/adresse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/text.h"
+#include "common/textdatei.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -51,6 +53,8 @@ bool DienstListeLaden(const QString& datei, QString* fehler)
     if (!GridWebService().DateiLaden(pfad, fehler))
         return false;
     ZuletztGeladen() = pfad;
+    if (QFileInfo(pfad).absoluteFilePath() == QFileInfo(DienstListeStandardDatei()).absoluteFilePath())
+        DienstZugängeBinden();
     return true;
 }
 
@@ -156,6 +160,27 @@ bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& da
     return !WfsZugangSpeichern(ort, daten, fehler).isEmpty();
 }
 
+QString DienstEigenerKey(const QString& dienstName)
+{
+    return LeerzeichenEntfernen(DateinameBereinigen(dienstName + QStringLiteral(".key"), QString()));
+}
+
+void DienstZugängeBinden()
+{
+    for (int z = 1; z <= DienstAnzahl(); ++z) {
+        if (!DienstWahr(z, QStringLiteral("Zugang")))
+            continue;
+        const QString key = DienstZelle(z, QStringLiteral("ZugangKey"));
+        WfsZugangDaten d;
+        if (!DienstZugangLesenKey(key, &d) || !d.host.isEmpty() || (d.benutzer.isEmpty() && d.passwort.isEmpty()))
+            continue;
+        d.host = AdresseUrsprung(DienstZelle(z, QStringLiteral("URL")));
+        if (!d.host.isEmpty())
+            DienstZugangSchreibenKey(key, d);
+        d.passwort.fill(QLatin1Char(' '));
+    }
+}
+
 bool DienstZugangVorhanden(const QString& zugangKey)
 {
     WfsZugangDaten d;
@@ -215,7 +240,7 @@ WfsZugangDaten ZugangNeuErfragen(const QString& ursprung)
 }  // namespace
 
 bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const QString& url,
-                      WfsZugangDaten* daten, QString* fehler)
+                      WfsZugangDaten* daten, QString* fehler, const QString& eigenerKey)
 {
     *daten = {};
     if (!GleicherUrsprung(dienstUrl, url))
@@ -223,16 +248,24 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
     WfsZugangDaten d;
     if (!DienstZugangLesenKey(zugangKey, &d, fehler))
         return false;
-    if (d.benutzer.isEmpty() && d.passwort.isEmpty())
-        return true;
-    const QString ursprung = AdresseUrsprung(dienstUrl);
-    if (d.host.isEmpty()) {
-        // Stored before logins had a host: it belongs to the address its service has now.
-        d.host = ursprung;
-        DienstZugangSchreibenKey(zugangKey, d);
-    } else if (d.host != ursprung) {
+    // Stored before logins had a host and not bound by the user's own list: it may belong to
+    // any service, so it goes to none.
+    if ((d.benutzer.isEmpty() && d.passwort.isEmpty()) || d.host.isEmpty()) {
         d.passwort.fill(QLatin1Char(' '));
-        const QString merken = zugangKey.trimmed() + QLatin1Char('\n') + ursprung;
+        return true;
+    }
+    const QString ursprung = AdresseUrsprung(dienstUrl);
+    if (d.host != ursprung) {
+        d.passwort.fill(QLatin1Char(' '));
+        const QString eigen = eigenerKey.trimmed().isEmpty() ? zugangKey : eigenerKey;
+        // The service's own entry may hold its login already (asked for on an earlier use).
+        if (eigen.trimmed() != zugangKey.trimmed() && DienstZugangLesenKey(eigen, &d) && d.host == ursprung &&
+            (!d.benutzer.isEmpty() || !d.passwort.isEmpty())) {
+            *daten = d;
+            return true;
+        }
+        d.passwort.fill(QLatin1Char(' '));
+        const QString merken = eigen.trimmed() + QLatin1Char('\n') + ursprung;
         if (Abgelehnt().contains(merken))
             return true;
         d = ZugangNeuErfragen(ursprung);
@@ -240,7 +273,7 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
             Abgelehnt().insert(merken);
             return true;
         }
-        if (!DienstZugangSchreibenKey(zugangKey, d, fehler)) {
+        if (!DienstZugangSchreibenKey(eigen, d, fehler)) {
             d.passwort.fill(QLatin1Char(' '));
             return false;
         }
@@ -254,8 +287,21 @@ bool DienstZugangFürAdresse(int zeile, const QString& url, WfsZugangDaten* date
     *daten = {};
     if (!DienstWahr(zeile, QStringLiteral("Zugang")))
         return true;
-    return ZugangFürAdresse(DienstZelle(zeile, QStringLiteral("ZugangKey")), DienstZelle(zeile, QStringLiteral("URL")),
-                            url, daten, fehler);
+    const QString key = DienstZelle(zeile, QStringLiteral("ZugangKey"));
+    const QString eigen = DienstEigenerKey(DienstZelle(zeile, QStringLiteral("Web-Service")));
+    WfsSpeicherOrt ort;
+    const bool eigenBrauchbar = DienstZugangOrtZumKey(eigen, &ort);
+    if (!ZugangFürAdresse(key, DienstZelle(zeile, QStringLiteral("URL")), url, daten, fehler,
+                          eigenBrauchbar ? eigen : QString()))
+        return false;
+    // The login now lies under the row's own key: the row names it from here on.
+    if (eigenBrauchbar && eigen != key && !daten->host.isEmpty()) {
+        WfsZugangDaten unter;
+        if (DienstZugangLesenKey(eigen, &unter) && unter == *daten)
+            DienstZelleSetzen(zeile, QStringLiteral("ZugangKey"), eigen);
+        unter.passwort.fill(QLatin1Char(' '));
+    }
+    return true;
 }
 
 WfsZugangDaten ZugangFürAdresse(const WfsZugangDaten& login, const QString& url)

@@ -30,7 +30,8 @@ QString DienstListeStandardDatei();
 QString DienstListeDatei();
 
 // Replaces the grid's rows and columns by those of `datei` (empty: the standard file). On a
-// failure the grid keeps what it held and `fehler` says why.
+// failure the grid keeps what it held and `fehler` says why. Loading the user's own list
+// (the standard file) binds the logins stored before logins had a host (DienstZugängeBinden).
 bool DienstListeLaden(const QString& datei = QString(), QString* fehler = nullptr);
 // Writes the grid to `datei` (empty: the file of the last load) through a temporary file
 // that replaces the old one only when complete.
@@ -65,6 +66,13 @@ bool DienstZugangOrtZumKey(const QString& zugangKey, WfsSpeicherOrt* ort);
 // False when the key is unusable or its store cannot be read; missing data give empty values.
 bool DienstZugangLesenKey(const QString& zugangKey, WfsZugangDaten* daten, QString* fehler = nullptr);
 bool DienstZugangSchreibenKey(const QString& zugangKey, const WfsZugangDaten& daten, QString* fehler = nullptr);
+// The login entry name of a service by its name: the name with \ / : ? * ^ " < > | and
+// blanks removed, followed by ".key" (the name the catalogue gives a new login).
+QString DienstEigenerKey(const QString& dienstName);
+// Binds every login of the map's list that has no host yet to the host of its row's `URL`
+// (an old key file of a ticked row is taken over on the way). Runs for the user's own list
+// only: a login is never bound by a row that merely names its key.
+void DienstZugängeBinden();
 // Whether a non-empty login is stored under the key (an old key file counts).
 bool DienstZugangVorhanden(const QString& zugangKey);
 // Removes the login: the store keeps empty values, so no secret stays behind.
@@ -73,16 +81,19 @@ bool DienstZugangLöschen(const QString& zugangKey, QString* fehler = nullptr);
 // The login that one request of a service carries: the only way a service's login reaches
 // a request. A login goes only to the scheme, host and port of the service's own address
 // `dienstUrl`; a request to any other address (a legend elsewhere, a redirect target named
-// in an answer) gets empty values. A stored login is bound to the host it was given for:
-// one stored before logins had a host is bound to `dienstUrl` on this first use; one bound
-// to another host is not used, and the user is asked for this service's login again
-// (masked input; the new login is stored for this host). A cancelled or empty input gives
-// no login and is not asked again while the program runs. False (and empty values) only
-// when the key is unusable or its store cannot be read.
+// in an answer) gets empty values. A stored login is bound to the host it was given for;
+// one without a host (stored before logins had one and not bound by loading the user's own
+// list) is not used. One bound to another host is not used either: the service's own entry
+// `eigenerKey` (the key its name gives, DienstEigenerKey; empty: `zugangKey`) is used when
+// it holds a login for this host, else the user is asked for this service's login (masked
+// input) and it is stored under `eigenerKey`, so that the other service keeps its own. A
+// cancelled or empty input gives no login and is not asked again while the program runs.
+// False (and empty values) only when a key is unusable or its store cannot be read.
 bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const QString& url,
-                      WfsZugangDaten* daten, QString* fehler = nullptr);
-// The same for a row of the map's service list (its `ZugangKey` and `URL`); a row without
-// "Zugang" gives empty values.
+                      WfsZugangDaten* daten, QString* fehler = nullptr, const QString& eigenerKey = QString());
+// The same for a row of the map's service list (its `ZugangKey`, `URL` and the key of its
+// `Web-Service` name); a row without "Zugang" gives empty values. A login stored under the
+// row's own key becomes the row's `ZugangKey`.
 bool DienstZugangFürAdresse(int zeile, const QString& url, WfsZugangDaten* daten, QString* fehler = nullptr);
 // A login already read for its host (by the functions above), checked again for one more
 // address of the same run: its values when `url` lies on the login's host, else empty.

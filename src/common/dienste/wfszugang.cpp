@@ -131,24 +131,30 @@ bool DateiSchreiben0600(const QString& pfad, const QByteArray& inhalt, QString* 
 }
 
 // A web map service's old key file: one line, scrambled under the services' key, holding
-// "user|password".
+// "user|password|". False (nothing taken) for anything else: a file of another kind, or one
+// too large to be such a line.
 bool AlteDienstDateiLesen(const QString& pfad, WfsZugangDaten* d)
 {
+    constexpr qint64 höchstens = 4096;
     QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(pfad).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = f.read(höchstens + 1);
+    if (bytes.size() > höchstens)
+        return false;
     // The line end the file was written with; the scrambled text itself may hold CR and LF.
     if (bytes.endsWith("\r\n"))
         bytes.chop(2);
     const QString text = VonAnsi(BytesVerwürfeln(bytes, NachAnsi(DienstSchlüssel())));
-    // The password is all after the first "|", so that one holding "|" survives.
+    // The writer put "|" after the user name and after the password; names and passwords are
+    // typed into input boxes and hold no control characters.
     const qsizetype trenn = text.indexOf(QLatin1Char('|'));
-    d->benutzer = trenn < 0 ? text : text.left(trenn);
-    d->passwort = trenn < 0 ? QString() : text.mid(trenn + 1);
-    // The writer put "|" after the password too ("user|password|").
-    if (d->passwort.endsWith(QLatin1Char('|')))
-        d->passwort.chop(1);
+    if (trenn < 0 || trenn == text.size() - 1 || !text.endsWith(QLatin1Char('|')) ||
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; }))
+        return false;
+    // The password is all between the first "|" and the last, so that one holding "|" survives.
+    d->benutzer = text.left(trenn);
+    d->passwort = text.mid(trenn + 1, text.size() - trenn - 2);
     return true;
 }
 
@@ -178,6 +184,19 @@ bool AlteDateiLesen(const WfsSpeicherOrt& ort, const QString& pfad, WfsZugangDat
 
 }  // namespace
 
+namespace {
+
+// A name the old versions wrote for a service's key file: the service name without
+// \ / : ? * ^ " < > | and blanks, followed by ".key". The WFS file has a name of its own.
+bool AlterDienstKeyName(const QString& k)
+{
+    static const QString verboten = QStringLiteral("\\/:?*^\"<>| ");
+    return k.size() > 4 && k.endsWith(QLatin1String(".key")) && k.compare(QLatin1String("wfs.key"), Qt::CaseInsensitive) != 0 &&
+           std::none_of(k.begin(), k.end(), [](QChar c) { return verboten.contains(c) || c.unicode() < 32; });
+}
+
+}  // namespace
+
 bool DienstZugangOrt(const QString& zugangKey, WfsSpeicherOrt* ort)
 {
     const QString k = zugangKey.trimmed();
@@ -189,6 +208,7 @@ bool DienstZugangOrt(const QString& zugangKey, WfsSpeicherOrt* ort)
     ort->eintrag = QStringLiteral("Dienst-") + k;
     ort->alteDatei = k;
     ort->dienstDatei = true;
+    ort->altÜbernehmen = AlterDienstKeyName(k);
     return true;
 }
 
@@ -206,8 +226,17 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
     const QString alt = ort.configOrdner + QLatin1Char('/') + ort.alteDatei;
     // Left aside by earlier versions; readable with the built-in key like the old file.
     const QString beiseite = alt + QStringLiteral(".migriert");
-    if (QFileInfo(alt).isFile()) {
-        WfsZugangDaten d;
+    WfsZugangDaten d;
+    if (ort.dienstDatei && ort.altÜbernehmen && AlteDienstDateiLesen(alt, &d)) {
+        // Taken over once: the old file goes only when the new store holds the values.
+        *daten = d;
+        if (!WfsZugangSpeichern(ort, d).isEmpty()) {
+            QFile::remove(alt);
+            QFile::remove(beiseite);
+        }
+        return true;
+    }
+    if (!ort.dienstDatei && ort.altÜbernehmen && QFileInfo(alt).isFile()) {
         if (!AlteDateiLesen(ort, alt, &d)) {
             if (fehler)
                 *fehler = QStringLiteral("Fehler beim Einlesen der Key-Datei ") + alt + QStringLiteral("!   ");
@@ -231,8 +260,7 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
         return true;
     }
     // Only the file set aside is left: its values move into the store like the old file's.
-    WfsZugangDaten d;
-    if (QFileInfo(beiseite).isFile() && AlteDateiLesen(ort, beiseite, &d)) {
+    if (ort.altÜbernehmen && QFileInfo(beiseite).isFile() && AlteDateiLesen(ort, beiseite, &d)) {
         *daten = d;
         if (!WfsZugangSpeichern(ort, d).isEmpty())
             QFile::remove(beiseite);

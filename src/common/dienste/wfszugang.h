@@ -4,7 +4,9 @@
 // the user's own configuration folder. An old scrambled key file "wfs.key" of the
 // configuration folder is read once, its values are taken over into the store, and the
 // file is deleted once they are safely there (so is a "wfs.key.migriert" that earlier
-// versions left beside it).
+// versions left beside it). A web map service's old key file is taken over the same way,
+// but only under a name that the old versions wrote (see DienstZugangOrt) and only when it
+// reads as a login; any other file of the config folder is never read.
 #include <QString>
 
 struct WfsZugangDaten
@@ -30,6 +32,7 @@ struct WfsSpeicherOrt
     QString eintrag = QStringLiteral("WFS-Zugang");
     QString alteDatei = QStringLiteral("wfs.key");
     bool dienstDatei = false;
+    bool altÜbernehmen = true;   // false: `alteDatei` is no name an old version wrote
 };
 
 // The default place: config folder beside the program, the user's own file, the keyring
@@ -39,6 +42,9 @@ WfsSpeicherOrt WfsStandardOrt();
 // The place of a web map service's access data, by its `ZugangKey` (the name of its old key
 // file in the config folder). False for a key that is no plain file name (empty, ".", "..",
 // a path, a control character), so that a crafted service list cannot reach other files.
+// An old key file is taken over only for a key of the form the old versions wrote (a
+// service name followed by ".key", without \ / : ? * ^ " < > | and blanks, and not the WFS
+// file "wfs.key"); a key such as "Katavo.dat" names no old file.
 bool DienstZugangOrt(const QString& zugangKey, WfsSpeicherOrt* ort);
 
 // Reads the access data. False only when an old key file exists but cannot be read:

@@ -9,6 +9,7 @@
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/karte/startablauf.h"
+#include "common/klartext.h"
 #include "common/steuerelemente.h"
 
 #include <QAction>
@@ -336,6 +337,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
         statusBar()->addPermanentWidget(t);
     }
     labelEigentTemp = new QLabel(PictureMap);
+    KlartextLabel(labelEigentTemp);   // owner names from the data
     labelEigentTemp->setObjectName(QStringLiteral("labelEigentTemp"));
     labelEigentTemp->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray"));
     labelEigentTemp->hide();
@@ -357,6 +359,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     xpFrameBitteWarten->setAutoFillBackground(true);
     xpFrameBitteWarten->setFixedSize(260, 60);
     LabelBitteWarten = new QLabel(xpFrameBitteWarten);
+    KlartextLabel(LabelBitteWarten);
     LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
     LabelBitteWarten->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(xpFrameBitteWarten))->addWidget(LabelBitteWarten);

@@ -93,7 +93,7 @@ QString EigeneSeiteZeigen(const QString& seite, const QString& dienst)
     eigeneSeite->setAttribute(Qt::WA_DeleteOnClose, false);
     eigeneSeite->setWindowTitle(dienst.isEmpty() ? QStringLiteral("Informationen")
                                                  : dienst + QStringLiteral(" - Informationen"));
-    eigeneSeite->setHtml(seite);
+    InfoSeiteZeigen(eigeneSeite, seite);
     eigeneSeite->zoomOut(2);  // the page at about 0.8 of its size
     eigeneSeite->resize(640, 480);
     eigeneSeite->show();
@@ -171,4 +171,5 @@ Infoseite::Infoseite(QWidget* eltern) : QTextBrowser(eltern)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setDocument(new InfoDokument(this, &abgelehnt));
+    InfoAnsichtEinrichten(this);
 }

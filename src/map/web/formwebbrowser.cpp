@@ -19,6 +19,7 @@
 InfoBrowser::InfoBrowser(QWidget* eltern) : QTextBrowser(eltern)
 {
     setDocument(new InfoDokument(this, &abgelehnt));
+    InfoAnsichtEinrichten(this);
 }
 
 FormWebBrowser::FormWebBrowser(QWidget* eltern) : QWidget(eltern, Qt::Window)
@@ -67,9 +68,10 @@ void FormWebBrowser::Anwenden()
 
 void FormWebBrowser::SeiteSetzen(const QString& html, double z)
 {
-    FeatureInfoText = html;
+    // An answer is kept (and saved) only up to its cap.
+    FeatureInfoText = html.left(InfoSeiteHöchstZeichen);
     TextAnsichtSetzen(false);
-    WebBrowser->setHtml(html);
+    InfoSeiteZeigen(WebBrowser, FeatureInfoText);
     zoom = z;
     Anwenden();
     DokumentFertig();
@@ -89,7 +91,7 @@ void FormWebBrowser::DokumentFertig()
     }
     FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
     if (FeatureInfoText != html)
-        WebBrowser->setHtml(FeatureInfoText);
+        InfoSeiteZeigen(WebBrowser, FeatureInfoText);
 }
 
 void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
@@ -102,17 +104,24 @@ void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
         zoom = 1;
     } else if (k == QLatin1String("WebText")) {
         if (!textAnsicht) {
-            InfoDokument d(nullptr, &WebBrowser->abgelehnt);
-            d.setHtml(FeatureInfoText);
+            const InfoSeite seite = InfoSeiteVorbereiten(FeatureInfoText);
+            QString text;
+            if (seite.alsText) {
+                text = InfoSeiteText(seite.html).left(InfoSeiteTextHöchstZeichen);
+            } else {
+                InfoDokument d(nullptr, &WebBrowser->abgelehnt);
+                d.setHtml(seite.html);
+                text = d.toPlainText();
+            }
             QStringList zeilen;
-            for (const QString& z : d.toPlainText().split(QLatin1Char('\n')))
+            for (const QString& z : text.split(QLatin1Char('\n')))
                 if (!z.trimmed().isEmpty())
                     zeilen << z;
             WebBrowser->setPlainText(zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             TextAnsichtSetzen(true);
             zoom = 0.8;
         } else {
-            WebBrowser->setHtml(FeatureInfoText);
+            InfoSeiteZeigen(WebBrowser, FeatureInfoText);
             TextAnsichtSetzen(false);
             zoom = 1;
         }

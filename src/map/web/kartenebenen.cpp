@@ -1,6 +1,7 @@
 #include "map/web/kartenebenen.h"
 
 #include "map/fenster/kartenanbindungen.h"
+#include "map/info/infodokument.h"
 #include "map/info/infoklick.h"
 
 #include <QApplication>
@@ -896,6 +897,7 @@ QString KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
     txtMapGetFeatureInfo->setText(a.anzeige);
     HttpOptionen o;
     o.gesamtMs = web.http.gesamtMs;
+    o.maxSpeicherGröße = InfoSeiteHöchstZeichen;   // an answer page is kept only up to this
     const HttpAntwort antwort = HttpAnfrage(a.anfrage, e.benutzer, e.passwort, o);
     const QString fragment = FeatureInfoFragment(d.name, antwort.erfolg, HttpTextDekodieren(antwort.inhalt, antwort.inhaltsTyp));
     karte.ProtokollEinfügen(QStringLiteral("\r\n----------") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +

@@ -8,6 +8,7 @@
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
@@ -153,8 +154,10 @@ void FormALKIS::Anlegen()
     knopf("btnEnde", "Ende", "");
 
     txtAntragsnr = new QLabel(QStringLiteral("AntragsNr.:"), this);
+    KlartextLabel(txtAntragsnr);   // values of the NAS header
     txtAntragsnr->setObjectName(QStringLiteral("txtAntragsnr"));
     txtAlkisSystem = new QLabel(QStringLiteral("System:"), this);
+    KlartextLabel(txtAlkisSystem);
     txtAlkisSystem->setObjectName(QStringLiteral("txtAlkisSystem"));
     ComboTbl = new QComboBox(this);
     ComboTbl->setObjectName(QStringLiteral("ComboTbl"));
@@ -240,6 +243,7 @@ void FormALKIS::Anlegen()
     });
 
     Label1 = new QLabel(QStringLiteral("Status"), this);
+    KlartextLabel(Label1);   // names files
     Label1->setObjectName(QStringLiteral("Label1"));
     sevProgressBar1 = new QProgressBar(this);
     sevProgressBar2 = new QProgressBar(this);
@@ -275,6 +279,7 @@ void FormALKIS::Anlegen()
     xpFrameBitteWarten->setFrameShape(QFrame::Box);
     xpFrameBitteWarten->setAutoFillBackground(true);
     LabelBitteWarten = new QLabel(QStringLiteral("Bitte haben Sie einen Augenblick Geduld ..."), xpFrameBitteWarten);
+    KlartextLabel(LabelBitteWarten);
     LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
     (new QVBoxLayout(xpFrameBitteWarten))->addWidget(LabelBitteWarten);
     xpFrameBitteWarten->resize(300, 60);
@@ -284,6 +289,7 @@ void FormALKIS::Anlegen()
     xpFrameAlkisGg->setFrameShape(QFrame::Box);
     xpFrameAlkisGg->setAutoFillBackground(true);
     Label2 = new QLabel(QStringLiteral("Konvertierung ALKIS nach Geograf ..."), xpFrameAlkisGg);
+    KlartextLabel(Label2);
     Label2->setObjectName(QStringLiteral("Label2"));
     sevProgressBar3 = new QProgressBar(xpFrameAlkisGg);
     sevProgressBar4 = new QProgressBar(xpFrameAlkisGg);

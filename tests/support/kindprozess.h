@@ -1,0 +1,117 @@
+#pragma once
+// For tests that prove a file is never opened: the work runs in a child process with a
+// memory and a time limit, so that a reader of /dev/zero ends the child, not the run, and a
+// named pipe that nobody writes to is watched for a reader instead of hanging the test.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+// Runs `f` in a child process with at most 1 GB more address space than now and
+// `sekunden` of time; answers its exit code (128 + signal when it was killed, 99 when it
+// ended with an exception, such as a failed allocation).
+inline int ImKind(const std::function<int()>& f, int sekunden)
+{
+    long seiten = 0;
+    std::ifstream("/proc/self/statm") >> seiten;
+    const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
+    const pid_t p = fork();
+    if (p == 0) {
+        rlimit r{jetzt + (rlim_t(1) << 30), jetzt + (rlim_t(1) << 30)};
+        setrlimit(RLIMIT_AS, &r);
+        alarm(unsigned(sekunden));
+        int code = 99;
+        try {
+            code = f();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(p, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The address space a process may have beyond what it has now: 1 GB more.
+inline void SpeicherBegrenzen()
+{
+    long seiten = 0;
+    std::ifstream("/proc/self/statm") >> seiten;
+    const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
+    rlimit r{jetzt + (rlim_t(1) << 30), jetzt + (rlim_t(1) << 30)};
+    setrlimit(RLIMIT_AS, &r);
+}
+
+// For work that a forked child cannot do (a process that has painted large windows leaves
+// the painter's worker threads behind in a fork): runs the disabled test `test` of this
+// test program in a fresh process, with `umgebung` added to its environment, and waits at
+// most `sekunden`. Answers its exit code; 128 + 9 when it was killed, 99 when it crashed.
+// The test limits its own memory with SpeicherBegrenzen().
+inline int TestImNeuenProzess(const QString& test, const QStringList& umgebung, int sekunden)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& eintrag : umgebung)
+        e.insert(eintrag.section(QLatin1Char('='), 0, 0), eintrag.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
+    if (!p.waitForStarted(30000))
+        return -1;
+    if (!p.waitForFinished(sekunden * 1000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return 128 + 9;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 99;
+}
+
+// A named pipe at `pfad` that nobody writes to. Whoever opens it for reading lets the watch
+// in; the watch hangs up at once, so a reader sees an empty file and goes on, and
+// Geöffnet() says that it happened.
+class Rohrwache
+{
+public:
+    explicit Rohrwache(const QString& pfad) : pfad(pfad)
+    {
+        angelegt = ::mkfifo(QFile::encodeName(pfad).constData(), 0600) == 0;
+        wache = std::thread([this] {
+            const QByteArray n = QFile::encodeName(this->pfad);
+            while (!stopp) {
+                const int fd = ::open(n.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    geöffnet = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Rohrwache()
+    {
+        stopp = true;
+        wache.join();
+    }
+    bool Angelegt() const { return angelegt; }
+    bool Geöffnet() const { return geöffnet; }
+    const QString pfad;
+
+private:
+    bool angelegt = false;
+    std::atomic<bool> stopp{false}, geöffnet{false};
+    std::thread wache;
+};
