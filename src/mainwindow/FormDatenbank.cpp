@@ -225,6 +225,7 @@ void FormDatenbank::Anlegen()
     xpFrameBitteWarten->setAutoFillBackground(true);
     LabelBitteWarten = new QLabel(QStringLiteral("Bitte haben Sie einen Augenblick Geduld..."), xpFrameBitteWarten);
     LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
+    KlartextLabel(LabelBitteWarten);   // the grid tools and imports show file names there
     sevWaitBar1 = new QProgressBar(xpFrameBitteWarten);
     sevWaitBar1->setObjectName(QStringLiteral("sevWaitBar1"));
     sevWaitBar1->setTextVisible(false);
