@@ -23,10 +23,6 @@ void Exportfehler(int nummer, const QString& beschreibung)
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
 }
 
-bool Umbenennen(const QString& von, const QString& nach)
-{
-    return std::rename(QFile::encodeName(von).constData(), QFile::encodeName(nach).constData()) == 0;
-}
 }  // namespace
 
 bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const QString& mappePfad,
@@ -105,17 +101,6 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
     }
 }
 
-QString KomprimierArbeitsdatei(const QString& pfad)
-{
-    QFileInfo info(pfad);
-    QString name = info.fileName();
-    qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
-    if (punkt < 0)
-        return QString();
-    QString ordner = pfad.left(pfad.size() - name.size());
-    return ordner + name.left(punkt) + QStringLiteral(".$$$");
-}
-
 bool DAO_Komprimieren(const QString& pfad)
 {
     if (!QFileInfo(pfad).isFile())
@@ -123,16 +108,18 @@ bool DAO_Komprimieren(const QString& pfad)
     Sanduhr sanduhr;
     QString arbeit;
     try {
-        arbeit = KomprimierArbeitsdatei(pfad);
-        if (arbeit.isEmpty())
-            throw DBFehler(3044, QStringLiteral("'%1' ist kein zulässiger Pfad.").arg(pfad));
         // Compacting a database this program holds open would swap the file under it.
         if (DatenbankImProgrammOffen(pfad))
             throw DBFehler(3356, QStringLiteral("Die Datenbank '%1' ist bereits geöffnet.").arg(pfad));
         {
             Datenbank db = Datenbank::Öffnen(pfad);
-            if (QFile::exists(arbeit) && !QFile::remove(arbeit))
-                throw DBFehler(3045, QStringLiteral("Die Datei '%1' konnte nicht gelöscht werden.").arg(arbeit));
+            // The compacted copy is built in the working folder (VACUUM INTO takes an empty
+            // file), never under a guessable name beside the database, where a planted link
+            // would be written through; it then takes the database's place and its mode.
+            QString fehler;
+            arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &fehler);
+            if (arbeit.isEmpty())
+                throw DBFehler(3045, fehler);
             db.Ausführen(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
             db.Ausführen(QStringLiteral("PRAGMA integrity_check"));
             Anweisung a = db.Vorbereiten(QStringLiteral("VACUUM INTO ?1"));
@@ -140,8 +127,11 @@ bool DAO_Komprimieren(const QString& pfad)
             a.Ausführen();
             db.Schließen();
         }
-        if (!Umbenennen(arbeit, pfad))
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht umbenannt werden.").arg(arbeit));
+        QString fehler;
+        const bool eingesetzt = DateiEinsetzen(arbeit, pfad, &fehler);
+        arbeit.clear();   // gone either way
+        if (!eingesetzt)
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht ersetzt werden: %2").arg(pfad, fehler));
         return true;
     } catch (const DBFehler& e) {
         if (!arbeit.isEmpty())

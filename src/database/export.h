@@ -13,10 +13,8 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
                      const QString& blatt, const QString& passwort, const QString& treiberVersion,
                      bool überschreiben);
 
-// Compacts the closed database file in place: VACUUM INTO a work file beside it (the file
-// name up to its last "." + ".$$$") and an atomic rename over the original. False without
+// Compacts the closed database file in place: VACUUM INTO a work file in the working folder,
+// which then takes the original's place in one step and keeps its mode. False without
 // a message when there is no such file; a failure shows a message titled "Fehler" and leaves
 // the database file as it was.
 bool DAO_Komprimieren(const QString& pfad);
-// The work file of the compaction for a database path (empty when the name has no ".").
-QString KomprimierArbeitsdatei(const QString& pfad);

@@ -102,9 +102,6 @@ TEST_F(DbTest, ExcelExportNeverWritesThroughALink)
 
 TEST_F(DbTest, CompactionInPlace)
 {
-    EXPECT_EQ(KomprimierArbeitsdatei(QStringLiteral("/a/b.c/db.v1.sqlite")), QStringLiteral("/a/b.c/db.v1.$$$"));
-    EXPECT_EQ(KomprimierArbeitsdatei(QStringLiteral("/a/b.c/db")), QString());
-
     EXPECT_FALSE(DAO_Komprimieren(Pfad(QStringLiteral("fehlt.sqlite"))));
     EXPECT_TRUE(Dienst().einträge.empty());
 
@@ -124,9 +121,14 @@ TEST_F(DbTest, CompactionInPlace)
         db.Schließen();
     }
     const qint64 vorher = QFileInfo(pfad).size();
+    // A database shared with the group keeps its mode, and nothing else appears beside it.
+    ASSERT_TRUE(QFile::setPermissions(pfad, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QStringList daneben = QDir(QFileInfo(pfad).path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     ASSERT_TRUE(DAO_Komprimieren(pfad)) << Dienst().LetzterText().toStdString();
     EXPECT_LT(QFileInfo(pfad).size(), vorher / 4);
-    EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("k.v2.$$$"))));
+    EXPECT_EQ(QFile::permissions(pfad) & 0x0777, 0x0640);
+    EXPECT_FALSE(QFileInfo(pfad).isSymLink());
+    EXPECT_EQ(QDir(QFileInfo(pfad).path()).entryList(QDir::Files | QDir::Hidden | QDir::System), daneben);
     EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) || ',' || (SELECT count(*) FROM sqlite_master WHERE type='index') FROM t")),
               QStringLiteral("10,1"));
 
