@@ -52,22 +52,8 @@ TEST(InfoDokument, SeitenOeffnenKeineDatei)
     rot.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(rot.save(bildDatei));
     const QString rohr = dir.filePath("rohr");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(rohr).constData(), 0600), 0);
-
-    // Whoever opens the pipe for reading lets this writer in; the writer hangs up at once,
-    // so a reader would see an empty file and go on.
-    std::atomic<bool> stopp{false}, geöffnet{false};
-    std::thread wache([&] {
-        const QByteArray n = QFile::encodeName(rohr);
-        while (!stopp) {
-            const int fd = ::open(n.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                geöffnet = true;
-                ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    const Rohrwache wache(rohr);
+    ASSERT_TRUE(wache.Angelegt());
 
     const QString seite = "<p>Flurstück 12-0001</p><img src=\"/dev/zero\"><img src=\"file:///dev/zero\">"
                           "<img src=\"" + bildDatei + "\"><img src=\"file://" + bildDatei + "\"><img src=\"" + rohr +
@@ -109,10 +95,8 @@ TEST(InfoDokument, SeitenOeffnenKeineDatei)
             return 0;
         },
         60);
-    stopp = true;
-    wache.join();
     EXPECT_EQ(ergebnis, 0);
-    EXPECT_FALSE(geöffnet.load());
+    EXPECT_FALSE(wache.Geöffnet());
 }
 
 // The preparation of a page: pictures dropped (also with ">" inside a quoted value), the

@@ -20,18 +20,24 @@
 #include <functional>
 #include <thread>
 
+// The address space a process may have beyond what it has now: 1 GB more.
+inline void SpeicherBegrenzen()
+{
+    long seiten = 0;
+    std::ifstream("/proc/self/statm") >> seiten;
+    const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
+    rlimit r{jetzt + (rlim_t(1) << 30), jetzt + (rlim_t(1) << 30)};
+    setrlimit(RLIMIT_AS, &r);
+}
+
 // Runs `f` in a child process with at most 1 GB more address space than now and
 // `sekunden` of time; answers its exit code (128 + signal when it was killed, 99 when it
 // ended with an exception, such as a failed allocation).
 inline int ImKind(const std::function<int()>& f, int sekunden)
 {
-    long seiten = 0;
-    std::ifstream("/proc/self/statm") >> seiten;
-    const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
     const pid_t p = fork();
     if (p == 0) {
-        rlimit r{jetzt + (rlim_t(1) << 30), jetzt + (rlim_t(1) << 30)};
-        setrlimit(RLIMIT_AS, &r);
+        SpeicherBegrenzen();
         alarm(unsigned(sekunden));
         int code = 99;
         try {
@@ -43,16 +49,6 @@ inline int ImKind(const std::function<int()>& f, int sekunden)
     int status = 0;
     waitpid(p, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The address space a process may have beyond what it has now: 1 GB more.
-inline void SpeicherBegrenzen()
-{
-    long seiten = 0;
-    std::ifstream("/proc/self/statm") >> seiten;
-    const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
-    rlimit r{jetzt + (rlim_t(1) << 30), jetzt + (rlim_t(1) << 30)};
-    setrlimit(RLIMIT_AS, &r);
 }
 
 // For work that a forked child cannot do (a process that has painted large windows leaves
