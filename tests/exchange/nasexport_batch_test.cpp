@@ -166,6 +166,25 @@ TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
     EXPECT_EQ(segmente.value(QStringLiteral("* AX_SonstigesBauwerkOderSonstigeEinrichtung")),
               (QStringList{QStringLiteral("3412100.000 5712100.000 - 3412110.000 5712100.000"),
                            QStringLiteral("3412110.000 5712100.000 - 3412110.000 5712108.000")}));
+    // Their lines come after every other line record: the 44 lines of the other records keep
+    // the numbers (and so every record the bytes) they had before line objects were drawn.
+    QStringList nummern;
+    for (const QString& z : zeilen)
+        if (z.startsWith(QLatin1String("LI")))
+            nummern << z.section(QLatin1Char(':'), 0, 0);
+    ASSERT_EQ(nummern.size(), 48);
+    for (int i = 0; i < 48; ++i)
+        EXPECT_EQ(nummern[i], QStringLiteral("LI") + QString::number(i + 1));
+    const qsizetype block = zeilen.indexOf(QStringLiteral("* AX_BauwerkImGewaesserbereich"));
+    ASSERT_GE(block, 0);
+    EXPECT_EQ(zeilen.mid(block, 8), (QStringList{QStringLiteral("* AX_BauwerkImGewaesserbereich"),
+                                                 QStringLiteral("LI45: PK=4,PK=5,0081.0253,,,,0,0,,,,000000"),
+                                                 QStringLiteral("* AX_BesondereGebaeudelinie"),
+                                                 QStringLiteral("LI46: PK=6,PK=7,0081.0253,,,,0,0,,,,000000"),
+                                                 QStringLiteral("* AX_SonstigesBauwerkOderSonstigeEinrichtung"),
+                                                 QStringLiteral("LI47: PK=33,PK=34,0081.0253,,,,0,0,,,,000000"),
+                                                 QStringLiteral("LI48: PK=34,PK=35,0081.0253,,,,0,0,,,,000000"),
+                                                 QStringLiteral("*")}));
 
     EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 0);
     QProcess p;

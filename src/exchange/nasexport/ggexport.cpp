@@ -173,6 +173,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         GGSchraffurSchritt schraffur(ggText, werteart, o.dxf, zone);
         std::unique_ptr<GGTextSchritt> texte;
         l.tabellenpass = true;
+        std::vector<QString> linienobjektTabellen;   // tables holding records without a ring drawn from their position
         qint64 tabellenZähler = 1;
         for (const QString& tabelle : tabellen) {
             GGBalken(o.fortschritt, 1, -1, tabellenZähler++);
@@ -213,7 +214,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
                                                                          ? rs.Feld(QStringLiteral("artDerFlurstuecksgrenze")).Text()
                                                                          : QString()),
                                     tabelle, ggText);
-                    const GGLinienErgebnis li = linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt);
+                    const GGLinienErgebnis li =
+                        linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt, GGLinienTeil::OhneLinienobjekt);
+                    if (li.linienobjekt && (linienobjektTabellen.empty() || linienobjektTabellen.back() != tabelle))
+                        linienobjektTabellen.push_back(tabelle);
                     GGObjektSchreiben(tabelle, rs, li.linien, nas, db, l.obj, zeile, &l.schritt);
                     schraffur.Nutzungsobjekt(tabelle, rs, li.linien, l.obj, zeile, &l.schritt);
                     if (o.schraffur)
@@ -232,6 +236,20 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
                     status(l.Zusammenfassung());
             }
             texte.reset();
+        }
+        // The lines of the records without a ring come after every other line record, so that
+        // all other records keep the numbers they had before these lines were written.
+        for (const QString& tabelle : linienobjektTabellen) {
+            l.tabelle = tabelle;
+            const QString code = Code(QStringLiteral("LI"), 0, tabelle, ggText);
+            qint64 zähler = 0;
+            for (Datensatz rs = Datensatz::TabelleLesen(nas, tabelle); !rs.AmEnde(); rs.Nächster()) {
+                l.id = rs.FeldVorhanden(QStringLiteral("id")) ? rs.Feld(QStringLiteral("id")).Text() : QString();
+                if (linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt, GGLinienTeil::NurLinienobjekt)
+                        .linienobjekt &&
+                    ++zähler % 10 == 0)
+                    status(l.Zusammenfassung());
+            }
         }
         t.Bestätigen();
 

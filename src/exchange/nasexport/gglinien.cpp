@@ -122,9 +122,10 @@ void GGLinienSchritt::GeradeSchreiben(qint64 nr, const GGSchluessel& a, const GG
 
 GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code,
                                             qint64* linienNr, const std::function<void(const QString&)>& zeile,
-                                            QString* schritt)
+                                            QString* schritt, GGLinienTeil teil)
 {
     GGLinienErgebnis erg;
+    const bool nurLinienobjekt = teil == GGLinienTeil::NurLinienobjekt;
     auto setzeSchritt = [&](const QString& s) {
         if (schritt)
             *schritt = s;
@@ -145,10 +146,13 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
         b.anfang = Schluessel(GGZahl(w[0]), GGZahl(w[1]));
         b.mitte = Schluessel(GGZahl(w[2]), GGZahl(w[3]));
         b.ende = Schluessel(GGZahl(w[4]), GGZahl(w[5]));
-        if (bögen.empty())
-            zeile(QStringLiteral("* ") + tabelle + QStringLiteral(", Angabe Radius"));
-        zeile(Linie(*linienNr, Element(b.anfang), Element(b.ende), code, BogenRadiusRichtung(b.text)));
-        erg.linien << QString::number((*linienNr)++);
+        // The closing pass only needs the arcs to leave their chords out; they are written.
+        if (!nurLinienobjekt) {
+            if (bögen.empty())
+                zeile(QStringLiteral("* ") + tabelle + QStringLiteral(", Angabe Radius"));
+            zeile(Linie(*linienNr, Element(b.anfang), Element(b.ende), code, BogenRadiusRichtung(b.text)));
+            erg.linien << QString::number((*linienNr)++);
+        }
         bögen.push_back(b);
     }
     erg.mitBogen = !bögen.empty();
@@ -158,6 +162,8 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
     std::vector<Zug> züge;
     try {
         if (tabelle == QLatin1String("AX_BesondereFlurstuecksgrenze") || tabelle == QLatin1String("AX_Leitung")) {
+            if (nurLinienobjekt)
+                return erg;
             const QString pos = Feldtext(rs, QStringLiteral("position"));
             züge.push_back({KoordStringZuPunkte(MehrfachLeerzeichenEntfernen(pos).trimmed(), QStringLiteral(" ")),
                             QStringLiteral("* ") + tabelle, true});
@@ -165,8 +171,17 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
             const bool kante = tabelle == QLatin1String("AX_Gelaendekante");
             const QString außen = Feldtext(rs, kante ? QStringLiteral("position") : QStringLiteral("gml:exterior"));
             const QString innen = kante ? QString() : Feldtext(rs, QStringLiteral("gml:interior"));
-            if (!kante && außen.trimmed().isEmpty() && innen.trimmed().isEmpty())
-                LinienAusPosition(tabelle, Feldtext(rs, QStringLiteral("position")), züge);
+            if (!kante && außen.trimmed().isEmpty() && innen.trimmed().isEmpty()) {
+                std::vector<Zug> linien;
+                LinienAusPosition(tabelle, Feldtext(rs, QStringLiteral("position")), linien);
+                erg.linienobjekt = !linien.empty();
+                if (teil != GGLinienTeil::OhneLinienobjekt)
+                    züge = std::move(linien);
+            }
+            // Any record but a line object has nothing for the closing pass (a line object has
+            // no ring, so what follows adds nothing to its lines).
+            if (nurLinienobjekt && züge.empty())
+                return erg;
             int k = 0;
             for (const KoordRing& r : KoordStringZuRing(außen, QStringLiteral(";"), QStringLiteral(" ")))
                 züge.push_back({r.Punkte, QStringLiteral("* ") + tabelle + QStringLiteral(", ") + QString::number(++k) +

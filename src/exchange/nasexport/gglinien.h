@@ -22,6 +22,18 @@ struct GGLinienErgebnis
     QStringList linien;     // numbers of the record's line records, in writing order
     QStringList umriss;     // outline: point keys and arc entries ("1e+101,<radius>")
     bool mitBogen = false;
+    bool linienobjekt = false;   // a record without a ring whose position holds lines
+};
+
+// Which lines of a record a call writes. The table pass writes a record's arcs and rings and
+// leaves the lines of a record without a ring (a building line, a wall, a groyne in any
+// table) to a pass after every table, so that those lines come after all others and every
+// other record keeps the numbers it had before such lines were written.
+enum class GGLinienTeil
+{
+    Alle,             // everything of the record
+    OhneLinienobjekt, // the table pass: arcs and rings; a line object is only reported
+    NurLinienobjekt,  // the closing pass: the straight lines of a line object, nothing else
 };
 
 class GGLinienSchritt
@@ -33,7 +45,8 @@ public:
     // DBFehler for an arc with fewer than six numbers and for malformed coordinates;
     // `schritt` then names the pass.
     GGLinienErgebnis Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code, qint64* linienNr,
-                               const std::function<void(const QString&)>& zeile, QString* schritt = nullptr);
+                               const std::function<void(const QString&)>& zeile, QString* schritt = nullptr,
+                               GGLinienTeil teil = GGLinienTeil::Alle);
     // With a byte sink, the straight line records (the bulk of a file) go to it as finished
     // Windows-1252 lines without CR LF, in their place among the lines given to `zeile`.
     void RohAusgabe(std::function<void(const char* daten, std::size_t länge)> roh) { roh_ = std::move(roh); }
