@@ -31,19 +31,32 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
+namespace {
+
+// The map window shown past its start, its working folder in `tmp`; with `bild` its picture
+// gets that fixed size.
+void KarteStarten(FormMap& karte, const QTemporaryDir& tmp, QSize fenster, QSize bild = QSize())
 {
-    QTemporaryDir tmp;
     tempArbeitsverzeichnis = tmp.path() + QLatin1Char('/');
     kartentest::KarteEinrichten();
     Dienst().einträge.clear();
-    FormMap karte;
     karte.Form_Load();
-    karte.resize(800, 600);
+    karte.resize(fenster);
     karte.show();
+    if (bild.isValid())
+        karte.PictureMap->setFixedSize(bild);
     QCoreApplication::processEvents();
     karte.Timer1->stop();
     karte.Timer1_Timer();
+}
+
+}  // namespace
+
+TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
+{
+    QTemporaryDir tmp;
+    FormMap karte;
+    KarteStarten(karte, tmp, QSize(800, 600));
 
     QAction* eintrag = karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"));
     ASSERT_TRUE(eintrag);
@@ -160,17 +173,8 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
 TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
 {
     QTemporaryDir tmp;
-    tempArbeitsverzeichnis = tmp.path() + QLatin1Char('/');
-    kartentest::KarteEinrichten();
-    Dienst().einträge.clear();
     FormMap karte;
-    karte.Form_Load();
-    karte.resize(1400, 1000);
-    karte.show();
-    karte.PictureMap->setFixedSize(960, 600);
-    QCoreApplication::processEvents();
-    karte.Timer1->stop();
-    karte.Timer1_Timer();
+    KarteStarten(karte, tmp, QSize(1400, 1000), QSize(960, 600));
     ASSERT_EQ(karte.PictureMap->size(), QSize(960, 600));
     karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"))->trigger();
     FormQGIS* f = PunktfensterWennVorhanden();
