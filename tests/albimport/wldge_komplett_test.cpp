@@ -268,8 +268,9 @@ TEST_F(WLDGEKomplett, SchnellJeEigentümerUndKomplettStimmenÜberein)
         for (const QString& b : ss.buchung)
             EXPECT_TRUE(ks.buchung.count(b)) << b.toStdString();
         // An area with its decimals in a free-text record is the quick reader's alone.
-        if (*ks.fläche.begin() != U("000000000"))
+        if (*ks.fläche.begin() != U("000000000")) {
             EXPECT_EQ(ks.fläche, ss.fläche);
+        }
         EXPECT_DOUBLE_EQ(ks.rw, ss.rw);
         EXPECT_DOUBLE_EQ(ks.hw, ss.hw);
     }
@@ -386,8 +387,9 @@ TEST_F(WLDGEKomplett, SchlüsselsatzWirktNurAufGespeicherteZeilen)
     for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
         const bool erster = grid.Zelle(r, U("Flurstück")) == U("00012/000");
         EXPECT_EQ(grid.Zelle(r, U("Forstamt")), erster ? U("Forstamt Mitte") : QString()) << r;
-        if (erster)   // records after the key record still reached the row
+        if (erster) {   // records after the key record still reached the row
             EXPECT_EQ(grid.Zelle(r, U("Nutzungsart")), U("21-001 0001000; 31-002 0000234")) << r;
+        }
     }
 }
 

@@ -21,7 +21,9 @@ WLDGESchnellErgebnis Lesen(const char* name, bool tauschen = false)
     WLDGESchnellErgebnis e;
     QString meldung;
     bool kritisch = false;
-    EXPECT_TRUE(WLDGESchnellLesen(z, {tauschen}, e, &meldung, &kritisch)) << meldung.toStdString();
+    WLDGESchnellOptionen o;
+    o.nameVornameUmdrehen = tauschen;
+    EXPECT_TRUE(WLDGESchnellLesen(z, o, e, &meldung, &kritisch)) << meldung.toStdString();
     return e;
 }
 

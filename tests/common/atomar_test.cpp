@@ -156,8 +156,9 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
             EXPECT_FALSE(QFileInfo(ziel).isSymLink());
             EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
             EXPECT_EQ(Modus(ziel), f.erwartet);
-            if (f.vorher == -2)
+            if (f.vorher == -2) {
                 EXPECT_EQ(Bytes(ziel + QStringLiteral(".draussen")), QByteArray("fremd"));
+            }
         }
     }
     // The program's own files in the working folder stay the user's alone.
@@ -184,15 +185,17 @@ TEST(Atomar, SchreibenErsetztDenLinkNieSeinZiel)
     for (const bool vorher : {true, false}) {
         SCOPED_TRACE(vorher ? "before" : "while");
         QFile::remove(ziel);
-        if (vorher)
+        if (vorher) {
             ASSERT_TRUE(QFile::link(draußen, ziel));
+        }
         AtomarDatei d(ziel);
         ASSERT_TRUE(d.open(QIODevice::WriteOnly)) << d.errorString().toStdString();
         const QStringList temp = QDir(geteilt).entryList({QStringLiteral(".plan.dxf.*.tmp")}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(temp.size(), 1);
         EXPECT_EQ(Modus(geteilt + QLatin1Char('/') + temp.first()), mode_t(0600));
-        if (!vorher)
+        if (!vorher) {
             ASSERT_TRUE(QFile::link(draußen, ziel));
+        }
         EXPECT_EQ(d.write("neu"), 3);
         ASSERT_TRUE(d.commit()) << d.errorString().toStdString();
         EXPECT_EQ(Bytes(draußen), QByteArray("fremd"));

@@ -200,8 +200,9 @@ TEST_F(DxfZuordnung, PunkteNachEbeneUndArt)
         EXPECT_EQ(e[0].g.at(" 62"), QString::fromUtf8(f.farbe)) << f.code;
         EXPECT_EQ(e[0].g.at(" 10"), "100") << f.code;
         EXPECT_EQ(e[0].g.at(" 20"), "200") << f.code;
-        if (*f.block)
+        if (*f.block) {
             EXPECT_EQ(e[0].g.at("  2"), QString::fromUtf8(f.block)) << f.code;
+        }
         // Only the S3125 reference carries its scale of 0.75.
         EXPECT_EQ(e[0].g.count("41"), QString::fromUtf8(f.block) == QLatin1String("S3125") ? 1u : 0u) << f.code;
         if (!*f.beschriftung) {

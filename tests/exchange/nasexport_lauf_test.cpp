@@ -153,8 +153,9 @@ TEST_F(Lauf, PointCountShownEveryHundredthPoint)
     EXPECT_EQ(status.filter(QStringLiteral(" Punkte exportiert...")).last(), QStringLiteral("20052 Punkte exportiert..."));
     qint64 n = 0;
     for (const QString& z : Zeilen())
-        if (z.startsWith(QLatin1String("PK")))
+        if (z.startsWith(QLatin1String("PK"))) {
             ASSERT_TRUE(z.startsWith(QStringLiteral("PK%1: ").arg(++n))) << z.toStdString();
+        }
     EXPECT_EQ(n, 20052);
     // and every line finds the points of its ends
     EXPECT_TRUE(Zeilen().filter(QStringLiteral("PK=-1")).isEmpty());

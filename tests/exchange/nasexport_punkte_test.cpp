@@ -20,10 +20,11 @@ protected:
     QTemporaryDir dir;
     Datenbank nas;
     GGArbeitsdatenbank aus;
-    GGPunktEinstellungen e{kGG};
+    GGPunktEinstellungen e;
 
     void SetUp() override
     {
+        e.ggText = kGG;
         nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
         for (const char* t : {"AX_PunktortTA", "AX_PunktortAG", "AX_PunktortAU"})
             nas.Ausführen(QStringLiteral(

@@ -116,14 +116,6 @@ void MenüWählen(Werkzeugleiste* leiste, const char* knopf, const char* eintrag
     ASSERT_FALSE(m->isVisible()) << eintrag;
 }
 
-int Marker(const DataGrid& g)
-{
-    int n = 0;
-    for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
-        n += g.Zelle(r, U("checkdruck")) == U("True");
-    return n;
-}
-
 }  // namespace
 
 // The marking menu's entries in their order with their captions, and the clipboard buttons

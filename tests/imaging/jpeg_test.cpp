@@ -321,8 +321,9 @@ TEST(JpegSegments, BrokenFilesGiveFalseAndAMessage)
         clsJPEGasm b;
         const bool ok = b.ReadInJPEGfile(Schreiben(dir, QStringLiteral("f.jpg"), f.datei));
         EXPECT_FALSE(ok && b.ParsedWithoutProblems()) << f.name;
-        if (!ok)
+        if (!ok) {
             EXPECT_TRUE(b.ErrorMsg().endsWith(QStringLiteral("in procedure 'ParseFile()' at class 'clsJPEGasm'"))) << f.name << " " << b.ErrorMsg().toStdString();
+        }
     }
 }
 
@@ -366,8 +367,9 @@ TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)
         clsJPEGasm j;
         const bool ok = j.ReadInJPEGfile(pfad);
         EXPECT_FALSE(ok && j.ParsedWithoutProblems()) << n;
-        if (!ok)
+        if (!ok) {
             EXPECT_FALSE(j.ErrorMsg().isEmpty()) << n;
+        }
     }
     std::mt19937 zufall(4711);
     for (int runde = 0; runde < 3000; ++runde) {
@@ -384,10 +386,11 @@ TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)
         Anlegen(pfad, d);
         clsJPEGasm j;
         const bool ok = j.ReadInJPEGfile(pfad);
-        if (!ok)
+        if (!ok) {
             EXPECT_FALSE(j.ErrorMsg().isEmpty()) << runde;
-        else if (j.ParsedWithoutProblems())
+        } else if (j.ParsedWithoutProblems()) {
             EXPECT_TRUE(j.WriteOutJPEGfile(dir.filePath(QStringLiteral("out.jpg")))) << runde << j.ErrorMsg().toStdString();
+        }
     }
 }
 

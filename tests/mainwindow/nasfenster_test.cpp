@@ -177,8 +177,9 @@ TEST_F(NASFensterTest, DasProtokollDesImportsBeginntMitDerDatei)
         EXPECT_EQ(zeilen[0], (lf ? QStringLiteral(", Datei: \"lf.xml\"") : QStringLiteral(", Datei: \"crlf.xml\"")));
         EXPECT_EQ(zeilen[1], QStringLiteral(", Datenbank erstellen..."));
         EXPECT_EQ(zeilen.count(QStringLiteral(", UNIX-PC Prüfung...")), lf ? 1 : 0);
-        if (lf)
+        if (lf) {
             EXPECT_EQ(zeilen[2], QStringLiteral(", UNIX-PC Prüfung..."));
+        }
         EXPECT_EQ(Bytes(datei), inhalt) << "the file is read as it stands";
         delete f;
         ALKISDatenbank.Schließen();

@@ -79,9 +79,10 @@ TEST(FeldListe, DreiListenMit77Namen)
     EXPECT_EQ(sortieren.currentText(), "Flur");
     for (int i = 0; i < 77; ++i) {
         EXPECT_EQ(spalten.itemText(i), suchen.itemText(i));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(ListenVergleich(suchen.itemText(i - 1), suchen.itemText(i)), 0)
                 << suchen.itemText(i - 1).toStdString() << " / " << suchen.itemText(i).toStdString();
+        }
     }
     EXPECT_EQ(suchen.itemText(0), "Aktualitätsnummer");
     EXPECT_LT(ListenVergleich("Straße", "Straßenschlüssel"), 0);

@@ -117,7 +117,7 @@ TEST_F(Geograf, BögenMitGleichemHochOderRechtswert)
 // other codes only while the option is not "J".
 TEST_F(Geograf, PunktsymboleNachMaßstabUndOption)
 {
-    const QPoint p118 = P(412330, 5812318), p01 = P(412270, 5812280), p8118 = P(412280, 5812310);
+    const QPoint p118 = P(412330, 5812318), p01 = P(412270, 5812280);
     const Zeichenbild b = Zeichnen(QStringLiteral("1:1333"));
     EXPECT_TRUE(Nahe(b, p118 + QPoint(4, 0), Grün, 0));
     EXPECT_FALSE(Nahe(b, p118 + QPoint(6, 0), Grün, 0));
@@ -189,8 +189,9 @@ TEST(GeografStil, MaßstabsbänderAnIhrenGrenzen)
     };
     for (const Fall& f : fälle) {
         EXPECT_EQ(GeografLinienbreite1233(f.s), f.breite) << f.s;
-        if (f.s > 0)
+        if (f.s > 0) {
             EXPECT_EQ(GeografSchriftgröße1233(f.s), f.schrift) << f.s;
+        }
         const GeografRadien r = GeografSymbolradien(f.s);
         EXPECT_EQ(r.R1, f.r1) << f.s;
         EXPECT_EQ(r.R2, f.r2) << f.s;

@@ -168,8 +168,9 @@ TEST(InfoDokument, DISABLED_FeindlicheSeitenImEigenenProzess)
         EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen) << i;
         EXPECT_LE(b.WebBrowser->abgelehnt.size(), InfoProtokollHöchst) << i;
         // No declared picture size stretches the page.
-        if (i < 4)
+        if (i < 4) {
             EXPECT_LE(b.WebBrowser->document()->size().width(), 2000) << i;
+        }
         // The text view and back.
         b.Coolbar1_ButtonClick("WebText");
         EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001"))) << i;

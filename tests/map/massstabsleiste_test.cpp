@@ -26,8 +26,9 @@ TEST(Maßstabsleiste, StreckeKästenUndText)
         const Maßstabsstrecke m = MaßstabsstreckeWählen(f.s);
         EXPECT_DOUBLE_EQ(m.meter, f.a) << f.s;
         EXPECT_EQ(m.kästen, f.n) << f.s;
-        if (f.s)
+        if (f.s) {
             EXPECT_NEAR(MeterZuPunkt(m.meter / m.kästen) / f.s, f.p, 0.0006) << f.s;
+        }
         EXPECT_EQ(MaßstabsleisteText(m.meter), QString::fromUtf8(f.text)) << f.s;
     }
     EXPECT_EQ(MaßstabsleisteText(2500), "2.5km");

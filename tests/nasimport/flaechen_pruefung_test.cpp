@@ -71,8 +71,9 @@ TEST_F(Flaechen, FlaechenpruefungTabelle)
         EXPECT_EQ(S(Feld(fkz, "BS_Flaeche")), f.bsFlächeNeu);
         EXPECT_EQ(S(Feld(fkz, "BS_Ertragsmesszahl")), f.emzNeu);
         EXPECT_EQ(S(Feld(fkz, "AlkisBSFlaechenDifferenz")), f.bsDiff);
-        if (*f.bs)
+        if (*f.bs) {
             EXPECT_EQ(S(Feld(fkz, "BS_OriFlaeche")), f.bsFläche);
+        }
     }
     EXPECT_EQ(S(Feld(Fkz(1), "BS_GesamtFlaeche")), "249.43");
     // The parcels without a factor are reported.

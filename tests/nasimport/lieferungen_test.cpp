@@ -70,10 +70,11 @@ TEST(NasLieferungen, LocalSystemOnPosIsReportedAndKeptWithItsLocations)
     ASSERT_TRUE(u.Import(u.Kopie(NasFixture("lokale_punkte.xml"))));
     ASSERT_TRUE(MehrereSystemeGemeldet());
     for (const auto& e : Dienst().einträge)
-        if (e.titel == "Koordinatenreferenzsystemangaben")
+        if (e.titel == "Koordinatenreferenzsystemangaben") {
             EXPECT_EQ(e.text, "Koordinatenreferenzsystem: ETRS89_UTM33   \nKoordinatensystem lokal: LOKAL_Musterstadt\n"
                               "In den XML-Daten sind mehrere Koordinatensysteme hinterlegt!   \n"
                               "Beim Export nach Geograf oder DXF kann es zu Problemen kommen!   ");
+        }
     EXPECT_EQ(u.Spalte("SELECT srsName FROM AX_PunktortAU WHERE id LIKE 'DEBBLO%' ORDER BY id"),
               QStringList({"Bez: LOKAL_Musterstadt", "Bez: LOKAL_Musterstadt"}));
     EXPECT_EQ(u.Spalte("SELECT DISTINCT srsName FROM AX_Flurstueck"), QStringList{"25833_33"});

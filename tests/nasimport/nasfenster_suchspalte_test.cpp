@@ -59,8 +59,9 @@ TEST_F(NASSuchspalte, KeyColumnOfTheShownTable)
     for (const auto& [tabelle, spalte] : fälle) {
         Zeigen(tabelle);
         EXPECT_EQ(f->GridDAO->Suchspalte(), spalte ? f->GridDAO->SpaltenNummer(QString::fromUtf8(spalte)) : 0) << tabelle;
-        if (spalte)
+        if (spalte) {
             EXPECT_GT(f->GridDAO->Suchspalte(), 0) << tabelle;
+        }
     }
 }
 

@@ -400,8 +400,9 @@ TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNurWasErSelbstSchrieb)
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(QFile::exists(ziel + QStringLiteral(".err")));
         EXPECT_EQ(QFile::exists(ziel), vorhanden) << "a partial output goes, a file found before stays";
-        if (vorhanden)
+        if (vorhanden) {
             EXPECT_EQ(Prüfsumme(ziel), QCryptographicHash::hash("von früher", QCryptographicHash::Sha256));
+        }
     }
 }
 

@@ -147,7 +147,9 @@ TEST(KachelGeometrie, Sicherungsdatei)
     EXPECT_EQ(z[5], " 400000.5");
     EXPECT_EQ(z[10], " 960");
     EXPECT_EQ(z[12], "400075;5800050");
-    EXPECT_EQ(KachelSicherungZeilen({-1})[1], "-1");
+    KachelSicherungDaten leer;
+    leer.AnfrageBreite = -1;
+    EXPECT_EQ(KachelSicherungZeilen(leer)[1], "-1");
 
     KachelSicherungDaten gelesen;
     QString fehler;

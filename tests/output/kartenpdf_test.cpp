@@ -104,8 +104,9 @@ TEST(KartenPDF, BlattA4HochTexteUndBildAnIhrenStellen)
     for (const Fall& f : fälle) {
         const PdfWort* x = Wort(w, U(f.wort));
         ASSERT_TRUE(x) << f.wort;
-        if (f.x >= 0)
+        if (f.x >= 0) {
             EXPECT_NEAR(x->x, f.x, 0.6) << f.wort;
+        }
         // The box's bottom lies a descender below the baseline.
         EXPECT_NEAR(x->yMax, f.grundlinie + 0.21 * f.größe, 0.3 * f.größe) << f.wort;
     }

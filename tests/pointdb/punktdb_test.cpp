@@ -136,9 +136,10 @@ TEST_F(PunktDb, ZonenfehlerUndFehlerhafteZeilen)
         EXPECT_FALSE(e.ok) << f.datei;
         EXPECT_EQ(e.titel, QString::fromUtf8(f.titel)) << f.datei;
         EXPECT_TRUE(e.meldung.startsWith(QString::fromUtf8(f.anfang))) << f.datei << " " << e.meldung.toStdString();
-        if (f.gespeichert >= 0)
+        if (f.gespeichert >= 0) {
             EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS")),
                       QStringList{QString::number(f.gespeichert)}) << f.datei;
+        }
     }
     const PunktErgebnis nur = QGIS_einlesen(z, kDaten + QStringLiteral("nur_nummer.pkt"), true, ordner());
     EXPECT_TRUE(nur.meldung.endsWith(QStringLiteral("Zeile Punktdatei: 2, Abbruch!   "))) << nur.meldung.toStdString();

@@ -157,10 +157,12 @@ TEST_F(Werkzeugleiste, FilterDesÖffnensWählenDieArt)
             EXPECT_EQ(f->GridQGIS->rowCount(), c.zeilen) << c.filter;
         else
             EXPECT_GT(f->GridQGIS->rowCount(), 0) << c.filter;
-        if (c.inDb)
+        if (c.inDb) {
             EXPECT_EQ(Anzahl(z.QGISDatenbankDatei), QString::fromUtf8(c.inDb)) << c.filter;
-        if (c.filter == 1)
+        }
+        if (c.filter == 1) {
             EXPECT_EQ(z.QGISDatenbankDatei, datenbank);   // a database is worked on in place
+        }
         EXPECT_EQ(f->sevGridLinien->rowCount(), 0) << c.filter;
     }
     antwort = {kDaten + QStringLiteral("linien.linie"), 5};

@@ -363,8 +363,9 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
     EXPECT_TRUE(verglichen);
     // The protected service was asked with the stored login only; the others without one.
     for (const auto& q : anfragen)
-        if (q.Pfad() == "/wms")
+        if (q.Pfad() == "/wms") {
             EXPECT_TRUE(q.Kopf("authorization").empty());
+        }
 
     // Without a stored login the protected service draws nothing.
     QFile::remove(ort.zugangsDatei);

@@ -221,8 +221,9 @@ TEST(KatalogListe, ZeileVerschieben)
         ZeileVerschieben(g, f.zeile, QString::fromUtf8(f.richtung));
         EXPECT_EQ(Spalte(g, "Web-Service"), f.reihe) << f.richtung << " " << f.zeile;
         const bool bewegt = f.reihe != QStringList({"a", "b", "c", "d", "e"});
-        if (bewegt)
+        if (bewegt) {
             EXPECT_EQ(Spalte(g, "id"), (QStringList{"1", "2", "3", "4", "5"})) << f.richtung << " " << f.zeile;
+        }
     }
 }
 
@@ -312,8 +313,9 @@ TEST(KatalogAnfrage, MaßstabFormen)
     for (const Fall& f : fälle) {
         QString aus;
         EXPECT_EQ(MaßstabText(QString::fromUtf8(f.ein), &aus), f.ok) << f.ein;
-        if (f.ok)
+        if (f.ok) {
             EXPECT_EQ(aus, QString::fromUtf8(f.aus)) << f.ein;
+        }
     }
     EXPECT_NEAR(MaßstabFaktor(), 2672.53, 0.01);
 

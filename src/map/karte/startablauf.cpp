@@ -221,7 +221,7 @@ char Timer1Ablauf(Startumgebung& u)
     BildschirmMauszeiger(11);
     if (u.BitteWarten)
         u.BitteWarten(true, QStringLiteral("Bitte warten..."));
-    Lauf l{u, *u.eingaben};
+    Lauf l{u, *u.eingaben, {}, {}};
     char pfad;
     try {
         pfad = l.Ablauf();

@@ -168,7 +168,11 @@ bool LesenNötig(const Flurstückszeile& z, const Zeilentexte& t)
 // Reads a row's rings from its texts; its label is read by the first build that draws it.
 void ZeileLesen(Flurstückszeile& z, const Zeilentexte& t)
 {
-    z = Flurstückszeile{std::string(t.aussen), std::string(t.innen), std::string(t.nummer), std::string(t.punkt)};
+    z = Flurstückszeile{};
+    z.aussenText = std::string(t.aussen);
+    z.innenText = std::string(t.innen);
+    z.nummerText = std::string(t.nummer);
+    z.punktText = std::string(t.punkt);
     z.aussen = WeltRingeLesen(z.aussenText, z.box);
     z.innen = WeltRingeLesen(z.innenText, z.box);
 }
