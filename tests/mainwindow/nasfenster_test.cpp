@@ -256,6 +256,48 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
     EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), teile[1]);
 }
 
+TEST_F(NASFensterTest, JedeÜbergabeFülltDieGemarkungslisteMitJedemPaarEinmal)
+{
+    // The sample, then a delivery that overwrites it, then the sample again extending it:
+    // an overwrite starts the list afresh, an extension keeps the entries of the rows it
+    // keeps and adds only the pairs not yet listed.
+    const QString zweite = daten + QStringLiteral("zweite.xml");
+    ASSERT_TRUE(QFile::copy(ZweiEigentümer, zweite));
+    struct Schritt
+    {
+        QString datei;
+        Antwort antwort;   // to "<Ja> ... erweitert / <Nein> ... überschrieben"
+        QStringList liste;
+    };
+    const Schritt schritte[] = {
+        {nas, Antwort::Nein, {QStringLiteral("Nordfeld, 1"), QStringLiteral("Südheide, 2")}},
+        {zweite, Antwort::Nein, {QStringLiteral("Nordfeld, 1"), QStringLiteral("Südheide, 3")}},
+        {nas, Antwort::Ja, {QStringLiteral("Nordfeld, 1"), QStringLiteral("Südheide, 3"), QStringLiteral("Südheide, 2")}},
+    };
+    QComboBox* gem = fenster->FrameAlbSuchen->KatavoSuchbegriffGemarkung;
+    for (const Schritt& s : schritte) {
+        SCOPED_TRACE(QFileInfo(s.datei).fileName().toStdString() + (s.antwort == Antwort::Ja ? " extending" : ""));
+        const int vorher = fenster->GridKatavo->ZeilenAnzahl();
+        Dienst().antworten = {s.antwort};
+        Öffnen(s.datei, 4);
+        FormALKIS* f = FormALKISInstanz();
+        ASSERT_NE(f, nullptr);
+        f->Timer1_Timer();
+        QStringList liste;
+        for (int i = 0; i < gem->count(); ++i)
+            liste << gem->itemText(i);
+        EXPECT_EQ(liste, s.liste);
+        EXPECT_EQ(gem->currentIndex(), -1);
+        const long long n = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")).Ganzzahl();
+        EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), (s.antwort == Antwort::Ja ? vorher : 0) + n);
+        delete f;
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+        FormALKISNurInitialisieren = false;
+        DienstLeeren();
+    }
+}
+
 TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommtWieder)
 {
     Dienst().texte.push_back(nas);
