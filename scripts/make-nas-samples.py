@@ -6,6 +6,9 @@
                                          points in a local system, the generated node-file
                                          types, and the bad-input cases
   tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points, line objects)
+  tests/data/mainwindow/zwei_eigentuemer.xml
+                                         the sample with a second owner on sheet 0815 (so parcels
+                                         12 and 13/3 have two owners each) and parcel 7 in Flur 3
 
   make-nas-samples.py --gross MB datei.xml
                                          a county of about MB megabytes for measurements
@@ -90,8 +93,9 @@ def obj(typ, gid, inner, p=""):
 SRS = "ETRS89_UTM33"
 
 
-def beispielobjekte(srs=SRS, patches=False, p=""):
-    """The objects of the sample, in file order. `p`: prefix of NAS elements (adv:)."""
+def beispielobjekte(srs=SRS, patches=False, p="", zweiter_eigentuemer=False, flur7="2"):
+    """The objects of the sample, in file order. `p`: prefix of NAS elements (adv:).
+    `zweiter_eigentuemer`: Bernd Schulze also owns sheet 0815; `flur7`: the Flur of parcel 7."""
     q = lambda n: p + n
     fl = lambda *a, **k: flaeche(*a, p=p, **k)
     o = []
@@ -163,6 +167,9 @@ def beispielobjekte(srs=SRS, patches=False, p=""):
     ax("AX_Namensnummer", "DEBBAL0000000N04", [E(q("laufendeNummerNachDIN1421"), "0001.02"),
         E(q("anteil"), [E(q("AX_Anteil"), [E(q("zaehler"), "1"), E(q("nenner"), "2")])]), E(q("eigentuemerart"), "1500"),
         href(q("istBestandteilVon"), "DEBBAL0000000B02"), href(q("benennt"), "DEBBAL0000000M03")])
+    if zweiter_eigentuemer:
+        ax("AX_Namensnummer", "DEBBAL0000000N05", [E(q("laufendeNummerNachDIN1421"), "0002"), E(q("eigentuemerart"), "1100"),
+            href(q("istBestandteilVon"), "DEBBAL0000000B01"), href(q("benennt"), "DEBBAL0000000M02")])
     # parcels
     def flst(gid, gemnr, flur, z, n, fkz, area, geom, bst, weist=(), zeigt=()):
         inner = [E(q("lebenszeitintervall"), [E(q("AA_Lebenszeitintervall"), [E(q("beginnt"), "2010-04-01T10:00:00Z")])])]
@@ -187,7 +194,7 @@ def beispielobjekte(srs=SRS, patches=False, p=""):
            ("L", ["412080.000", "5712030.000", "412040.000", "5712030.000", "412040.000", "5712000.000"])]
     flst("DEBBAL0000000F02", "3456", "1", "13", "3", "12345600100013000300", "1385",
          fl("DEBBAL0000000F02", srs, arc, patches=patches), "DEBBAL0000000S02", zeigt=["DEBBAL0000000L01"])
-    flst("DEBBAL0000000F03", "3457", "2", "7", None, "12345700200007______", "2400",
+    flst("DEBBAL0000000F03", "3457", flur7, "7", None, f"123457{int(flur7):03d}00007______", "2400",
          fl("DEBBAL0000000F03", srs, rechteck(413000, 5713000, 413060, 5713040),
                  [("L", ["413010.000", "5713010.000", "413010.000", "5713020.000", "413020.000", "5713020.000",
                          "413020.000", "5713010.000", "413010.000", "5713010.000"])], patches=patches),
@@ -475,6 +482,8 @@ def main():
     schreiben(FIXTURES / "lokale_punkte_ohne_hoehe.xml", dokument(lokale_punkte(), hoehe=None))
     schreiben(FIXTURES / "neue_objektarten.xml", dokument(neue_objektarten()))
     schreiben(FIXTURES / "polygonpatches.xml", dokument(beispielobjekte(patches=True), wrapper="gml:featureMember"))
+    schreiben(ROOT / "tests" / "data" / "mainwindow" / "zwei_eigentuemer.xml",
+              dokument(beispielobjekte(zweiter_eigentuemer=True, flur7="3")))
     export = ROOT / "tests" / "data" / "exchange" / "nasexport"
     export.mkdir(parents=True, exist_ok=True)
     schreiben(export / "export_faelle.xml", dokument(exportobjekte()))

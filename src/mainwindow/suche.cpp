@@ -105,9 +105,9 @@ QString SuchbegriffNormalisieren(const QString& feld, const QString& begriff, co
     return begriff;
 }
 
-static QString Selektiert(const DataGrid& grid, int plus = 0)
+static QString Selektiert(const DataGrid& grid)
 {
-    return QString::number(grid.AnzahlAusgewählt() + plus) + QStringLiteral(" Zeile(n) selektiert  ");
+    return QString::number(grid.AnzahlAusgewählt()) + QStringLiteral(" Zeile(n) selektiert  ");
 }
 
 bool GridSuchen(DataGrid& grid, SuchEingabe& e, SuchZustand& z, const SuchStellen& stellen,
@@ -205,6 +205,9 @@ bool GridSuchen(DataGrid& grid, SuchEingabe& e, SuchZustand& z, const SuchStelle
             const int treffer = z.GefundeneZeile;
             grid.SetzeErsteSichtbareZeile(treffer - 3);
             grid.SetzeAktuelleZeile(treffer);
+            // The hit is selected with the rows that belong to it: the current row alone
+            // carries no highlight, and the count in the status bar is what the user marked.
+            grid.SetzeAusgewählt(treffer, true);
             if (lageplan)
                 markieren(treffer);
             z.LetzterSuchtreffer = treffer;
@@ -232,7 +235,7 @@ bool GridSuchen(DataGrid& grid, SuchEingabe& e, SuchZustand& z, const SuchStelle
                     grid.SetzeAusgewählt(r, true);
                     if (lageplan)
                         markieren(r);
-                    status(Selektiert(grid, 1));
+                    status(Selektiert(grid));
                     if (!gemGefüllt && !flurGefüllt && k % 100 == 0)
                         DoEvents();
                 }

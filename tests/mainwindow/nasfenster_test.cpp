@@ -17,7 +17,9 @@
 #include "nasimport/window/FormNasDarstellung.h"
 
 #include <sys/stat.h>
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QComboBox>
 #include <QDirIterator>
@@ -35,6 +37,9 @@
 namespace {
 
 const QString Probe = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+// The sample with a second owner on the sheet of parcels 12 and 13/3, and parcel 7 in
+// Flur 3 instead of 2 (scripts/make-nas-samples.py).
+const QString ZweiEigentümer = QStringLiteral(KATAVO_TEST_DATA "/mainwindow/zwei_eigentuemer.xml");
 
 QByteArray Prüfsumme(const QString& pfad)
 {
@@ -192,6 +197,9 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
 {
     // After the hand-over the Gemarkung box holds its entries but none chosen, so a search
     // right away looks through every row; choosing an entry splits it into Gemarkung and Flur.
+    // In this delivery parcel 12 has two owners.
+    QFile::remove(nas);
+    ASSERT_TRUE(QFile::copy(ZweiEigentümer, nas));
     Öffnen(nas, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
@@ -213,9 +221,31 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
     QTest::keyClicks(s->KatavoSuchbegriff, QStringLiteral("12"));
     QTest::keyClick(s->KatavoSuchbegriff, Qt::Key_Return);
     EXPECT_FALSE(Texte().join(QLatin1Char('|')).contains(QStringLiteral("nicht gefunden"))) << Texte().join("|").toStdString();
-    ASSERT_GT(g->AktuelleZeile(), 0);   // the hit becomes the current row
-    EXPECT_TRUE(g->Zelle(g->AktuelleZeile(), QStringLiteral("Flurstück")).contains(QStringLiteral("12")))
-        << g->Zelle(g->AktuelleZeile(), QStringLiteral("Flurstück")).toStdString();
+    // Sorted by parcel: the three owner rows of parcel 7 come first, so the hit (the first
+    // owner of 00012/0000) is row 4 and the current row; it is selected together with the
+    // second owner's row after it, and nothing else.
+    EXPECT_EQ(s->KatavoSuchbegriff->text(), QStringLiteral("00012/0000"));
+    const int treffer = g->AktuelleZeile();
+    ASSERT_EQ(treffer, 4);
+    EXPECT_EQ(g->Zelle(treffer, QStringLiteral("Flurstück")), QStringLiteral("00012/0000"));
+    EXPECT_EQ(g->Zelle(treffer, QStringLiteral("Name")), QStringLiteral("Müller, Anna"));
+    EXPECT_EQ(g->Zelle(treffer + 1, QStringLiteral("Name")), QStringLiteral("Schulze, Bernd"));
+    std::vector<int> gewählt;
+    for (int z = 1; z <= g->ZeilenAnzahl(); ++z)
+        if (g->Ausgewählt(z))
+            gewählt.push_back(z);
+    EXPECT_EQ(gewählt, (std::vector<int>{4, 5}));
+    EXPECT_EQ(g->AnzahlAusgewählt(), 2);
+    EXPECT_EQ(fenster->Panel(2), QStringLiteral("2 Zeile(n) selektiert  "));
+    // Three rows above the hit, bounded at the first row: 4 - 3 = 1.
+    EXPECT_EQ(g->ErsteSichtbareZeile(), 1);
+    // As drawn: rows 4 and 5 (of different parity) share the selection colour, and row 6
+    // (the parity of row 4) is drawn without it.
+    const auto farbe = [g](int zeile) {
+        return g->model()->data(g->model()->index(zeile - 1, 0), Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(farbe(4), farbe(5));
+    EXPECT_NE(farbe(4), farbe(6));
 
     // The first entry chosen with the arrow key: Gemarkung and Flur apart.
     const QStringList teile = gem->itemText(0).split(QStringLiteral(", "));
@@ -224,6 +254,48 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
     QTest::keyClick(gem, Qt::Key_Down);
     EXPECT_EQ(gem->currentText(), teile[0]);
     EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), teile[1]);
+}
+
+TEST_F(NASFensterTest, JedeÜbergabeFülltDieGemarkungslisteMitJedemPaarEinmal)
+{
+    // The sample, then a delivery that overwrites it, then the sample again extending it:
+    // an overwrite starts the list afresh, an extension keeps the entries of the rows it
+    // keeps and adds only the pairs not yet listed.
+    const QString zweite = daten + QStringLiteral("zweite.xml");
+    ASSERT_TRUE(QFile::copy(ZweiEigentümer, zweite));
+    struct Schritt
+    {
+        QString datei;
+        Antwort antwort;   // to "<Ja> ... erweitert / <Nein> ... überschrieben"
+        QStringList liste;
+    };
+    const Schritt schritte[] = {
+        {nas, Antwort::Nein, {QStringLiteral("Nordfeld, 1"), QStringLiteral("Südheide, 2")}},
+        {zweite, Antwort::Nein, {QStringLiteral("Nordfeld, 1"), QStringLiteral("Südheide, 3")}},
+        {nas, Antwort::Ja, {QStringLiteral("Nordfeld, 1"), QStringLiteral("Südheide, 3"), QStringLiteral("Südheide, 2")}},
+    };
+    QComboBox* gem = fenster->FrameAlbSuchen->KatavoSuchbegriffGemarkung;
+    for (const Schritt& s : schritte) {
+        SCOPED_TRACE(QFileInfo(s.datei).fileName().toStdString() + (s.antwort == Antwort::Ja ? " extending" : ""));
+        const int vorher = fenster->GridKatavo->ZeilenAnzahl();
+        Dienst().antworten = {s.antwort};
+        Öffnen(s.datei, 4);
+        FormALKIS* f = FormALKISInstanz();
+        ASSERT_NE(f, nullptr);
+        f->Timer1_Timer();
+        QStringList liste;
+        for (int i = 0; i < gem->count(); ++i)
+            liste << gem->itemText(i);
+        EXPECT_EQ(liste, s.liste);
+        EXPECT_EQ(gem->currentIndex(), -1);
+        const long long n = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")).Ganzzahl();
+        EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), (s.antwort == Antwort::Ja ? vorher : 0) + n);
+        delete f;
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+        FormALKISNurInitialisieren = false;
+        DienstLeeren();
+    }
 }
 
 TEST_F(NASFensterTest, EineWebXMLWahlMitNASInhaltWirdAbgewiesenUndDerDialogKommtWieder)

@@ -5,6 +5,8 @@
 #include "support/testhilfe.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -216,8 +218,8 @@ TEST(GridSuche, NamensanfangWähltGleicheNamenDanach)
     // Sorted by name: Maier, Meier x3, Meierhof; the hit is the first Meier.
     EXPECT_EQ(l.z.GefundeneZeile, 2);
     EXPECT_EQ(g.AktuelleZeile(), 2);
-    EXPECT_EQ(Ausgewählt(g), (std::vector<int>{3, 4}));  // not the hit itself
-    EXPECT_EQ(l.status, "2 Zeile(n) selektiert  ");
+    EXPECT_EQ(Ausgewählt(g), (std::vector<int>{2, 3, 4}));  // the hit and the Meier rows after it
+    EXPECT_EQ(l.status, "3 Zeile(n) selektiert  ");
     EXPECT_EQ(l.z.LetzterSuchtreffer, 2);
     EXPECT_EQ(l.z.SortierSpalten, "20, 6, 7, 20, 11, 19, 14");
     EXPECT_FALSE(g.Gesperrt());
@@ -265,7 +267,7 @@ TEST(GridSuche, GemarkungUndFlurFilter)
     EXPECT_TRUE(l.gefunden);
     EXPECT_EQ(l.z.SortierSpalten, "14, 7, 6, 20, 19, 14");
     // Rows after the hit with the same parcel and Flur are selected (all three 12/3 rows).
-    EXPECT_EQ(Ausgewählt(g).size(), 2u);
+    EXPECT_EQ(Ausgewählt(g).size(), 3u);
 }
 
 TEST(GridSuche, LeererBegriffUndStempelansicht)
@@ -347,6 +349,67 @@ TEST(SuchPanel, KästchenUndEnter)
     QTest::keyClick(p.KatavoSuchbegriff, Qt::Key_Return);
     EXPECT_EQ(p.KatavoSuchbegriff->text(), "00012/003");
     EXPECT_EQ(p.KatavoSuchbegriff->selectedText(), "00012/003");
-    EXPECT_EQ(status, "2 Zeile(n) selektiert  ");
+    EXPECT_EQ(status, "3 Zeile(n) selektiert  ");
     EXPECT_EQ(z.GefundeneZeile, 2);  // 00007/000 sorts first
+}
+
+// Enter in the term box, typed for real into a shown panel: the grid scrolls so that three
+// rows stand above the hit (none above a hit in the first rows), the hit is the current
+// row, and it is selected with the next owner of the same parcel.
+TEST(SuchPanel, TrefferDreiZeilenUnterDemOberenRandUndAusgewählt)
+{
+    QWidget fenster;
+    auto* g = new DataGrid(&fenster);
+    std::vector<std::string> flurstücke;
+    GridSpaltenAnlegen(*g, DateiTypWLDGE);
+    // 40 parcels of one owner each, parcel 25 with two: rows 25 and 26 after the sort.
+    for (int i = 1; i <= 40; ++i) {
+        for (int eigentümer = 1; eigentümer <= (i == 25 ? 2 : 1); ++eigentümer) {
+            const int r = g->ZeileHinzufügen();
+            g->SetzeZelle(r, "Gemarkung", "Nord");
+            g->SetzeZelle(r, "Gemarkungsschlüssel", "051234");
+            g->SetzeZelle(r, "Flur", "0001");
+            g->SetzeZelle(r, "Flurstück", QString::asprintf("%05d/0000", i));
+            g->SetzeZelle(r, "Eigentümerposition", QString::asprintf("%04d", eigentümer));
+            g->SetzeZelle(r, "Name", QString::asprintf("Eigner %d.%d", i, eigentümer));
+        }
+    }
+    g->SetzeSperre(false);
+    SuchZustand z;
+    auto* p = new SuchPanel(g, &z, &fenster);
+    QString status;
+    p->status = [&](const QString& t) { status = t; };
+    FeldListeFüllen(p->KatavoSuchenInFeld, p->KatavoSortierenNachFeld, nullptr);
+    p->KatavoSuchenInFeld->setCurrentIndex(p->KatavoSuchenInFeld->findText("Flurstück"));
+    p->KatavoSortierenNachFeld->setCurrentIndex(p->KatavoSuchenInFeld->currentIndex());
+    auto* layout = new QHBoxLayout(&fenster);
+    layout->addWidget(g);
+    layout->addWidget(p);
+    fenster.resize(700, 260);  // about ten rows visible
+    fenster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster));
+
+    struct Fall
+    {
+        const char* begriff;
+        int treffer, obereZeile;
+        std::vector<int> ausgewählt;
+        const char* status;
+    };
+    // The selection of an earlier search stays.
+    const Fall fälle[] = {{"25", 25, 22, {25, 26}, "2 Zeile(n) selektiert  "},
+                          {"2", 2, 1, {2, 25, 26}, "3 Zeile(n) selektiert  "}};
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.begriff);
+        p->KatavoSuchbegriff->setFocus();
+        p->KatavoSuchbegriff->clear();
+        QTest::keyClicks(p->KatavoSuchbegriff, f.begriff);
+        QTest::keyClick(p->KatavoSuchbegriff, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g->AktuelleZeile(), f.treffer);
+        EXPECT_EQ(g->ErsteSichtbareZeile(), f.obereZeile);
+        EXPECT_EQ(g->rowAt(0) + 1, f.obereZeile);  // what the view shows at its top
+        EXPECT_EQ(Ausgewählt(*g), f.ausgewählt);
+        EXPECT_EQ(status, f.status);
+    }
 }

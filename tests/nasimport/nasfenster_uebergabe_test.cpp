@@ -217,9 +217,10 @@ TEST_F(NASÜbergabe, GemarkungUndFlurListe)
     QStringList einträge;
     for (int i = 0; i < gemarkungen.count(); ++i)
         einträge << gemarkungen.itemText(i);
-    // "Südheide, 1" is inside "Südheide, 10" and not added; nothing after the row without Gemarkung.
-    EXPECT_EQ(einträge, (QStringList{QStringLiteral("alt, 9"), QStringLiteral("Nordfeld, 1"), QStringLiteral("Nordfeld, 2"),
-                                     QStringLiteral("Südheide, 10")}));
+    // The overwrite drops the earlier entry; "Südheide, 1" is its own entry beside
+    // "Südheide, 10"; nothing after the row without Gemarkung.
+    EXPECT_EQ(einträge, (QStringList{QStringLiteral("Nordfeld, 1"), QStringLiteral("Nordfeld, 2"),
+                                     QStringLiteral("Südheide, 10"), QStringLiteral("Südheide, 1")}));
     EXPECT_EQ(grid.ZeilenAnzahl(), 7);
 }
 

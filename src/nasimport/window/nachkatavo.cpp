@@ -29,7 +29,24 @@
 
 namespace {
 constexpr long long GroßeTabelle = 50000;
+
+// Adds entries to the Gemarkung box (emptied first with `leeren`) without choosing one:
+// an empty combo box would take its first item as its text, which no choice split into
+// Gemarkung and Flur. The text stays as it was, and the box's handlers do not run.
+void GemFlurEinträgeHinzufügen(QComboBox* box, const QStringList& einträge, bool leeren)
+{
+    const QSignalBlocker still(box);
+    const bool ohneWahl = leeren || box->currentIndex() < 0;
+    const QString text = box->currentText();
+    if (leeren)
+        box->clear();
+    box->addItems(einträge);
+    if (ohneWahl && (box->currentIndex() >= 0 || box->currentText() != text)) {
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    }
 }
+}  // namespace
 
 void FormALKIS::AuswahlNaBerechnung()
 {
@@ -124,6 +141,11 @@ void FormALKIS::ALKISnachKatavo()
             show();
         }
         const bool überschreiben = !erweitern;
+        // The choice list follows the grid: an overwrite starts it afresh, an extension
+        // keeps the entries of the rows it keeps.
+        QComboBox* box = zugang.suchbegriffGemarkung;
+        if (box && überschreiben)
+            GemFlurEinträgeHinzufügen(box, {}, true);
         Sanduhr sanduhr;
         DoEvents();
         if (!DAO_TableExists(ALKISDatenbank, ALKISTabellenName))
@@ -200,8 +222,14 @@ void FormALKIS::ALKISnachKatavo()
         sqlite3_stmt* st = a.Handle();
         const int n = int(übertragen.size());
         std::vector<std::string_view> zellen(std::size_t(std::max(n, 1)));
+        // Each pair once, compared as a whole: "Südheide, 1" is its own entry beside
+        // "Südheide, 10".
         QStringList einträge;
-        QString gesammelt, vorherig;
+        QSet<QString> gesammelt;
+        if (box)
+            for (int i = 0; i < box->count(); ++i)
+                gesammelt.insert(box->itemText(i));
+        QString vorherig;
         bool sammeln = true;
         while (a.Schritt()) {
             ++zähler;
@@ -224,25 +252,15 @@ void FormALKIS::ALKISnachKatavo()
                     if (eintrag != vorherig) {
                         vorherig = eintrag;
                         if (!gesammelt.contains(eintrag)) {
-                            gesammelt += eintrag + QStringLiteral("\r\n");
+                            gesammelt.insert(eintrag);
                             einträge << eintrag;
                         }
                     }
                 }
             }
         }
-        if (QComboBox* box = zugang.suchbegriffGemarkung) {
-            // Adding items chooses none: an empty combo box would take its first item as its
-            // text, which no choice split into Gemarkung and Flur. The text stays as it was.
-            const QSignalBlocker still(box);
-            const bool ohneWahl = box->currentIndex() < 0;
-            const QString text = box->currentText();
-            box->addItems(einträge);
-            if (ohneWahl && box->currentIndex() >= 0) {
-                box->setCurrentIndex(-1);
-                box->setEditText(text);
-            }
-        }
+        if (box)
+            GemFlurEinträgeHinzufügen(box, einträge, false);
         sevProgressBar1->setValue(int(std::min<long long>(zähler, INT_MAX)));
 
         Log(QStringLiteral(", ALKIS nach ALB: Grid anpassen..."));
