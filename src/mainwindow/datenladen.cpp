@@ -73,6 +73,8 @@ void GridDateiLaden(FormDatenbank& f)
         Hinweis(QStringLiteral("Während des Lesens der Daten aus der Datei ") + ImportDatei +
                     QStringLiteral(" ist ein Fehler aufgetreten!"),
                 QStringLiteral("Katavo"), Symbol::Fehler);
+    // A grid file does not say which reader made its rows; the search pads to what they hold.
+    f.FrameAlbSuchen->stellen = SuchStellenAusGrid(*f.GridKatavo);
     f.Statustext(3, QStringLiteral("für [Begriff suchen] Gemarkung/Flur zuordnen  "));
     DoEvents();
     if (ALKISDatenbank.IstOffen() && DAO_TableExists(ALKISDatenbank, QStringLiteral("Gemarkung"))) {

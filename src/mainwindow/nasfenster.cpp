@@ -35,6 +35,7 @@ NASHauptfensterZugang Zugang()
     z.colFormatierung = [f] { f->ALBDatenColFormatierung(); };
     z.comboColVis = [f] { f->ComboColVis(); };
     z.naAnpassung = [f] { f->NaAnpassung2019(); };
+    z.suchstellenNAS = [f] { f->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::ALKIS); };
     z.warteRahmen = [f](bool an) { f->xpFrameBitteWarten->setVisible(an); };
     z.aktivieren = [f] {
         if (ProgrammBeendet)

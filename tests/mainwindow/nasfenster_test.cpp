@@ -197,7 +197,9 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
 {
     // After the hand-over the Gemarkung box holds its entries but none chosen, so a search
     // right away looks through every row; choosing an entry splits it into Gemarkung and Flur.
-    // In this delivery parcel 12 has two owners.
+    // In this delivery parcel 12 has two owners. The search still pads to the widths of an
+    // earlier WLDGE load (Flur and denominator of three digits) until the hand-over.
+    fenster->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::WLDGE);
     QFile::remove(nas);
     ASSERT_TRUE(QFile::copy(ZweiEigentümer, nas));
     Öffnen(nas, 4);
@@ -254,6 +256,31 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
     QTest::keyClick(gem, Qt::Key_Down);
     EXPECT_EQ(gem->currentText(), teile[0]);
     EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), teile[1]);
+}
+
+TEST_F(NASFensterTest, EineGriddateiSuchtMitDenBreitenIhrerZeilen)
+{
+    // NAS rows saved as a grid file and opened after a WLDGE load: the search pads the
+    // term to the four-digit denominator the rows hold, not to the WLDGE reader's three.
+    Öffnen(nas, 4);
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    f->Timer1_Timer();
+    const QString fil = daten + QStringLiteral("auszug.fil");
+    ASSERT_TRUE(fenster->GridKatavo->DateiSpeichern(fil));
+    fenster->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::WLDGE);
+    Öffnen(fil, 2);
+    ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0);
+    SuchPanel* s = fenster->FrameAlbSuchen;
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    s->KatavoSuchenInFeld->setCurrentText(QStringLiteral("Flurstück"));
+    s->KatavoSuchbegriff->setFocus();
+    QTest::keyClicks(s->KatavoSuchbegriff, QStringLiteral("12"));
+    QTest::keyClick(s->KatavoSuchbegriff, Qt::Key_Return);
+    EXPECT_EQ(s->KatavoSuchbegriff->text(), QStringLiteral("00012/0000"));
+    EXPECT_EQ(fenster->GridKatavo->Zelle(fenster->GridKatavo->AktuelleZeile(), QStringLiteral("Flurstück")),
+              QStringLiteral("00012/0000"));
 }
 
 TEST_F(NASFensterTest, JedeÜbergabeFülltDieGemarkungslisteMitJedemPaarEinmal)

@@ -146,6 +146,10 @@ void FormALKIS::ALKISnachKatavo()
         QComboBox* box = zugang.suchbegriffGemarkung;
         if (box && überschreiben)
             GemFlurEinträgeHinzufügen(box, {}, true);
+        // Rows of an earlier WLDGE load are gone: their narrower Flur and denominator
+        // widths would pad a term so that it matches no NAS row.
+        if (überschreiben && zugang.suchstellenNAS)
+            zugang.suchstellenNAS();
         Sanduhr sanduhr;
         DoEvents();
         if (!DAO_TableExists(ALKISDatenbank, ALKISTabellenName))
