@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -342,6 +343,78 @@ TEST_F(Batch, ALeaderStandsOnceInGrafbatAndDrawingInEveryFormOfTheFile)
         EXPECT_EQ(f.dxf, 0) << f.dxfFehler.toStdString();
         EXPECT_TRUE(f.zeichnung == l.zeichnung);
     }
+}
+
+// The delivery with every coordinate (each of the form digits "." digits) spelled anew.
+QByteArray Umschreiben(const QByteArray& nas, const std::function<QString(const QString&, const QString&)>& schreibweise)
+{
+    static const QRegularExpression koordinaten(QStringLiteral("(<(?:\\w+:)?pos(?:List)?\\b[^>]*>)([^<]*)<"));
+    const QString text = QString::fromUtf8(nas);
+    QString aus;
+    qsizetype ende = 0;
+    for (auto it = koordinaten.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        QStringList werte;
+        for (const QString& w : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype punkt = w.indexOf(QLatin1Char('.'));
+            EXPECT_GT(punkt, 0) << w.toStdString();
+            werte << schreibweise(w.left(punkt), w.mid(punkt + 1));
+        }
+        aus += text.mid(ende, m.capturedStart(2) - ende) + werte.join(QLatin1Char(' '));
+        ende = m.capturedEnd(2);
+    }
+    return (aus + text.mid(ende)).toUtf8();
+}
+
+// A coordinate is a number however the delivery spells it (XML allows a sign, leading zeros,
+// an exponent, no decimals): every record, the objects and texts among them, stands where
+// the plain spelling puts it, byte for byte in both outputs. A leader's end that is no
+// number is refused by both runs, with the value in the message.
+TEST_F(Batch, CoordinateSpellingsGiveThePlainFilesBytes)
+{
+    const QByteArray plain = Lesen(kBezugsstrich);
+    const Läufe erwartet = BeideLäufe(*this, plain);
+    ASSERT_EQ(erwartet.gg, 0) << erwartet.ggFehler.toStdString();
+    ASSERT_EQ(erwartet.dxf, 0) << erwartet.dxfFehler.toStdString();
+    ASSERT_TRUE(erwartet.grafbat.join('\n').contains(QStringLiteral("\nOO4: \"12345600100030000000\",0000.0000,3412502.942,5712515.318,")));
+
+    using S = std::function<QString(const QString&, const QString&)>;
+    const std::pair<const char*, S> schreibweisen[] = {
+        {"sign", [](const QString& g, const QString& b) { return QLatin1Char('+') + g + QLatin1Char('.') + b; }},
+        {"exponent", [](const QString& g, const QString& b) {   // 412502.942 as 4.12502942E5
+             return g.left(1) + QLatin1Char('.') + g.mid(1) + b + QLatin1Char('E') + QString::number(g.size() - 1);
+         }},
+        {"small exponent with sign", [](const QString& g, const QString& b) {
+             return g.left(1) + QLatin1Char('.') + g.mid(1) + b + QStringLiteral("e+") + QString::number(g.size() - 1);
+         }},
+        {"whole mantissa", [](const QString& g, const QString& b) {   // 412502942E-3
+             return g + b + QStringLiteral("E-") + QString::number(b.size());
+         }},
+        {"leading zeros", [](const QString& g, const QString& b) { return QStringLiteral("00") + g + QLatin1Char('.') + b; }},
+        {"trailing zeros", [](const QString& g, const QString& b) { return g + QLatin1Char('.') + b + QStringLiteral("000"); }},
+        {"no decimals where they are zero",
+         [](const QString& g, const QString& b) { return b == QLatin1String("000") ? g : g + QLatin1Char('.') + b; }},
+    };
+    for (const auto& [name, schreibweise] : schreibweisen) {
+        SCOPED_TRACE(name);
+        const QByteArray nas = Umschreiben(plain, schreibweise);
+        ASSERT_NE(nas, plain);
+        const Läufe l = BeideLäufe(*this, nas);
+        EXPECT_EQ(l.gg, 0) << l.ggFehler.toStdString();
+        EXPECT_EQ(l.grafbat, erwartet.grafbat);
+        EXPECT_EQ(l.dxf, 0) << l.dxfFehler.toStdString();
+        EXPECT_TRUE(l.zeichnung == erwartet.zeichnung);
+    }
+
+    QByteArray kaputt = plain;
+    ASSERT_EQ(kaputt.count("<gml:posList>412502.942 "), 1);
+    kaputt.replace("<gml:posList>412502.942 ", "<gml:posList>412502.94x ");
+    const Läufe l = BeideLäufe(*this, kaputt);
+    EXPECT_EQ(l.gg, 1);
+    EXPECT_EQ(l.dxf, 1);
+    EXPECT_TRUE(l.grafbat.isEmpty() && l.zeichnung.isEmpty());
+    for (const QByteArray* fehler : {&l.ggFehler, &l.dxfFehler})
+        EXPECT_TRUE(fehler->contains("Fehler: [Koordinatenwert ist keine Zahl: \"412502.94x\"]")) << fehler->toStdString();
 }
 
 }  // namespace
