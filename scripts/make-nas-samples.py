@@ -5,7 +5,8 @@
   tests/data/nasimport/*.xml             the other forms (adv_praefix.xml: every element prefixed),
                                          points in a local system, the generated node-file
                                          types, and the bad-input cases
-  tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points, line objects)
+  tests/data/exchange/nasexport/*.xml    the cases of the GEOgraf export (labels, points, line objects,
+                                         a parcel number with its leader in two forms)
   tests/data/mainwindow/zwei_eigentuemer.xml
                                          the sample with a second owner on sheet 0815 (so parcels
                                          12 and 13/3 have two owners each) and parcel 7 in Flur 3
@@ -232,14 +233,14 @@ def beispielobjekte(srs=SRS, patches=False, p="", zweiter_eigentuemer=False, flu
 
 
 def dokument(objekte, wrapper="wfs:member", p="", srs=SRS, kopf_extra=(), mitte=None, ende=True,
-             hoehe="DE_DHHN2016_NH", antrag="2024-0815"):
+             hoehe="DE_DHHN2016_NH", antrag="2024-0815", namensraum=NS7):
     L = ['<?xml version="1.0" encoding="UTF-8"?>']
-    ns = (f'xmlns:adv="{NS7}"' if p else f'xmlns="{NS7}"')
+    ns = (f'xmlns:adv="{namensraum}"' if p else f'xmlns="{namensraum}"')
     L += list(kopf_extra)
     L.append(f'<{p}AX_Bestandsdatenauszug {ns} xmlns:gml="http://www.opengis.net/gml/3.2" '
              'xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:wfs="http://www.opengis.net/wfs/2.0" '
              'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
-             f'xsi:schemaLocation="{NS7} NAS-Operationen.xsd">')
+             f'xsi:schemaLocation="{namensraum} NAS-Operationen.xsd">')
     if antrag:
         L.append(f"  <{p}antragsnr>{antrag}</{p}antragsnr>")
     L += [f"  <{p}koordinatenangaben>", f"    <{p}AA_Koordinatenreferenzsystemangaben>",
@@ -466,6 +467,31 @@ def linienobjekte():
     return o
 
 
+def bezugsstrich(p=""):
+    """The sample and a narrow parcel whose number stands outside it: the number's label
+    (AP_PTO) and its leader (AP_LPO) both present the parcel. The leader's coordinates carry
+    decimals that are no binary fractions, so that their spellings can be varied."""
+    o = beispielobjekte(p=p)
+    q = lambda n: p + n
+    ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner, p))
+    streifen = [("L", ["412500.000", "5712500.000", "412504.000", "5712500.000", "412504.000", "5712530.000",
+                       "412500.000", "5712530.000", "412500.000", "5712500.000"])]
+    ax("AX_Flurstueck", "DEBBBZ0000000F21", [flaeche("DEBBBZ0000000F21", SRS, streifen, p=p),
+        E(q("flurstueckskennzeichen"), "12345600100030______"), E(q("flurnummer"), "1"),
+        E(q("flurstuecksnummer"), [E(q("AX_Flurstuecksnummer"), [E(q("zaehler"), "30")])])])
+    ax("AP_PTO", "DEBBBZ0000000T21", [E(q("art"), "ZAE_NEN"),
+        E(q("position"), [E("gml:Point", [E("gml:pos", "412513.500 5712522.000")],
+                            f'gml:id="DEBBBZ0000000T21_p" srsName="urn:adv:crs:{SRS}"')]),
+        E(q("drehwinkel"), "0", 'uom="urn:adv:uom:rad"'), E(q("horizontaleAusrichtung"), "zentrisch"),
+        E(q("vertikaleAusrichtung"), "Basis"), E(q("skalierung"), "1"),
+        href(q("dientZurDarstellungVon"), "DEBBBZ0000000F21")])
+    ax("AP_LPO", "DEBBBZ0000000L21", [E(q("art"), "Pfeil"),
+        E(q("position"), [E("gml:LineString", [E("gml:posList", "412502.942 5712515.318 412512.875 5712521.607")],
+                            f'gml:id="DEBBBZ0000000L21_l" srsName="urn:adv:crs:{SRS}"')]),
+        href(q("dientZurDarstellungVon"), "DEBBBZ0000000F21")])
+    return o
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--gross":
         gross(int(sys.argv[2]), sys.argv[3])
@@ -488,6 +514,12 @@ def main():
     export.mkdir(parents=True, exist_ok=True)
     schreiben(export / "export_faelle.xml", dokument(exportobjekte()))
     schreiben(export / "linienobjekte.xml", dokument(linienobjekte()))
+    # a parcel-number label with its leader, in the form of the sample (GeoInfoDok 7, CR LF)
+    # and as GeoInfoDok 6 writes it (gml:featureMember, every element prefixed, LF)
+    schreiben(export / "bezugsstrich.xml", dokument(bezugsstrich()))
+    schreiben(export / "bezugsstrich_gid6.xml",
+              dokument(bezugsstrich(p="adv:"), wrapper="gml:featureMember", p="adv:",
+                       namensraum="http://www.adv-online.de/namespaces/adv/gid/6.0"), crlf=False)
     # The forms that differ from the sample in a few lines only (cut off, a doubled id, an
     # unknown reference system) are made from the sample by the tests themselves.
     # bad input

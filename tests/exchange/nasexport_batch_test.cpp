@@ -1,9 +1,13 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
+#include "dxf_hilfe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,6 +240,181 @@ TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
             EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Nichts exportiert, die NAS-Datei enthält ")));
         }
     }
+}
+
+const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");
+
+QByteArray Lesen(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Both unattended runs on one delivery text (written as lage.xml): the GRAFBAT file without
+// the header line that names the run's time, the drawing, and each run's exit code and
+// error file. Neither run may change the delivery.
+struct Läufe
+{
+    int gg = -1, dxf = -1;
+    QStringList grafbat;
+    QByteArray zeichnung, ggFehler, dxfFehler;
+};
+
+Läufe BeideLäufe(Batch& b, const QByteArray& inhalt)
+{
+    for (const QString& n : b.Dateien())
+        if (n != QLatin1String("cache"))
+            QFile::remove(b.dir.filePath(n));
+    QFile d(b.xml);
+    EXPECT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(inhalt);
+    d.close();
+    Läufe l;
+    l.gg = b.Starten({QStringLiteral("/ggout"), QStringLiteral("/still")});
+    const QByteArray grafbat = Lesen(b.dir.filePath(QStringLiteral("lage.out")));
+    if (!grafbat.isEmpty())
+        l.grafbat = QString::fromLatin1(grafbat).split(QStringLiteral("\r\n"));
+    l.grafbat.removeIf([](const QString& z) { return z.startsWith(QLatin1String("* Erstellung:")); });
+    l.ggFehler = Lesen(b.dir.filePath(QStringLiteral("lage.out.err")));
+    l.dxf = b.Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")});
+    l.zeichnung = Lesen(b.dir.filePath(QStringLiteral("lage.dxf")));
+    l.dxfFehler = Lesen(b.dir.filePath(QStringLiteral("lage.dxf.err")));
+    EXPECT_EQ(Lesen(b.xml), inhalt) << "the delivery was changed";
+    return l;
+}
+
+// A parcel number's leader (AP_LPO) is drawn by the number's text, which takes both its
+// ends: it stands once in the GRAFBAT file (the text record, no line record of its own) and
+// once in the drawing, whatever form the delivery has (CR LF, LF, one line, GeoInfoDok 6
+// with every element prefixed).
+TEST_F(Batch, ALeaderStandsOnceInGrafbatAndDrawingInEveryFormOfTheFile)
+{
+    const QByteArray crlf = Lesen(kBezugsstrich);
+    ASSERT_FALSE(crlf.isEmpty());
+    const Läufe l = BeideLäufe(*this, crlf);
+    ASSERT_EQ(l.gg, 0) << l.ggFehler.toStdString();
+    ASSERT_EQ(l.dxf, 0) << l.dxfFehler.toStdString();
+
+    // the point records at the leader's ends, and every record that joins them
+    const QStringList& zeilen = l.grafbat;
+    QString von, bis;
+    for (const QString& z : zeilen) {
+        const QString element = z.section(QLatin1Char(':'), 0, 0).mid(2);
+        if (z.startsWith(QLatin1String("PK")) && z.contains(QLatin1String(",3412502.942,5712515.318,")))
+            von = element;
+        if (z.startsWith(QLatin1String("PK")) && z.contains(QLatin1String(",3412512.875,5712521.607,")))
+            bis = element;
+    }
+    ASSERT_FALSE(von.isEmpty() || bis.isEmpty()) << l.grafbat.join('\n').toStdString();
+    QStringList verbindungen;
+    for (const QString& z : zeilen)
+        if ((z.startsWith(QLatin1String("TE")) && z.contains(QLatin1String(",3412512.875,5712521.607,3412502.942,5712515.318,"))) ||
+            (z.startsWith(QLatin1String("LI")) &&
+             (z.contains(QStringLiteral(": PK=") + von + QStringLiteral(",PK=") + bis + QLatin1Char(',')) ||
+              z.contains(QStringLiteral(": PK=") + bis + QStringLiteral(",PK=") + von + QLatin1Char(',')))))
+            verbindungen << z;
+    EXPECT_EQ(verbindungen,
+              QStringList{QStringLiteral("TE4: ,0001.0233,3412512.875,5712521.607,3412502.942,5712515.318,100,0,0,1,0,,0,,,,,,")});
+    EXPECT_FALSE(zeilen.contains(QStringLiteral("* AP_LPO")));
+
+    // in the drawing: one line between the ends, the number's own, on the layer of the parcel texts
+    const QString pfad = dir.filePath(QStringLiteral("lage.dxf"));
+    const PeerErgebnis ogr = OgrLesen(pfad);
+    ASSERT_EQ(ogr.exitCode, 0) << ogr.aus.toStdString();
+    static const QRegularExpression schicht(QStringLiteral("\n  Layer \\(String\\) = ([^\n]*)"));
+    QStringList schichten;
+    for (const QString& f : ogr.aus.split(QStringLiteral("OGRFeature(")))
+        if (f.contains(QLatin1String("LINESTRING (3412512.875 5712521.607,3412502.942 5712515.318)")) ||
+            f.contains(QLatin1String("LINESTRING (3412502.942 5712515.318,3412512.875 5712521.607)")))
+            schichten << schicht.match(f).captured(1);
+    EXPECT_EQ(schichten, QStringList{QStringLiteral("AMTLTXT_FLURSTUECK")}) << ogr.aus.left(3000).toStdString();
+
+    QByteArray lf = crlf, eineZeile;
+    lf.replace("\r\n", "\n");
+    for (const QByteArray& z : crlf.split('\n'))
+        eineZeile += z.trimmed();
+    QByteArray gid6 = Lesen(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich_gid6.xml"));
+    ASSERT_TRUE(gid6.contains("<adv:AP_LPO ") && gid6.contains("gml:featureMember") && !gid6.contains("\r\n"));
+    for (const auto& [name, inhalt] : {std::pair{"LF", &lf}, std::pair{"one line", &eineZeile}, std::pair{"GeoInfoDok 6", &gid6}}) {
+        SCOPED_TRACE(name);
+        const Läufe f = BeideLäufe(*this, *inhalt);
+        EXPECT_EQ(f.gg, 0) << f.ggFehler.toStdString();
+        EXPECT_EQ(f.grafbat, l.grafbat);
+        EXPECT_EQ(f.dxf, 0) << f.dxfFehler.toStdString();
+        EXPECT_TRUE(f.zeichnung == l.zeichnung);
+    }
+}
+
+// The delivery with every coordinate (each of the form digits "." digits) spelled anew.
+QByteArray Umschreiben(const QByteArray& nas, const std::function<QString(const QString&, const QString&)>& schreibweise)
+{
+    static const QRegularExpression koordinaten(QStringLiteral("(<(?:\\w+:)?pos(?:List)?\\b[^>]*>)([^<]*)<"));
+    const QString text = QString::fromUtf8(nas);
+    QString aus;
+    qsizetype ende = 0;
+    for (auto it = koordinaten.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        QStringList werte;
+        for (const QString& w : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype punkt = w.indexOf(QLatin1Char('.'));
+            EXPECT_GT(punkt, 0) << w.toStdString();
+            werte << schreibweise(w.left(punkt), w.mid(punkt + 1));
+        }
+        aus += text.mid(ende, m.capturedStart(2) - ende) + werte.join(QLatin1Char(' '));
+        ende = m.capturedEnd(2);
+    }
+    return (aus + text.mid(ende)).toUtf8();
+}
+
+// A coordinate is a number however the delivery spells it (XML allows a sign, leading zeros,
+// an exponent, no decimals): every record, the objects and texts among them, stands where
+// the plain spelling puts it, byte for byte in both outputs. A leader's end that is no
+// number is refused by both runs, with the value in the message.
+TEST_F(Batch, CoordinateSpellingsGiveThePlainFilesBytes)
+{
+    const QByteArray plain = Lesen(kBezugsstrich);
+    const Läufe erwartet = BeideLäufe(*this, plain);
+    ASSERT_EQ(erwartet.gg, 0) << erwartet.ggFehler.toStdString();
+    ASSERT_EQ(erwartet.dxf, 0) << erwartet.dxfFehler.toStdString();
+    ASSERT_TRUE(erwartet.grafbat.join('\n').contains(QStringLiteral("\nOO4: \"12345600100030000000\",0000.0000,3412502.942,5712515.318,")));
+
+    using S = std::function<QString(const QString&, const QString&)>;
+    const std::pair<const char*, S> schreibweisen[] = {
+        {"sign", [](const QString& g, const QString& b) { return QLatin1Char('+') + g + QLatin1Char('.') + b; }},
+        {"exponent", [](const QString& g, const QString& b) {   // 412502.942 as 4.12502942E5
+             return g.left(1) + QLatin1Char('.') + g.mid(1) + b + QLatin1Char('E') + QString::number(g.size() - 1);
+         }},
+        {"small exponent with sign", [](const QString& g, const QString& b) {
+             return g.left(1) + QLatin1Char('.') + g.mid(1) + b + QStringLiteral("e+") + QString::number(g.size() - 1);
+         }},
+        {"whole mantissa", [](const QString& g, const QString& b) {   // 412502942E-3
+             return g + b + QStringLiteral("E-") + QString::number(b.size());
+         }},
+        {"leading zeros", [](const QString& g, const QString& b) { return QStringLiteral("00") + g + QLatin1Char('.') + b; }},
+        {"trailing zeros", [](const QString& g, const QString& b) { return g + QLatin1Char('.') + b + QStringLiteral("000"); }},
+        {"no decimals where they are zero",
+         [](const QString& g, const QString& b) { return b == QLatin1String("000") ? g : g + QLatin1Char('.') + b; }},
+    };
+    for (const auto& [name, schreibweise] : schreibweisen) {
+        SCOPED_TRACE(name);
+        const QByteArray nas = Umschreiben(plain, schreibweise);
+        ASSERT_NE(nas, plain);
+        const Läufe l = BeideLäufe(*this, nas);
+        EXPECT_EQ(l.gg, 0) << l.ggFehler.toStdString();
+        EXPECT_EQ(l.grafbat, erwartet.grafbat);
+        EXPECT_EQ(l.dxf, 0) << l.dxfFehler.toStdString();
+        EXPECT_TRUE(l.zeichnung == erwartet.zeichnung);
+    }
+
+    QByteArray kaputt = plain;
+    ASSERT_EQ(kaputt.count("<gml:posList>412502.942 "), 1);
+    kaputt.replace("<gml:posList>412502.942 ", "<gml:posList>412502.94x ");
+    const Läufe l = BeideLäufe(*this, kaputt);
+    EXPECT_EQ(l.gg, 1);
+    EXPECT_EQ(l.dxf, 1);
+    EXPECT_TRUE(l.grafbat.isEmpty() && l.zeichnung.isEmpty());
+    for (const QByteArray* fehler : {&l.ggFehler, &l.dxfFehler})
+        EXPECT_TRUE(fehler->contains("Fehler: [Koordinatenwert ist keine Zahl: \"412502.94x\"]")) << fehler->toStdString();
 }
 
 }  // namespace

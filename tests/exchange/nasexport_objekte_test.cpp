@@ -60,9 +60,10 @@ TEST_F(Objekte, ParcelWithTextLabelIsTheGoldenExample)
     nas.Ausführen(QStringLiteral("INSERT INTO \"AP_LPO_dientZurDarstellungVon#AX_Flurstueck\" VALUES ('l1', 'f1')"));
     aus.Db().Ausführen(QStringLiteral("INSERT INTO GgOutDaten (GgOutFlst, GgOutKeyId) VALUES ('12345600100012000400', '17')"));
     Alle("AX_Flurstueck", {QStringLiteral("40"), QStringLiteral("41")});
+    // the insertion point as the point records write theirs, with three decimals
     EXPECT_EQ(zeilen, (QStringList{
         QStringLiteral("* Objekt AX_Flurstueck"),
-        QStringLiteral("OO5: \"12345600100012000400\",0000.0000,33412345.67,5812345.89,0,14.12.2026,,,,,,,T"),
+        QStringLiteral("OO5: \"12345600100012000400\",0000.0000,33412345.670,5812345.890,0,14.12.2026,,,,,,,T"),
         QStringLiteral("  OR5: LI=40,2"), QStringLiteral("  OR5: LI=41,2"), QStringLiteral("  OR5: TE=17,2")}));
     EXPECT_EQ(z.objektNr, 6);
 }
@@ -88,7 +89,7 @@ TEST_F(Objekte, ParcelWithoutTextLabelGetsCentreAndOwnText)
         QStringLiteral("TE9: ,0001.0233,335,2.5,335,2.5,100,0,0,1,0,,0,,,,,,"),
         QStringLiteral("  TX1: 123_ab"),
         QStringLiteral("* Objekt AX_Flurstueck"),
-        QStringLiteral("OO2: \"12345600100007000000\",0001.0100,333,4,0,14.12.2026,,,,,,,T"),
+        QStringLiteral("OO2: \"12345600100007000000\",0001.0100,333.000,4.000,0,14.12.2026,,,,,,,T"),
         QStringLiteral("  OR2: TE=-1,2")}));
     EXPECT_EQ(z.textNr, 10);
 }
@@ -101,8 +102,8 @@ TEST_F(Objekte, BuildingsTowersAndNamesMadeSafe)
     Alle("AX_Turm");
     EXPECT_EQ(zeilen, (QStringList{
         QStringLiteral("* Objekt AX_Gebaeude, Funktion=2000"),
-        QStringLiteral("OO1: \"Haus 'A'\",0000.0000,335,6,0,14.12.2026,,,,,,,T"), QStringLiteral("  OR1: LI=3,2"),
-        QStringLiteral("* Objekt AX_Turm"), QStringLiteral("OO2: \"1001\",0000.0000,339,10,0,14.12.2026,,,,,,,T")}));
+        QStringLiteral("OO1: \"Haus 'A'\",0000.0000,335.000,6.000,0,14.12.2026,,,,,,,T"), QStringLiteral("  OR1: LI=3,2"),
+        QStringLiteral("* Objekt AX_Turm"), QStringLiteral("OO2: \"1001\",0000.0000,339.000,10.000,0,14.12.2026,,,,,,,T")}));
 
     nas.Ausführen(QStringLiteral("CREATE TABLE AX_BauRaumOderBodenordnungsrecht (id TEXT, position TEXT)"));
     nas.Ausführen(QStringLiteral("INSERT INTO AX_BauRaumOderBodenordnungsrecht VALUES ('b', '1 2')"));

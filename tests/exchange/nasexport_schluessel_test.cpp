@@ -107,6 +107,34 @@ TEST(GGSchluessel, PairTextAndNotations)
     EXPECT_EQ(GGSchluesselAus(GGZahl(u"412345.67"), GGZahl(u"1")), GGSchluesselAus(GGZahl(u"412345.670"), GGZahl(u"1.0004")));
 }
 
+// A coordinate of an object or text record is written as the point records write theirs,
+// whatever the spelling; the values and texts are worked by hand. A text that is no number
+// in full is refused (9), a number no place has too (6).
+TEST(GGSchluessel, CoordinateTextOfObjectsAndTexts)
+{
+    const struct { const char* text; const char* aus; int fehler; } fälle[] = {
+        {"412345.678", "412345.678", 0},   {"+412345.67", "412345.670", 0},  {"4.1234567E5", "412345.670", 0},
+        {"4.1234567e+5", "412345.670", 0}, {"0412345.670", "412345.670", 0}, {"412345", "412345.000", 0},
+        {"41234567E-2", "412345.670", 0},  {"412345.6785", "412345.679", 0}, {"-12.5", "-12.500", 0},
+        {"-0.0004", "0.000", 0},           {"", "", 0},
+        {"412345.67x", nullptr, 9},        {"abc", nullptr, 9},              {"+", nullptr, 9},
+        {"Infinity", nullptr, 9},          {"1e309", nullptr, 6},
+    };
+    for (const auto& f : fälle) {
+        const QString text = QString::fromLatin1(f.text);
+        try {
+            EXPECT_EQ(GGKoordinatenText(text), QString::fromLatin1(f.aus)) << f.text;
+            EXPECT_EQ(f.fehler, 0) << f.text << " was not refused";
+        } catch (const DBFehler& e) {
+            EXPECT_EQ(e.nummer, f.fehler) << f.text;
+            if (f.fehler == 9) {
+                EXPECT_EQ(e.beschreibung, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + text +
+                                              QStringLiteral("\"]"));
+            }
+        }
+    }
+}
+
 TEST(GGPunktIndex, NumbersInOrderAndFindsEveryKeyAcrossGrowth)
 {
     GGPunktIndex index;

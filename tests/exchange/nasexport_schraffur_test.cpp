@@ -84,7 +84,7 @@ TEST(Schraffur, DxfOutlinesPerRingAndLandUseObjects)
     z.clear();
     Datensatz rs = Datensatz::Tabelle(nas, QStringLiteral("AX_Moor"));
     s.Nutzungsobjekt(QStringLiteral("AX_Moor"), rs, {QStringLiteral("7")}, o, [&](const QString& l) { z << l; });
-    EXPECT_EQ(z, (QStringList{QStringLiteral("* Objekt AX_Moor"), QStringLiteral("OO1: \"AX_Moor\",0081.0253,331,2,0,d,,,,,,,T"),
+    EXPECT_EQ(z, (QStringList{QStringLiteral("* Objekt AX_Moor"), QStringLiteral("OO1: \"AX_Moor\",0081.0253,331.000,2.000,0,d,,,,,,,T"),
                               QStringLiteral("  OR1: LI=7,2")}));
 }
 

@@ -98,15 +98,16 @@ TEST_F(TextSchritt, LabelsParcelNumbersAndReferenceLines)
     Alle();
     ASSERT_EQ(zeilen.size(), 12);
     EXPECT_EQ(zeilen[0], QStringLiteral("* Text AP_PTO"));
-    EXPECT_EQ(zeilen[1], QStringLiteral("TE1: ,0011.1031,32412345.67,5712345.89,32412345.67,5712345.89,"
+    // every coordinate as the point records write theirs, with three decimals
+    EXPECT_EQ(zeilen[1], QStringLiteral("TE1: ,0011.1031,32412345.670,5712345.890,32412345.670,5712345.890,"
                                         "68.1690113452487,0,0,8,0,,0,,,,,,"));
     EXPECT_EQ(zeilen[2], QStringLiteral("  TX1: 12"));
     EXPECT_EQ(zeilen[4].left(10), QStringLiteral("TE2: ,0011"));   // second point, same text
     EXPECT_EQ(zeilen[6], QStringLiteral("* Text AP_PTO mit Bezugsstrich"));
-    EXPECT_TRUE(zeilen[7].startsWith(QStringLiteral("TE3: ,0001.0233,3230,40,3210,20,"))) << zeilen[7].toStdString();
+    EXPECT_TRUE(zeilen[7].startsWith(QStringLiteral("TE3: ,0001.0233,3230.000,40.000,3210.000,20.000,"))) << zeilen[7].toStdString();
     EXPECT_TRUE(zeilen[7].endsWith(QStringLiteral(",0,0,4,0,,0,,,,,,")));
     EXPECT_EQ(zeilen[8], QStringLiteral("  TX1: 12_4"));
-    EXPECT_EQ(zeilen[10], QStringLiteral("TE4: ,0001.0233,32300,400,32300,400,100,0,0,4,0,,0,,,,,,"));
+    EXPECT_EQ(zeilen[10], QStringLiteral("TE4: ,0001.0233,32300.000,400.000,32300.000,400.000,100,0,0,4,0,,0,,,,,,"));
     EXPECT_EQ(textNr, 5);
     ASSERT_EQ(gemerkt.size(), 4u);
     EXPECT_EQ(gemerkt[2].id, QStringLiteral("L1"));

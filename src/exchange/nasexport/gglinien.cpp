@@ -171,7 +171,10 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
             const bool kante = tabelle == QLatin1String("AX_Gelaendekante");
             const QString außen = Feldtext(rs, kante ? QStringLiteral("position") : QStringLiteral("gml:exterior"));
             const QString innen = kante ? QString() : Feldtext(rs, QStringLiteral("gml:interior"));
-            if (!kante && außen.trimmed().isEmpty() && innen.trimmed().isEmpty()) {
+            // A presentation object's line (the leader of a label) is drawn by the text it
+            // leads to, which takes both its ends; as a line of its own it would stand twice.
+            const bool präsentation = tabelle.startsWith(QLatin1String("AP_"));
+            if (!kante && !präsentation && außen.trimmed().isEmpty() && innen.trimmed().isEmpty()) {
                 std::vector<Zug> linien;
                 LinienAusPosition(tabelle, Feldtext(rs, QStringLiteral("position")), linien);
                 erg.linienobjekt = !linien.empty();

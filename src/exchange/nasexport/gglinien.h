@@ -28,7 +28,9 @@ struct GGLinienErgebnis
 // Which lines of a record a call writes. The table pass writes a record's arcs and rings and
 // leaves the lines of a record without a ring (a building line, a wall, a groyne in any
 // table) to a pass after every table, so that those lines come after all others and every
-// other record keeps the numbers it had before such lines were written.
+// other record keeps the numbers it had before such lines were written. A presentation
+// object (a table beginning "AP_") is no line object: the leader of a label is drawn by
+// its text.
 enum class GGLinienTeil
 {
     Alle,             // everything of the record

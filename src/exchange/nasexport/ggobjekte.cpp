@@ -2,6 +2,7 @@
 
 #include "ggarbeitsdb.h"
 #include "ggcode.h"
+#include "ggschluessel.h"
 #include "ggvorbereitung.h"
 #include "ggtexte.h"
 
@@ -25,7 +26,7 @@ QString Pflichtfeld(const Datensatz& rs, const QString& feld)
 QStringList ErsterPunkt(const QString& position)
 {
     const QString t = TrimZeichen(position, QStringLiteral(" "));
-    return {TextFeld(t, 1, QStringLiteral(" ")), TextFeld(t, 2, QStringLiteral(" "))};
+    return {GGKoordinatenText(TextFeld(t, 1, QStringLiteral(" "))), GGKoordinatenText(TextFeld(t, 2, QStringLiteral(" ")))};
 }
 
 QString Label(Datenbank& nas, std::map<QString, Anweisung>& cache, const QString& art, const QString& flurstück)

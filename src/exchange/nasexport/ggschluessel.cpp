@@ -120,6 +120,19 @@ QString GGMillimeterText(std::int64_t mm)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
+QString GGKoordinatenText(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    // A text that is no number in full is refused, as a ring's vertex is: "12abc" written
+    // as the 12 that the leading-number rule reads of it would move the label unseen.
+    double wert = 0;
+    if (!ZahlLesen(text.toString(), &wert))
+        throw DBFehler(9, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + text.toString() +
+                              QStringLiteral("\"]"));
+    return GGMillimeterText(GGMillimeter(GGZahl(text)));
+}
+
 QString GGSchluesselText(const GGSchluessel& s)
 {
     std::string t;

@@ -30,6 +30,14 @@ double GGZahl(QStringView text);
 void GGMillimeterAnhängen(std::int64_t mm, std::string& ziel);
 QString GGMillimeterText(std::int64_t mm);
 
+// One coordinate of a record's position as an object or text record writes it: read as a
+// number and written as the point records write theirs (three decimals), so that an object
+// or a text stands at the text of the point there, whatever the delivery's spelling
+// ("+412345.67", "4.1234567E5" and "0412345.670" all give "412345.670"). An empty text stays
+// empty (a missing value). Throws DBFehler 9 for a text that is no number in full and
+// DBFehler 6 where GGMillimeter does.
+QString GGKoordinatenText(QStringView text);
+
 inline GGSchluessel GGSchluesselAus(double rechts, double hoch) { return {GGMillimeter(rechts), GGMillimeter(hoch)}; }
 // "<easting>,<northing>", each with three decimals.
 QString GGSchluesselText(const GGSchluessel& s);

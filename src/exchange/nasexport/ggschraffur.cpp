@@ -2,6 +2,7 @@
 
 #include "ggcode.h"
 #include "ggobjekte.h"
+#include "ggschluessel.h"
 
 #include "common/katalog.h"
 #include "common/text.h"
@@ -57,7 +58,8 @@ void GGSchraffurSchritt::Nutzungsobjekt(const QString& tabelle, const Datensatz&
     const QString pos = TrimZeichen(Feldtext(rs, QStringLiteral("position")), QStringLiteral(" "));
     zeile(QStringLiteral("* Objekt ") + tabelle + suffix);
     zeile(GrafbatObjekt(z.objektNr, tabelle + suffix, false, code,
-                        QString::number(zone_) + TextFeld(pos, 1, QStringLiteral(" ")), TextFeld(pos, 2, QStringLiteral(" ")),
+                        QString::number(zone_) + GGKoordinatenText(TextFeld(pos, 1, QStringLiteral(" "))),
+                        GGKoordinatenText(TextFeld(pos, 2, QStringLiteral(" "))),
                         z.datum));
     for (const QString& l : linien)
         zeile(GrafbatOR(z.objektNr, QStringLiteral("LI"), l.toLongLong(), 2));

@@ -1,5 +1,6 @@
 #include "ggtexte.h"
 #include "ggarbeitsdb.h"
+#include "ggschluessel.h"
 
 #include "database/dao.h"
 #include "exchange/grafbat_zeilen.h"
@@ -146,9 +147,12 @@ void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(co
         } else if (punkt.size() < 2) {
             throw DBFehler(9, QStringLiteral("Punkt ohne Rechts- und Hochwert: ") + element);
         }
+        // Both points as the point records have them, whatever the delivery's spelling.
+        const QString satz = GGTextsatz(*textNr, z.code, zone_, GGKoordinatenText(y1), GGKoordinatenText(x1),
+                                        GGKoordinatenText(y2), GGKoordinatenText(x2), gon, ausrichtung);
         zeile(QStringLiteral("* Text ") + tabelle + (mitStrich ? QStringLiteral(" mit Bezugsstrich") : QString()));
         z.te = *textNr;
-        zeile(GGTextsatz(*textNr, z.code, zone_, y1, x1, y2, x2, gon, ausrichtung));
+        zeile(satz);
         zeile(GrafbatTX(1, z.zeile));
         ++*textNr;
         if (merken)
