@@ -283,6 +283,16 @@ void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdr
         alt.replace("\r\n\r\n", "\r\n");
     } else if (nummer == ENOENT) {
         grund.clear();
+    } else if (nummer != 0 && nummer != ELOOP) {
+        // There, but not to be opened: the user's own file stays as it is (the error reaches the
+        // caller); anything else, another user's private file among it, is named by what it is.
+        struct stat st;
+        if (::lstat(QFile::encodeName(pfad).constData(), &st) == 0) {
+            const QString art = FremdGrund(st);
+            if (art.isEmpty())
+                Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, grund);
+            grund = art;
+        }
     }
     if (verworfen)
         *verworfen = grund;
