@@ -7,8 +7,8 @@
 // the target's name is replaced itself, its target stays as it was.
 //
 // The placed file has the mode a user expects: the mode of the user's own regular file it
-// replaces, else that of any new file of the user (0666 less the umask). Only files placed in the
-// working folder, the program's own, stay the user's alone (0600).
+// replaces, else that of any new file of the user (0666 less the umask). Only files placed
+// in the working folder, the program's own, stay the user's alone (0600).
 #include <QFile>
 #include <QString>
 
