@@ -167,8 +167,10 @@ mode_t ZielRechte(const QString& ziel)
 {
     if (ImArbeitsordner(ziel))
         return 0600;
+    // Only the user's own file says which mode the user wants: a file another user planted
+    // in a shared folder (0666, 0777) would otherwise hand its mode to the output.
     struct stat st;
-    if (::lstat(QFile::encodeName(ziel).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::lstat(QFile::encodeName(ziel).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         return st.st_mode & 0777;
     return 0666 & ~Umask();
 }

@@ -6,9 +6,9 @@
 // folder could have planted a link, and nothing is ever written through a link: a link at
 // the target's name is replaced itself, its target stays as it was.
 //
-// The placed file has the mode a user expects: the mode of the regular file it replaces,
-// else that of any new file of the user (0666 less the umask). Only files placed in the
-// working folder, the program's own, stay the user's alone (0600).
+// The placed file has the mode a user expects: the mode of the user's own regular file it
+// replaces, else that of any new file of the user (0666 less the umask). Only files placed
+// in the working folder, the program's own, stay the user's alone (0600).
 #include <QFile>
 #include <QString>
 
@@ -34,8 +34,9 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler 
 // False with the German reason in *fehler; `ziel` is then as it was.
 bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler = nullptr);
 
-// The mode a file placed at `ziel` gets now: that of the regular file found there (a link
-// is not followed, it counts as no file), else 0666 less the umask; 0600 in the working folder.
+// The mode a file placed at `ziel` gets now: that of the regular file of the user's own
+// found there (a link is not followed, it counts as no file; another user's file counts as
+// none either), else 0666 less the umask; 0600 in the working folder.
 mode_t ZielRechte(const QString& ziel);
 
 // One output written like a QSaveFile, without following a link: the bytes go to a

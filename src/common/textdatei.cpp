@@ -40,33 +40,58 @@ void BytesSchreiben(const QString& pfad, const QByteArray& bytes)
         Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
 }
 
+// Why the entry described by `st` is no regular file of the user's own with one name;
+// empty when it is one. In a folder that others may write into, anything else may have
+// been planted: a link, a FIFO, a file of theirs, or a second name of one of the user's
+// private files.
+QString FremdGrund(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("ein Link, keine eigene Datei");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("keine gewöhnliche Datei");
+    if (st.st_uid != geteuid())
+        return QStringLiteral("die Datei gehört einem anderen Benutzer");
+    if (st.st_nlink != 1)
+        return QStringLiteral("die Datei hat weitere Namen");
+    return QString();
+}
+
+// Opens `pfad` without following a link and without waiting on a FIFO, and keeps it open
+// only when it is a regular file of the user's own with one name (checked on the opened
+// file, so that nothing swapped in after the check is used). Answers the descriptor, or -1
+// with the German reason in *grund and errno of a failed open in *nummer.
+int EigeneDateiÖffnen(const QString& pfad, int flags, QString* grund, int* nummer = nullptr)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (nummer)
+            *nummer = errno;
+        *grund = errno == ELOOP ? QStringLiteral("ein Link, keine eigene Datei")
+                                : QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat st;
+    *grund = fstat(fd, &st) != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FremdGrund(st);
+    if (!grund->isEmpty()) {
+        ::close(fd);
+        if (nummer)
+            *nummer = 0;
+        return -1;
+    }
+    return fd;
+}
+
 // A protocol is appended only to a regular file of the user's own, opened without following
 // a link: in a shared folder a co-user could have planted a link (to a file the user later
 // runs), a FIFO or a second name of another file there. The caller then puts its protocol
 // elsewhere. A new file gets the mode of any new file of the user.
 void BytesAnhängen(const QString& pfad, const QByteArray& bytes)
 {
-    const QString öffnen = QStringLiteral("Datei kann nicht geöffnet werden:");
-    const int fd = ::open(QFile::encodeName(pfad).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        Fehler(öffnen, pfad,
-               errno == ELOOP ? QStringLiteral("ein Link, keine eigene Datei")
-                              : QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat st;
     QString grund;
-    if (fstat(fd, &st) != 0)
-        grund = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!S_ISREG(st.st_mode))
-        grund = QStringLiteral("keine gewöhnliche Datei");
-    else if (st.st_uid != geteuid())
-        grund = QStringLiteral("die Datei gehört einem anderen Benutzer");
-    else if (st.st_nlink > 1)
-        grund = QStringLiteral("die Datei hat weitere Namen");
-    if (!grund.isEmpty()) {
-        ::close(fd);
-        Fehler(öffnen, pfad, grund);
-    }
+    const int fd = EigeneDateiÖffnen(pfad, O_WRONLY | O_APPEND | O_CREAT, &grund);
+    if (fd < 0)
+        Fehler(QStringLiteral("Datei kann nicht geöffnet werden:"), pfad, grund);
     for (qsizetype geschrieben = 0; geschrieben < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
         if (n < 0 && errno == EINTR)
@@ -233,19 +258,64 @@ void BytesAnDateiAnhängen(const QString& pfad, const QByteArray& bytes, int unt
     BytesAnhängen(pfad, bytes);
 }
 
-void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken)
+void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken, QString* verworfen)
 {
     if (unterdrücken == 1)
         return;
+    // The old content is read only from a regular file of the user's own with one name: in
+    // a shared folder a link to a private file (or a second name of one) would otherwise
+    // have its content copied into the protocol, and a FIFO would hang the read. Anything
+    // else at the name is replaced by a new file that holds only the new line.
     QByteArray alt;
-    if (QFileInfo(pfad).isFile()) {
-        QFile f(pfad);
-        if (!f.open(QIODevice::ReadOnly))
+    QString grund;
+    int nummer = 0;
+    const int fd = EigeneDateiÖffnen(pfad, O_RDONLY, &grund, &nummer);
+    if (fd >= 0) {
+        QFile f;
+        if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, f.errorString());
+        }
         alt = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, f.errorString());
+        f.close();
         alt.replace("\r\n\r\n", "\r\n");
+    } else if (nummer == ENOENT) {
+        grund.clear();
+    } else if (nummer != 0 && nummer != ELOOP) {
+        // There, but not to be opened: the user's own file stays as it is (the error reaches the
+        // caller); anything else, another user's private file among it, is named by what it is.
+        struct stat st;
+        if (::lstat(QFile::encodeName(pfad).constData(), &st) == 0) {
+            const QString art = FremdGrund(st);
+            if (art.isEmpty())
+                Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, grund);
+            grund = art;
+        }
     }
+    if (verworfen)
+        *verworfen = grund;
+    if (VoranstellenZwischenschritt)
+        VoranstellenZwischenschritt(pfad);
+    // The new file takes the name's place in one step: whatever stands there by now, a link
+    // among it, is replaced, never written through.
     BytesSchreiben(pfad, NachAnsi(text) + CrLf + alt + CrLf);
+}
+
+bool EigeneDatei(const QString& pfad, QString* grund, struct stat* stand)
+{
+    struct stat st;
+    QString g;
+    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
+        g = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        g = FremdGrund(st);
+    if (grund)
+        *grund = g;
+    if (stand && g.isEmpty())
+        *stand = st;
+    return g.isEmpty();
 }
 
 QString DateiAnfangLesen(const QString& pfad, qint64 zeilen)

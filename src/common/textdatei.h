@@ -9,6 +9,8 @@
 #include <functional>
 #include <string_view>
 
+#include <sys/stat.h>
+
 class QIODevice;
 
 class QProcess;
@@ -49,8 +51,21 @@ void BytesAnDateiAnhängen(const QString& pfad, const QByteArray& bytes, int unt
 
 // Puts the text in front of the file (newest-first protocols): the text, CR LF, the old
 // content with every CR LF CR LF made one CR LF, and CR LF. A new file holds the text,
-// CR LF and an empty line.
-void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken = 0);
+// CR LF and an empty line. The old content is kept only from a regular file of the user's
+// own with no other name, read without following a link; anything else at the name (a link,
+// a FIFO, another user's file, a second name of a file) is replaced by a new file, and
+// `verworfen` gets the German reason (empty when the old content was kept or there was none).
+// The file is rewritten through common/atomar.
+void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken = 0,
+                           QString* verworfen = nullptr);
+// Called between reading the old content and writing the new file, with the path (tests
+// change the name there, as a co-user of a shared folder could).
+inline std::function<void(const QString& pfad)> VoranstellenZwischenschritt;
+
+// True when `pfad` itself (a link is not followed) is a regular file of the user's own with
+// no other name: nothing a co-user of a shared folder can have planted. Otherwise false with
+// the German reason in *grund. `stand` receives the entry's status when it is one.
+bool EigeneDatei(const QString& pfad, QString* grund = nullptr, struct stat* stand = nullptr);
 
 // The first lines of the file, at most `zeilen`, joined without line ends; the empty text
 // when missing. Shows the wait cursor while it reads.

@@ -5,6 +5,7 @@
 #include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/meldung.h"
+#include "common/textdatei.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 void Exportfehler(int nummer, const QString& beschreibung)
@@ -105,6 +107,13 @@ bool DAO_Komprimieren(const QString& pfad)
 {
     if (!QFileInfo(pfad).isFile())
         return false;
+    // The compacted copy takes the name's place, so only a regular file of the user's own with
+    // one name is compacted: a link planted in a shared folder (to a private database) would
+    // otherwise leave a copy of what it leads to at its name, and a second name or another
+    // user's file would be split off as a file of this user. Such a database is used as it is.
+    struct stat vorher;
+    if (!EigeneDatei(pfad, nullptr, &vorher))
+        return false;
     Sanduhr sanduhr;
     QString arbeit;
     try {
@@ -127,6 +136,11 @@ bool DAO_Komprimieren(const QString& pfad)
             a.Ausführen();
             db.Schließen();
         }
+        // Replaced while it was read (a link swapped in): the copy may hold another file.
+        struct stat jetzt;
+        if (!EigeneDatei(pfad, nullptr, &jetzt) || jetzt.st_dev != vorher.st_dev || jetzt.st_ino != vorher.st_ino)
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' wurde beim Komprimieren ersetzt und bleibt, wie sie ist.")
+                                     .arg(pfad));
         QString fehler;
         const bool eingesetzt = DateiEinsetzen(arbeit, pfad, &fehler);
         arbeit.clear();   // gone either way

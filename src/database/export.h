@@ -14,7 +14,9 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
                      bool überschreiben);
 
 // Compacts the closed database file in place: VACUUM INTO a work file in the working folder,
-// which then takes the original's place in one step and keeps its mode. False without
-// a message when there is no such file; a failure shows a message titled "Fehler" and leaves
-// the database file as it was.
+// which then takes the original's place in one step and keeps its mode. Only a regular file
+// of the user's own with no other name is compacted (a link is not followed). False without
+// a message when there is no such file or the name holds anything else (a link, another
+// user's file, a second name: the database stays as it is); a failure shows a message titled
+// "Fehler" and leaves the database file as it was.
 bool DAO_Komprimieren(const QString& pfad);

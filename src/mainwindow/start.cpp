@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <limits>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,23 +67,36 @@ void AllgemeinerFehler(int nummer, const QString& beschreibung)
                        QStringLiteral("Katavo FormDatenbank"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
 }
 
-void Nutzungszeile(const QString& ordnerEinstellung)
+// Puts the usage line in front of "katavo_statistik.dat" in the usage-log folder (a shared
+// folder). Answers a line for the start's protocol when the entry found at the name was no
+// file of the user's own and the line therefore started a new file; else the empty text.
+QString Nutzungszeile(const QString& ordnerEinstellung)
 {
     if (ordnerEinstellung.isEmpty())
-        return;
+        return QString();
     const QString ordner = MitSchrägstrich(PfadNormalisieren(ordnerEinstellung));
     const QString datei = ordner + QStringLiteral("katavo_statistik.dat");
     const QString zeile = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") +
                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", ") +
                           Computername();
+    // Anything at the name counts, a link that leads nowhere too: the file's own helper
+    // decides what of it may be read.
+    struct stat st;
+    const bool da = ::lstat(QFile::encodeName(datei).constData(), &st) == 0;
     try {
-        if (DateiVorhanden(datei))
-            DateiTextVoranstellen(datei, zeile);
-        else if (QFileInfo(ordner).isDir())
+        if (da) {
+            QString verworfen;
+            DateiTextVoranstellen(datei, zeile, 0, &verworfen);
+            if (!verworfen.isEmpty())
+                return QStringLiteral("Nutzungszeile: \"") + datei + QStringLiteral("\" war keine eigene Datei (") +
+                       verworfen + QStringLiteral("), die Zeile beginnt eine neue Datei.");
+        } else if (QFileInfo(ordner).isDir()) {
             DateiSchreiben(datei, zeile);
+        }
     } catch (const DateiFehler&) {
         // The usage line is a statistic only; a folder that refuses it changes nothing.
     }
+    return QString();
 }
 
 }  // namespace
@@ -333,7 +348,11 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     schritt("WFS-Zugang");
 
     // 17-19
-    Nutzungszeile(Einstellung(QStringLiteral("StatistikOrdner")));
+    const QString nutzung = Nutzungszeile(Einstellung(QStringLiteral("StatistikOrdner")));
+    if (!nutzung.isEmpty()) {
+        r.protokoll << nutzung;
+        qWarning().noquote() << nutzung;
+    }
     schritt("Nutzungszeile");
     ProtokollMapAnfrage = Einstellung(QStringLiteral("ProtokollMapAnfrage")) == QLatin1String("ja") ? 1 : 0;
     ProtokollMapAnfrage2 = ProtokollMapAnfrage;

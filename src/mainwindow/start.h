@@ -68,6 +68,8 @@ struct StartErgebnis
     bool ok = true;
     int exitCode = 0;
     QStringList schritte;          // the steps done, in order (for checks and logs)
+    QStringList protokoll;         // what a step did otherwise than planned, one line each (also
+                                   // written to the standard error stream)
     Befehlszeilenergebnis befehlszeile;
 };
 

@@ -1003,7 +1003,8 @@ PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const Q
             pfad = NeueArbeitskopie(z, arbeitsverzeichnis);
             MdbNachSqlite(datei, pfad);
         } else {
-            // A failed compaction has shown its message; the database is used as it is.
+            // A failed compaction has shown its message, and a database behind a link or of
+            // another user is not compacted at all: either way it is used as it is.
             DAO_Komprimieren(pfad);
         }
         const QStringList tabellen = PunktTabellen(pfad);

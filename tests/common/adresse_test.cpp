@@ -60,6 +60,20 @@ TEST(Adresse, Maskieren)
         {"//nutzer:geheim@host/wms?x=1", "//***:***@host/wms?x=1"},
         // An "@" in a path after the host is no login.
         {"http://host/a@b?c=1", "http://host/a@b?c=1"},
+        // libcurl logs in with one to three slashes after the scheme.
+        {"http:/nutzer:geheim@host/wms", "http:/***:***@host/wms"},
+        {"HTTPS:/nutzer@host/wms", "HTTPS:/***@host/wms"},
+        {"http:///nutzer:geheim@host/wms?x=1", "http:///***:***@host/wms?x=1"},
+        {"http:/\\nutzer:geheim@host/wms", "http:/***:***@host/wms"},
+        // Servers decode a parameter's name before they read it, also twice encoded.
+        {"http://host/wms?pass%77ord=geheim&x=1", "http://host/wms?pass%77ord=***&x=1"},
+        {"http://host/wms?%74oken=t1", "http://host/wms?%74oken=***"},
+        {"http://host/wms?%2574oken=t1&%41PIKEY=k", "http://host/wms?%2574oken=***&%41PIKEY=***"},
+        {"http://host/wms?%70w=geheim;la%79ers=a", "http://host/wms?%70w=***;la%79ers=a"},
+        // A further "?" in the query separates parameters as "&" does.
+        {"http://host/wms?a=1?token=t1", "http://host/wms?a=1?token=***"},
+        {"http://host/wms?a=1?b=2?pw=geheim&c=3", "http://host/wms?a=1?b=2?pw=***&c=3"},
+        {"http:/u:p@host/w?a=1?pass%77ord=x", "http:/***:***@host/w?a=1?pass%77ord=***"},
     };
     for (const auto& [ein, aus] : fälle)
         EXPECT_EQ(AdresseMaskieren(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
@@ -84,6 +98,8 @@ TEST(Adresse, Maskieren)
     EXPECT_EQ(AdressenMaskieren("12:00, Ebene: URL: http://u:pw@h/w?a=1\r\nName: c:/x"),
               "12:00, Ebene: URL: http://***:***@h/w?a=1\r\nName: c:/x");
     EXPECT_EQ(AdressenMaskieren("Anfrage: //u:pw@h/w?key=k1 und a//b"), "Anfrage: //***:***@h/w?key=*** und a//b");
+    EXPECT_EQ(AdressenMaskieren("Fehler 404 bei http:/u:pw@h/w?a=1?%74oken=t"),
+              "Fehler 404 bei http:/***:***@h/w?a=1?%74oken=***");
 }
 
 }  // namespace

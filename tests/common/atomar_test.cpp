@@ -102,6 +102,31 @@ TEST(Atomar, EinsetzenGleichesUndAnderesDateisystem)
     tempArbeitsverzeichnis = alt;
 }
 
+// The ways a finished file reaches its target: written through AtomarDatei, put in place
+// from the working folder on the same or another file system, or copied there.
+enum Weg { Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren };
+
+void Platzieren(Weg weg, const QString& ziel)
+{
+    QString fehler;
+    if (weg == Schreiben) {
+        AtomarDatei d(ziel);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly)) << d.errorString().toStdString();
+        d.write("neu");
+        ASSERT_TRUE(d.commit()) << d.errorString().toStdString();
+        return;
+    }
+    const QString fertig = ArbeitsDateiAnlegen(QStringLiteral(".dxf"), &fehler);
+    Anlegen(fertig, "neu");
+    if (weg == Kopieren) {
+        // from a file of the working folder (0600), which stays
+        ASSERT_TRUE(DateiKopieren(fertig, ziel, &fehler)) << fehler.toStdString();
+        EXPECT_EQ(Bytes(fertig), QByteArray("neu"));
+    } else {
+        ASSERT_TRUE(DateiEinsetzen(fertig, ziel, &fehler)) << fehler.toStdString();
+    }
+}
+
 // The placed file has the mode a user expects, whichever way it is placed: a replaced
 // regular file keeps its mode, a new file gets the umask's, a link counts as no file (its
 // target's mode is not taken over), and only files in the working folder stay 0600.
@@ -121,7 +146,6 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
         {"geteilt.dxf", 0664, 0664}, {"privat.dxf", 0600, 0600}, {"offen.dxf", 0666, 0666},
         {"neu.dxf", -1, 0640},       {"link.dxf", -2, 0640},
     };
-    enum Weg { Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren };
     for (const Weg weg : {Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren}) {
         const QString ordner = weg == EinsetzenAnders ? anderswo.path() : hier.path();
         for (const Fall& f : fälle) {
@@ -136,23 +160,7 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
                 ModusSetzen(draußen, 0644);
                 ASSERT_TRUE(QFile::link(draußen, ziel));
             }
-            QString fehler;
-            if (weg == Schreiben) {
-                AtomarDatei d(ziel);
-                ASSERT_TRUE(d.open(QIODevice::WriteOnly)) << d.errorString().toStdString();
-                d.write("neu");
-                ASSERT_TRUE(d.commit()) << d.errorString().toStdString();
-            } else {
-                const QString fertig = ArbeitsDateiAnlegen(QStringLiteral(".dxf"), &fehler);
-                Anlegen(fertig, "neu");
-                if (weg == Kopieren) {
-                    // from a file of the working folder (0600), which stays
-                    ASSERT_TRUE(DateiKopieren(fertig, ziel, &fehler)) << fehler.toStdString();
-                    EXPECT_EQ(Bytes(fertig), QByteArray("neu"));
-                } else {
-                    ASSERT_TRUE(DateiEinsetzen(fertig, ziel, &fehler)) << fehler.toStdString();
-                }
-            }
+            Platzieren(weg, ziel);
             EXPECT_FALSE(QFileInfo(ziel).isSymLink());
             EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
             EXPECT_EQ(Modus(ziel), f.erwartet);
@@ -167,6 +175,52 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     ASSERT_TRUE(d.commit());
     EXPECT_EQ(Modus(eigen), mode_t(0600));
+}
+
+// Only the user's own file says which mode the user wants: a file another user planted at
+// the target in a shared folder hands on none of its mode (0666 would make the output
+// writable for everyone, 0777 also executable); the output gets the mode of a new file.
+TEST(Atomar, FremdeDateiAmZielGibtIhrenModusNichtWeiter)
+{
+    QTemporaryDir arbeit, hier;
+    QTemporaryDir anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
+    ASSERT_TRUE(anderswo.isValid());
+    const QString probe = GemeinsamerOrdner(hier) + QStringLiteral("/probe");
+    Anlegen(probe, "x");
+    if (chown(QFile::encodeName(probe).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's file needs root to be made (chown)";
+    Umgebung umgebung(022, arbeit.path() + QLatin1Char('/'));
+    struct Fall
+    {
+        const char* name;
+        mode_t vorher;
+        bool fremd;
+        mode_t erwartet;
+    };
+    const Fall fälle[] = {
+        {"fremd0666.dxf", 0666, true, 0644},
+        {"fremd0777.dxf", 0777, true, 0644},
+        {"eigen0640.dxf", 0640, false, 0640},
+    };
+    for (const Weg weg : {Schreiben, EinsetzenGleich, EinsetzenAnders, Kopieren}) {
+        const QString ordner =
+            weg == EinsetzenAnders ? GemeinsamerOrdner(anderswo) : hier.path() + QStringLiteral("/geteilt");
+        for (const Fall& f : fälle) {
+            const QString ziel = ordner + QLatin1Char('/') + QString::number(int(weg)) + U(f.name);
+            SCOPED_TRACE(ziel.toStdString());
+            Anlegen(ziel, "alt");
+            ModusSetzen(ziel, f.vorher);
+            if (f.fremd) {
+                ASSERT_EQ(chown(QFile::encodeName(ziel).constData(), 65534, 65534), 0);
+            }
+            Platzieren(weg, ziel);
+            EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
+            EXPECT_EQ(Modus(ziel), f.erwartet);
+            struct stat st {};
+            ASSERT_EQ(lstat(QFile::encodeName(ziel).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, geteuid());
+        }
+    }
 }
 
 // Written like a QSaveFile, never through a link: in a folder every user may write into, a

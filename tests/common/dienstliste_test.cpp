@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString ListeSchreiben(const QString& pfad, const QStringList& namen)
@@ -105,11 +108,14 @@ TEST(DienstListe, ZugangNurFürSeinenHost)
 
     Dienst().einträge.clear();
     WfsZugangDaten z;
-    // Not bound yet: no row that uses the key binds it, not even its own.
+    // Not bound yet: no row that uses the key binds it, not even its own; each asks, and the
+    // default "Nein" sends nothing.
     for (int zeile : {2, 1}) {
         ASSERT_TRUE(DienstZugangFürAdresse(zeile, DienstZelle(zeile, "URL") + "?REQUEST=GetMap", &z));
         EXPECT_EQ(z, WfsZugangDaten{}) << zeile;
     }
+    EXPECT_EQ(Dienst().einträge.size(), 2u);
+    Dienst().einträge.clear();
     WfsZugangDaten gespeichert;
     ASSERT_TRUE(DienstZugangLesenKey("eigen.key", &gespeichert));
     EXPECT_EQ(gespeichert, (WfsZugangDaten{"nutzer", "geheim"}));
@@ -191,6 +197,138 @@ TEST(DienstListe, ZugangNurFürSeinenHost)
     Dienst().einträge.clear();
     Dienst().texte.clear();
     DienstZugangVorlage() = WfsStandardOrt();
+}
+
+// A login stored before logins had a host is bound by loading the user's own list only when
+// no one else can have written that list (a co-user could have put their own address in a
+// row); otherwise its first use asks, and only "Ja" sends it.
+TEST(DienstListe, HostloserZugangNurDurchEineListeDieNurDerBenutzerSchreibt)
+{
+    QTemporaryDir d;
+    WfsSpeicherOrt& v = DienstZugangVorlage();
+    v.configOrdner = d.path() + "/config";
+    v.zugangsDatei = d.path() + "/zugang/vorlage";
+    v.schlüsselbund = false;
+    const QString privat = d.path() + "/privat";
+    ASSERT_TRUE(QDir().mkpath(privat));
+    ASSERT_EQ(chmod(QFile::encodeName(privat).constData(), 0700), 0);
+
+    // A list of one ticked row, and a login of the old kind under the row's key.
+    auto liste = [&](const QString& pfad, const QString& key, const QString& url) {
+        ListeSchreiben(pfad, {"Dienst"});
+        EXPECT_TRUE(DienstListeLaden(pfad));
+        DienstZelleSetzen(1, "Zugang", "True");
+        DienstZelleSetzen(1, "ZugangKey", key);
+        DienstZelleSetzen(1, "URL", url);
+        EXPECT_TRUE(DienstListeSpeichern());
+        EXPECT_TRUE(DienstZugangSchreibenKey(key, {"nutzer", "geheim"}));
+    };
+    struct Aufräumen
+    {
+        ~Aufräumen()
+        {
+            WebServiceBenutzerDatei.clear();
+            Dienst().einträge.clear();
+            Dienst().antworten.clear();
+            DienstZugangVorlage() = WfsStandardOrt();
+        }
+    } aufräumen;
+
+    // Asked and answered "Ja": the login goes to this host, is bound to it from now on and
+    // the next use does not ask; the question names the host and the user, never the password.
+    const QString geteilt = d.path() + "/geteilt";
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    liste(geteilt + "/PC2.fil", "ja.key", "http://127.0.0.1:8301/wms");
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    WebServiceBenutzerDatei = geteilt + "/PC2.fil";
+    ASSERT_TRUE(DienstListeLaden());
+    WebServiceBenutzerDatei.clear();
+    Dienst().einträge.clear();
+    Dienst().antworten = {Antwort::Ja};
+    WfsZugangDaten login;
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8301/wms?REQUEST=GetMap", &login));
+    const WfsZugangDaten erwartet{"nutzer", "geheim", "http://127.0.0.1:8301"};
+    EXPECT_EQ(login, erwartet);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    const QString frage = Dienst().einträge[0].text;
+    EXPECT_TRUE(frage.contains("http://127.0.0.1:8301") && frage.contains("nutzer") && !frage.contains("geheim"))
+        << frage.toStdString();
+    WfsZugangDaten gebunden;
+    ASSERT_TRUE(DienstZugangLesenKey("ja.key", &gebunden));
+    EXPECT_EQ(gebunden, erwartet);
+    ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8301/wms?REQUEST=GetLegendGraphic", &login));
+    EXPECT_EQ(login, erwartet);
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
+
+    // Answered "Nein": nothing is sent, the login stays unbound and is not asked for again.
+    DienstZelleSetzen(1, "ZugangKey", "nein.key");
+    ASSERT_TRUE(DienstZugangSchreibenKey("nein.key", {"nutzer", "geheim"}));
+    Dienst().einträge.clear();
+    Dienst().antworten = {Antwort::Nein};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8301/wms", &login));
+        EXPECT_EQ(login, WfsZugangDaten{});
+    }
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
+    ASSERT_TRUE(DienstZugangLesenKey("nein.key", &gebunden));
+    EXPECT_TRUE(gebunden.host.isEmpty());
+
+    struct Fall
+    {
+        const char* name;
+        mode_t ordner, datei;
+        bool link;    // the list is a link to a list of the user's own
+        bool fremd;   // the list belongs to another user
+        bool gebunden;
+    };
+    // Giving a file away needs root (as the tests run here): that row is the last one.
+    const Fall fälle[] = {
+        {"eigen", 0755, 0644, false, false, true},        {"ordner0700", 0700, 0600, false, false, true},
+        {"ordner0777", 0777, 0644, false, false, false},  {"ordner1777", 01777, 0644, false, false, false},
+        {"ordner0775", 0775, 0644, false, false, false},  {"datei0666", 0755, 0666, false, false, false},
+        {"datei0664", 0755, 0664, false, false, false},   {"link", 0755, 0644, true, false, false},
+        {"fremd", 0755, 0644, false, true, false},
+    };
+    int port = 8200;
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString ordner = d.path() + "/" + f.name;
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        const QString key = QString::fromUtf8(f.name) + ".key";
+        const QString url = "http://127.0.0.1:" + QString::number(++port) + "/wms";
+        const QString pfad = ordner + "/PC1.fil";
+        if (f.link) {
+            liste(privat + "/PC1.fil", key, url);
+            ASSERT_TRUE(QFile::link(privat + "/PC1.fil", pfad));
+        } else {
+            liste(pfad, key, url);
+            ASSERT_EQ(chmod(QFile::encodeName(pfad).constData(), f.datei), 0);
+        }
+        if (f.fremd && chown(QFile::encodeName(pfad).constData(), 65534, 65534) != 0)
+            GTEST_SKIP() << "another user's file needs root to be made (chown); the other rows ran";
+        ASSERT_EQ(chmod(QFile::encodeName(ordner).constData(), f.ordner), 0);
+
+        WebServiceBenutzerDatei = pfad;
+        ASSERT_TRUE(DienstListeLaden());
+        WebServiceBenutzerDatei.clear();
+        WfsZugangDaten gespeichert;
+        ASSERT_TRUE(DienstZugangLesenKey(key, &gespeichert));
+        EXPECT_EQ(gespeichert.host, f.gebunden ? "http://127.0.0.1:" + QString::number(port) : QString());
+
+        // The first use: a bound login goes without a question; an unbound one asks, and the
+        // default of an unattended run ("Nein") sends nothing.
+        Dienst().einträge.clear();
+        WfsZugangDaten z;
+        ASSERT_TRUE(DienstZugangFürAdresse(1, url + "?REQUEST=GetMap", &z));
+        if (f.gebunden) {
+            EXPECT_EQ(z, (WfsZugangDaten{"nutzer", "geheim", "http://127.0.0.1:" + QString::number(port)}));
+            EXPECT_TRUE(Dienst().einträge.empty());
+        } else {
+            EXPECT_EQ(z, WfsZugangDaten{});
+            ASSERT_EQ(Dienst().einträge.size(), 1u);
+            EXPECT_EQ(Dienst().einträge[0].titel, "Zugang");
+        }
+    }
 }
 
 }  // namespace

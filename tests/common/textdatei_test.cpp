@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -138,6 +139,93 @@ TEST(Textdatei, PuttingLinesInFrontKeepsOneEmptyLine)
     Anlegen(q, "alt\r\n");
     DateiTextVoranstellen(q, "neu");
     EXPECT_EQ(Bytes(q), "neu\r\nalt\r\n\r\n");
+}
+
+// In a folder every user may write into, a co-user can plant at a newest-first protocol's
+// name a link to a private file of the user, a second name of one, a FIFO or a file of their
+// own. None of them is read: the line starts a new file in its place, the caller learns why,
+// and the private file stays as it was. A link swapped in after the old content was read is
+// replaced, never written through.
+TEST(Textdatei, PuttingInFrontReadsOnlyARegularFileOfTheUsersOwn)
+{
+    QTemporaryDir dir;
+    const QString privat = dir.filePath("privat");
+    const QString geteilt = dir.filePath("geteilt");
+    ASSERT_TRUE(QDir().mkpath(privat));
+    ASSERT_TRUE(QDir().mkpath(geteilt));
+    ASSERT_EQ(chmod(QFile::encodeName(privat).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    const QString login = privat + "/login.key";
+    Anlegen(login, "nutzer|geheim\r\n");
+    ASSERT_EQ(chmod(QFile::encodeName(login).constData(), 0600), 0);
+    auto unberührt = [&] {
+        struct stat st {};
+        EXPECT_EQ(lstat(QFile::encodeName(login).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+        EXPECT_EQ(Bytes(login), "nutzer|geheim\r\n");
+    };
+
+    // The user's own file is kept, and says nothing.
+    const QString eigen = geteilt + "/eigen.dat";
+    Anlegen(eigen, "alt\r\n\r\n");
+    QString gesagt = "?";
+    DateiTextVoranstellen(eigen, "neu", 0, &gesagt);
+    EXPECT_EQ(gesagt, QString());
+    EXPECT_EQ(Bytes(eigen), "neu\r\nalt\r\n\r\n");
+
+    // Swapped for a link to the private file between the read and the write: the link is
+    // replaced by the new file, which holds only what was read from the user's own file.
+    VoranstellenZwischenschritt = [&](const QString& p) {
+        ASSERT_TRUE(QFile::remove(p));
+        ASSERT_TRUE(QFile::link(login, p));
+    };
+    DateiTextVoranstellen(eigen, "neuer", 0, &gesagt);
+    VoranstellenZwischenschritt = nullptr;
+    EXPECT_FALSE(QFileInfo(eigen).isSymLink());
+    EXPECT_EQ(Bytes(eigen), "neuer\r\nneu\r\nalt\r\n\r\n");
+    unberührt();
+
+    struct Fall
+    {
+        const char* name;
+        std::function<bool(const QString&)> pflanzen;   // false: cannot be made here
+        const char* grund;
+    };
+    const Fall fälle[] = {
+        {"link", [&](const QString& p) { return QFile::link(login, p); }, "ein Link"},
+        {"link ins Leere", [&](const QString& p) { return QFile::link(privat + "/neu", p); }, "ein Link"},
+        {"fifo", [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0666) == 0; },
+         "keine gewöhnliche Datei"},
+        {"zweiter Name",
+         [&](const QString& p) { return ::link(QFile::encodeName(login).constData(), QFile::encodeName(p).constData()) == 0; },
+         "weitere Namen"},
+        // Giving a file away needs root (as the tests run here): the last case.
+        {"fremd",
+         [](const QString& p) {
+             Anlegen(p, "fremd\r\n");
+             return chown(QFile::encodeName(p).constData(), 65534, 65534) == 0;
+         },
+         "anderen Benutzer"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString p = geteilt + "/" + f.name + ".dat";
+        if (!f.pflanzen(p)) {
+            ASSERT_STREQ(f.name, "fremd");
+            GTEST_SKIP() << "another user's file needs root to be made (chown); the other cases ran";
+        }
+        QString grund;
+        DateiTextVoranstellen(p, "neu", 0, &grund);
+        EXPECT_TRUE(grund.contains(QString::fromUtf8(f.grund))) << grund.toStdString();
+        EXPECT_EQ(Bytes(p), "neu\r\n\r\n");
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(p).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_nlink, nlink_t(1));
+        unberührt();
+    }
+    EXPECT_FALSE(QFile::exists(privat + "/neu"));
 }
 
 TEST(Textdatei, LineAccess)

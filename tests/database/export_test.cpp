@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 QString Ogrinfo(const QString& datei)
 {
@@ -144,4 +148,59 @@ TEST_F(DbTest, CompactionInPlace)
     EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral(" (26)"))) << Dienst().einträge[0].text.toStdString();
     EXPECT_EQ(QFileInfo(kaputt).size(), 4096);
     EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("kaputt.$$$"))));
+}
+
+// In a folder every user may write into, a co-user can plant at a database's name a link to
+// a private database of the user, a second name of one, or a database of their own. None of
+// them is compacted: the compacted copy would take the name's place as a file of the user
+// holding what the name leads to. False without a message, and everything stays as it was.
+TEST_F(DbTest, CompactionOnlyOfARegularFileOfTheUsersOwn)
+{
+    const QString privat = Pfad(QStringLiteral("privat")), geteilt = Pfad(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(privat) && QDir().mkpath(geteilt));
+    ASSERT_EQ(chmod(QFile::encodeName(privat).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    const QString db = privat + QStringLiteral("/punkte.sqlite");
+    Sqlite3(db, QStringLiteral("CREATE TABLE QGIS(rev_pnr TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                               "FROM n WHERE i < 2000) INSERT INTO QGIS SELECT printf('%0200d', i) FROM n; "
+                               "DELETE FROM QGIS WHERE rowid > 3"));
+    ASSERT_EQ(chmod(QFile::encodeName(db).constData(), 0600), 0);
+    const QByteArray vorher = Bytes(db);
+
+    struct Fall
+    {
+        const char* name;
+        std::function<bool(const QString&)> pflanzen;   // false: cannot be made here
+    };
+    const Fall fälle[] = {
+        {"link.sqlite", [&](const QString& p) { return QFile::link(db, p); }},
+        {"zweitname.sqlite",
+         [&](const QString& p) { return ::link(QFile::encodeName(db).constData(), QFile::encodeName(p).constData()) == 0; }},
+        // Giving a file away needs root (as the tests run here): the last case.
+        {"fremd.sqlite",
+         [&](const QString& p) {
+             return QFile::copy(db, p) && chown(QFile::encodeName(p).constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString p = geteilt + QLatin1Char('/') + QString::fromUtf8(f.name);
+        if (!f.pflanzen(p)) {
+            ASSERT_STREQ(f.name, "fremd.sqlite");
+            GTEST_SKIP() << "another user's file needs root to be made (chown); the other cases ran";
+        }
+        struct stat davor {};
+        ASSERT_EQ(lstat(QFile::encodeName(p).constData(), &davor), 0);
+        EXPECT_FALSE(DAO_Komprimieren(p));
+        EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+        struct stat danach {};
+        ASSERT_EQ(lstat(QFile::encodeName(p).constData(), &danach), 0);
+        EXPECT_EQ(danach.st_ino, davor.st_ino);
+        EXPECT_EQ(danach.st_mode, davor.st_mode);
+        EXPECT_EQ(danach.st_size, davor.st_size);
+        EXPECT_EQ(Bytes(db), vorher);
+        EXPECT_EQ(QFile::permissions(db) & 0x0777, 0x0600);
+        EXPECT_EQ(QDir(geteilt).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                  int(&f - fälle) + 1);
+    }
 }

@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
@@ -253,4 +255,66 @@ TEST_F(Werkzeugleiste, GeöffneteDatenbankLässtEineArbeitskopieZurück)
     f->close();
     EXPECT_TRUE(kopien().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b));
+}
+
+// A point database whose name in a shared folder is a link (planted before the open, or
+// swapped in after the dialog answered) to a private database of the user: it is opened and
+// listed, but never compacted, which would put a copy of the private database at the name.
+TEST_F(Werkzeugleiste, DatenbankHinterEinemLinkWirdGeöffnetAberNichtKomprimiert)
+{
+    QTemporaryDir basis;
+    const QString privat = basis.filePath(QStringLiteral("privat")), geteilt = basis.filePath(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(privat) && QDir().mkpath(geteilt));
+    ASSERT_TRUE(QFile::setPermissions(privat, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
+    const QString db = privat + QStringLiteral("/punkte.sqlite");
+    QProcess p;
+    // Three points, and the free pages of 2,000 deleted rows, so that a compaction has work.
+    p.start(QStringLiteral("sqlite3"),
+            {db, QStringLiteral("CREATE TABLE QGIS(rev_pnr TEXT, lfdNr_rev_pnr INTEGER, jahr TEXT, y_utm TEXT, x_utm TEXT);"
+                                "INSERT INTO QGIS VALUES ('12', 1, '2019', '33391000', '5817000'),"
+                                "('13', 1, '2019', '33391010', '5817010'), ('14', 1, '2019', '33391020', '5817020');"
+                                "CREATE TABLE alt(a TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                " WHERE i < 2000) INSERT INTO alt SELECT printf('%0200d', i) FROM n; DROP TABLE alt")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString name = geteilt + QStringLiteral("/punkte.sqlite");
+    const qint64 inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(db).constData(), &st), 0);
+        return qint64(st.st_ino);
+    }();
+
+    for (const bool imLauf : {false, true}) {
+        SCOPED_TRACE(imLauf ? "im Lauf" : "vorher");
+        QFile::remove(name);
+        if (imLauf) {
+            // The name holds a copy of the user's own when the dialog answers; then the link.
+            ASSERT_TRUE(QFile::copy(db, name));
+            f->dateiWahl = [&](const QString&, const QString&, const QString&, int* index) {
+                *index = 1;
+                EXPECT_TRUE(QFile::remove(name));
+                EXPECT_TRUE(QFile::link(db, name));
+                return name;
+            };
+        } else {
+            ASSERT_TRUE(QFile::link(db, name));
+            antwort = {name, 1};
+        }
+        gemeldet.clear();
+        Klick("QGISöffnen");
+        EXPECT_TRUE(gemeldet.isEmpty()) << gemeldet.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(f->GridQGIS->rowCount(), 3);
+        EXPECT_EQ(z.QGISDatenbankDatei, name);
+        // Only the link lies in the shared folder; the private database is the same file,
+        // still the user's alone, with its points.
+        EXPECT_EQ(QDir(geteilt).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("punkte.sqlite")});
+        EXPECT_EQ(QFileInfo(name).symLinkTarget(), db);
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(db).constData(), &st), 0);
+        EXPECT_EQ(qint64(st.st_ino), inode);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+        EXPECT_EQ(Anzahl(db), QStringLiteral("3"));
+    }
 }

@@ -28,7 +28,16 @@ QString Teil(CURLU* u, CURLUPart teil, unsigned int flags = 0)
 
 bool GeheimerName(const QString& parameter)
 {
-    const QString name = parameter.trimmed().toLower();
+    // Servers decode the name before they look at it ("pass%77ord" is "password"); a name
+    // encoded twice is decoded twice, so that no layer of encoding hides it.
+    QByteArray roh = parameter.toUtf8();
+    for (int runde = 0; runde < 4; ++runde) {
+        const QByteArray dekodiert = QByteArray::fromPercentEncoding(roh);
+        if (dekodiert == roh)
+            break;
+        roh = dekodiert;
+    }
+    const QString name = QString::fromUtf8(roh).trimmed().toLower();
     // Parts that make any name a secret ("apikey", "access_token", "Passwort", "client_secret",
     // "X-Amz-Signature", "authkey") ...
     for (const char* teil : {"key", "token", "passw", "secret", "kennwort", "auth", "signatur"})
@@ -74,9 +83,17 @@ bool GleicherUrsprung(const QString& dienstUrl, const QString& url)
 QString AdresseMaskieren(const QString& url)
 {
     QString u = url;
-    // The login part follows the scheme's "://", or the "//" of an address without scheme.
-    const qsizetype schema = u.indexOf(QStringLiteral("://"));
-    const qsizetype start = schema >= 0 ? schema + 3 : (u.startsWith(QLatin1String("//")) ? 2 : -1);
+    // The login part follows the scheme's ":" and its slashes (libcurl takes one to three:
+    // "http:/user:pw@host" logs in as well), or the "//" of an address without scheme.
+    static const QRegularExpression schemaMuster(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*:/+"));
+    qsizetype start = -1;
+    if (u.startsWith(QLatin1String("//"))) {
+        start = 2;
+    } else {
+        const QRegularExpressionMatch schema = schemaMuster.match(u);
+        if (schema.hasMatch())
+            start = schema.capturedEnd();
+    }
     qsizetype ende = u.size();
     if (start >= 0) {
         for (QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
@@ -95,7 +112,8 @@ QString AdresseMaskieren(const QString& url)
         ende = 0;
     }
     // Parameters follow "?" and, for pages and sign-in answers, "#"; they are separated by
-    // "&" or ";".
+    // "&" or ";", and by a further "?" ("a=1?token=t"), where some servers start reading
+    // parameters anew.
     qsizetype p = -1;
     for (QChar c : {QLatin1Char('?'), QLatin1Char('#')}) {
         const qsizetype q = u.indexOf(c, ende);
@@ -108,7 +126,8 @@ QString AdresseMaskieren(const QString& url)
     qsizetype i = p + 1;
     while (i <= u.size()) {
         qsizetype j = i;
-        while (j < u.size() && u[j] != QLatin1Char('&') && u[j] != QLatin1Char(';') && u[j] != QLatin1Char('#'))
+        while (j < u.size() && u[j] != QLatin1Char('&') && u[j] != QLatin1Char(';') && u[j] != QLatin1Char('#') &&
+               u[j] != QLatin1Char('?'))
             ++j;
         const QString teil = u.mid(i, j - i);
         const qsizetype gleich = teil.indexOf(QLatin1Char('='));
@@ -125,7 +144,7 @@ QString AdressenMaskieren(const QString& text)
     // An address ends at a blank, a line end, a quote or an angle bracket.
     // An address without scheme starts with "//" after a blank or at the start.
     static const QRegularExpression adresse(
-        QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"'<>]+|(?<![^\\s\"'<>=(])//[^\\s\"'<>/][^\\s\"'<>]*"));
+        QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*:/+[^\\s\"'<>]+|(?<![^\\s\"'<>=(])//[^\\s\"'<>/][^\\s\"'<>]*"));
     QString aus;
     qsizetype bis = 0;
     auto it = adresse.globalMatch(text);

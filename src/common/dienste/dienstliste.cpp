@@ -7,10 +7,14 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +31,20 @@ QString& ZuletztGeladen()
 }
 
 bool ZeileDa(int zeile) { return zeile >= 1 && zeile <= GridWebService().ZeilenAnzahl(); }
+
+// Whether only the user can have written the list: a regular file of the user's own with one
+// name (not a link) that no one else may write, in a folder of the user's (or root's) that no
+// one else may write into. A list in a shared folder may carry addresses a co-user chose.
+bool NurVomBenutzerGeschrieben(const QString& pfad)
+{
+    struct stat datei;
+    if (!EigeneDatei(pfad, nullptr, &datei) || (datei.st_mode & (S_IWGRP | S_IWOTH)))
+        return false;
+    struct stat ordner;
+    return ::stat(QFile::encodeName(QFileInfo(pfad).absolutePath()).constData(), &ordner) == 0 &&
+           S_ISDIR(ordner.st_mode) && !(ordner.st_mode & (S_IWGRP | S_IWOTH)) &&
+           (ordner.st_uid == ::geteuid() || ordner.st_uid == 0);
+}
 
 }  // namespace
 
@@ -53,7 +71,8 @@ bool DienstListeLaden(const QString& datei, QString* fehler)
     if (!GridWebService().DateiLaden(pfad, fehler))
         return false;
     ZuletztGeladen() = pfad;
-    if (QFileInfo(pfad).absoluteFilePath() == QFileInfo(DienstListeStandardDatei()).absoluteFilePath())
+    if (QFileInfo(pfad).absoluteFilePath() == QFileInfo(DienstListeStandardDatei()).absoluteFilePath() &&
+        NurVomBenutzerGeschrieben(pfad))
         DienstZugängeBinden();
     return true;
 }
@@ -248,13 +267,33 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
     WfsZugangDaten d;
     if (!DienstZugangLesenKey(zugangKey, &d, fehler))
         return false;
+    if (d.benutzer.isEmpty() && d.passwort.isEmpty())
+        return true;
+    const QString ursprung = AdresseUrsprung(dienstUrl);
     // Stored before logins had a host and not bound by the user's own list: it may belong to
-    // any service, so it goes to none.
-    if ((d.benutzer.isEmpty() && d.passwort.isEmpty()) || d.host.isEmpty()) {
-        d.passwort.fill(QLatin1Char(' '));
+    // any service, so only the user can say that it belongs to this one. Asked once; a "Nein"
+    // (and an unattended run) sends nothing and is not asked again while the program runs.
+    if (d.host.isEmpty()) {
+        const QString merken = QStringLiteral("ohne Host\n") + zugangKey.trimmed() + QLatin1Char('\n') + ursprung;
+        const bool senden =
+            !Abgelehnt().contains(merken) &&
+            Frage(QStringLiteral("Der gespeicherte Zugang \"") + zugangKey + QStringLiteral("\" (User-Name \"") +
+                      d.benutzer + QStringLiteral("\") gehört noch zu keinem Server.\nSoll er an ") + ursprung +
+                      QStringLiteral(" gesendet und künftig nur dort verwendet werden?   "),
+                  QStringLiteral("Zugang"), false);
+        if (!senden) {
+            Abgelehnt().insert(merken);
+            d.passwort.fill(QLatin1Char(' '));
+            return true;
+        }
+        d.host = ursprung;
+        if (!DienstZugangSchreibenKey(zugangKey, d, fehler)) {
+            d.passwort.fill(QLatin1Char(' '));
+            return false;
+        }
+        *daten = d;
         return true;
     }
-    const QString ursprung = AdresseUrsprung(dienstUrl);
     if (d.host != ursprung) {
         d.passwort.fill(QLatin1Char(' '));
         const QString eigen = eigenerKey.trimmed().isEmpty() ? zugangKey : eigenerKey;

@@ -31,7 +31,9 @@ QString DienstListeDatei();
 
 // Replaces the grid's rows and columns by those of `datei` (empty: the standard file). On a
 // failure the grid keeps what it held and `fehler` says why. Loading the user's own list
-// (the standard file) binds the logins stored before logins had a host (DienstZugängeBinden).
+// (the standard file) binds the logins stored before logins had a host (DienstZugängeBinden),
+// but only when no one else can have written it: a regular file of the user's own that only
+// the user may write, in a folder into which no one else may write.
 bool DienstListeLaden(const QString& datei = QString(), QString* fehler = nullptr);
 // Writes the grid to `datei` (empty: the file of the last load) through a temporary file
 // that replaces the old one only when complete.
@@ -82,8 +84,10 @@ bool DienstZugangLöschen(const QString& zugangKey, QString* fehler = nullptr);
 // a request. A login goes only to the scheme, host and port of the service's own address
 // `dienstUrl`; a request to any other address (a legend elsewhere, a redirect target named
 // in an answer) gets empty values. A stored login is bound to the host it was given for;
-// one without a host (stored before logins had one and not bound by loading the user's own
-// list) is not used. One bound to another host is not used either: the service's own entry
+// for one without a host (stored before logins had one and not bound by loading the user's
+// own list) the user is asked (Yes/No, default No) whether it goes to this service's host:
+// "Ja" binds it there and uses it, "Nein" sends nothing and is not asked again while the
+// program runs. One bound to another host is not used: the service's own entry
 // `eigenerKey` (the key its name gives, DienstEigenerKey; empty: `zugangKey`) is used when
 // it holds a login for this host, else the user is asked for this service's login (masked
 // input) and it is stored under `eigenerKey`, so that the other service keeps its own. A
