@@ -359,9 +359,9 @@ struct Lauf
     QString ausgabe;
 };
 
-Lauf Katavo(const QStringList& argumente, const QString& temp)
+// Starts the built program without a display, its home, and so its working folder, below `temp`.
+void Starten(QProcess& p, const QStringList& argumente, const QString& temp)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -371,8 +371,13 @@ Lauf Katavo(const QStringList& argumente, const QString& temp)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp + QStringLiteral("/config"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KATAVO_BIN_DIR "/katavo"), argumente);
+}
+
+// Its end; a run still going after `sekunden` hangs: it is stopped and its code stays -1.
+Lauf Warten(QProcess& p, int sekunden = 120)
+{
     Lauf l;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(sekunden * 1000)) {
         p.kill();
         p.waitForFinished();
         l.ausgabe = QStringLiteral("<timeout>");
@@ -381,6 +386,13 @@ Lauf Katavo(const QStringList& argumente, const QString& temp)
     l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     l.ausgabe = QString::fromLocal8Bit(p.readAllStandardError());
     return l;
+}
+
+Lauf Katavo(const QStringList& argumente, const QString& temp)
+{
+    QProcess p;
+    Starten(p, argumente, temp);
+    return Warten(p);
 }
 
 QStringList Arbeitsdateien(const QString& temp)
@@ -430,6 +442,43 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
         EXPECT_FALSE(QFile::exists(eingabe + QStringLiteral(".prn")));
         EXPECT_EQ(Arbeitsdateien(temp), QStringList());
         EXPECT_TRUE(l.ausgabe.contains(QStringLiteral("Info ALKIS Export - ")));
+    }
+}
+
+// Two unattended runs of one user started together on two deliveries share the working
+// folder: both end with success, each with its own delivery's drawing or GRAFBAT file
+// (the point at easting 414140 lies only in the second delivery), and nothing is left in
+// the working folder. Three rounds, so that the two starts fall into one second.
+TEST(NASStapellauf, ZweiLäufeZugleichGelingenBeide)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    const QString a = dir.path() + QStringLiteral("/erster.xml"), b = dir.path() + QStringLiteral("/zweiter.xml");
+    ASSERT_TRUE(QFile::copy(Probe, a));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), b));
+    for (const char* schalter : {"/ggout", "/dxfout", "/ggout"}) {
+        const QString endung = QLatin1String(schalter) == QLatin1String("/ggout") ? QStringLiteral(".out")
+                                                                                  : QStringLiteral(".dxf");
+        SCOPED_TRACE(schalter);
+        QProcess pa, pb;
+        Starten(pa, {a, QLatin1String(schalter), QStringLiteral("/still")}, temp);
+        Starten(pb, {b, QLatin1String(schalter), QStringLiteral("/still")}, temp);
+        const Lauf la = Warten(pa), lb = Warten(pb);
+        EXPECT_EQ(la.code, 0) << la.ausgabe.toStdString();
+        EXPECT_EQ(lb.code, 0) << lb.ausgabe.toStdString();
+        const QString za = dir.path() + QStringLiteral("/erster") + endung,
+                      zb = dir.path() + QStringLiteral("/zweiter") + endung;
+        const QByteArray ia = Bytes(za), ib = Bytes(zb);
+        EXPECT_FALSE(ia.isEmpty());
+        EXPECT_FALSE(ia.contains("3414140"));
+        EXPECT_TRUE(ib.contains("3414140"));
+        EXPECT_FALSE(QFile::exists(za + QStringLiteral(".err")));
+        EXPECT_FALSE(QFile::exists(zb + QStringLiteral(".err")));
+        const QString arbeit = temp + QStringLiteral("/.cache/katavo");
+        EXPECT_EQ(QDir(arbeit).entryList(QDir::Files | QDir::Hidden), QStringList()) << arbeit.toStdString();
+        QFile::remove(za);
+        QFile::remove(zb);
     }
 }
 
