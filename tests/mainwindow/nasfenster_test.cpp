@@ -482,4 +482,60 @@ TEST(NASStapellauf, ZweiLäufeZugleichGelingenBeide)
     }
 }
 
+// An input that is no regular file ends an unattended run at once with exit code 1 and
+// its message: in the ".err" file beside the target where the name gives one, else on the
+// error output. A FIFO that the run opened would keep it waiting for a writer for good.
+TEST(NASStapellauf, EineEingabeDieKeineGewöhnlicheDateiIstEndetSofort)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    const QString d = dir.path() + QLatin1Char('/');
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "rohr.xml").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "rohr").constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(d + "ordner.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), d + "null.xml"));
+    struct Fall
+    {
+        QString eingabe;
+        QString err;      // the ".err" file's stem; empty: the message goes to the error output
+        QString meldung;
+    };
+    const QString liesmich = QStringLiteral("Fehler: NAS-Datei nicht lesbar, Import abgebrochen...");
+    const std::vector<Fall> fälle = {
+        {"/dev/null", "", "Fehler: [Die Eingabedatei \"/dev/null\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {"/dev/zero", "", "Fehler: [Die Eingabedatei \"/dev/zero\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {d + "rohr", "", "Fehler: [Die Eingabedatei \"" + d + "rohr\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {d + "fehlt", "", "Fehler: [Die Eingabedatei \"" + d + "fehlt\" wurde nicht gefunden.] Abbruch!   "},
+        {d + "rohr.xml", d + "rohr", liesmich},
+        {d + "ordner.xml", d + "ordner", liesmich},
+        {d + "null.xml", d + "null", liesmich},
+        {d + "fehlt.xml", d + "fehlt", liesmich},
+    };
+    for (const Fall& f : fälle)
+        for (const char* schalter : {"/ggout", "/dxfout"}) {
+            SCOPED_TRACE(f.eingabe.toStdString() + " " + schalter);
+            QProcess p;
+            Starten(p, {f.eingabe, QLatin1String(schalter), QStringLiteral("/still")}, temp);
+            // Only a hang is caught here: the bound is generous, the run takes a moment.
+            const Lauf l = Warten(p, 60);
+            ASSERT_NE(l.code, -1) << "the run hangs";
+            EXPECT_EQ(l.code, 1) << l.ausgabe.toStdString();
+            if (f.err.isEmpty()) {
+                EXPECT_TRUE(l.ausgabe.contains(f.meldung)) << l.ausgabe.toStdString();
+            } else {
+                const QString err =
+                    f.err + (QLatin1String(schalter) == QLatin1String("/ggout") ? ".out.err" : ".dxf.err");
+                EXPECT_TRUE(QString::fromUtf8(Bytes(err)).contains(f.meldung)) << err.toStdString();
+                QFile::remove(err);
+            }
+        }
+    // The inputs are as they were.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(d + "rohr.xml").constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({"null.xml", "ordner.xml", "rohr", "rohr.xml", "tmp"}));
+}
+
 }  // namespace
