@@ -3,6 +3,7 @@
 #include "common/datei.h"
 #include "common/global.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,7 +149,10 @@ QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler)
     if (!ordner.endsWith(QLatin1Char('/')))
         ordner += QLatin1Char('/');
     for (int versuch = 0; versuch < 16; ++versuch) {
-        const QString pfad = ordner + QStringLiteral("#katavo_") + Eindeutig() + endung;
+        // The name carries the process: the start of a later run removes what a process
+        // that ended (a killed one too) left here, and never a running one's file.
+        const QString pfad = ordner + QStringLiteral("#katavo_") + QString::number(QCoreApplication::applicationPid()) +
+                             QLatin1Char('_') + Eindeutig() + endung;
         const int fd = NurBenutzerDateiAnlegen(pfad);
         if (fd >= 0) {
             ::close(fd);

@@ -16,7 +16,8 @@
 
 // A new, empty file that only the user may read and write (0600), under a unique name in
 // the working folder (`tempArbeitsverzeichnis`; without a usable one the system's
-// temporary folder), ending in `endung`. Answers its path; empty with *fehler set on failure.
+// temporary folder), "#katavo_<process id>_<unique part>" followed by `endung`. Answers its
+// path; empty with *fehler set on failure.
 QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler = nullptr);
 
 // Puts the finished file `fertig` in place of `ziel`, so that a reader sees the old file or

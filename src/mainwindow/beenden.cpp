@@ -41,7 +41,8 @@ void TemporäreDateienBeimBeenden(const QString& ordner)
                             {QStringLiteral("tmp_dao_GGVis.mdb"), QStringLiteral("tmp_dao_GGVis.sqlite"),
                              QStringLiteral("tmp_dao_GGVis.out"), QStringLiteral("tmp_dao_GGVis.out.prn")},
                             {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_DAODB_QGIS_*"),
-                             QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*")});
+                             QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*"),
+                             QStringLiteral("#katavo_*"), QStringLiteral(".#katavo_*")});
     ProzessDateienLöschen(ordner, true);
 }
 

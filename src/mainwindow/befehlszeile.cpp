@@ -122,7 +122,20 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
         e.Timer1 = true;
         return e;
     }
-    {
+    // An unattended run that does not become a batch job never waits for anyone: after its
+    // message it ends with the failure code instead of starting a window nobody sees.
+    const bool still = schalter.contains(QStringLiteral("/still"));
+    const bool batchForm = schalterText == QLatin1String("/ggout /still") ||
+                           schalterText == QLatin1String("/ggout /still /txt-sch") ||
+                           schalterText == QLatin1String("/dxfout /still");
+    const QFileInfo eingabe(pfad);
+    if (batchForm && !eingabe.isFile()) {
+        // A device, a pipe, a folder or nothing at all is no NAS file, whatever its name.
+        e.meldungen.push_back({QStringLiteral("Fehler: [Die Eingabedatei \"") + pfad +
+                                   (eingabe.exists() ? QStringLiteral("\" ist keine gewöhnliche Datei.] Abbruch!   ")
+                                                     : QStringLiteral("\" wurde nicht gefunden.] Abbruch!   ")),
+                               Titel});
+    } else {
         // The type named in the message: the extension with the switches after it, or the
         // whole path when the name has no point.
         QString typ = punkt >= 0 ? name.mid(punkt + 1) : pfad;
@@ -131,8 +144,9 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
         e.meldungen.push_back({QStringLiteral("Der Dateityp \".") + typ +
                                    QStringLiteral("\" kann vom Katavo z.Z. nicht automatisiert eingelesen werden!   "),
                                Titel});
-        e.StartDateiLaden = false;
     }
+    e.StartDateiLaden = false;
+    e.Abbruch = still;
     return e;
 }
 

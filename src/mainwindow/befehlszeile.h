@@ -4,6 +4,9 @@
 //                                           offered for loading after start;
 //   katavo <nas.xml> /ggout /still [/txt-sch] | <nas.xml> /dxfout /still
 //                                           unattended export to GRAFBAT or DXF, then end;
+//                                           any other command line with "/still" (a wrong
+//                                           type, a path that is no regular file) ends at once
+//                                           with its message and the failure code;
 //   katavo /map E;N   (or  /map E N)        only the map window, centred on ETRS89 E, N.
 // "/map" must be an argument of its own: a path that merely contains "/map" is a file.
 // Switches and extensions are compared without regard to case; the path keeps its case.

@@ -170,7 +170,9 @@ QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& be
     const QString config = programmOrdner + QStringLiteral("/config");
     if (!QFileInfo(config).isDir())
         return programmOrdner;
-    if (SchreibrechtPrüfen(config + QStringLiteral("/#prüfe_schreibrecht#.dat")))
+    // A test file of this process's own: another instance starting beside it removes only its own.
+    if (SchreibrechtPrüfen(config + QStringLiteral("/#prüfe_schreibrecht#_") +
+                           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".dat")))
         return programmOrdner;
     const QString benutzer = benutzerOrdner.isEmpty()
                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -180,6 +182,58 @@ QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& be
     if (!QFileInfo(kopie + QStringLiteral("/Katavo.dat")).isFile() && !OrdnerKopieren(config, kopie))
         return programmOrdner;
     return benutzer;
+}
+
+namespace {
+
+// The work files whose name carries the number of the process that made them: the NAS
+// window's working database, the complete WLDGE read's database, the GEOgraf and DXF
+// exports' databases, the GRAFBAT drawing's staging database, the tile table, the write
+// test and every work file made through
+// ArbeitsDateiAnlegen ("#katavo_<process>_<id>...", the DXF job's intermediate GRAFBAT
+// file among them). Each with the journals SQLite keeps beside a database and the hidden
+// temporary under which a file was being written ("." + name + "." + 16 hex digits + ".tmp").
+const QRegularExpression& ProzessDateiMuster()
+{
+    static const QRegularExpression muster(QStringLiteral(
+        "^\\.?(?:_tmpDAOdbFile\\d+_(\\d+)(?:_\\d+)?\\.sqlite"
+        "|_tmp_katavo_\\d+_(\\d+)(?:_\\d+)?\\.sqlite"
+        "|_tmp_DAO_ALKISout_\\d+_(\\d+)\\.sqlite(?:\\.punkte)?"
+        "|tmp_dao_dxf_export_\\d+_(\\d+)_[0-9a-f]+\\.sqlite"
+        "|tmp_dao_GGVis_(\\d+)\\.sqlite"
+        "|_tmp_DAO_Kachel\\d+_(\\d+)\\.sqlite"
+        "|###schreibrecht###_(\\d+)"
+        "|#katavo_(\\d+)_[0-9a-f]{16}.*?)"
+        "(?:-journal|-wal|-shm)?(?:\\.[0-9a-f]{16}\\.tmp)?$"));
+    return muster;
+}
+
+// The beginnings of those names, as name filters of a directory listing (the working
+// folder also holds the map cache, which need not be read for this).
+const QStringList& ProzessDateiFilter()
+{
+    static const QStringList filter = [] {
+        QStringList l;
+        for (const char* anfang : {"_tmpDAOdbFile", "_tmp_katavo_", "_tmp_DAO_ALKISout_", "tmp_dao_dxf_export_",
+                                   "tmp_dao_GGVis_", "_tmp_DAO_Kachel", "###schreibrecht###_",
+                                   "#katavo_"})
+            l << QString::fromLatin1(anfang) + u'*' << u'.' + QString::fromLatin1(anfang) + u'*';
+        return l;
+    }();
+    return filter;
+}
+
+}  // namespace
+
+qint64 ArbeitsdateiProzess(const QString& name)
+{
+    const QRegularExpressionMatch m = ProzessDateiMuster().match(name);
+    if (!m.hasMatch())
+        return -1;
+    for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+        if (m.capturedLength(i) > 0)
+            return m.captured(i).toLongLong();
+    return -1;
 }
 
 int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster)
@@ -194,9 +248,11 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
         if (DateiVorhanden(pfad) && QFile::remove(pfad))
             ++n;
     }
+    // A name that carries its process is that process's, whoever runs beside: it goes only
+    // by the process rule (ProzessDateienLöschen).
     if (!muster.isEmpty())
-        for (const QString& name : QDir(ordner).entryList(muster, QDir::Files | QDir::Hidden))
-            if (QFile::remove(ordner + name))
+        for (const QString& name : QDir(ordner).entryList(muster, QDir::Files | QDir::Hidden | QDir::System))
+            if (ArbeitsdateiProzess(name) < 0 && QFile::remove(ordner + name))
                 ++n;
     return n;
 }
@@ -217,19 +273,14 @@ int ProzessDateienLöschen(const QString& ordner, bool eigene)
 {
     if (ordner.isEmpty())
         return 0;
-    static const QRegularExpression muster(
-        QStringLiteral("^(?:_tmp_DAO_ALKISout_\\d+_(\\d+)\\.sqlite(?:\\.punkte)?"
-                       "|tmp_dao_dxf_export_\\d+_(\\d+)_[0-9a-f]+\\.sqlite)(?:-journal|-wal|-shm)?$"));
     const qint64 selbst = QCoreApplication::applicationPid();
     const QString o = MitSchrägstrich(ordner);
     int n = 0;
     const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System;
-    for (const QFileInfo& fi : QDir(o).entryInfoList({QStringLiteral("_tmp_DAO_ALKISout_*"),
-                                                       QStringLiteral("tmp_dao_dxf_export_*")}, filter)) {
-        const QRegularExpressionMatch m = muster.match(fi.fileName());
-        if (!m.hasMatch() || (!fi.isSymLink() && fi.ownerId() != ::geteuid()))
+    for (const QFileInfo& fi : QDir(o).entryInfoList(ProzessDateiFilter(), filter)) {
+        const qint64 pid = ArbeitsdateiProzess(fi.fileName());
+        if (pid < 0 || (!fi.isSymLink() && fi.ownerId() != ::geteuid()))
             continue;
-        const qint64 pid = (m.capturedLength(1) ? m.captured(1) : m.captured(2)).toLongLong();
         if (pid == selbst ? !eigene : ProzessLäuft(pid))
             continue;
         if (QFile::remove(o + fi.fileName()))
@@ -286,7 +337,10 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
                            Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         return stopp();
     }
-    if (!SchreibrechtPrüfen(tempArbeitsverzeichnis + QStringLiteral("###schreibrecht###")) ||
+    // The write test's file is this process's own: two instances starting together would
+    // otherwise remove each other's test file and each take the other's folder for read-only.
+    if (!SchreibrechtPrüfen(tempArbeitsverzeichnis + QStringLiteral("###schreibrecht###_") +
+                            QString::number(QCoreApplication::applicationPid())) ||
         !InstanzSperre().Sperren(tempArbeitsverzeichnis)) {
         Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + tempArbeitsverzeichnis +
                                QStringLiteral("\" konnte nicht erstellt werden.\n\nBitte prüfen Sie Ihre Lese- und "
@@ -302,8 +356,9 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
                              QStringLiteral("tmp_dao_Gaz.xml"), QStringLiteral("tmp_dao_Gaz.mdb"),
                              QStringLiteral("tmp_dao_Gaz.sqlite"), QStringLiteral("tmp_dao_GGVis.mdb"),
                              QStringLiteral("tmp_dao_GGVis.sqlite"), QStringLiteral("tmp_dao_GGVis.out"),
-                             QStringLiteral("tmp_dao_GGVis.out.prn")},
-                            {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*")});
+                             QStringLiteral("tmp_dao_GGVis.out.prn"), QStringLiteral("###schreibrecht###")},
+                            {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*"),
+                             QStringLiteral("#katavo_*"), QStringLiteral(".#katavo_*")});
     ProzessDateienLöschen(tempArbeitsverzeichnis, false);
     schritt("Aufräumen");
 

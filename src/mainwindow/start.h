@@ -81,17 +81,27 @@ QString KatavoFensterTitel();
 // "config" (it becomes ProgrammOrdner); empty when there is no config folder at all.
 QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& benutzerOrdner);
 
-// Deletes the left-over temporary files of the working directory. Only the program's
-// own names and patterns are touched, and nothing at all while another instance runs
-// there. Answers the number of files deleted.
+// Deletes the left-over temporary files of the working directory that carry no process:
+// the fixed names and the names matching the patterns. Only the program's own names and
+// patterns are touched, and nothing at all while another instance runs there; a name that
+// carries its process is never touched here (ProzessDateienLöschen). Answers the number
+// of files deleted.
 int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster);
 
-// Deletes the work files that carry the number of the process that made them (the GEOgraf
-// export's "_tmp_DAO_ALKISout_<time>_<pid>.sqlite" with its ".punkte" file, the DXF
-// export's "tmp_dao_dxf_export_<time>_<pid>_<n>.sqlite", each with its journal files)
-// when they are this user's and their process no longer runs; with `eigene` also this
-// process's own. Files of a running process, another instance's too, stay. Answers the
-// number of files deleted.
+// The number of the process that made the work file of that name (its name carries it),
+// or -1 for any other name. These are the NAS window's "_tmpDAOdbFile<time>_<pid>.sqlite",
+// the complete WLDGE read's "_tmp_katavo_<time>_<pid>.sqlite", the GEOgraf export's
+// "_tmp_DAO_ALKISout_<time>_<pid>.sqlite" with its ".punkte" file, the DXF export's
+// "tmp_dao_dxf_export_<time>_<pid>_<n>.sqlite", the GRAFBAT drawing's
+// "tmp_dao_GGVis_<pid>.sqlite", the tile table "_tmp_DAO_Kachel<time>_<pid>.sqlite", the
+// write test "###schreibrecht###_<pid>" and the work files of ArbeitsDateiAnlegen, "#katavo_<pid>_<id>..." (the DXF job's
+// intermediate "#katavo_<pid>_<id>#ggdxf.tmp" among them); each also with its SQLite
+// journals and as the hidden temporary ".<name>.<id>.tmp" of a file being written.
+qint64 ArbeitsdateiProzess(const QString& name);
+
+// Deletes those work files when they are this user's and their process no longer runs;
+// with `eigene` also this process's own. Files of a running process, another instance's
+// too, stay. Answers the number of files deleted.
 int ProzessDateienLöschen(const QString& ordner, bool eigene);
 
 // The whole sequence. A stop shows its message through the message service and answers

@@ -1,6 +1,7 @@
 // "Anzahl berechnen": the tiles over the map's extent (or its plot box) at the chosen scale,
 // into the tile list and the tile table, outlined on the map.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,7 +78,10 @@ void FormMapsLoad::KachelnBerechnen()
         KachelDatenbank.Schließen();
     if (!KachelDatenbankDatei.isEmpty())
         QFile::remove(tempArbeitsverzeichnis + KachelDatenbankDatei);
-    KachelDatenbankDatei = QStringLiteral("_tmp_DAO_Kachel") + ZeitStempel() + QStringLiteral(".sqlite");
+    // The process in the name: two instances never share a tile table, and a later start
+    // removes the table of a process that ended.
+    KachelDatenbankDatei = QStringLiteral("_tmp_DAO_Kachel") + ZeitStempel() + QLatin1Char('_') +
+                           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".sqlite");
     bool tabelleDa = true;
     try {
         KachelTabelleAnlegen(KachelDatenbank, tempArbeitsverzeichnis + KachelDatenbankDatei);

@@ -1,5 +1,6 @@
 #include "hauptfenster_hilfe.h"
 
+#include "common/atomar.h"
 #include "common/zahlenformat.h"
 #include "mainwindow/beenden.h"
 #include "nasimport/nasstatus.h"
@@ -95,6 +96,31 @@ TEST_F(Beenden, EigeneExportdateienWegDieEinesLaufendenProzessesBleiben)
     übrig.sort();
     EXPECT_EQ(übrig, QStringList({"_tmp_DAO_ALKISout_20240101120000123_" + lebt + ".sqlite.punkte",
                                   "tmp_dao_dxf_export_01012024120000_" + lebt + "_ff.sqlite"}));
+}
+
+// The exit removes the DXF job's intermediate file and its temporary of this process with
+// the other work files; those of a running process stay.
+TEST_F(Beenden, EigeneDxfZwischendateiWegDieEinesLaufendenProzessesBleibt)
+{
+    const QString zwischen = QFileInfo(ArbeitsDateiAnlegen(QStringLiteral("#ggdxf.tmp"))).fileName();
+    const QString schreibtemp = QStringLiteral(".") + zwischen + QStringLiteral(".0123456789abcdef.tmp");
+    DateiAnlegen(dir.path() + "/" + schreibtemp);
+    QProcess läuft;
+    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(läuft.waitForStarted());
+    const QString lebt = QString::number(läuft.processId());
+    ASSERT_NE(FürProzess(zwischen, lebt), zwischen) << "the name carries its process";
+    for (const QString& n : {zwischen, schreibtemp})
+        DateiAnlegen(dir.path() + "/" + FürProzess(n, lebt));
+    BatchStill = true;
+    EXPECT_TRUE(Beenden_Click(u));
+    läuft.kill();
+    läuft.waitForFinished();
+    QStringList übrig = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    übrig.sort();
+    QStringList erwartet = {FürProzess(zwischen, lebt), FürProzess(schreibtemp, lebt)};
+    erwartet.sort();
+    EXPECT_EQ(übrig, erwartet);
 }
 
 TEST_F(Beenden, DezimaltrennzeichenZurückMitMeldung)

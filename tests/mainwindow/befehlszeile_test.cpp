@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"ohne_Punkt", {"/a/liste"}, "/a/liste", "", false, false, false, false, false, false, false, false,
              "Der Dateityp \"./a/liste\""},
         Fall{"Schalter_falsche_Reihe", {nas, "/still", "/ggout"}, nas, "", false, false, false, false, false, false,
-             false, false, "Der Dateityp \".xml /still /ggout\""},
+             false, true, "Der Dateityp \".xml /still /ggout\""},
         Fall{"nur_Schalter", {"/ggout", "/still"}, "", "", false, false, false, false, false, false, false, true,
              "Fehlerhafte Auftragspfadbeschreibung! Abbruch!   "},
         Fall{"Pfad_mit_map_ist_Datei", {"/srv/map/Kreis.wldge"}, "/srv/map/Kreis.wldge", "wldge", true, false, false,

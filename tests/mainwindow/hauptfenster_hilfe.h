@@ -9,8 +9,10 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,4 +93,12 @@ inline void DateiAnlegen(const QString& pfad, const QByteArray& inhalt = "x")
     QFile f(pfad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << pfad.toStdString();
     f.write(inhalt);
+}
+
+// A work file's name as the program gives it in this process, as another process of
+// number `pid` would have got it: the number of this process in it is replaced.
+inline QString FürProzess(QString name, const QString& pid)
+{
+    const QString selbst = QString::number(QCoreApplication::applicationPid());
+    return name.replace(QRegularExpression(QStringLiteral("(?<=_)") + selbst + QStringLiteral("(?=[_.])")), pid);
 }

@@ -459,9 +459,9 @@ struct Lauf
     QString ausgabe;
 };
 
-Lauf Katavo(const QStringList& argumente, const QString& temp)
+// Starts the built program without a display, its home, and so its working folder, below `temp`.
+void Starten(QProcess& p, const QStringList& argumente, const QString& temp)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -471,8 +471,13 @@ Lauf Katavo(const QStringList& argumente, const QString& temp)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp + QStringLiteral("/config"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KATAVO_BIN_DIR "/katavo"), argumente);
+}
+
+// Its end; a run still going after `sekunden` hangs: it is stopped and its code stays -1.
+Lauf Warten(QProcess& p, int sekunden = 120)
+{
     Lauf l;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(sekunden * 1000)) {
         p.kill();
         p.waitForFinished();
         l.ausgabe = QStringLiteral("<timeout>");
@@ -481,6 +486,13 @@ Lauf Katavo(const QStringList& argumente, const QString& temp)
     l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     l.ausgabe = QString::fromLocal8Bit(p.readAllStandardError());
     return l;
+}
+
+Lauf Katavo(const QStringList& argumente, const QString& temp)
+{
+    QProcess p;
+    Starten(p, argumente, temp);
+    return Warten(p);
 }
 
 QStringList Arbeitsdateien(const QString& temp)
@@ -531,6 +543,99 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
         EXPECT_EQ(Arbeitsdateien(temp), QStringList());
         EXPECT_TRUE(l.ausgabe.contains(QStringLiteral("Info ALKIS Export - ")));
     }
+}
+
+// Two unattended runs of one user started together on two deliveries share the working
+// folder: both end with success, each with its own delivery's drawing or GRAFBAT file
+// (the point at easting 414140 lies only in the second delivery), and nothing is left in
+// the working folder. Three rounds, so that the two starts fall into one second.
+TEST(NASStapellauf, ZweiLäufeZugleichGelingenBeide)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    const QString a = dir.path() + QStringLiteral("/erster.xml"), b = dir.path() + QStringLiteral("/zweiter.xml");
+    ASSERT_TRUE(QFile::copy(Probe, a));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), b));
+    for (const char* schalter : {"/ggout", "/dxfout", "/ggout"}) {
+        const QString endung = QLatin1String(schalter) == QLatin1String("/ggout") ? QStringLiteral(".out")
+                                                                                  : QStringLiteral(".dxf");
+        SCOPED_TRACE(schalter);
+        QProcess pa, pb;
+        Starten(pa, {a, QLatin1String(schalter), QStringLiteral("/still")}, temp);
+        Starten(pb, {b, QLatin1String(schalter), QStringLiteral("/still")}, temp);
+        const Lauf la = Warten(pa), lb = Warten(pb);
+        EXPECT_EQ(la.code, 0) << la.ausgabe.toStdString();
+        EXPECT_EQ(lb.code, 0) << lb.ausgabe.toStdString();
+        const QString za = dir.path() + QStringLiteral("/erster") + endung,
+                      zb = dir.path() + QStringLiteral("/zweiter") + endung;
+        const QByteArray ia = Bytes(za), ib = Bytes(zb);
+        EXPECT_FALSE(ia.isEmpty());
+        EXPECT_FALSE(ia.contains("3414140"));
+        EXPECT_TRUE(ib.contains("3414140"));
+        EXPECT_FALSE(QFile::exists(za + QStringLiteral(".err")));
+        EXPECT_FALSE(QFile::exists(zb + QStringLiteral(".err")));
+        const QString arbeit = temp + QStringLiteral("/.cache/katavo");
+        EXPECT_EQ(QDir(arbeit).entryList(QDir::Files | QDir::Hidden), QStringList()) << arbeit.toStdString();
+        QFile::remove(za);
+        QFile::remove(zb);
+    }
+}
+
+// An input that is no regular file ends an unattended run at once with exit code 1 and
+// its message: in the ".err" file beside the target where the name gives one, else on the
+// error output. A FIFO that the run opened would keep it waiting for a writer for good.
+TEST(NASStapellauf, EineEingabeDieKeineGewöhnlicheDateiIstEndetSofort)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    const QString d = dir.path() + QLatin1Char('/');
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "rohr.xml").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "rohr").constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(d + "ordner.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), d + "null.xml"));
+    struct Fall
+    {
+        QString eingabe;
+        QString err;      // the ".err" file's stem; empty: the message goes to the error output
+        QString meldung;
+    };
+    const QString liesmich = QStringLiteral("Fehler: NAS-Datei nicht lesbar, Import abgebrochen...");
+    const std::vector<Fall> fälle = {
+        {"/dev/null", "", "Fehler: [Die Eingabedatei \"/dev/null\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {"/dev/zero", "", "Fehler: [Die Eingabedatei \"/dev/zero\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {d + "rohr", "", "Fehler: [Die Eingabedatei \"" + d + "rohr\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {d + "fehlt", "", "Fehler: [Die Eingabedatei \"" + d + "fehlt\" wurde nicht gefunden.] Abbruch!   "},
+        {d + "rohr.xml", d + "rohr", liesmich},
+        {d + "ordner.xml", d + "ordner", liesmich},
+        {d + "null.xml", d + "null", liesmich},
+        {d + "fehlt.xml", d + "fehlt", liesmich},
+    };
+    for (const Fall& f : fälle)
+        for (const char* schalter : {"/ggout", "/dxfout"}) {
+            SCOPED_TRACE(f.eingabe.toStdString() + " " + schalter);
+            QProcess p;
+            Starten(p, {f.eingabe, QLatin1String(schalter), QStringLiteral("/still")}, temp);
+            // Only a hang is caught here: the bound is generous, the run takes a moment.
+            const Lauf l = Warten(p, 60);
+            ASSERT_NE(l.code, -1) << "the run hangs";
+            EXPECT_EQ(l.code, 1) << l.ausgabe.toStdString();
+            if (f.err.isEmpty()) {
+                EXPECT_TRUE(l.ausgabe.contains(f.meldung)) << l.ausgabe.toStdString();
+            } else {
+                const QString err =
+                    f.err + (QLatin1String(schalter) == QLatin1String("/ggout") ? ".out.err" : ".dxf.err");
+                EXPECT_TRUE(QString::fromUtf8(Bytes(err)).contains(f.meldung)) << err.toStdString();
+                QFile::remove(err);
+            }
+        }
+    // The inputs are as they were.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(d + "rohr.xml").constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({"null.xml", "ordner.xml", "rohr", "rohr.xml", "tmp"}));
 }
 
 }  // namespace

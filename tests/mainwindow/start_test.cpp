@@ -1,9 +1,11 @@
 #include "hauptfenster_hilfe.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/global.h"
 #include "common/zahlenformat.h"
+#include "database/nasdb.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
@@ -161,6 +163,66 @@ TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
         EXPECT_TRUE(übrig.contains(n)) << n.toStdString();
 }
 
+// The DXF job's intermediate GRAFBAT file, the temporary under which it is written and the
+// NAS window's working database, named as the program names them: the start removes those
+// of a process that ended, also beside another instance, and never those of a running
+// process, also when it runs alone. Names without a process (left by an older version) go
+// only when no other instance runs.
+TEST_F(Start, DxfZwischendateiUndArbeitsdatenbankNurBeendeterProzesseWeg)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    tempArbeitsverzeichnis = p.temp;
+    const QString zwischen = QFileInfo(ArbeitsDateiAnlegen(QStringLiteral("#ggdxf.tmp"))).fileName();
+    QString schreibtemp;
+    {
+        AtomarDatei a(p.temp + zwischen);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        const QStringList versteckt = QDir(p.temp).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(versteckt.size(), 1);
+        schreibtemp = versteckt.first();
+    }
+    const QString datenbank = NasDatenbankNameReservieren(p.temp);
+    ASSERT_TRUE(QFile::remove(p.temp + zwischen) && QFile::remove(p.temp + datenbank));
+    const QStringList namen = {zwischen, schreibtemp, datenbank, datenbank + QStringLiteral("-journal")};
+
+    QProcess läuft;
+    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(läuft.waitForStarted());
+    const QString tot = QString::number(BeendeterProzess()), lebt = QString::number(läuft.processId());
+    QStringList weg, bleiben;
+    for (const QString& n : namen) {
+        weg << FürProzess(n, tot);
+        bleiben << FürProzess(n, lebt) << n;
+    }
+    const QStringList alt = {QStringLiteral("#katavo_0123456789abcdef#ggdxf.tmp"),
+                             QStringLiteral(".#katavo_0123456789abcdef#ggdxf.tmp.fedcba9876543210.tmp")};
+    for (const QString& n : weg + bleiben + alt)
+        DateiAnlegen(p.temp + n, "Eigentümer");
+
+    auto übrig = [&] { return QDir(p.temp).entryList(QDir::Files | QDir::Hidden); };
+    {
+        QLockFile andere(p.temp + QStringLiteral("katavo-1.lock"));
+        ASSERT_TRUE(andere.tryLock(0));
+        AufzeichnendesFenster f;
+        ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+        InstanzSperre().Freigeben();
+        for (const QString& n : weg)
+            EXPECT_FALSE(übrig().contains(n)) << n.toStdString();
+        for (const QString& n : bleiben + alt)
+            EXPECT_TRUE(übrig().contains(n)) << n.toStdString();
+    }
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    InstanzSperre().Freigeben();
+    läuft.kill();
+    läuft.waitForFinished();
+    for (const QString& n : alt)
+        EXPECT_FALSE(übrig().contains(n)) << n.toStdString();
+    for (const QString& n : bleiben)
+        EXPECT_TRUE(übrig().contains(n)) << n.toStdString();
+}
+
 TEST_F(Start, StoppsMitIhrenMeldungen)
 {
     {
@@ -287,7 +349,7 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
              const QString o = b + "/eigen";
              QDir().mkdir(o);
              chmod(QFile::encodeName(o).constData(), 0700);
-             QFile::link(ziel, o + "/###schreibrecht###");
+             QFile::link(ziel, o + "/###schreibrecht###_" + QString::number(QCoreApplication::applicationPid()));
              return o + "/";
          },
          "konnte nicht erstellt werden."},

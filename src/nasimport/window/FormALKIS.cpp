@@ -15,6 +15,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "database/mdbimport.h"
+#include "database/nasdb.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -447,7 +449,15 @@ void FormALKIS::MainAktivieren()
 
 void FormALKIS::Form_Load()
 {
-    ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QStringLiteral(".sqlite");
+    // The working database's name carries this process, so that two instances loading the
+    // window in the same second never share a database, and the start of a later run can
+    // tell a left-over of a process that ended. A window that is really prepared reserves
+    // its name at once (created empty, for this process alone); one that is only loaded to
+    // be referenced gets the name without a file.
+    ALKISDatenbankDatei = FormALKISNurInitialisieren
+                              ? QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') +
+                                    QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".sqlite")
+                              : NasDatenbankNameReservieren(tempArbeitsverzeichnis);
     ALKISCsvDatei = QStringLiteral("_tmp_orbisan.csv");
     ALKISNaBerechnen = true;
     if (FormALKISNurInitialisieren)
