@@ -46,16 +46,19 @@ struct Dateidialog
     QString knopf, ordner, name, titel;
 };
 
-// Notes the next modal file dialog in `d` and closes it as cancelled.
+// Notes the next modal file dialog in `d` and closes it as cancelled. Another modal window
+// in its place is closed too (its title stands in `d->titel`), so that the test goes on.
 inline void DateidialogAufnehmen(Dateidialog* d)
 {
     BeiDialog([d](QWidget* w) {
+        d->titel = w->windowTitle();
         auto* f = qobject_cast<QFileDialog*>(w);
-        if (!f)
+        if (!f) {
+            w->close();
             return;
+        }
         d->gezeigt = true;
         d->art = f->acceptMode();
-        d->titel = f->windowTitle();
         d->ordner = f->directory().absolutePath();
         if (auto* e = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             d->name = e->text();
