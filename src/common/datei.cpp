@@ -241,7 +241,8 @@ public:
         }
         auto* p = new QProcess(this);
         p->setProgram(programm);
-        p->setArguments({url.toLocalFile()});
+        // Absolute, so that no name is ever read as an option of the launcher.
+        p->setArguments({QFileInfo(url.toLocalFile()).absoluteFilePath()});
         p->setStandardInputFile(QProcess::nullDevice());
         // What the launcher says goes to the program's streams, as with Qt's own launch.
         p->setProcessChannelMode(QProcess::ForwardedChannels);
