@@ -1,7 +1,8 @@
-// The program's entry: the message service (interactive, or the recording one for
-// unattended "/still" runs, which logs every message to the standard error stream), then
-// the main window and its start-up sequence.
+// The program's entry: the locale of its dates, the message service (interactive, or the
+// recording one for unattended "/still" runs, which logs every message to the standard error
+// stream), then the main window and its start-up sequence.
 #include "albimport/alb_registrieren.h"
+#include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     if (still && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Dates as the offices' systems write them where the machine names no locale.
+    DeutschesGebietsschemaVorgeben();
     QApplication app(argc, argv);
     // the user's settings outside config/ go to the program's own folder (~/.config/Katavo)
     ProgrammNamenSetzen();
@@ -62,6 +65,8 @@ int main(int argc, char** argv)
         NASDialogAusführer = [](QDialog&) { return int(QDialog::Rejected); };
     } else {
         MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>());
+        // A document the desktop cannot open is named in a message.
+        DesktopStarterEinrichten();
     }
 
     AlbLeserRegistrieren();

@@ -1,14 +1,18 @@
 #include "common/datei.h"
+#include "common/meldung.h"
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -193,6 +197,71 @@ int DateienZählen(const QString& ordner, const QString& maske)
     return n;
 }
 
+namespace {
+// The message of a document the desktop did not open: where the file lies, so the user can
+// open it by hand.
+void NichtGeöffnet(const QUrl& url, const QString& text)
+{
+    if (url.isLocalFile())
+        Meldung(QStringLiteral("Die Datei kann nicht angezeigt werden: für ihren Dateityp ist kein Programm "
+                               "eingerichtet, oder es ließ sich nicht starten.\n\nDatei: ") +
+                    url.toLocalFile(),
+                QStringLiteral("Katavo"), Symbol::Warnung);
+    else
+        Meldung(QStringLiteral("Die Adresse kann nicht geöffnet werden: es ist kein Browser eingerichtet, oder er "
+                               "ließ sich nicht starten.\n\nAdresse: ") +
+                    text,
+                QStringLiteral("Katavo"), Symbol::Warnung);
+}
+
+// Hands local files to "xdg-open" and watches its exit code. A launcher still running when
+// the program ends (some wait for the viewer) is let go: only the launcher ends, the viewer
+// it started stays open.
+class DesktopStarter : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~DesktopStarter() override
+    {
+        for (QProcess* p : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+            p->disconnect(this);
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(1000);
+            }
+        }
+    }
+    Q_INVOKABLE void Starten(const QUrl& url)
+    {
+        const QString programm = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (programm.isEmpty()) {
+            NichtGeöffnet(url, url.toString());
+            return;
+        }
+        auto* p = new QProcess(this);
+        p->setProgram(programm);
+        // Absolute, so that no name is ever read as an option of the launcher.
+        p->setArguments({QFileInfo(url.toLocalFile()).absoluteFilePath()});
+        p->setStandardInputFile(QProcess::nullDevice());
+        // What the launcher says goes to the program's streams, as with Qt's own launch.
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        connect(p, &QProcess::finished, this, [p, url](int code, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || code != 0)
+                NichtGeöffnet(url, url.toString());
+            p->deleteLater();
+        });
+        connect(p, &QProcess::errorOccurred, this, [p, url](QProcess::ProcessError fehler) {
+            if (fehler != QProcess::FailedToStart)
+                return;
+            NichtGeöffnet(url, url.toString());
+            p->deleteLater();
+        });
+        p->start();
+    }
+};
+}  // namespace
+
 void DateiExternÖffnen(const QString& pfadOderAdresse)
 {
     QString t = pfadOderAdresse.trimmed();
@@ -204,7 +273,15 @@ void DateiExternÖffnen(const QString& pfadOderAdresse)
         url = QUrl(t);
     else
         url = QUrl::fromLocalFile(QFileInfo(QString(t).replace(u'\\', u'/')).absoluteFilePath());
-    QDesktopServices::openUrl(url);
+    // False when no launcher could be started (or the platform has none, as offscreen).
+    if (!QDesktopServices::openUrl(url))
+        NichtGeöffnet(url, t);
+}
+
+void DesktopStarterEinrichten()
+{
+    static DesktopStarter* starter = new DesktopStarter(QCoreApplication::instance());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), starter, "Starten");
 }
 
 QString DateinameAusPfad(const QString& pfad)
@@ -235,6 +312,91 @@ QString Computername() { return QSysInfo::machineHostName(); }
 QString ZeitStempel()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+}
+
+namespace {
+// The format without the parts named by the letter `zeichen` (outside quoted text), and the
+// blanks left at its ends.
+QString OhneTeil(const QString& format, QChar zeichen)
+{
+    QString aus;
+    bool zitat = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            zitat = !zitat;
+        if (zitat || c != zeichen)
+            aus += c;
+    }
+    return aus.trimmed();
+}
+
+// Two-digit years ("yy") of the format in four digits.
+QString VierstelligesJahr(const QString& format)
+{
+    QString aus;
+    bool zitat = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            zitat = !zitat;
+        if (zitat || c != u'y') {
+            aus += c;
+            ++i;
+            continue;
+        }
+        qsizetype n = 0;
+        while (i + n < format.size() && format.at(i + n) == u'y')
+            ++n;
+        aus += n == 2 ? QStringLiteral("yyyy") : QString(n, u'y');
+        i += n;
+    }
+    return aus;
+}
+
+// A locale name that names no language: "C", "POSIX", "C.UTF-8" (and empty).
+bool OhneSprache(const QByteArray& name)
+{
+    return name.isEmpty() || name == "C" || name == "POSIX" || name.startsWith("C.") || name.startsWith("C@");
+}
+}  // namespace
+
+QString SystemDatum(const QDate& datum, const QLocale& ort)
+{
+    return ort.toString(datum, VierstelligesJahr(ort.dateFormat(QLocale::ShortFormat)));
+}
+
+QString SystemUhrzeit(const QTime& zeit, const QLocale& ort)
+{
+    return ort.toString(zeit, OhneTeil(ort.timeFormat(QLocale::LongFormat), u't'));
+}
+
+bool DeutschesGebietsschemaVorgeben()
+{
+    const QByteArray alle = qgetenv("LC_ALL");
+    QByteArray zeit = alle;
+    if (zeit.isEmpty())
+        zeit = qgetenv("LC_TIME");
+    if (zeit.isEmpty())
+        zeit = qgetenv("LANG");
+    if (!OhneSprache(zeit))
+        return false;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // A name the C library does not know would make the application's setlocale fail for
+    // every category, and the program would lose its UTF-8 character type.
+    static const char deutsch[] = "de_DE.UTF-8";
+    const locale_t probe = newlocale(LC_TIME_MASK, deutsch, locale_t(0));
+    if (probe == locale_t(0))
+        return true;
+    freelocale(probe);
+    if (!alle.isEmpty()) {
+        // LC_ALL overrides every category: it goes, and each other category keeps its value.
+        for (const char* k : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
+                              "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+            qputenv(k, alle);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", deutsch);
+    return true;
 }
 
 namespace {
@@ -327,3 +489,5 @@ bool NurBenutzerRechte(const QString& pfad)
     ::close(fd);
     return gut;
 }
+
+#include "datei.moc"

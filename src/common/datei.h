@@ -1,9 +1,13 @@
 #pragma once
 // Small file and system services: existence, size, status and lock test of a file,
 // folders, counting files by mask, name parts of a path, opening a document with its
-// program, the computer's name and the time stamp that makes file names unique.
+// program, the computer's name, the time stamp that makes file names unique, and the
+// date and time texts of the system's locale.
 // Paths use "/" and keep their case.
+#include <QDate>
+#include <QLocale>
 #include <QString>
+#include <QTime>
 #include <stdexcept>
 
 // A failure that reaches the caller (a missing file where one is needed, a read or write
@@ -51,8 +55,18 @@ bool OrdnerVorhanden(const QString& pfad);
 int DateienZählen(const QString& ordner, const QString& maske);
 
 // Hands a file or an address to the program the desktop associates with it, without
-// waiting; a failure is ignored.
+// waiting. When the desktop cannot open it (no program for its type, no launcher, or the
+// launcher fails), a message through the message service names the file's path (or the
+// address), so that a written document is never lost from sight; an unattended run only
+// records it.
 void DateiExternÖffnen(const QString& pfadOderAdresse);
+
+// The desktop's launcher for documents, for the interactive program: from now on every local
+// file handed to the desktop goes to "xdg-open", whose answer is watched without waiting.
+// Qt starts the launcher detached and counts it as done once it runs, so a launcher that
+// finds no program for the file would only complain on the error stream; here its failure
+// gets the message of DateiExternÖffnen. Called once after the application object exists.
+void DesktopStarterEinrichten();
 
 // The last piece of a path after "/" (or "\" in texts of old files), untrimmed; the whole
 // text when it holds neither; the empty text for an empty path or a path ending in "/".
@@ -69,6 +83,22 @@ QString Computername();
 // Date and time digits of the moment: day, month, four-digit year, hours, minutes,
 // seconds (14 digits). Two calls within the same second give the same text.
 QString ZeitStempel();
+
+// Today's date and the time of day as the system writes them: its short date format with
+// the year in four digits (a file outlives a century's two digits) and its long time format
+// without the time zone. Under German settings "16.12.2026" and "12:26:12". `ort` is the
+// locale to write them in; by default Qt's default locale.
+QString SystemDatum(const QDate& datum, const QLocale& ort = QLocale());
+QString SystemUhrzeit(const QTime& zeit, const QLocale& ort = QLocale());
+
+// Where the system names no locale for dates (LC_ALL, LC_TIME and LANG empty, "C", "POSIX" or
+// "C.<code set>", as on a fresh machine), the program takes the German one, as the offices'
+// systems have: Qt's default locale becomes de_DE, and, when the C library knows de_DE,
+// LC_TIME names it for the application object to read (Qt's own dialogs then show German
+// dates too; every other category stays as the system set it). A locale the system names
+// stays. Numbers are not touched: the program writes them through its own number code.
+// Called before the application object exists. True when the German locale was taken.
+bool DeutschesGebietsschemaVorgeben();
 
 // The default working directory: "katavo" in the user's cache folder ($XDG_CACHE_HOME,
 // else ~/.cache), ending in "/"; without a home folder "katavo-<user>" in the system

@@ -335,7 +335,10 @@ QStringList QtMeldungsDienst::DateienÖffnenMitFilter(const QString& titel, cons
 QString QtMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QString& vorschlag, const QStringList& filter,
                                                  int* filterIndex)
 {
-    QFileDialog d(QApplication::activeWindow(), titel, QString());
+    // The proposal is where the dialog starts: a folder opens as the folder, a file path in
+    // its folder with its name preselected. Selected as a name, a folder would turn the
+    // dialog's accept button into "Öffnen" (it then enters the folder instead of saving).
+    QFileDialog d(QApplication::activeWindow(), titel, vorschlag);
     d.setNameFilters(filter);
     FilterVorwählen(d, filter, filterIndex);
     FileDialogDeutsch(d, QStringLiteral("Speichern"));
@@ -343,8 +346,6 @@ QString QtMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QS
     d.setFileMode(QFileDialog::AnyFile);
     // The kind chosen decides the file written: its callers ask about that file themselves.
     d.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!vorschlag.isEmpty())
-        d.selectFile(vorschlag);
     const QString pfad = ErsterPfad(Gewählt(d));
     FilterLesen(d, filter, filterIndex);
     return pfad;
@@ -352,12 +353,11 @@ QString QtMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QS
 
 QString QtMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vorschlag, const QString& filter)
 {
-    QFileDialog d(QApplication::activeWindow(), titel, QString(), filter);
+    // Starts at the proposal as above.
+    QFileDialog d(QApplication::activeWindow(), titel, vorschlag, filter);
     FileDialogDeutsch(d, QStringLiteral("Speichern"));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
-    if (!vorschlag.isEmpty())
-        d.selectFile(vorschlag);
     return ErsterPfad(Gewählt(d));
 }
 

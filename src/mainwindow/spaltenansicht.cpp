@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/datagrid.h"
+#include "common/datei.h"
 #include "common/global.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -10,12 +11,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QUrl>
 #include <algorithm>
 
 QString SpaltenansichtDatei()
@@ -191,7 +190,7 @@ QString ALBDatenSpalteEdit_Click(const QString& datei, const std::function<void(
     if (öffnen)
         öffnen(datei);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(datei));
+        DateiExternÖffnen(datei);
     return kopie;
 }
 

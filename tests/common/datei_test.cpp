@@ -12,7 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "common/datei.h"
+#include "common/desktop_hilfe.h"
+#include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
+#include <clocale>
+#include <map>
+#include <memory>
 
 namespace {
 class UrlSammler : public QObject
@@ -167,6 +172,7 @@ TEST(Datei, TimeStampIsDateThenTimeDigits)
 
 TEST(Datei, ExternalOpenHandsOverWithoutWaiting)
 {
+    Dienst().einträge.clear();
     UrlSammler sammler;
     QDesktopServices::setUrlHandler("file", &sammler, "Aufnehmen");
     QDesktopServices::setUrlHandler("https", &sammler, "Aufnehmen");
@@ -182,6 +188,143 @@ TEST(Datei, ExternalOpenHandsOverWithoutWaiting)
     EXPECT_EQ(sammler.urls[1].toLocalFile(), "/Daten/Unter/Bericht.html");
     EXPECT_EQ(sammler.urls[2].toLocalFile(), QDir::currentPath() + "/Bericht.html");
     EXPECT_EQ(sammler.urls[3].toString(), "https://example.org/wms?a=1");
+    EXPECT_TRUE(Dienst().einträge.empty());   // handed over: nothing to say
+}
+
+// When the desktop cannot open a document, a message names where it lies; when it can, the
+// launcher gets the file and nothing is said. Every road ends without waiting for the
+// launcher.
+TEST(Datei, ExternalOpenNamesTheFileTheDesktopCannotOpen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Flur 1")));
+    const QString pdf = dir.filePath("Flur 1/ALB-4711-3-30.pdf");
+    Anlegen(pdf, "%PDF-1.4\n");
+    const QString meldung = U("Die Datei kann nicht angezeigt werden: für ihren Dateityp ist kein Programm "
+                              "eingerichtet, oder es ließ sich nicht starten.\n\nDatei: ") + pdf;
+    struct Fall
+    {
+        const char* was;
+        int starter;   // -2: no launcher of the program (offscreen: no desktop); -1: no xdg-open
+        bool gemeldet;
+    } fälle[] = {
+        {"no desktop at all", -2, true},
+        {"no xdg-open on the machine", -1, true},
+        {"xdg-open finds no program for the type", 3, true},
+        {"xdg-open fails otherwise", 4, true},
+        {"xdg-open opens it", 0, false},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Dienst().einträge.clear();
+        std::unique_ptr<Starterattrappe> starter;
+        if (f.starter >= -1)
+            starter = std::make_unique<Starterattrappe>(f.starter);
+        DateiExternÖffnen(pdf);
+        if (starter) {
+            starter->WartenBisBeendet();
+            EXPECT_EQ(starter->Aufrufe(), f.starter >= 0 ? QStringList{pdf} : QStringList());
+        }
+        if (f.gemeldet)
+            EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + meldung});
+        else
+            EXPECT_EQ(MeldungsBoxen(), QStringList());
+    }
+    // An address the desktop cannot open is named as well.
+    Dienst().einträge.clear();
+    DateiExternÖffnen("https://example.org/wms?a=1");
+    EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: Die Adresse kann nicht geöffnet werden: es ist kein Browser "
+                                             "eingerichtet, oder er ließ sich nicht starten.\n\nAdresse: "
+                                             "https://example.org/wms?a=1")});
+    Dienst().einträge.clear();
+}
+
+// Dates and times as the system writes them, with the year in four digits and no time zone.
+TEST(Datei, SystemDateAndTimeTexts)
+{
+    const QDate dezember(2026, 12, 16), januar(2027, 1, 5);
+    const QTime mittag(12, 26, 12), früh(7, 5, 9);
+    struct Fall
+    {
+        const char* ort;
+        const char* dezember;
+        const char* januar;
+        const char* mittag;
+        const char* früh;
+    } fälle[] = {
+        {"de_DE", "16.12.2026", "05.01.2027", "12:26:12", "07:05:09"},
+        {"en_US", "12/16/2026", "1/5/2027", "12:26:12 PM", "7:05:09 AM"},
+        {"en_GB", "16/12/2026", "05/01/2027", "12:26:12", "07:05:09"},
+        {"C", "16 Dec 2026", "5 Jan 2027", "12:26:12", "07:05:09"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.ort);
+        const QLocale ort(QString::fromLatin1(f.ort));
+        EXPECT_EQ(SystemDatum(dezember, ort), U(f.dezember));
+        EXPECT_EQ(SystemDatum(januar, ort), U(f.januar));
+        EXPECT_EQ(SystemUhrzeit(mittag, ort), U(f.mittag));
+        EXPECT_EQ(SystemUhrzeit(früh, ort), U(f.früh));
+    }
+}
+
+// The German locale where the environment names none, and what the application then reads:
+// LC_TIME names de_DE, every other category keeps what LC_ALL gave it.
+TEST(Datei, GermanLocaleWhereTheSystemNamesNone)
+{
+    const locale_t probe = newlocale(LC_TIME_MASK, "de_DE.UTF-8", locale_t(0));
+    ASSERT_NE(probe, locale_t(0)) << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh installs it)";
+    freelocale(probe);
+    const char* namen[] = {"LC_ALL", "LC_TIME", "LANG", "LC_NUMERIC", "LC_CTYPE", "LC_MESSAGES"};
+    std::map<std::string, QByteArray> alt;
+    for (const char* n : namen)
+        alt[n] = qgetenv(n);
+    const QLocale altOrt;
+    struct Fall
+    {
+        const char* lcAll;
+        const char* lcTime;
+        const char* lang;
+        bool deutsch;
+        const char* lcTimeDanach;
+        const char* lcNumericDanach;
+    } fälle[] = {
+        {"", "", "", true, "de_DE.UTF-8", ""},
+        {"", "", "C", true, "de_DE.UTF-8", ""},
+        {"", "", "POSIX", true, "de_DE.UTF-8", ""},
+        {"", "", "C.UTF-8", true, "de_DE.UTF-8", ""},
+        {"", "C", "en_US.UTF-8", true, "de_DE.UTF-8", ""},
+        {"C", "", "en_US.UTF-8", true, "de_DE.UTF-8", "C"},
+        {"", "", "en_US.UTF-8", false, "", ""},
+        {"", "en_GB.UTF-8", "C", false, "en_GB.UTF-8", ""},
+        {"en_US.UTF-8", "", "C", false, "", ""},
+        {"", "", "de_DE.UTF-8", false, "", ""},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(std::string("LC_ALL=") + f.lcAll + " LC_TIME=" + f.lcTime + " LANG=" + f.lang);
+        for (const char* n : namen)
+            qunsetenv(n);
+        const auto setzen = [](const char* n, const char* w) {
+            if (*w)
+                qputenv(n, w);
+        };
+        setzen("LC_ALL", f.lcAll);
+        setzen("LC_TIME", f.lcTime);
+        setzen("LANG", f.lang);
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(DeutschesGebietsschemaVorgeben(), f.deutsch);
+        EXPECT_EQ(QLocale().name(), f.deutsch ? U("de_DE") : U("C"));
+        EXPECT_EQ(qgetenv("LC_TIME"), QByteArray(f.lcTime[0] && !f.deutsch ? f.lcTime : f.lcTimeDanach));
+        EXPECT_EQ(qgetenv("LC_NUMERIC"), QByteArray(f.lcNumericDanach));
+        EXPECT_EQ(qgetenv("LC_ALL"), QByteArray(f.deutsch ? "" : f.lcAll));
+        EXPECT_EQ(qgetenv("LANG"), QByteArray(f.lang));
+    }
+    for (const char* n : namen) {
+        if (alt[n].isNull())
+            qunsetenv(n);
+        else
+            qputenv(n, alt[n]);
+    }
+    QLocale::setDefault(altOrt);
 }
 
 // Folders and files for owner data: the default working folder lies in the user's cache

@@ -1,6 +1,8 @@
 // The interactive message service and the self-closing box, offscreen: a timer of the test
 // plays the user.
 #include "common/meldungqt.h"
+#include "common/desktop_hilfe.h"
+#include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
 
 #include <QApplication>
@@ -26,25 +28,6 @@ protected:
     void TearDown() override { MeldungsDienstSetzen(std::move(alt)); }
     std::unique_ptr<MeldungsDienst> alt;
 };
-
-// Runs `tun` on the modal dialog as soon as it is open (polling, at most 60 s).
-void BeiDialog(std::function<void(QWidget*)> tun)
-{
-    auto* uhr = new QTimer;
-    auto* start = new QElapsedTimer;
-    start->start();
-    QObject::connect(uhr, &QTimer::timeout, [uhr, start, tun] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d && start->elapsed() < 60000)
-            return;
-        uhr->stop();
-        uhr->deleteLater();
-        delete start;
-        if (d)
-            tun(d);
-    });
-    uhr->start(20);
-}
 
 QStringList Knopftexte(QWidget* d)
 {
@@ -179,6 +162,37 @@ TEST_F(MitQtDienst, InputBoxAndOpenDialog)
     QStringList gewählt = Meldungen().DateienÖffnen("Öffnen", ordner.path(), "NAS (*.xml)");
     gewählt.sort();
     EXPECT_EQ(gewählt, (QStringList{ordner.path() + "/a.xml", ordner.path() + "/b.xml"}));
+}
+
+// A dialog that picks a file to write saves: it opens in the proposed folder with the
+// "Speichern" button, and a proposed file name stands in its name field.
+TEST_F(MitQtDienst, SaveDialogsStartAtTheProposalAndSave)
+{
+    QTemporaryDir ordner;
+    const QString o = ordner.path();
+    const QStringList filter{"Geograf (*.out)", "ACAD (*.dxf)"};
+    struct Fall
+    {
+        const char* was;
+        std::function<QString()> zeigen;
+        QString name;
+    } fälle[] = {
+        {"folder, with filters", [&] { return Meldungen().DateiSpeichernMitFilter("Auswahl Ausgabe-Datei", o, filter, nullptr); }, ""},
+        {"folder with a closing slash", [&] { return Meldungen().DateiSpeichernMitFilter("Auswahl Ausgabe-Datei", o + "/", filter, nullptr); }, ""},
+        {"file name", [&] { return Meldungen().DateiSpeichernMitFilter("Auswahl Ausgabe-Datei", o + "/plan.out", filter, nullptr); }, "plan.out"},
+        {"folder, one filter", [&] { return Meldungen().DateiSpeichern("Systemsicherung erstellen", o, "Zip (*.zip)"); }, ""},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Dateidialog d;
+        DateidialogAufnehmen(&d);
+        EXPECT_EQ(f.zeigen(), "");
+        ASSERT_TRUE(d.gezeigt);
+        EXPECT_EQ(d.art, QFileDialog::AcceptSave);
+        EXPECT_EQ(d.knopf, "Speichern");
+        EXPECT_EQ(d.ordner, o);
+        EXPECT_EQ(d.name, f.name);
+    }
 }
 
 TEST(MsgBoxZeitOhneFenster, RecordedAndAnsweredWithTheDefault)

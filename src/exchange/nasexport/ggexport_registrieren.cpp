@@ -2,6 +2,7 @@
 
 #include "ggexport.h"
 
+#include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -19,7 +20,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QTime>
 #include <algorithm>
@@ -56,8 +56,8 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
         o.titel = h->windowTitle();
     if (o.titel.isEmpty())
         o.titel = QStringLiteral("Katavo");
-    o.datum = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    o.zeit = QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
+    o.datum = SystemDatum(QDate::currentDate());
+    o.zeit = SystemUhrzeit(QTime::currentTime());
     o.grenzeStufe = Grenze(QStringLiteral("PAT_ALKISGG_LST"), 2300);
     o.grenzeWert = Grenze(QStringLiteral("PAT_ALKISGG_SP"), 0.06);
     o.protokoll = [f](const QString& t) {

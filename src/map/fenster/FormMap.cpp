@@ -26,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QClipboard>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include "exchange/ggvis.h"
 #include <QMessageBox>
@@ -572,9 +571,8 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         e.GeografAn = false;
         if (gedrückt) {
             const QString datei = GrafbatWählen ? GrafbatWählen()
-                                                : QFileDialog::getOpenFileName(this, QString(), DialogOrdner,
-                                                                               QStringLiteral("Geograf (*.out);;alle Daten (*)"),
-                                                                               nullptr);
+                                                : Meldungen().DateiÖffnen(QString(), DialogOrdner,
+                                                                          QStringLiteral("Geograf (*.out);;alle Daten (*)"));
             MapZoomFensterModus = true;
             if (datei.isEmpty() || !QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
                 // Cancelled, or a file that cannot be read: the button goes back, silently.
@@ -713,9 +711,8 @@ void FormMap::Coolbar2_ButtonMenuClick(const QString& knopf, const QString& eint
         punkte->setChecked(true);
         e.PunktdateiAn = true;
         GGVisDatei = PunktdateiWählen ? PunktdateiWählen()
-                                      : QFileDialog::getOpenFileName(this, QString(), DialogOrdner,
-                                                                     QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"),
-                                                                     nullptr);
+                                      : Meldungen().DateiÖffnen(QString(), DialogOrdner,
+                                                                QStringLiteral("Geograf (*.in);;Geograf (*.pkt);;alle Daten (*)"));
         MapLoad();
     } else if (eintrag == QLatin1String("btnMapService")) {
         WebServiceKatalogÖffnen(this);

@@ -400,7 +400,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     rollen->setWidget(sevTabStripDienst);
     optionen->addTab(rollen, QStringLiteral("WMS"));
 
-    DateiÖffnen = [](const QString& datei) { QDesktopServices::openUrl(QUrl::fromLocalFile(datei)); };
+    DateiÖffnen = [](const QString& datei) { DateiExternÖffnen(datei); };
     Öffnen = [](const QString& adresse) {
         if (AdresseOeffenbar(adresse))
             QDesktopServices::openUrl(QUrl(adresse));
