@@ -295,3 +295,32 @@ TEST_F(SchlüsselImSpeicher, BestandNachDenFlurstückenVerbindetDieTabellen)
     EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Eigentümerart")), U("Natürliche Person"));
     EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Gemarkung")), U("Südheim"));
 }
+
+TEST_F(SchlüsselImSpeicher, StraßeGleichenNamensInZweiGemeinden)
+{
+    // Street 00300 "Am Bach" in both municipalities, its two records one after the other
+    // with no district record between them: the second is no repeat of the first, and a
+    // parcel of each municipality shows the name. Parcel 00007/000 (municipality
+    // 120600300000) gets an owner through a second booking, parcel 00013/002
+    // (120600200000) the street.
+    const QString datei = Abwandlung(
+        QStringLiteral("strasse_zwei_gemeinden.wldge"),
+        {{60, QByteArray("3120200-003-00007/000     X     120001-000456 0004     1")},
+         {54, QByteArray("3120100-001-00013/002     G   12060020000000300 0005")},
+         {-1, Satz("712060020000000300", "E00", "")},
+         {-1, Satz("712060020000000300", "E09", "Am Bach")}});
+    const Ergebnis speicher = Lesen(datei, true), anweisungen = Lesen(datei, false);
+    ASSERT_TRUE(speicher.ok);
+    ASSERT_TRUE(anweisungen.ok);
+    EXPECT_EQ(speicher.listeneinträge, 0);
+    EXPECT_GT(anweisungen.listeneinträge, 0);
+    ASSERT_EQ(speicher.zellen.size(), 8);
+    EXPECT_EQ(speicher.zellen, anweisungen.zellen);
+    EXPECT_EQ(speicher.flurstücke, anweisungen.flurstücke);
+    const QStringList spalten = Spalten();
+    for (const Ergebnis* e : {&speicher, &anweisungen}) {
+        EXPECT_EQ(Zelle(*e, spalten, U("00007/000"), U("Bäcker"), U("Straßenschlüsselname")), U("Am Bach; "));
+        EXPECT_EQ(Zelle(*e, spalten, U("00013/002"), U("Schmidt"), U("Straßenschlüsselname")),
+                  U("Hauptstraße; Mühlenweg; Am Bach; "));
+    }
+}
