@@ -10,6 +10,7 @@
 #include "alb_optionen.h"
 #include "sqlite_shell.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -323,4 +324,130 @@ TEST_F(SchlüsselImSpeicher, StraßeGleichenNamensInZweiGemeinden)
         EXPECT_EQ(Zelle(*e, spalten, U("00013/002"), U("Schmidt"), U("Straßenschlüsselname")),
                   U("Hauptstraße; Mühlenweg; Am Bach; "));
     }
+}
+
+namespace {
+
+// A hint line (key in columns 2-5) whose name is `länge` characters once read: three parts
+// of 26 characters at most, blank-joined, and the ", " the read appends.
+QByteArray Hinweissatz(const char* schlüssel, int nummer, int länge)
+{
+    QByteArray name = QByteArray::number(nummer).rightJustified(6, '0');
+    const int teile = länge - 2;   // without the ", "
+    QByteArray t = name + QByteArray(std::min(teile, 26) - name.size(), 'a');
+    QByteArray zeile = Satz((QByteArray("9") + schlüssel).constData(), "C", t.constData()).leftJustified(56, ' ');
+    if (teile > 27)
+        zeile += QByteArray(std::min(teile - 27, 26), 'b');
+    if (teile > 54)
+        zeile = zeile.leftJustified(83, ' ') + QByteArray(teile - 54, 'c');
+    return zeile;
+}
+
+}  // namespace
+
+TEST_F(SchlüsselImSpeicher, HinweiseBisZurGrenze)
+{
+    // Parcel 00012/000 takes the hints of key 0300: 400 names of 80 characters fill its
+    // field to the limit of 32000 exactly, and nothing is lost; a 401st is cut off whole and
+    // the message names the parcel. Both ways alike.
+    for (const int anzahl : {400, 401}) {
+        SCOPED_TRACE(anzahl);
+        std::vector<std::pair<int, QByteArray>> neu{{44, QByteArray("3120100-001-00012/000     F   0300")}};
+        for (int i = 1; i <= anzahl; ++i)
+            neu.push_back({-1, Hinweissatz("0300", i, 80)});
+        const QString datei = Abwandlung(QStringLiteral("grenze.wldge"), neu);
+        for (const bool imSpeicher : {true, false}) {
+            SCOPED_TRACE(imSpeicher);
+            Dienst().einträge.clear();
+            const Ergebnis e = Lesen(datei, imSpeicher);
+            ASSERT_TRUE(e.ok);
+            const QString t = Zelle(e, Spalten(), U("00012/000"), U("Mustermann"), U("Bezeichnung_Hinweis_Flurstück"));
+            EXPECT_EQ(t.size(), 32000);
+            EXPECT_TRUE(t.startsWith(QStringLiteral("000001aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbb "
+                                                    "cccccccccccccccccccccccc, 000002a")))
+                << t.left(100).toStdString();
+            EXPECT_TRUE(t.endsWith(QStringLiteral(" cccccccccccccccccccccccc, "))) << t.right(100).toStdString();
+            EXPECT_TRUE(t.contains(QStringLiteral("000400aaaa")));
+            const QStringList boxen = MeldungsBoxen();
+            if (anzahl == 400) {
+                EXPECT_TRUE(boxen.isEmpty()) << boxen.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(boxen.size(), 1);
+                EXPECT_EQ(boxen[0], U("Katavo: Die Namen aus den Schlüsseltabellen sind je Feld auf 32000 Zeichen "
+                                      "begrenzt und wurden gekürzt:\nBezeichnung_Hinweis_Flurstück bei 1 "
+                                      "Flurstück(en): 120100-001-00012/000   "));
+            }
+        }
+    }
+}
+
+TEST_F(SchlüsselImSpeicher, NamenVorDemZurücklesenBleiben)
+{
+    // A hint record between the lines of parcel 00013/002 (so by statements): the parcel is
+    // stored, takes the name, is read back for its booking and copied for a second one. Both
+    // rows keep the name before the later ones.
+    const QString datei =
+        Abwandlung(QStringLiteral("zuruecklesen.wldge"),
+                   {{53, QByteArray("3120100-001-00013/002     X     120001-000456 0004    51")},
+                    {52, Satz("90100", "C", "Vorab")}});
+    const Ergebnis e = Lesen(datei, true);
+    ASSERT_TRUE(e.ok);
+    EXPECT_GT(e.listeneinträge, 0);   // by statements
+    ASSERT_EQ(e.zellen.size(), 8);
+    const QStringList spalten = Spalten();
+    EXPECT_EQ(Zelle(e, spalten, U("00013/002"), U("Schmidt"), U("Bezeichnung_Hinweis_Flurstück")),
+              U("Vorab, Hinweis zwei, "));
+    EXPECT_EQ(Zelle(e, spalten, U("00013/002"), U("Bäcker"), U("Bezeichnung_Hinweis_Flurstück")),
+              U("Vorab, Hinweis zwei, "));
+}
+
+TEST_F(SchlüsselImSpeicher, KreisMitTausendenHinweisenBleibtBegrenzt)
+{
+    // 2,000 parcels whose hint keys take 5,001 hint records, each of its own name ("Hinweis
+    // zwei, " of 14 characters, then "Hinweis Nr. 00001, " and on of 19): every field ends at
+    // 32000 characters, 14 + 1683 * 19 = 31991 of them whole names and 9 of the 1684th.
+    const QString datei = arbeit.path() + QStringLiteral("/hinweise.wldge");
+    QProcess gen;
+    gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+                                          QStringLiteral("--county"), QStringLiteral("2000"), datei,
+                                          QStringLiteral("--hints"), QStringLiteral("5000")});
+    ASSERT_TRUE(gen.waitForFinished(120000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    QByteArray prüfsumme[2];
+    for (const bool imSpeicher : {true, false}) {
+        SCOPED_TRACE(imSpeicher);
+        WLDGESchlüsselImSpeicher = imSpeicher;
+        Dienst().einträge.clear();
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, {}));
+        ASSERT_GT(grid.ZeilenAnzahl(), 2000);
+        const int spalte = grid.SpaltenNummer(U("Bezeichnung_Hinweis_Flurstück"));
+        ASSERT_GT(spalte, 0);
+        // Each row at the limit; the first one read fully (without the limit the read by
+        // statements would not end in any useful time, so this stops first).
+        const QString erste = grid.Zelle(1, spalte);
+        ASSERT_EQ(erste.size(), 32000);
+        EXPECT_TRUE(erste.startsWith(QStringLiteral("Hinweis zwei, Hinweis Nr. 00001, Hinweis Nr. 00002, ")));
+        EXPECT_TRUE(erste.endsWith(QStringLiteral("Hinweis Nr. 01683, Hinweis N"))) << erste.right(60).toStdString();
+        int andere = 0;
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+            if (grid.Zelle(r, spalte) != erste)
+                ++andere;
+            for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+                const std::string_view c = grid.ZelleUtf8(r, s);
+                h.addData(QByteArrayView(c.data(), qsizetype(c.size())));
+                h.addData(QByteArrayView("\t"));
+            }
+        }
+        EXPECT_EQ(andere, 0);
+        prüfsumme[imSpeicher ? 0 : 1] = h.result();
+        const QStringList boxen = MeldungsBoxen();
+        ASSERT_EQ(boxen.size(), 1);
+        EXPECT_TRUE(boxen[0].contains(U("\nBezeichnung_Hinweis_Flurstück bei 2000 Flurstück(en): "
+                                        "120100-001-00001/000, 120101-001-00002/000, ")))
+            << boxen[0].toStdString();
+        EXPECT_TRUE(boxen[0].endsWith(U(" und 1980 weitere   "))) << boxen[0].toStdString();
+    }
+    EXPECT_EQ(prüfsumme[0], prüfsumme[1]);
 }
