@@ -6,9 +6,11 @@
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "mainwindow/hauptzustand.h"
+#include "support/frist.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 #include "sqlite_shell.h"
+#include "zeilen_finden.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -241,12 +243,10 @@ TEST_F(SchlüsselImSpeicher, SchlüsselVorDenFlurstückenÜberAnweisungen)
     // the statements run as the records come. They reach the owners stored before them,
     // not the parcels stored after them.
     QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
-    int erstes = 0;
-    while (!zeilen[erstes].startsWith('3'))
-        ++erstes;
-    int schlüssel = erstes;
-    while (!zeilen[schlüssel].startsWith('7'))
-        ++schlüssel;
+    const int erstes = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith('3'); });
+    ASSERT_GE(erstes, 0);
+    const int schlüssel = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith('7'); }, erstes);
+    ASSERT_GE(schlüssel, 0);
     const int ende = int(zeilen.size()) - 1;   // the DOS end-of-file line stays last
     QList<QByteArray> neu = zeilen.mid(0, erstes);
     neu << zeilen.mid(schlüssel, ende - schlüssel) << zeilen.mid(erstes, schlüssel - erstes) << zeilen.mid(ende);
@@ -278,9 +278,8 @@ TEST_F(SchlüsselImSpeicher, BestandNachDenFlurstückenVerbindetDieTabellen)
     name.replace("120001-000123", "120002-000789").replace("Mustermann,Erika", "Neumann,Karl");
     QByteArray leer = zeilen[1];
     leer.replace("120001-000123", "120003-000999");
-    int schlüssel = 0;
-    while (!zeilen[schlüssel].startsWith('7'))
-        ++schlüssel;
+    const int schlüssel = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith('7'); });
+    ASSERT_GE(schlüssel, 0);
     zeilen.insert(schlüssel, leer);
     zeilen.insert(schlüssel, name);
     zeilen.insert(schlüssel, kopf);
@@ -406,6 +405,8 @@ TEST_F(SchlüsselImSpeicher, KreisMitTausendenHinweisenBleibtBegrenzt)
     // 2,000 parcels whose hint keys take 5,001 hint records, each of its own name ("Hinweis
     // zwei, " of 14 characters, then "Hinweis Nr. 00001, " and on of 19): every field ends at
     // 32000 characters, 14 + 1683 * 19 = 31991 of them whole names and 9 of the 1684th.
+    // Appending in the table once per record would take many minutes here.
+    const Frist frist(300, "the complete read of 2,000 parcels with 5,001 hint records");
     const QString datei = arbeit.path() + QStringLiteral("/hinweise.wldge");
     QProcess gen;
     gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
