@@ -93,11 +93,15 @@ void WLDGEKomplettImport::ZeilenAnhängen(int feld, const QString& bedingung, co
     for (qint64 r : zeilen) {
         auto [it, neu] = anhänge.try_emplace(AnhangSchlüssel(r, feld));
         Anhang& h = it->second;
-        if (neu)   // what the row itself holds (Null counts as empty)
-            h.davor = db.Einzelwert(QStringLiteral("SELECT length(") + Bezeichner(WLDGEFlurstückFelder()[feld]) +
-                                        QStringLiteral(") FROM \"tblFlurstück\" WHERE rowid = ?1"),
-                                    {Wert(std::int64_t(r))})
-                          .Ganzzahl();
+        if (neu) {   // what the row itself holds (Null counts as empty)
+            Anweisung& l = längeAbfragen[size_t(feld)];
+            if (!l.Handle())
+                l = db.Vorbereiten(QStringLiteral("SELECT length(") + Bezeichner(WLDGEFlurstückFelder()[feld]) +
+                                   QStringLiteral(") FROM \"tblFlurstück\" WHERE rowid = ?1"));
+            l.Binden(1, std::int64_t(r));
+            h.davor = l.Schritt() ? qsizetype(l.Ganzzahl(0)) : 0;
+            l.Zurücksetzen();
+        }
         const qsizetype vorher = h.text.size();
         h.offen = true;
         if (BegrenztAnhängen(h.text, h.davor, name) && !h.gekürzt) {
@@ -131,6 +135,7 @@ void WLDGEKomplettImport::AnhängeAblegen()
         h.offen = false;
     }
     anhangZeichen = 0;
+    stückeAbgelegt = true;
 }
 
 void WLDGEKomplettImport::AnhängeÜbernehmen(FlurstücksZeile& f, qint64 rowid)
@@ -170,20 +175,13 @@ void WLDGEKomplettImport::AnhängeÜbernehmen(FlurstücksZeile& f, qint64 rowid)
 
 void WLDGEKomplettImport::AnhängeSchreiben()
 {
+    for (Anweisung& l : längeAbfragen)
+        l = Anweisung();
     if (anhänge.empty())
         return;
-    AnhängeAblegen();
-    anhänge = {};
-    // Each row and field takes its pieces in one statement, in the order they were laid down.
+    // Each row and field takes its names in one statement, the rows in table order.
     std::array<Anweisung, FS::Anzahl> setzen;
-    Anweisung stücke = db.Vorbereiten(QStringLiteral(
-        "SELECT \"Zeile\", \"Feld\", \"Text\" FROM \"tblAnhang\" ORDER BY \"Zeile\", \"Feld\", rowid"));
-    qint64 zeile = -1;
-    int feld = -1;
-    QString text;
-    auto schreiben = [&] {
-        if (feld < 0)
-            return;
+    auto schreiben = [&](qint64 zeile, int feld, const QString& text) {
         Anweisung& a = setzen[size_t(feld)];
         if (!a.Handle()) {
             const QString f = Bezeichner(WLDGEFlurstückFelder()[feld]);
@@ -193,18 +191,41 @@ void WLDGEKomplettImport::AnhängeSchreiben()
         a.Binden(1, text).Binden(2, std::int64_t(zeile));
         a.Ausführen();
     };
+    if (!stückeAbgelegt) {
+        std::vector<std::int64_t> schlüssel;
+        schlüssel.reserve(anhänge.size());
+        for (const auto& [k, h] : anhänge)
+            if (h.offen)
+                schlüssel.push_back(k);
+        std::sort(schlüssel.begin(), schlüssel.end());
+        for (std::int64_t k : schlüssel)
+            schreiben(k / FS::Anzahl, int(k % FS::Anzahl), anhänge[k].text);
+        anhänge = {};
+        return;
+    }
+    // Some names lie in pieces: the rest joins them, and each row and field takes its pieces
+    // in the order they were laid down.
+    AnhängeAblegen();
+    anhänge = {};
+    Anweisung stücke = db.Vorbereiten(QStringLiteral(
+        "SELECT \"Zeile\", \"Feld\", \"Text\" FROM \"tblAnhang\" ORDER BY \"Zeile\", \"Feld\", rowid"));
+    qint64 zeile = -1;
+    int feld = -1;
+    QString text;
     while (stücke.Schritt()) {
         const qint64 z = stücke.Ganzzahl(0);
         const int f = int(stücke.Ganzzahl(1));
         if (z != zeile || f != feld) {
-            schreiben();
+            if (feld >= 0)
+                schreiben(zeile, feld, text);
             zeile = z;
             feld = f;
             text.clear();
         }
         text += stücke.Text(2);
     }
-    schreiben();
+    if (feld >= 0)
+        schreiben(zeile, feld, text);
     stücke = Anweisung();
     db.Ausführen(QStringLiteral("DELETE FROM \"tblAnhang\""));
 }

@@ -316,6 +316,8 @@ private:
     };
     std::unordered_map<std::int64_t, Anhang> anhänge;
     qsizetype anhangZeichen = 0;
+    bool stückeAbgelegt = false;
+    std::array<Anweisung, FS::Anzahl> längeAbfragen;   // length(field) of a row, per field
     static std::int64_t AnhangSchlüssel(qint64 rowid, int feld) { return rowid * FS::Anzahl + feld; }
     // Appends the name to field `feld` of every stored parcel row the condition finds. A row
     // whose field was cut leaves the items of `liste`, which serve only records appending
