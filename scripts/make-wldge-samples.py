@@ -5,6 +5,9 @@ invented.
 
     make-wldge-samples.py                 fixtures into tests/data/albimport and samples/
     make-wldge-samples.py --county N OUT  a format-32 county of N parcels (not committed)
+    make-wldge-samples.py --county N OUT --hints M
+                                          the same with M distinct hint records that every
+                                          parcel's hint keys take (not committed)
 """
 import os
 import random
@@ -242,7 +245,7 @@ def xml_schreiben(pfad, lines, encoding="cp1252", ende="\r\n"):
         f.write((ende.join(lines) + ende).encode(encoding))
 
 
-def county(n, pfad):
+def county(n, pfad, hints=0):
     rnd = random.Random(4711)
     lines = [kopf("32")]
     sheets = max(1, n // 2)
@@ -263,16 +266,23 @@ def county(n, pfad):
         extra = [gebucht[i]] if i in gebucht else []
         if i % 3 == 0:
             extra.append(((27, "M"), (34, "32-123"), (41, "0000500"), (49, "L4Lö"), (60, "045"), (64, "047")))
+        if hints:
+            extra.append(((27, "F"), (31, "0100 0200")))
         lines += flurstueck("3", fkey, 100 + i % 5000, 33400000 + i, 58100000 + i, g[0], g[1], "%04d" % (1 + i % 200),
                             [("21-001", 50 + j) for j in range(1 + i % 3)], extra)
     gemarkungen = [(100 + g, "12060%03d" % (20 + g), "Gemarkung%d" % g, "A123") for g in range(20)]
     lines += schluessel(gemarkungen, [(g, s, "Straße %s" % s) for g, s in gem])
+    # Hint records of two keys that every parcel's hint keys contain, each with a name of
+    # its own: every one of them reaches every parcel.
+    for k in range(hints):
+        lines.append(rec((1, "9"), (2, ("0100", "0200")[k % 2]), (27, "C"), (30, "Hinweis Nr. %05d" % (k + 1))))
     schreiben(pfad, lines)
 
 
 def main():
     if len(sys.argv) >= 2 and sys.argv[1] == "--county":
-        county(int(sys.argv[2]), sys.argv[3])
+        hints = int(sys.argv[5]) if len(sys.argv) >= 6 and sys.argv[4] == "--hints" else 0
+        county(int(sys.argv[2]), sys.argv[3], hints)
         return
     schreiben(os.path.join(DATA, "format32.wldge"), format32())
     schreiben(os.path.join(DATA, "format32_lf.wldge"), format32(), ende=b"\n", eof=False)

@@ -263,6 +263,8 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
 
         GridLaden(db, grid, u, imp);
         tmp.reset();
+        if (!imp.gekürzt.empty())
+            Meldung(WLDGEGekürztMeldung(imp.gekürzt), QStringLiteral("Katavo"), Symbol::Warnung);
 
         if (u.feldListe)
             u.feldListe();

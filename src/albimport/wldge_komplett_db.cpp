@@ -194,6 +194,10 @@ void WLDGETabellenAnlegen(Datenbank& db)
                                 "\"Zeile\" INTEGER)"));
     db.Ausführen(IndexSql(QStringLiteral("tblListenEintrag"), QStringLiteral("Eintrag"),
                           QStringLiteral("\"Liste\", \"Eintrag\""), false));
+    // The names appended by key records that wait for their row, in pieces (by statements).
+    db.Ausführen(QStringLiteral("CREATE TABLE \"tblAnhang\" (\"Zeile\" INTEGER, \"Feld\" INTEGER, \"Text\" TEXT)"));
+    db.Ausführen(IndexSql(QStringLiteral("tblAnhang"), QStringLiteral("Zeile"), QStringLiteral("\"Zeile\", \"Feld\""),
+                          false));
 }
 
 // The indexes of the owner and parcel tables, built at once after the reading (cheaper
@@ -237,8 +241,12 @@ void WLDGEKomplettImport::FlurstückSpeichern()
         return;   // nothing new since it was stored or read back
     if (!flurstückRowid) {
         // Finished: every later line is a key line, so the row is stored as they leave it.
-        if (schlüsselImSpeicher)
-            schlüssel.Anwenden(flurstück);
+        if (schlüsselImSpeicher) {
+            const std::bitset<FS::Anzahl> gekürzteFelder = schlüssel.Anwenden(flurstück);
+            for (int i = 0; gekürzteFelder.any() && i < FS::Anzahl; ++i)
+                if (gekürzteFelder.test(size_t(i)))
+                    GekürztMelden(i, FlurstücksBezeichnung(flurstück.Text(FS::IDKeyFlst)));
+        }
         static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
         Anweisung a = db.Vorbereiten(sql);
         Kodieren(flurstück, bindePuffer, flurstückFelder.data());
@@ -366,6 +374,7 @@ FlurstücksZeile& WLDGEKomplettImport::AktuellesFlurstück()
             else
                 flurstück.Setzen(i, a.Text(i));
         }
+        AnhängeÜbernehmen(flurstück, flurstückRowid);
         flurstückNeuLesen = false;
     }
     return flurstück;
@@ -399,6 +408,7 @@ BestandsZeile& WLDGEKomplettImport::AktuellerEigentümer()
 void WLDGEKomplettImport::Abschluss()
 {
     FlurstückSpeichern();
+    AnhängeSchreiben();
     // Every parcel is joined.
     eigentümerAbfrage = Anweisung();
     blattEigentümer = {};

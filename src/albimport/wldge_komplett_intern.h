@@ -14,8 +14,10 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class DataGrid;
@@ -61,17 +63,35 @@ struct WLDGEZeile
     void Setzen(int i, const QString& v) { wert[size_t(i)] = v; gesetzt.set(size_t(i)); }
     const QString& Text(int i) const { return wert[size_t(i)]; }   // Null reads as empty
     bool Leer(int i) const { return !gesetzt.test(size_t(i)) || wert[size_t(i)].isEmpty(); }
-    // Appends v with the separator; a field that is empty (or Null) becomes v.
+    // Appends v with the separator; a field that is empty (or Null) becomes v. In place, so
+    // that a parcel of many such lines costs what its lines hold.
     void Anhängen(int i, const QString& v, const QString& trenner)
     {
-        if (Leer(i))
+        if (Leer(i)) {
             Setzen(i, v);
-        else
-            Setzen(i, wert[size_t(i)] + trenner + v);
+            return;
+        }
+        QString& w = wert[size_t(i)];
+        w += trenner;
+        w += v;
     }
 };
 using FlurstücksZeile = WLDGEZeile<FS::Anzahl>;
 using BestandsZeile = WLDGEZeile<FB::Anzahl>;
+
+// The fields that key records append their names to (7E, 9C to 9G) hold at most this many
+// characters: a file whose tables name the same rows again and again, each time with
+// another name, would otherwise let every such cell grow by the whole table (and the grid,
+// the database and every export with it). What would go beyond is cut off, and the read
+// names the parcels it cut.
+inline constexpr qsizetype WLDGEAnhangGrenze = 32000;
+// Appends `name` to `text`, which follows `davor` characters of the field held elsewhere,
+// up to the limit; answers true when something of the name was cut off.
+bool BegrenztAnhängen(QString& text, qsizetype davor, const QString& name);
+// Whether key records append to the field.
+bool AnhangFeld(int feld);
+// A parcel key (IDKeyFlst) as the parcel's lines write it ("120100-001-00012/000").
+QString FlurstücksBezeichnung(const QString& idKeyFlst);
 
 // The lists whose items the key records look for by containment, each with its own
 // number in the item table.
@@ -130,7 +150,8 @@ class WLDGESchlüsseltabellen
 {
 public:
     void Hinzufügen(SchlüsselEintrag e);
-    void Anwenden(FlurstücksZeile& f) const;
+    // Answers the fields whose text reached the limit and lost something of a name.
+    std::bitset<FS::Anzahl> Anwenden(FlurstücksZeile& f) const;
     void Anwenden(BestandsZeile& b) const;
     void Leeren() { *this = WLDGESchlüsseltabellen(); }
 
@@ -145,7 +166,8 @@ private:
     WLDGEWiederholungen wiederholungen;
 
     bool Trifft(const SchlüsselEintrag& e, const FlurstücksZeile& f) const;
-    static void Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f);
+    // Answers the field whose name was cut off at the limit, else -1.
+    static int Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f);
 };
 
 // The progress points of the import (every 20th line, every key record, every 20th grid
@@ -210,6 +232,8 @@ public:
     double zeilenGesamt = 0;
     double zeilenGelesen = 0;
     QString anzahlFlurstücke, anzahlBestände;
+    // The fields cut at the limit, with the parcel, each pair once, in the order met.
+    std::vector<std::pair<int, QString>> gekürzt;
     // The land-use and classification names of the pre-pass (Code, Nutzung).
     std::vector<std::pair<QString, QString>> nutzungen;
 
@@ -274,10 +298,41 @@ private:
     void SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle = "tblFlurstück");
     QString NACodeSuchen(const QString& code) const;
     void Ausführen(const QString& sql, const std::vector<Wert>& werte);
-    void ListenUpdate(const QString& setzen, Liste liste, const QString& feld, const QString& schlüssel,
-                      const QString& name, const QString& zusatzBedingung = QString(),
-                      const std::vector<Wert>& zusatzWerte = {});
+    void ListenAnhängen(int anFeld, Liste liste, const QString& feld, const QString& schlüssel, const QString& name,
+                        const QString& zusatzBedingung = QString(), const std::vector<Wert>& zusatzWerte = {});
+
+    QSet<QString> gekürztGesehen;
+    void GekürztMelden(int feld, const QString& flurstück);
+
+    // By statements, the names that key records append to stored rows wait here, per row and
+    // field (and, when they hold much, in the table of pieces tblAnhang), and the row takes
+    // them in one piece: when it is read back, and after the last line.
+    struct Anhang
+    {
+        QString text;            // still to be appended in the table
+        qsizetype davor = 0;     // characters the table's field holds
+        bool offen = false;      // not written yet (an empty name still turns Null into '')
+        bool gekürzt = false;
+    };
+    std::unordered_map<std::int64_t, Anhang> anhänge;
+    qsizetype anhangZeichen = 0;
+    bool stückeAbgelegt = false;
+    std::array<Anweisung, FS::Anzahl> längeAbfragen;   // length(field) of a row, per field
+    static std::int64_t AnhangSchlüssel(qint64 rowid, int feld) { return rowid * FS::Anzahl + feld; }
+    // Appends the name to field `feld` of every stored parcel row the condition finds. A row
+    // whose field was cut leaves the items of `liste`, which serve only records appending
+    // to that field: they find nothing more there.
+    void ZeilenAnhängen(int feld, const QString& bedingung, const std::vector<Wert>& werte, const QString& name,
+                        std::optional<Liste> liste = std::nullopt);
+    // The waiting names of a row read back, into the row (it is stored again as a whole).
+    void AnhängeÜbernehmen(FlurstücksZeile& f, qint64 rowid);
+    void AnhängeAblegen();
+    // Every row takes its waiting names (after the last line).
+    void AnhängeSchreiben();
 };
+
+// The message on the cut fields, naming the parcels.
+QString WLDGEGekürztMeldung(const std::vector<std::pair<int, QString>>& gekürzt);
 
 // ASCII letters folded, as the NOCASE collation compares.
 QString NocaseGefaltet(const QString& t);

@@ -2,8 +2,10 @@
 // once for both ways of applying it, and the statements: each writes its name into every
 // stored row that carries its key, at once and in file order, so later records find what
 // earlier ones wrote (7C, 7D and 7E find their rows through the municipality key that 7B
-// sets). All values are bound; the conditions on lists test containment with instr(),
-// their candidate rows found through the item table.
+// sets). A name that a record appends waits beside the table for each row it reaches and
+// goes in with the row's other waiting names, so that no cell is rewritten once per record.
+// All values are bound; the conditions on lists test containment with instr(), their
+// candidate rows found through the item table.
 #include "albimport/wldge_komplett_intern.h"
 #include "albimport/wldge_zeilen.h"
 
@@ -30,34 +32,37 @@ void WLDGEKomplettImport::Ausführen(const QString& sql, const std::vector<Wert>
     db.Ausführen(sql, werte);
 }
 
-// UPDATE tblFlurstück SET `setzen` (the name is ?1) WHERE instr(`feld`, key) > 0 and the
-// further condition (its values from ?4 on). The candidates come from the item table
+// Appends the name to field `anFeld` of the rows WHERE instr(`feld`, key) > 0 and the
+// further condition (its values from ?3 on). The candidates come from the item table
 // where its items answer the containment exactly; otherwise every row is tested.
-void WLDGEKomplettImport::ListenUpdate(const QString& setzen, Liste liste, const QString& feld,
-                                       const QString& schlüssel, const QString& name,
-                                       const QString& zusatzBedingung, const std::vector<Wert>& zusatzWerte)
+void WLDGEKomplettImport::ListenAnhängen(int anFeld, Liste liste, const QString& feld, const QString& schlüssel,
+                                         const QString& name, const QString& zusatzBedingung,
+                                         const std::vector<Wert>& zusatzWerte)
 {
     const bool überEinträge = ÜberEinträge(liste, schlüssel);
     QString kandidaten;
     switch (liste) {
-    case Liste::Straßenschlüssel: kandidaten = QStringLiteral("\"Eintrag\" = ?3"); break;
+    case Liste::Straßenschlüssel: kandidaten = QStringLiteral("\"Eintrag\" = ?2"); break;
     case Liste::Nutzungsart:
-    case Liste::Klassifizierung: kandidaten = QStringLiteral("(\"Eintrag\" = ?3 OR \"Eintrag\" = '*')"); break;
-    case Liste::Hinweis: kandidaten = QStringLiteral("instr(\"Eintrag\", ?3) > 0"); break;
+    case Liste::Klassifizierung: kandidaten = QStringLiteral("(\"Eintrag\" = ?2 OR \"Eintrag\" = '*')"); break;
+    case Liste::Hinweis: kandidaten = QStringLiteral("instr(\"Eintrag\", ?2) > 0"); break;
     }
-    // ?1 the name, ?2 the list's number in the item table, ?3 the key, ?4 on the further values.
-    QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen + QStringLiteral(" WHERE ");
-    std::vector<Wert> werte{Wert(name), Wert(int(liste)), Wert(schlüssel)};
+    // ?1 the list's number in the item table, ?2 the key, ?3 on the further values.
+    QString bedingung;
+    std::vector<Wert> werte{Wert(int(liste)), Wert(schlüssel)};
     if (überEinträge)
-        sql += QStringLiteral("rowid IN (SELECT \"Zeile\" FROM \"tblListenEintrag\" WHERE \"Liste\" = ?2 AND ") +
-               kandidaten + QStringLiteral(") AND ");
+        bedingung = QStringLiteral("rowid IN (SELECT \"Zeile\" FROM \"tblListenEintrag\" WHERE \"Liste\" = ?1 AND ") +
+                    kandidaten + QLatin1Char(')');
     else
-        sql += QStringLiteral("?2 IS NOT NULL AND ");   // every row is tested
-    sql += QStringLiteral("instr(") + Bezeichner(feld) + QStringLiteral(", ?3) > 0");
+        bedingung = QStringLiteral("?1 IS NOT NULL");   // every row is tested
+    // A hint item is the row's whole text, and a street item one of its items, which holds
+    // the key exactly when it equals it: the row's own text need not be tested again.
+    if (!überEinträge || liste == Liste::Nutzungsart || liste == Liste::Klassifizierung)
+        bedingung += QStringLiteral(" AND instr(") + Bezeichner(feld) + QStringLiteral(", ?2) > 0");
     if (!zusatzBedingung.isEmpty())
-        sql += QStringLiteral(" AND ") + zusatzBedingung;
+        bedingung += QStringLiteral(" AND ") + zusatzBedingung;
     werte.insert(werte.end(), zusatzWerte.begin(), zusatzWerte.end());
-    Ausführen(sql, werte);
+    ZeilenAnhängen(anFeld, bedingung, werte, name, liste);
 }
 
 SchlüsselEintrag SchlüsselsatzLesen(std::string_view z, QString& straßenText)
@@ -158,11 +163,9 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
         Ausführen(upd + Q(feld) + QStringLiteral(" = ?1 WHERE ") + Q(schlüsselFeld) + QStringLiteral(" = ?2"),
                   {Wert(e.name), Wert(e.schlüssel)});
     };
-    auto anhängend = [&](const char* feld, const char* schlüsselFeld) {
+    auto anhängend = [&](int feld, const char* schlüsselFeld) {
         index(schlüsselFeld);
-        Ausführen(upd + Q(feld) + QStringLiteral(" = concat(") + Q(feld) + QStringLiteral(", ?1) WHERE ") +
-                      Q(schlüsselFeld) + QStringLiteral(" = ?2"),
-                  {Wert(e.name), Wert(e.schlüssel)});
+        ZeilenAnhängen(feld, Q(schlüsselFeld) + QStringLiteral(" = ?1"), {Wert(e.schlüssel)}, e.name);
     };
 
     switch (e.art) {
@@ -185,9 +188,8 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
     case A::Gemeinde: einfach("Gemeinde", "Gemeindeschlüssel"); break;
     case A::Straße:
         index("Gemeindeschlüssel");
-        ListenUpdate(QStringLiteral("\"Straßenschlüsselname\" = concat(\"Straßenschlüsselname\", ?1)"),
-                     Liste::Straßenschlüssel, QStringLiteral("Straßenschlüssel"), e.schlüssel, e.name,
-                     QStringLiteral("\"Gemeindeschlüssel\" = ?4"), {Wert(e.wert2)});
+        ListenAnhängen(FS::Straßenschlüsselname, Liste::Straßenschlüssel, QStringLiteral("Straßenschlüssel"),
+                       e.schlüssel, e.name, QStringLiteral("\"Gemeindeschlüssel\" = ?3"), {Wert(e.wert2)});
         break;
     case A::Amtsgericht: einfach("Amtsgericht", "Amtsgerichtsschlüssel"); break;
     case A::Eigentümerart:
@@ -199,22 +201,21 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
     case A::Forstamt: einfach("Forstamt", "Forstamtsschlüssel"); break;
     case A::Finanzamt: einfach("Finanzamt", "Finanzamtsschlüssel"); break;
     case A::Hinweis:
-        ListenUpdate(QStringLiteral("\"Bezeichnung_Hinweis_Flurstück\" = concat(\"Bezeichnung_Hinweis_Flurstück\", ?1)"),
-                     Liste::Hinweis, QStringLiteral("Schlüssel_Bezeichnung_Hinweis_Flurstück"), e.schlüssel, e.name);
+        ListenAnhängen(FS::Bezeichnung_Hinweis_Flurstück, Liste::Hinweis,
+                       QStringLiteral("Schlüssel_Bezeichnung_Hinweis_Flurstück"), e.schlüssel, e.name);
         break;
     case A::Nutzung:
-        ListenUpdate(QStringLiteral("\"Nutzung_tatsächlich\" = concat(\"Nutzung_tatsächlich\", ?1)"),
-                     Liste::Nutzungsart, QStringLiteral("Nutzungsart"), e.schlüssel, e.name);
+        ListenAnhängen(FS::Nutzung_tatsächlich, Liste::Nutzungsart, QStringLiteral("Nutzungsart"), e.schlüssel, e.name);
         break;
     case A::Klassifizierung:
-        ListenUpdate(QStringLiteral("\"Bezeichnung_Klassifizierung\" = concat(\"Bezeichnung_Klassifizierung\", ?1)"),
-                     Liste::Klassifizierung, QStringLiteral("Klassifizierung"), e.schlüssel, e.name);
+        ListenAnhängen(FS::Bezeichnung_Klassifizierung, Liste::Klassifizierung, QStringLiteral("Klassifizierung"),
+                       e.schlüssel, e.name);
         break;
-    case A::Stelle: anhängend("Name_ausführende_Stelle", "Schlüssel_ausführende_Stelle"); break;
+    case A::Stelle: anhängend(FS::Name_ausführende_Stelle, "Schlüssel_ausführende_Stelle"); break;
     case A::Verfahren:
         index("Bemerkung_zum_Verfahren_Schlüssel");
         if (!e.wiederholt)
-            anhängend("Bemerkung_zum_Verfahren", "Bemerkung_zum_Verfahren_Schlüssel");
+            anhängend(FS::Bemerkung_zum_Verfahren, "Bemerkung_zum_Verfahren_Schlüssel");
         Ausführen(upd + QStringLiteral("\"sonstigesBOV\" = concat(\"Schlüssel_ausführende_Stelle\", '-', "
                                        "\"Nummer_Verfahren\", ', ', ?1) WHERE \"Bemerkung_zum_Verfahren_Schlüssel\" = ?2"),
                   {Wert(e.name), Wert(e.schlüssel)});

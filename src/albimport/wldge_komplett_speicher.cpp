@@ -169,14 +169,15 @@ bool WLDGESchlüsseltabellen::Trifft(const SchlüsselEintrag& e, const Flurstüc
     }
 }
 
-void WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f)
+int WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeile& f)
 {
-    // concat(): Null is empty; the text grows in place.
+    // concat(): Null is empty; the text grows in place, up to the limit.
+    int gekürzt = -1;
     auto anhängen = [&](int feld) {
         if (!f.gesetzt.test(size_t(feld)))
-            f.Setzen(feld, e.name);
-        else
-            f.wert[size_t(feld)] += e.name;
+            f.Setzen(feld, QString());
+        if (BegrenztAnhängen(f.wert[size_t(feld)], 0, e.name))
+            gekürzt = feld;
     };
     switch (e.art) {
     case A::Katasteramt: f.Setzen(FS::Katasteramt, e.name); break;
@@ -206,12 +207,14 @@ void WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeil
         break;
     default: break;
     }
+    return gekürzt;
 }
 
-void WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) const
+std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) const
 {
+    std::bitset<FS::Anzahl> gekürzt;
     if (sätze.empty())
-        return;
+        return gekürzt;
     // The records that could reach the row: a superset, each tested below in file order.
     std::vector<int> kandidaten;
     auto alleVon = [&](A art) {
@@ -300,8 +303,10 @@ void WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) const
     for (int nr : kandidaten) {
         const SchlüsselEintrag& e = sätze[size_t(nr)];
         if (Trifft(e, f))
-            Setzen(e, f);
+            if (const int feld = Setzen(e, f); feld >= 0)
+                gekürzt.set(size_t(feld));
     }
+    return gekürzt;
 }
 
 void WLDGESchlüsseltabellen::Anwenden(BestandsZeile& b) const

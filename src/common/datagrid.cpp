@@ -418,9 +418,15 @@ void DataGrid::SpalteAnInhaltAnpassen(int n)
     const QFontMetrics fk(horizontalHeader()->font());
     int px = fk.horizontalAdvance(s->titel) + 12;
     const int zeilen = ZeilenAnzahl();
+    // A cell is measured by its first characters: a column never needs to be wider than
+    // they are, and laying out a text of many thousand characters for each sampled row
+    // would take seconds.
+    constexpr qsizetype gemessen = 1000;
     auto messen = [&](int von, int bis) {
-        for (int z = std::max(1, von); z <= std::min(zeilen, bis); ++z)
-            px = std::max(px, fm.horizontalAdvance(Anzeige(z - 1, n - 1)) + 8);
+        for (int z = std::max(1, von); z <= std::min(zeilen, bis); ++z) {
+            const QString t = Anzeige(z - 1, n - 1);
+            px = std::max(px, fm.horizontalAdvance(t.size() > gemessen ? t.left(gemessen) : t) + 8);
+        }
     };
     // A sample keeps this fast on a million rows: the first rows and those in view.
     messen(1, 2000);

@@ -8,6 +8,7 @@
 #include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
+#include "zeilen_finden.h"
 
 #include <QTemporaryDir>
 
@@ -123,9 +124,8 @@ TEST_F(Fortschritt, CompleteWldgeJoinRunsToFiftyThenToHundred)
     // the second; both ways of applying the key tables show the same points.
     QTemporaryDir dir;
     QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
-    int nach = 0;
-    while (!zeilen[nach].startsWith("2120001-000456 0003"))
-        ++nach;
+    int nach = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith("2120001-000456 0003"); });
+    ASSERT_GE(nach, 0);
     for (int k = 2; k <= 39; ++k) {
         zeilen.insert(nach++, "2120001-000456          7 1" + QByteArray::number(k).rightJustified(4, '0') +
                                   ".01.00000.00030 0 01 1/1                                       0001\r");

@@ -6,10 +6,13 @@
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "mainwindow/hauptzustand.h"
+#include "support/frist.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 #include "sqlite_shell.h"
+#include "zeilen_finden.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -240,12 +243,10 @@ TEST_F(SchlüsselImSpeicher, SchlüsselVorDenFlurstückenÜberAnweisungen)
     // the statements run as the records come. They reach the owners stored before them,
     // not the parcels stored after them.
     QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
-    int erstes = 0;
-    while (!zeilen[erstes].startsWith('3'))
-        ++erstes;
-    int schlüssel = erstes;
-    while (!zeilen[schlüssel].startsWith('7'))
-        ++schlüssel;
+    const int erstes = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith('3'); });
+    ASSERT_GE(erstes, 0);
+    const int schlüssel = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith('7'); }, erstes);
+    ASSERT_GE(schlüssel, 0);
     const int ende = int(zeilen.size()) - 1;   // the DOS end-of-file line stays last
     QList<QByteArray> neu = zeilen.mid(0, erstes);
     neu << zeilen.mid(schlüssel, ende - schlüssel) << zeilen.mid(erstes, schlüssel - erstes) << zeilen.mid(ende);
@@ -277,9 +278,8 @@ TEST_F(SchlüsselImSpeicher, BestandNachDenFlurstückenVerbindetDieTabellen)
     name.replace("120001-000123", "120002-000789").replace("Mustermann,Erika", "Neumann,Karl");
     QByteArray leer = zeilen[1];
     leer.replace("120001-000123", "120003-000999");
-    int schlüssel = 0;
-    while (!zeilen[schlüssel].startsWith('7'))
-        ++schlüssel;
+    const int schlüssel = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith('7'); });
+    ASSERT_GE(schlüssel, 0);
     zeilen.insert(schlüssel, leer);
     zeilen.insert(schlüssel, name);
     zeilen.insert(schlüssel, kopf);
@@ -294,4 +294,161 @@ TEST_F(SchlüsselImSpeicher, BestandNachDenFlurstückenVerbindetDieTabellen)
     const QStringList spalten = Spalten();
     EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Eigentümerart")), U("Natürliche Person"));
     EXPECT_EQ(Zelle(e, spalten, U("00007/000"), U("Neumann"), U("Gemarkung")), U("Südheim"));
+}
+
+TEST_F(SchlüsselImSpeicher, StraßeGleichenNamensInZweiGemeinden)
+{
+    // Street 00300 "Am Bach" in both municipalities, its two records one after the other
+    // with no district record between them: the second is no repeat of the first, and a
+    // parcel of each municipality shows the name. Parcel 00007/000 (municipality
+    // 120600300000) gets an owner through a second booking, parcel 00013/002
+    // (120600200000) the street.
+    const QString datei = Abwandlung(
+        QStringLiteral("strasse_zwei_gemeinden.wldge"),
+        {{60, QByteArray("3120200-003-00007/000     X     120001-000456 0004     1")},
+         {54, QByteArray("3120100-001-00013/002     G   12060020000000300 0005")},
+         {-1, Satz("712060020000000300", "E00", "")},
+         {-1, Satz("712060020000000300", "E09", "Am Bach")}});
+    const Ergebnis speicher = Lesen(datei, true), anweisungen = Lesen(datei, false);
+    ASSERT_TRUE(speicher.ok);
+    ASSERT_TRUE(anweisungen.ok);
+    EXPECT_EQ(speicher.listeneinträge, 0);
+    EXPECT_GT(anweisungen.listeneinträge, 0);
+    ASSERT_EQ(speicher.zellen.size(), 8);
+    EXPECT_EQ(speicher.zellen, anweisungen.zellen);
+    EXPECT_EQ(speicher.flurstücke, anweisungen.flurstücke);
+    const QStringList spalten = Spalten();
+    for (const Ergebnis* e : {&speicher, &anweisungen}) {
+        EXPECT_EQ(Zelle(*e, spalten, U("00007/000"), U("Bäcker"), U("Straßenschlüsselname")), U("Am Bach; "));
+        EXPECT_EQ(Zelle(*e, spalten, U("00013/002"), U("Schmidt"), U("Straßenschlüsselname")),
+                  U("Hauptstraße; Mühlenweg; Am Bach; "));
+    }
+}
+
+namespace {
+
+// A hint line (key in columns 2-5) whose name is `länge` characters once read: three parts
+// of 26 characters at most, blank-joined, and the ", " the read appends.
+QByteArray Hinweissatz(const char* schlüssel, int nummer, int länge)
+{
+    QByteArray name = QByteArray::number(nummer).rightJustified(6, '0');
+    const int teile = länge - 2;   // without the ", "
+    QByteArray t = name + QByteArray(std::min(teile, 26) - name.size(), 'a');
+    QByteArray zeile = Satz((QByteArray("9") + schlüssel).constData(), "C", t.constData()).leftJustified(56, ' ');
+    if (teile > 27)
+        zeile += QByteArray(std::min(teile - 27, 26), 'b');
+    if (teile > 54)
+        zeile = zeile.leftJustified(83, ' ') + QByteArray(teile - 54, 'c');
+    return zeile;
+}
+
+}  // namespace
+
+TEST_F(SchlüsselImSpeicher, HinweiseBisZurGrenze)
+{
+    // Parcel 00012/000 takes the hints of key 0300: 400 names of 80 characters fill its
+    // field to the limit of 32000 exactly, and nothing is lost; a 401st is cut off whole and
+    // the message names the parcel. Both ways alike.
+    for (const int anzahl : {400, 401}) {
+        SCOPED_TRACE(anzahl);
+        std::vector<std::pair<int, QByteArray>> neu{{44, QByteArray("3120100-001-00012/000     F   0300")}};
+        for (int i = 1; i <= anzahl; ++i)
+            neu.push_back({-1, Hinweissatz("0300", i, 80)});
+        const QString datei = Abwandlung(QStringLiteral("grenze.wldge"), neu);
+        for (const bool imSpeicher : {true, false}) {
+            SCOPED_TRACE(imSpeicher);
+            Dienst().einträge.clear();
+            const Ergebnis e = Lesen(datei, imSpeicher);
+            ASSERT_TRUE(e.ok);
+            const QString t = Zelle(e, Spalten(), U("00012/000"), U("Mustermann"), U("Bezeichnung_Hinweis_Flurstück"));
+            EXPECT_EQ(t.size(), 32000);
+            EXPECT_TRUE(t.startsWith(QStringLiteral("000001aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbb "
+                                                    "cccccccccccccccccccccccc, 000002a")))
+                << t.left(100).toStdString();
+            EXPECT_TRUE(t.endsWith(QStringLiteral(" cccccccccccccccccccccccc, "))) << t.right(100).toStdString();
+            EXPECT_TRUE(t.contains(QStringLiteral("000400aaaa")));
+            const QStringList boxen = MeldungsBoxen();
+            if (anzahl == 400) {
+                EXPECT_TRUE(boxen.isEmpty()) << boxen.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(boxen.size(), 1);
+                EXPECT_EQ(boxen[0], U("Katavo: Die Namen aus den Schlüsseltabellen sind je Feld auf 32000 Zeichen "
+                                      "begrenzt und wurden gekürzt:\nBezeichnung_Hinweis_Flurstück bei 1 "
+                                      "Flurstück(en): 120100-001-00012/000   "));
+            }
+        }
+    }
+}
+
+TEST_F(SchlüsselImSpeicher, NamenVorDemZurücklesenBleiben)
+{
+    // A hint record between the lines of parcel 00013/002 (so by statements): the parcel is
+    // stored, takes the name, is read back for its booking and copied for a second one. Both
+    // rows keep the name before the later ones.
+    const QString datei =
+        Abwandlung(QStringLiteral("zuruecklesen.wldge"),
+                   {{53, QByteArray("3120100-001-00013/002     X     120001-000456 0004    51")},
+                    {52, Satz("90100", "C", "Vorab")}});
+    const Ergebnis e = Lesen(datei, true);
+    ASSERT_TRUE(e.ok);
+    EXPECT_GT(e.listeneinträge, 0);   // by statements
+    ASSERT_EQ(e.zellen.size(), 8);
+    const QStringList spalten = Spalten();
+    EXPECT_EQ(Zelle(e, spalten, U("00013/002"), U("Schmidt"), U("Bezeichnung_Hinweis_Flurstück")),
+              U("Vorab, Hinweis zwei, "));
+    EXPECT_EQ(Zelle(e, spalten, U("00013/002"), U("Bäcker"), U("Bezeichnung_Hinweis_Flurstück")),
+              U("Vorab, Hinweis zwei, "));
+}
+
+TEST_F(SchlüsselImSpeicher, KreisMitTausendenHinweisenBleibtBegrenzt)
+{
+    // 2,000 parcels whose hint keys take 5,001 hint records, each of its own name ("Hinweis
+    // zwei, " of 14 characters, then "Hinweis Nr. 00001, " and on of 19): every field ends at
+    // 32000 characters, 14 + 1683 * 19 = 31991 of them whole names and 9 of the 1684th.
+    // Appending in the table once per record would take many minutes here.
+    const Frist frist(300, "the complete read of 2,000 parcels with 5,001 hint records");
+    const QString datei = arbeit.path() + QStringLiteral("/hinweise.wldge");
+    QProcess gen;
+    gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+                                          QStringLiteral("--county"), QStringLiteral("2000"), datei,
+                                          QStringLiteral("--hints"), QStringLiteral("5000")});
+    ASSERT_TRUE(gen.waitForFinished(120000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    QByteArray prüfsumme[2];
+    for (const bool imSpeicher : {true, false}) {
+        SCOPED_TRACE(imSpeicher);
+        WLDGESchlüsselImSpeicher = imSpeicher;
+        Dienst().einträge.clear();
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, {}));
+        ASSERT_GT(grid.ZeilenAnzahl(), 2000);
+        const int spalte = grid.SpaltenNummer(U("Bezeichnung_Hinweis_Flurstück"));
+        ASSERT_GT(spalte, 0);
+        // Each row at the limit; the first one read fully (without the limit the read by
+        // statements would not end in any useful time, so this stops first).
+        const QString erste = grid.Zelle(1, spalte);
+        ASSERT_EQ(erste.size(), 32000);
+        EXPECT_TRUE(erste.startsWith(QStringLiteral("Hinweis zwei, Hinweis Nr. 00001, Hinweis Nr. 00002, ")));
+        EXPECT_TRUE(erste.endsWith(QStringLiteral("Hinweis Nr. 01683, Hinweis N"))) << erste.right(60).toStdString();
+        int andere = 0;
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+            if (grid.Zelle(r, spalte) != erste)
+                ++andere;
+            for (int s = 1; s <= grid.SpaltenAnzahl(); ++s) {
+                const std::string_view c = grid.ZelleUtf8(r, s);
+                h.addData(QByteArrayView(c.data(), qsizetype(c.size())));
+                h.addData(QByteArrayView("\t"));
+            }
+        }
+        EXPECT_EQ(andere, 0);
+        prüfsumme[imSpeicher ? 0 : 1] = h.result();
+        const QStringList boxen = MeldungsBoxen();
+        ASSERT_EQ(boxen.size(), 1);
+        EXPECT_TRUE(boxen[0].contains(U("\nBezeichnung_Hinweis_Flurstück bei 2000 Flurstück(en): "
+                                        "120100-001-00001/000, 120101-001-00002/000, ")))
+            << boxen[0].toStdString();
+        EXPECT_TRUE(boxen[0].endsWith(U(" und 1980 weitere   "))) << boxen[0].toStdString();
+    }
+    EXPECT_EQ(prüfsumme[0], prüfsumme[1]);
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "support/testhilfe.h"
 #include "sqlite_shell.h"
+#include "zeilen_finden.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -329,9 +330,8 @@ TEST_F(WLDGEKomplett, UndefinierteSatzartMeldetUndLiestWeiter)
 {
     // Kind Q in class 3 after the first parcel's main record; kind 7 in class 2.
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
-    int erstes = 0;
-    while (!original[erstes].startsWith('3'))
-        ++erstes;
+    const int erstes = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith('3'); });
+    ASSERT_GE(erstes, 0);
     QByteArray q = original[erstes].chopped(1);
     q[26] = 'Q';
     Abwandlung("q.wldge", erstes + 1, q, true);
@@ -366,12 +366,10 @@ TEST_F(WLDGEKomplett, SchlüsselsatzWirktNurAufGespeicherteZeilen)
     // of the first parcel reaches that parcel (and its copy for the second booking), and the
     // parcel's later records keep what it wrote. The later parcels keep an empty Forstamt.
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
-    int d = 0;
-    while (!(original[d].startsWith('3') && original[d].size() > 27 && original[d][26] == 'D'))
-        ++d;
-    int erstes = 0;
-    while (!original[erstes].startsWith('3'))
-        ++erstes;
+    const int d = ZeileFinden(original, Flurstückssatz('D'));
+    const int erstes = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith('3'); });
+    ASSERT_GE(d, 0);
+    ASSERT_GE(erstes, 0);
     const QByteArray vorher = "91111" + QByteArray(21, ' ') + "A  Forstamt Vorab";
     const QByteArray mitten = "91111" + QByteArray(21, ' ') + "A  Forstamt Mitte";
     QList<QByteArray> zeilen = original;
@@ -398,9 +396,8 @@ TEST_F(WLDGEKomplett, ListenbedingungOhnePassendeEinträgePrüftJedeZeile)
     // A land-use code with a blank in it is not looked for through the item table; every
     // row's list is tested by containment, as for any other code.
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
-    int k = 0;
-    while (!(original[k].startsWith('3') && original[k].size() > 27 && original[k][26] == 'K'))
-        ++k;
+    const int k = ZeileFinden(original, Flurstückssatz('K'));
+    ASSERT_GE(k, 0);
     QByteArray nutzung = original[k].chopped(1);
     nutzung.replace(33, 6, "21-00 ");
     QList<QByteArray> zeilen = original;

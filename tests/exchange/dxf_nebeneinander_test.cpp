@@ -13,6 +13,7 @@
 #include "dxf_hilfe.h"
 #include "exchange/dxf/dxfexport.h"
 #include "exchange/dxf/dxfexport_intern.h"
+#include "support/frist.h"
 #include "common/nebenlaeufig.h"
 #include "exchange/dxf/dxfnebenlaeufig.h"
 #include "support/testhilfe.h"
@@ -309,6 +310,7 @@ TEST_F(DxfNebeneinander, TheWindowShowsTheGroupsAsOneAfterTheOtherInTheDrawingsO
 TEST(DxfNebenlaeufig, TasksRunSideBySideAndTheFirstFailureInListOrderWins)
 {
     // Two tasks that each wait for the other can only end when they run at the same time.
+    const Frist frist(120, "two tasks waiting for each other");
     std::atomic<int> da = 0;
     int gewartet = 0;
     auto treffen = [&] {

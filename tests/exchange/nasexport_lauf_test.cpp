@@ -5,6 +5,7 @@
 #include "exchange/ggvis.h"
 #include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
+#include "support/frist.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,7 @@ TEST_F(Lauf, FailureKeepsTheTargetAndLeavesNothingBehind)
 // delivery has 52 points; a line of 148 or 149 more gives 200 or 201.
 TEST_F(Lauf, PointCountShownEveryHundredthPoint)
 {
+    const Frist frist(300, "the export of the point records");
     nas.Ausführen(QStringLiteral("CREATE TABLE AX_Zaun (id TEXT, position TEXT, srsName TEXT)"));
     for (const auto& [zusatz, erwartet] :
          {std::pair{148, QStringList{"100 Punkte exportiert...", "200 Punkte exportiert..."}},
@@ -164,6 +166,7 @@ TEST_F(Lauf, PointCountShownEveryHundredthPoint)
 // A link table has no position, but its records still show the progress every tenth record.
 TEST_F(Lauf, LinkTableRecordsShowTheProgressEveryTenthRecord)
 {
+    const Frist frist(300, "the export of the link table records");
     auto fortschritte = [&] {
         return status.filter(QRegularExpression(QStringLiteral("^GG-Export: \\d+ Punkte, .* Objekte exportiert\\.\\.\\.$"))).size();
     };

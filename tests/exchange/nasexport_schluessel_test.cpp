@@ -4,6 +4,7 @@
 #include "database/dao.h"
 #include "exchange/nasexport/ggpunktindex.h"
 #include "exchange/nasexport/ggschluessel.h"
+#include "support/frist.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,8 @@ TEST(GGSchluessel, CoordinateTextOfObjectsAndTexts)
 
 TEST(GGPunktIndex, NumbersInOrderAndFindsEveryKeyAcrossGrowth)
 {
+    // A table that fills up would search its slots without end.
+    const Frist frist(120, "inserting into and looking up the point index");
     GGPunktIndex index;
     EXPECT_EQ(index.Finden({1, 2}), 0u);
     const std::uint32_t n = 70000;   // past the first key block and several slot tables
@@ -161,6 +164,7 @@ TEST(GGPunktIndex, NumbersInOrderAndFindsEveryKeyAcrossGrowth)
 // answered 0 (the search ends at a free slot).
 TEST(GGPunktIndex, GrowsPastItsFirstSizeAndAnswersAbsentKeysWhenFullest)
 {
+    const Frist frist(120, "inserting into and looking up the point index");
     for (std::uint32_t n : {767u, 768u, 769u, 1024u, 1025u}) {
         SCOPED_TRACE(n);
         GGPunktIndex index;

@@ -215,6 +215,8 @@ TEST(GazetteerTreffer, ParcelDetailsLayouts)
 
 TEST(GazetteerTreffer, DetailsFromAnswerTableBindTheKey)
 {
+    // The test asks at its end that no box was shown: boxes of earlier tests do not count.
+    Dienst().einträge.clear();
     QTemporaryDir dir;
     tempArbeitsverzeichnis = dir.path() + '/';
     {
