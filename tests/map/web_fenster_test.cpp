@@ -105,7 +105,10 @@ protected:
         MapMitteRechtswert = 412300;
         MapMitteHochwert = 5812300;
         ::Dienst().einträge.clear();
-        // Opened by itself (no hand-over): the start chooses the level-1 service.
+        // Opened by itself (no hand-over): the start chooses the level-1 service, at the
+        // centre above, for a program folder without settings (not one an earlier test set).
+        ProgrammOrdner = o;
+        EinstellungenCacheLeeren();
         MapFensterTitel.clear();
         f.Form_Load();
         f.resize(800, 600);
@@ -119,6 +122,8 @@ protected:
     // so that the next test starts as this one did.
     void TearDown() override
     {
+        ProgrammOrdner = programmOrdner;
+        EinstellungenCacheLeeren();
         zurückhalten = false;
         schweigen = false;
         MapAutoZeichnen = true;
@@ -160,6 +165,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString programmOrdner = ProgrammOrdner;   // put back afterwards
     std::string konfig;
     std::atomic<bool> zurückhalten{false};   // GetMap answers wait while set
     std::atomic<bool> schweigen{false};      // GetMap gets no answer while set
