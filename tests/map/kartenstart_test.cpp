@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <fstream>
 #include <functional>
