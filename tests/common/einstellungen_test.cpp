@@ -224,10 +224,10 @@ TEST(Einstellungen, ShippedTemplateHoldsEveryKeyWithItsDefault)
         {"PrüfeNummerFormat", "ja"},
         {"PrüfeNummerFormatMitMeldung", "nein"},
         {"PrüfeNummerFormatBeiBenutzung", "nein"},
-        {"StartMapWebService", ""},
-        {"StartMapWebServiceKoo", ""},
+        {"StartMapWebService", "TopPlusOpen BKG"},     // the first row of the shipped service list
+        {"StartMapWebServiceKoo", "412530;5712520"},   // the middle of the sample's parcels
         {"StartMapWebServiceEPSG", "25833"},
-        {"StartMapWebServiceMaßstab", "1000"},
+        {"StartMapWebServiceMaßstab", "10000"},
         {"MapBitmapFaktor_allgemein", "1.0"},
         {"MapBitmapFaktor_nur_ALKIS", "1.0"},
         {"AlkisMapDarstellungSW", "nein"},

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         KarteEinrichten();
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();

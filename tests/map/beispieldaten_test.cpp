@@ -56,7 +56,7 @@ TEST_F(Beispieldaten, FlurstückeDesBeispielsAufDerKarte)
     ASSERT_LT(minE, maxE) << "no rings in table Alkis";
 
     FormMap f;
-    f.Form_Load();
+    kartentest::MitStummemDienstLaden(f);
     f.resize(1000, 700);
     f.show();
     QCoreApplication::processEvents();

@@ -68,7 +68,7 @@ protected:
         alt = MeldungsDienstSetzen(std::unique_ptr<MeldungsDienst>(m = new AufzeichnenderMeldungsDienst));
         KarteEinrichten();
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();
@@ -127,14 +127,15 @@ TEST_F(Ablage, ErsteDateiWirdPunktdateiUndGleichGezeichnet)
     EXPECT_FALSE(MapZoomFensterModus);  // the build released the tool lock
     EXPECT_GT(Farbige(), vorher);
     // Its easting has no zone digit: a warning, and still drawn.
-    ASSERT_EQ(m->einträge.size(), 1u);
-    EXPECT_EQ(m->einträge[0].titel, "unzulässiger Meridianstreifen");
-    EXPECT_TRUE(m->einträge[0].text.endsWith("Y-Koordinate: " + QString::number(std::lround(MapMitteRechtswert))));
+    const auto meldungen = OhneDownloadmeldungen(m->einträge);
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_EQ(meldungen[0].titel, "unzulässiger Meridianstreifen");
+    EXPECT_TRUE(meldungen[0].text.endsWith("Y-Koordinate: " + QString::number(std::lround(MapMitteRechtswert))));
 
     m->einträge.clear();
     f.MovePicture_OLEDragDrop({zweite});
     EXPECT_EQ(GGVisDatei, zweite);
-    EXPECT_TRUE(m->einträge.empty());
+    EXPECT_TRUE(OhneDownloadmeldungen(m->einträge).empty());
 }
 
 TEST_F(Ablage, VerdeckteKopieOderUnlesbareDatei)
@@ -161,7 +162,7 @@ TEST_F(Ablage, VerdeckteKopieOderUnlesbareDatei)
     f.MovePicture_OLEDragDrop({binär});
     EXPECT_EQ(GGVisDatei, binär);
     EXPECT_FALSE(MapZoomFensterModus);
-    EXPECT_TRUE(m->einträge.empty());
+    EXPECT_TRUE(OhneDownloadmeldungen(m->einträge).empty());
     f.MovePicture_OLEDragDrop({dir.filePath("fehlt.txt")});
     EXPECT_FALSE(MapZoomFensterModus);
 }

@@ -69,7 +69,7 @@ protected:
         KarteEinrichten();
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
         Dienst().einträge.clear();
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();
@@ -287,10 +287,12 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     h->show();
 
     // The map opens (as "Tessaro" opens it) and is drawn.
+    StummerDienst();
     KartenFensterSchnittstelle* karte = HauptfensterAnbindungen().Karte();
     karte->Zeigen();
     FormMap* f = KartenfensterWennVorhanden();
     ASSERT_NE(f, nullptr);
+    f->Eingaben().WMSEbene1 = StummerDienstName;
     f->resize(800, 600);
     QCoreApplication::processEvents();
     MapMitteRechtswert = MitteR;

@@ -2,11 +2,17 @@
 // Shared set-up of the map drawing tests: a 200 × 150 picture at 1:1000 around the centre
 // 412300 / 5812300 (one pixel is 0.3528 m), and the ring fixtures by key.
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QString>
 #include <gtest/gtest.h>
+#include "common/datagrid.h"
+#include "common/dienste/dienstliste.h"
 #include "common/global.h"
+#include "common/meldung.h"
 #include "geometry/bildkoord.h"
+#include "map/karte/kartenaufbau.h"
 #include "map/kartenzustand.h"
 #include "map/zeichnen/zeichenbild.h"
 
@@ -27,6 +33,50 @@ inline void KarteEinrichten()
     MapBildHöhe = Höhe;
     MapBitmapFaktor = QStringLiteral("1.0");
     EPSG = QStringLiteral("25833");
+}
+
+// The service list of one service that does not answer (nothing listens on port 1 of the
+// loopback). A map window loaded after it takes that service for level 1 at its start,
+// asks it in vain (one message per build) and draws its own layers over white, as a map
+// without network does.
+inline const QString StummerDienstName = QStringLiteral("stumm");
+inline void StummerDienst()
+{
+    DataGrid& g = GridWebService();
+    g.AllesLeeren();
+    for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl"})
+        g.SpalteHinzufügen(QString::fromLatin1(k), QString::fromLatin1(k), 1000);
+    const int z = g.ZeileHinzufügen();
+    g.SetzeZelle(z, QStringLiteral("Web-Service"), StummerDienstName);
+    g.SetzeZelle(z, QStringLiteral("URL"), QStringLiteral("http://127.0.0.1:1/wms"));
+    g.SetzeZelle(z, QStringLiteral("Layer"), QStringLiteral("a~A"));
+    g.SetzeZelle(z, QStringLiteral("LayerAuswahl"), QStringLiteral("true"));
+}
+// A map window (anything with Form_Load and Eingaben) loaded with that list; its level 1
+// names the service, so that its next build asks it. A working folder that an earlier test
+// removed is replaced, so that every build ends at the missing answer alone.
+template <class Karte>
+void MitStummemDienstLaden(Karte& karte)
+{
+    if (tempArbeitsverzeichnis.isEmpty() || !QFileInfo(tempArbeitsverzeichnis).isDir()) {
+        static QTemporaryDir ordner;
+        tempArbeitsverzeichnis = ordner.path() + QLatin1Char('/');
+    }
+    StummerDienst();
+    karte.Form_Load();
+    karte.Eingaben().WMSEbene1 = StummerDienstName;
+}
+
+// The recorded boxes without the download failures that every build over that service
+// reports ("Ebene: 1, Fehler beim Download").
+inline std::vector<AufzeichnenderMeldungsDienst::Eintrag>
+OhneDownloadmeldungen(const std::vector<AufzeichnenderMeldungsDienst::Eintrag>& einträge)
+{
+    std::vector<AufzeichnenderMeldungsDienst::Eintrag> rest;
+    for (const auto& e : einträge)
+        if (e.titel != QStringLiteral("Ebene: 1, Fehler beim Download"))
+            rest.push_back(e);
+    return rest;
 }
 
 // Ground metres of one picture pixel.

@@ -34,7 +34,7 @@ protected:
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
         KurzinfoLetztesFKZ.clear();
         KurzinfoGesperrt = false;
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();

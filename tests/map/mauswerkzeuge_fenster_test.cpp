@@ -21,7 +21,7 @@ protected:
     {
         KarteEinrichten();
         ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();

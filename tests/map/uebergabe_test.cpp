@@ -75,7 +75,7 @@ protected:
         Spalten(grid);
         for (const char* s : {"A", "B", "C", "D", "E"})
             dummy.SpalteHinzufügen(s, s, 600);
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(640, 480);
         f.show();
         QCoreApplication::processEvents();

@@ -30,7 +30,7 @@ protected:
         KarteEinrichten();
         ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();
@@ -144,9 +144,10 @@ TEST_F(Verschieben, FehlerDerWerkzeugleisteImMeldungsfenster)
 {
     f.Coolbar2_Prüfung = [](const QString&) { throw std::runtime_error("kaputt"); };
     f.Coolbar2_ButtonClick("btnMapKopieren");
-    ASSERT_EQ(m->einträge.size(), 1u);
-    EXPECT_EQ(m->einträge[0].titel, "Katavo: Coolbar2");
-    EXPECT_EQ(m->einträge[0].text,
+    const auto meldungen = OhneDownloadmeldungen(m->einträge);
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_EQ(meldungen[0].titel, "Katavo: Coolbar2");
+    EXPECT_EQ(meldungen[0].text,
               "Fehler: [kaputt]Bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   ");
     EXPECT_TRUE(f.Coolbar2->isEnabled());
     f.Coolbar2_Prüfung = nullptr;

@@ -93,6 +93,28 @@ TEST(WebKartenstand, FruehesEndeUndMeldungen)
     e.WMSEbene1 = QStringLiteral("BB-TOP");
     EXPECT_EQ(KartenstandBerechnen(e).ende, Kartenstand::Ende::Fertig);
 
+    // Web levels with an empty level-1 name or one of blanks only: the warning, the zoom
+    // step undone. The map's own layers over white need no name.
+    e = Grund();
+    e.mitWebEbenen = true;
+    e.MapMaßstabKorrektur = 50;
+    e.MapMaßstabKorr = QStringLiteral("50");
+    for (const char* name : {"", "   "}) {
+        e.WMSEbene1 = QString::fromLatin1(name);
+        s = KartenstandBerechnen(e);
+        EXPECT_EQ(s.ende, Kartenstand::Ende::OhneDienst) << name;
+        EXPECT_EQ(s.MapMaßstabKorrektur, 0) << name;
+        ASSERT_EQ(s.meldungen.size(), 1u);
+        EXPECT_EQ(s.meldungen[0].text, QStringLiteral("URL fehlt!   "));
+        EXPECT_EQ(s.meldungen[0].titel, QStringLiteral("Katavo"));
+        EXPECT_EQ(s.meldungen[0].symbol, Symbol::Warnung);
+    }
+    e.WMSEbene1 = QStringLiteral(" BB-TOP ");
+    EXPECT_EQ(KartenstandBerechnen(e).ende, Kartenstand::Ende::Fertig);
+    e.WMSEbene1.clear();
+    e.mitWebEbenen = false;
+    EXPECT_EQ(KartenstandBerechnen(e).ende, Kartenstand::Ende::Fertig);
+
     // Zoom window of no extent, and one flat in one direction only.
     e = Grund();
     e.zoomFenster = true;

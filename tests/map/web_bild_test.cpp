@@ -165,6 +165,7 @@ TEST(WebAufbau, FehlerberichtNenntDenSchritt)
 {
     Kartenleinwand l(40, 30);
     KartenEingaben e;
+    e.WMSEbene1 = QStringLiteral("Dienst");
     Kartenaufbau a(l, e);
     KaputteEbenen k;
     a.Ebenen = &k;
@@ -205,6 +206,7 @@ TEST(WebAufbau, GefuellteFlurstueckeAufEigenerSchicht)
     KartenEingaben e;
     e.MapStartMaßstab = QStringLiteral("1000");
     e.MapScreenDpi = QStringLiteral("72");
+    e.WMSEbene1 = QStringLiteral("Dienst");
     Kartenaufbau a(l, e);
     BlaueEbenen blau;
     a.Ebenen = &blau;

@@ -48,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QContextMenuEvent>
 
 namespace {
 
@@ -84,6 +85,9 @@ protected:
             if (zurückhalten && a.pfad.find("REQUEST=GetMap") != std::string::npos)
                 for (int i = 0; i < 1500 && zurückhalten; ++i)
                     v.Warten(20);
+            // A service that does not answer: the connection closes without a word.
+            if (schweigen && a.pfad.find("REQUEST=GetMap") != std::string::npos)
+                return;
             if (endlosInfo && a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
                 if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<p>"))
                     return;
@@ -101,7 +105,10 @@ protected:
         MapMitteRechtswert = 412300;
         MapMitteHochwert = 5812300;
         ::Dienst().einträge.clear();
-        // Opened by itself (no hand-over): the start chooses the level-1 service.
+        // Opened by itself (no hand-over): the start chooses the level-1 service, at the
+        // centre above, for a program folder without settings (not one an earlier test set).
+        ProgrammOrdner = o;
+        EinstellungenCacheLeeren();
         MapFensterTitel.clear();
         f.Form_Load();
         f.resize(800, 600);
@@ -115,7 +122,10 @@ protected:
     // so that the next test starts as this one did.
     void TearDown() override
     {
+        ProgrammOrdner = programmOrdner;
+        EinstellungenCacheLeeren();
         zurückhalten = false;
+        schweigen = false;
         MapAutoZeichnen = true;
         MapNeuZeichnen = false;
         MapTitel.clear();
@@ -155,8 +165,10 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString programmOrdner = ProgrammOrdner;   // put back afterwards
     std::string konfig;
     std::atomic<bool> zurückhalten{false};   // GetMap answers wait while set
+    std::atomic<bool> schweigen{false};      // GetMap gets no answer while set
     std::atomic<bool> endlosInfo{false};   // GetFeatureInfo answers without end
     std::atomic<qint64> infoGesendet{0};
     std::unique_ptr<TestServer> server;
@@ -752,4 +764,76 @@ TEST_F(WebFenster, FehlerNenntDenSchritt)
     EXPECT_EQ(::Dienst().einträge.back().titel, "Katavo: MAP-Load");
     EXPECT_EQ(::Dienst().einträge.back().text,
               U("Fehler: [0, Liste defekt] Zeile: AAA1, bei weiteren Problemen kontaktieren Sie bitte den Programmautor!   "));
+}
+
+namespace {
+
+// Whether the server was asked for a map since its log was emptied.
+bool GetMapAngefragt(TestServer& server)
+{
+    for (const TestAnfrage& a : server.Anfragen())
+        if (a.pfad.find("REQUEST=GetMap") != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A level 1 without a service name asks nothing: one warning, the zoom step that led there
+// taken back, the options free again. A service that does not answer still gets the
+// handed-over parcel drawn, over white.
+TEST_F(WebFenster, OhneDienstInEbene1UrlFehlt)
+{
+    const double korrektur = MapMaßstabKorrektur;
+    const QString maßstab = f.MapAnzMaßstab->text();
+    ASSERT_FALSE(maßstab.isEmpty());
+    // The user blanks the level-1 box and zooms out a step (the right button on the zoom
+    // button).
+    QLineEdit* name = eb->WMSEbene[0]->lineEdit();
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, "   ");
+    ASSERT_EQ(eb->WMSEbene[0]->currentText(), "   ");
+    server->AnfragenLeeren();
+    ::Dienst().einträge.clear();
+    const int aufbauten = f.Aufbau().Aufbauten();
+    // The right button's release, then the context request the window system sends after it.
+    const QPoint mitte = f.cmdMapMKorr->rect().center();
+    QTest::mouseClick(f.cmdMapMKorr, Qt::RightButton, {}, mitte);
+    QContextMenuEvent menü(QContextMenuEvent::Mouse, mitte, f.cmdMapMKorr->mapToGlobal(mitte));
+    QCoreApplication::sendEvent(f.cmdMapMKorr, &menü);
+    ASSERT_EQ(::Dienst().einträge.size(), 1u);
+    EXPECT_EQ(::Dienst().einträge[0].text, "URL fehlt!   ");
+    EXPECT_EQ(::Dienst().einträge[0].titel, "Katavo");
+    EXPECT_FALSE(GetMapAngefragt(*server));
+    EXPECT_EQ(f.Aufbau().Aufbauten(), aufbauten);
+    EXPECT_DOUBLE_EQ(MapMaßstabKorrektur, korrektur);
+    EXPECT_EQ(f.MapAnzMaßstab->text(), maßstab);
+    EXPECT_TRUE(eb->WMSEbene[0]->isEnabled());
+    EXPECT_TRUE(eb->TranspEb1->isEnabled());
+    EXPECT_FALSE(f.xpFrameBitteWarten->isVisible());
+
+    // Back on a service, which now does not answer: the parcel over white.
+    DataGrid übergabe;
+    for (const char* s : {"A", "B", "C", "D", "E"})
+        übergabe.SpalteHinzufügen(s, s, 600);
+    übergabe.ZeileHinzufügen("412250 5812250 412350 5812250 412350 5812350 412250 5812350 412250 5812250\t1\t"
+                             "412300 5812300\t\t12-0001");
+    f.ÜbergaberasterSetzen(&übergabe);
+    schweigen = true;
+    eb->WMSEbene[0]->setCurrentIndex(1);   // BB-TOP
+    ::Dienst().einträge.clear();
+    server->AnfragenLeeren();
+    QTest::mouseClick(f.cmdNeuZeichnen, Qt::LeftButton);   // past the cached answers
+    f.ÜbergaberasterSetzen(nullptr);
+    EXPECT_TRUE(GetMapAngefragt(*server));
+    ASSERT_FALSE(::Dienst().einträge.empty());
+    EXPECT_EQ(::Dienst().einträge.back().titel, "Ebene: 1, Fehler beim Download");
+    const QImage bild = f.Leinwand().Karte().Image().Bild();
+    EXPECT_EQ(QColor(bild.pixel(2, 2)), QColor(Qt::white));
+    int flurstück = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            flurstück += (bild.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(flurstück, 200);
 }

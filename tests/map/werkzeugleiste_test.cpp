@@ -32,7 +32,7 @@ protected:
     {
         KarteEinrichten();
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
-        f.Form_Load();
+        MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();
@@ -186,9 +186,10 @@ TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
         Dienst().einträge.clear();
         QTest::mouseClick(knopf, Qt::LeftButton);
         EXPECT_TRUE(f.Knopf("btnMapAlkisVis")->isChecked());
-        ASSERT_EQ(Dienst().einträge.size(), 1u);
-        EXPECT_EQ(Dienst().einträge[0].text, U("Punktdarstellung Gebäude und Nutzung verbergen?   "));
-        EXPECT_EQ(Dienst().einträge[0].titel, "Punktdarstellung GEOgraf OUT");
+        const auto meldungen = OhneDownloadmeldungen(Dienst().einträge);
+        ASSERT_EQ(meldungen.size(), 1u);
+        EXPECT_EQ(meldungen[0].text, U("Punktdarstellung Gebäude und Nutzung verbergen?   "));
+        EXPECT_EQ(meldungen[0].titel, "Punktdarstellung GEOgraf OUT");
         EXPECT_EQ(GGVisMitText, text);
         EXPECT_EQ(GGVisDatei, datei);
         EXPECT_TRUE(f.Eingaben().GeografAn);
@@ -218,7 +219,7 @@ TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
         QTest::mouseClick(knopf, Qt::LeftButton);
         EXPECT_FALSE(f.Knopf("btnMapAlkisVis")->isChecked()) << d.toStdString();
         EXPECT_FALSE(f.Eingaben().GeografAn);
-        EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+        EXPECT_TRUE(OhneDownloadmeldungen(Dienst().einträge).empty()) << Dienst().LetzterText().toStdString();
     }
     tempArbeitsverzeichnis = vorher;
     GGVisDatei.clear();

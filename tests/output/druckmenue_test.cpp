@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "map/fenster/FormMap.h"
+#include "map/kartentest.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST(Kartenfenster, PlotboxVergrößertDieKleinsteKarteUndJPEGBerichtImFenster)
     FormMap::Erweiterungen.clear();
     Kartendruck* d = KartendruckVon(f);
     ASSERT_TRUE(d);
-    f.Form_Load();
+    kartentest::MitStummemDienstLaden(f);
     f.resize(700, 520);
     f.show();
     QCoreApplication::processEvents();

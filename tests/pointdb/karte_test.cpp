@@ -40,7 +40,7 @@ void KarteStarten(FormMap& karte, const QTemporaryDir& tmp, QSize fenster, QSize
     tempArbeitsverzeichnis = tmp.path() + QLatin1Char('/');
     kartentest::KarteEinrichten();
     Dienst().einträge.clear();
-    karte.Form_Load();
+    kartentest::MitStummemDienstLaden(karte);
     karte.resize(fenster);
     karte.show();
     if (bild.isValid())

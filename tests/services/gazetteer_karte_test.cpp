@@ -90,6 +90,8 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     karte.Aufräumfrage = [](const QString&) { return false; };
     karte.Aufbau().Ebenen = &ebenen;
     karte.Form_Load();
+    // Level 1 names a service of the list before the hit's preset chooses its own.
+    karte.Eingaben().WMSEbene1 = QStringLiteral("BB-TOP");
     karte.resize(800, 600);
     karte.show();
     QCoreApplication::processEvents();

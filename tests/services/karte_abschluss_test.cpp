@@ -35,7 +35,7 @@ protected:
         KartendruckAnbinden();
         f = std::make_unique<FormMap>();
         FormMap::Erweiterungen.clear();
-        f->Form_Load();
+        MitStummemDienstLaden(*f);
         f->resize(800, 600);
         f->show();
         QCoreApplication::processEvents();

@@ -825,10 +825,8 @@ void FormMap::Timer1_Timer()
     Timer1->stop();
     Einlesen();
     Startumgebung u = StartumgebungDerKarte(*this);
-    // Without a centre there is no first picture: the options are free to type one in.
     if (Timer1Ablauf(u) == '-')
-        if (QWidget* optionen = sevTabStripOptionen->widget(0))
-            ContainerSteuerelementeEnabled(this, optionen, true);
+        StartOhneMitte();
     Anzeigen();
 }
 

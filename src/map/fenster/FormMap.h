@@ -212,6 +212,9 @@ public:
     // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG
     // code and zone, status panels, the parcel-number choice), and Timer3 250 ms later.
     void StartzustandSetzen();
+    // A start that found no centre: nothing is built, the option controls are not left
+    // locked, and the user is told once per opening (a resize runs the start again).
+    void StartOhneMitte();
     // Chooses a paper format by code, as a pick in the print set-up's format box does.
     void PapierformatWählen(const QString& format);
     QTimer* Timer3;
@@ -251,6 +254,7 @@ private:
     void AufbauAbschließen();
     int abschlüsse = 0;
     bool listeWiederZeigen = false;
+    bool ohneMitteGemeldet = false;
     void MausradFelderAbgleichen();
     void Ausführen(const std::function<void()>& handler);
     void MausGedrückt(int knopf, int umschalt, double x, double y);

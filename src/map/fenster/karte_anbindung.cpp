@@ -11,6 +11,7 @@
 #include "map/fenster/kartenstart.h"
 #include "map/fenster/punktkarte_anbindung.h"
 #include "map/fenster/uebergabe.h"
+#include "map/kartenzustand.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/werkzeuge.h"
@@ -84,7 +85,15 @@ public:
     void MapLoad() override
     {
         Erzeugen();
-        if (kartenfenster)
+        if (!kartenfenster)
+            return;
+        // A position handed over to a window that has no first picture yet (its start timer
+        // still to come, or a start that found no centre) is that window's start from data:
+        // it chooses the levels and clears the start flags, which would swallow a plain
+        // build and leave the map white.
+        if (MapStartAusDaten && !MapFensterTitel.isEmpty() && (MapErsterStart1 || MapErsterStart2))
+            kartenfenster->Timer1_Timer();
+        else
             kartenfenster->MapLoad();
     }
     void MapVisSetzen(bool gedrückt, bool aktiv) override

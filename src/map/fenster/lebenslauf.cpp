@@ -82,8 +82,19 @@ QLabel* FormMap::Statusfeld(int nummer) const
     return statusBar()->findChild<QLabel*>(QStringLiteral("xpStatusBar1_") + QString::number(nummer));
 }
 
+void FormMap::StartOhneMitte()
+{
+    if (QWidget* optionen = sevTabStripOptionen->widget(0))
+        ContainerSteuerelementeEnabled(this, optionen, true);
+    if (ohneMitteGemeldet)
+        return;
+    ohneMitteGemeldet = true;
+    Meldungen().Zeigen(StartOhneMitteText(), QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+}
+
 void FormMap::StartzustandSetzen()
 {
+    ohneMitteGemeldet = false;
     // The code the map was handed (or the box's own "25833" when none was).
     if (EPSG.isEmpty())
         EPSG = e.txtEPSG.isEmpty() ? QStringLiteral("25833") : e.txtEPSG;

@@ -119,6 +119,7 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
     k.EPSGNeu = EPSGNeu;
     k.EPSG = EPSG;
     k.WMSEbene1 = e.WMSEbene1;
+    k.mitWebEbenen = Ebenen != nullptr;
     k.MapMaßstabMax = MapMaßstabMax;
     k.schritt = &Schritt;
     const Kartenstand s = KartenstandBerechnen(k);
@@ -127,7 +128,7 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
     e.txtEPSG = s.txtEPSG;
     EPSGNeu = s.EPSGNeu;
     MapMaßstabKorrektur = s.MapMaßstabKorrektur;
-    if (s.ende == Kartenstand::Ende::MaßstabZuGroß)
+    if (s.ende == Kartenstand::Ende::MaßstabZuGroß || s.ende == Kartenstand::Ende::OhneDienst)
         return false;
     MapBildBreite = s.MapBildBreite;
     MapBildHöhe = s.MapBildHöhe;
@@ -173,8 +174,12 @@ bool Kartenaufbau::Aufbauen()
     Schritt = QStringLiteral("C");
     Warten(QStringLiteral("WMS-Anfrage..."));
     DoEvents();
-    if (!MaßstabUndAusdehnung())
+    if (!MaßstabUndAusdehnung()) {
+        // An abort of the scale checks leaves no wait text standing.
+        if (BitteWarten && !(Demo && Demo()))
+            BitteWarten(false, QString());
         return false;
+    }
     PictureMapBreite = leinwand.Breite();
     PictureMapHöhe = leinwand.Höhe();
 

@@ -214,6 +214,14 @@ struct Lauf
 
 }  // namespace
 
+QString StartOhneMitteText()
+{
+    return QStringLiteral("Für die Karte ist kein Startpunkt festgelegt!   \n"
+                          "Bitte tragen Sie in der Systemdatei Katavo.dat unter StartMapWebServiceKoo den Rechtswert "
+                          "und den Hochwert (getrennt durch \";\") ein\n"
+                          "oder starten Sie Tessaro mit einem ausgewählten Flurstück!   ");
+}
+
 char Timer1Ablauf(Startumgebung& u)
 {
     if (!u.eingaben)

@@ -30,3 +30,6 @@ struct Startumgebung
 // manual start that has no centre (neither after "/map" nor in the settings): then no map
 // is built.
 char Timer1Ablauf(Startumgebung& u);
+
+// What the map window tells the user after a start without a centre.
+QString StartOhneMitteText();

@@ -75,6 +75,14 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
             return s;
         }
     }
+    // A level 1 without a service name has nothing to ask for: the build ends, and the zoom
+    // step that led here is taken back.
+    if (e.mitWebEbenen && TrimZeichen(e.WMSEbene1).isEmpty()) {
+        s.meldungen.push_back({QStringLiteral("URL fehlt!   "), QStringLiteral("Katavo"), Symbol::Warnung});
+        s.MapMaßstabKorrektur -= Val(e.MapMaßstabKorr);
+        s.ende = Kartenstand::Ende::OhneDienst;
+        return s;
+    }
 
     schritt("F");
     const double faktor = Val(e.MapBitmapFaktor);

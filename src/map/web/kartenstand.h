@@ -26,6 +26,9 @@ struct KartenstandEingabe
     QString EPSGNeu;
     QString EPSG;                            // the code of the previous build
     QString WMSEbene1;
+    // The build asks web levels: level 1 must then name a service (the map's own layers
+    // over white, as the output picture builds them, need none).
+    bool mitWebEbenen = false;
     double MapMaßstabMax = 5000000;
     // The build's step name, set as each step of the computation begins ("D" to "K").
     QString* schritt = nullptr;
@@ -40,7 +43,7 @@ struct KartenstandMeldung
 struct Kartenstand
 {
     // How the computation ended: complete, or one of the early ends of the build.
-    enum class Ende { Fertig, MaßstabZuGroß, MaßstabZuKlein, ZoomFensterZuKlein };
+    enum class Ende { Fertig, MaßstabZuGroß, OhneDienst, MaßstabZuKlein, ZoomFensterZuKlein };
     Ende ende = Ende::Fertig;
     // Messages to show, in order (an early end's message is the last).
     std::vector<KartenstandMeldung> meldungen;
