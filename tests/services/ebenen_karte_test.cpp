@@ -8,6 +8,7 @@
 #include <QComboBox>
 
 #include "common/datagrid.h"
+#include "common/dienste/dienstliste.h"
 #include "common/global.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/fenster/FormMap.h"
@@ -245,6 +246,8 @@ TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
     liste.SetzeZelle(z, "Format", "png");
     ASSERT_TRUE(liste.DateiSpeichern(ordner.path() + "/WebService.fil"));
     WebServiceBenutzerDatei = ordner.path() + "/WebService.fil";
+    // The map keeps a list loaded earlier in the process; this test's list is loaded here.
+    ASSERT_TRUE(DienstListeLaden(WebServiceBenutzerDatei));
 
     LayerControlAnbinden();
     auto* f = new FormMap;
