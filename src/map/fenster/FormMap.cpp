@@ -323,9 +323,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
-    // Seven panels, written by their number; the first names the bar.
+    // Seven panels, written by their number; the first names the bar. They show texts of
+    // the data and the services (the EPSG code, names, paths) as written.
     for (int i = 0; i < 7; ++i) {
-        auto* feld = new QLabel(i == 0 ? QStringLiteral("Status  ") : QString());
+        auto* feld = new QLabel;
+        KlartextSetzen(feld, i == 0 ? QStringLiteral("Status  ") : QString());
         feld->setObjectName(QStringLiteral("xpStatusBar1_") + QString::number(i + 1));
         statusBar()->addWidget(feld);
     }

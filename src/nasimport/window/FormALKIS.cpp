@@ -15,6 +15,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "database/mdbimport.h"
+#include "geometry/epsg.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 
@@ -577,8 +578,12 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                 Antragsnummer = a.Text(0);
                 KoordinatenreferenzsystemLage = a.Text(1);
                 KoordinatenreferenzsystemHöhe = a.Text(2);
-                EPSG = a.Text(3);
-                EPSGZone = a.Text(4);
+                // The file's code is taken only when it reads as one; else the map keeps its own.
+                const QString epsg = a.Text(3), zone = a.Text(4);
+                if (IstEPSGCode(zone.isEmpty() ? epsg : epsg + QLatin1Char('_') + zone)) {
+                    EPSG = epsg;
+                    EPSGZone = zone;
+                }
                 txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
                 txtAlkisSystem->setText(QStringLiteral("System: ") + KoordinatenreferenzsystemLage +
                                         QStringLiteral(", EPSG: ") + EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
