@@ -228,11 +228,11 @@ void FormALKIS::Anlegen()
 
     auto* export_ = new QWidget;
     auto* el = new QVBoxLayout(export_);
-    el->addWidget(new QLabel(QStringLiteral("DXF-Export"), export_));
+    el->addWidget(KlartextLabelNeu(QStringLiteral("DXF-Export"), export_));
     chkALKISDXFmitSchraffur = Box(export_, el, "chkALKISDXFmitSchraffur", "mit Schraffur Gebäude");
     chkALKISDXFmitPunktbeschriftung = Box(export_, el, "chkALKISDXFmitPunktbeschriftung", "mit Beschriftung Punktnummer");
     chkALKISDXFmitSachdaten = Box(export_, el, "chkALKISDXFmitSachdaten", "mit Sachdatenbeschriftung Punkt GWT");
-    el->addWidget(new QLabel(QStringLiteral("Geograf-Export"), export_));
+    el->addWidget(KlartextLabelNeu(QStringLiteral("Geograf-Export"), export_));
     chkSQLMeridianKZ = Box(export_, el, "chkSQLMeridianKZ", "mit voller Meridiankennziffer",
                            "ansonsten Y-Koordinaten nur mit EINER Stelle der MKZ");
     chkSQLGGmitSchraffur = Box(export_, el, "chkSQLGGmitSchraffur", "mit Schraffur Gebäude");
