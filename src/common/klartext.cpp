@@ -11,6 +11,13 @@ void KlartextLabel(QLabel* label)
         label->setTextFormat(Qt::PlainText);
 }
 
+QLabel* KlartextLabelNeu(const QString& text, QWidget* eltern)
+{
+    auto* label = new QLabel(eltern);
+    KlartextSetzen(label, text);
+    return label;
+}
+
 void KlartextSetzen(QLabel* label, const QString& text)
 {
     if (!label)

@@ -10,9 +10,14 @@
 class QInputDialog;
 class QLabel;
 class QMessageBox;
+class QWidget;
 
 // The label shows every later text as written (for labels that others fill).
 void KlartextLabel(QLabel* label);
+// A new label that shows `text`, and every later text, as written. Every label of the
+// program's windows is made so or set so, fixed captions too: a caption that later shows a
+// value then cannot turn into markup.
+QLabel* KlartextLabelNeu(const QString& text = QString(), QWidget* eltern = nullptr);
 // The label as plain text, holding `text`.
 void KlartextSetzen(QLabel* label, const QString& text);
 // The box's text as plain text.

@@ -1,5 +1,6 @@
 #include "exchange/FormExportGG.h"
 
+#include "common/klartext.h"
 #include "common/zahl.h"
 #include "exchange/geograf_optionen.h"
 
@@ -46,7 +47,7 @@ FormExportGG::FormExportGG(QWidget* eltern) : QDialog(eltern)
     ListAusgabeSpalten->setObjectName(QStringLiteral("ListAusgabeSpalten"));
     ListAusgabeSpalten->setToolTip(QStringLiteral("Abwahl mit anklicken"));
     raster->addWidget(ListAlleSpalten, 0, 0, 2, 1);
-    raster->addWidget(new QLabel(QStringLiteral("> > "), sevFrame1), 0, 1, 2, 1);
+    raster->addWidget(KlartextLabelNeu(QStringLiteral("> > "), sevFrame1), 0, 1, 2, 1);
     raster->addWidget(ListAusgabeSpalten, 0, 2, 2, 1);
 
     sevFrame2 = new QGroupBox(QStringLiteral("Vorgaben"), sevFrame1);
@@ -60,7 +61,7 @@ FormExportGG::FormExportGG(QWidget* eltern) : QDialog(eltern)
     knopf(cmdAllesAuswählen, "cmdAllesAuswählen", QStringLiteral("alles auswählen"));
     knopf(cmdAllesAbwählen, "cmdAllesAbwählen", QStringLiteral("alles löschen"));
     knopf(cmdAL, "cmdAL", QStringLiteral("nur Name, Fläche"));
-    vorgaben->addWidget(new QLabel(QStringLiteral(" Beschriftung"), sevFrame2));
+    vorgaben->addWidget(KlartextLabelNeu(QStringLiteral(" Beschriftung"), sevFrame2));
     const QString titel[5] = {QStringLiteral("ohne"), QStringLiteral("alle  "), QStringLiteral("nur plausible Beschriftung"),
                               QStringLiteral("für Geograf Stempel-A "), QStringLiteral("für Geograf Stempel-B")};
     const QString tipps[5] = {QStringLiteral("reine Datenausgabe ohne Datentypzuordnung"),
@@ -73,11 +74,11 @@ FormExportGG::FormExportGG(QWidget* eltern) : QDialog(eltern)
         vorgaben->addWidget(optAusgabeBeschreibung[i]);
         connect(optAusgabeBeschreibung[i], &QRadioButton::clicked, this, [this, i] { optAusgabeBeschreibung_Click(i); });
     }
-    vorgaben->addWidget(new QLabel(QStringLiteral(" Export-Geograf"), sevFrame2));
+    vorgaben->addWidget(KlartextLabelNeu(QStringLiteral(" Export-Geograf"), sevFrame2));
     auto feld = [&](QLineEdit*& f, const char* name, const QString& beschriftung, const QString& text,
                     const QString& tipp) {
         auto* zeile = new QHBoxLayout;
-        zeile->addWidget(new QLabel(beschriftung, sevFrame2));
+        zeile->addWidget(KlartextLabelNeu(beschriftung, sevFrame2));
         f = new QLineEdit(text, sevFrame2);
         f->setObjectName(QString::fromUtf8(name));
         f->setToolTip(tipp);
@@ -88,12 +89,12 @@ FormExportGG::FormExportGG(QWidget* eltern) : QDialog(eltern)
     feld(txtGGArt, "txtGGArt", QStringLiteral("Art"), QStringLiteral("1"), QStringLiteral("Auswahl Art Geografausgabe"));
     feld(txtGGMKZ, "txtGGMKZ", QStringLiteral("Meridiankennziffer"), QStringLiteral("3"),
          QStringLiteral("zusätzliche Meridiankennziffer"));
-    vorgaben->addWidget(new QLabel(QStringLiteral(" sonstiges"), sevFrame2));
+    vorgaben->addWidget(KlartextLabelNeu(QStringLiteral(" sonstiges"), sevFrame2));
     chkFührendeNullenEntfernen = new QCheckBox(QStringLiteral("ohne führende Nullen"), sevFrame2);
     chkFührendeNullenEntfernen->setObjectName(QStringLiteral("chkFührendeNullenEntfernen"));
     chkFührendeNullenEntfernen->setToolTip(QStringLiteral("Zahlen werden für die Ausgabe neu aufbereitet"));
     vorgaben->addWidget(chkFührendeNullenEntfernen);
-    vorgaben->addWidget(new QLabel(QStringLiteral("für GeoGraf Stempel:"), sevFrame2));
+    vorgaben->addWidget(KlartextLabelNeu(QStringLiteral("für GeoGraf Stempel:"), sevFrame2));
     chkAllesEineZeile = new QCheckBox(QStringLiteral("eine Zeile pro Flst/Gbb"), sevFrame2);
     chkAllesEineZeile->setObjectName(QStringLiteral("chkAllesEineZeile"));
     chkAllesEineZeile->setToolTip(QStringLiteral("für Stempela/b-Ausgabe eine Zeile pro ident. Flurstück/Grundbuchblatt"));

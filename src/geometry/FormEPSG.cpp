@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/global.h"
+#include "common/klartext.h"
 #include "geometry/epsg.h"
 
 FormEPSG::FormEPSG(QWidget* owner, const QString& pfad) : QDialog(owner)
@@ -15,14 +16,15 @@ FormEPSG::FormEPSG(QWidget* owner, const QString& pfad) : QDialog(owner)
     setWindowTitle(QStringLiteral("manuelle Auswahl EPSG-System"));
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Den NAS-Daten konnte nicht eindeutig ein EPSG- System zugeordnet werden. "), this);
+    Label1 = KlartextLabelNeu(
+        QStringLiteral("Den NAS-Daten konnte nicht eindeutig ein EPSG- System zugeordnet werden. "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    Label2 = new QLabel(
+    Label2 = KlartextLabelNeu(
         QStringLiteral("Bei der EPSG-Auswahl 0000_0 kann der Tessaro eventuell nicht korrekt ausgeführt werden."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
-    Label3 = new QLabel(QStringLiteral("Auswahl EPSG-System:"), this);
+    Label3 = KlartextLabelNeu(QStringLiteral("Auswahl EPSG-System:"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     ListEPSG = new QListWidget(this);
     ListEPSG->setObjectName(QStringLiteral("ListEPSG"));

@@ -1,6 +1,7 @@
 #include "geometry/epsg.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "common/codepage.h"
 #include "common/global.h"
@@ -32,4 +33,10 @@ QString EPSGWertAusEintrag(const QString& eintrag)
     if (!eintrag.contains(QLatin1Char('=')))
         return {};
     return TextFeld(eintrag, 2, QStringLiteral("="));
+}
+
+bool IstEPSGCode(const QString& text)
+{
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,10}(_[0-9]{1,3})?")));
+    return code.match(text).hasMatch();
 }

@@ -21,3 +21,8 @@ QStringList EPSGListeLesen(const QString& pfad);
 // The value of an entry: the text after its first "=" up to a second one, TABs removed and
 // blanks trimmed; empty when the entry has no "=".
 QString EPSGWertAusEintrag(const QString& eintrag);
+
+// Whether a text read from a file or a table reads as an EPSG code: digits ("25833",
+// "31467"), optionally "_" and the zone's digits ("25833_33", "25832_3"). Anything else is
+// no code and is never taken as the map's: it would be shown and sent as it stands.
+bool IstEPSGCode(const QString& text);

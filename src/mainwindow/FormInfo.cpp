@@ -1,5 +1,6 @@
 #include "mainwindow/FormInfo.h"
 
+#include "common/klartext.h"
 #include "mainwindow/hauptzustand.h"
 
 #include <QGroupBox>
@@ -50,7 +51,7 @@ FormInfo::FormInfo(QWidget* eltern) : QDialog(eltern)
     Text1->setPlainText(InfoHinweisText());
     (new QVBoxLayout(xpFrame1))->addWidget(Text1);
     auto* sevFrame1 = new QGroupBox(this);
-    lblVersion = new QLabel(QStringLiteral("Version:"), sevFrame1);
+    lblVersion = KlartextLabelNeu(QStringLiteral("Version:"), sevFrame1);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     (new QVBoxLayout(sevFrame1))->addWidget(lblVersion);
     auto* sevFrame2 = new QGroupBox(this);

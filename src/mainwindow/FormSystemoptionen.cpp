@@ -4,6 +4,7 @@
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
 #include "common/textdatei.h"
@@ -42,11 +43,11 @@ FormOptionenSystem::FormOptionenSystem(QWidget* eltern, const QString& configOrd
         config += QLatin1Char('/');
 
     auto* sevFrame1 = new QGroupBox(this);
-    Label5 = new QLabel(QStringLiteral("ACHTUNG! "), sevFrame1);
-    Label6 = new QLabel(QStringLiteral("Folgende Konfigurationsdateien können händisch ergänzt oder korrigiert werden. "
-                                       "Fehlvorgaben können zu Instabilitäten und falschen Ergebnissen des Systems "
-                                       "führen! Eventuell muss ein Neustart des Programms durchgeführt werden."),
-                        sevFrame1);
+    Label5 = KlartextLabelNeu(QStringLiteral("ACHTUNG! "), sevFrame1);
+    Label6 = KlartextLabelNeu(QStringLiteral("Folgende Konfigurationsdateien können händisch ergänzt oder korrigiert werden. "
+                                             "Fehlvorgaben können zu Instabilitäten und falschen Ergebnissen des Systems "
+                                             "führen! Eventuell muss ein Neustart des Programms durchgeführt werden."),
+                              sevFrame1);
     Label6->setWordWrap(true);
     auto* fl = new QVBoxLayout(sevFrame1);
     fl->addWidget(Label5);
@@ -64,7 +65,7 @@ FormOptionenSystem::FormOptionenSystem(QWidget* eltern, const QString& configOrd
          QStringLiteral("ALKIS_Werteart.dat"), QStringLiteral("ALKIS_Zuordnung.dat")});
     connect(ComboOptAlkisEditDatListe, &QListWidget::currentTextChanged, ComboOptAlkisEditDat, &QLineEdit::setText);
 
-    auto* Label1 = new QLabel(QStringLiteral("Sicherung:"), this);
+    auto* Label1 = KlartextLabelNeu(QStringLiteral("Sicherung:"), this);
     cmdSicherung = new QPushButton(QStringLiteral("erstellen"), this);
     cmdSicherung->setObjectName(QStringLiteral("cmdSicherung"));
     cmdSicherung->setToolTip(QStringLiteral("Sicherung aller Systemdateien in eine ZIP-Datei"));

@@ -2,6 +2,7 @@
 
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -285,7 +286,7 @@ SuchPanel::SuchPanel(DataGrid* grid, SuchZustand* zustand, QWidget* eltern)
         {"Begriff", KatavoSuchbegriff}};
     int r = 0;
     for (const auto& [text, w] : zeilen) {
-        raster->addWidget(new QLabel(QString::fromUtf8(text), this), r, 0);
+        raster->addWidget(KlartextLabelNeu(QString::fromUtf8(text), this), r, 0);
         raster->addWidget(w, r++, 1);
     }
     raster->addWidget(CmdKatavoSuchbegriff, r, 0, 1, 2);

@@ -7,6 +7,7 @@
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "geometry/epsg.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/hauptzustand.h"
 
@@ -165,7 +166,9 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
                 ParzellenTitel(grid, r) + QStringLiteral(", Flurstück: ") + grid.Zelle(r, QStringLiteral("Flurstück"));
             MapFensterTitel = fensterTitel;
             MapTitel = ParzellenTitel(grid, r);
-            EPSGNeu = grid.Zelle(r, QStringLiteral("EPSG"));
+            // A cell that is no code leaves the map's code as it is.
+            const QString epsg = grid.Zelle(r, QStringLiteral("EPSG"));
+            EPSGNeu = IstEPSGCode(epsg) ? epsg : QString();
             MapStartAusDaten = true;
             if (karte.Existiert()) {
                 karte.Zeigen();
@@ -190,7 +193,7 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
                 MapFensterTitel = QStringLiteral("FKZ: ") + k;
                 // A row without a code leaves the current one: the map needs a valid code or none.
                 const QString epsg = grid.Zelle(r, QStringLiteral("EPSG"));
-                if (!epsg.isEmpty())
+                if (IstEPSGCode(epsg))
                     EPSG = epsg;
                 MapStartAusDaten = true;
                 KarteÖffnen(karte);

@@ -3,6 +3,8 @@
 // Set by the NAS reader; everything runs on the one user-interface thread.
 #include <QString>
 
+#include "geometry/epsg.h"   // EPSGAuswahl, the chooser's choice, lives with the chooser
+
 // The element that wraps each object of the file being read ("wfs:member",
 // "gml:featureMember") and its prefix ("wfs", "gml"). Kept from one import to the next
 // when a file names none of the node file's alternatives.
@@ -13,9 +15,8 @@ inline bool NASMitPolygonPatches = false;
 // The user chose to read a file that the old database engine could not hold; the
 // compilation then drops four geometry fields of the parcels.
 inline bool NASImportSonderfall = false;
-// The reference system: the user's choice in the EPSG chooser (code "_" zone) and its
-// name, the declared system's name of the parcels, the height system, the zone.
-inline QString EPSGAuswahl;
+// The reference system: the name of the user's choice in the EPSG chooser (EPSGAuswahl,
+// code "_" zone), the declared system's name of the parcels, the height system, the zone.
 inline QString EPSGAuswahlBezeichnung;
 inline bool InKoordinatenreferenzsystemangaben = false;
 inline QString KoordinatenreferenzsystemLage;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/datei.h"
+#include "common/klartext.h"
 #include "imaging/bild/picturebox.h"
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
@@ -47,6 +48,7 @@ void Erweitern(FormMap& f)
     combo->setToolTip(QStringLiteral("Papierformat"));
     h->combo = combo;
     auto* label = new QLabel;
+    KlartextLabel(label);
     label->setObjectName(QStringLiteral("lblPlotboxGröße"));
     QAction* vor = f.Knopf(QStringLiteral("btnMapKopieren"));
     f.Coolbar2->insertWidget(vor, combo);
@@ -54,6 +56,7 @@ void Erweitern(FormMap& f)
     QLabel* felder[3];
     for (int i = 0; i < 3; ++i) {
         felder[i] = new QLabel;
+        KlartextLabel(felder[i]);   // the map's scale and the paper format's texts
         felder[i]->setObjectName(QStringLiteral("xpStatusBar1Panel%1").arg(i + 4));
         f.statusBar()->addWidget(felder[i]);
     }

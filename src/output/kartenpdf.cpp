@@ -144,20 +144,20 @@ FormPDF::FormPDF(Kartendruck& d, QWidget* eltern) : QDialog(eltern), druck(d)
     txtANR->setObjectName(QStringLiteral("txtANR"));
     txtObjekt = new QLineEdit;
     txtObjekt->setObjectName(QStringLiteral("txtObjekt"));
-    lblMaßstab = new QLabel(QStringLiteral("ohne"));
+    lblMaßstab = KlartextLabelNeu(QStringLiteral("ohne"));
     lblSpeichernUnter = new QLabel(QStringLiteral("ohne"));
     KlartextLabel(lblSpeichernUnter);   // a path
-    lblFormat = new QLabel(QStringLiteral("ohne"));
+    lblFormat = KlartextLabelNeu(QStringLiteral("ohne"));
     int r = 0;
-    g->addWidget(new QLabel(QStringLiteral("Auftragsnummer:")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("Auftragsnummer:")), r, 0);
     g->addWidget(txtANR, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Objekt:")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("Objekt:")), r, 0);
     g->addWidget(txtObjekt, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Maßstab:")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("Maßstab:")), r, 0);
     g->addWidget(lblMaßstab, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("speichern unter:")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("speichern unter:")), r, 0);
     g->addWidget(lblSpeichernUnter, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Format:")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("Format:")), r, 0);
     g->addWidget(lblFormat, r++, 1);
     pdfLogo = new QCheckBox(QStringLiteral("mit Logo"));
     pdfLogo->setObjectName(QStringLiteral("pdfLogo"));

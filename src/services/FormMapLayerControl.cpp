@@ -103,9 +103,9 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
         "Demo-Betrieb WMS-Dienst, jede 3. Sekunde laufender Einzelaufruf, Hintergrundebene bleibt "));
     txtWMSDienstAbbruchAnfrage = new QLineEdit(QStringLiteral("10"));
     txtWMSDienstAbbruchAnfrage->setMaximumWidth(Px(600));
-    Label3 = new QLabel(QStringLiteral("Abbruch Anfrage:"));
-    Label4 = new QLabel(QStringLiteral("sec"));
-    Label14 = new QLabel(QStringLiteral("Schnellauswahl WMS-Dienst:"));
+    Label3 = KlartextLabelNeu(QStringLiteral("Abbruch Anfrage:"));
+    Label4 = KlartextLabelNeu(QStringLiteral("sec"));
+    Label14 = KlartextLabelNeu(QStringLiteral("Schnellauswahl WMS-Dienst:"));
     txtgridLayerCaption = new QLabel(QStringLiteral("WMS-Dienst"));
     KlartextLabel(txtgridLayerCaption);   // layer names of the service
     sevProgressBar = new QProgressBar;
@@ -122,9 +122,9 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     Transparenz = regler(0, 100, 10);
     Helligkeit = regler(-100, 100, 20);
     Kontrast = regler(-100, 100, 10);
-    lblTransparenz = new QLabel(QStringLiteral("100"));
-    lblHelligkeit = new QLabel(QStringLiteral("100"));
-    lblKontrast = new QLabel(QStringLiteral("100"));
+    lblTransparenz = KlartextLabelNeu(QStringLiteral("100"));
+    lblHelligkeit = KlartextLabelNeu(QStringLiteral("100"));
+    lblKontrast = KlartextLabelNeu(QStringLiteral("100"));
     cmdBitmapReset = new QPushButton(QStringLiteral("x"));
     cmdBitmapReset->setToolTip(QStringLiteral("3 x Standard"));
     cmbVorlageWMSDienstVorlage = new QComboBox;
@@ -185,7 +185,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     for (auto [titel, s, l] : {std::tuple{"Transparenz", Transparenz, lblTransparenz},
                                std::tuple{"Helligkeit", Helligkeit, lblHelligkeit},
                                std::tuple{"Kontrast", Kontrast, lblKontrast}}) {
-        regelung->addWidget(new QLabel(QString::fromUtf8(titel)), z, 0);
+        regelung->addWidget(KlartextLabelNeu(QString::fromUtf8(titel)), z, 0);
         regelung->addWidget(s, z, 1);
         regelung->addWidget(l, z++, 2);
     }

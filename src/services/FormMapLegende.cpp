@@ -2,6 +2,7 @@
 
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
@@ -24,7 +25,7 @@ FormMapLegende::FormMapLegende(FormMap* k, QWidget* eltern)
     setModal(false);
     setWindowTitle(QStringLiteral("Legende"));
     picContainer = new QScrollArea(this);
-    imgPicture = new QLabel;
+    imgPicture = KlartextLabelNeu();
     imgPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picContainer->setWidget(imgPicture);
     picContainer->setWidgetResizable(false);

@@ -5,6 +5,7 @@
 #include "services/gazetteer_treffer.h"
 
 #include "common/ereignisse.h"
+#include "common/klartext.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "geometry/bildkoord.h"
@@ -97,13 +98,13 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     {
         QFrame* f = Rahmen("sevFrame1");
         auto* g = new QGridLayout(f);
-        g->addWidget(new QLabel(QStringLiteral("Ort:")), 0, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Ort:")), 0, 0);
         g->addWidget(txtOrt, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("PLZ:")), 0, 2);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("PLZ:")), 0, 2);
         g->addWidget(txtPLZ, 0, 3);
-        g->addWidget(new QLabel(QStringLiteral("Strasse:")), 1, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Strasse:")), 1, 0);
         g->addWidget(txtStr, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("Nr:")), 1, 2);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Nr:")), 1, 2);
         g->addWidget(txtNr, 1, 3);
         TabStripSuche->addTab(f, QStringLiteral(" Adresse oder Ort "));
     }
@@ -120,18 +121,18 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     {
         QFrame* f = Rahmen("sevFrame2");
         auto* g = new QGridLayout(f);
-        g->addWidget(new QLabel(QStringLiteral("Gemarkung:")), 0, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Gemarkung:")), 0, 0);
         g->addWidget(txtGem, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("Flur:")), 0, 2);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Flur:")), 0, 2);
         g->addWidget(txtFlur, 0, 3);
-        g->addWidget(new QLabel(QStringLiteral("Flurstück:")), 0, 4);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Flurstück:")), 0, 4);
         g->addWidget(txtFlst, 0, 5);
-        g->addWidget(new QLabel(QStringLiteral("Kreis:")), 1, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Kreis:")), 1, 0);
         g->addWidget(txtKreis, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("Gemeinde:")), 1, 2);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Gemeinde:")), 1, 2);
         g->addWidget(txtGemeinde, 1, 3, 1, 2);
         g->addWidget(txtBBox, 1, 5);
-        g->addWidget(new QLabel(QStringLiteral("FKZ:")), 2, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("FKZ:")), 2, 0);
         g->addWidget(txtFKZ, 2, 1);
         g->addWidget(cmdDel, 2, 2);
         g->addWidget(chkFlstAnzeigen, 2, 3, 1, 3);
@@ -142,7 +143,7 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     {
         QFrame* f = Rahmen("sevFrame5");
         auto* v = new QVBoxLayout(f);
-        v->addWidget(new QLabel(QStringLiteral("Beispiel: EPSG=25833 Y=385336 X=5716633")));
+        v->addWidget(KlartextLabelNeu(QStringLiteral("Beispiel: EPSG=25833 Y=385336 X=5716633")));
         v->addWidget(txtKoord);
         TabStripSuche->addTab(f, QStringLiteral(" Koordinaten "));
     }
@@ -153,7 +154,7 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     {
         QFrame* f = Rahmen("sevFrame6");
         auto* v = new QVBoxLayout(f);
-        v->addWidget(new QLabel(QStringLiteral("Anfrage easyToUseGazetteer")));
+        v->addWidget(KlartextLabelNeu(QStringLiteral("Anfrage easyToUseGazetteer")));
         v->addWidget(txtHostnameEasyToUseGazetteer);
         v->addWidget(chkEasyToUseGazetteerAnfrage);
         TabStripSuche->addTab(f, QStringLiteral(" Vorgaben "));
@@ -169,7 +170,7 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
 
     {
         auto* zeile = new QHBoxLayout;
-        Label12 = new QLabel(QStringLiteral("Bitte klicken Sie auf das gewünschten Objekt ..."));
+        Label12 = KlartextLabelNeu(QStringLiteral("Bitte klicken Sie auf das gewünschten Objekt ..."));
         Label12->setObjectName(QStringLiteral("Label12"));
         cmdDateilDAO = Knopf("cmdDateilDAO", QStringLiteral(">>>"), QStringLiteral("Detail-Informationen"));
         cmdDateilDAO->setFixedSize(413 / Twips + 8, 300 / Twips + 4);
@@ -189,11 +190,11 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
         KooYX = Feld("KooYX", 0);
         txtMaxFeature = Feld("txtMaxFeature", 600);
         txtFindFeature = Feld("txtFindFeature", 600);
-        g->addWidget(new QLabel(QStringLiteral("Koordinaten:")), 0, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Koordinaten:")), 0, 0);
         g->addWidget(KooYX, 0, 1, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("maximale Anzahl:")), 1, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("maximale Anzahl:")), 1, 0);
         g->addWidget(txtMaxFeature, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("gefunden:")), 1, 2);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("gefunden:")), 1, 2);
         g->addWidget(txtFindFeature, 1, 3);
         unten->addWidget(frameSucheNach);
         auto* rechts = new QVBoxLayout;

@@ -33,6 +33,18 @@ TEST(EPSG, ListeUndWert)
         EXPECT_EQ(EPSGWertAusEintrag(f.eintrag), f.wert) << f.eintrag;
 }
 
+// A code from a file or a table: digits, optionally "_" and the zone's digits; markup, paths,
+// blanks, signs and line ends are no code.
+TEST(EPSG, NurCodesAusDaten)
+{
+    for (const char* code : {"25833", "31467", "25832_3", "25833_33", "0000", "0000_0", "4326"})
+        EXPECT_TRUE(IstEPSGCode(QString::fromUtf8(code))) << code;
+    for (const char* kein : {"", "<img src=/dev/zero>", "25833<img src=/dev/zero>", "25833 ", " 25833", "25833\n",
+                             "EPSG:25833", "25833_", "_33", "25833_33_1", "-25833", "2583.3", "25833_3a",
+                             "12345678901", "25833_1234", "２５８３３"})
+        EXPECT_FALSE(IstEPSGCode(QString::fromUtf8(kein))) << kein;
+}
+
 // The shipped list: Windows text with CR LF, UTM zones 32 and 33 and the Gauss-Krüger
 // strips 2 to 5, each value a code this program can convert.
 TEST(EPSG, AusgelieferteListe)
@@ -50,6 +62,7 @@ TEST(EPSG, AusgelieferteListe)
         const QString w = EPSGWertAusEintrag(e);
         werte << w;
         EXPECT_FALSE(e.section('=', 0, 0).trimmed().isEmpty()) << e.toStdString();
+        EXPECT_TRUE(IstEPSGCode(w)) << e.toStdString();
         if (w != "0000_0") {
             const QString code = w.section('_', 0, 0);
             EXPECT_NE(MittelmeridianAusEPSG(code), 0) << e.toStdString();

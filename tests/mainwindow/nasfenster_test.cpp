@@ -449,6 +449,24 @@ TEST_F(NASFensterTest, SpeichernUnterUndWiederÖffnenDerGespeichertenDatenbank)
     neu->Coolbar2_ButtonClick(QStringLiteral("btnSQLZuordnung"));
     EXPECT_TRUE(neu->Knopf(QStringLiteral("btnNachKatavo"))->isEnabled());
     EXPECT_EQ(Prüfsumme(kopie), vorher);
+
+    // A saved database whose header holds no code (markup naming a device): the program
+    // keeps its code and zone, and the header line shows them.
+    const QString fremd = daten + QStringLiteral("fremd.sqlite");
+    ASSERT_TRUE(QFile::copy(kopie, fremd));
+    {
+        Datenbank db = Datenbank::Öffnen(fremd);
+        db.Ausführen(QStringLiteral("UPDATE \"Antragsbeschreibung\" SET \"EPSG\" = '<img src=/dev/zero>', \"MKZ\" = '33'"));
+        db.Schließen();
+    }
+    const QString epsg = EPSG, zone = EPSGZone;
+    ASSERT_FALSE(epsg.isEmpty());
+    Öffnen(fremd, 5);
+    ASSERT_NE(FormALKISInstanz(), nullptr);
+    EXPECT_EQ(EPSG, epsg);
+    EXPECT_EQ(EPSGZone, zone);
+    EXPECT_TRUE(FormALKISInstanz()->txtAlkisSystem->text().contains(QStringLiteral(", EPSG: ") + epsg + QStringLiteral(" ,")))
+        << FormALKISInstanz()->txtAlkisSystem->text().toStdString();
 }
 
 // ---- the unattended forms, run as the built program ---------------------------------------------

@@ -20,6 +20,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/fenster/karte_anbindung.h"
 #include "map/fenster/uebergabe.h"
+#include "support/kindprozess.h"
 
 using namespace kartentest;
 
@@ -342,3 +343,79 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     HauptfensterAnbindungen() = {};
     SchalterZurücksetzen();
 }
+
+// An EPSG cell that is no code (markup naming a file of the test, a named pipe nobody writes
+// to) reaches the map by none of its roads: "Tessaro" on a row without coordinates (the code
+// goes to the map as it stands) and on a row with them (the code is handed over), and the
+// selection's hand-over by a click on the grid. The map keeps its code, the projection panel
+// shows it as plain text while the mouse moves over the map, and the file is never opened.
+TEST(Hauptfenster, EPSGAusDerZeileNurAlsCode)
+{
+    SchalterZurücksetzen();
+    HauptfensterAnbindungen() = {};
+    Programmordner p;
+    const Rohrwache wache(p.dir.filePath("rohr"));
+    ASSERT_TRUE(wache.Angelegt());
+    const QString fremd = "<img src=\"" + wache.pfad + "\">";
+    KarteAnbinden();
+    auto h = std::make_unique<FormDatenbank>();
+    KarteMitHauptfensterVerbinden(*h);
+    h->beenden.prozessEnde = [](int) {};
+    h->beenden.spaltenbreitenSpeichern = [] {};
+    ASSERT_TRUE(h->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
+    DataGrid& g = *h->GridKatavo;
+    Spalten(g);
+    KarteEinrichten();
+    Zeile(g, "1", Quadrat, "Meier");
+    g.SetzeZelle(1, "EPSG", "25833" + fremd);
+    Zeile(g, "2", Klein, "Schulze");
+    g.SetzeZelle(2, "Rechtswert", "");
+    g.SetzeZelle(2, "Hochwert", "");
+    g.SetzeZelle(2, "EPSG", fremd);
+    h->FramesSperren(true);
+    h->show();
+    QWidget* tessaro = h->Coolbar2->KnopfWidget("btnInternetMap");
+    ASSERT_NE(tessaro, nullptr);
+
+    FormMap* f = nullptr;
+    auto prüfen = [&](const char* weg) {
+        SCOPED_TRACE(weg);
+        f = KartenfensterWennVorhanden();
+        ASSERT_NE(f, nullptr);
+        f->resize(800, 600);
+        QCoreApplication::processEvents();
+        MapMitteRechtswert = MitteR;
+        MapMitteHochwert = MitteH;
+        f->Timer1->stop();
+        f->Timer1_Timer();
+        // The pointer moves over the map as the window system reports it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        const QPoint mitte = f->PictureMap->mapTo(f, f->PictureMap->rect().center());
+        QTest::mouseMove(f->windowHandle(), mitte);
+        QTest::mouseMove(f->windowHandle(), mitte + QPoint(3, 2));
+        EXPECT_EQ(f->txtEPSG->text(), "25833");
+        EXPECT_TRUE(f->StatusProjektion->text().startsWith("EPSG:25833  Y=")) << f->StatusProjektion->text().toStdString();
+        EXPECT_EQ(f->StatusProjektion->textFormat(), Qt::PlainText);
+        f->StatusProjektion->grab();
+        EXPECT_FALSE(wache.Geöffnet());
+    };
+    g.SetzeAusgewählt(2, true);
+    QTest::mouseClick(tessaro, Qt::LeftButton);
+    prüfen("Tessaro, Zeile ohne Koordinaten");
+    EXPECT_EQ(EPSG, "25833");
+    g.AuswahlAufheben();
+    g.SetzeAusgewählt(1, true);
+    QTest::mouseClick(tessaro, Qt::LeftButton);
+    prüfen("Tessaro, Zeile mit Koordinaten");
+    g.SetzeZelle(1, "EPSG", fremd);
+    g.AuswahlAufheben();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 1)).center());
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+    prüfen("Übergabe der Auswahl");
+
+    HauptfensterAnbindungen().Karte()->Entladen();
+    h.reset();
+    HauptfensterAnbindungen() = {};
+    SchalterZurücksetzen();
+}
+

@@ -1,8 +1,17 @@
 // Answer pages that name local files and devices (<img src="/dev/zero">, a picture on the
 // disk, a named pipe): the information window, its text view and the map's own page show
-// the text, and no file is ever opened. The pages are shown in a child process with a
-// memory and time limit, so that a reader of /dev/zero would end the child, not the run.
+// the text, and no file is ever opened. A page is judged by the document Qt reads from it;
+// hostile pages come from a loopback service through the map's info tool. The pages are
+// shown in a child process with a memory and time limit, so that a reader of /dev/zero or
+// a crash would end the child, not the run.
 #include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTextEdit>
 #include <QImage>
 #include <QPainter>
 #include <QFile>
@@ -23,13 +32,24 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "common/datagrid.h"
+#include "common/dienste/dienstliste.h"
+#include "common/global.h"
+#include "kartentest.h"
+#include "map/fenster/FormMap.h"
+#include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/info/infodokument.h"
+#include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
+#include "map/web/kartenebenen.h"
 #include "support/kindprozess.h"
 #include "support/testhilfe.h"
+#include "support/testserver.h"
 
 namespace {
 
@@ -99,83 +119,238 @@ TEST(InfoDokument, SeitenOeffnenKeineDatei)
     EXPECT_FALSE(wache.Geöffnet());
 }
 
-// The preparation of a page: pictures dropped (also with ">" inside a quoted value), the
-// rest kept as sent; a page too large or nested too deep is shown as its text.
-TEST(InfoDokument, SeiteVorbereiten)
+// Pictures a document holds.
+int Bilder(const QTextDocument& d)
 {
-    const InfoSeite bild = InfoSeiteVorbereiten(
-        "<p>A</p><IMG src=\"x.png\" alt=\"a>b\" width=100000 height=100000><img/><image src=y>B<!-- <img src=z> -->");
-    EXPECT_EQ(bild.html, "<p>A</p>B<!-- <img src=z> -->");
-    EXPECT_FALSE(bild.alsText);
-    EXPECT_EQ(InfoSeiteVorbereiten("a < b <imgx> c").html, "a < b <imgx> c");
+    int n = 0;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            n += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+    return n;
+}
 
-    auto tabellen = [](int tiefe) {
-        return QString("<table><tr><td>").repeated(tiefe) + "x" + QString("</td></tr></table>").repeated(tiefe);
-    };
-    auto blöcke = [](int tiefe) { return QString("<div>").repeated(tiefe) + "x" + QString("</div>").repeated(tiefe); };
+QString Tabellen(int tiefe, const QString& auf = "<table><tr><td>")
+{
+    return auf.repeated(tiefe) + "x" + QString("</td></tr></table>").repeated(tiefe);
+}
+
+// A page is judged by the document Qt's reader makes of it: "< table>" and "< img>" are
+// tags there, and an apostrophe in an unquoted value hides nothing. Within the limits the
+// document without pictures is shown; beyond them its plain text; a page too large or with
+// too many "<" for the reader is not read but shown as the text it is.
+TEST(InfoDokument, SeiteNachQtsDokument)
+{
+    const InfoSeite bild = InfoSeiteVorbereiten("<p>A</p><IMG src=\"x.png\" alt=\"a>b\" width=100000 height=100000>"
+                                                "< img width=100000 height=100000 src=y><img/><p>B</p><!-- <img src=z> -->");
+    ASSERT_TRUE(bild.dokument);
+    EXPECT_EQ(Bilder(*bild.dokument), 0);
+    EXPECT_EQ(bild.text, "A\nB");
+
+    const QString aufSeite = Tabellen(InfoSeiteHöchstTabellen + 1);
     const std::pair<QString, bool> fälle[] = {
-        {tabellen(InfoSeiteHöchstTabellen), false},
-        {tabellen(InfoSeiteHöchstTabellen + 1), true},
+        {Tabellen(InfoSeiteHöchstTabellen), true},
+        {aufSeite, false},
+        {Tabellen(InfoSeiteHöchstTabellen + 1, "< table><tr><td>"), false},
+        {"<b x=a'>" + aufSeite + "'", false},
         // Tables side by side are no nesting, but they count.
-        {tabellen(1).repeated(InfoSeiteHöchstTabellenAnzahl), false},
-        {tabellen(1).repeated(InfoSeiteHöchstTabellenAnzahl + 1), true},
-        {blöcke(InfoSeiteHöchstBlöcke), false},
-        {blöcke(InfoSeiteHöchstBlöcke + 1), true},
-        {QString(InfoSeiteHtmlHöchstZeichen, 'a'), false},
-        {QString(InfoSeiteHtmlHöchstZeichen + 1, 'a'), true},
+        {Tabellen(1).repeated(InfoSeiteHöchstTabellenAnzahl), true},
+        {Tabellen(1).repeated(InfoSeiteHöchstTabellenAnzahl + 1), false},
+        {QString(InfoSeiteHtmlHöchstZeichen, 'a'), true},
+        {QString(InfoSeiteHtmlHöchstZeichen + 1, 'a'), false},
+        {QString("<br>").repeated(InfoSeiteHöchstMarken), true},
+        {QString("<br>").repeated(InfoSeiteHöchstMarken + 1), false},
     };
-    for (const auto& [html, alsText] : fälle)
-        EXPECT_EQ(InfoSeiteVorbereiten(html).alsText, alsText) << html.left(80).toStdString() << " " << html.size();
-    EXPECT_EQ(InfoSeiteVorbereiten(QString(InfoSeiteHöchstZeichen + 10, 'a')).html.size(), InfoSeiteHöchstZeichen);
+    for (const auto& [html, gelesen] : fälle)
+        EXPECT_EQ(bool(InfoSeiteVorbereiten(html).dokument), gelesen) << html.left(80).toStdString() << " " << html.size();
+    // Too deep: the text of the read document; not read at all: the answer as it came.
+    EXPECT_EQ(InfoSeiteVorbereiten("<b x=a'>" + aufSeite + "'").text, "x\n'");
+    const QString marken = QString("<br>").repeated(InfoSeiteHöchstMarken + 1);
+    EXPECT_EQ(InfoSeiteVorbereiten(marken).text, marken);
+    EXPECT_EQ(InfoSeiteVorbereiten(QString(InfoSeiteHöchstZeichen + 10, 'a')).text.size(), InfoSeiteTextHöchstZeichen);
 
-    EXPECT_EQ(InfoSeiteText("<table><tr><td>Flur</td><td>12&amp;3</td></tr><tr><td>&lt;b&gt;&#228;&#xDF;</td></tr></table>"
-                            "<script>var a = '<p>';</script><style>p{}</style>Ende"),
-              U("Flur 12&3\n<b>äß\nEnde"));
+    // The view shows the judged document with its own font, and keeps what was refused.
+    Infoseite s;
+    QFont f = s.document()->defaultFont();
+    f.setPointSize(17);
+    s.document()->setDefaultFont(f);
+    InfoSeiteZeigen(&s, "<p>Flur 1</p><table background=\"/dev/zero\"><tr><td>2</td></tr></table>");
+    EXPECT_EQ(s.toPlainText().trimmed(), "Flur 1\n2");
+    EXPECT_EQ(s.document()->defaultFont().pointSize(), 17);
+    EXPECT_TRUE(s.abgelehnt.contains("/dev/zero"));
+    InfoSeiteZeigen(&s, aufSeite);
+    EXPECT_EQ(s.toPlainText(), "x");
+    EXPECT_EQ(s.document()->defaultFont().pointSize(), 17);
 }
 
-// Hostile pages: tables nested a thousand deep, a picture of 100,000 x 100,000 pixels,
-// 4,000 pictures, a 100 MB inline picture and words of megabytes. Each is shown at once, with its text, in a
-// process of its own with a memory and time limit (DISABLED_FeindlicheSeitenImEigenenProzess);
-// the kept answer and the list of refused names stay bounded.
-TEST(InfoDokument, FeindlicheSeitenFrierenNichtEin)
+// A service on loopback answering GetFeatureInfo with the page the test puts up, and
+// GetMap with a small picture.
+class Infodienst
 {
-    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeitenImEigenenProzess", {}, 60), 0);
-}
+public:
+    Infodienst()
+    {
+        QImage bild(8, 8, QImage::Format_RGB32);
+        bild.fill(Qt::green);
+        QBuffer puffer;
+        puffer.open(QIODevice::WriteOnly);
+        bild.save(&puffer, "PNG");
+        png = puffer.data().toStdString();
+        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
+            if (a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
+                std::string s;
+                {
+                    std::lock_guard<std::mutex> g(m);
+                    s = seite;
+                }
+                v.Antwort(200, s, "text/html; charset=utf-8");
+            } else {
+                v.Antwort(200, png, "image/png");
+            }
+        });
+    }
+    void SeiteSetzen(const QString& html)
+    {
+        std::lock_guard<std::mutex> g(m);
+        seite = html.toStdString();
+    }
+    QString Adresse() const { return QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS"; }
 
-TEST(InfoDokument, DISABLED_FeindlicheSeitenImEigenenProzess)
+private:
+    std::mutex m;
+    std::string seite, png;
+    std::unique_ptr<TestServer> server;
+};
+
+// The pages of the last rounds and their bypasses. Most name a file of the test (a named
+// pipe that nobody writes to) as picture, background and style sheet (last: Qt's reader
+// drops what follows a style sheet link). `bilder`: pictures would stretch the page.
+struct FeindlicheSeite
 {
-    SpeicherBegrenzen();
-    const QString tief = QString("<table><tr><td>").repeated(1000) + "Flurstück 12-0001" +
-                         QString("</td></tr></table>").repeated(1000);
-    QString viele = "<p>Flurstück 12-0001</p>";
+    const char* name;
+    QString html;
+    bool bilder = false;
+};
+
+std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
+{
+    const QString fkz = "FKZ 12-0001";
+    const QString fremd = "<img src=\"" + rohr + "\">< img src=\"" + rohr + "\"><table background=\"" + rohr +
+                          "\"><tr><td>.</td></tr></table><link rel=stylesheet href=\"" + rohr + "\">";
+    QString bilder = "<p>" + fkz + "</p>";
+    while (bilder.size() < 4500)
+        bilder += "< img width=100000 height=100000 src=\"" + rohr + "\">";
+    QString viele = "<p>" + fkz + "</p>";
     for (int i = 0; i < 4000; ++i)
         viele += QString("<img src=\"http://127.0.0.1:9/%1.png\">").arg(i);
-    // Resources other than pictures are asked for and refused: more than the list keeps.
     for (int i = 0; i < 150; ++i)
         viele += QString("<table background=\"/tmp/%1.png\"><tr><td>.</td></tr></table>").arg(i);
-    const QString riesig = "<p>Flurstück 12-0001</p><img src=\"data:image/png;base64," + QString(100 << 20, 'A') + "\">";
-    // One word of 4 MB: broken anywhere, its layout would take many minutes (and end the child).
-    const QString wort = "<p>Flurstück 12-0001 " + QString(4 << 20, 'x') + "</p>";
-    const QStringList seiten = {tief, "<p>Flurstück 12-0001</p><img width=100000 height=100000 src=x.png>", viele,
-                                riesig, wort, wort.left(400 << 10)};
-    for (int i = 0; i < seiten.size(); ++i) {
-        FormWebBrowser b;
-        b.SeiteSetzen(seiten[i], 1);
-        b.show();
-        QCoreApplication::processEvents();
-        b.grab();
-        EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001"))) << i;
-        EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen) << i;
-        EXPECT_LE(b.WebBrowser->abgelehnt.size(), InfoProtokollHöchst) << i;
-        // No declared picture size stretches the page.
-        if (i < 4) {
-            EXPECT_LE(b.WebBrowser->document()->size().width(), 2000) << i;
-        }
-        // The text view and back.
-        b.Coolbar1_ButtonClick("WebText");
-        EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001"))) << i;
-        b.Coolbar1_ButtonClick("WebText");
+    const QString wort = "<p>" + fkz + " " + QString(3500 << 10, 'x') + "</p>";
+    return {
+        {"140 kB < table>", "<p>" + fkz + "</p>" + QString("< table><tr><td>.").repeated(8300) + fremd},
+        {"4.5 kB < img>", bilder, true},
+        {"557 Bytes <b x=a'>", ("<b x=a'>" + QString("<table><tr><td>").repeated(35) + fkz + "'").leftJustified(557)},
+        {"Tabellen 1000 tief", Tabellen(1000).replace("x", fkz) + fremd},
+        {"ein Riesenbild", "<p>" + fkz + "</p><img width=100000 height=100000 src=\"" + rohr + "\">" + fremd, true},
+        {"4000 Bilder", viele + fremd},
+        {"3 MB Bild im Text", "<p>" + fkz + "</p><img src=\"data:image/png;base64," + QString(3 << 20, 'A') + "\">"},
+        {"Wort von 3.5 MB", wort},
+        {"Wort von 400 kB", wort.left(400 << 10)},
+        // The most "<" the reader gets, in the nesting it is slowest on.
+        {"Listen an der Grenze", QString("<ol><li>").repeated(int(InfoSeiteHöchstMarken / 2 - 20)) + fkz + fremd},
+    };
+}
+
+// Each hostile page from the loopback service, through the map's info tool (toolbar button,
+// a click with a small move on the map) in the information window and in the map's own
+// page: shown with its text, within a bound that only a hang exceeds, and no file the page
+// names is opened. In a process of its own with a memory and time limit.
+TEST(InfoDokument, FeindlicheSeitenAusDemDienst)
+{
+    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeitenAusDemDienstImEigenenProzess", {}, 400), 0);
+}
+
+TEST(InfoDokument, DISABLED_FeindlicheSeitenAusDemDienstImEigenenProzess)
+{
+    SpeicherBegrenzen();
+    QTemporaryDir dir;
+    const QString rohr = dir.filePath("rohr");
+    const Rohrwache wache(rohr);
+    ASSERT_TRUE(wache.Angelegt());
+    Infodienst dienst;
+    {
+        DataGrid g;
+        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",
+                              "MapLizenz", "URL-Legende", "Maßstab", "Zugang", "ZugangKey", "GetCapabilities"})
+            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
+        const int z = g.ZeileHinzufügen();
+        g.SetzeZelle(z, "Web-Service", "BB-ALKIS");
+        g.SetzeZelle(z, "URL", dienst.Adresse());
+        g.SetzeZelle(z, "Layer", "flst~Flurstücke");
+        g.SetzeZelle(z, "LayerAuswahl", "true");
+        ASSERT_TRUE(g.DateiSpeichern(dir.filePath("WebService.fil")));
     }
+    ASSERT_TRUE(DienstListeLaden(dir.filePath("WebService.fil")));
+    tempArbeitsverzeichnis = dir.filePath("arbeit") + "/";
+    QDir().mkpath(tempArbeitsverzeichnis);
+    ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
+    kartentest::KarteEinrichten();
+    MapFensterTitel.clear();
+    FormMap f;
+    f.Form_Load();
+    f.resize(800, 600);
+    f.show();
+    QCoreApplication::processEvents();
+    f.Timer1->stop();
+    f.Timer1_Timer();
+    QTest::mouseClick(f.Coolbar2->widgetForAction(f.Knopf("btnMapInfo")), Qt::LeftButton);
+    ASSERT_TRUE(f.Knopf("btnMapInfo")->isChecked());
+    Merkmalsinformation& merkmale = KartenfensterAnbindungen().Merkmale;
+    const auto fensterZeigen = merkmale.Zeigen;
+    ASSERT_TRUE(fensterZeigen);
+
+    const QPoint mitte(f.PictureMap->width() / 2, f.PictureMap->height() / 2);
+    auto klicken = [&] {
+        QTest::mousePress(f.PictureMap, Qt::LeftButton, {}, mitte);
+        QTest::mouseMove(f.PictureMap, mitte + QPoint(1, 1));
+        QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, mitte + QPoint(1, 1));
+    };
+    for (const FeindlicheSeite& seite : FeindlicheSeiten(rohr)) {
+        dienst.SeiteSetzen(seite.html);
+        for (const bool eigeneSeite : {false, true}) {
+            SCOPED_TRACE(std::string(seite.name) + (eigeneSeite ? ", eigene Seite" : ", Informationsfenster"));
+            merkmale.Zeigen = eigeneSeite ? nullptr : fensterZeigen;
+            QElapsedTimer uhr;
+            uhr.start();
+            klicken();
+            QTextEdit* ansicht = nullptr;
+            if (eigeneSeite) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* s = dynamic_cast<Infoseite*>(w))
+                        ansicht = s;
+            } else if (f.WebEbenen->browser) {
+                FormWebBrowser& b = *f.WebEbenen->browser;
+                ansicht = b.WebBrowser;
+                EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen);
+                EXPECT_LE(b.WebBrowser->abgelehnt.size(), InfoProtokollHöchst);
+                // The text view by its toolbar button, and back.
+                QWidget* text = b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText"));
+                QTest::mouseClick(text, Qt::LeftButton);
+                EXPECT_TRUE(b.WebBrowser->toPlainText().contains("FKZ 12-0001"));
+                QTest::mouseClick(text, Qt::LeftButton);
+            }
+            ASSERT_NE(ansicht, nullptr);
+            ansicht->grab();   // laid out and painted
+            EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
+            // No declared picture size stretches the page.
+            if (seite.bilder) {
+                EXPECT_LE(ansicht->document()->size().width(), 5000);
+            }
+            // Shown at once: a bound that only a hang or a layout of minutes exceeds.
+            EXPECT_LT(uhr.elapsed(), 20000);
+        }
+    }
+    merkmale.Zeigen = fensterZeigen;
+    EXPECT_FALSE(wache.Geöffnet());
 }
 
 }  // namespace

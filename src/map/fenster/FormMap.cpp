@@ -207,13 +207,13 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     cmdMapMKorr->setContextMenuPolicy(Qt::CustomContextMenu);
     chkZoomDoppelt = new QCheckBox;
     chkZoomDoppelt->setToolTip(QStringLiteral("Zoom um jeweils Hälfte/Doppelte des Maßstabes"));
-    form->addWidget(new QLabel(QStringLiteral("Maßstab")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("Maßstab")), r, 0);
     form->addWidget(comboMapMaßstabManu, r, 1);
     form->addWidget(cmdMapMKorr, r, 2);
     form->addWidget(chkZoomDoppelt, r++, 3);
     MapAnzMaßstab = new QLineEdit;
     MapAnzMaßstab->setReadOnly(true);
-    form->addWidget(new QLabel(QStringLiteral("Anzeige")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("Anzeige")), r, 0);
     form->addWidget(MapAnzMaßstab, r++, 1, 1, 3);
     // The steps: the sliders set the values the buttons use (hidden) and show them as scale
     // number and metres.
@@ -226,7 +226,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     MapMaßstabKorr->hide();
     AnzeigeMapMaßstabKorr = new QLineEdit(QStringLiteral("1000"));
     AnzeigeMapMaßstabKorr->setReadOnly(true);
-    form->addWidget(new QLabel(QStringLiteral("Schritt")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("Schritt")), r, 0);
     form->addWidget(slidMapMaßstab, r, 1, 1, 2);
     form->addWidget(AnzeigeMapMaßstabKorr, r++, 3);
     slidMapVerschiebung = new QSlider(Qt::Horizontal);
@@ -237,7 +237,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     MapVerschiebung->hide();
     AnzeigeMapVerschiebung = new QLineEdit(QStringLiteral("200"));
     AnzeigeMapVerschiebung->setReadOnly(true);
-    form->addWidget(new QLabel(QStringLiteral("Verschiebung")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("Verschiebung")), r, 0);
     form->addWidget(slidMapVerschiebung, r, 1, 1, 2);
     form->addWidget(AnzeigeMapVerschiebung, r++, 3);
     form->addWidget(MapMaßstabKorr, r, 0);
@@ -246,10 +246,10 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     cmdMapXminus = Schaltfläche(QStringLiteral("cmdMapXminus"), QStringLiteral("-"), QStringLiteral("Verschiebung nach Süden"));
     cmdMapYplus = Schaltfläche(QStringLiteral("cmdMapYplus"), QStringLiteral("+"), QStringLiteral("Verschiebung nach Osten"));
     cmdMapYminus = Schaltfläche(QStringLiteral("cmdMapYminus"), QStringLiteral("-"), QStringLiteral("Verschiebung nach Westen"));
-    form->addWidget(new QLabel(QStringLiteral("X")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("X")), r, 0);
     form->addWidget(cmdMapXplus, r, 1);
     form->addWidget(cmdMapXminus, r++, 2);
-    form->addWidget(new QLabel(QStringLiteral("Y")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("Y")), r, 0);
     form->addWidget(cmdMapYplus, r, 1);
     form->addWidget(cmdMapYminus, r++, 2);
     txtMapReferenzkoordinaten = new QLineEdit;
@@ -267,7 +267,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     txtEPSG = new QLineEdit(e.txtEPSG);
     txtEPSG->setObjectName(QStringLiteral("txtEPSG"));
     txtEPSG->setToolTip(QStringLiteral("aktueller EPSG, oder EPSG-Vorgabe"));
-    form->addWidget(new QLabel(QStringLiteral("EPSG")), r, 0);
+    form->addWidget(KlartextLabelNeu(QStringLiteral("EPSG")), r, 0);
     form->addWidget(ComboEPSG, r, 1);
     form->addWidget(txtEPSG, r++, 2, 1, 2);
     cmdNeuZeichnen = Schaltfläche(QStringLiteral("cmdNeuZeichnen"), QStringLiteral("Hardzoom"), QStringLiteral("WMS-Map-Anfrage"));
@@ -322,9 +322,11 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
 
     txtYMapMouse = new QLineEdit;
     txtXMapMouse = new QLineEdit;
-    // Seven panels, written by their number; the first names the bar.
+    // Seven panels, written by their number; the first names the bar. They show texts of
+    // the data and the services (the EPSG code, names, paths) as written.
     for (int i = 0; i < 7; ++i) {
-        auto* feld = new QLabel(i == 0 ? QStringLiteral("Status  ") : QString());
+        auto* feld = new QLabel;
+        KlartextSetzen(feld, i == 0 ? QStringLiteral("Status  ") : QString());
         feld->setObjectName(QStringLiteral("xpStatusBar1_") + QString::number(i + 1));
         statusBar()->addWidget(feld);
     }

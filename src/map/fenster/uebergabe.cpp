@@ -21,6 +21,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "database/dao.h"
+#include "geometry/epsg.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/werkzeugbefehle.h"
 #include "map/fenster/FormMap.h"
@@ -47,7 +48,11 @@ void KarteLeeren(ÜbergabeUmgebung& u)
 void EPSGUndAufbau(ÜbergabeUmgebung& u)
 {
     DataGrid& grid = *u.grid;
-    u.karte->Eingaben().txtEPSG = grid.ZeilenAnzahl() > 0 ? grid.Zelle(1, QStringLiteral("EPSG")) : QString();
+    // An empty cell empties the box (the build then says the code is wrong); a cell that is
+    // neither empty nor a code leaves the map's code as it is.
+    const QString epsg = grid.ZeilenAnzahl() > 0 ? grid.Zelle(1, QStringLiteral("EPSG")) : QString();
+    if (epsg.isEmpty() || IstEPSGCode(epsg))
+        u.karte->Eingaben().txtEPSG = epsg;
     u.karte->txtEPSG->setText(u.karte->Eingaben().txtEPSG);
     u.karte->ÜbergabeSetzen(u.dummy);
     u.karte->MapLoad();

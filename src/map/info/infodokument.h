@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <memory>
+
 class InfoDokument : public QTextDocument
 {
 public:
     // `protokoll` (optional) collects the addresses the page asked for.
     explicit InfoDokument(QObject* eltern = nullptr, QStringList* protokoll = nullptr);
+    QStringList* Protokoll() const { return protokoll; }
 
 protected:
     QVariant loadResource(int typ, const QUrl& name) override;
@@ -23,16 +26,20 @@ private:
 class QTextEdit;
 
 // The limits of a service's answer page. A page is an outside text: it is kept only up to
-// InfoSeiteHöchstZeichen, its pictures are dropped (they would be empty ones anyway, but
-// their declared sizes and numbers still cost layout and memory), and a page larger than
-// InfoSeiteHtmlHöchstZeichen, with tables nested deeper than InfoSeiteHöchstTabellen (or
-// other blocks deeper than InfoSeiteHöchstBlöcke) or with more than
-// InfoSeiteHöchstTabellenAnzahl tables is shown as its plain text: the layout of such pages
-// takes seconds to minutes.
+// InfoSeiteHöchstZeichen and judged by the document Qt's HTML reader makes of it, never by
+// a reading of our own. Qt's reader takes time that grows with the square of the nesting
+// depth (thousands of unclosed tags take seconds to minutes, whatever their names), and
+// only a page of at most InfoSeiteHtmlHöchstZeichen characters with at most
+// InfoSeiteHöchstMarken "<" (no tag without one, so no deeper nesting) goes into it; a
+// larger page is shown as the text it is. Of the read document, its pictures are dropped
+// (their declared sizes cost layout and memory), and a document with tables nested deeper
+// than InfoSeiteHöchstTabellen or with more than InfoSeiteHöchstTabellenAnzahl tables is
+// shown as its plain text: the layout of such tables takes seconds to hours, or ends the
+// program when the nesting exhausts its stack.
 constexpr qsizetype InfoSeiteHöchstZeichen = qsizetype(4) << 20;
 constexpr qsizetype InfoSeiteHtmlHöchstZeichen = qsizetype(512) << 10;
+constexpr qsizetype InfoSeiteHöchstMarken = 4000;
 constexpr int InfoSeiteHöchstTabellen = 8;
-constexpr int InfoSeiteHöchstBlöcke = 32;
 constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
 // The most of a page's plain text that is shown.
 constexpr qsizetype InfoSeiteTextHöchstZeichen = qsizetype(1) << 20;
@@ -41,16 +48,17 @@ constexpr int InfoProtokollHöchst = 100;
 
 struct InfoSeite
 {
-    QString html;          // the page without pictures, cut to InfoSeiteHöchstZeichen
-    bool alsText = false;  // too large or too deep: shown as InfoSeiteText
+    // The page as Qt read it, without pictures, never laid out; null when the page is
+    // shown as text.
+    std::unique_ptr<InfoDokument> dokument;
+    // The page's text: the plain text of the read document without empty lines, or the
+    // answer itself when it was too large to be read (up to InfoSeiteTextHöchstZeichen).
+    QString text;
 };
-InfoSeite InfoSeiteVorbereiten(const QString& html);
-// The text of a page without laying it out: tags dropped, a line end after rows, lines,
-// paragraphs and blocks, a blank between cells, the common entities decoded; scripts and
-// style sheets dropped with their content; lines trimmed, empty ones dropped.
-QString InfoSeiteText(const QString& html);
-// Shows a page in a view whose document is an InfoDokument: prepared as above, as HTML or
-// as plain text (up to InfoSeiteTextHöchstZeichen).
+// `protokoll` goes to the document (the resources the reading asked for).
+InfoSeite InfoSeiteVorbereiten(const QString& html, QStringList* protokoll = nullptr);
+// Shows a page in a view whose document is an InfoDokument: the prepared document becomes
+// the view's (with the view's font and text options), or the view shows the page's text.
 void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html);
 // The wrapping of every page view: a word longer than the line runs on. Breaking it
 // anywhere, the view's default, costs time that grows with the square of the word's length

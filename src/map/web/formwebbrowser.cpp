@@ -104,17 +104,10 @@ void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
         zoom = 1;
     } else if (k == QLatin1String("WebText")) {
         if (!textAnsicht) {
-            const InfoSeite seite = InfoSeiteVorbereiten(FeatureInfoText);
-            QString text;
-            if (seite.alsText) {
-                text = InfoSeiteText(seite.html).left(InfoSeiteTextHöchstZeichen);
-            } else {
-                InfoDokument d(nullptr, &WebBrowser->abgelehnt);
-                d.setHtml(seite.html);
-                text = d.toPlainText();
-            }
+            // The text of the page as shown: of the document Qt read, or the answer itself
+            // when it was shown as text.
             QStringList zeilen;
-            for (const QString& z : text.split(QLatin1Char('\n')))
+            for (const QString& z : WebBrowser->toPlainText().split(QLatin1Char('\n')))
                 if (!z.trimmed().isEmpty())
                     zeilen << z;
             WebBrowser->setPlainText(zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

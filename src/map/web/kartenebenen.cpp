@@ -31,6 +31,7 @@
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
@@ -222,9 +223,9 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         g->addWidget(MapGrauEb[i], r++, 0, 1, 2);
         Helligkeit[i] = Regler(QStringLiteral("HelligkeitEb") + n, -100, 20, 10);
         Kontrast[i] = Regler(QStringLiteral("KontrastEb") + n, -100, 10, 5);
-        g->addWidget(new QLabel(QStringLiteral("Helligkeit")), r, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Helligkeit")), r, 0);
         g->addWidget(Helligkeit[i], r++, 1, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("Kontrast")), r, 0);
+        g->addWidget(KlartextLabelNeu(QStringLiteral("Kontrast")), r, 0);
         g->addWidget(Kontrast[i], r++, 1, 1, 3);
         for (QSlider* s : {Helligkeit[i], Kontrast[i]})
             connect(s, &QSlider::sliderReleased, this, [this, s] { Regler_MouseUp(s); });
@@ -256,7 +257,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
             QSlider* t = i == 1 ? TranspEb1 : TranspEb2;
             auto* tr = new QPushButton(QStringLiteral("Standard"));
             tr->setObjectName(QStringLiteral("TransResetEb") + QString::number(i));
-            g->addWidget(new QLabel(QStringLiteral("Überblendung")), r, 0);
+            g->addWidget(KlartextLabelNeu(QStringLiteral("Überblendung")), r, 0);
             g->addWidget(t, r, 1, 1, 2);
             g->addWidget(tr, r++, 3);
             connect(t, &QSlider::sliderReleased, this, [this, t] { Regler_MouseUp(t); });
@@ -325,9 +326,9 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     MapSpeichernWordFaktor = new QLineEdit(QStringLiteral("1"));
     MapSpeichernWordFaktor->setObjectName(QStringLiteral("MapSpeichernWordFaktor"));
     MapSpeichernWordFaktor->setToolTip(QStringLiteral("Faktor für den Ausdruck: 0.75=MAP 1:1, 1~100 dpi"));
-    g->addWidget(new QLabel(QStringLiteral("Bitmapfaktor")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("Bitmapfaktor")), r, 0);
     g->addWidget(MapBitmapFaktorBox, r++, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Druckfaktor")), r, 0);
+    g->addWidget(KlartextLabelNeu(QStringLiteral("Druckfaktor")), r, 0);
     g->addWidget(MapSpeichernWordFaktor, r++, 1, 1, 2);
     chkProtokoll = Box(QStringLiteral("chkProtokoll"), QStringLiteral("Protokoll WMS-Anfragen"));
     chkSpeichernWMSInfo = Box(QStringLiteral("chkSpeichernWMSInfo"), QStringLiteral("WMS-Info Anfrage speichern"));

@@ -16,6 +16,7 @@
 #include "common/zahl.h"
 #include "database/mdbimport.h"
 #include "database/nasdb.h"
+#include "geometry/epsg.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 
@@ -229,11 +230,11 @@ void FormALKIS::Anlegen()
 
     auto* export_ = new QWidget;
     auto* el = new QVBoxLayout(export_);
-    el->addWidget(new QLabel(QStringLiteral("DXF-Export"), export_));
+    el->addWidget(KlartextLabelNeu(QStringLiteral("DXF-Export"), export_));
     chkALKISDXFmitSchraffur = Box(export_, el, "chkALKISDXFmitSchraffur", "mit Schraffur Gebäude");
     chkALKISDXFmitPunktbeschriftung = Box(export_, el, "chkALKISDXFmitPunktbeschriftung", "mit Beschriftung Punktnummer");
     chkALKISDXFmitSachdaten = Box(export_, el, "chkALKISDXFmitSachdaten", "mit Sachdatenbeschriftung Punkt GWT");
-    el->addWidget(new QLabel(QStringLiteral("Geograf-Export"), export_));
+    el->addWidget(KlartextLabelNeu(QStringLiteral("Geograf-Export"), export_));
     chkSQLMeridianKZ = Box(export_, el, "chkSQLMeridianKZ", "mit voller Meridiankennziffer",
                            "ansonsten Y-Koordinaten nur mit EINER Stelle der MKZ");
     chkSQLGGmitSchraffur = Box(export_, el, "chkSQLGGmitSchraffur", "mit Schraffur Gebäude");
@@ -587,8 +588,12 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                 Antragsnummer = a.Text(0);
                 KoordinatenreferenzsystemLage = a.Text(1);
                 KoordinatenreferenzsystemHöhe = a.Text(2);
-                EPSG = a.Text(3);
-                EPSGZone = a.Text(4);
+                // The file's code is taken only when it reads as one; else the map keeps its own.
+                const QString epsg = a.Text(3), zone = a.Text(4);
+                if (IstEPSGCode(zone.isEmpty() ? epsg : epsg + QLatin1Char('_') + zone)) {
+                    EPSG = epsg;
+                    EPSGZone = zone;
+                }
                 txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
                 txtAlkisSystem->setText(QStringLiteral("System: ") + KoordinatenreferenzsystemLage +
                                         QStringLiteral(", EPSG: ") + EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
