@@ -14,6 +14,23 @@
 
 #include <sys/types.h>
 
+// How ProzessArbeitsname makes its name unique.
+enum class Namensart
+{
+    Fest,         // the one file of its kind that this process keeps (rewritten in place)
+    Frei,         // a name no entry in the folder has yet: "_1", "_2" ... after the process
+                  // id while one has; nothing is created (a file the user sees under its name)
+    Reserviert,   // the same, created at once, empty and for the user alone (0600, exclusively)
+};
+
+// The name of a work file of this process, in `ordner` (empty: the bare name): `anfang`, "_",
+// the process id and `endung`, e.g. "tmp_dao_Gaz_4711.sqlite". Two instances working in one
+// folder never share such a file, and the start and exit of the program tell by the name
+// whether the process that made it still runs (ArbeitsdateiProzess of the main window).
+// Reserviert answers the empty text with *fehler set when no file can be created there.
+QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const QString& endung,
+                           Namensart art = Namensart::Fest, QString* fehler = nullptr);
+
 // A new, empty file that only the user may read and write (0600), under a unique name in
 // the working folder (`tempArbeitsverzeichnis`; without a usable one the system's
 // temporary folder), "#katavo_<process id>_<unique part>" followed by `endung`. Answers its

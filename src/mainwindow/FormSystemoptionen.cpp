@@ -1,5 +1,6 @@
 #include "mainwindow/FormSystemoptionen.h"
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -105,7 +106,9 @@ FormOptionenSystem::FormOptionenSystem(QWidget* eltern, const QString& configOrd
 
 bool FormOptionenSystem::Form_Load()
 {
-    const QString test = config + QStringLiteral("#prüfe_schreibrecht#.dat");
+    // The test file is this process's own: a start or this dialog of another instance never
+    // removes it between the write and the check.
+    const QString test = ProzessArbeitsname(config, QStringLiteral("#prüfe_schreibrecht#"), QStringLiteral(".dat"));
     QString fehler;
     bool gut = false;
     try {

@@ -1,5 +1,6 @@
 #include "mainwindow/start.h"
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -171,8 +172,7 @@ QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& be
     if (!QFileInfo(config).isDir())
         return programmOrdner;
     // A test file of this process's own: another instance starting beside it removes only its own.
-    if (SchreibrechtPrüfen(config + QStringLiteral("/#prüfe_schreibrecht#_") +
-                           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".dat")))
+    if (SchreibrechtPrüfen(ProzessArbeitsname(config, QStringLiteral("#prüfe_schreibrecht#"), QStringLiteral(".dat"))))
         return programmOrdner;
     const QString benutzer = benutzerOrdner.isEmpty()
                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -189,10 +189,14 @@ namespace {
 // The work files whose name carries the number of the process that made them: the NAS
 // window's working database, the complete WLDGE read's database, the GEOgraf and DXF
 // exports' databases, the GRAFBAT drawing's staging database, the tile table, the write
-// test and every work file made through
+// test, every work file made through
 // ArbeitsDateiAnlegen ("#katavo_<process>_<id>...", the DXF job's intermediate GRAFBAT
-// file among them). Each with the journals SQLite keeps beside a database and the hidden
-// temporary under which a file was being written ("." + name + "." + 16 hex digits + ".tmp").
+// file among them), and those of the interactive features: the place search's answer and
+// its database (also of the parcel list's lookups), the map print's pictures, the copy
+// under which a NAS database comes into the working folder, the point window's working
+// copies and the answers of the manual service requests. Each with the journals SQLite
+// keeps beside a database and the hidden temporary under which a file was being written
+// ("." + name + "." + 16 hex digits + ".tmp").
 const QRegularExpression& ProzessDateiMuster()
 {
     static const QRegularExpression muster(QStringLiteral(
@@ -203,9 +207,24 @@ const QRegularExpression& ProzessDateiMuster()
         "|tmp_dao_GGVis_(\\d+)\\.sqlite"
         "|_tmp_DAO_Kachel\\d+_(\\d+)\\.sqlite"
         "|###schreibrecht###_(\\d+)"
-        "|#katavo_(\\d+)_[0-9a-f]{16}.*?)"
+        "|#katavo_(\\d+)_[0-9a-f]{16}.*?"
+        "|tmp_dao_Gaz(?:Koo)?_(\\d+)\\.(?:xml|sqlite)"
+        "|#MapSpeichernAsBitmap[1-3]?#_(\\d+)\\.(?:png|jpg|bmp)"
+        "|_tmp_kopie_\\d+_(\\d+)_.+?"
+        "|_tmp_DAODB_QGIS_\\d+_(\\d+)(?:_\\d+)?\\.sqlite"
+        "|WebServiceAnfrage_(\\d+)\\.(?:dat|html))"
         "(?:-journal|-wal|-shm)?(?:\\.[0-9a-f]{16}\\.tmp)?$"));
     return muster;
+}
+
+// The answers of the manual service requests are handed to the desktop to be shown: a
+// viewer may still be reading this process's own when it ends, so its exit leaves them.
+// A later start removes them once their process has ended, as a next request of that
+// process would have replaced them.
+bool DemDesktopÜbergeben(const QString& name)
+{
+    static const QRegularExpression muster(QStringLiteral("^WebServiceAnfrage_\\d+\\.(?:dat|html)$"));
+    return muster.match(name).hasMatch();
 }
 
 // The beginnings of those names, as name filters of a directory listing (the working
@@ -216,7 +235,8 @@ const QStringList& ProzessDateiFilter()
         QStringList l;
         for (const char* anfang : {"_tmpDAOdbFile", "_tmp_katavo_", "_tmp_DAO_ALKISout_", "tmp_dao_dxf_export_",
                                    "tmp_dao_GGVis_", "_tmp_DAO_Kachel", "###schreibrecht###_",
-                                   "#katavo_"})
+                                   "#katavo_", "tmp_dao_Gaz", "#MapSpeichernAsBitmap", "_tmp_kopie_",
+                                   "_tmp_DAODB_QGIS_", "WebServiceAnfrage_"})
             l << QString::fromLatin1(anfang) + u'*' << u'.' + QString::fromLatin1(anfang) + u'*';
         return l;
     }();
@@ -281,7 +301,7 @@ int ProzessDateienLöschen(const QString& ordner, bool eigene)
         const qint64 pid = ArbeitsdateiProzess(fi.fileName());
         if (pid < 0 || (!fi.isSymLink() && fi.ownerId() != ::geteuid()))
             continue;
-        if (pid == selbst ? !eigene : ProzessLäuft(pid))
+        if (pid == selbst ? !eigene || DemDesktopÜbergeben(fi.fileName()) : ProzessLäuft(pid))
             continue;
         if (QFile::remove(o + fi.fileName()))
             ++n;
@@ -339,8 +359,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     }
     // The write test's file is this process's own: two instances starting together would
     // otherwise remove each other's test file and each take the other's folder for read-only.
-    if (!SchreibrechtPrüfen(tempArbeitsverzeichnis + QStringLiteral("###schreibrecht###_") +
-                            QString::number(QCoreApplication::applicationPid())) ||
+    if (!SchreibrechtPrüfen(ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("###schreibrecht###"), QString())) ||
         !InstanzSperre().Sperren(tempArbeitsverzeichnis)) {
         Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + tempArbeitsverzeichnis +
                                QStringLiteral("\" konnte nicht erstellt werden.\n\nBitte prüfen Sie Ihre Lese- und "
@@ -356,7 +375,13 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
                              QStringLiteral("tmp_dao_Gaz.xml"), QStringLiteral("tmp_dao_Gaz.mdb"),
                              QStringLiteral("tmp_dao_Gaz.sqlite"), QStringLiteral("tmp_dao_GGVis.mdb"),
                              QStringLiteral("tmp_dao_GGVis.sqlite"), QStringLiteral("tmp_dao_GGVis.out"),
-                             QStringLiteral("tmp_dao_GGVis.out.prn"), QStringLiteral("###schreibrecht###")},
+                             QStringLiteral("tmp_dao_GGVis.out.prn"), QStringLiteral("###schreibrecht###"),
+                             // left by versions whose interactive work files had fixed names
+                             QStringLiteral("tmp_dao_GazKoo.xml"), QStringLiteral("tmp_dao_GazKoo.sqlite"),
+                             QStringLiteral("#MapSpeichernAsBitmap#.png"), QStringLiteral("#MapSpeichernAsBitmap#.jpg"),
+                             QStringLiteral("#MapSpeichernAsBitmap#.bmp"), QStringLiteral("#MapSpeichernAsBitmap1#.png"),
+                             QStringLiteral("#MapSpeichernAsBitmap2#.png"), QStringLiteral("#MapSpeichernAsBitmap3#.png"),
+                             QStringLiteral("WebServiceAnfrage.dat"), QStringLiteral("WebServiceAnfrage.html")},
                             {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*"),
                              QStringLiteral("#katavo_*"), QStringLiteral(".#katavo_*")});
     ProzessDateienLöschen(tempArbeitsverzeichnis, false);

@@ -95,13 +95,21 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
 // "tmp_dao_dxf_export_<time>_<pid>_<n>.sqlite", the GRAFBAT drawing's
 // "tmp_dao_GGVis_<pid>.sqlite", the tile table "_tmp_DAO_Kachel<time>_<pid>.sqlite", the
 // write test "###schreibrecht###_<pid>" and the work files of ArbeitsDateiAnlegen, "#katavo_<pid>_<id>..." (the DXF job's
-// intermediate "#katavo_<pid>_<id>#ggdxf.tmp" among them); each also with its SQLite
-// journals and as the hidden temporary ".<name>.<id>.tmp" of a file being written.
+// intermediate "#katavo_<pid>_<id>#ggdxf.tmp" among them); the place search's
+// "tmp_dao_Gaz_<pid>.xml" and ".sqlite" and the parcel list's "tmp_dao_GazKoo_<pid>...",
+// the map print's "#MapSpeichernAsBitmap#_<pid>.png" (".jpg", ".bmp") and its level files
+// "#MapSpeichernAsBitmap<n>#_<pid>.png", the NAS database's copy
+// "_tmp_kopie_<time>_<pid>_<name>", the point window's "_tmp_DAODB_QGIS_<time>_<pid>.sqlite"
+// and the manual requests' answers "WebServiceAnfrage_<pid>.dat" and ".html" (names as
+// ProzessArbeitsname gives them); each also with its SQLite journals and as the hidden
+// temporary ".<name>.<id>.tmp" of a file being written. The map documents
+// "Tessaro_<time>_<pid>..." are the user's and not among them.
 qint64 ArbeitsdateiProzess(const QString& name);
 
 // Deletes those work files when they are this user's and their process no longer runs;
-// with `eigene` also this process's own. Files of a running process, another instance's
-// too, stay. Answers the number of files deleted.
+// with `eigene` also this process's own, but for the answers it handed to the desktop
+// (the manual requests'), which a viewer may still be reading. Files of a running process,
+// another instance's too, stay. Answers the number of files deleted.
 int ProzessDateienLöschen(const QString& ordner, bool eigene);
 
 // The whole sequence. A stop shows its message through the message service and answers

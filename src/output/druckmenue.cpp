@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
@@ -32,8 +33,11 @@ void Kartendruck::Druckmenü(const QString& k)
     }
     PDFObjekt = MapTitel;
     PDFMaßstab = e.MapAnzMaßstab;
-    PDFDatei = tempArbeitsverzeichnis + QStringLiteral("Tessaro_") + ZeitStempel() + QStringLiteral(".pdf");
-    PDFBildDatei = tempArbeitsverzeichnis + QStringLiteral("#MapSpeichernAsBitmap#.png");
+    // The sheet is the user's document and stays: its name is one no print has taken, also
+    // of another instance or within the same second. The picture is this process's work file.
+    PDFDatei = ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("Tessaro_") + ZeitStempel(), QStringLiteral(".pdf"),
+                                  Namensart::Frei);
+    PDFBildDatei = ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("#MapSpeichernAsBitmap#"), QStringLiteral(".png"));
     PDFLogoDatei = ProgrammOrdner + QStringLiteral("/config/logo.png");
 
     auto neuAufbauen = [this] {

@@ -86,7 +86,7 @@ void Kartendruck::MapSpeichernAls()
     bool bildOk = false;
     if (art == 1 || art == 2) {
         MapBildFormat = jpeg ? QStringLiteral("jpeg") : QStringLiteral("png");
-        const QString zwischen = tempArbeitsverzeichnis + QStringLiteral("#MapSpeichernAsBitmap#") + endung;
+        const QString zwischen = ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("#MapSpeichernAsBitmap#"), endung);
         QFile::remove(zwischen);
         const QSize punkte = MapPlotbox && !DruckPictureMap.isNull() ? DruckPictureMap.size()
                                                                       : QSize(leinwand.Breite(), leinwand.Höhe());
@@ -99,7 +99,8 @@ void Kartendruck::MapSpeichernAls()
         bildOk = erzeugt && DateiVorhanden(zwischen) && DateiEinsetzen(zwischen, p);
         QFile::remove(zwischen);
         if (jpeg)
-            QFile::remove(tempArbeitsverzeichnis + QStringLiteral("#MapSpeichernAsBitmap#.png"));
+            QFile::remove(
+                ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("#MapSpeichernAsBitmap#"), QStringLiteral(".png")));
     } else {
         const QString vorher = comboMapFormat;
         comboMapFormat = QStringLiteral("frei");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -48,8 +49,9 @@ WordErgebnis Kartendruck::MapAuszugWord()
 {
     WordErgebnis ergebnis;
     QString schritt;
-    const QString bmp = tempArbeitsverzeichnis + QStringLiteral("#MapSpeichernAsBitmap#.bmp");
-    const QString png = tempArbeitsverzeichnis + QStringLiteral("#MapSpeichernAsBitmap#.png");
+    const QString bildName = QStringLiteral("#MapSpeichernAsBitmap#");
+    const QString bmp = ProzessArbeitsname(tempArbeitsverzeichnis, bildName, QStringLiteral(".bmp"));
+    const QString png = ProzessArbeitsname(tempArbeitsverzeichnis, bildName, QStringLiteral(".png"));
     const bool ansicht = MapDruckArt == QLatin1String("btnMapDruckenZA");
     try {
         const QString maßstab = e.MapAnzMaßstab;
@@ -114,7 +116,9 @@ WordErgebnis Kartendruck::MapAuszugWord()
             throw Schrittfehler{481, QStringLiteral("Das Bild konnte nicht eingefügt werden.")};
 
         schritt = QStringLiteral("Dokument speichern");
-        ergebnis.datei = tempArbeitsverzeichnis + QStringLiteral("Tessaro_") + ZeitStempel() + QStringLiteral(".docx");
+        // The user's document, kept: a name no extract has taken, also within the same second.
+        ergebnis.datei = ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("Tessaro_") + ZeitStempel(),
+                                            QStringLiteral(".docx"), Namensart::Frei);
         if (!doc.Speichern(ergebnis.datei, &grund))
             throw Schrittfehler{75, grund};
         ergebnis.geschrieben = true;

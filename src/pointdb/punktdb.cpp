@@ -187,10 +187,20 @@ void PunkttabelleAnlegen(Datenbank& db)
 
 QString NeueArbeitskopie(PunktZustand& z, const QString& arbeitsverzeichnis)
 {
-    const QString basis = arbeitsverzeichnis + QStringLiteral("_tmp_DAODB_QGIS_") + ZeitStempel();
-    QString name = basis + QStringLiteral(".sqlite");
-    for (int n = 2; QFile::exists(name) || z.eigeneArbeitskopien.contains(name); ++n)
-        name = basis + QStringLiteral("_%1.sqlite").arg(n);
+    // The name is reserved at once (the file created empty, for the user alone): no other
+    // instance, and no later call within the same second, can take it. Its process in the
+    // name lets start and exit tell this instance's copies from another's.
+    const QString anfang = QStringLiteral("_tmp_DAODB_QGIS_") + ZeitStempel();
+    const QString endung = QStringLiteral(".sqlite");
+    QString name;
+    do {
+        name = ProzessArbeitsname(arbeitsverzeichnis, anfang, endung, Namensart::Reserviert);
+        if (name.isEmpty()) {
+            // A folder that takes no file: the database's own creation reports why.
+            name = ProzessArbeitsname(arbeitsverzeichnis, anfang, endung, Namensart::Frei);
+            break;
+        }
+    } while (z.eigeneArbeitskopien.contains(name));
     z.eigeneArbeitskopien << name;
     return name;
 }
@@ -213,6 +223,7 @@ QString ArbeitskopieAblegen(PunktZustand& z, const QString& arbeitsverzeichnis)
     const QString kopie = NeueArbeitskopie(z, arbeitsverzeichnis);
     if (DatenbankKopieren(z.QGISDatenbankDatei, kopie).ok)
         return kopie;
+    QFile::remove(kopie);   // the reserved name, still empty
     z.eigeneArbeitskopien.removeAll(kopie);
     return QString();
 }
@@ -472,6 +483,9 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
     }
     z.QGISDatenbankDatei = NeueArbeitskopie(z, arbeitsverzeichnis);
     try {
+        // The reserved empty file makes way for the new database; its name is this
+        // process's, so no one else takes it in between.
+        QFile::remove(z.QGISDatenbankDatei);
         Datenbank db = Datenbank::Erstellen(z.QGISDatenbankDatei);
         // A working copy: no syncing needed. The page cache is kept at a fixed size so that
         // the memory of an import does not grow with the file.

@@ -91,7 +91,9 @@ bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&
 
 // Creates table QGIS (fields 1-20) and its three indexes.
 void PunkttabelleAnlegen(Datenbank& db);
-// A new, unique working copy name in the working directory (ending in "/").
+// A new working copy in the working directory (ending in "/"),
+// "_tmp_DAODB_QGIS_<time stamp>_<process id>[_<n>].sqlite", reserved as an empty file of the
+// user's alone and listed as this instance's own.
 QString NeueArbeitskopie(PunktZustand& z, const QString& arbeitsverzeichnis);
 // Deletes the working copies this instance made (never another instance's).
 void ArbeitskopienAufräumen(PunktZustand& z);

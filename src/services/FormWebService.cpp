@@ -1,5 +1,6 @@
 #include "services/FormWebService.h"
 
+#include "common/atomar.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -669,7 +670,8 @@ void FormWebService::mnuPopUp_Click(int index)
     case 9: {
         if (z < 1)
             break;
-        const QString f = tempArbeitsverzeichnis + QStringLiteral("WebServiceAnfrage.dat");
+        const QString f =
+            ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("WebServiceAnfrage"), QStringLiteral(".dat"));
         QFile::remove(f);
         bool leer;
         {

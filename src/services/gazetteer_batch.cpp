@@ -2,6 +2,7 @@
 
 #include "services/gazetteer_anfrage.h"
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -130,7 +131,10 @@ QStringList FkzListeZeilen(const QByteArray& inhalt)
     return zeilen;
 }
 
-QString GazetteerBatchDatei() { return tempArbeitsverzeichnis + QStringLiteral("tmp_dao_GazKoo.xml"); }
+QString GazetteerBatchDatei()
+{
+    return ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("tmp_dao_GazKoo"), QStringLiteral(".xml"));
+}
 
 void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, const FkzUmgebung& u)
 {

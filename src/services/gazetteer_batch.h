@@ -22,7 +22,7 @@ QStringList FkzListeZeilen(const QByteArray& inhalt);
 // The CSV's header line.
 inline const QString FkzCsvKopf = QStringLiteral("GB;FKZ;Kreis;Gemeinde;Gemarkung;Flur;Flurstück;Schwerpunkt;BBox");
 
-// Working file of the batch (its database lies beside it).
+// Working file of the batch, "tmp_dao_GazKoo_<process id>.xml" (its database lies beside it).
 QString GazetteerBatchDatei();
 
 // The main window's wait frame during the run; unset hooks do nothing.

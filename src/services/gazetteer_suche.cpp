@@ -2,6 +2,7 @@
 
 #include "services/gazetteer_anfrage.h"
 
+#include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -60,14 +61,21 @@ struct Beschäftigt
 
 }  // namespace
 
-QString GazetteerAntwortDatei() { return tempArbeitsverzeichnis + QStringLiteral("tmp_dao_Gaz.xml"); }
+// The answer and its database are this process's: another instance searching in the same
+// working folder neither overwrites nor removes them.
+QString GazetteerAntwortDatei()
+{
+    return ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("tmp_dao_Gaz"), QStringLiteral(".xml"));
+}
 QString GazetteerAntwortDatenbank() { return XMLDatenbankPfad(GazetteerAntwortDatei()); }
 
 QString GazetteerKopieName(int nummer)
 {
     const QDateTime jetzt = QDateTime::currentDateTime();
-    return tempArbeitsverzeichnis + jetzt.toString(QStringLiteral("yyyyMMdd-HHmmss-")) +
-           QStringLiteral("%1").arg(nummer, 2, 10, QLatin1Char('0')) + QStringLiteral("_tmp_dao_Gaz.xml");
+    return ProzessArbeitsname(tempArbeitsverzeichnis,
+                              jetzt.toString(QStringLiteral("yyyyMMdd-HHmmss-")) +
+                                  QStringLiteral("%1").arg(nummer, 2, 10, QLatin1Char('0')) + QStringLiteral("_tmp_dao_Gaz"),
+                              QStringLiteral(".xml"));
 }
 
 bool GazetteerFelderLeer(const OrtssucheZustand& z)

@@ -5,10 +5,11 @@
 #include "services/ortssuche_zustand.h"
 
 // The answer file and its database in the working directory.
-QString GazetteerAntwortDatei();     // tmp_dao_Gaz.xml
+QString GazetteerAntwortDatei();     // tmp_dao_Gaz_<process id>.xml
 QString GazetteerAntwortDatenbank(); // its database beside it
 
-// The kept copy of result document `nummer` (from 0) of a search at this moment.
+// The kept copy of result document `nummer` (from 0) of a search at this moment
+// ("<date>-<time>-<nn>_tmp_dao_Gaz_<process id>.xml"); it stays for the user.
 QString GazetteerKopieName(int nummer);
 
 // True when every input field is empty (blanks ignored).

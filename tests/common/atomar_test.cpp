@@ -3,6 +3,7 @@
 // as for a USB stick or a share), never through a link, and without leftovers on failure.
 #include "common/atomar.h"
 #include "common/global.h"
+#include "support/kindprozess.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
@@ -278,6 +279,64 @@ TEST(Atomar, SchreibenErsetztDenLinkNieSeinZiel)
     AtomarDatei fehlt(dir.filePath(QStringLiteral("fehlt/plan.dxf")));
     EXPECT_FALSE(fehlt.open(QIODevice::WriteOnly));
     EXPECT_FALSE(fehlt.commit());
+}
+
+// The work file names of two instances in one working folder: the name carries the
+// process, so a second process (a forked child) gets other names of each kind, and the
+// names it reserves never meet those of the first. Within one process, "Frei" and
+// "Reserviert" step past every entry at the name (a link too, never followed).
+TEST(Atomar, ProzessArbeitsnameJeProzessUndUnbelegt)
+{
+    QTemporaryDir dir;
+    const QString o = dir.path() + QLatin1Char('/');
+    const QString selbst = EigenerProzess();
+    EXPECT_EQ(ProzessArbeitsname(o, U("tmp_dao_Gaz"), U(".sqlite")), o + U("tmp_dao_Gaz_") + selbst + U(".sqlite"));
+    EXPECT_EQ(ProzessArbeitsname(dir.path(), U("#MapSpeichernAsBitmap#"), U(".png")),
+              o + U("#MapSpeichernAsBitmap#_") + selbst + U(".png"));
+    EXPECT_EQ(ProzessArbeitsname(QString(), U("###schreibrecht###"), QString()), U("###schreibrecht###_") + selbst);
+
+    // The second instance: its names go into a file for this one to read.
+    const QString eigenes = ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert);
+    const int code = ImKind(
+        [&] {
+            QFile f(o + U("kind.txt"));
+            if (!f.open(QIODevice::WriteOnly))
+                return 1;
+            f.write((QString::number(getpid()) + u'\n' + ProzessArbeitsname(o, U("tmp_dao_Gaz"), U(".sqlite")) + u'\n' +
+                     ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert))
+                        .toUtf8());
+            return 0;
+        },
+        60);
+    ASSERT_EQ(code, 0);
+    const QStringList kindNamen = QString::fromUtf8(Bytes(o + U("kind.txt"))).split(u'\n');
+    ASSERT_EQ(kindNamen.size(), 3);
+    ASSERT_NE(kindNamen[0], selbst);
+    EXPECT_EQ(kindNamen[1], o + U("tmp_dao_Gaz_") + kindNamen[0] + U(".sqlite"));
+    EXPECT_EQ(kindNamen[2], o + U("_tmp_DAODB_QGIS_20240101120000_") + kindNamen[0] + U(".sqlite"));
+    EXPECT_EQ(eigenes, o + U("_tmp_DAODB_QGIS_20240101120000_") + selbst + U(".sqlite"));
+    EXPECT_TRUE(QFileInfo(kindNamen[2]).isFile());
+
+    // Taken names, a dangling link among them, are stepped past; the reserved file is new,
+    // empty and the user's alone, and the link's target is never created.
+    const QString tessaro = o + U("Tessaro_20240101120000_") + selbst;
+    Anlegen(tessaro + U(".pdf"), "erster Druck");
+    ASSERT_TRUE(QFile::link(dir.filePath(U("nirgends")), tessaro + U("_1.pdf")));
+    EXPECT_EQ(ProzessArbeitsname(o, U("Tessaro_20240101120000"), U(".pdf"), Namensart::Frei), tessaro + U("_2.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(tessaro + U("_2.pdf")));   // "Frei" creates nothing
+    ASSERT_TRUE(QFile::link(dir.filePath(U("ziel")), o + U("_tmp_DAODB_QGIS_20240101120000_") + selbst + U("_1.sqlite")));
+    const QString dritte = ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert);
+    EXPECT_EQ(dritte, o + U("_tmp_DAODB_QGIS_20240101120000_") + selbst + U("_2.sqlite"));
+    EXPECT_EQ(QFileInfo(dritte).size(), 0);
+    EXPECT_EQ(Modus(dritte), mode_t(0600));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(U("ziel"))));
+    EXPECT_EQ(Bytes(tessaro + U(".pdf")), QByteArray("erster Druck"));
+
+    // A folder that takes no file: no name, and the reason.
+    QString fehler;
+    EXPECT_TRUE(ProzessArbeitsname(U("/proc/"), U("x"), U(".sqlite"), Namensart::Reserviert, &fehler).isEmpty());
+    EXPECT_TRUE(fehler.startsWith(U("Die Arbeitsdatei /proc/x_") + selbst + U(".sqlite kann nicht angelegt werden (")))
+        << fehler.toStdString();
 }
 
 }  // namespace

@@ -84,18 +84,26 @@ TEST_F(Beenden, EigeneExportdateienWegDieEinesLaufendenProzessesBleiben)
     ASSERT_TRUE(läuft.waitForStarted());
     const QString selbst = QString::number(QCoreApplication::applicationPid()),
                   lebt = QString::number(läuft.processId());
-    for (const QString& pid : {selbst, lebt}) {
-        DateiAnlegen(dir.path() + "/_tmp_DAO_ALKISout_20240101120000123_" + pid + ".sqlite.punkte");
-        DateiAnlegen(dir.path() + "/tmp_dao_dxf_export_01012024120000_" + pid + "_ff.sqlite");
-    }
+    auto namen = [](const QString& pid) {
+        return QStringList{"_tmp_DAO_ALKISout_20240101120000123_" + pid + ".sqlite.punkte",
+                           "tmp_dao_dxf_export_01012024120000_" + pid + "_ff.sqlite",
+                           "tmp_dao_Gaz_" + pid + ".sqlite", "#MapSpeichernAsBitmap#_" + pid + ".png",
+                           "_tmp_DAODB_QGIS_20240101120000_" + pid + ".sqlite",
+                           "WebServiceAnfrage_" + pid + ".dat"};
+    };
+    for (const QString& pid : {selbst, lebt})
+        for (const QString& n : namen(pid))
+            DateiAnlegen(dir.path() + "/" + n);
     BatchStill = true;
     EXPECT_TRUE(Beenden_Click(u));
     läuft.kill();
     läuft.waitForFinished();
     QStringList übrig = QDir(dir.path()).entryList(QDir::Files);
     übrig.sort();
-    EXPECT_EQ(übrig, QStringList({"_tmp_DAO_ALKISout_20240101120000123_" + lebt + ".sqlite.punkte",
-                                  "tmp_dao_dxf_export_01012024120000_" + lebt + "_ff.sqlite"}));
+    // The manual request's answer of this process stays for the viewer it was handed to.
+    QStringList erwartet = namen(lebt) << "WebServiceAnfrage_" + selbst + ".dat";
+    erwartet.sort();
+    EXPECT_EQ(übrig, erwartet);
 }
 
 // The exit removes the DXF job's intermediate file and its temporary of this process with

@@ -125,7 +125,7 @@ protected:
 TEST_F(Systemoptionen, SchreibtestUndBearbeitenNurMitSicherung)
 {
     EXPECT_TRUE(f->Form_Load());
-    EXPECT_FALSE(QFile::exists(config + "#prüfe_schreibrecht#.dat"));
+    EXPECT_TRUE(QDir(config).entryList({"#prüfe_schreibrecht#*"}).isEmpty());
     EXPECT_EQ(f->ComboOptAlkisEditDat->text(), "Katavo.dat");
 
     f->ComboOptAlkisEditDat->setText("Gibtsnicht.dat");

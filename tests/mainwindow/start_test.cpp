@@ -163,12 +163,15 @@ TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
         EXPECT_TRUE(übrig.contains(n)) << n.toStdString();
 }
 
-// The DXF job's intermediate GRAFBAT file, the temporary under which it is written and the
-// NAS window's working database, named as the program names them: the start removes those
-// of a process that ended, also beside another instance, and never those of a running
-// process, also when it runs alone. Names without a process (left by an older version) go
-// only when no other instance runs.
-TEST_F(Start, DxfZwischendateiUndArbeitsdatenbankNurBeendeterProzesseWeg)
+// The DXF job's intermediate GRAFBAT file, the temporary under which it is written, the
+// NAS window's working database and the work files of the interactive features (the place
+// search's answer and database, the map print's pictures, the NAS database's copy, the
+// point window's working copy, the manual request's answer), named as the program names
+// them: the start removes those of a process that ended, also beside another instance, and
+// never those of a running process, also when it runs alone. The map documents and the
+// search's kept copies are the user's and stay. Names without a process (left by an older
+// version) go only when no other instance runs.
+TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
 {
     Programmordner p;
     QDir().mkpath(p.temp);
@@ -184,7 +187,17 @@ TEST_F(Start, DxfZwischendateiUndArbeitsdatenbankNurBeendeterProzesseWeg)
     }
     const QString datenbank = NasDatenbankNameReservieren(p.temp);
     ASSERT_TRUE(QFile::remove(p.temp + zwischen) && QFile::remove(p.temp + datenbank));
-    const QStringList namen = {zwischen, schreibtemp, datenbank, datenbank + QStringLiteral("-journal")};
+    const QString selbst = QString::number(QCoreApplication::applicationPid());
+    const QStringList namen = {zwischen, schreibtemp, datenbank, datenbank + QStringLiteral("-journal"),
+                               "tmp_dao_Gaz_" + selbst + ".xml", "tmp_dao_Gaz_" + selbst + ".sqlite",
+                               "tmp_dao_Gaz_" + selbst + ".sqlite-journal", "tmp_dao_GazKoo_" + selbst + ".sqlite",
+                               "#MapSpeichernAsBitmap#_" + selbst + ".png", "#MapSpeichernAsBitmap#_" + selbst + ".jpg",
+                               "#MapSpeichernAsBitmap#_" + selbst + ".bmp", "#MapSpeichernAsBitmap2#_" + selbst + ".png",
+                               ".#MapSpeichernAsBitmap#_" + selbst + ".png.0123456789abcdef.tmp",
+                               "_tmp_kopie_20240101120000_" + selbst + "_Auszug.sqlite",
+                               "_tmp_DAODB_QGIS_20240101120000_" + selbst + ".sqlite",
+                               "_tmp_DAODB_QGIS_20240101120000_" + selbst + "_1.sqlite",
+                               "WebServiceAnfrage_" + selbst + ".dat", "WebServiceAnfrage_" + selbst + ".html"};
 
     QProcess läuft;
     läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -195,8 +208,12 @@ TEST_F(Start, DxfZwischendateiUndArbeitsdatenbankNurBeendeterProzesseWeg)
         weg << FürProzess(n, tot);
         bleiben << FürProzess(n, lebt) << n;
     }
+    bleiben << "Tessaro_20240101120000_" + tot + ".pdf" << "Tessaro_20240101120000_" + tot + "_1.docx"
+            << "20240101-120000-00_tmp_dao_Gaz_" + tot + ".xml";
     const QStringList alt = {QStringLiteral("#katavo_0123456789abcdef#ggdxf.tmp"),
-                             QStringLiteral(".#katavo_0123456789abcdef#ggdxf.tmp.fedcba9876543210.tmp")};
+                             QStringLiteral(".#katavo_0123456789abcdef#ggdxf.tmp.fedcba9876543210.tmp"),
+                             QStringLiteral("tmp_dao_GazKoo.xml"), QStringLiteral("#MapSpeichernAsBitmap#.png"),
+                             QStringLiteral("#MapSpeichernAsBitmap1#.png"), QStringLiteral("WebServiceAnfrage.dat")};
     for (const QString& n : weg + bleiben + alt)
         DateiAnlegen(p.temp + n, "Eigentümer");
 

@@ -459,10 +459,12 @@ TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
     eb->Öffnen = [&](const QString& a) { geöffnet << a; };
     eb->DateiÖffnen = [&](const QString& d) { dateien << d; };
     eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
-    // The capabilities request into WebServiceAnfrage.dat, opened as a file; no login sent.
+    // The capabilities request into this process's WebServiceAnfrage file, opened as a file;
+    // no login sent.
     server->AnfragenLeeren();
     eb->cmdExplorerRequest_Click(false);
     ASSERT_EQ(dateien.size(), 1);
+    EXPECT_EQ(QFileInfo(dateien[0]).fileName(), "WebServiceAnfrage_" + EigenerProzess() + ".dat");
     EXPECT_TRUE(Bytes(dateien[0]).contains("WMT_MS_Capabilities"));
     for (const TestAnfrage& a : server->Anfragen())
         EXPECT_TRUE(a.Kopf("authorization").empty());

@@ -325,7 +325,7 @@ TEST_F(WebLaden, DruckbildMitFaktorLoginUndQuadratischenPixeln)
     k.bildFormat = QStringLiteral("png");
     k.Ebenenbild(50, 50);
     const Druckbild& d = k.letztesDruckbild;
-    ASSERT_EQ(d.datei, arbeit + "#MapSpeichernAsBitmap#.png");
+    ASSERT_EQ(d.datei, arbeit + "#MapSpeichernAsBitmap#_" + EigenerProzess() + ".png");
     EXPECT_FALSE(d.vollständig);   // level 3 answered with HTTP 500: white, and message 4
     EXPECT_TRUE(Titel().contains(QStringLiteral("Ebene: 3, Fehler beim Download")));
     const QImage b(d.datei);
@@ -333,7 +333,7 @@ TEST_F(WebLaden, DruckbildMitFaktorLoginUndQuadratischenPixeln)
     EXPECT_EQ(QColor(b.pixel(50, 50)), QColor(200, 50, 10));
     // The level files are gone; the print requests of level 2 logged in, the others not.
     for (int i = 1; i <= 3; ++i)
-        EXPECT_FALSE(QFileInfo::exists(arbeit + QStringLiteral("#MapSpeichernAsBitmap%1#.png").arg(i)));
+        EXPECT_FALSE(QFileInfo::exists(arbeit + QStringLiteral("#MapSpeichernAsBitmap%1#_").arg(i) + EigenerProzess() + ".png"));
     int druckMitLogin = 0;
     for (const TestAnfrage& a : server->Anfragen())
         if (a.pfad.find("SERVICE=WMS&SERVICE=WMS&VERSION") != std::string::npos || a.pfad.find("WIDTH=100") != std::string::npos) {

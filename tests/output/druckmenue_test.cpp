@@ -47,8 +47,8 @@ TEST(Druckmenü, JaWähltA4HochUndSchreibtDasBlatt)
     EXPECT_TRUE(MapPlotbox);
     EXPECT_EQ(MapDruckArt, U("btnMapDruckenZA"));
     EXPECT_TRUE(PDFDatei.startsWith(tempArbeitsverzeichnis + U("Tessaro_")));
-    EXPECT_TRUE(QFileInfo(PDFDatei).fileName().contains(QRegularExpression(U("^Tessaro_[0-9]{14}\\.pdf$"))));
-    EXPECT_EQ(PDFBildDatei, tempArbeitsverzeichnis + U("#MapSpeichernAsBitmap#.png"));
+    EXPECT_TRUE(QFileInfo(PDFDatei).fileName().contains(QRegularExpression(U("^Tessaro_[0-9]{14}_") + EigenerProzess() + U("\\.pdf$"))));
+    EXPECT_EQ(PDFBildDatei, tempArbeitsverzeichnis + U("#MapSpeichernAsBitmap#_") + EigenerProzess() + U(".png"));
     EXPECT_EQ(PDFLogoDatei, ProgrammOrdner + U("/config/logo.png"));
     EXPECT_EQ(PDFMaßstab, U("1:1000"));
     ASSERT_EQ(geöffnet, PDFDatei);
@@ -110,10 +110,8 @@ TEST(Druckmenü, NurDiensteBautVorherImDruckUndDanachAmBildschirm)
     EXPECT_EQ(u.aufbauten, 2);
     u.druck.Druckmenü(U("btnMapDruckenZA"));
     EXPECT_EQ(u.aufbauten, 2);
-    // One file per second's time stamp: two when the prints fell into two seconds.
-    const qsizetype docx = QDir(u.ordner.path()).entryList({U("Tessaro_*.docx")}).size();
-    EXPECT_GE(docx, 1);
-    EXPECT_LE(docx, 2);
+    // Two documents, also when the prints fell into one second.
+    EXPECT_EQ(QDir(u.ordner.path()).entryList({U("Tessaro_*.docx")}).size(), 2);
     u.druck.Druckmenü(U("btnUnbekannt"));
     EXPECT_TRUE(MapDruckArt.isEmpty());
 }
@@ -194,6 +192,60 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
     EXPECT_TRUE(QFile::exists(ordner.path() + U("/Karte.pgw")));
     EXPECT_TRUE(QFile::exists(ordner.path() + U("/Karte.out")));
     EXPECT_EQ(combo->currentText(), U("A4 hoch"));
+    MapPlotbox = false;
+    tempArbeitsverzeichnis.clear();
+}
+
+// Two instances print in one working folder: the map print's picture is this process's,
+// another instance's picture (and a fixed-named one of an older version) stays as it was,
+// and the sheets are kept side by side under names of their own, also within one second.
+TEST(Kartenfenster, DruckSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
+{
+    QTemporaryDir ordner;
+    tempArbeitsverzeichnis = ordner.path() + U("/");
+    const QString selbst = EigenerProzess();
+    const QString anderer = QString::number(QCoreApplication::applicationPid() + 1);
+    const QStringList fremd = {U("#MapSpeichernAsBitmap#_") + anderer + U(".png"), U("#MapSpeichernAsBitmap#.png")};
+    for (const QString& n : fremd)
+        Anlegen(tempArbeitsverzeichnis + n, "fremd");
+    KartendruckAnbinden();
+    FormMap f;
+    FormMap::Erweiterungen.clear();
+    Kartendruck* d = KartendruckVon(f);
+    ASSERT_TRUE(d);
+    QStringList geöffnet;
+    d->öffnen = [&](const QString& p) { geöffnet << p; };
+    d->FormPDFZeigen = [](Kartendruck& k) {
+        FormPDF dialog(k);
+        dialog.cmdGo_Click();
+    };
+    f.Form_Load();
+    f.resize(1000, 800);
+    f.show();
+    QCoreApplication::processEvents();
+    f.Timer1->stop();
+    MapMitteRechtswert = 457000;
+    MapMitteHochwert = 5754000;
+    EPSG = U("25833");
+    f.Timer1_Timer();
+    QComboBox* combo = comboMapFormatVon(f);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+
+    f.Menüeintrag(U("btnMapDrucken"), U("btnMapPDFDruckPNG"))->trigger();
+    f.Menüeintrag(U("btnMapDrucken"), U("btnMapPDFDruckPNG"))->trigger();
+    ASSERT_EQ(geöffnet.size(), 2);
+    EXPECT_NE(geöffnet[0], geöffnet[1]);
+    for (const QString& pdf : geöffnet) {
+        EXPECT_TRUE(QFileInfo(pdf).fileName().contains(QRegularExpression(U("^Tessaro_[0-9]{14}_") + selbst + U("(_1)?\\.pdf$"))))
+            << pdf.toStdString();
+        EXPECT_EQ(Peer(U("qpdf"), {U("--check"), pdf}).code, 0);
+    }
+    for (const QString& n : fremd)
+        EXPECT_EQ(Bytes(tempArbeitsverzeichnis + n), QByteArray("fremd")) << n.toStdString();
+    const QString bild = tempArbeitsverzeichnis + U("#MapSpeichernAsBitmap#_") + selbst + U(".png");
+    EXPECT_FALSE(QImage(bild).isNull());
+    EXPECT_EQ(QDir(ordner.path()).entryList({U("#MapSpeichernAsBitmap*")}, QDir::Files | QDir::Hidden).size(), 3);
     MapPlotbox = false;
     tempArbeitsverzeichnis.clear();
 }

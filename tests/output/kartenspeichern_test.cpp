@@ -47,7 +47,7 @@ TEST(MapSpeichernAls, NurDiensteMitWeltdateiNachGdalinfo)
     EXPECT_FALSE(MapDruckPNG);
     EXPECT_EQ(u.ausgabe.letztePunkte, QSize(720, 360));
     EXPECT_EQ(QImageReader(p).size(), QSize(1440, 720));
-    EXPECT_FALSE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#.png"))));   // moved to the image
+    EXPECT_FALSE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#_") + EigenerProzess() + U(".png"))));   // moved to the image
 
     const QJsonObject g = Gdalinfo(p);
     const QJsonArray t = g[U("geoTransform")].toArray();

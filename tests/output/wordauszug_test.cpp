@@ -217,15 +217,16 @@ TEST(MapAuszugWord, VierFormateNachLibreOffice)
         const WordErgebnis e = u.druck.MapAuszugWord();
         ASSERT_TRUE(e.geschrieben) << e.fehler.toStdString();
         EXPECT_EQ(geöffnet, e.datei);
-        EXPECT_TRUE(QFileInfo(e.datei).fileName().contains(QRegularExpression(U("^Tessaro_[0-9]{14}\\.docx$"))));
-        // Prints in the same second share the time stamp: each is kept under its format.
+        EXPECT_TRUE(QFileInfo(e.datei).fileName().contains(
+            QRegularExpression(U("^Tessaro_[0-9]{14}_") + EigenerProzess() + U("(_[0-9]+)?\\.docx$"))));
+        // Each is kept under its format's name for the conversion.
         const QString name = u.Pfad(QString(U(f.format)).replace(u' ', u'_') + U(".docx"));
         ASSERT_TRUE(QFile::rename(e.datei, name));
         dateien << name;
     }
     OrtssucheErgebnisText.clear();
     EXPECT_EQ(u.ausgabe.aufrufe, 1);   // the services variant only
-    EXPECT_TRUE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#.bmp"))));
+    EXPECT_TRUE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#_") + EigenerProzess() + U(".bmp"))));
     NachPDF(u.ordner.path(), dateien);
     for (size_t i = 0; i < fälle.size(); ++i) {
         const QString pdf = QString(dateien[int(i)]).replace(U(".docx"), U(".pdf"));
@@ -255,7 +256,7 @@ TEST(MapAuszugWord, FehlerNennenDenSchrittUndRäumenAuf)
         EXPECT_FALSE(e.geschrieben);
         EXPECT_TRUE(e.fehler.startsWith(U("Fehler: \r\nError-Nr: 53\r\nDie Vorlage "))) << e.fehler.toStdString();
         EXPECT_EQ(u.Meldungstexte(), QStringList{e.fehler});
-        EXPECT_FALSE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#.png"))));
+        EXPECT_FALSE(QFile::exists(u.Pfad(U("#MapSpeichernAsBitmap#_") + EigenerProzess() + U(".png"))));
     }
     VorlagenKopieren(u);
     {   // No services picture: the insertion step is named.

@@ -1,4 +1,5 @@
 #include "pointdb/punktdb.h"
+#include "support/testhilfe.h"
 
 #include <QDate>
 #include <QDir>
@@ -119,6 +120,23 @@ TEST_F(PunktDb, PunktdateiEinlesenGleichFürAlleZeilenenden)
     ArbeitskopienAufräumen(z);
     EXPECT_FALSE(QFile::exists(db));
     EXPECT_TRUE(fremd.exists());
+
+    // A new working copy's name is reserved at once, also twice within one second: an empty
+    // file of the user's alone whose name carries this process, so that no other instance
+    // can take it and the start tells it from another instance's copies.
+    const QString a = NeueArbeitskopie(z, ordner()), b = NeueArbeitskopie(z, ordner());
+    EXPECT_NE(a, b);
+    const QRegularExpression form(QStringLiteral("^_tmp_DAODB_QGIS_[0-9]{14}_") + EigenerProzess() +
+                                  QStringLiteral("(_[0-9]+)?\\.sqlite$"));
+    for (const QString& n : {a, b}) {
+        EXPECT_TRUE(form.match(QFileInfo(n).fileName()).hasMatch()) << n.toStdString();
+        EXPECT_TRUE(QFileInfo(n).isFile()) << n.toStdString();
+        EXPECT_EQ(QFileInfo(n).size(), 0);
+        EXPECT_EQ(QFileInfo(n).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+                  QFileDevice::Permissions());
+    }
+    ArbeitskopienAufräumen(z);
+    EXPECT_FALSE(QFile::exists(a) || QFile::exists(b));
 }
 
 TEST_F(PunktDb, ZonenfehlerUndFehlerhafteZeilen)

@@ -216,3 +216,38 @@ TEST_F(Fenster, BusyWhileSearchingMouseMovesAndEnd)
     if (fenster.isNull())
         f = nullptr;
 }
+
+// Two instances search in one working folder: each search writes its answer, its answer
+// database and the kept copies under the name of its own process, and leaves the other
+// instance's files (and a fixed-named one of an older version) as they were.
+TEST_F(Fenster, SucheSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
+{
+    const QString selbst = EigenerProzess();
+    const QString anderer = QString::number(QCoreApplication::applicationPid() + 1);
+    const QStringList fremd = {U("tmp_dao_Gaz_") + anderer + U(".xml"), U("tmp_dao_Gaz_") + anderer + U(".sqlite"),
+                               U("tmp_dao_Gaz.sqlite")};
+    for (const QString& n : fremd)
+        Anlegen(g.Arbeit(n), "fremd");
+
+    f->TabStripSuche->setCurrentIndex(1);
+    f->chkEasyToUseGazetteerAnfrage->setChecked(true);
+    f->txtFKZ->setFocus();
+    QTest::keyClicks(f->txtFKZ, QStringLiteral("12192700500031005000"));
+    QTest::mouseMove(f->cmdSuchen, f->cmdSuchen->rect().center() - QPoint(2, 1));
+    QTest::mouseClick(f->cmdSuchen, Qt::LeftButton, {}, f->cmdSuchen->rect().center());
+    ASSERT_EQ(g.Suchanfragen().size(), 1u);
+    ASSERT_EQ(f->listSucheNach->count(), 3);
+
+    QStringList eigene = QDir(tempArbeitsverzeichnis).entryList(QDir::Files, QDir::Name);
+    for (const QString& n : fremd) {
+        EXPECT_EQ(Bytes(g.Arbeit(n)), QByteArray("fremd")) << n.toStdString();
+        eigene.removeAll(n);
+    }
+    ASSERT_EQ(eigene.size(), 4) << eigene.join(u' ').toStdString();
+    EXPECT_EQ(eigene[3], U("tmp_dao_Gaz_") + selbst + U(".sqlite"));
+    for (int k = 0; k < 3; ++k)   // the kept copies, numbered within the search
+        EXPECT_TRUE(eigene[k].endsWith(QStringLiteral("-%1_tmp_dao_Gaz_").arg(k, 2, 10, QLatin1Char('0')) + selbst +
+                                       U(".xml")))
+            << eigene[k].toStdString();
+    EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+}

@@ -100,10 +100,10 @@ TEST(GazetteerSuche, CadastreSearchLoadsAllDocumentsIntoOneTable)
     EXPECT_EQ(OrtssucheErgebnisText,
               QStringLiteral("Kreis: Potsdam/Stadt, Gemeinde: Potsdam, Gemarkung: Bornim, Flur: 5, Flst: 31/50"));
     // Three kept copies, no working file left.
-    QStringList kopien = QDir(tempArbeitsverzeichnis).entryList({"*_tmp_dao_Gaz.xml"}, QDir::Files, QDir::Name);
+    QStringList kopien = QDir(tempArbeitsverzeichnis).entryList({"*-??_tmp_dao_Gaz_*.xml"}, QDir::Files, QDir::Name);
     ASSERT_EQ(kopien.size(), 3);
-    EXPECT_TRUE(kopien[0].endsWith("-00_tmp_dao_Gaz.xml"));
-    EXPECT_TRUE(kopien[2].endsWith("-02_tmp_dao_Gaz.xml"));
+    EXPECT_TRUE(kopien[0].endsWith("-00_tmp_dao_Gaz_" + EigenerProzess() + ".xml"));
+    EXPECT_TRUE(kopien[2].endsWith("-02_tmp_dao_Gaz_" + EigenerProzess() + ".xml"));
     EXPECT_FALSE(QFileInfo::exists(GazetteerAntwortDatei()));
 
     // Without the jump nothing is selected; Gemarkung, Flur and parcel number as filter.

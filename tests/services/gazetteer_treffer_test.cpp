@@ -221,7 +221,7 @@ TEST(GazetteerTreffer, DetailsFromAnswerTableBindTheKey)
     tempArbeitsverzeichnis = dir.path() + '/';
     {
         // The file name differs in case from the one the search writes.
-        Datenbank db = Datenbank::Erstellen(dir.filePath("TMP_DAO_GAZ.sqlite"));
+        Datenbank db = Datenbank::Erstellen(dir.filePath("TMP_DAO_GAZ_" + EigenerProzess() + ".sqlite"));
         db.Ausführen(QStringLiteral("CREATE TABLE XML (XMLId TEXT, \"iso19112:geographicIdentifier\" TEXT, "
                                     "\"dog:kreisname\" TEXT, \"dog:gemeindename\" TEXT)"));
         db.Ausführen(QStringLiteral("INSERT INTO XML VALUES ('1', 'x''y', 'Kq', 'Gq'), "

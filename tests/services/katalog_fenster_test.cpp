@@ -310,7 +310,7 @@ TEST(KatalogFenster, ManuelleAnfrage)
     w.g().SetzeZelle(r, QStringLiteral("GetCapabilities"), QStringLiteral("?x=1"));
     w.g().SetzeAktuelleZeile(r);
     w.f->mnuPopUp_Click(9);
-    EXPECT_EQ(gezeigt, w.dir.filePath(QStringLiteral("WebServiceAnfrage.dat")));
+    EXPECT_EQ(gezeigt, w.dir.filePath(QStringLiteral("WebServiceAnfrage_") + EigenerProzess() + QStringLiteral(".dat")));
     EXPECT_EQ(Bytes(gezeigt), QByteArray("<ServiceExceptionReport/>\r\n"));
     EXPECT_EQ(server.Anfragen().back().pfad, "/wms?x=1");
 

@@ -2,6 +2,7 @@
 // Small helpers shared by the test suites: UTF-8 literals as QString, the recording message
 // service that the test entry installs, and the bytes of fixture files.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
@@ -11,6 +12,9 @@
 #include "common/meldung.h"
 
 inline QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The number of this test process, as the names of its work files carry it.
+inline QString EigenerProzess() { return QString::number(QCoreApplication::applicationPid()); }
 
 // The message service of the test run; it records every message and answers from its queues.
 inline AufzeichnenderMeldungsDienst& Dienst()

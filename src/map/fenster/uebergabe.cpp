@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/atomar.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -192,7 +193,8 @@ bool NASDatenbankKopieren()
         ALKISDatenbankDatei = name;
         return true;
     }
-    const QString teil = QDir(tempArbeitsverzeichnis).filePath(QStringLiteral("_tmp_kopie_") + ZeitStempel() + name);
+    const QString teil = ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("_tmp_kopie_") + ZeitStempel(),
+                                            QLatin1Char('_') + name);
     QFile::remove(teil);
     if (!QFile::copy(quelle, teil)) {
         QFile::remove(teil);

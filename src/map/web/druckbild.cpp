@@ -60,8 +60,8 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
             continue;
         const QString style = e.ebene == 3 ? QString() : e.dienst.style;
         e.druckAnfrage = DruckAnfrage(e.dienst, a.epsg, a.bbox, a.anfrageBreite, a.anfrageHöhe, a.druckFaktor, style);
-        e.druckDatei = a.arbeitsordner + QStringLiteral("#MapSpeichernAsBitmap") + QString::number(e.ebene) +
-                       QStringLiteral("#.png");
+        e.druckDatei = ProzessArbeitsname(a.arbeitsordner, QStringLiteral("#MapSpeichernAsBitmap%1#").arg(e.ebene),
+                                          QStringLiteral(".png"));
         aufträge.push_back({e.druckAnfrage, e.druckDatei, e.benutzer, e.passwort});
         zu.push_back(&e);
     }
@@ -81,7 +81,7 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
         return false;
     };
 
-    const QString ziel = a.arbeitsordner + QStringLiteral("#MapSpeichernAsBitmap#.png");
+    const QString ziel = ProzessArbeitsname(a.arbeitsordner, QStringLiteral("#MapSpeichernAsBitmap#"), QStringLiteral(".png"));
     PictureBox eins = Laden2(ebenen[0].druckDatei, gültig(ebenen[0]), 0, 0, zielB, zielH);
     Fixieren(eins);
     BildAnpassen(eins, std::int16_t(o.kontrast[0]), std::int16_t(o.helligkeit[0]), o.grau[0]);
@@ -126,7 +126,7 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
         if (Speichern(ergebnis.bild, ziel, "PNG", -1))
             ergebnis.datei = ziel;
     } else if (a.bildFormat == QLatin1String("jpeg")) {
-        const QString jpg = a.arbeitsordner + QStringLiteral("#MapSpeichernAsBitmap#.jpg");
+        const QString jpg = ProzessArbeitsname(a.arbeitsordner, QStringLiteral("#MapSpeichernAsBitmap#"), QStringLiteral(".jpg"));
         if (Speichern(ergebnis.bild, jpg, "JPEG", 90))
             ergebnis.datei = jpg;
     }

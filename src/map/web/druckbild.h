@@ -2,8 +2,8 @@
 // The print and export picture of the map: every used level asked once more at the size
 // of the build's request times the print factor, each with its own service's access data,
 // corrected and laid together as on the screen, and saved as
-// "#MapSpeichernAsBitmap#.png" (or ".jpg") in the working folder for the map print, the
-// Word extract and the picture save.
+// "#MapSpeichernAsBitmap#_<process id>.png" (or ".jpg") in the working folder for the map
+// print, the Word extract and the picture save.
 #include <QImage>
 #include <QString>
 #include <functional>

@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -966,7 +967,8 @@ void KartenEbenen::cmdExplorerRequest_Click(bool featureInfo)
     const QString r = featureInfo ? FeatureInfoLetzte : txtMapRequest->text();
     if (r.isEmpty())
         return;
-    const QString f = web.arbeitsordner + (featureInfo ? QStringLiteral("WebServiceAnfrage.html") : QStringLiteral("WebServiceAnfrage.dat"));
+    const QString f = ProzessArbeitsname(web.arbeitsordner, QStringLiteral("WebServiceAnfrage"),
+                                         featureInfo ? QStringLiteral(".html") : QStringLiteral(".dat"));
     QFile::remove(f);
     // The login of the service the request goes to, never another host's.
     QString benutzer, passwort;

@@ -54,8 +54,8 @@ public:
     void TransReset_Click(int ebene);        // 1 or 2
     // The print and export picture for the map print, the Word extract and the picture
     // save: one build at the print picture's size (pixels) with the levels asked again at
-    // the print factor; "#MapSpeichernAsBitmap#.png" (format "png") or ".jpg" ("jpeg") in
-    // the working folder. The screen map is built again afterwards.
+    // the print factor; "#MapSpeichernAsBitmap#_<process id>.png" (format "png") or ".jpg"
+    // ("jpeg") in the working folder. The screen map is built again afterwards.
     Druckbild DruckbildErstellen(const QString& bildFormat, double druckBreite, double druckHöhe, bool plotbox);
     // The same as the output picture the print menu asks for (see webausgabe.h).
     Ausgabebild& Ausgabe();
