@@ -219,7 +219,7 @@ TEST(Kartenfenster, DruckSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
         FormPDF dialog(k);
         dialog.cmdGo_Click();
     };
-    f.Form_Load();
+    kartentest::MitStummemDienstLaden(f);
     f.resize(1000, 800);
     f.show();
     QCoreApplication::processEvents();
