@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the map drawing tests: a 200 × 150 picture at 1:1000 around the centre
 // 412300 / 5812300 (one pixel is 0.3528 m), and the ring fixtures by key.
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -65,6 +66,21 @@ void MitStummemDienstLaden(Karte& karte)
     StummerDienst();
     karte.Form_Load();
     karte.Eingaben().WMSEbene1 = StummerDienstName;
+}
+
+// The first build of a loaded map window of w × h pixels, at the centre 457000 / 5754000 in
+// EPSG 25833, run at once instead of by its start timer.
+template <class Karte>
+void ErstenAufbauStarten(Karte& karte, int w, int h)
+{
+    karte.resize(w, h);
+    karte.show();
+    QCoreApplication::processEvents();
+    karte.Timer1->stop();
+    MapMitteRechtswert = 457000;
+    MapMitteHochwert = 5754000;
+    EPSG = QStringLiteral("25833");
+    karte.Timer1_Timer();
 }
 
 // The recorded boxes without the download failures that every build over that service

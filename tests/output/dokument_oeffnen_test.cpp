@@ -11,6 +11,7 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/werkzeuge.h"
 #include "map/fenster/FormMap.h"
+#include "map/kartentest.h"
 #include "output/kartenpdf.h"
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
@@ -75,14 +76,7 @@ TEST(DokumentÖffnen, KartenPdfOhneDesktop)
         dialog.cmdGo_Click();
     };
     f.Form_Load();
-    f.resize(1400, 1100);
-    f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
-    MapMitteRechtswert = 457000;
-    MapMitteHochwert = 5754000;
-    EPSG = U("25833");
-    f.Timer1_Timer();
+    kartentest::ErstenAufbauStarten(f, 1400, 1100);
     Dienst().einträge.clear();
     Dienst().antworten.push_back(Antwort::Ja);   // "Auswahl mit Plotbox ...": yes
     f.Menüeintrag(U("btnMapDrucken"), U("btnMapPDFDruckZA"))->trigger();

@@ -132,14 +132,7 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
         dialog.cmdGo_Click();
     };
     f.Form_Load();
-    f.resize(1400, 1100);
-    f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
-    MapMitteRechtswert = 457000;
-    MapMitteHochwert = 5754000;
-    EPSG = U("25833");
-    f.Timer1_Timer();
+    kartentest::ErstenAufbauStarten(f, 1400, 1100);
 
     QComboBox* combo = comboMapFormatVon(f);
     ASSERT_TRUE(combo);
@@ -220,14 +213,7 @@ TEST(Kartenfenster, DruckSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
         dialog.cmdGo_Click();
     };
     kartentest::MitStummemDienstLaden(f);
-    f.resize(1000, 800);
-    f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
-    MapMitteRechtswert = 457000;
-    MapMitteHochwert = 5754000;
-    EPSG = U("25833");
-    f.Timer1_Timer();
+    kartentest::ErstenAufbauStarten(f, 1000, 800);
     QComboBox* combo = comboMapFormatVon(f);
     combo->setCurrentIndex(1);
     emit combo->activated(1);
@@ -262,14 +248,7 @@ TEST(Kartenfenster, PlotboxVergrößertDieKleinsteKarteUndJPEGBerichtImFenster)
     Kartendruck* d = KartendruckVon(f);
     ASSERT_TRUE(d);
     kartentest::MitStummemDienstLaden(f);
-    f.resize(700, 520);
-    f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
-    MapMitteRechtswert = 457000;
-    MapMitteHochwert = 5754000;
-    EPSG = U("25833");
-    f.Timer1_Timer();
+    kartentest::ErstenAufbauStarten(f, 700, 520);
     const QSize eigene = f.PictureMap->minimumSize();
 
     QComboBox* combo = comboMapFormatVon(f);

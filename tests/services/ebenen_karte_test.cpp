@@ -12,6 +12,7 @@
 #include "common/global.h"
 #include "map/karte/kartenleinwand.h"
 #include "map/fenster/FormMap.h"
+#include "map/kartentest.h"
 #include "map/kartenzustand.h"
 #include "map/druckzustand.h"
 #include "output/kartendruck.h"
@@ -82,14 +83,7 @@ TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
     FormMap f;
     FormMap::Erweiterungen.clear();
     f.Form_Load();
-    f.resize(1400, 1100);
-    f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
-    MapMitteRechtswert = 457000;
-    MapMitteHochwert = 5754000;
-    EPSG = "25833";
-    f.Timer1_Timer();
+    kartentest::ErstenAufbauStarten(f, 1400, 1100);
 
     // The map window without the web map levels brings its own request log, hidden until
     // its button is pressed.
@@ -254,14 +248,7 @@ TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     FormMap::Erweiterungen.clear();
     f->Form_Load();
-    f->resize(900, 700);
-    f->show();
-    QCoreApplication::processEvents();
-    f->Timer1->stop();
-    MapMitteRechtswert = 457000;
-    MapMitteHochwert = 5754000;
-    EPSG = "25833";
-    f->Timer1_Timer();
+    kartentest::ErstenAufbauStarten(*f, 900, 700);
 
     ASSERT_TRUE(f->cmdWebDienste);
     f->cmdWebDienste->click();
