@@ -4,6 +4,7 @@
 // hostile pages come from a loopback service through the map's info tool. The pages are
 // shown in a child process with a memory and time limit, so that a reader of /dev/zero or
 // a crash would end the child, not the run.
+#include "support/testbild.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -189,12 +190,7 @@ class Infodienst
 public:
     Infodienst()
     {
-        QImage bild(8, 8, QImage::Format_RGB32);
-        bild.fill(Qt::green);
-        QBuffer puffer;
-        puffer.open(QIODevice::WriteOnly);
-        bild.save(&puffer, "PNG");
-        png = puffer.data().toStdString();
+        png = TestPngBytes(8, 8, Qt::green);
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             if (a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
                 std::string s;

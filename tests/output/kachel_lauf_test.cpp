@@ -2,6 +2,7 @@
 // their edges, a mosaic of the listed tiles equal to the source raster, failed tiles (500,
 // ServiceException, a body without end, a wrong size) marked and fetched again alone, the
 // raster list and the restore file, the abort, the 1-bit PNG and an unwritable folder.
+#include "support/testbild.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_dienst.h"
 #include "output/kachel_geometrie.h"
@@ -149,13 +150,7 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
             return true;
         }
         if (e == "400000.00000000,5800065.02400000") {
-            QImage klein(100, 100, QImage::Format_RGB32);
-            klein.fill(Qt::red);
-            QByteArray b;
-            QBuffer puffer(&b);
-            puffer.open(QIODevice::WriteOnly);
-            klein.save(&puffer, "PNG");
-            v.Antwort(200, b.toStdString(), "image/png");
+            v.Antwort(200, TestPngBytes(100, 100, Qt::red), "image/png");
             return true;
         }
         if (e == "400065.02400000,5800065.02400000") {

@@ -2,6 +2,7 @@
 // with the service's stored login, the cache, the "invalid bbox" answer and an answer that
 // is no picture (reported and removed, so that the next opening asks again), and the window
 // on the map's service list.
+#include "support/testbild.h"
 #include "services/FormMapLegende.h"
 #include "services/legende_datei.h"
 
@@ -34,16 +35,7 @@
 
 namespace {
 
-std::string PngBytes()
-{
-    QImage i(3, 5, QImage::Format_RGB32);
-    i.fill(Qt::red);
-    QByteArray b;
-    QBuffer puffer(&b);
-    puffer.open(QIODevice::WriteOnly);
-    i.save(&puffer, "PNG");
-    return b.toStdString();
-}
+std::string PngBytes() { return TestPngBytes(3, 5, Qt::red); }
 
 TEST(Legende, DateinameUndHolen)
 {

@@ -4,6 +4,7 @@
 // it as markup: every one is plain text, and the file is never opened. A label added later
 // without the plain-text helper fails here. Run in a process of its own (the windows'
 // registrations stay there), with a memory and time limit.
+#include "support/testbild.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -103,12 +104,7 @@ class Bilddienst
 public:
     Bilddienst()
     {
-        QImage bild(8, 8, QImage::Format_RGB32);
-        bild.fill(Qt::green);
-        QBuffer puffer;
-        puffer.open(QIODevice::WriteOnly);
-        bild.save(&puffer, "PNG");
-        png = puffer.data().toStdString();
+        png = TestPngBytes(8, 8, Qt::green);
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             if (a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos)
                 v.Antwort(200, "<p>FKZ 12-0001</p>", "text/html; charset=utf-8");
