@@ -273,18 +273,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeitenAusDemDienstImEigenenProzess)
     const Rohrwache wache(rohr);
     ASSERT_TRUE(wache.Angelegt());
     Infodienst dienst;
-    {
-        DataGrid g;
-        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",
-                              "MapLizenz", "URL-Legende", "Maßstab", "Zugang", "ZugangKey", "GetCapabilities"})
-            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
-        const int z = g.ZeileHinzufügen();
-        g.SetzeZelle(z, "Web-Service", "BB-ALKIS");
-        g.SetzeZelle(z, "URL", dienst.Adresse());
-        g.SetzeZelle(z, "Layer", "flst~Flurstücke");
-        g.SetzeZelle(z, "LayerAuswahl", "true");
-        ASSERT_TRUE(g.DateiSpeichern(dir.filePath("WebService.fil")));
-    }
+    ASSERT_TRUE(kartentest::EinDienstSpeichern(dir.filePath("WebService.fil"), dienst.Adresse()));
     ASSERT_TRUE(DienstListeLaden(dir.filePath("WebService.fil")));
     tempArbeitsverzeichnis = dir.filePath("arbeit") + "/";
     QDir().mkpath(tempArbeitsverzeichnis);

@@ -53,6 +53,23 @@ inline void StummerDienst()
     g.SetzeZelle(z, QStringLiteral("Layer"), QStringLiteral("a~A"));
     g.SetzeZelle(z, QStringLiteral("LayerAuswahl"), QStringLiteral("true"));
 }
+// A service list file of one service "BB-ALKIS" at `url` with the layer "flst", in the
+// columns of the shipped list; `legende` names its legend address (empty: none).
+inline bool EinDienstSpeichern(const QString& datei, const QString& url, const QString& legende = QString())
+{
+    DataGrid g;
+    for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",
+                          "MapLizenz", "URL-Legende", "Maßstab", "Zugang", "ZugangKey", "GetCapabilities"})
+        g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
+    const int z = g.ZeileHinzufügen();
+    g.SetzeZelle(z, QStringLiteral("Web-Service"), QStringLiteral("BB-ALKIS"));
+    g.SetzeZelle(z, QStringLiteral("URL"), url);
+    g.SetzeZelle(z, QStringLiteral("Layer"), QStringLiteral("flst~Flurstücke"));
+    g.SetzeZelle(z, QStringLiteral("LayerAuswahl"), QStringLiteral("true"));
+    g.SetzeZelle(z, QStringLiteral("URL-Legende"), legende);
+    return g.DateiSpeichern(datei);
+}
+
 // A map window (anything with Form_Load and Eingaben) loaded with that list; its level 1
 // names the service, so that its next build asks it. A working folder that an earlier test
 // removed is replaced, so that every build ends at the missing answer alone.

@@ -5,6 +5,7 @@
 // without the plain-text helper fails here. Run in a process of its own (the windows'
 // registrations stay there), with a memory and time limit.
 #include "support/testbild.h"
+#include "map/kartentest.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -148,17 +149,8 @@ TEST(FensterKlartext, DISABLED_AlleFensterImEigenenProzess)
     Klartextprüfung prüfen(wache.pfad);
     Bilddienst dienst;
     {
-        DataGrid g;
-        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",
-                              "MapLizenz", "URL-Legende", "Maßstab", "Zugang", "ZugangKey", "GetCapabilities"})
-            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
-        const int z = g.ZeileHinzufügen();
-        g.SetzeZelle(z, "Web-Service", "BB-ALKIS");
-        g.SetzeZelle(z, "URL", dienst.Basis() + "/wms?SERVICE=WMS");
-        g.SetzeZelle(z, "Layer", "flst~Flurstücke");
-        g.SetzeZelle(z, "LayerAuswahl", "true");
-        g.SetzeZelle(z, "URL-Legende", dienst.Basis() + "/legende.png");
-        ASSERT_TRUE(g.DateiSpeichern(p.pfad + "/config/WebService.fil"));
+        ASSERT_TRUE(kartentest::EinDienstSpeichern(p.pfad + "/config/WebService.fil", dienst.Basis() + "/wms?SERVICE=WMS",
+                                                   dienst.Basis() + "/legende.png"));
         // The map starts on it.
         QFile einstellungen(p.pfad + "/config/Katavo.dat");
         ASSERT_TRUE(einstellungen.open(QIODevice::Append));
