@@ -1,29 +1,26 @@
 #pragma once
 // The line records of one NAS record: its arcs with radius, then every straight segment of
 // its lines or rings, between the point records already written. Collects the record's
-// line numbers and its outline (vertex keys and arc entries) for its object and hatch.
-#include "database/dao.h"
+// line numbers and its outline (vertices and arc entries) for its object and hatch.
+//
+// Two halves: `GGLinienVorbereiten` reads the record's geometry and finds the points it
+// refers to (the reading stage, beside the writing one); `GGLinienSchreiben` numbers and
+// writes the lines.
+#include "ggbytes.h"
 #include "ggpunktindex.h"
+#include "ggsatz.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <string_view>
 
-class Datenbank;
 class Datensatz;
 
 // The boundary-kind number of an `artDerFlurstuecksgrenze` text: the first of 7104, 7106,
 // 7107, 7003, 3000 that occurs in it, else 0.
 int GGGrenzart(const QString& art);
-
-struct GGLinienErgebnis
-{
-    QStringList linien;     // numbers of the record's line records, in writing order
-    QStringList umriss;     // outline: point keys and arc entries ("1e+101,<radius>")
-    bool mitBogen = false;
-    bool linienobjekt = false;   // a record without a ring whose position holds lines
-};
 
 // Which lines of a record a call writes. The table pass writes a record's arcs and rings and
 // leaves the lines of a record without a ring (a building line, a wall, a groyne in any
@@ -38,27 +35,45 @@ enum class GGLinienTeil
     NurLinienobjekt,  // the closing pass: the straight lines of a line object, nothing else
 };
 
+// What the writing of a record's lines leaves for its object and hatch.
+struct GGLinien
+{
+    qint64 von = 0, anzahl = 0;              // the record's line numbers: von, von + 1, ...
+    std::vector<GGUmrissEintrag> umriss;
+};
+
+// Reads the geometry of the record (fields the table lacks read as empty). Never throws: a
+// failure is kept in d.fehler for the writing.
+void GGLinienVorbereiten(const QString& tabelle, const GGFelder& f, const GGPunktIndex& punkte, GGLinienTeil teil,
+                         GGLinienDaten& d);
+
+// Writes the record's lines with `code` (the file's bytes) into `aus`. Throws the failure
+// of the reading where the writing meets it (a Null field, an arc with fewer than six
+// numbers, malformed coordinates); `schritt` names the pass.
+void GGLinienSchreiben(const GGLinienDaten& d, std::string_view tabelle, std::string_view code, GGLinienTeil teil,
+                       qint64* linienNr, GGZeilen& aus, QString* schritt, GGLinien& erg);
+
+// An outline entry as its hatch writes it: "<easting>,<northing>" with three decimals, or
+// the arc entry "1e+101,<radius>" (or 102).
+void GGUmrissText(const GGLinienDaten& d, const GGUmrissEintrag& e, std::string& ziel);
+
+// ---- The steps on one record set row, for checks ---------------------------------------
+struct GGLinienErgebnis
+{
+    QStringList linien;     // numbers of the record's line records, in writing order
+    QStringList umriss;     // outline: point keys and arc entries ("1e+101,<radius>")
+    bool mitBogen = false;
+    bool linienobjekt = false;
+};
+
 class GGLinienSchritt
 {
 public:
-    // `punkte`: the collected pairs, whose numbers are the point records' elements.
-    explicit GGLinienSchritt(const GGPunktIndex& punkte);
-    // Writes the record's lines with `code`. Fields the table lacks read as empty. Throws
-    // DBFehler for an arc with fewer than six numbers and for malformed coordinates;
-    // `schritt` then names the pass.
+    explicit GGLinienSchritt(const GGPunktIndex& punkte) : punkte_(punkte) {}
     GGLinienErgebnis Datensatz(const QString& tabelle, const ::Datensatz& rs, const QString& code, qint64* linienNr,
                                const std::function<void(const QString&)>& zeile, QString* schritt = nullptr,
                                GGLinienTeil teil = GGLinienTeil::Alle);
-    // With a byte sink, the straight line records (the bulk of a file) go to it as finished
-    // Windows-1252 lines without CR LF, in their place among the lines given to `zeile`.
-    void RohAusgabe(std::function<void(const char* daten, std::size_t länge)> roh) { roh_ = std::move(roh); }
 
 private:
-    QString Element(const GGSchluessel& schlüssel) const;
-    void GeradeSchreiben(qint64 nr, const GGSchluessel& a, const GGSchluessel& b, const QString& code,
-                         const std::function<void(const QString&)>& zeile);
     const GGPunktIndex& punkte_;
-    std::function<void(const char*, std::size_t)> roh_;
-    QString codeText_;          // the code whose bytes are in codeBytes_
-    std::string codeBytes_, satz_;
 };

@@ -1,11 +1,13 @@
 #include "ggtexte.h"
-#include "ggarbeitsdb.h"
-#include "ggschluessel.h"
 
-#include "database/dao.h"
-#include "exchange/grafbat_zeilen.h"
+#include "ggobjekte.h"
+#include "ggzerlegen.h"
+
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zahlbytes.h"
+#include "database/dao.h"
+#include "exchange/grafbat_zeilen.h"
 
 #include <QHash>
 #include <cmath>
@@ -23,15 +25,26 @@ double GGDrehwinkelGon(const Wert& drehwinkel, const QString& einheit)
     return RundenGerade(w, 2) != 0 ? 100 - a : w;
 }
 
-int GGAusrichtung::Setzen(const QString& horizontal, const QString& vertikal)
+int GGAusrichtung::Horizontal(std::string_view t)
 {
-    static const QStringList hs{QStringLiteral("linksbündig"), QStringLiteral("zentrisch"), QStringLiteral("rechtsbündig")};
-    static const QStringList vs{QStringLiteral("Basis"), QStringLiteral("Mitte"), QStringLiteral("oben")};
-    const int h = static_cast<int>(hs.indexOf(horizontal));
-    const int v = static_cast<int>(vs.indexOf(vertikal));
+    return t == "linksbündig" ? 0 : t == "zentrisch" ? 1 : t == "rechtsbündig" ? 2 : -1;
+}
+
+int GGAusrichtung::Vertikal(std::string_view t)
+{
+    return t == "Basis" ? 0 : t == "Mitte" ? 1 : t == "oben" ? 2 : -1;
+}
+
+int GGAusrichtung::Setzen(int h, int v)
+{
     if (h >= 0 && v >= 0)
         code_ = 3 * v + h;
     return Code();
+}
+
+int GGAusrichtung::Setzen(const QString& horizontal, const QString& vertikal)
+{
+    return Setzen(Horizontal(horizontal.toStdString()), Vertikal(vertikal.toStdString()));
 }
 
 QString GGTextsatz(qint64 nummer, const QString& code, int zone, const QString& y1, const QString& x1,
@@ -43,6 +56,39 @@ QString GGTextsatz(qint64 nummer, const QString& code, int zone, const QString& 
     for (int i = 0; i < 6; ++i)
         f << QString();
     return GrafbatSatz(QStringLiteral("TE"), nummer, f);
+}
+
+void GGTextsatzAnhängen(GGZeilen& aus, qint64 nummer, std::string_view code, int zone, std::string_view y1,
+                        std::string_view x1, std::string_view y2, std::string_view x2, std::string_view gon, int ausrichtung)
+{
+    std::string& z = aus.bytes;
+    z += "TE";
+    GGZahlAnhängen(z, nummer);
+    z += ": ,";
+    z += code;
+    z += ',';
+    GGZahlAnhängen(z, zone);
+    z += y1;
+    z += ',';
+    z += x1;
+    z += ',';
+    GGZahlAnhängen(z, zone);
+    z += y2;
+    z += ',';
+    z += x2;
+    z += ',';
+    z += gon;
+    z += ",0,0,";
+    GGZahlAnhängen(z, ausrichtung);
+    z += ",0,,0,,,,,,";
+    aus.Ende();
+}
+
+void GGTextzeileAnhängen(GGZeilen& aus, std::string_view text)
+{
+    aus.bytes += "  TX1: ";
+    GGWertAnhängen(aus.bytes, text);
+    aus.Ende();
 }
 
 QString GGTextartCode(const QString& art)
@@ -73,89 +119,190 @@ QString GGTextartCode(const QString& art)
 
 namespace {
 
-QString Textfeld(const Datensatz& rs, const QString& feld)
+// The blank-separated values of a text (MehrfachLeerzeichenEntfernen, trimmed, split at blanks).
+void Werte(std::string_view text, std::vector<std::string>& werte)
 {
-    if (!rs.FeldVorhanden(feld))
-        throw DBFehler(3265, QStringLiteral("Feld ") + feld + QStringLiteral(" nicht gefunden"));
-    const Wert w = rs.Feld(feld);
-    if (w.IstNull())
-        throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (") + feld + QStringLiteral(")"));
-    return w.Text();
+    thread_local std::vector<std::string_view> teile;
+    werte.clear();
+    if (GGBlankTeile(text, teile)) {
+        for (std::string_view t : teile)
+            werte.emplace_back(t);
+        return;
+    }
+    for (const QString& t : MehrfachLeerzeichenEntfernen(GGText(text)).trimmed().split(QLatin1Char(' ')))
+        werte.push_back(t.toStdString());
 }
-
 
 }  // namespace
 
-GGTextSchritt::GGTextSchritt(Datenbank& nas, int zone, QString tabellenCode)
-    : nas_(nas), zone_(zone), tabellenCode_(std::move(tabellenCode))
+void GGTextDaten::Leeren()
 {
+    leer = true;
+    horizontal = vertikal = -1;
+    schreiben = nummer = mitFlst = false;
+    gon = 100;
+    code.clear();
+    zeile.clear();
+    id.clear();
+    idBezug.clear();
+    flst.clear();
+    elemente.clear();
+    fehler.Leeren();
 }
 
-void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(const QString&)>& zeile,
-                              qint64* textNr, const std::function<void(const GGTextZeile&)>& merken)
+void GGTextVorbereiten(const GGFelder& f, GGVerweise& verweise, GGTextDaten& d)
 {
-    const QString position = Textfeld(rs, QStringLiteral("position"));
-    if (position.isEmpty())
+    using F = GGFeldname;
+    d.Leeren();
+    auto feld = [&](F name) { return f.Text(name, GGFehlend::Fehler, GGNull::Fehler); };
+    std::string_view position;
+    try {
+        position = feld(F::position);
+    } catch (...) {
+        d.leer = false;
+        d.fehler.Setzen();
         return;
-    const QString tabelle = QStringLiteral("AP_PTO");
-    for (const QString& element : position.split(QLatin1Char(';'))) {
-        const QStringList punkt = MehrfachLeerzeichenEntfernen(element).trimmed().split(QLatin1Char(' '));
-        const Wert dreh = rs.FeldVorhanden(QStringLiteral("drehwinkel")) ? rs.Feld(QStringLiteral("drehwinkel")) : Wert();
-        const QString einheit = rs.FeldVorhanden(QStringLiteral("drehwinkel/@uom"))
-                                    ? rs.Feld(QStringLiteral("drehwinkel/@uom")).Text()
-                                    : QString();
-        const double gon = GGDrehwinkelGon(dreh, einheit);
-        const int ausrichtung = ausrichtung_.Setzen(Textfeld(rs, QStringLiteral("horizontaleAusrichtung")),
-                                                    Textfeld(rs, QStringLiteral("vertikaleAusrichtung")));
-        const QString flstnr = Textfeld(rs, QStringLiteral("flstnr"));
-        const QString schrift = Textfeld(rs, QStringLiteral("schriftinhalt"));
-        const bool nummer = !flstnr.trimmed().isEmpty();
-        if (!nummer && schrift.trimmed().isEmpty())
-            continue;
-        GGTextZeile z;
-        QString y1, x1, y2, x2;
-        if (punkt.size() >= 2) {
-            y1 = y2 = punkt[0];
-            x1 = x2 = punkt[1];
-        }
-        QString linie = QStringLiteral("-1");
-        if (nummer) {
-            const QString flst = GGErsterWert(nas_, anweisungen_, QStringLiteral("AP_PTO_dientZurDarstellungVon#AX_Flurstueck"),
-                                              QStringLiteral("id"), QStringLiteral("AX_Flurstueck"), Textfeld(rs, QStringLiteral("id")));
-            z.id = GGErsterWert(nas_, anweisungen_, QStringLiteral("AP_LPO_dientZurDarstellungVon#AX_Flurstueck"),
-                                QStringLiteral("AX_Flurstueck"), QStringLiteral("id"), flst);
-            if (z.id.isEmpty())
-                z.id = QStringLiteral("-1");
-            if (z.id != QLatin1String("-1"))
-                linie = GGErsterWert(nas_, anweisungen_, QStringLiteral("AP_LPO"), QStringLiteral("id"), QStringLiteral("position"), z.id);
-            z.idBezug = QStringLiteral("AP_LPO");
-            z.flst = rs.FeldVorhanden(QStringLiteral("FKZ")) ? rs.Feld(QStringLiteral("FKZ")).Text() : QString();
-            z.code = tabellenCode_;
-            z.zeile = QString(flstnr).replace(QLatin1Char('/'), QLatin1Char('_'));
+    }
+    if (position.empty())
+        return;
+    d.leer = false;
+    std::string linie = "-1";
+    try {
+        const std::string_view einheit = f[F::drehwinkelEinheit].vorhanden ? std::string_view(f[F::drehwinkelEinheit].text)
+                                                                            : std::string_view();
+        d.gon = GGDrehwinkelGon(f[F::drehwinkel].vorhanden ? f.drehwinkel : Wert(), GGText(einheit));
+        d.horizontal = GGAusrichtung::Horizontal(feld(F::horizontal));
+        d.vertikal = GGAusrichtung::Vertikal(feld(F::vertikal));
+        const std::string_view flstnr = feld(F::flstnr);
+        const std::string_view schrift = feld(F::schriftinhalt);
+        d.nummer = !GGLeer(flstnr);
+        d.schreiben = d.nummer || !GGLeer(schrift);
+        if (!d.schreiben)
+            return;
+        if (d.nummer) {
+            const std::string flst = verweise.Erster(GGVerweise::Suche::FlurstückDesTexts, feld(F::id));
+            d.id = verweise.Erster(GGVerweise::Suche::LinieDesFlurstücks, flst);
+            if (d.id.empty())
+                d.id = "-1";
+            if (d.id != "-1")
+                linie = verweise.Erster(GGVerweise::Suche::LinienPosition, d.id);
+            d.idBezug = "AP_LPO";
+            d.mitFlst = f[F::fkz].vorhanden && !f[F::fkz].null;
+            d.flst = f[F::fkz].text;
+            d.zeile.assign(flstnr);
+            for (char& c : d.zeile)
+                if (c == '/')
+                    c = '_';
         } else {
-            z.code = GGTextartCode(rs.FeldVorhanden(QStringLiteral("art")) ? rs.Feld(QStringLiteral("art")).Text() : QString());
-            z.zeile = schrift;
+            GGWertAnhängen(d.code, GGTextartCode(f[F::art].vorhanden ? GGText(f[F::art].text) : QString()));
+            d.zeile.assign(schrift);
         }
-        const QStringList strich = MehrfachLeerzeichenEntfernen(linie).trimmed().split(QLatin1Char(' '));
-        const bool mitStrich = linie != QLatin1String("-1") && strich.size() >= 4;
-        if (mitStrich) {
+    } catch (...) {
+        d.fehler.Setzen();
+        return;
+    }
+    thread_local std::vector<std::string> strich, punkt;
+    Werte(linie, strich);
+    const bool mitStrich = linie != "-1" && strich.size() >= 4;
+    for (std::size_t anfang = 0;;) {
+        std::size_t ende = position.find(';', anfang);
+        if (ende == std::string_view::npos)
+            ende = position.size();
+        const std::string_view element = position.substr(anfang, ende - anfang);
+        GGTextElement& e = d.elemente.emplace_back();
+        e.mitStrich = mitStrich;
+        try {
+            Werte(element, punkt);
+            if (!mitStrich && punkt.size() < 2)
+                throw DBFehler(9, QStringLiteral("Punkt ohne Rechts- und Hochwert: ") + GGText(element));
             // The text stands at the line's second point, pointing back to its first.
-            y1 = strich[2];
-            x1 = strich[3];
-            y2 = strich[0];
-            x2 = strich[1];
-        } else if (punkt.size() < 2) {
-            throw DBFehler(9, QStringLiteral("Punkt ohne Rechts- und Hochwert: ") + element);
+            GGKoordinateAnhängen(mitStrich ? strich[2] : punkt[0], e.y1);
+            GGKoordinateAnhängen(mitStrich ? strich[3] : punkt[1], e.x1);
+            GGKoordinateAnhängen(mitStrich ? strich[0] : punkt[0], e.y2);
+            GGKoordinateAnhängen(mitStrich ? strich[1] : punkt[1], e.x2);
+        } catch (...) {
+            e.fehler.Setzen();
         }
-        // Both points as the point records have them, whatever the delivery's spelling.
-        const QString satz = GGTextsatz(*textNr, z.code, zone_, GGKoordinatenText(y1), GGKoordinatenText(x1),
-                                        GGKoordinatenText(y2), GGKoordinatenText(x2), gon, ausrichtung);
-        zeile(QStringLiteral("* Text ") + tabelle + (mitStrich ? QStringLiteral(" mit Bezugsstrich") : QString()));
-        z.te = *textNr;
-        zeile(satz);
-        zeile(GrafbatTX(1, z.zeile));
+        if (ende == position.size())
+            break;
+        anfang = ende + 1;
+    }
+}
+
+void GGTextSchreiben(const GGTextDaten& d, std::string_view tabellenCode, int zone, GGAusrichtung& ausrichtung,
+                     qint64* textNr, GGTextNummern& nummern, GGZeilen& aus, QString* schritt)
+{
+    if (schritt)
+        *schritt = QStringLiteral("Text");
+    if (d.fehler)
+        d.fehler.Werfen();
+    if (d.leer)
+        return;
+    if (!d.schreiben) {
+        ausrichtung.Setzen(d.horizontal, d.vertikal);
+        return;
+    }
+    char gon[ZahlTextBytesGröße];
+    const std::string_view gonText(gon, std::size_t(ZahlTextBytes(d.gon, gon)));
+    for (const GGTextElement& e : d.elemente) {
+        const int code = ausrichtung.Setzen(d.horizontal, d.vertikal);
+        if (e.fehler)
+            e.fehler.Werfen();
+        aus.bytes += e.mitStrich ? "* Text AP_PTO mit Bezugsstrich" : "* Text AP_PTO";
+        aus.Ende();
+        GGTextsatzAnhängen(aus, *textNr, d.nummer ? tabellenCode : std::string_view(d.code), zone, e.y1, e.x1, e.y2, e.x2,
+                           gonText, code);
+        GGTextzeileAnhängen(aus, d.zeile);
+        if (d.mitFlst)
+            nummern.Merken(d.flst, *textNr);
         ++*textNr;
-        if (merken)
-            merken(z);
+    }
+}
+
+struct GGTextSchritt::Daten
+{
+    GGVerweise verweise;
+    int zone;
+    std::string code;
+    GGAusrichtung ausrichtung;
+    GGTextNummern nummern;
+};
+
+GGTextSchritt::GGTextSchritt(Datenbank& nas, int zone, QString tabellenCode)
+    : d_(std::make_unique<Daten>(Daten{GGVerweise(nas), zone, {}, {}, {}}))
+{
+    GGWertAnhängen(d_->code, tabellenCode);
+}
+
+GGTextSchritt::~GGTextSchritt() = default;
+
+void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(const QString&)>& zeile, qint64* textNr,
+                              const std::function<void(const GGTextZeile&)>& merken)
+{
+    GGFelder f;
+    GGFelderAus(rs, f);
+    GGTextDaten d;
+    GGTextVorbereiten(f, d_->verweise, d);
+    GGZeilen aus;
+    const qint64 erster = *textNr;
+    std::exception_ptr fehler;
+    try {
+        GGTextSchreiben(d, d_->code, d_->zone, d_->ausrichtung, textNr, d_->nummern, aus, nullptr);
+    } catch (...) {
+        fehler = std::current_exception();
+    }
+    for (const QString& z : GGZeilenTexte(aus))
+        zeile(z);
+    if (fehler)
+        std::rethrow_exception(fehler);
+    for (qint64 te = erster; te < *textNr && merken; ++te) {
+        GGTextZeile z;
+        z.id = d.nummer ? GGText(d.id) : QString();
+        z.idBezug = d.nummer ? GGText(d.idBezug) : QString();
+        z.te = te;
+        z.flst = d.mitFlst ? GGText(d.flst) : QString();
+        z.code = d.nummer ? GGText(d_->code) : GGText(d.code);
+        z.zeile = GGText(d.zeile);
+        merken(z);
     }
 }
