@@ -5,6 +5,9 @@
 #include "database/dao.h"
 
 #include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -110,69 +113,163 @@ struct Nachschlag
     }
 };
 
-// One copy pass: field `feld` (or, for the boundary points, identifier and properties)
-// from every point table of the group onto the group's location records.
-void Kopierpass(Datenbank& db, const Punktgruppe& g, const QString& feld, bool grenzpunkt, int balken,
-                const QString& statusText, const QString& präfix, const VorbereitungRückmeldung& r, int* fehler)
+// A copy pass: a field (or, for the boundary points, identifier and properties) from every
+// point table of a group onto the group's location records.
+struct Pass
 {
-    if (balken >= 0)
-        GGBalken(r.fortschritt, 1, -1, balken);
-    Status(r, statusText);
+    QString feld;      // empty: the boundary points' identifier and properties
+    int balken;        // bar 1 at the pass's start; -1 leaves it
+    QString statusText, präfix;
+    bool Grenzpunkt() const { return feld.isEmpty(); }
+    QStringList Felder() const
+    {
+        return Grenzpunkt() ? QStringList{QStringLiteral("punktkennung"), QStringLiteral("sonstigeEigenschaft")} : QStringList{feld};
+    }
+    QString Fehlerfeld() const { return Grenzpunkt() ? QStringLiteral("punktkennung#sonstigeEigenschaft") : feld; }
+};
+
+QString Spalten(const QStringList& felder)
+{
+    QStringList q;
+    for (const QString& f : felder)
+        q << Q(f);
+    return q.join(QStringLiteral(", "));
+}
+
+// The passes of a group, walked together: for each point table every location record looks
+// its owner up once, reads the values of every pass from the owner's row at once and takes
+// them in one update. Each pass reports its own failures, as it would alone; a pass whose
+// fields a point table lacks leaves that table to the others.
+void Kopierpässe(Datenbank& db, const Punktgruppe& g, const std::vector<Pass>& pässe, const VorbereitungRückmeldung& r,
+                 int* fehler)
+{
+    for (const Pass& p : pässe) {
+        if (p.balken >= 0)
+            GGBalken(r.fortschritt, 1, -1, p.balken);
+        Status(r, p.statusText);
+    }
     TabelleVerlangen(db, g.ort);
     TabelleVerlangen(db, g.verknüpfung());
-    Passfehler pf(r, fehler);
-    const QString fehlerFeld = grenzpunkt ? QStringLiteral("punktkennung#sonstigeEigenschaft") : feld;
+    std::vector<std::unique_ptr<Passfehler>> pf;
+    for (std::size_t i = 0; i < pässe.size(); ++i)
+        pf.push_back(std::make_unique<Passfehler>(r, fehler));
     const qint64 gesamt = db.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Q(g.ort)).Ganzzahl();
     const int n = static_cast<int>(g.punkte.size());
     for (int k = 0; k < n; ++k) {
         const QString& punkt = g.punkte[k];
         Nachschlag such;
-        Anweisung ändern;
         try {
             TabelleVerlangen(db, punkt);
             such.besitzer = db.Vorbereiten(QStringLiteral("SELECT ") + Q(g.zielfeld()) + QStringLiteral(" FROM ") +
                                            Q(g.verknüpfung()) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
-            such.wert = db.Vorbereiten(
-                QStringLiteral("SELECT ") +
-                (grenzpunkt ? QStringLiteral("punktkennung, sonstigeEigenschaft") : Q(feld)) +
-                QStringLiteral(" FROM ") + Q(punkt) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
-            ändern = db.Vorbereiten(
-                QStringLiteral("UPDATE ") + Q(g.ort) + QStringLiteral(" SET ") +
-                (grenzpunkt ? QStringLiteral("punktkennung = ?1, sonstigeEigenschaft = ?2") : Q(feld) + QStringLiteral(" = ?1")) +
-                QStringLiteral(" WHERE rowid = ?3"));
         } catch (const DBFehler& e) {
-            pf.Melden(e.beschreibung, punkt, fehlerFeld);
+            for (std::size_t i = 0; i < pässe.size(); ++i)
+                pf[i]->Melden(e.beschreibung, punkt, pässe[i].Fehlerfeld());
             continue;
         }
+        // The passes that this point table serves, and where their values stand in the row.
+        std::vector<std::size_t> aktiv;
+        QStringList felder;
+        for (std::size_t i = 0; i < pässe.size(); ++i) {
+            try {
+                db.Vorbereiten(QStringLiteral("SELECT ") + Spalten(pässe[i].Felder()) + QStringLiteral(" FROM ") + Q(punkt) +
+                               QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+                db.Vorbereiten(QStringLiteral("SELECT ") + Spalten(pässe[i].Felder()) + QStringLiteral(" FROM ") + Q(g.ort) +
+                               QStringLiteral(" LIMIT 0"));
+            } catch (const DBFehler& e) {
+                pf[i]->Melden(e.beschreibung, punkt, pässe[i].Fehlerfeld());
+                continue;
+            }
+            aktiv.push_back(i);
+            felder << pässe[i].Felder();
+        }
+        if (aktiv.empty())
+            continue;
+        such.wert = db.Vorbereiten(QStringLiteral("SELECT ") + Spalten(felder) + QStringLiteral(" FROM ") + Q(punkt) +
+                                   QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+        // One update for each set of passes that write a record.
+        std::map<unsigned, Anweisung> ändern;
+        auto änderung = [&](unsigned maske) -> Anweisung& {
+            auto it = ändern.find(maske);
+            if (it == ändern.end()) {
+                QStringList setzen;
+                int nr = 0;
+                for (std::size_t i = 0; i < pässe.size(); ++i)
+                    if (maske & (1u << i))
+                        for (const QString& f : pässe[i].Felder())
+                            setzen << Q(f) + QStringLiteral(" = ?") + QString::number(++nr);
+                it = ändern
+                         .emplace(maske, db.Vorbereiten(QStringLiteral("UPDATE ") + Q(g.ort) + QStringLiteral(" SET ") +
+                                                        setzen.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?") +
+                                                        QString::number(nr + 1)))
+                         .first;
+            }
+            return it->second;
+        };
         Transaktion t(db);
         Anweisung orte = db.Vorbereiten(QStringLiteral("SELECT rowid, id FROM ") + Q(g.ort) + QStringLiteral(" ORDER BY rowid"));
         qint64 zähler = 0;
+        QStringList neu;
         while (orte.Schritt()) {
             if (++zähler % 1000 == 0)
-                Status(r, präfix + QString::number(k + 1) + QLatin1Char('/') + QString::number(n) + QStringLiteral(": ") +
-                              QString::number(zähler) + QLatin1Char('/') + QString::number(gesamt));
+                Status(r, pässe.front().präfix + QString::number(k + 1) + QLatin1Char('/') + QString::number(n) +
+                              QStringLiteral(": ") + QString::number(zähler) + QLatin1Char('/') + QString::number(gesamt));
             try {
                 const std::int64_t rowid = orte.Ganzzahl(0);
-                const QString wert = such.Wert(such.Besitzer(orte.Text(1)), grenzpunkt ? 2 : 1);
-                ändern.Zurücksetzen();
-                if (grenzpunkt) {
-                    // The identifier and the properties are always written: empty when the
-                    // owner is not in the point table.
-                    QString kennung, eigenschaft;
-                    if (wert != QLatin1String("-1")) {
-                        kennung = TextFeld(wert, 1, QStringLiteral("#"));
-                        eigenschaft = GGSonstigeEigenschaft(TextFeld(wert, 2, QStringLiteral("#")));
-                    }
-                    ändern.Binden(1, kennung).Binden(2, eigenschaft).Binden(3, rowid).Ausführen();
-                } else if (wert != QLatin1String("-1")) {
-                    ändern.Binden(1, wert).BindenNull(2).Binden(3, rowid).Ausführen();
+                // "-1": the owner is not in the point table; the empty text for a blank owner.
+                const QString besitzer = such.Besitzer(orte.Text(1));
+                const bool leer = besitzer.trimmed().isEmpty();
+                bool gefunden = false;
+                if (!leer) {
+                    such.wert.Zurücksetzen();
+                    such.wert.Binden(1, besitzer);
+                    gefunden = such.wert.Schritt();
                 }
+                unsigned maske = 0;
+                neu.clear();
+                int spalte = 0;
+                for (std::size_t i : aktiv) {
+                    const Pass& p = pässe[i];
+                    const int anzahl = int(p.Felder().size());
+                    QStringList teile;
+                    for (int j = 0; j < anzahl; ++j)
+                        teile << (gefunden ? such.wert.Text(spalte + j) : QString());
+                    spalte += anzahl;
+                    const QString wert = leer ? QString() : gefunden ? teile.join(QLatin1Char('#')) : QStringLiteral("-1");
+                    if (p.Grenzpunkt()) {
+                        // The identifier and the properties are always written: empty when
+                        // the owner is not in the point table.
+                        QString kennung, eigenschaft;
+                        if (wert != QLatin1String("-1")) {
+                            kennung = TextFeld(wert, 1, QStringLiteral("#"));
+                            eigenschaft = GGSonstigeEigenschaft(TextFeld(wert, 2, QStringLiteral("#")));
+                        }
+                        neu << kennung << eigenschaft;
+                    } else if (wert != QLatin1String("-1")) {
+                        neu << wert;
+                    } else {
+                        continue;
+                    }
+                    maske |= 1u << i;
+                }
+                if (maske == 0)
+                    continue;
+                Anweisung& a = änderung(maske);
+                a.Zurücksetzen();
+                int nr = 0;
+                for (const QString& w : neu)
+                    a.Binden(++nr, w);
+                a.Binden(nr + 1, rowid).Ausführen();
             } catch (const DBFehler& e) {
-                pf.Melden(e.beschreibung, punkt, fehlerFeld);
+                for (std::size_t i : aktiv)
+                    pf[i]->Melden(e.beschreibung, punkt, pässe[i].Fehlerfeld());
             }
         }
         t.Bestätigen();
     }
+    // Each pass reports at its end, in their order.
+    for (auto& f : pf)
+        f.reset();
 }
 
 void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* fehler)
@@ -251,6 +348,9 @@ int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
 {
     int fehler = 0;
     Reorganisation(db, r, QStringLiteral("VorbereitungGGOUT"));
+    // One transaction for the whole preparation: the database syncs its file once, not at
+    // every index and pass.
+    Transaktion t(db);
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe"));
     GGBalken(r.fortschritt, 1, 4, -1);
     GGBalken(r.fortschritt, 2, 4, -1);
@@ -284,19 +384,26 @@ int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
 
     const QString kennung = QStringLiteral("punktkennung");
     const QString vermarkung = QStringLiteral("vermarkung_Marke");
-    Kopierpass(db, kAU, kennung, false, 2, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#punktkennung), "), r, &fehler);
-    Kopierpass(db, kAU, vermarkung, false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#vermarkung_Marke), "), r, &fehler);
-    Kopierpass(db, kTA, QString(), true, 3, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#punktkennung#sonstigeEigenschaft), "), r, &fehler);
-    Kopierpass(db, kTA, QStringLiteral("abmarkung_Marke"), false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#abmarkung_Marke), "), r, &fehler);
-    Kopierpass(db, kAG, kennung, false, 4, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#punktkennung), "), r, &fehler);
-    Kopierpass(db, kAG, vermarkung, false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#vermarkung_Marke), "), r, &fehler);
+    Kopierpässe(db, kAU,
+                {{kennung, 2, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#punktkennung), ")},
+                 {vermarkung, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#vermarkung_Marke), ")}},
+                r, &fehler);
+    Kopierpässe(db, kTA,
+                {{QString(), 3, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#punktkennung#sonstigeEigenschaft), ")},
+                 {QStringLiteral("abmarkung_Marke"), -1, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#abmarkung_Marke), ")}},
+                r, &fehler);
+    Kopierpässe(db, kAG,
+                {{kennung, 4, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#punktkennung), ")},
+                 {vermarkung, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#vermarkung_Marke), ")}},
+                r, &fehler);
 
+    t.Bestätigen();
     Reorganisation(db, r, QStringLiteral("PositionNachGG"));
     GGBalken(r.fortschritt, 1, -1, 0);
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe beendet..."));
