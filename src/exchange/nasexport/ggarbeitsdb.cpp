@@ -5,6 +5,10 @@
 
 #include "common/codepage.h"
 #include "exchange/grafbat_datei.h"
+#include "ggbytes.h"
+#include "ggzerlegen.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <vector>
@@ -167,34 +171,6 @@ QStringList GGArbeitsdatenbank::PunktzeilenText()
     return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"));
 }
 
-namespace {
-
-// The values of a position text as the collection reads them: ";" counts as a blank, the
-// text is trimmed, and the pieces between blanks are the values.
-void WerteLesen(const QString& text, std::vector<double>& werte)
-{
-    werte.clear();
-    const QChar* d = text.constData();
-    qsizetype a = 0, e = text.size();
-    auto trenner = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char(';'); };
-    while (a < e && (trenner(d[a]) || d[a].isSpace()))
-        ++a;
-    while (e > a && (trenner(d[e - 1]) || d[e - 1].isSpace()))
-        --e;
-    qsizetype i = a;
-    while (i < e) {
-        while (i < e && trenner(d[i]))
-            ++i;
-        const qsizetype anfang = i;
-        while (i < e && !trenner(d[i]))
-            ++i;
-        if (i > anfang)
-            werte.push_back(GGZahl(QStringView(d + anfang, i - anfang)));
-    }
-}
-
-}  // namespace
-
 void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
                                             const std::function<void(const QString&)>& status,
                                             const GGFortschritt& fortschritt)
@@ -220,7 +196,9 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
 
     const std::int16_t flurstück = TabellenNummer(QStringLiteral("AX_Flurstueck"));
     const std::int16_t gebäude = TabellenNummer(QStringLiteral("AX_Gebaeude"));
+    const std::string eigenesUtf8 = eigenes.toStdString();
     std::vector<double> werte;
+    std::string position, srsText;
     qint64 zähler = 0;
     for (const QString& tabelle : tabellen) {
         if (tabelle.compare(QLatin1String("Alkis"), Qt::CaseInsensitive) == 0 ||
@@ -235,21 +213,24 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         const bool au = tabelle == QLatin1String("AX_PunktortAU");
         Anweisung zeilen = nas.Vorbereiten(QStringLiteral("SELECT position, srsName, id FROM ") + Bezeichner(tabelle) +
                                            QStringLiteral(" ORDER BY rowid"));
+        sqlite3_stmt* st = zeilen.Handle();
         while (zeilen.Schritt()) {
-            id_ = zeilen.Text(2);
+            // The record's id is kept as it stands; the error message makes it a text.
+            Spaltentext(zeilen, 2, id_);
             if (++zähler % 1000 == 0) {
                 GGBalken(fortschritt, 1, -1, zähler);
                 if (status)
                     status(QStringLiteral("Datenbank umstrukturieren (Koordinaten#") + tabelle + QStringLiteral(")..."));
             }
-            if (zeilen.IstNull(0))
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
                 throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
-            WerteLesen(zeilen.Text(0), werte);
+            Spaltentext(zeilen, 0, position);
+            GGPositionswerte(position, werte);
             if (werte.size() < 2 || (au && werte.size() > 2))
                 continue;
             if (werte.size() % 2 != 0)
                 throw DBFehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs (ungerade Anzahl von Koordinaten)"));
-            QString srs;
+            std::string_view srs;
             bool srsGelesen = false;
             for (std::size_t i = 0; i + 1 < werte.size(); i += 2) {
                 const GGSchluessel s = GGSchluesselAus(werte[i], werte[i + 1]);
@@ -260,13 +241,14 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     continue;
                 }
                 if (!srsGelesen) {
-                    srs = zeilen.Text(1);
+                    Spaltentext(zeilen, 1, srsText);
+                    srs = srsText;
                     srsGelesen = true;
                 }
                 // A delivery that declares no height system has none to match: an empty
                 // text would be contained in every name, a local system's too.
-                bool aufnehmen = srs == eigenes || (!srs.isEmpty() && !system.höhensystem.isEmpty() &&
-                                                    srs.contains(system.höhensystem));
+                bool aufnehmen = srs == eigenesUtf8 || (!srs.empty() && !system.höhensystem.isEmpty() &&
+                                                        GGText(srs).contains(system.höhensystem));
                 if (!aufnehmen) {
                     if (!gefragt) {
                         gefragt = true;
@@ -280,12 +262,24 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     punkte_.Einfügen(s, nummer);
                 } else {
                     ++fehlerZahl_;
-                    fehlerText_ += QStringLiteral("* EPSG-Zuordnungsfehler: ") + eigenes + QStringLiteral(" <> ") + srs +
+                    fehlerText_ += QStringLiteral("* EPSG-Zuordnungsfehler: ") + eigenes + QStringLiteral(" <> ") + GGText(srs) +
                                    QStringLiteral(", Layer: ") + tabelle + QStringLiteral(", YX: ") + GGSchluesselText(s) +
                                    QStringLiteral("\r\n");
                 }
             }
         }
+    }
+}
+
+void Spaltentext(Anweisung& a, int spalte, std::string& ziel)
+{
+    sqlite3_stmt* st = a.Handle();
+    switch (sqlite3_column_type(st, spalte)) {
+    case SQLITE_NULL: ziel.clear(); break;
+    case SQLITE_TEXT:
+        ziel.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, spalte)), std::size_t(sqlite3_column_bytes(st, spalte)));
+        break;
+    default: ziel = a.Text(spalte).toStdString();
     }
 }
 

@@ -30,6 +30,10 @@ QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
 QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
                      const QString& feld, const QString& schlüssel);
 
+// The text of a column of the current row, as the database layer reads it, in UTF-8 (the
+// empty text for Null).
+void Spaltentext(Anweisung& a, int spalte, std::string& ziel);
+
 // The tables of the NAS working database in the order the passes walk them: ascending
 // names, case ignored, the engine's own tables left out.
 QStringList GGTabellen(Datenbank& nas);
@@ -94,7 +98,7 @@ public:
     // The table the pass visited last and the `id` of its record then (also after a
     // complete pass: the export's error message names them).
     QString LetzteTabelle() const { return tabelle_; }
-    QString LetzteId() const { return id_; }
+    QString LetzteId() const { return QString::fromStdString(id_); }
 
 private:
     void PunktzeilenLeeren();
@@ -110,5 +114,6 @@ private:
     std::vector<qint64> hunderter_;   // where point record 100k + 1 begins in the spill
     int fehlerZahl_ = 0;
     QString fehlerText_;
-    QString tabelle_, id_;
+    QString tabelle_;
+    std::string id_;
 };
