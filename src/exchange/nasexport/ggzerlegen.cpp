@@ -43,23 +43,40 @@ void RingeÜbernehmen(const KoordRinge& quelle, GGRinge& ringe)
 bool GGDezimal(std::string_view t, double* wert)
 {
     std::size_t i = 0;
-    const bool plus = !t.empty() && t[0] == '+';
+    const bool minus = !t.empty() && t[0] == '-';
     if (!t.empty() && (t[0] == '+' || t[0] == '-'))
         i = 1;
     std::size_t vor = 0, nach = 0;
     bool punkt = false;
+    // The digits as one whole number, while it is exact in a double.
+    std::uint64_t m = 0;
+    bool genau = true;
     for (std::size_t k = i; k < t.size(); ++k) {
         const char c = t[k];
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             ++(punkt ? nach : vor);
-        else if (c == '.' && !punkt)
+            if (m > (std::uint64_t(1) << 53) / 10)
+                genau = false;
+            else
+                m = m * 10 + std::uint64_t(c - '0');
+        } else if (c == '.' && !punkt) {
             punkt = true;
-        else
+        } else {
             return false;
+        }
     }
     if (vor == 0 || (punkt && nach == 0))
         return false;
-    const char* anfang = t.data() + (plus ? 1 : 0);
+    // Both the digits and the power of ten are exact doubles, and so the quotient is the
+    // decimal rounded to the nearest double, as from_chars reads it.
+    static const double zehner[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (genau && m <= (std::uint64_t(1) << 53) && nach <= 22) {
+        const double d = double(m) / zehner[nach];
+        *wert = minus ? -d : d;
+        return true;
+    }
+    const char* anfang = t.data() + (t[0] == '+' ? 1 : 0);
     const auto r = std::from_chars(anfang, t.data() + t.size(), *wert);
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
