@@ -51,6 +51,21 @@ void GGTextAnhängen(std::string& z, std::string_view utf8)
     z += '"';
 }
 
+void GGTextAnhängen(std::string& z, const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            GGAnsiAnhängen(z, GrafbatText(text));
+            return;
+        }
+    z += '"';
+    for (QChar q : text) {
+        const char c = char(q.unicode());
+        z += c == '\r' || c == '\n' || c == '\t' ? ' ' : c == '"' ? '\'' : c;
+    }
+    z += '"';
+}
+
 bool GGLeer(std::string_view utf8)
 {
     if (!GGAscii(utf8))

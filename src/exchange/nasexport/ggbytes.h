@@ -38,6 +38,7 @@ void GGWertAnhängen(std::string& z, std::string_view utf8);
 void GGWertAnhängen(std::string& z, const QString& text);
 // A quoted field as GrafbatText writes it.
 void GGTextAnhängen(std::string& z, std::string_view utf8);
+void GGTextAnhängen(std::string& z, const QString& text);
 // A text in Windows-1252 as it stands.
 void GGAnsiAnhängen(std::string& z, const QString& text);
 

@@ -98,6 +98,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
                                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
                                                      QLatin1Char('_') + QString::number(QCoreApplication::applicationPid()) +
                                                      QStringLiteral(".sqlite")));
+        Transaktion indizes(nas);
         for (const auto& [tabelle, feld] : {std::pair{"AP_LPO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
                                             std::pair{"AP_PTO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
                                             std::pair{"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt", "AX_Aufnahmepunkt"}}) {
@@ -105,6 +106,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             if (DAO_TableExists(nas, t) && !DAO_IndexExists(nas, t, f))
                 DAO_CreateIndex(nas, t, f, false, false, QString());
         }
+        indizes.Bestätigen();
         phase.Ende("Arbeitsdaten und Indizes");
         GGBezugssystem system{o.epsg, o.zone, o.höhensystem, o.epsgFrage};
         l.schritt.clear();

@@ -116,10 +116,11 @@ QString Ende6(const QString& t) { return t.right(6); }
 // then one blank.
 void Sachdatenzeile(std::string& z, const QString (&werte)[6])
 {
-    std::string da = "DA: 1";
+    thread_local std::string da;
+    da = "DA: 1";
     for (const QString& w : werte) {
         da += ',';
-        GGAnsiAnhängen(da, GrafbatText(w));
+        GGTextAnhängen(da, w);
     }
     z.clear();
     for (char c : da)
