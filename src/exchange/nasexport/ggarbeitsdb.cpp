@@ -76,13 +76,17 @@ void GGArbeitsdatenbank::PunktzeilenLeeren()
     punktzeilen_ = 0;
     punktsätze_ = 0;
     gespillt_ = 0;
+    direkt_ = nullptr;
     hunderter_.clear();
     hunderter_.shrink_to_fit();
 }
 
-void GGArbeitsdatenbank::PunktzeilenBeginnen()
+void GGArbeitsdatenbank::PunktzeilenBeginnen(GrafbatDatei* direkt)
 {
     PunktzeilenLeeren();
+    direkt_ = direkt;
+    if (direkt_)
+        return;
     spill_ = std::make_unique<QFile>(pfad_ + QStringLiteral(".punkte"));
     if (!spill_->open(QIODevice::ReadWrite | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw DBFehler(75, spill_->errorString());
@@ -93,7 +97,15 @@ void GGArbeitsdatenbank::Punktzeile(const char* daten, std::size_t länge)
 {
     // A point record begins with "PK" (its attribute line with "DA: "): the record after
     // every hundredth marks where the progress is shown.
-    if (länge >= 2 && daten[0] == 'P' && daten[1] == 'K' && ++punktsätze_ > 1 && (punktsätze_ - 1) % 100 == 0)
+    const bool satz = länge >= 2 && daten[0] == 'P' && daten[1] == 'K';
+    if (direkt_) {
+        punktsätze_ += satz ? 1 : 0;
+        ++punktzeilen_;
+        if (!direkt_->ZeileRoh(daten, qsizetype(länge)))
+            throw DBFehler(75, direkt_->Fehler());
+        return;
+    }
+    if (satz && ++punktsätze_ > 1 && (punktsätze_ - 1) % 100 == 0)
         hunderter_.push_back(gespillt_ + qint64(punktpuffer_.size()));
     punktpuffer_.append(daten, länge);
     punktpuffer_.append("\r\n", 2);
@@ -122,6 +134,12 @@ void GGArbeitsdatenbank::PunktzeilenBeenden()
 
 bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei, const std::function<void(qint64)>& jeHundert)
 {
+    if (direkt_) {
+        // Already in the file: only the progress is left to show.
+        for (qint64 n = 100; n <= punktsätze_ && jeHundert; n += 100)
+            jeHundert(n);
+        return true;
+    }
     if (!spill_)
         return true;
     if (!spill_->seek(0))
@@ -281,6 +299,15 @@ void Spaltentext(Anweisung& a, int spalte, std::string& ziel)
         break;
     default: ziel = a.Text(spalte).toStdString();
     }
+}
+
+bool GGTabellenMitSätzen(Datenbank& nas, const QStringList& tabellen)
+{
+    for (const QString& t : tabellen)
+        if (t != QLatin1String("Alkis") &&
+            !nas.Einzelwert(QStringLiteral("SELECT 1 FROM ") + Bezeichner(t) + QStringLiteral(" LIMIT 1")).IstNull())
+            return true;
+    return false;
 }
 
 QStringList GGTabellen(Datenbank& nas)

@@ -37,6 +37,8 @@ void Spaltentext(Anweisung& a, int spalte, std::string& ziel);
 // The tables of the NAS working database in the order the passes walk them: ascending
 // names, case ignored, the engine's own tables left out.
 QStringList GGTabellen(Datenbank& nas);
+// Whether the table pass visits a record: some table of the list but "Alkis" has one.
+bool GGTabellenMitSätzen(Datenbank& nas, const QStringList& tabellen);
 
 struct GGBezugssystem
 {
@@ -69,9 +71,11 @@ public:
     const QStringList& Tabellennamen() const { return tabellen_; }
 
     // The point records, spilled as finished Windows-1252 lines (CR LF included) while the
-    // point step builds them and written into the GRAFBAT file in one piece. Throws DBFehler
-    // when the spill file cannot be written.
-    void PunktzeilenBeginnen();
+    // point step builds them and written into the GRAFBAT file in one piece; or, with
+    // `direkt`, written into that file at once (the file then shows them in its order, and
+    // PunktzeilenSchreiben only shows the progress). Throws DBFehler when the spill file or
+    // the file cannot be written.
+    void PunktzeilenBeginnen(GrafbatDatei* direkt = nullptr);
     void Punktzeile(const char* daten, std::size_t länge);
     void PunktzeilenBeenden();
     qint64 PunktzeilenAnzahl() const { return punktzeilen_; }
@@ -108,6 +112,7 @@ private:
     QStringList tabellen_;
     std::string punktpuffer_;
     std::unique_ptr<QFile> spill_;
+    GrafbatDatei* direkt_ = nullptr;
     qint64 punktzeilen_ = 0;
     qint64 punktsätze_ = 0;           // the point records among the lines
     qint64 gespillt_ = 0;             // bytes already in the spill file

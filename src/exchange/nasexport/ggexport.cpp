@@ -113,21 +113,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         aus.KoordinatenSammeln(nas, system, status, o.fortschritt);
         phase.Ende("Koordinaten sammeln");
 
-        l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
-        if (aus.EpsgFehlerZahl() > 0)
-            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei..."));
-        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
-                         &l.punktkennung);
-        phase.Ende("Punkte nummerieren");
-
-        // The table pass lists its tables now: bar 1 counts them from the header on.
+        // The file and its header, then the point records straight into it; the label shows
+        // the header step after the points, as the steps run.
         const QStringList tabellen = GGTabellen(nas);
-
-        // Header.
-        status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
-        GGBalken(o.fortschritt, 1, tabellen.size(), -1);
-        GGBalken(o.fortschritt, 2, -1, 4);
         if (!datei.Öffnen(o.ziel))
             throw DBFehler(75, datei.Fehler());
         auto zeile = [&](const QString& z) {
@@ -151,6 +140,20 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             for (const QString& z : block.split(QStringLiteral("\r\n")))
                 zeile(z);
         }
+        phase.Ende("Kopf");
+
+        l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
+        if (aus.EpsgFehlerZahl() > 0)
+            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei..."));
+        // The points are written once the table pass visits a record; with none, there are none.
+        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
+                         &l.punktkennung, GGTabellenMitSätzen(nas, tabellen) ? &datei : nullptr);
+        phase.Ende("Punkte nummerieren und schreiben");
+
+        status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));
+        l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
+        GGBalken(o.fortschritt, 1, tabellen.size(), -1);
+        GGBalken(o.fortschritt, 2, -1, 4);
 
         auto punkteSchreiben = [&] {
             l.schritt = QStringLiteral("Punkt");
@@ -162,7 +165,6 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             if (anzahl % 100 != 0)
                 punkte(anzahl);
             l.punktNr += anzahl;
-            phase.Ende("Kopf und Punktsätze");
         };
 
         // The table pass: tables in ascending name order, so the labels of AP_PTO are

@@ -25,7 +25,7 @@ struct GGLeser::Plan
 };
 
 GGLeser::GGLeser(Datenbank db, QStringList tabellen, GGLeserOptionen o)
-    : db_(db), tabellen_(std::move(tabellen)), o_(std::move(o)), nutzung_(o_.werteart)
+    : db_(db), lesen_(db_), tabellen_(std::move(tabellen)), o_(std::move(o)), nutzung_(o_.werteart)
 {
 }
 

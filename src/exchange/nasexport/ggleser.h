@@ -52,6 +52,9 @@ private:
     bool Öffnen(std::size_t tabelle);
     void Vorbereiten(GGSatz& satz);
     Datenbank db_;
+    // One read transaction for the whole walk: the database is locked once, not for every
+    // statement (a rollback when it ends: nothing was written).
+    Transaktion lesen_;
     QStringList tabellen_;
     GGLeserOptionen o_;
     std::size_t nächste_ = 0;

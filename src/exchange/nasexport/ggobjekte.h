@@ -86,13 +86,15 @@ public:
         TextPosition,          // AP_PTO: id -> position
         Anzahl
     };
-    explicit GGVerweise(Datenbank db) : db_(std::move(db)) {}
+    explicit GGVerweise(Datenbank db) : db_(std::move(db)), lesen_(db_) {}
     std::string Erster(Suche suche, std::string_view schlüssel);
     // The position of the line (AP_LPO) or text label (AP_PTO) of a parcel, "-1" for none.
     std::string Label(bool linie, std::string_view flurstück);
 
 private:
     Datenbank db_;
+    // One read transaction for all lookups: the database is locked once, not for each.
+    Transaktion lesen_;
     std::array<Anweisung, std::size_t(Suche::Anzahl)> anweisungen_;
     std::array<char, std::size_t(Suche::Anzahl)> bereit_{};   // 1 prepared, 2 no table
 };

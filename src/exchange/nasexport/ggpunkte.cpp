@@ -176,11 +176,13 @@ QString Zuverlässigkeit(const QString& t)
 
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
                       const std::function<void(const QString&)>& status, const GGFortschritt& fortschritt,
-                      QString* letzteKennung)
+                      QString* letzteKennung, GrafbatDatei* direkt)
 {
     if (status)
         status(QStringLiteral("Datenbank neu aufbauen, Punkte..."));
     const GGPunktIndex& punkte = aus.Punkte();
+    // One read transaction for the step's lookups: the database is locked once, not for each.
+    Transaktion lesen(nas);
     Ortstabelle ta(punkte, nas, QStringLiteral("AX_PunktortTA"), QStringLiteral("abmarkung_Marke"));
     Ortstabelle ag(punkte, nas, QStringLiteral("AX_PunktortAG"), QStringLiteral("vermarkung_Marke"));
     Ortstabelle au(punkte, nas, QStringLiteral("AX_PunktortAU"), QStringLiteral("vermarkung_Marke"));
@@ -204,7 +206,7 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
     const std::uint32_t paare = punkte.Anzahl();
     if (paare > 0)
         GGBalken(fortschritt, 1, paare, -1);
-    aus.PunktzeilenBeginnen();
+    aus.PunktzeilenBeginnen(direkt);
     std::string z, bytes, datum;
     GGWertAnhängen(datum, e.datum);
     qint64 punktNr = 1, laufend = 1;

@@ -12,6 +12,7 @@
 
 class Datenbank;
 class GGArbeitsdatenbank;
+class GrafbatDatei;
 
 struct GGPunktEinstellungen
 {
@@ -29,9 +30,11 @@ struct GGPunktEinstellungen
 // bar 1 gets the number of pairs and, at every 100th point, the point counter.
 // `letzteKennung` receives the identifier of every point location met, so that an error
 // can name the last one.
+// With `direkt` the records go straight into that file (GGArbeitsdatenbank::PunktzeilenBeginnen).
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
                       const std::function<void(const QString&)>& status = {},
-                      const GGFortschritt& fortschritt = {}, QString* letzteKennung = nullptr);
+                      const GGFortschritt& fortschritt = {}, QString* letzteKennung = nullptr,
+                      GrafbatDatei* direkt = nullptr);
 
 // The point record of one point ("PK<element>: " and 24 fields), into `z`: `nr` and `datum`
 // as the file holds them, `punktart` the code ("0000.0000": the fallback code), `höhe` the

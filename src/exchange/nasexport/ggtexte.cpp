@@ -261,6 +261,7 @@ void GGTextSchreiben(const GGTextDaten& d, std::string_view tabellenCode, int zo
 
 struct GGTextSchritt::Daten
 {
+    Daten(Datenbank& nas, int z) : verweise(nas), zone(z) {}
     GGVerweise verweise;
     int zone;
     std::string code;
@@ -269,7 +270,7 @@ struct GGTextSchritt::Daten
 };
 
 GGTextSchritt::GGTextSchritt(Datenbank& nas, int zone, QString tabellenCode)
-    : d_(std::make_unique<Daten>(Daten{GGVerweise(nas), zone, {}, {}, {}}))
+    : d_(std::make_unique<Daten>(nas, zone))
 {
     GGWertAnhängen(d_->code, tabellenCode);
 }
