@@ -189,7 +189,8 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             for (const auto& [name, sekunden] :
                  {std::pair{"  Linien", zeiten.linien}, {"  Objekte", zeiten.objekte}, {"  Nutzung und Schraffur", zeiten.nutzung},
                   {"  Texte", zeiten.texte}, {"  Linienobjekte (Schlussdurchgang)", zeiten.linienobjekte},
-                  {"  Lesen und Zerlegen (nebenher)", zeiten.lesen}, {"  Beschriftungen nachschlagen (nebenher)", zeiten.bezüge},
+                  {"  Lesen, drei von sieben vorbereiten (nebenher)", zeiten.lesen},
+                  {"  Die anderen vorbereiten (nebenher)", zeiten.vorbereiten},
                   {"  Warten auf das Lesen", zeiten.warten}})
                 erg.phasen.push_back({QString::fromUtf8(name), sekunden});
 

@@ -25,7 +25,7 @@ struct GGLeser::Plan
 };
 
 GGLeser::GGLeser(Datenbank db, QStringList tabellen, GGLeserOptionen o)
-    : db_(db), lesen_(db_), tabellen_(std::move(tabellen)), o_(std::move(o)), nutzung_(o_.werteart)
+    : db_(db), lesen_(db_), tabellen_(std::move(tabellen)), o_(std::move(o))
 {
 }
 
@@ -87,32 +87,27 @@ bool GGLeser::Öffnen(std::size_t t)
     return true;
 }
 
-void GGLeser::Vorbereiten(GGSatz& satz)
-{
-    const Plan& p = *plan_;
-    const QString& tabelle = p.name;
-    GGLinienVorbereiten(tabelle, satz.felder, *o_.punkte, o_.teil, satz.linien);
-    if (o_.teil == GGLinienTeil::NurLinienobjekt)
-        return;
-    // Parcels and labels are GGBezüge's.
-    if (tabelle != QLatin1String("AX_Flurstueck"))
-        GGObjektVorbereiten(tabelle, satz.felder, nullptr, satz.objekt);
-    nutzung_.Vorbereiten(tabelle, satz.felder, satz.nutzung);
-    if (o_.schraffur && tabelle == QLatin1String("AX_Gebaeude"))
-        GGGebäudeVorbereiten(satz.felder, satz.gebäude);
-}
-
-void GGBezüge::Vorbereiten(GGStapel& s)
+void GGVorbereitung::Vorbereiten(GGStapel& s, bool leser)
 {
     if (!s.mitPosition)
         return;
     const QString& tabelle = tabellen_[qsizetype(s.tabelle)];
-    if (tabelle == QLatin1String("AX_Flurstueck"))
-        for (std::size_t i = 0; i < s.anzahl; ++i)
-            GGObjektVorbereiten(tabelle, s.sätze[i].felder, &verweise_, s.sätze[i].objekt);
-    else if (tabelle == QLatin1String("AP_PTO"))
-        for (std::size_t i = 0; i < s.anzahl; ++i)
-            GGTextVorbereiten(s.sätze[i].felder, verweise_, s.sätze[i].texte);
+    const bool gebäude = o_.schraffur && tabelle == QLatin1String("AX_Gebaeude");
+    const bool texte = tabelle == QLatin1String("AP_PTO");
+    for (std::size_t i = 0; i < s.anzahl; ++i) {
+        if ((i % 7 < 3) != leser)
+            continue;
+        GGSatz& satz = s.sätze[i];
+        GGLinienVorbereiten(tabelle, satz.felder, *o_.punkte, o_.teil, satz.linien);
+        if (o_.teil == GGLinienTeil::NurLinienobjekt)
+            continue;
+        GGObjektVorbereiten(tabelle, satz.felder, &verweise_, satz.objekt);
+        nutzung_.Vorbereiten(tabelle, satz.felder, satz.nutzung);
+        if (gebäude)
+            GGGebäudeVorbereiten(satz.felder, satz.gebäude);
+        if (texte)
+            GGTextVorbereiten(satz.felder, verweise_, satz.texte);
+    }
 }
 
 bool GGLeser::Füllen(GGStapel& s)
@@ -170,7 +165,6 @@ bool GGLeser::Füllen(GGStapel& s)
                 if (feld == GGFeldname::drehwinkel)
                     satz.felder.drehwinkel = p.zeilen.Spalte(spalte);
             }
-            Vorbereiten(satz);
         }
         p.erster = false;
         if (s.anzahl < kSätze)

@@ -1,9 +1,8 @@
 #pragma once
 // The reading stages of the table pass. `GGLeser` walks the NAS tables in the pass's order
-// on a connection of its own, reads each record's fields by prepared column numbers and
-// prepares its steps (geometry parsed once, points found by their key); `GGBezüge`, on a
-// connection of its own as well, looks up the labels of parcels and texts and prepares the
-// steps that need them. The writing stage then only numbers and writes. Records travel in
+// on a connection of its own and reads each record's fields by prepared column numbers;
+// `GGVorbereitung` prepares a record's steps (geometry parsed once, points found by their
+// key, labels looked up). The writing stage then only numbers and writes. Records travel in
 // batches of one table.
 #include "gglinien.h"
 #include "ggobjekte.h"
@@ -37,6 +36,28 @@ struct GGLeserOptionen
     GGLinienTeil teil = GGLinienTeil::OhneLinienobjekt;
 };
 
+// The steps of a record prepared: geometry parsed, points found, labels looked up on the
+// preparer's own connection. Each of the two reading stages has one and prepares its share
+// of a batch's records; a record's preparation needs nothing of any other.
+class GGVorbereitung
+{
+public:
+    GGVorbereitung(Datenbank db, const QStringList& tabellen, const GGLeserOptionen& o)
+        : tabellen_(tabellen), o_(o), verweise_(std::move(db)), nutzung_(o.werteart)
+    {
+    }
+    // The stage that reads the batch takes three of every seven records (about what leaves
+    // both stages the same work), the other stage the rest.
+    void Vorbereiten(GGStapel& s, bool leser);
+
+private:
+    const QStringList& tabellen_;
+    const GGLeserOptionen& o_;
+    GGVerweise verweise_;
+    GGNutzung nutzung_;
+};
+
+// The first reading stage: the records of a batch read from their table.
 class GGLeser
 {
 public:
@@ -46,11 +67,13 @@ public:
     ~GGLeser();
     // Fills the next batch; false at the end. Throws DBFehler for a failing read.
     bool Füllen(GGStapel& s);
+    const QStringList& Tabellen() const { return tabellen_; }
+    Datenbank& Db() { return db_; }
+    const GGLeserOptionen& Optionen() const { return o_; }
 
 private:
     struct Plan;
     bool Öffnen(std::size_t tabelle);
-    void Vorbereiten(GGSatz& satz);
     Datenbank db_;
     // One read transaction for the whole walk: the database is locked once, not for every
     // statement (a rollback when it ends: nothing was written).
@@ -59,17 +82,4 @@ private:
     GGLeserOptionen o_;
     std::size_t nächste_ = 0;
     std::unique_ptr<Plan> plan_;
-    GGNutzung nutzung_;
-};
-
-// The steps of a batch's records that look up labels: the objects of parcels, the texts.
-class GGBezüge
-{
-public:
-    GGBezüge(Datenbank db, QStringList tabellen) : tabellen_(std::move(tabellen)), verweise_(std::move(db)) {}
-    void Vorbereiten(GGStapel& s);
-
-private:
-    QStringList tabellen_;
-    GGVerweise verweise_;
 };

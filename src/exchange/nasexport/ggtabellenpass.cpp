@@ -44,46 +44,51 @@ class Lesestufe
 {
 public:
     Lesestufe(Datenbank& nas, const QStringList& tabellen, GGLeserOptionen o, bool messen, bool nebeneinander)
-        : nebeneinander_(nebeneinander && GGNebeneinanderMöglich() && nas.TransaktionsTiefe() == 0 && !nas.Pfad().isEmpty() &&
-                         nas.Pfad() != QLatin1String(":memory:")),
+        : nebeneinander_(nebeneinander && GGNebeneinanderMöglich() && nas.TransaktionsTiefe() == 0 &&
+                         !nas.Pfad().isEmpty() && nas.Pfad() != QLatin1String(":memory:")),
           leser_(Verbindung(nas), tabellen, std::move(o)),
-          bezüge_(Verbindung(nas), tabellen),
+          erste_(leser_.Db(), leser_.Tabellen(), leser_.Optionen()),
+          zweite_(Verbindung(nas), leser_.Tabellen(), leser_.Optionen()),
           lesen_(
               [this, messen](GGStapel& s) {
                   const Uhr::time_point a = Uhr::now();
                   const bool mehr = leser_.Füllen(s);
+                  if (mehr)
+                      erste_.Vorbereiten(s, true);
                   if (messen)
                       lesezeit_ += ::Sekunden(a);
                   return mehr;
               },
               nebeneinander_),
-          nachschlagen_(
+          vorbereiten_(
               [this, messen](GGStapel& ziel) {
                   GGStapel* s = lesen_.Nehmen();
                   if (!s)
                       return false;
                   std::swap(*s, ziel);
                   const Uhr::time_point a = Uhr::now();
-                  bezüge_.Vorbereiten(ziel);
+                  zweite_.Vorbereiten(ziel, false);
                   if (messen)
-                      bezugszeit_ += ::Sekunden(a);
+                      vorbereitungszeit_ += ::Sekunden(a);
                   return true;
               },
               nebeneinander_)
     {
     }
-    GGStapel* Nehmen() { return nachschlagen_.Nehmen(); }
+    GGStapel* Nehmen() { return vorbereiten_.Nehmen(); }
     // The stages' own times; valid once the bands have ended.
     double Lesezeit() const { return lesezeit_; }
-    double Bezugszeit() const { return bezugszeit_; }
+    double Vorbereitungszeit() const { return vorbereitungszeit_; }
 
 private:
     Datenbank Verbindung(Datenbank& nas) const { return nebeneinander_ ? Datenbank::Öffnen(nas.Pfad(), true) : nas; }
     bool nebeneinander_;
     GGLeser leser_;
-    GGBezüge bezüge_;
-    double lesezeit_ = 0, bezugszeit_ = 0;
-    GGFließband<GGStapel> lesen_, nachschlagen_;
+    // Each stage prepares its share of a batch's records, the first one beside its reading
+    // and on its connection.
+    GGVorbereitung erste_, zweite_;
+    double lesezeit_ = 0, vorbereitungszeit_ = 0;
+    GGFließband<GGStapel> lesen_, vorbereiten_;
 };
 
 // The writing stage: numbers the records in their order, writes them and shows the progress.
@@ -269,7 +274,7 @@ void Schreibstufe::Tabellen(Datenbank& nas, const QStringList& tabellen, const G
     Leeren();
     balkenBis(std::size_t(tabellen.size()));
     z_.lesen = stufe.Lesezeit();
-    z_.bezüge = stufe.Bezugszeit();
+    z_.vorbereiten = stufe.Vorbereitungszeit();
 }
 
 void Schreibstufe::Linienobjekte(Datenbank& nas, const GGPunktIndex& punkte)

@@ -1,10 +1,10 @@
 #pragma once
 // The table pass of the NAS export: every NAS table in the pass's order and each of its
 // records, and for each record its lines, object, land-use object, hatch and texts; then
-// the lines of the records without a ring. Three stages run side by side: one reads and
-// parses the records, one looks up the labels of parcels and texts (GGLeser, GGBezüge, each
-// on a connection of its own), and the calling thread numbers and writes them in their order
-// and shows the progress.
+// the lines of the records without a ring. Three stages run side by side: one reads the
+// records and prepares a share of them (GGLeser, GGVorbereitung), one prepares the others
+// (each on a connection of its own), and the calling thread numbers and writes them in their
+// order and shows the progress.
 #include "ggfortschritt.h"
 #include "gglauf.h"
 
@@ -35,7 +35,7 @@ struct GGTabellenpassOptionen
 struct GGTabellenpassZeiten
 {
     double linien = 0, objekte = 0, nutzung = 0, texte = 0, linienobjekte = 0;
-    double lesen = 0, bezüge = 0, warten = 0;
+    double lesen = 0, vorbereiten = 0, warten = 0;
 };
 
 // Throws DBFehler (75 when the file cannot be written).
