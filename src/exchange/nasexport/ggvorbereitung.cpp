@@ -3,6 +3,8 @@
 #include "common/text.h"
 #include "common/zahl.h"
 #include "database/dao.h"
+#include "ggarbeitsdb.h"
+#include "ggbytes.h"
 
 #include <QStringList>
 #include <map>
@@ -86,32 +88,54 @@ void Reorganisation(Datenbank& db, const VorbereitungRückmeldung& r, const QStr
 
 // The owner of a location: "-1" without link row, else the link's target value (may be
 // empty). The value of the owner in a point table: "-1" when the owner is not there, the
-// empty text for a blank owner or an owner without value.
+// empty text for a blank owner or an owner without value. Keys and values are UTF-8 as the
+// database holds them, bound as they stand.
 struct Nachschlag
 {
     Anweisung besitzer;
     Anweisung wert;
-    QString Besitzer(const QString& ortId)
+    std::string Besitzer(const std::string& ortId)
     {
         besitzer.Zurücksetzen();
-        besitzer.Binden(1, ortId);
-        return besitzer.Schritt() ? besitzer.Text(0) : QStringLiteral("-1");
+        besitzer.BindenUtf8(1, ortId.data(), int(ortId.size()));
+        if (!besitzer.Schritt())
+            return "-1";
+        std::string b;
+        Spaltentext(besitzer, 0, b);
+        return b;
     }
-    // `felder` values of the owner's row, joined by "#".
-    QString Wert(const QString& besitzerId, int felder)
+    // Whether the owner's row is there (wert then stands on it); false for a blank owner.
+    bool Finden(const std::string& besitzerId)
     {
-        if (besitzerId.trimmed().isEmpty())
-            return QString();
+        if (GGLeer(besitzerId))
+            return false;
         wert.Zurücksetzen();
-        wert.Binden(1, besitzerId);
-        if (!wert.Schritt())
-            return QStringLiteral("-1");
-        QStringList teile;
-        for (int i = 0; i < felder; ++i)
-            teile << wert.Text(i);
-        return teile.join(QLatin1Char('#'));
+        wert.BindenUtf8(1, besitzerId.data(), int(besitzerId.size()));
+        return wert.Schritt();
     }
 };
+
+// Piece `n` (from 1) of a text of values joined by "#", as TextFeld reads it.
+std::string Stück(const std::string& wert, int n)
+{
+    if (wert.find('\t') != std::string::npos || !GGAscii(wert))
+        return TextFeld(GGText(wert), n, QStringLiteral("#")).toStdString();
+    std::size_t anfang = 0;
+    for (int k = 1; k < n; ++k) {
+        const std::size_t p = wert.find('#', anfang);
+        if (p == std::string::npos)
+            return {};
+        anfang = p + 1;
+    }
+    std::size_t ende = wert.find('#', anfang);
+    if (ende == std::string::npos)
+        ende = wert.size();
+    while (anfang < ende && wert[anfang] == ' ')
+        ++anfang;
+    while (ende > anfang && wert[ende - 1] == ' ')
+        --ende;
+    return wert.substr(anfang, ende - anfang);
+}
 
 // A copy pass: a field (or, for the boundary points, identifier and properties) from every
 // point table of a group onto the group's location records.
@@ -209,44 +233,48 @@ void Kopierpässe(Datenbank& db, const Punktgruppe& g, const std::vector<Pass>& 
         Transaktion t(db);
         Anweisung orte = db.Vorbereiten(QStringLiteral("SELECT rowid, id FROM ") + Q(g.ort) + QStringLiteral(" ORDER BY rowid"));
         qint64 zähler = 0;
-        QStringList neu;
+        std::vector<std::string> neu;
+        std::string id, teil;
         while (orte.Schritt()) {
             if (++zähler % 1000 == 0)
                 Status(r, pässe.front().präfix + QString::number(k + 1) + QLatin1Char('/') + QString::number(n) +
                               QStringLiteral(": ") + QString::number(zähler) + QLatin1Char('/') + QString::number(gesamt));
             try {
                 const std::int64_t rowid = orte.Ganzzahl(0);
+                Spaltentext(orte, 1, id);
                 // "-1": the owner is not in the point table; the empty text for a blank owner.
-                const QString besitzer = such.Besitzer(orte.Text(1));
-                const bool leer = besitzer.trimmed().isEmpty();
-                bool gefunden = false;
-                if (!leer) {
-                    such.wert.Zurücksetzen();
-                    such.wert.Binden(1, besitzer);
-                    gefunden = such.wert.Schritt();
-                }
+                const std::string besitzer = such.Besitzer(id);
+                const bool leer = GGLeer(besitzer);
+                const bool gefunden = such.Finden(besitzer);
                 unsigned maske = 0;
                 neu.clear();
                 int spalte = 0;
                 for (std::size_t i : aktiv) {
                     const Pass& p = pässe[i];
                     const int anzahl = int(p.Felder().size());
-                    QStringList teile;
-                    for (int j = 0; j < anzahl; ++j)
-                        teile << (gefunden ? such.wert.Text(spalte + j) : QString());
+                    std::string wert = leer ? std::string() : gefunden ? std::string() : std::string("-1");
+                    if (gefunden)
+                        for (int j = 0; j < anzahl; ++j) {
+                            if (j > 0)
+                                wert += '#';
+                            Spaltentext(such.wert, spalte + j, teil);
+                            wert += teil;
+                        }
                     spalte += anzahl;
-                    const QString wert = leer ? QString() : gefunden ? teile.join(QLatin1Char('#')) : QStringLiteral("-1");
                     if (p.Grenzpunkt()) {
                         // The identifier and the properties are always written: empty when
                         // the owner is not in the point table.
-                        QString kennung, eigenschaft;
-                        if (wert != QLatin1String("-1")) {
-                            kennung = TextFeld(wert, 1, QStringLiteral("#"));
-                            eigenschaft = GGSonstigeEigenschaft(TextFeld(wert, 2, QStringLiteral("#")));
+                        std::string kennung, eigenschaft;
+                        if (wert != "-1") {
+                            kennung = Stück(wert, 1);
+                            const std::string codes = Stück(wert, 2);
+                            if (!codes.empty())
+                                eigenschaft = GGSonstigeEigenschaft(GGText(codes)).toStdString();
                         }
-                        neu << kennung << eigenschaft;
-                    } else if (wert != QLatin1String("-1")) {
-                        neu << wert;
+                        neu.push_back(std::move(kennung));
+                        neu.push_back(std::move(eigenschaft));
+                    } else if (wert != "-1") {
+                        neu.push_back(std::move(wert));
                     } else {
                         continue;
                     }
@@ -257,8 +285,10 @@ void Kopierpässe(Datenbank& db, const Punktgruppe& g, const std::vector<Pass>& 
                 Anweisung& a = änderung(maske);
                 a.Zurücksetzen();
                 int nr = 0;
-                for (const QString& w : neu)
-                    a.Binden(++nr, w);
+                for (const std::string& w : neu) {
+                    ++nr;
+                    a.BindenUtf8(nr, w.data(), int(w.size()));
+                }
                 a.Binden(nr + 1, rowid).Ausführen();
             } catch (const DBFehler& e) {
                 for (std::size_t i : aktiv)
@@ -294,20 +324,28 @@ void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* feh
                                       (mitSkalierung ? QStringLiteral(", skalierung") : QString()) +
                                       QStringLiteral(" FROM AP_PTO ORDER BY rowid"));
     qint64 zähler = 0;
+    std::string id, schlüssel, nummer, kennzeichen;
     while (labels.Schritt()) {
         if (++zähler % 1000 == 0)
             Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AP_PTO), ") + QString::number(zähler) + QLatin1Char('/') +
                           QString::number(gesamt));
         try {
-            QString nummer, kennzeichen;
-            const QString schlüssel = such.Wert(such.Besitzer(labels.Text(1)), 1);
+            nummer.clear();
+            kennzeichen.clear();
+            Spaltentext(labels, 1, id);
+            const std::string besitzer = such.Besitzer(id);
+            const bool gefunden = such.Finden(besitzer);
             // A scale without value counts as 0: the label then shows no parcel number.
-            if (schlüssel != QLatin1String("-1") && mitSkalierung && Val(labels.Text(2)) > 0) {
-                nummer = GGFlurstuecksnummer(schlüssel);
-                kennzeichen = schlüssel;
+            if ((gefunden || GGLeer(besitzer)) && mitSkalierung && Val(labels.Text(2)) > 0) {
+                if (gefunden)
+                    Spaltentext(such.wert, 0, kennzeichen);
+                nummer = GGFlurstuecksnummer(GGText(kennzeichen)).toStdString();
             }
             ändern.Zurücksetzen();
-            ändern.Binden(1, nummer).Binden(2, kennzeichen).Binden(3, labels.Ganzzahl(0)).Ausführen();
+            ändern.BindenUtf8(1, nummer.data(), int(nummer.size()))
+                .BindenUtf8(2, kennzeichen.data(), int(kennzeichen.size()))
+                .Binden(3, labels.Ganzzahl(0))
+                .Ausführen();
         } catch (const DBFehler& e) {
             pf.Melden(e.beschreibung, QString(), QString());
         }
