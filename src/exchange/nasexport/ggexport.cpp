@@ -148,6 +148,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         // The points are written once the table pass visits a record; with none, there are none.
         GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
                          &l.punktkennung, GGTabellenMitSätzen(nas, tabellen) ? &datei : nullptr);
+        aus.Punkte().TabellenFreigeben();   // the table pass finds points, it needs no bookings
         phase.Ende("Punkte nummerieren und schreiben");
 
         status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));

@@ -10,7 +10,7 @@ namespace {
 
 // Records per batch: enough that handing batches over costs little, few enough that the
 // batches on their way hold little.
-constexpr std::size_t kSätze = 256;
+constexpr std::size_t kSätze = 96;
 
 }  // namespace
 

@@ -35,7 +35,7 @@ template <typename T>
 class GGFließband
 {
 public:
-    GGFließband(std::function<bool(T&)> füllen, bool nebeneinander, std::size_t tiefe = 4)
+    GGFließband(std::function<bool(T&)> füllen, bool nebeneinander, std::size_t tiefe = 3)
         : stücke_(nebeneinander ? tiefe : 1),
           kern_([this, f = std::move(füllen)](std::size_t slot) { return f(stücke_[slot]); }, nebeneinander, stücke_.size())
     {

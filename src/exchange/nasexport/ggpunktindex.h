@@ -27,6 +27,12 @@ public:
     const GGSchluessel& Schluessel(std::uint32_t punkt) const { return Block(punkt - 1)[(punkt - 1) & kMaske]; }
     std::int16_t Tabelle(std::uint32_t punkt) const { return tabellen_[punkt - 1]; }
     void TabelleSetzen(std::uint32_t punkt, std::int16_t tabelle) { tabellen_[punkt - 1] = tabelle; }
+    // Drops the booking tables once the point records are written (Tabelle no longer answers).
+    void TabellenFreigeben()
+    {
+        tabellen_.clear();
+        tabellen_.shrink_to_fit();
+    }
     void Leeren();
 
 private:

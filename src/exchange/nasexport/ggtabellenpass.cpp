@@ -81,7 +81,15 @@ public:
     double Vorbereitungszeit() const { return vorbereitungszeit_; }
 
 private:
-    Datenbank Verbindung(Datenbank& nas) const { return nebeneinander_ ? Datenbank::Öffnen(nas.Pfad(), true) : nas; }
+    Datenbank Verbindung(Datenbank& nas) const
+    {
+        if (!nebeneinander_)
+            return nas;
+        Datenbank db = Datenbank::Öffnen(nas.Pfad(), true);
+        // The stages walk the tables once and seek labels: a small cache serves them.
+        db.Ausführen(QStringLiteral("PRAGMA cache_size = -1024"));
+        return db;
+    }
     bool nebeneinander_;
     GGLeser leser_;
     // Each stage prepares its share of a batch's records, the first one beside its reading
