@@ -25,15 +25,6 @@ void GGArbeitsdatenbank::Erstellen(const QString& pfad)
     punkte_.Leeren();
     tabellen_.clear();
     db_ = Datenbank::Erstellen(pfad);
-    // A bounded cache: the log grows with the delivery, memory does not.
-    db_.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
-    db_.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF"));
-    db_.Ausführen(QStringLiteral("PRAGMA synchronous = OFF"));
-    db_.Ausführen(QStringLiteral(
-        "CREATE TABLE GgOutDaten (GgOutTblName TEXT, GgOutZeile TEXT, GgOutId TEXT, GgOutIdBezug TEXT, GgOutKey TEXT, "
-        "GgOutKeyId TEXT, GgOutFlst TEXT, GgOutEbArt TEXT)"));
-    db_.Ausführen(QStringLiteral("CREATE INDEX GgOutId ON GgOutDaten (GgOutId)"));
-    db_.Ausführen(QStringLiteral("CREATE INDEX GgOutFlst ON GgOutDaten (GgOutFlst)"));
 }
 
 void GGArbeitsdatenbank::Entfernen()
@@ -321,21 +312,3 @@ QStringList GGTabellen(Datenbank& nas)
     return tabellen;
 }
 
-QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
-                     const QString& feld, const QString& schlüssel)
-{
-    if (schlüssel.trimmed().isEmpty())
-        return QString();
-    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
-                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 ORDER BY rowid LIMIT 1");
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
-        if (!DAO_TableExists(db, tabelle))
-            return QStringLiteral("-1");
-        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
-    }
-    Anweisung& a = it->second;
-    a.Zurücksetzen();
-    a.Binden(1, schlüssel);
-    return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
-}

@@ -1,10 +1,10 @@
 #pragma once
 // The export's own working data: every coordinate pair that a geometry of the NAS data
 // uses, once, numbered in the order first met and with the table that booked it (a compact
-// hash, `GGPunktIndex`); the point records built from them, spilled to a file beside the
-// working database until the table pass writes them; and the log of written texts
-// (`GgOutDaten`), a SQLite file with a bounded page cache. Both files are deleted when the
-// run ends.
+// hash, `GGPunktIndex`); the point records built from them, written into the GRAFBAT file
+// or spilled to a file beside the working database. The working database holds no rows: the
+// texts the parcels refer to are found in memory (GGTextNummern). Both files are deleted
+// when the run ends.
 #include "database/dao.h"
 #include "ggfortschritt.h"
 #include "ggpunktindex.h"
@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +22,6 @@ class GrafbatDatei;
 // The three-decimal key text of a coordinate pair ("395123.456,5812345.678"): the values are
 // compared as numbers, so "412345.67" and "412345.670" are the same point.
 QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
-
-// The value of `feld` in the first row (table order) of `tabelle` whose `index` equals the
-// key: the empty text for an empty key, "-1" for no row or no table. The statements are
-// prepared once per run in `cache`.
-QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
-                     const QString& feld, const QString& schlüssel);
 
 // The text of a column of the current row, as the database layer reads it, in UTF-8 (the
 // empty text for Null).
@@ -57,7 +50,6 @@ public:
     void Erstellen(const QString& pfad);
     // Closes and deletes the file and the spilled point records, and drops the points.
     void Entfernen();
-    Datenbank& Db() { return db_; }
     QString Pfad() const { return pfad_; }
 
     // The collected pairs; point i is the point record with element number i.

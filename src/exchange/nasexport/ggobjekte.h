@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <array>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
