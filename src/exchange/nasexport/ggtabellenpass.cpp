@@ -37,18 +37,47 @@ std::string Bytes(const QString& wert)
     return b;
 }
 
-// The reading stages, each on a band of its own and a connection of its own where the
-// machine has the cores and the database is a file that holds everything committed; else
-// on the run's own connection, each batch read when the writing stage takes it.
+// The connections of the reading stages: two of their own where the machine has the cores
+// and the database is a file that holds everything committed and opens a second time; else
+// the run's own, and then the stages run one batch after the other as the writing takes them.
+struct Verbindungen
+{
+    bool nebeneinander = false;
+    Datenbank leser, zweite;
+
+    Verbindungen(Datenbank& nas, bool erlaubt)
+    {
+        if (erlaubt && GGNebeneinanderMöglich() && nas.TransaktionsTiefe() == 0 && !nas.Pfad().isEmpty() &&
+            nas.Pfad() != QLatin1String(":memory:")) {
+            try {
+                leser = Öffnen(nas.Pfad());
+                zweite = Öffnen(nas.Pfad());
+                nebeneinander = true;
+                return;
+            } catch (const DBFehler&) {
+                leser = zweite = Datenbank();
+            }
+        }
+        leser = zweite = nas;
+    }
+    static Datenbank Öffnen(const QString& pfad)
+    {
+        Datenbank db = Datenbank::Öffnen(pfad, true);
+        // The stages walk the tables once and seek labels: a small cache serves them.
+        db.Ausführen(QStringLiteral("PRAGMA cache_size = -1024"));
+        return db;
+    }
+};
+
+// The reading stages, each on a band of its own.
 class Lesestufe
 {
 public:
     Lesestufe(Datenbank& nas, const QStringList& tabellen, GGLeserOptionen o, bool messen, bool nebeneinander)
-        : nebeneinander_(nebeneinander && GGNebeneinanderMöglich() && nas.TransaktionsTiefe() == 0 &&
-                         !nas.Pfad().isEmpty() && nas.Pfad() != QLatin1String(":memory:")),
-          leser_(Verbindung(nas), tabellen, std::move(o)),
+        : verbindungen_(nas, nebeneinander),
+          leser_(verbindungen_.leser, tabellen, std::move(o)),
           erste_(leser_.Db(), leser_.Tabellen(), leser_.Optionen()),
-          zweite_(Verbindung(nas), leser_.Tabellen(), leser_.Optionen()),
+          zweite_(verbindungen_.zweite, leser_.Tabellen(), leser_.Optionen()),
           lesen_(
               [this, messen](GGStapel& s) {
                   const Uhr::time_point a = Uhr::now();
@@ -59,7 +88,7 @@ public:
                       lesezeit_ += ::Sekunden(a);
                   return mehr;
               },
-              nebeneinander_),
+              verbindungen_.nebeneinander),
           vorbereiten_(
               [this, messen](GGStapel& ziel) {
                   GGStapel* s = lesen_.Nehmen();
@@ -72,7 +101,7 @@ public:
                       vorbereitungszeit_ += ::Sekunden(a);
                   return true;
               },
-              nebeneinander_)
+              verbindungen_.nebeneinander)
     {
     }
     GGStapel* Nehmen() { return vorbereiten_.Nehmen(); }
@@ -81,16 +110,7 @@ public:
     double Vorbereitungszeit() const { return vorbereitungszeit_; }
 
 private:
-    Datenbank Verbindung(Datenbank& nas) const
-    {
-        if (!nebeneinander_)
-            return nas;
-        Datenbank db = Datenbank::Öffnen(nas.Pfad(), true);
-        // The stages walk the tables once and seek labels: a small cache serves them.
-        db.Ausführen(QStringLiteral("PRAGMA cache_size = -1024"));
-        return db;
-    }
-    bool nebeneinander_;
+    Verbindungen verbindungen_;
     GGLeser leser_;
     // Each stage prepares its share of a batch's records, the first one beside its reading
     // and on its connection.
