@@ -2,7 +2,7 @@
 #include "common/codepage.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
-#include "exchange/nasexport/gglinien.h"
+#include "exchange/nasexport/tabellenpass/gglinien.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

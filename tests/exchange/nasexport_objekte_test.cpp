@@ -1,6 +1,6 @@
 // Object records of the NAS export.
 #include "database/dao.h"
-#include "exchange/nasexport/ggobjekte.h"
+#include "exchange/nasexport/tabellenpass/ggobjekte.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "ggarbeitsdb.h"
 #include "gglauf.h"
-#include "ggtabellenpass.h"
+#include "exchange/nasexport/tabellenpass/ggtabellenpass.h"
 #include "ggpunkte.h"
 #include "ggvorbereitung.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The state of one run of the NAS export that its passes share: the running numbers, the
 // step and the record the error message names, and the progress text.
-#include "ggobjekte.h"
+#include "exchange/nasexport/tabellenpass/ggobjekte.h"
 
 #include <QString>
 

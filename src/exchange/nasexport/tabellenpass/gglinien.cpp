@@ -1,7 +1,7 @@
 #include "gglinien.h"
 
-#include "ggschluessel.h"
-#include "ggzerlegen.h"
+#include "exchange/nasexport/ggschluessel.h"
+#include "exchange/nasexport/ggzerlegen.h"
 
 #include "common/codepage.h"
 #include "common/text.h"

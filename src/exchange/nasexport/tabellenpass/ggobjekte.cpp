@@ -1,8 +1,8 @@
 #include "ggobjekte.h"
 
-#include "ggcode.h"
-#include "ggvorbereitung.h"
-#include "ggzerlegen.h"
+#include "exchange/nasexport/ggcode.h"
+#include "exchange/nasexport/ggvorbereitung.h"
+#include "exchange/nasexport/ggzerlegen.h"
 #include "ggtexte.h"
 
 #include "common/codepage.h"

@@ -1,8 +1,8 @@
 #include "ggschraffur.h"
 
-#include "ggcode.h"
+#include "exchange/nasexport/ggcode.h"
 #include "ggobjekte.h"
-#include "ggzerlegen.h"
+#include "exchange/nasexport/ggzerlegen.h"
 
 #include "common/katalog.h"
 #include "common/text.h"

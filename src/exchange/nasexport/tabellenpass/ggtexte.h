@@ -4,7 +4,7 @@
 //
 // `GGTextVorbereiten` reads the label and the line of its parcel (the reading stage);
 // `GGTextSchreiben` numbers and writes.
-#include "ggbytes.h"
+#include "exchange/nasexport/ggbytes.h"
 #include "ggsatz.h"
 
 #include "database/dao.h"

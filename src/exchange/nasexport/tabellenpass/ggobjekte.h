@@ -6,7 +6,7 @@
 //
 // `GGObjektVorbereiten` reads the record's fields and the labels of a parcel (the reading
 // stage); `GGObjektSchreiben` numbers and writes.
-#include "ggbytes.h"
+#include "exchange/nasexport/ggbytes.h"
 #include "ggsatz.h"
 
 #include "database/dao.h"

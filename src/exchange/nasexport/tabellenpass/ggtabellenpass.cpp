@@ -1,6 +1,6 @@
 #include "ggtabellenpass.h"
 
-#include "ggcode.h"
+#include "exchange/nasexport/ggcode.h"
 #include "ggleser.h"
 #include "ggnebenlaeufig.h"
 #include "ggtexte.h"

@@ -1,7 +1,7 @@
 #include "ggtexte.h"
 
 #include "ggobjekte.h"
-#include "ggzerlegen.h"
+#include "exchange/nasexport/ggzerlegen.h"
 
 #include "common/text.h"
 #include "common/zahl.h"

@@ -4,7 +4,7 @@
 // stage: the parsed geometry with the points it refers to, first points, the label of a
 // parcel or text, and a failure met while reading, which the writing stage raises at the
 // place where the step meets it.
-#include "ggschluessel.h"
+#include "exchange/nasexport/ggschluessel.h"
 
 #include "database/dao.h"
 

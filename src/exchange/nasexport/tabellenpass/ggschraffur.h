@@ -4,7 +4,7 @@
 // hatch over its outline (when hatching is on). In the intermediate file of a DXF export
 // land-use objects carry one fixed code and parcels without a hatch row get one outline
 // hatch per outer ring.
-#include "ggbytes.h"
+#include "exchange/nasexport/ggbytes.h"
 #include "ggsatz.h"
 
 #include <QHash>

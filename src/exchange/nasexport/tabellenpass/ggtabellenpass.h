@@ -5,8 +5,8 @@
 // records and prepares a share of them (GGLeser, GGVorbereitung), one prepares the others
 // (each on a connection of its own), and the calling thread numbers and writes them in their
 // order and shows the progress.
-#include "ggfortschritt.h"
-#include "gglauf.h"
+#include "exchange/nasexport/ggfortschritt.h"
+#include "exchange/nasexport/gglauf.h"
 
 #include <QString>
 #include <QStringList>

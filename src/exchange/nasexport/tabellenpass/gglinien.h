@@ -6,8 +6,8 @@
 // Two halves: `GGLinienVorbereiten` reads the record's geometry and finds the points it
 // refers to (the reading stage, beside the writing one); `GGLinienSchreiben` numbers and
 // writes the lines.
-#include "ggbytes.h"
-#include "ggpunktindex.h"
+#include "exchange/nasexport/ggbytes.h"
+#include "exchange/nasexport/ggpunktindex.h"
 #include "ggsatz.h"
 
 #include <QString>
