@@ -29,6 +29,13 @@ void GGAnsiAnhängen(std::string& z, const QString& text)
 
 void GGWertAnhängen(std::string& z, const QString& text) { GGAnsiAnhängen(z, GrafbatWert(text)); }
 
+std::string GGWertBytes(const QString& text)
+{
+    std::string b;
+    GGWertAnhängen(b, text);
+    return b;
+}
+
 void GGWertAnhängen(std::string& z, std::string_view utf8)
 {
     if (!GGAscii(utf8)) {

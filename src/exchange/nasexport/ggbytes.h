@@ -36,6 +36,8 @@ void GGZahlAnhängen(std::string& z, qint64 n);
 // A value as GrafbatWert writes it (CR, LF and TAB become a blank), in Windows-1252.
 void GGWertAnhängen(std::string& z, std::string_view utf8);
 void GGWertAnhängen(std::string& z, const QString& text);
+// The same as a text of its own (a code, a name written many times).
+std::string GGWertBytes(const QString& text);
 // A quoted field as GrafbatText writes it.
 void GGTextAnhängen(std::string& z, std::string_view utf8);
 void GGTextAnhängen(std::string& z, const QString& text);

@@ -17,13 +17,6 @@ namespace {
 
 QString Lookup(const QString& art, const QString& name, const QString& text) { return GGCode(art, 0, name, text); }
 
-std::string Bytes(const QString& wert)
-{
-    std::string b;
-    GGWertAnhängen(b, wert);
-    return b;
-}
-
 void ZahlTextAnhängen(std::string& z, double w)
 {
     char puffer[ZahlTextBytesGröße];
@@ -98,7 +91,7 @@ void GGSchraffurSchritt::Nutzungsobjekt(const QString& tabelle, std::string_view
     // A table's records share a few descriptions: the name's forms are made once for each.
     if (tabelle != nutzungTabelle_ || d.suffix != nutzungSuffix_) {
         if (tabelle != nutzungTabelle_)
-            nutzungCode_ = Bytes(dxf_ ? QStringLiteral("0081.0253") : Lookup(QStringLiteral("O"), tabelle, ggText_));
+            nutzungCode_ = GGWertBytes(dxf_ ? QStringLiteral("0081.0253") : Lookup(QStringLiteral("O"), tabelle, ggText_));
         nutzungTabelle_ = tabelle;
         nutzungSuffix_ = d.suffix;
         nutzungSchritt_ = QStringLiteral("Objekt Nutzung: ") + tabelle + d.suffix;
@@ -139,7 +132,7 @@ bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& tabelle, cons
                 z.zuKante = w == QLatin1String("senkrecht") ? 100 : 50;
             else
                 z.ok = ZahlLesen(w, &z.winkel);
-            z.code = Bytes(f[0].trimmed());
+            z.code = GGWertBytes(f[0].trimmed());
             z.typ = static_cast<int>(typ);
         }
         if (richtung)

@@ -30,13 +30,6 @@ void Messen(bool an, double& summe, F&& schritt)
     summe += Sekunden(a);
 }
 
-std::string Bytes(const QString& wert)
-{
-    std::string b;
-    GGWertAnhängen(b, wert);
-    return b;
-}
-
 // The connections of the reading stages: two of their own where the machine has the cores
 // and the database is a file that holds everything committed and opens a second time; else
 // the run's own, and then the stages run one batch after the other as the writing takes them.
@@ -202,12 +195,12 @@ void Schreibstufe::Satz(const GGSatz& satz)
     PunkteSchreiben();
     if (zähler_ == 1) {
         l_.obj.textCode = GGCode(QStringLiteral("TE"), 0, name, o_.ggText);
-        linienCode_ = Bytes(GGCode(QStringLiteral("LI"), 0, name, o_.ggText));
-        objektCode_ = Bytes(GGCode(QStringLiteral("O"), 0, name, o_.ggText));
+        linienCode_ = GGWertBytes(GGCode(QStringLiteral("LI"), 0, name, o_.ggText));
+        objektCode_ = GGWertBytes(GGCode(QStringLiteral("O"), 0, name, o_.ggText));
         if (o_.schraffur && name != QLatin1String("AX_Gebaeude"))
             schraffur_.ParameterTabelle(name, o_.protokoll);
         texte_ = name == QLatin1String("AP_PTO");
-        textCode_ = Bytes(l_.obj.textCode);
+        textCode_ = GGWertBytes(l_.obj.textCode);
     }
     if (o_.schraffur && name == QLatin1String("AX_Gebaeude")) {
         if (satz.gebäude.fehler)
@@ -220,7 +213,8 @@ void Schreibstufe::Satz(const GGSatz& satz)
         const QByteArray schlüssel(art.data(), qsizetype(art.size()));
         auto it = grenzCodes_.find(schlüssel);
         if (it == grenzCodes_.end())
-            it = grenzCodes_.insert(schlüssel, Bytes(GGCode(QStringLiteral("LI"), GGGrenzart(GGText(art)), name, o_.ggText)));
+            it = grenzCodes_.insert(schlüssel,
+                                    GGWertBytes(GGCode(QStringLiteral("LI"), GGGrenzart(GGText(art)), name, o_.ggText)));
         code = &*it;
     }
     const bool messen = o_.schritteMessen;
@@ -323,7 +317,7 @@ void Schreibstufe::Linienobjekte(Datenbank& nas, const GGPunktIndex& punkte)
         if (s->tabelle != aktuelle) {
             aktuelle = s->tabelle;
             Tabelle(namen[qsizetype(s->tabelle)]);
-            code = Bytes(GGCode(QStringLiteral("LI"), 0, name_, o_.ggText));
+            code = GGWertBytes(GGCode(QStringLiteral("LI"), 0, name_, o_.ggText));
         }
         for (std::size_t i = 0; i < s->anzahl; ++i) {
             const GGSatz& satz = s->sätze[i];
