@@ -112,7 +112,7 @@ Anmeldung CurlAnmeldung(const QString& url)
             anfang = h;
             break;
         }
-    qsizetype atBytes = anfang >= 0 ? anfang + länge : b.indexOf('@');
+    const qsizetype atBytes = anfang >= 0 ? anfang + länge : b.indexOf('@');
     if (anfang < 0)
         anfang = 0;   // not where it was expected: everything before the "@" counts as the login
     if (atBytes < 0)
@@ -120,14 +120,13 @@ Anmeldung CurlAnmeldung(const QString& url)
     // The bytes differ from the text only where a character is percent-encoded, which never
     // happens to the scheme, its slashes or an "@": the login begins at the same place after
     // the blanks trimmed off, and ends at the "@" of the same number.
-    const QString t = url;
     qsizetype vorn = 0;
-    while (vorn < t.size() && t[vorn].isSpace())
+    while (vorn < url.size() && url[vorn].isSpace())
         ++vorn;
     const qsizetype nummer = b.left(atBytes).count('@');
     qsizetype at = vorn - 1;
     for (qsizetype n = 0; n <= nummer; ++n) {
-        at = t.indexOf(QLatin1Char('@'), at + 1);
+        at = url.indexOf(QLatin1Char('@'), at + 1);
         if (at < 0)
             return {};
     }
