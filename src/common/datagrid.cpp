@@ -587,7 +587,7 @@ int DataGrid::AusgewählteZeilenEntfernen()
         thread_local std::vector<std::string_view> z;
         z.resize(std::size_t(n));
         for (int k = 0; k < n; ++k)
-            z[std::size_t(k)] = DataGridSpeicher::Zelle(satz, k);
+            z[std::size_t(k)] = sp->zeilen.Zelle(satz, k);
         neu.Anhängen(z.data(), n);
     }
     sp->zeilen = std::move(neu);
@@ -669,7 +669,7 @@ void DataGrid::SetzeZelle(int zeile, int spalte, const QString& text)
     const int n = std::max(DataGridSpeicher::Zellen(satz), s->slot + 1);
     std::vector<std::string_view> zellen(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
-        zellen[std::size_t(k)] = DataGridSpeicher::Zelle(satz, k);
+        zellen[std::size_t(k)] = sp->zeilen.Zelle(satz, k);
     const QByteArray neu = text.toUtf8();
     zellen[std::size_t(s->slot)] = std::string_view(neu.constData(), std::size_t(neu.size()));
     sp->zeilen.Ersetzen(z, zellen.data(), n);
