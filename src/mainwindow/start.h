@@ -81,9 +81,9 @@ QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& be
 
 // Deletes the left-over temporary files of the working directory that carry no process:
 // the fixed names and the names matching the patterns. Only the program's own names and
-// patterns are touched, and nothing at all while another instance runs there; a name that
-// carries its process is never touched here (ProzessDateienLöschen). Answers the number
-// of files deleted.
+// patterns are touched, and nothing at all while another instance may work there
+// (AndereInstanzAktiv); a name that carries its process is never touched here
+// (ProzessDateienLöschen). Answers the number of files deleted.
 int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster);
 
 // The Kennung (ProzessKennung) of the process that made the work file of that name (its
