@@ -2,8 +2,8 @@
 
 #include "common/datei.h"
 #include "common/global.h"
+#include "common/prozesssperre.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,7 +145,7 @@ QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const Q
     QString o = ordner;
     if (!o.isEmpty() && !o.endsWith(QLatin1Char('/')))
         o += QLatin1Char('/');
-    const QString basis = o + anfang + QLatin1Char('_') + QString::number(QCoreApplication::applicationPid());
+    const QString basis = o + anfang + QLatin1Char('_') + QString::number(ProzessKennung());
     if (art == Namensart::Fest)
         return basis + endung;
     int nummer = 0;

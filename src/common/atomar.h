@@ -24,16 +24,18 @@ enum class Namensart
 };
 
 // The name of a work file of this process, in `ordner` (empty: the bare name): `anfang`, "_",
-// the process id and `endung`, e.g. "tmp_dao_Gaz_4711.sqlite". Two instances working in one
-// folder never share such a file, and the start and exit of the program tell by the name
-// whether the process that made it still runs (ArbeitsdateiProzess of the main window).
+// the process's Kennung (ProzessKennung: its id, unless another instance holds that number)
+// and `endung`, e.g. "tmp_dao_Gaz_4711.sqlite". Two instances working in one folder never
+// share such a file, and the start and exit of the program tell by the name and the lock of
+// that Kennung whether the process that made it has ended (ArbeitsdateiProzess of the main
+// window).
 // Reserviert answers the empty text with *fehler set when no file can be created there.
 QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const QString& endung,
                            Namensart art = Namensart::Fest, QString* fehler = nullptr);
 
 // A new, empty file that only the user may read and write (0600), under a unique name in
 // the working folder (`tempArbeitsverzeichnis`; without a usable one the system's
-// temporary folder), "#katavo_<process id>_<unique part>" followed by `endung`. Answers its
+// temporary folder), "#katavo_<Kennung>_<unique part>" followed by `endung`. Answers its
 // path; empty with *fehler set on failure.
 QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler = nullptr);
 

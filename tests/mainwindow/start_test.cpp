@@ -9,6 +9,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
+#include "support/sperrhilfe.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -119,32 +120,25 @@ TEST_F(Start, AufräumenNurEigeneDateienUndNichtNebenAndererInstanz)
     EXPECT_TRUE(übrig.contains(QStringLiteral("katavo-%1.lock").arg(QCoreApplication::applicationPid())));
 }
 
-// A process number that ran and no longer runs.
-qint64 BeendeterProzess()
-{
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    EXPECT_TRUE(p.waitForStarted());
-    const qint64 pid = p.processId();
-    EXPECT_TRUE(p.waitForFinished());
-    return pid;
-}
+// Kennungen of other instances, none of them a process of this computer: one runs (on
+// another computer or in a container: its lock is held), one ended (its lock file is free),
+// one cannot be judged (no lock file).
+constexpr qint64 Läuft = 900001, Beendet = 900002, Unbekannt = 900003;
 
 TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
 {
     Programmordner p;
     QDir().mkpath(p.temp);
-    QProcess läuft;   // a running process of this user, as another instance would be
-    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(läuft.waitForStarted());
-    const QString tot = QString::number(BeendeterProzess()), lebt = QString::number(läuft.processId()),
-                  selbst = QString::number(QCoreApplication::applicationPid());
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false);
+    ASSERT_TRUE(läuft.Gehalten());
+    const QString tot = QString::number(Beendet), lebt = QString::number(Läuft),
+                  unbekannt = QString::number(Unbekannt), selbst = QString::number(QCoreApplication::applicationPid());
     auto gg = [](const QString& pid) { return QStringLiteral("_tmp_DAO_ALKISout_20240101120000123_") + pid + QStringLiteral(".sqlite"); };
     auto dxf = [](const QString& pid) { return QStringLiteral("tmp_dao_dxf_export_01012024120000_") + pid + QStringLiteral("_1f3a.sqlite"); };
     const QStringList weg = {gg(tot), gg(tot) + ".punkte", gg(tot) + "-journal", dxf(tot), dxf(tot) + "-wal"};
-    const QStringList bleiben = {gg(lebt), gg(lebt) + ".punkte", dxf(lebt), gg(selbst), dxf(selbst),
-                                 "tmp_dao_dxf_export_spill_a1b2c3", "_tmp_DAO_ALKISout_" + tot + ".sqlite",
-                                 dxf(tot) + ".bak"};
+    const QStringList bleiben = {gg(lebt), gg(lebt) + ".punkte", dxf(lebt), gg(unbekannt), dxf(unbekannt),
+                                 gg(selbst), dxf(selbst), "tmp_dao_dxf_export_spill_a1b2c3",
+                                 "_tmp_DAO_ALKISout_" + tot + ".sqlite", dxf(tot) + ".bak"};
     for (const QString& n : weg + bleiben)
         DateiAnlegen(p.temp + n);
 
@@ -153,14 +147,51 @@ TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
     ASSERT_TRUE(andere.tryLock(0));
     AufzeichnendesFenster f;
     ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
-    InstanzSperre().Freigeben();
-    läuft.kill();
-    läuft.waitForFinished();
     const QStringList übrig = QDir(p.temp).entryList(QDir::Files);
     for (const QString& n : weg)
         EXPECT_FALSE(übrig.contains(n)) << n.toStdString();
     for (const QString& n : bleiben)
         EXPECT_TRUE(übrig.contains(n)) << n.toStdString();
+    // The ended one's lock file went with its files; the running ones' stay.
+    EXPECT_FALSE(übrig.contains("katavo-" + tot + ".lock"));
+    EXPECT_TRUE(übrig.contains("katavo-" + lebt + ".lock"));
+    EXPECT_TRUE(übrig.contains("katavo-1.lock"));
+    EXPECT_TRUE(übrig.contains("katavo-" + selbst + ".lock"));
+}
+
+// The area computation's drawing folders go whole when their process ended, a link at
+// such a name as a link (what it leads to stays, as does a folder a link inside leads to);
+// those of a running process, of one that cannot be judged and this process's own stay.
+TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false), verweis(p.temp, 900004, false);
+    const QString außen = p.dir.path() + QStringLiteral("/außen");
+    QDir().mkpath(außen);
+    DateiAnlegen(außen + "/bleibt.svg");
+    const QString selbst = QString::number(QCoreApplication::applicationPid());
+    for (const QString& k : {QString::number(Läuft), QString::number(Beendet), QString::number(Unbekannt), selbst}) {
+        const QString o = p.temp + "na-zeichnungen-" + k;
+        QDir().mkpath(o + "/unter");
+        DateiAnlegen(o + "/1_00001-0001_AX_Wald_Nr.1.svg");
+        DateiAnlegen(o + "/unter/2.svg");
+        ASSERT_TRUE(QFile::link(außen, o + "/verweis"));
+    }
+    ASSERT_TRUE(QFile::link(außen, p.temp + "na-zeichnungen-900004"));
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    QStringList übrig = QDir(p.temp).entryList({"na-zeichnungen-*"}, QDir::AllEntries | QDir::System);
+    QStringList erwartet = {"na-zeichnungen-" + selbst, "na-zeichnungen-" + QString::number(Läuft),
+                            "na-zeichnungen-" + QString::number(Unbekannt)};
+    übrig.sort();
+    erwartet.sort();
+    EXPECT_EQ(übrig, erwartet);
+    for (const QString& o : übrig)
+        EXPECT_TRUE(QFile::exists(p.temp + o + "/unter/2.svg")) << o.toStdString();
+    EXPECT_TRUE(QFile::exists(außen + "/bleibt.svg"));
+    EXPECT_FALSE(QFile::exists(beendet.pfad));
+    EXPECT_FALSE(QFile::exists(verweis.pfad));
 }
 
 // The DXF job's intermediate GRAFBAT file, the temporary under which it is written, the
@@ -168,9 +199,9 @@ TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
 // search's answer and database, the map print's pictures, the NAS database's copy, the
 // point window's working copy, the manual request's answer), named as the program names
 // them: the start removes those of a process that ended, also beside another instance, and
-// never those of a running process, also when it runs alone. The map documents and the
-// search's kept copies are the user's and stay. Names without a process (left by an older
-// version) go only when no other instance runs.
+// never those of a running process or of one that cannot be judged. The map documents and
+// the search's kept copies are the user's and stay. Names without a process (left by an
+// older version) go only when no other instance runs.
 TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
 {
     Programmordner p;
@@ -199,14 +230,13 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
                                "_tmp_DAODB_QGIS_20240101120000_" + selbst + "_1.sqlite",
                                "WebServiceAnfrage_" + selbst + ".dat", "WebServiceAnfrage_" + selbst + ".html"};
 
-    QProcess läuft;
-    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(läuft.waitForStarted());
-    const QString tot = QString::number(BeendeterProzess()), lebt = QString::number(läuft.processId());
-    QStringList weg, bleiben;
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false);
+    const QString tot = QString::number(Beendet), lebt = QString::number(Läuft);
+    QStringList weg, vonLebt, bleiben;
     for (const QString& n : namen) {
         weg << FürProzess(n, tot);
-        bleiben << FürProzess(n, lebt) << n;
+        vonLebt << FürProzess(n, lebt);
+        bleiben << FürProzess(n, QString::number(Unbekannt)) << n;
     }
     bleiben << "Tessaro_20240101120000_" + tot + ".pdf" << "Tessaro_20240101120000_" + tot + "_1.docx"
             << "20240101-120000-00_tmp_dao_Gaz_" + tot + ".xml";
@@ -214,7 +244,7 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
                              QStringLiteral(".#katavo_0123456789abcdef#ggdxf.tmp.fedcba9876543210.tmp"),
                              QStringLiteral("tmp_dao_GazKoo.xml"), QStringLiteral("#MapSpeichernAsBitmap#.png"),
                              QStringLiteral("#MapSpeichernAsBitmap1#.png"), QStringLiteral("WebServiceAnfrage.dat")};
-    for (const QString& n : weg + bleiben + alt)
+    for (const QString& n : weg + vonLebt + bleiben + alt)
         DateiAnlegen(p.temp + n, "Eigentümer");
 
     auto übrig = [&] { return QDir(p.temp).entryList(QDir::Files | QDir::Hidden); };
@@ -226,15 +256,15 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
         InstanzSperre().Freigeben();
         for (const QString& n : weg)
             EXPECT_FALSE(übrig().contains(n)) << n.toStdString();
-        for (const QString& n : bleiben + alt)
+        for (const QString& n : vonLebt + bleiben + alt)
             EXPECT_TRUE(übrig().contains(n)) << n.toStdString();
     }
+    // The other instance ended as well: now its files go, and the names without a process.
+    läuft.Loslassen();
     AufzeichnendesFenster f;
     ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
     InstanzSperre().Freigeben();
-    läuft.kill();
-    läuft.waitForFinished();
-    for (const QString& n : alt)
+    for (const QString& n : vonLebt + alt)
         EXPECT_FALSE(übrig().contains(n)) << n.toStdString();
     for (const QString& n : bleiben)
         EXPECT_TRUE(übrig().contains(n)) << n.toStdString();

@@ -10,12 +10,12 @@
 #include "ggvorbereitung.h"
 
 #include "common/katalog.h"
+#include "common/prozesssperre.h"
 #include "common/text.h"
 #include "database/dao.h"
 #include "exchange/grafbat_datei.h"
 #include "exchange/grafbat_zeilen.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -94,7 +94,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         status(QStringLiteral("Datenbank umstrukturieren..."));
         aus.Erstellen(QDir(o.arbeitsordner).filePath(QStringLiteral("_tmp_DAO_ALKISout_") +
                                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-                                                     QLatin1Char('_') + QString::number(QCoreApplication::applicationPid()) +
+                                                     QLatin1Char('_') + QString::number(ProzessKennung()) +
                                                      QStringLiteral(".sqlite")));
         for (const auto& [tabelle, feld] : {std::pair{"AP_LPO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
                                             std::pair{"AP_PTO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
