@@ -161,6 +161,20 @@ TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
     EXPECT_EQ(Lesen(liste), QByteArray("PK1: 1,0021.0001,33412000.000,5712000.000\r\n"));
 }
 
+// A list that cannot be written (a folder stands at its name) is a failed run: otherwise the
+// refused points would be listed nowhere.
+TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
+{
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.dxf.out"))));
+    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 1);
+    EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.dxf"))) << Dateien().join(' ').toStdString();
+    const QString err = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.dxf.err"))));
+    EXPECT_TRUE(err.contains(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"lage.dxf.out\" ist nicht beschreibbar: ")))
+        << err.toStdString();
+}
+
 // A coordinate that no double holds (400 digits), infinity or NaN is no place: the run is
 // refused instead of writing the point at 0.
 TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
