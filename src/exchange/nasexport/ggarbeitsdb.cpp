@@ -167,34 +167,6 @@ QStringList GGArbeitsdatenbank::PunktzeilenText()
     return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"));
 }
 
-namespace {
-
-// The values of a position text as the collection reads them: ";" counts as a blank, the
-// text is trimmed, and the pieces between blanks are the values.
-void WerteLesen(const QString& text, std::vector<double>& werte)
-{
-    werte.clear();
-    const QChar* d = text.constData();
-    qsizetype a = 0, e = text.size();
-    auto trenner = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char(';'); };
-    while (a < e && (trenner(d[a]) || d[a].isSpace()))
-        ++a;
-    while (e > a && (trenner(d[e - 1]) || d[e - 1].isSpace()))
-        --e;
-    qsizetype i = a;
-    while (i < e) {
-        while (i < e && trenner(d[i]))
-            ++i;
-        const qsizetype anfang = i;
-        while (i < e && !trenner(d[i]))
-            ++i;
-        if (i > anfang)
-            werte.push_back(GGZahl(QStringView(d + anfang, i - anfang)));
-    }
-}
-
-}  // namespace
-
 void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
                                             const std::function<void(const QString&)>& status,
                                             const GGFortschritt& fortschritt)
@@ -244,7 +216,7 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
             }
             if (zeilen.IstNull(0))
                 throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
-            WerteLesen(zeilen.Text(0), werte);
+            GGPositionsWerte(zeilen.Text(0), werte);
             if (werte.size() < 2 || (au && werte.size() > 2))
                 continue;
             if (werte.size() % 2 != 0)

@@ -109,7 +109,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
         if (aus.EpsgFehlerZahl() > 0)
-            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei..."));
+            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei") +
+                      (o.epsgFehlerliste.isEmpty() ? QString()
+                                                   : QStringLiteral(" \"") + QFileInfo(o.epsgFehlerliste).fileName() + QLatin1Char('"')) +
+                      QStringLiteral("..."));
         GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
                          &l.punktkennung);
 

@@ -132,6 +132,18 @@ QString Zuverlässigkeit(const QString& t)
     return t;
 }
 
+// The height that another location of a survey point gives: only a position of exactly one
+// number, read as the coordinates are read, is a height. A position of two or three values
+// is a place (a two-dimensional location, perhaps in a local system), and its numbers run
+// together would be no height at all.
+QString Höhe(const QString& position, std::vector<double>& werte)
+{
+    GGPositionsWerte(position, werte);
+    if (werte.size() != 1 || !(werte[0] > 0))
+        return QString();
+    return GGMillimeterText(GGMillimeter(werte[0]));
+}
+
 }  // namespace
 
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
@@ -170,6 +182,7 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
     aus.PunktzeilenBeginnen();
     QByteArray ansi;
     std::string z;
+    std::vector<double> werte;
     qint64 punktNr = 1, laufend = 1;
     for (std::uint32_t p = 1; p <= paare; ++p) {
         const GGSchluessel& schlüssel = punkte.Schluessel(p);
@@ -196,8 +209,8 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
                 if (partner.Schritt()) {
                     partnerPos.Zurücksetzen();
                     partnerPos.Binden(1, partner.Text(0));
-                    if (partnerPos.Schritt() && Val(partnerPos.Text(0)) > 0)
-                        höhe = ZahlFormat(Val(partnerPos.Text(0)), QStringLiteral("0.000"));
+                    if (partnerPos.Schritt())
+                        höhe = Höhe(partnerPos.Text(0), werte);
                 }
             }
         }
