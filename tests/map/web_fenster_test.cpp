@@ -289,21 +289,22 @@ TEST_F(WebFenster, LegendeKastenUndEbenen)
 
 TEST_F(WebFenster, OptionenGesperrtWaehrendDesAufbaus)
 {
-    QWidget* seite = f.findChild<QTabWidget*>("sevTabStripOptionen")->widget(0);
-    ASSERT_NE(seite, nullptr);
-    QWidget* kind = seite->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
-    ASSERT_NE(kind, nullptr);
+    // A control directly in the options panel and one on an option page.
+    QWidget* kind = f.cmdNeuZeichnen;
+    QWidget* seite = f.chkAutoZeichnen;
+    ASSERT_EQ(kind->parentWidget(), f.FormMapOpt);
     int aufrufe = 0;
     bool frei = true;
     // Drawn during the build, after the levels: the controls of every option page are locked.
     f.Aufbau().Vermessungslinien = [&](Zeichenbild&) {
         ++aufrufe;
-        frei = kind->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
+        frei = kind->isEnabled() || seite->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
     };
     f.Steuerung().cmdRefresh_Click();
     ASSERT_EQ(aufrufe, 1);
     EXPECT_FALSE(frei);
     EXPECT_TRUE(kind->isEnabled());
+    EXPECT_TRUE(seite->isEnabled());
     EXPECT_TRUE(eb->WMSEbene[0]->isEnabled());
     EXPECT_TRUE(eb->TranspEb1->isEnabled());
 }

@@ -104,7 +104,7 @@ public:
     void TabOptionenWählen() override
     {
         if (kartenfenster)
-            kartenfenster->sevTabStripOptionen->setCurrentIndex(0);
+            kartenfenster->TabOptionenWählen();
     }
     // The slide show is not part of this window yet: there is nothing to stop.
     void DemoTimerAus() override {}
