@@ -507,6 +507,33 @@ TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
     EinstellungenCacheLeeren();
 }
 
+// The browser button of a level hands its last request to the desktop as a document is
+// handed: where no browser opens (as offscreen), the message names the address.
+TEST_F(WebFenster, BrowserknopfMeldetDieAdresse)
+{
+    eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
+    const QString adresse = eb->Anfrage(1);
+    ASSERT_TRUE(adresse.contains("REQUEST=GetMap"));
+    f.TabOptionenWählen();
+    f.sevTabStripOptionen->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto* knopf = f.findChild<QPushButton*>("cmdExplorer1Eb");
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(knopf->isVisible() && knopf->isEnabled());
+    ::Dienst().einträge.clear();
+    const QPoint m = knopf->rect().center();
+    QTest::mousePress(knopf, Qt::LeftButton, {}, m);
+    QTest::mouseMove(knopf, m + QPoint(1, 0));
+    QTest::mouseRelease(knopf, Qt::LeftButton, {}, m + QPoint(1, 0));
+    ASSERT_EQ(::Dienst().einträge.size(), 1u);
+    EXPECT_EQ(::Dienst().einträge[0].text, U("Die Adresse kann nicht geöffnet werden: es ist kein Browser eingerichtet, "
+                                              "oder er ließ sich nicht starten.\n\nAdresse: ") + adresse);
+    // An address that is no web address goes nowhere and says nothing.
+    ::Dienst().einträge.clear();
+    eb->Öffnen("file:///etc/passwd");
+    EXPECT_TRUE(::Dienst().einträge.empty());
+}
+
 TEST_F(WebFenster, AusgabebildDerDienste)
 {
     eb->WMSEbene[0]->setCurrentIndex(1);

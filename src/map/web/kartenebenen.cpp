@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -22,7 +21,6 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "common/atomar.h"
@@ -405,9 +403,10 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     coboDienstVorlage->setMinimumContentsLength(8);
 
     DateiÖffnen = [](const QString& datei) { DateiExternÖffnen(datei); };
+    // Web addresses only; a browser that does not open gets the message naming the address.
     Öffnen = [](const QString& adresse) {
         if (AdresseOeffenbar(adresse))
-            QDesktopServices::openUrl(QUrl(adresse));
+            DateiExternÖffnen(adresse);
     };
 }
 
