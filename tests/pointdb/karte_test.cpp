@@ -219,6 +219,53 @@ TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
     karte.close();
 }
 
+// Points of both UTM zones have no common centre: the mean easting 32945695 (zone digits
+// dropped, 945695) lies outside the zone. The map refuses the centre with its message, and
+// the fit ends there: no build, the map keeps its centre and scale.
+TEST(PunktfensterAnDerKarte, EinpassenOhneGemeinsameMitteAendertNichts)
+{
+    QTemporaryDir tmp;
+    FormMap karte;
+    KarteStarten(karte, tmp, QSize(800, 600));
+    karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"))->trigger();
+    FormQGIS* f = PunktfensterWennVorhanden();
+    ASSERT_TRUE(f);
+    const QString datei = tmp.path() + QStringLiteral("/zonen.pkt");
+    {
+        QFile d(datei);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("4711 HP 33391390.731 5817855.241 34.512\r\n5001 HP 32500000.000 5649824.888 210.330\r\n");
+    }
+    f->dateiWahl = [&](const QString&, const QString&, const QString&, int* index) {
+        *index = 6;
+        return datei;
+    };
+    f->Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
+    ASSERT_TRUE(QGISZustand().QGISDatenGeladen);
+
+    const double rechts = MapMitteRechtswert, hoch = MapMitteHochwert, maßstab = MapMeterJePunkt;
+    const QString box = karte.comboMapMaßstabManu->currentText();
+    const int aufbauten = karte.Aufbau().Aufbauten();
+    Dienst().einträge.clear();
+    const QPoint m = f->QGISPunktwolkeEinpassen->rect().center();
+    QTest::mousePress(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m);
+    QTest::mouseMove(f->QGISPunktwolkeEinpassen, m + QPoint(1, 0));
+    QTest::mouseRelease(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m + QPoint(1, 0));
+
+    ASSERT_EQ(Dienst().einträge.size(), 1u) << MeldungsBoxen().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(
+        QStringLiteral("Die Referenzkoordinaten befinden sich nicht im EPSG:32583 2-3")));
+    EXPECT_EQ(karte.Aufbau().Aufbauten(), aufbauten);
+    EXPECT_DOUBLE_EQ(MapMitteRechtswert, rechts);
+    EXPECT_DOUBLE_EQ(MapMitteHochwert, hoch);
+    EXPECT_DOUBLE_EQ(MapMeterJePunkt, maßstab);
+    EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), box);
+    // The points are drawn again at the next build, and the button takes the next click.
+    EXPECT_TRUE(QGISZustand().QGISDatenGeladen);
+    EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());
+    karte.close();
+}
+
 // What the map's point and line drawing reads is the point window's state, copied over
 // before every drawing.
 TEST(PunktfensterAnDerKarte, UeberlagerungNimmtDenZustand)

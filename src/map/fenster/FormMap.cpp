@@ -885,9 +885,11 @@ void FormMap::ProtokollEinfügen(const QString& text)
         log->textCursor().insertText(text);
 }
 
-void FormMap::ReferenzfeldAnwenden()
+bool FormMap::ReferenzfeldAnwenden()
 {
-    Ausführen([this] { steuerung.cmdNeueReferenz_Click(); });
+    bool übernommen = false;
+    Ausführen([this, &übernommen] { übernommen = steuerung.cmdNeueReferenz_Click(); });
+    return übernommen;
 }
 
 void FormMap::MapLoad()

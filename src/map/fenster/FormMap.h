@@ -219,7 +219,8 @@ public:
     // Inserts an entry into the request log `txtErrorTextBox` at its caret (every window
     // that logs requests writes there).
     void ProtokollEinfügen(const QString& text);
-    void ReferenzfeldAnwenden();
+    // The centre box applied as by cmdNeueReferenz; false when the centre was refused.
+    bool ReferenzfeldAnwenden();
 
     // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG
     // code and zone, status panels, the parcel-number choice), and Timer3 250 ms later.
