@@ -80,7 +80,18 @@ public:
             return;
         kartenfenster->FremdbefehleAbgleichen();
         kartenfenster->show();
+        NachVorn();
+    }
+    void NachVorn() override
+    {
+        // The boxes of the build that follows belong to the map (they open over the
+        // active window), and the map is the window the user works in afterwards.
+        if (!kartenfenster || !kartenfenster->isVisible())
+            return;
+        if (kartenfenster->isMinimized())
+            kartenfenster->setWindowState(kartenfenster->windowState() & ~Qt::WindowMinimized);
         kartenfenster->raise();
+        kartenfenster->activateWindow();
     }
     void MapLoad() override
     {
