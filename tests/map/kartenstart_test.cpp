@@ -184,6 +184,22 @@ protected:
         ASSERT_EQ(g.AnzahlAusgewählt(), 1);
     }
 
+    // "Tessaro" without a row on the shipped start view: the map opened and its first
+    // picture asked for; nullptr (after a failure) when it did not open.
+    FormMap* AmStartGeöffnet()
+    {
+        Starten(GelieferteStartansicht());
+        Tessaro();
+        FormMap* f = KartenfensterWennVorhanden();
+        if (!f) {
+            ADD_FAILURE() << "keine Karte";
+            return nullptr;
+        }
+        EXPECT_TRUE(WartenBis([&] { return !GetMapBoxen().empty(); })) << MeldungsBoxen().join(" | ").toStdString();
+        EXPECT_TRUE(WartenBis([&] { return !f->Timer1->isActive(); }));
+        return f;
+    }
+
     // The BBOX values of the GetMap requests since the log was emptied.
     std::vector<std::vector<double>> GetMapBoxen()
     {
@@ -298,12 +314,8 @@ TEST_F(TessaroStart, GelieferteStartansichtZeigtDasBeispiel)
 // window the user clicked in.
 TEST_F(TessaroStart, KarteNachFehlernVorn)
 {
-    Starten(GelieferteStartansicht());
-    Tessaro();
-    FormMap* f = KartenfensterWennVorhanden();
+    FormMap* f = AmStartGeöffnet();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty(); })) << MeldungsBoxen().join(" | ").toStdString();
-    ASSERT_TRUE(WartenBis([&] { return !f->Timer1->isActive(); }));
 
     schweigen = true;
     DataGrid& g = *h->GridKatavo;
@@ -351,12 +363,8 @@ public:
 // map moving to the parcel at its scale, as it is when the build succeeds.
 TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
 {
-    Starten(GelieferteStartansicht());
-    Tessaro();
-    FormMap* f = KartenfensterWennVorhanden();
+    FormMap* f = AmStartGeöffnet();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty(); })) << MeldungsBoxen().join(" | ").toStdString();
-    ASSERT_TRUE(WartenBis([&] { return !f->Timer1->isActive(); }));
     const double vorherR = MapMitteRechtswert;
     ASSERT_NE(vorherR, 412020);
     QWidget* knopf = h->Coolbar2->widgetForAction(h->Coolbar2->Knopf("btnInternetMap"));
