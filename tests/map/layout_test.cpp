@@ -94,7 +94,7 @@ TEST(KartenLayout, ReiterDesOptionsfelds)
     // Where each control stands: a page of the service tab strip (0 to 2) or of the option
     // tab strip (10 + its index); -1 directly in the panel, outside both.
     const std::vector<std::pair<const char*, int>> lage = {
-        {"WMSEbene1", 0}, {"LayerEbene1", 0}, {"btnOhne1Ebene", 0}, {"btnLayerEbene1PLus", 0},
+        {"coboDienstVorlage", 0}, {"WMSEbene1", 0}, {"LayerEbene1", 0}, {"btnOhne1Ebene", 0}, {"btnLayerEbene1PLus", 0},
         {"btnLayerEbene1Minus", 0}, {"HelligkeitResetEb1", 0}, {"MapGrauEb1", 0}, {"chkBitmapSwEb1", 0},
         {"chkBitmapWeiss", 0}, {"chkFreistellungTxtEb1", 0}, {"HelligkeitEb1", 0}, {"KontrastEb1", 0},
         {"WMSEbene2", 1}, {"LayerEbene2", 1}, {"btnOhne2Ebene", 1}, {"btnLayerEbene2PLus", 1},
@@ -111,7 +111,7 @@ TEST(KartenLayout, ReiterDesOptionsfelds)
         {"cmdExplorer1Eb", 12}, {"txtMapRequest", 12}, {"cmdErrorTextBox", 12}, {"txtErrorTextBox", 12},
         {"cmdNeueReferenzAlsStandard", 12}, {"cmdWebDienste", 12}, {"chkLegendeShow", 12},
         {"comboMapMaßstabManu", -1}, {"slidMapMaßstab", -1}, {"cmdMapXplus", -1}, {"txtMapReferenzkoordinaten", -1},
-        {"cmdNeueReferenz", -1}, {"ComboEPSG", -1}, {"txtEPSG", -1}, {"cmdNeuZeichnen", -1}, {"coboDienstVorlage", -1},
+        {"cmdNeueReferenz", -1}, {"ComboEPSG", -1}, {"txtEPSG", -1}, {"cmdNeuZeichnen", -1},
     };
     for (const auto& [name, seite] : lage) {
         QWidget* w = f.findChild<QWidget*>(QString::fromUtf8(name));

@@ -192,8 +192,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     zeile->addWidget(PictureMap, 1);
 
     // The options panel: the scale, shift, reference and EPSG controls stand in it directly,
-    // below them the service presets and the service tab strip with its three levels and
-    // the option tab strip.
+    // below them the service tab strip with its three levels and the option tab strip.
     FormMapOpt = new QFrame;
     FormMapOpt->setObjectName(QStringLiteral("FormMapOpt"));
     FormMapOpt->setFixedWidth(300);
@@ -333,7 +332,6 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     // holds the option tab strip.
     WebEbenen = new KartenEbenen(*this, sevTabStripOptionen);
     WebEbenen->MerkmaleAnbinden();
-    panel->addWidget(WebEbenen->coboDienstVorlage);
     // In a scroll area, so that the level pages never make the window taller.
     reiter = new QScrollArea;
     reiter->setObjectName(QStringLiteral("FormMapOptReiter"));

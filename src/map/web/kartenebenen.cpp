@@ -166,7 +166,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         }
     };
 
-    // The presets set all three levels at once: the window lays the box out above the levels.
+    // The presets set all three levels at once; the box stands at the top of level 1.
     coboDienstVorlage = new QComboBox;
     coboDienstVorlage->setObjectName(QStringLiteral("coboDienstVorlage"));
     coboDienstVorlage->setEditable(true);
@@ -186,6 +186,8 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         auto* seite = new QWidget;
         auto* g = new QGridLayout(seite);
         int r = 0;
+        if (i == 0)
+            g->addWidget(coboDienstVorlage, r++, 0, 1, 4);
         WMSEbene[i] = new QComboBox;
         WMSEbene[i]->setObjectName(QStringLiteral("WMSEbene") + n);
         WMSEbene[i]->setEditable(true);
@@ -399,8 +401,6 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(8);
     }
-    coboDienstVorlage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    coboDienstVorlage->setMinimumContentsLength(8);
 
     DateiÖffnen = [](const QString& datei) { DateiExternÖffnen(datei); };
     // Web addresses only; a browser that does not open gets the message naming the address.

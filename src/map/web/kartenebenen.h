@@ -33,7 +33,7 @@ class KartenEbenen : public QObject
 public:
     // Makes the service tab strip: the three level pages and, as its fourth tab
     // "Optionen", the option tab strip `optionen`, whose last page (the web map page) it
-    // fills. The window lays out the tab strip and the presets box.
+    // fills. The window lays out the tab strip.
     KartenEbenen(FormMap& karte, QTabWidget* optionen);
     ~KartenEbenen() override;
 
