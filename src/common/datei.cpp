@@ -1,5 +1,6 @@
 #include "common/datei.h"
 #include "common/meldung.h"
+#include "common/dienste/adresse.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -208,9 +209,10 @@ void NichtGeöffnet(const QUrl& url, const QString& text)
                     url.toLocalFile(),
                 QStringLiteral("Katavo"), Symbol::Warnung);
     else
+        // A login or key written into the address is not shown.
         Meldung(QStringLiteral("Die Adresse kann nicht geöffnet werden: es ist kein Browser eingerichtet, oder er "
                                "ließ sich nicht starten.\n\nAdresse: ") +
-                    text,
+                    AdresseMaskieren(text),
                 QStringLiteral("Katavo"), Symbol::Warnung);
 }
 

@@ -236,6 +236,13 @@ TEST(Datei, ExternalOpenNamesTheFileTheDesktopCannotOpen)
     EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: Die Adresse kann nicht geöffnet werden: es ist kein Browser "
                                              "eingerichtet, oder er ließ sich nicht starten.\n\nAdresse: "
                                              "https://example.org/wms?a=1")});
+    // A login or key in the address is not shown.
+    Dienst().einträge.clear();
+    DateiExternÖffnen("https://nutzer:geheim@example.org/wms?PASSWORD=pw&a=1");
+    ASSERT_EQ(MeldungsBoxen().size(), 1);
+    EXPECT_TRUE(MeldungsBoxen()[0].endsWith(U("Adresse: https://***:***@example.org/wms?PASSWORD=***&a=1")))
+        << MeldungsBoxen()[0].toStdString();
+    EXPECT_FALSE(MeldungsBoxen()[0].contains(U("geheim")));
     Dienst().einträge.clear();
 }
 

@@ -289,21 +289,22 @@ TEST_F(WebFenster, LegendeKastenUndEbenen)
 
 TEST_F(WebFenster, OptionenGesperrtWaehrendDesAufbaus)
 {
-    QWidget* seite = f.findChild<QTabWidget*>("sevTabStripOptionen")->widget(0);
-    ASSERT_NE(seite, nullptr);
-    QWidget* kind = seite->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
-    ASSERT_NE(kind, nullptr);
+    // A control directly in the options panel and one on an option page.
+    QWidget* kind = f.cmdNeuZeichnen;
+    QWidget* seite = f.chkAutoZeichnen;
+    ASSERT_EQ(kind->parentWidget(), f.FormMapOpt);
     int aufrufe = 0;
     bool frei = true;
     // Drawn during the build, after the levels: the controls of every option page are locked.
     f.Aufbau().Vermessungslinien = [&](Zeichenbild&) {
         ++aufrufe;
-        frei = kind->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
+        frei = kind->isEnabled() || seite->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
     };
     f.Steuerung().cmdRefresh_Click();
     ASSERT_EQ(aufrufe, 1);
     EXPECT_FALSE(frei);
     EXPECT_TRUE(kind->isEnabled());
+    EXPECT_TRUE(seite->isEnabled());
     EXPECT_TRUE(eb->WMSEbene[0]->isEnabled());
     EXPECT_TRUE(eb->TranspEb1->isEnabled());
 }
@@ -504,6 +505,33 @@ TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
     EXPECT_EQ(::Dienst().einträge.back().text, U("Systemdatei Katavo.dat erfolgreich geändert!   "));
     ProgrammOrdner = alt;
     EinstellungenCacheLeeren();
+}
+
+// The browser button of a level hands its last request to the desktop as a document is
+// handed: where no browser opens (as offscreen), the message names the address.
+TEST_F(WebFenster, BrowserknopfMeldetDieAdresse)
+{
+    eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
+    const QString adresse = eb->Anfrage(1);
+    ASSERT_TRUE(adresse.contains("REQUEST=GetMap"));
+    f.TabOptionenWählen();
+    f.sevTabStripOptionen->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto* knopf = f.findChild<QPushButton*>("cmdExplorer1Eb");
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(knopf->isVisible() && knopf->isEnabled());
+    ::Dienst().einträge.clear();
+    const QPoint m = knopf->rect().center();
+    QTest::mousePress(knopf, Qt::LeftButton, {}, m);
+    QTest::mouseMove(knopf, m + QPoint(1, 0));
+    QTest::mouseRelease(knopf, Qt::LeftButton, {}, m + QPoint(1, 0));
+    ASSERT_EQ(::Dienst().einträge.size(), 1u);
+    EXPECT_EQ(::Dienst().einträge[0].text, U("Die Adresse kann nicht geöffnet werden: es ist kein Browser eingerichtet, "
+                                              "oder er ließ sich nicht starten.\n\nAdresse: ") + adresse);
+    // An address that is no web address goes nowhere and says nothing.
+    ::Dienst().einträge.clear();
+    eb->Öffnen("file:///etc/passwd");
+    EXPECT_TRUE(::Dienst().einträge.empty());
 }
 
 TEST_F(WebFenster, AusgabebildDerDienste)

@@ -31,7 +31,7 @@ struct StilleKarte : PunktKarte
     void Neuzeichnen() override {}
     QString MaßstabText() const override { return QStringLiteral("1000"); }
     void MaßstabSetzen(const QString&) override {}
-    void ReferenzSetzen(const QString&) override {}
+    bool ReferenzSetzen(const QString&) override { return true; }
     double BildBreitePunkte() const override { return 720; }
     double BildHöhePunkte() const override { return 720; }
     void MauswerkzeugeZurücksetzen() override {}
