@@ -523,6 +523,13 @@ QString FormDatenbank::Panel(int panel) const
     return panel >= 1 && panel <= panels.size() ? panels[panel - 1]->text() : QString();
 }
 
+void FormDatenbank::LadungBeginnt(const QString& datei)
+{
+    Statustext(2, datei.trimmed() + QStringLiteral("  "));
+    for (int p = 3; p <= 6; ++p)
+        Statustext(p, QString());
+}
+
 void FormDatenbank::FramesSperren(bool enabled)
 {
     for (QWidget* c : {static_cast<QWidget*>(sevFrameKatavo), static_cast<QWidget*>(FrameAlbSuchen),
