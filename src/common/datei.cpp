@@ -285,6 +285,11 @@ void DesktopStarterEinrichten()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), starter, "Starten");
 }
 
+void DesktopStarterEntfernen()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 QString DateinameAusPfad(const QString& pfad)
 {
     int schnitt = std::max(pfad.lastIndexOf(u'/'), pfad.lastIndexOf(u'\\'));

@@ -67,6 +67,9 @@ void DateiExternÖffnen(const QString& pfadOderAdresse);
 // finds no program for the file would only complain on the error stream; here its failure
 // gets the message of DateiExternÖffnen. Called once after the application object exists.
 void DesktopStarterEinrichten();
+// Ends that: called before the application object goes, which takes the launcher with it
+// (Qt complains of a handler destroyed while registered).
+void DesktopStarterEntfernen();
 
 // The last piece of a path after "/" (or "\" in texts of old files), untrimmed; the whole
 // text when it holds neither; the empty text for an empty path or a path ending in "/".
