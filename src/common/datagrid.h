@@ -226,6 +226,7 @@ protected:
     void updateGeometries() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -247,6 +248,8 @@ private:
     bool ZeileGültig(int zeile) const { return zeile >= 1 && zeile <= ZeilenAnzahl(); }
     QString Anzeige(int zeile0, int spalte0) const;
     void AuswahlBereich(int von, int bis);
+    // The selection a left press on the row makes (Ctrl toggles, Shift extends from the anchor).
+    void ZeileWählen(int zeile, Qt::KeyboardModifiers umschalt);
     void KopfGeklickt(int logisch);
     void BereicheAnordnen();
     void AktuelleZeileZeigen();

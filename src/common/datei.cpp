@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -286,6 +287,11 @@ void DesktopStarterEinrichten()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), starter, "Starten");
 }
 
+void DesktopStarterEntfernen()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 QString DateinameAusPfad(const QString& pfad)
 {
     int schnitt = std::max(pfad.lastIndexOf(u'/'), pfad.lastIndexOf(u'\\'));
@@ -382,22 +388,48 @@ bool DeutschesGebietsschemaVorgeben()
         zeit = qgetenv("LANG");
     if (!OhneSprache(zeit))
         return false;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // A name the C library does not know would make the application's setlocale fail for
-    // every category, and the program would lose its UTF-8 character type.
     static const char deutsch[] = "de_DE.UTF-8";
     const locale_t probe = newlocale(LC_TIME_MASK, deutsch, locale_t(0));
-    if (probe == locale_t(0))
-        return true;
-    freelocale(probe);
+    const bool bekannt = probe != locale_t(0);
+    if (bekannt)
+        freelocale(probe);
+    // The variables as they were, for the case that only Qt may see the German name.
+    struct Vorher
+    {
+        const char* name;
+        QByteArray wert;
+        bool gesetzt;
+    };
+    std::vector<Vorher> vorher;
+    const auto merken = [&vorher](const char* n) { vorher.push_back({n, qgetenv(n), qEnvironmentVariableIsSet(n)}); };
     if (!alle.isEmpty()) {
         // LC_ALL overrides every category: it goes, and each other category keeps its value.
         for (const char* k : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
-                              "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+                              "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"}) {
+            merken(k);
             qputenv(k, alle);
+        }
+        merken("LC_ALL");
         qunsetenv("LC_ALL");
     }
+    merken("LC_TIME");
     qputenv("LC_TIME", deutsch);
+    // Qt reads the system's locale from the environment once, at the first use of any locale
+    // (the default set below is one, the application object another), and its file dialog
+    // writes dates by it: the environment names German dates before that.
+    (void)QLocale::system();
+    if (!bekannt) {
+        // A name the C library does not know would make the application's setlocale fail for
+        // every category, and the program would lose its UTF-8 character type: Qt has read
+        // it, the C library never sees it.
+        for (auto v = vorher.rbegin(); v != vorher.rend(); ++v) {
+            if (v->gesetzt)
+                qputenv(v->name, v->wert);
+            else
+                qunsetenv(v->name);
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     return true;
 }
 

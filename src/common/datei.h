@@ -67,6 +67,9 @@ void DateiExternÖffnen(const QString& pfadOderAdresse);
 // finds no program for the file would only complain on the error stream; here its failure
 // gets the message of DateiExternÖffnen. Called once after the application object exists.
 void DesktopStarterEinrichten();
+// Ends that: called before the application object goes, which takes the launcher with it
+// (Qt complains of a handler destroyed while registered).
+void DesktopStarterEntfernen();
 
 // The last piece of a path after "/" (or "\" in texts of old files), untrimmed; the whole
 // text when it holds neither; the empty text for an empty path or a path ending in "/".
@@ -93,11 +96,13 @@ QString SystemUhrzeit(const QTime& zeit, const QLocale& ort = QLocale());
 
 // Where the system names no locale for dates (LC_ALL, LC_TIME and LANG empty, "C", "POSIX" or
 // "C.<code set>", as on a fresh machine), the program takes the German one, as the offices'
-// systems have: Qt's default locale becomes de_DE, and, when the C library knows de_DE,
-// LC_TIME names it for the application object to read (Qt's own dialogs then show German
-// dates too; every other category stays as the system set it). A locale the system names
-// stays. Numbers are not touched: the program writes them through its own number code.
-// Called before the application object exists. True when the German locale was taken.
+// systems have: Qt's default locale becomes de_DE, and so does the time part of Qt's system
+// locale, by which Qt's own dialogs write dates (the file dialog's date column). When the C
+// library knows de_DE, LC_TIME names it for the application object to read too (every other
+// category stays as the system set it); otherwise the environment stays as it was. A locale
+// the system names stays. Numbers are not touched: the program writes them through its own
+// number code. Called before the application object exists. True when the German locale was
+// taken.
 bool DeutschesGebietsschemaVorgeben();
 
 // The default working directory: "katavo" in the user's cache folder ($XDG_CACHE_HOME,

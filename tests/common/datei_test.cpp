@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -244,6 +245,41 @@ TEST(Datei, ExternalOpenNamesTheFileTheDesktopCannotOpen)
         << MeldungsBoxen()[0].toStdString();
     EXPECT_FALSE(MeldungsBoxen()[0].contains(U("geheim")));
     Dienst().einträge.clear();
+}
+
+// The program's end leaves no complaint about its launcher: a process of this test program
+// registers it and removes it again, as the program's main does before its application
+// object takes the launcher down. Left registered, Qt complains on the error stream.
+TEST(Datei, LauncherLeavesTheEndQuiet)
+{
+    const struct
+    {
+        const char* test;
+        bool klage;
+    } fälle[] = {{"Datei.DISABLED_LauncherRegisteredAndRemoved", false}, {"Datei.DISABLED_LauncherLeftRegistered", true}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.test);
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(),
+                {U("--gtest_filter=") + U(f.test), U("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(U("[  PASSED  ] 1 test")));
+        const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(fehler.contains(U("unsetUrlHandler")), f.klage) << fehler.toStdString();
+    }
+}
+
+TEST(Datei, DISABLED_LauncherRegisteredAndRemoved)
+{
+    DesktopStarterEinrichten();
+    DesktopStarterEntfernen();
+}
+
+TEST(Datei, DISABLED_LauncherLeftRegistered)
+{
+    DesktopStarterEinrichten();
 }
 
 // Dates and times as the system writes them, with the year in four digits and no time zone.
