@@ -25,6 +25,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QPrinter>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextTable>
@@ -252,6 +253,8 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"Schreibweisen der Spannen", "<p>" + fkz + "</p>" + schreibweisen},
         {"title als Tipp", "<p><span title=\"" + tipp + "\">" + fkz + "</span></p><table><tr><td title=\"" + tipp +
                                "\">" + fkz + "</td></tr></table>", false, true},
+        {"Dokumenttyp und Entitäten", "<!DOCTYPE html SYSTEM \"" + rohr + "\" [<!ENTITY e SYSTEM \"" + rohr +
+                                          "\">]><?xml-stylesheet href=\"" + rohr + "\"?><p>&e; " + fkz + "</p>"},
         {"140 kB < table>", "<p>" + fkz + "</p>" + QString("< table><tr><td>.").repeated(8300) + fremd},
         {"4.5 kB < img>", bilder, true},
         {"557 Bytes <b x=a'>", ("<b x=a'>" + QString("<table><tr><td>").repeated(35) + fkz + "'").leftJustified(557)},
@@ -376,7 +379,13 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
             const double druckBeginn = Rechenzeit();
             b.Coolbar1_ButtonClick("WebDrucken");
             EXPECT_LT(Rechenzeit() - druckBeginn, 2.0);
-            EXPECT_GT(QFileInfo(dir.filePath("druck.pdf")).size(), 0);
+            // poppler reads the page's text in the print, and no picture.
+            QProcess leser, bilder;
+            leser.start("pdftotext", {"-l", "3", dir.filePath("druck.pdf"), "-"});
+            bilder.start("pdfimages", {"-list", dir.filePath("druck.pdf")});
+            ASSERT_TRUE(leser.waitForFinished(60000) && bilder.waitForFinished(60000));
+            EXPECT_TRUE(leser.readAllStandardOutput().contains("FKZ 12-0001"));
+            EXPECT_EQ(bilder.readAllStandardOutput().count('\n'), 2);   // the two heading lines
         }
     }
     merkmale.Zeigen = fensterZeigen;

@@ -64,6 +64,9 @@ TEST(Seitenneubau, BehältNurDieEigeneAuswahl)
         // Dropped blocks keep their lines; a list item outside a list is one of them.
         {"<div>A</div><div>B</div><span>C</span><center>D</center>", "A<br>B<br>C<br>D"},
         {"<li>lose</li><td>a</td><tr><td>b</td></tr>", "lose<br>a<br>b"},
+        // A document type, entities and processing instructions name nothing that is read.
+        {"<!DOCTYPE html SYSTEM \"file:///dev/zero\"><?xml-stylesheet href=\"/dev/zero\"?><p>&e; &nbsp;A</p>",
+         "<p>&amp;e; \u00a0A</p>"},
         {"", ""},
     };
     for (const auto& [ein, aus] : fälle) {

@@ -17,7 +17,7 @@ struct _xmlNode;
 
 constexpr int HtmlBaumHöchstElemente = 10000;
 constexpr int HtmlBaumHöchstTiefe = 100;
-constexpr int HtmlHöchstMarken = 100000;
+constexpr int HtmlHöchstMarken = 50000;
 constexpr qsizetype HtmlHöchstZeichen = qsizetype(256) << 10;
 
 struct HtmlDokumentFreigeben

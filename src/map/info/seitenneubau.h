@@ -20,7 +20,7 @@ constexpr int InfoSeiteHöchstVerschachtelung = 32;
 constexpr int InfoSeiteHöchstTabellen = 8;
 constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
 constexpr int InfoSeiteHöchstZellen = 10000;
-constexpr int InfoSeiteHöchstZeilen = 10000;
+constexpr int InfoSeiteHöchstZeilen = 5000;
 constexpr int InfoSeiteHöchstSpanne = 8;
 
 struct InfoSeiteNeu
