@@ -148,6 +148,16 @@ protected:
         ::Dienst().protokoll = nullptr;
     }
 
+    // Level 1 on the service BB-TOP with only its feature layer ticked; answers the centre
+    // of the map picture, where the info tool is to click.
+    QPoint FlurstücksinfoVorbereiten()
+    {
+        eb->WMSEbene[0]->setCurrentIndex(1);
+        EXPECT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+        const QSize s = f.Leinwand().Karte().Image().Bild().size();
+        return QPoint(s.width() / 2, s.height() / 2);
+    }
+
     void ListeSchreiben()
     {
         DataGrid g;
@@ -395,11 +405,9 @@ TEST_F(WebFenster, OptionsregelnUndRegler)
 // request had no answer.
 TEST_F(WebFenster, FeatureInfoAntwortIstBegrenzt)
 {
-    eb->WMSEbene[0]->setCurrentIndex(1);
-    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+    const QPoint mitte = FlurstücksinfoVorbereiten();
     endlosInfo = true;
-    const QSize s = f.Leinwand().Karte().Image().Bild().size();
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     ASSERT_NE(eb->browser, nullptr);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("Anfrage ohne Antwort")) << eb->browser->FeatureInfoText.left(300).toStdString();
     EXPECT_LT(infoGesendet.load(), InfoSeiteHöchstZeichen + (qint64(32) << 20));
@@ -407,10 +415,8 @@ TEST_F(WebFenster, FeatureInfoAntwortIstBegrenzt)
 
 TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
 {
-    eb->WMSEbene[0]->setCurrentIndex(1);
-    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
-    const QSize s = f.Leinwand().Karte().Image().Bild().size();
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    const QPoint mitte = FlurstücksinfoVorbereiten();
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     ASSERT_NE(eb->browser, nullptr);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("FKZ 12-0001")) << eb->browser->FeatureInfoText.toStdString();
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-TOP ]"));
@@ -422,7 +428,7 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     // From the layer control: every chosen service in turn, one fragment each.
     eb->InfoDienstZeilen = [] { return std::vector<int>{2, 6}; };
     ASSERT_TRUE(DienstZelleSetzen(6, "LayerAuswahl", "false,true"));
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     EXPECT_EQ(eb->browser->FeatureInfoText.count("FKZ 12-0001"), 2);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-Basemap ]"));
     EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 1);
@@ -489,10 +495,8 @@ QString ZellenText(QTextTable* t, int zeile, int spalte)
 // table with the header and the values, as the server wrote them.
 TEST_F(WebFenster, FeatureInfoZeigtDieTabelleDesDienstes)
 {
-    eb->WMSEbene[0]->setCurrentIndex(1);
-    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
-    const QSize s = f.Leinwand().Karte().Image().Bild().size();
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    const QPoint mitte = FlurstücksinfoVorbereiten();
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     ASSERT_NE(eb->browser, nullptr);
     QTextDocument* d = eb->browser->WebBrowser->document();
     QTextTable* tabelle = nullptr;
