@@ -57,6 +57,15 @@ TEST(DienstListe, LadenSuchenSchreibenZugang)
     EXPECT_FALSE(fehler.isEmpty());
     EXPECT_EQ(DienstAnzahl(), 3);
     EXPECT_EQ(DienstListeDatei(), d.path() + "/a.fil");
+    // Nor does a named pipe at the list's name: refused at once, never waited on.
+    {
+        Frist frist(60, "loading a named pipe as the list");
+        ASSERT_EQ(mkfifo(QFile::encodeName(d.path() + "/pipe.fil").constData(), 0600), 0);
+        EXPECT_FALSE(DienstListeLaden(d.path() + "/pipe.fil", &fehler));
+        EXPECT_TRUE(fehler.contains("keine gewöhnliche Datei")) << fehler.toStdString();
+        EXPECT_EQ(DienstAnzahl(), 3);
+        QFile::remove(d.path() + "/pipe.fil");
+    }
 
     ASSERT_TRUE(DienstZelleSetzen(2, "URL", "http://neu"));
     ASSERT_TRUE(DienstListeSpeichern());
