@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+class QFile;
 class QLabel;
 class QLineEdit;
 class DataGridModell;
@@ -197,6 +198,8 @@ public:
     // The grid's own file (format in datagrid_datei.cpp).
     bool DateiSpeichern(const QString& datei, QString* fehler = nullptr) const;
     bool DateiLaden(const QString& datei, QString* fehler = nullptr);
+    // The same from a file already open for reading (`datei` names it in messages).
+    bool DateiLaden(QFile& ein, const QString& datei, QString* fehler = nullptr);
     // Column widths in the user's settings of the program (QSettings of the program's
     // organisation, file `abschnitt`, by default the grid's name), entry `eintrag`, as
     // key=twips lines. A grid without columns removes the entry instead of storing an

@@ -9,6 +9,8 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
+#include "support/frist.h"
+#include "support/namenstausch.h"
 #include "support/sperrhilfe.h"
 
 #include <QCoreApplication>
@@ -391,6 +393,26 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
              return b + "/verweis/";
          },
          "Der Ordner ist eine Verknüpfung (symbolischer Link)."},
+        // The folder itself is the user's, but a folder above lets others rename it away and
+        // put a folder of theirs in its place.
+        {"Ordner_darueber_fuer_alle_beschreibbar",
+         [b] {
+             const QString o = b + "/geteilt/wd";
+             QDir().mkpath(o);
+             chmod(QFile::encodeName(o).constData(), 0700);
+             chmod(QFile::encodeName(b + "/geteilt").constData(), 0777);
+             return o + "/";
+         },
+         "/geteilt\" auf dem Pfad dürfen andere Benutzer schreiben."},
+        {"Ordner_darueber_gehoert_anderem",
+         [b] {
+             const QString o = b + "/fremdoben/wd";
+             QDir().mkpath(o);
+             chmod(QFile::encodeName(o).constData(), 0700);
+             EXPECT_EQ(chown(QFile::encodeName(b + "/fremdoben").constData(), 65534, 65534), 0);
+             return o + "/";
+         },
+         "/fremdoben\" auf dem Pfad gehört einem anderen Benutzer."},
         {"Verknuepfung_statt_Testdatei",
          [b, ziel] {
              const QString o = b + "/eigen";
@@ -457,6 +479,44 @@ TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
     const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_TRUE(fehler.contains(QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."))) << fehler.toStdString();
     EXPECT_TRUE(QDir(dir.path() + "/fremd").isEmpty());
+}
+
+
+// A working folder of the user's own below a folder that others may write into: a co-user
+// renames it away and puts a link to a folder of theirs in its place, again and again while
+// the program starts. Every start stops with the message, and nothing of the run reaches the
+// co-user's folder. Below a sticky folder (others cannot rename the user's folder there) the
+// start goes on.
+TEST_F(Start, ArbeitsordnerUnterGeteiltemOrdnerWährendErGetauschtWird)
+{
+    Frist frist(180, "starts while a second process swaps the working folder");
+    QTemporaryDir basis;
+    const QString geteilt = basis.path() + "/geteilt", wd = geteilt + "/wd", fremd = basis.path() + "/fremd";
+    ASSERT_TRUE(QDir().mkpath(wd) && QDir().mkpath(fremd));
+    ASSERT_EQ(chmod(QFile::encodeName(wd).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(fremd).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(fremd, geteilt + "/verweis"));
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    {
+        NamenTausch tausch(wd, geteilt + "/verweis");
+        for (int i = 0; i < 2000 && (i < 40 || tausch.Bisher() < 10); ++i) {
+            DienstLeeren();
+            Programmordner p(QString(), wd + "/");
+            AufzeichnendesFenster f;
+            ASSERT_FALSE(StartAusführen(p.Umgebung(), f).ok) << "round " << i;
+            ASSERT_EQ(Dienst().einträge.size(), 1u);
+            EXPECT_TRUE(Dienst().einträge[0].text.contains(QStringLiteral("\" kann nicht genutzt werden.")))
+                << Dienst().einträge[0].text.toStdString();
+        }
+        EXPECT_GE(tausch.Anhalten(), 10) << "the second process hardly ran";
+    }
+    EXPECT_TRUE(QDir(fremd).isEmpty()) << QDir(fremd).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(",").toStdString();
+
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 01777), 0);
+    DienstLeeren();
+    Programmordner p(QString(), wd + "/");
+    AufzeichnendesFenster f;
+    EXPECT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
 }
 
 }  // namespace
