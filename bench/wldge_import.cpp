@@ -8,6 +8,7 @@
 //    grid's row store, which the read may fill while it reads) at most 3x the file size
 //    and flat (within 20 %) across the two files.
 // Usage: bench_wldge_import [parcels]   (default 100000; a file a quarter that size too)
+//        KATAVO_BENCH_HINWEISE=M adds M hint records to both files.
 #include "albimport/alb_einlesen.h"
 #include "albimport/wldge_komplett.h"
 #include "common/global.h"
@@ -200,8 +201,13 @@ int main(int argc, char** argv)
     for (const int parcels : {n / 4, n}) {
         const QString datei = dir.path() + QStringLiteral("/county%1.wldge").arg(parcels);
         QProcess gen;
-        gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
-                                              QStringLiteral("--county"), QString::number(parcels), datei});
+        QStringList argumente{QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+                              QStringLiteral("--county"), QString::number(parcels), datei};
+        // KATAVO_BENCH_HINWEISE=M: M hint records that every parcel takes (the key tables
+        // then reach every parcel, each field up to its limit).
+        if (const int hinweise = qEnvironmentVariableIntValue("KATAVO_BENCH_HINWEISE"); hinweise > 0)
+            argumente << QStringLiteral("--hints") << QString::number(hinweise);
+        gen.start(QStringLiteral("python3"), argumente);
         if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
             std::fprintf(stderr, "Fehler: die Testdatei konnte nicht erzeugt werden\n");
             return 2;

@@ -9,7 +9,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core libgl-dev qt6-image-formats-plugins qt6-translations-l10n qtkeychain-qt6-dev
   libsqlite3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev libpolyclipping-dev
-  libxlsxwriter-dev mdbtools mdbtools-dev libtiff-dev libgif-dev
+  libxlsxwriter-dev mdbtools mdbtools-dev libtiff-dev libgif-dev libxml2-dev
   # tests
   libgtest-dev libgmock-dev sqlite3 python3 gdal-bin proj-bin poppler-utils qpdf python3-ezdxf
   libxml2-utils mawk python3-openpyxl curl cgi-mapserver mapserver-bin libimage-exiftool-perl fonts-liberation2

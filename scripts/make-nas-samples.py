@@ -470,7 +470,9 @@ def linienobjekte():
 def bezugsstrich(p=""):
     """The sample and a narrow parcel whose number stands outside it: the number's label
     (AP_PTO) and its leader (AP_LPO) both present the parcel. The leader's coordinates carry
-    decimals that are no binary fractions, so that their spellings can be varied."""
+    decimals that are no binary fractions, so that their spellings can be varied. Beside it
+    a street name set along a line (AP_LTO), a presentation object of another kind whose
+    position is a line; the shipped node file does not read that type."""
     o = beispielobjekte(p=p)
     q = lambda n: p + n
     ax = lambda typ, gid, inner: o.append(obj(typ, gid, inner, p))
@@ -489,6 +491,10 @@ def bezugsstrich(p=""):
         E(q("position"), [E("gml:LineString", [E("gml:posList", "412502.942 5712515.318 412512.875 5712521.607")],
                             f'gml:id="DEBBBZ0000000L21_l" srsName="urn:adv:crs:{SRS}"')]),
         href(q("dientZurDarstellungVon"), "DEBBBZ0000000F21")])
+    ax("AP_LTO", "DEBBBZ0000000S21", [E(q("art"), "Strasse"), E(q("schriftinhalt"), "Streifenweg"),
+        E(q("position"), [E("gml:LineString", [E("gml:posList", "412470.000 5712490.000 412490.000 5712492.000 "
+                                                               "412510.000 5712491.000")],
+                            f'gml:id="DEBBBZ0000000S21_l" srsName="urn:adv:crs:{SRS}"')])])
     return o
 
 

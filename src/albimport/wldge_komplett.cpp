@@ -10,6 +10,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/prozesssperre.h"
 #include "common/zahl.h"
 #include "mainwindow/spalten.h"
 
@@ -23,7 +24,6 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -47,7 +47,7 @@ public:
             ordner += QLatin1Char('/');
         QDir().mkpath(ordner);
         const QString basis = ordner + QStringLiteral("_tmp_katavo_") + ZeitStempel() + QLatin1Char('_') +
-                              QString::number(static_cast<long long>(::getpid()));
+                              QString::number(ProzessKennung());
         for (int n = 0;; ++n) {
             pfad = basis + (n ? QLatin1Char('_') + QString::number(n) : QString()) + QStringLiteral(".sqlite");
             if (QFile::exists(pfad))

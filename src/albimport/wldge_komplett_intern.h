@@ -151,7 +151,7 @@ class WLDGESchlüsseltabellen
 public:
     void Hinzufügen(SchlüsselEintrag e);
     // Answers the fields whose text reached the limit and lost something of a name.
-    std::bitset<FS::Anzahl> Anwenden(FlurstücksZeile& f) const;
+    std::bitset<FS::Anzahl> Anwenden(FlurstücksZeile& f);
     void Anwenden(BestandsZeile& b) const;
     void Leeren() { *this = WLDGESchlüsseltabellen(); }
 
@@ -164,6 +164,21 @@ private:
     QHash<QString, QString> eigentümerart;               // folded key -> last name
     bool namenszusatz = false;
     WLDGEWiederholungen wiederholungen;
+
+    // The names that hints, land-use and classification names and executing offices append
+    // depend on the row only through the field their records look at (which no record
+    // changes) and what the field held before: every row with the same two gets the same
+    // text, made once and shared (QString shares its data), so a file whose tables name many
+    // parcels costs one text per key, not one per parcel.
+    struct Gemerkt
+    {
+        bool gesetzt = false;   // false: no record reached the row, the field stays as it was
+        QString text;
+        bool gekürzt = false;
+    };
+    static constexpr int GemerkteArten = 4;
+    std::array<QHash<QString, Gemerkt>, GemerkteArten> gemerkt;
+    qsizetype gemerkteZeichen = 0;
 
     bool Trifft(const SchlüsselEintrag& e, const FlurstücksZeile& f) const;
     // Answers the field whose name was cut off at the limit, else -1.

@@ -210,18 +210,72 @@ int WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeile
     return gekürzt;
 }
 
-std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) const
+namespace {
+
+// The kinds whose appended text is made once per key, with the field their records look at
+// and the field they append to.
+struct GemerkteArt
+{
+    A art;
+    int schlüsselFeld, feld;
+};
+constexpr GemerkteArt GemerkteArten[] = {
+    {A::Hinweis, FS::Schlüssel_Bezeichnung_Hinweis_Flurstück, FS::Bezeichnung_Hinweis_Flurstück},
+    {A::Nutzung, FS::Nutzungsart, FS::Nutzung_tatsächlich},
+    {A::Klassifizierung, FS::Klassifizierung, FS::Bezeichnung_Klassifizierung},
+    {A::Stelle, FS::Schlüssel_ausführende_Stelle, FS::Name_ausführende_Stelle},
+};
+
+// The texts kept for sharing stay below this many characters; past it a row's text is made
+// for the row alone, as before.
+constexpr qsizetype GemerktGrenze = qsizetype(16) << 20;
+
+// The two fields a kind's text depends on, Null told from empty.
+QString GemerktSchlüssel(const FlurstücksZeile& f, const GemerkteArt& g)
+{
+    QString k;
+    k.reserve(f.Text(g.schlüsselFeld).size() + f.Text(g.feld).size() + 3);
+    k += f.gesetzt.test(size_t(g.schlüsselFeld)) ? QLatin1Char('1') : QLatin1Char('0');
+    k += f.Text(g.schlüsselFeld);
+    k += QChar(0x1f);
+    k += f.gesetzt.test(size_t(g.feld)) ? QLatin1Char('1') : QLatin1Char('0');
+    k += f.Text(g.feld);
+    return k;
+}
+
+}  // namespace
+
+std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f)
 {
     std::bitset<FS::Anzahl> gekürzt;
     if (sätze.empty())
         return gekürzt;
+    // The kinds whose text for these keys was made before: their records are left out below.
+    std::array<QString, GemerkteArten> gemerktSchlüssel;
+    std::array<const Gemerkt*, GemerkteArten> schonGemerkt{};
+    bool ausgelassen[Arten] = {};
+    for (int i = 0; i < GemerkteArten; ++i) {
+        const GemerkteArt& g = ::GemerkteArten[i];
+        if (alle[size_t(g.art)].empty())
+            continue;
+        gemerktSchlüssel[size_t(i)] = GemerktSchlüssel(f, g);
+        const auto it = gemerkt[size_t(i)].constFind(gemerktSchlüssel[size_t(i)]);
+        if (it != gemerkt[size_t(i)].cend()) {
+            schonGemerkt[size_t(i)] = &*it;
+            ausgelassen[int(g.art)] = true;
+        }
+    }
     // The records that could reach the row: a superset, each tested below in file order.
     std::vector<int> kandidaten;
     auto alleVon = [&](A art) {
+        if (ausgelassen[int(art)])
+            return;
         const std::vector<int>& l = alle[size_t(art)];
         kandidaten.insert(kandidaten.end(), l.begin(), l.end());
     };
     auto unter = [&](A art, const QString& schlüssel) {
+        if (ausgelassen[int(art)])
+            return;
         const auto& h = nach[size_t(art)];
         const auto it = h.constFind(schlüssel);
         if (it != h.cend())
@@ -294,7 +348,9 @@ std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) c
         else {
             for (const QString& c : *codes)
                 unter(art, c);
-            kandidaten.insert(kandidaten.end(), unregelmäßig[size_t(art)].begin(), unregelmäßig[size_t(art)].end());
+            if (!ausgelassen[int(art)])
+                kandidaten.insert(kandidaten.end(), unregelmäßig[size_t(art)].begin(),
+                                  unregelmäßig[size_t(art)].end());
         }
     }
 
@@ -305,6 +361,25 @@ std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f) c
         if (Trifft(e, f))
             if (const int feld = Setzen(e, f); feld >= 0)
                 gekürzt.set(size_t(feld));
+    }
+    // No record reads or writes these fields but their own kind's: the shared text goes in
+    // after the others, or the text just made is kept for the next rows with these keys.
+    for (int i = 0; i < GemerkteArten; ++i) {
+        const GemerkteArt& g = ::GemerkteArten[i];
+        if (const Gemerkt* m = schonGemerkt[size_t(i)]) {
+            if (m->gesetzt)
+                f.Setzen(g.feld, m->text);
+            if (m->gekürzt)
+                gekürzt.set(size_t(g.feld));
+        } else if (!gemerktSchlüssel[size_t(i)].isEmpty() && gemerkteZeichen < GemerktGrenze) {
+            Gemerkt neu;
+            neu.gesetzt = f.gesetzt.test(size_t(g.feld));
+            if (neu.gesetzt)
+                neu.text = f.Text(g.feld);
+            neu.gekürzt = gekürzt.test(size_t(g.feld));
+            gemerkteZeichen += gemerktSchlüssel[size_t(i)].size() + neu.text.size();
+            gemerkt[size_t(i)].insert(gemerktSchlüssel[size_t(i)], std::move(neu));
+        }
     }
     return gekürzt;
 }

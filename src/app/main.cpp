@@ -68,6 +68,11 @@ int main(int argc, char** argv)
         // A document the desktop cannot open is named in a message.
         DesktopStarterEinrichten();
     }
+    // On every way out of main, before the application object takes the launcher down.
+    struct StarterAbmelden
+    {
+        ~StarterAbmelden() { DesktopStarterEntfernen(); }
+    } starterAbmelden;
 
     AlbLeserRegistrieren();
     GeografRegistrieren();

@@ -2,8 +2,8 @@
 
 #include "common/datei.h"
 #include "common/global.h"
+#include "common/prozesssperre.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,14 +55,20 @@ bool ImArbeitsordner(const QString& ziel)
 // A new file created exclusively beside `ziel` under a unique hidden name (0600, never
 // through a link: a name that exists already, whatever it is, is never opened; the next
 // one is tried). Answers the descriptor and the name, or -1 with errno set.
-int TempBeimZielAnlegen(const QString& ziel, QString* temp)
+// A unique hidden name beside `ziel`.
+QString TempName(const QString& ziel)
 {
     const QFileInfo z(ziel);
     // A long target name would make the temporary name too long for the folder.
     const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+}
+
+int TempBeimZielAnlegen(const QString& ziel, QString* temp)
+{
     int fd = -1;
     for (int versuch = 0; versuch < 16 && fd < 0; ++versuch) {
-        *temp = z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+        *temp = TempName(ziel);
         fd = NurBenutzerDateiAnlegen(*temp);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -70,9 +76,10 @@ int TempBeimZielAnlegen(const QString& ziel, QString* temp)
     return fd;
 }
 
-// Copies `quelle` into a file created exclusively beside `ziel` and renames it over `ziel`;
-// the copy gets `modus`, or the mode of `quelle` when it is negative.
-bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* grund, int modus = -1)
+// Copies `quelle` into a file created exclusively beside `ziel` (its name goes to *temp),
+// synced, with `modus`, or the mode of `quelle` when it is negative. False with *grund; then
+// no temporary file is left.
+bool KopieBeimZiel(const QString& quelle, const QString& ziel, QString* temp, QString* grund, int modus = -1)
 {
     const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (ein < 0) {
@@ -85,8 +92,7 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
         ::close(ein);
         return false;
     }
-    QString temp;
-    const int aus = TempBeimZielAnlegen(ziel, &temp);
+    const int aus = TempBeimZielAnlegen(ziel, temp);
     if (aus < 0) {
         *grund = Grund(errno);
         ::close(ein);
@@ -128,13 +134,32 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
         *grund = Grund(errno);
         gut = false;
     }
-    if (gut && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) != 0) {
-        *grund = Grund(errno);
-        gut = false;
-    }
     if (!gut)
-        ::unlink(QFile::encodeName(temp).constData());
+        ::unlink(QFile::encodeName(*temp).constData());
     return gut;
+}
+
+// Copies `quelle` into a file created exclusively beside `ziel` and renames it over `ziel`;
+// the copy gets `modus`, or the mode of `quelle` when it is negative.
+bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* grund, int modus = -1)
+{
+    QString temp;
+    if (!KopieBeimZiel(quelle, ziel, &temp, grund, modus))
+        return false;
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) == 0)
+        return true;
+    *grund = Grund(errno);
+    ::unlink(QFile::encodeName(temp).constData());
+    return false;
+}
+
+bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The entry at `pfad` itself (a link is not followed) is the file `st`.
+bool IstDatei(const QByteArray& pfad, const struct stat& st)
+{
+    struct stat jetzt;
+    return ::lstat(pfad.constData(), &jetzt) == 0 && Gleich(jetzt, st);
 }
 
 }  // namespace
@@ -145,7 +170,7 @@ QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const Q
     QString o = ordner;
     if (!o.isEmpty() && !o.endsWith(QLatin1Char('/')))
         o += QLatin1Char('/');
-    const QString basis = o + anfang + QLatin1Char('_') + QString::number(QCoreApplication::applicationPid());
+    const QString basis = o + anfang + QLatin1Char('_') + QString::number(ProzessKennung());
     if (art == Namensart::Fest)
         return basis + endung;
     int nummer = 0;
@@ -227,6 +252,77 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
     else
         grund = Grund(nummer);
     ::unlink(von.constData());
+    if (!gut && fehler)
+        *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
+                  QStringLiteral(")");
+    return gut;
+}
+
+bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struct stat& bisher, QString* fehler)
+{
+    const QByteArray von = QFile::encodeName(fertig), nach = QFile::encodeName(ziel);
+    QString grund;
+    bool ersetzt = false;   // the name held another file
+    bool gut = false;
+    // The new file comes beside the target first, under a name of its own: the file it is
+    // exchanged with then stays in the target's folder, whatever it is.
+    QString temp;
+    ::chmod(von.constData(), bisher.st_mode & 0777);
+    struct stat neu;
+    if (::lstat(von.constData(), &neu) != 0) {
+        grund = Grund(errno);
+    } else {
+        int nummer = EEXIST;
+        for (int versuch = 0; versuch < 16 && temp.isEmpty() && nummer == EEXIST; ++versuch) {
+            const QString name = TempName(ziel);
+            if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0)
+                temp = name;
+            else
+                nummer = errno;
+        }
+        if (temp.isEmpty() && nummer == EXDEV) {
+            if (KopieBeimZiel(fertig, ziel, &temp, &grund, int(bisher.st_mode & 0777)))
+                ::lstat(QFile::encodeName(temp).constData(), &neu);
+            else
+                temp.clear();
+        } else if (temp.isEmpty()) {
+            grund = Grund(nummer);
+        }
+    }
+    if (!temp.isEmpty()) {
+        const QByteArray t = QFile::encodeName(temp);
+        // One step exchanges the two names; what came out is looked at. Not the file judged
+        // before (a co-user swapped the name meanwhile): the two are exchanged back, as long
+        // as the name still holds the new file. Nothing is ever removed but the file judged
+        // before or the new one, so whatever a co-user does with the names, no file is lost.
+        if (!IstDatei(nach, bisher)) {
+            ersetzt = true;
+        } else if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE) == 0) {
+            gut = IstDatei(t, bisher);
+            if (!gut) {
+                if (IstDatei(nach, neu))
+                    ::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE);
+                ersetzt = true;
+            }
+        } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+            // A file system that cannot exchange names: the last look and the rename are two steps.
+            if (std::rename(t.constData(), nach.constData()) == 0)
+                gut = true;
+            else
+                grund = Grund(errno);
+        } else {
+            if (errno == ENOENT)
+                ersetzt = true;
+            else
+                grund = Grund(errno);
+        }
+        // Only the old file judged before, or the new one, is removed from beside the target.
+        if (IstDatei(t, gut ? bisher : neu))
+            ::unlink(t.constData());
+    }
+    ::unlink(von.constData());
+    if (ersetzt)
+        grund = QStringLiteral("sie wurde inzwischen durch eine andere ersetzt");
     if (!gut && fehler)
         *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");

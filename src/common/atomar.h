@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // How ProzessArbeitsname makes its name unique.
@@ -24,16 +25,18 @@ enum class Namensart
 };
 
 // The name of a work file of this process, in `ordner` (empty: the bare name): `anfang`, "_",
-// the process id and `endung`, e.g. "tmp_dao_Gaz_4711.sqlite". Two instances working in one
-// folder never share such a file, and the start and exit of the program tell by the name
-// whether the process that made it still runs (ArbeitsdateiProzess of the main window).
+// the process's Kennung (ProzessKennung: its id, unless another instance holds that number)
+// and `endung`, e.g. "tmp_dao_Gaz_4711.sqlite". Two instances working in one folder never
+// share such a file, and the start and exit of the program tell by the name and the lock of
+// that Kennung whether the process that made it has ended (ArbeitsdateiProzess of the main
+// window).
 // Reserviert answers the empty text with *fehler set when no file can be created there.
 QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const QString& endung,
                            Namensart art = Namensart::Fest, QString* fehler = nullptr);
 
 // A new, empty file that only the user may read and write (0600), under a unique name in
 // the working folder (`tempArbeitsverzeichnis`; without a usable one the system's
-// temporary folder), "#katavo_<process id>_<unique part>" followed by `endung`. Answers its
+// temporary folder), "#katavo_<Kennung>_<unique part>" followed by `endung`. Answers its
 // path; empty with *fehler set on failure.
 QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler = nullptr);
 
@@ -51,6 +54,17 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler 
 // copy gets ZielRechte, not the mode of `quelle` (a file of the working folder is 0600).
 // False with the German reason in *fehler; `ziel` is then as it was.
 bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler = nullptr);
+
+// Puts the finished file `fertig` in place of `ziel` only while `ziel` still names the file
+// `bisher` (device and inode, as the caller's descriptor of it showed): `fertig` comes beside
+// `ziel` under a unique hidden name (renamed, or copied from another file system), the two
+// names are exchanged in one step, and what came out is looked at. When it is another file
+// (a co-user swapped the name meanwhile), the names are exchanged back: that file stays as
+// it is, and false with the reason. A file system that cannot exchange names looks last and
+// renames. The new file gets the mode of `bisher`; the old file goes. Afterwards `fertig` is
+// gone, also after a failure.
+bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struct stat& bisher,
+                         QString* fehler = nullptr);
 
 // The mode a file placed at `ziel` gets now: that of the regular file of the user's own
 // found there (a link is not followed, it counts as no file; another user's file counts as

@@ -204,6 +204,8 @@ DataGrid::DataGrid(QWidget* eltern, const QString& name)
     vh->setSectionResizeMode(QHeaderView::Fixed);
     vh->setDefaultSectionSize(fontMetrics().height() + 6);
     vh->setMinimumWidth(600 / TwipsJePixel);
+    // A press on a row's number selects the row as a press on one of its cells does.
+    vh->viewport()->installEventFilter(this);
     QHeaderView* hh = horizontalHeader();
     hh->setSectionsMovable(true);
     hh->setSectionsClickable(true);
@@ -587,7 +589,7 @@ int DataGrid::AusgewählteZeilenEntfernen()
         thread_local std::vector<std::string_view> z;
         z.resize(std::size_t(n));
         for (int k = 0; k < n; ++k)
-            z[std::size_t(k)] = DataGridSpeicher::Zelle(satz, k);
+            z[std::size_t(k)] = sp->zeilen.Zelle(satz, k);
         neu.Anhängen(z.data(), n);
     }
     sp->zeilen = std::move(neu);
@@ -669,7 +671,7 @@ void DataGrid::SetzeZelle(int zeile, int spalte, const QString& text)
     const int n = std::max(DataGridSpeicher::Zellen(satz), s->slot + 1);
     std::vector<std::string_view> zellen(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
-        zellen[std::size_t(k)] = DataGridSpeicher::Zelle(satz, k);
+        zellen[std::size_t(k)] = sp->zeilen.Zelle(satz, k);
     const QByteArray neu = text.toUtf8();
     zellen[std::size_t(s->slot)] = std::string_view(neu.constData(), std::size_t(neu.size()));
     sp->zeilen.Ersetzen(z, zellen.data(), n);
@@ -1064,6 +1066,21 @@ static int VBUmschalt(Qt::KeyboardModifiers m)
            (m & Qt::AltModifier ? 4 : 0);
 }
 
+void DataGrid::ZeileWählen(int zeile, Qt::KeyboardModifiers umschalt)
+{
+    if (umschalt & Qt::ControlModifier) {
+        SetzeAusgewählt(zeile, !Ausgewählt(zeile));
+    } else if ((umschalt & Qt::ShiftModifier) && ankerZeile > 0) {
+        AuswahlAufheben();
+        AuswahlBereich(ankerZeile, zeile);
+    } else {
+        AuswahlAufheben();
+        SetzeAusgewählt(zeile, true);
+    }
+    if (!(umschalt & Qt::ShiftModifier))
+        ankerZeile = zeile;
+}
+
 void DataGrid::mousePressEvent(QMouseEvent* e)
 {
     const QModelIndex i = indexAt(e->position().toPoint());
@@ -1073,17 +1090,7 @@ void DataGrid::mousePressEvent(QMouseEvent* e)
     const int zeile = i.row() + 1;
     const int spalte = i.column() + 1;
     if (e->button() == Qt::LeftButton) {
-        if (e->modifiers() & Qt::ControlModifier) {
-            SetzeAusgewählt(zeile, !Ausgewählt(zeile));
-        } else if ((e->modifiers() & Qt::ShiftModifier) && ankerZeile > 0) {
-            AuswahlAufheben();
-            AuswahlBereich(ankerZeile, zeile);
-        } else {
-            AuswahlAufheben();
-            SetzeAusgewählt(zeile, true);
-        }
-        if (!(e->modifiers() & Qt::ShiftModifier))
-            ankerZeile = zeile;
+        ZeileWählen(zeile, e->modifiers());
         if (spalten[std::size_t(i.column())].art == SpaltenArt::Häkchen)
             SetzeHäkchen(zeile, spalte, !Häkchen(zeile, spalte));
         viewport()->update();
@@ -1093,6 +1100,25 @@ void DataGrid::mousePressEvent(QMouseEvent* e)
     aktuelleSpalte = spalte;
     emit ZeilenKlick(zeile, VBKnopf(e->button()));
     emit ZellKlick(zeile, spalte, VBKnopf(e->button()), VBUmschalt(e->modifiers()));
+}
+
+bool DataGrid::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress && o == verticalHeader()->viewport()) {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        const int zeile = verticalHeader()->logicalIndexAt(m->position().toPoint()) + 1;
+        if (ZeileGültig(zeile)) {
+            if (m->button() == Qt::LeftButton) {
+                ZeileWählen(zeile, m->modifiers());
+                viewport()->update();
+                emit AuswahlGeaendert();
+            }
+            // The header moves the current row itself (and keeps the column).
+            aktuelleZeile = zeile;
+            emit ZeilenKlick(zeile, VBKnopf(m->button()));
+        }
+    }
+    return QTableView::eventFilter(o, e);
 }
 
 void DataGrid::mouseMoveEvent(QMouseEvent* e)

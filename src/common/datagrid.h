@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+class QFile;
 class QLabel;
 class QLineEdit;
 class DataGridModell;
@@ -197,6 +198,8 @@ public:
     // The grid's own file (format in datagrid_datei.cpp).
     bool DateiSpeichern(const QString& datei, QString* fehler = nullptr) const;
     bool DateiLaden(const QString& datei, QString* fehler = nullptr);
+    // The same from a file already open for reading (`datei` names it in messages).
+    bool DateiLaden(QFile& ein, const QString& datei, QString* fehler = nullptr);
     // Column widths in the user's settings of the program (QSettings of the program's
     // organisation, file `abschnitt`, by default the grid's name), entry `eintrag`, as
     // key=twips lines. A grid without columns removes the entry instead of storing an
@@ -226,6 +229,7 @@ protected:
     void updateGeometries() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -247,6 +251,8 @@ private:
     bool ZeileGültig(int zeile) const { return zeile >= 1 && zeile <= ZeilenAnzahl(); }
     QString Anzeige(int zeile0, int spalte0) const;
     void AuswahlBereich(int von, int bis);
+    // The selection a left press on the row makes (Ctrl toggles, Shift extends from the anchor).
+    void ZeileWählen(int zeile, Qt::KeyboardModifiers umschalt);
     void KopfGeklickt(int logisch);
     void BereicheAnordnen();
     void AktuelleZeileZeigen();

@@ -341,14 +341,22 @@ bool DataGrid::DateiSpeichern(const QString& datei, QString* fehler) const
 
 bool DataGrid::DateiLaden(const QString& datei, QString* fehler)
 {
+    QFile ein(datei);
+    if (!ein.open(QIODevice::ReadOnly)) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral(": ") + datei + QStringLiteral("]");
+        return false;
+    }
+    return DateiLaden(ein, datei, fehler);
+}
+
+bool DataGrid::DateiLaden(QFile& ein, const QString& datei, QString* fehler)
+{
     auto fehlschlag = [&](const QString& grund) {
         if (fehler)
             *fehler = QStringLiteral("Fehler: [") + grund + QStringLiteral("]");
         return false;
     };
-    QFile ein(datei);
-    if (!ein.open(QIODevice::ReadOnly))
-        return fehlschlag(ein.errorString() + QStringLiteral(": ") + datei);
     ZeilenLeser leser(ein);
     std::string_view zeile;
     if (!leser.Nächste(&zeile) || Teilen(zeile, '\t')[0] != "Katavo-Grid")

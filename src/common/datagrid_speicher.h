@@ -1,18 +1,26 @@
 #pragma once
 // The row store of the data grid: every row is one record in large shared blocks,
-//   [uint16 kopf][n cell end offsets][cell bytes (UTF-8)]
-// where kopf holds the number of cells n (trailing empty cells are not stored) and, in its
-// high bit, whether the offsets are 32 bits wide (records longer than 64 KiB) instead of 16.
+//   [uint16 kopf][n cell end offsets][bitmap of shared cells][cell bytes (UTF-8)]
+// where kopf holds the number of cells n (trailing empty cells are not stored), in its high
+// bit whether the offsets are 32 bits wide (records longer than 64 KiB) instead of 16, and in
+// the next bit whether the record has shared cells: then a bitmap of n bits follows the
+// offsets, and a shared cell's bytes are the 32-bit number of its text in the store's table
+// of long texts. A cell of TeilenAb bytes or more is kept there once for every row that holds
+// the same text (many rows of a join often carry one long text), counted by its rows.
 // A changed row is written anew at the end; the space of the old record is counted and
 // given back by a compaction once more than half of the blocks is dead.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <sys/mman.h>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class DataGridSpeicher
@@ -37,6 +45,8 @@ class DataGridSpeicher
 
 public:
     static constexpr std::size_t BlockGröße = std::size_t(8) << 20;
+    // Cells from this length on are shared between the rows that hold the same text.
+    static constexpr std::size_t TeilenAb = 1024;
 
     std::size_t Anzahl() const { return zeilen.size(); }
     void Leeren()
@@ -45,14 +55,22 @@ public:
         belegt = 0;
         zeilen.clear();
         tot = lebend = 0;
+        texte.clear();
+        freieTexte.clear();
+        textIndex.clear();
+        textBytes = 0;
     }
 
     // Appends a record built from the cells in slot order; answers its place.
     void Anhängen(const std::string_view* zellen, int n) { zeilen.push_back(Schreiben(zellen, n)); }
     void Ersetzen(std::size_t zeile, const std::string_view* zellen, int n)
     {
-        const std::size_t alt = Länge(Satz(zeile));
-        zeilen[zeile] = Schreiben(zellen, n);
+        // The new record first: a shared text it keeps is still counted by the old one.
+        const char* altSatz = Satz(zeile);
+        const std::size_t alt = Länge(altSatz);
+        const std::uint64_t neu = Schreiben(zellen, n);
+        Freigeben(altSatz);
+        zeilen[zeile] = neu;
         tot += alt;
         lebend -= alt;
         if (tot > (std::size_t(32) << 20) && tot > lebend)
@@ -61,6 +79,7 @@ public:
     void Entfernen(std::size_t zeile)
     {
         const std::size_t alt = Länge(Satz(zeile));
+        Freigeben(Satz(zeile));
         tot += alt;
         lebend -= alt;
         zeilen.erase(zeilen.begin() + std::ptrdiff_t(zeile));
@@ -75,18 +94,18 @@ public:
     {
         std::uint16_t kopf;
         std::memcpy(&kopf, satz, 2);
-        return kopf & 0x7fff;
+        return kopf & AnzahlMaske;
     }
-    static std::string_view Zelle(const char* satz, int slot)
+    std::string_view Zelle(const char* satz, int slot) const
     {
         std::uint16_t kopf;
         std::memcpy(&kopf, satz, 2);
-        const int n = kopf & 0x7fff;
+        const int n = kopf & AnzahlMaske;
         if (slot < 0 || slot >= n)
             return {};
-        const bool breit = kopf & 0x8000;
+        const bool breit = kopf & BreitBit;
         const int w = breit ? 4 : 2;
-        const char* daten = satz + 2 + std::size_t(n) * w;
+        const char* daten = satz + 2 + std::size_t(n) * w + Bitfeld(kopf);
         std::uint32_t ende = 0, anfang = 0;
         if (breit) {
             std::memcpy(&ende, satz + 2 + std::size_t(slot) * 4, 4);
@@ -99,6 +118,11 @@ public:
                 std::memcpy(&a, satz + 2 + std::size_t(slot - 1) * 2, 2);
             ende = e;
             anfang = a;
+        }
+        if (Geteilt(satz, kopf, slot)) {
+            std::uint32_t nr;
+            std::memcpy(&nr, daten + anfang, 4);
+            return texte[nr].text;
         }
         return std::string_view(daten + anfang, ende - anfang);
     }
@@ -119,47 +143,140 @@ public:
         zeilen.swap(neu);
     }
 
-    std::size_t Bytes() const { return blöcke.size() * BlockGröße; }
+    // The blocks and the shared texts.
+    std::size_t Bytes() const { return blöcke.size() * BlockGröße + textBytes; }
+    // The number of shared texts held.
+    std::size_t GeteilteTexte() const { return textIndex.size(); }
 
 private:
+    static constexpr std::uint16_t BreitBit = 0x8000, GeteiltBit = 0x4000, AnzahlMaske = 0x3fff;
+
+    static std::size_t Bitfeld(std::uint16_t kopf)
+    {
+        return (kopf & GeteiltBit) ? (std::size_t(kopf & AnzahlMaske) + 7) / 8 : 0;
+    }
+    static bool Geteilt(const char* satz, std::uint16_t kopf, int slot)
+    {
+        if (!(kopf & GeteiltBit))
+            return false;
+        const int w = (kopf & BreitBit) ? 4 : 2;
+        const char* bits = satz + 2 + std::size_t(kopf & AnzahlMaske) * w;
+        return (static_cast<unsigned char>(bits[slot / 8]) >> (slot % 8)) & 1;
+    }
+
     static std::size_t Länge(const char* satz)
     {
         std::uint16_t kopf;
         std::memcpy(&kopf, satz, 2);
-        const int n = kopf & 0x7fff;
+        const int n = kopf & AnzahlMaske;
         if (n == 0)
             return 2;
-        if (kopf & 0x8000) {
+        if (kopf & BreitBit) {
             std::uint32_t e;
             std::memcpy(&e, satz + 2 + std::size_t(n - 1) * 4, 4);
-            return 2 + std::size_t(n) * 4 + e;
+            return 2 + std::size_t(n) * 4 + Bitfeld(kopf) + e;
         }
         std::uint16_t e;
         std::memcpy(&e, satz + 2 + std::size_t(n - 1) * 2, 2);
-        return 2 + std::size_t(n) * 2 + e;
+        return 2 + std::size_t(n) * 2 + Bitfeld(kopf) + e;
+    }
+
+    // The number of the shared text, counted once more for the record being written.
+    std::uint32_t TextNehmen(std::string_view t)
+    {
+        const auto it = textIndex.find(t);
+        if (it != textIndex.end()) {
+            ++texte[it->second].zeilen;
+            return it->second;
+        }
+        std::uint32_t nr;
+        if (!freieTexte.empty()) {
+            nr = freieTexte.back();
+            freieTexte.pop_back();
+        } else {
+            nr = std::uint32_t(texte.size());
+            texte.emplace_back();
+        }
+        texte[nr].text.assign(t);
+        texte[nr].zeilen = 1;
+        textBytes += t.size();
+        textIndex.emplace(std::string_view(texte[nr].text), nr);
+        return nr;
+    }
+
+    // The shared texts of a record given up: one row fewer for each.
+    void Freigeben(const char* satz)
+    {
+        std::uint16_t kopf;
+        std::memcpy(&kopf, satz, 2);
+        if (!(kopf & GeteiltBit))
+            return;
+        const int n = kopf & AnzahlMaske;
+        const int w = (kopf & BreitBit) ? 4 : 2;
+        const char* daten = satz + 2 + std::size_t(n) * w + Bitfeld(kopf);
+        for (int i = 0; i < n; ++i) {
+            if (!Geteilt(satz, kopf, i))
+                continue;
+            std::uint32_t anfang = 0;
+            if (i > 0) {
+                if (w == 4)
+                    std::memcpy(&anfang, satz + 2 + std::size_t(i - 1) * 4, 4);
+                else {
+                    std::uint16_t a;
+                    std::memcpy(&a, satz + 2 + std::size_t(i - 1) * 2, 2);
+                    anfang = a;
+                }
+            }
+            std::uint32_t nr;
+            std::memcpy(&nr, daten + anfang, 4);
+            Text& t = texte[nr];
+            if (--t.zeilen > 0)
+                continue;
+            textIndex.erase(std::string_view(t.text));
+            textBytes -= t.text.size();
+            std::string().swap(t.text);
+            freieTexte.push_back(nr);
+        }
     }
 
     std::uint64_t Schreiben(const std::string_view* zellen, int n)
     {
         while (n > 0 && zellen[n - 1].empty())
             --n;
+        if (n > AnzahlMaske)
+            throw std::length_error("Zu viele Zellen in einer Zeile");
         std::size_t daten = 0;
-        for (int i = 0; i < n; ++i)
-            daten += zellen[i].size();
+        bool geteilt = false;
+        for (int i = 0; i < n; ++i) {
+            const bool lang = zellen[i].size() >= TeilenAb;
+            geteilt = geteilt || lang;
+            daten += lang ? 4 : zellen[i].size();
+        }
         const bool breit = daten > 0xffff;
         const int w = breit ? 4 : 2;
-        const std::size_t länge = 2 + std::size_t(n) * w + daten;
+        const std::size_t bitfeld = geteilt ? (std::size_t(n) + 7) / 8 : 0;
+        const std::size_t länge = 2 + std::size_t(n) * w + bitfeld + daten;
         std::uint64_t pos;
         char* p = Platz(länge, &pos);
-        const std::uint16_t kopf = std::uint16_t(n | (breit ? 0x8000 : 0));
+        const std::uint16_t kopf = std::uint16_t(n | (breit ? BreitBit : 0) | (geteilt ? GeteiltBit : 0));
         std::memcpy(p, &kopf, 2);
         char* off = p + 2;
-        char* d = p + 2 + std::size_t(n) * w;
+        char* bits = p + 2 + std::size_t(n) * w;
+        if (bitfeld)
+            std::memset(bits, 0, bitfeld);
+        char* d = bits + bitfeld;
         std::uint32_t ende = 0;
         for (int i = 0; i < n; ++i) {
-            if (!zellen[i].empty())
-                std::memcpy(d + ende, zellen[i].data(), zellen[i].size());
-            ende += std::uint32_t(zellen[i].size());
+            if (zellen[i].size() >= TeilenAb) {
+                const std::uint32_t nr = TextNehmen(zellen[i]);
+                std::memcpy(d + ende, &nr, 4);
+                bits[i / 8] = char(static_cast<unsigned char>(bits[i / 8]) | (1u << (i % 8)));
+                ende += 4;
+            } else {
+                if (!zellen[i].empty())
+                    std::memcpy(d + ende, zellen[i].data(), zellen[i].size());
+                ende += std::uint32_t(zellen[i].size());
+            }
             if (breit) {
                 std::memcpy(off + std::size_t(i) * 4, &ende, 4);
             } else {
@@ -212,4 +329,15 @@ private:
     std::size_t belegt = 0;
     std::vector<std::uint64_t> zeilen;
     std::size_t tot = 0, lebend = 0;
+
+    struct Text
+    {
+        std::string text;
+        std::size_t zeilen = 0;   // the records that hold it
+    };
+    // A deque keeps its elements in place as it grows: the index holds views of them.
+    std::deque<Text> texte;
+    std::vector<std::uint32_t> freieTexte;
+    std::unordered_map<std::string_view, std::uint32_t> textIndex;
+    std::size_t textBytes = 0;
 };

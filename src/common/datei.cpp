@@ -1,5 +1,6 @@
 #include "common/datei.h"
 #include "common/meldung.h"
+#include "common/dienste/adresse.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -208,9 +210,10 @@ void NichtGeöffnet(const QUrl& url, const QString& text)
                     url.toLocalFile(),
                 QStringLiteral("Katavo"), Symbol::Warnung);
     else
+        // A login or key written into the address is not shown.
         Meldung(QStringLiteral("Die Adresse kann nicht geöffnet werden: es ist kein Browser eingerichtet, oder er "
                                "ließ sich nicht starten.\n\nAdresse: ") +
-                    text,
+                    AdresseMaskieren(text),
                 QStringLiteral("Katavo"), Symbol::Warnung);
 }
 
@@ -282,6 +285,11 @@ void DesktopStarterEinrichten()
 {
     static DesktopStarter* starter = new DesktopStarter(QCoreApplication::instance());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), starter, "Starten");
+}
+
+void DesktopStarterEntfernen()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 QString DateinameAusPfad(const QString& pfad)
@@ -380,22 +388,48 @@ bool DeutschesGebietsschemaVorgeben()
         zeit = qgetenv("LANG");
     if (!OhneSprache(zeit))
         return false;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // A name the C library does not know would make the application's setlocale fail for
-    // every category, and the program would lose its UTF-8 character type.
     static const char deutsch[] = "de_DE.UTF-8";
     const locale_t probe = newlocale(LC_TIME_MASK, deutsch, locale_t(0));
-    if (probe == locale_t(0))
-        return true;
-    freelocale(probe);
+    const bool bekannt = probe != locale_t(0);
+    if (bekannt)
+        freelocale(probe);
+    // The variables as they were, for the case that only Qt may see the German name.
+    struct Vorher
+    {
+        const char* name;
+        QByteArray wert;
+        bool gesetzt;
+    };
+    std::vector<Vorher> vorher;
+    const auto merken = [&vorher](const char* n) { vorher.push_back({n, qgetenv(n), qEnvironmentVariableIsSet(n)}); };
     if (!alle.isEmpty()) {
         // LC_ALL overrides every category: it goes, and each other category keeps its value.
         for (const char* k : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
-                              "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+                              "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"}) {
+            merken(k);
             qputenv(k, alle);
+        }
+        merken("LC_ALL");
         qunsetenv("LC_ALL");
     }
+    merken("LC_TIME");
     qputenv("LC_TIME", deutsch);
+    // Qt reads the system's locale from the environment once, at the first use of any locale
+    // (the default set below is one, the application object another), and its file dialog
+    // writes dates by it: the environment names German dates before that.
+    (void)QLocale::system();
+    if (!bekannt) {
+        // A name the C library does not know would make the application's setlocale fail for
+        // every category, and the program would lose its UTF-8 character type: Qt has read
+        // it, the C library never sees it.
+        for (auto v = vorher.rbegin(); v != vorher.rend(); ++v) {
+            if (v->gesetzt)
+                qputenv(v->name, v->wert);
+            else
+                qunsetenv(v->name);
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     return true;
 }
 
@@ -428,6 +462,126 @@ QString StandardArbeitsverzeichnis()
     return QDir::tempPath() + QStringLiteral("/katavo-") + Benutzername() + u'/';
 }
 
+namespace {
+QString Fehlertext(int nummer) { return QString::fromLocal8Bit(std::strerror(nummer)); }
+
+// Why a co-user can change which entry the way takes from the folder `d` (named `text`):
+// `e` is that entry, nullptr when it is missing. Empty when no one else can.
+QString SchrittGrund(const struct stat& d, const QString& text, const struct stat* e, const QString& eText)
+{
+    const uid_t ich = ::geteuid();
+    if (d.st_uid != ich && d.st_uid != 0)
+        return QStringLiteral("Der Ordner \"") + text + QStringLiteral("\" auf dem Pfad gehört einem anderen Benutzer.");
+    if (!(d.st_mode & (S_IWGRP | S_IWOTH)))
+        return QString();
+    if (!(d.st_mode & S_ISVTX))
+        return QStringLiteral("In den Ordner \"") + text + QStringLiteral("\" auf dem Pfad dürfen andere Benutzer schreiben.");
+    if (!e)
+        return QStringLiteral("\"") + eText + QStringLiteral("\" ist nicht vorhanden.");
+    if (e->st_uid != ich && e->st_uid != 0)
+        return QStringLiteral("\"") + eText + QStringLiteral("\" gehört einem anderen Benutzer.");
+    return QString();
+}
+
+QString Verbunden(const QString& ordner, const QString& teil)
+{
+    return ordner.endsWith(u'/') ? ordner + teil : ordner + u'/' + teil;
+}
+}  // namespace
+
+PfadWeg::PfadWeg(const QString& pfad)
+{
+    QString absolut = pfad;
+    if (!absolut.startsWith(u'/'))
+        absolut = QDir::currentPath() + u'/' + absolut;
+    QStringList rest = absolut.split(u'/', Qt::SkipEmptyParts);
+    name = rest.isEmpty() ? QStringLiteral(".") : rest.takeLast();
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QString text = QStringLiteral("/");
+    QString erster;   // the first reason found: it stays, the walk goes on to reach the folder
+    auto abbrechen = [&](const QString& warum) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        grund = warum;
+    };
+    if (fd < 0)
+        abbrechen(Fehlertext(errno));
+    int links = 0;
+    while (fd >= 0 && !rest.isEmpty()) {
+        const QString teil = rest.takeFirst();
+        if (teil == QLatin1String("."))
+            continue;
+        const QByteArray roh = QFile::encodeName(teil);
+        struct stat d;
+        if (::fstat(fd, &d) != 0) {
+            abbrechen(Fehlertext(errno));
+            break;
+        }
+        if (teil == QLatin1String("..")) {
+            const int oben = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = oben;
+            text = text == QLatin1String("/") ? text : QFileInfo(text).path();
+            if (fd < 0)
+                abbrechen(Fehlertext(errno));
+            continue;
+        }
+        const int nächster = ::openat(fd, roh.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const QString nächsterText = Verbunden(text, teil);
+        struct stat e;
+        if (nächster < 0 || ::fstat(nächster, &e) != 0) {
+            const int nummer = errno;
+            if (nächster >= 0)
+                ::close(nächster);
+            abbrechen(QStringLiteral("\"") + nächsterText + QStringLiteral("\": ") + Fehlertext(nummer));
+            break;
+        }
+        if (erster.isEmpty())
+            erster = SchrittGrund(d, text, &e, nächsterText);
+        if (S_ISLNK(e.st_mode)) {
+            char ziel[4096];
+            const ssize_t n = ++links > 40 ? -1 : ::readlinkat(nächster, "", ziel, sizeof ziel);
+            const int nummer = links > 40 ? ELOOP : errno;
+            ::close(nächster);
+            if (n < 0 || n >= ssize_t(sizeof ziel)) {
+                abbrechen(QStringLiteral("\"") + nächsterText + QStringLiteral("\": ") + Fehlertext(n < 0 ? nummer : ENAMETOOLONG));
+                break;
+            }
+            const QString wohin = QFile::decodeName(QByteArray(ziel, int(n)));
+            rest = wohin.split(u'/', Qt::SkipEmptyParts) + rest;
+            if (wohin.startsWith(u'/')) {
+                ::close(fd);
+                fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                text = QStringLiteral("/");
+                if (fd < 0)
+                    abbrechen(Fehlertext(errno));
+            }
+            continue;
+        }
+        ::close(fd);
+        fd = nächster;
+        text = nächsterText;
+        if (!S_ISDIR(e.st_mode))
+            abbrechen(QStringLiteral("\"") + text + QStringLiteral("\" ist kein Ordner."));
+    }
+    if (fd < 0)
+        return;
+    ordner = fd;
+    // The last step: the entry is looked up, not followed.
+    struct stat d, e;
+    const bool da = ::fstatat(fd, QFile::encodeName(name).constData(), &e, AT_SYMLINK_NOFOLLOW) == 0;
+    if (erster.isEmpty() && ::fstat(fd, &d) == 0)
+        erster = SchrittGrund(d, text, da ? &e : nullptr, Verbunden(text, name));
+    grund = erster;
+}
+
+PfadWeg::~PfadWeg()
+{
+    if (ordner >= 0)
+        ::close(ordner);
+}
+
 bool EigenerOrdner(const QString& ordner, QString* grund)
 {
     auto nein = [grund](const QString& t) {
@@ -435,10 +589,14 @@ bool EigenerOrdner(const QString& ordner, QString* grund)
             *grund = t;
         return false;
     };
+    // Judged through the folder above, as the walk reached it: the checks below and the
+    // judgement of the way refer to the same folders.
+    const PfadWeg weg(QFile::decodeName(OhneSchrägstrich(ordner)));
     struct stat st;
-    if (lstat(OhneSchrägstrich(ordner).constData(), &st) != 0)
+    if (weg.Ordner() < 0 ||
+        ::fstatat(weg.Ordner(), QFile::encodeName(weg.Name()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return nein(QStringLiteral("Der Ordner ist nicht vorhanden (") +
-                    QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(")."));
+                    (weg.Ordner() < 0 ? weg.Grund() : Fehlertext(errno)) + QStringLiteral(")."));
     if (S_ISLNK(st.st_mode))
         return nein(QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."));
     if (!S_ISDIR(st.st_mode))
@@ -447,27 +605,36 @@ bool EigenerOrdner(const QString& ordner, QString* grund)
         return nein(QStringLiteral("Der Ordner gehört einem anderen Benutzer."));
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return nein(QStringLiteral("Andere Benutzer dürfen in den Ordner schreiben."));
+    if (!weg.Geschützt())
+        return nein(weg.Grund() + QStringLiteral(" Andere Benutzer können den Ordner dort durch einen anderen ersetzen."));
     return true;
 }
 
+namespace {
+// Creates the folder (0700) when nothing is at its name, with `mitEltern` also the missing
+// folders above it. Judges nothing: the caller judges the whole path once it is there.
+bool OrdnerAnlegen(const QByteArray& p, bool mitEltern, QString* grund)
+{
+    struct stat st;
+    if (lstat(p.constData(), &st) == 0)
+        return true;
+    if (mitEltern) {
+        const QString eltern = QFileInfo(QFile::decodeName(p)).absolutePath();
+        if (!QFileInfo(eltern).isDir() && !OrdnerAnlegen(OhneSchrägstrich(eltern), true, grund))
+            return false;
+    }
+    if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
+        if (grund)
+            *grund = QStringLiteral("Der Ordner kann nicht angelegt werden (") + Fehlertext(errno) + QStringLiteral(").");
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool EigenenOrdnerAnlegen(const QString& ordner, bool mitEltern, QString* grund)
 {
-    const QByteArray p = OhneSchrägstrich(ordner);
-    struct stat st;
-    if (lstat(p.constData(), &st) != 0) {
-        if (mitEltern) {
-            const QString eltern = QFileInfo(QFile::decodeName(p)).absolutePath();
-            if (!QFileInfo(eltern).isDir() && !EigenenOrdnerAnlegen(eltern, true, grund))
-                return false;
-        }
-        if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
-            if (grund)
-                *grund = QStringLiteral("Der Ordner kann nicht angelegt werden (") +
-                         QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(").");
-            return false;
-        }
-    }
-    return EigenerOrdner(ordner, grund);
+    return OrdnerAnlegen(OhneSchrägstrich(ordner), mitEltern, grund) && EigenerOrdner(ordner, grund);
 }
 
 int NurBenutzerDateiAnlegen(const QString& pfad)

@@ -67,6 +67,9 @@ void DateiExternÖffnen(const QString& pfadOderAdresse);
 // finds no program for the file would only complain on the error stream; here its failure
 // gets the message of DateiExternÖffnen. Called once after the application object exists.
 void DesktopStarterEinrichten();
+// Ends that: called before the application object goes, which takes the launcher with it
+// (Qt complains of a handler destroyed while registered).
+void DesktopStarterEntfernen();
 
 // The last piece of a path after "/" (or "\" in texts of old files), untrimmed; the whole
 // text when it holds neither; the empty text for an empty path or a path ending in "/".
@@ -93,11 +96,13 @@ QString SystemUhrzeit(const QTime& zeit, const QLocale& ort = QLocale());
 
 // Where the system names no locale for dates (LC_ALL, LC_TIME and LANG empty, "C", "POSIX" or
 // "C.<code set>", as on a fresh machine), the program takes the German one, as the offices'
-// systems have: Qt's default locale becomes de_DE, and, when the C library knows de_DE,
-// LC_TIME names it for the application object to read (Qt's own dialogs then show German
-// dates too; every other category stays as the system set it). A locale the system names
-// stays. Numbers are not touched: the program writes them through its own number code.
-// Called before the application object exists. True when the German locale was taken.
+// systems have: Qt's default locale becomes de_DE, and so does the time part of Qt's system
+// locale, by which Qt's own dialogs write dates (the file dialog's date column). When the C
+// library knows de_DE, LC_TIME names it for the application object to read too (every other
+// category stays as the system set it); otherwise the environment stays as it was. A locale
+// the system names stays. Numbers are not touched: the program writes them through its own
+// number code. Called before the application object exists. True when the German locale was
+// taken.
 bool DeutschesGebietsschemaVorgeben();
 
 // The default working directory: "katavo" in the user's cache folder ($XDG_CACHE_HOME,
@@ -108,9 +113,42 @@ QString StandardArbeitsverzeichnis();
 // Folders and files that hold owner data belong to the user alone. Another user of the
 // machine must not be able to read them, nor to plant a folder or a link in their place.
 
+// The way to the last part of a path, walked once through descriptors, and whether anyone
+// but the user (and root) can change where it leads. Each folder is judged by the descriptor
+// the walk holds, so a folder swapped after it was passed changes nothing. A folder is safe
+// when it belongs to the user or to root and neither group nor others may write into it, or
+// when others may write into it but it is sticky (then they can remove or rename only entries
+// of their own) and the entry the way takes from it belongs to the user or root. A link on the
+// way is followed (in a safe folder only the user or root can have set it); the last part is
+// not: the caller opens it relative to Ordner(), without following a link.
+class PfadWeg
+{
+public:
+    explicit PfadWeg(const QString& pfad);
+    ~PfadWeg();
+    PfadWeg(const PfadWeg&) = delete;
+    PfadWeg& operator=(const PfadWeg&) = delete;
+
+    // The folder that holds the last part (a descriptor opened with O_PATH; it stays the
+    // object's); -1 when the way breaks off (a missing folder, a part that is no folder).
+    int Ordner() const { return ordner; }
+    // The last part of the path.
+    const QString& Name() const { return name; }
+    // True when the folder was reached and no one else can change the way to the last part
+    // (in a sticky folder that others may write into, the last part exists and is the user's).
+    bool Geschützt() const { return ordner >= 0 && grund.isEmpty(); }
+    // Why not, in German for the message; empty when it is.
+    const QString& Grund() const { return grund; }
+
+private:
+    int ordner = -1;
+    QString name, grund;
+};
+
 // True when `ordner` is a folder of the user's own: a real folder (not a link, also not
-// through a closing "/"), owned by the user, and neither group nor others may write into
-// it. Otherwise false, and `grund` gets the German reason for the message.
+// through a closing "/"), owned by the user, neither group nor others may write into it, and
+// no one else can put another folder in its place: every folder on its path is safe as
+// PfadWeg judges it. Otherwise false, and `grund` gets the German reason for the message.
 bool EigenerOrdner(const QString& ordner, QString* grund = nullptr);
 
 // Creates `ordner` with mode 0700 when it is missing (with `mitEltern` also missing

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -65,6 +66,20 @@ void DoEvents()
         ~Ende() { nachgeben.pop_back(); }
     } ende;
     QCoreApplication::processEvents();
+}
+
+void KlickAbwarten(int höchstensMs)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread())
+        return;
+    QElapsedTimer uhr;
+    uhr.start();
+    while (QGuiApplication::mouseButtons() != Qt::NoButton && uhr.elapsed() < höchstensMs) {
+        DoEvents();
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            QThread::msleep(5);
+    }
 }
 
 bool AbbruchAngefordert() { return abbruch.load(); }

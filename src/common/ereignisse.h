@@ -6,6 +6,12 @@
 // Lets the event loop repaint and handle input. Does nothing without an application object.
 void DoEvents();
 
+// Before a job that yields opens a box of its own: a mouse button the user holds (a click
+// begun while the job yielded, in this window or another) is let go first, at most
+// `höchstensMs` long. The box takes the input of every other window, so a release that
+// reached the program only while it stood would be refused, and the click with it.
+void KlickAbwarten(int höchstensMs = 2000);
+
 // The user asked to cancel the running job (the Escape key or a cancel button sets it;
 // the job clears it when it starts and when it has asked its question).
 bool AbbruchAngefordert();

@@ -40,11 +40,9 @@ void BytesSchreiben(const QString& pfad, const QByteArray& bytes)
         Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, f.errorString());
 }
 
-// Why the entry described by `st` is no regular file of the user's own with one name;
-// empty when it is one. In a folder that others may write into, anything else may have
-// been planted: a link, a FIFO, a file of theirs, or a second name of one of the user's
-// private files.
-QString FremdGrund(const struct stat& st)
+}  // namespace
+
+QString FremdeDateiGrund(const struct stat& st)
 {
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("ein Link, keine eigene Datei");
@@ -57,13 +55,9 @@ QString FremdGrund(const struct stat& st)
     return QString();
 }
 
-// Opens `pfad` without following a link and without waiting on a FIFO, and keeps it open
-// only when it is a regular file of the user's own with one name (checked on the opened
-// file, so that nothing swapped in after the check is used). Answers the descriptor, or -1
-// with the German reason in *grund and errno of a failed open in *nummer.
-int EigeneDateiÖffnen(const QString& pfad, int flags, QString* grund, int* nummer = nullptr)
+int EigeneDateiÖffnen(const QString& pfad, int flags, QString* grund, int* nummer, struct stat* stand, int ordner)
 {
-    const int fd = ::open(QFile::encodeName(pfad).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(ordner, QFile::encodeName(pfad).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (nummer)
             *nummer = errno;
@@ -72,16 +66,19 @@ int EigeneDateiÖffnen(const QString& pfad, int flags, QString* grund, int* numm
         return -1;
     }
     struct stat st;
-    *grund = fstat(fd, &st) != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FremdGrund(st);
+    *grund = fstat(fd, &st) != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FremdeDateiGrund(st);
     if (!grund->isEmpty()) {
         ::close(fd);
         if (nummer)
             *nummer = 0;
         return -1;
     }
+    if (stand)
+        *stand = st;
     return fd;
 }
 
+namespace {
 // A protocol is appended only to a regular file of the user's own, opened without following
 // a link: in a shared folder a co-user could have planted a link (to a file the user later
 // runs), a FIFO or a second name of another file there. The caller then puts its protocol
@@ -288,7 +285,7 @@ void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdr
         // caller); anything else, another user's private file among it, is named by what it is.
         struct stat st;
         if (::lstat(QFile::encodeName(pfad).constData(), &st) == 0) {
-            const QString art = FremdGrund(st);
+            const QString art = FremdeDateiGrund(st);
             if (art.isEmpty())
                 Fehler(QStringLiteral("Datei kann nicht gelesen werden:"), pfad, grund);
             grund = art;
@@ -310,7 +307,7 @@ bool EigeneDatei(const QString& pfad, QString* grund, struct stat* stand)
     if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
         g = QString::fromLocal8Bit(std::strerror(errno));
     else
-        g = FremdGrund(st);
+        g = FremdeDateiGrund(st);
     if (grund)
         *grund = g;
     if (stand && g.isEmpty())

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 class QIODevice;
@@ -66,6 +67,20 @@ inline std::function<void(const QString& pfad)> VoranstellenZwischenschritt;
 // no other name: nothing a co-user of a shared folder can have planted. Otherwise false with
 // the German reason in *grund. `stand` receives the entry's status when it is one.
 bool EigeneDatei(const QString& pfad, QString* grund = nullptr, struct stat* stand = nullptr);
+
+// Why the entry described by `st` is no regular file of the user's own with one name; empty
+// when it is one. In a folder that others may write into, anything else may have been
+// planted: a link, a FIFO, a file of theirs, or a second name of one of the user's private files.
+QString FremdeDateiGrund(const struct stat& st);
+
+// Opens `pfad` (relative to the folder descriptor `ordner`, else as it stands) without
+// following a link at its last part and without waiting on a FIFO, and keeps it open only when
+// it is a regular file of the user's own with one name, judged on the opened file: nothing
+// swapped in after the check is used, so the caller works through this descriptor alone.
+// Answers the descriptor (the caller closes it) and its status in *stand, or -1 with the German
+// reason in *grund and errno of a failed open in *nummer (0 when it opened but was refused).
+int EigeneDateiÖffnen(const QString& pfad, int flags, QString* grund, int* nummer = nullptr,
+                      struct stat* stand = nullptr, int ordner = AT_FDCWD);
 
 // The first lines of the file, at most `zeilen`, joined without line ends; the empty text
 // when missing. Shows the wait cursor while it reads.

@@ -17,7 +17,8 @@
 //    255 when created without a size); SQLite does not cut or refuse longer texts, so no
 //    value is lost. Text and Memo fields always accept the empty text.
 //  - `UPDATE DISTINCTROW` of Jet is a plain UPDATE here.
-//  - Compaction is `VACUUM INTO` a temporary file beside the database and an atomic rename.
+//  - Compaction is `VACUUM INTO` a work file, read through the database's own descriptor,
+//    and an exchange of names (export.h).
 //  - Jet's primary index is always unique; a primary index here is a UNIQUE index.
 //  - Field type codes are the DAO numbers (1 Yes/No, 4 Long, 7 Double, 8 Date, 10 Text,
 //    12 Memo ...); each is stored as a declared type from which the code is read back.

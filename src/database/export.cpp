@@ -1,6 +1,7 @@
 #include "database/export.h"
 #include "database/dao.h"
 #include "database/dao_intern.h"
+#include "database/deskriptor.h"
 
 #include "common/atomar.h"
 #include "common/ereignisse.h"
@@ -14,8 +15,12 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void Exportfehler(int nummer, const QString& beschreibung)
@@ -103,6 +108,44 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
     }
 }
 
+namespace {
+// A journal beside the database that SQLite would roll back at the next opening (its header
+// begins with the journal's magic number), or a log (WAL) that may hold committed pages the
+// file lacks: compacting the file alone would lose them, and a journal rolled back over the
+// compacted file would destroy it. Looked up without following a link; a link counts too.
+QString OffenesProtokoll(const QString& pfad)
+{
+    static const unsigned char magie[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    for (const char* endung : {"-journal", "-wal"}) {
+        const QString name = pfad + QLatin1String(endung);
+        struct stat st;
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0))
+            continue;
+        if (std::strcmp(endung, "-journal") == 0 && S_ISREG(st.st_mode)) {
+            unsigned char kopf[8] = {};
+            const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            const bool gelesen = fd >= 0 && ::pread(fd, kopf, sizeof kopf, 0) == ssize_t(sizeof kopf);
+            if (fd >= 0)
+                ::close(fd);
+            if (gelesen && std::memcmp(kopf, magie, sizeof kopf) != 0)
+                continue;
+        }
+        return name;
+    }
+    return QString();
+}
+
+struct Deskriptor
+{
+    int fd = -1;
+    ~Deskriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+}  // namespace
+
 bool DAO_Komprimieren(const QString& pfad)
 {
     if (!QFileInfo(pfad).isFile())
@@ -111,41 +154,70 @@ bool DAO_Komprimieren(const QString& pfad)
     // one name is compacted: a link planted in a shared folder (to a private database) would
     // otherwise leave a copy of what it leads to at its name, and a second name or another
     // user's file would be split off as a file of this user. Such a database is used as it is.
+    // The file is opened once; SQLite reads that very file through its descriptor, and the
+    // copy replaces the name only while it still holds that file.
+    QString grund;
+    int nummer = 0;
     struct stat vorher;
-    if (!EigeneDatei(pfad, nullptr, &vorher))
+    Deskriptor datei;
+    datei.fd = EigeneDateiÖffnen(pfad, O_RDWR, &grund, &nummer, &vorher);
+    if (datei.fd < 0 && (nummer == 0 || nummer == ELOOP || nummer == ENOENT))
         return false;
     Sanduhr sanduhr;
     QString arbeit;
     try {
+        if (datei.fd < 0) {
+            if (nummer == EACCES || nummer == EPERM || nummer == EROFS)
+                throw DBFehler(8, QStringLiteral("Die Datenbank '%1' ist schreibgeschützt.").arg(pfad));
+            throw DBFehler(14, QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden (%2).").arg(pfad, grund));
+        }
         // Compacting a database this program holds open would swap the file under it.
         if (DatenbankImProgrammOffen(pfad))
             throw DBFehler(3356, QStringLiteral("Die Datenbank '%1' ist bereits geöffnet.").arg(pfad));
-        {
-            Datenbank db = Datenbank::Öffnen(pfad);
-            // The compacted copy is built in the working folder (VACUUM INTO takes an empty
-            // file), never under a guessable name beside the database, where a planted link
-            // would be written through; it then takes the database's place and its mode.
-            QString fehler;
-            arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &fehler);
-            if (arbeit.isEmpty())
-                throw DBFehler(3045, fehler);
-            db.Ausführen(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
-            db.Ausführen(QStringLiteral("PRAGMA integrity_check"));
-            Anweisung a = db.Vorbereiten(QStringLiteral("VACUUM INTO ?1"));
-            a.Binden(1, arbeit);
-            a.Ausführen();
-            db.Schließen();
-        }
-        // Replaced while it was read (a link swapped in): the copy may hold another file.
-        struct stat jetzt;
-        if (!EigeneDatei(pfad, nullptr, &jetzt) || jetzt.st_dev != vorher.st_dev || jetzt.st_ino != vorher.st_ino)
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' wurde beim Komprimieren ersetzt und bleibt, wie sie ist.")
-                                     .arg(pfad));
+        // Held until the copy is in place: no other program writes what would then be lost.
+        if (!DeskriptorSperren(datei.fd))
+            throw DBFehler(5, QStringLiteral("Die Datenbank '%1' wird von einem anderen Programm bearbeitet.").arg(pfad));
+        const QString protokoll = OffenesProtokoll(pfad);
+        if (!protokoll.isEmpty())
+            throw DBFehler(3045, QStringLiteral("Die Datenbank '%1' wurde nicht abgeschlossen ('%2' liegt daneben) und "
+                                                "bleibt, wie sie ist.")
+                                     .arg(pfad, protokoll));
+        // The compacted copy is built in the working folder (VACUUM INTO takes an empty
+        // file), never under a guessable name beside the database, where a planted link
+        // would be written through; it then takes the database's place and its mode.
         QString fehler;
-        const bool eingesetzt = DateiEinsetzen(arbeit, pfad, &fehler);
+        arbeit = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &fehler);
+        if (arbeit.isEmpty())
+            throw DBFehler(3045, fehler);
+        int rc = 0;
+        QString text;
+        sqlite3* db = DeskriptorVerbinden(datei.fd, &rc, &text);
+        if (!db)
+            throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
+        auto ausführen = [&](const char* sql, const QString& bindung) {
+            sqlite3_stmt* a = nullptr;
+            int r = sqlite3_prepare_v2(db, sql, -1, &a, nullptr);
+            const QByteArray b = bindung.toUtf8();
+            if (r == SQLITE_OK && !bindung.isEmpty())
+                r = sqlite3_bind_text(a, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            while (r == SQLITE_OK || r == SQLITE_ROW)
+                r = sqlite3_step(a);
+            sqlite3_finalize(a);
+            return r == SQLITE_DONE ? SQLITE_OK : r;
+        };
+        rc = ausführen("PRAGMA integrity_check", QString());
+        if (rc == SQLITE_OK)
+            rc = ausführen("VACUUM INTO ?1", arbeit);
+        if (rc != SQLITE_OK) {
+            text = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
+        }
+        sqlite3_close(db);
+        const bool eingesetzt = DateiEinsetzenStatt(arbeit, pfad, vorher, &fehler);
         arbeit.clear();   // gone either way
         if (!eingesetzt)
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht ersetzt werden: %2").arg(pfad, fehler));
+            throw DBFehler(3051, fehler);
         return true;
     } catch (const DBFehler& e) {
         if (!arbeit.isEmpty())

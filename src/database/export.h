@@ -15,8 +15,12 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
 
 // Compacts the closed database file in place: VACUUM INTO a work file in the working folder,
 // which then takes the original's place in one step and keeps its mode. Only a regular file
-// of the user's own with no other name is compacted (a link is not followed). False without
-// a message when there is no such file or the name holds anything else (a link, another
-// user's file, a second name: the database stays as it is); a failure shows a message titled
+// of the user's own with no other name is compacted: it is opened once without following a
+// link, SQLite reads that very file through the descriptor, and the copy takes the name only
+// while the name still holds that file (see DateiEinsetzenStatt). The database stays locked
+// against other writers until then. False without a message when there is no such file or
+// the name holds anything else (a link, another user's file, a second name: the database stays
+// as it is); a failure (a file that is no database, one in use, one with a journal or log
+// beside it that holds more than the file, a name swapped meanwhile) shows a message titled
 // "Fehler" and leaves the database file as it was.
 bool DAO_Komprimieren(const QString& pfad);

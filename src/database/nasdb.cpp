@@ -11,6 +11,7 @@
 #include "common/codepage.h"
 #include "common/ereignisse.h"
 #include "common/meldung.h"
+#include "common/prozesssperre.h"
 #include "common/zahl.h"
 
 #include <QFile>
@@ -224,7 +225,7 @@ QString NasDatenbankNameReservieren(const QString& ordner)
         o += QLatin1Char('/');
     QDir().mkpath(o.isEmpty() ? QStringLiteral(".") : o);
     const QString basis = QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') +
-                          QString::number(static_cast<long long>(::getpid()));
+                          QString::number(ProzessKennung());
     for (int n = 0;; ++n) {
         const QString name = basis + (n ? QLatin1Char('_') + QString::number(n) : QString()) + QStringLiteral(".sqlite");
         const int fd = ::open(QFile::encodeName(o + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

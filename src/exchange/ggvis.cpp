@@ -1,5 +1,6 @@
 #include "exchange/ggvis.h"
 
+#include "common/prozesssperre.h"
 #include "common/textdatei.h"
 
 #include "common/codepage.h"
@@ -9,7 +10,6 @@
 #include "database/dao.h"
 #include "exchange/grafbat_zerlegen.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <array>
 #include <string>
@@ -217,7 +217,7 @@ QString GGVisFehlertext(const QString& beschreibung)
 
 QString GGVisStagingPfad()
 {
-    return tempArbeitsverzeichnis + QStringLiteral("tmp_dao_GGVis_") + QString::number(QCoreApplication::applicationPid()) +
+    return tempArbeitsverzeichnis + QStringLiteral("tmp_dao_GGVis_") + QString::number(ProzessKennung()) +
            QStringLiteral(".sqlite");
 }
 

@@ -133,6 +133,7 @@ void FormDatenbank::Anlegen()
     FrameAlbSuchen = new SuchPanel(GridKatavo, &zustand, FrameAlbAnfrage);
     FrameAlbSuchen->status = [this](const QString& t) { Statustext(2, t); };
     FrameAlbSuchen->spaltenansicht = [this] { return ComboSpaltenansicht->currentText(); };
+    FrameAlbSuchen->warteRahmenVerbergen = [this] { xpFrameBitteWarten->hide(); };
 
     FrameSpalteAnordnen = new QGroupBox(QStringLiteral("Spalten anordnen"), FrameAlbAnfrage);
     FrameSpalteAnordnen->setObjectName(QStringLiteral("FrameSpalteAnordnen"));
@@ -165,7 +166,8 @@ void FormDatenbank::Anlegen()
     sl->addWidget(ALBDatenSpalteMin, 1, 3);
     sl->addWidget(ALBDatenAnsichtManuell, 2, 0, 1, 4);
     connect(ComboSpaltenansicht, &QComboBox::activated, this, [this] { ComboColVis(); });
-    connect(ALBDatenSpalteEdit, &QPushButton::clicked, this, [] { ALBDatenSpalteEdit_Click(); });
+    connect(ALBDatenSpalteEdit, &QPushButton::clicked, this,
+            [this] { ALBDatenSpalteEdit_Click(SpaltenansichtDatei(), [this](const QString& p) { Öffnen(p); }); });
     connect(ALBDatenSpalteNeu, &QPushButton::clicked, this, [this] { SpaltenansichtenLaden(ComboSpaltenansicht); });
     connect(ALBDatenFormatierungKnopf, &QPushButton::clicked, this, [this] { ALBDatenColFormatierung(); });
     connect(ALBDatenSpalteMin, &QPushButton::clicked, this, [this] { ALBDatenSpalteMin_Click(*GridKatavo); });
@@ -519,6 +521,13 @@ void FormDatenbank::Statustext(int panel, const QString& text)
 QString FormDatenbank::Panel(int panel) const
 {
     return panel >= 1 && panel <= panels.size() ? panels[panel - 1]->text() : QString();
+}
+
+void FormDatenbank::LadungBeginnt(const QString& datei)
+{
+    Statustext(2, datei.trimmed() + QStringLiteral("  "));
+    for (int p = 3; p <= 6; ++p)
+        Statustext(p, QString());
 }
 
 void FormDatenbank::FramesSperren(bool enabled)

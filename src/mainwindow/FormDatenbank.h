@@ -64,6 +64,9 @@ public:
     // ---- operations ----------------------------------------------------------------------
     void Statustext(int panel, const QString& text);
     QString Panel(int panel) const;
+    // A load begins: what the panels said of the last one (its progress, counts, selection)
+    // goes; panel 2 names the file the rows come from, each reader writes the rest.
+    void LadungBeginnt(const QString& datei);
     void FramesSperren(bool enabled);
     void Form_Resize();
     void ComboColVis();

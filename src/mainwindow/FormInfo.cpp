@@ -1,8 +1,12 @@
 #include "mainwindow/FormInfo.h"
 
+#include "common/global.h"
 #include "common/klartext.h"
 #include "mainwindow/hauptzustand.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +19,18 @@ QString InfoVersionText(int haupt, int neben, int revision)
     return QStringLiteral("Katavo V%1.%2(%3)").arg(haupt).arg(neben).arg(revision);
 }
 
-QString InfoHinweisText()
+QString ClipperLizenzDatei()
+{
+    const QString name = QStringLiteral("/config/Clipper_License.txt");
+    const QString neben = ProgrammOrdner + name;
+    if (QFileInfo(neben).isFile())
+        return neben;
+    // A per-user copy of config made by an older version may lack it; the program's own has it.
+    const QString programm = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()) + name;
+    return QFileInfo(programm).isFile() ? programm : neben;
+}
+
+QString InfoHinweisText(const QString& lizenzDatei)
 {
     return QStringLiteral(
         "Katavo ist ein Werkzeug für die Arbeit mit Daten des Liegenschaftskatasters. Die Nutzung des Programms "
@@ -36,7 +51,7 @@ QString InfoHinweisText()
         "\n"
         "Für die Berechnung der Nutzungsartenflächen (Verschneidung bzw. Clipping) wird das Programm \"Clipper\" "
         "verwendet, dessen Programmbibliothek unter der Boost Software License, Version 1.0, veröffentlicht ist. "
-        "Den Lizenztext finden Sie in der Datei \\config\\Clipper_License.txt.");
+        "Den Lizenztext finden Sie in der Datei ") + lizenzDatei + QStringLiteral(".");
 }
 
 FormInfo::FormInfo(QWidget* eltern) : QDialog(eltern)

@@ -9,8 +9,11 @@ class QPushButton;
 
 // "Katavo V<major>.<minor>(<revision>)".
 QString InfoVersionText(int haupt, int neben, int revision);
-// The fixed notice text.
-QString InfoHinweisText();
+// The licence text of the clipping library: config/Clipper_License.txt beside the program
+// (the folder the program works in, else the executable's own).
+QString ClipperLizenzDatei();
+// The fixed notice text; its last sentence names the licence file.
+QString InfoHinweisText(const QString& lizenzDatei = ClipperLizenzDatei());
 
 class FormInfo : public QDialog
 {

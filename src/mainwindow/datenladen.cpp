@@ -129,11 +129,11 @@ void Laden(FormDatenbank& f, int index)
         }
         ImportXMLFormat = false;
         ImportFormat = QStringLiteral("XML");
+        f.LadungBeginnt(ImportDatei);
         LeserAufrufen(f, 3);
         return;
     }
-    for (int p = 3; p <= 6; ++p)
-        f.Statustext(p, QString());
+    f.LadungBeginnt(ImportDatei);
     if (index == 2)
         GridDateiLaden(f);
     else

@@ -36,6 +36,7 @@ NASHauptfensterZugang Zugang()
     z.comboColVis = [f] { f->ComboColVis(); };
     z.naAnpassung = [f] { f->NaAnpassung2019(); };
     z.suchstellenNAS = [f] { f->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::ALKIS); };
+    z.statusNeu = [f] { f->LadungBeginnt(ImportDatei); };
     z.warteRahmen = [f](bool an) { f->xpFrameBitteWarten->setVisible(an); };
     z.aktivieren = [f] {
         if (ProgrammBeendet)

@@ -10,7 +10,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -181,9 +180,7 @@ QString ALBDatenSpalteEdit_Click(const QString& datei, const std::function<void(
 {
     if (!QFileInfo::exists(datei))
         return {};
-    const QString kopie = datei + QStringLiteral("_") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                          QStringLiteral(".dat");
+    const QString kopie = datei + QStringLiteral("_") + ZeitStempel() + QStringLiteral(".dat");
     // Two presses within one second give the same name: the newer copy replaces the older.
     QFile::remove(kopie);
     QFile::copy(datei, kopie);

@@ -19,13 +19,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTime>
-#include <cerrno>
-#include <limits>
-#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,53 +104,27 @@ QString Nutzungszeile(const QString& ordnerEinstellung)
 
 // ---- lock ------------------------------------------------------------------------------------
 
-ArbeitsverzeichnisSperre::ArbeitsverzeichnisSperre() = default;
-ArbeitsverzeichnisSperre::~ArbeitsverzeichnisSperre() { Freigeben(); }
-
 bool ArbeitsverzeichnisSperre::Sperren(const QString& o)
 {
     Freigeben();
     ordner = MitSchrägstrich(o);
-    eigeneDatei = ordner + QStringLiteral("katavo-") + QString::number(QCoreApplication::applicationPid()) +
-                  QStringLiteral(".lock");
-    sperre = std::make_unique<QLockFile>(eigeneDatei);
-    sperre->setStaleLockTime(0);
-    if (!sperre->tryLock(0)) {
-        sperre.reset();
-        return false;
-    }
-    return true;
+    return sperre.Nehmen(ordner);
 }
 
 bool ArbeitsverzeichnisSperre::AndereInstanzAktiv() const
 {
     if (ordner.isEmpty())
         return false;
-    const QStringList dateien = QDir(ordner).entryList({QStringLiteral("katavo-*.lock")}, QDir::Files);
-    for (const QString& name : dateien) {
-        const QString pfad = ordner + name;
-        if (pfad == eigeneDatei)
+    Sperrprüfung prüfung(ordner);
+    const QString eigene = sperre.Datei();
+    for (const QString& name : QDir(ordner).entryList({QStringLiteral("katavo-*.lock")}, QDir::Files | QDir::System)) {
+        const qint64 kennung = SperrdateiKennung(name);
+        if (kennung < 0 || ordner + name == eigene)
             continue;
-        QLockFile fremd(pfad);
-        fremd.setStaleLockTime(0);
-        // A lock whose process no longer runs is stale: tryLock takes it over, and
-        // unlocking removes the file.
-        if (fremd.tryLock(0)) {
-            fremd.unlock();
-            continue;
-        }
-        if (fremd.error() == QLockFile::LockFailedError)
+        if (prüfung.Stand(kennung) != Prozessstand::Beendet)
             return true;
     }
     return false;
-}
-
-void ArbeitsverzeichnisSperre::Freigeben()
-{
-    if (sperre) {
-        sperre->unlock();
-        sperre.reset();
-    }
 }
 
 ArbeitsverzeichnisSperre& InstanzSperre()
@@ -243,6 +217,79 @@ const QStringList& ProzessDateiFilter()
     return filter;
 }
 
+// The drawing folder of the area computation, "na-zeichnungen-<Kennung>", and its process.
+qint64 ZeichnungsordnerProzess(const QString& name)
+{
+    static const QRegularExpression muster(QStringLiteral("^na-zeichnungen-(\\d{1,18})$"));
+    const QRegularExpressionMatch m = muster.match(name);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// The entries of the folder that carry a process: the work files by ProzessDateiFilter, the
+// drawing folders (and whatever else lies at such a name, a link too).
+QFileInfoList ProzessEinträge(const QString& o)
+{
+    const QDir dir(o);
+    QFileInfoList l = dir.entryInfoList(ProzessDateiFilter(), QDir::Files | QDir::Hidden | QDir::System);
+    l += dir.entryInfoList({QStringLiteral("na-zeichnungen-*")},
+                           QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    return l;
+}
+
+// The process of such an entry; -1 for one that only looks like it (a folder under a work
+// file's name, a file under the drawing folder's name is still the drawing folder's).
+qint64 EintragProzess(const QFileInfo& fi)
+{
+    const bool ordner = fi.isDir() && !fi.isSymLink();
+    const qint64 zeichnungen = ZeichnungsordnerProzess(fi.fileName());
+    if (zeichnungen >= 0 || ordner)
+        return zeichnungen;
+    return ArbeitsdateiProzess(fi.fileName());
+}
+
+// Removes the folder `name` in the folder open as `oben` with everything in it, never
+// following a link (a link inside goes as a link).
+bool OrdnerEntfernen(int oben, const char* name, int tiefe)
+{
+    if (tiefe > 32)
+        return false;
+    const int d = ::openat(oben, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d < 0)
+        return false;
+    DIR* inhalt = ::fdopendir(d);
+    if (!inhalt) {
+        ::close(d);
+        return false;
+    }
+    while (const dirent* e = ::readdir(inhalt)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(d, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            OrdnerEntfernen(d, e->d_name, tiefe + 1);
+        else
+            ::unlinkat(d, e->d_name, 0);
+    }
+    ::closedir(inhalt);
+    return ::unlinkat(oben, name, AT_REMOVEDIR) == 0;
+}
+
+bool EintragEntfernen(const QString& o, const QFileInfo& fi)
+{
+    const QByteArray name = QFile::encodeName(fi.fileName());
+    const int d = ::open(QFile::encodeName(o).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0)
+        return false;
+    struct stat st;
+    bool weg = false;
+    if (::fstatat(d, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        weg = S_ISDIR(st.st_mode) ? OrdnerEntfernen(d, name.constData(), 0) : ::unlinkat(d, name.constData(), 0) == 0;
+    ::close(d);
+    return weg;
+}
+
 }  // namespace
 
 qint64 ArbeitsdateiProzess(const QString& name)
@@ -277,36 +324,48 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
     return n;
 }
 
-namespace {
-
-// Whether a process of that number runs (one of another user counts as running).
-bool ProzessLäuft(qint64 pid)
-{
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-}  // namespace
-
 int ProzessDateienLöschen(const QString& ordner, bool eigene)
 {
     if (ordner.isEmpty())
         return 0;
-    const qint64 selbst = QCoreApplication::applicationPid();
+    const qint64 selbst = ProzessKennung();
     const QString o = MitSchrägstrich(ordner);
+    // Holds the locks of the ended instances until their files and lock files are gone.
+    Sperrprüfung prüfung(o);
+    QSet<qint64> übrig;   // ended instances of which something stays
     int n = 0;
-    const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System;
-    for (const QFileInfo& fi : QDir(o).entryInfoList(ProzessDateiFilter(), filter)) {
-        const qint64 pid = ArbeitsdateiProzess(fi.fileName());
-        if (pid < 0 || (!fi.isSymLink() && fi.ownerId() != ::geteuid()))
+    for (const QFileInfo& fi : ProzessEinträge(o)) {
+        const qint64 kennung = EintragProzess(fi);
+        if (kennung < 0 || (!fi.isSymLink() && fi.ownerId() != ::geteuid()))
             continue;
-        if (pid == selbst ? !eigene || DemDesktopÜbergeben(fi.fileName()) : ProzessLäuft(pid))
+        if (kennung == selbst ? !eigene || DemDesktopÜbergeben(fi.fileName())
+                              : prüfung.Stand(kennung) != Prozessstand::Beendet)
             continue;
-        if (QFile::remove(o + fi.fileName()))
+        if (EintragEntfernen(o, fi))
             ++n;
+        else
+            übrig.insert(kennung);
+    }
+    // The lock file of an ended instance goes with the last of its files; one that left
+    // none goes too.
+    for (const QString& name : QDir(o).entryList({QStringLiteral("katavo-*.lock")}, QDir::Files | QDir::System)) {
+        const qint64 kennung = SperrdateiKennung(name);
+        if (kennung > 0 && kennung != selbst && !übrig.contains(kennung) &&
+            prüfung.Stand(kennung) == Prozessstand::Beendet)
+            prüfung.SperrdateiEntfernen(kennung);
     }
     return n;
+}
+
+void ArbeitsverzeichnisSperre::Freigeben()
+{
+    if (!sperre.Genommen())
+        return;
+    const qint64 selbst = ProzessKennung();
+    bool eigenesÜbrig = false;
+    for (const QFileInfo& fi : ProzessEinträge(ordner))
+        eigenesÜbrig = eigenesÜbrig || EintragProzess(fi) == selbst;
+    sperre.Freigeben(!eigenesÜbrig);
 }
 
 StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)

@@ -7,12 +7,10 @@
 // `StartFenster`, so the order can be checked headless.
 #include "mainwindow/befehlszeile.h"
 #include "common/dienste/wfszugang.h"
+#include "common/prozesssperre.h"
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class QLockFile;
 
 // The steps of the main window inside the sequence.
 class StartFenster
@@ -32,22 +30,22 @@ public:
 };
 
 // The working directory's lock: one lock file per running instance
-// ("katavo-<process id>.lock"). Lock files of instances that no longer run are stale and
-// removed.
+// ("katavo-<Kennung>.lock", see Prozesssperre), held for the whole run. The lock files of
+// instances that ended are removed with their work files (ProzessDateienLöschen).
 class ArbeitsverzeichnisSperre
 {
 public:
-    ArbeitsverzeichnisSperre();
-    ~ArbeitsverzeichnisSperre();
     bool Sperren(const QString& ordner);     // false when the lock cannot be taken
-    // True when another running instance holds a lock in the same folder.
+    // True when another instance may be working in the same folder: one holds its lock,
+    // or a lock file there cannot be judged.
     bool AndereInstanzAktiv() const;
+    // Releases the lock. Its file goes when no work file of this instance is left in the
+    // folder; otherwise it stays, free, so that a later start removes those files.
     void Freigeben();
 
 private:
     QString ordner;
-    QString eigeneDatei;
-    std::unique_ptr<QLockFile> sperre;
+    Prozesssperre sperre;
 };
 
 // The lock of this instance (kept for the whole run; the exit routine asks it).
@@ -83,13 +81,13 @@ QString ProgrammOrdnerBestimmen(const QString& programmOrdner, const QString& be
 
 // Deletes the left-over temporary files of the working directory that carry no process:
 // the fixed names and the names matching the patterns. Only the program's own names and
-// patterns are touched, and nothing at all while another instance runs there; a name that
-// carries its process is never touched here (ProzessDateienLöschen). Answers the number
-// of files deleted.
+// patterns are touched, and nothing at all while another instance may work there
+// (AndereInstanzAktiv); a name that carries its process is never touched here
+// (ProzessDateienLöschen). Answers the number of files deleted.
 int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster);
 
-// The number of the process that made the work file of that name (its name carries it),
-// or -1 for any other name. These are the NAS window's "_tmpDAOdbFile<time>_<pid>.sqlite",
+// The Kennung (ProzessKennung) of the process that made the work file of that name (its
+// name carries it), or -1 for any other name. These are the NAS window's "_tmpDAOdbFile<time>_<pid>.sqlite",
 // the complete WLDGE read's "_tmp_katavo_<time>_<pid>.sqlite", the GEOgraf export's
 // "_tmp_DAO_ALKISout_<time>_<pid>.sqlite" with its ".punkte" file, the DXF export's
 // "tmp_dao_dxf_export_<time>_<pid>_<n>.sqlite", the GRAFBAT drawing's
@@ -106,10 +104,14 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
 // "Tessaro_<time>_<pid>..." are the user's and not among them.
 qint64 ArbeitsdateiProzess(const QString& name);
 
-// Deletes those work files when they are this user's and their process no longer runs;
-// with `eigene` also this process's own, but for the answers it handed to the desktop
-// (the manual requests'), which a viewer may still be reading. Files of a running process,
-// another instance's too, stay. Answers the number of files deleted.
+// Deletes those work files and the area computation's drawing folders
+// "na-zeichnungen-<Kennung>" (whole, never through a link) when they are this user's and
+// their process is known to have ended: its lock file is there and free (Sperrprüfung).
+// With `eigene` also this process's own, but for the answers it handed to the desktop (the
+// manual requests'), which a viewer may still be reading. Files of a running process, and
+// of one that cannot be judged (no lock file, a lock that cannot be tested), stay. The lock
+// file of an ended process goes once nothing of it is left. Answers the number of entries
+// deleted.
 int ProzessDateienLöschen(const QString& ordner, bool eigene);
 
 // The whole sequence. A stop shows its message through the message service and answers

@@ -4,6 +4,7 @@
 #include "common/ereignisse.h"
 #include "common/klartext.h"
 #include "common/meldung.h"
+#include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/zahl.h"
 
@@ -237,8 +238,10 @@ bool GridSuchen(DataGrid& grid, SuchEingabe& e, SuchZustand& z, const SuchStelle
                     if (lageplan)
                         markieren(r);
                     status(Selektiert(grid));
-                    if (!gemGefüllt && !flurGefüllt && k % 100 == 0)
+                    if (!gemGefüllt && !flurGefüllt && k % 100 == 0) {
+                        BildschirmMauszeiger(11);
                         DoEvents();
+                    }
                 }
             }
             fokus();
@@ -248,13 +251,19 @@ bool GridSuchen(DataGrid& grid, SuchEingabe& e, SuchZustand& z, const SuchStelle
                                QStringLiteral("]\n! Bitte Daten bereinigen!   "),
                            QStringLiteral("Katavo: Fehler Suchbegriff!"), Knöpfe::Ok, Symbol::Fehler,
                            Antwort::Ok);
+        // The window is given back as a job that failed leaves it: drawing on, no wait
+        // frame, the normal pointer; what was selected and marked before stays.
         grid.SetzeSperre(false);
         grid.Aktualisieren();
+        if (d.warteRahmenVerbergen)
+            d.warteRahmenVerbergen();
+        BildschirmMauszeiger(0);
         return false;
     }
     grid.SetzeSperre(false);
     grid.Aktualisieren();
     status(Selektiert(grid));
+    BildschirmMauszeiger(0);
     return gefunden;
 }
 
@@ -318,6 +327,7 @@ void SuchPanel::CmdKatavoSuchbegriff_Click()
     SuchDienste d;
     d.status = status;
     d.fokusBegriff = [this] { KatavoSuchbegriff->setFocus(); };
+    d.warteRahmenVerbergen = warteRahmenVerbergen;
     GridSuchen(*grid, e, *zustand, stellen, d);
     KatavoSuchbegriff->setText(e.begriff);
 }

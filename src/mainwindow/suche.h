@@ -63,6 +63,7 @@ struct SuchDienste
 {
     std::function<void(const QString&)> status;   // panel 2 of the status bar
     std::function<void()> fokusBegriff;             // focus to the term box
+    std::function<void()> warteRahmenVerbergen;     // a failed search hides the wait frame
 };
 
 // Runs one search on the grid. Answers false when nothing was found (or the term was
@@ -85,9 +86,11 @@ public:
     QLineEdit* KatavoSuchbegriffFlur;
     QPushButton* CmdKatavoSuchbegriff;
 
-    // Set by the host: the view name, the status text and the widths of the loaded data.
+    // Set by the host: the view name, the status text, the wait frame's hiding and the
+    // widths of the loaded data.
     std::function<QString()> spaltenansicht;
     std::function<void(const QString&)> status;
+    std::function<void()> warteRahmenVerbergen;
     SuchStellen stellen;
 
     void CmdKatavoSuchbegriff_Click();

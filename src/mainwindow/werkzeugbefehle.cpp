@@ -203,6 +203,8 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     if (!karte.Existiert())
         karte.Erzeugen();
     karte.TabOptionenWählen();
+    // The map the command showed stays in front, whatever its build ended with.
+    karte.NachVorn();
     BildschirmMauszeiger(0);
     DoEvents();
 }

@@ -1,7 +1,6 @@
 // "Anzahl berechnen": the tiles over the map's extent (or its plot box) at the chosen scale,
 // into the tile list and the tile table, outlined on the map.
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/prozesssperre.h"
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
 #include "map/kartenzustand.h"
@@ -81,7 +81,7 @@ void FormMapsLoad::KachelnBerechnen()
     // The process in the name: two instances never share a tile table, and a later start
     // removes the table of a process that ended.
     KachelDatenbankDatei = QStringLiteral("_tmp_DAO_Kachel") + ZeitStempel() + QLatin1Char('_') +
-                           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".sqlite");
+                           QString::number(ProzessKennung()) + QStringLiteral(".sqlite");
     bool tabelleDa = true;
     try {
         KachelTabelleAnlegen(KachelDatenbank, tempArbeitsverzeichnis + KachelDatenbankDatei);

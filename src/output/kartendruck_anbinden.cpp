@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <cmath>
 #include <memory>
 
@@ -50,9 +52,14 @@ void Erweitern(FormMap& f)
     auto* label = new QLabel;
     KlartextLabel(label);
     label->setObjectName(QStringLiteral("lblPlotboxGröße"));
-    QAction* vor = f.Knopf(QStringLiteral("btnMapKopieren"));
-    f.Coolbar2->insertWidget(vor, combo);
-    f.Coolbar2->insertWidget(vor, label);
+    // The paper format and the report of the JPEG comment stand on the "Plotbox" page of
+    // the options, the report below the format, so that showing it leaves the map picture's
+    // size alone.
+    auto* seite = qobject_cast<QVBoxLayout*>(f.SeitePlotbox->layout());
+    auto* formatZeile = new QHBoxLayout;
+    formatZeile->addWidget(combo);
+    formatZeile->addWidget(label, 1);
+    seite->addLayout(formatZeile);
     QLabel* felder[3];
     for (int i = 0; i < 3; ++i) {
         felder[i] = new QLabel;
@@ -68,19 +75,18 @@ void Erweitern(FormMap& f)
         a->setToolTip(QString::fromUtf8(tipp));
     }
 
-    // The report of the JPEG comment: its own page of the options panel, so that showing it
-    // leaves the map picture's size alone.
     auto* bericht = new QPlainTextEdit;
     bericht->setObjectName(QStringLiteral("txtResult"));
     bericht->setReadOnly(true);
     bericht->setLineWrapMode(QPlainTextEdit::NoWrap);
-    f.sevTabStripOptionen->addTab(bericht, QStringLiteral("Bericht"));
+    seite->addWidget(bericht, 1);
 
     FormMap* fenster = &f;
     d->MapLoad = [fenster] { fenster->MapLoad(); };
     d->txtResultZeigen = [fenster, d, bericht] {
         bericht->setPlainText(QString(d->txtResult).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        fenster->sevTabStripOptionen->setCurrentWidget(bericht);
+        fenster->TabOptionenWählen();
+        fenster->sevTabStripOptionen->setCurrentWidget(fenster->SeitePlotbox);
     };
     // The zoom and the label tool work on the map itself: the dragging copy stays hidden
     // under them.

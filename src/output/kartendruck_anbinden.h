@@ -1,7 +1,7 @@
 #pragma once
 // Connects the map window's paper formats, print menu and image export to every new map
-// window: the paper-format box `comboMapFormat` with `lblPlotboxGröße` in its toolbar,
-// status panels 4 to 6, the buttons "btnMapDrucken" and "btnMapSpeichern".
+// window: the paper-format box `comboMapFormat` with `lblPlotboxGröße` and the report box
+// `txtResult` on the "Plotbox" page of its options, status panels 4 to 6, the buttons "btnMapDrucken" and "btnMapSpeichern".
 class FormMap;
 class Kartendruck;
 class QComboBox;

@@ -3,6 +3,7 @@
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
+#include "common/global.h"
 #include "common/klartext.h"
 #include "common/meldung.h"
 #include "pointdb/darstellung.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +46,26 @@ QTableWidget* NeuesGrid(QWidget* eltern, bool bearbeitbar)
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->horizontalHeader()->setSectionsMovable(true);
     return g;
+}
+
+// Where a file dialog starts that has no name to show: the folder of the file last chosen
+// in the program's dialogs, else the home folder; never the program's own folder (the
+// working folder of a program started from its menu), which an installed program cannot
+// write.
+QString DialogStart(const QString& name)
+{
+    if (!name.isEmpty())
+        return name;
+    if (!DialogOrdner.isEmpty() && QFileInfo(DialogOrdner).isDir())
+        return DialogOrdner;
+    return QDir::homePath();
+}
+
+// The next dialog starts in the folder of the file chosen now.
+void GewähltMerken(const QString& datei)
+{
+    if (!datei.isEmpty())
+        DialogOrdner = QFileInfo(datei).absolutePath();
 }
 
 // "Text (*.x)|*.x|..." to the Qt form "Text (*.x);;..."; the caption carries the pattern.
@@ -113,10 +135,12 @@ FormQGIS::FormQGIS(PunktZustand& zustand, const QString& arbeitsverzeichnis_, Pu
         Meldungen().Zeigen(text, titel, Knöpfe::Ok, Symbol::Information, Antwort::Ok);
     };
     VerzeichnisAuswählen = [this](const QString& titel) {
-        return Meldungen().OrdnerWählen(titel, QGISBeschreibungPfad->text());
+        return Meldungen().OrdnerWählen(titel, DialogStart(QGISBeschreibungPfad->text()));
     };
     speicherName = [](const QString& titel) {
-        return Meldungen().DateiSpeichern(titel, QString(), QStringLiteral("Linie (*.linie)"));
+        const QString name = Meldungen().DateiSpeichern(titel, DialogStart(QString()), QStringLiteral("Linie (*.linie)"));
+        GewähltMerken(name);
+        return name;
     };
 
     aufbauen();
@@ -607,11 +631,12 @@ void FormQGIS::öffnen(const QString& vorgabe)
     const QString datei = dateiWahl(QStringLiteral("öffnen"),
         QStringLiteral("Datenbank (*.sqlite *.mdb)|*.sqlite;*.mdb|SQL (*.sql)|*.sql|Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"
                        "Linie (*.*)|*.*|Geograf (*.*)|*.*|"),
-        vorgabe, &index);
+        DialogStart(vorgabe), &index);
     z.QGISDatei = datei;
     if (datei.isEmpty())
         return;
     letzteDatei = datei;
+    GewähltMerken(datei);
     ComboTabl->clear();
     // The previous import's working copy goes, if it is one of ours.
     if (z.eigeneArbeitskopien.contains(z.QGISDatenbankDatei)) {
@@ -660,9 +685,11 @@ void FormQGIS::speichernUnter()
     const QStringList filter{QStringLiteral("Datenbank (*.sqlite)"), QStringLiteral("Excel (*.xlsx)"),
                              QStringLiteral("Geograf (*.in)")};
     int index = speichernIndex;
-    const QString name = Meldungen().DateiSpeichernMitFilter(QStringLiteral("speichern unter"), QString(), filter, &index);
+    const QString name =
+        Meldungen().DateiSpeichernMitFilter(QStringLiteral("speichern unter"), DialogStart(QString()), filter, &index);
     if (name.isEmpty())
         return;
+    GewähltMerken(name);
     speichernIndex = index;
     if (index < 1 || index > 3)
         return;
@@ -704,11 +731,12 @@ void FormQGIS::etrs89Zuordnen()
 {
     int index = etrs89Index;
     const QString datei = dateiWahl(QStringLiteral("ETRS89 zuordnen"),
-                                    QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|alle (*.*)|*.*|"), letzteDatei,
-                                    &index);
+                                    QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|alle (*.*)|*.*|"),
+                                    DialogStart(letzteDatei), &index);
     if (datei.isEmpty())
         return;
     letzteDatei = datei;
+    GewähltMerken(datei);
     etrs89Index = index;
     // Without a point database nothing can change.
     if (z.QGISDatenbankDatei.isEmpty())
@@ -783,10 +811,12 @@ void FormQGIS::erweitern()
     ComboTabl->clear();
     int index = erweiternIndex;
     const QString datei = dateiWahl(QStringLiteral("Datenbank erweitern"),
-                                    QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"), QString(), &index);
+                                    QStringLiteral("Geograf (*.pkt)|*.pkt|Geograf (*.in)|*.in|"), DialogStart(QString()),
+                                    &index);
     z.QGISDatei = datei;
     if (datei.isEmpty())
         return;
+    GewähltMerken(datei);
     erweiternIndex = index;
     QGISHardzoom->setFocus();
     if (index != 1 && index != 2)

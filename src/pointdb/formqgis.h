@@ -38,8 +38,8 @@ public:
     virtual QString MaßstabText() const = 0;
     virtual void MaßstabSetzen(const QString& text) = 0;
     // A centre text ("easting;northing" or "easting northing") taken as by the centre
-    // button (redraws).
-    virtual void ReferenzSetzen(const QString& text) = 0;
+    // button (redraws); false when the map refused it (after its own message).
+    virtual bool ReferenzSetzen(const QString& text) = 0;
     // The map picture's size in its own units, the map's pixels.
     virtual double BildBreitePunkte() const = 0;
     virtual double BildHöhePunkte() const = 0;

@@ -440,9 +440,11 @@ void FormQGIS::QGISPunktwolkeEinpassen_Click()
         const QString mitte = zahlen ? ZahlFormat(y, QStringLiteral("0")) + QLatin1Char(';') + ZahlFormat(x, QStringLiteral("0"))
                                      : z.linien.front().y + QLatin1Char(';') + z.linien.front().x;
         z.QGISDatenGeladen = false;
-        karte->ReferenzSetzen(mitte);
+        const bool zentriert = karte->ReferenzSetzen(mitte);
         z.QGISDatenGeladen = true;
-        karte->MaßstabSetzen(QStringLiteral("25000"));
+        // A centre the map refused ends the fit: the map keeps its centre and scale.
+        if (zentriert)
+            karte->MaßstabSetzen(QStringLiteral("25000"));
         chkQGISLinienZeichnen->setChecked(true);
     } else if (!z.QGISDatenbankDatei.isEmpty()) {
         QGISVisualisierung->button(0)->setChecked(true);
@@ -460,9 +462,13 @@ void FormQGIS::QGISPunktwolkeEinpassen_Click()
         if (e.gültig) {
             // Centred without the points first, then scaled with them: drawn once.
             z.QGISDatenGeladen = false;
-            karte->ReferenzSetzen(ZahlFormat(e.rechts, QStringLiteral("0")) + QLatin1Char(';') + ZahlFormat(e.hoch, QStringLiteral("0")));
+            const bool zentriert = karte->ReferenzSetzen(ZahlFormat(e.rechts, QStringLiteral("0")) + QLatin1Char(';') +
+                                                         ZahlFormat(e.hoch, QStringLiteral("0")));
             z.QGISDatenGeladen = true;
-            karte->MaßstabSetzen(QString::number(e.maßstab));
+            // Points without a common centre (in two zones, say) get the map's message for
+            // the centre, and the map keeps its centre and scale.
+            if (zentriert)
+                karte->MaßstabSetzen(QString::number(e.maßstab));
         }
     }
     QGISPunktwolkeEinpassen->setEnabled(true);

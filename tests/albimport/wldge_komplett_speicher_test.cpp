@@ -7,6 +7,7 @@
 #include "common/global.h"
 #include "mainwindow/hauptzustand.h"
 #include "support/frist.h"
+#include "support/kindprozess.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 #include "sqlite_shell.h"
@@ -15,6 +16,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -380,6 +383,28 @@ TEST_F(SchlüsselImSpeicher, HinweiseBisZurGrenze)
     }
 }
 
+// The child of KreisMitTausendenHinweisenBleibtBegrenzt: one read of the file, then the rows,
+// the grid's row store and the growth of the peak memory.
+TEST_F(SchlüsselImSpeicher, DISABLED_KindLiestHinweise)
+{
+    SpeicherBegrenzen();
+    WLDGESchlüsselImSpeicher = qEnvironmentVariableIntValue("KATAVO_WLDGE_KIND_SPEICHER") == 1;
+    rusage vorher{}, nachher{};
+    getrusage(RUSAGE_SELF, &vorher);
+    long zeilen = 0, bytes = 0;
+    {
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(qEnvironmentVariable("KATAVO_WLDGE_KIND_DATEI"), grid, {}));
+        zeilen = grid.ZeilenAnzahl();
+        bytes = long(grid.ZeilenSpeicherBytes());
+    }
+    getrusage(RUSAGE_SELF, &nachher);
+    QFile f(qEnvironmentVariable("KATAVO_WLDGE_KIND_ERGEBNIS"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(zeilen) + ' ' + QByteArray::number(bytes) + ' ' +
+            QByteArray::number(nachher.ru_maxrss - vorher.ru_maxrss));
+}
+
 TEST_F(SchlüsselImSpeicher, NamenVorDemZurücklesenBleiben)
 {
     // A hint record between the lines of parcel 00013/002 (so by statements): the parcel is
@@ -415,6 +440,26 @@ TEST_F(SchlüsselImSpeicher, KreisMitTausendenHinweisenBleibtBegrenzt)
     ASSERT_TRUE(gen.waitForFinished(120000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     QByteArray prüfsumme[2];
+    // The memory a read of its own process needs beyond its start (MiB), both ways: the one
+    // text of the hints' key is held once, not once per joined row (6,000 rows of 32000
+    // characters would take some 190 MB in the grid alone).
+    for (const char* imSpeicher : {"1", "0"}) {
+        SCOPED_TRACE(imSpeicher);
+        const QString ergebnis = arbeit.path() + QStringLiteral("/spitze") + QLatin1String(imSpeicher);
+        ASSERT_EQ(TestImNeuenProzess(QStringLiteral("SchlüsselImSpeicher.DISABLED_KindLiestHinweise"),
+                                     {QStringLiteral("KATAVO_WLDGE_KIND_DATEI=") + datei,
+                                      QStringLiteral("KATAVO_WLDGE_KIND_SPEICHER=") + QLatin1String(imSpeicher),
+                                      QStringLiteral("KATAVO_WLDGE_KIND_ERGEBNIS=") + ergebnis},
+                                     240),
+                  0);
+        QFile f(ergebnis);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> w = f.readAll().trimmed().split(' ');
+        ASSERT_EQ(w.size(), 3);
+        EXPECT_GT(w[0].toInt(), 2000);                 // joined rows
+        EXPECT_LT(w[1].toLong(), 16L << 20);           // the grid's row store, bytes
+        EXPECT_LT(w[2].toLong(), 80L << 10) << "KiB";  // the peak's growth
+    }
     for (const bool imSpeicher : {true, false}) {
         SCOPED_TRACE(imSpeicher);
         WLDGESchlüsselImSpeicher = imSpeicher;

@@ -74,6 +74,27 @@ TEST(Adresse, Maskieren)
         {"http://host/wms?a=1?token=t1", "http://host/wms?a=1?token=***"},
         {"http://host/wms?a=1?b=2?pw=geheim&c=3", "http://host/wms?a=1?b=2?pw=***&c=3"},
         {"http:/u:p@host/w?a=1?pass%77ord=x", "http:/***:***@host/w?a=1?pass%77ord=***"},
+        // Where libcurl guesses the scheme it logs in as well: without a scheme, and after a
+        // scheme without slash (the whole start is then the login).
+        {"amtsnutzer:Geheim@host/wms?x=1", "***:***@host/wms?x=1"},
+        {"amtsnutzer@host:8080/wms", "***@host:8080/wms"},
+        {"http:amtsnutzer:Geheim@host/wms", "***:***@host/wms"},
+        {"HTTPS:amtsnutzer@host/wms", "***:***@host/wms"},
+        {"  amtsnutzer:Geheim@host/wms", "  ***:***@host/wms"},
+        // Encoded letters before the "@" (the request's bytes differ from the text there).
+        {"nützer:gehéim@hóst/wms?a=ü", "***:***@hóst/wms?a=ü"},
+        {"http://nützer:geh eim@host/", "http://***:***@host/"},
+        // What http takes as the user, ";" and all; the options of a scheme that has them.
+        {"http://u;AUTH=x:pw@h/", "http://***:***@h/"},
+        {"imap://u;AUTH=x:pw@h/", "imap://***:***@h/"},
+        {"http://:pw@h/", "http://***:***@h/"},
+        // libcurl refuses these, but they go to the protocol as written.
+        {"http://u:pw@h:abc/wms", "http://***:***@h:abc/wms"},
+        {"http://u:pw@h@x/wms", "http://***:***@x/wms"},
+        // An address later in the query does not hide the parameters before it.
+        {"host/wms?token=t1&next=http://x/y", "host/wms?token=***&next=http://x/y"},
+        {"amtsnutzer:Geheim@host/wms?jwt=e.y.z&SID=4711&code=c1&LAYERS=a",
+         "***:***@host/wms?jwt=***&SID=***&code=***&LAYERS=a"},
     };
     for (const auto& [ein, aus] : fälle)
         EXPECT_EQ(AdresseMaskieren(QString::fromUtf8(ein)), QString::fromUtf8(aus)) << ein;
@@ -87,6 +108,9 @@ TEST(Adresse, Maskieren)
         {"Authorization", true}, {"sig", true}, {"Sig", true},      {"signature", true}, {"X-Amz-Signature", true},
         {"secret", true},   {"pwx", false},     {"apw", false},     {"sigma", false},   {"passage", false},
         {"layers", false},  {"user", false},    {"service", false},
+        {"jwt", true},      {"id_jwt", true},   {"bearer", true},   {"Bearer_Token", true}, {"session", true},
+        {"SESSIONID", true}, {"sid", true},     {"SID", true},      {"code", true},     {"Code", true},
+        {"side", false},    {"sidx", false},    {"codec", false},   {"encode", false},  {"zipcode", false},
     };
     for (const auto& [name, geheim] : namen) {
         const QString n = QString::fromUtf8(name);

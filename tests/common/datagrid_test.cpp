@@ -412,6 +412,46 @@ TEST(DataGridSpeicher, VieleÄnderungenUndLangeZeilen)
     EXPECT_EQ(s.Zelle(101, 5), "");
 }
 
+TEST(DataGridSpeicher, LangeTexteGeteilt)
+{
+    // A long text held by many rows is kept once; each row reads it, and a text no row holds
+    // any more is given back. Short cells and the bounds of the length stay in the record.
+    DataGridSpeicher s;
+    const std::string lang(DataGridSpeicher::TeilenAb, 'h'), kürzer(DataGridSpeicher::TeilenAb - 1, 'k');
+    const std::string anders = lang + "x";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string nr = std::to_string(i);
+        std::string_view z[] = {nr, lang, "", kürzer, i % 2 ? std::string_view(lang) : std::string_view(anders)};
+        s.Anhängen(z, 5);
+    }
+    EXPECT_EQ(s.GeteilteTexte(), 2u);
+    // 1000 rows of 2 KiB and more would fill one block; shared they take few bytes each.
+    EXPECT_LT(s.Bytes(), DataGridSpeicher::BlockGröße + 3 * DataGridSpeicher::TeilenAb);
+    for (int i : {0, 1, 998, 999}) {
+        EXPECT_EQ(s.Zelle(std::size_t(i), 0), std::to_string(i));
+        EXPECT_EQ(s.Zelle(std::size_t(i), 1), lang);
+        EXPECT_EQ(s.Zelle(std::size_t(i), 2), "");
+        EXPECT_EQ(s.Zelle(std::size_t(i), 3), kürzer);
+        EXPECT_EQ(s.Zelle(std::size_t(i), 4), i % 2 ? lang : anders);
+    }
+    // The rows of the other text rewritten without it (enough to compact the blocks): it goes,
+    // the shared one stays for the rows that still hold it.
+    for (int runde = 0; runde < 80; ++runde)
+        for (int i = 0; i < 1000; i += 2) {
+            const std::string nr = std::to_string(runde) + std::string(DataGridSpeicher::TeilenAb - 10, 'n');
+            std::string_view z[] = {nr, s.Zelle(std::size_t(i), 1)};
+            s.Ersetzen(std::size_t(i), z, 2);
+        }
+    EXPECT_EQ(s.GeteilteTexte(), 1u);
+    EXPECT_EQ(s.Zelle(std::size_t(0), 4), "");
+    EXPECT_EQ(s.Zelle(1, 4), lang);
+    EXPECT_EQ(s.Zelle(998, 1), lang);
+    EXPECT_EQ(s.Zelle(998, 0).size(), DataGridSpeicher::TeilenAb - 8);   // "79" and its filler
+    for (std::size_t i = 1000; i-- > 0;)
+        s.Entfernen(i);
+    EXPECT_EQ(s.GeteilteTexte(), 0u);
+}
+
 TEST(DataGridWidget, SperreBeschriftungFilterUndKlick)
 {
     Raster r;

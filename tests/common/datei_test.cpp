@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -16,7 +17,9 @@
 #include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
 #include <clocale>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <memory>
 
 namespace {
@@ -236,7 +239,49 @@ TEST(Datei, ExternalOpenNamesTheFileTheDesktopCannotOpen)
     EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: Die Adresse kann nicht geöffnet werden: es ist kein Browser "
                                              "eingerichtet, oder er ließ sich nicht starten.\n\nAdresse: "
                                              "https://example.org/wms?a=1")});
+    // A login or key in the address is not shown.
     Dienst().einträge.clear();
+    DateiExternÖffnen("https://nutzer:geheim@example.org/wms?PASSWORD=pw&a=1");
+    ASSERT_EQ(MeldungsBoxen().size(), 1);
+    EXPECT_TRUE(MeldungsBoxen()[0].endsWith(U("Adresse: https://***:***@example.org/wms?PASSWORD=***&a=1")))
+        << MeldungsBoxen()[0].toStdString();
+    EXPECT_FALSE(MeldungsBoxen()[0].contains(U("geheim")));
+    Dienst().einträge.clear();
+}
+
+// The program's end leaves no complaint about its launcher: a process of this test program
+// registers it and removes it again, as the program's main does before its application
+// object takes the launcher down. Left registered, Qt complains on the error stream.
+TEST(Datei, LauncherLeavesTheEndQuiet)
+{
+    const struct
+    {
+        const char* test;
+        bool klage;
+    } fälle[] = {{"Datei.DISABLED_LauncherRegisteredAndRemoved", false}, {"Datei.DISABLED_LauncherLeftRegistered", true}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.test);
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(),
+                {U("--gtest_filter=") + U(f.test), U("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(U("[  PASSED  ] 1 test")));
+        const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(fehler.contains(U("unsetUrlHandler")), f.klage) << fehler.toStdString();
+    }
+}
+
+TEST(Datei, DISABLED_LauncherRegisteredAndRemoved)
+{
+    DesktopStarterEinrichten();
+    DesktopStarterEntfernen();
+}
+
+TEST(Datei, DISABLED_LauncherLeftRegistered)
+{
+    DesktopStarterEinrichten();
 }
 
 // Dates and times as the system writes them, with the year in four digits and no time zone.
@@ -374,6 +419,81 @@ TEST(Datei, OwnFoldersAndFilesForTheUserAlone)
     chmod(QFile::encodeName(f.fileName()).constData(), 0644);
     EXPECT_TRUE(NurBenutzerRechte(f.fileName()));
     EXPECT_EQ(modus(f.fileName()), 0600u);
+}
+
+// A folder is the user's own only when no one else can put another folder in its place: every
+// folder on its path (links on the way followed and their targets judged too) belongs to the
+// user or root and lets no one else write, unless it is sticky and the next entry is the user's.
+TEST(Datei, OwnFolderOnlyOnAPathNoOneElseCanChange)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    auto ordner = [](const QString& p, mode_t modus) {
+        EXPECT_TRUE(QDir().mkpath(p));
+        EXPECT_EQ(chmod(QFile::encodeName(p).constData(), modus), 0);
+    };
+    struct Fall
+    {
+        const char* name;
+        std::function<QString(const QString& basis)> anlegen;   // answers the folder to judge
+        const char* grund;                                      // empty: it is the user's own
+    };
+    const Fall fälle[] = {
+        {"eigen", [&](const QString& b) { ordner(b + "/o/wd", 0700); return b + "/o/wd/"; }, ""},
+        {"oben0777",
+         [&](const QString& b) { ordner(b + "/o/wd", 0700); ordner(b + "/o", 0777); return b + "/o/wd"; },
+         "/o\" auf dem Pfad dürfen andere Benutzer schreiben."},
+        {"zwei_oben0775",
+         [&](const QString& b) { ordner(b + "/o/p/wd", 0700); ordner(b + "/o", 0775); return b + "/o/p/wd"; },
+         "/o\" auf dem Pfad dürfen andere Benutzer schreiben."},
+        {"oben1777", [&](const QString& b) { ordner(b + "/o/wd", 0700); ordner(b + "/o", 01777); return b + "/o/wd"; }, ""},
+        // A link on the way is followed: what counts is where it leads.
+        {"link_in_geteilten",
+         [&](const QString& b) {
+             ordner(b + "/offen/wd", 0700);
+             ordner(b + "/offen", 0777);
+             EXPECT_TRUE(QFile::link(b + "/offen", b + "/l"));
+             return b + "/l/wd";
+         },
+         "/offen\" auf dem Pfad dürfen andere Benutzer schreiben."},
+        {"link_in_eigenen",
+         [&](const QString& b) {
+             ordner(b + "/echt/wd", 0700);
+             EXPECT_TRUE(QFile::link("echt", b + "/l"));
+             return b + "/l/../l/./wd";
+         },
+         ""},
+        {"fehlt", [&](const QString& b) { return b + "/nichts/wd"; }, "nichts\": "},
+        // Giving a folder away needs root (as the tests run here): the last cases.
+        {"oben_fremd",
+         [&](const QString& b) {
+             ordner(b + "/o/wd", 0700);
+             EXPECT_EQ(chown(QFile::encodeName(b + "/o").constData(), 65534, 65534), 0);
+             return b + "/o/wd";
+         },
+         "/o\" auf dem Pfad gehört einem anderen Benutzer."},
+        {"fremd_unter_1777",
+         [&](const QString& b) {
+             ordner(b + "/o/x/wd", 0700);
+             ordner(b + "/o", 01777);
+             EXPECT_EQ(chown(QFile::encodeName(b + "/o/x").constData(), 65534, 65534), 0);
+             return b + "/o/x/wd";
+         },
+         "/o/x\" gehört einem anderen Benutzer."},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString basis = d + "/" + QString::fromUtf8(f.name);
+        ASSERT_TRUE(QDir().mkpath(basis));
+        if (std::string_view(f.name).find("fremd") != std::string_view::npos && geteuid() != 0)
+            GTEST_SKIP() << "another user's folder needs root to be made (chown); the other cases ran";
+        QString grund;
+        const bool eigen = EigenerOrdner(f.anlegen(basis), &grund);
+        EXPECT_EQ(eigen, !*f.grund) << grund.toStdString();
+        if (*f.grund) {
+            EXPECT_TRUE(grund.contains(QString::fromUtf8(f.grund))) << grund.toStdString();
+        }
+    }
 }
 
 #include "datei_test.moc"

@@ -4,10 +4,14 @@
 #include "common/datagrid.h"
 #include "common/dienste/dienstliste.h"
 #include "common/global.h"
+#include "support/frist.h"
+#include "support/namenstausch.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,6 +57,15 @@ TEST(DienstListe, LadenSuchenSchreibenZugang)
     EXPECT_FALSE(fehler.isEmpty());
     EXPECT_EQ(DienstAnzahl(), 3);
     EXPECT_EQ(DienstListeDatei(), d.path() + "/a.fil");
+    // Nor does a named pipe at the list's name: refused at once, never waited on.
+    {
+        Frist frist(60, "loading a named pipe as the list");
+        ASSERT_EQ(mkfifo(QFile::encodeName(d.path() + "/pipe.fil").constData(), 0600), 0);
+        EXPECT_FALSE(DienstListeLaden(d.path() + "/pipe.fil", &fehler));
+        EXPECT_TRUE(fehler.contains("keine gewöhnliche Datei")) << fehler.toStdString();
+        EXPECT_EQ(DienstAnzahl(), 3);
+        QFile::remove(d.path() + "/pipe.fil");
+    }
 
     ASSERT_TRUE(DienstZelleSetzen(2, "URL", "http://neu"));
     ASSERT_TRUE(DienstListeSpeichern());
@@ -277,23 +290,29 @@ TEST(DienstListe, HostloserZugangNurDurchEineListeDieNurDerBenutzerSchreibt)
     {
         const char* name;
         mode_t ordner, datei;
-        bool link;    // the list is a link to a list of the user's own
-        bool fremd;   // the list belongs to another user
+        bool link;     // the list is a link to a list of the user's own
+        bool fremd;    // the list belongs to another user
         bool gebunden;
+        mode_t oben;   // a folder above the list's folder (0: none)
     };
-    // Giving a file away needs root (as the tests run here): that row is the last one.
+    // A sticky folder lets others remove only their own entries: the user's list stays the
+    // user's. Giving a file away needs root (as the tests run here): that row is the last one.
     const Fall fälle[] = {
-        {"eigen", 0755, 0644, false, false, true},        {"ordner0700", 0700, 0600, false, false, true},
-        {"ordner0777", 0777, 0644, false, false, false},  {"ordner1777", 01777, 0644, false, false, false},
-        {"ordner0775", 0775, 0644, false, false, false},  {"datei0666", 0755, 0666, false, false, false},
-        {"datei0664", 0755, 0664, false, false, false},   {"link", 0755, 0644, true, false, false},
-        {"fremd", 0755, 0644, false, true, false},
+        {"eigen", 0755, 0644, false, false, true, 0},         {"ordner0700", 0700, 0600, false, false, true, 0},
+        {"ordner0777", 0777, 0644, false, false, false, 0},   {"ordner1777", 01777, 0644, false, false, true, 0},
+        {"ordner0775", 0775, 0644, false, false, false, 0},   {"datei0666", 0755, 0666, false, false, false, 0},
+        {"datei0664", 0755, 0664, false, false, false, 0},    {"link", 0755, 0644, true, false, false, 0},
+        {"oben0777", 0755, 0644, false, false, false, 0777},  {"oben0757", 0755, 0644, false, false, false, 0757},
+        {"oben1777", 0755, 0644, false, false, true, 01777},  {"fremd", 0755, 0644, false, true, false, 0},
     };
     int port = 8200;
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name);
-        const QString ordner = d.path() + "/" + f.name;
+        const QString ordner = d.path() + "/" + f.name + (f.oben ? "/liste" : "");
         ASSERT_TRUE(QDir().mkpath(ordner));
+        if (f.oben) {
+            ASSERT_EQ(chmod(QFile::encodeName(QFileInfo(ordner).path()).constData(), f.oben), 0);
+        }
         const QString key = QString::fromUtf8(f.name) + ".key";
         const QString url = "http://127.0.0.1:" + QString::number(++port) + "/wms";
         const QString pfad = ordner + "/PC1.fil";
@@ -329,6 +348,60 @@ TEST(DienstListe, HostloserZugangNurDurchEineListeDieNurDerBenutzerSchreibt)
             EXPECT_EQ(Dienst().einträge[0].titel, "Zugang");
         }
     }
+}
+
+
+// The user's list lies in a folder of the user's own below a folder that others may write
+// into. A co-user swaps that folder, again and again while the program loads the list, with
+// a folder of theirs whose list names their own host under the same login. The list is read
+// and judged through one descriptor and the folders of its path: the old login is never
+// bound, neither to the user's host nor to the co-user's.
+TEST(DienstListe, HostloserZugangNichtGebundenWährendEinOrdnerDarüberGetauschtWird)
+{
+    Frist frist(120, "loading the list while a second process swaps its folder");
+    QTemporaryDir d;
+    WfsSpeicherOrt& v = DienstZugangVorlage();
+    v.configOrdner = d.path() + "/config";
+    v.zugangsDatei = d.path() + "/zugang/vorlage";
+    v.schlüsselbund = false;
+    struct Aufräumen
+    {
+        ~Aufräumen()
+        {
+            WebServiceBenutzerDatei.clear();
+            Dienst().einträge.clear();
+            DienstZugangVorlage() = WfsStandardOrt();
+        }
+    } aufräumen;
+    const QString geteilt = d.path() + "/geteilt";
+    auto liste = [&](const QString& ordner, const QString& url) {
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        ListeSchreiben(ordner + "/PC1.fil", {"Dienst"});
+        ASSERT_TRUE(DienstListeLaden(ordner + "/PC1.fil"));
+        DienstZelleSetzen(1, "Zugang", "True");
+        DienstZelleSetzen(1, "ZugangKey", "alt.key");
+        DienstZelleSetzen(1, "URL", url);
+        ASSERT_TRUE(DienstListeSpeichern());
+    };
+    liste(geteilt + "/nutzer", "http://127.0.0.1:8401/wms");
+    liste(geteilt + "/fremd", "http://127.0.0.1:8402/wms");
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    ASSERT_TRUE(DienstZugangSchreibenKey("alt.key", {"nutzer", "geheim"}));
+
+    NamenTausch tausch(geteilt + "/nutzer", geteilt + "/fremd");
+    QSet<QString> gelesen;
+    // Until the second process has swapped often and both lists were read (on a busy machine
+    // it may wait long for its turns).
+    for (int i = 0; i < 20000 && (i < 100 || gelesen.size() < 2 || tausch.Bisher() < 30); ++i) {
+        WebServiceBenutzerDatei = geteilt + "/nutzer/PC1.fil";
+        ASSERT_TRUE(DienstListeLaden());
+        gelesen << DienstZelle(1, "URL");
+        WfsZugangDaten z;
+        ASSERT_TRUE(DienstZugangLesenKey("alt.key", &z));
+        ASSERT_TRUE(z.host.isEmpty()) << "bound to " << z.host.toStdString() << " in round " << i;
+    }
+    EXPECT_GE(tausch.Anhalten(), 30) << "the second process hardly ran";
+    EXPECT_EQ(gelesen.size(), 2) << "the swap never met a load";
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The Excel export (read back by GDAL) and the compaction in place.
 #include "database/export.h"
 #include "hilfe.h"
+#include "support/frist.h"
+#include "support/namenstausch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,5 +207,180 @@ TEST_F(DbTest, CompactionOnlyOfARegularFileOfTheUsersOwn)
         EXPECT_EQ(QFile::permissions(db) & 0x0777, 0x0600);
         EXPECT_EQ(QDir(geteilt).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
                   int(&f - fälle) + 1);
+    }
+}
+
+// A co-user of a folder every user may write into swaps the database's name, again and again
+// while the compaction works, with a link to a private database of the user, or with another
+// database of the user's own beside it. The compaction reads the file it judged and puts its
+// copy in place only while the name holds that file: the private data never appear in the
+// shared folder, and each file keeps its own rows under its own name.
+TEST_F(DbTest, CompactionWhileACoUserSwapsTheName)
+{
+    Frist frist(240, "compactions while a second process swaps the name");
+    const QString privat = Pfad(QStringLiteral("privat")), geteilt = Pfad(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(privat) && QDir().mkpath(geteilt));
+    ASSERT_EQ(chmod(QFile::encodeName(privat).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    // A database of one table `tabelle` holding `marke` three times, after 2000 longer rows
+    // were deleted (so that a compaction has something to do).
+    auto datenbank = [](const QString& pfad, const QString& tabelle, const QString& marke, mode_t modus) {
+        Sqlite3(pfad, QStringLiteral("CREATE TABLE %1(wert TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < 2000) INSERT INTO %1 SELECT '%2' || printf('%0200d', i) FROM n; "
+                                     "DELETE FROM %1 WHERE rowid > 3")
+                          .arg(tabelle, marke));
+        EXPECT_EQ(chmod(QFile::encodeName(pfad).constData(), modus), 0);
+    };
+    auto inhalt = [](const QString& pfad, const QString& tabelle) {
+        return Sqlite3(pfad, QStringLiteral("SELECT group_concat(substr(wert, 1, 6)) FROM %1").arg(tabelle));
+    };
+    const QString geheim = privat + QStringLiteral("/punkte.sqlite");
+    datenbank(geheim, QStringLiteral("P"), QStringLiteral("GEHEIM"), 0600);
+    const QByteArray geheimVorher = Bytes(geheim);
+
+    struct Fall
+    {
+        const char* name;
+        std::function<void(const QString& p)> daneben;   // what the co-user swaps in
+        const char* tabelle;                               // the other file's table (empty: a link)
+    };
+    const Fall fälle[] = {
+        {"link", [&](const QString& p) { ASSERT_TRUE(QFile::link(geheim, p)); }, ""},
+        {"eigene", [&](const QString& p) { datenbank(p, QStringLiteral("B"), QStringLiteral("ANDERE"), 0644); }, "B"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString a = geteilt + QStringLiteral("/a.sqlite"), b = geteilt + QLatin1Char('/') + QString::fromUtf8(f.name);
+        datenbank(a, QStringLiteral("A"), QStringLiteral("EIGENE"), 0644);
+        f.daneben(b);
+        int eingesetzt = 0;
+        NamenTausch tausch(a, b);
+        // Until the second process has swapped often and some compactions went through (on a
+        // busy machine it may wait long for its turns).
+        for (int i = 0; i < 3000 && (i < 30 || eingesetzt < 3 || tausch.Bisher() < 30); ++i) {
+            if (DAO_Komprimieren(a))
+                ++eingesetzt;
+            Dienst().einträge.clear();
+        }
+        const long getauscht = tausch.Anhalten();
+        ASSERT_GE(getauscht, 30) << "the second process hardly ran (" << std::strerror(tausch.Fehler()) << ")";
+        EXPECT_GE(eingesetzt, 3);
+
+        EXPECT_EQ(inhalt(a, QStringLiteral("A")), QStringLiteral("EIGENE,EIGENE,EIGENE"));
+        EXPECT_EQ(QFile::permissions(a) & 0x0777, 0x0644);
+        if (*f.tabelle) {
+            EXPECT_EQ(inhalt(b, QString::fromUtf8(f.tabelle)), QStringLiteral("ANDERE,ANDERE,ANDERE"));
+            EXPECT_EQ(Sqlite3(a, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'B'")), QStringLiteral("0"));
+        } else {
+            EXPECT_TRUE(QFileInfo(b).isSymLink());
+        }
+        // Nothing else in the shared folder, and no private row in any file there.
+        const QStringList da = QDir(geteilt).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(da, (QStringList{QStringLiteral("a.sqlite"), QString::fromUtf8(f.name)}));
+        for (const QString& n : da) {
+            if (!QFileInfo(geteilt + QLatin1Char('/') + n).isSymLink()) {
+                EXPECT_FALSE(Bytes(geteilt + QLatin1Char('/') + n).contains("GEHEIM")) << n.toStdString();
+            }
+        }
+        EXPECT_EQ(Bytes(geheim), geheimVorher);
+        EXPECT_EQ(QFile::permissions(geheim) & 0x0777, 0x0600);
+        QFile::remove(a);
+        QFile::remove(b);
+    }
+}
+
+// What another program holds, or what a crash left beside the database, is never compacted
+// away: a writer of another process (its lock), a journal SQLite would roll back, a log (WAL)
+// holding pages. The database then stays as it is, with a message naming the reason. A
+// journal of a finished transaction kept in place (its header zeroed) and an empty log do
+// not count, and a database in WAL mode closed cleanly is compacted.
+TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
+{
+    Frist frist(120, "compactions beside a writer and left-overs");
+    const QString pfad = Pfad(QStringLiteral("d.sqlite"));
+    auto neu = [&](const QString& modus) {
+        QFile::remove(pfad);
+        Sqlite3(pfad, QStringLiteral("PRAGMA journal_mode = %1; CREATE TABLE t(a TEXT); WITH RECURSIVE n(i) AS (SELECT 1 "
+                                     "UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT INTO t SELECT printf('%0300d', i) "
+                                     "FROM n; DELETE FROM t WHERE rowid > 2")
+                          .arg(modus));
+    };
+
+    // Another process in the middle of a write transaction.
+    neu(QStringLiteral("DELETE"));
+    QProcess schreiber;
+    schreiber.start(QStringLiteral("sqlite3"), {pfad});
+    ASSERT_TRUE(schreiber.waitForStarted());
+    schreiber.write("BEGIN IMMEDIATE; INSERT INTO t VALUES ('neu');\n");
+    ASSERT_TRUE(schreiber.waitForBytesWritten(20000));
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool gesperrt = false;
+    for (int i = 0; i < 2000 && !gesperrt; ++i) {
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = 0x40000001;   // the byte a writer holds
+        l.l_len = 1;
+        ASSERT_EQ(fcntl(fd, F_GETLK, &l), 0);
+        gesperrt = l.l_type != F_UNLCK;
+        if (!gesperrt)
+            QThread::msleep(10);
+    }
+    ::close(fd);
+    ASSERT_TRUE(gesperrt) << "the writer took no lock";
+    QByteArray vorher = Bytes(pfad);
+    EXPECT_FALSE(DAO_Komprimieren(pfad));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral(" (5)"))) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(Bytes(pfad), vorher);
+    schreiber.write("COMMIT;\n.quit\n");
+    schreiber.closeWriteChannel();
+    ASSERT_TRUE(schreiber.waitForFinished(20000));
+    EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("3"));
+
+    struct Fall
+    {
+        const char* name;
+        const char* modus;      // journal mode of the database
+        const char* endung;     // what lies beside it
+        QByteArray bytes;
+        bool komprimiert;
+    };
+    const QByteArray magie("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const Fall fälle[] = {
+        {"heißes Journal", "DELETE", "-journal", magie + QByteArray(504, '\0'), false},
+        {"geleertes Journal", "PERSIST", "-journal", QByteArray(512, '\0'), true},
+        {"Log mit Seiten", "WAL", "-wal", QByteArray(4128, '\x01'), false},
+        {"leeres Log", "WAL", "-wal", QByteArray(), true},
+        {"WAL sauber geschlossen", "WAL", "", QByteArray(), true},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        neu(QString::fromUtf8(f.modus));
+        const QString daneben = pfad + QString::fromUtf8(f.endung);
+        if (*f.endung) {
+            QFile d(daneben);
+            ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+            d.write(f.bytes);
+        }
+        vorher = Bytes(pfad);
+        Dienst().einträge.clear();
+        EXPECT_EQ(DAO_Komprimieren(pfad), f.komprimiert) << Dienst().LetzterText().toStdString();
+        if (f.komprimiert) {
+            EXPECT_TRUE(Dienst().einträge.empty());
+            EXPECT_LT(QFileInfo(pfad).size(), vorher.size());
+            if (*f.endung)
+                QFile::remove(daneben);
+            EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) || ',' || min(a) FROM t")),
+                      QStringLiteral("2,") + QString(299, QLatin1Char('0')) + QLatin1Char('1'));
+        } else {
+            ASSERT_EQ(Dienst().einträge.size(), 1u);
+            EXPECT_TRUE(Dienst().einträge[0].text.contains(daneben)) << Dienst().LetzterText().toStdString();
+            EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral(" (3045)")));
+            EXPECT_EQ(Bytes(pfad), vorher);
+            EXPECT_TRUE(QFileInfo::exists(daneben));
+            QFile::remove(daneben);
+        }
     }
 }

@@ -14,7 +14,10 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -35,7 +38,7 @@ public:
         daten = p.dir.path() + QStringLiteral("/daten/");
         QDir().mkpath(daten);
         const QString nas = daten + QStringLiteral("auszug.xml");
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+        QFile::copy(lieferung, nas);
         NASDialogAusführer = [](QDialog& d) {
             if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
                 o->FormNasEinlesen_Click();
@@ -80,6 +83,7 @@ public:
         EXPECT_EQ(OgrTypen(og.aus, &texte), EzdxfTypen(e.aus));
     }
 
+    QString lieferung = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
     Programmordner p;
     std::unique_ptr<FormDatenbank> fenster;
     FormALKIS* f = nullptr;
@@ -132,6 +136,45 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
     EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(QStringLiteral("Error DXF-Export: "))) << f->txtALKISErr->toPlainText().toStdString();
     EXPECT_TRUE(ALKISExportMeldung.isEmpty());
     EXPECT_TRUE(f->isEnabled());
+}
+
+// A delivery with two survey points in a local system, which the user does not assign to the
+// file's system when asked.
+class DxfFensterLokal : public DxfFenster
+{
+public:
+    DxfFensterLokal() { lieferung = QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"); }
+};
+
+// The refused points are listed beside the drawing, which the log names; the intermediate
+// GRAFBAT file that held them is gone.
+TEST_F(DxfFensterLokal, AcadListsTheRefusedPointsBesideTheDrawing)
+{
+    const QString ziel = daten + QStringLiteral("plan.dxf");
+    Dienst().texte.push_back(ziel);
+    Dienst().filterIndizes.push_back(5);
+    Dienst().antworten = {Antwort::Ja, Antwort::Nein};   // run the export; do not assign the local system
+    f->show();
+    auto* knopf = qobject_cast<QToolButton*>(
+        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+    ASSERT_NE(knopf, nullptr);
+    QTest::mouseMove(knopf, QPoint(3, 3));
+    QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
+    EXPECT_TRUE(Texte().contains(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code 25833_33 allen "
+                                                "folgenden unbekannten Daten zugeordnet werden?   ")))
+        << Texte().join('\n').toStdString();
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral(", 2 EPSG-Fehler, siehe OUT-Datei \"plan.dxf.out\"..."))) << log.toStdString();
+    const QStringList liste = DateiZeilen(daten + QStringLiteral("plan.dxf.out"));
+    EXPECT_EQ(liste.size(), 4) << liste.join('\n').toStdString();
+    EXPECT_EQ(liste.filter(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: "))
+                  .size(),
+              2);
+    EXPECT_EQ(liste.value(3), QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"));
+    EXPECT_EQ(QDir(daten).entryList(QDir::Files),
+              (QStringList{QStringLiteral("auszug.xml"), QStringLiteral("plan.dxf"), QStringLiteral("plan.dxf.out")}));
+    EXPECT_EQ(ALKISExportMeldung, QStringLiteral("DXF exportiert nach \"plan.dxf\"..."));
 }
 
 }  // namespace

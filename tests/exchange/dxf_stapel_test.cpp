@@ -6,6 +6,7 @@
 #include <QFileDevice>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,8 +36,12 @@ protected:
         const auto alle = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        // The folders above the working folder are sticky, as /tmp is: a working folder
+        // below a folder in which others may rename it is refused.
         for (const QString& p : {dir.path(), nas, tmp})
             QFile::setPermissions(p, alle);
+        for (const QString& p : {dir.path(), tmp})
+            chmod(QFile::encodeName(p).constData(), 01777);
         QFile::setPermissions(xml, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                        QFileDevice::ReadOther);
     }

@@ -27,7 +27,8 @@ public:
         xml = dir.filePath(QStringLiteral("lage.xml"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
     }
-    int Starten(const QStringList& schalter)
+    // The exit code of a run; its error output goes to *fehlerausgabe when given.
+    int Starten(const QStringList& schalter, QString* fehlerausgabe = nullptr)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,6 +39,8 @@ public:
         p.setWorkingDirectory(dir.path());
         p.start(kProgramm, QStringList{xml} + schalter);
         EXPECT_TRUE(p.waitForFinished(120000));   // nothing may wait for an answer
+        if (fehlerausgabe)
+            *fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitCode();
     }
     QStringList Dateien() { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
@@ -67,6 +70,12 @@ TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
                     d == QLatin1String("cache"))
             << d.toStdString();
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("lage.out"))).isEmpty());
+}
+
+QByteArray Lesen(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The GRAFBAT file of a run on the given delivery (copied in as lage.xml), without the
@@ -111,6 +120,59 @@ TEST_F(Batch, LocalPointsAreRefusedAndListed)
         }
         EXPECT_TRUE(text.contains(QStringLiteral("* GG-Export Error: 2 EPSG-Fehler"))) << text.right(500).toStdString();
     }
+}
+
+// The drawing's run lists the refused points beside the drawing (its GRAFBAT file is only an
+// intermediate) and names that list on the error output; drawing and exit code are those of
+// any run. A later run without refused points removes the list, never a file of the user's
+// under that name.
+TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
+{
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
+    const QByteArray lieferung = Lesen(xml);
+    QString fehlerausgabe;
+    ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
+    const QString liste = dir.filePath(QStringLiteral("lage.dxf.out"));
+    EXPECT_TRUE(Dateien().contains(QStringLiteral("lage.dxf")));
+    EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.dxf.err")));
+    EXPECT_EQ(Lesen(liste),
+              QByteArray("* Nachfolgende EPSG-Zuordnungsfehler sind Fehler beim NAS-Import. Bitte informieren Sie den Support!\r\n"
+                         "* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: 349600.000,5712000.000\r\n"
+                         "* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: 349610.000,5712005.000\r\n"
+                         "* GG-Export Error: 2 EPSG-Fehler\r\n"));
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("2 EPSG-Fehler, siehe OUT-Datei ") + liste + QLatin1Char('\n')))
+        << fehlerausgabe.toStdString();
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("ALKIS Export erfolgreich"))) << fehlerausgabe.toStdString();
+    EXPECT_EQ(Lesen(xml), lieferung);
+
+    // the sample has no refused point: the list of the run before goes, a file of the user's stays
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
+    EXPECT_FALSE(QFile::exists(liste));
+    EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("EPSG-Fehler"))) << fehlerausgabe.toStdString();
+    {
+        QFile eigene(liste);
+        ASSERT_TRUE(eigene.open(QIODevice::WriteOnly));
+        eigene.write("PK1: 1,0021.0001,33412000.000,5712000.000\r\n");
+    }
+    ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 0);
+    EXPECT_EQ(Lesen(liste), QByteArray("PK1: 1,0021.0001,33412000.000,5712000.000\r\n"));
+}
+
+// A list that cannot be written (a folder stands at its name) is a failed run: otherwise the
+// refused points would be listed nowhere.
+TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
+{
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.dxf.out"))));
+    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 1);
+    EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.dxf"))) << Dateien().join(' ').toStdString();
+    const QString err = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.dxf.err"))));
+    EXPECT_TRUE(err.contains(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"lage.dxf.out\" ist nicht beschreibbar: ")))
+        << err.toStdString();
 }
 
 // A coordinate that no double holds (400 digits), infinity or NaN is no place: the run is
@@ -243,12 +305,6 @@ TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
 }
 
 const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");
-
-QByteArray Lesen(const QString& pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Both unattended runs on one delivery text (written as lage.xml): the GRAFBAT file without
 // the header line that names the run's time, the drawing, and each run's exit code and

@@ -12,14 +12,22 @@
 inline const QString kExportFaelle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
 
 // The path of the working database; empty (with a failure recorded) when the import failed.
-inline QString ExportFaelleImportieren(const QTemporaryDir& dir)
+// `lieferung` is another delivery; `knoten` types appended to the node file (its lines, as an
+// installation may add them).
+inline QString ExportFaelleImportieren(const QTemporaryDir& dir, const QString& lieferung = kExportFaelle,
+                                       const QByteArray& knoten = QByteArray())
 {
     const QString config = dir.filePath(QStringLiteral("config"));
     QDir().mkpath(config);
     ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
+    if (!knoten.isEmpty()) {
+        QFile k(config + QStringLiteral("/ALKIS_Knoten.dat"));
+        if (!k.open(QIODevice::Append) || k.write("\r\n" + knoten) != knoten.size() + 2)
+            ADD_FAILURE() << "node file";
+    }
     NasImportOptionen io;
     io.nasDatei = dir.filePath(QStringLiteral("export_faelle.xml"));
-    QFile::copy(kExportFaelle, io.nasDatei);
+    QFile::copy(lieferung, io.nasDatei);
     io.arbeitsverzeichnis = dir.path() + QLatin1Char('/');
     io.configOrdner = config;
     io.datenbankDatei = QStringLiteral("nas.sqlite");

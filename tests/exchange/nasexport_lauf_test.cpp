@@ -1,7 +1,9 @@
 // The whole NAS export to GEOgraf on an imported delivery, checked by our own GRAFBAT
 // reader and by GDAL.
 #include "exchange/nasexport_hilfe.h"
+#include "dxf_hilfe.h"
 #include "database/dao.h"
+#include "exchange/dxf/dxfexport.h"
 #include "exchange/ggvis.h"
 #include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
@@ -25,9 +27,11 @@ protected:
     QStringList protokoll;
     QStringList status;
 
-    void SetUp() override
+    void SetUp() override { Importieren(kExportFaelle); }
+    // The delivery imported (with `knoten` appended to the node file) and the run's options.
+    void Importieren(const QString& lieferung, const QByteArray& knoten = QByteArray())
     {
-        const QString pfad = ExportFaelleImportieren(dir);
+        const QString pfad = ExportFaelleImportieren(dir, lieferung, knoten);
         ASSERT_FALSE(pfad.isEmpty());
         nas = Datenbank::Öffnen(pfad);
         const QString config = dir.filePath(QStringLiteral("config"));
@@ -204,6 +208,60 @@ TEST_F(Lauf, LinkTableRecordsShowTheProgressEveryTenthRecord)
         status.clear();
         ASSERT_TRUE(PositionNachGG(nas, o).ok);
         EXPECT_EQ(fortschritte(), ohne + mehr);
+    }
+}
+
+// The parcel number with its leader (AP_LPO) and a street name set along a line (AP_LTO), a
+// type that an installation's node file may read.
+class LaufPräsentation : public Lauf
+{
+protected:
+    void SetUp() override
+    {
+        Importieren(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml"),
+                    "<AP_LTO\r\n\tAP_LTO@gml:id\r\n\tart=10\r\n\tschriftinhalt=10\r\n\tsrsName=10\r\n\tposition=12\r\n"
+                    "\tgml:LineStringSegment=12\r\n");
+    }
+};
+
+// A presentation object of any kind is drawn by its text, never as a line of its own: the
+// street name's line gives no line record and no line in the drawing, whose points stand at
+// its vertices all the same.
+TEST_F(LaufPräsentation, ALineBoundLabelIsNoLineInGrafbatOrDrawing)
+{
+    ASSERT_EQ(Anzahl(nas, QStringLiteral("SELECT count(*) FROM AP_LTO")), 1);
+    ASSERT_EQ(Anzahl(nas, QStringLiteral("SELECT count(*) FROM AP_LPO")), 1);
+    ASSERT_TRUE(PositionNachGG(nas, o).ok);
+    const QStringList z = Zeilen();
+    QStringList ecken;   // the point records at the street name's vertices
+    for (const QString& zeile : z)
+        for (const char* yx : {",3412470.000,5712490.000,", ",3412490.000,5712492.000,", ",3412510.000,5712491.000,"})
+            if (zeile.startsWith(QLatin1String("PK")) && zeile.contains(QLatin1String(yx)))
+                ecken << zeile.section(QLatin1Char(':'), 0, 0).mid(2);
+    ASSERT_EQ(ecken.size(), 3) << z.join('\n').toStdString();
+    for (const QString& zeile : z) {
+        EXPECT_FALSE(zeile.startsWith(QLatin1String("* AP_"))) << zeile.toStdString();
+        if (!zeile.startsWith(QLatin1String("LI")))
+            continue;
+        for (const QString& e : ecken)
+            EXPECT_FALSE(zeile.contains(QStringLiteral("PK=") + e + QLatin1Char(','))) << zeile.toStdString();
+    }
+
+    const QString dxf = dir.filePath(QStringLiteral("bezug.dxf"));
+    QString fehler;
+    const QString vorher = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    const bool gezeichnet = DXFExport(o.ziel, dxf, DXFOptionen{}, nullptr, nullptr, &fehler);
+    tempArbeitsverzeichnis = vorher;
+    ASSERT_TRUE(gezeichnet) << fehler.toStdString();
+    const PeerErgebnis ogr = OgrLesen(dxf);
+    ASSERT_EQ(ogr.exitCode, 0) << ogr.aus.toStdString();
+    EXPECT_TRUE(ogr.aus.contains(QLatin1String("3412490 5712492"))) << ogr.aus.left(3000).toStdString();
+    static const QRegularExpression linie(QStringLiteral("LINESTRING \\([^)]*\\)"));
+    for (auto it = linie.globalMatch(ogr.aus); it.hasNext();) {
+        const QString l = it.next().captured(0);
+        for (const char* ecke : {"3412470 5712490", "3412490 5712492", "3412510 5712491"})
+            EXPECT_FALSE(l.contains(QLatin1String(ecke))) << l.toStdString();
     }
 }
 

@@ -96,6 +96,53 @@ TEST_F(Punkte, KindsCodesAttributeLinesAndRunningNumbers)
     }));
 }
 
+// A survey point's other location gives the height only when its position is one number,
+// however that is spelled; a place of two or three values (another 2-D location, perhaps in a
+// local system) gives none, as a survey point without another location does.
+TEST_F(Punkte, HeightOnlyFromAnOtherLocationOfOneNumber)
+{
+    // survey point A0: two 2-D locations, both collected pairs, each the other's partner
+    Ort("AX_PunktortAU", "a", "456280.259 5543378.9", "334125712100005", "", "", "");
+    Ort("AX_PunktortAU", "b", "130 200", "334125712100005", "", "", "");
+    nas.Ausführen(QStringLiteral("INSERT INTO \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" VALUES ('a','A0'),('b','A0')"));
+    Paar(QStringLiteral("456280.259,5543378.900"));
+    Paar(QStringLiteral("130.000,200.000"));
+    // one survey point per case: its location at the pair, its other location as given
+    const std::pair<const char*, const char*> fälle[] = {
+        {"45.25", "45.250"},
+        {"+45.25", "45.250"},
+        {"4.525E1", "45.250"},
+        {" 0.04525e+3 ", "45.250"},
+        {"4.5628E5 5.5433E6", ""},          // a 2-D place in exponent spelling
+        {"100 200 45.25", ""},              // a place with its height
+        {"0", ""},
+        {"-3", ""},
+    };
+    int i = 0;
+    for (const auto& [position, höhe] : fälle) {
+        const QString k = QString::number(i++), x = QString::number(1000 + i);
+        Ort("AX_PunktortAU", qPrintable(QStringLiteral("u") + k), qPrintable(x + QStringLiteral(" 200")), "334125712100005",
+            "", "", "");
+        Ort("AX_PunktortAU", qPrintable(QStringLiteral("h") + k), position, "334125712100005", "", "", "");
+        nas.Ausführen(QStringLiteral("INSERT INTO \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" VALUES (?1, ?3), (?2, ?3)"),
+                      {Wert(QStringLiteral("u") + k), Wert(QStringLiteral("h") + k), Wert(QStringLiteral("A") + x)});
+        Paar(x + QStringLiteral(".000,200.000"));
+    }
+    GGPunkteAufbauen(aus, nas, e);
+    const QStringList z = Normal();
+    ASSERT_EQ(z.size(), 2 + int(std::size(fälle)));
+    EXPECT_EQ(z[0].section(QLatin1Char('|'), 3, 3), QString());
+    EXPECT_EQ(z[1].section(QLatin1Char('|'), 3, 3), QString());
+    for (int k = 0; k < int(std::size(fälle)); ++k)
+        EXPECT_EQ(z[2 + k].section(QLatin1Char('|'), 3, 3), QLatin1String(fälle[k].second)) << fälle[k].first;
+    // the record itself: the height and its flag, or neither
+    const QStringList zeilen = aus.PunktzeilenText();
+    EXPECT_TRUE(zeilen.contains(QStringLiteral("PK3: 334125712100005,0041.0001,01001.000,200.000,45.250,,3,3,,,,,,0,,0,0,0,0,,1,1,0,0")))
+        << zeilen.join('\n').toStdString();
+    EXPECT_TRUE(zeilen.contains(QStringLiteral("PK1: 334125712100005,0041.0001,0456280.259,5543378.900,,,3,0,,,,,,0,,0,0,0,0,,1,1,0,0")))
+        << zeilen.join('\n').toStdString();
+}
+
 TEST_F(Punkte, PoorAccuracyWithoutConfiguredCodeKeepsTheFallback)
 {
     e.ggText = QStringLiteral("PA=0=Grenzstein=1100\r\n");

@@ -3,11 +3,12 @@
 #include "common/atomar.h"
 #include "common/zahlenformat.h"
 #include "mainwindow/beenden.h"
+#include "nasimport/areas/flaechen.h"
 #include "nasimport/nasstatus.h"
+#include "support/sperrhilfe.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
-#include <QProcess>
 
 namespace {
 
@@ -77,13 +78,16 @@ TEST_F(Beenden, NebenAndererInstanzNurDieEigeneDatenbank)
     EXPECT_FALSE(QFile::exists(dir.path() + "/_tmpDAOdbFile2.sqlite"));
 }
 
+// Another instance runs (its lock is held; its number is no process of this computer, as
+// on a second computer sharing the folder) and one cannot be judged (no lock file).
+constexpr qint64 Läuft = 900001, Unbekannt = 900003;
+
 TEST_F(Beenden, EigeneExportdateienWegDieEinesLaufendenProzessesBleiben)
 {
-    QProcess läuft;
-    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(läuft.waitForStarted());
-    const QString selbst = QString::number(QCoreApplication::applicationPid()),
-                  lebt = QString::number(läuft.processId());
+    FremdeSperre läuft(tempArbeitsverzeichnis, Läuft, true);
+    ASSERT_TRUE(läuft.Gehalten());
+    const QString selbst = QString::number(QCoreApplication::applicationPid()), lebt = QString::number(Läuft),
+                  unbekannt = QString::number(Unbekannt);
     auto namen = [](const QString& pid) {
         return QStringList{"_tmp_DAO_ALKISout_20240101120000123_" + pid + ".sqlite.punkte",
                            "tmp_dao_dxf_export_01012024120000_" + pid + "_ff.sqlite",
@@ -91,19 +95,21 @@ TEST_F(Beenden, EigeneExportdateienWegDieEinesLaufendenProzessesBleiben)
                            "_tmp_DAODB_QGIS_20240101120000_" + pid + ".sqlite",
                            "WebServiceAnfrage_" + pid + ".dat"};
     };
-    for (const QString& pid : {selbst, lebt})
+    for (const QString& pid : {selbst, lebt, unbekannt})
         for (const QString& n : namen(pid))
             DateiAnlegen(dir.path() + "/" + n);
     BatchStill = true;
     EXPECT_TRUE(Beenden_Click(u));
-    läuft.kill();
-    läuft.waitForFinished();
     QStringList übrig = QDir(dir.path()).entryList(QDir::Files);
     übrig.sort();
-    // The manual request's answer of this process stays for the viewer it was handed to.
-    QStringList erwartet = namen(lebt) << "WebServiceAnfrage_" + selbst + ".dat";
+    // The manual request's answer of this process stays for the viewer it was handed to, and
+    // with it this process's lock file, free now, so that a later start removes the answer.
+    QStringList erwartet = namen(lebt) + namen(unbekannt);
+    erwartet << "WebServiceAnfrage_" + selbst + ".dat" << "katavo-" + selbst + ".lock" << "katavo-" + lebt + ".lock";
     erwartet.sort();
     EXPECT_EQ(übrig, erwartet);
+    Sperrprüfung prüfung(dir.path());
+    EXPECT_EQ(prüfung.Stand(QCoreApplication::applicationPid()), Prozessstand::Beendet);
 }
 
 // The exit removes the DXF job's intermediate file and its temporary of this process with
@@ -113,22 +119,45 @@ TEST_F(Beenden, EigeneDxfZwischendateiWegDieEinesLaufendenProzessesBleibt)
     const QString zwischen = QFileInfo(ArbeitsDateiAnlegen(QStringLiteral("#ggdxf.tmp"))).fileName();
     const QString schreibtemp = QStringLiteral(".") + zwischen + QStringLiteral(".0123456789abcdef.tmp");
     DateiAnlegen(dir.path() + "/" + schreibtemp);
-    QProcess läuft;
-    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(läuft.waitForStarted());
-    const QString lebt = QString::number(läuft.processId());
+    FremdeSperre läuft(tempArbeitsverzeichnis, Läuft, true);
+    const QString lebt = QString::number(Läuft);
     ASSERT_NE(FürProzess(zwischen, lebt), zwischen) << "the name carries its process";
     for (const QString& n : {zwischen, schreibtemp})
         DateiAnlegen(dir.path() + "/" + FürProzess(n, lebt));
     BatchStill = true;
     EXPECT_TRUE(Beenden_Click(u));
-    läuft.kill();
-    läuft.waitForFinished();
     QStringList übrig = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     übrig.sort();
-    QStringList erwartet = {FürProzess(zwischen, lebt), FürProzess(schreibtemp, lebt)};
+    QStringList erwartet = {FürProzess(zwischen, lebt), FürProzess(schreibtemp, lebt), "katavo-" + lebt + ".lock"};
     erwartet.sort();
     EXPECT_EQ(übrig, erwartet);
+}
+
+// The exit removes this process's drawing folder whole, never through a link inside it;
+// another running process's folder stays.
+TEST_F(Beenden, EigenerZeichnungsordnerGehtGanz)
+{
+    FremdeSperre läuft(tempArbeitsverzeichnis, Läuft, true);
+    QTemporaryDir außen;
+    DateiAnlegen(außen.path() + "/bleibt.svg");
+    // The folder the area computation of this process draws into.
+    QString eigener = NaZeichnungsOrdner();
+    eigener.chop(1);
+    ASSERT_EQ(eigener, dir.path() + "/na-zeichnungen-" + QString::number(QCoreApplication::applicationPid()));
+    const QString fremder = dir.path() + "/na-zeichnungen-" + QString::number(Läuft);
+    for (const QString& o : {eigener, fremder}) {
+        QDir().mkpath(o + "/unter");
+        DateiAnlegen(o + "/45296.5_00001-0001_AX_Wald_Nr.1.svg");
+        DateiAnlegen(o + "/unter/2.svg");
+        ASSERT_TRUE(QFile::link(außen.path(), o + "/verweis"));
+    }
+    BatchStill = true;
+    EXPECT_TRUE(Beenden_Click(u));
+    EXPECT_FALSE(QFileInfo::exists(eigener));
+    EXPECT_TRUE(QFile::exists(fremder + "/unter/2.svg"));
+    EXPECT_TRUE(QFile::exists(außen.path() + "/bleibt.svg"));
+    // Nothing of this process is left, so its lock file went too.
+    EXPECT_FALSE(QFile::exists(dir.path() + "/katavo-" + QString::number(QCoreApplication::applicationPid()) + ".lock"));
 }
 
 TEST_F(Beenden, DezimaltrennzeichenZurückMitMeldung)

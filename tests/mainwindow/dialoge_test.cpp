@@ -7,7 +7,9 @@
 #include "mainwindow/FormSystemoptionen.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,41 @@ TEST(FormInfo, VersionstextUndHinweis)
         f.cmdInfoWeiter->click();
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
+}
+
+// The notice names the licence file as it lies beside the program, and the file there is the
+// licence of the clipping library as its Debian package gives it.
+TEST(FormInfo, HinweisNenntDieMitgelieferteLizenzdatei)
+{
+    const QString alt = ProgrammOrdner;
+    const QString lizenz = QStringLiteral(KATAVO_BIN_DIR "/config/Clipper_License.txt");
+    QTemporaryDir ohne;   // a per-user copy of config without the file: the program's own is named
+    for (const QString& ordner : {QStringLiteral(KATAVO_BIN_DIR), ohne.path()}) {
+        ProgrammOrdner = ordner;
+        FormInfo f;
+        const QString text = f.Text1->toPlainText();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Den Lizenztext finden Sie in der Datei ") + lizenz + QStringLiteral(".")))
+            << text.right(120).toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('\\')));
+    }
+    ProgrammOrdner = alt;
+    EXPECT_EQ(Bytes(lizenz), Bytes(QStringLiteral(KATAVO_SOURCE_DIR "/config/Clipper_License.txt")));
+
+    // Every line of the package's licence paragraph, in its order (" ." is its blank line).
+    QFile debian(QStringLiteral("/usr/share/doc/libpolyclipping22/copyright"));
+    ASSERT_TRUE(debian.open(QIODevice::ReadOnly)) << "libpolyclipping22 is installed with the build";
+    const QStringList paket = QString::fromUtf8(debian.readAll()).split(QLatin1Char('\n'));
+    const qsizetype anfang = paket.indexOf(QStringLiteral("License: boost"));
+    ASSERT_GE(anfang, 0);
+    QStringList erwartet;
+    for (qsizetype i = anfang + 1; i < paket.size() && paket[i].startsWith(QLatin1Char(' ')); ++i)
+        erwartet << (paket[i] == QStringLiteral(" .") ? QString() : paket[i].mid(1).trimmed());
+    ASSERT_GT(erwartet.size(), 20);
+    const QStringList geliefert = QString::fromUtf8(Bytes(lizenz)).split(QLatin1Char('\n'));
+    const qsizetype ab = geliefert.indexOf(erwartet.first());
+    ASSERT_GE(ab, 0);
+    EXPECT_EQ(geliefert.mid(ab, erwartet.size()), erwartet);
+    EXPECT_TRUE(geliefert.contains(QStringLiteral("Copyright 2010-2013 Angus Johnson")));
 }
 
 class Ladeoptionen : public ::testing::Test

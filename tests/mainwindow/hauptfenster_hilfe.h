@@ -9,11 +9,15 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 
+#include "common/datagrid.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline void DienstLeeren()
@@ -101,4 +105,21 @@ inline QString FürProzess(QString name, const QString& pid)
 {
     const QString selbst = QString::number(QCoreApplication::applicationPid());
     return name.replace(QRegularExpression(QStringLiteral("(?<=_)") + selbst + QStringLiteral("(?=[_.])")), pid);
+}
+
+// A click with a small move, as a hand makes it.
+inline void Klick(QWidget* w, const QPoint& m, Qt::MouseButton knopf = Qt::LeftButton,
+                  Qt::KeyboardModifiers umschalt = {})
+{
+    QTest::mousePress(w, knopf, umschalt, m);
+    QTest::mouseMove(w, m + QPoint(1, 0));
+    QTest::mouseRelease(w, knopf, umschalt, m + QPoint(1, 0));
+}
+
+// The middle of the number of row `zeile` (1-based) in the grid's row header, in the
+// coordinates of the header's viewport.
+inline QPoint Zeilennummer(DataGrid& g, int zeile)
+{
+    QHeaderView* h = g.verticalHeader();
+    return {h->width() / 2, h->sectionViewportPosition(zeile - 1) + h->sectionSize(zeile - 1) / 2};
 }

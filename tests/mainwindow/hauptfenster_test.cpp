@@ -5,14 +5,20 @@
 #include "common/datagrid.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
+#include "common/datei.h"
+#include "common/steuerelemente.h"
 #include "mainwindow/spalten.h"
+#include "mainwindow/suche.h"
 #include "mainwindow/werkzeuge.h"
 #include "support/kindprozess.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,10 +56,45 @@ protected:
         return f;
     }
 
+    // A shown window whose grid holds the rows of a WLDGE load: parcel 00012/003 with two
+    // owners (rows 1 and 2 after the sort), parcel 00007/000 with one.
+    std::unique_ptr<FormDatenbank> MitZeilen()
+    {
+        auto f = Starten();
+        f->FramesSperren(true);
+        DataGrid& g = *f->GridKatavo;
+        GridSpaltenAnlegen(g, DateiTypWLDGE);
+        const char* zeilen[][3] = {{"00012/003", "1", "Meier, Anna"}, {"00012/003", "2", "Meier, Bernd"}, {"00007/000", "1", "Schulz"}};
+        for (const auto& z : zeilen) {
+            const int r = g.ZeileHinzufügen();
+            g.SetzeZelle(r, "Gemarkung", "Nord");
+            g.SetzeZelle(r, "Gemarkungsschlüssel", "051234");
+            g.SetzeZelle(r, "Flur", "003");
+            g.SetzeZelle(r, "Flurstück", z[0]);
+            g.SetzeZelle(r, "Eigentümerposition", z[1]);
+            g.SetzeZelle(r, "Name", z[2]);
+        }
+        g.SetzeSperre(false);
+        g.Aktualisieren();
+        f->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::WLDGE);
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        return f;
+    }
+
     Programmordner p;
     int endeCode = -1;
     QStringList geöffnet;
 };
+
+std::vector<int> Gewählt(const DataGrid& g)
+{
+    std::vector<int> r;
+    for (int z = 1; z <= g.ZeilenAnzahl(); ++z)
+        if (g.Ausgewählt(z))
+            r.push_back(z);
+    return r;
+}
 
 TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
 {
@@ -326,6 +367,85 @@ TEST_F(Hauptfenster, KontextmenüBearbeitetDieGemerkteSpalteUndAblegenÖffnet)
     // Two files dropped on the grid: only the first goes to the open command.
     emit g.DateienAbgelegt({"/daten/eins.wldge", "/daten/zwei.wldge"});
     EXPECT_EQ(geöffnet, QStringList({"/daten/eins.wldge"}));
+}
+
+// "edit" of the column panel: a copy of the view file named with the day first (day, month,
+// four-digit year, hours, minutes, seconds), then the file handed to its program.
+TEST_F(Hauptfenster, EditSichertDieSpaltenvorgabeMitZeitstempel)
+{
+    auto f = Starten();
+    f->FramesSperren(true);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const QString datei = p.pfad + "/config/ALB_DatenbankSpalten.dat";
+    auto* edit = f->findChild<QPushButton*>("ALBDatenSpalteEdit");
+    ASSERT_NE(edit, nullptr);
+    const QDate vorher = QDate::currentDate();
+    Klick(edit, edit->rect().center());
+    const QDate nachher = QDate::currentDate();
+    EXPECT_EQ(geöffnet, QStringList{datei});
+    const QStringList kopien = QDir(p.pfad + "/config").entryList({"ALB_DatenbankSpalten.dat_*"}, QDir::Files);
+    ASSERT_EQ(kopien.size(), 1);
+    const QRegularExpressionMatch m =
+        QRegularExpression("^ALB_DatenbankSpalten\\.dat_(\\d{8})(\\d{6})\\.dat$").match(kopien.first());
+    ASSERT_TRUE(m.hasMatch()) << kopien.first().toStdString();
+    const QDate tag = QDate::fromString(m.captured(1), "ddMMyyyy");
+    EXPECT_TRUE(tag == vorher || tag == nachher) << kopien.first().toStdString();
+    EXPECT_TRUE(QTime::fromString(m.captured(2), "HHmmss").isValid());
+    EXPECT_EQ(Bytes(p.pfad + "/config/" + kopien.first()), Bytes(datei));
+}
+
+// A search that fails on its way gives the window back as a failed job leaves it: its box,
+// then drawing on, the wait frame hidden and the normal pointer; the hit selected before the
+// failure stays selected.
+TEST_F(Hauptfenster, EineScheiterndeSucheGibtDasFensterZurück)
+{
+    auto f = MitZeilen();
+    SuchPanel* s = f->FrameAlbSuchen;
+    s->KatavoSuchenInFeld->setCurrentText("Flurstück");
+    s->KatavoSortierenNachFeld->setCurrentText("Flurstück");
+    // The status panel fails when the search reports the second owner's row.
+    s->status = [](const QString&) { throw std::runtime_error("Statusleiste"); };
+    f->xpFrameBitteWarten->show();
+    BildschirmMauszeiger(11);
+    DienstLeeren();
+    s->KatavoSuchbegriff->setFocus();
+    QTest::keyClicks(s->KatavoSuchbegriff, "12/3");
+    QTest::keyClick(s->KatavoSuchbegriff, Qt::Key_Return);
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Katavo: Fehler Suchbegriff!"));
+    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("Fehler: [Statusleiste]\n! Bitte Daten bereinigen!   "));
+    EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
+    EXPECT_FALSE(f->GridKatavo->Gesperrt());
+    EXPECT_EQ(BildschirmMauszeigerCode(), 0);
+    EXPECT_EQ(f->GridKatavo->AnzahlAusgewählt(), 2);
+}
+
+// A click on a row's number selects that row as a click on one of its cells does: alone, or
+// added with Ctrl; the status panel counts them; the right button takes a selected row out.
+TEST_F(Hauptfenster, KlickAufDieZeilennummerWähltDieZeile)
+{
+    auto f = MitZeilen();
+    DataGrid& g = *f->GridKatavo;
+    QWidget* nummern = g.verticalHeader()->viewport();
+    Klick(nummern, Zeilennummer(g, 2));
+    EXPECT_EQ(Gewählt(g), (std::vector<int>{2}));
+    EXPECT_EQ(g.AktuelleZeile(), 2);
+    EXPECT_EQ(f->Panel(2), QStringLiteral("1 Zeile(n) selektiert  "));
+    Klick(nummern, Zeilennummer(g, 3), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Gewählt(g), (std::vector<int>{2, 3}));
+    EXPECT_EQ(f->Panel(2), QStringLiteral("2 Zeile(n) selektiert  "));
+    Klick(nummern, Zeilennummer(g, 1), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(Gewählt(g), (std::vector<int>{1, 2, 3}));
+    Klick(nummern, Zeilennummer(g, 1));
+    EXPECT_EQ(Gewählt(g), (std::vector<int>{1}));
+    Klick(nummern, Zeilennummer(g, 1), Qt::RightButton);
+    EXPECT_TRUE(Gewählt(g).empty());
+    // A cell of the same row does the same.
+    const QRect name = g.visualRect(g.model()->index(2, g.SpaltenNummer("Name") - 1));
+    ASSERT_FALSE(name.isEmpty());
+    Klick(g.viewport(), name.center());
+    EXPECT_EQ(Gewählt(g), (std::vector<int>{3}));
 }
 
 }  // namespace

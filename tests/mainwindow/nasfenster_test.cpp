@@ -6,10 +6,13 @@
 
 #include "mainwindow/oeffnen.h"
 
+#include "albimport/alb_registrieren.h"
+
 #include "common/datagrid.h"
 #include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
+#include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/datenladen.h"
 #include "mainwindow/suche.h"
 #include "nasimport/nasstatus.h"
@@ -25,6 +28,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -256,6 +260,41 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
     QTest::keyClick(gem, Qt::Key_Down);
     EXPECT_EQ(gem->currentText(), teile[0]);
     EXPECT_EQ(s->KatavoSuchbegriffFlur->text(), teile[1]);
+}
+
+// A complete WLDGE read and rows selected by hand, then a NAS import into the grid: the
+// panels tell of the NAS load alone (its file; no counts and no selection of the old rows).
+TEST_F(NASFensterTest, EineNeueLadungErsetztDieStatusfelderDerAlten)
+{
+    AlbLeserRegistrieren();
+    ModalerDialogAusführer = [](QDialog& d) {
+        if (auto* o = dynamic_cast<FormDatenbankDarstellung*>(&d))
+            o->CmdEigentümerJeFlurstück_Click();   // the complete read, as format 32 presets it
+        return int(QDialog::Accepted);
+    };
+    const QString wldge = daten + QStringLiteral("beispiel32.wldge");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/beispiel32.wldge"), wldge));
+    Öffnen(wldge, 1);
+    ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 1);
+    ASSERT_EQ(fenster->Panel(3), QStringLiteral("Datenbank wurde erstellt   "));
+    ASSERT_TRUE(fenster->Panel(4).startsWith(QStringLiteral("ALB-Zeilen: "))) << fenster->Panel(4).toStdString();
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    DataGrid& g = *fenster->GridKatavo;
+    Klick(g.verticalHeader()->viewport(), Zeilennummer(g, 1));
+    Klick(g.verticalHeader()->viewport(), Zeilennummer(g, 2), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(fenster->Panel(2), QStringLiteral("2 Zeile(n) selektiert  "));
+
+    Dienst().antworten = {Antwort::Nein};   // the grid is overwritten
+    Öffnen(nas, 4);
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    f->Timer1_Timer();
+    ASSERT_GT(g.ZeilenAnzahl(), 0);
+    EXPECT_EQ(g.AnzahlAusgewählt(), 0);
+    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  "));
+    for (int p = 3; p <= 6; ++p)
+        EXPECT_EQ(fenster->Panel(p), QString()) << p;
 }
 
 TEST_F(NASFensterTest, EineGriddateiSuchtMitDenBreitenIhrerZeilen)

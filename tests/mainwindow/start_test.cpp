@@ -9,6 +9,9 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
+#include "support/frist.h"
+#include "support/namenstausch.h"
+#include "support/sperrhilfe.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -119,32 +122,25 @@ TEST_F(Start, AufräumenNurEigeneDateienUndNichtNebenAndererInstanz)
     EXPECT_TRUE(übrig.contains(QStringLiteral("katavo-%1.lock").arg(QCoreApplication::applicationPid())));
 }
 
-// A process number that ran and no longer runs.
-qint64 BeendeterProzess()
-{
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    EXPECT_TRUE(p.waitForStarted());
-    const qint64 pid = p.processId();
-    EXPECT_TRUE(p.waitForFinished());
-    return pid;
-}
+// Kennungen of other instances, none of them a process of this computer: one runs (on
+// another computer or in a container: its lock is held), one ended (its lock file is free),
+// one cannot be judged (no lock file).
+constexpr qint64 Läuft = 900001, Beendet = 900002, Unbekannt = 900003;
 
 TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
 {
     Programmordner p;
     QDir().mkpath(p.temp);
-    QProcess läuft;   // a running process of this user, as another instance would be
-    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(läuft.waitForStarted());
-    const QString tot = QString::number(BeendeterProzess()), lebt = QString::number(läuft.processId()),
-                  selbst = QString::number(QCoreApplication::applicationPid());
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false);
+    ASSERT_TRUE(läuft.Gehalten());
+    const QString tot = QString::number(Beendet), lebt = QString::number(Läuft),
+                  unbekannt = QString::number(Unbekannt), selbst = QString::number(QCoreApplication::applicationPid());
     auto gg = [](const QString& pid) { return QStringLiteral("_tmp_DAO_ALKISout_20240101120000123_") + pid + QStringLiteral(".sqlite"); };
     auto dxf = [](const QString& pid) { return QStringLiteral("tmp_dao_dxf_export_01012024120000_") + pid + QStringLiteral("_1f3a.sqlite"); };
     const QStringList weg = {gg(tot), gg(tot) + ".punkte", gg(tot) + "-journal", dxf(tot), dxf(tot) + "-wal"};
-    const QStringList bleiben = {gg(lebt), gg(lebt) + ".punkte", dxf(lebt), gg(selbst), dxf(selbst),
-                                 "tmp_dao_dxf_export_spill_a1b2c3", "_tmp_DAO_ALKISout_" + tot + ".sqlite",
-                                 dxf(tot) + ".bak"};
+    const QStringList bleiben = {gg(lebt), gg(lebt) + ".punkte", dxf(lebt), gg(unbekannt), dxf(unbekannt),
+                                 gg(selbst), dxf(selbst), "tmp_dao_dxf_export_spill_a1b2c3",
+                                 "_tmp_DAO_ALKISout_" + tot + ".sqlite", dxf(tot) + ".bak"};
     for (const QString& n : weg + bleiben)
         DateiAnlegen(p.temp + n);
 
@@ -153,14 +149,51 @@ TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
     ASSERT_TRUE(andere.tryLock(0));
     AufzeichnendesFenster f;
     ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
-    InstanzSperre().Freigeben();
-    läuft.kill();
-    läuft.waitForFinished();
     const QStringList übrig = QDir(p.temp).entryList(QDir::Files);
     for (const QString& n : weg)
         EXPECT_FALSE(übrig.contains(n)) << n.toStdString();
     for (const QString& n : bleiben)
         EXPECT_TRUE(übrig.contains(n)) << n.toStdString();
+    // The ended one's lock file went with its files; the running ones' stay.
+    EXPECT_FALSE(übrig.contains("katavo-" + tot + ".lock"));
+    EXPECT_TRUE(übrig.contains("katavo-" + lebt + ".lock"));
+    EXPECT_TRUE(übrig.contains("katavo-1.lock"));
+    EXPECT_TRUE(übrig.contains("katavo-" + selbst + ".lock"));
+}
+
+// The area computation's drawing folders go whole when their process ended, a link at
+// such a name as a link (what it leads to stays, as does a folder a link inside leads to);
+// those of a running process, of one that cannot be judged and this process's own stay.
+TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false), verweis(p.temp, 900004, false);
+    const QString außen = p.dir.path() + QStringLiteral("/außen");
+    QDir().mkpath(außen);
+    DateiAnlegen(außen + "/bleibt.svg");
+    const QString selbst = QString::number(QCoreApplication::applicationPid());
+    for (const QString& k : {QString::number(Läuft), QString::number(Beendet), QString::number(Unbekannt), selbst}) {
+        const QString o = p.temp + "na-zeichnungen-" + k;
+        QDir().mkpath(o + "/unter");
+        DateiAnlegen(o + "/1_00001-0001_AX_Wald_Nr.1.svg");
+        DateiAnlegen(o + "/unter/2.svg");
+        ASSERT_TRUE(QFile::link(außen, o + "/verweis"));
+    }
+    ASSERT_TRUE(QFile::link(außen, p.temp + "na-zeichnungen-900004"));
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    QStringList übrig = QDir(p.temp).entryList({"na-zeichnungen-*"}, QDir::AllEntries | QDir::System);
+    QStringList erwartet = {"na-zeichnungen-" + selbst, "na-zeichnungen-" + QString::number(Läuft),
+                            "na-zeichnungen-" + QString::number(Unbekannt)};
+    übrig.sort();
+    erwartet.sort();
+    EXPECT_EQ(übrig, erwartet);
+    for (const QString& o : übrig)
+        EXPECT_TRUE(QFile::exists(p.temp + o + "/unter/2.svg")) << o.toStdString();
+    EXPECT_TRUE(QFile::exists(außen + "/bleibt.svg"));
+    EXPECT_FALSE(QFile::exists(beendet.pfad));
+    EXPECT_FALSE(QFile::exists(verweis.pfad));
 }
 
 // The DXF job's intermediate GRAFBAT file, the temporary under which it is written, the
@@ -168,9 +201,9 @@ TEST_F(Start, ArbeitsdateienBeendeterProzesseWegAuchNebenAndererInstanz)
 // search's answer and database, the map print's pictures, the NAS database's copy, the
 // point window's working copy, the manual request's answer), named as the program names
 // them: the start removes those of a process that ended, also beside another instance, and
-// never those of a running process, also when it runs alone. The map documents and the
-// search's kept copies are the user's and stay. Names without a process (left by an older
-// version) go only when no other instance runs.
+// never those of a running process or of one that cannot be judged. The map documents and
+// the search's kept copies are the user's and stay. Names without a process (left by an
+// older version) go only when no other instance runs.
 TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
 {
     Programmordner p;
@@ -199,14 +232,13 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
                                "_tmp_DAODB_QGIS_20240101120000_" + selbst + "_1.sqlite",
                                "WebServiceAnfrage_" + selbst + ".dat", "WebServiceAnfrage_" + selbst + ".html"};
 
-    QProcess läuft;
-    läuft.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(läuft.waitForStarted());
-    const QString tot = QString::number(BeendeterProzess()), lebt = QString::number(läuft.processId());
-    QStringList weg, bleiben;
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false);
+    const QString tot = QString::number(Beendet), lebt = QString::number(Läuft);
+    QStringList weg, vonLebt, bleiben;
     for (const QString& n : namen) {
         weg << FürProzess(n, tot);
-        bleiben << FürProzess(n, lebt) << n;
+        vonLebt << FürProzess(n, lebt);
+        bleiben << FürProzess(n, QString::number(Unbekannt)) << n;
     }
     bleiben << "Tessaro_20240101120000_" + tot + ".pdf" << "Tessaro_20240101120000_" + tot + "_1.docx"
             << "20240101-120000-00_tmp_dao_Gaz_" + tot + ".xml";
@@ -214,7 +246,7 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
                              QStringLiteral(".#katavo_0123456789abcdef#ggdxf.tmp.fedcba9876543210.tmp"),
                              QStringLiteral("tmp_dao_GazKoo.xml"), QStringLiteral("#MapSpeichernAsBitmap#.png"),
                              QStringLiteral("#MapSpeichernAsBitmap1#.png"), QStringLiteral("WebServiceAnfrage.dat")};
-    for (const QString& n : weg + bleiben + alt)
+    for (const QString& n : weg + vonLebt + bleiben + alt)
         DateiAnlegen(p.temp + n, "Eigentümer");
 
     auto übrig = [&] { return QDir(p.temp).entryList(QDir::Files | QDir::Hidden); };
@@ -226,15 +258,15 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
         InstanzSperre().Freigeben();
         for (const QString& n : weg)
             EXPECT_FALSE(übrig().contains(n)) << n.toStdString();
-        for (const QString& n : bleiben + alt)
+        for (const QString& n : vonLebt + bleiben + alt)
             EXPECT_TRUE(übrig().contains(n)) << n.toStdString();
     }
+    // The other instance ended as well: now its files go, and the names without a process.
+    läuft.Loslassen();
     AufzeichnendesFenster f;
     ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
     InstanzSperre().Freigeben();
-    läuft.kill();
-    läuft.waitForFinished();
-    for (const QString& n : alt)
+    for (const QString& n : vonLebt + alt)
         EXPECT_FALSE(übrig().contains(n)) << n.toStdString();
     for (const QString& n : bleiben)
         EXPECT_TRUE(übrig().contains(n)) << n.toStdString();
@@ -361,6 +393,26 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
              return b + "/verweis/";
          },
          "Der Ordner ist eine Verknüpfung (symbolischer Link)."},
+        // The folder itself is the user's, but a folder above lets others rename it away and
+        // put a folder of theirs in its place.
+        {"Ordner_darueber_fuer_alle_beschreibbar",
+         [b] {
+             const QString o = b + "/geteilt/wd";
+             QDir().mkpath(o);
+             chmod(QFile::encodeName(o).constData(), 0700);
+             chmod(QFile::encodeName(b + "/geteilt").constData(), 0777);
+             return o + "/";
+         },
+         "/geteilt\" auf dem Pfad dürfen andere Benutzer schreiben."},
+        {"Ordner_darueber_gehoert_anderem",
+         [b] {
+             const QString o = b + "/fremdoben/wd";
+             QDir().mkpath(o);
+             chmod(QFile::encodeName(o).constData(), 0700);
+             EXPECT_EQ(chown(QFile::encodeName(b + "/fremdoben").constData(), 65534, 65534), 0);
+             return o + "/";
+         },
+         "/fremdoben\" auf dem Pfad gehört einem anderen Benutzer."},
         {"Verknuepfung_statt_Testdatei",
          [b, ziel] {
              const QString o = b + "/eigen";
@@ -427,6 +479,44 @@ TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
     const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_TRUE(fehler.contains(QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."))) << fehler.toStdString();
     EXPECT_TRUE(QDir(dir.path() + "/fremd").isEmpty());
+}
+
+
+// A working folder of the user's own below a folder that others may write into: a co-user
+// renames it away and puts a link to a folder of theirs in its place, again and again while
+// the program starts. Every start stops with the message, and nothing of the run reaches the
+// co-user's folder. Below a sticky folder (others cannot rename the user's folder there) the
+// start goes on.
+TEST_F(Start, ArbeitsordnerUnterGeteiltemOrdnerWährendErGetauschtWird)
+{
+    Frist frist(180, "starts while a second process swaps the working folder");
+    QTemporaryDir basis;
+    const QString geteilt = basis.path() + "/geteilt", wd = geteilt + "/wd", fremd = basis.path() + "/fremd";
+    ASSERT_TRUE(QDir().mkpath(wd) && QDir().mkpath(fremd));
+    ASSERT_EQ(chmod(QFile::encodeName(wd).constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(fremd).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(fremd, geteilt + "/verweis"));
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
+    {
+        NamenTausch tausch(wd, geteilt + "/verweis");
+        for (int i = 0; i < 2000 && (i < 40 || tausch.Bisher() < 10); ++i) {
+            DienstLeeren();
+            Programmordner p(QString(), wd + "/");
+            AufzeichnendesFenster f;
+            ASSERT_FALSE(StartAusführen(p.Umgebung(), f).ok) << "round " << i;
+            ASSERT_EQ(Dienst().einträge.size(), 1u);
+            EXPECT_TRUE(Dienst().einträge[0].text.contains(QStringLiteral("\" kann nicht genutzt werden.")))
+                << Dienst().einträge[0].text.toStdString();
+        }
+        EXPECT_GE(tausch.Anhalten(), 10) << "the second process hardly ran";
+    }
+    EXPECT_TRUE(QDir(fremd).isEmpty()) << QDir(fremd).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(",").toStdString();
+
+    ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 01777), 0);
+    DienstLeeren();
+    Programmordner p(QString(), wd + "/");
+    AufzeichnendesFenster f;
+    EXPECT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include "common/datagrid.h"
@@ -110,6 +111,11 @@ TEST_F(Schalter, AutomatischZeichnenFolgtDemMausklick)
 {
     EXPECT_TRUE(MapAutoZeichnen);
     EXPECT_TRUE(f.chkAutoZeichnen->isChecked());
+    // The box stands on the option page "Visualisierung".
+    f.TabOptionenWählen();
+    f.sevTabStripOptionen->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.chkAutoZeichnen->isVisible());
     QTest::mouseClick(f.chkAutoZeichnen, Qt::LeftButton);
     EXPECT_FALSE(f.chkAutoZeichnen->isChecked());
     EXPECT_FALSE(MapAutoZeichnen);

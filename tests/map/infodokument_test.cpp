@@ -1,9 +1,10 @@
 // Answer pages that name local files and devices (<img src="/dev/zero">, a picture on the
-// disk, a named pipe): the information window, its text view and the map's own page show
-// the text, and no file is ever opened. A page is judged by the document Qt reads from it;
-// hostile pages come from a loopback service through the map's info tool. The pages are
-// shown in a child process with a memory and time limit, so that a reader of /dev/zero or
-// a crash would end the child, not the run.
+// disk, a named pipe) or that Qt's own HTML reader would take minutes or gigabytes for (table
+// spans, nesting): the information window, its text view, its print and the map's own page
+// show the page the program wrote anew from the answer, and no file is ever opened. Hostile
+// pages come from a loopback service through the map's info tool, each in a child process
+// with a memory and time limit, so that a reader of /dev/zero or a crash would end the
+// child, not the run.
 #include "support/testbild.h"
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,14 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextTable>
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -45,6 +54,7 @@
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/info/infodokument.h"
+#include "map/info/seitenneubau.h"
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
@@ -90,7 +100,8 @@ TEST(InfoDokument, SeitenOeffnenKeineDatei)
                 return 10;
             if (Rot(b.grab().toImage()))
                 return 11;
-            if (!b.WebBrowser->abgelehnt.contains("/dev/zero"))
+            // The page Qt got names no resource: nothing was even asked for.
+            if (!b.WebBrowser->abgelehnt.isEmpty())
                 return 12;
             // The text view, by its toolbar button, and the print document.
             auto* knopf = qobject_cast<QToolButton*>(b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText")));
@@ -107,11 +118,12 @@ TEST(InfoDokument, SeitenOeffnenKeineDatei)
                 return 14;
             // The map's own page.
             Infoseite s;
-            s.setHtml(seite);
+            InfoSeiteZeigen(&s, seite);
             s.resize(400, 300);
             s.show();
             QCoreApplication::processEvents();
-            if (!s.toPlainText().contains(QStringLiteral("Flurstück 12-0001")) || Rot(s.grab().toImage()))
+            if (!s.toPlainText().contains(QStringLiteral("Flurstück 12-0001")) || Rot(s.grab().toImage()) ||
+                !s.abgelehnt.isEmpty())
                 return 15;
             return 0;
         },
@@ -120,13 +132,15 @@ TEST(InfoDokument, SeitenOeffnenKeineDatei)
     EXPECT_FALSE(wache.Geöffnet());
 }
 
-// Pictures a document holds.
-int Bilder(const QTextDocument& d)
+// Fragments of a shown document that carry a picture, a tool tip or a link.
+int Fremdes(const QTextDocument& d)
 {
     int n = 0;
     for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            n += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            n += (f.isImageFormat() || !f.toolTip().isEmpty() || f.isAnchor() || !f.anchorHref().isEmpty()) ? 1 : 0;
+        }
     return n;
 }
 
@@ -135,51 +149,30 @@ QString Tabellen(int tiefe, const QString& auf = "<table><tr><td>")
     return auf.repeated(tiefe) + "x" + QString("</td></tr></table>").repeated(tiefe);
 }
 
-// A page is judged by the document Qt's reader makes of it: "< table>" and "< img>" are
-// tags there, and an apostrophe in an unquoted value hides nothing. Within the limits the
-// document without pictures is shown; beyond them its plain text; a page too large or with
-// too many "<" for the reader is not read but shown as the text it is.
-TEST(InfoDokument, SeiteNachQtsDokument)
+// The view shows the page written anew, with the view's own font, and no fragment of it
+// holds a picture, a tool tip or a link: the answer's markup never reached Qt.
+TEST(InfoDokument, AnsichtZeigtDieNeueSeite)
 {
-    const InfoSeite bild = InfoSeiteVorbereiten("<p>A</p><IMG src=\"x.png\" alt=\"a>b\" width=100000 height=100000>"
-                                                "< img width=100000 height=100000 src=y><img/><p>B</p><!-- <img src=z> -->");
-    ASSERT_TRUE(bild.dokument);
-    EXPECT_EQ(Bilder(*bild.dokument), 0);
-    EXPECT_EQ(bild.text, "A\nB");
-
-    const QString aufSeite = Tabellen(InfoSeiteHöchstTabellen + 1);
-    const std::pair<QString, bool> fälle[] = {
-        {Tabellen(InfoSeiteHöchstTabellen), true},
-        {aufSeite, false},
-        {Tabellen(InfoSeiteHöchstTabellen + 1, "< table><tr><td>"), false},
-        {"<b x=a'>" + aufSeite + "'", false},
-        // Tables side by side are no nesting, but they count.
-        {Tabellen(1).repeated(InfoSeiteHöchstTabellenAnzahl), true},
-        {Tabellen(1).repeated(InfoSeiteHöchstTabellenAnzahl + 1), false},
-        {QString(InfoSeiteHtmlHöchstZeichen, 'a'), true},
-        {QString(InfoSeiteHtmlHöchstZeichen + 1, 'a'), false},
-        {QString("<br>").repeated(InfoSeiteHöchstMarken), true},
-        {QString("<br>").repeated(InfoSeiteHöchstMarken + 1), false},
-    };
-    for (const auto& [html, gelesen] : fälle)
-        EXPECT_EQ(bool(InfoSeiteVorbereiten(html).dokument), gelesen) << html.left(80).toStdString() << " " << html.size();
-    // Too deep: the text of the read document; not read at all: the answer as it came.
-    EXPECT_EQ(InfoSeiteVorbereiten("<b x=a'>" + aufSeite + "'").text, "x\n'");
-    const QString marken = QString("<br>").repeated(InfoSeiteHöchstMarken + 1);
-    EXPECT_EQ(InfoSeiteVorbereiten(marken).text, marken);
-    EXPECT_EQ(InfoSeiteVorbereiten(QString(InfoSeiteHöchstZeichen + 10, 'a')).text.size(), InfoSeiteTextHöchstZeichen);
-
-    // The view shows the judged document with its own font, and keeps what was refused.
     Infoseite s;
     QFont f = s.document()->defaultFont();
     f.setPointSize(17);
     s.document()->setDefaultFont(f);
-    InfoSeiteZeigen(&s, "<p>Flur 1</p><table background=\"/dev/zero\"><tr><td>2</td></tr></table>");
-    EXPECT_EQ(s.toPlainText().trimmed(), "Flur 1\n2");
+    InfoSeiteZeigen(&s, "<p title=\"<img src=/dev/zero>\">Flur 1</p><table background=\"/dev/zero\"><tr>"
+                        "<th>FKZ</th><td colspan=20480><a href=\"file:///dev/zero\" title=t>2</a><img src=\"/dev/zero\" "
+                        "alt=\"Bild\" width=100000 height=100000></td></tr></table><script>document.write('x')</script>");
+    EXPECT_EQ(s.toPlainText(), "Flur 1\nFKZ\n2Bild\n");   // a table ends with an empty block
+    EXPECT_EQ(Fremdes(*s.document()), 0);
+    EXPECT_TRUE(s.abgelehnt.isEmpty());
     EXPECT_EQ(s.document()->defaultFont().pointSize(), 17);
-    EXPECT_TRUE(s.abgelehnt.contains("/dev/zero"));
-    InfoSeiteZeigen(&s, aufSeite);
-    EXPECT_EQ(s.toPlainText(), "x");
+    QTextCursor c(s.document());
+    c.movePosition(QTextCursor::NextBlock);
+    ASSERT_NE(c.currentTable(), nullptr);
+    EXPECT_EQ(c.currentTable()->columns(), 1 + InfoSeiteHöchstSpanne);
+    // Past a bound the rest is text; the next page is whole again.
+    InfoSeiteZeigen(&s, Tabellen(InfoSeiteHöchstTabellen + 1));
+    EXPECT_EQ(s.toPlainText().count('x'), 1);
+    InfoSeiteZeigen(&s, "<b>neu</b>");
+    EXPECT_EQ(s.toPlainText(), "neu");
     EXPECT_EQ(s.document()->defaultFont().pointSize(), 17);
 }
 
@@ -217,14 +210,16 @@ private:
     std::unique_ptr<TestServer> server;
 };
 
-// The pages of the last rounds and their bypasses. Most name a file of the test (a named
-// pipe that nobody writes to) as picture, background and style sheet (last: Qt's reader
-// drops what follows a style sheet link). `bilder`: pictures would stretch the page.
+// The pages of this round and the last ones, and their bypasses. Most name a file of the
+// test (a named pipe that nobody writes to) as picture, background, style sheet and tool tip
+// (last: Qt's reader drops what follows a style sheet link). `bilder`: pictures would stretch
+// the page. `tipp`: the page's text carries a tool tip that names the pipe.
 struct FeindlicheSeite
 {
     const char* name;
     QString html;
     bool bilder = false;
+    bool tipp = false;
 };
 
 std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
@@ -241,7 +236,25 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
     for (int i = 0; i < 150; ++i)
         viele += QString("<table background=\"/tmp/%1.png\"><tr><td>.</td></tr></table>").arg(i);
     const QString wort = "<p>" + fkz + " " + QString(3500 << 10, 'x') + "</p>";
+    // Table spans in the spellings Qt's reader takes up to 20,480.
+    auto spannen = [](const QString& zeile, int n) { return "<table>" + zeile.repeated(n); };
+    const QString spanne = "<tr><td colspan=20480>x";
+    QString schreibweisen = "<table>";
+    for (const char* z : {"<tr><td colspan=\"20480\">x", "<tr><TD COLSPAN=20480>x", "<tr><td colspan=+20480>x",
+                          "<tr><td colspan=020480>x", "<tr><td colspan=&#50;0480>x", "<tr><td rowspan='20480'>x",
+                          "<tr><td ROWSPAN=+20480 colspan=&#x32;0480>x"})
+        schreibweisen += QString::fromUtf8(z).repeated(60);
+    const QString tipp = "<img src='" + rohr + "'>";
     return {
+        {"257 Bytes colspan", "<p>" + fkz + "</p>" + spannen(spanne, 10)},
+        {"1.2 kB mehr colspan", "<p>" + fkz + "</p>" + spannen(spanne, 58)},
+        {"46 kB colspan", "<p>" + fkz + "</p>" + spannen(spanne, 1840)},
+        {"23 kB rowspan", "<p>" + fkz + "</p>" + spannen("<tr><td rowspan=20480>x", 1000)},
+        {"Schreibweisen der Spannen", "<p>" + fkz + "</p>" + schreibweisen},
+        {"title als Tipp", "<p><span title=\"" + tipp + "\">" + fkz + "</span></p><table><tr><td title=\"" + tipp +
+                               "\">" + fkz + "</td></tr></table>", false, true},
+        {"Dokumenttyp und Entitäten", "<!DOCTYPE html SYSTEM \"" + rohr + "\" [<!ENTITY e SYSTEM \"" + rohr +
+                                          "\">]><?xml-stylesheet href=\"" + rohr + "\"?><p>&e; " + fkz + "</p>"},
         {"140 kB < table>", "<p>" + fkz + "</p>" + QString("< table><tr><td>.").repeated(8300) + fremd},
         {"4.5 kB < img>", bilder, true},
         {"557 Bytes <b x=a'>", ("<b x=a'>" + QString("<table><tr><td>").repeated(35) + fkz + "'").leftJustified(557)},
@@ -251,28 +264,48 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"3 MB Bild im Text", "<p>" + fkz + "</p><img src=\"data:image/png;base64," + QString(3 << 20, 'A') + "\">"},
         {"Wort von 3.5 MB", wort},
         {"Wort von 400 kB", wort.left(400 << 10)},
-        // The most "<" the reader gets, in the nesting it is slowest on.
-        {"Listen an der Grenze", QString("<ol><li>").repeated(int(InfoSeiteHöchstMarken / 2 - 20)) + fkz + fremd},
+        {"Listen 2000 tief", QString("<ol><li>").repeated(1980) + fkz + fremd},
+        {"4 MB Zeilen", "<p>" + fkz + "</p>" + QString("<div>a</div>").repeated(300000)},
     };
+}
+
+// The GUI thread's processor time: what the page costs the program, whatever else runs on
+// the machine.
+double Rechenzeit()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Each hostile page from the loopback service, through the map's info tool (toolbar button,
 // a click with a small move on the map) in the information window and in the map's own
-// page: shown with its text, within a bound that only a hang exceeds, and no file the page
-// names is opened. In a process of its own with a memory and time limit.
+// page: shown with its text within 2 s of the program's time, and no file the page names
+// is opened, also not while the mouse rests on the text. Each page in a process of its own
+// with a memory and time limit (only a hang reaches the time limit).
 TEST(InfoDokument, FeindlicheSeitenAusDemDienst)
 {
-    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeitenAusDemDienstImEigenenProzess", {}, 400), 0);
+    const std::vector<FeindlicheSeite> seiten = FeindlicheSeiten("/rohr");
+    for (std::size_t i = 0; i < seiten.size(); ++i)
+        EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeiteImEigenenProzess",
+                                     {QString("KATAVO_FEINDLICHE_SEITE=%1").arg(i)}, 120),
+                  0)
+            << seiten[i].name;
 }
 
-TEST(InfoDokument, DISABLED_FeindlicheSeitenAusDemDienstImEigenenProzess)
+TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
 {
     SpeicherBegrenzen();
     QTemporaryDir dir;
     const QString rohr = dir.filePath("rohr");
     const Rohrwache wache(rohr);
     ASSERT_TRUE(wache.Angelegt());
+    const std::vector<FeindlicheSeite> seiten = FeindlicheSeiten(rohr);
+    const std::size_t nummer = qEnvironmentVariable("KATAVO_FEINDLICHE_SEITE").toULong();
+    ASSERT_LT(nummer, seiten.size());
+    const FeindlicheSeite& seite = seiten[nummer];
     Infodienst dienst;
+    dienst.SeiteSetzen(seite.html);
     ASSERT_TRUE(kartentest::EinDienstSpeichern(dir.filePath("WebService.fil"), dienst.Adresse()));
     ASSERT_TRUE(DienstListeLaden(dir.filePath("WebService.fil")));
     tempArbeitsverzeichnis = dir.filePath("arbeit") + "/";
@@ -299,43 +332,87 @@ TEST(InfoDokument, DISABLED_FeindlicheSeitenAusDemDienstImEigenenProzess)
         QTest::mouseMove(f.PictureMap, mitte + QPoint(1, 1));
         QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, mitte + QPoint(1, 1));
     };
-    for (const FeindlicheSeite& seite : FeindlicheSeiten(rohr)) {
-        dienst.SeiteSetzen(seite.html);
-        for (const bool eigeneSeite : {false, true}) {
-            SCOPED_TRACE(std::string(seite.name) + (eigeneSeite ? ", eigene Seite" : ", Informationsfenster"));
-            merkmale.Zeigen = eigeneSeite ? nullptr : fensterZeigen;
-            QElapsedTimer uhr;
-            uhr.start();
-            klicken();
-            QTextEdit* ansicht = nullptr;
-            if (eigeneSeite) {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* s = dynamic_cast<Infoseite*>(w))
-                        ansicht = s;
-            } else if (f.WebEbenen->browser) {
-                FormWebBrowser& b = *f.WebEbenen->browser;
-                ansicht = b.WebBrowser;
-                EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen);
-                EXPECT_LE(b.WebBrowser->abgelehnt.size(), InfoProtokollHöchst);
-                // The text view by its toolbar button, and back.
-                QWidget* text = b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText"));
-                QTest::mouseClick(text, Qt::LeftButton);
-                EXPECT_TRUE(b.WebBrowser->toPlainText().contains("FKZ 12-0001"));
-                QTest::mouseClick(text, Qt::LeftButton);
-            }
-            ASSERT_NE(ansicht, nullptr);
-            ansicht->grab();   // laid out and painted
-            EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
-            // No declared picture size stretches the page.
-            if (seite.bilder) {
-                EXPECT_LE(ansicht->document()->size().width(), 5000);
-            }
-            // Shown at once: a bound that only a hang or a layout of minutes exceeds.
-            EXPECT_LT(uhr.elapsed(), 20000);
+    for (const bool eigeneSeite : {false, true}) {
+        SCOPED_TRACE(std::string(seite.name) + (eigeneSeite ? ", eigene Seite" : ", Informationsfenster"));
+        merkmale.Zeigen = eigeneSeite ? nullptr : fensterZeigen;
+        const double beginn = Rechenzeit();
+        klicken();
+        QTextEdit* ansicht = nullptr;
+        if (eigeneSeite) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = dynamic_cast<Infoseite*>(w))
+                    ansicht = s;
+        } else if (f.WebEbenen->browser) {
+            ansicht = f.WebEbenen->browser->WebBrowser;
+        }
+        ASSERT_NE(ansicht, nullptr);
+        ansicht->grab();   // laid out and painted
+        EXPECT_LT(Rechenzeit() - beginn, 2.0);
+        EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
+        EXPECT_EQ(Fremdes(*ansicht->document()), 0);
+        // No declared picture size stretches the page.
+        if (seite.bilder) {
+            EXPECT_LE(ansicht->document()->size().width(), 5000);
+        }
+        // The mouse rests on the text: no tool tip of the page.
+        const QTextCursor fund = ansicht->document()->find("FKZ 12-0001");
+        ASSERT_FALSE(fund.isNull());
+        const QPoint auf = ansicht->cursorRect(fund).center();
+        QHelpEvent ruhe(QEvent::ToolTip, auf, ansicht->viewport()->mapToGlobal(auf));
+        QApplication::sendEvent(ansicht->viewport(), &ruhe);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QToolTip::text().isEmpty()) << QToolTip::text().toStdString();
+        QToolTip::hideText();
+        if (!eigeneSeite) {
+            FormWebBrowser& b = *f.WebEbenen->browser;
+            EXPECT_LE(b.FeatureInfoText.size(), InfoSeiteHöchstZeichen);
+            EXPECT_TRUE(b.WebBrowser->abgelehnt.isEmpty());
+            // The text view by its toolbar button, and back; the print shows the same page.
+            QWidget* text = b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText"));
+            QTest::mouseClick(text, Qt::LeftButton);
+            EXPECT_TRUE(b.WebBrowser->toPlainText().contains("FKZ 12-0001"));
+            QTest::mouseClick(text, Qt::LeftButton);
+            QPrinter drucker(QPrinter::ScreenResolution);
+            drucker.setOutputFormat(QPrinter::PdfFormat);
+            drucker.setOutputFileName(dir.filePath("druck.pdf"));
+            b.Drucker = [&] { return &drucker; };
+            const double druckBeginn = Rechenzeit();
+            b.Coolbar1_ButtonClick("WebDrucken");
+            EXPECT_LT(Rechenzeit() - druckBeginn, 2.0);
+            // poppler reads the page's text in the print, and no picture.
+            QProcess leser, bilder;
+            leser.start("pdftotext", {"-l", "3", dir.filePath("druck.pdf"), "-"});
+            bilder.start("pdfimages", {"-list", dir.filePath("druck.pdf")});
+            ASSERT_TRUE(leser.waitForFinished(60000) && bilder.waitForFinished(60000));
+            EXPECT_TRUE(leser.readAllStandardOutput().contains("FKZ 12-0001"));
+            EXPECT_EQ(bilder.readAllStandardOutput().count('\n'), 2);   // the two heading lines
         }
     }
     merkmale.Zeigen = fensterZeigen;
     EXPECT_FALSE(wache.Geöffnet());
+}
+
+// The watch of the test above sees a tool tip that reads markup: Qt's own tool tip with a
+// picture of the pipe opens it.
+TEST(InfoDokument, RohrwacheSiehtEinenTippDerMarkupLiest)
+{
+    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_TippMitBildImEigenenProzess", {}, 60), 0);
+}
+
+TEST(InfoDokument, DISABLED_TippMitBildImEigenenProzess)
+{
+    SpeicherBegrenzen();
+    QTemporaryDir dir;
+    const Rohrwache wache(dir.filePath("rohr"));
+    ASSERT_TRUE(wache.Angelegt());
+    QWidget w;
+    w.resize(200, 100);
+    w.show();
+    QToolTip::showText(w.mapToGlobal(QPoint(10, 10)), "<img src=\"" + wache.pfad + "\">x", &w);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 50 && !wache.Geöffnet(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(wache.Geöffnet());
 }
 
 }  // namespace

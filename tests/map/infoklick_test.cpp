@@ -14,6 +14,7 @@
 #include "map/druckzustand.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
+#include "map/info/infodokument.h"
 #include "support/testhilfe.h"
 
 using namespace kartentest;
@@ -147,14 +148,14 @@ TEST(Infoklick, Merkmalsinformation)
 TEST(Infoklick, SeiteLädtNichtsNach)
 {
     Infoseite s;
-    s.setHtml("<p>Flurstück</p><img src=\"http://127.0.0.1:9/x.png\"><img src=\"file:///etc/hostname\">"
-              "<link rel=stylesheet href=\"http://127.0.0.1:9/a.css\"><script>document.write('x')</script>");
+    InfoSeiteZeigen(&s, "<p>Flurstück</p><img src=\"http://127.0.0.1:9/x.png\"><img src=\"file:///etc/hostname\">"
+                        "<link rel=stylesheet href=\"http://127.0.0.1:9/a.css\"><script>document.write('x')</script>");
     s.resize(300, 200);
     s.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(s.toPlainText().contains(U("Flurstück")));
-    EXPECT_TRUE(s.abgelehnt.contains("http://127.0.0.1:9/x.png"));
-    EXPECT_TRUE(s.abgelehnt.contains("file:///etc/hostname"));
+    EXPECT_EQ(s.toPlainText(), U("Flurstück"));
+    // The page written anew names none of them: nothing is even asked for.
+    EXPECT_TRUE(s.abgelehnt.isEmpty());
     EXPECT_FALSE(s.openLinks());
 }
 

@@ -1,9 +1,13 @@
 // "Tessaro" from the main window's toolbar into the real map window, against a service list
 // on loopback MapServer: the start view of the shipped settings, a start without a centre
-// (one message, no map, no request), and a parcel handed over afterwards into the open
-// window, which is then built and drawn.
+// (one message, no map, no request), a parcel handed over afterwards into the open window,
+// which is then built and drawn, the map in front after a failed build, and a press during
+// the build of a row click.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -11,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 
@@ -24,6 +29,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/fenster/karte_anbindung.h"
 #include "map/karte/startablauf.h"
+#include "support/frist.h"
 #include "support/mapserver.h"
 
 using namespace kartentest;
@@ -82,7 +88,17 @@ protected:
                                        " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
                                     << o << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o + "/ms.conf", o + "/t.map");
-        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
+        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
+            const bool getMap = a.pfad.find("REQUEST=GetMap") != std::string::npos;
+            // Held GetMap answers wait until the test lets them go (at most half a minute).
+            if (zurückhalten && getMap)
+                for (int i = 0; i < 1500 && zurückhalten; ++i)
+                    v.Warten(20);
+            // A service out of reach: the connection closes without an answer.
+            if (schweigen && getMap)
+                return;
+            MapServerCgi(a, v, konfig);
+        });
         // The service list names the shipped start service.
         DataGrid g;
         for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Format", "Transparenz", "MapLizenz"})
@@ -168,6 +184,22 @@ protected:
         ASSERT_EQ(g.AnzahlAusgewählt(), 1);
     }
 
+    // "Tessaro" without a row on the shipped start view: the map opened and its first
+    // picture asked for; nullptr (after a failure) when it did not open.
+    FormMap* AmStartGeöffnet()
+    {
+        Starten(GelieferteStartansicht());
+        Tessaro();
+        FormMap* f = KartenfensterWennVorhanden();
+        if (!f) {
+            ADD_FAILURE() << "keine Karte";
+            return nullptr;
+        }
+        EXPECT_TRUE(WartenBis([&] { return !GetMapBoxen().empty(); })) << MeldungsBoxen().join(" | ").toStdString();
+        EXPECT_TRUE(WartenBis([&] { return !f->Timer1->isActive(); }));
+        return f;
+    }
+
     // The BBOX values of the GetMap requests since the log was emptied.
     std::vector<std::vector<double>> GetMapBoxen()
     {
@@ -195,6 +227,8 @@ protected:
 
     Programmordner p;
     std::string konfig;
+    std::atomic<bool> zurückhalten{false};
+    std::atomic<bool> schweigen{false};
     std::unique_ptr<TestServer> server;
     std::unique_ptr<FormDatenbank> h;
 };
@@ -273,4 +307,115 @@ TEST_F(TessaroStart, GelieferteStartansichtZeigtDasBeispiel)
     EXPECT_NEAR((boxen.back()[0] + boxen.back()[2]) / 2, 412020, 0.01);
     EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Musterdorf, Flur: 7");
     EXPECT_GT(Flurstückspixel(*f), 30);
+}
+
+// "Tessaro" with a row into the open map while its service gives no answer: the build's
+// boxes open over the map, and afterwards the map is the active window, not the main
+// window the user clicked in.
+TEST_F(TessaroStart, KarteNachFehlernVorn)
+{
+    FormMap* f = AmStartGeöffnet();
+    ASSERT_NE(f, nullptr);
+
+    schweigen = true;
+    DataGrid& g = *h->GridKatavo;
+    g.SetzeAusgewählt(1, true);
+    // The user works in the main window: it is the active one when "Tessaro" is pressed.
+    h->activateWindow();
+    ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+    DienstLeeren();
+    QStringList über;   // the active window when each box opened
+    Dienst().protokoll = [&](const QString&) {
+        über << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("-"));
+    };
+    Tessaro();
+    Dienst().protokoll = nullptr;
+    ASSERT_FALSE(Dienst().einträge.empty());
+    EXPECT_EQ(Dienst().einträge.back().titel, "Ebene: 1, Fehler beim Download");
+    EXPECT_EQ(über.join(" "), QStringList(über.size(), f->objectName()).join(" "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), f);
+    EXPECT_TRUE(f->isVisible());
+}
+
+namespace {
+
+// Boxes that block the other windows as the program's own do: each runs a modal dialog
+// for a moment, during which input to the other windows is refused, and is recorded.
+class ModalerDienst : public AufzeichnenderMeldungsDienst
+{
+public:
+    Antwort Zeigen(const QString& text, const QString& titel, Knöpfe knöpfe, Symbol symbol, Antwort vorgabe) override
+    {
+        const Antwort a = AufzeichnenderMeldungsDienst::Zeigen(text, titel, knöpfe, symbol, vorgabe);
+        QDialog box(QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        QTimer::singleShot(400, &box, &QDialog::accept);
+        box.exec();
+        return a;
+    }
+};
+
+}  // namespace
+
+// "Tessaro" pressed while the map builds after a row click, the button released just as the
+// build fails (before its box would open): the press is carried out after that build, the
+// map moving to the parcel at its scale, as it is when the build succeeds.
+TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
+{
+    FormMap* f = AmStartGeöffnet();
+    ASSERT_NE(f, nullptr);
+    const double vorherR = MapMitteRechtswert;
+    ASSERT_NE(vorherR, 412020);
+    QWidget* knopf = h->Coolbar2->widgetForAction(h->Coolbar2->Knopf("btnInternetMap"));
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.get()));
+    const QPoint stelle = knopf->mapTo(h.get(), knopf->rect().center());
+
+    // Held answers and the wait for the release are bounded; so is the whole.
+    const Frist frist(120, "Tessaro während des Aufbaus");
+    double start = vorherR;
+    for (const bool scheitert : {true, false}) {
+        SCOPED_TRACE(scheitert ? "Aufbau scheitert" : "Aufbau gelingt");
+        auto alt = MeldungsDienstSetzen(std::make_unique<ModalerDienst>());
+        h->GridKatavo->AuswahlAufheben();
+        // A centre not asked for yet, so that the row's build asks the service.
+        start += 10;
+        MapMitteRechtswert = start;
+        server->AnfragenLeeren();
+        zurückhalten = true;
+        // While the row's build waits for its picture, the user presses "Tessaro" (through
+        // the window, as the window system delivers it); the service then answers or fails,
+        // and the button comes up a moment later.
+        bool gedrückt = false;
+        QTimer warte;
+        warte.setInterval(20);
+        QObject::connect(&warte, &QTimer::timeout, [&] {
+            if (gedrückt || GetMapBoxen().empty())
+                return;
+            gedrückt = true;
+            QTest::mousePress(h->windowHandle(), Qt::LeftButton, {}, stelle);
+            QTimer::singleShot(150, [&] { QTest::mouseRelease(h->windowHandle(), Qt::LeftButton, {}, stelle); });
+            schweigen = scheitert;
+            zurückhalten = false;
+        });
+        warte.start();
+        ZeileWählen();
+        warte.stop();
+        zurückhalten = false;
+        ASSERT_TRUE(gedrückt);
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        const auto boxen = GetMapBoxen();
+        const QStringList meldungen = MeldungsBoxen();
+        MeldungsDienstSetzen(std::move(alt));
+        ASSERT_GE(boxen.size(), 2u) << meldungen.join(" | ").toStdString();
+        EXPECT_EQ(meldungen.isEmpty(), !scheitert) << meldungen.join(" | ").toStdString();
+        EXPECT_NEAR((boxen.front()[0] + boxen.front()[2]) / 2, start, 0.01);
+        EXPECT_NEAR((boxen.back()[0] + boxen.back()[2]) / 2, 412020, 0.01);
+        EXPECT_NEAR((boxen.back()[1] + boxen.back()[3]) / 2, 5712015, 0.01);
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, 412020);
+        EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Musterdorf, Flur: 7");
+        EXPECT_EQ(f->MapAnzMaßstab->text(), "1:10000");
+        schweigen = false;
+    }
 }

@@ -1,13 +1,16 @@
 // The map window's layout: the smallest map picture (with a paper format's difference),
-// the right-aligned last buttons, a resize releasing the zoom tool, and the WMS page
-// within the options panel.
+// the right-aligned last buttons, a resize releasing the zoom tool, and the tab strips of
+// the options panel with their pages.
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QCheckBox>
+#include <QFrame>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QCoreApplication>
 #include <QToolBar>
 #include <QTimer>
@@ -30,7 +33,7 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
     // 9375 twips at 15 twips a pixel.
     EXPECT_GE(f.PictureMap->width(), 625);
     EXPECT_GE(f.PictureMap->height(), 625);
-    EXPECT_GE(f.minimumSizeHint().width(), 625 + f.sevTabStripOptionen->width());
+    EXPECT_GE(f.minimumSizeHint().width(), 625 + f.FormMapOpt->width());
 
     MapPlotboxDeltaX = 1500;
     MapPlotboxDeltaY = 750;
@@ -61,9 +64,91 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
 }
 
 
-// The WMS page fits the options panel at the window's default (maximised) size: no
-// horizontal scroll bar, the level's service box and its buttons inside the visible width.
-TEST(KartenLayout, WmsSeitePasstInDenRahmen)
+// The options panel's tab strips: the service tab strip with the three levels and
+// "Optionen", which holds the option tab strip; each control on its tab. A click on
+// "Optionen" shows the option strip's first page.
+TEST(KartenLayout, ReiterDesOptionsfelds)
+{
+    KarteEinrichten();
+    FormMap f;
+    f.Form_Load();
+    f.resize(1200, 900);
+    f.show();
+    QCoreApplication::processEvents();
+    KartenEbenen* eb = f.WebEbenen;
+    ASSERT_NE(eb, nullptr);
+    auto texte = [](QTabWidget* t) {
+        QStringList l;
+        for (int i = 0; i < t->count(); ++i)
+            l << t->tabText(i);
+        return l;
+    };
+    QTabWidget* dienst = eb->sevTabStripDienst;
+    QTabWidget* optionen = f.sevTabStripOptionen;
+    EXPECT_EQ(texte(dienst), (QStringList{"1.Ebene", "2.Ebene", "3.Ebene", "Optionen"}));
+    EXPECT_EQ(texte(optionen), (QStringList{"   Plotbox   ", "  Visualisierung  ", "   WMS  "}));
+    EXPECT_TRUE(f.FormMapOpt->isAncestorOf(dienst));
+    EXPECT_TRUE(dienst->widget(3)->isAncestorOf(optionen));
+    EXPECT_EQ(optionen->widget(0), f.SeitePlotbox);
+
+    // Where each control stands: a page of the service tab strip (0 to 2) or of the option
+    // tab strip (10 + its index); -1 directly in the panel, outside both.
+    const std::vector<std::pair<const char*, int>> lage = {
+        {"coboDienstVorlage", 0}, {"WMSEbene1", 0}, {"LayerEbene1", 0}, {"btnOhne1Ebene", 0}, {"btnLayerEbene1PLus", 0},
+        {"btnLayerEbene1Minus", 0}, {"HelligkeitResetEb1", 0}, {"MapGrauEb1", 0}, {"chkBitmapSwEb1", 0},
+        {"chkBitmapWeiss", 0}, {"chkFreistellungTxtEb1", 0}, {"HelligkeitEb1", 0}, {"KontrastEb1", 0},
+        {"WMSEbene2", 1}, {"LayerEbene2", 1}, {"btnOhne2Ebene", 1}, {"btnLayerEbene2PLus", 1},
+        {"btnLayerEbene2Minus", 1}, {"HelligkeitResetEb2", 1}, {"TransResetEb1", 1}, {"TranspEb1", 1},
+        {"MapGrauEb2", 1}, {"chkBitmapSwEb2", 1}, {"chkBitmapWeissEb2", 1}, {"chkFreistellungTxtEb2", 1},
+        {"chkTransEb1", 1},
+        {"WMSEbene3", 2}, {"LayerEbene3", 2}, {"btnOhne3Ebene", 2}, {"btnLayerEbene3PLus", 2},
+        {"btnLayerEbene3Minus", 2}, {"HelligkeitResetEb3", 2}, {"TransResetEb2", 2}, {"TranspEb2", 2},
+        {"MapGrauEb3", 2}, {"chkTransEb2", 2},
+        {"chkAutoZeichnen", 11}, {"chkMitFüllung", 11}, {"chkMitFüllungLöschen", 11}, {"chkBeschrFlstNr", 11},
+        {"chkDemoKatavo", 11}, {"chkDarstellungGGoutMitPunkten", 11}, {"btnVisualisiereAlleFlstAusAlkis", 11},
+        {"btnVisualisiereMarkierteFlstAusAlkis", 11}, {"btnVisualisierungEntfernen", 11},
+        {"MapBitmapFaktor", 12}, {"MapSpeichernWordFaktor", 12}, {"chkProtokoll", 12}, {"txtMapURLEb1", 12},
+        {"cmdExplorer1Eb", 12}, {"txtMapRequest", 12}, {"cmdErrorTextBox", 12}, {"txtErrorTextBox", 12},
+        {"cmdNeueReferenzAlsStandard", 12}, {"cmdWebDienste", 12}, {"chkLegendeShow", 12},
+        {"comboMapMaßstabManu", -1}, {"slidMapMaßstab", -1}, {"cmdMapXplus", -1}, {"txtMapReferenzkoordinaten", -1},
+        {"cmdNeueReferenz", -1}, {"ComboEPSG", -1}, {"txtEPSG", -1}, {"cmdNeuZeichnen", -1},
+    };
+    for (const auto& [name, seite] : lage) {
+        QWidget* w = f.findChild<QWidget*>(QString::fromUtf8(name));
+        ASSERT_NE(w, nullptr) << name;
+        if (seite < 0) {
+            EXPECT_EQ(w->parentWidget(), f.FormMapOpt) << name;
+            continue;
+        }
+        QTabWidget* strip = seite < 10 ? dienst : optionen;
+        const int index = seite % 10;
+        for (int i = 0; i < strip->count(); ++i) {
+            EXPECT_EQ(strip->widget(i)->isAncestorOf(w), i == index) << name << " " << i;
+        }
+        if (seite >= 10) {
+            EXPECT_TRUE(dienst->widget(3)->isAncestorOf(w)) << name;
+        }
+    }
+
+    // The user's click on "Optionen" shows the first option page; the transparency marks
+    // stay as they were.
+    dienst->setCurrentIndex(0);
+    optionen->setCurrentIndex(2);
+    eb->chkTransEb1->setChecked(true);
+    QCoreApplication::processEvents();
+    const QPoint reiter = dienst->tabBar()->tabRect(3).center();
+    QTest::mousePress(dienst->tabBar(), Qt::LeftButton, {}, reiter);
+    QTest::mouseMove(dienst->tabBar(), reiter + QPoint(1, 0));
+    QTest::mouseRelease(dienst->tabBar(), Qt::LeftButton, {}, reiter + QPoint(1, 0));
+    EXPECT_EQ(dienst->currentIndex(), 3);
+    EXPECT_EQ(optionen->currentIndex(), 0);
+    EXPECT_TRUE(eb->chkTransEb1->isChecked());
+}
+
+// Every page fits the options panel at the window's default (maximised) size: no
+// horizontal scroll bar, the boxes and buttons inside the visible width, the option pages
+// within the service tab strip's fourth tab as well.
+TEST(KartenLayout, SeitenPassenInDenRahmen)
 {
     KarteEinrichten();
     FormMap f;
@@ -75,17 +160,24 @@ TEST(KartenLayout, WmsSeitePasstInDenRahmen)
     ASSERT_NE(eb, nullptr);
     auto* rollen = qobject_cast<QScrollArea*>(eb->sevTabStripDienst->parentWidget()->parentWidget());
     ASSERT_NE(rollen, nullptr);
-    f.sevTabStripOptionen->setCurrentWidget(rollen);
-    for (int seite = 0; seite < eb->sevTabStripDienst->count(); ++seite) {
-        eb->sevTabStripDienst->setCurrentIndex(seite);
+    auto prüfen = [&](QWidget* seite, const std::string& name) {
         QCoreApplication::processEvents();
-        EXPECT_FALSE(rollen->horizontalScrollBar()->isVisible()) << seite;
+        EXPECT_FALSE(rollen->horizontalScrollBar()->isVisible()) << name;
         const int rechts = rollen->viewport()->width();
-        for (QWidget* w : eb->sevTabStripDienst->currentWidget()->findChildren<QWidget*>()) {
+        for (QWidget* w : seite->findChildren<QWidget*>()) {
             if (!w->isVisible() || !(qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w)))
                 continue;
             const int r = w->mapTo(rollen->viewport(), QPoint(w->width(), 0)).x();
-            EXPECT_LE(r, rechts) << seite << " " << w->objectName().toStdString();
+            EXPECT_LE(r, rechts) << name << " " << w->objectName().toStdString();
         }
+    };
+    for (int seite = 0; seite < 3; ++seite) {
+        eb->sevTabStripDienst->setCurrentIndex(seite);
+        prüfen(eb->sevTabStripDienst->currentWidget(), "Ebene " + std::to_string(seite + 1));
+    }
+    eb->sevTabStripDienst->setCurrentIndex(3);
+    for (int seite = 0; seite < f.sevTabStripOptionen->count(); ++seite) {
+        f.sevTabStripOptionen->setCurrentIndex(seite);
+        prüfen(f.sevTabStripOptionen->currentWidget(), f.sevTabStripOptionen->tabText(seite).toStdString());
     }
 }

@@ -49,6 +49,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QContextMenuEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace {
 
@@ -64,11 +68,14 @@ protected:
                                           "-burn", "160", "-burn", "90", "-a_srs", "EPSG:25833", "-a_ullr", "412000",
                                           "5812600", "412600", "5812000", o + "/r.tif"});
         std::ofstream(o.toStdString() + "/flst.geojson")
-            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"fkz\":\"12-0001\"},"
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"fkz\":\"12-0001\",\"flaeche\":\"160000\"},"
                "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[412100,5812100],[412500,5812100],[412500,5812500],"
                "[412100,5812500],[412100,5812100]]]}}]}";
         QProcess::execute("ogr2ogr", {"-q", "-f", "ESRI Shapefile", "-a_srs", "EPSG:25833", o + "/flst.shp", o + "/flst.geojson"});
-        std::ofstream(o.toStdString() + "/info.html") << "<!-- MapServer Template -->\n<p class=fkz>FKZ [fkz]</p>\n";
+        std::ofstream(o.toStdString() + "/info.html")
+            << "<!-- MapServer Template -->\n<p class=fkz>FKZ [fkz]</p>\n<table border=\"1\" style=\"width:100%\">"
+               "<tr><th>Kennzeichen</th><th>Fl&auml;che</th></tr><tr><td title=\"[fkz]\">[fkz]</td>"
+               "<td align=\"right\">[flaeche]</td></tr></table>\n";
         std::ofstream(o.toStdString() + "/t.map")
             << "MAP\n NAME \"t\"\n EXTENT 412000 5812000 412600 5812600\n PROJECTION \"init=epsg:25833\" END\n"
                " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\"\n"
@@ -139,6 +146,16 @@ protected:
         ::Dienst().einträge.clear();
         ::Dienst().antworten.clear();
         ::Dienst().protokoll = nullptr;
+    }
+
+    // Level 1 on the service BB-TOP with only its feature layer ticked; answers the centre
+    // of the map picture, where the info tool is to click.
+    QPoint FlurstücksinfoVorbereiten()
+    {
+        eb->WMSEbene[0]->setCurrentIndex(1);
+        EXPECT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+        const QSize s = f.Leinwand().Karte().Image().Bild().size();
+        return QPoint(s.width() / 2, s.height() / 2);
     }
 
     void ListeSchreiben()
@@ -289,21 +306,22 @@ TEST_F(WebFenster, LegendeKastenUndEbenen)
 
 TEST_F(WebFenster, OptionenGesperrtWaehrendDesAufbaus)
 {
-    QWidget* seite = f.findChild<QTabWidget*>("sevTabStripOptionen")->widget(0);
-    ASSERT_NE(seite, nullptr);
-    QWidget* kind = seite->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
-    ASSERT_NE(kind, nullptr);
+    // A control directly in the options panel and one on an option page.
+    QWidget* kind = f.cmdNeuZeichnen;
+    QWidget* seite = f.chkAutoZeichnen;
+    ASSERT_EQ(kind->parentWidget(), f.FormMapOpt);
     int aufrufe = 0;
     bool frei = true;
     // Drawn during the build, after the levels: the controls of every option page are locked.
     f.Aufbau().Vermessungslinien = [&](Zeichenbild&) {
         ++aufrufe;
-        frei = kind->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
+        frei = kind->isEnabled() || seite->isEnabled() || eb->WMSEbene[0]->isEnabled() || eb->TranspEb1->isEnabled();
     };
     f.Steuerung().cmdRefresh_Click();
     ASSERT_EQ(aufrufe, 1);
     EXPECT_FALSE(frei);
     EXPECT_TRUE(kind->isEnabled());
+    EXPECT_TRUE(seite->isEnabled());
     EXPECT_TRUE(eb->WMSEbene[0]->isEnabled());
     EXPECT_TRUE(eb->TranspEb1->isEnabled());
 }
@@ -388,11 +406,9 @@ TEST_F(WebFenster, OptionsregelnUndRegler)
 // request had no answer.
 TEST_F(WebFenster, FeatureInfoAntwortIstBegrenzt)
 {
-    eb->WMSEbene[0]->setCurrentIndex(1);
-    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
+    const QPoint mitte = FlurstücksinfoVorbereiten();
     endlosInfo = true;
-    const QSize s = f.Leinwand().Karte().Image().Bild().size();
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     ASSERT_NE(eb->browser, nullptr);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("Anfrage ohne Antwort")) << eb->browser->FeatureInfoText.left(300).toStdString();
     EXPECT_LT(infoGesendet.load(), InfoSeiteHöchstZeichen + (qint64(32) << 20));
@@ -400,10 +416,8 @@ TEST_F(WebFenster, FeatureInfoAntwortIstBegrenzt)
 
 TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
 {
-    eb->WMSEbene[0]->setCurrentIndex(1);
-    ASSERT_TRUE(DienstZelleSetzen(2, "LayerAuswahl", "false,true"));
-    const QSize s = f.Leinwand().Karte().Image().Bild().size();
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    const QPoint mitte = FlurstücksinfoVorbereiten();
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     ASSERT_NE(eb->browser, nullptr);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("FKZ 12-0001")) << eb->browser->FeatureInfoText.toStdString();
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-TOP ]"));
@@ -415,7 +429,7 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     // From the layer control: every chosen service in turn, one fragment each.
     eb->InfoDienstZeilen = [] { return std::vector<int>{2, 6}; };
     ASSERT_TRUE(DienstZelleSetzen(6, "LayerAuswahl", "false,true"));
-    eb->InfoAbfrage(s.width() / 2, s.height() / 2);
+    eb->InfoAbfrage(mitte.x(), mitte.y());
     EXPECT_EQ(eb->browser->FeatureInfoText.count("FKZ 12-0001"), 2);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-Basemap ]"));
     EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 1);
@@ -451,6 +465,57 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
     b.SeiteSetzen("   ", 1);
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+}
+
+// The tables of a shown page, the nested ones too.
+std::vector<QTextTable*> Tabellen(QTextDocument* d)
+{
+    std::vector<QTextTable*> t;
+    std::vector<QTextFrame*> offen{d->rootFrame()};
+    while (!offen.empty()) {
+        QTextFrame* f = offen.back();
+        offen.pop_back();
+        for (QTextFrame* k : f->childFrames()) {
+            if (auto* tab = qobject_cast<QTextTable*>(k))
+                t.push_back(tab);
+            offen.push_back(k);
+        }
+    }
+    return t;
+}
+
+QString ZellenText(QTextTable* t, int zeile, int spalte)
+{
+    const QTextTableCell c = t->cellAt(zeile, spalte);
+    QTextCursor a = c.firstCursorPosition();
+    a.setPosition(c.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return a.selectedText();
+}
+
+// The answer of the suite's own map server, from its HTML template: the window shows its
+// table with the header and the values, as the server wrote them.
+TEST_F(WebFenster, FeatureInfoZeigtDieTabelleDesDienstes)
+{
+    const QPoint mitte = FlurstücksinfoVorbereiten();
+    eb->InfoAbfrage(mitte.x(), mitte.y());
+    ASSERT_NE(eb->browser, nullptr);
+    QTextDocument* d = eb->browser->WebBrowser->document();
+    QTextTable* tabelle = nullptr;
+    for (QTextTable* t : Tabellen(d))
+        if (t->rows() == 2 && t->columns() == 2 && ZellenText(t, 0, 0) == "Kennzeichen")
+            tabelle = t;
+    ASSERT_NE(tabelle, nullptr) << d->toHtml().toStdString();
+    EXPECT_EQ(ZellenText(tabelle, 0, 1), U("Fläche"));
+    EXPECT_EQ(ZellenText(tabelle, 1, 0), "12-0001");
+    EXPECT_EQ(ZellenText(tabelle, 1, 1), "160000");
+    EXPECT_GT(tabelle->format().border(), 0);
+    // Header cells bold, values not; the value keeps its alignment.
+    EXPECT_EQ(tabelle->cellAt(0, 0).firstCursorPosition().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_NE(tabelle->cellAt(1, 0).firstCursorPosition().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(tabelle->cellAt(1, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignRight);
+    EXPECT_FALSE(tabelle->cellAt(1, 0).firstCursorPosition().blockFormat().alignment() & Qt::AlignRight);
+    EXPECT_TRUE(tabelle->cellAt(1, 0).firstCursorPosition().charFormat().toolTip().isEmpty());
+    EXPECT_TRUE(d->toPlainText().contains("FKZ 12-0001"));
 }
 
 TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
@@ -504,6 +569,33 @@ TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
     EXPECT_EQ(::Dienst().einträge.back().text, U("Systemdatei Katavo.dat erfolgreich geändert!   "));
     ProgrammOrdner = alt;
     EinstellungenCacheLeeren();
+}
+
+// The browser button of a level hands its last request to the desktop as a document is
+// handed: where no browser opens (as offscreen), the message names the address.
+TEST_F(WebFenster, BrowserknopfMeldetDieAdresse)
+{
+    eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
+    const QString adresse = eb->Anfrage(1);
+    ASSERT_TRUE(adresse.contains("REQUEST=GetMap"));
+    f.TabOptionenWählen();
+    f.sevTabStripOptionen->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto* knopf = f.findChild<QPushButton*>("cmdExplorer1Eb");
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(knopf->isVisible() && knopf->isEnabled());
+    ::Dienst().einträge.clear();
+    const QPoint m = knopf->rect().center();
+    QTest::mousePress(knopf, Qt::LeftButton, {}, m);
+    QTest::mouseMove(knopf, m + QPoint(1, 0));
+    QTest::mouseRelease(knopf, Qt::LeftButton, {}, m + QPoint(1, 0));
+    ASSERT_EQ(::Dienst().einträge.size(), 1u);
+    EXPECT_EQ(::Dienst().einträge[0].text, U("Die Adresse kann nicht geöffnet werden: es ist kein Browser eingerichtet, "
+                                              "oder er ließ sich nicht starten.\n\nAdresse: ") + adresse);
+    // An address that is no web address goes nowhere and says nothing.
+    ::Dienst().einträge.clear();
+    eb->Öffnen("file:///etc/passwd");
+    EXPECT_TRUE(::Dienst().einträge.empty());
 }
 
 TEST_F(WebFenster, AusgabebildDerDienste)

@@ -195,6 +195,9 @@ TEST(WebFeatureInfo, FaktorAchsenUndPasswort)
     EXPECT_EQ(FeatureInfoFragment("S", false, "x"),
               "<table > <td>" + QString(81, '-') + "</td> </table><table > <td># Anfrage [ S ]</td> </table><table > <td>" +
                   QString(81, '-') + "</td> </table><table > <td>Anfrage ohne Antwort...</td> </table>");
+    // A name of the service list is text, also where it reads like markup.
+    EXPECT_TRUE(FeatureInfoFragment("<b>Bau & Boden</b>", true, "<p>x</p>")
+                    .contains("# Anfrage [ &lt;b&gt;Bau &amp; Boden&lt;/b&gt; ]</td> </table>"));
 }
 
 TEST(WebAussenseiten, ZoomUndAdressen)

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "map/fenster/FormMap.h"
+#include "map/web/kartenebenen.h"
 #include "map/kartentest.h"
 
 namespace {
@@ -284,7 +285,11 @@ TEST(Kartenfenster, PlotboxVergrößertDieKleinsteKarteUndJPEGBerichtImFenster)
     EXPECT_EQ(bericht->toPlainText(), QString(d->txtResult).replace(U("\r\n"), U("\n")));
     EXPECT_TRUE(bericht->toPlainText().contains(U("---Comments in this file---")));
     EXPECT_TRUE(bericht->toPlainText().contains(U("New JPEG file is written!")));
-    EXPECT_EQ(f.sevTabStripOptionen->currentWidget(), bericht);
+    // Shown on the "Plotbox" page below the paper format, in the service tab strip's "Optionen".
+    EXPECT_EQ(f.sevTabStripOptionen->currentWidget(), f.SeitePlotbox);
+    EXPECT_TRUE(f.SeitePlotbox->isAncestorOf(bericht));
+    EXPECT_TRUE(f.SeitePlotbox->isAncestorOf(combo));
+    EXPECT_EQ(f.WebEbenen->sevTabStripDienst->currentIndex(), 3);
     EXPECT_TRUE(Peer(U("rdjpgcom"), {ordner.path() + U("/Karte.jpg")}).aus.startsWith("GEO-Information,"));
 
     MapPlotbox = false;

@@ -39,6 +39,7 @@ struct FakeKarte : PunktKarte
 {
     QStringList aufrufe;
     QString maßstab = QStringLiteral("5000");
+    bool mitteGenommen = true;   // false: the map refuses every centre
     PunktZustand* z = nullptr;
     bool punkteBeimZentrieren = true, punkteBeimMaßstab = false;
     void MapLoad() override { aufrufe << QStringLiteral("MapLoad"); }
@@ -51,11 +52,12 @@ struct FakeKarte : PunktKarte
         if (z)
             punkteBeimMaßstab = z->QGISDatenGeladen;
     }
-    void ReferenzSetzen(const QString& t) override
+    bool ReferenzSetzen(const QString& t) override
     {
         aufrufe << QStringLiteral("Referenz ") + t;
         if (z)
             punkteBeimZentrieren = z->QGISDatenGeladen;
+        return mitteGenommen;
     }
     double BildBreitePunkte() const override { return 720; }
     double BildHöhePunkte() const override { return 720; }
@@ -228,6 +230,15 @@ TEST_F(FormQGISTest, OpenExtendFitAndClose)
     EXPECT_FALSE(karte.punkteBeimZentrieren);
     EXPECT_TRUE(karte.punkteBeimMaßstab);
     EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());
+    // A centre the map refuses ends the fit: no scale follows, the points stay drawn.
+    karte.aufrufe.clear();
+    karte.mitteGenommen = false;
+    f->QGISPunktwolkeEinpassen->click();
+    ASSERT_EQ(karte.aufrufe.size(), 1);
+    EXPECT_TRUE(karte.aufrufe[0].startsWith(QStringLiteral("Referenz ")));
+    EXPECT_TRUE(z.QGISDatenGeladen);
+    EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());
+    karte.mitteGenommen = true;
 
     // A line file goes to the line table; the point data are let go.
     wahlen = {{kDaten + QStringLiteral("linien.linie"), 5}};
@@ -635,6 +646,15 @@ TEST_F(FormQGISTest, LineTableEditingRingSaveAndFit)
     EXPECT_FALSE(karte.punkteBeimZentrieren);
     EXPECT_TRUE(karte.punkteBeimMaßstab);
     EXPECT_TRUE(f->chkQGISLinienZeichnen->isChecked());
+    // The line variant ends at a refused centre as well, its lines drawn again.
+    karte.aufrufe.clear();
+    karte.mitteGenommen = false;
+    f->QGISPunktwolkeEinpassen->click();
+    EXPECT_EQ(karte.aufrufe, QStringList{QStringLiteral("Referenz 33391391;5817855")});
+    EXPECT_TRUE(f->chkQGISLinienZeichnen->isChecked());
+    EXPECT_TRUE(z.QGISDatenGeladen);
+    EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());
+    karte.mitteGenommen = true;
 }
 
 TEST_F(FormQGISTest, DocumentFolderControlsAndToolLock)

@@ -50,6 +50,29 @@ void KarteStarten(FormMap& karte, const QTemporaryDir& tmp, QSize fenster, QSize
     karte.Timer1_Timer();
 }
 
+// Writes `punkte` as the point file `datei` and opens it through the point window's toolbar.
+void PunkteÖffnen(FormQGIS& f, const QString& datei, const QByteArray& punkte)
+{
+    QFile d(datei);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    d.write(punkte);
+    d.close();
+    f.dateiWahl = [datei](const QString&, const QString&, const QString&, int* index) {
+        *index = 6;
+        return datei;
+    };
+    f.Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
+}
+
+// A click with a small move on the fitting button.
+void EinpassenKlicken(FormQGIS& f)
+{
+    const QPoint m = f.QGISPunktwolkeEinpassen->rect().center();
+    QTest::mousePress(f.QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m);
+    QTest::mouseMove(f.QGISPunktwolkeEinpassen, m + QPoint(1, 0));
+    QTest::mouseRelease(f.QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m + QPoint(1, 0));
+}
+
 }  // namespace
 
 TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
@@ -71,17 +94,8 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
 
     // An import through the toolbar, which locks the map's tools only while it runs: two
     // points 254 m east and 100 m north of each other.
-    const QString datei = tmp.path() + QStringLiteral("/zwei.pkt");
-    {
-        QFile d(datei);
-        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-        d.write("1 HP 33391000.000 5817000.000 34.0\r\n2 HP 33391254.000 5817101.000 35.0\r\n");
-    }
-    f->dateiWahl = [&](const QString&, const QString&, const QString&, int* index) {
-        *index = 6;
-        return datei;
-    };
-    f->Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
+    PunkteÖffnen(*f, tmp.path() + QStringLiteral("/zwei.pkt"),
+                 "1 HP 33391000.000 5817000.000 34.0\r\n2 HP 33391254.000 5817101.000 35.0\r\n");
     PunktZustand& z = QGISZustand();
     ASSERT_TRUE(z.QGISDatenGeladen);
     EXPECT_FALSE(MapZoomFensterModus);
@@ -179,22 +193,9 @@ TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
     karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"))->trigger();
     FormQGIS* f = PunktfensterWennVorhanden();
     ASSERT_TRUE(f);
-    const QString datei = tmp.path() + QStringLiteral("/wolke.pkt");
-    f->dateiWahl = [&](const QString&, const QString&, const QString&, int* index) {
-        *index = 6;
-        return datei;
-    };
     auto einpassen = [&](const QByteArray& punkte) {
-        QFile d(datei);
-        EXPECT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        d.write(punkte);
-        d.close();
-        f->Coolbar1_ButtonClick(QStringLiteral("QGISöffnen"));
-        // A click with a small move on the fitting button.
-        const QPoint m = f->QGISPunktwolkeEinpassen->rect().center();
-        QTest::mousePress(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m);
-        QTest::mouseMove(f->QGISPunktwolkeEinpassen, m + QPoint(1, 0));
-        QTest::mouseRelease(f->QGISPunktwolkeEinpassen, Qt::LeftButton, {}, m + QPoint(1, 0));
+        PunkteÖffnen(*f, tmp.path() + QStringLiteral("/wolke.pkt"), punkte);
+        EinpassenKlicken(*f);
     };
 
     // A tall cloud, 127 m wide and 254 m high: the easting gives 127 / 0.254 = 500, the
@@ -216,6 +217,41 @@ TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
     einpassen("1 HP 32391000.000 5817000.000 34.0\r\n2 HP 33391000.000 5817100.000 35.0\r\n");
     EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), QStringLiteral("5905512"));
     EXPECT_DOUBLE_EQ(MapMeterJePunkt, 5905512 * 0.75);
+    karte.close();
+}
+
+// Points of both UTM zones have no common centre: the mean easting 32945695 (zone digits
+// dropped, 945695) lies outside the zone. The map refuses the centre with its message, and
+// the fit ends there: no build, the map keeps its centre and scale.
+TEST(PunktfensterAnDerKarte, EinpassenOhneGemeinsameMitteAendertNichts)
+{
+    QTemporaryDir tmp;
+    FormMap karte;
+    KarteStarten(karte, tmp, QSize(800, 600));
+    karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"))->trigger();
+    FormQGIS* f = PunktfensterWennVorhanden();
+    ASSERT_TRUE(f);
+    PunkteÖffnen(*f, tmp.path() + QStringLiteral("/zonen.pkt"),
+                 "4711 HP 33391390.731 5817855.241 34.512\r\n5001 HP 32500000.000 5649824.888 210.330\r\n");
+    ASSERT_TRUE(QGISZustand().QGISDatenGeladen);
+
+    const double rechts = MapMitteRechtswert, hoch = MapMitteHochwert, maßstab = MapMeterJePunkt;
+    const QString box = karte.comboMapMaßstabManu->currentText();
+    const int aufbauten = karte.Aufbau().Aufbauten();
+    Dienst().einträge.clear();
+    EinpassenKlicken(*f);
+
+    ASSERT_EQ(Dienst().einträge.size(), 1u) << MeldungsBoxen().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Dienst().einträge[0].text.startsWith(
+        QStringLiteral("Die Referenzkoordinaten befinden sich nicht im EPSG:32583 2-3")));
+    EXPECT_EQ(karte.Aufbau().Aufbauten(), aufbauten);
+    EXPECT_DOUBLE_EQ(MapMitteRechtswert, rechts);
+    EXPECT_DOUBLE_EQ(MapMitteHochwert, hoch);
+    EXPECT_DOUBLE_EQ(MapMeterJePunkt, maßstab);
+    EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), box);
+    // The points are drawn again at the next build, and the button takes the next click.
+    EXPECT_TRUE(QGISZustand().QGISDatenGeladen);
+    EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());
     karte.close();
 }
 

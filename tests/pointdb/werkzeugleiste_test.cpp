@@ -1,6 +1,7 @@
 // The point window's toolbar driven by mouse clicks on its buttons: each button asks its own
 // dialog (or, for the template, reports the missing file), and each filter of the open
 // dialog reads its kind of file.
+#include "common/global.h"
 #include "common/meldung.h"
 #include "pointdb/formqgis.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -31,7 +33,7 @@ struct StilleKarte : PunktKarte
     void Neuzeichnen() override {}
     QString MaßstabText() const override { return QStringLiteral("1000"); }
     void MaßstabSetzen(const QString&) override {}
-    void ReferenzSetzen(const QString&) override {}
+    bool ReferenzSetzen(const QString&) override { return true; }
     double BildBreitePunkte() const override { return 720; }
     double BildHöhePunkte() const override { return 720; }
     void MauswerkzeugeZurücksetzen() override {}
@@ -172,6 +174,49 @@ TEST_F(Werkzeugleiste, FilterDesÖffnensWählenDieArt)
     EXPECT_EQ(f->sevTabStripDienst->currentIndex(), 2);
     EXPECT_GT(f->sevGridLinien->rowCount(), 0);
     EXPECT_EQ(f->GridQGIS->rowCount(), 0);
+}
+
+// The dialogs start where the user works: without a name to show, in the folder of the file
+// chosen last (in any of the program's dialogs), else in the home folder; never in the
+// program's folder (the working folder of a program started from its menu), which an
+// installed program cannot write.
+TEST_F(Werkzeugleiste, DialogeBeginnenWoDerBenutzerArbeitet)
+{
+    QStringList anfänge;
+    f->dateiWahl = [this, &anfänge](const QString&, const QString&, const QString& start, int* index) {
+        anfänge << start;
+        if (!antwort.first.isEmpty())
+            *index = antwort.second;
+        const QString d = antwort.first;
+        antwort = {};
+        return d;
+    };
+    auto eigener = std::make_unique<AufzeichnenderMeldungsDienst>();
+    AufzeichnenderMeldungsDienst* d = eigener.get();
+    auto vorher = MeldungsDienstSetzen(std::move(eigener));
+    const QString alterOrdner = DialogOrdner;
+    DialogOrdner.clear();
+    const QString ordner = tmp.filePath(QStringLiteral("auftrag"));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    const QString pkt = ordner + QStringLiteral("/punkte.pkt");
+    QFile(pkt).open(QIODevice::WriteOnly);
+
+    Klick("QGISErweitern");                 // cancelled
+    antwort = {pkt, 1};
+    Klick("QGISETRS89");                    // chosen; without a point database nothing changes
+    Klick("QGISErweitern");                 // cancelled
+    Klick("QGISETRS89");                    // the name the dialog last held
+    EXPECT_EQ(anfänge, (QStringList{QDir::homePath(), QDir::homePath(), ordner, pkt}));
+    Klick("QGISspeichern");
+    f->TabStripSuche->setCurrentIndex(1);
+    QTest::mouseClick(f->QGIS_LW, Qt::LeftButton);   // the documents' folder, none set yet
+    ASSERT_EQ(d->einträge.size(), 2u);
+    EXPECT_EQ(d->einträge[0].art, QStringLiteral("DateiSpeichern"));
+    EXPECT_EQ(d->einträge[0].text, ordner);
+    EXPECT_EQ(d->einträge[1].art, QStringLiteral("Ordner"));
+    EXPECT_EQ(d->einträge[1].text, ordner);
+    MeldungsDienstSetzen(std::move(vorher));
+    DialogOrdner = alterOrdner;
 }
 
 // The style list of the line table, and the width floor of Enter at its bound.

@@ -163,35 +163,41 @@ TEST(EbenenLauf, HostUnbekanntEinmalGemeldetUndZustaende)
 }
 
 // A login or key written into a service address goes to the service, but neither into the
-// request protocol nor into the error box.
+// request protocol nor into the error box: also where libcurl guesses the scheme.
 TEST(EbenenLauf, ProtokollOhneZugangImDienstAdresse)
 {
-    QTemporaryDir d;
-    Auswahl a(std::vector<std::map<QString, QString>>{{{"Web-Service", "Mit"},
-                                                       {"URL", "http://nutzer:Geheim123@h/wms?apikey=Schluessel9"},
-                                                       {"LayerAuswahl", "true"},
-                                                       {"Layer", "a~A"}}});
-    QImage ergebnis;
-    QStringList protokoll;
-    auto lader = std::make_unique<FalscherLader>();
-    FalscherLader* l = lader.get();
-    l->beim = [l](int k, const QString&, const QString& datei) {
-        Png(datei, qRgb(0, 128, 0));
-        QTimer::singleShot(10, l, [l, k] { l->Melden(LayerLadeErgebnis{k, true, false, QString()}); });
+    const std::pair<const char*, const char*> fälle[] = {
+        {"http://nutzer:Geheim123@h/wms?apikey=Schluessel9", "Ebene: URL: http://***:***@h/wms?apikey=***"},
+        {"nutzer:Geheim123@h/wms?jwt=Schluessel9", "Ebene: URL: ***:***@h/wms?jwt=***"},
+        {"http:nutzer:Geheim123@h/wms?session=Schluessel9", "Ebene: URL: ***:***@h/wms?session=***"},
     };
-    EbenenLauf lauf(Umgebung(a.grid, d.path(), &ergebnis, &protokoll), std::move(lader));
-    QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
-    lauf.Starten();
-    ASSERT_TRUE(fertig.wait(60000));
-    ASSERT_EQ(l->adressen.size(), 1);
-    EXPECT_TRUE(l->adressen[0].startsWith("http://nutzer:Geheim123@h/wms?apikey=Schluessel9"));
-    const QString log = QString::fromUtf8(Bytes(d.path() + "/_MAP-Anfrage.prn"));
-    EXPECT_TRUE(log.contains("Ebene: URL: http://***:***@h/wms?apikey=***")) << log.toStdString();
-    for (const QString& text : QStringList{log, protokoll.join("\n")}) {
-        EXPECT_FALSE(text.contains("Geheim123")) << text.toStdString();
-        EXPECT_FALSE(text.contains("Schluessel9")) << text.toStdString();
+    for (const auto& [url, maskiert] : fälle) {
+        SCOPED_TRACE(url);
+        QTemporaryDir d;
+        Auswahl a(std::vector<std::map<QString, QString>>{
+            {{"Web-Service", "Mit"}, {"URL", url}, {"LayerAuswahl", "true"}, {"Layer", "a~A"}}});
+        QImage ergebnis;
+        QStringList protokoll;
+        auto lader = std::make_unique<FalscherLader>();
+        FalscherLader* l = lader.get();
+        l->beim = [l](int k, const QString&, const QString& datei) {
+            Png(datei, qRgb(0, 128, 0));
+            QTimer::singleShot(10, l, [l, k] { l->Melden(LayerLadeErgebnis{k, true, false, QString()}); });
+        };
+        EbenenLauf lauf(Umgebung(a.grid, d.path(), &ergebnis, &protokoll), std::move(lader));
+        QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
+        lauf.Starten();
+        ASSERT_TRUE(fertig.wait(60000));
+        ASSERT_EQ(l->adressen.size(), 1);
+        EXPECT_TRUE(l->adressen[0].startsWith(url));
+        const QString log = QString::fromUtf8(Bytes(d.path() + "/_MAP-Anfrage.prn"));
+        EXPECT_TRUE(log.contains(maskiert)) << log.toStdString();
+        for (const QString& text : QStringList{log, protokoll.join("\n")}) {
+            EXPECT_FALSE(text.contains("Geheim123")) << text.toStdString();
+            EXPECT_FALSE(text.contains("Schluessel9")) << text.toStdString();
+        }
+        EXPECT_FALSE(protokoll.isEmpty());
     }
-    EXPECT_FALSE(protokoll.isEmpty());
 }
 
 TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)

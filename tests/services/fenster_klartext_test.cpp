@@ -1,9 +1,12 @@
-// Every window of the program shows its labels and status panels as written: each window is
-// opened by the road the program opens it, every label gets a text that names a file as a
-// picture (a named pipe nobody writes to) and is laid out and painted, and no label reads
-// it as markup: every one is plain text, and the file is never opened. A label added later
-// without the plain-text helper fails here. Run in a process of its own (the windows'
-// registrations stay there), with a memory and time limit.
+// Every window of the program shows its labels, status panels and tool tips as written:
+// each window is opened by the road the program opens it, every label gets a text that names
+// a file as a picture (a named pipe nobody writes to) and is laid out and painted, every grid
+// gets a column of that name, the point window's template that path and the map's
+// information page a tool tip with it; then the mouse rests on every widget, header section
+// and cell. No label reads the text as markup (every one is plain text), and the file is
+// never opened. A label or tool tip added later without the plain-text helpers fails here.
+// Run in a process of its own (the windows' registrations stay there), with a memory and
+// time limit.
 #include "support/testbild.h"
 #include "map/kartentest.h"
 #include <QAction>
@@ -20,8 +23,15 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,6 +60,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 #include "output/FormMapsLoad.h"
+#include "pointdb/formqgis.h"
 #include "output/kachel_formmap.h"
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
@@ -91,7 +102,52 @@ public:
             l->setText(fremd);
             l->sizeHint();
         }
+        // A column named by an imported file.
+        for (DataGrid* g : fenster.findChildren<DataGrid*>())
+            g->SpalteHinzufügen(fremd, fremd, 1000);
+        QCoreApplication::processEvents();
         fenster.grab();
+        Ruhen(fenster);
+    }
+
+    // The mouse rests on every visible widget, on every header section and on the first
+    // cells of every view: each tool tip they have is shown.
+    static void Ruhen(QWidget& fenster)
+    {
+        auto ruhen = [](QWidget* w, const QPoint& p) {
+            QHelpEvent e(QEvent::ToolTip, p, w->mapToGlobal(p));
+            QApplication::sendEvent(w, &e);
+        };
+        QList<QWidget*> alle = fenster.findChildren<QWidget*>();
+        alle.prepend(&fenster);
+        for (QWidget* w : alle) {
+            if (!w->isVisible())
+                continue;
+            if (auto* kopf = qobject_cast<QHeaderView*>(w)) {
+                for (int i = 0; i < kopf->count(); ++i) {
+                    if (kopf->isSectionHidden(i))
+                        continue;
+                    kopf->setOffsetToSectionPosition(kopf->visualIndex(i));   // scrolled into view
+                    const int mitte = kopf->sectionViewportPosition(i) + kopf->sectionSize(i) / 2;
+                    ruhen(kopf->viewport(), kopf->orientation() == Qt::Horizontal ? QPoint(mitte, kopf->height() / 2)
+                                                                                  : QPoint(kopf->width() / 2, mitte));
+                }
+            } else if (auto* ansicht = qobject_cast<QAbstractItemView*>(w)) {
+                QAbstractItemModel* m = ansicht->model();
+                for (int z = 0; m && z < std::min(m->rowCount(), 5); ++z)
+                    for (int sp = 0; sp < std::min(m->columnCount(), 80); ++sp) {
+                        const QRect r = ansicht->visualRect(m->index(z, sp));
+                        if (r.isValid() && ansicht->viewport()->rect().contains(r.center()))
+                            ruhen(ansicht->viewport(), r.center());
+                    }
+            } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+                for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+                    ruhen(text->viewport(), text->cursorRect(QTextCursor(b)).center() + QPoint(3, 0));
+            }
+            ruhen(w, w->rect().center());
+        }
+        QCoreApplication::processEvents();
+        QToolTip::hideText();
     }
 
     const QString fremd;
@@ -103,12 +159,14 @@ public:
 class Bilddienst
 {
 public:
-    Bilddienst()
+    // `tipp`: the tool tip of the feature information's text.
+    explicit Bilddienst(const QString& tipp)
     {
         png = TestPngBytes(8, 8, Qt::green);
+        info = ("<p title=\"" + tipp.toHtmlEscaped() + "\">FKZ 12-0001</p>").toStdString();
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             if (a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos)
-                v.Antwort(200, "<p>FKZ 12-0001</p>", "text/html; charset=utf-8");
+                v.Antwort(200, info, "text/html; charset=utf-8");
             else
                 v.Antwort(200, png, "image/png");
         });
@@ -116,7 +174,7 @@ public:
     QString Basis() const { return QString::fromStdString(server->Basis()); }
 
 private:
-    std::string png;
+    std::string png, info;
     std::unique_ptr<TestServer> server;
 };
 
@@ -147,7 +205,7 @@ TEST(FensterKlartext, DISABLED_AlleFensterImEigenenProzess)
     const Rohrwache wache(p.dir.filePath("rohr"));
     ASSERT_TRUE(wache.Angelegt());
     Klartextprüfung prüfen(wache.pfad);
-    Bilddienst dienst;
+    Bilddienst dienst(prüfen.fremd);
     {
         ASSERT_TRUE(kartentest::EinDienstSpeichern(p.pfad + "/config/WebService.fil", dienst.Basis() + "/wms?SERVICE=WMS",
                                                    dienst.Basis() + "/legende.png"));
@@ -220,6 +278,10 @@ TEST(FensterKlartext, DISABLED_AlleFensterImEigenenProzess)
     prüfen(*karte, "FormMap");
     prüfen(*karte->MiniLaden(), "FormXMLMiniLaden");
     karte->Coolbar2_ButtonMenuClick("btnTools", "btnQGIS");
+    // The point window's template, a path of the user's.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* qgis = dynamic_cast<FormQGIS*>(w))
+            qgis->VorlageSetzen(prüfen.fremd, prüfen.fremd);
     karte->Coolbar2_ButtonMenuClick("btnTools", "btnMapKacheln");
     ImDialog([&](QDialog& d) { prüfen(d, d.objectName()); });
     karte->Coolbar2_ButtonMenuClick("btnTools", "btnMapService");

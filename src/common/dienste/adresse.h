@@ -13,11 +13,14 @@ QString AdresseUrsprung(const QString& url);
 // `dienstUrl` may go to `url`.
 bool GleicherUrsprung(const QString& dienstUrl, const QString& url);
 
-// An address for protocols and messages: the user and the password written into the
-// address become "***" ("http://***:***@host/", also "//***:***@host/" without a scheme),
-// and so do the values of the parameters after "?" or "#" (separated by "&" or ";") whose
-// name holds "key", "token", "passw", "secret", "kennwort", "auth" or "signatur", or is
-// "pw", "pwd", "pass" or "sig" (any case).
+// An address for protocols and messages: the login written into the address becomes "***"
+// ("***:***" with a password) wherever libcurl finds one when the address is requested, also
+// where it guesses the scheme ("nutzer:pw@host/" and "http:nutzer:pw@host/" log in as
+// well), and where a reader sees one in an address libcurl refuses ("http://u:pw@host:x/",
+// "//u:pw@host/"); and so do the values of the parameters after "?" or "#" (separated by
+// "&", ";" or a further "?") whose name holds "key", "token", "passw", "secret", "kennwort",
+// "auth", "signatur", "jwt", "bearer" or "session", or is "pw", "pwd", "pass", "sig", "sid"
+// or "code" (any case, also percent-encoded).
 QString AdresseMaskieren(const QString& url);
 
 // A text that may hold addresses (a protocol line, a message): every address in it masked

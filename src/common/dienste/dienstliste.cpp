@@ -1,6 +1,7 @@
 #include "common/dienste/dienstliste.h"
 
 #include "common/datagrid.h"
+#include "common/datei.h"
 #include "common/dienste/adresse.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -13,6 +14,9 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,18 +36,42 @@ QString& ZuletztGeladen()
 
 bool ZeileDa(int zeile) { return zeile >= 1 && zeile <= GridWebService().ZeilenAnzahl(); }
 
-// Whether only the user can have written the list: a regular file of the user's own with one
-// name (not a link) that no one else may write, in a folder of the user's (or root's) that no
-// one else may write into. A list in a shared folder may carry addresses a co-user chose.
-bool NurVomBenutzerGeschrieben(const QString& pfad)
+// Opens the list once and judges what was opened: the folders of its path through the walk's
+// descriptors, the list itself (its last part, not followed) by its own descriptor, and the
+// grid is read from that descriptor alone. `nurVomBenutzer` tells whether only the user can
+// have written what is read: a regular file of the user's own with one name that no one else
+// may write, on a way that no one else can change. A list in a shared place may carry
+// addresses a co-user chose. A link at the list's name is read as well (an installation may
+// link its list there), but never counts as the user's own.
+bool ListeÖffnen(const QString& pfad, QFile* datei, bool* nurVomBenutzer, QString* fehler)
 {
-    struct stat datei;
-    if (!EigeneDatei(pfad, nullptr, &datei) || (datei.st_mode & (S_IWGRP | S_IWOTH)))
+    auto nein = [&](const QString& was) {
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [") + was + QStringLiteral(": ") + pfad + QStringLiteral("]");
         return false;
-    struct stat ordner;
-    return ::stat(QFile::encodeName(QFileInfo(pfad).absolutePath()).constData(), &ordner) == 0 &&
-           S_ISDIR(ordner.st_mode) && !(ordner.st_mode & (S_IWGRP | S_IWOTH)) &&
-           (ordner.st_uid == ::geteuid() || ordner.st_uid == 0);
+    };
+    const PfadWeg weg(pfad);
+    int fd = -1;
+    bool link = false;
+    if (weg.Ordner() >= 0) {
+        fd = ::openat(weg.Ordner(), QFile::encodeName(weg.Name()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        link = fd < 0 && errno == ELOOP;
+    }
+    if (fd < 0 && (link || weg.Ordner() < 0))
+        fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nein(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nein(QStringLiteral("keine gewöhnliche Datei"));
+    }
+    *nurVomBenutzer = !link && weg.Geschützt() && FremdeDateiGrund(st).isEmpty() && !(st.st_mode & (S_IWGRP | S_IWOTH));
+    if (!datei->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nein(datei->errorString());
+    }
+    return true;
 }
 
 }  // namespace
@@ -68,11 +96,13 @@ QString DienstListeDatei() { return ZuletztGeladen(); }
 bool DienstListeLaden(const QString& datei, QString* fehler)
 {
     const QString pfad = datei.isEmpty() ? DienstListeStandardDatei() : datei;
-    if (!GridWebService().DateiLaden(pfad, fehler))
+    QFile liste;
+    bool nurVomBenutzer = false;
+    if (!ListeÖffnen(pfad, &liste, &nurVomBenutzer, fehler) || !GridWebService().DateiLaden(liste, pfad, fehler))
         return false;
+    liste.close();
     ZuletztGeladen() = pfad;
-    if (QFileInfo(pfad).absoluteFilePath() == QFileInfo(DienstListeStandardDatei()).absoluteFilePath() &&
-        NurVomBenutzerGeschrieben(pfad))
+    if (nurVomBenutzer && QFileInfo(pfad).absoluteFilePath() == QFileInfo(DienstListeStandardDatei()).absoluteFilePath())
         DienstZugängeBinden();
     return true;
 }

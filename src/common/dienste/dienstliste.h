@@ -32,8 +32,10 @@ QString DienstListeDatei();
 // Replaces the grid's rows and columns by those of `datei` (empty: the standard file). On a
 // failure the grid keeps what it held and `fehler` says why. Loading the user's own list
 // (the standard file) binds the logins stored before logins had a host (DienstZugängeBinden),
-// but only when no one else can have written it: a regular file of the user's own that only
-// the user may write, in a folder into which no one else may write.
+// but only when no one else can have written it: a regular file of the user's own with one
+// name that only the user may write, on a path of which no folder lets anyone else change
+// what it leads to (see PfadWeg in common/datei.h). The list is opened once, its last part
+// without following a link, and the grid is read from what was judged.
 bool DienstListeLaden(const QString& datei = QString(), QString* fehler = nullptr);
 // Writes the grid to `datei` (empty: the file of the last load) through a temporary file
 // that replaces the old one only when complete.

@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/nebenlaeufig.h"
+#include "common/prozesssperre.h"
 #include "common/text.h"
 #include "common/zahl.h"
 #include "exchange/dxf/dxfexport_intern.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QCoreApplication>
 
 #include <cmath>
 #include <memory>
@@ -402,7 +402,7 @@ QString DXFStagingPfad()
     // instances, never share a database.
     for (;;) {
         const QString pfad = ordner + QStringLiteral("tmp_dao_dxf_export_") + ZeitStempel() + QLatin1Char('_') +
-                             QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_') +
+                             QString::number(ProzessKennung()) + QLatin1Char('_') +
                              QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".sqlite");
         if (!QFile::exists(pfad))
             return pfad;

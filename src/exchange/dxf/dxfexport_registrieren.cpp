@@ -3,14 +3,19 @@
 #include "dxfexport.h"
 
 #include "common/ereignisse.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "exchange/nasexport/ggfehlerliste.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -44,6 +49,32 @@ bool Angehakt(const QCheckBox* b)
     return b && b->checkState() == Qt::Checked;
 }
 
+// The drawing of NAS data stands with the list of the coordinates its GRAFBAT run refused
+// (that file is only an intermediate); an unattended run also names the list on the error
+// output. A list that cannot be written fails the run: the refused points would be listed
+// nowhere.
+bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f)
+{
+    if (!NASDirektExportDXF)
+        return true;
+    const QString liste = GGFehlerlisteDatei(dxf);
+    const GGFehlerliste e = GGFehlerlisteSchreiben(grafbat, liste);
+    if (!e.ok) {
+        const QString text = QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") + QFileInfo(liste).fileName() +
+                             QStringLiteral("\" ist nicht beschreibbar: ") + e.fehler + QStringLiteral("] Abbruch!   ");
+        if (f)
+            f->Log(QStringLiteral(", ") + text);
+        if (!BatchStill)
+            Meldungen().Zeigen(text, QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        ALKISExportMeldung.clear();
+        return false;
+    }
+    if (e.anzahl > 0 && BatchStill)
+        std::fprintf(stderr, "%s\n",
+                     (QString::number(e.anzahl) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei ") + liste).toLocal8Bit().constData());
+    return true;
+}
+
 bool Exportieren(const QString& grafbat, const QString& dxf)
 {
     FormALKIS* f = FormALKISInstanz();
@@ -59,12 +90,12 @@ bool Exportieren(const QString& grafbat, const QString& dxf)
 
     QString fehler;
     if (!f)
-        return DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler);
+        return DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler) && Fehlerliste(grafbat, dxf, nullptr);
     // Nothing in the window may start a second run while this one yields.
     const bool warAktiv = f->isEnabled();
     f->setEnabled(false);
     FensterFortschritt fortschritt(f);
-    const bool ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler);
+    const bool ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler) && Fehlerliste(grafbat, dxf, f);
     f->setEnabled(warAktiv);
     f->sevProgressBar1->setValue(0);
     f->sevProgressBar2->setValue(0);

@@ -7,12 +7,12 @@
 #include "ggvorbereitung.h"
 
 #include "common/katalog.h"
+#include "common/prozesssperre.h"
 #include "common/text.h"
 #include "database/dao.h"
 #include "exchange/grafbat_datei.h"
 #include "exchange/grafbat_zeilen.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -96,7 +96,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         status(QStringLiteral("Datenbank umstrukturieren..."));
         aus.Erstellen(QDir(o.arbeitsordner).filePath(QStringLiteral("_tmp_DAO_ALKISout_") +
                                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-                                                     QLatin1Char('_') + QString::number(QCoreApplication::applicationPid()) +
+                                                     QLatin1Char('_') + QString::number(ProzessKennung()) +
                                                      QStringLiteral(".sqlite")));
         Transaktion indizes(nas);
         for (const auto& [tabelle, feld] : {std::pair{"AP_LPO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
@@ -144,7 +144,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
         if (aus.EpsgFehlerZahl() > 0)
-            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei..."));
+            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei") +
+                      (o.epsgFehlerliste.isEmpty() ? QString()
+                                                   : QStringLiteral(" \"") + QFileInfo(o.epsgFehlerliste).fileName() + QLatin1Char('"')) +
+                      QStringLiteral("..."));
         // The points are written once the table pass visits a record; with none, there are none.
         GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
                          &l.punktkennung, GGTabellenMitSätzen(nas, tabellen) ? &datei : nullptr);

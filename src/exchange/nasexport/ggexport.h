@@ -23,6 +23,9 @@ struct GGExportOptionen
     bool vollerMeridian = false;  // zone prefix of two digits ("33") instead of one ("3")
     bool schraffur = true;
     bool dxf = false;             // intermediate file of a DXF export
+    // A DXF run: the list beside the drawing that gets the refused coordinates, which the
+    // protocol then names (the intermediate GRAFBAT file goes after the conversion).
+    QString epsgFehlerliste;
     QString titel;                // "* erstellt mit: "
     QString datum, zeit;          // header and object dates
     double grenzeStufe = 2300, grenzeWert = 0.06;

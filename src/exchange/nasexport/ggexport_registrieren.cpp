@@ -1,6 +1,7 @@
 #include "ggexport_registrieren.h"
 
 #include "ggexport.h"
+#include "ggfehlerliste.h"
 
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -52,6 +53,10 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     // An unattended run always hatches; a greyed box counts as off.
     o.schraffur = BatchStill || (f && f->chkSQLGGmitSchraffur->checkState() == Qt::Checked);
     o.dxf = fürDxf;
+    // The DXF job keeps the drawing's name with "#ggdxf.tmp" appended while its intermediate
+    // is written; the refused coordinates are listed beside that drawing.
+    if (fürDxf && ImportDatei.endsWith(QLatin1String("#ggdxf.tmp")))
+        o.epsgFehlerliste = GGFehlerlisteDatei(ImportDatei.chopped(10));
     if (FormDatenbank* h = Hauptfenster())
         o.titel = h->windowTitle();
     if (o.titel.isEmpty())

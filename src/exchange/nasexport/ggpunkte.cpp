@@ -172,6 +172,18 @@ QString Zuverlässigkeit(const QString& t)
     return t;
 }
 
+// The height that another location of a survey point gives: only a position of exactly one
+// number, read as the coordinates are read, is a height. A position of two or three values
+// is a place (a two-dimensional location, perhaps in a local system), and its numbers run
+// together would be no height at all.
+QString Höhe(const QString& position, std::vector<double>& werte)
+{
+    GGPositionsWerte(position, werte);
+    if (werte.size() != 1 || !(werte[0] > 0))
+        return QString();
+    return GGMillimeterText(GGMillimeter(werte[0]));
+}
+
 }  // namespace
 
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
@@ -209,6 +221,7 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
     aus.PunktzeilenBeginnen(direkt);
     std::string z, bytes, datum;
     GGWertAnhängen(datum, e.datum);
+    std::vector<double> werte;
     qint64 punktNr = 1, laufend = 1;
     Ort t, g, u;
     QString nr, punktart, höhe, sonstige;
@@ -241,8 +254,8 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
                 if (partner.Schritt()) {
                     partnerPos.Zurücksetzen();
                     partnerPos.Binden(1, partner.Text(0));
-                    if (partnerPos.Schritt() && Val(partnerPos.Text(0)) > 0)
-                        höhe = ZahlFormat(Val(partnerPos.Text(0)), QStringLiteral("0.000"));
+                    if (partnerPos.Schritt())
+                        höhe = Höhe(partnerPos.Text(0), werte);
                 }
             }
         }

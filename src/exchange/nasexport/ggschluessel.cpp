@@ -94,6 +94,28 @@ double GGZahl(QStringView text)
     return Val(text.toString());
 }
 
+void GGPositionsWerte(const QString& text, std::vector<double>& werte)
+{
+    werte.clear();
+    const QChar* d = text.constData();
+    qsizetype a = 0, e = text.size();
+    auto trenner = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char(';'); };
+    while (a < e && (trenner(d[a]) || d[a].isSpace()))
+        ++a;
+    while (e > a && (trenner(d[e - 1]) || d[e - 1].isSpace()))
+        --e;
+    qsizetype i = a;
+    while (i < e) {
+        while (i < e && trenner(d[i]))
+            ++i;
+        const qsizetype anfang = i;
+        while (i < e && !trenner(d[i]))
+            ++i;
+        if (i > anfang)
+            werte.push_back(GGZahl(QStringView(d + anfang, i - anfang)));
+    }
+}
+
 void GGMillimeterAnhängen(std::int64_t mm, std::string& ziel)
 {
     std::uint64_t b;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct GGSchluessel
 {
@@ -25,6 +26,10 @@ std::int64_t GGMillimeter(double wert);
 // A plain decimal too large for a double reads as infinity, "inf", "infinity" and "nan" (any
 // case) as what they name, so that the key refuses them.
 double GGZahl(QStringView text);
+
+// The values of a position text as the coordinate collection reads them: ";" counts as a
+// blank, the text is trimmed, and each piece between blanks is read with GGZahl.
+void GGPositionsWerte(const QString& text, std::vector<double>& werte);
 
 // The "0.000" text of a millimetre value ("-0.001", "412345.670").
 void GGMillimeterAnhängen(std::int64_t mm, std::string& ziel);

@@ -85,24 +85,8 @@ void GGPositionswerte(std::string_view text, std::vector<double>& werte)
 {
     werte.clear();
     if (!Einfach(text)) {
-        // The text form: trimmed of separators and white space, pieces between separators.
-        const QString t = GGText(text);
-        const QChar* d = t.constData();
-        qsizetype a = 0, e = t.size();
-        auto trenner = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char(';'); };
-        while (a < e && (trenner(d[a]) || d[a].isSpace()))
-            ++a;
-        while (e > a && (trenner(d[e - 1]) || d[e - 1].isSpace()))
-            --e;
-        for (qsizetype i = a; i < e;) {
-            while (i < e && trenner(d[i]))
-                ++i;
-            const qsizetype anfang = i;
-            while (i < e && !trenner(d[i]))
-                ++i;
-            if (i > anfang)
-                werte.push_back(GGZahl(QStringView(d + anfang, i - anfang)));
-        }
+        // The text form, as the collection reads any position.
+        GGPositionsWerte(GGText(text), werte);
         return;
     }
     for (std::size_t i = 0; i < text.size();) {

@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QFrame>
 #include <QStatusBar>
@@ -190,11 +191,15 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     PictureMap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     zeile->addWidget(PictureMap, 1);
 
-    sevTabStripOptionen = new QTabWidget;
-    sevTabStripOptionen->setObjectName(QStringLiteral("sevTabStripOptionen"));
-    sevTabStripOptionen->setFixedWidth(290);
-    auto* optionen = new QWidget;
-    auto* form = new QGridLayout(optionen);
+    // The options panel: the scale, shift, reference and EPSG controls stand in it directly,
+    // below them the service tab strip with its three levels and the option tab strip.
+    FormMapOpt = new QFrame;
+    FormMapOpt->setObjectName(QStringLiteral("FormMapOpt"));
+    FormMapOpt->setFixedWidth(300);
+    auto* panel = new QVBoxLayout(FormMapOpt);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QGridLayout;
+    panel->addLayout(form);
     int r = 0;
     comboMapMaßstabManu = new QComboBox;
     comboMapMaßstabManu->setObjectName(QStringLiteral("comboMapMaßstabManu"));
@@ -274,6 +279,16 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     cmdRefresh = Schaltfläche(QStringLiteral("cmdRefresh"), QStringLiteral("neu zeichnen"), QStringLiteral("WMS-Map-Anfrage"));
     form->addWidget(cmdNeuZeichnen, r, 0, 1, 2);
     form->addWidget(cmdRefresh, r++, 2, 1, 2);
+    // The option tab strip: paper format, display switches, web map requests.
+    sevTabStripOptionen = new QTabWidget;
+    sevTabStripOptionen->setObjectName(QStringLiteral("sevTabStripOptionen"));
+    SeitePlotbox = new QWidget;
+    SeitePlotbox->setObjectName(QStringLiteral("SeitePlotbox"));
+    new QVBoxLayout(SeitePlotbox);
+    auto* anzeige = new QWidget;
+    anzeige->setObjectName(QStringLiteral("SeiteVisualisierung"));
+    auto* vis = new QGridLayout(anzeige);
+    int v = 0;
     auto prüfkasten = [](const char* name, const char* text, const char* tipp) {
         auto* c = new QCheckBox(QString::fromUtf8(text));
         c->setObjectName(QString::fromUtf8(name));
@@ -290,32 +305,44 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
                                                "GeoGraf-Punkte der Art 1 mit Symbol darstellen");
     for (QCheckBox* c : {chkAutoZeichnen, chkMitFüllung, chkMitFüllungLöschen, chkBeschrFlstNr, chkDemoKatavo,
                          chkDarstellungGGoutMitPunkten})
-        form->addWidget(c, r++, 0, 1, 4);
+        vis->addWidget(c, v++, 0, 1, 4);
     btnVisualisiereAlleFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereAlleFlstAusAlkis"), QStringLiteral("..."),
                                                    QStringLiteral("alle Flurstücke aus Katavo darstellen"));
     btnVisualisiereMarkierteFlstAusAlkis = Schaltfläche(QStringLiteral("btnVisualisiereMarkierteFlstAusAlkis"), QStringLiteral("x"),
                                                         QStringLiteral("markierte Flurstücke aus Katavo darstellen"));
     btnVisualisierungEntfernen = Schaltfläche(QStringLiteral("btnVisualisierungEntfernen"), QStringLiteral("x"),
                                               QStringLiteral("Visualisierung entfernen"));
-    form->addWidget(btnVisualisiereAlleFlstAusAlkis, r, 0);
-    form->addWidget(btnVisualisiereMarkierteFlstAusAlkis, r, 1);
-    form->addWidget(btnVisualisierungEntfernen, r++, 2);
+    vis->addWidget(btnVisualisiereAlleFlstAusAlkis, v, 0);
+    vis->addWidget(btnVisualisiereMarkierteFlstAusAlkis, v, 1);
+    vis->addWidget(btnVisualisierungEntfernen, v++, 2);
+    vis->setRowStretch(v, 1);
+    // The layer control window and the legend belong to the web map page.
     cmdWebDienste = Schaltfläche(QStringLiteral("cmdWebDienste"), QStringLiteral("WMS-Dienste"),
                                  QStringLiteral("Web-Dienste auswählen und darstellen"));
     chkLegendeShow = prüfkasten("chkLegendeShow", "Legende", "Legende des Dienstes anzeigen");
-    form->addWidget(cmdWebDienste, r, 0, 1, 2);
-    form->addWidget(chkLegendeShow, r++, 2, 1, 2);
     connect(btnVisualisiereAlleFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(true); });
     connect(btnVisualisiereMarkierteFlstAusAlkis, &QPushButton::clicked, this, [this] { FlurstückeDarstellen(false); });
     connect(btnVisualisierungEntfernen, &QPushButton::clicked, this, [this] { btnVisualisierungEntfernen_Click(); });
-    form->setRowStretch(r, 1);
-    sevTabStripOptionen->addTab(optionen, QStringLiteral("Optionen"));
+    auto* wms = new QWidget;
+    wms->setObjectName(QStringLiteral("SeiteWMS"));
+    sevTabStripOptionen->addTab(SeitePlotbox, QStringLiteral("   Plotbox   "));
+    sevTabStripOptionen->addTab(anzeige, QStringLiteral("  Visualisierung  "));
+    sevTabStripOptionen->addTab(wms, QStringLiteral("   WMS  "));
+    // The levels fill the web map page and make the service tab strip, whose fourth tab
+    // holds the option tab strip.
     WebEbenen = new KartenEbenen(*this, sevTabStripOptionen);
     WebEbenen->MerkmaleAnbinden();
-    zeile->addWidget(sevTabStripOptionen);
+    // In a scroll area, so that the level pages never make the window taller.
+    reiter = new QScrollArea;
+    reiter->setObjectName(QStringLiteral("FormMapOptReiter"));
+    reiter->setWidgetResizable(true);
+    reiter->setFrameShape(QFrame::NoFrame);
+    reiter->setWidget(WebEbenen->sevTabStripDienst);
+    panel->addWidget(reiter, 1);
+    zeile->addWidget(FormMapOpt);
     setCentralWidget(mitte);
     // Leaving the map for the panels or the free area brings the default pointer back.
-    for (QWidget* w : {static_cast<QWidget*>(mitte), static_cast<QWidget*>(sevTabStripOptionen)}) {
+    for (QWidget* w : {static_cast<QWidget*>(mitte), static_cast<QWidget*>(FormMapOpt)}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
@@ -453,8 +480,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     aufbau.VorDemAufbau = [this] { AufbauBeginnen(); };
     aufbau.Abschluss = [this] { AufbauAbschließen(); };
     aufbau.NachDemAufbau = [this] {
-        if (QWidget* optionen = sevTabStripOptionen->widget(0))
-            ContainerSteuerelementeEnabled(this, optionen, true);
+        OptionsfeldEnabled(true);
         Anzeigen();
         PictureMap->update();
     };
@@ -650,7 +676,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
         MapZoomFensterGezogen = false;
         TemporäreZeichnungenLöschen();
     } else if (schlüssel == QLatin1String("btnMapAlbAlkisBeschriftung")) {
-        sevTabStripOptionen->setCurrentIndex(0);
+        TabOptionenWählen();
         Einlesen();
         if (!aufbau.MaßstabGrenzePrüfen(MapMaßstabMax) || !hauptraster || hauptraster->ZeilenAnzahl() == 0) {
             knopf("btnMapAlbAlkisBeschriftung")->setChecked(false);
@@ -832,6 +858,20 @@ void FormMap::Timer1_Timer()
     Anzeigen();
 }
 
+void FormMap::OptionsfeldEnabled(bool an)
+{
+    // The tab strips keep their state: the build locks the service tab strip itself.
+    for (QWidget* w : FormMapOpt->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != reiter && w->window() == window())
+            w->setEnabled(an);
+}
+
+void FormMap::TabOptionenWählen()
+{
+    if (WebEbenen)
+        WebEbenen->sevTabStripDienst->setCurrentIndex(WebEbenen->sevTabStripDienst->count() - 1);
+}
+
 void FormMap::MaßstabfeldAnwenden()
 {
     Ausführen([this] { steuerung.comboMapMaßstabManu_Enter(); });
@@ -843,9 +883,11 @@ void FormMap::ProtokollEinfügen(const QString& text)
         log->textCursor().insertText(text);
 }
 
-void FormMap::ReferenzfeldAnwenden()
+bool FormMap::ReferenzfeldAnwenden()
 {
-    Ausführen([this] { steuerung.cmdNeueReferenz_Click(); });
+    bool übernommen = false;
+    Ausführen([this, &übernommen] { übernommen = steuerung.cmdNeueReferenz_Click(); });
+    return übernommen;
 }
 
 void FormMap::MapLoad()
@@ -925,7 +967,7 @@ bool FormMap::eventFilter(QObject* objekt, QEvent* ereignis)
 {
     if (objekt == chkAutoZeichnen && ereignis->type() == QEvent::MouseButtonPress)
         chkAutoZeichnen_MouseDown();
-    if (ereignis->type() == QEvent::MouseMove && (objekt == centralWidget() || objekt == sevTabStripOptionen))
+    if (ereignis->type() == QEvent::MouseMove && (objekt == centralWidget() || objekt == FormMapOpt))
         BildschirmMauszeiger(0);
     if (ereignis->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(objekt, ereignis);

@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QScrollArea;
 class QSlider;
 class QTabWidget;
 class QTimer;
@@ -168,7 +169,18 @@ public:
     QLineEdit* AnzeigeMapMaßstabKorr;
     QLineEdit* AnzeigeMapVerschiebung;
     QTimer* Timer2;
+    // The options panel on the right; the option tab strip (paper format, display, web map
+    // requests) stands in the fourth tab of the service tab strip, and the print part puts
+    // its paper format into the first page (a vertical layout).
+    QFrame* FormMapOpt;
     QTabWidget* sevTabStripOptionen;
+    QWidget* SeitePlotbox;
+    // Enables or disables the controls standing directly in the options panel; those of
+    // its tab strips are left alone.
+    void OptionsfeldEnabled(bool an);
+    // The service tab strip's fourth tab, "Optionen" (its rule then shows the first page
+    // of the option tab strip).
+    void TabOptionenWählen();
     QToolBar* Coolbar2;
     QTimer* Timer1;
     QCheckBox* chkDemoKatavo;
@@ -207,7 +219,8 @@ public:
     // Inserts an entry into the request log `txtErrorTextBox` at its caret (every window
     // that logs requests writes there).
     void ProtokollEinfügen(const QString& text);
-    void ReferenzfeldAnwenden();
+    // The centre box applied as by cmdNeueReferenz; false when the centre was refused.
+    bool ReferenzfeldAnwenden();
 
     // Start-up and shut-down. The load's state defaults beyond the controls' own (EPSG
     // code and zone, status panels, the parcel-number choice), and Timer3 250 ms later.
@@ -267,6 +280,7 @@ private:
     QPointF ziehstart;
     bool ziehstartGesetzt = false;
     void slidMapVerschiebung_MouseMove();
+    QScrollArea* reiter = nullptr;   // holds the service tab strip in the options panel
 
     DataGrid* hauptraster = nullptr;
     DataGrid* übergaberaster = nullptr;

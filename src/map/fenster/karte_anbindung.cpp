@@ -80,7 +80,18 @@ public:
             return;
         kartenfenster->FremdbefehleAbgleichen();
         kartenfenster->show();
+        NachVorn();
+    }
+    void NachVorn() override
+    {
+        // The boxes of the build that follows belong to the map (they open over the
+        // active window), and the map is the window the user works in afterwards.
+        if (!kartenfenster || !kartenfenster->isVisible())
+            return;
+        if (kartenfenster->isMinimized())
+            kartenfenster->setWindowState(kartenfenster->windowState() & ~Qt::WindowMinimized);
         kartenfenster->raise();
+        kartenfenster->activateWindow();
     }
     void MapLoad() override
     {
@@ -104,7 +115,7 @@ public:
     void TabOptionenWählen() override
     {
         if (kartenfenster)
-            kartenfenster->sevTabStripOptionen->setCurrentIndex(0);
+            kartenfenster->TabOptionenWählen();
     }
     // The slide show is not part of this window yet: there is nothing to stop.
     void DemoTimerAus() override {}

@@ -84,8 +84,7 @@ QLabel* FormMap::Statusfeld(int nummer) const
 
 void FormMap::StartOhneMitte()
 {
-    if (QWidget* optionen = sevTabStripOptionen->widget(0))
-        ContainerSteuerelementeEnabled(this, optionen, true);
+    OptionsfeldEnabled(true);
     if (ohneMitteGemeldet)
         return;
     ohneMitteGemeldet = true;
@@ -132,8 +131,7 @@ void FormMap::StartzustandSetzen()
         chkBeschrFlstNr->setChecked(false);
     }
     // The options wait for the first picture; its end enables them again.
-    if (QWidget* optionen = sevTabStripOptionen->widget(0))
-        ContainerSteuerelementeEnabled(this, optionen, false);
+    OptionsfeldEnabled(false);
     Timer3->start();
 }
 

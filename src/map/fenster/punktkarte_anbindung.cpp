@@ -21,11 +21,14 @@
 
 namespace Punktkarte {
 
-void ReferenzSetzen(FormMap& karte, const QString& text)
+bool ReferenzSetzen(FormMap& karte, const QString& text)
 {
     karte.txtMapReferenzkoordinaten->setText(text);
-    // The button's own handler: it reads the box, checks the pair and redraws.
-    karte.cmdNeueReferenz->click();
+    // The button's own handler: it reads the box, checks the pair and redraws. A locked
+    // button takes no press.
+    if (!karte.cmdNeueReferenz->isEnabled())
+        return false;
+    return karte.ReferenzfeldAnwenden();
 }
 
 QString MaßstabText(const FormMap& karte) { return karte.comboMapMaßstabManu->currentText(); }
@@ -92,7 +95,7 @@ public:
     void Neuzeichnen() override { if (karte) Punktkarte::Neuzeichnen(*karte); }
     QString MaßstabText() const override { return karte ? Punktkarte::MaßstabText(*karte) : QString(); }
     void MaßstabSetzen(const QString& t) override { if (karte) Punktkarte::MaßstabSetzen(*karte, t); }
-    void ReferenzSetzen(const QString& t) override { if (karte) Punktkarte::ReferenzSetzen(*karte, t); }
+    bool ReferenzSetzen(const QString& t) override { return karte && Punktkarte::ReferenzSetzen(*karte, t); }
     double BildBreitePunkte() const override { return karte ? Punktkarte::BildBreitePunkte(*karte) : 0; }
     double BildHöhePunkte() const override { return karte ? Punktkarte::BildHöhePunkte(*karte) : 0; }
     double BildschirmDpi() const override { return karte ? Punktkarte::BildschirmDpi(*karte) : 96; }

@@ -11,7 +11,9 @@ class FormQGIS;
 class PunktKarte;
 
 namespace Punktkarte {
-void ReferenzSetzen(FormMap& karte, const QString& text);
+// False when the map refused the centre (its message has been shown) or its button was
+// locked.
+bool ReferenzSetzen(FormMap& karte, const QString& text);
 QString MaßstabText(const FormMap& karte);
 void MaßstabSetzen(FormMap& karte, const QString& text);
 double BildBreitePunkte(const FormMap& karte);

@@ -46,9 +46,9 @@ FormXMLReaderFortschritt* FortschrittsfensterGeladen();
 // Unloads the feature-information window (the registered one, or the map's own page).
 void MerkmalsfensterEntladen();
 
-// The map's own view of an answer page: HTML shown as text and layout only. It runs no
-// script (the view has none), loads no picture, style sheet or frame, local or remote,
-// and follows no link.
+// The map's own view of an answer page: it shows the page written anew from the answer
+// (InfoSeiteZeigen), so it runs no script, loads no picture, style sheet or frame, local or
+// remote, shows no tool tip of the answer and follows no link.
 class Infoseite : public QTextBrowser
 {
 public:

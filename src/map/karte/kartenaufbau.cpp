@@ -79,6 +79,7 @@ void Kartenaufbau::MapLoad()
             const auto* datei = dynamic_cast<const DateiFehler*>(&fehler);
             if (BitteWarten)
                 BitteWarten(false, QString());
+            KlickAbwarten();
             Meldungen().Zeigen(QStringLiteral("Fehler: [") + QString::number(datei ? datei->Code() : 0) +
                                    QStringLiteral(", ") + QString::fromUtf8(fehler.what()) + QStringLiteral("] Zeile: ") +
                                    Schritt + QStringLiteral(", bei weiteren Problemen kontaktieren Sie bitte den "
@@ -123,8 +124,10 @@ bool Kartenaufbau::MaßstabUndAusdehnung()
     k.MapMaßstabMax = MapMaßstabMax;
     k.schritt = &Schritt;
     const Kartenstand s = KartenstandBerechnen(k);
-    for (const KartenstandMeldung& m : s.meldungen)
+    for (const KartenstandMeldung& m : s.meldungen) {
+        KlickAbwarten();
         Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, m.symbol, Antwort::Ok);
+    }
     e.txtEPSG = s.txtEPSG;
     EPSGNeu = s.EPSGNeu;
     MapMaßstabKorrektur = s.MapMaßstabKorrektur;

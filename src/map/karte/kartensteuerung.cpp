@@ -87,7 +87,7 @@ void Kartensteuerung::Verschieben(int ost, int nord)
     aufbau.MapLoad();
 }
 
-void Kartensteuerung::cmdNeueReferenz_Click()
+bool Kartensteuerung::cmdNeueReferenz_Click()
 {
     Zoomaus();
     MapTitel.clear();
@@ -97,16 +97,17 @@ void Kartensteuerung::cmdNeueReferenz_Click()
     if (e.txtMapReferenzkoordinaten.isEmpty() || teile.size() < 2 || TrimZeichen(teile[0]).isEmpty() ||
         TrimZeichen(teile[1]).isEmpty()) {
         Hinweis(QStringLiteral("Die Referenzkoordinaten sind falsch vorgegebenen!\n") + BeispielReferenz);
-        return;
+        return false;
     }
     const double r = Val(teile[0]);
     if (r < 0 || r > 900000) {
         Hinweis(QStringLiteral("Die Referenzkoordinaten befinden sich nicht im EPSG:32583 2-3\n") + BeispielReferenz);
-        return;
+        return false;
     }
     MapMitteRechtswert = r;
     MapMitteHochwert = Val(teile[1]);
     aufbau.MapLoad();
+    return true;
 }
 
 void Kartensteuerung::ComboEPSG_Click(const QString& comboText)

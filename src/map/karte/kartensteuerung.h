@@ -26,7 +26,9 @@ public:
     void cmdMapXminus_Click() { Verschieben(0, -1); }
     void cmdMapYplus_Click() { Verschieben(1, 0); }
     void cmdMapYminus_Click() { Verschieben(-1, 0); }
-    void cmdNeueReferenz_Click();
+    // The centre box's pair as the new centre and a new map; false (after its message)
+    // when the box holds no pair or an easting outside the zone's range.
+    bool cmdNeueReferenz_Click();
     void ComboEPSG_Click(const QString& comboText);
     void cmdNeuZeichnen_Click();
     void cmdRefresh_Click();

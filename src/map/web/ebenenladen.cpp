@@ -105,6 +105,8 @@ void Log(const EbenenLadeUmgebung& u, const QString& text)
 
 void Zeigen(const QString& text, const QString& titel, Symbol symbol = Symbol::Keins)
 {
+    // A click the user began during the download (on "Tessaro", say) ends before the box.
+    KlickAbwarten();
     Meldungen().Zeigen(text, titel, Knöpfe::Ok, symbol, Antwort::Ok);
 }
 

@@ -77,7 +77,8 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e)
 QString FeatureInfoFragment(const QString& name, bool erfolg, const QString& antwort)
 {
     const QString trenner = QStringLiteral("<table > <td>") + QString(81, QLatin1Char('-')) + QStringLiteral("</td> </table>");
-    return trenner + QStringLiteral("<table > <td># Anfrage [ ") + name + QStringLiteral(" ]</td> </table>") + trenner +
+    // The name comes from the service list: it shows as written, never as markup.
+    return trenner + QStringLiteral("<table > <td># Anfrage [ ") + name.toHtmlEscaped() + QStringLiteral(" ]</td> </table>") + trenner +
            (erfolg ? antwort : QStringLiteral("<table > <td>Anfrage ohne Antwort...</td> </table>"));
 }
 

@@ -28,7 +28,8 @@ struct FeatureInfoAnfrage
 bool AchsenNordZuerst(const QString& epsg);
 
 FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e);
-// The fragment: separator rows, the service's name, then the answer or the no-answer row.
+// The fragment: separator rows, the service's name (escaped), then the answer or the
+// no-answer row.
 QString FeatureInfoFragment(const QString& dienstName, bool erfolg, const QString& antwort);
 // A request with the value of PASSWORD replaced by "*****".
 QString PasswortMaskieren(const QString& anfrage);

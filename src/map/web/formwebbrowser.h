@@ -1,8 +1,9 @@
 #pragma once
-// The feature-information window ("Informationen"): the answers of the info tool as HTML
-// in a text browser that loads nothing a page names (no pictures, styles or scripts, from
-// the network or the disk), with zoom, a plain-text view, saving as HTML or text and
-// printing. The HTML is kept as the service sent it.
+// The feature-information window ("Informationen"): the answers of the info tool in a text
+// browser that shows the page the program writes anew from them (tables, headings, bold
+// text; no pictures, styles, scripts, links or tool tips), with zoom, a plain-text view,
+// saving as HTML or text and printing that page. The HTML is kept (and saved) as the
+// service sent it; only the page written anew reaches Qt.
 #include <QTextBrowser>
 #include <QWidget>
 #include <functional>
@@ -11,7 +12,7 @@ class QAction;
 class QPrinter;
 class QToolBar;
 
-// The page view: its document answers every resource with nothing (InfoDokument).
+// The page view: its document (InfoDokument) gets only the page written anew.
 class InfoBrowser : public QTextBrowser
 {
 public:

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -18,12 +17,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "common/atomar.h"
@@ -169,6 +166,16 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         }
     };
 
+    // The presets set all three levels at once; the box stands at the top of level 1.
+    coboDienstVorlage = new QComboBox;
+    coboDienstVorlage->setObjectName(QStringLiteral("coboDienstVorlage"));
+    coboDienstVorlage->setEditable(true);
+    coboDienstVorlage->setToolTip(QStringLiteral("Kurzwahl Dienste Vordergrund-Hintergrund"));
+    connect(coboDienstVorlage, &QComboBox::currentIndexChanged, this, [this](int ix) {
+        if (ix >= 0)
+            coboDienstVorlage_Click();
+    });
+
     sevTabStripDienst = new QTabWidget;
     sevTabStripDienst->setObjectName(QStringLiteral("sevTabStripDienst"));
     const QString tipps[3][2] = {{QStringLiteral("Vordergrund in Graustufen"), QStringLiteral("Ebene 1 als Schwarz-Weiß Grafik")},
@@ -179,17 +186,8 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         auto* seite = new QWidget;
         auto* g = new QGridLayout(seite);
         int r = 0;
-        if (i == 0) {
-            coboDienstVorlage = new QComboBox;
-            coboDienstVorlage->setObjectName(QStringLiteral("coboDienstVorlage"));
-            coboDienstVorlage->setEditable(true);
-            coboDienstVorlage->setToolTip(QStringLiteral("Kurzwahl Dienste Vordergrund-Hintergrund"));
+        if (i == 0)
             g->addWidget(coboDienstVorlage, r++, 0, 1, 4);
-            connect(coboDienstVorlage, &QComboBox::currentIndexChanged, this, [this](int ix) {
-                if (ix >= 0)
-                    coboDienstVorlage_Click();
-            });
-        }
         WMSEbene[i] = new QComboBox;
         WMSEbene[i]->setObjectName(QStringLiteral("WMSEbene") + n);
         WMSEbene[i]->setEditable(true);
@@ -317,8 +315,8 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     connect(chkFreistellungTxtEb1, &QCheckBox::toggled, this, [this] { Neuzeichnen(); });
     connect(sevTabStripDienst, &QTabWidget::currentChanged, this, [this] { sevTabStripDienst_Click(); });
 
-    // The WMS page: request boxes, log, tools.
-    auto* seite = new QWidget;
+    // The web map page of the option tab strip: request boxes, log, tools.
+    QWidget* seite = optionen->widget(optionen->count() - 1);
     auto* g = new QGridLayout(seite);
     int r = 0;
     MapBitmapFaktorBox = new QLineEdit(QStringLiteral("1.0"));
@@ -372,20 +370,27 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     txtErrorTextBox->setReadOnly(true);
     txtErrorTextBox->setVisible(false);
     g->addWidget(txtErrorTextBox, r++, 0, 1, 3);
-    connect(fehler, &QPushButton::clicked, this, [this, optionen] {
+    connect(fehler, &QPushButton::clicked, this, [this, optionen, seite] {
         const bool zeigen = txtErrorTextBox->isHidden();
         txtErrorTextBox->setVisible(zeigen);
         // Shown on its page, so that the log is in view at once.
         if (zeigen) {
             sevTabStripDienst->setCurrentIndex(sevTabStripDienst->count() - 1);
-            for (int i = 0; i < optionen->count(); ++i)
-                if (optionen->widget(i)->isAncestorOf(sevTabStripDienst))
-                    optionen->setCurrentIndex(i);
+            optionen->setCurrentWidget(seite);
         }
     });
     connect(standard, &QPushButton::clicked, this, [this] { cmdNeueReferenzAlsStandard_Click(); });
+    if (k.cmdWebDienste && k.chkLegendeShow) {
+        g->addWidget(k.cmdWebDienste, r, 0, 1, 2);
+        g->addWidget(k.chkLegendeShow, r++, 2);
+    }
     g->setRowStretch(r, 1);
-    sevTabStripDienst->addTab(seite, QStringLiteral("Optionen"));
+    // The fourth tab holds the option tab strip.
+    auto* rahmen = new QWidget;
+    auto* rahmenLayout = new QVBoxLayout(rahmen);
+    rahmenLayout->setContentsMargins(0, 0, 0, 0);
+    rahmenLayout->addWidget(optionen);
+    sevTabStripDienst->addTab(rahmen, QStringLiteral("Optionen"));
     // The options panel is narrow: a button needs no more than its text, and a long service
     // name does not widen its box; so every page fits the panel's width.
     for (QPushButton* b : sevTabStripDienst->findChildren<QPushButton*>()) {
@@ -396,16 +401,12 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(8);
     }
-    // In a scroll area, so that the level pages never make the window taller.
-    auto* rollen = new QScrollArea;
-    rollen->setWidgetResizable(true);
-    rollen->setWidget(sevTabStripDienst);
-    optionen->addTab(rollen, QStringLiteral("WMS"));
 
     DateiÖffnen = [](const QString& datei) { DateiExternÖffnen(datei); };
+    // Web addresses only; a browser that does not open gets the message naming the address.
     Öffnen = [](const QString& adresse) {
         if (AdresseOeffenbar(adresse))
-            QDesktopServices::openUrl(QUrl(adresse));
+            DateiExternÖffnen(adresse);
     };
 }
 
@@ -522,6 +523,7 @@ void KartenEbenen::VorDemAufbau()
 
 void KartenEbenen::OptionsrahmenEnabled(bool enabled)
 {
+    karte.OptionsfeldEnabled(enabled);
     if (!optionenSeiten)
         return;
     for (int i = 0; i < optionenSeiten->count(); ++i)
@@ -795,8 +797,11 @@ void KartenEbenen::MapBitmapFaktor_Enter()
 
 void KartenEbenen::sevTabStripDienst_Click()
 {
-    if (sevTabStripDienst->currentIndex() > 2)
+    if (sevTabStripDienst->currentIndex() > 2) {
+        if (sevTabStripDienst->currentIndex() == 3 && optionenSeiten)
+            optionenSeiten->setCurrentIndex(0);
         return;
+    }
     const bool t1 = liste.Dienst(WMSEbene[0]->currentIndex() + 1).transparenz;
     chkTransEb1->setChecked(t1);
     if (t1 && WMSEbene[1]->currentText() == QLatin1String("ohne"))

@@ -31,6 +31,9 @@ EbenenBildOptionen& KartenEbenenWerte();
 class KartenEbenen : public QObject
 {
 public:
+    // Makes the service tab strip: the three level pages and, as its fourth tab
+    // "Optionen", the option tab strip `optionen`, whose last page (the web map page) it
+    // fills. The window lays out the tab strip.
     KartenEbenen(FormMap& karte, QTabWidget* optionen);
     ~KartenEbenen() override;
 
@@ -61,8 +64,8 @@ public:
     Ausgabebild& Ausgabe();
     FormMap& Karte() { return karte; }
     void sevTabStripDienstFreigeben();
-    // Locks (false) or frees the controls on every page of the map's option tabs; the map
-    // build calls it at its start and at each of its ends.
+    // Locks (false) or frees the controls directly in the options panel and on every page
+    // of the option tab strip; the map build calls it at its start and at each of its ends.
     void OptionsrahmenEnabled(bool enabled);
     // The info tool: the feature-information fragment of one service row at a picture point.
     QString WMSGetFeatureInfo(int zeile, int x, int y);

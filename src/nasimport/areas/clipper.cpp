@@ -5,13 +5,13 @@
 #include "nasimport/areas/flaechen_intern.h"
 #include "nasimport/zusammenstellung_intern.h"
 
+#include "common/prozesssperre.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "geometry/clipper_schnitt.h"
 #include "geometry/flaeche.h"
 #include "geometry/ringe.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTime>
@@ -119,7 +119,7 @@ QString NaZeichnungsOrdner()
     QString ordner = tempArbeitsverzeichnis;
     if (!ordner.isEmpty() && !ordner.endsWith(QLatin1Char('/')))
         ordner += QLatin1Char('/');
-    return ordner + QStringLiteral("na-zeichnungen-") + QString::number(QCoreApplication::applicationPid()) +
+    return ordner + QStringLiteral("na-zeichnungen-") + QString::number(ProzessKennung()) +
            QLatin1Char('/');
 }
 

@@ -35,8 +35,9 @@ void FlächenberechnungAnmelden();
 enum class NaSuche { Index, Durchlauf };
 inline NaSuche NaSuchweise = NaSuche::Index;
 
-// The folder of this program instance's intersection drawings in the working folder; the
-// run empties it (and nothing else) at its start.
+// The folder of this program instance's intersection drawings in the working folder,
+// "na-zeichnungen-<ProzessKennung>"; the run empties it (and nothing else) at its start, the
+// exit removes it whole, and a later start removes those of instances that ended.
 QString NaZeichnungsOrdner();
 
 // The class lists of the run.

@@ -10,6 +10,7 @@
 #include "common/global.h"
 #include "common/klartext.h"
 #include "common/meldung.h"
+#include "common/prozesssperre.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/textdatei.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -457,7 +457,7 @@ void FormALKIS::Form_Load()
     // be referenced gets the name without a file.
     ALKISDatenbankDatei = FormALKISNurInitialisieren
                               ? QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') +
-                                    QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".sqlite")
+                                    QString::number(ProzessKennung()) + QStringLiteral(".sqlite")
                               : NasDatenbankNameReservieren(tempArbeitsverzeichnis);
     ALKISCsvDatei = QStringLiteral("_tmp_orbisan.csv");
     ALKISNaBerechnen = true;

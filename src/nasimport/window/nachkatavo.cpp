@@ -141,6 +141,8 @@ void FormALKIS::ALKISnachKatavo()
             show();
         }
         const bool überschreiben = !erweitern;
+        if (zugang.statusNeu)
+            zugang.statusNeu();
         // The choice list follows the grid: an overwrite starts it afresh, an extension
         // keeps the entries of the rows it keeps.
         QComboBox* box = zugang.suchbegriffGemarkung;

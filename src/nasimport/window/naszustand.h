@@ -44,6 +44,7 @@ struct NASHauptfensterZugang
     std::function<void()> comboColVis;                 // ComboColVis
     std::function<void()> naAnpassung;                 // land-use texts after a transfer (optional)
     std::function<void()> suchstellenNAS;              // the search pads its terms to the widths of NAS rows
+    std::function<void()> statusNeu;                   // a transfer begins: the panels of the last load go
     std::function<void(bool)> warteRahmen;             // the main window's wait frame
     std::function<void()> aktivieren;                  // enable, show and bring to the front
     std::function<bool()> beenden;                     // Beenden_Click

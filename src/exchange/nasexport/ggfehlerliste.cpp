@@ -1,0 +1,88 @@
+#include "ggfehlerliste.h"
+
+#include "common/atomar.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QByteArray kKopf = QByteArrayLiteral(
+    "* Nachfolgende EPSG-Zuordnungsfehler sind Fehler beim NAS-Import. Bitte informieren Sie den Support!");
+const QByteArray kFehler = QByteArrayLiteral("* EPSG-Zuordnungsfehler: ");
+
+QByteArray OhneZeilenende(QByteArray z)
+{
+    while (z.endsWith('\n') || z.endsWith('\r'))
+        z.chop(1);
+    return z;
+}
+
+// A record line ("PK1: ...", "LI7: ..."): the block, which follows the header lines, is past.
+bool IstSatz(const QByteArray& z)
+{
+    qsizetype i = 0;
+    while (i < z.size() && z[i] >= 'A' && z[i] <= 'Z')
+        ++i;
+    const qsizetype buchstaben = i;
+    while (i < z.size() && z[i] >= '0' && z[i] <= '9')
+        ++i;
+    return buchstaben > 0 && i > buchstaben && i < z.size() && z[i] == ':';
+}
+
+bool EigeneListe(const QString& liste)
+{
+    const QFileInfo i(liste);
+    if (i.isSymLink() || !i.isFile())
+        return false;
+    QFile f(liste);
+    return f.open(QIODevice::ReadOnly) && OhneZeilenende(f.readLine(kKopf.size() + 3)) == kKopf;
+}
+
+}  // namespace
+
+QString GGFehlerlisteDatei(const QString& zeichnung)
+{
+    return zeichnung + QStringLiteral(".out");
+}
+
+GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste)
+{
+    GGFehlerliste e;
+    QFile quelle(grafbat);
+    if (!quelle.open(QIODevice::ReadOnly)) {
+        e.ok = false;
+        e.fehler = quelle.errorString();
+        return e;
+    }
+    QByteArray block;
+    bool imBlock = false;
+    while (!quelle.atEnd()) {
+        const QByteArray z = OhneZeilenende(quelle.readLine());
+        if (!imBlock) {
+            if (z == kKopf) {
+                imBlock = true;
+                block = z + "\r\n";
+            } else if (IstSatz(z)) {
+                break;
+            }
+        } else if (z.startsWith(kFehler)) {
+            block += z + "\r\n";
+            ++e.anzahl;
+        } else {
+            break;
+        }
+    }
+    if (e.anzahl == 0) {
+        if (EigeneListe(liste))
+            QFile::remove(liste);
+        return e;
+    }
+    block += "* GG-Export Error: " + QByteArray::number(e.anzahl) + " EPSG-Fehler\r\n";
+    AtomarDatei f(liste);
+    if (!f.open(QIODevice::WriteOnly) || f.write(block) != block.size() || !f.commit()) {
+        e.ok = false;
+        e.fehler = f.errorString();
+    }
+    return e;
+}

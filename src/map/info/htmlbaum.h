@@ -1,0 +1,67 @@
+#pragma once
+// A service's HTML answer read into a tree of bounded size by libxml2's HTML parser, a
+// parser hardened against hostile markup: no network, no entity or DTD loading, no error
+// reports. Qt's own HTML reader never sees an answer; the page the program shows is
+// written anew from this tree (seitenneubau.h).
+//
+// While reading, the tree takes at most HtmlBaumHöchstElemente elements nested at most
+// HtmlBaumHöchstTiefe deep; the part of the answer past that bound is kept as its plain
+// text only. Reading stops after HtmlHöchstMarken start tags or HtmlHöchstZeichen bytes of
+// text (UTF-8), tree and plain text together: what follows is not shown.
+#include <QString>
+
+#include <memory>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+constexpr int HtmlBaumHöchstElemente = 10000;
+constexpr int HtmlBaumHöchstTiefe = 100;
+constexpr int HtmlHöchstMarken = 50000;
+constexpr qsizetype HtmlHöchstZeichen = qsizetype(256) << 10;
+
+struct HtmlDokumentFreigeben
+{
+    void operator()(_xmlDoc* d) const;
+};
+
+struct HtmlBaum
+{
+    std::unique_ptr<_xmlDoc, HtmlDokumentFreigeben> dokument;
+    // The root element of the tree, or null.
+    _xmlNode* Wurzel() const;
+    // The text of the part past the tree's bound, "\n" where a line of it ends.
+    QString rest;
+    // Whether reading stopped before the end of the answer.
+    bool abgebrochen = false;
+};
+
+HtmlBaum HtmlLesen(const QString& html);
+
+// What the new page makes of an element, by its (lower-case) name.
+enum class HtmlRolle {
+    Inhalt,         // dropped, its content kept (links, spans, unknown elements)
+    Block,          // dropped, its content kept on lines of its own (div, center, dl ...)
+    Weg,            // dropped with its content (script, style, head ...)
+    Bild,           // dropped, its alt text kept
+    Absatz,         // p
+    Umbruch,        // br
+    Überschrift,    // h1 to h6
+    Fett,           // b, strong
+    Kursiv,         // i, em
+    Unterstrichen,  // u
+    Farbe,          // font (its colour only)
+    Liste,          // ul, ol
+    Punkt,          // li
+    Vorformatiert,  // pre
+    Linie,          // hr
+    Tabelle,        // table
+    Abschnitt,      // thead, tbody, tfoot
+    Zeile,          // tr
+    Zelle,          // td
+    Kopfzelle,      // th
+    Titel,          // caption
+};
+HtmlRolle HtmlElementRolle(const char* name);
+// Whether the element's content stands on lines of its own.
+bool HtmlRolleBlock(HtmlRolle r);

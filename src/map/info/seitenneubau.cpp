@@ -1,0 +1,573 @@
+#include "map/info/seitenneubau.h"
+
+#include "map/info/htmlbaum.h"
+
+#include <libxml/tree.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The number a value begins with as browsers read it (blanks, a "+", digits), at most
+// `höchst`; -1 when it begins with none.
+qint64 ZahlAmAnfang(const QString& wert, qint64 höchst)
+{
+    qsizetype i = 0;
+    while (i < wert.size() && wert.at(i).isSpace())
+        ++i;
+    if (i < wert.size() && wert.at(i) == QLatin1Char('+'))
+        ++i;
+    qint64 n = -1;
+    for (; i < wert.size() && wert.at(i) >= QLatin1Char('0') && wert.at(i) <= QLatin1Char('9'); ++i)
+        n = std::min<qint64>(std::max<qint64>(n, 0) * 10 + (wert.at(i).unicode() - '0'), höchst);
+    return n;
+}
+
+}  // namespace
+
+int InfoSpanne(const QString& wert)
+{
+    return int(std::clamp<qint64>(ZahlAmAnfang(wert, InfoSeiteHöchstSpanne), 1, InfoSeiteHöchstSpanne));
+}
+
+namespace {
+
+QString Attribut(xmlNode* n, const char* name)
+{
+    xmlChar* v = xmlGetProp(n, BAD_CAST name);
+    if (!v)
+        return {};
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(v)).trimmed().toLower();
+    xmlFree(v);
+    return s;
+}
+
+const char* Name(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+
+HtmlRolle Rolle(const xmlNode* n) { return HtmlElementRolle(Name(n)); }
+
+QString Text(const xmlNode* n)
+{
+    return n->content ? QString::fromUtf8(reinterpret_cast<const char*>(n->content)) : QString();
+}
+
+bool NurLeerraum(const xmlNode* n)
+{
+    for (const xmlChar* c = n->content; c && *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r' && *c != '\f')
+            return false;
+    return true;
+}
+
+// Whether a node outside the cells of a table shows anything.
+bool Belangvoll(const xmlNode* n)
+{
+    if (n->type == XML_TEXT_NODE)
+        return !NurLeerraum(n);
+    return n->type == XML_ELEMENT_NODE && Rolle(n) != HtmlRolle::Weg;
+}
+
+// The alignment attributes the page keeps, as written anew.
+QString Ausrichtung(xmlNode* n, bool senkrecht = true)
+{
+    QString a;
+    const QString w = Attribut(n, "align");
+    if (w == QLatin1String("left") || w == QLatin1String("right") || w == QLatin1String("center") ||
+        w == QLatin1String("justify"))
+        a += QStringLiteral(" align=\"") + w + QLatin1Char('"');
+    const QString v = senkrecht ? Attribut(n, "valign") : QString();
+    if (v == QLatin1String("top") || v == QLatin1String("middle") || v == QLatin1String("bottom"))
+        a += QStringLiteral(" valign=\"") + v + QLatin1Char('"');
+    return a;
+}
+
+struct Zelle
+{
+    xmlNode* knoten = nullptr;        // td or th; null for content the table holds outside cells
+    std::vector<xmlNode*> inhalt;     // that content
+    int spalten = 1, zeilen = 1;
+    bool kopf = false;
+    QString ausrichtung;
+};
+
+struct Tabelle
+{
+    std::vector<xmlNode*> titel;
+    std::vector<std::vector<Zelle>> zeilen;
+    bool rahmen = false;
+    QString ausrichtung;
+    qint64 fläche = 0;   // rows times the widest row, as Qt lays the table out
+};
+
+Zelle ZelleVon(xmlNode* n, const QString& zeilenAusrichtung)
+{
+    Zelle z;
+    z.knoten = n;
+    z.kopf = Rolle(n) == HtmlRolle::Kopfzelle;
+    z.spalten = InfoSpanne(Attribut(n, "colspan"));
+    z.zeilen = InfoSpanne(Attribut(n, "rowspan"));
+    z.ausrichtung = Ausrichtung(n);
+    if (z.ausrichtung.isEmpty())
+        z.ausrichtung = zeilenAusrichtung;
+    return z;
+}
+
+// Content outside cells goes into a cell of its own, beside the row's cells.
+void Lose(std::vector<Zelle>& zeile, xmlNode* n)
+{
+    if (zeile.empty() || zeile.back().knoten)
+        zeile.emplace_back();
+    zeile.back().inhalt.push_back(n);
+}
+
+// The rows and cells of a table, with the row groups (thead, tbody, tfoot) dissolved.
+Tabelle TabelleLesen(xmlNode* t)
+{
+    Tabelle tab;
+    // A border attribute without a number draws one, as in browsers; "0" none.
+    tab.rahmen = xmlHasProp(t, BAD_CAST "border") && ZahlAmAnfang(Attribut(t, "border"), 1) != 0;
+    tab.ausrichtung = Ausrichtung(t, false);
+    bool lose = false;   // the last row holds the cells written in the table itself
+    std::vector<xmlNode*> ebenen{t->children};
+    while (!ebenen.empty()) {
+        xmlNode* n = ebenen.back();
+        if (!n) {
+            ebenen.pop_back();
+            continue;
+        }
+        ebenen.back() = n->next;
+        if (!Belangvoll(n))
+            continue;
+        const HtmlRolle r = n->type == XML_ELEMENT_NODE ? Rolle(n) : HtmlRolle::Inhalt;
+        if (r == HtmlRolle::Abschnitt) {
+            lose = false;
+            ebenen.push_back(n->children);
+        } else if (r == HtmlRolle::Titel) {
+            tab.titel.push_back(n);
+        } else if (r == HtmlRolle::Zeile) {
+            lose = false;
+            const QString a = Ausrichtung(n);
+            std::vector<Zelle> zeile;
+            for (xmlNode* c = n->children; c; c = c->next) {
+                if (!Belangvoll(c))
+                    continue;
+                const HtmlRolle cr = c->type == XML_ELEMENT_NODE ? Rolle(c) : HtmlRolle::Inhalt;
+                if (cr == HtmlRolle::Zelle || cr == HtmlRolle::Kopfzelle)
+                    zeile.push_back(ZelleVon(c, a));
+                else
+                    Lose(zeile, c);
+            }
+            if (!zeile.empty())
+                tab.zeilen.push_back(std::move(zeile));
+        } else {
+            if (!lose)
+                tab.zeilen.emplace_back();
+            lose = true;
+            if (r == HtmlRolle::Zelle || r == HtmlRolle::Kopfzelle)
+                tab.zeilen.back().push_back(ZelleVon(n, QString()));
+            else
+                Lose(tab.zeilen.back(), n);
+        }
+    }
+    // A row span ends with the table; the widest row counts the cells spanning into it.
+    const qint64 anzahl = qint64(tab.zeilen.size());
+    std::vector<qint64> belegt(tab.zeilen.size(), 0);
+    qint64 breite = 0;
+    for (qint64 r = 0; r < anzahl; ++r) {
+        qint64 b = belegt[std::size_t(r)];
+        for (Zelle& z : tab.zeilen[std::size_t(r)]) {
+            z.zeilen = int(std::min<qint64>(z.zeilen, anzahl - r));
+            b += z.spalten;
+            for (int k = 1; k < z.zeilen; ++k)
+                belegt[std::size_t(r + k)] += z.spalten;
+        }
+        breite = std::max(breite, b);
+    }
+    tab.fläche = anzahl * breite;
+    return tab;
+}
+
+QString Escaped(const QString& t) { return t.toHtmlEscaped(); }
+
+struct Schritt
+{
+    enum Art { Geschwister, Einzeln, Öffnen, Schließen, Trenner } art;
+    Schritt(Art a, xmlNode* k = nullptr) : art(a), knoten(k) {}
+    xmlNode* knoten;
+    QString anfang, ende;   // Öffnen: the start and end tag
+    char trenner = 0;       // what the step adds to a plain-text rest
+    bool block = false;
+    bool tabelle = false;
+    bool vorformatiert = false;
+};
+
+class Schreiber
+{
+public:
+    InfoSeiteNeu Schreiben(const HtmlBaum& baum);
+
+private:
+    void Element(xmlNode* n);
+    void ElementAlsText(xmlNode* n);
+    void Tabellenelement(xmlNode* n);
+    bool Öffnen(const Schritt& s);
+    void Schließen();
+    void KindernFolgen(xmlNode* n, const Schritt& öffnen);
+    void TextSchreiben(const QString& t);
+    void RestText(const QString& t);
+    void RestBeginnen();
+    void Zeilenende();
+    void VorInhalt();
+
+    static Schritt Auf(const QString& tag, const QString& attribute, bool block)
+    {
+        Schritt s{Schritt::Öffnen};
+        s.anfang = QLatin1Char('<') + tag + attribute + QLatin1Char('>');
+        s.ende = QStringLiteral("</") + tag + QLatin1Char('>');
+        s.block = block;
+        s.trenner = block ? '\n' : 0;
+        return s;
+    }
+
+    QString aus;
+    std::vector<Schritt> offen;   // the kept elements open in `aus`
+    std::vector<Schritt> stapel;
+    QString rest;
+    bool imRest = false;
+    bool begrenzt = false;
+    int tabellen = 0, tabellenTiefe = 0, vorformatiert = 0;
+    qint64 zellen = 0;
+    qsizetype übrig = HtmlHöchstZeichen;   // text still to be shown
+    bool zeileBegonnen = false;   // text stands on the current line
+    bool umbruchFällig = false;   // a dropped block ended after that text
+};
+
+void Schreiber::TextSchreiben(const QString& roh)
+{
+    const QString t = roh.left(übrig);
+    if (t.size() < roh.size())
+        begrenzt = true;
+    übrig -= t.size();
+    bool inhalt = vorformatiert > 0;
+    for (const QChar c : t)
+        if (!c.isSpace())
+            inhalt = true;
+    if (inhalt)
+        VorInhalt();
+    aus += Escaped(t);
+    if (inhalt)
+        zeileBegonnen = true;
+}
+
+void Schreiber::RestText(const QString& roh)
+{
+    const QString t = roh.left(übrig);
+    if (t.size() < roh.size())
+        begrenzt = true;
+    übrig -= t.size();
+    rest += t;
+}
+
+void Schreiber::VorInhalt()
+{
+    if (umbruchFällig)
+        aus += QStringLiteral("<br>");
+    umbruchFällig = false;
+}
+
+void Schreiber::Zeilenende()
+{
+    if (zeileBegonnen)
+        umbruchFällig = true;
+    zeileBegonnen = false;
+}
+
+bool Schreiber::Öffnen(const Schritt& s)
+{
+    if (int(offen.size()) >= InfoSeiteHöchstVerschachtelung)
+        return false;
+    if (s.block) {
+        zeileBegonnen = umbruchFällig = false;
+    } else {
+        VorInhalt();
+    }
+    aus += s.anfang;
+    offen.push_back(s);
+    tabellenTiefe += s.tabelle ? 1 : 0;
+    vorformatiert += s.vorformatiert ? 1 : 0;
+    return true;
+}
+
+void Schreiber::Schließen()
+{
+    const Schritt& s = offen.back();
+    aus += s.ende;
+    if (s.block)
+        zeileBegonnen = umbruchFällig = false;
+    tabellenTiefe -= s.tabelle ? 1 : 0;
+    vorformatiert -= s.vorformatiert ? 1 : 0;
+    offen.pop_back();
+}
+
+void Schreiber::KindernFolgen(xmlNode* n, const Schritt& öffnen)
+{
+    if (!Öffnen(öffnen)) {
+        stapel.push_back(Schritt{Schritt::Einzeln, n});
+        RestBeginnen();
+        return;
+    }
+    Schritt zu{Schritt::Schließen};
+    zu.trenner = öffnen.trenner;
+    stapel.push_back(zu);
+    if (n->children)
+        stapel.push_back(Schritt{Schritt::Geschwister, n->children});
+}
+
+void Schreiber::RestBeginnen()
+{
+    begrenzt = true;
+    imRest = true;
+    while (!offen.empty())
+        Schließen();
+}
+
+void Schreiber::Element(xmlNode* n)
+{
+    const HtmlRolle r = Rolle(n);
+    switch (r) {
+    case HtmlRolle::Weg:
+        return;
+    case HtmlRolle::Bild: {
+        xmlChar* v = xmlGetProp(n, BAD_CAST "alt");
+        if (v) {
+            TextSchreiben(QString::fromUtf8(reinterpret_cast<const char*>(v)));
+            xmlFree(v);
+        }
+        return;
+    }
+    case HtmlRolle::Umbruch:
+        VorInhalt();
+        aus += QStringLiteral("<br>");
+        zeileBegonnen = false;
+        return;
+    case HtmlRolle::Linie:
+        aus += QStringLiteral("<hr>");
+        zeileBegonnen = umbruchFällig = false;
+        return;
+    case HtmlRolle::Inhalt:
+        if (n->children)
+            stapel.push_back(Schritt{Schritt::Geschwister, n->children});
+        return;
+    case HtmlRolle::Absatz:
+        KindernFolgen(n, Auf(QStringLiteral("p"), Ausrichtung(n, false), true));
+        return;
+    case HtmlRolle::Überschrift:
+        KindernFolgen(n, Auf(QString::fromLatin1(Name(n)), Ausrichtung(n, false), true));
+        return;
+    case HtmlRolle::Fett:
+        KindernFolgen(n, Auf(QStringLiteral("b"), QString(), false));
+        return;
+    case HtmlRolle::Kursiv:
+        KindernFolgen(n, Auf(QStringLiteral("i"), QString(), false));
+        return;
+    case HtmlRolle::Unterstrichen:
+        KindernFolgen(n, Auf(QStringLiteral("u"), QString(), false));
+        return;
+    case HtmlRolle::Farbe: {
+        static const QRegularExpression rgb(QStringLiteral("^#[0-9a-f]{6}$"));
+        const QString farbe = Attribut(n, "color");
+        if (rgb.match(farbe).hasMatch())
+            KindernFolgen(n, Auf(QStringLiteral("font"), QStringLiteral(" color=\"") + farbe + QLatin1Char('"'), false));
+        else if (n->children)
+            stapel.push_back(Schritt{Schritt::Geschwister, n->children});
+        return;
+    }
+    case HtmlRolle::Liste:
+        KindernFolgen(n, Auf(QString::fromLatin1(Name(n)), QString(), true));
+        return;
+    case HtmlRolle::Vorformatiert: {
+        Schritt s = Auf(QStringLiteral("pre"), QString(), true);
+        s.vorformatiert = true;
+        KindernFolgen(n, s);
+        return;
+    }
+    case HtmlRolle::Punkt:
+        if (!offen.empty() && (offen.back().ende == QLatin1String("</ul>") || offen.back().ende == QLatin1String("</ol>"))) {
+            KindernFolgen(n, Auf(QStringLiteral("li"), QString(), true));
+            return;
+        }
+        break;
+    case HtmlRolle::Tabelle:
+        Tabellenelement(n);
+        return;
+    default:
+        break;
+    }
+    // A block dropped, or a part of a table outside one: its content on lines of its own.
+    Zeilenende();
+    Schritt nach{Schritt::Trenner};
+    nach.trenner = '\n';
+    stapel.push_back(nach);
+    if (n->children)
+        stapel.push_back(Schritt{Schritt::Geschwister, n->children});
+}
+
+void Schreiber::Tabellenelement(xmlNode* n)
+{
+    Tabelle t = TabelleLesen(n);
+    if (tabellen + 1 > InfoSeiteHöchstTabellenAnzahl || tabellenTiefe + 1 > InfoSeiteHöchstTabellen ||
+        zellen + t.fläche > InfoSeiteHöchstZellen || int(offen.size()) + 3 > InfoSeiteHöchstVerschachtelung) {
+        stapel.push_back(Schritt{Schritt::Einzeln, n});
+        RestBeginnen();
+        return;
+    }
+    ++tabellen;
+    zellen += t.fläche;
+    // The steps in page order, then onto the stack the other way round.
+    std::vector<Schritt> folge;
+    auto umschlossen = [&](const Schritt& auf, const std::vector<xmlNode*>& inhalt, bool kinder) {
+        folge.push_back(auf);
+        for (xmlNode* k : inhalt)
+            if (kinder) {
+                if (k->children)
+                    folge.push_back(Schritt{Schritt::Geschwister, k->children});
+            } else {
+                folge.push_back(Schritt{Schritt::Einzeln, k});
+            }
+        Schritt zu{Schritt::Schließen};
+        zu.trenner = auf.trenner;
+        folge.push_back(zu);
+    };
+    for (xmlNode* titel : t.titel)
+        umschlossen(Auf(QStringLiteral("p"), QStringLiteral(" align=\"center\""), true), {titel}, true);
+    if (!t.zeilen.empty()) {
+        Schritt tabelle = Auf(QStringLiteral("table"), (t.rahmen ? QStringLiteral(" border=\"1\"") : QString()) + t.ausrichtung, true);
+        tabelle.tabelle = true;
+        folge.push_back(tabelle);
+        for (const std::vector<Zelle>& zeile : t.zeilen) {
+            folge.push_back(Auf(QStringLiteral("tr"), QString(), true));
+            for (const Zelle& z : zeile) {
+                QString a = z.ausrichtung;
+                if (z.spalten > 1)
+                    a += QStringLiteral(" colspan=\"%1\"").arg(z.spalten);
+                if (z.zeilen > 1)
+                    a += QStringLiteral(" rowspan=\"%1\"").arg(z.zeilen);
+                Schritt zelle = Auf(z.kopf ? QStringLiteral("th") : QStringLiteral("td"), a, true);
+                zelle.trenner = ' ';
+                if (z.knoten)
+                    umschlossen(zelle, {z.knoten}, true);
+                else
+                    umschlossen(zelle, z.inhalt, false);
+            }
+            Schritt zu{Schritt::Schließen};
+            zu.trenner = '\n';
+            folge.push_back(zu);
+        }
+        Schritt zu{Schritt::Schließen};
+        zu.trenner = '\n';
+        folge.push_back(zu);
+    }
+    for (auto it = folge.rbegin(); it != folge.rend(); ++it)
+        stapel.push_back(std::move(*it));
+}
+
+void Schreiber::ElementAlsText(xmlNode* n)
+{
+    const HtmlRolle r = Rolle(n);
+    if (r == HtmlRolle::Weg)
+        return;
+    if (r == HtmlRolle::Bild) {
+        xmlChar* v = xmlGetProp(n, BAD_CAST "alt");
+        if (v) {
+            RestText(QString::fromUtf8(reinterpret_cast<const char*>(v)));
+            xmlFree(v);
+        }
+        return;
+    }
+    const char trenner = HtmlRolleBlock(r) ? '\n' : (r == HtmlRolle::Zelle || r == HtmlRolle::Kopfzelle) ? ' ' : 0;
+    if (trenner) {
+        rest += QLatin1Char(trenner);
+        Schritt nach{Schritt::Trenner};
+        nach.trenner = trenner;
+        stapel.push_back(nach);
+    }
+    if (n->children)
+        stapel.push_back(Schritt{Schritt::Geschwister, n->children});
+}
+
+InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
+{
+    if (xmlNode* w = baum.Wurzel())
+        stapel.push_back(Schritt{Schritt::Einzeln, w});
+    while (!stapel.empty()) {
+        Schritt s = std::move(stapel.back());
+        stapel.pop_back();
+        xmlNode* n = s.knoten;
+        if (s.art == Schritt::Geschwister) {
+            if (n->next)
+                stapel.push_back(Schritt{Schritt::Geschwister, n->next});
+            s.art = Schritt::Einzeln;
+        }
+        if (imRest) {
+            if (s.art != Schritt::Einzeln) {
+                if (s.trenner)
+                    rest += QLatin1Char(s.trenner);
+            } else if (n->type == XML_TEXT_NODE) {
+                RestText(Text(n));
+            } else if (n->type == XML_ELEMENT_NODE) {
+                ElementAlsText(n);
+            }
+            continue;
+        }
+        switch (s.art) {
+        case Schritt::Öffnen:
+            if (!Öffnen(s)) {
+                stapel.push_back(s);
+                RestBeginnen();
+            }
+            break;
+        case Schritt::Schließen:
+            Schließen();
+            break;
+        case Schritt::Trenner:
+            Zeilenende();
+            break;
+        default:
+            if (n->type == XML_TEXT_NODE)
+                TextSchreiben(Text(n));
+            else if (n->type == XML_ELEMENT_NODE)
+                Element(n);
+            break;
+        }
+    }
+    while (!offen.empty())
+        Schließen();
+    // The plain text past the bounds: its lines, each with its blanks drawn together.
+    QStringList zeilen;
+    RestText(baum.rest);
+    for (const QString& z : rest.split(QLatin1Char('\n'))) {
+        const QString t = z.simplified();
+        if (!t.isEmpty())
+            zeilen << Escaped(t);
+    }
+    if (zeilen.size() > InfoSeiteHöchstZeilen) {
+        const QString lauf = zeilen.mid(InfoSeiteHöchstZeilen - 1).join(QLatin1Char(' '));
+        zeilen.erase(zeilen.begin() + (InfoSeiteHöchstZeilen - 1), zeilen.end());
+        zeilen << lauf;
+    }
+    if (!zeilen.isEmpty())
+        aus += QStringLiteral("<p>") + zeilen.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+    return {aus, begrenzt || imRest || baum.abgebrochen || !baum.rest.isEmpty()};
+}
+
+}  // namespace
+
+InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort)
+{
+    const HtmlBaum baum = HtmlLesen(antwort);
+    return Schreiber().Schreiben(baum);
+}

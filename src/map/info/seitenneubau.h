@@ -1,0 +1,37 @@
+#pragma once
+// The page the information views show of a service's answer, written by the program
+// itself. The answer is read by libxml2 (htmlbaum.h); from its tree the page keeps only
+// paragraphs and line breaks, headings, bold, italic and underlined text, lists,
+// preformatted text, horizontal rules, tables (rows, header cells, captions, spans up to
+// InfoSeiteHöchstSpanne, alignment, a border or none) and text colours written as #rrggbb.
+// Everything else is dropped and its text kept: no other attribute (no title, style, class,
+// source, link or background), no picture (its alt text stays), a link is its text.
+//
+// The page stays within bounds that Qt lays out at once: kept elements nested at most
+// InfoSeiteHöchstVerschachtelung deep, at most InfoSeiteHöchstTabellenAnzahl tables nested
+// at most InfoSeiteHöchstTabellen deep, at most InfoSeiteHöchstZellen table cells counted
+// as Qt lays them out (rows times the widest row, spans included). Past a bound, the rest
+// of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
+// run on in the last). Qt's time grows with every element, cell, line and character, so
+// these bounds keep a page to a fraction of a second.
+#include <QString>
+
+constexpr int InfoSeiteHöchstVerschachtelung = 32;
+constexpr int InfoSeiteHöchstTabellen = 8;
+constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
+constexpr int InfoSeiteHöchstZellen = 10000;
+constexpr int InfoSeiteHöchstZeilen = 5000;
+constexpr int InfoSeiteHöchstSpanne = 8;
+
+struct InfoSeiteNeu
+{
+    QString html;
+    // Whether a bound was reached (the rest shown as plain text, or cut).
+    bool begrenzt = false;
+};
+
+InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort);
+
+// A span value as browsers read it (blanks, a "+", digits; anything else counts 1),
+// clamped to 1 ... InfoSeiteHöchstSpanne.
+int InfoSpanne(const QString& wert);
