@@ -7,6 +7,8 @@
 //
 //   bench_nas_grafbat [MB]
 //
+// It prints the time of every phase of the large export (the steps of the table pass among
+// them); with KATAVO_BENCH_SCHRITTE set, also every new progress text with its time.
 // With KATAVO_BENCH_AUSGABE set to a directory, both GRAFBAT files are copied there as
 // klein.out and gross.out, so that two versions' outputs can be compared byte for byte.
 #include "common/global.h"
@@ -116,6 +118,7 @@ double UnserExport(const QString& db, const QString& ziel, const QString& arbeit
     o.zeit = QStringLiteral("12:00:00");
     o.schraffur = true;
     o.epsgFrage = [] { return true; };
+    o.schritteMessen = true;
     QElapsedTimer uhr;
     uhr.start();
     // With KATAVO_BENCH_SCHRITTE set: where the time goes, by progress text.
@@ -178,6 +181,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "Fehler: [%s konnte nicht nach %s kopiert werden]\n", name, qPrintable(ausgabe));
         }
     }
+    std::printf("Phasen des Exports, %lld MB:\n", mb);
+    for (const GGPhase& p : e.phasen)
+        std::printf("  %-40s %7.2f s\n", qPrintable(p.name), p.sekunden);
     std::printf("Katavo-Export, %lld MB: %.2f s; %lld MB: %.2f s (%lld Punkte, %lld Linien, %lld Texte, %lld Schraffuren, "
                 "%lld Objekte, ok: %s)\n",
                 std::max(1LL, mb / 8), tKlein, mb, tUns, e.punkte, e.linien, e.texte, e.schraffuren, e.objekte,
@@ -203,6 +209,6 @@ int main(int argc, char** argv)
     const double tGdal = uhr.elapsed() / 1000.0;
     std::printf("ogr2ogr -f DXF aus GeoPackage, %lld MB: %.2f s (ok: %s)\n", mb, tGdal, dxfOk ? "ja" : "nein");
     const double verhältnis = tUns > 0 ? tGdal / tUns : 0;
-    std::printf("Verhältnis ogr2ogr / Katavo: %.2f (Ziel mindestens 1.0)\n", verhältnis);
-    return e.ok && dxfOk && verhältnis >= 1.0 ? 0 : 2;
+    std::printf("Verhältnis ogr2ogr / Katavo: %.2f (Ziel mindestens 1.3)\n", verhältnis);
+    return e.ok && dxfOk && verhältnis >= 1.3 ? 0 : 2;
 }

@@ -50,11 +50,13 @@ bool GrafbatDatei::Zeile(const QString& zeile)
     return true;
 }
 
-bool GrafbatDatei::Roh(const QByteArray& bytes, qint64 anzahl)
+bool GrafbatDatei::Roh(const QByteArray& bytes, qint64 anzahl) { return Roh(bytes.constData(), bytes.size(), anzahl); }
+
+bool GrafbatDatei::Roh(const char* bytes, qsizetype länge, qint64 anzahl)
 {
     if (!datei || !fehler.isEmpty())
         return false;
-    puffer.append(bytes);
+    puffer.append(bytes, länge);
     zeilen += anzahl;
     if (puffer.size() >= (1 << 20))
         return Leeren();

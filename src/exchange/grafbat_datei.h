@@ -24,6 +24,7 @@ public:
     bool Zeilen(const QStringList& zeilen);
     // Lines already in Windows-1252, each with its CR LF; `anzahl` of them.
     bool Roh(const QByteArray& zeilen, qint64 anzahl);
+    bool Roh(const char* zeilen, qsizetype länge, qint64 anzahl);
     // One line already in Windows-1252 (CR LF is added).
     bool ZeileRoh(const char* daten, qsizetype länge);
     // Writes what is left and renames the file over the target.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "common/global.h"
 #include "common/zahl.h"
@@ -76,13 +77,21 @@ double RichtungLängsteKante(const QString& punkte)
     const QString t = MehrfachLeerzeichenEntfernen(punkte);
     if (t.isEmpty())
         return 0;
-    const QStringList werte = t.split(QLatin1Char(' '));
-    auto wert = [&](qsizetype i) { return i < werte.size() ? geotext::ZahlOderNull(werte[i]) : 0.0; };
+    const QStringList texte = t.split(QLatin1Char(' '));
+    std::vector<double> werte(std::size_t(texte.size()));
+    for (qsizetype i = 0; i < texte.size(); ++i)
+        werte[std::size_t(i)] = geotext::ZahlOderNull(texte[i]);
+    return RichtungLängsteKante(werte.data(), werte.size());
+}
+
+double RichtungLängsteKante(const double* werte, std::size_t anzahl)
+{
+    auto wert = [&](std::size_t i) { return i < anzahl ? werte[i] : 0.0; };
     double längste = 0;
     double richtung = 0;
     // Windows of four values start at every second value; the to-point's easting must exist,
     // a northing missing at the end of an odd count is taken as 0.
-    for (qsizetype i = 0; i + 2 < werte.size(); i += 2) {
+    for (std::size_t i = 0; i + 2 < anzahl; i += 2) {
         const PolarWert p = RichtungStrecke(wert(i), wert(i + 1), wert(i + 2), wert(i + 3));
         if (p.Strecke > längste) {
             längste = p.Strecke;

@@ -3,6 +3,7 @@
 // (400 to the full circle), counted clockwise from grid north; where a caller asks for
 // radians, the same direction in radians (0 to 2π, clockwise from north).
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <QString>
 #include "geometry/koord.h"
@@ -43,3 +44,5 @@ double UTMMaßstabsfaktor(double e1, double e2);
 // Direction in gon of the longest segment between consecutive points of a blank-separated
 // list "E N E N ..."; the first of several equally long segments wins; 0 when there is none.
 double RichtungLängsteKante(const QString& punkte);
+// The same over the values of such a list, already read as numbers.
+double RichtungLängsteKante(const double* werte, std::size_t anzahl);

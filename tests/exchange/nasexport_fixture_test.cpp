@@ -1,7 +1,7 @@
 // The export's preparation and text records on an imported NAS delivery.
 #include "support/testhilfe.h"
 #include "database/dao.h"
-#include "exchange/nasexport/ggtexte.h"
+#include "exchange/nasexport/tabellenpass/ggtexte.h"
 #include "exchange/nasexport/ggvorbereitung.h"
 #include "common/zahl.h"
 #include "nasimport/naseinlesen.h"

@@ -167,6 +167,29 @@ TEST_F(Lauf, PointCountShownEveryHundredthPoint)
     EXPECT_TRUE(Zeilen().filter(QStringLiteral("PK=-1")).isEmpty());
 }
 
+// The table pass's stages side by side and one after the other write the same file, also
+// across many batches of a table and the closing pass of the records without a ring.
+TEST_F(Lauf, StagesSideBySideWriteWhatTheyWriteOneAfterTheOther)
+{
+    const Frist frist(300, "the export side by side and one after the other");
+    nas.Ausführen(QStringLiteral("CREATE TABLE AX_Zaun (id TEXT, position TEXT, srsName TEXT)"));
+    Transaktion t(nas);
+    for (int i = 0; i < 1500; ++i)
+        nas.Ausführen(QStringLiteral("INSERT INTO AX_Zaun VALUES (?1, ?2, '25833_33')"),
+                      {Wert(QStringLiteral("z%1").arg(i)), Wert(QStringLiteral("%1 100 %1 101 %2 101").arg(100000 + i).arg(100001 + i))});
+    t.Bestätigen();
+    QByteArray dateien[2];
+    for (bool nebeneinander : {false, true}) {
+        o.nebeneinander = nebeneinander;
+        ASSERT_TRUE(PositionNachGG(nas, o).ok) << nebeneinander;
+        QFile f(o.ziel);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        dateien[nebeneinander] = f.readAll();
+    }
+    EXPECT_EQ(dateien[0].count("\r\n* AX_Zaun\r\n"), 1500);
+    EXPECT_TRUE(dateien[0] == dateien[1]);
+}
+
 // A link table has no position, but its records still show the progress every tenth record.
 TEST_F(Lauf, LinkTableRecordsShowTheProgressEveryTenthRecord)
 {

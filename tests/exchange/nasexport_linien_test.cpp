@@ -2,7 +2,7 @@
 #include "common/codepage.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
-#include "exchange/nasexport/gglinien.h"
+#include "exchange/nasexport/tabellenpass/gglinien.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,24 +29,12 @@ protected:
         for (const auto& [e, n] : {std::pair{0, 0}, {10, 0}, {15, 5}, {10, 10}, {0, 10}, {2, 2}, {4, 2}, {4, 4}})
             aus.Punkte().Einfügen({e * 1000, n * 1000}, GGPunktIndex::kKeineTabelle);
     }
-    // The first record's lines, given as text; and once more with the straight lines as
-    // bytes, which must give the same lines in the same order.
+    // The first record's lines.
     GGLinienErgebnis Erster(const char* tabelle, const QString& code = QStringLiteral("0001.0233"))
     {
         Datensatz rs = Datensatz::Tabelle(nas, QString::fromLatin1(tabelle));
         GGLinienSchritt s(aus.Punkte());
-        const qint64 anfang = nr;
-        const GGLinienErgebnis e = s.Datensatz(QString::fromLatin1(tabelle), rs, code, &nr, [&](const QString& z) { zeilen << z; });
-        QStringList bytes;
-        qint64 nr2 = anfang;
-        GGLinienSchritt b(aus.Punkte());
-        b.RohAusgabe([&](const char* d, std::size_t n) { bytes << VonAnsi(d, qsizetype(n)); });
-        const GGLinienErgebnis e2 = b.Datensatz(QString::fromLatin1(tabelle), rs, code, &nr2, [&](const QString& z) { bytes << z; });
-        EXPECT_EQ(bytes, zeilen);
-        EXPECT_EQ(nr2, nr);
-        EXPECT_EQ(e2.linien, e.linien);
-        EXPECT_EQ(e2.umriss, e.umriss);
-        return e;
+        return s.Datensatz(QString::fromLatin1(tabelle), rs, code, &nr, [&](const QString& z) { zeilen << z; });
     }
 };
 

@@ -1,7 +1,6 @@
 // Object records of the NAS export.
 #include "database/dao.h"
-#include "exchange/nasexport/ggarbeitsdb.h"
-#include "exchange/nasexport/ggobjekte.h"
+#include "exchange/nasexport/tabellenpass/ggobjekte.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@ class Objekte : public ::testing::Test
 protected:
     QTemporaryDir dir;
     Datenbank nas;
-    GGArbeitsdatenbank aus;
     GGObjektZustand z;
     QStringList zeilen;
 
@@ -29,7 +27,6 @@ protected:
                  "CREATE TABLE \"AP_PTO_dientZurDarstellungVon#AX_Flurstueck\" (id TEXT, AX_Flurstueck TEXT)",
                  "CREATE TABLE \"AP_LPO_dientZurDarstellungVon#AX_Flurstueck\" (id TEXT, AX_Flurstueck TEXT)"})
             nas.Ausführen(QString::fromUtf8(sql));
-        aus.Erstellen(dir.filePath(QStringLiteral("aus.sqlite")));
         z.zone = 33;
         z.datum = QStringLiteral("14.12.2026");
         z.textCode = QStringLiteral("0001.0233");
@@ -38,8 +35,7 @@ protected:
     {
         Datensatz rs = Datensatz::Tabelle(nas, QString::fromLatin1(tabelle));
         for (rs.Erster(); !rs.AmEnde(); rs.Nächster())
-            GGObjektSchreiben(QString::fromLatin1(tabelle), rs, linien, nas, aus.Db(), z,
-                              [&](const QString& l) { zeilen << l; });
+            GGObjektSchreiben(QString::fromLatin1(tabelle), rs, linien, nas, z, [&](const QString& l) { zeilen << l; });
     }
 };
 
@@ -58,7 +54,7 @@ TEST_F(Objekte, ParcelWithTextLabelIsTheGoldenExample)
     nas.Ausführen(QStringLiteral("INSERT INTO \"AP_PTO_dientZurDarstellungVon#AX_Flurstueck\" VALUES ('p1', 'f1')"));
     nas.Ausführen(QStringLiteral("INSERT INTO AP_LPO VALUES ('l1', ' 412345.67 5812345.89 412350 5812350')"));
     nas.Ausführen(QStringLiteral("INSERT INTO \"AP_LPO_dientZurDarstellungVon#AX_Flurstueck\" VALUES ('l1', 'f1')"));
-    aus.Db().Ausführen(QStringLiteral("INSERT INTO GgOutDaten (GgOutFlst, GgOutKeyId) VALUES ('12345600100012000400', '17')"));
+    z.texte.Merken("12345600100012000400", 17);   // the number text written for the parcel
     Alle("AX_Flurstueck", {QStringLiteral("40"), QStringLiteral("41")});
     // the insertion point as the point records write theirs, with three decimals
     EXPECT_EQ(zeilen, (QStringList{

@@ -1,7 +1,7 @@
 // Land-use objects and hatches of the NAS export.
 #include "database/dao.h"
-#include "exchange/nasexport/ggobjekte.h"
-#include "exchange/nasexport/ggschraffur.h"
+#include "exchange/nasexport/tabellenpass/ggobjekte.h"
+#include "exchange/nasexport/tabellenpass/ggschraffur.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Text records of the NAS export.
 #include "database/dao.h"
-#include "exchange/nasexport/ggtexte.h"
+#include "exchange/nasexport/tabellenpass/ggtexte.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -5,6 +5,10 @@
 
 #include "common/codepage.h"
 #include "exchange/grafbat_datei.h"
+#include "ggbytes.h"
+#include "ggzerlegen.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <vector>
@@ -21,15 +25,6 @@ void GGArbeitsdatenbank::Erstellen(const QString& pfad)
     punkte_.Leeren();
     tabellen_.clear();
     db_ = Datenbank::Erstellen(pfad);
-    // A bounded cache: the log grows with the delivery, memory does not.
-    db_.Ausführen(QStringLiteral("PRAGMA cache_size = -8192"));
-    db_.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF"));
-    db_.Ausführen(QStringLiteral("PRAGMA synchronous = OFF"));
-    db_.Ausführen(QStringLiteral(
-        "CREATE TABLE GgOutDaten (GgOutTblName TEXT, GgOutZeile TEXT, GgOutId TEXT, GgOutIdBezug TEXT, GgOutKey TEXT, "
-        "GgOutKeyId TEXT, GgOutFlst TEXT, GgOutEbArt TEXT)"));
-    db_.Ausführen(QStringLiteral("CREATE INDEX GgOutId ON GgOutDaten (GgOutId)"));
-    db_.Ausführen(QStringLiteral("CREATE INDEX GgOutFlst ON GgOutDaten (GgOutFlst)"));
 }
 
 void GGArbeitsdatenbank::Entfernen()
@@ -72,13 +67,17 @@ void GGArbeitsdatenbank::PunktzeilenLeeren()
     punktzeilen_ = 0;
     punktsätze_ = 0;
     gespillt_ = 0;
+    direkt_ = nullptr;
     hunderter_.clear();
     hunderter_.shrink_to_fit();
 }
 
-void GGArbeitsdatenbank::PunktzeilenBeginnen()
+void GGArbeitsdatenbank::PunktzeilenBeginnen(GrafbatDatei* direkt)
 {
     PunktzeilenLeeren();
+    direkt_ = direkt;
+    if (direkt_)
+        return;
     spill_ = std::make_unique<QFile>(pfad_ + QStringLiteral(".punkte"));
     if (!spill_->open(QIODevice::ReadWrite | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw DBFehler(75, spill_->errorString());
@@ -89,7 +88,15 @@ void GGArbeitsdatenbank::Punktzeile(const char* daten, std::size_t länge)
 {
     // A point record begins with "PK" (its attribute line with "DA: "): the record after
     // every hundredth marks where the progress is shown.
-    if (länge >= 2 && daten[0] == 'P' && daten[1] == 'K' && ++punktsätze_ > 1 && (punktsätze_ - 1) % 100 == 0)
+    const bool satz = länge >= 2 && daten[0] == 'P' && daten[1] == 'K';
+    if (direkt_) {
+        punktsätze_ += satz ? 1 : 0;
+        ++punktzeilen_;
+        if (!direkt_->ZeileRoh(daten, qsizetype(länge)))
+            throw DBFehler(75, direkt_->Fehler());
+        return;
+    }
+    if (satz && ++punktsätze_ > 1 && (punktsätze_ - 1) % 100 == 0)
         hunderter_.push_back(gespillt_ + qint64(punktpuffer_.size()));
     punktpuffer_.append(daten, länge);
     punktpuffer_.append("\r\n", 2);
@@ -118,6 +125,12 @@ void GGArbeitsdatenbank::PunktzeilenBeenden()
 
 bool GGArbeitsdatenbank::PunktzeilenSchreiben(GrafbatDatei& datei, const std::function<void(qint64)>& jeHundert)
 {
+    if (direkt_) {
+        // Already in the file: only the progress is left to show.
+        for (qint64 n = 100; n <= punktsätze_ && jeHundert; n += 100)
+            jeHundert(n);
+        return true;
+    }
     if (!spill_)
         return true;
     if (!spill_->seek(0))
@@ -192,7 +205,9 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
 
     const std::int16_t flurstück = TabellenNummer(QStringLiteral("AX_Flurstueck"));
     const std::int16_t gebäude = TabellenNummer(QStringLiteral("AX_Gebaeude"));
+    const std::string eigenesUtf8 = eigenes.toStdString();
     std::vector<double> werte;
+    std::string position, srsText;
     qint64 zähler = 0;
     for (const QString& tabelle : tabellen) {
         if (tabelle.compare(QLatin1String("Alkis"), Qt::CaseInsensitive) == 0 ||
@@ -207,21 +222,24 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         const bool au = tabelle == QLatin1String("AX_PunktortAU");
         Anweisung zeilen = nas.Vorbereiten(QStringLiteral("SELECT position, srsName, id FROM ") + Bezeichner(tabelle) +
                                            QStringLiteral(" ORDER BY rowid"));
+        sqlite3_stmt* st = zeilen.Handle();
         while (zeilen.Schritt()) {
-            id_ = zeilen.Text(2);
+            // The record's id is kept as it stands; the error message makes it a text.
+            Spaltentext(zeilen, 2, id_);
             if (++zähler % 1000 == 0) {
                 GGBalken(fortschritt, 1, -1, zähler);
                 if (status)
                     status(QStringLiteral("Datenbank umstrukturieren (Koordinaten#") + tabelle + QStringLiteral(")..."));
             }
-            if (zeilen.IstNull(0))
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
                 throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
-            GGPositionsWerte(zeilen.Text(0), werte);
+            Spaltentext(zeilen, 0, position);
+            GGPositionswerte(position, werte);
             if (werte.size() < 2 || (au && werte.size() > 2))
                 continue;
             if (werte.size() % 2 != 0)
                 throw DBFehler(9, QStringLiteral("Index außerhalb des gültigen Bereichs (ungerade Anzahl von Koordinaten)"));
-            QString srs;
+            std::string_view srs;
             bool srsGelesen = false;
             for (std::size_t i = 0; i + 1 < werte.size(); i += 2) {
                 const GGSchluessel s = GGSchluesselAus(werte[i], werte[i + 1]);
@@ -232,13 +250,14 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     continue;
                 }
                 if (!srsGelesen) {
-                    srs = zeilen.Text(1);
+                    Spaltentext(zeilen, 1, srsText);
+                    srs = srsText;
                     srsGelesen = true;
                 }
                 // A delivery that declares no height system has none to match: an empty
                 // text would be contained in every name, a local system's too.
-                bool aufnehmen = srs == eigenes || (!srs.isEmpty() && !system.höhensystem.isEmpty() &&
-                                                    srs.contains(system.höhensystem));
+                bool aufnehmen = srs == eigenesUtf8 || (!srs.empty() && !system.höhensystem.isEmpty() &&
+                                                        GGText(srs).contains(system.höhensystem));
                 if (!aufnehmen) {
                     if (!gefragt) {
                         gefragt = true;
@@ -252,13 +271,34 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                     punkte_.Einfügen(s, nummer);
                 } else {
                     ++fehlerZahl_;
-                    fehlerText_ += QStringLiteral("* EPSG-Zuordnungsfehler: ") + eigenes + QStringLiteral(" <> ") + srs +
+                    fehlerText_ += QStringLiteral("* EPSG-Zuordnungsfehler: ") + eigenes + QStringLiteral(" <> ") + GGText(srs) +
                                    QStringLiteral(", Layer: ") + tabelle + QStringLiteral(", YX: ") + GGSchluesselText(s) +
                                    QStringLiteral("\r\n");
                 }
             }
         }
     }
+}
+
+void Spaltentext(Anweisung& a, int spalte, std::string& ziel)
+{
+    sqlite3_stmt* st = a.Handle();
+    switch (sqlite3_column_type(st, spalte)) {
+    case SQLITE_NULL: ziel.clear(); break;
+    case SQLITE_TEXT:
+        ziel.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, spalte)), std::size_t(sqlite3_column_bytes(st, spalte)));
+        break;
+    default: ziel = a.Text(spalte).toStdString();
+    }
+}
+
+bool GGTabellenMitSätzen(Datenbank& nas, const QStringList& tabellen)
+{
+    for (const QString& t : tabellen)
+        if (t != QLatin1String("Alkis") &&
+            !nas.Einzelwert(QStringLiteral("SELECT 1 FROM ") + Bezeichner(t) + QStringLiteral(" LIMIT 1")).IstNull())
+            return true;
+    return false;
 }
 
 QStringList GGTabellen(Datenbank& nas)
@@ -272,21 +312,3 @@ QStringList GGTabellen(Datenbank& nas)
     return tabellen;
 }
 
-QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
-                     const QString& feld, const QString& schlüssel)
-{
-    if (schlüssel.trimmed().isEmpty())
-        return QString();
-    const QString sql = QStringLiteral("SELECT ") + Bezeichner(feld) + QStringLiteral(" FROM ") + Bezeichner(tabelle) +
-                        QStringLiteral(" WHERE ") + Bezeichner(index) + QStringLiteral(" = ?1 ORDER BY rowid LIMIT 1");
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
-        if (!DAO_TableExists(db, tabelle))
-            return QStringLiteral("-1");
-        it = cache.emplace(sql, db.Vorbereiten(sql)).first;
-    }
-    Anweisung& a = it->second;
-    a.Zurücksetzen();
-    a.Binden(1, schlüssel);
-    return a.Schritt() ? a.Text(0) : QStringLiteral("-1");
-}

@@ -1,10 +1,10 @@
 #pragma once
 // The export's own working data: every coordinate pair that a geometry of the NAS data
 // uses, once, numbered in the order first met and with the table that booked it (a compact
-// hash, `GGPunktIndex`); the point records built from them, spilled to a file beside the
-// working database until the table pass writes them; and the log of written texts
-// (`GgOutDaten`), a SQLite file with a bounded page cache. Both files are deleted when the
-// run ends.
+// hash, `GGPunktIndex`); the point records built from them, written into the GRAFBAT file
+// or spilled to a file beside the working database. The working database holds no rows: the
+// texts the parcels refer to are found in memory (GGTextNummern). Both files are deleted
+// when the run ends.
 #include "database/dao.h"
 #include "ggfortschritt.h"
 #include "ggpunktindex.h"
@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +23,15 @@ class GrafbatDatei;
 // compared as numbers, so "412345.67" and "412345.670" are the same point.
 QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
 
-// The value of `feld` in the first row (table order) of `tabelle` whose `index` equals the
-// key: the empty text for an empty key, "-1" for no row or no table. The statements are
-// prepared once per run in `cache`.
-QString GGErsterWert(Datenbank& db, std::map<QString, Anweisung>& cache, const QString& tabelle, const QString& index,
-                     const QString& feld, const QString& schlüssel);
+// The text of a column of the current row, as the database layer reads it, in UTF-8 (the
+// empty text for Null).
+void Spaltentext(Anweisung& a, int spalte, std::string& ziel);
 
 // The tables of the NAS working database in the order the passes walk them: ascending
 // names, case ignored, the engine's own tables left out.
 QStringList GGTabellen(Datenbank& nas);
+// Whether the table pass visits a record: some table of the list but "Alkis" has one.
+bool GGTabellenMitSätzen(Datenbank& nas, const QStringList& tabellen);
 
 struct GGBezugssystem
 {
@@ -51,7 +50,6 @@ public:
     void Erstellen(const QString& pfad);
     // Closes and deletes the file and the spilled point records, and drops the points.
     void Entfernen();
-    Datenbank& Db() { return db_; }
     QString Pfad() const { return pfad_; }
 
     // The collected pairs; point i is the point record with element number i.
@@ -65,9 +63,11 @@ public:
     const QStringList& Tabellennamen() const { return tabellen_; }
 
     // The point records, spilled as finished Windows-1252 lines (CR LF included) while the
-    // point step builds them and written into the GRAFBAT file in one piece. Throws DBFehler
-    // when the spill file cannot be written.
-    void PunktzeilenBeginnen();
+    // point step builds them and written into the GRAFBAT file in one piece; or, with
+    // `direkt`, written into that file at once (the file then shows them in its order, and
+    // PunktzeilenSchreiben only shows the progress). Throws DBFehler when the spill file or
+    // the file cannot be written.
+    void PunktzeilenBeginnen(GrafbatDatei* direkt = nullptr);
     void Punktzeile(const char* daten, std::size_t länge);
     void PunktzeilenBeenden();
     qint64 PunktzeilenAnzahl() const { return punktzeilen_; }
@@ -94,7 +94,7 @@ public:
     // The table the pass visited last and the `id` of its record then (also after a
     // complete pass: the export's error message names them).
     QString LetzteTabelle() const { return tabelle_; }
-    QString LetzteId() const { return id_; }
+    QString LetzteId() const { return QString::fromStdString(id_); }
 
 private:
     void PunktzeilenLeeren();
@@ -104,11 +104,13 @@ private:
     QStringList tabellen_;
     std::string punktpuffer_;
     std::unique_ptr<QFile> spill_;
+    GrafbatDatei* direkt_ = nullptr;
     qint64 punktzeilen_ = 0;
     qint64 punktsätze_ = 0;           // the point records among the lines
     qint64 gespillt_ = 0;             // bytes already in the spill file
     std::vector<qint64> hunderter_;   // where point record 100k + 1 begins in the spill
     int fehlerZahl_ = 0;
     QString fehlerText_;
-    QString tabelle_, id_;
+    QString tabelle_;
+    std::string id_;
 };

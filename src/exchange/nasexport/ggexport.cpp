@@ -1,12 +1,9 @@
 #include "ggexport.h"
 
 #include "ggarbeitsdb.h"
-#include "ggcode.h"
-#include "gglinien.h"
-#include "ggobjekte.h"
+#include "gglauf.h"
+#include "exchange/nasexport/tabellenpass/ggtabellenpass.h"
 #include "ggpunkte.h"
-#include "ggschraffur.h"
-#include "ggtexte.h"
 #include "ggvorbereitung.h"
 
 #include "common/katalog.h"
@@ -21,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <chrono>
 
 namespace {
 
@@ -32,23 +30,25 @@ QString DateiText(const QString& pfad)
     return QString::fromLatin1(f.readAll());   // Windows-1252 catalogues: codes and names are ASCII
 }
 
-QString Code(const QString& art, int nummer, const QString& tabelle, const QString& text)
-{
-    return GGCode(art, nummer, tabelle, text);
-}
+using Uhr = std::chrono::steady_clock;
 
-struct Lauf
+double Sekunden(Uhr::time_point von, Uhr::time_point bis) { return std::chrono::duration<double>(bis - von).count(); }
+
+// The phases of a run, one after the other: each ends where the next begins.
+class Phasenuhr
 {
-    qint64 punktNr = 1, linienNr = 1, schraffurNr = 1;
-    GGObjektZustand obj;
-    QString schritt, tabelle, id, letzterStatus;
-    QString punktkennung;      // of the point location the point step met last
-    bool tabellenpass = false;
-    QString Zusammenfassung() const
+public:
+    explicit Phasenuhr(std::vector<GGPhase>& ziel) : ziel_(ziel), marke_(Uhr::now()) {}
+    void Ende(const char* name)
     {
-        return QStringLiteral("GG-Export: %1 Punkte, %2 Linien, %3 Texte, %4 Schraffuren, %5 Objekte exportiert...")
-            .arg(punktNr - 1).arg(linienNr - 1).arg(obj.textNr - 1).arg(schraffurNr - 1).arg(obj.objektNr - 1);
+        const Uhr::time_point jetzt = Uhr::now();
+        ziel_.push_back({QString::fromUtf8(name), Sekunden(marke_, jetzt)});
+        marke_ = jetzt;
     }
+
+private:
+    std::vector<GGPhase>& ziel_;
+    Uhr::time_point marke_;
 };
 
 }  // namespace
@@ -56,7 +56,7 @@ struct Lauf
 GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 {
     GGExportErgebnis erg;
-    Lauf l;
+    GGLauf l;
     auto status = [&](const QString& t) {
         l.letzterStatus = t;
         if (o.status)
@@ -78,6 +78,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 
     GGArbeitsdatenbank aus;
     GrafbatDatei datei;
+    Phasenuhr phase(erg.phasen);
     try {
         VorbereitungRückmeldung vr;
         vr.status = status;
@@ -90,12 +91,14 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         };
         vr.fortschritt = o.fortschritt;
         VorbereitungGGOUT(nas, vr);
+        phase.Ende("Vorbereitung");
 
         status(QStringLiteral("Datenbank umstrukturieren..."));
         aus.Erstellen(QDir(o.arbeitsordner).filePath(QStringLiteral("_tmp_DAO_ALKISout_") +
                                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
                                                      QLatin1Char('_') + QString::number(ProzessKennung()) +
                                                      QStringLiteral(".sqlite")));
+        Transaktion indizes(nas);
         for (const auto& [tabelle, feld] : {std::pair{"AP_LPO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
                                             std::pair{"AP_PTO_dientZurDarstellungVon#AX_Flurstueck", "AX_Flurstueck"},
                                             std::pair{"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt", "AX_Aufnahmepunkt"}}) {
@@ -103,27 +106,17 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             if (DAO_TableExists(nas, t) && !DAO_IndexExists(nas, t, f))
                 DAO_CreateIndex(nas, t, f, false, false, QString());
         }
+        indizes.Bestätigen();
+        phase.Ende("Arbeitsdaten und Indizes");
         GGBezugssystem system{o.epsg, o.zone, o.höhensystem, o.epsgFrage};
         l.schritt.clear();
         aus.KoordinatenSammeln(nas, system, status, o.fortschritt);
+        phase.Ende("Koordinaten sammeln");
 
-        l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
-        if (aus.EpsgFehlerZahl() > 0)
-            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei") +
-                      (o.epsgFehlerliste.isEmpty() ? QString()
-                                                   : QStringLiteral(" \"") + QFileInfo(o.epsgFehlerliste).fileName() + QLatin1Char('"')) +
-                      QStringLiteral("..."));
-        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
-                         &l.punktkennung);
-
-        // The table pass lists its tables now: bar 1 counts them from the header on.
+        // The file and its header, then the point records straight into it; the label shows
+        // the header step after the points, as the steps run.
         const QStringList tabellen = GGTabellen(nas);
-
-        // Header.
-        status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
-        GGBalken(o.fortschritt, 1, tabellen.size(), -1);
-        GGBalken(o.fortschritt, 2, -1, 4);
         if (!datei.Öffnen(o.ziel))
             throw DBFehler(75, datei.Fehler());
         auto zeile = [&](const QString& z) {
@@ -147,12 +140,25 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             for (const QString& z : block.split(QStringLiteral("\r\n")))
                 zeile(z);
         }
+        phase.Ende("Kopf");
 
-        Datenbank& db = aus.Db();
-        Anweisung log = db.Vorbereiten(QStringLiteral(
-            "INSERT INTO GgOutDaten (GgOutTblName, GgOutZeile, GgOutId, GgOutIdBezug, GgOutKey, GgOutKeyId, GgOutFlst, GgOutEbArt) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-        Transaktion t(db);
+        l.schritt = QStringLiteral("Datenbank neu aufbauen, Punkte");
+        if (aus.EpsgFehlerZahl() > 0)
+            protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei") +
+                      (o.epsgFehlerliste.isEmpty() ? QString()
+                                                   : QStringLiteral(" \"") + QFileInfo(o.epsgFehlerliste).fileName() + QLatin1Char('"')) +
+                      QStringLiteral("..."));
+        // The points are written once the table pass visits a record; with none, there are none.
+        GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
+                         &l.punktkennung, GGTabellenMitSätzen(nas, tabellen) ? &datei : nullptr);
+        aus.Punkte().TabellenFreigeben();   // the table pass finds points, it needs no bookings
+        phase.Ende("Punkte nummerieren und schreiben");
+
+        status(QStringLiteral("Datenbank neu aufbauen, Grafik ...."));
+        l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
+        GGBalken(o.fortschritt, 1, tabellen.size(), -1);
+        GGBalken(o.fortschritt, 2, -1, 4);
+
         auto punkteSchreiben = [&] {
             l.schritt = QStringLiteral("Punkt");
             // The label counts the point records; the window repaints every hundredth.
@@ -167,94 +173,30 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 
         // The table pass: tables in ascending name order, so the labels of AP_PTO are
         // written before the parcels that refer to them.
-        bool punkteOffen = true;
-        GGLinienSchritt linien(aus.Punkte());
-        linien.RohAusgabe([&](const char* daten, std::size_t länge) {
-            if (!datei.ZeileRoh(daten, qsizetype(länge)))
-                throw DBFehler(75, datei.Fehler());
-        });
-        GGSchraffurSchritt schraffur(ggText, werteart, o.dxf, zone);
-        std::unique_ptr<GGTextSchritt> texte;
+        GGTabellenpassOptionen to;
+        to.ggText = ggText;
+        to.werteart = werteart;
+        to.zone = zone;
+        to.schraffur = o.schraffur;
+        to.dxf = o.dxf;
+        to.schritteMessen = o.schritteMessen;
+        to.nebeneinander = o.nebeneinander;
+        to.status = status;
+        to.protokoll = protokoll;
+        to.fortschritt = o.fortschritt;
+        to.punkteSchreiben = punkteSchreiben;
         l.tabellenpass = true;
-        std::vector<QString> linienobjektTabellen;   // tables holding records without a ring drawn from their position
-        qint64 tabellenZähler = 1;
-        for (const QString& tabelle : tabellen) {
-            GGBalken(o.fortschritt, 1, -1, tabellenZähler++);
-            if (tabelle == QLatin1String("Alkis"))
-                continue;
-            l.tabelle = tabelle;
-            l.id.clear();
-            Datensatz rs = Datensatz::TabelleLesen(nas, tabelle);
-            if (rs.AmEnde())
-                continue;
-            const bool mitPosition = rs.FeldVorhanden(QStringLiteral("position"));
-            QString linienCode;
-            qint64 zähler = 0;
-            for (; !rs.AmEnde(); rs.Nächster()) {
-                ++zähler;
-                l.schritt = QStringLiteral("PA/Ebene Zuordnung");
-                l.id = rs.FeldVorhanden(QStringLiteral("id")) ? rs.Feld(QStringLiteral("id")).Text() : QString();
-                if (punkteOffen) {
-                    punkteSchreiben();
-                    punkteOffen = false;
-                }
-                // A record without position (a link table's) goes straight to its end,
-                // which shows the progress every tenth record.
-                if (mitPosition) {
-                    if (zähler == 1) {
-                        l.obj.textCode = Code(QStringLiteral("TE"), 0, tabelle, ggText);
-                        linienCode = Code(QStringLiteral("LI"), 0, tabelle, ggText);
-                        if (o.schraffur && tabelle != QLatin1String("AX_Gebaeude"))
-                            schraffur.ParameterTabelle(tabelle, protokoll);
-                        if (tabelle == QLatin1String("AP_PTO"))
-                            texte = std::make_unique<GGTextSchritt>(nas, zone, l.obj.textCode);
-                    }
-                    if (o.schraffur && tabelle == QLatin1String("AX_Gebaeude"))
-                        schraffur.ParameterGebaeude(rs, protokoll);
-                    QString code = linienCode;
-                    if (tabelle == QLatin1String("AX_BesondereFlurstuecksgrenze"))
-                        code = Code(QStringLiteral("LI"), GGGrenzart(rs.FeldVorhanden(QStringLiteral("artDerFlurstuecksgrenze"))
-                                                                         ? rs.Feld(QStringLiteral("artDerFlurstuecksgrenze")).Text()
-                                                                         : QString()),
-                                    tabelle, ggText);
-                    const GGLinienErgebnis li =
-                        linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt, GGLinienTeil::OhneLinienobjekt);
-                    if (li.linienobjekt && (linienobjektTabellen.empty() || linienobjektTabellen.back() != tabelle))
-                        linienobjektTabellen.push_back(tabelle);
-                    GGObjektSchreiben(tabelle, rs, li.linien, nas, db, l.obj, zeile, &l.schritt);
-                    schraffur.Nutzungsobjekt(tabelle, rs, li.linien, l.obj, zeile, &l.schritt);
-                    if (o.schraffur)
-                        schraffur.Schraffur(tabelle, li.umriss, &l.schraffurNr, zeile, &l.schritt);
-                    if (texte) {
-                        l.schritt = QStringLiteral("Text");
-                        texte->Datensatz(rs, zeile, &l.obj.textNr, [&](const GGTextZeile& tz) {
-                            log.Zurücksetzen();
-                            log.Binden(1, QStringLiteral("AP_PTO")).Binden(2, tz.zeile).Binden(3, tz.id).Binden(4, tz.idBezug)
-                                .Binden(5, QStringLiteral("TE")).Binden(6, QString::number(tz.te))
-                                .Binden(7, tz.flst.isNull() ? Wert() : Wert(tz.flst)).Binden(8, tz.code).Ausführen();
-                        });
-                    }
-                }
-                if (zähler % 10 == 0)
-                    status(l.Zusammenfassung());
-            }
-            texte.reset();
-        }
-        // The lines of the records without a ring come after every other line record, so that
-        // all other records keep the numbers they had before these lines were written.
-        for (const QString& tabelle : linienobjektTabellen) {
-            l.tabelle = tabelle;
-            const QString code = Code(QStringLiteral("LI"), 0, tabelle, ggText);
-            qint64 zähler = 0;
-            for (Datensatz rs = Datensatz::TabelleLesen(nas, tabelle); !rs.AmEnde(); rs.Nächster()) {
-                l.id = rs.FeldVorhanden(QStringLiteral("id")) ? rs.Feld(QStringLiteral("id")).Text() : QString();
-                if (linien.Datensatz(tabelle, rs, code, &l.linienNr, zeile, &l.schritt, GGLinienTeil::NurLinienobjekt)
-                        .linienobjekt &&
-                    ++zähler % 10 == 0)
-                    status(l.Zusammenfassung());
-            }
-        }
-        t.Bestätigen();
+        GGTabellenpassZeiten zeiten;
+        GGTabellenpass(nas, tabellen, aus.Punkte(), to, l, datei, &zeiten);
+        phase.Ende("Tabellendurchgang");
+        if (o.schritteMessen)
+            for (const auto& [name, sekunden] :
+                 {std::pair{"  Linien", zeiten.linien}, {"  Objekte", zeiten.objekte}, {"  Nutzung und Schraffur", zeiten.nutzung},
+                  {"  Texte", zeiten.texte}, {"  Linienobjekte (Schlussdurchgang)", zeiten.linienobjekte},
+                  {"  Lesen, drei von sieben vorbereiten (nebenher)", zeiten.lesen},
+                  {"  Die anderen vorbereiten (nebenher)", zeiten.vorbereiten},
+                  {"  Warten auf das Lesen", zeiten.warten}})
+                erg.phasen.push_back({QString::fromUtf8(name), sekunden});
 
         const QString summe = l.Zusammenfassung();
         zeile(QStringLiteral("*"));
@@ -271,6 +213,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         ende.remove(QStringLiteral(" exportiert..."));
         status(ende + QStringLiteral(" nach ") + o.ziel.right(60) + QStringLiteral(" exportiert..."));
         erg.zusammenfassung = summe;
+        phase.Ende("Abschluss");
     } catch (const DBFehler& e) {
         datei.Verwerfen();
         // Until the table pass begins, the table and record are those the coordinate pass

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class Datenbank;
 
@@ -38,6 +39,20 @@ struct GGExportOptionen
     // Record failures of the preparation, once per pass: their count and the first message
     // (they are also in the protocol).
     std::function<void(int anzahl, const QString& ersteMeldung)> vorbereitungsFehler;
+    // Times the steps of the table pass as well (a clock read per step of every record);
+    // the phases themselves are always timed.
+    bool schritteMessen = false;
+    // The reading of the table pass beside its writing (where the machine has the cores);
+    // off, every stage runs on the calling thread, one batch after the other.
+    bool nebeneinander = true;
+};
+
+// Where the time of a run went: one phase, its wall-clock seconds. The steps of the table
+// pass (names beginning with two blanks) are parts of the phase before them.
+struct GGPhase
+{
+    QString name;
+    double sekunden = 0;
 };
 
 struct GGExportErgebnis
@@ -48,6 +63,7 @@ struct GGExportErgebnis
     QString zusammenfassung;
     qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
     int epsgFehler = 0;
+    std::vector<GGPhase> phasen;
 };
 
 GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o);

@@ -2,7 +2,9 @@
 
 #include "ggarbeitsdb.h"
 #include "ggcode.h"
+#include "ggbytes.h"
 #include "ggschluessel.h"
+#include "ggzerlegen.h"
 
 #include "common/katalog.h"
 #include "common/text.h"
@@ -12,6 +14,7 @@
 #include "exchange/grafbat_zeilen.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,13 @@ namespace {
 const QString kStufe = QStringLiteral("qualitaetsangaben/AX_DQPunktort/genauigkeitsstufe");
 const QString kWert = QStringLiteral("qualitaetsangaben/AX_DQPunktort/genauigkeitswert");
 const QString kLage = QStringLiteral("qualitaetsangaben/AX_DQPunktort/lagezuverlaessigkeit");
+
+// A value of a location's position: a plain decimal at once, anything else by the rule.
+double Zahl(std::string_view t)
+{
+    double w = 0;
+    return GGDezimal(t, &w) ? w : GGZahl(QString::fromLatin1(t.data(), qsizetype(t.size())));
+}
 
 struct Ort
 {
@@ -42,11 +52,23 @@ public:
         Anweisung lesen = nas.Vorbereiten(QStringLiteral("SELECT rowid, position FROM ") + Bezeichner(tabelle) +
                                           QStringLiteral(" ORDER BY rowid"));
         std::vector<bool> belegt(std::size_t(punkte.Anzahl()) + 1, false);
+        std::vector<std::string_view> w;
+        sqlite3_stmt* st = lesen.Handle();
         while (lesen.Schritt()) {
-            const QStringList w = MehrfachLeerzeichenEntfernen(lesen.Text(1)).trimmed().split(QLatin1Char(' '));
-            if (w.size() != 2)   // a height-only or three-value location matches no pair
-                continue;
-            const std::uint32_t p = punkte.Finden(GGSchluesselAus(GGZahl(w[0]), GGZahl(w[1])));
+            const std::string_view position(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                            std::size_t(sqlite3_column_bytes(st, 1)));
+            GGSchluessel s;
+            if (GGBlankTeile(position, w)) {
+                if (w.size() != 2)   // a height-only or three-value location matches no pair
+                    continue;
+                s = GGSchluesselAus(Zahl(w[0]), Zahl(w[1]));
+            } else {
+                const QStringList t = MehrfachLeerzeichenEntfernen(lesen.Text(1)).trimmed().split(QLatin1Char(' '));
+                if (t.size() != 2)
+                    continue;
+                s = GGSchluesselAus(GGZahl(t[0]), GGZahl(t[1]));
+            }
+            const std::uint32_t p = punkte.Finden(s);
             if (p == 0 || belegt[p])
                 continue;
             belegt[p] = true;
@@ -54,18 +76,18 @@ public:
         }
         std::sort(orte_.begin(), orte_.end(), [](const Eintrag& a, const Eintrag& b) { return a.punkt < b.punkt; });
     }
-    // The location of point `punkt`; the points are asked in ascending order.
-    Ort Suchen(std::uint32_t punkt)
+    // The location of point `punkt` into `o`; the points are asked in ascending order.
+    bool Suchen(std::uint32_t punkt, Ort& o)
     {
-        Ort o;
+        o.gefunden = false;
         while (nächster_ < orte_.size() && orte_[nächster_].punkt < punkt)
             ++nächster_;
         if (nächster_ >= orte_.size() || orte_[nächster_].punkt != punkt)
-            return o;
+            return false;
         suchen_.Zurücksetzen();
         suchen_.Binden(1, orte_[nächster_].zeile);
         if (!suchen_.Schritt())
-            return o;
+            return false;
         o.gefunden = true;
         o.kennung = suchen_.Text(0);
         o.stufe = suchen_.Text(1);
@@ -74,7 +96,7 @@ public:
         o.marke = suchen_.Text(4);
         o.sonstige = suchen_.Text(5);
         o.id = suchen_.Text(6);
-        return o;
+        return true;
     }
 
 private:
@@ -89,6 +111,24 @@ private:
 };
 
 QString Ende6(const QString& t) { return t.right(6); }
+
+// The point's attribute line: "DA: 1," and the six values quoted, every run of blanks
+// then one blank.
+void Sachdatenzeile(std::string& z, const QString (&werte)[6])
+{
+    thread_local std::string da;
+    da = "DA: 1";
+    for (const QString& w : werte) {
+        da += ',';
+        GGTextAnhängen(da, w);
+    }
+    z.clear();
+    for (char c : da)
+        if (c != ' ' || (!z.empty() && z.back() != ' '))
+            z += c;
+    while (!z.empty() && z.back() == ' ')
+        z.pop_back();
+}
 
 QString LayerCode(const QString& layer)
 {
@@ -148,11 +188,13 @@ QString Höhe(const QString& position, std::vector<double>& werte)
 
 void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEinstellungen& e,
                       const std::function<void(const QString&)>& status, const GGFortschritt& fortschritt,
-                      QString* letzteKennung)
+                      QString* letzteKennung, GrafbatDatei* direkt)
 {
     if (status)
         status(QStringLiteral("Datenbank neu aufbauen, Punkte..."));
     const GGPunktIndex& punkte = aus.Punkte();
+    // One read transaction for the step's lookups: the database is locked once, not for each.
+    Transaktion lesen(nas);
     Ortstabelle ta(punkte, nas, QStringLiteral("AX_PunktortTA"), QStringLiteral("abmarkung_Marke"));
     Ortstabelle ag(punkte, nas, QStringLiteral("AX_PunktortAG"), QStringLiteral("vermarkung_Marke"));
     Ortstabelle au(punkte, nas, QStringLiteral("AX_PunktortAU"), QStringLiteral("vermarkung_Marke"));
@@ -167,29 +209,32 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
 
     // The codes of the booking tables, and the fixed parts of a point record without a
     // location, as bytes.
-    std::vector<QString> layerCodes;
+    std::vector<std::string> layerCodes;
     for (const QString& t : aus.Tabellennamen())
-        layerCodes.push_back(LayerCode(t));
-    const QString leererCode = LayerCode(QString());
-    const std::string zone = std::to_string(e.zone);
-    const QByteArray ende = QByteArrayLiteral(",0,,,,,") + NachAnsi(GrafbatWert(e.datum)) +
-                            QByteArrayLiteral(",0,,0,0,0,0,,1,1,0,0");
+        layerCodes.push_back(LayerCode(t).toStdString());
+    const std::string leererCode = LayerCode(QString()).toStdString();
 
     GGBalken(fortschritt, 2, -1, 3);
     const std::uint32_t paare = punkte.Anzahl();
     if (paare > 0)
         GGBalken(fortschritt, 1, paare, -1);
-    aus.PunktzeilenBeginnen();
-    QByteArray ansi;
-    std::string z;
+    aus.PunktzeilenBeginnen(direkt);
+    std::string z, bytes, datum;
+    GGWertAnhängen(datum, e.datum);
     std::vector<double> werte;
     qint64 punktNr = 1, laufend = 1;
+    Ort t, g, u;
+    QString nr, punktart, höhe, sonstige;
     for (std::uint32_t p = 1; p <= paare; ++p) {
         const GGSchluessel& schlüssel = punkte.Schluessel(p);
-        QString nr, punktart = QStringLiteral("0000.0000"), höhe, sachdaten, sonstige;
+        const bool mitOrt = ta.Suchen(p, t) | ag.Suchen(p, g) | au.Suchen(p, u);
         Ort o;
         int art = 0;   // 2 TA, 3 AG, 1 AU
-        const Ort t = ta.Suchen(p), g = ag.Suchen(p), u = au.Suchen(p);
+        if (mitOrt) {
+            punktart = QStringLiteral("0000.0000");
+            höhe.clear();
+            sonstige.clear();
+        }
         if ((o = t).gefunden) {
             art = 2;
             if (g.gefunden)
@@ -248,37 +293,23 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
                                                   : GGCode(QStringLiteral("PA"), 0, marke, e.ggText).trimmed();
             if (sonstige.isEmpty())
                 sonstige = QStringLiteral(" ");
-            sachdaten = MehrfachLeerzeichenEntfernen(GrafbatDA(1, {GrafbatWert(name), QString(), GrafbatWert(grad),
-                                                                   GrafbatWert(genau), GrafbatWert(Zuverlässigkeit(o.lage)),
-                                                                   GrafbatWert(sonstige)}))
-                            .trimmed();
-            ansi.clear();
-            NachAnsiAnhängen(GGPunktsatz(QString::number(p), nr, punktart, e.zone, GGSchluesselText(schlüssel), höhe, e.datum),
-                             ansi);
-            aus.Punktzeile(ansi.constData(), std::size_t(ansi.size()));
-            if (punktart != QLatin1String("0000.0000") && !sachdaten.isEmpty()) {
-                ansi.clear();
-                NachAnsiAnhängen(sachdaten, ansi);
-                aus.Punktzeile(ansi.constData(), std::size_t(ansi.size()));
+            z.clear();
+            bytes.clear();
+            GGWertAnhängen(bytes, nr);
+            GGPunktsatzAnhängen(z, p, bytes, punktart.toStdString(), e.zone, schlüssel, höhe.toStdString(), datum);
+            aus.Punktzeile(z.data(), z.size());
+            if (punktart != QLatin1String("0000.0000")) {
+                Sachdatenzeile(z, {name, QString(), grad, genau, Zuverlässigkeit(o.lage), sonstige});
+                aus.Punktzeile(z.data(), z.size());
             }
         } else {
             // A pair without location: running number, the code of its table, no height.
             const std::int16_t layer = punkte.Tabelle(p);
-            const QString& code = layer < 0 ? leererCode : layerCodes[std::size_t(layer)];
-            const bool eigen = code != QLatin1String("0000.0000");
-            z.assign("PK");
-            z += std::to_string(p);
-            z += ": ";
-            z += std::to_string(laufend++);
-            z += ',';
-            z += eigen ? code.toStdString() : std::string("0021.0001");
-            z += ',';
-            z += zone;
-            GGMillimeterAnhängen(schlüssel.rechts, z);
-            z += ',';
-            GGMillimeterAnhängen(schlüssel.hoch, z);
-            z += eigen ? ",,,3" : ",,,0";
-            z.append(ende.constData(), std::size_t(ende.size()));
+            const std::string& code = layer < 0 ? leererCode : layerCodes[std::size_t(layer)];
+            z.clear();
+            bytes.clear();
+            GGZahlAnhängen(bytes, laufend++);
+            GGPunktsatzAnhängen(z, p, bytes, code, e.zone, schlüssel, {}, datum);
             aus.Punktzeile(z.data(), z.size());
         }
         if (++punktNr % 100 == 0) {
@@ -290,16 +321,39 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
     aus.PunktzeilenBeenden();
 }
 
+void GGPunktsatzAnhängen(std::string& z, qint64 element, std::string_view nr, std::string_view punktart, int zone,
+                         const GGSchluessel& yx, std::string_view höhe, std::string_view datum)
+{
+    const bool eigen = punktart != "0000.0000";
+    z += "PK";
+    GGZahlAnhängen(z, element);
+    z += ": ";
+    z += nr;
+    z += ',';
+    GGWertAnhängen(z, eigen ? punktart : std::string_view("0021.0001"));
+    z += ',';
+    GGZahlAnhängen(z, zone);
+    GGMillimeterAnhängen(yx.rechts, z);
+    z += ',';
+    GGMillimeterAnhängen(yx.hoch, z);
+    z += ',';
+    GGWertAnhängen(z, höhe);
+    z += ",,";
+    z += eigen ? '3' : '0';
+    z += ',';
+    z += !höhe.empty() && Val(GGText(höhe)) > 0 ? '3' : '0';
+    z += ",,,,,";
+    z += datum;
+    z += ",0,,0,0,0,0,,1,1,0,0";
+}
+
 QString GGPunktsatz(const QString& element, const QString& nr, const QString& punktart, int zone, const QString& yx,
                     const QString& höhe, const QString& datum)
 {
-    const bool eigen = punktart != QLatin1String("0000.0000");
-    const QString z = QString::number(zone);
-    QStringList f{GrafbatWert(nr), eigen ? punktart : QStringLiteral("0021.0001"), z + yx.section(QLatin1Char(','), 0, 0),
-                  yx.section(QLatin1Char(','), 1, 1), höhe, QString(), eigen ? QStringLiteral("3") : QStringLiteral("0"),
-                  Val(höhe) > 0 ? QStringLiteral("3") : QStringLiteral("0"), QString(), QString(), QString(), QString(),
-                  datum, QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                  QStringLiteral("0"), QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-                  QStringLiteral("0")};
-    return GrafbatSatz(QStringLiteral("PK"), element.toLongLong(), f);
+    std::string z, n, d;
+    GGWertAnhängen(n, nr);
+    GGWertAnhängen(d, datum);
+    const GGSchluessel s = GGSchluesselAus(Val(yx.section(QLatin1Char(','), 0, 0)), Val(yx.section(QLatin1Char(','), 1, 1)));
+    GGPunktsatzAnhängen(z, element.toLongLong(), n, punktart.toStdString(), zone, s, höhe.toStdString(), d);
+    return VonAnsi(z.data(), qsizetype(z.size()));
 }

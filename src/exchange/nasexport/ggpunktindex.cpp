@@ -13,26 +13,33 @@ std::uint32_t GGPunktIndex::Finden(const GGSchluessel& s) const
     if (fächer_.empty())
         return 0;
     const std::size_t maske = fächer_.size() - 1;
-    for (std::size_t i = Streuwert(s) & maske;; i = (i + 1) & maske) {
-        const std::uint32_t p = fächer_[i];
-        if (p == 0)
+    const std::uint64_t h = Streuwert(s);
+    const std::uint8_t marke = Marke(h);
+    for (std::size_t i = h & maske;; i = (i + 1) & maske) {
+        const std::uint8_t m = marken_[i];
+        if (m == 0)
             return 0;
-        if (Schluessel(p) == s)
-            return p;
+        if (m == marke && Schluessel(fächer_[i]) == s)
+            return fächer_[i];
     }
 }
 
 void GGPunktIndex::Wachsen()
 {
-    std::vector<std::uint32_t> neu(fächer_.empty() ? 1024 : fächer_.size() * 2, 0);
-    const std::size_t maske = neu.size() - 1;
+    const std::size_t größe = fächer_.empty() ? 1024 : fächer_.size() * 2;
+    std::vector<std::uint32_t> neu(größe, 0);
+    std::vector<std::uint8_t> neuMarken(größe, 0);
+    const std::size_t maske = größe - 1;
     for (std::uint32_t p = 1; p <= anzahl_; ++p) {
-        std::size_t i = Streuwert(Schluessel(p)) & maske;
-        while (neu[i] != 0)
+        const std::uint64_t h = Streuwert(Schluessel(p));
+        std::size_t i = h & maske;
+        while (neuMarken[i] != 0)
             i = (i + 1) & maske;
         neu[i] = p;
+        neuMarken[i] = Marke(h);
     }
     fächer_.swap(neu);
+    marken_.swap(neuMarken);
 }
 
 std::uint32_t GGPunktIndex::Einfügen(const GGSchluessel& s, std::int16_t tabelle)
@@ -47,10 +54,12 @@ std::uint32_t GGPunktIndex::Einfügen(const GGSchluessel& s, std::int16_t tabell
     tabellen_.push_back(tabelle);
     const std::uint32_t p = ++anzahl_;
     const std::size_t maske = fächer_.size() - 1;
-    std::size_t k = Streuwert(s) & maske;
-    while (fächer_[k] != 0)
+    const std::uint64_t h = Streuwert(s);
+    std::size_t k = h & maske;
+    while (marken_[k] != 0)
         k = (k + 1) & maske;
     fächer_[k] = p;
+    marken_[k] = Marke(h);
     return p;
 }
 
@@ -61,5 +70,7 @@ void GGPunktIndex::Leeren()
     tabellen_.shrink_to_fit();
     fächer_.clear();
     fächer_.shrink_to_fit();
+    marken_.clear();
+    marken_.shrink_to_fit();
     anzahl_ = 0;
 }

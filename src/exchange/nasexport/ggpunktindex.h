@@ -1,9 +1,11 @@
 #pragma once
 // The distinct coordinate pairs of a NAS export, in the order they were first met: point i
 // (from 1) becomes the point record with element number i. A flat open-addressing hash of
-// 32-bit point numbers over the key store finds a pair's point; per point it holds the
-// key (16 bytes), the booking table (2 bytes) and 5 to 11 bytes of hash slots, so a
-// county's millions of points stay within a few tens of megabytes.
+// 32-bit point numbers over the key store finds a pair's point; beside each slot a byte of
+// the key's hash, so that a probe reads a key only where that byte agrees (a pair not there
+// yet reads none at all). Per point it holds the key (16 bytes), the booking table (2 bytes)
+// and 7 to 14 bytes of slots, so a county's millions of points stay within a few tens of
+// megabytes.
 #include "ggschluessel.h"
 
 #include <cstdint>
@@ -25,6 +27,12 @@ public:
     const GGSchluessel& Schluessel(std::uint32_t punkt) const { return Block(punkt - 1)[(punkt - 1) & kMaske]; }
     std::int16_t Tabelle(std::uint32_t punkt) const { return tabellen_[punkt - 1]; }
     void TabelleSetzen(std::uint32_t punkt, std::int16_t tabelle) { tabellen_[punkt - 1] = tabelle; }
+    // Drops the booking tables once the point records are written (Tabelle no longer answers).
+    void TabellenFreigeben()
+    {
+        tabellen_.clear();
+        tabellen_.shrink_to_fit();
+    }
     void Leeren();
 
 private:
@@ -37,6 +45,8 @@ private:
 
     std::vector<std::unique_ptr<GGSchluessel[]>> blöcke_;
     std::vector<std::int16_t> tabellen_;
-    std::vector<std::uint32_t> fächer_;   // point numbers, 0 = free
+    static std::uint8_t Marke(std::uint64_t streuwert) { return std::uint8_t(1 + (streuwert >> 56) % 255); }
+    std::vector<std::uint32_t> fächer_;   // point numbers
+    std::vector<std::uint8_t> marken_;    // per slot 0 when free, else Marke of its key
     std::uint32_t anzahl_ = 0;
 };

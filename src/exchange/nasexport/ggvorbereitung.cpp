@@ -3,8 +3,13 @@
 #include "common/text.h"
 #include "common/zahl.h"
 #include "database/dao.h"
+#include "ggarbeitsdb.h"
+#include "ggbytes.h"
 
 #include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,96 +88,218 @@ void Reorganisation(Datenbank& db, const VorbereitungRückmeldung& r, const QStr
 
 // The owner of a location: "-1" without link row, else the link's target value (may be
 // empty). The value of the owner in a point table: "-1" when the owner is not there, the
-// empty text for a blank owner or an owner without value.
+// empty text for a blank owner or an owner without value. Keys and values are UTF-8 as the
+// database holds them, bound as they stand.
 struct Nachschlag
 {
     Anweisung besitzer;
     Anweisung wert;
-    QString Besitzer(const QString& ortId)
+    std::string Besitzer(const std::string& ortId)
     {
         besitzer.Zurücksetzen();
-        besitzer.Binden(1, ortId);
-        return besitzer.Schritt() ? besitzer.Text(0) : QStringLiteral("-1");
+        besitzer.BindenUtf8(1, ortId.data(), int(ortId.size()));
+        if (!besitzer.Schritt())
+            return "-1";
+        std::string b;
+        Spaltentext(besitzer, 0, b);
+        return b;
     }
-    // `felder` values of the owner's row, joined by "#".
-    QString Wert(const QString& besitzerId, int felder)
+    // Whether the owner's row is there (wert then stands on it); false for a blank owner.
+    bool Finden(const std::string& besitzerId)
     {
-        if (besitzerId.trimmed().isEmpty())
-            return QString();
+        if (GGLeer(besitzerId))
+            return false;
         wert.Zurücksetzen();
-        wert.Binden(1, besitzerId);
-        if (!wert.Schritt())
-            return QStringLiteral("-1");
-        QStringList teile;
-        for (int i = 0; i < felder; ++i)
-            teile << wert.Text(i);
-        return teile.join(QLatin1Char('#'));
+        wert.BindenUtf8(1, besitzerId.data(), int(besitzerId.size()));
+        return wert.Schritt();
     }
 };
 
-// One copy pass: field `feld` (or, for the boundary points, identifier and properties)
-// from every point table of the group onto the group's location records.
-void Kopierpass(Datenbank& db, const Punktgruppe& g, const QString& feld, bool grenzpunkt, int balken,
-                const QString& statusText, const QString& präfix, const VorbereitungRückmeldung& r, int* fehler)
+// Piece `n` (from 1) of a text of values joined by "#", as TextFeld reads it.
+std::string Stück(const std::string& wert, int n)
 {
-    if (balken >= 0)
-        GGBalken(r.fortschritt, 1, -1, balken);
-    Status(r, statusText);
+    if (wert.find('\t') != std::string::npos || !GGAscii(wert))
+        return TextFeld(GGText(wert), n, QStringLiteral("#")).toStdString();
+    std::size_t anfang = 0;
+    for (int k = 1; k < n; ++k) {
+        const std::size_t p = wert.find('#', anfang);
+        if (p == std::string::npos)
+            return {};
+        anfang = p + 1;
+    }
+    std::size_t ende = wert.find('#', anfang);
+    if (ende == std::string::npos)
+        ende = wert.size();
+    while (anfang < ende && wert[anfang] == ' ')
+        ++anfang;
+    while (ende > anfang && wert[ende - 1] == ' ')
+        --ende;
+    return wert.substr(anfang, ende - anfang);
+}
+
+// A copy pass: a field (or, for the boundary points, identifier and properties) from every
+// point table of a group onto the group's location records.
+struct Pass
+{
+    QString feld;      // empty: the boundary points' identifier and properties
+    int balken;        // bar 1 at the pass's start; -1 leaves it
+    QString statusText, präfix;
+    bool Grenzpunkt() const { return feld.isEmpty(); }
+    QStringList Felder() const
+    {
+        return Grenzpunkt() ? QStringList{QStringLiteral("punktkennung"), QStringLiteral("sonstigeEigenschaft")} : QStringList{feld};
+    }
+    QString Fehlerfeld() const { return Grenzpunkt() ? QStringLiteral("punktkennung#sonstigeEigenschaft") : feld; }
+};
+
+QString Spalten(const QStringList& felder)
+{
+    QStringList q;
+    for (const QString& f : felder)
+        q << Q(f);
+    return q.join(QStringLiteral(", "));
+}
+
+// The passes of a group, walked together: for each point table every location record looks
+// its owner up once, reads the values of every pass from the owner's row at once and takes
+// them in one update. Each pass reports its own failures, as it would alone; a pass whose
+// fields a point table lacks leaves that table to the others.
+void Kopierpässe(Datenbank& db, const Punktgruppe& g, const std::vector<Pass>& pässe, const VorbereitungRückmeldung& r,
+                 int* fehler)
+{
+    for (const Pass& p : pässe) {
+        if (p.balken >= 0)
+            GGBalken(r.fortschritt, 1, -1, p.balken);
+        Status(r, p.statusText);
+    }
     TabelleVerlangen(db, g.ort);
     TabelleVerlangen(db, g.verknüpfung());
-    Passfehler pf(r, fehler);
-    const QString fehlerFeld = grenzpunkt ? QStringLiteral("punktkennung#sonstigeEigenschaft") : feld;
+    std::vector<std::unique_ptr<Passfehler>> pf;
+    for (std::size_t i = 0; i < pässe.size(); ++i)
+        pf.push_back(std::make_unique<Passfehler>(r, fehler));
     const qint64 gesamt = db.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Q(g.ort)).Ganzzahl();
     const int n = static_cast<int>(g.punkte.size());
     for (int k = 0; k < n; ++k) {
         const QString& punkt = g.punkte[k];
         Nachschlag such;
-        Anweisung ändern;
         try {
             TabelleVerlangen(db, punkt);
             such.besitzer = db.Vorbereiten(QStringLiteral("SELECT ") + Q(g.zielfeld()) + QStringLiteral(" FROM ") +
                                            Q(g.verknüpfung()) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
-            such.wert = db.Vorbereiten(
-                QStringLiteral("SELECT ") +
-                (grenzpunkt ? QStringLiteral("punktkennung, sonstigeEigenschaft") : Q(feld)) +
-                QStringLiteral(" FROM ") + Q(punkt) + QStringLiteral(" WHERE id = ?1 LIMIT 1"));
-            ändern = db.Vorbereiten(
-                QStringLiteral("UPDATE ") + Q(g.ort) + QStringLiteral(" SET ") +
-                (grenzpunkt ? QStringLiteral("punktkennung = ?1, sonstigeEigenschaft = ?2") : Q(feld) + QStringLiteral(" = ?1")) +
-                QStringLiteral(" WHERE rowid = ?3"));
         } catch (const DBFehler& e) {
-            pf.Melden(e.beschreibung, punkt, fehlerFeld);
+            for (std::size_t i = 0; i < pässe.size(); ++i)
+                pf[i]->Melden(e.beschreibung, punkt, pässe[i].Fehlerfeld());
             continue;
         }
+        // The passes that this point table serves, and where their values stand in the row.
+        std::vector<std::size_t> aktiv;
+        QStringList felder;
+        for (std::size_t i = 0; i < pässe.size(); ++i) {
+            try {
+                db.Vorbereiten(QStringLiteral("SELECT ") + Spalten(pässe[i].Felder()) + QStringLiteral(" FROM ") + Q(punkt) +
+                               QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+                db.Vorbereiten(QStringLiteral("SELECT ") + Spalten(pässe[i].Felder()) + QStringLiteral(" FROM ") + Q(g.ort) +
+                               QStringLiteral(" LIMIT 0"));
+            } catch (const DBFehler& e) {
+                pf[i]->Melden(e.beschreibung, punkt, pässe[i].Fehlerfeld());
+                continue;
+            }
+            aktiv.push_back(i);
+            felder << pässe[i].Felder();
+        }
+        if (aktiv.empty())
+            continue;
+        such.wert = db.Vorbereiten(QStringLiteral("SELECT ") + Spalten(felder) + QStringLiteral(" FROM ") + Q(punkt) +
+                                   QStringLiteral(" WHERE id = ?1 LIMIT 1"));
+        // One update for each set of passes that write a record.
+        std::map<unsigned, Anweisung> ändern;
+        auto änderung = [&](unsigned maske) -> Anweisung& {
+            auto it = ändern.find(maske);
+            if (it == ändern.end()) {
+                QStringList setzen;
+                int nr = 0;
+                for (std::size_t i = 0; i < pässe.size(); ++i)
+                    if (maske & (1u << i))
+                        for (const QString& f : pässe[i].Felder())
+                            setzen << Q(f) + QStringLiteral(" = ?") + QString::number(++nr);
+                it = ändern
+                         .emplace(maske, db.Vorbereiten(QStringLiteral("UPDATE ") + Q(g.ort) + QStringLiteral(" SET ") +
+                                                        setzen.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?") +
+                                                        QString::number(nr + 1)))
+                         .first;
+            }
+            return it->second;
+        };
         Transaktion t(db);
         Anweisung orte = db.Vorbereiten(QStringLiteral("SELECT rowid, id FROM ") + Q(g.ort) + QStringLiteral(" ORDER BY rowid"));
         qint64 zähler = 0;
+        std::vector<std::string> neu;
+        std::string id, teil;
         while (orte.Schritt()) {
             if (++zähler % 1000 == 0)
-                Status(r, präfix + QString::number(k + 1) + QLatin1Char('/') + QString::number(n) + QStringLiteral(": ") +
-                              QString::number(zähler) + QLatin1Char('/') + QString::number(gesamt));
+                Status(r, pässe.front().präfix + QString::number(k + 1) + QLatin1Char('/') + QString::number(n) +
+                              QStringLiteral(": ") + QString::number(zähler) + QLatin1Char('/') + QString::number(gesamt));
             try {
                 const std::int64_t rowid = orte.Ganzzahl(0);
-                const QString wert = such.Wert(such.Besitzer(orte.Text(1)), grenzpunkt ? 2 : 1);
-                ändern.Zurücksetzen();
-                if (grenzpunkt) {
-                    // The identifier and the properties are always written: empty when the
-                    // owner is not in the point table.
-                    QString kennung, eigenschaft;
-                    if (wert != QLatin1String("-1")) {
-                        kennung = TextFeld(wert, 1, QStringLiteral("#"));
-                        eigenschaft = GGSonstigeEigenschaft(TextFeld(wert, 2, QStringLiteral("#")));
+                Spaltentext(orte, 1, id);
+                // "-1": the owner is not in the point table; the empty text for a blank owner.
+                const std::string besitzer = such.Besitzer(id);
+                const bool leer = GGLeer(besitzer);
+                const bool gefunden = such.Finden(besitzer);
+                unsigned maske = 0;
+                neu.clear();
+                int spalte = 0;
+                for (std::size_t i : aktiv) {
+                    const Pass& p = pässe[i];
+                    const int anzahl = int(p.Felder().size());
+                    std::string wert = leer ? std::string() : gefunden ? std::string() : std::string("-1");
+                    if (gefunden)
+                        for (int j = 0; j < anzahl; ++j) {
+                            if (j > 0)
+                                wert += '#';
+                            Spaltentext(such.wert, spalte + j, teil);
+                            wert += teil;
+                        }
+                    spalte += anzahl;
+                    if (p.Grenzpunkt()) {
+                        // The identifier and the properties are always written: empty when
+                        // the owner is not in the point table.
+                        std::string kennung, eigenschaft;
+                        if (wert != "-1") {
+                            kennung = Stück(wert, 1);
+                            const std::string codes = Stück(wert, 2);
+                            if (!codes.empty())
+                                eigenschaft = GGSonstigeEigenschaft(GGText(codes)).toStdString();
+                        }
+                        neu.push_back(std::move(kennung));
+                        neu.push_back(std::move(eigenschaft));
+                    } else if (wert != "-1") {
+                        neu.push_back(std::move(wert));
+                    } else {
+                        continue;
                     }
-                    ändern.Binden(1, kennung).Binden(2, eigenschaft).Binden(3, rowid).Ausführen();
-                } else if (wert != QLatin1String("-1")) {
-                    ändern.Binden(1, wert).BindenNull(2).Binden(3, rowid).Ausführen();
+                    maske |= 1u << i;
                 }
+                if (maske == 0)
+                    continue;
+                Anweisung& a = änderung(maske);
+                a.Zurücksetzen();
+                int nr = 0;
+                for (const std::string& w : neu) {
+                    ++nr;
+                    a.BindenUtf8(nr, w.data(), int(w.size()));
+                }
+                a.Binden(nr + 1, rowid).Ausführen();
             } catch (const DBFehler& e) {
-                pf.Melden(e.beschreibung, punkt, fehlerFeld);
+                for (std::size_t i : aktiv)
+                    pf[i]->Melden(e.beschreibung, punkt, pässe[i].Fehlerfeld());
             }
         }
         t.Bestätigen();
     }
+    // Each pass reports at its end, in their order.
+    for (auto& f : pf)
+        f.reset();
 }
 
 void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* fehler)
@@ -197,20 +324,28 @@ void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* feh
                                       (mitSkalierung ? QStringLiteral(", skalierung") : QString()) +
                                       QStringLiteral(" FROM AP_PTO ORDER BY rowid"));
     qint64 zähler = 0;
+    std::string id, schlüssel, nummer, kennzeichen;
     while (labels.Schritt()) {
         if (++zähler % 1000 == 0)
             Status(r, QStringLiteral("Vorbereitung GG-Ausgabe (AP_PTO), ") + QString::number(zähler) + QLatin1Char('/') +
                           QString::number(gesamt));
         try {
-            QString nummer, kennzeichen;
-            const QString schlüssel = such.Wert(such.Besitzer(labels.Text(1)), 1);
+            nummer.clear();
+            kennzeichen.clear();
+            Spaltentext(labels, 1, id);
+            const std::string besitzer = such.Besitzer(id);
+            const bool gefunden = such.Finden(besitzer);
             // A scale without value counts as 0: the label then shows no parcel number.
-            if (schlüssel != QLatin1String("-1") && mitSkalierung && Val(labels.Text(2)) > 0) {
-                nummer = GGFlurstuecksnummer(schlüssel);
-                kennzeichen = schlüssel;
+            if ((gefunden || GGLeer(besitzer)) && mitSkalierung && Val(labels.Text(2)) > 0) {
+                if (gefunden)
+                    Spaltentext(such.wert, 0, kennzeichen);
+                nummer = GGFlurstuecksnummer(GGText(kennzeichen)).toStdString();
             }
             ändern.Zurücksetzen();
-            ändern.Binden(1, nummer).Binden(2, kennzeichen).Binden(3, labels.Ganzzahl(0)).Ausführen();
+            ändern.BindenUtf8(1, nummer.data(), int(nummer.size()))
+                .BindenUtf8(2, kennzeichen.data(), int(kennzeichen.size()))
+                .Binden(3, labels.Ganzzahl(0))
+                .Ausführen();
         } catch (const DBFehler& e) {
             pf.Melden(e.beschreibung, QString(), QString());
         }
@@ -251,6 +386,9 @@ int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
 {
     int fehler = 0;
     Reorganisation(db, r, QStringLiteral("VorbereitungGGOUT"));
+    // One transaction for the whole preparation: the database syncs its file once, not at
+    // every index and pass.
+    Transaktion t(db);
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe"));
     GGBalken(r.fortschritt, 1, 4, -1);
     GGBalken(r.fortschritt, 2, 4, -1);
@@ -284,19 +422,26 @@ int VorbereitungGGOUT(Datenbank& db, const VorbereitungRückmeldung& r)
 
     const QString kennung = QStringLiteral("punktkennung");
     const QString vermarkung = QStringLiteral("vermarkung_Marke");
-    Kopierpass(db, kAU, kennung, false, 2, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#punktkennung), "), r, &fehler);
-    Kopierpass(db, kAU, vermarkung, false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#vermarkung_Marke), "), r, &fehler);
-    Kopierpass(db, kTA, QString(), true, 3, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#punktkennung#sonstigeEigenschaft), "), r, &fehler);
-    Kopierpass(db, kTA, QStringLiteral("abmarkung_Marke"), false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#abmarkung_Marke), "), r, &fehler);
-    Kopierpass(db, kAG, kennung, false, 4, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#punktkennung), "), r, &fehler);
-    Kopierpass(db, kAG, vermarkung, false, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
-               QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#vermarkung_Marke), "), r, &fehler);
+    Kopierpässe(db, kAU,
+                {{kennung, 2, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#punktkennung), ")},
+                 {vermarkung, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (PunktortAU#vermarkung_Marke), ")}},
+                r, &fehler);
+    Kopierpässe(db, kTA,
+                {{QString(), 3, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung#sonstigeEigenschaft)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#punktkennung#sonstigeEigenschaft), ")},
+                 {QStringLiteral("abmarkung_Marke"), -1, QStringLiteral("Vorbereitung GG-Ausgabe (abmarkung_Marke)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortTA#abmarkung_Marke), ")}},
+                r, &fehler);
+    Kopierpässe(db, kAG,
+                {{kennung, 4, QStringLiteral("Vorbereitung GG-Ausgabe (punktkennung)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#punktkennung), ")},
+                 {vermarkung, -1, QStringLiteral("Vorbereitung GG-Ausgabe (vermarkung_Marke)"),
+                  QStringLiteral("Vorbereitung GG-Ausgabe (AX_PunktortAG#vermarkung_Marke), ")}},
+                r, &fehler);
 
+    t.Bestätigen();
     Reorganisation(db, r, QStringLiteral("PositionNachGG"));
     GGBalken(r.fortschritt, 1, -1, 0);
     Status(r, QStringLiteral("Vorbereitung GG-Ausgabe beendet..."));

@@ -1,15 +1,23 @@
 #pragma once
 // The text records of the NAS export: one comment line, one TE record and one TX line per
 // point of an `AP_PTO` label that shows a parcel number or a text of its own.
+//
+// `GGTextVorbereiten` reads the label and the line of its parcel (the reading stage);
+// `GGTextSchreiben` numbers and writes.
+#include "exchange/nasexport/ggbytes.h"
+#include "ggsatz.h"
+
 #include "database/dao.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
+#include <string_view>
 
 class Datenbank;
 class Datensatz;
+class GGTextNummern;
+class GGVerweise;
 class Wert;
 
 // The rotation of a label in gon as the export writes it. `einheit` is the unit the
@@ -26,7 +34,12 @@ class GGAusrichtung
 {
 public:
     int Setzen(const QString& horizontal, const QString& vertikal);
+    // The same with the values' numbers (-1 for an unknown value).
+    int Setzen(int horizontal, int vertikal);
     int Code() const { return code_ < 0 ? 1 : code_; }
+    // The numbers of an alignment's values, -1 for an unknown one.
+    static int Horizontal(std::string_view utf8);
+    static int Vertikal(std::string_view utf8);
 
 private:
     int code_ = -1;
@@ -36,9 +49,22 @@ private:
 // the rotation in the general number form and the alignment code.
 QString GGTextsatz(qint64 nummer, const QString& code, int zone, const QString& y1, const QString& x1,
                    const QString& y2, const QString& x2, double gon, int ausrichtung);
+// The same into `aus`, the code and the coordinates as the file holds them.
+void GGTextsatzAnhängen(GGZeilen& aus, qint64 nummer, std::string_view code, int zone, std::string_view y1,
+                        std::string_view x1, std::string_view y2, std::string_view x2, std::string_view gon, int ausrichtung);
+// "  TX1: <text>" (the text UTF-8, made safe).
+void GGTextzeileAnhängen(GGZeilen& aus, std::string_view text);
 
 // The code of a label's kind (`art`); "0000.0046" for every other kind.
 QString GGTextartCode(const QString& art);
+
+// The step on one label record.
+void GGTextVorbereiten(const GGFelder& f, GGVerweise& verweise, GGTextDaten& d);
+// Writes the label's texts with `tabellenCode` (the file's bytes) for parcel numbers and
+// keeps the number of each parcel number's text in `nummern`. Throws what reading met;
+// `schritt` names the step.
+void GGTextSchreiben(const GGTextDaten& d, std::string_view tabellenCode, int zone, GGAusrichtung& ausrichtung,
+                     qint64* textNr, GGTextNummern& nummern, GGZeilen& aus, QString* schritt);
 
 // One row of the export's working table for a written text.
 struct GGTextZeile
@@ -46,24 +72,22 @@ struct GGTextZeile
     QString id;         // the line presentation object of a parcel number ("-1": none)
     QString idBezug;    // "AP_LPO" for a parcel number
     qint64 te = 0;
-    QString flst;       // the parcel key
+    QString flst;       // the parcel key (null when the label has none)
     QString code;
     QString zeile;      // the TX text
 };
 
-// Writes the texts of one label record. The link tables and "AP_LPO" are read from `nas`.
-// Throws DBFehler (3265) for a missing field and for a point with fewer than two values.
+// The step on the records of a record set (for checks). The link tables and "AP_LPO" are
+// read from `nas`.
 class GGTextSchritt
 {
 public:
     GGTextSchritt(Datenbank& nas, int zone, QString tabellenCode);
+    ~GGTextSchritt();
     void Datensatz(const ::Datensatz& rs, const std::function<void(const QString&)>& zeile, qint64* textNr,
                    const std::function<void(const GGTextZeile&)>& merken);
 
 private:
-    Datenbank& nas_;
-    int zone_;
-    QString tabellenCode_;
-    GGAusrichtung ausrichtung_;
-    std::map<QString, Anweisung> anweisungen_;   // the link lookups, prepared once
+    struct Daten;
+    std::unique_ptr<Daten> d_;
 };
