@@ -54,6 +54,7 @@
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/info/infodokument.h"
+#include "map/info/htmlbaum.h"
 #include "map/info/seitenneubau.h"
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
@@ -245,6 +246,11 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
                           "<tr><td ROWSPAN=+20480 colspan=&#x32;0480>x"})
         schreibweisen += QString::fromUtf8(z).repeated(60);
     const QString tipp = "<img src='" + rohr + "'>";
+    // Qt lays out what stands in a table about twice for each table around it: rows and
+    // paragraphs of a few kB nested eight tables deep took seconds. Also as deep as the page
+    // keeps tables, with as many rows and lines as the reader and the page let through.
+    const QString acht = QString("<table><tr><td>").repeated(8);
+    const QString tief = QString("<table><tr><td>").repeated(InfoSeiteHöchstTabellen);
     return {
         {"257 Bytes colspan", "<p>" + fkz + "</p>" + spannen(spanne, 10)},
         {"1.2 kB mehr colspan", "<p>" + fkz + "</p>" + spannen(spanne, 58)},
@@ -266,6 +272,13 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"Wort von 400 kB", wort.left(400 << 10)},
         {"Listen 2000 tief", QString("<ol><li>").repeated(1980) + fkz + fremd},
         {"4 MB Zeilen", "<p>" + fkz + "</p>" + QString("<div>a</div>").repeated(300000)},
+        {"38 kB Zeilen in 8 Tabellen", acht.left(acht.size() - 15) + "<p>" + fkz + "</p><table>" +
+                                             QString("<tr><td>c</td></tr>").repeated(2000)},
+        {"28 kB Absätze in 8 Tabellen", acht + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(4000)},
+        {"Zellen so tief wie erlaubt", tief.left(tief.size() - 15) + "<p>" + fkz + "</p><table>" +
+                                           QString("<tr><td>c</td></tr>").repeated(InfoSeiteHöchstZellen)},
+        {"Zeilen so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(HtmlBaumHöchstElemente)},
+        {"Text so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc ").repeated(HtmlHöchstZeichen / 4)},
     };
 }
 

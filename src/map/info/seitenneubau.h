@@ -13,11 +13,14 @@
 // as Qt lays them out (rows times the widest row, spans included). Past a bound, the rest
 // of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
 // run on in the last). Qt's time grows with every element, cell, line and character, so
-// these bounds keep a page to a fraction of a second.
+// these bounds keep a page to a fraction of a second. It also grows with every table around
+// the content, as Qt lays out a table's content again for each one: a few kB of rows eight
+// tables deep took seconds, and the most the reader lets through takes a second three deep,
+// so a page keeps two (a layout table around a table of values).
 #include <QString>
 
 constexpr int InfoSeiteHöchstVerschachtelung = 32;
-constexpr int InfoSeiteHöchstTabellen = 8;
+constexpr int InfoSeiteHöchstTabellen = 2;
 constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
 constexpr int InfoSeiteHöchstZellen = 10000;
 constexpr int InfoSeiteHöchstZeilen = 5000;
