@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,23 @@ void GGAnsiAnhängen(std::string& z, const QString& text);
 
 // The lines in `aus` as texts, one per line (for checks and text sinks).
 QStringList GGZeilenTexte(const GGZeilen& aus);
+
+// Runs `schreiben`, which formats lines into `aus`, and hands each line it wrote to `zeile`
+// as a text, those before an error too; the error then goes on to the caller.
+template <class Schreiben, class Zeile>
+void GGZeilenWeitergeben(const GGZeilen& aus, Schreiben&& schreiben, Zeile&& zeile)
+{
+    std::exception_ptr fehler;
+    try {
+        schreiben();
+    } catch (...) {
+        fehler = std::current_exception();
+    }
+    for (const QString& z : GGZeilenTexte(aus))
+        zeile(z);
+    if (fehler)
+        std::rethrow_exception(fehler);
+}
 
 // The text of UTF-8 bytes as the database layer reads it.
 inline QString GGText(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }

@@ -371,16 +371,7 @@ GGLinienErgebnis GGLinienSchritt::Datensatz(const QString& tabelle, const ::Date
     std::string t, c;
     GGAnsiAnhängen(t, tabelle);
     GGWertAnhängen(c, code);
-    std::exception_ptr fehler;
-    try {
-        GGLinienSchreiben(d, t, c, teil, linienNr, aus, schritt, l);
-    } catch (...) {
-        fehler = std::current_exception();
-    }
-    for (const QString& z : GGZeilenTexte(aus))
-        zeile(z);
-    if (fehler)
-        std::rethrow_exception(fehler);
+    GGZeilenWeitergeben(aus, [&] { GGLinienSchreiben(d, t, c, teil, linienNr, aus, schritt, l); }, zeile);
     GGLinienErgebnis e;
     for (qint64 i = 0; i < l.anzahl; ++i)
         e.linien << QString::number(l.von + i);

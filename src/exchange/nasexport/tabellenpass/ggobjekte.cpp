@@ -287,15 +287,11 @@ void GGObjektSchreiben(const QString& tabelle, const Datensatz& rs, const QStrin
     GGAnsiAnhängen(t, tabelle);
     GGWertAnhängen(code, GGCode(QStringLiteral("O"), 0, tabelle, z.ggText));
     GGZeilen aus;
-    std::exception_ptr fehler;
-    try {
-        GGObjektSchreiben(tabelle, t, d, code, linien.isEmpty() ? 0 : linien.first().toLongLong(), linien.size(), z, aus,
-                          schritt);
-    } catch (...) {
-        fehler = std::current_exception();
-    }
-    for (const QString& l : GGZeilenTexte(aus))
-        zeile(l);
-    if (fehler)
-        std::rethrow_exception(fehler);
+    GGZeilenWeitergeben(
+        aus,
+        [&] {
+            GGObjektSchreiben(tabelle, t, d, code, linien.isEmpty() ? 0 : linien.first().toLongLong(), linien.size(), z,
+                              aus, schritt);
+        },
+        zeile);
 }

@@ -271,9 +271,10 @@ void GGSchraffurSchritt::Nutzungsobjekt(const QString& tabelle, const Datensatz&
     std::string t;
     GGAnsiAnhängen(t, tabelle);
     GGZeilen aus;
-    Nutzungsobjekt(tabelle, t, d, linien.isEmpty() ? 0 : linien.first().toLongLong(), linien.size(), z, aus, schritt);
-    for (const QString& l : GGZeilenTexte(aus))
-        zeile(l);
+    GGZeilenWeitergeben(
+        aus,
+        [&] { Nutzungsobjekt(tabelle, t, d, linien.isEmpty() ? 0 : linien.first().toLongLong(), linien.size(), z, aus, schritt); },
+        zeile);
 }
 
 void GGSchraffurSchritt::ParameterGebaeude(const Datensatz& rs, const std::function<void(const QString&)>& protokoll)
@@ -296,7 +297,5 @@ void GGSchraffurSchritt::Schraffur(const QString& tabelle, const QStringList& um
     std::string t;
     GGAnsiAnhängen(t, tabelle);
     GGZeilen aus;
-    Schraffur(tabelle, t, u, nr, aus, schritt);
-    for (const QString& l : GGZeilenTexte(aus))
-        zeile(l);
+    GGZeilenWeitergeben(aus, [&] { Schraffur(tabelle, t, u, nr, aus, schritt); }, zeile);
 }

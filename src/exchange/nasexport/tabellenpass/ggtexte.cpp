@@ -286,16 +286,8 @@ void GGTextSchritt::Datensatz(const ::Datensatz& rs, const std::function<void(co
     GGTextVorbereiten(f, d_->verweise, d);
     GGZeilen aus;
     const qint64 erster = *textNr;
-    std::exception_ptr fehler;
-    try {
-        GGTextSchreiben(d, d_->code, d_->zone, d_->ausrichtung, textNr, d_->nummern, aus, nullptr);
-    } catch (...) {
-        fehler = std::current_exception();
-    }
-    for (const QString& z : GGZeilenTexte(aus))
-        zeile(z);
-    if (fehler)
-        std::rethrow_exception(fehler);
+    GGZeilenWeitergeben(
+        aus, [&] { GGTextSchreiben(d, d_->code, d_->zone, d_->ausrichtung, textNr, d_->nummern, aus, nullptr); }, zeile);
     for (qint64 te = erster; te < *textNr && merken; ++te) {
         GGTextZeile z;
         z.id = d.nummer ? GGText(d.id) : QString();
