@@ -284,6 +284,8 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"eine Liste so lang wie erlaubt", "<p>" + fkz + "</p><ul>" + QString("<li>x").repeated(HtmlBaumHöchstElemente)},
         {"vorformatierte Zeilen so tief wie erlaubt",
          tief + "<p>" + fkz + "</p><pre>" + QString("\n").repeated(HtmlHöchstZeichen)},
+        {"vorformatierte Zeilentrenner so tief wie erlaubt",
+         tief + "<p>" + fkz + "</p><pre>" + QString("x").append(QChar::LineSeparator).repeated(HtmlHöchstZeichen / 4)},
         {"Absatztrenner so tief wie erlaubt",
          tief + "<p>" + fkz + "</p><p>" + QString("x").append(QChar::ParagraphSeparator).repeated(HtmlHöchstZeichen / 4)},
     };

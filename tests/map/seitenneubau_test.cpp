@@ -147,8 +147,10 @@ TEST(Seitenneubau, Grenzen)
     s = InfoSeiteNeuSchreiben(vor + "a\nb</pre><p>c</p>");
     EXPECT_EQ(s.html, vor + "a</pre><p>b<br>c</p>");
     EXPECT_TRUE(s.begrenzt);
-    s = InfoSeiteNeuSchreiben(vor + "a" + QChar::ParagraphSeparator + "b</pre>");
-    EXPECT_EQ(s.html, vor + "a</pre><p>b</p>");
+    for (const QChar trenner : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)}) {
+        s = InfoSeiteNeuSchreiben(vor + "a" + trenner + "b</pre>");
+        EXPECT_EQ(s.html, vor + "a</pre><p>b</p>");
+    }
     EXPECT_EQ(Neu(QString("<p>a") + QChar::ParagraphSeparator + "b</p>"), "<p>a b</p>");
     // Lines of the plain-text rest: the later ones run on in the last.
     s = InfoSeiteNeuSchreiben(QString("<b>").repeated(InfoSeiteHöchstVerschachtelung + 1) +

@@ -251,11 +251,13 @@ private:
 
 void Schreiber::TextSchreiben(const QString& text)
 {
-    // Qt begins a paragraph at each paragraph separator and, in preformatted text, at each
-    // line end: outside it the separator is a blank, inside it the lines are counted, and
-    // those past the bound go to the plain-text rest.
+    // Qt begins a paragraph at each paragraph separator and, in preformatted text, a line at
+    // each line end and line separator: outside it the paragraph separator is a blank, inside
+    // it the lines are counted, and those past the bound go to the plain-text rest.
     QString roh = text;
     roh.replace(QChar::ParagraphSeparator, vorformatiert > 0 ? QChar(u'\n') : QChar(u' '));
+    if (vorformatiert > 0)
+        roh.replace(QChar::LineSeparator, QChar(u'\n'));
     QString danach;
     if (vorformatiert > 0) {
         for (qsizetype i = 0; i < roh.size(); ++i)
