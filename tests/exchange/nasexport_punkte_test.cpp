@@ -117,6 +117,8 @@ TEST_F(Punkte, HeightOnlyFromAnOtherLocationOfOneNumber)
         {"100 200 45.25", ""},              // a place with its height
         {"0", ""},
         {"-3", ""},
+        {"1e300", ""},                      // no height a record can hold
+        {"inf", ""},
     };
     int i = 0;
     for (const auto& [position, höhe] : fälle) {

@@ -279,6 +279,15 @@ std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
                                            QString("<tr><td>c</td></tr>").repeated(InfoSeiteHöchstZellen)},
         {"Zeilen so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(HtmlBaumHöchstElemente)},
         {"Text so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc ").repeated(HtmlHöchstZeichen / 4)},
+        // Qt's time for a list grows with the square of its items; it begins a paragraph at
+        // each line of preformatted text and at each paragraph separator.
+        {"eine Liste so lang wie erlaubt", "<p>" + fkz + "</p><ul>" + QString("<li>x").repeated(HtmlBaumHöchstElemente)},
+        {"vorformatierte Zeilen so tief wie erlaubt",
+         tief + "<p>" + fkz + "</p><pre>" + QString("\n").repeated(HtmlHöchstZeichen)},
+        {"vorformatierte Zeilentrenner so tief wie erlaubt",
+         tief + "<p>" + fkz + "</p><pre>" + QString("x").append(QChar::LineSeparator).repeated(HtmlHöchstZeichen / 4)},
+        {"Absatztrenner so tief wie erlaubt",
+         tief + "<p>" + fkz + "</p><p>" + QString("x").append(QChar::ParagraphSeparator).repeated(HtmlHöchstZeichen / 4)},
     };
 }
 

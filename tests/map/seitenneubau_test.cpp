@@ -136,6 +136,22 @@ TEST(Seitenneubau, Grenzen)
     EXPECT_EQ(s.html.count("<table>"), 0);
     EXPECT_TRUE(s.html.startsWith("<p>a a a")) << s.html.left(80).toStdString();
     EXPECT_TRUE(s.begrenzt);
+    // Items of one list, lines of preformatted text; a paragraph separator elsewhere is a blank.
+    const QString punkte = "<ul>" + QString("<li>x").repeated(InfoSeiteHöchstPunkte);
+    EXPECT_EQ(Neu(punkte), "<ul>" + QString("<li>x</li>").repeated(InfoSeiteHöchstPunkte) + "</ul>");
+    s = InfoSeiteNeuSchreiben(punkte + "<li>y</ul><ul><li>z</ul>");
+    EXPECT_EQ(s.html, "<ul>" + QString("<li>x</li>").repeated(InfoSeiteHöchstPunkte) + "</ul><p>y<br>z</p>");
+    EXPECT_TRUE(s.begrenzt);
+    const QString vor = "<pre>" + QString("a\n").repeated(InfoSeiteHöchstVorZeilen);
+    EXPECT_EQ(Neu(vor + "b</pre>"), vor + "b</pre>");
+    s = InfoSeiteNeuSchreiben(vor + "a\nb</pre><p>c</p>");
+    EXPECT_EQ(s.html, vor + "a</pre><p>b<br>c</p>");
+    EXPECT_TRUE(s.begrenzt);
+    for (const QChar trenner : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)}) {
+        s = InfoSeiteNeuSchreiben(vor + "a" + trenner + "b</pre>");
+        EXPECT_EQ(s.html, vor + "a</pre><p>b</p>");
+    }
+    EXPECT_EQ(Neu(QString("<p>a") + QChar::ParagraphSeparator + "b</p>"), "<p>a b</p>");
     // Lines of the plain-text rest: the later ones run on in the last.
     s = InfoSeiteNeuSchreiben(QString("<b>").repeated(InfoSeiteHöchstVerschachtelung + 1) +
                               QString("<div>z</div>").repeated(InfoSeiteHöchstZeilen + 2));

@@ -175,13 +175,18 @@ QString Zuverlässigkeit(const QString& t)
 // The height that another location of a survey point gives: only a position of exactly one
 // number, read as the coordinates are read, is a height. A position of two or three values
 // is a place (a two-dimensional location, perhaps in a local system), and its numbers run
-// together would be no height at all.
+// together would be no height at all. Nor is a number past what a record can hold
+// (an overflow that would otherwise end the whole export as if a coordinate were at fault).
 QString Höhe(const QString& position, std::vector<double>& werte)
 {
     GGPositionsWerte(position, werte);
     if (werte.size() != 1 || !(werte[0] > 0))
         return QString();
-    return GGMillimeterText(GGMillimeter(werte[0]));
+    try {
+        return GGMillimeterText(GGMillimeter(werte[0]));
+    } catch (const DBFehler&) {
+        return QString();
+    }
 }
 
 }  // namespace

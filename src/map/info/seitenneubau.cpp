@@ -203,6 +203,8 @@ struct Schritt
     bool block = false;
     bool tabelle = false;
     bool vorformatiert = false;
+    bool liste = false;
+    int punkte = 0;         // a list: the items written in it
 };
 
 class Schreiber
@@ -241,13 +243,30 @@ private:
     bool begrenzt = false;
     int tabellen = 0, tabellenTiefe = 0, vorformatiert = 0;
     qint64 zellen = 0;
+    int vorZeilen = 0;   // lines begun in preformatted text
     qsizetype übrig = HtmlHöchstZeichen;   // text still to be shown
     bool zeileBegonnen = false;   // text stands on the current line
     bool umbruchFällig = false;   // a dropped block ended after that text
 };
 
-void Schreiber::TextSchreiben(const QString& roh)
+void Schreiber::TextSchreiben(const QString& text)
 {
+    // Qt begins a paragraph at each paragraph separator and, in preformatted text, a line at
+    // each line end and line separator: outside it the paragraph separator is a blank, inside
+    // it the lines are counted, and those past the bound go to the plain-text rest.
+    QString roh = text;
+    roh.replace(QChar::ParagraphSeparator, vorformatiert > 0 ? QChar(u'\n') : QChar(u' '));
+    if (vorformatiert > 0)
+        roh.replace(QChar::LineSeparator, QChar(u'\n'));
+    QString danach;
+    if (vorformatiert > 0) {
+        for (qsizetype i = 0; i < roh.size(); ++i)
+            if (roh.at(i) == QLatin1Char('\n') && ++vorZeilen > InfoSeiteHöchstVorZeilen) {
+                danach = roh.mid(i);
+                roh.truncate(i);
+                break;
+            }
+    }
     const QString t = roh.left(übrig);
     if (t.size() < roh.size())
         begrenzt = true;
@@ -261,6 +280,10 @@ void Schreiber::TextSchreiben(const QString& roh)
     aus += Escaped(t);
     if (inhalt)
         zeileBegonnen = true;
+    if (!danach.isEmpty()) {
+        RestBeginnen();
+        RestText(danach);
+    }
 }
 
 void Schreiber::RestText(const QString& roh)
@@ -386,9 +409,12 @@ void Schreiber::Element(xmlNode* n)
             stapel.push_back(Schritt{Schritt::Geschwister, n->children});
         return;
     }
-    case HtmlRolle::Liste:
-        KindernFolgen(n, Auf(QString::fromLatin1(Name(n)), QString(), true));
+    case HtmlRolle::Liste: {
+        Schritt s = Auf(QString::fromLatin1(Name(n)), QString(), true);
+        s.liste = true;
+        KindernFolgen(n, s);
         return;
+    }
     case HtmlRolle::Vorformatiert: {
         Schritt s = Auf(QStringLiteral("pre"), QString(), true);
         s.vorformatiert = true;
@@ -396,7 +422,13 @@ void Schreiber::Element(xmlNode* n)
         return;
     }
     case HtmlRolle::Punkt:
-        if (!offen.empty() && (offen.back().ende == QLatin1String("</ul>") || offen.back().ende == QLatin1String("</ol>"))) {
+        if (!offen.empty() && offen.back().liste) {
+            // Qt's time for a list grows with the square of its items.
+            if (++offen.back().punkte > InfoSeiteHöchstPunkte) {
+                stapel.push_back(Schritt{Schritt::Einzeln, n});
+                RestBeginnen();
+                return;
+            }
             KindernFolgen(n, Auf(QStringLiteral("li"), QString(), true));
             return;
         }

@@ -10,7 +10,9 @@
 // The page stays within bounds that Qt lays out at once: kept elements nested at most
 // InfoSeiteHöchstVerschachtelung deep, at most InfoSeiteHöchstTabellenAnzahl tables nested
 // at most InfoSeiteHöchstTabellen deep, at most InfoSeiteHöchstZellen table cells counted
-// as Qt lays them out (rows times the widest row, spans included). Past a bound, the rest
+// as Qt lays them out (rows times the widest row, spans included), at most
+// InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
+// text (a paragraph separator in other text is a blank). Past a bound, the rest
 // of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
 // run on in the last). Qt's time grows with every element, cell, line and character, so
 // these bounds keep a page to a fraction of a second. It also grows with every table around
@@ -25,6 +27,9 @@ constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
 constexpr int InfoSeiteHöchstZellen = 10000;
 constexpr int InfoSeiteHöchstZeilen = 5000;
 constexpr int InfoSeiteHöchstSpanne = 8;
+// Items of one list (Qt's time grows with their square) and lines of preformatted text.
+constexpr int InfoSeiteHöchstPunkte = 1000;
+constexpr int InfoSeiteHöchstVorZeilen = 5000;
 
 struct InfoSeiteNeu
 {
