@@ -237,7 +237,7 @@ sqlite3* DeskriptorVerbinden(int fd, int* nummer, QString* text)
     return db;
 }
 
-bool DeskriptorSperren(int fd, int millisekunden)
+bool DeskriptorSperren(int fd, bool allein, int millisekunden)
 {
     // The bytes of SQLite's locking protocol on this system (os_unix.c): a reader holds a
     // read lock on the shared range, taken while it holds one on the pending byte; a writer
@@ -248,8 +248,13 @@ bool DeskriptorSperren(int fd, int millisekunden)
         if (Setzen(fd, F_RDLCK, pending, 1)) {
             const bool geteilt = Setzen(fd, F_RDLCK, geteiltAb, geteiltLänge);
             Setzen(fd, F_UNLCK, pending, 1);
-            if (geteilt && Setzen(fd, F_WRLCK, reserviert, 1))
-                return true;
+            if (geteilt && Setzen(fd, F_WRLCK, reserviert, 1)) {
+                if (!allein)
+                    return true;
+                if (Setzen(fd, F_WRLCK, pending, 1) && Setzen(fd, F_WRLCK, geteiltAb, geteiltLänge))
+                    return true;
+                Setzen(fd, F_UNLCK, pending, 2);
+            }
             if (geteilt)
                 Setzen(fd, F_UNLCK, geteiltAb, geteiltLänge);
         }

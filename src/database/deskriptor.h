@@ -19,6 +19,10 @@ sqlite3* DeskriptorVerbinden(int fd, int* nummer, QString* text);
 
 // Takes on `fd` the locks that SQLite's own connections on this system take to read
 // (SHARED) and to begin writing (RESERVED), so that no other connection writes the database
-// until `fd` is closed; readers go on. Tries for up to `millisekunden`. False when another
-// connection writes or holds a write lock for that long (`fd` must be open for writing).
-bool DeskriptorSperren(int fd, int millisekunden = 2000);
+// until `fd` is closed; readers go on. With `allein`, also the lock of a writer that commits
+// (EXCLUSIVE), so that no other connection is open at all: a database in WAL mode needs it,
+// as its connections hold a read lock for as long as they are open and write into the log
+// without locking the file. Tries for up to `millisekunden`. False when another connection
+// writes, holds a write lock or (with `allein`) is open for that long (`fd` must be open
+// for writing).
+bool DeskriptorSperren(int fd, bool allein = false, int millisekunden = 2000);

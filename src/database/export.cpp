@@ -175,7 +175,13 @@ bool DAO_Komprimieren(const QString& pfad)
         if (DatenbankImProgrammOffen(pfad))
             throw DBFehler(3356, QStringLiteral("Die Datenbank '%1' ist bereits geöffnet.").arg(pfad));
         // Held until the copy is in place: no other program writes what would then be lost.
-        if (!DeskriptorSperren(datei.fd))
+        // Another program's connection to a database in WAL mode (the version bytes of its
+        // header are 2) writes into the log beside it, past any lock of a writer, so there no
+        // other connection may be open at all.
+        unsigned char version[2] = {};
+        const bool wal = ::pread(datei.fd, version, sizeof version, 18) == ssize_t(sizeof version) && version[0] == 2 &&
+                         version[1] == 2;
+        if (!DeskriptorSperren(datei.fd, wal))
             throw DBFehler(5, QStringLiteral("Die Datenbank '%1' wird von einem anderen Programm bearbeitet.").arg(pfad));
         const QString protokoll = OffenesProtokoll(pfad);
         if (!protokoll.isEmpty())

@@ -291,9 +291,10 @@ TEST_F(DbTest, CompactionWhileACoUserSwapsTheName)
 
 // What another program holds, or what a crash left beside the database, is never compacted
 // away: a writer of another process (its lock), a journal SQLite would roll back, a log (WAL)
-// holding pages. The database then stays as it is, with a message naming the reason. A
-// journal of a finished transaction kept in place (its header zeroed) and an empty log do
-// not count, and a database in WAL mode closed cleanly is compacted.
+// holding pages, a connection to a database in WAL mode. The database then stays as it is,
+// with a message naming the reason. A journal of a finished transaction kept in place (its
+// header zeroed) and an empty log do not count, and a database in WAL mode closed cleanly
+// is compacted.
 TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
 {
     Frist frist(120, "compactions beside a writer and left-overs");
@@ -338,6 +339,29 @@ TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
     schreiber.closeWriteChannel();
     ASSERT_TRUE(schreiber.waitForFinished(20000));
     EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("3"));
+
+    // Another process has a database in WAL mode open and has only read so far (its log is
+    // empty): what it commits goes into the log beside the file, so a compaction now would
+    // set the file aside under that log and lose the commit.
+    neu(QStringLiteral("WAL"));
+    QProcess leser;
+    leser.start(QStringLiteral("sqlite3"), {pfad});
+    ASSERT_TRUE(leser.waitForStarted());
+    leser.write("SELECT count(*) FROM t;\n");
+    ASSERT_TRUE(leser.waitForReadyRead(20000));
+    leser.readAll();
+    vorher = Bytes(pfad);
+    Dienst().einträge.clear();
+    EXPECT_FALSE(DAO_Komprimieren(pfad));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral(" (5)"))) << Dienst().LetzterText().toStdString();
+    EXPECT_EQ(Bytes(pfad), vorher);
+    leser.write("INSERT INTO t VALUES ('neu');\n.quit\n");
+    leser.closeWriteChannel();
+    ASSERT_TRUE(leser.waitForFinished(20000));
+    EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("3"));
+    QFile::remove(pfad + QStringLiteral("-wal"));
+    QFile::remove(pfad + QStringLiteral("-shm"));
 
     struct Fall
     {
