@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+bool NebeneinanderMöglich()
+{
+    return std::thread::hardware_concurrency() >= 2;
+}
+
 void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arbeit,
                  const std::function<void()>& warten)
 {

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <functional>
 
+// Whether the machine has the cores to run a job's stages or groups side by side.
+bool NebeneinanderMöglich();
+
 // Runs arbeit(0) ... arbeit(teile - 1) side by side and returns when all have ended; the
 // failure of the first failed part (in part order) is thrown afterwards, so a caller sees
 // what the parts one after the other would have met first.

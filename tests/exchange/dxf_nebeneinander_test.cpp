@@ -95,7 +95,7 @@ QByteArray Gemischt(int n)
 
 TEST_F(DxfNebeneinander, TheDrawingIsByteForByteThatOfTheGroupsOneAfterTheOther)
 {
-    ASSERT_TRUE(DXFNebeneinanderMöglich()) << "the test machine has one core";
+    ASSERT_TRUE(NebeneinanderMöglich()) << "the test machine has one core";
     for (const auto& [name, inhalt] : {std::pair{"fixture", Bytes(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"))},
                                        std::pair{"gemischt", Gemischt(8000)}}) {
         const QString grafbat = ordner + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".out");
@@ -250,7 +250,7 @@ QString Abweichung(const QStringList& gezeigt)
 
 TEST_F(DxfNebeneinander, TheWindowShowsTheGroupsAsOneAfterTheOtherInTheDrawingsOrder)
 {
-    ASSERT_TRUE(DXFNebeneinanderMöglich()) << "the test machine has one core";
+    ASSERT_TRUE(NebeneinanderMöglich()) << "the test machine has one core";
     const QString grafbat = ordner + QStringLiteral("/zaehlbar.out");
     Anlegen(grafbat, Zaehlbar());
     DXFOptionen o;

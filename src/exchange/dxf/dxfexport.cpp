@@ -352,7 +352,7 @@ void GruppenNebeneinander(DXFLauf& lauf, const QString& staging)
 
 void GruppenSchreiben(DXFLauf& lauf, const QString& staging)
 {
-    if (lauf.optionen.nebeneinander && DXFNebeneinanderMöglich())
+    if (lauf.optionen.nebeneinander && NebeneinanderMöglich())
         GruppenNebeneinander(lauf, staging);
     else
         GruppenNacheinander(lauf);

@@ -7,11 +7,6 @@
 #include <mutex>
 #include <thread>
 
-bool DXFNebeneinanderMöglich()
-{
-    return std::thread::hardware_concurrency() >= 2;
-}
-
 struct DXFArbeiter::Zustand
 {
     size_t höchstens;

@@ -1,12 +1,9 @@
 #pragma once
 // The DXF export's threads besides its groups side by side (which run on Nebenläufig):
-// whether the machine has the cores for them, and the read pass's storing worker.
+// the read pass's storing worker.
 #include <cstddef>
 #include <functional>
 #include <memory>
-
-// Whether the machine has the cores to run the groups side by side.
-bool DXFNebeneinanderMöglich();
 
 // One worker thread that runs jobs in the order given, while the giving thread goes on: at
 // most `höchstens` jobs wait, so what they hold stays bounded. After a job fails the rest

@@ -5,11 +5,6 @@
 #include <mutex>
 #include <thread>
 
-bool GGNebeneinanderMöglich()
-{
-    return std::thread::hardware_concurrency() >= 2;
-}
-
 struct GGBandKern::Zustand
 {
     std::function<bool(std::size_t)> füllen;

@@ -8,9 +8,6 @@
 #include <memory>
 #include <vector>
 
-// Whether the machine has the cores to run the stages side by side.
-bool GGNebeneinanderMöglich();
-
 // The part of the band that holds the thread; slots are numbered 0 .. tiefe - 1.
 class GGBandKern
 {

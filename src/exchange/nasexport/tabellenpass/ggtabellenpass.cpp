@@ -5,6 +5,7 @@
 #include "ggnebenlaeufig.h"
 #include "ggtexte.h"
 
+#include "common/nebenlaeufig.h"
 #include "database/dao.h"
 #include "exchange/grafbat_datei.h"
 
@@ -40,7 +41,7 @@ struct Verbindungen
 
     Verbindungen(Datenbank& nas, bool erlaubt)
     {
-        if (erlaubt && GGNebeneinanderMöglich() && nas.TransaktionsTiefe() == 0 && !nas.Pfad().isEmpty() &&
+        if (erlaubt && NebeneinanderMöglich() && nas.TransaktionsTiefe() == 0 && !nas.Pfad().isEmpty() &&
             nas.Pfad() != QLatin1String(":memory:")) {
             try {
                 leser = Öffnen(nas.Pfad());
