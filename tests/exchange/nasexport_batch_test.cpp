@@ -159,6 +159,20 @@ TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
     }
     ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 0);
     EXPECT_EQ(Lesen(liste), QByteArray("PK1: 1,0021.0001,33412000.000,5712000.000\r\n"));
+    // A link planted at the name, even to a list of refused points, is no list of this run.
+    const QString woanders = dir.filePath(QStringLiteral("woanders.out"));
+    const QByteArray kopf("* Nachfolgende EPSG-Zuordnungsfehler sind Fehler beim NAS-Import. Bitte informieren Sie den "
+                          "Support!\r\n");
+    {
+        QFile f(woanders);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kopf);
+    }
+    ASSERT_TRUE(QFile::remove(liste));
+    ASSERT_TRUE(QFile::link(woanders, liste));
+    ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 0);
+    EXPECT_TRUE(QFileInfo(liste).isSymLink());
+    EXPECT_EQ(Lesen(woanders), kopf);
 }
 
 // A list that cannot be written (a folder stands at its name) is a failed run: otherwise the

@@ -1,9 +1,12 @@
 #include "ggfehlerliste.h"
 
 #include "common/atomar.h"
+#include "common/textdatei.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,13 +33,20 @@ bool IstSatz(const QByteArray& z)
     return buchstaben > 0 && i > buchstaben && i < z.size() && z[i] == ':';
 }
 
+// Judged and read through one descriptor: a link or another's file planted at the name
+// (the drawing's folder may be shared) is no list of ours.
 bool EigeneListe(const QString& liste)
 {
-    const QFileInfo i(liste);
-    if (i.isSymLink() || !i.isFile())
+    QString grund;
+    const int fd = EigeneDateiÖffnen(liste, O_RDONLY, &grund);
+    if (fd < 0)
         return false;
-    QFile f(liste);
-    return f.open(QIODevice::ReadOnly) && OhneZeilenende(f.readLine(kKopf.size() + 3)) == kKopf;
+    QFile f;
+    const bool kopf = f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                      OhneZeilenende(f.readLine(kKopf.size() + 3)) == kKopf;
+    if (!f.isOpen())
+        ::close(fd);
+    return kopf;
 }
 
 }  // namespace
