@@ -70,6 +70,18 @@ inline bool EinDienstSpeichern(const QString& datei, const QString& url, const Q
     return g.DateiSpeichern(datei);
 }
 
+// The loading starts a timer that selects the first service tab a quarter second later. A
+// test runs it at once, as if that time had passed: on a busy machine it would otherwise fire
+// in the middle of a test that has chosen another tab.
+template <class Karte>
+void LadezeitgeberAblaufen(Karte& karte)
+{
+    if constexpr (requires { karte.Timer3_Timer(); }) {
+        karte.Timer3->stop();
+        karte.Timer3_Timer();
+    }
+}
+
 // A map window (anything with Form_Load and Eingaben) loaded with that list; its level 1
 // names the service, so that its next build asks it. A working folder that an earlier test
 // removed is replaced, so that every build ends at the missing answer alone.
@@ -82,6 +94,7 @@ void MitStummemDienstLaden(Karte& karte)
     }
     StummerDienst();
     karte.Form_Load();
+    LadezeitgeberAblaufen(karte);
     karte.Eingaben().WMSEbene1 = StummerDienstName;
 }
 

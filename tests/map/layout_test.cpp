@@ -27,6 +27,7 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
     KarteEinrichten();
     FormMap f;
     f.Form_Load();
+    LadezeitgeberAblaufen(f);
     f.resize(300, 200);
     f.show();
     QCoreApplication::processEvents();
@@ -72,6 +73,7 @@ TEST(KartenLayout, ReiterDesOptionsfelds)
     KarteEinrichten();
     FormMap f;
     f.Form_Load();
+    LadezeitgeberAblaufen(f);
     f.resize(1200, 900);
     f.show();
     QCoreApplication::processEvents();
@@ -153,6 +155,7 @@ TEST(KartenLayout, SeitenPassenInDenRahmen)
     KarteEinrichten();
     FormMap f;
     f.Form_Load();
+    LadezeitgeberAblaufen(f);
     f.setWindowState(f.windowState() | Qt::WindowMaximized);
     f.show();
     QCoreApplication::processEvents();

@@ -118,6 +118,10 @@ protected:
         EinstellungenCacheLeeren();
         MapFensterTitel.clear();
         f.Form_Load();
+        // The loading's timer selects the first service tab a quarter second later; run
+        // at once, it cannot fire in the middle of a test that has chosen another tab.
+        f.Timer3->stop();
+        f.Timer3_Timer();
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();
