@@ -18,6 +18,7 @@
 #include <QDate>
 #include "common/zahl.h"
 #include "map/info/infodokument.h"
+#include "kartentest.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
 
@@ -118,10 +119,7 @@ protected:
         EinstellungenCacheLeeren();
         MapFensterTitel.clear();
         f.Form_Load();
-        // The loading's timer selects the first service tab a quarter second later; run
-        // at once, it cannot fire in the middle of a test that has chosen another tab.
-        f.Timer3->stop();
-        f.Timer3_Timer();
+        kartentest::LadezeitgeberAblaufen(f);
         f.resize(800, 600);
         f.show();
         QCoreApplication::processEvents();
