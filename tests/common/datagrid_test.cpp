@@ -410,6 +410,24 @@ TEST(DataGridSpeicher, VieleÄnderungenUndLangeZeilen)
     EXPECT_EQ(s.Zelle(101, 1), "c");
     EXPECT_EQ(s.Zelle(101, 0).size(), größer.size());
     EXPECT_EQ(s.Zelle(101, 5), "");
+    // A long cell is shared and takes four bytes of its record: only many shorter cells
+    // make a record wide, here 70 of 1000 bytes, with a shared one behind them.
+    std::vector<std::string> kurz;
+    for (int i = 0; i < 70; ++i)
+        kurz.push_back(std::to_string(i) + std::string(998, 'w'));
+    std::vector<std::string_view> breit(kurz.begin(), kurz.end());
+    breit.push_back(riesig);
+    s.Anhängen(breit.data(), int(breit.size()));
+    for (int i : {0, 1, 69})
+        EXPECT_EQ(s.Zelle(102, i), kurz[std::size_t(i)]) << i;
+    EXPECT_EQ(s.Zelle(102, 70), riesig);
+    // Rewritten without its shared cell, the wide record gives that text back.
+    breit.pop_back();
+    s.Ersetzen(102, breit.data(), int(breit.size()));
+    EXPECT_EQ(s.Zelle(102, 69), kurz[69]);
+    EXPECT_EQ(s.Zelle(102, 70), "");
+    EXPECT_EQ(s.Zelle(100, 1), riesig);
+    EXPECT_EQ(s.GeteilteTexte(), 2u);   // the 70000 and the block-sized text
 }
 
 TEST(DataGridSpeicher, LangeTexteGeteilt)
