@@ -219,7 +219,7 @@ struct GemerkteArt
     A art;
     int schlüsselFeld, feld;
 };
-constexpr GemerkteArt GemerkteArten[] = {
+constexpr GemerkteArt GemerkteArtenListe[] = {
     {A::Hinweis, FS::Schlüssel_Bezeichnung_Hinweis_Flurstück, FS::Bezeichnung_Hinweis_Flurstück},
     {A::Nutzung, FS::Nutzungsart, FS::Nutzung_tatsächlich},
     {A::Klassifizierung, FS::Klassifizierung, FS::Bezeichnung_Klassifizierung},
@@ -250,12 +250,13 @@ std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f)
     std::bitset<FS::Anzahl> gekürzt;
     if (sätze.empty())
         return gekürzt;
+    static_assert(std::size(GemerkteArtenListe) == std::size_t(GemerkteArten));
     // The kinds whose text for these keys was made before: their records are left out below.
     std::array<QString, GemerkteArten> gemerktSchlüssel;
     std::array<const Gemerkt*, GemerkteArten> schonGemerkt{};
     bool ausgelassen[Arten] = {};
     for (int i = 0; i < GemerkteArten; ++i) {
-        const GemerkteArt& g = ::GemerkteArten[i];
+        const GemerkteArt& g = GemerkteArtenListe[i];
         if (alle[size_t(g.art)].empty())
             continue;
         gemerktSchlüssel[size_t(i)] = GemerktSchlüssel(f, g);
@@ -365,7 +366,7 @@ std::bitset<FS::Anzahl> WLDGESchlüsseltabellen::Anwenden(FlurstücksZeile& f)
     // No record reads or writes these fields but their own kind's: the shared text goes in
     // after the others, or the text just made is kept for the next rows with these keys.
     for (int i = 0; i < GemerkteArten; ++i) {
-        const GemerkteArt& g = ::GemerkteArten[i];
+        const GemerkteArt& g = GemerkteArtenListe[i];
         if (const Gemerkt* m = schonGemerkt[size_t(i)]) {
             if (m->gesetzt)
                 f.Setzen(g.feld, m->text);

@@ -52,9 +52,6 @@ bool ImArbeitsordner(const QString& ziel)
     return (QFileInfo(ziel).absolutePath() + QLatin1Char('/')).startsWith(ordner);
 }
 
-// A new file created exclusively beside `ziel` under a unique hidden name (0600, never
-// through a link: a name that exists already, whatever it is, is never opened; the next
-// one is tried). Answers the descriptor and the name, or -1 with errno set.
 // A unique hidden name beside `ziel`.
 QString TempName(const QString& ziel)
 {
@@ -64,6 +61,9 @@ QString TempName(const QString& ziel)
     return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
 }
 
+// A new file created exclusively beside `ziel` under a unique hidden name (0600, never
+// through a link: a name that exists already, whatever it is, is never opened; the next
+// one is tried). Answers the descriptor and the name, or -1 with errno set.
 int TempBeimZielAnlegen(const QString& ziel, QString* temp)
 {
     int fd = -1;

@@ -100,31 +100,15 @@ public:
     {
         std::uint16_t kopf;
         std::memcpy(&kopf, satz, 2);
-        const int n = kopf & AnzahlMaske;
-        if (slot < 0 || slot >= n)
+        if (slot < 0 || slot >= (kopf & AnzahlMaske))
             return {};
-        const bool breit = kopf & BreitBit;
-        const int w = breit ? 4 : 2;
-        const char* daten = satz + 2 + std::size_t(n) * w + Bitfeld(kopf);
-        std::uint32_t ende = 0, anfang = 0;
-        if (breit) {
-            std::memcpy(&ende, satz + 2 + std::size_t(slot) * 4, 4);
-            if (slot > 0)
-                std::memcpy(&anfang, satz + 2 + std::size_t(slot - 1) * 4, 4);
-        } else {
-            std::uint16_t e = 0, a = 0;
-            std::memcpy(&e, satz + 2 + std::size_t(slot) * 2, 2);
-            if (slot > 0)
-                std::memcpy(&a, satz + 2 + std::size_t(slot - 1) * 2, 2);
-            ende = e;
-            anfang = a;
-        }
+        const std::uint32_t anfang = Ende(satz, kopf, slot - 1), ende = Ende(satz, kopf, slot);
         if (Geteilt(satz, kopf, slot)) {
             std::uint32_t nr;
-            std::memcpy(&nr, daten + anfang, 4);
+            std::memcpy(&nr, Daten(satz, kopf) + anfang, 4);
             return texte[nr].text;
         }
-        return std::string_view(daten + anfang, ende - anfang);
+        return std::string_view(Daten(satz, kopf) + anfang, ende - anfang);
     }
     std::string_view Zelle(std::size_t zeile, int slot) const { return Zelle(Satz(zeile), slot); }
 
@@ -155,12 +139,31 @@ private:
     {
         return (kopf & GeteiltBit) ? (std::size_t(kopf & AnzahlMaske) + 7) / 8 : 0;
     }
+    static std::size_t Breite(std::uint16_t kopf) { return (kopf & BreitBit) ? 4 : 2; }
+    // The end offset of cell `slot` within the cell bytes; 0 before the first cell.
+    static std::uint32_t Ende(const char* satz, std::uint16_t kopf, int slot)
+    {
+        if (slot < 0)
+            return 0;
+        if (kopf & BreitBit) {
+            std::uint32_t e;
+            std::memcpy(&e, satz + 2 + std::size_t(slot) * 4, 4);
+            return e;
+        }
+        std::uint16_t e;
+        std::memcpy(&e, satz + 2 + std::size_t(slot) * 2, 2);
+        return e;
+    }
+    // Where the cell bytes begin, after the offsets and the bitmap.
+    static const char* Daten(const char* satz, std::uint16_t kopf)
+    {
+        return satz + 2 + std::size_t(kopf & AnzahlMaske) * Breite(kopf) + Bitfeld(kopf);
+    }
     static bool Geteilt(const char* satz, std::uint16_t kopf, int slot)
     {
         if (!(kopf & GeteiltBit))
             return false;
-        const int w = (kopf & BreitBit) ? 4 : 2;
-        const char* bits = satz + 2 + std::size_t(kopf & AnzahlMaske) * w;
+        const char* bits = satz + 2 + std::size_t(kopf & AnzahlMaske) * Breite(kopf);
         return (static_cast<unsigned char>(bits[slot / 8]) >> (slot % 8)) & 1;
     }
 
@@ -169,16 +172,7 @@ private:
         std::uint16_t kopf;
         std::memcpy(&kopf, satz, 2);
         const int n = kopf & AnzahlMaske;
-        if (n == 0)
-            return 2;
-        if (kopf & BreitBit) {
-            std::uint32_t e;
-            std::memcpy(&e, satz + 2 + std::size_t(n - 1) * 4, 4);
-            return 2 + std::size_t(n) * 4 + Bitfeld(kopf) + e;
-        }
-        std::uint16_t e;
-        std::memcpy(&e, satz + 2 + std::size_t(n - 1) * 2, 2);
-        return 2 + std::size_t(n) * 2 + Bitfeld(kopf) + e;
+        return std::size_t(Daten(satz, kopf) - satz) + Ende(satz, kopf, n - 1);
     }
 
     // The number of the shared text, counted once more for the record being written.
@@ -212,23 +206,12 @@ private:
         if (!(kopf & GeteiltBit))
             return;
         const int n = kopf & AnzahlMaske;
-        const int w = (kopf & BreitBit) ? 4 : 2;
-        const char* daten = satz + 2 + std::size_t(n) * w + Bitfeld(kopf);
+        const char* daten = Daten(satz, kopf);
         for (int i = 0; i < n; ++i) {
             if (!Geteilt(satz, kopf, i))
                 continue;
-            std::uint32_t anfang = 0;
-            if (i > 0) {
-                if (w == 4)
-                    std::memcpy(&anfang, satz + 2 + std::size_t(i - 1) * 4, 4);
-                else {
-                    std::uint16_t a;
-                    std::memcpy(&a, satz + 2 + std::size_t(i - 1) * 2, 2);
-                    anfang = a;
-                }
-            }
             std::uint32_t nr;
-            std::memcpy(&nr, daten + anfang, 4);
+            std::memcpy(&nr, daten + Ende(satz, kopf, i - 1), 4);
             Text& t = texte[nr];
             if (--t.zeilen > 0)
                 continue;

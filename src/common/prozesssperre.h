@@ -1,9 +1,10 @@
 #pragma once
 // Whether the process that made a work file has ended. Every running instance holds an
 // exclusive lock (flock and an open-file record lock) on its lock file
-// "katavo-<Kennung>.lock" in the working folder for its whole life. The system releases that lock however the process ends, a kill included,
-// and the lock also holds between computers that share the folder over the network and
-// between containers, where a process number tells nothing about a process. Work files
+// "katavo-<Kennung>.lock" in the working folder for its whole life. The system releases
+// that lock however the process ends, a kill included, and the lock also holds between
+// computers that share the folder over the network and between containers, where a
+// process number tells nothing about a process. Work files
 // carry the Kennung in their name; they go only when the lock file of their Kennung is
 // there and nobody holds its lock. A file whose holder cannot be judged (no lock file, a
 // lock that cannot be tested) stays.

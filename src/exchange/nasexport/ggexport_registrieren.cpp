@@ -55,8 +55,9 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     o.dxf = fürDxf;
     // The DXF job keeps the drawing's name with "#ggdxf.tmp" appended while its intermediate
     // is written; the refused coordinates are listed beside that drawing.
-    if (fürDxf && ImportDatei.endsWith(QLatin1String("#ggdxf.tmp")))
-        o.epsgFehlerliste = GGFehlerlisteDatei(ImportDatei.chopped(10));
+    const QLatin1String zwischendatei("#ggdxf.tmp");
+    if (fürDxf && ImportDatei.endsWith(zwischendatei))
+        o.epsgFehlerliste = GGFehlerlisteDatei(ImportDatei.chopped(zwischendatei.size()));
     if (FormDatenbank* h = Hauptfenster())
         o.titel = h->windowTitle();
     if (o.titel.isEmpty())
