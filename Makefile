@@ -30,3 +30,10 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# make check-sanitize: the program and every suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-sanitize, the whole ctest and the unattended runs on
+# the sample run with them (scripts/check-sanitize.sh; SANITIZE_JOBS parallel jobs, 4 unless told).
+.PHONY: check-sanitize
+check-sanitize: deps
+	@JOBS=$(or $(SANITIZE_JOBS),4) bash scripts/check-sanitize.sh

@@ -773,7 +773,11 @@ void FormMapLayerControl::cmbVorlageWMSDienstAdd_Click()
         Fehler(fehler);
         return;
     }
+    // The window is deleted on close: closed during the yield, nothing of it is touched.
+    const QPointer<FormMapLayerControl> selbst(this);
     DoEvents();
+    if (!selbst)
+        return;
     VorlagenLaden();
     cmbVorlageWMSDienstVorlage->setEditText(name);
     Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst mit \"") + name + QStringLiteral("\" erweitert!   "),
@@ -804,7 +808,11 @@ void FormMapLayerControl::cmbVorlageWMSDienstRefresch_Click()
         Fehler(fehler);
         return;
     }
+    // The window is deleted on close: closed during the yield, nothing of it is touched.
+    const QPointer<FormMapLayerControl> selbst(this);
     DoEvents();
+    if (!selbst)
+        return;
     VorlagenLaden();
     cmbVorlageWMSDienstVorlage->setCurrentIndex(pos);
     Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst \"") + name + QStringLiteral("\" aktualisiert!   "),
@@ -830,7 +838,11 @@ void FormMapLayerControl::cmbVorlageWMSDienstDel_Click()
         Fehler(fehler.isEmpty() ? QStringLiteral("Sicherung der Schnellauswahl nicht möglich") : fehler);
         return;
     }
+    // The window is deleted on close: closed during the yield, nothing of it is touched.
+    const QPointer<FormMapLayerControl> selbst(this);
     DoEvents();
+    if (!selbst)
+        return;
     VorlagenLaden();
     gridAuswahlDienste->ZeilenLeeren();
     LayerLeeren();

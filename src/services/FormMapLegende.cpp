@@ -71,8 +71,12 @@ void FormMapLegende::Picture_ShowScrollbars()
         e = LegendeHolen(u, f, login.benutzer, login.passwort);
     }
     login.passwort.fill(QLatin1Char(' '));
+    // The box waits in an event loop of its own, in which this window may be closed and deleted.
+    const QPointer<FormMapLegende> selbst(this);
     if (!e.meldung.isEmpty())
         Meldungen().Zeigen(e.meldung, e.meldungTitel, Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
+    if (!selbst)
+        return;
     imgPicture->setPixmap(e.bild.isNull() ? QPixmap() : QPixmap::fromImage(e.bild));
     imgPicture->adjustSize();
     DoEvents();
@@ -81,9 +85,16 @@ void FormMapLegende::Picture_ShowScrollbars()
 void FormMapLegende::closeEvent(QCloseEvent* e)
 {
     imgPicture->clear();
+    // The yield may delete this window (an earlier close left its deletion due) or the map:
+    // after it, neither is touched unless it is still there.
+    const QPointer<FormMapLegende> selbst(this);
+    const QPointer<FormMap> k(karte);
     DoEvents();
-    if (karte && karte->chkLegendeShow)
-        karte->chkLegendeShow->setChecked(false);
+    if (!selbst)
+        return;
+    geschlossen = true;
+    if (k && k->chkLegendeShow)
+        k->chkLegendeShow->setChecked(false);
     QDialog::closeEvent(e);
 }
 
@@ -103,7 +114,8 @@ void LegendeAnbinden(FormMap& karte)
     if (karte.WebEbenen)
         karte.WebEbenen->LegendeZeigen = [k, fenster](int dienstIndex, const QString& titel, bool leeren) {
             LegendeDienstIndex = dienstIndex;
-            if (!*fenster) {
+            // A closed window is on its way out (deleted on close): it is not shown again.
+            if (!*fenster || (*fenster)->geschlossen) {
                 *fenster = new FormMapLegende(k);
                 (*fenster)->setAttribute(Qt::WA_DeleteOnClose);
             }
@@ -116,9 +128,14 @@ void LegendeAnbinden(FormMap& karte)
                 DoEvents();
                 return;
             }
+            // Each yield (the load's, its message box's, this one) may close and delete the window.
             f->Form_Load();
+            if (*fenster != f)
+                return;
             f->setWindowTitle(titel);
             DoEvents();
+            if (*fenster != f)
+                return;
             f->show();
             f->activateWindow();
         };

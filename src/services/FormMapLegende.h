@@ -20,6 +20,8 @@ public:
     void Picture_ShowScrollbars();
     QScrollArea* picContainer;
     QLabel* imgPicture;
+    // Closed (and so deleted when the event loop next may): not to be shown again.
+    bool geschlossen = false;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -12,6 +12,7 @@
 #include "map/kartenzustand.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -389,16 +390,34 @@ void FormMapsSuche::Ausführen(const std::function<void()>& handler)
     }
     Einlesen();
     läuft = true;
+    // The handler yields (the search, the batch, their boxes): a close meanwhile must not
+    // delete the window and its state under it. It goes once the handler is done.
+    const bool löschen = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    geschlossen = false;
     struct Zurück
     {
         FormMapsSuche* f;
+        bool löschen;
         ~Zurück()
         {
             f->läuft = false;
+            f->setAttribute(Qt::WA_DeleteOnClose, löschen);
+            if (löschen && f->geschlossen) {
+                f->deleteLater();
+                return;
+            }
             f->Anzeigen();
         }
-    } zurück{this};
+    } zurück{this, löschen};
     handler();
+}
+
+void FormMapsSuche::closeEvent(QCloseEvent* e)
+{
+    if (läuft)
+        geschlossen = true;
+    QWidget::closeEvent(e);
 }
 
 void FormMapsSuche::Beschäftigt(bool ja)

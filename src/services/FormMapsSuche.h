@@ -62,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void Ausführen(const std::function<void()>& handler);
@@ -75,6 +76,7 @@ private:
     int breiteTwips = 6585;
     bool läuft = false;     // a handler runs: the control events it causes are not handled
     bool belegt = false;    // a search runs: the search frame stays disabled
+    bool geschlossen = false;   // closed while a handler ran: deleted when it is done
 };
 
 // The single window (made on first use, with the map window as owner).

@@ -8,6 +8,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "support/frist.h"
 #include "support/kindprozess.h"
+#include "support/kostenfaktor.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 #include "sqlite_shell.h"
@@ -458,7 +459,7 @@ TEST_F(SchlüsselImSpeicher, KreisMitTausendenHinweisenBleibtBegrenzt)
         ASSERT_EQ(w.size(), 3);
         EXPECT_GT(w[0].toInt(), 2000);                 // joined rows
         EXPECT_LT(w[1].toLong(), 16L << 20);           // the grid's row store, bytes
-        EXPECT_LT(w[2].toLong(), 80L << 10) << "KiB";  // the peak's growth
+        EXPECT_LT(w[2].toLong(), (80L << 10) * Kostenfaktor()) << "KiB";  // the peak's growth
     }
     for (const bool imSpeicher : {true, false}) {
         SCOPED_TRACE(imSpeicher);

@@ -282,9 +282,9 @@ TEST(Atomar, SchreibenErsetztDenLinkNieSeinZiel)
 }
 
 // The work file names of two instances in one working folder: the name carries the
-// process, so a second process (a forked child) gets other names of each kind, and the
-// names it reserves never meet those of the first. Within one process, "Frei" and
-// "Reserviert" step past every entry at the name (a link too, never followed).
+// process, so a second process (the test program started again) gets other names of each
+// kind, and the names it reserves never meet those of the first. Within one process, "Frei"
+// and "Reserviert" step past every entry at the name (a link too, never followed).
 TEST(Atomar, ProzessArbeitsnameJeProzessUndUnbelegt)
 {
     QTemporaryDir dir;
@@ -295,20 +295,9 @@ TEST(Atomar, ProzessArbeitsnameJeProzessUndUnbelegt)
               o + U("#MapSpeichernAsBitmap#_") + selbst + U(".png"));
     EXPECT_EQ(ProzessArbeitsname(QString(), U("###schreibrecht###"), QString()), U("###schreibrecht###_") + selbst);
 
-    // The second instance: its names go into a file for this one to read.
+    // The second instance, a process of its own: its names go into a file for this one to read.
     const QString eigenes = ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert);
-    const int code = ImKind(
-        [&] {
-            QFile f(o + U("kind.txt"));
-            if (!f.open(QIODevice::WriteOnly))
-                return 1;
-            f.write((QString::number(getpid()) + u'\n' + ProzessArbeitsname(o, U("tmp_dao_Gaz"), U(".sqlite")) + u'\n' +
-                     ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert))
-                        .toUtf8());
-            return 0;
-        },
-        60);
-    ASSERT_EQ(code, 0);
+    ASSERT_EQ(TestImNeuenProzess(U("Atomar.DISABLED_ArbeitsnamenDerZweitenInstanz"), {U("KATAVO_KIND_ORDNER=") + o}, 60), 0);
     const QStringList kindNamen = QString::fromUtf8(Bytes(o + U("kind.txt"))).split(u'\n');
     ASSERT_EQ(kindNamen.size(), 3);
     ASSERT_NE(kindNamen[0], selbst);
@@ -337,6 +326,19 @@ TEST(Atomar, ProzessArbeitsnameJeProzessUndUnbelegt)
     EXPECT_TRUE(ProzessArbeitsname(U("/proc/"), U("x"), U(".sqlite"), Namensart::Reserviert, &fehler).isEmpty());
     EXPECT_TRUE(fehler.startsWith(U("Die Arbeitsdatei /proc/x_") + selbst + U(".sqlite kann nicht angelegt werden (")))
         << fehler.toStdString();
+}
+
+// The second instance of the test above: its process number and the names it gets, one a
+// line, in "kind.txt" of the folder it is given.
+TEST(Atomar, DISABLED_ArbeitsnamenDerZweitenInstanz)
+{
+    const QString o = qEnvironmentVariable("KATAVO_KIND_ORDNER");
+    ASSERT_FALSE(o.isEmpty());
+    QFile f(o + U("kind.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QString::number(getpid()) + u'\n' + ProzessArbeitsname(o, U("tmp_dao_Gaz"), U(".sqlite")) + u'\n' +
+             ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert))
+                .toUtf8());
 }
 
 }  // namespace

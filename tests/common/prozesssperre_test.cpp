@@ -5,14 +5,17 @@
 #include "common/atomar.h"
 #include "common/prozesssperre.h"
 #include "support/sperrhilfe.h"
-#include "support/frist.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,34 +135,47 @@ TEST(Prozesssperre, FreieSperrdateiWirdÜbernommenAußerWährendDesAufräumens)
 }
 
 // The system frees the lock of a process that is killed: held while it lives, free after.
+// The holder is this test program started again (a fork of this threaded process could
+// wait forever on a lock another thread held at the fork).
 TEST(Prozesssperre, GetöteterProzessGibtSeineSperreFrei)
 {
     QTemporaryDir dir;
     const QString o = dir.path() + QStringLiteral("/");
-    int rohr[2];
-    ASSERT_EQ(::pipe(rohr), 0);
-    const pid_t kind = ::fork();
-    ASSERT_GE(kind, 0);
-    if (kind == 0) {
-        Prozesssperre s;
-        const char z = s.Nehmen(o) ? 'j' : 'n';
-        if (::write(rohr[1], &z, 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
+    QProcess kind;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("KATAVO_KIND_ORDNER"), o);
+    kind.setProcessEnvironment(e);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=Prozesssperre.DISABLED_SperreHaltenBisZumEnde"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(kind.waitForStarted(30000));
+    const qint64 pid = kind.processId();
+    // Its line "Sperre: j" once it holds the lock ("n" when it could not take it).
+    QByteArray z;
+    const auto beantwortet = [&z] { return z.contains("Sperre: ") && z.indexOf('\n', z.indexOf("Sperre: ")) > 0; };
+    for (int i = 0; i < 600 && !beantwortet() && kind.state() == QProcess::Running; ++i) {
+        kind.waitForReadyRead(100);
+        z += kind.readAllStandardOutput();
     }
-    ::close(rohr[1]);
-    Frist frist(60, "the child's lock");
-    char z = 0;
-    ASSERT_EQ(::read(rohr[0], &z, 1), 1);
-    ::close(rohr[0]);
-    EXPECT_EQ(z, 'j');
-    EXPECT_EQ(Sperrprüfung(o).Stand(kind), Prozessstand::Läuft);
-    ::kill(kind, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
-    EXPECT_TRUE(QFile::exists(o + SperrdateiName(kind)));
-    EXPECT_EQ(Sperrprüfung(o).Stand(kind), Prozessstand::Beendet);
+    EXPECT_TRUE(z.contains("Sperre: j")) << z.toStdString();
+    EXPECT_EQ(Sperrprüfung(o).Stand(pid), Prozessstand::Läuft);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(kind.waitForFinished(30000));
+    EXPECT_TRUE(QFile::exists(o + SperrdateiName(pid)));
+    EXPECT_EQ(Sperrprüfung(o).Stand(pid), Prozessstand::Beendet);
+}
+
+// The holder of the test above: takes the lock in the folder it is given, says so and waits
+// to be killed.
+TEST(Prozesssperre, DISABLED_SperreHaltenBisZumEnde)
+{
+    const QString o = qEnvironmentVariable("KATAVO_KIND_ORDNER");
+    ASSERT_FALSE(o.isEmpty());
+    Prozesssperre s;
+    std::printf("Sperre: %c\n", s.Nehmen(o) ? 'j' : 'n');
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
 }
 
 TEST(Prozesssperre, SperrdateiNamen)

@@ -206,13 +206,9 @@ TEST(DienstZugang, NurAlteKeyDateienWerdenÜbernommen)
     // A named pipe under a key file's name is not opened (the open would wait for a writer).
     Rohrwache rohr(config + "/rohr.key");
     ASSERT_TRUE(rohr.Angelegt());
-    const int ergebnis = ImKind(
-        [&] {
-            WfsZugangDaten d;
-            return WfsZugangLaden(ort("rohr.key"), &d) && d == WfsZugangDaten{} ? 0 : 10;
-        },
-        30);
-    EXPECT_EQ(ergebnis, 0);
+    EXPECT_EQ(TestImNeuenProzess("DienstZugang.DISABLED_RohrAlsKeyDateiImEigenenProzess",
+                                 {"KATAVO_KIND_CONFIG=" + config, "KATAVO_KIND_BENUTZER=" + dir.path() + "/benutzer"}, 30),
+              0);
     EXPECT_FALSE(rohr.Geöffnet());
 
     // The name the old versions wrote ("BB ALKIS" -> "BBALKIS.key"): taken over and deleted.
@@ -221,6 +217,21 @@ TEST(DienstZugang, NurAlteKeyDateienWerdenÜbernommen)
     ASSERT_TRUE(WfsZugangLaden(ort("BBALKIS.key"), &d));
     EXPECT_EQ(d, (WfsZugangDaten{"kata", "geheim"}));
     EXPECT_FALSE(QFile::exists(config + "/BBALKIS.key"));
+}
+
+// The pipe of the test above read as the key "rohr.key" of the config folder it is given: no
+// login, and the read ends.
+TEST(DienstZugang, DISABLED_RohrAlsKeyDateiImEigenenProzess)
+{
+    WfsSpeicherOrt o;
+    ASSERT_TRUE(DienstZugangOrt("rohr.key", &o));
+    o.configOrdner = qEnvironmentVariable("KATAVO_KIND_CONFIG");
+    o.zugangsDatei = qEnvironmentVariable("KATAVO_KIND_BENUTZER") + "/rohr.key";
+    o.schlüsselbund = false;
+    ASSERT_FALSE(o.configOrdner.isEmpty());
+    WfsZugangDaten d;
+    EXPECT_TRUE(WfsZugangLaden(o, &d));
+    EXPECT_EQ(d, WfsZugangDaten{});
 }
 
 }  // namespace

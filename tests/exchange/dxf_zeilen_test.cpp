@@ -1,6 +1,10 @@
 // Line forms, the buffer and its flush, the frame pieces, and the drawing file that replaces
 // its target only when complete.
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -202,37 +206,48 @@ TEST(DxfZeilen, ALinkAtTheTargetIsReplacedAndRightsAreKept)
     EXPECT_EQ(Dateien(geteilt), (QStringList{"echt.dxf", "neu.dxf", "verweis.dxf"}));
 }
 
-// A write cut short by the file-size limit (in a child process, so the limit stays there):
-// the failure is reported and the older drawing survives.
+// A write cut short by the file-size limit (in a process of its own, so the limit stays
+// there): the failure is reported and the older drawing survives.
 TEST(DxfZeilen, WriteCutByFileSizeLimitKeepsTheOldDrawing)
 {
     QTemporaryDir dir;
     const QString ziel = dir.filePath("gross.dxf");
     Anlegen(ziel, "old drawing");
-    const pid_t kind = fork();
-    ASSERT_GE(kind, 0);
-    if (kind == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit grenze{200000, 200000};
-        setrlimit(RLIMIT_FSIZE, &grenze);
-        int code = 0;
-        try {
-            QString fehler;
-            code = ZeichnungSchreiben(ziel, [](DXFDatei& d) {
-                for (int i = 0; i < 100000; ++i)
-                    DXFListeSchreiben(d, DXFPoint(QStringLiteral("AMTLPKT_GRENZP"), 7, 500000 + i, 5700000));
-            }, &fehler) ? 0 : 3;
-        } catch (const DXFFehler&) {
-            code = 4;  // the flush of a full block failed
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(kind, &status, 0), kind);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_TRUE(WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4) << WEXITSTATUS(status);
+    QProcess kind;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("KATAVO_KIND_ZIEL"), ziel);
+    kind.setProcessEnvironment(e);
+    kind.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=DxfZeilen.DISABLED_WriteUnderFileSizeLimit"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(kind.waitForFinished(120000));
+    ASSERT_EQ(kind.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kind.exitCode(), 0) << kind.readAllStandardOutput().toStdString();
     EXPECT_EQ(Bytes(ziel), QByteArray("old drawing"));
     EXPECT_EQ(Dateien(dir.path()), QStringList{"gross.dxf"});
+}
+
+// The write of the test above, under a file-size limit of 200,000 bytes: it fails (reported,
+// or the flush of a full block throws).
+TEST(DxfZeilen, DISABLED_WriteUnderFileSizeLimit)
+{
+    const QString ziel = qEnvironmentVariable("KATAVO_KIND_ZIEL");
+    ASSERT_FALSE(ziel.isEmpty());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit grenze{200000, 200000};
+    setrlimit(RLIMIT_FSIZE, &grenze);
+    bool geschrieben = true;
+    try {
+        QString fehler;
+        geschrieben = ZeichnungSchreiben(ziel, [](DXFDatei& d) {
+            for (int i = 0; i < 100000; ++i)
+                DXFListeSchreiben(d, DXFPoint(QStringLiteral("AMTLPKT_GRENZP"), 7, 500000 + i, 5700000));
+        }, &fehler);
+    } catch (const DXFFehler&) {
+        geschrieben = false;   // the flush of a full block failed
+    }
+    EXPECT_FALSE(geschrieben);
 }
 
 // The fast form of real texts must give exactly the program's number text, whatever the

@@ -60,6 +60,7 @@
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
 #include "support/kindprozess.h"
+#include "support/kostenfaktor.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 
@@ -76,61 +77,68 @@ bool Rot(const QImage& bild)
     return false;
 }
 
+// A page that names a red picture, /dev/zero and a pipe as pictures, style sheet and
+// background, with the files in `ordner`.
+QString SeiteMitDateien(const QString& ordner)
+{
+    const QString bildDatei = ordner + "/rot.png", rohr = ordner + "/rohr";
+    return "<p>Flurstück 12-0001</p><img src=\"/dev/zero\"><img src=\"file:///dev/zero\">"
+           "<img src=\"" + bildDatei + "\"><img src=\"file://" + bildDatei + "\"><img src=\"" + rohr +
+           "\"><link rel=stylesheet href=\"" + rohr + "\"><table background=\"/dev/zero\"><tr><td>x"
+           "</td></tr></table>";
+}
+
 TEST(InfoDokument, SeitenOeffnenKeineDatei)
 {
     QTemporaryDir dir;
-    const QString bildDatei = dir.filePath("rot.png");
     QImage rot(40, 40, QImage::Format_RGB32);
     rot.fill(qRgb(255, 0, 0));
-    ASSERT_TRUE(rot.save(bildDatei));
-    const QString rohr = dir.filePath("rohr");
-    const Rohrwache wache(rohr);
+    ASSERT_TRUE(rot.save(dir.filePath("rot.png")));
+    const Rohrwache wache(dir.filePath("rohr"));
     ASSERT_TRUE(wache.Angelegt());
-
-    const QString seite = "<p>Flurstück 12-0001</p><img src=\"/dev/zero\"><img src=\"file:///dev/zero\">"
-                          "<img src=\"" + bildDatei + "\"><img src=\"file://" + bildDatei + "\"><img src=\"" + rohr +
-                          "\"><link rel=stylesheet href=\"" + rohr + "\"><table background=\"/dev/zero\"><tr><td>x"
-                          "</td></tr></table>";
-    const int ergebnis = ImKind(
-        [&] {
-            FormWebBrowser b;
-            b.SeiteSetzen(seite, 1);
-            b.show();
-            QCoreApplication::processEvents();
-            if (!b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001")))
-                return 10;
-            if (Rot(b.grab().toImage()))
-                return 11;
-            // The page Qt got names no resource: nothing was even asked for.
-            if (!b.WebBrowser->abgelehnt.isEmpty())
-                return 12;
-            // The text view, by its toolbar button, and the print document.
-            auto* knopf = qobject_cast<QToolButton*>(b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText")));
-            QTest::mouseClick(knopf, Qt::LeftButton);
-            if (!b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001")))
-                return 13;
-            QImage druck(400, 400, QImage::Format_RGB32);
-            druck.fill(Qt::white);
-            {
-                QPainter maler(&druck);
-                b.WebBrowser->document()->drawContents(&maler);
-            }
-            if (Rot(druck))
-                return 14;
-            // The map's own page.
-            Infoseite s;
-            InfoSeiteZeigen(&s, seite);
-            s.resize(400, 300);
-            s.show();
-            QCoreApplication::processEvents();
-            if (!s.toPlainText().contains(QStringLiteral("Flurstück 12-0001")) || Rot(s.grab().toImage()) ||
-                !s.abgelehnt.isEmpty())
-                return 15;
-            return 0;
-        },
-        60);
-    EXPECT_EQ(ergebnis, 0);
+    EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_SeiteMitDateienImEigenenProzess",
+                                 {"KATAVO_KIND_ORDNER=" + dir.path()}, 60),
+              0);
     EXPECT_FALSE(wache.Geöffnet());
+}
+
+// The page of the test above in the information window, its text view and print, and the
+// map's own page: the text shows, no red pixel, no resource asked for.
+TEST(InfoDokument, DISABLED_SeiteMitDateienImEigenenProzess)
+{
+    SpeicherBegrenzen();
+    const QString ordner = qEnvironmentVariable("KATAVO_KIND_ORDNER");
+    ASSERT_FALSE(ordner.isEmpty());
+    const QString seite = SeiteMitDateien(ordner);
+    FormWebBrowser b;
+    b.SeiteSetzen(seite, 1);
+    b.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001")));
+    EXPECT_FALSE(Rot(b.grab().toImage()));
+    // The page Qt got names no resource: nothing was even asked for.
+    EXPECT_TRUE(b.WebBrowser->abgelehnt.isEmpty());
+    // The text view, by its toolbar button, and the print document.
+    auto* knopf = qobject_cast<QToolButton*>(b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebText")));
+    ASSERT_NE(knopf, nullptr);
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    EXPECT_TRUE(b.WebBrowser->toPlainText().contains(QStringLiteral("Flurstück 12-0001")));
+    QImage druck(400, 400, QImage::Format_RGB32);
+    druck.fill(Qt::white);
+    {
+        QPainter maler(&druck);
+        b.WebBrowser->document()->drawContents(&maler);
+    }
+    EXPECT_FALSE(Rot(druck));
+    // The map's own page.
+    Infoseite s;
+    InfoSeiteZeigen(&s, seite);
+    s.resize(400, 300);
+    s.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.toPlainText().contains(QStringLiteral("Flurstück 12-0001")));
+    EXPECT_FALSE(Rot(s.grab().toImage()));
+    EXPECT_TRUE(s.abgelehnt.isEmpty());
 }
 
 // Fragments of a shown document that carry a picture, a tool tip or a link.
@@ -369,7 +377,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
         }
         ASSERT_NE(ansicht, nullptr);
         ansicht->grab();   // laid out and painted
-        EXPECT_LT(Rechenzeit() - beginn, 2.0);
+        EXPECT_LT(Rechenzeit() - beginn, 2.0 * Kostenfaktor());
         EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
         EXPECT_EQ(Fremdes(*ansicht->document()), 0);
         // No declared picture size stretches the page.
@@ -400,7 +408,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
             b.Drucker = [&] { return &drucker; };
             const double druckBeginn = Rechenzeit();
             b.Coolbar1_ButtonClick("WebDrucken");
-            EXPECT_LT(Rechenzeit() - druckBeginn, 2.0);
+            EXPECT_LT(Rechenzeit() - druckBeginn, 2.0 * Kostenfaktor());
             // poppler reads the page's text in the print, and no picture.
             QProcess leser, bilder;
             leser.start("pdftotext", {"-l", "3", dir.filePath("druck.pdf"), "-"});

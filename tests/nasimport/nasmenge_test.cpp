@@ -2,6 +2,7 @@
 // after the rows. Order, counts, the doubled id and the indexes must come out as with one
 // object after the other.
 #include "nastest.h"
+#include "support/kostenfaktor.h"
 
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -241,5 +242,5 @@ TEST(NasMenge, ObjectPastTheLimitIsSkippedWithoutHoldingItsLine)
     EXPECT_TRUE(u.ergebnis.log.contains(QStringLiteral("Objekt ab Zeile 10 ist zu groß und wird übersprungen")))
         << u.ergebnis.log.toStdString();
     // the limit, the read buffer and the workers' scratch; the line itself would be 160 MB
-    EXPECT_LT(zuwachsMB, 60);
+    EXPECT_LT(zuwachsMB, 60 * Kostenfaktor());
 }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include "common/ereignisse.h"
@@ -94,6 +95,26 @@ TEST_F(XMLToolsFenster, MergeUndPrüfung)
     Auslösen("btnXMLIDPrüfung");
     EXPECT_EQ(dienst->LetzterText(), "Datei \"wiederholt_Prüfung.xml\" ersetzen?   ");
     EXPECT_EQ(Lesen(daten.path() + "/wiederholt_Prüfung.xml"), vorher);
+}
+
+// Closed by the user while a tool yields, the window is deleted once the tool is done: the
+// tool ends as without the close, and nothing of a deleted window is touched (a sanitizer
+// run sees it).
+TEST_F(XMLToolsFenster, WährendDesWerkzeugsGeschlossen)
+{
+    const QString a = Kopie(daten, "wfs_a.xml"), b = Kopie(daten, "wfs_b.xml");
+    dienst->texte = {a + "\n" + b};
+    f->show();
+    const QPointer<FormALKIS> fenster(f.release());
+    QTimer::singleShot(0, fenster.data(), [fenster] { fenster->close(); });
+    fenster->findChild<QAction*>("btnXMLMerge")->trigger();
+    ASSERT_FALSE(fenster.isNull());
+    EXPECT_FALSE(fenster->isVisible());
+    EXPECT_EQ(Lesen(a + "_MERGE.xml"), Lesen(Fixture("erwartet_merge.xml")));
+    EXPECT_EQ(dienst->LetzterText(), "XML-Dateien nach " + a + "_MERGE.xml zusammengefügt");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fenster.isNull());
+    delete fenster.data();
 }
 
 TEST_F(XMLToolsFenster, AusdünnenAnsiUndBatch)

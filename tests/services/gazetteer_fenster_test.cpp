@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -211,6 +212,24 @@ TEST_F(Fenster, BusyWhileSearchingMouseMovesAndEnd)
     // "Ende" closes and unloads the window.
     QPointer<FormMapsSuche> fenster(f);
     f->cmdSchließen->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fenster.isNull());
+    if (fenster.isNull())
+        f = nullptr;
+}
+
+// The window is deleted on close. Closed while the search yields, it stays until the search
+// is done (which ends as without the close) and goes then: the search never works on a
+// deleted window (a sanitizer run sees it).
+TEST_F(Fenster, WährendDerSucheGeschlossenGehtDasFensterDanach)
+{
+    QPointer<FormMapsSuche> fenster(f);
+    f->TabStripSuche->setCurrentIndex(1);
+    f->txtFKZ->setText("12192700500031005000");
+    QTimer::singleShot(0, f, [this] { f->close(); });
+    QTest::mouseClick(f->cmdSuchen, Qt::LeftButton, {}, f->cmdSuchen->rect().center());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(g.Suchanfragen().size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(fenster.isNull());
     if (fenster.isNull())

@@ -1,5 +1,5 @@
 #pragma once
-// For tests that prove a file is never opened: the work runs in a child process with a
+// For tests that prove a file is never opened: the work runs in a process of its own with a
 // memory and a time limit, so that a reader of /dev/zero ends the child, not the run, and a
 // named pipe that nobody writes to is watched for a reader instead of hanging the test.
 #include <QCoreApplication>
@@ -30,32 +30,13 @@ inline void SpeicherBegrenzen()
     setrlimit(RLIMIT_AS, &r);
 }
 
-// Runs `f` in a child process with at most 1 GB more address space than now and
-// `sekunden` of time; answers its exit code (128 + signal when it was killed, 99 when it
-// ended with an exception, such as a failed allocation).
-inline int ImKind(const std::function<int()>& f, int sekunden)
-{
-    const pid_t p = fork();
-    if (p == 0) {
-        SpeicherBegrenzen();
-        alarm(unsigned(sekunden));
-        int code = 99;
-        try {
-            code = f();
-        } catch (...) {
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(p, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// For work that a forked child cannot do (a process that has painted large windows leaves
-// the painter's worker threads behind in a fork): runs the disabled test `test` of this
-// test program in a fresh process, with `umgebung` added to its environment, and waits at
-// most `sekunden`. Answers its exit code; 128 + 9 when it was killed, 99 when it crashed.
-// The test limits its own memory with SpeicherBegrenzen().
+// Runs the disabled test `test` of this test program in a fresh process (its work runs
+// there, never in a fork of this threaded process: a forked child may wait forever on a lock
+// another thread held at the fork, the allocator's among them), with `umgebung` ("NAME=value"
+// entries) added to its environment, and waits at most `sekunden`. Answers its exit code (0
+// when the test passed); 128 + 9 when it was killed at the limit, 99 when it crashed, -1 when
+// it did not start. A child that must not take the run down with a runaway reader limits its
+// own memory with SpeicherBegrenzen().
 inline int TestImNeuenProzess(const QString& test, const QStringList& umgebung, int sekunden)
 {
     QProcess p;

@@ -40,6 +40,36 @@ inline MapServerErgebnis MapServerAusführen(const std::string& konfigDatei, con
                                             const std::string& host = "127.0.0.1")
 {
     MapServerErgebnis e;
+    // The child's environment is made here: between fork and exec (the test server is
+    // threaded) only async-signal-safe calls are allowed, so no setenv and no allocation.
+    const size_t d = host.find(':');
+    const std::vector<std::string> eigene = {
+        "MAPSERVER_CONFIG_FILE=" + konfigDatei,
+        "REQUEST_METHOD=GET",
+        "QUERY_STRING=" + abfrage,
+        "GATEWAY_INTERFACE=CGI/1.1",
+        "SCRIPT_NAME=/wms",
+        "SERVER_NAME=" + host.substr(0, d),
+        "SERVER_PORT=" + (d == std::string::npos ? std::string("80") : host.substr(d + 1)),
+        "HTTP_HOST=" + host,
+    };
+    std::vector<std::string> umgebung;
+    for (char** v = environ; *v; ++v) {
+        const std::string eintrag = *v;
+        const std::string name = eintrag.substr(0, eintrag.find('=') + 1);
+        bool ersetzt = false;
+        for (const std::string& x : eigene)
+            ersetzt |= x.compare(0, name.size(), name) == 0;
+        if (!ersetzt)
+            umgebung.push_back(eintrag);
+    }
+    umgebung.insert(umgebung.end(), eigene.begin(), eigene.end());
+    std::vector<char*> envp;
+    for (std::string& eintrag : umgebung)
+        envp.push_back(eintrag.data());
+    envp.push_back(nullptr);
+    char name[] = "mapserv";
+    char* argv[] = {name, nullptr};
     int aus[2];
     if (::pipe(aus) != 0) {
         e.status = 500;
@@ -53,16 +83,7 @@ inline MapServerErgebnis MapServerAusführen(const std::string& konfigDatei, con
             ::dup2(null, 2);
         ::close(aus[0]);
         ::close(aus[1]);
-        ::setenv("MAPSERVER_CONFIG_FILE", konfigDatei.c_str(), 1);
-        ::setenv("REQUEST_METHOD", "GET", 1);
-        ::setenv("QUERY_STRING", abfrage.c_str(), 1);
-        ::setenv("GATEWAY_INTERFACE", "CGI/1.1", 1);
-        ::setenv("SCRIPT_NAME", "/wms", 1);
-        const size_t d = host.find(':');
-        ::setenv("SERVER_NAME", host.substr(0, d).c_str(), 1);
-        ::setenv("SERVER_PORT", d == std::string::npos ? "80" : host.substr(d + 1).c_str(), 1);
-        ::setenv("HTTP_HOST", host.c_str(), 1);
-        ::execl(MapServerProgramm(), "mapserv", static_cast<char*>(nullptr));
+        ::execve(MapServerProgramm(), argv, envp.data());
         ::_exit(127);
     }
     ::close(aus[1]);

@@ -369,7 +369,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     labelEigentTemp->setObjectName(QStringLiteral("labelEigentTemp"));
     labelEigentTemp->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray"));
     labelEigentTemp->hide();
-    listXMLFKZ = new QListWidget;
+    listXMLFKZ = new QListWidget(this);   // never shown: the window owns it, so it goes with it
     listXMLFKZ->setObjectName(QStringLiteral("listXMLFKZ"));
     listXMLFKZ->hide();
     TimerALBKurzinfoGesperrt = new QTimer(this);

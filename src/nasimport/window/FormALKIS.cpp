@@ -117,7 +117,7 @@ void FormALKIS::Anlegen()
         if (*tipp)
             a->setToolTip(QString::fromUtf8(tipp));
         const QString k = a->objectName();
-        connect(a, &QAction::triggered, this, [this, k] { Coolbar2_ButtonClick(k); });
+        connect(a, &QAction::triggered, this, [this, k] { Befehl([&] { Coolbar2_ButtonClick(k); }); });
         return a;
     };
     knopf("btnDbÖffnen", "öffnen", "");
@@ -133,7 +133,7 @@ void FormALKIS::Anlegen()
         QAction* a = werkzeuge->addAction(QString::fromUtf8(e[1]));
         a->setObjectName(QString::fromUtf8(e[0]));
         const QString k = a->objectName();
-        connect(a, &QAction::triggered, this, [this, k] { Coolbar2_ButtonMenuClick(k); });
+        connect(a, &QAction::triggered, this, [this, k] { Befehl([&] { Coolbar2_ButtonMenuClick(k); }); });
     }
     werkzeuge->setToolTipsVisible(true);
     QAction* tools = Coolbar2->addAction(QStringLiteral("XML-Tools"));
@@ -165,7 +165,7 @@ void FormALKIS::Anlegen()
     ComboTbl = new QComboBox(this);
     ComboTbl->setObjectName(QStringLiteral("ComboTbl"));
     ComboTbl->setMinimumWidth(260);
-    connect(ComboTbl, &QComboBox::activated, this, [this] { ComboTbl_Click(); });
+    connect(ComboTbl, &QComboBox::activated, this, [this] { Befehl([&] { ComboTbl_Click(); }); });
     GridDAO = new DataGrid(this, QStringLiteral("GridDAO"));
     GridDAO->setObjectName(QStringLiteral("GridDAO"));
     GridDAO->SetzeFilterZeileSichtbar(true);
@@ -314,9 +314,9 @@ void FormALKIS::Anlegen()
     Timer1->setInterval(200);
     Timer2->setInterval(100);
     Timer3->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &FormALKIS::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, [this] { Befehl([&] { Timer1_Timer(); }); });
     connect(Timer2, &QTimer::timeout, this, &FormALKIS::Timer2_Timer);
-    connect(Timer3, &QTimer::timeout, this, &FormALKIS::Timer3_Timer);
+    connect(Timer3, &QTimer::timeout, this, [this] { Befehl([&] { Timer3_Timer(); }); });
 }
 
 // The rules of the intersection options: a change of a box by code runs its handler as a
@@ -674,7 +674,27 @@ void FormALKIS::Entladen()
     if (instanz == this)
         instanz = nullptr;
     MainAktivieren();
-    deleteLater();
+    if (befehle > 0)
+        entladenFällig = true;
+    else
+        deleteLater();
+}
+
+void FormALKIS::Befehl(const std::function<void()>& befehl)
+{
+    // The commands yield to the event loop, in which the user may close the window: it is
+    // deleted once the outermost command is done, never under one.
+    ++befehle;
+    struct Ende
+    {
+        FormALKIS* f;
+        ~Ende()
+        {
+            if (--f->befehle == 0 && f->entladenFällig)
+                f->deleteLater();
+        }
+    } ende{this};
+    befehl();
 }
 
 void FormALKIS::Timer3_Timer()

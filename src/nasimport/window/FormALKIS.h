@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class DataGrid;
 class QAction;
@@ -90,8 +91,11 @@ public:
 
     // The close request; answers true when the close is cancelled (mode 0: the user).
     bool Form_QueryUnload(int unloadMode);
-    // Unloads the window (deletes it later); the main window is enabled again.
+    // Unloads the window (deletes it later, after the command that runs); the main window is
+    // enabled again.
     void Entladen();
+    // Runs a command of the window's controls or timers; an unload meanwhile waits for its end.
+    void Befehl(const std::function<void()>& befehl);
 
     // The log box's text.
     QString LogText() const;
@@ -116,6 +120,8 @@ private:
     QString gezeigteTabelle;
     std::vector<int> spaltenArten;   // 0 text (prefix match), 1 number (>=), per GridDAO column
     bool schließtDurchCode = false;
+    int befehle = 0;              // commands running (they may nest through yields)
+    bool entladenFällig = false;  // unloaded while one ran: deleted when the last ends
 };
 
 // The instance in force, or nullptr.
