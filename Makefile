@@ -1,9 +1,10 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test
+# make fuzz  builds the fuzz targets (clang, libFuzzer, sanitizers) and runs each FUZZ_S seconds
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -27,6 +28,13 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Builds the fuzz targets with clang, libFuzzer and the sanitizers in build-fuzz and runs
+# each for FUZZ_S seconds, FUZZ_JOBS at once (FUZZ_ZIELE="nas dat" picks targets).
+FUZZ_S ?= 60
+FUZZ_JOBS ?= $(shell echo $$(( $$(nproc) / 2 > 0 ? $$(nproc) / 2 : 1 )))
+fuzz:
+	@FUZZ_S=$(FUZZ_S) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_ZIELE)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and its benchmarks need.
 # Idempotent: installs only what is missing; uses sudo when not run as root.
+# With the argument "fuzz" it adds what `make fuzz` needs: clang with libFuzzer and the
+# sanitizers' runtime, and the symbolizer that names the lines of a finding's stack.
 set -euo pipefail
 
 packages=(
@@ -17,6 +19,9 @@ packages=(
   # the number tests also run under a German locale
   locales
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -126,7 +126,15 @@ QString TextDekodierer::Block(const char* daten, qsizetype n)
             ende = k;
     }
     rest = b.mid(ende);
-    return QString::fromUtf8(b.constData(), ende);
+    QString t = QString::fromUtf8(b.constData(), ende);
+    // fromUtf8 takes the bytes EF BB BF at the start of what it is given for a byte-order
+    // mark and drops them; past the stream's start they are a character of the text (U+FEFF),
+    // which a block boundary must not lose.
+    if (!anfang && ende >= 3 && b.startsWith("\xEF\xBB\xBF"))
+        t.prepend(QChar(0xFEFF));
+    if (ende > 0)
+        anfang = false;
+    return t;
 }
 
 QString TextDekodierer::Ende()

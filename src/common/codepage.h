@@ -66,6 +66,7 @@ public:
 private:
     Zeichensatz satz;
     QByteArray rest;
+    bool anfang = true;   // nothing decoded yet
 };
 
 // Converts the open stream `ein` into `aus` block by block. With `ohneBom` a byte-order

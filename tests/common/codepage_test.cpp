@@ -68,7 +68,8 @@ TEST(Codepage, StrictUtf8)
 
 TEST(Codepage, StreamingAcrossBlocks)
 {
-    QByteArray text = QString::fromUtf8("äöü€😀xß").toUtf8();
+    // U+FEFF inside the text is a character, also where a block starts with it.
+    QByteArray text = QString::fromUtf8("äöü€\uFEFF😀xß").toUtf8();
     for (int block = 1; block <= 4; ++block) {
         Utf8Prüfung p;
         TextDekodierer d(Zeichensatz::Utf8);
@@ -79,7 +80,7 @@ TEST(Codepage, StreamingAcrossBlocks)
         }
         aus += d.Ende();
         EXPECT_TRUE(p.Ende());
-        EXPECT_EQ(aus, QString::fromUtf8("äöü€😀xß"));
+        EXPECT_EQ(aus, QString::fromUtf8("äöü€\uFEFF😀xß")) << block;
     }
     Utf8Prüfung offen;
     offen.Block("\xE2\x82", 2);

@@ -1,0 +1,44 @@
+// The information page on any answers: the input holds one or more service answers
+// separated by the line "@@ANTWORT@@". The first answer is read and written anew alone;
+// then all of them are joined as the map joins the answers of several services (their
+// headings and separator rows around each) and the joined page is read and written anew.
+#include "common/http.h"
+#include "fuzzhilfe.h"
+#include "map/info/infodokument.h"
+#include "map/info/infoklick.h"
+#include "map/info/seitenneubau.h"
+#include "map/web/featureinfo.h"
+
+namespace {
+
+// The page of several services' answers, as the map makes it today.
+InfoSeiteNeu Verbunden(const QStringList& namen, const QStringList& antworten)
+{
+    QString seite = InfoKopf();
+    for (qsizetype i = 0; i < antworten.size(); ++i)
+        seite += FeatureInfoFragment(namen[i], true, antworten[i]);
+    return InfoSeiteNeuSchreiben(seite.left(InfoSeiteHöchstZeichen));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t länge)
+{
+    fuzz::Anwendung();
+    const QByteArray b = fuzz::Bytes(daten, länge);
+    static const QByteArray trenner("\n@@ANTWORT@@\n");
+    QStringList antworten, namen;
+    for (qsizetype von = 0; antworten.size() < 8;) {
+        const qsizetype bis = b.indexOf(trenner, von);
+        antworten << HttpTextDekodieren(b.mid(von, bis < 0 ? -1 : bis - von), QStringLiteral("text/html"));
+        namen << QStringLiteral("Dienst <%1>").arg(antworten.size());
+        if (bis < 0)
+            break;
+        von = bis + trenner.size();
+    }
+    InfoSeiteNeuSchreiben(antworten[0].left(InfoSeiteHöchstZeichen));
+    if (antworten.size() > 1)
+        Verbunden(namen, antworten);
+    fuzz::Aufräumen();
+    return 0;
+}
