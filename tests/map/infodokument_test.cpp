@@ -59,6 +59,7 @@
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
+#include "support/feindliche_seiten.h"
 #include "support/kindprozess.h"
 #include "support/kostenfaktor.h"
 #include "support/testhilfe.h"
@@ -153,11 +154,6 @@ int Fremdes(const QTextDocument& d)
     return n;
 }
 
-QString Tabellen(int tiefe, const QString& auf = "<table><tr><td>")
-{
-    return auf.repeated(tiefe) + "x" + QString("</td></tr></table>").repeated(tiefe);
-}
-
 // The view shows the page written anew, with the view's own font, and no fragment of it
 // holds a picture, a tool tip or a link: the answer's markup never reached Qt.
 TEST(InfoDokument, AnsichtZeigtDieNeueSeite)
@@ -185,8 +181,8 @@ TEST(InfoDokument, AnsichtZeigtDieNeueSeite)
     EXPECT_EQ(s.document()->defaultFont().pointSize(), 17);
 }
 
-// A service on loopback answering GetFeatureInfo with the page the test puts up, and
-// GetMap with a small picture.
+// A service on loopback answering GetFeatureInfo with the page the test puts up (the second
+// page to requests at the address of the second service), and GetMap with a small picture.
 class Infodienst
 {
 public:
@@ -198,7 +194,7 @@ public:
                 std::string s;
                 {
                     std::lock_guard<std::mutex> g(m);
-                    s = seite;
+                    s = a.pfad.find("teil=2") != std::string::npos ? zweite : seite;
                 }
                 v.Antwort(200, s, "text/html; charset=utf-8");
             } else {
@@ -206,98 +202,19 @@ public:
             }
         });
     }
-    void SeiteSetzen(const QString& html)
+    void SeiteSetzen(const QString& html, const QString& html2 = QString())
     {
         std::lock_guard<std::mutex> g(m);
         seite = html.toStdString();
+        zweite = html2.toStdString();
     }
     QString Adresse() const { return QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS"; }
 
 private:
     std::mutex m;
-    std::string seite, png;
+    std::string seite, zweite, png;
     std::unique_ptr<TestServer> server;
 };
-
-// The pages of this round and the last ones, and their bypasses. Most name a file of the
-// test (a named pipe that nobody writes to) as picture, background, style sheet and tool tip
-// (last: Qt's reader drops what follows a style sheet link). `bilder`: pictures would stretch
-// the page. `tipp`: the page's text carries a tool tip that names the pipe.
-struct FeindlicheSeite
-{
-    const char* name;
-    QString html;
-    bool bilder = false;
-    bool tipp = false;
-};
-
-std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
-{
-    const QString fkz = "FKZ 12-0001";
-    const QString fremd = "<img src=\"" + rohr + "\">< img src=\"" + rohr + "\"><table background=\"" + rohr +
-                          "\"><tr><td>.</td></tr></table><link rel=stylesheet href=\"" + rohr + "\">";
-    QString bilder = "<p>" + fkz + "</p>";
-    while (bilder.size() < 4500)
-        bilder += "< img width=100000 height=100000 src=\"" + rohr + "\">";
-    QString viele = "<p>" + fkz + "</p>";
-    for (int i = 0; i < 4000; ++i)
-        viele += QString("<img src=\"http://127.0.0.1:9/%1.png\">").arg(i);
-    for (int i = 0; i < 150; ++i)
-        viele += QString("<table background=\"/tmp/%1.png\"><tr><td>.</td></tr></table>").arg(i);
-    const QString wort = "<p>" + fkz + " " + QString(3500 << 10, 'x') + "</p>";
-    // Table spans in the spellings Qt's reader takes up to 20,480.
-    auto spannen = [](const QString& zeile, int n) { return "<table>" + zeile.repeated(n); };
-    const QString spanne = "<tr><td colspan=20480>x";
-    QString schreibweisen = "<table>";
-    for (const char* z : {"<tr><td colspan=\"20480\">x", "<tr><TD COLSPAN=20480>x", "<tr><td colspan=+20480>x",
-                          "<tr><td colspan=020480>x", "<tr><td colspan=&#50;0480>x", "<tr><td rowspan='20480'>x",
-                          "<tr><td ROWSPAN=+20480 colspan=&#x32;0480>x"})
-        schreibweisen += QString::fromUtf8(z).repeated(60);
-    const QString tipp = "<img src='" + rohr + "'>";
-    // Qt lays out what stands in a table about twice for each table around it: rows and
-    // paragraphs of a few kB nested eight tables deep took seconds. Also as deep as the page
-    // keeps tables, with as many rows and lines as the reader and the page let through.
-    const QString acht = QString("<table><tr><td>").repeated(8);
-    const QString tief = QString("<table><tr><td>").repeated(InfoSeiteHöchstTabellen);
-    return {
-        {"257 Bytes colspan", "<p>" + fkz + "</p>" + spannen(spanne, 10)},
-        {"1.2 kB mehr colspan", "<p>" + fkz + "</p>" + spannen(spanne, 58)},
-        {"46 kB colspan", "<p>" + fkz + "</p>" + spannen(spanne, 1840)},
-        {"23 kB rowspan", "<p>" + fkz + "</p>" + spannen("<tr><td rowspan=20480>x", 1000)},
-        {"Schreibweisen der Spannen", "<p>" + fkz + "</p>" + schreibweisen},
-        {"title als Tipp", "<p><span title=\"" + tipp + "\">" + fkz + "</span></p><table><tr><td title=\"" + tipp +
-                               "\">" + fkz + "</td></tr></table>", false, true},
-        {"Dokumenttyp und Entitäten", "<!DOCTYPE html SYSTEM \"" + rohr + "\" [<!ENTITY e SYSTEM \"" + rohr +
-                                          "\">]><?xml-stylesheet href=\"" + rohr + "\"?><p>&e; " + fkz + "</p>"},
-        {"140 kB < table>", "<p>" + fkz + "</p>" + QString("< table><tr><td>.").repeated(8300) + fremd},
-        {"4.5 kB < img>", bilder, true},
-        {"557 Bytes <b x=a'>", ("<b x=a'>" + QString("<table><tr><td>").repeated(35) + fkz + "'").leftJustified(557)},
-        {"Tabellen 1000 tief", Tabellen(1000).replace("x", fkz) + fremd},
-        {"ein Riesenbild", "<p>" + fkz + "</p><img width=100000 height=100000 src=\"" + rohr + "\">" + fremd, true},
-        {"4000 Bilder", viele + fremd},
-        {"3 MB Bild im Text", "<p>" + fkz + "</p><img src=\"data:image/png;base64," + QString(3 << 20, 'A') + "\">"},
-        {"Wort von 3.5 MB", wort},
-        {"Wort von 400 kB", wort.left(400 << 10)},
-        {"Listen 2000 tief", QString("<ol><li>").repeated(1980) + fkz + fremd},
-        {"4 MB Zeilen", "<p>" + fkz + "</p>" + QString("<div>a</div>").repeated(300000)},
-        {"38 kB Zeilen in 8 Tabellen", acht.left(acht.size() - 15) + "<p>" + fkz + "</p><table>" +
-                                             QString("<tr><td>c</td></tr>").repeated(2000)},
-        {"28 kB Absätze in 8 Tabellen", acht + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(4000)},
-        {"Zellen so tief wie erlaubt", tief.left(tief.size() - 15) + "<p>" + fkz + "</p><table>" +
-                                           QString("<tr><td>c</td></tr>").repeated(InfoSeiteHöchstZellen)},
-        {"Zeilen so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(HtmlBaumHöchstElemente)},
-        {"Text so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc ").repeated(HtmlHöchstZeichen / 4)},
-        // Qt's time for a list grows with the square of its items; it begins a paragraph at
-        // each line of preformatted text and at each paragraph separator.
-        {"eine Liste so lang wie erlaubt", "<p>" + fkz + "</p><ul>" + QString("<li>x").repeated(HtmlBaumHöchstElemente)},
-        {"vorformatierte Zeilen so tief wie erlaubt",
-         tief + "<p>" + fkz + "</p><pre>" + QString("\n").repeated(HtmlHöchstZeichen)},
-        {"vorformatierte Zeilentrenner so tief wie erlaubt",
-         tief + "<p>" + fkz + "</p><pre>" + QString("x").append(QChar::LineSeparator).repeated(HtmlHöchstZeichen / 4)},
-        {"Absatztrenner so tief wie erlaubt",
-         tief + "<p>" + fkz + "</p><p>" + QString("x").append(QChar::ParagraphSeparator).repeated(HtmlHöchstZeichen / 4)},
-    };
-}
 
 // The GUI thread's processor time: what the page costs the program, whatever else runs on
 // the machine.
@@ -335,8 +252,24 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     ASSERT_LT(nummer, seiten.size());
     const FeindlicheSeite& seite = seiten[nummer];
     Infodienst dienst;
-    dienst.SeiteSetzen(seite.html);
-    ASSERT_TRUE(kartentest::EinDienstSpeichern(dir.filePath("WebService.fil"), dienst.Adresse()));
+    dienst.SeiteSetzen(seite.html, seite.zweite);
+    if (seite.zweite.isEmpty()) {
+        ASSERT_TRUE(kartentest::EinDienstSpeichern(dir.filePath("WebService.fil"), dienst.Adresse()));
+    } else {
+        // Two services on one page, as the layer control asks them.
+        DataGrid g;
+        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Maßstab", "Zugang", "ZugangKey"})
+            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
+        for (const auto& [name, url] : {std::pair<QString, QString>{"BB-ALKIS", dienst.Adresse()},
+                                        std::pair<QString, QString>{"BB-TOP", dienst.Adresse() + "&teil=2"}}) {
+            const int z = g.ZeileHinzufügen();
+            g.SetzeZelle(z, "Web-Service", name);
+            g.SetzeZelle(z, "URL", url);
+            g.SetzeZelle(z, "Layer", U("flst~Flurstücke"));
+            g.SetzeZelle(z, "LayerAuswahl", "true");
+        }
+        ASSERT_TRUE(g.DateiSpeichern(dir.filePath("WebService.fil")));
+    }
     ASSERT_TRUE(DienstListeLaden(dir.filePath("WebService.fil")));
     tempArbeitsverzeichnis = dir.filePath("arbeit") + "/";
     QDir().mkpath(tempArbeitsverzeichnis);
@@ -355,6 +288,8 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     Merkmalsinformation& merkmale = KartenfensterAnbindungen().Merkmale;
     const auto fensterZeigen = merkmale.Zeigen;
     ASSERT_TRUE(fensterZeigen);
+    if (!seite.zweite.isEmpty())
+        f.WebEbenen->InfoDienstZeilen = [] { return std::vector<int>{1, 2}; };
 
     const QPoint mitte(f.PictureMap->width() / 2, f.PictureMap->height() / 2);
     auto klicken = [&] {
@@ -379,6 +314,11 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
         ansicht->grab();   // laid out and painted
         EXPECT_LT(Rechenzeit() - beginn, 2.0 * Kostenfaktor());
         EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
+        if (!seite.zweite.isEmpty()) {
+            // The second service's own heading, and nothing the first one forged in its place.
+            EXPECT_TRUE(ansicht->toPlainText().contains("# Anfrage [ BB-TOP ]"));
+            EXPECT_FALSE(ansicht->toPlainText().contains("FKZ 99-9999"));
+        }
         EXPECT_EQ(Fremdes(*ansicht->document()), 0);
         // No declared picture size stretches the page.
         if (seite.bilder) {

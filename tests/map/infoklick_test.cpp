@@ -97,10 +97,12 @@ TEST(Infoklick, Merkmalsinformation)
 {
     Merkmalsinformation m;
     QStringList seiten, dienste;
-    m.Zeigen = [&](const QString& s, const QString& d) {
-        seiten << s;
+    QList<QStringList> antworten;
+    m.Zeigen = [&](const QStringList& a, const QString& d) {
+        antworten << a;
+        seiten << a.join("");
         dienste << d;
-        return s;
+        return a.join("");
     };
     MerkmalsinfoAbfragen(m, 10, 20, 1, "BB-ALKIS");  // no query registered: nothing
     EXPECT_TRUE(seiten.isEmpty());
@@ -129,6 +131,11 @@ TEST(Infoklick, Merkmalsinformation)
     MerkmalsinfoAbfragen(m, 5, 6, 4, "BB-ALKIS");
     EXPECT_EQ(fragen, (QStringList{"3:5,6:1", "1:5,6:1", "2:5,6:1"}));
     EXPECT_TRUE(seiten[1].endsWith("</table><p>3</p><p>1</p><p>2</p>"));
+    // Each answer apart, so that each is read on its own; the heading before the first.
+    ASSERT_EQ(antworten[1].size(), 3);
+    EXPECT_TRUE(antworten[1][0].startsWith("<table > <td># Anfrage vom "));
+    EXPECT_EQ(antworten[1][1], "<p>1</p>");
+    EXPECT_EQ(antworten[1][2], "<p>2</p>");
     EXPECT_EQ(seiten[1].count("Anfrage vom"), 1);
     EXPECT_EQ(dienste[1], "");
     EXPECT_EQ(fortschrittOffen, (QList<bool>{false, true, true, true}));

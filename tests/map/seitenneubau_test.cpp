@@ -26,11 +26,16 @@ TEST(Seitenneubau, BehältNurDieEigeneAuswahl)
          "<tr><td>12-0001</td><td ALIGN=\"RIGHT\" valign=top>1 234</td></tr></table>",
          "<table border=\"1\"><tr><th>FKZ</th><th align=\"right\">Fläche</th></tr>"
          "<tr><td>12-0001</td><td align=\"right\" valign=\"top\">1 234</td></tr></table>"},
-        // Row groups dissolve; a caption stands centred above; a row's alignment goes to its cells.
+        // Row groups dissolve; a caption stands centred above its own table, in a row across
+        // it; a row's alignment goes to its cells.
         {"<table><caption>Flurst&uuml;ck</caption><thead><tr align=center><th>a</th></tr></thead>"
          "<tbody><tr><td>1</td></tr></tbody><tfoot><tr><td>2</td></tr></tfoot></table>",
-         "<p align=\"center\">Flurstück</p><table><tr><th align=\"center\">a</th></tr><tr><td>1</td></tr>"
+         "<table><tr><td align=\"center\">Flurstück</td></tr><tr><th align=\"center\">a</th></tr><tr><td>1</td></tr>"
          "<tr><td>2</td></tr></table>"},
+        {"<table align=right border=1><tr><td>a<td colspan=2>b</tr><caption>T</caption></table>",
+         "<table border=\"1\" align=\"right\"><tr><td colspan=\"3\" align=\"center\">T</td></tr>"
+         "<tr><td>a</td><td colspan=\"2\">b</td></tr></table>"},
+        {"<table><caption>T</caption></table>", "<p>T</p>"},
         {"<table border=0><tr><td>a</td></tr></table><table border><tr><td>b</td></tr></table>"
          "<table border=\"2\"><tr><td>c</td></tr></table>",
          "<table><tr><td>a</td></tr></table><table border=\"1\"><tr><td>b</td></tr></table>"
@@ -91,6 +96,76 @@ TEST(Seitenneubau, SpannenBegrenzt)
             << zelle;
     EXPECT_EQ(Neu("<table><tr><td rowspan=\"&#50;0480\">x<tr><td>y<tr><td>z<tr><td>w</table>"),
               "<table><tr><td rowspan=\"4\">x</td></tr><tr><td>y</td></tr><tr><td>z</td></tr><tr><td>w</td></tr></table>");
+}
+
+// The page keeps an alignment only when it is one of the four: a value that holds a quote
+// (or anything else) adds no attribute.
+TEST(Seitenneubau, AusrichtungNurVierWerte)
+{
+    const std::pair<const char*, const char*> fälle[] = {
+        {"left", "<p align=\"left\">x</p>"},         {"RIGHT", "<p align=\"right\">x</p>"},
+        {" center ", "<p align=\"center\">x</p>"},   {"justify", "<p align=\"justify\">x</p>"},
+        {"middle", "<p>x</p>"},                        {"", "<p>x</p>"},
+        {"left\" title=\"&lt;img src=/dev/zero&gt;", "<p>x</p>"},
+        {"right\"", "<p>x</p>"},                       {"center'", "<p>x</p>"},
+        {"left&quot; onclick=&quot;x", "<p>x</p>"},
+    };
+    for (const auto& [wert, aus] : fälle) {
+        const QString w = QString::fromUtf8(wert);
+        const QChar q = w.contains('\'') ? QChar('"') : QChar('\'');
+        EXPECT_EQ(Neu(QString("<p align=") + q + w + q + ">x</p>"), QString::fromUtf8(aus)) << wert;
+    }
+    EXPECT_EQ(Neu("<table><tr><td align='right\" x=\"'>a</td></tr></table>"), "<table><tr><td>a</td></tr></table>");
+}
+
+// libxml2 reads the answer only as one linear pass wrote it anew: a quoted value holds ">",
+// the attributes of a start tag past their count or length are dropped, and what is never
+// shown (comments, script content, declarations) stays out, also when it does not end.
+TEST(Seitenneubau, AntwortVorDemLesenNeuGeschrieben)
+{
+    QString viele = "<p";
+    for (int i = 0; i < HtmlHöchstAttribute - 1; ++i)
+        viele += QString(" a%1=1").arg(i);
+    const QString lang = "<p title=\"" + QString(HtmlHöchstMarkenlänge, 'x') + "\" align=center>x</p>";
+    const std::pair<QString, QString> fälle[] = {
+        {"<table><tr><td title=\"a>b\" align=right>x</td></tr></table>",
+         "<table><tr><td align=\"right\">x</td></tr></table>"},
+        {"<table><tr><td title='a\"b>c' align=right>x</td></tr></table>",
+         "<table><tr><td align=\"right\">x</td></tr></table>"},
+        {viele + " align=center>x</p>", "<p align=\"center\">x</p>"},
+        {viele + " b align=center>x</p>", "<p>x</p>"},
+        {lang, "<p>x</p>"},
+        {"<p align=center title=\"" + QString(HtmlHöchstMarkenlänge, 'x') + "\">x</p>", "<p align=\"center\">x</p>"},
+        {"a < b > c <3 </ d", "<p>a &lt; b &gt; c &lt;3 &lt;/ d</p>"},
+        {"<script>if (a</b) x = '<b>';</script><b>y</b>", "<b>y</b>"},
+        {"<STYLE>p{}</b></sTyLe><i>y</i>", "<i>y</i>"},
+        {"<p>a</p><!-- <b>x</b>", "<p>a</p>"},
+        {"<p>a</p><p title=\"<b>x</b>", "<p>a</p><p></p>"},
+    };
+    for (const auto& [ein, aus] : fälle)
+        EXPECT_EQ(Neu(ein), aus) << ein.left(200).toStdString();
+}
+
+// Answers shown together are read each on its own: one that ends inside an element whose
+// content is not markup, inside a comment or inside a table takes nothing of the next one.
+TEST(Seitenneubau, AntwortenJedeFürSich)
+{
+    for (const char* offen : {"<script>", "<style>", "<title>", "<noframes>", "<!--", "<table><tr><td>", "<p title=\"",
+                              "<textarea>", "<b><i><u>"}) {
+        const InfoSeiteNeu s = InfoSeitenNeuSchreiben({QString("<p>a</p>") + offen, "<h3>b</h3>"});
+        EXPECT_TRUE(s.html.endsWith("<h3>b</h3>")) << offen << ": " << s.html.toStdString();
+        EXPECT_EQ(s.html.count("<h3>"), 1) << offen;
+    }
+    EXPECT_EQ(InfoSeitenNeuSchreiben({"<p>a", "<b>b", "c"}).html, "<p>a</p><b>b</b><p>c</p>");
+    // Each answer has its share of the page's bounds.
+    auto zellen = [](int n) { return "<table>" + QString("<tr><td colspan=8>c").repeated(n) + "</table>"; };
+    const int hälfte = InfoSeiteHöchstZellen / 2 / 8;
+    InfoSeiteNeu s = InfoSeitenNeuSchreiben({zellen(hälfte), zellen(hälfte)});
+    EXPECT_EQ(s.html.count("<table>"), 2);
+    EXPECT_FALSE(s.begrenzt);
+    s = InfoSeitenNeuSchreiben({zellen(hälfte + 1), zellen(hälfte)});
+    EXPECT_EQ(s.html.count("<table>"), 1);
+    EXPECT_TRUE(s.begrenzt);
 }
 
 QString Tabellen(int tiefe) { return QString("<table><tr><td>").repeated(tiefe) + "x" + QString("</td></tr></table>").repeated(tiefe); }
@@ -183,9 +258,10 @@ TEST(Seitenneubau, Lesegrenzen)
     EXPECT_EQ(s.html, "<p>x</p>");
     EXPECT_TRUE(s.begrenzt);
 
-    s = InfoSeiteNeuSchreiben(brüche(HtmlHöchstMarken - 3));
+    // The answer's own start tags: the br and the b.
+    s = InfoSeiteNeuSchreiben(brüche(HtmlHöchstMarken - 1));
     EXPECT_TRUE(s.html.endsWith("<p>x</p>"));
-    s = InfoSeiteNeuSchreiben(brüche(HtmlHöchstMarken - 2));
+    s = InfoSeiteNeuSchreiben(brüche(HtmlHöchstMarken));
     EXPECT_FALSE(s.html.contains("x"));
     EXPECT_TRUE(s.begrenzt);
 

@@ -44,14 +44,15 @@ struct Merkmalsinformation
     // The rows of the layer control to ask, in its order (all, or its current row when it
     // asks only the marked one); no value while the layer control is not loaded.
     std::function<std::optional<std::vector<int>>()> LayerControlZeilen;
-    // The feature-information window: unloaded before each click and shown with the page
-    // (the caption gets the service name in front when one is given). Answers the page as
-    // it holds it. Unset: the map's own page without scripts and remote content.
+    // The feature-information window: unloaded before each click and shown with the page,
+    // the answers in their order, the first with the page's heading in front (the caption
+    // gets the service name in front when one is given). Answers the page as it holds it.
+    // Unset: the map's own page without scripts and remote content.
     std::function<void()> FensterEntladen;
     // The level-1 service: its row of the service list and its name.
     std::function<int()> Ebene1Zeile;
     std::function<QString()> Ebene1Name;
-    std::function<QString(const QString& seite, const QString& dienst)> Zeigen;
+    std::function<QString(const QStringList& antworten, const QString& dienst)> Zeigen;
 };
 
 // The web map levels as the start of the map chooses them (the level lists and their

@@ -4,10 +4,19 @@
 // reports. Qt's own HTML reader never sees an answer; the page the program shows is
 // written anew from this tree (seitenneubau.h).
 //
-// While reading, the tree takes at most HtmlBaumHöchstElemente elements nested at most
-// HtmlBaumHöchstTiefe deep; the part of the answer past that bound is kept as its plain
-// text only. Reading stops after HtmlHöchstMarken start tags or HtmlHöchstZeichen bytes of
-// text (UTF-8), tree and plain text together: what follows is not shown.
+// libxml2's reader costs time that grows with the square of the attributes of one start tag
+// and with the depth of its own element stack for every end tag, so it never sees the
+// answer itself: one linear pass first writes the answer anew in a plain form libxml2 reads
+// exactly one way (at most HtmlHöchstBytes of it; start tags with their names and at most
+// HtmlHöchstAttribute attributes in at most HtmlHöchstMarkenlänge bytes, every value in
+// double quotes; no comment, document type, processing instruction or script content;
+// every other "<" and ">" as text). Reading stops after HtmlHöchstMarken start tags of the
+// answer or HtmlHöchstZeichen bytes of text (UTF-8), tree and plain text together: what
+// follows is not shown.
+//
+// The tree takes at most HtmlBaumHöchstElemente elements nested at most HtmlBaumHöchstTiefe
+// deep. At that bound libxml2 stops, so its stack stays as shallow as the tree; the rest
+// of the answer is kept as its plain text only.
 #include <QString>
 
 #include <memory>
@@ -15,10 +24,24 @@
 struct _xmlDoc;
 struct _xmlNode;
 
-constexpr int HtmlBaumHöchstElemente = 10000;
+constexpr int HtmlBaumHöchstElemente = 3000;
 constexpr int HtmlBaumHöchstTiefe = 100;
 constexpr int HtmlHöchstMarken = 50000;
-constexpr qsizetype HtmlHöchstZeichen = qsizetype(256) << 10;
+constexpr qsizetype HtmlHöchstZeichen = qsizetype(64) << 10;
+constexpr qsizetype HtmlHöchstBytes = qsizetype(512) << 10;
+constexpr int HtmlHöchstAttribute = 32;
+constexpr int HtmlHöchstMarkenlänge = 4096;
+
+// The reading bounds of one answer; a page of several answers gives each its share.
+struct HtmlLeseGrenzen
+{
+    qsizetype bytes = HtmlHöchstBytes;
+    int marken = HtmlHöchstMarken;
+    int elemente = HtmlBaumHöchstElemente;
+    qsizetype zeichen = HtmlHöchstZeichen;
+    // The bounds divided among `anteile` answers (at least 1).
+    static HtmlLeseGrenzen Anteil(int anteile);
+};
 
 struct HtmlDokumentFreigeben
 {
@@ -36,7 +59,7 @@ struct HtmlBaum
     bool abgebrochen = false;
 };
 
-HtmlBaum HtmlLesen(const QString& html);
+HtmlBaum HtmlLesen(const QString& html, const HtmlLeseGrenzen& grenzen = {});
 
 // What the new page makes of an element, by its (lower-case) name.
 enum class HtmlRolle {

@@ -23,7 +23,9 @@ QVariant InfoDokument::loadResource(int typ, const QUrl& name)
     return QVariant();
 }
 
-void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html)
+void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html) { InfoSeiteZeigen(ansicht, QStringList{html}); }
+
+void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten)
 {
     auto* d = dynamic_cast<InfoDokument*>(ansicht->document());
     if (!d) {
@@ -32,7 +34,10 @@ void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html)
         d->setDefaultTextOption(ansicht->document()->defaultTextOption());
         ansicht->setDocument(d);
     }
-    d->setHtml(InfoSeiteNeuSchreiben(html.left(InfoSeiteHöchstZeichen)).html);
+    QStringList teile;
+    for (const QString& a : antworten)
+        teile << a.left(InfoSeiteHöchstZeichen);
+    d->setHtml(InfoSeitenNeuSchreiben(teile).html);
 }
 
 void InfoAnsichtEinrichten(QTextEdit* ansicht) { ansicht->setWordWrapMode(QTextOption::WordWrap); }

@@ -32,6 +32,8 @@ constexpr int InfoProtokollHöchst = 100;
 // Shows an answer in a view: the page written anew from it goes into the view's document
 // (an InfoDokument, made when the view has none), with the view's font and text options.
 void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html);
+// The same for the answers of several services: each is written anew on its own.
+void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten);
 // The wrapping of every page view: a word longer than the line runs on. Breaking it
 // anywhere, the view's default, costs time that grows with the square of the word's length
 // (a page of one 1 MB word would take minutes).

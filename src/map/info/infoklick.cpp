@@ -86,18 +86,18 @@ namespace {
 
 Infoseite* eigeneSeite = nullptr;
 
-QString EigeneSeiteZeigen(const QString& seite, const QString& dienst)
+QString EigeneSeiteZeigen(const QStringList& antworten, const QString& dienst)
 {
     delete eigeneSeite;
     eigeneSeite = new Infoseite;
     eigeneSeite->setAttribute(Qt::WA_DeleteOnClose, false);
     eigeneSeite->setWindowTitle(dienst.isEmpty() ? QStringLiteral("Informationen")
                                                  : dienst + QStringLiteral(" - Informationen"));
-    InfoSeiteZeigen(eigeneSeite, seite);
+    InfoSeiteZeigen(eigeneSeite, antworten);
     eigeneSeite->zoomOut(2);  // the page at about 0.8 of its size
     eigeneSeite->resize(640, 480);
     eigeneSeite->show();
-    return seite;
+    return antworten.join(QString());
 }
 
 }  // namespace
@@ -122,11 +122,12 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
     FeatureInfoText.clear();
     const auto zeigen = m.Zeigen ? m.Zeigen : EigeneSeiteZeigen;
     const std::optional<std::vector<int>> zeilen = m.LayerControlZeilen ? m.LayerControlZeilen() : std::nullopt;
-    QString antworten;
+    // Each service's answer stays apart from the others, so that it is read on its own.
+    QStringList antworten;
     QString dienst;
     if (!zeilen) {
         FeatureInfoFertig = false;
-        antworten = m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
+        antworten << InfoKopf() + m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
         DoEvents();
         dienst = ebene1Name;
     } else {
@@ -143,17 +144,20 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
         for (const int z : *zeilen) {
             BildschirmMauszeiger(11);  // an answer may have put the pointer back
             FeatureInfoFertig = false;
-            antworten += m.WMSGetFeatureInfo(z, x, y, true);
+            antworten << m.WMSGetFeatureInfo(z, x, y, true);
             DoEvents();
         }
-        FeatureInfoText = zeigen(InfoKopf() + antworten, dienst);
+        if (antworten.isEmpty())
+            antworten << QString();
+        antworten.front().prepend(InfoKopf());
+        FeatureInfoText = zeigen(antworten, dienst);
         if (!geladen)
             delete FortschrittsfensterGeladen();
         else if (FortschrittsfensterGeladen() == geladen && !warSichtbar)
             geladen->hide();
         return;
     }
-    FeatureInfoText = zeigen(InfoKopf() + antworten, dienst);
+    FeatureInfoText = zeigen(antworten, dienst);
 }
 
 FormXMLReaderFortschritt* FortschrittsfensterGeladen()

@@ -100,7 +100,8 @@ struct Tabelle
     std::vector<std::vector<Zelle>> zeilen;
     bool rahmen = false;
     QString ausrichtung;
-    qint64 fläche = 0;   // rows times the widest row, as Qt lays the table out
+    qint64 breite = 0;   // the widest row
+    qint64 fläche = 0;   // rows (a caption's among them) times the widest row, as Qt lays the table out
 };
 
 Zelle ZelleVon(xmlNode* n, const QString& zeilenAusrichtung)
@@ -187,7 +188,9 @@ Tabelle TabelleLesen(xmlNode* t)
         }
         breite = std::max(breite, b);
     }
-    tab.fläche = anzahl * breite;
+    tab.breite = breite;
+    // A caption is a row of its own across the table.
+    tab.fläche = (anzahl > 0 ? anzahl + qint64(tab.titel.size()) : 0) * breite;
     return tab;
 }
 
@@ -207,9 +210,29 @@ struct Schritt
     int punkte = 0;         // a list: the items written in it
 };
 
+// The bounds of one answer's page: a page of several answers gives each its share.
+struct Seitengrenzen
+{
+    int tabellen = InfoSeiteHöchstTabellenAnzahl;
+    qint64 zellen = InfoSeiteHöchstZellen;
+    int vorZeilen = InfoSeiteHöchstVorZeilen;
+    int zeilen = InfoSeiteHöchstZeilen;
+    qsizetype zeichen = HtmlHöchstZeichen;
+    explicit Seitengrenzen(int anteile)
+    {
+        const int k = std::max(anteile, 1);
+        tabellen = std::max(tabellen / k, 1);
+        zellen /= k;
+        vorZeilen /= k;
+        zeilen = std::max(zeilen / k, 1);
+        zeichen /= k;
+    }
+};
+
 class Schreiber
 {
 public:
+    explicit Schreiber(const Seitengrenzen& g) : g(g), übrig(g.zeichen) {}
     InfoSeiteNeu Schreiben(const HtmlBaum& baum);
 
 private:
@@ -235,6 +258,7 @@ private:
         return s;
     }
 
+    const Seitengrenzen g;
     QString aus;
     std::vector<Schritt> offen;   // the kept elements open in `aus`
     std::vector<Schritt> stapel;
@@ -244,7 +268,7 @@ private:
     int tabellen = 0, tabellenTiefe = 0, vorformatiert = 0;
     qint64 zellen = 0;
     int vorZeilen = 0;   // lines begun in preformatted text
-    qsizetype übrig = HtmlHöchstZeichen;   // text still to be shown
+    qsizetype übrig;   // text still to be shown
     bool zeileBegonnen = false;   // text stands on the current line
     bool umbruchFällig = false;   // a dropped block ended after that text
 };
@@ -261,7 +285,7 @@ void Schreiber::TextSchreiben(const QString& text)
     QString danach;
     if (vorformatiert > 0) {
         for (qsizetype i = 0; i < roh.size(); ++i)
-            if (roh.at(i) == QLatin1Char('\n') && ++vorZeilen > InfoSeiteHöchstVorZeilen) {
+            if (roh.at(i) == QLatin1Char('\n') && ++vorZeilen > g.vorZeilen) {
                 danach = roh.mid(i);
                 roh.truncate(i);
                 break;
@@ -451,8 +475,8 @@ void Schreiber::Element(xmlNode* n)
 void Schreiber::Tabellenelement(xmlNode* n)
 {
     Tabelle t = TabelleLesen(n);
-    if (tabellen + 1 > InfoSeiteHöchstTabellenAnzahl || tabellenTiefe + 1 > InfoSeiteHöchstTabellen ||
-        zellen + t.fläche > InfoSeiteHöchstZellen || int(offen.size()) + 3 > InfoSeiteHöchstVerschachtelung) {
+    if (tabellen + 1 > g.tabellen || tabellenTiefe + 1 > InfoSeiteHöchstTabellen || zellen + t.fläche > g.zellen ||
+        int(offen.size()) + 3 > InfoSeiteHöchstVerschachtelung) {
         stapel.push_back(Schritt{Schritt::Einzeln, n});
         RestBeginnen();
         return;
@@ -474,12 +498,28 @@ void Schreiber::Tabellenelement(xmlNode* n)
         zu.trenner = auf.trenner;
         folge.push_back(zu);
     };
-    for (xmlNode* titel : t.titel)
-        umschlossen(Auf(QStringLiteral("p"), QStringLiteral(" align=\"center\""), true), {titel}, true);
+    // A caption stands above its own table: centred in a row across it, as browsers show it
+    // (a paragraph of its own would stand at the middle of the page, away from the table).
+    // Without rows there is no table to stand above.
+    if (t.zeilen.empty())
+        for (xmlNode* titel : t.titel)
+            umschlossen(Auf(QStringLiteral("p"), QString(), true), {titel}, true);
     if (!t.zeilen.empty()) {
         Schritt tabelle = Auf(QStringLiteral("table"), (t.rahmen ? QStringLiteral(" border=\"1\"") : QString()) + t.ausrichtung, true);
         tabelle.tabelle = true;
         folge.push_back(tabelle);
+        for (xmlNode* titel : t.titel) {
+            folge.push_back(Auf(QStringLiteral("tr"), QString(), true));
+            Schritt zelle = Auf(QStringLiteral("td"),
+                                (t.breite > 1 ? QStringLiteral(" colspan=\"%1\"").arg(t.breite) : QString()) +
+                                    QStringLiteral(" align=\"center\""),
+                                true);
+            zelle.trenner = ' ';
+            umschlossen(zelle, {titel}, true);
+            Schritt zu{Schritt::Schließen};
+            zu.trenner = '\n';
+            folge.push_back(zu);
+        }
         for (const std::vector<Zelle>& zeile : t.zeilen) {
             folge.push_back(Auf(QStringLiteral("tr"), QString(), true));
             for (const Zelle& z : zeile) {
@@ -586,9 +626,9 @@ InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
         if (!t.isEmpty())
             zeilen << Escaped(t);
     }
-    if (zeilen.size() > InfoSeiteHöchstZeilen) {
-        const QString lauf = zeilen.mid(InfoSeiteHöchstZeilen - 1).join(QLatin1Char(' '));
-        zeilen.erase(zeilen.begin() + (InfoSeiteHöchstZeilen - 1), zeilen.end());
+    if (zeilen.size() > g.zeilen) {
+        const QString lauf = zeilen.mid(g.zeilen - 1).join(QLatin1Char(' '));
+        zeilen.erase(zeilen.begin() + (g.zeilen - 1), zeilen.end());
         zeilen << lauf;
     }
     if (!zeilen.isEmpty())
@@ -598,8 +638,20 @@ InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
 
 }  // namespace
 
-InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort)
+InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort) { return InfoSeitenNeuSchreiben(QStringList{antwort}); }
+
+InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
 {
-    const HtmlBaum baum = HtmlLesen(antwort);
-    return Schreiber().Schreiben(baum);
+    // Each answer is read and written on its own: whatever it leaves open (a script, a
+    // comment, a table) ends with it, and the written pages are whole.
+    const int k = int(std::max<qsizetype>(antworten.size(), 1));
+    const HtmlLeseGrenzen lesen = HtmlLeseGrenzen::Anteil(k);
+    const Seitengrenzen schreiben(k);
+    InfoSeiteNeu seite;
+    for (const QString& a : antworten) {
+        const InfoSeiteNeu s = Schreiber(schreiben).Schreiben(HtmlLesen(a, lesen));
+        seite.html += s.html;
+        seite.begrenzt = seite.begrenzt || s.begrenzt;
+    }
+    return seite;
 }

@@ -14,22 +14,25 @@
 // InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
 // text (a paragraph separator in other text is a blank). Past a bound, the rest
 // of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
-// run on in the last). Qt's time grows with every element, cell, line and character, so
-// these bounds keep a page to a fraction of a second. It also grows with every table around
-// the content, as Qt lays out a table's content again for each one: a few kB of rows eight
-// tables deep took seconds, and the most the reader lets through takes a second three deep,
-// so a page keeps two (a layout table around a table of values).
+// run on in the last). Qt's time grows with every element, cell, line and character, and
+// printing a page costs about as much again as showing it; the bounds are set so that the
+// worst page they let through shows, and prints, in less than half a second of the program's
+// time (bench_infoseite), while a table of some hundred rows keeps its form. The time also
+// grows with every table around the content, as Qt lays out a table's content again for
+// each one: a few kB of rows eight tables deep took seconds, so a page keeps two (a layout
+// table around a table of values).
 #include <QString>
+#include <QStringList>
 
 constexpr int InfoSeiteHöchstVerschachtelung = 32;
 constexpr int InfoSeiteHöchstTabellen = 2;
 constexpr int InfoSeiteHöchstTabellenAnzahl = 200;
-constexpr int InfoSeiteHöchstZellen = 10000;
-constexpr int InfoSeiteHöchstZeilen = 5000;
+constexpr int InfoSeiteHöchstZellen = 2400;
+constexpr int InfoSeiteHöchstZeilen = 1500;
 constexpr int InfoSeiteHöchstSpanne = 8;
 // Items of one list (Qt's time grows with their square) and lines of preformatted text.
-constexpr int InfoSeiteHöchstPunkte = 1000;
-constexpr int InfoSeiteHöchstVorZeilen = 5000;
+constexpr int InfoSeiteHöchstPunkte = 500;
+constexpr int InfoSeiteHöchstVorZeilen = 1500;
 
 struct InfoSeiteNeu
 {
@@ -38,7 +41,14 @@ struct InfoSeiteNeu
     bool begrenzt = false;
 };
 
+// The page of one service's answer (the answers of a fuzz target, too).
 InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort);
+// The page of several answers shown together, in their order (the first one may begin with
+// the program's own heading): each is read and written on its own, with its share of the
+// reading bounds and of the page's (the cells, tables, lines and text; nesting, depth and
+// the items of one list hold for each as they stand), and the written pages are joined, so
+// that no answer reaches into the next one's page or its heading.
+InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten);
 
 // A span value as browsers read it (blanks, a "+", digits; anything else counts 1),
 // clamped to 1 ... InfoSeiteHöchstSpanne.

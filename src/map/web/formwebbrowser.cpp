@@ -66,12 +66,15 @@ void FormWebBrowser::Anwenden()
     WebBrowser->document()->setDefaultFont(f);
 }
 
-void FormWebBrowser::SeiteSetzen(const QString& html, double z)
+void FormWebBrowser::SeiteSetzen(const QString& html, double z) { SeiteSetzen(QStringList{html}, z); }
+
+void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 {
-    // An answer is kept (and saved) only up to its cap.
-    FeatureInfoText = html.left(InfoSeiteHöchstZeichen);
+    // A page is kept (and saved) only up to its cap.
+    FeatureInfoText = antworten.join(QString()).left(InfoSeiteHöchstZeichen);
+    Antworten = antworten;
     TextAnsichtSetzen(false);
-    InfoSeiteZeigen(WebBrowser, FeatureInfoText);
+    InfoSeiteZeigen(WebBrowser, Antworten);
     zoom = z;
     Anwenden();
     DokumentFertig();
@@ -80,8 +83,10 @@ void FormWebBrowser::SeiteSetzen(const QString& html, double z)
 void FormWebBrowser::DokumentFertig()
 {
     const QString html = FeatureInfoText;
+    const QStringList antworten = Antworten;
     if (TrimZeichen(html).isEmpty() || (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")))) {
         FeatureInfoText = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+        Antworten = QStringList{FeatureInfoText};
     } else if (!html.contains(QStringLiteral("id=error")) && SpeicherOrdner) {
         const QString ordner = SpeicherOrdner();
         if (!ordner.isEmpty()) {
@@ -90,8 +95,10 @@ void FormWebBrowser::DokumentFertig()
         }
     }
     FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
-    if (FeatureInfoText != html)
-        InfoSeiteZeigen(WebBrowser, FeatureInfoText);
+    for (QString& a : Antworten)
+        a = UTF8UmlauteListe(a);
+    if (Antworten != antworten)
+        InfoSeiteZeigen(WebBrowser, Antworten);
 }
 
 void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
@@ -114,7 +121,7 @@ void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
             TextAnsichtSetzen(true);
             zoom = 0.8;
         } else {
-            InfoSeiteZeigen(WebBrowser, FeatureInfoText);
+            InfoSeiteZeigen(WebBrowser, Antworten);
             TextAnsichtSetzen(false);
             zoom = 1;
         }

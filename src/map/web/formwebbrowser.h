@@ -26,8 +26,10 @@ class FormWebBrowser : public QWidget
 public:
     explicit FormWebBrowser(QWidget* eltern = nullptr);
 
-    // The page the info tool writes (its body HTML) and the zoom it sets.
+    // The page the info tool writes (its body HTML) and the zoom it sets: one answer, or
+    // the answers of several services, each shown on its own.
     void SeiteSetzen(const QString& html, double zoom);
+    void SeiteSetzen(const QStringList& antworten, double zoom);
     // The tidying after a page is complete ("not queryable" and empty pages, umlauts).
     void DokumentFertig();
     // Toolbar by key: "WebZoomMinus", "WebZoomPlus", "WebZoomN", "WebText",
@@ -39,7 +41,8 @@ public:
     double Zoom() const { return zoom; }
     // The text the toolbar button "WebText" shows ("Textansicht" or "HTML-Text").
     QString WebTextKnopf() const;
-    QString FeatureInfoText;         // the raw HTML of the page
+    QString FeatureInfoText;         // the raw HTML of the page (the answers joined)
+    QStringList Antworten;           // the answers of that page
     InfoBrowser* WebBrowser;
     QToolBar* Coolbar1;
     // Where the map's "save information requests" box asks for the copies (empty: none).

@@ -935,12 +935,12 @@ void KartenEbenen::MerkmaleAnbinden()
         if (browser)
             browser->close();
     };
-    m.Zeigen = [this](const QString& seite, const QString& dienst) {
+    m.Zeigen = [this](const QStringList& antworten, const QString& dienst) {
         if (!browser)
             browser = new FormWebBrowser(&karte);
         browser->SpeicherOrdner = [this] { return chkSpeichernWMSInfo->isChecked() ? web.arbeitsordner : QString(); };
         browser->show();
-        browser->SeiteSetzen(seite, dienst.isEmpty() ? 1 : 0.8);
+        browser->SeiteSetzen(antworten, dienst.isEmpty() ? 1 : 0.8);
         if (!dienst.isEmpty())
             browser->setWindowTitle(QStringLiteral("Informationen - ") + dienst);
         return browser->FeatureInfoText;
