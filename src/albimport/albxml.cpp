@@ -5,6 +5,9 @@
 #include "common/text.h"
 #include "common/zahl.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString Trim(const QString& t) { return TrimZeichen(t, QStringLiteral(" ")); }
@@ -39,10 +42,17 @@ QString Flurstücksnummer(const QString& kennzeichen)
     return kennzeichen.mid(9, 5) + QLatin1Char('/') + kennzeichen.mid(14, 3);
 }
 
+// The repeats of `vorn` at both ends removed: counted first and removed at once, so that a
+// text of many repeats costs its length once.
 QString OhneFührendes(QString t, const QString& vorn)
 {
-    while (t.startsWith(vorn))
-        t.remove(0, vorn.size());
+    if (vorn.isEmpty())
+        return t;
+    qsizetype a = 0;
+    while (QStringView(t).mid(a).startsWith(vorn))
+        a += vorn.size();
+    if (a > 0)
+        t.remove(0, a);
     while (t.endsWith(vorn))
         t.chop(vorn.size());
     return t;
@@ -247,15 +257,17 @@ void AlbXmlLeser::ZeileAuswerten(const QStringList& p)
         }
     });
     Abschnitt(p, QStringLiteral("<lage>"), [&](const QString& z) {
+        // Appended in place: a feature of many lines costs its length, not its length per line.
         auto lage = [&] {
-            F("Lagebezeichnung") = OhneFührendes(F("Lagebezeichnung") + QStringLiteral("; ") + XmlErsterElementtext(z),
-                                                 QStringLiteral("; "));
+            QString& l = F("Lagebezeichnung");
+            l += QStringLiteral("; ");
+            l += XmlErsterElementtext(z);
+            l = OhneFührendes(std::move(l), QStringLiteral("; "));
         };
         if (z.contains(QLatin1String("<unverschluesselt>")))
             lage();
         if (z.contains(QLatin1String("<verschluesselt id="))) {
-            QString& s = F("Straßenschlüssel");
-            s = s.isEmpty() ? AttributWert(z, QStringLiteral("id")) : s + QStringLiteral("; ") + AttributWert(z, QStringLiteral("id"));
+            ListeAnhängen(F("Straßenschlüssel"), AttributWert(z, QStringLiteral("id")));
             lage();
         }
     });
@@ -270,6 +282,7 @@ void AlbXmlLeser::ZeileAuswerten(const QStringList& p)
         ListeAnhängen(F("NA_Klassifizierung"), k2);
         ListeAnhängen(F("NA-Fläche"), Nullen(a, 7));
     });
+    bool klassen = false;
     Abschnitt(p, QStringLiteral("<klassifizierung>"), [&](const QString& z) {
         if (!z.contains(QLatin1String("<klasse schluessel=")))
             return;
@@ -287,23 +300,40 @@ void AlbXmlLeser::ZeileAuswerten(const QStringList& p)
         ListeAnhängen(F("AZ"), AlsZahl(w.mid(3, 3)));
         ListeAnhängen(F("EMZ"), AlsZahl(e));
         F("EMZ-Summe") = AlsZahl(ZahlText(Val(F("EMZ-Summe")) + Val(AlsZahl(e))));
-        F("AZ-Mittel") = MittelwertPositivText(F("AZ"), QStringLiteral(";"));
+        klassen = true;
         QString& ang = F("Angaben_Klassifizierung");
+        // The empty details ("-/-") are removed from the new entry and where it meets the
+        // text before, which was cleaned with its own entries.
+        const qsizetype vorher = ang.size();
         ListeAnhängen(ang, QLatin1Char(' ') + s + QLatin1Char('-') + w.mid(0, 3) + QLatin1Char('/') + w.mid(3, 3) +
                                QLatin1Char('-') + e);
+        const qsizetype angehängt = ang.size();
         ang = TrimLinks(ang, QStringLiteral(" "));
-        ang.remove(QStringLiteral("-/-"));
+        const qsizetype von = std::max<qsizetype>(0, vorher - (angehängt - ang.size()) - 2);
+        QString neu = ang.mid(von);
+        ang.truncate(von);
+        ang += neu.remove(QStringLiteral("-/-"));
         const QString text = Trim(XmlErsterElementtext(z));
         ListeAnhängen(F("Bezeichnung_Klassifizierung"), text.isEmpty() ? QStringLiteral(" ") : text);
     });
+    // Once from all the sections' values (the mean of every "AZ" read).
+    if (klassen)
+        F("AZ-Mittel") = MittelwertPositivText(F("AZ"), QStringLiteral(";"));
     Abschnitt(p, QStringLiteral("<ausfuehrendeStelle>"), [&](const QString& z) {
         const bool verfahren = z.contains(QLatin1String("<verfahren>"));
         if (z.contains(QLatin1String("<verf")) && !verfahren && !z.contains(QLatin1String("<verfZei")))
             F("sonstigesBOV") += QStringLiteral(", ") + TextInZweiterKlammer(z);
         if (z.contains(QLatin1String("<verfZei")) && !verfahren)
             F("sonstigesBOV") += QLatin1Char(' ') + TextInZweiterKlammer(z);
-        if (z.contains(QLatin1String("<namenszeile nr=")))
-            F("sonstigesBOV") = Trim(F("sonstigesBOV") + QLatin1Char(' ') + TextInZweiterKlammer(z));
+        if (z.contains(QLatin1String("<namenszeile nr="))) {
+            // Trimmed in place: blanks are taken off where they are, not by a copy per line.
+            QString& b = F("sonstigesBOV");
+            b += QLatin1Char(' ') + TextInZweiterKlammer(z);
+            while (b.endsWith(QLatin1Char(' ')))
+                b.chop(1);
+            if (b.startsWith(QLatin1Char(' ')))
+                b = Trim(b);
+        }
     });
     Abschnitt(p, QStringLiteral("<hinweise>"), [&](const QString& z) {
         if (z.contains(QLatin1String("<hinweis ")))
@@ -332,6 +362,7 @@ void AlbXmlLeser::Bestände(const QStringList& p)
         return;
     int position = 0;
     QString anteilText;
+    std::vector<int> letzterZusatz;
     while (Trim(p[i]) != QLatin1String("</bestaende>") && i + 1 < p.size()) {
         const QString vorher = Trim(p[i]);
         const QString z = Trim(p[++i]);
@@ -347,9 +378,18 @@ void AlbXmlLeser::Bestände(const QStringList& p)
             const QString b = AttributWert(z, QStringLiteral("buchungsblattkennzeichen="));
             F("Grundbuchblatt") = b.mid(7, 5);
             F("Grundbuchbezirkschlüssel") = b.mid(0, 6);
-            for (int k = i + 1; k < p.size() && Trim(p[k]) != QLatin1String("</bestand>"); ++k)
-                if (p[k].contains(QLatin1String("<zusatz>")))
-                    F("Zusatz") = XmlErsterElementtext(Trim(p[k]));
+            if (letzterZusatz.empty()) {
+                // For every line the last "<zusatz>" line from it up to the next "</bestand>",
+                // found once from the back for all holdings of the feature.
+                letzterZusatz.assign(size_t(p.size()) + 1, -1);
+                for (int k = int(p.size()) - 1; k >= 0; --k)
+                    letzterZusatz[size_t(k)] = Trim(p[k]) == QLatin1String("</bestand>") ? -1
+                                               : letzterZusatz[size_t(k) + 1] >= 0 ? letzterZusatz[size_t(k) + 1]
+                                               : p[k].contains(QLatin1String("<zusatz>")) ? k
+                                                                                            : -1;
+            }
+            if (const int k = letzterZusatz[size_t(i) + 1]; k >= 0)
+                F("Zusatz") = XmlErsterElementtext(Trim(p[k]));
         }
         if (z.contains(QLatin1String("<amtsgericht id="))) {
             F("Amtsgerichtsschlüssel") = AttributWert(z, QStringLiteral("amtsgericht id="));

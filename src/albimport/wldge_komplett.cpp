@@ -240,8 +240,10 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
             }
         } catch (...) {
             zeilenGelesen = imp.zeilenGelesen;
+            imp.ÜbersprungeneMelden();
             throw;
         }
+        imp.ÜbersprungeneMelden();
         strom.Schließen();
         imp.Abschluss();
 

@@ -251,6 +251,11 @@ public:
     std::vector<std::pair<int, QString>> gekürzt;
     // The land-use and classification names of the pre-pass (Code, Nutzung).
     std::vector<std::pair<QString, QString>> nutzungen;
+    // The lines skipped for a kind that is not defined: all counted, the first few kept
+    // with their line number, and reported in one box, however many there are.
+    qint64 übersprungenAnzahl = 0;
+    std::vector<std::pair<qint64, QString>> übersprungen;   // line number, "Satzart ... nicht definiert!"
+    void ÜbersprungeneMelden();
 
 private:
     Datenbank& db;
@@ -318,6 +323,7 @@ private:
 
     QSet<QString> gekürztGesehen;
     void GekürztMelden(int feld, const QString& flurstück);
+    void Undefiniert(std::string_view z, const char* wo);
 
     // By statements, the names that key records append to stored rows wait here, per row and
     // field (and, when they hold much, in the table of pieces tblAnhang), and the row takes
@@ -348,6 +354,10 @@ private:
 
 // The message on the cut fields, naming the parcels.
 QString WLDGEGekürztMeldung(const std::vector<std::pair<int, QString>>& gekürzt);
+
+// The one message on the skipped lines: one line's own text, or the count and the first
+// lines each with its number.
+QString WLDGEÜbersprungenMeldung(qint64 anzahl, const std::vector<std::pair<qint64, QString>>& erste);
 
 // ASCII letters folded, as the NOCASE collation compares.
 QString NocaseGefaltet(const QString& t);

@@ -59,16 +59,41 @@ QString Zehntel(std::string_view z, int von, int bis)
     return t;
 }
 
-void Undefiniert(std::string_view z, const char* wo)
-{
-    Meldung(QStringLiteral("Satzart ") + S(z, 27, 27) + QString::fromUtf8(wo) +
-                QStringLiteral(" nicht definiert! Zeile wird übersprungen!   "),
-            QStringLiteral("Katavo"), Symbol::Fehler);
-}
-
 }  // namespace
 
 QString Reduziert(const QString& text) { return MehrfachLeerzeichenEntfernen(text); }
+
+// Shown once at the end of the pass: a hostile file of many such lines would otherwise
+// raise one box per line.
+void WLDGEKomplettImport::Undefiniert(std::string_view z, const char* wo)
+{
+    constexpr qint64 genannt = 10;
+    if (++übersprungenAnzahl <= genannt)
+        übersprungen.emplace_back(qint64(zeilenGelesen), QStringLiteral("Satzart ") + S(z, 27, 27) +
+                                                             QString::fromUtf8(wo) + QStringLiteral(" nicht definiert!"));
+}
+
+void WLDGEKomplettImport::ÜbersprungeneMelden()
+{
+    if (übersprungenAnzahl == 0)
+        return;
+    Meldung(WLDGEÜbersprungenMeldung(übersprungenAnzahl, übersprungen), QStringLiteral("Katavo"), Symbol::Fehler);
+    übersprungenAnzahl = 0;
+    übersprungen.clear();
+}
+
+QString WLDGEÜbersprungenMeldung(qint64 anzahl, const std::vector<std::pair<qint64, QString>>& erste)
+{
+    if (anzahl == 1 && erste.size() == 1)
+        return erste.front().second + QStringLiteral(" Zeile wird übersprungen!   ");
+    QString t = QStringLiteral("In der ALB-Datei wurden ") + QString::number(anzahl) +
+                QStringLiteral(" Zeilen mit nicht definierter Satzart übersprungen");
+    t += anzahl > qint64(erste.size()) ? QStringLiteral(", die ersten ") + QString::number(erste.size()) + QLatin1Char(':')
+                                       : QStringLiteral(":");
+    for (const auto& [zeile, text] : erste)
+        t += QStringLiteral("\nZeile ") + QString::number(zeile) + QStringLiteral(": ") + text;
+    return t + QStringLiteral("   ");
+}
 
 void WLDGEKomplettImport::Vorlauf(const QString& datei)
 {

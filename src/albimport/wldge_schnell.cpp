@@ -481,7 +481,9 @@ struct Leser
                         e.Eigentümerzusatz = Trim(e.Eigentümerzusatz + QLatin1Char(' ') + Trim(Spalten(zeilen.Zeile(j), 34)));
                     }
                 fortschritt(j);
-                i = j - 1;
+                // A head whose columns 26-27 are neither " 1" nor " 2" is no owner line:
+                // the block holds nothing, and the pass goes on with the next line.
+                i = std::max(i, j - 1);
                 continue;
             }
             if (Zeichen(z, 8) == '-' && Zeichen(z, 37) == '-' && Zeichen(z, 41) == '-' && Zeichen(z, 47) == '/' &&

@@ -4,6 +4,8 @@
 #include "albimport/albxml.h"
 #include "common/datagrid.h"
 #include "mainwindow/hauptzustand.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 
 #include <QProcess>
@@ -22,6 +24,40 @@ std::vector<QHash<QString, QString>> Zeilen(const char* datei, bool tauschen = f
 }
 
 QString W(const QHash<QString, QString>& s, const char* k) { return s.value(QString::fromUtf8(k)); }
+
+// One feature whose sections repeat their lines n times: street lines, classes, procedure
+// name lines, and holdings that no "</bestand>" closes, each with an addition that starts
+// with `kommas` empty parts.
+QByteArray Wiederholungen(int n, int kommas)
+{
+    QByteArray t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wfs:FeatureCollection>\n<gml:featureMember>\n"
+                   "<auszug format=\"31\" aktualitaet=\"07\" kennzeichen=\"12010000100012003\">\n<lage>\n";
+    for (int i = 0; i < n; ++i)
+        t += "<unverschluesselt>Am Feld</unverschluesselt>\n";
+    for (int i = 0; i < n; ++i)
+        t += "<verschluesselt id=\"00100\">Hauptstraße 12</verschluesselt>\n";
+    t += "</lage>\n<klassifizierung>\n";
+    for (int i = 0; i < n; ++i)
+        t += "<klasse schluessel=\"32123\" flaeche=\"500\" schaetzung=\"L\" wertzahl=\"045047\" emz=\"225\">Acker</klasse>\n";
+    t += "</klassifizierung>\n<ausfuehrendeStelle>\n";
+    for (int i = 0; i < n; ++i)
+        t += "<namenszeile nr=\"1\"><![CDATA[Flurbereinigung ]]></namenszeile>\n";
+    t += "</ausfuehrendeStelle>\n<bestaende>\n";
+    for (int i = 0; i < n; ++i)
+        t += "<bestand laufendeNummer=\"1\" buchungsart=\"1\" buchungsblattkennzeichen=\"1200010000123\">\n<zusatz>" +
+             QByteArray(2 * kommas, ' ').replace("  ", ", ") + "Erben</zusatz>\n<eigentuemer nr=\"0001.01\">\n"
+             "<namenszeile nr=\"1\"><![CDATA[Muster,Erika]]></namenszeile>\n</eigentuemer>\n";
+    return t + "</bestaende>\n</auszug>\n</gml:featureMember>\n</wfs:FeatureCollection>\n";
+}
+
+std::vector<QHash<QString, QString>> Lesen(const QByteArray& daten)
+{
+    std::vector<QHash<QString, QString>> zeilen;
+    AlbXmlLeser l({false});
+    l.zeileSchreiben = [&](const QHash<QString, QString>& s) { zeilen.push_back(s); };
+    l.Lesen(AlbXmlLeser::DateiZeilen(daten));
+    return zeilen;
+}
 
 }  // namespace
 
@@ -55,6 +91,39 @@ TEST(AlbXml, RegelnDerAbschnitte)
     EXPECT_EQ(FlurstückZähler(U("00012/003")), U("12"));
     EXPECT_EQ(FlurstückNenner(U("00012/003")), U("3"));
     EXPECT_EQ(FlurstückZähler(QString()), U("0"));
+}
+
+// Lines that repeat within one feature add up to each field once: the values as the rules
+// give them, and a feature of 20,000 lines of each kind (and an addition of 200,000 empty
+// parts) costs the reader a moment, not the square of its lines.
+TEST(AlbXml, WiederholteZeilenEinesObjekts)
+{
+    const auto z = Lesen(Wiederholungen(2, 2));
+    ASSERT_EQ(z.size(), 2u);
+    struct { const char* feld; const char* wert; } fälle[] = {
+        {"Lagebezeichnung", "Am Feld; Am Feld; Hauptstraße 12; Hauptstraße 12"},
+        {"Straßenschlüssel", "00100; 00100"},
+        {"Angaben_Klassifizierung", "L-045/047-225;  L-045/047-225"},
+        {"AZ", "47; 47"}, {"AZ-Mittel", "47"}, {"EMZ-Summe", "450"},
+        {"sonstigesBOV", "Flurbereinigung Flurbereinigung"},
+        {"Eigentümerzusatz", "Erben"},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(W(z[1], f.feld), U(f.wert)) << f.feld;
+
+    const QByteArray viele = Wiederholungen(20000, 2), lang = Wiederholungen(1, 200000);
+    Frist frist(60, "the reading of a feature of many lines");
+    const double vorher = Rechenzeit();
+    const auto g = Lesen(viele), l = Lesen(lang);
+    const double kosten = Rechenzeit() - vorher;
+    ASSERT_EQ(g.size(), 20000u);
+    EXPECT_EQ(W(g.back(), "Straßenschlüssel").size(), 20000 * 7 - 2);
+    EXPECT_EQ(W(g.back(), "AZ-Mittel"), U("47"));
+    EXPECT_EQ(W(g.back(), "Eigentümerzusatz"), U("Erben"));
+    EXPECT_TRUE(W(g.back(), "Angaben_Klassifizierung").endsWith(U("-225;  L-045/047-225")));
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(W(l[0], "Eigentümerzusatz"), U("Erben"));
+    EXPECT_LT(kosten, 6.0) << kosten;
 }
 
 TEST(AlbXml, FormenDerAuszüge)

@@ -344,9 +344,52 @@ TEST_F(WLDGEKomplett, UndefinierteSatzartMeldetUndLiestWeiter)
     DataGrid grid;
     ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
     EXPECT_EQ(grid.ZeilenAnzahl(), 7);
-    ASSERT_EQ(Dienst().einträge.size(), 2u);
-    EXPECT_EQ(Dienst().einträge[0].text, U("Satzart 7 im Bestand, Satzart 2, nicht definiert! Zeile wird übersprungen!   "));
-    EXPECT_EQ(Dienst().einträge[1].text, U("Satzart Q im Flurstück, Satzart 3, nicht definiert! Zeile wird übersprungen!   "));
+    // One box for both lines, each named with its line number.
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge[0].text,
+              U("In der ALB-Datei wurden 2 Zeilen mit nicht definierter Satzart übersprungen:\n"
+                "Zeile 2: Satzart 7 im Bestand, Satzart 2, nicht definiert!\n"
+                "Zeile 34: Satzart Q im Flurstück, Satzart 3, nicht definiert!   "));
+}
+
+// However many lines are skipped, the file gives one box: the count and the first ten. A
+// single line keeps its own message.
+TEST_F(WLDGEKomplett, UndefinierteSatzartenEinerDateiInEinerMeldung)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    QByteArray q = original[31].chopped(1);
+    ASSERT_TRUE(q.startsWith("3120100-001-00012/000."));
+    q[26] = 'Q';
+    struct Fall { int zeilen; const char* text; };
+    const Fall fälle[] = {
+        {1, "Satzart Q im Flurstück, Satzart 3, nicht definiert! Zeile wird übersprungen!   "},
+        {2000, "In der ALB-Datei wurden 2000 Zeilen mit nicht definierter Satzart übersprungen, die ersten 10:\n"
+               "Zeile 33: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 34: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 35: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 36: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 37: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 38: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 39: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 40: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 41: Satzart Q im Flurstück, Satzart 3, nicht definiert!\n"
+               "Zeile 42: Satzart Q im Flurstück, Satzart 3, nicht definiert!   "},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.zeilen);
+        QList<QByteArray> zeilen = original;
+        for (int i = 0; i < f.zeilen; ++i)
+            zeilen.insert(32, q + '\r');
+        const QString datei = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                              QStringLiteral("_viele_q.wldge");
+        Anlegen(datei, zeilen.join('\n'));
+        dateien << datei;
+        Dienst().einträge.clear();
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(datei, grid, u));
+        EXPECT_EQ(grid.ZeilenAnzahl(), 7);
+        EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + U(f.text)});
+    }
 }
 
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)

@@ -4,6 +4,7 @@
 #include "albimport/wldge_schnell.h"
 #include "common/datagrid.h"
 #include "mainwindow/hauptzustand.h"
+#include "support/frist.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 
@@ -372,6 +373,48 @@ TEST_F(WLDGE, AnforderungssatzInDenErstenElfZeilen)
         else
             EXPECT_EQ(Dienst().LetzterText(),
                       WLDGEMeldungA(f.vorher == 11 ? U("xy") : QString::fromLatin1(original[10].mid(33, 2)), pfad));
+    }
+}
+
+// An owner header whose columns 26-27 are neither " 1" nor " 2" is no owner line: the
+// read passes over it (once read it again for ever) and takes the holding's owners from
+// the next header on.
+TEST_F(WLDGE, EigentümerkopfOhneKennung1Oder2)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    ASSERT_TRUE(original[1].startsWith("2120001-000123          7 10001.01."));
+    QTemporaryDir dir;
+    for (const char* kennung : {" 3", "  ", "x1"}) {
+        SCOPED_TRACE(kennung);
+        QList<QByteArray> zeilen = original;
+        zeilen[1].replace(25, 2, kennung);
+        const QString pfad = dir.filePath(QStringLiteral("kopf.wldge"));
+        Anlegen(pfad, zeilen.join('\n'));
+        Frist frist(4, "the quick read of an owner header without owner kind");
+        WLDGEZeilen z;
+        ASSERT_TRUE(z.Laden(pfad));
+        WLDGESchnellErgebnis e;
+        QString meldung;
+        bool kritisch = false;
+        ASSERT_TRUE(WLDGESchnellLesen(z, WLDGESchnellOptionen(), e, &meldung, &kritisch)) << meldung.toStdString();
+        ASSERT_EQ(e.zeilen.size(), 4u);
+        const FlurstückZeile* f1 = Zeile(e, "00012/000");
+        ASSERT_TRUE(f1);
+        EXPECT_EQ(f1->Name, U(" Müller Hans; Schmidt,Jörg; Bäcker GmbH"));
+        EXPECT_EQ(f1->Eigentümerposition, U("3"));
+        EXPECT_EQ(f1->Straße, U(" Mühlenweg 2; Am Bach 3; Hauptstraße 9"));
+        const FlurstückZeile* f2 = Zeile(e, "00013/002");
+        ASSERT_TRUE(f2);
+        EXPECT_EQ(f2->Name, U(" Müller Hans; Schmidt,Jörg"));
+        EXPECT_EQ(f2->Eigentümerposition, U("2"));
+
+        // The same through the open command: the grid gets its rows, and the only box is
+        // the one of the parcels without owner that the fixture has anyway.
+        Dienst().einträge.clear();
+        DataGrid grid;
+        ASSERT_TRUE(WLDGESchnellEinlesen(pfad, grid));
+        EXPECT_EQ(grid.ZeilenAnzahl(), 7);   // one per owner: 3 + 2, and the two without
+        EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + WLDGEMeldungD(2)});
     }
 }
 
