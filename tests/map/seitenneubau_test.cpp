@@ -235,8 +235,8 @@ TEST(Seitenneubau, Grenzen)
 }
 
 // The reading's own bounds: the tree's elements (the parser adds html and body) and depth,
-// the start tags read at all and the text. Past the tree's bounds the rest is plain text;
-// past the reading's, the rest is not shown.
+// the answer's own start tags read at all and the text. Past the tree's bounds the rest is
+// plain text; past the reading's, the rest is not shown.
 TEST(Seitenneubau, Lesegrenzen)
 {
     const QString ende = "<b>x</b>";

@@ -197,11 +197,7 @@ void Bereinigung::Starttag()
         }
         if (ohneAttribute || attribute >= HtmlHöchstAttribute)
             continue;
-        // Past the tag's length, this and every further attribute is dropped.
-        if (aus.size() - beginn + qsizetype(attribut.size() + wert.size()) + 4 > HtmlHöchstMarkenlänge) {
-            attribute = HtmlHöchstAttribute;
-            continue;
-        }
+        const qsizetype vor = aus.size();
         ++attribute;
         aus += ' ';
         aus += attribut.c_str();
@@ -209,6 +205,11 @@ void Bereinigung::Starttag()
             aus += "=\"";
             Wert(wert);
             aus += '"';
+        }
+        // Past the tag's length (its end included), this and every further attribute is dropped.
+        if (aus.size() - beginn + 2 > HtmlHöchstMarkenlänge) {
+            aus.truncate(vor);
+            attribute = HtmlHöchstAttribute;
         }
     }
     aus += leer ? "/>" : ">";

@@ -127,7 +127,8 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
     QString dienst;
     if (!zeilen) {
         FeatureInfoFertig = false;
-        antworten << InfoKopf() + m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
+        const QString antwort = m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
+        antworten << InfoKopf() + antwort;
         DoEvents();
         dienst = ebene1Name;
     } else {
