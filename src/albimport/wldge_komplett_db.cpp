@@ -384,6 +384,7 @@ void WLDGEKomplettImport::AdresseVerschieben()
 {
     // "INSERT INTO tblBestand SELECT * FROM tblAdresse", then the staging table emptied.
     static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
+    FürAlleAnwenden();
     Anweisung a = db.Vorbereiten(sql);
     for (BestandsZeile& z : adresse) {
         if (schlüsselImSpeicher)
@@ -416,6 +417,7 @@ void WLDGEKomplettImport::Abschluss()
     // Owner rows that came after the first parcel record stay in the staging table, as
     // their holding never ended.
     if (!adresse.empty()) {
+        FürAlleAnwenden();
         db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
         static const QString sql = EinfügenSql(QStringLiteral("tblAdresse"), WLDGEBestandFelder());
         Anweisung a = db.Vorbereiten(sql);

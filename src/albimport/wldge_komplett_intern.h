@@ -272,6 +272,20 @@ private:
     // The owner rows of the holding in the staging table, and which of them is current.
     std::vector<BestandsZeile> adresse;
     int aktuellerEigentümer = -1;
+    // What the holding's lines of kinds 2, 5 and 8 give every owner read before them, set on
+    // the owners only when these are stored: a holding of many owners and many such lines
+    // costs what its lines hold, not their product. The last line decides (it reaches the
+    // most owners); a running text of kinds 2 and 8 is named by its length, as it only
+    // grows until a line "01" starts it anew.
+    struct FürAlle
+    {
+        std::size_t bis = 0;     // the owners it reaches
+        QString wert;
+        qsizetype länge = -1;    // >= 0: the first `länge` characters of the running text
+    };
+    FürAlle zusatzFürAlle, anteilFürAlle, planFürAlle, sonderFürAlle;
+    void Vormerken(FürAlle& f, const QString& wert, qsizetype länge = -1);
+    void FürAlleAnwenden();
     // The current parcel row; once stored, its rowid (key records may then change it in
     // the table, so it is read back before it is changed again).
     FlurstücksZeile flurstück;

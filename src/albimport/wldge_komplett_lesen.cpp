@@ -263,33 +263,77 @@ void WLDGEKomplettImport::Bestand(std::string_view z)
         default: break;
         }
         break;
-    case '2':
-        if (SpaltenGleich(z, 31, "01"))
-            eigentümerzusatzText = R(z, 34, 85);
-        else
-            eigentümerzusatzText = eigentümerzusatzText + QStringLiteral("; ") + R(z, 34, 85);
-        eigentümerzusatzText.replace(QStringLiteral(", Erbengemeinschaft"), QStringLiteral(" Erbengemeinschaft"));
-        for (BestandsZeile& e : adresse)
-            if (desBestands(e))
-                e.Setzen(FB::Eigentümerzusatz, eigentümerzusatzText);
-        break;
-    case '5':
-        for (BestandsZeile& e : adresse)
-            if (desBestands(e)) {
-                e.Setzen(FB::Anteil_Grundstück, R(z, 31, 54));
-                e.Setzen(FB::Aufteilungsplannummer, S(z, 56, 67));
+    case '2': {
+        // Appended in place; the names are mended in the new part only (the text before it
+        // was mended with its own lines, and no name reaches over the "; ").
+        qsizetype neu = 0;
+        if (SpaltenGleich(z, 31, "01")) {
+            if (zusatzFürAlle.länge >= 0) {   // the text it names goes: kept as it stands
+                zusatzFürAlle.wert = eigentümerzusatzText.left(zusatzFürAlle.länge);
+                zusatzFürAlle.länge = -1;
             }
+            eigentümerzusatzText = R(z, 34, 85);
+        } else {
+            eigentümerzusatzText += QStringLiteral("; ");
+            neu = eigentümerzusatzText.size();
+            eigentümerzusatzText += R(z, 34, 85);
+        }
+        static const QString erben = QStringLiteral(", Erbengemeinschaft");
+        if (eigentümerzusatzText.indexOf(erben, neu) >= 0) {
+            QString teil = eigentümerzusatzText.mid(neu);
+            eigentümerzusatzText.truncate(neu);
+            eigentümerzusatzText += teil.replace(erben, QStringLiteral(" Erbengemeinschaft"));
+        }
+        if (!adresse.empty() && desBestands(adresse.front()))
+            Vormerken(zusatzFürAlle, QString(), eigentümerzusatzText.size());
+        break;
+    }
+    case '5':
+        if (!adresse.empty() && desBestands(adresse.front())) {
+            Vormerken(anteilFürAlle, R(z, 31, 54));
+            Vormerken(planFürAlle, S(z, 56, 67));
+        }
         break;
     case '8':
-        if (SpaltenGleich(z, 31, "01"))
+        if (SpaltenGleich(z, 31, "01")) {
+            if (sonderFürAlle.länge >= 0) {   // the text it names goes: kept as it stands
+                sonderFürAlle.wert = sondereigentumText.left(sonderFürAlle.länge);
+                sonderFürAlle.länge = -1;
+            }
             sondereigentumText = R(z, 34, 85);
-        else
-            sondereigentumText = sondereigentumText + QStringLiteral("; ") + R(z, 34, 85);
-        for (BestandsZeile& e : adresse)
-            if (desBestands(e))
-                e.Setzen(FB::Sondereigentum, sondereigentumText);
+        } else {
+            sondereigentumText += QStringLiteral("; ");
+            sondereigentumText += R(z, 34, 85);
+        }
+        if (!adresse.empty() && desBestands(adresse.front()))
+            Vormerken(sonderFürAlle, QString(), sondereigentumText.size());
         break;
     default: Undefiniert(z, " im Bestand, Satzart 2,"); break;
+    }
+}
+
+// All owners of the staging list carry the key of the same holding (a new key moves them
+// on), so a line's key reaches all of them or none.
+void WLDGEKomplettImport::Vormerken(FürAlle& f, const QString& wert, qsizetype länge)
+{
+    // A later line reaches every owner an earlier one did: only the last one is kept.
+    f.bis = adresse.size();
+    f.wert = wert;
+    f.länge = länge;
+}
+
+void WLDGEKomplettImport::FürAlleAnwenden()
+{
+    const std::pair<FürAlle*, int> felder[] = {{&zusatzFürAlle, FB::Eigentümerzusatz},
+                                               {&anteilFürAlle, FB::Anteil_Grundstück},
+                                               {&planFürAlle, FB::Aufteilungsplannummer},
+                                               {&sonderFürAlle, FB::Sondereigentum}};
+    for (const auto& [f, feld] : felder) {
+        const QString& laufend = feld == FB::Eigentümerzusatz ? eigentümerzusatzText : sondereigentumText;
+        const QString wert = f->länge >= 0 ? laufend.left(f->länge) : f->wert;
+        for (std::size_t i = 0; i < f->bis && i < adresse.size(); ++i)
+            adresse[i].Setzen(feld, wert);
+        *f = FürAlle();
     }
 }
 

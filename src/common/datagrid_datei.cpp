@@ -31,6 +31,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -198,7 +200,8 @@ public:
     bool Nächste(std::string_view* zeile)
     {
         for (;;) {
-            const std::size_t lf = puffer.find('\n', pos);
+            // Only the bytes not looked at yet: a line longer than a block is read once.
+            const std::size_t lf = puffer.find('\n', std::max(pos, gesucht));
             if (lf != std::string::npos) {
                 std::size_t ende = lf;
                 if (ende > pos && puffer[ende - 1] == '\r')
@@ -219,6 +222,7 @@ public:
             }
             puffer.erase(0, pos);
             pos = 0;
+            gesucht = puffer.size();
             const QByteArray block = datei.read(1 << 20);
             if (block.isEmpty() && datei.error() != QFileDevice::NoError)
                 return false;
@@ -230,6 +234,7 @@ private:
     QFile& datei;
     std::string puffer;
     std::size_t pos = 0;
+    std::size_t gesucht = 0;   // puffer before it holds no line feed at or after pos
 };
 
 QString Farbe(const QColor& c) { return c.isValid() ? c.name() : QString(); }
@@ -377,6 +382,7 @@ bool DataGrid::DateiLaden(QFile& ein, const QString& datei, QString* fehler)
 
     std::vector<DataGridSpalte> neu;
     std::vector<int> positionen;
+    QSet<QString> schlüssel;
     for (long long i = 0; i < nSpalten; ++i) {
         if (!leser.Nächste(&zeile))
             return fehlschlag(QStringLiteral("Spalte %1 fehlt").arg(i + 1));
@@ -411,9 +417,9 @@ bool DataGrid::DateiLaden(QFile& ein, const QString& datei, QString* fehler)
         if (t.size() > 16 && !t[16].empty())
             s.vordergrund = QColor(AlsText(t[16]));
         s.slot = int(i);
-        for (const DataGridSpalte& v : neu)
-            if (v.schlüssel == s.schlüssel)
-                return fehlschlag(QStringLiteral("Spaltenschlüssel doppelt: ") + s.schlüssel);
+        if (schlüssel.contains(s.schlüssel))
+            return fehlschlag(QStringLiteral("Spaltenschlüssel doppelt: ") + s.schlüssel);
+        schlüssel.insert(s.schlüssel);
         neu.push_back(s);
     }
     long long nZeilen = 0;

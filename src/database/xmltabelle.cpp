@@ -136,7 +136,10 @@ struct Lader
                 }
                 satzMitZeile = satzNr;
                 if (zweiterGang) {
-                    daten = daten.isEmpty() ? name : daten + QLatin1Char(';') + name;
+                    // Appended in place: a record of many elements costs its length.
+                    if (!daten.isEmpty())
+                        daten += QLatin1Char(';');
+                    daten += name;
                     const QString text = QString::fromUtf8(n.first_child().value());
                     const QString klein = name.toLower();
                     auto it = schlüssel.find(klein);

@@ -112,11 +112,20 @@ void GrafbatRest(std::string_view zeile, std::string& ziel)
 
 std::string GrafbatElementnummer(std::string_view kopf, std::string_view art)
 {
-    std::string s(kopf);
     if (art.empty())
-        return s;
-    for (size_t p = s.find(art); p != std::string::npos; p = s.find(art, p))
-        s.erase(p, art.size());
+        return std::string(kopf);
+    // One pass from the left: an occurrence is skipped, every other character kept, and the
+    // search goes on behind it (as erasing and searching on from the same place would, but
+    // without moving the rest of the head for every occurrence).
+    std::string s;
+    s.reserve(kopf.size());
+    for (size_t i = 0; i < kopf.size();) {
+        if (kopf.substr(i, art.size()) == art) {
+            i += art.size();
+            continue;
+        }
+        s.push_back(kopf[i++]);
+    }
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "nasimport/rohtabelle.h"
 
 #include <QFile>
+#include <algorithm>
 
 using namespace zusammenstellung;
 
@@ -33,14 +34,20 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
     QString skript;
     qsizetype start = 0;
     const qsizetype n = text.size();
-    auto zeileNehmen = [&](const QString& zeile) {
+    // TABs are removed from each line as it comes (the script before holds none), and
+    // whether the script is still blanks only is kept, not found again in it for every line.
+    bool nurLeerzeichen = true;
+    auto zeileNehmen = [&](QString zeile) {
         if (zeile.startsWith(QLatin1Char('*')))
             return;
-        if (TrimZeichen(skript, QStringLiteral(" ")).isEmpty())
+        zeile.remove(QLatin1Char('\t'));
+        if (nurLeerzeichen) {
             skript = zeile;
-        else
-            skript += QStringLiteral("\r\n") + zeile;
-        skript.remove(QLatin1Char('\t'));
+            nurLeerzeichen = std::all_of(zeile.cbegin(), zeile.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+        } else {
+            skript += QStringLiteral("\r\n");
+            skript += zeile;
+        }
     };
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == QLatin1Char('\r')) {

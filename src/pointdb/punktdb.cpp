@@ -125,9 +125,12 @@ bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&
             utf8 = std::any_of(probe.begin(), probe.end(), [](char c) { return (c & 0x80) != 0; }) && IstUtf8(probe);
             erster = false;
         }
+        // The unfinished line kept from the blocks before holds no line end: only the new
+        // bytes are looked at, so that a line longer than a block is read once.
+        const qsizetype gesehen = rest.size();
         rest += block;
         qsizetype start = 0;
-        for (qsizetype i = 0; i < rest.size(); ++i) {
+        for (qsizetype i = gesehen; i < rest.size(); ++i) {
             const char c = rest.at(i);
             if (c == '\n' && nachCr && i == start) {   // the LF of a CR LF split by the block end
                 nachCr = false;

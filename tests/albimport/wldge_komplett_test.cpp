@@ -7,6 +7,8 @@
 #include "common/global.h"
 #include "common/zahl.h"
 #include "mainwindow/hauptzustand.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 #include "sqlite_shell.h"
 #include "zeilen_finden.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <set>
 #include <sys/stat.h>
 
@@ -390,6 +393,69 @@ TEST_F(WLDGEKomplett, UndefinierteSatzartenEinerDateiInEinerMeldung)
         EXPECT_EQ(grid.ZeilenAnzahl(), 7);
         EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + U(f.text)});
     }
+}
+
+// The lines of kinds 2 and 5 give their text to every owner of the holding read before
+// them (a later line to more of them): also in a holding of 20,000 owners and as many such
+// lines, which the read takes in a moment instead of owners times lines.
+TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    const auto kopf = [](int nr) {
+        QByteArray z = "2120001-000123          7 1" + QByteArray::number(nr % 10000).rightJustified(4, '0') + "." +
+                       QByteArray::number(nr / 10000).rightJustified(2, '0') + ".00000.00000 0 01 1/1";
+        return QList<QByteArray>{z + "\r", "2120001-000123            1                    1Name" + QByteArray::number(nr) + "\r"};
+    };
+    const auto zusatz = [](const char* text) { return "2120001-000123            2   01 " + QByteArray(text) + "\r"; };
+    const auto anteil = [](const char* text) { return "2120001-000123            5   " + QByteArray(text) + "\r"; };
+    const auto datei = [&](const QList<QByteArray>& bestand) {
+        QList<QByteArray> z{original[0]};
+        z += bestand;
+        z += original.mid(31);
+        const QString pfad = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
+                             QStringLiteral("_fueralle.wldge");
+        Anlegen(pfad, z.join('\n'));
+        dateien << pfad;
+        return pfad;
+    };
+    auto z = [](const DataGrid& g, int zeile, const char* feld) { return g.Zelle(zeile, U(feld)); };
+
+    // Owners 1 and 2, an addition, owner 3, a share: the addition reaches the first two.
+    QList<QByteArray> klein = kopf(1) + kopf(2);
+    klein << zusatz("Erben A");
+    klein += kopf(3);
+    klein << anteil("12/100");
+    DataGrid g;
+    ASSERT_TRUE(WLDGESchnellEinlesen(datei(klein), g, u));
+    ASSERT_EQ(g.ZeilenAnzahl(), 6);
+    for (const char* name : {"Name1", "Name2", "Name3"}) {
+        SCOPED_TRACE(name);
+        const int r = Zeile(g, "00013/002", name);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(z(g, r, "Eigentümerzusatz"), std::strcmp(name, "Name3") ? U("Erben A") : QString());
+        EXPECT_EQ(z(g, r, "Anteil_Grundstück"), U("12/100"));
+    }
+
+    QList<QByteArray> gross;
+    for (int i = 1; i <= 20000; ++i)
+        gross += kopf(i);
+    for (int i = 1; i <= 20000; ++i)
+        gross << zusatz(i < 20000 ? "Erben" : "Erben zuletzt");
+    const QString pfad = datei(gross);
+    Frist frist(120, "the complete read of a holding of many owners and additions");
+    const double vorher = Rechenzeit();
+    DataGrid gg;
+    ASSERT_TRUE(WLDGESchnellEinlesen(pfad, gg, u));
+    const double kosten = Rechenzeit() - vorher;
+    ASSERT_EQ(gg.ZeilenAnzahl(), 40000);
+    int gefunden = 0;
+    for (int r = 1; r <= gg.ZeilenAnzahl(); ++r)
+        if (z(gg, r, "Name") == U("Name1") || z(gg, r, "Name") == U("Name20000")) {
+            ++gefunden;
+            EXPECT_EQ(z(gg, r, "Eigentümerzusatz"), U("Erben zuletzt")) << z(gg, r, "Name").toStdString();
+        }
+    EXPECT_EQ(gefunden, 4);   // each on both parcels of the holding
+    EXPECT_LT(kosten, 6.0) << kosten;
 }
 
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)

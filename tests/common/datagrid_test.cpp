@@ -1,5 +1,6 @@
 #include "common/datagrid.h"
 #include "common/datagrid_speicher.h"
+#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 
 #include <QFile>
@@ -329,6 +330,34 @@ TEST(DataGrid, GridDateiFehlerLassenDasGridStehen)
     EXPECT_EQ(g.Zelle(1, "URL"), "https://x");
     EXPECT_EQ(g.SpaltenBreite(1), 1000);
     EXPECT_FALSE(g.SpalteSichtbar(2));
+}
+
+// A file of the most columns the format allows is checked for repeated keys in one pass,
+// not each column against all before it; a repeated key among them is still refused.
+TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
+{
+    QTemporaryDir dir;
+    constexpr int n = 0x7fff;
+    QByteArray kopf = "Katavo-Grid\t1\r\nSpalten\t" + QByteArray::number(n) + "\r\n";
+    for (int i = 0; i < n; ++i)
+        kopf += "Spalte" + QByteArray::number(i) + "\tS\r\n";
+    const QString pfad = dir.filePath("breit.fil");
+    Anlegen(pfad, kopf + "Zeilen\t1\r\nx\r\n");
+    QByteArray doppelt = kopf;
+    doppelt.replace("Spalte32766\t", "Spalte0\t");
+    const QString doppeltPfad = dir.filePath("doppelt.fil");
+    Anlegen(doppeltPfad, doppelt + "Zeilen\t0\r\n");
+    const double vorher = Rechenzeit();
+    DataGrid g;
+    ASSERT_TRUE(g.DateiLaden(pfad));
+    QString fehler;
+    DataGrid d;
+    EXPECT_FALSE(d.DateiLaden(doppeltPfad, &fehler));
+    const double kosten = Rechenzeit() - vorher;
+    EXPECT_EQ(g.SpaltenAnzahl(), n);
+    EXPECT_EQ(g.Zelle(1, 1), "x");
+    EXPECT_EQ(fehler, "Fehler: [Spaltenschlüssel doppelt: Spalte0]");
+    EXPECT_LT(kosten, 1.0) << kosten;
 }
 
 TEST(DataGrid, TextExport)

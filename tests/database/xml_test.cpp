@@ -2,6 +2,8 @@
 #include "database/xmltabelle.h"
 #include "common/global.h"
 #include "hilfe.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +76,25 @@ TEST_F(DbTest, RecordLevelOneMakesOneRow)
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT XMLId || '|' || XMLlfdKnotenNr || '|' || quote(typename) "
                                                             "|| '|' || a || '|' || c || '|' || XMLDaten FROM XML")),
               QStringLiteral("1|1|''|1;3|2|a;c;a"));
+}
+
+// A record of many elements is one row whose list of element names grows in place: its
+// cost is its length, not its length per element.
+TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
+{
+    const QString xml = Pfad(QStringLiteral("viele.xml"));
+    QByteArray t = "<r>";
+    for (int i = 0; i < 200000; ++i)
+        t += "<a>1</a>";
+    Anlegen(xml, t + "</r>");
+    Frist frist(60, "the table of a record of many elements");
+    const double vorher = Rechenzeit();
+    OpenXMLDocumentAndFillStructure(xml, 1, false, false);
+    const double kosten = Rechenzeit() - vorher;
+    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) || '|' || length(XMLDaten) || '|' || "
+                                                            "length(a) FROM XML")),
+              QStringLiteral("1|399999|399999"));
+    EXPECT_LT(kosten, 2.4) << kosten;
 }
 
 TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)

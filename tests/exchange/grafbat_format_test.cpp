@@ -6,6 +6,8 @@
 #include "exchange/grafbat_zeilen.h"
 #include "exchange/grafbat_zerlegen.h"
 #include "exchange/qstring_druck.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
@@ -166,6 +168,22 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
     EXPECT_EQ(GrafbatFeld(rumpf, 0), U(""));
     EXPECT_EQ(GrafbatElementnummer("PK12PK", "PK"), "12");
     EXPECT_EQ(GrafbatElementnummer("SCH3", "SCH"), "3");
+    // An occurrence that a removal joins in front of the search place stays.
+    EXPECT_EQ(GrafbatElementnummer("PPKK", "PK"), "PK");
+    EXPECT_EQ(GrafbatElementnummer("1PKP", "PK"), "1P");
+}
+
+// A head of many repeats of the kind (a hostile line without ":") costs its length once.
+TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
+{
+    std::string kopf;
+    for (int i = 0; i < 2000000; ++i)
+        kopf += "PK";
+    kopf += "12";
+    Frist frist(60, "the element number of a long head");
+    const double vorher = Rechenzeit();
+    EXPECT_EQ(GrafbatElementnummer(kopf, "PK"), "12");
+    EXPECT_LT(Rechenzeit() - vorher, 0.025);
 }
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)

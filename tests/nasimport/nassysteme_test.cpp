@@ -1,5 +1,7 @@
 // The object loop's line test for a second reference system.
 #include "nasimport/reader/nasleser.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,21 @@ TEST(NasLieferungen, DeviatingSystemIsFoundWhereverGmlPutsIt)
         SCOPED_TRACE(f.zeile);
         EXPECT_EQ(nasleser::AbweichendesSystem(f.zeile, "ETRS89_UTM33").toStdString(), f.system);
     }
+}
+
+// A line of many srsName attributes of the declared system on one element is read once:
+// each attribute's element is looked for behind the attribute before, not from the start.
+TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
+{
+    std::string zeile = "<gml:Point ";
+    for (int i = 0; i < 200000; ++i)
+        zeile += "srsName=\"urn:adv:crs:ETRS89_UTM33\" ";
+    zeile += "srsName=\"urn:adv:crs:LOKAL_E\">";
+    Frist frist(60, "the test of a line of many srsName attributes");
+    const double vorher = Rechenzeit();
+    EXPECT_EQ(nasleser::AbweichendesSystem(zeile, "ETRS89_UTM33").toStdString(), "LOKAL_E");
+    const double kosten = Rechenzeit() - vorher;
+    EXPECT_LT(kosten, 0.6) << kosten;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nastools_hilfe.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 
 using namespace naswerkzeuge;
 using namespace nastools_test;
@@ -91,6 +93,19 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
     for (const char* t : {"AX_Flurstueck", "AX_Buchungsstelle", "AX_Buchungsblatt", "AX_Namensnummer", "AX_Person", "AX_Anschrift"})
         EXPECT_TRUE(typen.contains(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(typen.contains("AX_Gebaeude"));
+}
+
+// A line of four million blanks around its name is trimmed once, not a blank at a time.
+TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
+{
+    QTemporaryDir d;
+    const QString pfad = d.path() + "/liste.dat";
+    const QByteArray blanks(4 << 20, ' ');
+    Schreiben(pfad, blanks + "+AX_Flurstueck" + blanks + "\r\n");
+    Frist frist(60, "the reading of a reduction list of long blank runs");
+    const double vorher = Rechenzeit();
+    EXPECT_EQ(ReduktionslisteLesen(pfad), QStringList{"AX_Flurstueck"});
+    EXPECT_LT(Rechenzeit() - vorher, 1.2);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Reading the mapping script: comments, line ends, blank lines and TABs.
 #include "nasimport/zusammenstellung.h"
+#include "support/frist.h"
+#include "support/rechenzeit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,4 +29,25 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
         d.close();
         EXPECT_EQ(ZuordnungsSkriptLesen(pfad).toStdString(), std::string(f.skript)) << f.datei;
     }
+}
+
+// A script of many lines costs its length: the TABs go line by line, not from the whole
+// script again after every line.
+TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
+{
+    QTemporaryDir dir;
+    const QString pfad = dir.path() + QStringLiteral("/ALKIS_Zuordnung.dat");
+    QByteArray inhalt;
+    for (int i = 0; i < 200000; ++i)
+        inhalt += "SQL\tA\r\n";
+    QFile d(pfad);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(inhalt);
+    d.close();
+    Frist frist(60, "the reading of a long mapping script");
+    const double vorher = Rechenzeit();
+    const QString skript = ZuordnungsSkriptLesen(pfad);
+    EXPECT_LT(Rechenzeit() - vorher, 0.25);
+    EXPECT_EQ(skript.size(), 200000 * 6 - 2);
+    EXPECT_TRUE(skript.startsWith(QStringLiteral("SQLA\r\nSQLA\r\n")));
 }

@@ -340,6 +340,27 @@ TEST_F(PunktDb, ZeilenendenUeberBlockgrenzen)
     EXPECT_EQ(z[3], QStringLiteral("ä"));
 }
 
+// Lines longer than a block keep every byte and end where they end: the line end is looked
+// for only in the bytes a block adds to the unfinished line (so that such a line is read
+// once), whatever block its end falls in.
+TEST_F(PunktDb, LangeZeilenUeberVieleBloecke)
+{
+    const QByteArray roh = "eins\n" + QByteArray(3 << 20, 'x') + "\r\nzwei\r" + QByteArray((5 << 19) + 7, 'y') +
+                           "\ndrei";
+    QFile f(ordner() + QStringLiteral("lang.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(roh);
+    f.close();
+    QStringList z;
+    ASSERT_TRUE(TextdateiZeilen(f.fileName(), &z, nullptr));
+    ASSERT_EQ(z.size(), 5);
+    EXPECT_EQ(z[0], QStringLiteral("eins"));
+    EXPECT_EQ(z[1], QString(3 << 20, QLatin1Char('x')));
+    EXPECT_EQ(z[2], QStringLiteral("zwei"));
+    EXPECT_EQ(z[3], QString((5 << 19) + 7, QLatin1Char('y')));
+    EXPECT_EQ(z[4], QStringLiteral("drei"));
+}
+
 namespace {
 
 // cs2cs turns "zone+easting northing" back into latitude and longitude.

@@ -13,9 +13,14 @@ constexpr std::string_view GeometrieMarke = "<gml:";
 QString AbweichendesSystem(std::string_view zeile, const QString& deklariert)
 {
     constexpr std::string_view marke = "srsName=\"urn:adv:crs:";
+    // The element of each attribute: the last "<" before it, looked for only behind the
+    // attribute before, so that a line of many attributes is read once.
+    std::size_t lt = std::string_view::npos, gesucht = 0;
     for (std::size_t p = zeile.find(marke); p != std::string_view::npos; p = zeile.find(marke, p + 1)) {
+        if (const std::size_t v = zeile.substr(gesucht, p - gesucht).rfind('<'); v != std::string_view::npos)
+            lt = gesucht + v;
+        gesucht = p;
         // only an attribute of a GML element
-        const std::size_t lt = zeile.rfind('<', p);
         if (lt == std::string_view::npos || zeile.compare(lt, GeometrieMarke.size(), GeometrieMarke) != 0)
             continue;
         const std::size_t an = p + marke.size();

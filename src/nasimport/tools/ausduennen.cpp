@@ -77,11 +77,13 @@ QStringList ReduktionslisteLesen(const QString& pfad)
     for (const QString& zeile : text.split(QStringLiteral("\r\n"))) {
         if (zeile.contains(QLatin1Char('*')))
             continue;
-        QString t = zeile;
-        while (t.startsWith(QLatin1Char(' ')))
-            t.remove(0, 1);
-        while (t.endsWith(QLatin1Char(' ')))
-            t.chop(1);
+        // The blanks at both ends counted and cut once, not one at a time from the front.
+        qsizetype a = 0, e = zeile.size();
+        while (a < e && zeile[a] == QLatin1Char(' '))
+            ++a;
+        while (e > a && zeile[e - 1] == QLatin1Char(' '))
+            --e;
+        const QString t = zeile.mid(a, e - a);
         if (t.isEmpty())
             continue;
         typen << t.mid(1);   // the first character marks the entry
