@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 
 // ---- helpers ------------------------------------------------------------------------------
 
@@ -1161,7 +1162,21 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    const int vorher = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
     QTableView::keyPressEvent(e);
+    // A key that moves the current row selects the row it comes to, as a click does: Shift
+    // extends the selection from the anchor, Ctrl moves the current row alone.
+    static const int zeilentasten[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    const int jetzt = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+    if (jetzt == vorher || !ZeileGültig(jetzt) || (e->modifiers() & Qt::ControlModifier) ||
+        std::find(std::begin(zeilentasten), std::end(zeilentasten), e->key()) == std::end(zeilentasten))
+        return;
+    const Qt::KeyboardModifiers umschalt = e->modifiers() & Qt::ShiftModifier;
+    if (umschalt && ankerZeile < 1)
+        ankerZeile = ZeileGültig(vorher) ? vorher : jetzt;
+    ZeileWählen(jetzt, umschalt);
+    viewport()->update();
+    emit AuswahlGeaendert();
 }
 
 void DataGrid::KopfGeklickt(int logisch)

@@ -18,7 +18,6 @@ public:
     virtual void Zeigen() = 0;                       // modeless, owned by the main window
     virtual void MapLoad() = 0;                      // rebuild the map
     virtual void MapVisSetzen(bool gedrückt, bool aktiv) = 0;   // its own btnMapVis
-    virtual void TabOptionenWählen() = 0;            // the "Optionen" tab of its layer tabs
     // When shown: in front of the other windows and the active one (a message of its build
     // may have had another window in front).
     virtual void NachVorn() {}

@@ -509,17 +509,27 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     const QString entwicklung = Einstellung(QStringLiteral("EntwicklungsOrdner"));
     const QString benutzerListen = Einstellung(QStringLiteral("WebServiceBenutzerOrdner"));
     const QString dienstListe = ProgrammOrdner + QStringLiteral("/config/WebService.fil");
-    if (!entwicklung.isEmpty() &&
-        QDir::cleanPath(PfadNormalisieren(entwicklung)) == QDir::cleanPath(ProgrammOrdner)) {
+    const bool entwicklungsOrdner =
+        !entwicklung.isEmpty() && QDir::cleanPath(PfadNormalisieren(entwicklung)) == QDir::cleanPath(ProgrammOrdner);
+    if (entwicklungsOrdner) {
         // the development folder: no test
     } else if (!benutzerListen.isEmpty() && QFileInfo(PfadNormalisieren(benutzerListen)).isDir()) {
         const QString liste = MitSchrägstrich(PfadNormalisieren(benutzerListen)) + Computername() + QStringLiteral(".fil");
+        QString fehler;
         if (!DateiVorhanden(liste)) {
             const QString vorlage = PfadNormalisieren(Einstellung(QStringLiteral("WebServiceVorlage")));
-            QFile::copy(!vorlage.isEmpty() && DateiVorhanden(vorlage) ? vorlage : dienstListe, liste);
+            DateiKopieren(!vorlage.isEmpty() && DateiVorhanden(vorlage) ? vorlage : dienstListe, liste, &fehler);
         }
-        WebServiceBenutzerDatei = liste;
-    } else if (!DateiVorhanden(dienstListe)) {
+        if (DateiVorhanden(liste)) {
+            WebServiceBenutzerDatei = liste;
+        } else {
+            // Without its own copy this computer works on the program's list, when there is one.
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Web-Service-Liste ") + liste +
+                                   QStringLiteral(" konnte nicht angelegt werden: ") + fehler + QStringLiteral("]"),
+                               QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        }
+    }
+    if (!entwicklungsOrdner && WebServiceBenutzerDatei.isEmpty() && !DateiVorhanden(dienstListe)) {
         Meldungen().Zeigen(QStringLiteral("Katavo nicht korrekt installiert! Abbruch!   "), QStringLiteral("Tessaro"),
                            Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         return stopp();

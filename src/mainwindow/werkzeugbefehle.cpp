@@ -202,7 +202,8 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     }
     if (!karte.Existiert())
         karte.Erzeugen();
-    karte.TabOptionenWählen();
+    // The option panel keeps the page the user chose: only a report the user asked for
+    // brings the options page up (a fresh map starts on its first level page anyway).
     // The map the command showed stays in front, whatever its build ended with.
     karte.NachVorn();
     BildschirmMauszeiger(0);

@@ -236,6 +236,11 @@ void FormWebService::Form_Load()
     const bool vorhanden = WebServiceListeLaden(*GridWebService, listenDatei, &fehler);
     if (vorhanden)
         setWindowTitle(QStringLiteral("WMS-Bearbeitung Map-Service: ") + listenDatei);
+    // The map found no list to fill its levels from: the window says so this once.
+    if (!WebServiceFensterTitel.isEmpty()) {
+        setWindowTitle(WebServiceFensterTitel);
+        WebServiceFensterTitel.clear();
+    }
     if (!fehler.isEmpty())
         Hinweis(fehler, Symbol::Fehler);
     WebServiceSpaltenEinstellen(*GridWebService);

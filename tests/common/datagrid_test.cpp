@@ -574,6 +574,48 @@ TEST(DataGridWidget, SperreBeschriftungFilterUndKlick)
     EXPECT_EQ(r.g.Zelle(1, 1), "Name9");
 }
 
+// The cursor keys select the row they move to, as a click does; Shift extends the selection
+// from the row where it began, Ctrl moves the current row alone, and a key that leaves the
+// row (a copy, Left and Right) leaves the selection.
+TEST(DataGridWidget, ZeilentastenWählenWieEinKlick)
+{
+    Raster r;
+    r.Zeilen({"A\t1", "B\t2", "C\t3", "D\t4", "E\t5"});
+    r.g.resize(600, 400);
+    r.g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.g));
+    QTest::mouseClick(r.g.viewport(), Qt::LeftButton, {}, r.g.visualRect(r.g.model()->index(1, 0)).center());
+    int meldungen = 0;
+    QObject::connect(&r.g, &DataGrid::AuswahlGeaendert, [&] { ++meldungen; });
+    auto gewählt = [&] {
+        QString t;
+        for (int z = 1; z <= r.g.ZeilenAnzahl(); ++z)
+            t += r.g.Ausgewählt(z) ? QLatin1Char('x') : QLatin1Char('.');
+        return t;
+    };
+    struct Fall
+    {
+        Qt::Key taste;
+        Qt::KeyboardModifiers umschalt;
+        const char* auswahl;
+        int aktuell;
+    };
+    const Fall fälle[] = {{Qt::Key_C, Qt::ControlModifier, ".x...", 2},     {Qt::Key_Right, {}, ".x...", 2},
+                          {Qt::Key_Down, {}, "..x..", 3},                   {Qt::Key_Down, Qt::ShiftModifier, "..xx.", 4},
+                          {Qt::Key_Down, Qt::ShiftModifier, "..xxx", 5},    {Qt::Key_Up, Qt::ControlModifier, "..xxx", 4},
+                          {Qt::Key_PageUp, {}, "x....", 1},                 {Qt::Key_Up, {}, "x....", 1}};
+    int erwartet = 0;
+    for (const Fall& f : fälle) {
+        const QString vorher = gewählt();
+        QTest::keyClick(&r.g, f.taste, f.umschalt);
+        EXPECT_EQ(gewählt(), QString::fromLatin1(f.auswahl)) << "Taste " << int(f.taste);
+        EXPECT_EQ(r.g.AktuelleZeile(), f.aktuell) << "Taste " << int(f.taste);
+        erwartet += gewählt() != vorher;
+        EXPECT_EQ(meldungen, erwartet);
+    }
+    EXPECT_EQ(r.g.AnzahlAusgewählt(), 1);
+}
+
 TEST(DataGrid, GroßeSortierungBleibtStabil)
 {
     // Above the size where the sort runs in parallel chunks.

@@ -520,3 +520,43 @@ TEST_F(Start, ArbeitsordnerUnterGeteiltemOrdnerWährendErGetauschtWird)
 }
 
 }  // namespace
+
+// A folder of per-computer service lists: the first start of this computer copies the
+// program's list there and works on the copy; when the copy cannot be made (a folder holds
+// its name), the start says so and works on the program's list.
+TEST_F(Start, ListeDiesesRechnersWirdAngelegt)
+{
+    for (const bool geht : {true, false}) {
+        SCOPED_TRACE(geht ? "Kopie gelingt" : "Kopie scheitert");
+        DienstLeeren();
+        Programmordner p;
+        const QString listen = p.dir.path() + "/listen";
+        ASSERT_TRUE(QDir().mkpath(listen));
+        const QString liste = listen + "/" + Computername() + ".fil";
+        if (!geht) {
+            ASSERT_TRUE(QDir().mkpath(liste));
+        }
+        {
+            QFile k(p.pfad + "/config/Katavo.dat");
+            ASSERT_TRUE(k.open(QIODevice::Append));
+            k.write("\r\nWebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\n");
+        }
+        EinstellungenCacheLeeren();
+        AufzeichnendesFenster f;
+        ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
+        if (geht) {
+            EXPECT_TRUE(Dienst().einträge.empty()) << Texte().join("|").toStdString();
+            EXPECT_EQ(WebServiceBenutzerDatei, liste);
+            EXPECT_EQ(Bytes(liste), Bytes(p.pfad + "/config/WebService.fil"));
+        } else {
+            ASSERT_EQ(Dienst().einträge.size(), 1u);
+            EXPECT_TRUE(Dienst().einträge[0].text.startsWith("Fehler: [Die Web-Service-Liste " + liste +
+                                                             " konnte nicht angelegt werden: "))
+                << Dienst().einträge[0].text.toStdString();
+            EXPECT_TRUE(WebServiceBenutzerDatei.isEmpty());
+            EXPECT_TRUE(f.schritte.contains("Abschluss"));
+        }
+        InstanzSperre().Freigeben();
+        WebServiceBenutzerDatei.clear();
+    }
+}

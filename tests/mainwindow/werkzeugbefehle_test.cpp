@@ -55,7 +55,6 @@ struct KarteAttrappe : KartenFensterSchnittstelle
     void Zeigen() override { aufrufe << "Zeigen"; }
     void MapLoad() override { aufrufe << "MapLoad"; }
     void MapVisSetzen(bool g, bool a) override { visGedrückt = g, visAktiv = a; }
-    void TabOptionenWählen() override { aufrufe << "Optionen"; }
     void DemoTimerAus() override {}
     void Entladen() override { da = false; }
 };
@@ -103,12 +102,12 @@ TEST_F(Kartenstart, ErsteAusgewählteZeileInGridReihenfolge)
     EXPECT_EQ(dummy.Zelle(1, 1), "R1");
     EXPECT_EQ(dummy.Zelle(1, 3), "385000.5 5810000.5");
     EXPECT_EQ(dummy.Zelle(1, 5), "12345600700012000300");
-    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen"}));
     EXPECT_TRUE(visGedrückt && visAktiv);
     // A second start on the same parcel: a second identical row, and the open map rebuilds.
     btnInternetMap_Click(u);
     EXPECT_EQ(dummy.ZeilenAnzahl(), 2);
-    EXPECT_EQ(karte.aufrufe.mid(karte.aufrufe.size() - 3), QStringList({"Zeigen", "MapLoad", "Optionen"}));
+    EXPECT_EQ(karte.aufrufe.mid(karte.aufrufe.size() - 2), QStringList({"Zeigen", "MapLoad"}));
     EXPECT_TRUE(karte.visGedrückt);
 }
 
@@ -139,7 +138,7 @@ TEST_F(Kartenstart, LeeresRasterOeffnetDieKarteFuerSich)
     EXPECT_TRUE(MapFensterTitel.isEmpty());
     EXPECT_FALSE(visGedrückt || visAktiv);
     EXPECT_EQ(dummy.ZeilenAnzahl(), 0);
-    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen"}));
 }
 
 TEST_F(Kartenstart, OhneAuswahlStartansichtUndSchalterKataster)
@@ -160,7 +159,7 @@ TEST_F(Kartenstart, OhneAuswahlStartansichtUndSchalterKataster)
     EXPECT_EQ(EPSG, QStringLiteral("25833"));
     EXPECT_EQ(dummy.ZeilenAnzahl(), 1);
     EXPECT_FALSE(visGedrückt || visAktiv);
-    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen"}));
 
     // Without a selection the switch changes nothing but its own state.
     karte.aufrufe.clear();
@@ -205,7 +204,7 @@ TEST(KartenstartFenster, TessaroOhneAuswahlÖffnetDieStartansicht)
         QTest::mouseRelease(w, Qt::LeftButton, {}, p);
     };
     klicken(tessaro);
-    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen", "Optionen"}));
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen"}));
     EXPECT_FALSE(MapStartAusDaten);
     EXPECT_EQ(MapFensterTitel, QString());
     EXPECT_EQ(f->sevGridDummy->ZeilenAnzahl(), 0);

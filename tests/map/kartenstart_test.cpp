@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +31,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/fenster/karte_anbindung.h"
 #include "map/karte/startablauf.h"
+#include "map/web/kartenebenen.h"
 #include "support/frist.h"
 #include "support/mapserver.h"
 
@@ -417,5 +420,109 @@ TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
         EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Musterdorf, Flur: 7");
         EXPECT_EQ(f->MapAnzMaßstab->text(), "1:10000");
         schweigen = false;
+    }
+}
+
+namespace {
+
+// A second parcel below the first in the main grid.
+void ZweiteZeile(DataGrid& g)
+{
+    const int r = g.ZeileHinzufügen();
+    g.SetzeZelle(r, "Flurstückskennzeichen", "12345600700013000000");
+    g.SetzeZelle(r, "UmringFlurstück", "412050 5712000 412090 5712000 412090 5712030 412050 5712030 412050 5712000");
+    g.SetzeZelle(r, "Flurstück", "13");
+    g.SetzeZelle(r, "Rechtswert", "412070");
+    g.SetzeZelle(r, "Hochwert", "5712015");
+    g.SetzeZelle(r, "EPSG", "25833");
+    g.SetzeZelle(r, "Gemarkung", "Musterdorf");
+    g.SetzeZelle(r, "Flur", "007");
+}
+
+}  // namespace
+
+// Keys on the main grid with the map open and no network: a key that leaves the selection as
+// it was (a copy, the Escape that closed a menu, the Return that answered a box) builds
+// nothing and shows nothing; a cursor key that moves the selection builds once, with the
+// pair of boxes of one failed build, and the Returns that answer them build nothing more.
+TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
+{
+    FormMap* f = AmStartGeöffnet();
+    ASSERT_NE(f, nullptr);
+    DataGrid& g = *h->GridKatavo;
+    ZweiteZeile(g);
+    ZeileWählen();   // row 1, handed over by the click
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
+    ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
+    // From here on the network is gone: the service's host is not found (a name that never
+    // resolves), and every build shows the two boxes of that.
+    GridWebService().SetzeZelle(1, "URL", "http://katavo-ohne-netz.invalid/wms?SERVICE=WMS");
+    DienstLeeren();
+    const int aufbauten = f->Aufbau().Aufbauten();
+
+    struct Taste
+    {
+        Qt::Key taste;
+        Qt::KeyboardModifiers umschalt;
+        const char* name;
+    };
+    const Taste gleich[] = {{Qt::Key_C, Qt::ControlModifier, "Strg+C"},
+                            {Qt::Key_Escape, Qt::NoModifier, "Escape"},
+                            {Qt::Key_Return, Qt::NoModifier, "Return"},
+                            {Qt::Key_Control, Qt::NoModifier, "Strg allein"}};
+    for (const Taste& t : gleich) {
+        QTest::keyClick(&g, t.taste, t.umschalt);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten) << t.name;
+    }
+    EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+    EXPECT_TRUE(g.Ausgewählt(1));
+
+    // Down moves the selection to row 2: one build, with its boxes.
+    QTest::keyClick(&g, Qt::Key_Down);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    ASSERT_TRUE(g.Ausgewählt(2) && !g.Ausgewählt(1));
+    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 1);
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "12345600700013000000");
+    const QStringList eineAuswahl = MeldungsBoxen();
+    EXPECT_EQ(eineAuswahl.size(), 2) << eineAuswahl.join(" | ").toStdString();
+
+    // The Return that answers each box reaches the grid when it comes up.
+    for (int i = 0; i < eineAuswahl.size(); ++i)
+        QTest::keyRelease(&g, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 1);
+    EXPECT_EQ(MeldungsBoxen(), eineAuswahl);
+
+    // Up and Shift+Down each change it once more: one build and one pair of boxes each.
+    QTest::keyClick(&g, Qt::Key_Up);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    EXPECT_TRUE(g.Ausgewählt(1) && g.Ausgewählt(2));
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 2);
+    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 3);
+    EXPECT_EQ(MeldungsBoxen().size(), 3 * eineAuswahl.size()) << MeldungsBoxen().join(" | ").toStdString();
+}
+
+// The page the user chose in the option panel stays through the hand-overs of "Tessaro"
+// into the open map: the report box of the options page has nothing to show.
+TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
+{
+    FormMap* f = AmStartGeöffnet();
+    ASSERT_NE(f, nullptr);
+    QTabWidget* dienst = f->WebEbenen->sevTabStripDienst;
+    ASSERT_EQ(dienst->tabText(0), "1.Ebene");
+    ASSERT_TRUE(WartenBis([&] { return !f->Timer3->isActive(); }));
+    Klicken(dienst->tabBar(), dienst->tabBar()->tabRect(1).center());
+    Klicken(dienst->tabBar(), dienst->tabBar()->tabRect(0).center());
+    ASSERT_EQ(dienst->currentIndex(), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ZeileWählen();
+        Tessaro();
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+        EXPECT_EQ(dienst->tabText(dienst->currentIndex()).toStdString(), "1.Ebene");
     }
 }

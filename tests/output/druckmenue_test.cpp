@@ -280,6 +280,9 @@ TEST(Kartenfenster, PlotboxVergrößertDieKleinsteKarteUndJPEGBerichtImFenster)
     EXPECT_TRUE(bericht->toPlainText().isEmpty());
     Dienst().texte.push_back(ordner.path() + U("/Karte.jpg"));
     Dienst().filterIndizes.push_back(4);
+    // The user is on the first level's page; the report asked for brings its own page up.
+    f.WebEbenen->sevTabStripDienst->setCurrentIndex(0);
+    f.sevTabStripOptionen->setCurrentIndex(1);
     f.Knopf(U("btnMapSpeichern"))->trigger();
     ASSERT_TRUE(QFile::exists(ordner.path() + U("/Karte.jpg")));
     EXPECT_EQ(bericht->toPlainText(), QString(d->txtResult).replace(U("\r\n"), U("\n")));

@@ -237,6 +237,8 @@ TEST(PunktfensterAnDerKarte, EinpassenOhneGemeinsameMitteAendertNichts)
 
     const double rechts = MapMitteRechtswert, hoch = MapMitteHochwert, maßstab = MapMeterJePunkt;
     const QString box = karte.comboMapMaßstabManu->currentText();
+    const QString mitte = karte.txtMapReferenzkoordinaten->text();
+    ASSERT_FALSE(mitte.isEmpty());
     const int aufbauten = karte.Aufbau().Aufbauten();
     Dienst().einträge.clear();
     EinpassenKlicken(*f);
@@ -249,6 +251,8 @@ TEST(PunktfensterAnDerKarte, EinpassenOhneGemeinsameMitteAendertNichts)
     EXPECT_DOUBLE_EQ(MapMitteHochwert, hoch);
     EXPECT_DOUBLE_EQ(MapMeterJePunkt, maßstab);
     EXPECT_EQ(karte.comboMapMaßstabManu->currentText(), box);
+    // The centre box shows the map's centre again, not the refused mean of the points.
+    EXPECT_EQ(karte.txtMapReferenzkoordinaten->text(), mitte);
     // The points are drawn again at the next build, and the button takes the next click.
     EXPECT_TRUE(QGISZustand().QGISDatenGeladen);
     EXPECT_TRUE(f->QGISPunktwolkeEinpassen->isEnabled());

@@ -385,9 +385,24 @@ bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler)
     const QString datei = DienstListeDatei().isEmpty() ? DienstListeStandardDatei() : DienstListeDatei();
     if (WebServiceFensterAufruf)
         WebServiceFensterAufruf(eltern, datei);
-    if (!DienstListeLaden(datei, fehler))
+    if (!EbenenDienstListeLaden(datei, fehler))
         return false;
     if (DienstListeNeuGeladen)
         DienstListeNeuGeladen();
+    return true;
+}
+
+bool EbenenDienstListeLaden(const QString& datei, QString* fehler)
+{
+    const QString pfad = !datei.isEmpty() ? datei : !DienstListeDatei().isEmpty() ? DienstListeDatei() : DienstListeStandardDatei();
+    if (!QFileInfo::exists(pfad)) {
+        WebServiceFensterTitel = DienstListeFehltTitel;
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [nicht vorhanden: ") + pfad + QStringLiteral("]");
+        return false;
+    }
+    if (!DienstListeLaden(pfad, fehler))
+        return false;
+    WebServiceFensterTitel.clear();
     return true;
 }

@@ -114,3 +114,13 @@ inline std::function<void()> DienstListeNeuGeladen;
 // The map's "btnMapService": shows the catalogue window for the list file and, when it has
 // closed, loads the map's copy of the list afresh. Answers whether the list was reloaded.
 bool WebServiceKatalogÖffnen(QWidget* eltern, QString* fehler = nullptr);
+
+// The list file loaded for the map's level lists (DienstListeLaden; without `datei` the file
+// the list was last loaded from, else the standard one). When the file is missing, the
+// catalogue window's title says so the next time it opens (WebServiceFensterTitel), and the
+// answer is false: the level lists stay as they are.
+bool EbenenDienstListeLaden(const QString& datei = QString(), QString* fehler = nullptr);
+inline const QString DienstListeFehltTitel =
+    QStringLiteral("Web-Service Daten nicht gefunden ... bitte Web-Service laden!");
+// The title the catalogue window takes, once, when it next opens; empty for its own.
+inline QString WebServiceFensterTitel;

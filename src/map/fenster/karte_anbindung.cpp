@@ -112,11 +112,6 @@ public:
         if (kartenfenster)
             kartenfenster->MapVisSetzen(gedrückt, aktiv);
     }
-    void TabOptionenWählen() override
-    {
-        if (kartenfenster)
-            kartenfenster->TabOptionenWählen();
-    }
     // The slide show is not part of this window yet: there is nothing to stop.
     void DemoTimerAus() override {}
     void Entladen() override

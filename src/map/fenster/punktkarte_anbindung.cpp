@@ -6,6 +6,7 @@
 #include "common/datagrid.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/kartenzustand.h"
+#include "map/web/kartenstand.h"
 #include "map/web/punktueberlagerung.h"
 #include "pointdb/darstellung.h"
 #include "pointdb/formqgis.h"
@@ -26,9 +27,14 @@ bool ReferenzSetzen(FormMap& karte, const QString& text)
     karte.txtMapReferenzkoordinaten->setText(text);
     // The button's own handler: it reads the box, checks the pair and redraws. A locked
     // button takes no press.
-    if (!karte.cmdNeueReferenz->isEnabled())
-        return false;
-    return karte.ReferenzfeldAnwenden();
+    if (karte.cmdNeueReferenz->isEnabled() && karte.ReferenzfeldAnwenden())
+        return true;
+    // A centre the map refused (or could not take) changes nothing: the box shows the map's
+    // own centre again, not the text it refused.
+    const QString mitte = StrText(MapMitteRechtswert).trimmed() + QLatin1Char(';') + StrText(MapMitteHochwert).trimmed();
+    karte.Eingaben().txtMapReferenzkoordinaten = mitte;
+    karte.txtMapReferenzkoordinaten->setText(mitte);
+    return false;
 }
 
 QString MaßstabText(const FormMap& karte) { return karte.comboMapMaßstabManu->currentText(); }

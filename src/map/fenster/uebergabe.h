@@ -47,5 +47,6 @@ QString ÜbergabeFortschritt(int c, int t);
 // selection and hands the selection over on the left button while btnMapVis is pressed
 // and the map window exists.
 void GridKatavo_MouseUp(ÜbergabeUmgebung& u, int knopf);
-// The grid's key-release notification.
+// The grid's key-release notification: hands the selection over as the mouse release does,
+// but only when it differs from the one last handed over (by any of the hand-overs here).
 void GridKatavo_KeyUp(ÜbergabeUmgebung& u);

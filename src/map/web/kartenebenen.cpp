@@ -430,9 +430,13 @@ void KartenEbenen::sevTabStripDienstFreigeben() { sevTabStripDienst->setEnabled(
 
 void KartenEbenen::Form_Load()
 {
-    if (DienstAnzahl() == 0)
-        DienstListeLaden();
-    WebServiceListeLaden();
+    // The list in memory, else the list file; without the file the lists stay as they are
+    // and the catalogue window's title asks for a list, and a file that cannot be read says so.
+    QString fehler;
+    if (DienstAnzahl() > 0 || EbenenDienstListeLaden(QString(), &fehler))
+        WebServiceListeLaden();
+    else if (WebServiceFensterTitel.isEmpty() && !fehler.isEmpty())
+        Meldungen().Zeigen(fehler, QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
     const bool alt = coboDienstVorlage->blockSignals(true);
     coboDienstVorlage->clear();
     const QString datei = ProgrammOrdner + QStringLiteral("/config/ALKIS_WebMapDienst.dat");
