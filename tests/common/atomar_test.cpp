@@ -138,10 +138,11 @@ TEST(Atomar, EinsetzenStattErkenntDieDateiAnGerätUndKnoten)
         EXPECT_EQ(DateiEinsetzenStatt(fertig, ziel, bisher, &fehler), f.eingesetzt) << fehler.toStdString();
         EXPECT_EQ(Bytes(ziel), QByteArray(f.eingesetzt ? "neu" : "alt"));
         EXPECT_EQ(Modus(ziel), mode_t(0640));
-        if (!f.eingesetzt)
+        if (!f.eingesetzt) {
             EXPECT_EQ(fehler, QStringLiteral("Die Datei ") + ziel +
                                   QStringLiteral(" kann nicht ersetzt werden (sie wurde inzwischen durch eine andere "
                                                  "ersetzt)"));
+        }
         EXPECT_FALSE(QFile::exists(fertig));
         EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("d.sqlite")});

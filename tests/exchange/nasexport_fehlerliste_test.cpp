@@ -45,8 +45,9 @@ TEST(GGFehlerliste, NurDieEigeneListeGehtOhneAbgelehntePunkte)
         EXPECT_TRUE(e.ok) << e.fehler.toStdString();
         EXPECT_EQ(e.anzahl, 0);
         EXPECT_EQ(QFile::exists(liste), !f.weg);
-        if (!f.weg)
+        if (!f.weg) {
             EXPECT_EQ(Bytes(liste), f.inhalt);
+        }
         QFile::remove(liste);
     }
 }
