@@ -1,4 +1,5 @@
 #include "common/atomar.h"
+#include "common/atomar_beobachter.h"
 
 #include "common/datei.h"
 #include "common/global.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QUuid>
+
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -153,6 +156,18 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
     return false;
 }
 
+std::function<void(Einsetzmoment)>& Beobachter()
+{
+    static std::function<void(Einsetzmoment)> f;
+    return f;
+}
+
+void Moment(Einsetzmoment m)
+{
+    if (Beobachter())
+        Beobachter()(m);
+}
+
 bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The entry at `pfad` itself (a link is not followed) is the file `st`.
@@ -295,7 +310,11 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
         // before (a co-user swapped the name meanwhile): the two are exchanged back, as long
         // as the name still holds the new file. Nothing is ever removed but the file judged
         // before or the new one, so whatever a co-user does with the names, no file is lost.
-        if (!IstDatei(nach, bisher)) {
+        Moment(Einsetzmoment::VorDemBlick);
+        const bool gleich = IstDatei(nach, bisher);
+        if (gleich)
+            Moment(Einsetzmoment::VorDemTausch);
+        if (!gleich) {
             ersetzt = true;
         } else if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE) == 0) {
             gut = IstDatei(t, bisher);
@@ -328,6 +347,8 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
                   QStringLiteral(")");
     return gut;
 }
+
+void EinsetzenBeobachten(std::function<void(Einsetzmoment)> beobachter) { Beobachter() = std::move(beobachter); }
 
 bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler)
 {

@@ -135,6 +135,23 @@ QString OffenesProtokoll(const QString& pfad)
     return QString();
 }
 
+// Runs SQLite's integrity check. *heil: it answered the single row "ok"; *befund: its first
+// line (what it found first). The rows after the second are not read.
+int Prüfen(sqlite3* db, bool* heil, QString* befund)
+{
+    sqlite3_stmt* a = nullptr;
+    int r = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &a, nullptr);
+    int zeilen = 0;
+    while (r == SQLITE_OK && zeilen < 2 && (r = sqlite3_step(a)) == SQLITE_ROW) {
+        if (zeilen++ == 0)
+            *befund = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(a, 0)));
+        r = SQLITE_OK;
+    }
+    sqlite3_finalize(a);
+    *heil = zeilen == 1 && *befund == QLatin1String("ok");
+    return r == SQLITE_DONE || r == SQLITE_OK ? SQLITE_OK : r;
+}
+
 struct Deskriptor
 {
     int fd = -1;
@@ -211,7 +228,17 @@ bool DAO_Komprimieren(const QString& pfad)
             sqlite3_finalize(a);
             return r == SQLITE_DONE ? SQLITE_OK : r;
         };
-        rc = ausführen("PRAGMA integrity_check", QString());
+        // SQLite reports damage as result rows and still ends the statement without error: a
+        // database is sound only when the check answers the single row "ok". A damaged one
+        // stays as it is (a copy would carry the damage under the database's name).
+        QString befund;
+        bool heil = false;
+        rc = Prüfen(db, &heil, &befund);
+        if (rc == SQLITE_OK && !heil) {
+            sqlite3_close(db);
+            throw DBFehler(SQLITE_CORRUPT, QStringLiteral("Die Datenbank '%1' ist beschädigt und bleibt, wie sie ist: %2")
+                                               .arg(pfad, befund));
+        }
         if (rc == SQLITE_OK)
             rc = ausführen("VACUUM INTO ?1", arbeit);
         if (rc != SQLITE_OK) {

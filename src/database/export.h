@@ -20,7 +20,8 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
 // while the name still holds that file (see DateiEinsetzenStatt). The database stays locked
 // against other writers until then. False without a message when there is no such file or
 // the name holds anything else (a link, another user's file, a second name: the database stays
-// as it is); a failure (a file that is no database, one in use, one with a journal or log
-// beside it that holds more than the file, a name swapped meanwhile) shows a message titled
-// "Fehler" and leaves the database file as it was.
+// as it is); a failure (a file that is no database, one that SQLite's integrity check finds
+// damaged, one in use, one with a journal or log beside it that holds more than the file, a
+// name swapped meanwhile) shows a message titled "Fehler" and leaves the database file as it
+// was. The message of a damaged one names the database and the check's first line.
 bool DAO_Komprimieren(const QString& pfad);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,51 @@ TEST(Atomar, EinsetzenGleichesUndAnderesDateisystem)
         EXPECT_FALSE(QFile::exists(zweite));
     }
     tempArbeitsverzeichnis = alt;
+}
+
+// The file judged is known by device and inode together: a target whose inode number
+// matches on another device, or whose device matches with another inode, is another file.
+// Then the finished file does not take the name: the target keeps its bytes, the finished
+// file goes and nothing is left beside the target. Only the very file is replaced, with its
+// mode.
+TEST(Atomar, EinsetzenStattErkenntDieDateiAnGerätUndKnoten)
+{
+    QTemporaryDir arbeit, ordner;
+    Umgebung u(022, arbeit.path() + QLatin1Char('/'));
+    const QString ziel = ordner.filePath(QStringLiteral("d.sqlite"));
+    struct Fall
+    {
+        const char* name;
+        std::function<void(struct stat&)> ändern;
+        bool eingesetzt;
+    };
+    const Fall fälle[] = {
+        {"anderes Gerät", [](struct stat& st) { st.st_dev ^= 1; }, false},
+        {"anderer Knoten", [](struct stat& st) { st.st_ino ^= 1; }, false},
+        {"dieselbe Datei", [](struct stat&) {}, true},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        Anlegen(ziel, "alt");
+        ModusSetzen(ziel, 0640);
+        struct stat bisher {};
+        ASSERT_EQ(lstat(QFile::encodeName(ziel).constData(), &bisher), 0);
+        f.ändern(bisher);
+        const QString fertig = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"));
+        Anlegen(fertig, "neu");
+        QString fehler;
+        EXPECT_EQ(DateiEinsetzenStatt(fertig, ziel, bisher, &fehler), f.eingesetzt) << fehler.toStdString();
+        EXPECT_EQ(Bytes(ziel), QByteArray(f.eingesetzt ? "neu" : "alt"));
+        EXPECT_EQ(Modus(ziel), mode_t(0640));
+        if (!f.eingesetzt) {
+            EXPECT_EQ(fehler, QStringLiteral("Die Datei ") + ziel +
+                                  QStringLiteral(" kann nicht ersetzt werden (sie wurde inzwischen durch eine andere "
+                                                 "ersetzt)"));
+        }
+        EXPECT_FALSE(QFile::exists(fertig));
+        EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("d.sqlite")});
+    }
 }
 
 // The ways a finished file reaches its target: written through AtomarDatei, put in place

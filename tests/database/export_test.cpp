@@ -1,5 +1,7 @@
 // The Excel export (read back by GDAL) and the compaction in place.
 #include "database/export.h"
+#include "common/atomar_beobachter.h"
+#include "common/global.h"
 #include "hilfe.h"
 #include "support/frist.h"
 #include "support/namenstausch.h"
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +158,40 @@ TEST_F(DbTest, CompactionInPlace)
     EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("kaputt.$$$"))));
 }
 
+// SQLite's integrity check reports damage as rows and still ends without error. A database
+// whose index disagrees with its table in one row (its schema altered behind SQLite's back)
+// is refused: the file keeps its bytes, no work file stays, and the message names the
+// database and the check's first line.
+TEST_F(DbTest, CompactionRefusesADamagedDatabase)
+{
+    const QString pfad = Pfad(QStringLiteral("schaden.sqlite"));
+    Sqlite3(pfad, QStringLiteral("CREATE TABLE t(x, y); CREATE INDEX i ON t(x); WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL "
+                                 "SELECT k + 1 FROM n WHERE k < 2000) INSERT INTO t SELECT k, CASE k WHEN 7 THEN 700 ELSE "
+                                 "k END FROM n; DELETE FROM t WHERE rowid > 10; PRAGMA writable_schema = ON; "
+                                 "UPDATE sqlite_schema SET sql = 'CREATE INDEX i ON t(y)' WHERE name = 'i'"));
+    ASSERT_EQ(Sqlite3(pfad, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("row 7 missing from index i"));
+    const QByteArray vorher = Bytes(pfad);
+    const QString arbeit = Pfad(QStringLiteral("arbeit"));
+    ASSERT_TRUE(QDir().mkpath(arbeit));
+    const QString bisher = std::exchange(tempArbeitsverzeichnis, arbeit + QLatin1Char('/'));
+    struct Zurück
+    {
+        QString wert;
+        ~Zurück() { tempArbeitsverzeichnis = wert; }
+    } zurück{bisher};
+    const QStringList daneben = QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    EXPECT_FALSE(DAO_Komprimieren(pfad));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Fehler"));
+    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("Die Datenbank '") + pfad +
+                                             QStringLiteral("' ist beschädigt und bleibt, wie sie ist: row 7 missing "
+                                                            "from index i (11)"));
+    EXPECT_EQ(Bytes(pfad), vorher);
+    EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), daneben);
+    EXPECT_TRUE(QDir(arbeit).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
 // In a folder every user may write into, a co-user can plant at a database's name a link to
 // a private database of the user, a second name of one, or a database of their own. None of
 // them is compacted: the compacted copy would take the name's place as a file of the user
@@ -286,6 +323,73 @@ TEST_F(DbTest, CompactionWhileACoUserSwapsTheName)
         EXPECT_EQ(QFile::permissions(geheim) & 0x0777, 0x0600);
         QFile::remove(a);
         QFile::remove(b);
+    }
+}
+
+// The name is looked at before the compacted copy is exchanged with it, and what the
+// exchange brought out after: a co-user who swaps the name with another database of the
+// user's at either moment leaves both as they were, each under the name the swap gave it,
+// with its bytes and its inode. Swapped before the first look, the other database is not
+// even moved (its change time stays).
+TEST_F(DbTest, CompactionLooksAtTheNameBeforeAndAfterTheExchange)
+{
+    const QString a = Pfad(QStringLiteral("a.sqlite")), b = Pfad(QStringLiteral("b.sqlite"));
+    auto datenbank = [](const QString& pfad, const char* marke) {
+        QFile::remove(pfad);
+        Sqlite3(pfad, QStringLiteral("CREATE TABLE t(w TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                     "WHERE i < 500) INSERT INTO t SELECT '%1' || printf('%0200d', i) FROM n; "
+                                     "DELETE FROM t WHERE rowid > 2")
+                          .arg(QLatin1String(marke)));
+    };
+    struct Stand
+    {
+        QByteArray bytes;
+        struct stat st {};
+    };
+    auto stand = [](const QString& pfad) {
+        Stand s;
+        s.bytes = Bytes(pfad);
+        EXPECT_EQ(lstat(QFile::encodeName(pfad).constData(), &s.st), 0);
+        return s;
+    };
+    struct Zurück
+    {
+        ~Zurück() { EinsetzenBeobachten({}); }
+    } zurück;
+    for (const Einsetzmoment moment : {Einsetzmoment::VorDemBlick, Einsetzmoment::VorDemTausch}) {
+        SCOPED_TRACE(int(moment));
+        datenbank(a, "EIGENE");
+        datenbank(b, "ANDERE");
+        Stand inA, inB;   // after the swap: the other database at a, the judged one at b
+        bool getauscht = false;
+        EinsetzenBeobachten([&](Einsetzmoment m) {
+            if (m != moment || getauscht)
+                return;
+            getauscht = renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                                  RENAME_EXCHANGE) == 0;
+            inA = stand(a);
+            inB = stand(b);
+            QThread::msleep(20);   // a later move shows in the change time
+        });
+        Dienst().einträge.clear();
+        EXPECT_FALSE(DAO_Komprimieren(a));
+        EinsetzenBeobachten({});
+        ASSERT_TRUE(getauscht);
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_TRUE(Dienst().einträge[0].text.contains(QStringLiteral("sie wurde inzwischen durch eine andere ersetzt")))
+            << Dienst().LetzterText().toStdString();
+        const Stand nachA = stand(a), nachB = stand(b);
+        EXPECT_EQ(nachA.bytes, inA.bytes);
+        EXPECT_EQ(nachB.bytes, inB.bytes);
+        EXPECT_EQ(nachA.st.st_ino, inA.st.st_ino);
+        EXPECT_EQ(nachB.st.st_ino, inB.st.st_ino);
+        EXPECT_TRUE(nachA.bytes.contains("ANDERE") && nachB.bytes.contains("EIGENE"));
+        if (moment == Einsetzmoment::VorDemBlick) {
+            EXPECT_EQ(nachA.st.st_ctim.tv_sec, inA.st.st_ctim.tv_sec);
+            EXPECT_EQ(nachA.st.st_ctim.tv_nsec, inA.st.st_ctim.tv_nsec);
+        }
+        EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("a.sqlite"), QStringLiteral("b.sqlite")}));
     }
 }
 

@@ -110,4 +110,44 @@ TEST(GGZerlegen, FirstPointsAsTheRecordsWriteThem)
     EXPECT_FALSE(GGBlankTeile("a\tb", teile));
 }
 
+// Plain decimals at and beside the half-millimetre ties, written by every way a coordinate
+// takes into the records: read from the bytes, through the text functions, as a first
+// point and as a pair's key. All give the three-decimal text of the value written, ties away
+// from zero (worked by hand; ties to even would give the digits in the second column).
+TEST(GGZerlegen, PlainDecimalTiesRoundAsTheirText)
+{
+    const struct { const char* text; const char* aus; } fälle[] = {
+        {"5812345.6745", "5812345.675"},     // even: .674
+        {"5812345.67449", "5812345.674"},
+        {"5812345.67451", "5812345.675"},
+        {"5812345.6735", "5812345.674"},
+        {"412530.1225", "412530.123"},       // even: .122
+        {"412530.1235", "412530.124"},
+        {"-412530.1225", "-412530.123"},
+        {"33412530.1225", "33412530.123"},   // easting with its zone
+        {"0.0005", "0.001"},                 // even: 0.000
+        {"-0.0005", "-0.001"},
+        {"0.0025", "0.003"},                 // even: 0.002
+        {"0.00049", "0.000"},
+        {"1.0005", "1.001"},
+        {"412530.123", "412530.123"},
+        {"412530.1224999", "412530.122"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.text);
+        std::string bytes;
+        GGKoordinateAnhängen(f.text, bytes);
+        EXPECT_EQ(bytes, f.aus);
+        EXPECT_EQ(GGKoordinatenText(QString::fromLatin1(f.text)), QString::fromLatin1(f.aus));
+        std::string y, x;
+        GGErsterPunkt(std::string(f.text) + " " + f.text, y, x);
+        EXPECT_EQ(y, f.aus);
+        EXPECT_EQ(x, f.aus);
+        std::vector<double> werte;
+        GGPositionswerte(std::string(f.text) + " 1", werte);
+        ASSERT_EQ(werte.size(), 2u);
+        EXPECT_EQ(GGSchluesselText(GGSchluesselAus(werte[0], werte[1])), QString::fromLatin1(f.aus) + QStringLiteral(",1.000"));
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/global.h"
+#include "common/prozesssperre.h"
 #include "common/zahlenformat.h"
 #include "database/nasdb.h"
 #include "mainwindow/hauptzustand.h"
@@ -194,6 +195,37 @@ TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
     EXPECT_TRUE(QFile::exists(außen + "/bleibt.svg"));
     EXPECT_FALSE(QFile::exists(beendet.pfad));
     EXPECT_FALSE(QFile::exists(verweis.pfad));
+}
+
+// The lock file of an ended instance goes only with the last of its files: while one of
+// them cannot be removed (here a drawing folder nested deeper than the removal goes), the
+// lock file stays, free, so that a later start can still tell whose the rest is. An ended
+// instance whose files all went loses its lock file with them.
+TEST_F(Start, SperrdateiBleibtSolangeEineDateiDesBeendetenBleibt)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    constexpr qint64 Rest = 900005;
+    FremdeSperre beendet(p.temp, Beendet, false), mitRest(p.temp, Rest, false);
+    const QString tot = QString::number(Beendet), rest = QString::number(Rest);
+    QString tief = p.temp + "na-zeichnungen-" + rest;
+    for (int i = 0; i < 40; ++i)
+        tief += QStringLiteral("/t");
+    ASSERT_TRUE(QDir().mkpath(tief));
+    DateiAnlegen(tief + "/1.svg");
+    for (const QString& k : {tot, rest})
+        DateiAnlegen(p.temp + "_tmp_DAO_ALKISout_20240101120000123_" + k + ".sqlite");
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    InstanzSperre().Freigeben();
+    const QStringList übrig = QDir(p.temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& k : {tot, rest})
+        EXPECT_FALSE(übrig.contains("_tmp_DAO_ALKISout_20240101120000123_" + k + ".sqlite")) << k.toStdString();
+    EXPECT_FALSE(übrig.contains("katavo-" + tot + ".lock"));
+    EXPECT_TRUE(QFile::exists(tief + "/1.svg"));
+    EXPECT_TRUE(übrig.contains("katavo-" + rest + ".lock")) << übrig.join(' ').toStdString();
+    Sperrprüfung prüfung(p.temp);
+    EXPECT_EQ(prüfung.Stand(Rest), Prozessstand::Beendet);
 }
 
 // The DXF job's intermediate GRAFBAT file, the temporary under which it is written, the
