@@ -123,7 +123,7 @@ TEST(AlbXml, WiederholteZeilenEinesObjekts)
     EXPECT_TRUE(W(g.back(), "Angaben_Klassifizierung").endsWith(U("-225;  L-045/047-225")));
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(W(l[0], "Eigentümerzusatz"), U("Erben"));
-    EXPECT_LT(kosten, 6.0) << kosten;
+    EXPECT_LT(kosten, 6.0 * Kostenfaktor()) << kosten;
 }
 
 TEST(AlbXml, FormenDerAuszüge)

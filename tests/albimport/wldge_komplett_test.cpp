@@ -455,7 +455,7 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
             EXPECT_EQ(z(gg, r, "Eigentümerzusatz"), U("Erben zuletzt")) << z(gg, r, "Name").toStdString();
         }
     EXPECT_EQ(gefunden, 4);   // each on both parcels of the holding
-    EXPECT_LT(kosten, 6.0) << kosten;
+    EXPECT_LT(kosten, 6.0 * Kostenfaktor()) << kosten;
 }
 
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)

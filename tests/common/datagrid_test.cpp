@@ -357,7 +357,7 @@ TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
     EXPECT_EQ(g.SpaltenAnzahl(), n);
     EXPECT_EQ(g.Zelle(1, 1), "x");
     EXPECT_EQ(fehler, "Fehler: [Spaltenschlüssel doppelt: Spalte0]");
-    EXPECT_LT(kosten, 1.0) << kosten;
+    EXPECT_LT(kosten, 1.0 * Kostenfaktor()) << kosten;
 }
 
 TEST(DataGrid, TextExport)

@@ -94,7 +94,7 @@ TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) || '|' || length(XMLDaten) || '|' || "
                                                             "length(a) FROM XML")),
               QStringLiteral("1|399999|399999"));
-    EXPECT_LT(kosten, 2.4) << kosten;
+    EXPECT_LT(kosten, 2.4 * Kostenfaktor()) << kosten;
 }
 
 TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)

@@ -183,7 +183,7 @@ TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
     Frist frist(60, "the element number of a long head");
     const double vorher = Rechenzeit();
     EXPECT_EQ(GrafbatElementnummer(kopf, "PK"), "12");
-    EXPECT_LT(Rechenzeit() - vorher, 0.025);
+    EXPECT_LT(Rechenzeit() - vorher, 0.025 * Kostenfaktor());
 }
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)

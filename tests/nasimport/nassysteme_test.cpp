@@ -36,7 +36,7 @@ TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
     const double vorher = Rechenzeit();
     EXPECT_EQ(nasleser::AbweichendesSystem(zeile, "ETRS89_UTM33").toStdString(), "LOKAL_E");
     const double kosten = Rechenzeit() - vorher;
-    EXPECT_LT(kosten, 0.6) << kosten;
+    EXPECT_LT(kosten, 0.6 * Kostenfaktor()) << kosten;
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
     Frist frist(60, "the reading of a reduction list of long blank runs");
     const double vorher = Rechenzeit();
     EXPECT_EQ(ReduktionslisteLesen(pfad), QStringList{"AX_Flurstueck"});
-    EXPECT_LT(Rechenzeit() - vorher, 1.2);
+    EXPECT_LT(Rechenzeit() - vorher, 1.2 * Kostenfaktor());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
     Frist frist(60, "the reading of a long mapping script");
     const double vorher = Rechenzeit();
     const QString skript = ZuordnungsSkriptLesen(pfad);
-    EXPECT_LT(Rechenzeit() - vorher, 0.25);
+    EXPECT_LT(Rechenzeit() - vorher, 0.25 * Kostenfaktor());
     EXPECT_EQ(skript.size(), 200000 * 6 - 2);
     EXPECT_TRUE(skript.startsWith(QStringLiteral("SQLA\r\nSQLA\r\n")));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The processor time of the calling thread in seconds: what a piece of work costs the
 // program, whatever else runs on the machine beside it. Tests of a reader's cost on a large
-// hostile input bound it by this time, not by the clock.
+// hostile input bound it by this time, not by the clock, times the build's Kostenfaktor().
 #include <ctime>
+
+#include "support/kostenfaktor.h"
 
 inline double Rechenzeit()
 {
