@@ -45,7 +45,9 @@ ein_ziel() {
   while rest=$(( ende - SECONDS )); [ "$rest" -gt 0 ]; do
     laeufe=$(( laeufe + 1 ))
     # The working folder of the run is the findings folder, so that nothing lands elsewhere.
-    ( cd "$funde" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
+    # The grid and the readers take blocks of megabytes for every input: a small quarantine
+    # and no fill of new memory keep the sanitizer's cost of them within bounds.
+    ( cd "$funde" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=0} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} QT_QPA_PLATFORM=offscreen \
         "$prog" "${args[@]}" -max_total_time="$rest" "$korpus" "${seeds[@]}" ) >>"$log" 2>&1 || true
     local anzahl
