@@ -48,6 +48,7 @@ ein_ziel() {
     # The grid and the readers take blocks of megabytes for every input: a small quarantine
     # and no fill of new memory keep the sanitizer's cost of them within bounds.
     ( cd "$funde" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=0} \
+        LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$WURZEL/fuzz/lsan.supp:print_suppressions=0} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} QT_QPA_PLATFORM=offscreen \
         "$prog" "${args[@]}" -max_total_time="$rest" "$korpus" "${seeds[@]}" ) >>"$log" 2>&1 || true
     local anzahl
