@@ -4,9 +4,9 @@
 // file is written; the reference-system choice answers with nothing.
 //
 // The program's node file makes a table for each of about 140 feature types, and making
-// them is most of the time of a small file: the target reads with the program's file cut
-// to the types of its seeds (the same lines, in the same order), so that it runs a few
-// hundred inputs a second and not a few.
+// them and completing their code lists is most of the time of a small file: the target
+// reads with the program's node file and code lists cut to the types of its seeds (the same
+// lines, in the same order).
 #include "fuzzhilfe.h"
 #include "nasimport/naseinlesen.h"
 
@@ -20,7 +20,7 @@ const char* const Objektarten[] = {
     "AX_Wald", "AX_Landwirtschaft", "AP_PTO",
 };
 
-// The node file of the chosen types with the program's reference systems and code lists.
+// The node file and the code lists of the chosen types, with the program's reference systems.
 QString KleineKonfiguration()
 {
     static QTemporaryDir ordner(QDir::tempPath() + QStringLiteral("/katavo-fuzz-config-XXXXXX"));
@@ -48,8 +48,25 @@ QString KleineKonfiguration()
         QFile ziel(ordner.path() + QStringLiteral("/ALKIS_Knoten.dat"));
         if (!ziel.open(QIODevice::WriteOnly) || ziel.write(klein) != klein.size())
             std::abort();
-        for (const char* n : {"ALKIS_Werteart.dat", "ALKIS_EPSG.dat"})
-            QFile::copy(quelle + QLatin1String(n), ordner.path() + QLatin1Char('/') + QLatin1String(n));
+        // The code lists of the same types (lines "type = attribute = code = text"), the
+        // comments and blank lines as they stand.
+        QFile werte(quelle + QStringLiteral("ALKIS_Werteart.dat"));
+        if (!werte.open(QIODevice::ReadOnly))
+            std::abort();
+        QByteArray wenige;
+        for (const QByteArray& zeile : werte.readAll().split('\n')) {
+            const QByteArray typ = zeile.left(zeile.indexOf('=')).trimmed();
+            bool behalten = !zeile.contains('=');
+            for (const char* a : Objektarten)
+                behalten = behalten || typ == a;
+            if (behalten)
+                wenige += zeile + '\n';
+        }
+        wenige.chop(1);
+        QFile werteZiel(ordner.path() + QStringLiteral("/ALKIS_Werteart.dat"));
+        if (!werteZiel.open(QIODevice::WriteOnly) || werteZiel.write(wenige) != wenige.size())
+            std::abort();
+        QFile::copy(quelle + QStringLiteral("ALKIS_EPSG.dat"), ordner.path() + QStringLiteral("/ALKIS_EPSG.dat"));
         return ordner.path();
     }();
     return pfad;

@@ -43,11 +43,9 @@
 #endif
 #include <cstdio>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -234,15 +232,11 @@ struct Tabelle
 class IdFilter
 {
 public:
-    // 8 MB; each block of eight words is one cache line. Taken from calloc, not as a zeroed
-    // vector: the system hands out zeroed pages as they are first touched, so that a small
-    // file pays for the few pages its ids reach and not for writing all 8 MB.
-    IdFilter() : wörter_(static_cast<std::uint64_t*>(std::calloc(Wörter + 8, sizeof(std::uint64_t))))
+    // 8 MB; each block of eight words is one cache line
+    IdFilter() : wörter_(Wörter + 8, 0)
     {
-        if (!wörter_)
-            throw std::bad_alloc();
-        const auto adresse = reinterpret_cast<std::uintptr_t>(wörter_.get());
-        basis_ = wörter_.get() + ((64 - adresse % 64) % 64) / sizeof(std::uint64_t);
+        const auto adresse = reinterpret_cast<std::uintptr_t>(wörter_.data());
+        basis_ = wörter_.data() + ((64 - adresse % 64) % 64) / sizeof(std::uint64_t);
     }
     // The block of a hash is fetched ahead: asked one by one, each would wait for memory.
     void Vorladen(std::uint64_t h) const { __builtin_prefetch(Block(h), 1); }
@@ -264,11 +258,7 @@ public:
 private:
     static constexpr std::size_t Wörter = std::size_t(1) << 20;
     std::uint64_t* Block(std::uint64_t h) const { return basis_ + (h % (Wörter / 8)) * 8; }
-    struct Freigeben
-    {
-        void operator()(std::uint64_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint64_t[], Freigeben> wörter_;
+    std::vector<std::uint64_t> wörter_;
     std::uint64_t* basis_ = nullptr;
 };
 
