@@ -77,7 +77,7 @@ if [ "${1:-}" = "--ein" ]; then
   exit 0
 fi
 
-alle=$(sed -n 's/^  \([a-z_]*\):[a-z]*$/\1/p' fuzz/CMakeLists.txt)
+alle=$(sed -n 's/^  \([a-z_]*\):[a-z]*)\{0,1\}$/\1/p' fuzz/CMakeLists.txt)
 ziele=${*:-$alle}
 
 bash scripts/install-deps.sh fuzz
