@@ -2,8 +2,77 @@
 // objects cut from the file and parsed, their rows written, the completion passes, into a
 // working database of the process's own folder (removed after every input). No protocol
 // file is written; the reference-system choice answers with nothing.
+//
+// The program's node file makes a table for each of about 140 feature types, and making
+// them and completing their code lists is most of the time of a small file: the target
+// reads with the program's node file and code lists cut to the types of its seeds (the same
+// lines, in the same order).
 #include "fuzzhilfe.h"
 #include "nasimport/naseinlesen.h"
+
+namespace {
+
+const char* const Objektarten[] = {
+    "AX_Flurstueck", "AX_Buchungsstelle", "AX_Buchungsblatt", "AX_Buchungsblattbezirk", "AX_Namensnummer",
+    "AX_Person", "AX_Anschrift", "AX_Gebaeude", "AX_LagebezeichnungMitHausnummer",
+    "AX_LagebezeichnungOhneHausnummer", "AX_LagebezeichnungMitPseudonummer", "AX_LagebezeichnungKatalogeintrag",
+    "AX_Gemarkung", "AX_Gemeinde", "AX_KreisRegion", "AX_Bundesland", "AX_Dienststelle", "AX_Bodenschaetzung",
+    "AX_Wald", "AX_Landwirtschaft", "AP_PTO",
+};
+
+// The node file and the code lists of the chosen types, with the program's reference systems.
+QString KleineKonfiguration()
+{
+    static QTemporaryDir ordner(QDir::tempPath() + QStringLiteral("/katavo-fuzz-config-XXXXXX"));
+    static const QString pfad = [] {
+        const QString quelle = ProgrammOrdner + QStringLiteral("/config/");
+        QFile knoten(quelle + QStringLiteral("ALKIS_Knoten.dat"));
+        if (!ordner.isValid() || !knoten.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "fuzz_nas: no config folder beside the program\n");
+            std::abort();
+        }
+        QByteArray klein;
+        bool behalten = true;   // the lines before the first table
+        for (const QByteArray& zeile : knoten.readAll().split('\n')) {
+            if (zeile.startsWith('<')) {
+                const QByteArray name = zeile.mid(1).trimmed();
+                behalten = false;
+                for (const char* a : Objektarten)
+                    behalten = behalten || name == a;
+            } else if (zeile.startsWith('*') && !behalten) {
+                continue;
+            }
+            if (behalten)
+                klein += zeile + '\n';
+        }
+        QFile ziel(ordner.path() + QStringLiteral("/ALKIS_Knoten.dat"));
+        if (!ziel.open(QIODevice::WriteOnly) || ziel.write(klein) != klein.size())
+            std::abort();
+        // The code lists of the same types (lines "type = attribute = code = text"), the
+        // comments and blank lines as they stand.
+        QFile werte(quelle + QStringLiteral("ALKIS_Werteart.dat"));
+        if (!werte.open(QIODevice::ReadOnly))
+            std::abort();
+        QByteArray wenige;
+        for (const QByteArray& zeile : werte.readAll().split('\n')) {
+            const QByteArray typ = zeile.left(zeile.indexOf('=')).trimmed();
+            bool behalten = !zeile.contains('=');
+            for (const char* a : Objektarten)
+                behalten = behalten || typ == a;
+            if (behalten)
+                wenige += zeile + '\n';
+        }
+        wenige.chop(1);
+        QFile werteZiel(ordner.path() + QStringLiteral("/ALKIS_Werteart.dat"));
+        if (!werteZiel.open(QIODevice::WriteOnly) || werteZiel.write(wenige) != wenige.size())
+            std::abort();
+        QFile::copy(quelle + QStringLiteral("ALKIS_EPSG.dat"), ordner.path() + QStringLiteral("/ALKIS_EPSG.dat"));
+        return ordner.path();
+    }();
+    return pfad;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t länge)
 {
@@ -13,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     o.nasDatei = fuzz::EingabeDatei(fuzz::Bytes(daten, länge), QStringLiteral("eingabe.xml"));
     o.arbeitsverzeichnis = tempArbeitsverzeichnis;
     o.datenbankDatei = QStringLiteral("fuzz.sqlite");
+    o.configOrdner = KleineKonfiguration();
     o.protokollNichtSchreiben = true;
     o.epsgWählen = [] { return QString(); };
     NasImportErgebnis e;

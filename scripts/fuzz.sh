@@ -15,6 +15,12 @@ BAU=$WURZEL/build-fuzz
 FUZZ_S=${FUZZ_S:-60}
 FUZZ_JOBS=${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 FUZZ_FUNDE=${FUZZ_FUNDE:-5}
+# The readers' work files (databases, files written through a temporary name and synced)
+# go to a memory file system where there is one: a sync there costs nothing.
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  FUZZ_TMPDIR=/dev/shm
+fi
+export TMPDIR=${FUZZ_TMPDIR:-${TMPDIR:-/tmp}}
 
 # The largest input of each format: service answers and XML files larger than the others.
 max_len() {
@@ -35,11 +41,14 @@ ein_ziel() {
   [ -f "$WURZEL/fuzz/$ziel.dict" ] && args+=(-dict="$WURZEL/fuzz/$ziel.dict")
   local seeds=()
   [ -d "$WURZEL/fuzz/corpus/$ziel" ] && seeds=("$WURZEL/fuzz/corpus/$ziel")
-  local ende=$(( SECONDS + FUZZ_S )) läufe=0 rest
+  local ende=$(( SECONDS + FUZZ_S )) laeufe=0 rest
   while rest=$(( ende - SECONDS )); [ "$rest" -gt 0 ]; do
-    läufe=$(( läufe + 1 ))
+    laeufe=$(( laeufe + 1 ))
     # The working folder of the run is the findings folder, so that nothing lands elsewhere.
-    ( cd "$funde" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
+    # The grid and the readers take blocks of megabytes for every input: a small quarantine
+    # and no fill of new memory keep the sanitizer's cost of them within bounds.
+    ( cd "$funde" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=0} \
+        LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$WURZEL/fuzz/lsan.supp:print_suppressions=0} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} QT_QPA_PLATFORM=offscreen \
         "$prog" "${args[@]}" -max_total_time="$rest" "$korpus" "${seeds[@]}" ) >>"$log" 2>&1 || true
     local anzahl
@@ -49,8 +58,8 @@ ein_ziel() {
     grep -q 'Done [0-9]* runs in' <(tail -n 30 "$log") && break
   done
   local execs=0 eps=0 cov=0 ft=0 corp
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{s+=$2} END {print s+0}')
-  eps=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | awk '{s+=$2; n++} END {print n ? int(s/n) : 0}')
+  execs=$(grep -oE 'stat::number_of_executed_units:[[:space:]]*[0-9]+' "$log" | awk '{s+=$2} END {print s+0}')
+  eps=$(grep -oE 'stat::average_exec_per_sec:[[:space:]]*[0-9]+' "$log" | awk '{s+=$2; n++} END {print n ? int(s/n) : 0}')
   read -r cov ft < <(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 | awk '{print $2, $4}') || true
   corp=$(find "$korpus" -type f | wc -l)
   local gefunden
@@ -68,7 +77,7 @@ if [ "${1:-}" = "--ein" ]; then
   exit 0
 fi
 
-alle=$(sed -n 's/^  \([a-z_]*\):[a-z]*$/\1/p' fuzz/CMakeLists.txt)
+alle=$(sed -n 's/^  \([a-z_]*\):[a-z]*)\{0,1\}$/\1/p' fuzz/CMakeLists.txt)
 ziele=${*:-$alle}
 
 bash scripts/install-deps.sh fuzz

@@ -54,7 +54,8 @@ QString WLDGEGekürztMeldung(const std::vector<std::pair<int, QString>>& gekürz
     constexpr qsizetype genannt = 20;
     std::vector<std::pair<int, QStringList>> felder;
     for (const auto& [feld, flurstück] : gekürzt) {
-        auto it = std::find_if(felder.begin(), felder.end(), [&](const auto& f) { return f.first == feld; });
+        // The field by value: clang 14 (the fuzz build's compiler) cannot capture a binding.
+        auto it = std::find_if(felder.begin(), felder.end(), [&, feld = feld](const auto& f) { return f.first == feld; });
         if (it == felder.end())
             it = felder.insert(felder.end(), {feld, QStringList()});
         it->second << flurstück;

@@ -91,7 +91,11 @@ int ZonenPrüfung(const QString& yUtm)
     double z = 0;
     if (yUtm.trimmed().isEmpty() || !ZahlLesen(yUtm, &z))
         return -1;
-    const QString ganz = ZahlText(static_cast<std::int64_t>(RundenKaufmännisch(z, 0)));
+    const double gerundet = RundenKaufmännisch(z, 0);
+    // An easting beyond the 64-bit range (twenty digits in a broken file) has no whole-number
+    // form to convert to: its digits are counted on its decimal text.
+    const QString ganz = std::fabs(gerundet) < 9.2e18 ? ZahlText(static_cast<std::int64_t>(gerundet))
+                                                      : QString::number(gerundet, 'f', 0);
     if (ganz.size() < 7)
         return 1;
     if (ganz.startsWith(QLatin1Char('5')))

@@ -63,6 +63,9 @@ TEST(PunktRegeln, ZonenPrüfungUndSqlTeilung)
     EXPECT_EQ(ZonenPrüfung(QStringLiteral("391390.731")), 1);
     EXPECT_EQ(ZonenPrüfung(QStringLiteral("5391482.398")), 2);
     EXPECT_EQ(ZonenPrüfung(QStringLiteral("4391482.398")), 0);   // only the first digit counts
+    // Beyond the 64-bit range the digits count as well.
+    EXPECT_EQ(ZonenPrüfung(QStringLiteral("5E20")), 2);
+    EXPECT_EQ(ZonenPrüfung(QStringLiteral("3339150000000000000000")), 0);
     EXPECT_EQ(ZonenPrüfung(QString()), -1);
     EXPECT_EQ(ZonenPrüfung(QStringLiteral("abc")), -1);
 

@@ -132,7 +132,11 @@ void FlächenPrüfung()
             break;
         letzte = zeilen.back().first;
         Transaktion t(db);
-        for (auto& [rowid, w] : zeilen) {
+        for (auto& zeile : zeilen) {
+            // Named references, not a structured binding: the lambda below uses both, which
+            // clang 14 (the fuzz build's compiler) cannot capture from a binding.
+            const auto& rowid = zeile.first;
+            auto& w = zeile.second;
             const QString fkz = w[gelesen::flurstueckskennzeichen];
             LaufMarken().fkz = fkz;
             std::array<std::optional<QString>, geschrieben::Anzahl> neu;
