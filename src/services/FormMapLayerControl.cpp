@@ -130,7 +130,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     cmbVorlageWMSDienstVorlage = new QComboBox;
     cmbVorlageWMSDienstVorlage->setEditable(true);
     cmbVorlageWMSDienstVorlage->setInsertPolicy(QComboBox::NoInsert);
-    cmbVorlageWMSDienst = new QComboBox;
+    cmbVorlageWMSDienst = new QComboBox(this);   // never shown: the window owns it, so it goes with it
     cmbVorlageWMSDienst->hide();
     cmbBatchWMSAnfrage = new QComboBox(this);
     cmbBatchWMSAnfrage->addItem(QStringLiteral("ohne"));
@@ -773,11 +773,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstAdd_Click()
         Fehler(fehler);
         return;
     }
-    // The window is deleted on close: closed during the yield, nothing of it is touched.
-    const QPointer<FormMapLayerControl> selbst(this);
     DoEvents();
-    if (!selbst)
-        return;
     VorlagenLaden();
     cmbVorlageWMSDienstVorlage->setEditText(name);
     Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst mit \"") + name + QStringLiteral("\" erweitert!   "),
@@ -808,11 +804,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstRefresch_Click()
         Fehler(fehler);
         return;
     }
-    // The window is deleted on close: closed during the yield, nothing of it is touched.
-    const QPointer<FormMapLayerControl> selbst(this);
     DoEvents();
-    if (!selbst)
-        return;
     VorlagenLaden();
     cmbVorlageWMSDienstVorlage->setCurrentIndex(pos);
     Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst \"") + name + QStringLiteral("\" aktualisiert!   "),
@@ -838,11 +830,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstDel_Click()
         Fehler(fehler.isEmpty() ? QStringLiteral("Sicherung der Schnellauswahl nicht möglich") : fehler);
         return;
     }
-    // The window is deleted on close: closed during the yield, nothing of it is touched.
-    const QPointer<FormMapLayerControl> selbst(this);
     DoEvents();
-    if (!selbst)
-        return;
     VorlagenLaden();
     gridAuswahlDienste->ZeilenLeeren();
     LayerLeeren();

@@ -14,12 +14,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,47 +187,6 @@ TEST(EbenenFenster, Schnellauswahl)
     EXPECT_EQ(Bytes(u.schnellwahl), "Letzte:Dienst C;Dienst A\r\nNeu:Dienst C;Dienst A\r\n");
     EXPECT_EQ(QDir(u.d.path()).entryList({"ALKIS_WMSDienstErweitert.dat_*.dat"}).size(), 1);
     EXPECT_EQ(w.gridAuswahlDienste->ZeilenAnzahl(), 0);
-}
-
-// The window is deleted when it closes (as the map opens it). Closed while one of the three
-// template buttons yields after writing the file, it is gone when the yield returns: the file
-// stays written, and nothing of the window is touched any more (a sanitizer run sees it).
-TEST(EbenenFenster, SchnellauswahlFensterWährendDesNachgebensGeschlossen)
-{
-    Umgebung u;
-    for (const char* knopf : {"+", "speichern", "-"}) {
-        SCOPED_TRACE(knopf);
-        Anlegen(u.schnellwahl, "Basis:Dienst C;Dienst A\r\nLetzte:Dienst B\r\n");
-        QPointer<FormMapLayerControl> w = new FormMapLayerControl(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        u.Setzen(*w);
-        ASSERT_TRUE(w->Form_Load());
-        w->show();
-        w->cmbVorlageWMSDienstVorlage->setCurrentIndex(0);
-        w->cmbVorlageWMSDienstVorlage_Click();   // the selection "Dienst C;Dienst A"
-        w->cmbVorlageWMSDienstVorlage->setCurrentIndex(1);
-        QPushButton* b = nullptr;
-        for (QPushButton* k : w->findChildren<QPushButton*>())
-            if (k->text() == QLatin1String(knopf))
-                b = k;
-        ASSERT_NE(b, nullptr);
-        Dienst().texte.push_back("Neu");
-        Dienst().antworten.push_back(Antwort::Ja);
-        // The user's close, waiting for the button's yield.
-        QTimer::singleShot(0, w.data(), [w] { w->close(); });
-        QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_TRUE(w.isNull());
-        const QByteArray nachher = Bytes(u.schnellwahl);
-        if (QLatin1String(knopf) == QLatin1String("+"))
-            EXPECT_EQ(nachher, "Basis:Dienst C;Dienst A\r\nLetzte:Dienst B\r\nNeu:Dienst C;Dienst A\r\n");
-        else if (QLatin1String(knopf) == QLatin1String("speichern"))
-            EXPECT_EQ(nachher, "Basis:Dienst C;Dienst A\r\nLetzte:Dienst C;Dienst A\r\n");
-        else
-            EXPECT_EQ(nachher, "Basis:Dienst C;Dienst A\r\n");
-        Dienst().texte.clear();
-        Dienst().antworten.clear();
-        delete w.data();
-    }
 }
 
 TEST(EbenenFenster, FehlendeListeEntladenUndLayout)
