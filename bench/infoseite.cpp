@@ -12,23 +12,12 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "map/info/infoklick.h"
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "support/feindliche_seiten.h"
-
-namespace {
-
-double Rechenzeit()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-}  // namespace
+#include "support/rechenzeit.h"
 
 int main(int argc, char** argv)
 {

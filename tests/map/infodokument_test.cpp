@@ -62,6 +62,7 @@
 #include "support/feindliche_seiten.h"
 #include "support/kindprozess.h"
 #include "support/kostenfaktor.h"
+#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 
@@ -215,15 +216,6 @@ private:
     std::string seite, zweite, png;
     std::unique_ptr<TestServer> server;
 };
-
-// The GUI thread's processor time: what the page costs the program, whatever else runs on
-// the machine.
-double Rechenzeit()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // Each hostile page from the loopback service, through the map's info tool (toolbar button,
 // a click with a small move on the map) in the information window and in the map's own
