@@ -1,7 +1,8 @@
 // The information page on any answers: the input holds one or more service answers
 // separated by the line "@@ANTWORT@@". The first answer is read and written anew alone;
-// then all of them are joined as the map joins the answers of several services (their
-// headings and separator rows around each) and the joined page is read and written anew.
+// then all of them as the map shows the answers of several services: each its fragment
+// (heading and separator rows around it), the first behind the page's head, every one read
+// and written on its own and the pages joined.
 #include "common/http.h"
 #include "fuzzhilfe.h"
 #include "map/info/infodokument.h"
@@ -11,13 +12,14 @@
 
 namespace {
 
-// The page of several services' answers, as the map makes it today.
+// The page of several services' answers, as the map makes it.
 InfoSeiteNeu Verbunden(const QStringList& namen, const QStringList& antworten)
 {
-    QString seite = InfoKopf();
+    QStringList fragmente;
     for (qsizetype i = 0; i < antworten.size(); ++i)
-        seite += FeatureInfoFragment(namen[i], true, antworten[i]);
-    return InfoSeiteNeuSchreiben(seite.left(InfoSeiteHöchstZeichen));
+        fragmente << FeatureInfoFragment(namen[i], true, antworten[i].left(InfoSeiteHöchstZeichen));
+    fragmente.front().prepend(InfoKopf());
+    return InfoSeitenNeuSchreiben(fragmente);
 }
 
 }  // namespace
