@@ -3,6 +3,14 @@
 // working database of the process's own folder (removed after every input). No protocol
 // file is written; the reference-system choice answers with nothing.
 //
+// Making the working database (its tables, indexes and completion passes) costs far more
+// than reading a small file. Under libFuzzer most inputs therefore only check the file as
+// the import reads it (the reader's `nurObjekteLesen`: header, node file, objects cut and
+// parsed, their rows prepared and the loop's messages, in file order, without a database),
+// and one input in `VollerAnteil`, chosen by its bytes so that a rerun takes the same path,
+// runs the whole import. The replay driver of the normal build runs the whole import on
+// every input.
+//
 // The program's node file makes a table for each of about 140 feature types, and making
 // them and completing their code lists is most of the time of a small file: the target
 // reads with the program's node file and code lists cut to the types of its seeds (the same
@@ -10,7 +18,23 @@
 #include "fuzzhilfe.h"
 #include "nasimport/naseinlesen.h"
 
+extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv,
+                                                         int (*ziel)(const std::uint8_t*, std::size_t));
+
 namespace {
+
+constexpr std::uint64_t VollerAnteil = 8;
+
+// True for the inputs that run the whole import.
+bool GanzerImport(const std::uint8_t* daten, std::size_t länge)
+{
+    if (!LLVMFuzzerRunDriver)
+        return true;   // the replay driver, without libFuzzer
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < länge; ++i)
+        h = (h ^ daten[i]) * 0x100000001b3ull;
+    return h % VollerAnteil == 0;
+}
 
 const char* const Objektarten[] = {
     "AX_Flurstueck", "AX_Buchungsstelle", "AX_Buchungsblatt", "AX_Buchungsblattbezirk", "AX_Namensnummer",
@@ -85,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     o.configOrdner = KleineKonfiguration();
     o.protokollNichtSchreiben = true;
     o.epsgWählen = [] { return QString(); };
+    o.nurObjekteLesen = !GanzerImport(daten, länge);
     NasImportErgebnis e;
     DAO_ALKISEinlesen(o, &e);
     fuzz::Aufräumen();

@@ -17,14 +17,16 @@ void NasLeser::Vorbereiten()
     QString arbeit = opt_.arbeitsverzeichnis.isEmpty() ? tempArbeitsverzeichnis : opt_.arbeitsverzeichnis;
     if (!arbeit.isEmpty() && !arbeit.endsWith(QLatin1Char('/')))
         arbeit += QLatin1Char('/');
-    QString dbDatei = opt_.datenbankDatei;
-    if (dbDatei.isEmpty())
-        dbDatei = ALKISDatenbankDatei;
-    if (dbDatei.isEmpty())
-        dbDatei = NasDatenbankNameReservieren(arbeit);
-    ALKISDatenbankDatei = dbDatei;
-    dbPfad_ = arbeit + dbDatei;
-    erg_.datenbankPfad = dbPfad_;
+    if (!opt_.nurObjekteLesen) {
+        QString dbDatei = opt_.datenbankDatei;
+        if (dbDatei.isEmpty())
+            dbDatei = ALKISDatenbankDatei;
+        if (dbDatei.isEmpty())
+            dbDatei = NasDatenbankNameReservieren(arbeit);
+        ALKISDatenbankDatei = dbDatei;
+        dbPfad_ = arbeit + dbDatei;
+        erg_.datenbankPfad = dbPfad_;
+    }
 
     // 1-3: busy state, start of the protocol
     mehrereSysteme_ = false;
@@ -74,7 +76,8 @@ void NasLeser::Vorbereiten()
         throw FrüherAbbruch{};
     }
     dateiGröße_ = static_cast<double>(f.size());
-    const QByteArray probe = f.read(static_cast<qint64>(Probengröße));
+    // QIODevice::read allocates the whole length asked for: no more than the file holds
+    const QByteArray probe = f.read(std::min(static_cast<qint64>(Probengröße), f.size()));
     f.close();
     probe_.assign(probe.constData(), static_cast<std::size_t>(probe.size()));
 
@@ -128,7 +131,32 @@ void NasLeser::Vorbereiten()
     probe_.clear();
     probe_.shrink_to_fit();
 
-    // 17-18: the working database
+    TabellenNummernVergeben();
+    idFilter_.Anlegen(dateiGröße_);
+    if (!opt_.nurObjekteLesen)
+        DatenbankAnlegen();
+
+    // 20-22
+    Balken1(0, 100);
+    Balken2(0, 100);
+    Label1(QStringLiteral("lese ALKIS-Objekte"));
+    Ereignisse(true);
+    InKoordinatenreferenzsystemangaben = false;
+    nächsterProzent_ = 1;
+
+    const std::string wurzel = präfix_ + Wurzelname;
+    const std::string w = U(XMLObjektElement);
+    wrapperStart_ = "<" + w + ">";
+    wrapperEnde_ = "</" + w + ">";
+    wurzelEnde_ = "</" + wurzel + ">";
+    docKopf_ = "<" + wurzel + "><" + w + ">";
+    docFuß_ = "</" + w + "></" + wurzel + ">";
+}
+
+// 17-18: the working database, its tables made from the node file; the id indexes follow
+// after the rows.
+void NasLeser::DatenbankAnlegen()
+{
     Ereignisse(true);
     DAOProtokollSetzen([this](const QString& zeile) {
         erg_.log += zeile;
@@ -156,23 +184,6 @@ void NasLeser::Vorbereiten()
     // come back at the end for the later users of the database.
     ALKISDatenbank.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA cache_size = -16384"));
     db_ = ALKISDatenbank.Handle();
-    TabellenNummernVergeben();
-
-    // 20-22
-    Balken1(0, 100);
-    Balken2(0, 100);
-    Label1(QStringLiteral("lese ALKIS-Objekte"));
-    Ereignisse(true);
-    InKoordinatenreferenzsystemangaben = false;
-    nächsterProzent_ = 1;
-
-    const std::string wurzel = präfix_ + Wurzelname;
-    const std::string w = U(XMLObjektElement);
-    wrapperStart_ = "<" + w + ">";
-    wrapperEnde_ = "</" + w + ">";
-    wurzelEnde_ = "</" + wurzel + ">";
-    docKopf_ = "<" + wurzel + "><" + w + ">";
-    docFuß_ = "</" + w + "></" + wurzel + ">";
 }
 
 // Prepares the lines of the node file as the reader reads them: wrapper alternatives,
@@ -363,6 +374,10 @@ bool NasLeser::Ausführen()
     bool ergebnis = false;
     try {
         Vorbereiten();
+        if (opt_.nurObjekteLesen) {
+            Objektschleife();
+            return Abschließen(!erg_.unvollständig);
+        }
         ALKISDatenbank.TransaktionBeginnen();
         Objektschleife();
         IndexeAnlegen();
@@ -391,7 +406,7 @@ bool NasLeser::Ausführen()
         Fehlerbehandlung(5, QString::fromUtf8(e.what()));
     }
     // nothing written so far is lost: an open transaction is kept
-    if (ALKISDatenbank.IstOffen() && db_ == ALKISDatenbank.Handle()) {
+    if (db_ && ALKISDatenbank.IstOffen() && db_ == ALKISDatenbank.Handle()) {
         try {
             IndexeAnlegen();
             while (ALKISDatenbank.TransaktionsTiefe() > 0)
@@ -403,6 +418,11 @@ bool NasLeser::Ausführen()
         } catch (...) {
         }
     }
+    return Abschließen(ergebnis);
+}
+
+bool NasLeser::Abschließen(bool ergebnis)
+{
     for (Tabelle& t : tabellen_)
         t.einfügen.reset();
     for (LinkTabelle& l : links_)

@@ -43,6 +43,11 @@ struct NasImportOptionen
     // The EPSG chooser: answers the chosen value (code "_" zone) or empty. Without it the
     // choice is asked through the message service, which in an unattended run answers at once.
     std::function<QString()> epsgWählen;
+    // Only the file checked: header, node file, every object cut and parsed and its rows
+    // prepared in file order with the messages of the object loop, but no working database
+    // is made, nothing is written and the completion passes do not run (`objekte` counts
+    // the rows an import would write; a doubled id is not found).
+    bool nurObjekteLesen = false;
     NasImportAnzeige anzeige;
 };
 

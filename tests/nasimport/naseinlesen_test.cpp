@@ -134,4 +134,39 @@ TEST_F(NasImportTest, OtherFileFormsGiveTheSameRows)
     EXPECT_TRUE(NASMitPolygonPatches);
 }
 
+// Checking a file reads every object as the import does and leaves the working database of
+// the import before it as it was: no new file, no table, no name taken.
+TEST_F(NasImportTest, CheckingAFileReadsItsObjectsWithoutADatabase)
+{
+    const QString datei = u.Kopie(NasSample());
+    ASSERT_TRUE(u.Import(datei)) << u.ergebnis.log.toStdString();
+    const NasImportErgebnis voll = u.ergebnis;
+    const QString datenbank = ALKISDatenbankDatei;
+    const long long flurstücke = u.Anzahl("AX_Flurstueck");
+    const QStringList vorher = QDir(u.arbeit).entryList(QDir::Files);
+
+    NasImportOptionen o;
+    o.nurObjekteLesen = true;
+    o.datenbankDatei = QStringLiteral("nicht_angelegt.sqlite");
+    ASSERT_TRUE(u.Import(datei, o)) << u.ergebnis.log.toStdString();
+    EXPECT_TRUE(u.ergebnis.ok);
+    EXPECT_EQ(u.ergebnis.objekte, voll.objekte);
+    EXPECT_EQ(u.ergebnis.gefundeneObjekte, voll.gefundeneObjekte);
+    EXPECT_EQ(u.ergebnis.zeilen, voll.zeilen);
+    EXPECT_EQ(u.ergebnis.übersprungeneObjektarten, voll.übersprungeneObjektarten);
+    EXPECT_TRUE(u.ergebnis.datenbankPfad.isEmpty());
+    EXPECT_EQ(QDir(u.arbeit).entryList(QDir::Files), vorher);
+    EXPECT_EQ(ALKISDatenbankDatei, datenbank);
+    EXPECT_EQ(u.Anzahl("AX_Flurstueck"), flurstücke);
+    EXPECT_FALSE(u.ergebnis.log.contains(", ALKIS importiert..."));
+
+    // a file that ends inside an object is reported as by the import
+    Dienst().einträge.clear();
+    EXPECT_FALSE(u.Import(u.Fixture(QStringLiteral("abgeschnitten.xml")), o));
+    EXPECT_TRUE(u.ergebnis.unvollständig);
+    EXPECT_GT(u.ergebnis.objekte, 0);
+    EXPECT_LT(u.ergebnis.objekte, voll.objekte);
+    EXPECT_TRUE(Dienst().LetzterText().contains("Die NAS-Datei ist unvollständig")) << Dienst().LetzterText().toStdString();
+}
+
 }  // namespace

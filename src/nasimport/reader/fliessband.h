@@ -110,7 +110,10 @@ public:
     explicit Fließband(NasLeser& l) : l_(l)
     {
         const unsigned kerne = std::thread::hardware_concurrency();
-        const unsigned arbeiter = kerne > 2 ? std::min(kerne - 2, 6u) : 0u;
+        unsigned arbeiter = kerne > 2 ? std::min(kerne - 2, 6u) : 0u;
+        // No more workers than the file fills packets: a file of one packet is parsed on
+        // the reading thread, which would otherwise only wait for the one worker.
+        arbeiter = static_cast<unsigned>(std::min<double>(arbeiter, std::floor(l.dateiGröße_ / PaketGröße)));
         höchstens_ = 4 * arbeiter + 6;
         for (unsigned i = 0; i < arbeiter; ++i)
             threads_.emplace_back([this] { Arbeiten(); });

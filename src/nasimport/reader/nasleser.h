@@ -227,14 +227,21 @@ struct Tabelle
     bool srsNameGeprüft = false;
 };
 
-// A blocked Bloom filter of fixed size over 64-bit hashes: memory does not grow with the
-// file; a hit may be false (rarely), a miss is certain.
+// A blocked Bloom filter over 64-bit hashes, sized once by the file's length (one byte of
+// filter per byte of file, at most 8 MB): memory does not grow while the file is read; a
+// hit may be false (rarely), a miss is certain. Every object is tens of bytes at least, so
+// even the smallest size leaves hundreds of bits for each id.
 class IdFilter
 {
 public:
-    // 8 MB; each block of eight words is one cache line
-    IdFilter() : wörter_(Wörter + 8, 0)
+    // Each block of eight words is one cache line.
+    void Anlegen(double dateiLänge)
     {
+        std::size_t wörter = MindestWörter;
+        while (wörter < HöchstWörter && static_cast<double>(wörter * sizeof(std::uint64_t)) < dateiLänge)
+            wörter *= 2;
+        blöcke_ = wörter / 8;
+        wörter_.assign(wörter + 8, 0);
         const auto adresse = reinterpret_cast<std::uintptr_t>(wörter_.data());
         basis_ = wörter_.data() + ((64 - adresse % 64) % 64) / sizeof(std::uint64_t);
     }
@@ -256,10 +263,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t Wörter = std::size_t(1) << 20;
-    std::uint64_t* Block(std::uint64_t h) const { return basis_ + (h % (Wörter / 8)) * 8; }
+    static constexpr std::size_t MindestWörter = 512;                  // 4 kB
+    static constexpr std::size_t HöchstWörter = std::size_t(1) << 20;  // 8 MB
+    std::uint64_t* Block(std::uint64_t h) const { return basis_ + (h % blöcke_) * 8; }
     std::vector<std::uint64_t> wörter_;
     std::uint64_t* basis_ = nullptr;
+    std::size_t blöcke_ = 0;
 };
 
 // A table name as SQLite compares it (ASCII letters folded).
@@ -432,6 +441,8 @@ private:
     }
 
     void Vorbereiten();
+    void DatenbankAnlegen();
+    bool Abschließen(bool ergebnis);   // the statements finished, the result filled in
     void KnotendateiLesen();
     void Objektschleife();
     void Lesen(Fließband& band, std::FILE* f);

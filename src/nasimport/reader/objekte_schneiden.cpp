@@ -58,10 +58,15 @@ void NasLeser::Objektschleife()
 void NasLeser::Lesen(Fließband& band, std::FILE* f)
 {
     // The file is read into one buffer; an object's lines stay in place there until the
-    // object ends (the buffer grows only for an object larger than itself).
+    // object ends (the buffer grows only for an object larger than itself). A file smaller
+    // than the buffer's usual 4 MB gets one just large enough to be read in one go, as the
+    // usual buffer would read it.
     constexpr std::size_t Rand = 64;   // readable bytes after the data
     constexpr std::size_t LangeZeile = std::size_t(1) << 20;
-    std::size_t kapazität = std::size_t(4) << 20;
+    constexpr std::size_t Puffergröße = std::size_t(4) << 20, KleinsterPuffer = std::size_t(64) << 10;
+    std::size_t kapazität = Puffergröße;
+    if (dateiGröße_ < static_cast<double>(Puffergröße))
+        kapazität = std::max(KleinsterPuffer, static_cast<std::size_t>(dateiGröße_) + 1);
     std::vector<char> puffer(kapazität + Rand, 0);
     long long basis = 0;               // file offset of puffer[0]
     std::size_t länge = 0, pos = 0;    // valid bytes; start of the next line

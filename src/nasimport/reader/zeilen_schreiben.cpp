@@ -122,14 +122,15 @@ void NasLeser::SchritteAusführen(ObjektErgebnis& r)
         }
         case Schritt::Art::Link:
             ZustandÜbernehmen(r, s);
-            LinkEinfügen(links_[static_cast<std::size_t>(s.link)], std::string_view(r.text).substr(s.a.off, s.a.len),
-                         std::string_view(r.text).substr(s.b.off, s.b.len));
+            if (db_)
+                LinkEinfügen(links_[static_cast<std::size_t>(s.link)], std::string_view(r.text).substr(s.a.off, s.a.len),
+                             std::string_view(r.text).substr(s.b.off, s.b.len));
             break;
         case Schritt::Art::Srs: {
             ZustandÜbernehmen(r, s);
             Tabelle& t = tabellen_[static_cast<std::size_t>(s.tabelle)];
             if (!t.srsNameGeprüft) {
-                t.srsNameVorhanden = DAO_FieldExists(ALKISDatenbank, t.name, t.spalten[s.link]);
+                t.srsNameVorhanden = !db_ || DAO_FieldExists(ALKISDatenbank, t.name, t.spalten[s.link]);
                 t.srsNameGeprüft = true;
             }
             if (t.srsNameVorhanden) {
@@ -143,8 +144,9 @@ void NasLeser::SchritteAusführen(ObjektErgebnis& r)
         }
         case Schritt::Art::Zeile:
             ZustandÜbernehmen(r, s);
-            Einfügen(tabellen_[static_cast<std::size_t>(s.tabelle)], std::string_view(r.text).substr(s.a.off, s.a.len), r,
-                     s.werte, s.hash);
+            if (db_)
+                Einfügen(tabellen_[static_cast<std::size_t>(s.tabelle)], std::string_view(r.text).substr(s.a.off, s.a.len),
+                         r, s.werte, s.hash);
             srsGesetzt_.clear();
             ++erg_.objekte;
             break;
