@@ -23,7 +23,7 @@ extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv
 
 namespace {
 
-constexpr std::uint64_t VollerAnteil = 8;
+constexpr std::uint64_t VollerAnteil = 32;
 
 // True for the inputs that run the whole import.
 bool GanzerImport(const std::uint8_t* daten, std::size_t länge)

@@ -1,6 +1,8 @@
 #include "nasimport/naseinlesen.h"
 #include "nasimport/reader/fliessband.h"
 
+#include <QStringTokenizer>
+
 namespace nasleser {
 
 
@@ -245,6 +247,7 @@ void NasLeser::KnotendateiLesen()
         t.typName = präfix_ + U(t.name);
         const QStringList angaben = teile[1].split(QLatin1Char(';'));
         t.teile = static_cast<int>(angaben.size());
+        t.felder.reserve(static_cast<std::size_t>(angaben.size()));
         std::map<QString, int> spaltenNr;
         for (const QString& angabeRoh : angaben) {
             FeldSpez fs;
@@ -296,15 +299,18 @@ void NasLeser::KnotendateiLesen()
                     spalte.remove(wurzelPräfix_);
                 // The root prefix goes before every element step of the path that has no
                 // prefix of its own (in a file written with "adv:" every member is "adv:...").
-                std::string pfad;
-                for (const QString& schritt : angabe.split(QLatin1Char('/'))) {
-                    if (!pfad.empty())
-                        pfad += '/';
+                QString pfad;
+                pfad.reserve(angabe.size() * 2);
+                bool erster = true;
+                for (QStringView schritt : QStringTokenizer(angabe, QLatin1Char('/'))) {
+                    if (!erster)
+                        pfad += QLatin1Char('/');
+                    erster = false;
                     if (!schritt.isEmpty() && !schritt.startsWith(QLatin1Char('@')) && !schritt.contains(QLatin1Char(':')))
-                        pfad += präfix_;
-                    pfad += U(schritt);
+                        pfad += wurzelPräfix_;
+                    pfad += schritt;
                 }
-                fs.pfad = pfad;
+                fs.pfad = U(pfad);
                 fs.name = U(angabe);
                 fs.kennzeichen = angabe.contains(QStringLiteral("flurstueckskennzeichen"));
                 fs.lineString = angabe.contains(QStringLiteral("LineStringSegment"));

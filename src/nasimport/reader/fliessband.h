@@ -130,9 +130,17 @@ public:
     Fließband& operator=(const Fließband&) = delete;
 
     // The reading thread runs `lesen`; this thread carries out the results until it ends.
+    // A file smaller than one packet is read on this thread: every packet and every request
+    // is then carried out at once, which is the file order too.
     template <class F>
     void Ausführen(F lesen)
     {
+        if (l_.dateiGröße_ < PaketGröße && threads_.empty()) {
+            direkt_ = true;
+            lesen();
+            Abgeben();
+            return;
+        }
         leser_ = std::thread([this, lesen]() mutable {
             std::exception_ptr fehler;
             try {
@@ -289,6 +297,10 @@ private:
     }
     void Einreihen(Auftrag a)
     {
+        if (direkt_) {
+            Erledigen(a);
+            return;
+        }
         {
             std::lock_guard<std::mutex> g(m_);
             reihe_.push_back(std::move(a));
@@ -365,41 +377,46 @@ private:
                     std::rethrow_exception(a.fehler);
                 return;
             }
-            if (a.paket) {
-                Paket* p = a.paket;
-                {
-                    std::unique_lock<std::mutex> g(m_);
-                    while (!p->fertig) {
-                        g.unlock();
-                        l_.Ereignisse();
-                        g.lock();
-                        fertig_.wait_for(g, std::chrono::milliseconds(50), [&] { return p->fertig; });
-                    }
+            Erledigen(a);
+        }
+    }
+    // Main thread: one packet or request, its turn come.
+    void Erledigen(Auftrag& a)
+    {
+        if (a.paket) {
+            Paket* p = a.paket;
+            {
+                std::unique_lock<std::mutex> g(m_);
+                while (!p->fertig) {
+                    g.unlock();
+                    l_.Ereignisse();
+                    g.lock();
+                    fertig_.wait_for(g, std::chrono::milliseconds(50), [&] { return p->fertig; });
                 }
-                constexpr std::size_t Voraus = 8;
-                for (std::size_t i = 0; i < std::min(Voraus, p->anzahl); ++i)
-                    Vorladen(p->einträge[i].ergebnis);
-                for (std::size_t i = 0; i < p->anzahl; ++i) {
-                    if (i + Voraus < p->anzahl)
-                        Vorladen(p->einträge[i + Voraus].ergebnis);
-                    l_.Nachverarbeiten(p->einträge[i].ergebnis);
-                }
-                {
-                    std::lock_guard<std::mutex> g(m_);
-                    frei_.push_back(p);
-                }
-                frei_cv_.notify_one();
-                l_.Ereignisse();
-                continue;
             }
-            a.f();
-            if (a.erledigt) {
-                {
-                    std::lock_guard<std::mutex> g(m_);
-                    *a.erledigt = true;
-                }
-                fertig_.notify_all();
+            constexpr std::size_t Voraus = 8;
+            for (std::size_t i = 0; i < std::min(Voraus, p->anzahl); ++i)
+                Vorladen(p->einträge[i].ergebnis);
+            for (std::size_t i = 0; i < p->anzahl; ++i) {
+                if (i + Voraus < p->anzahl)
+                    Vorladen(p->einträge[i + Voraus].ergebnis);
+                l_.Nachverarbeiten(p->einträge[i].ergebnis);
             }
+            {
+                std::lock_guard<std::mutex> g(m_);
+                frei_.push_back(p);
+            }
+            frei_cv_.notify_one();
+            l_.Ereignisse();
+            return;
+        }
+        a.f();
+        if (a.erledigt) {
+            {
+                std::lock_guard<std::mutex> g(m_);
+                *a.erledigt = true;
+            }
+            fertig_.notify_all();
         }
     }
 
@@ -415,6 +432,7 @@ private:
     Paket* aktuell_ = nullptr;           // reading thread
     std::size_t höchstens_ = 3;
     bool ende_ = false, angehalten_ = false;
+    bool direkt_ = false;                // the reading runs on the main thread
     Arbeitskontext kontextLeser_, kontextHaupt_;
     ObjektErgebnis einzeln_;
 };
