@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
@@ -425,10 +426,19 @@ void DataGrid::SpalteAnInhaltAnpassen(int n)
     // they are, and laying out a text of many thousand characters for each sampled row
     // would take seconds.
     constexpr qsizetype gemessen = 1000;
+    // Rows of a join repeat their texts: each distinct text is laid out once.
+    QSet<QString> schonGemessen;
     auto messen = [&](int von, int bis) {
         for (int z = std::max(1, von); z <= std::min(zeilen, bis); ++z) {
-            const QString t = Anzeige(z - 1, n - 1);
-            px = std::max(px, fm.horizontalAdvance(t.size() > gemessen ? t.left(gemessen) : t) + 8);
+            QString t = Anzeige(z - 1, n - 1);
+            if (t.isEmpty())
+                continue;
+            if (t.size() > gemessen)
+                t.truncate(gemessen);
+            if (schonGemessen.contains(t))
+                continue;
+            px = std::max(px, fm.horizontalAdvance(t) + 8);
+            schonGemessen.insert(t);
         }
     };
     // A sample keeps this fast on a million rows: the first rows and those in view.

@@ -226,6 +226,31 @@ TEST(DataGrid, SortierungNimmtAuswahlUndHäkchenMit)
     EXPECT_EQ(r.g.AusgewählteZeile(1), 0);
 }
 
+TEST(DataGrid, SpalteAnInhaltAnpassenNimmtDenBreitestenText)
+{
+    // The fitted width follows the widest text of the sampled rows, however often the
+    // narrower ones repeat and wherever the widest stands among them; empty cells and a
+    // text of the width of one already measured change nothing.
+    auto breite = [](const std::vector<QString>& zellen) {
+        DataGrid g;
+        g.SpalteHinzufügen("A", "A", 100);
+        for (const QString& z : zellen)
+            g.ZeileHinzufügen(z);
+        g.SpalteAnInhaltAnpassen(1);
+        return g.SpaltenBreite(1);
+    };
+    const QString lang = "Gemarkung Oberdorf, Flur 12", kurz = "Flur 1";
+    std::vector<QString> viele(1500, kurz);
+    viele.insert(viele.begin() + 700, lang);
+    viele.insert(viele.begin() + 900, QString());
+    viele.push_back(lang);
+    const int nurLang = breite({lang});
+    EXPECT_GT(nurLang, breite({kurz}));
+    EXPECT_EQ(breite(viele), nurLang);
+    EXPECT_EQ(breite({kurz, QString(), lang, kurz, lang}), nurLang);
+    EXPECT_EQ(breite({QString(), QString()}), breite({}));
+}
+
 TEST(DataGrid, Suchen)
 {
     Raster r;
