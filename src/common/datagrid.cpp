@@ -232,9 +232,8 @@ DataGrid::DataGrid(QWidget* eltern, const QString& name)
     beschriftung = new QLabel(this);
     KlartextLabel(beschriftung);   // captions may name tables and files
     beschriftung->setAutoFillBackground(false);
-    beschriftung->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 palette(window), "
-        "stop:1 rgb(227,239,255)); padding: 2px 4px; font-weight: bold; }"));
+    // Its look is given when it is first shown: most grids never show a caption, and styling
+    // a widget is a large share of making a grid.
     beschriftung->hide();
 }
 
@@ -956,6 +955,10 @@ void DataGrid::Aktualisieren()
 
 void DataGrid::SetzeBeschriftung(const QString& text)
 {
+    if (!text.isEmpty() && beschriftung->styleSheet().isEmpty())
+        beschriftung->setStyleSheet(QStringLiteral(
+            "QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 palette(window), "
+            "stop:1 rgb(227,239,255)); padding: 2px 4px; font-weight: bold; }"));
     beschriftung->setText(text);
     beschriftung->setVisible(!text.isEmpty());
     updateGeometries();

@@ -590,6 +590,7 @@ TEST(DataGridWidget, SperreBeschriftungFilterUndKlick)
             titel = l;
     ASSERT_NE(titel, nullptr);
     EXPECT_TRUE(titel->isVisible());
+    EXPECT_TRUE(titel->font().bold());   // the caption bar's look
     const QRect kopf = r.g.horizontalHeader()->geometry();
     EXPECT_GE(kopf.top(), titel->geometry().bottom());
     EXPECT_GT(r.g.viewport()->geometry().top(), kopf.bottom() + 5);
