@@ -216,8 +216,9 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
     try {
         tmp.emplace(tempArbeitsverzeichnis);
         Datenbank& db = tmp->db;
-        WLDGETabellenAnlegen(db);
+        // The tables are made in the import's one transaction: no commit of their own.
         Transaktion t(db);
+        WLDGETabellenAnlegen(db);
         WLDGEKomplettImport imp(db, u);
 
         // Pre-pass: the line count and the land-use names.

@@ -176,41 +176,51 @@ const QStringList& WLDGEVerbundSpalten()
 
 void WLDGETabellenAnlegen(Datenbank& db)
 {
-    const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück"),
-                  adresse = QStringLiteral("tblAdresse"), gemFlur = QStringLiteral("tblGemFlur");
-    const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
-    db.Ausführen(TabelleSql(bestand, BestandFelderDef, true));
-    db.Ausführen(TabelleSql(flurstück, FlurstückFelderDef, false));
-    db.Ausführen(TabelleSql(adresse, BestandFelderDef, true));
-    db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyGrundbuch"), gb, true));
-    db.Ausführen(IndexSql(adresse, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
-    db.Ausführen(QStringLiteral("CREATE TABLE \"tblGemFlur\" (\"Gemarkung\" VARCHAR(255) COLLATE NOCASE, "
-                                "\"Flur\" VARCHAR(255) COLLATE NOCASE)"));
-    // The items of the list fields that the key records test for containment (street
-    // keys, land-use and classification codes, hint keys), so that each such record finds
-    // its few rows through an index instead of testing every row. Compared exactly, as
-    // instr() compares.
-    db.Ausführen(QStringLiteral("CREATE TABLE \"tblListenEintrag\" (\"Liste\" INTEGER, \"Eintrag\" TEXT, "
-                                "\"Zeile\" INTEGER)"));
-    db.Ausführen(IndexSql(QStringLiteral("tblListenEintrag"), QStringLiteral("Eintrag"),
-                          QStringLiteral("\"Liste\", \"Eintrag\""), false));
-    // The names appended by key records that wait for their row, in pieces (by statements).
-    db.Ausführen(QStringLiteral("CREATE TABLE \"tblAnhang\" (\"Zeile\" INTEGER, \"Feld\" INTEGER, \"Text\" TEXT)"));
-    db.Ausführen(IndexSql(QStringLiteral("tblAnhang"), QStringLiteral("Zeile"), QStringLiteral("\"Zeile\", \"Feld\""),
-                          false));
+    // One script, made once: the statements are the same for every import.
+    static const QString skript = [] {
+        const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück"),
+                      adresse = QStringLiteral("tblAdresse");
+        const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
+        QStringList s;
+        s << TabelleSql(bestand, BestandFelderDef, true) << TabelleSql(flurstück, FlurstückFelderDef, false)
+          << TabelleSql(adresse, BestandFelderDef, true)
+          << IndexSql(adresse, QStringLiteral("IDKeyGrundbuch"), gb, true)
+          << IndexSql(adresse, QStringLiteral("IDKeyLfd_Nr"), lfd, false)
+          << QStringLiteral("CREATE TABLE \"tblGemFlur\" (\"Gemarkung\" VARCHAR(255) COLLATE NOCASE, "
+                            "\"Flur\" VARCHAR(255) COLLATE NOCASE)");
+        // The items of the list fields that the key records test for containment (street
+        // keys, land-use and classification codes, hint keys), so that each such record finds
+        // its few rows through an index instead of testing every row. Compared exactly, as
+        // instr() compares.
+        s << QStringLiteral("CREATE TABLE \"tblListenEintrag\" (\"Liste\" INTEGER, \"Eintrag\" TEXT, "
+                            "\"Zeile\" INTEGER)")
+          << IndexSql(QStringLiteral("tblListenEintrag"), QStringLiteral("Eintrag"),
+                      QStringLiteral("\"Liste\", \"Eintrag\""), false);
+        // The names appended by key records that wait for their row, in pieces (by statements).
+        s << QStringLiteral("CREATE TABLE \"tblAnhang\" (\"Zeile\" INTEGER, \"Feld\" INTEGER, \"Text\" TEXT)")
+          << IndexSql(QStringLiteral("tblAnhang"), QStringLiteral("Zeile"), QStringLiteral("\"Zeile\", \"Feld\""),
+                      false);
+        return s.join(QStringLiteral(";\n"));
+    }();
+    db.Ausführen(skript);
 }
 
 // The indexes of the owner and parcel tables, built at once after the reading (cheaper
 // than keeping them up row by row; nothing while reading looks rows up through them).
 void WLDGEIndexeAnlegen(Datenbank& db)
 {
-    const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück");
-    const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
-    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false));
-    db.Ausführen(IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false));
-    db.Ausführen(IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")), false));
+    static const QString skript = [] {
+        const QString bestand = QStringLiteral("tblBestand"), flurstück = QStringLiteral("tblFlurstück");
+        const QString gb = Bezeichner(QStringLiteral("IDKeyGb")), lfd = Bezeichner(QStringLiteral("IDlfd_Nr"));
+        return QStringList{IndexSql(bestand, QStringLiteral("IDKeyGrundbuch"), gb, false),
+                           IndexSql(bestand, QStringLiteral("IDKeyLfd_Nr"), lfd, false),
+                           IndexSql(flurstück, QStringLiteral("IDKeyLfd_Nr"), lfd, false),
+                           IndexSql(flurstück, QStringLiteral("IDKeyGrundbuch"), gb, false),
+                           IndexSql(flurstück, QStringLiteral("IDKeyFlurstück"), Bezeichner(QStringLiteral("IDKeyFlst")),
+                                    false)}
+            .join(QStringLiteral(";\n"));
+    }();
+    db.Ausführen(skript);
 }
 
 // The keys that the key records test by equality get an index before the first record

@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -47,6 +48,13 @@ const std::array<int, 256>& TabelleMitSemikolon()
 }
 
 constexpr qint64 StückGröße = 1 << 20;
+
+// The piece read at once from a file: the file's length (one byte more, so that the read
+// meets its end), at least a small buffer, at most StückGröße.
+qsizetype Stück(const QFile& f)
+{
+    return qsizetype(std::clamp<qint64>(f.size() + 1, 4096, StückGröße));
+}
 
 }  // namespace
 
@@ -193,7 +201,7 @@ bool WLDGEZeilenStrom::Öffnen(const QString& datei, QString* fehler)
             *fehler = d->datei.errorString();
         return false;
     }
-    d->puffer.resize(StückGröße);
+    d->puffer.resize(Stück(d->datei));
     d->pos = d->ende = 0;
     d->eof = false;
     return true;
@@ -222,7 +230,7 @@ bool WLDGEZeilenStrom::Nächste(std::string_view* zeile)
             std::memmove(d->puffer.data(), d->puffer.constData() + d->pos, size_t(rest));
         d->pos = 0;
         d->ende = rest;
-        if (d->puffer.size() - d->ende < StückGröße / 2)
+        if (d->puffer.size() - d->ende < std::min<qsizetype>(d->puffer.size(), StückGröße) / 2)
             d->puffer.resize(d->puffer.size() * 2);
         const qint64 n = d->datei.read(d->puffer.data() + d->ende, d->puffer.size() - d->ende);
         if (n <= 0)
@@ -255,7 +263,7 @@ qint64 WLDGEZeilenZählen(const QString& datei)
     QFile f(datei);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    QByteArray puffer(StückGröße, Qt::Uninitialized);
+    QByteArray puffer(Stück(f), Qt::Uninitialized);
     qint64 zeilen = 0;
     char letztes = '\n';
     for (;;) {

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -57,15 +59,23 @@ bool XMLDatenLaden(const QStringList& dateien, DataGrid& grid, const AlbUmgebung
     const int nenner = grid.SpaltenNummer(QStringLiteral("Flurstück-Nenner"));
 
     AlbXmlLeser leser({ALBNameVornameUmdrehenWert == 1});
+    // A row's cells are gathered and the row appended at once: set one by one, each cell
+    // would write the whole row anew.
+    std::vector<QByteArray> werte(static_cast<std::size_t>(grid.SpaltenAnzahl()));
+    std::vector<std::string_view> zellen(werte.size());
     leser.zeileSchreiben = [&](const QHash<QString, QString>& satz) {
-        const int z = grid.ZeileHinzufügen();
+        for (QByteArray& w : werte)
+            w.clear();
         for (const auto& [s, f] : spalten)
-            grid.SetzeZelle(z, s, satz.value(f));
+            werte[std::size_t(s - 1)] = satz.value(f).toUtf8();
         const QString flst = satz.value(QStringLiteral("Flurstück"));
         if (zähler)
-            grid.SetzeZelle(z, zähler, FlurstückZähler(flst));
+            werte[std::size_t(zähler - 1)] = FlurstückZähler(flst).toUtf8();
         if (nenner)
-            grid.SetzeZelle(z, nenner, FlurstückNenner(flst));
+            werte[std::size_t(nenner - 1)] = FlurstückNenner(flst).toUtf8();
+        for (std::size_t i = 0; i < werte.size(); ++i)
+            zellen[i] = std::string_view(werte[i].constData(), std::size_t(werte[i].size()));
+        grid.ZeileHinzufügenUtf8(zellen.data(), int(zellen.size()));
     };
     auto ende = [&] {
         grid.SetzeSperre(false);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
@@ -231,9 +232,8 @@ DataGrid::DataGrid(QWidget* eltern, const QString& name)
     beschriftung = new QLabel(this);
     KlartextLabel(beschriftung);   // captions may name tables and files
     beschriftung->setAutoFillBackground(false);
-    beschriftung->setStyleSheet(QStringLiteral(
-        "QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 palette(window), "
-        "stop:1 rgb(227,239,255)); padding: 2px 4px; font-weight: bold; }"));
+    // Its look is given when it is first shown: most grids never show a caption, and styling
+    // a widget is a large share of making a grid.
     beschriftung->hide();
 }
 
@@ -425,10 +425,19 @@ void DataGrid::SpalteAnInhaltAnpassen(int n)
     // they are, and laying out a text of many thousand characters for each sampled row
     // would take seconds.
     constexpr qsizetype gemessen = 1000;
+    // Rows of a join repeat their texts: each distinct text is laid out once.
+    QSet<QString> schonGemessen;
     auto messen = [&](int von, int bis) {
         for (int z = std::max(1, von); z <= std::min(zeilen, bis); ++z) {
-            const QString t = Anzeige(z - 1, n - 1);
-            px = std::max(px, fm.horizontalAdvance(t.size() > gemessen ? t.left(gemessen) : t) + 8);
+            QString t = Anzeige(z - 1, n - 1);
+            if (t.isEmpty())
+                continue;
+            if (t.size() > gemessen)
+                t.truncate(gemessen);
+            if (schonGemessen.contains(t))
+                continue;
+            px = std::max(px, fm.horizontalAdvance(t) + 8);
+            schonGemessen.insert(t);
         }
     };
     // A sample keeps this fast on a million rows: the first rows and those in view.
@@ -946,6 +955,10 @@ void DataGrid::Aktualisieren()
 
 void DataGrid::SetzeBeschriftung(const QString& text)
 {
+    if (!text.isEmpty() && beschriftung->styleSheet().isEmpty())
+        beschriftung->setStyleSheet(QStringLiteral(
+            "QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 palette(window), "
+            "stop:1 rgb(227,239,255)); padding: 2px 4px; font-weight: bold; }"));
     beschriftung->setText(text);
     beschriftung->setVisible(!text.isEmpty());
     updateGeometries();

@@ -8,7 +8,10 @@
 // of long texts. A cell of TeilenAb bytes or more is kept there once for every row that holds
 // the same text (many rows of a join often carry one long text), counted by its rows.
 // A changed row is written anew at the end; the space of the old record is counted and
-// given back by a compaction once more than half of the blocks is dead.
+// given back by a compaction once more than half of the blocks is dead. The first block is
+// small and each next one twice the size of the one before, up to BlockGröße: a grid of a
+// few rows takes a few kilobytes, a county's grid fills blocks of the full size.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,21 +33,31 @@ class DataGridSpeicher
         void operator()(char* p) const { std::free(p); }
     };
     using Block = std::unique_ptr<char[], Freigabe>;
-    // A block on 2 MiB boundaries, offered to the kernel for huge pages: a large grid is
-    // filled with far fewer page faults.
-    static Block NeuerBlock(std::size_t länge)
+    static constexpr std::size_t Seite = std::size_t(2) << 20;
+    // A block of at least `länge` bytes; answers its size. From 2 MiB on a block lies on
+    // 2 MiB boundaries, offered to the kernel for huge pages: a large grid is filled with
+    // far fewer page faults.
+    static Block NeuerBlock(std::size_t länge, std::size_t* größe)
     {
-        constexpr std::size_t seite = std::size_t(2) << 20;
-        const std::size_t größe = (länge + seite - 1) / seite * seite;
-        char* p = static_cast<char*>(std::aligned_alloc(seite, größe));
+        if (länge < Seite) {
+            char* p = static_cast<char*>(std::malloc(länge));
+            if (!p)
+                throw std::bad_alloc();
+            *größe = länge;
+            return Block(p);
+        }
+        *größe = (länge + Seite - 1) / Seite * Seite;
+        char* p = static_cast<char*>(std::aligned_alloc(Seite, *größe));
         if (!p)
             throw std::bad_alloc();
-        ::madvise(p, größe, MADV_HUGEPAGE);
+        ::madvise(p, *größe, MADV_HUGEPAGE);
         return Block(p);
     }
 
 public:
     static constexpr std::size_t BlockGröße = std::size_t(8) << 20;
+    // The size of the first block.
+    static constexpr std::size_t ErsterBlock = std::size_t(16) << 10;
     // Cells from this length on are shared between the rows that hold the same text.
     static constexpr std::size_t TeilenAb = 1024;
 
@@ -52,7 +65,7 @@ public:
     void Leeren()
     {
         blöcke.clear();
-        belegt = 0;
+        belegt = blockEnde = nächsterBlock = blockBytes = 0;
         zeilen.clear();
         tot = lebend = 0;
         texte.clear();
@@ -128,7 +141,7 @@ public:
     }
 
     // The blocks and the shared texts.
-    std::size_t Bytes() const { return blöcke.size() * BlockGröße + textBytes; }
+    std::size_t Bytes() const { return blockBytes + textBytes; }
     // The number of shared texts held.
     std::size_t GeteilteTexte() const { return textIndex.size(); }
 
@@ -275,13 +288,20 @@ private:
     {
         if (länge > BlockGröße) {
             // A record of its own size, in a block of its own.
-            blöcke.push_back(NeuerBlock(länge));
+            std::size_t größe;
+            blöcke.push_back(NeuerBlock(länge, &größe));
+            blockBytes += größe;
             *pos = std::uint64_t(blöcke.size() - 1) << 32;
-            belegt = BlockGröße;  // the next record starts a new block
+            belegt = blockEnde;  // the next record starts a new block
             return blöcke.back().get();
         }
-        if (blöcke.empty() || belegt + länge > BlockGröße) {
-            blöcke.push_back(NeuerBlock(BlockGröße));
+        if (blöcke.empty() || belegt + länge > blockEnde) {
+            // Twice the last block of the growth, and at least the record's size.
+            nächsterBlock = nächsterBlock == 0 ? ErsterBlock : std::min(BlockGröße, nächsterBlock * 2);
+            while (nächsterBlock < länge)
+                nächsterBlock *= 2;
+            blöcke.push_back(NeuerBlock(nächsterBlock, &blockEnde));
+            blockBytes += blockEnde;
             belegt = 0;
         }
         *pos = (std::uint64_t(blöcke.size() - 1) << 32) | belegt;
@@ -295,7 +315,7 @@ private:
         std::vector<Block> alt;
         alt.swap(blöcke);
         const std::vector<std::uint64_t> altZeilen = zeilen;
-        belegt = 0;
+        belegt = blockEnde = nächsterBlock = blockBytes = 0;
         tot = lebend = 0;
         for (std::size_t i = 0; i < altZeilen.size(); ++i) {
             const char* satz = alt[altZeilen[i] >> 32].get() + (altZeilen[i] & 0xffffffffu);
@@ -309,7 +329,9 @@ private:
     }
 
     std::vector<Block> blöcke;
-    std::size_t belegt = 0;
+    // The bytes used of the last block of the growth, its size, the size that growth has
+    // reached, and the size of all blocks.
+    std::size_t belegt = 0, blockEnde = 0, nächsterBlock = 0, blockBytes = 0;
     std::vector<std::uint64_t> zeilen;
     std::size_t tot = 0, lebend = 0;
 

@@ -207,8 +207,9 @@ Datenbank Datenbank::Erstellen(const QString& pfad)
         throw;
     }
     Datenbank d(kern);
-    // Writes the header now, so that the file is a database from the start.
-    d.Ausführen(QStringLiteral("PRAGMA encoding = 'UTF-8'; PRAGMA user_version = 0; VACUUM;"));
+    // Writes the header now, so that the file is a database from the start: setting the
+    // user version writes the first page (a VACUUM of the empty file would copy it anew).
+    d.Ausführen(QStringLiteral("PRAGMA encoding = 'UTF-8'; PRAGMA user_version = 0;"));
     JetFunktionenRegistrieren(d);
     return d;
 }

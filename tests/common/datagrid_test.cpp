@@ -226,6 +226,31 @@ TEST(DataGrid, SortierungNimmtAuswahlUndHäkchenMit)
     EXPECT_EQ(r.g.AusgewählteZeile(1), 0);
 }
 
+TEST(DataGrid, SpalteAnInhaltAnpassenNimmtDenBreitestenText)
+{
+    // The fitted width follows the widest text of the sampled rows, however often the
+    // narrower ones repeat and wherever the widest stands among them; empty cells and a
+    // text of the width of one already measured change nothing.
+    auto breite = [](const std::vector<QString>& zellen) {
+        DataGrid g;
+        g.SpalteHinzufügen("A", "A", 100);
+        for (const QString& z : zellen)
+            g.ZeileHinzufügen(z);
+        g.SpalteAnInhaltAnpassen(1);
+        return g.SpaltenBreite(1);
+    };
+    const QString lang = "Gemarkung Oberdorf, Flur 12", kurz = "Flur 1";
+    std::vector<QString> viele(1500, kurz);
+    viele.insert(viele.begin() + 700, lang);
+    viele.insert(viele.begin() + 900, QString());
+    viele.push_back(lang);
+    const int nurLang = breite({lang});
+    EXPECT_GT(nurLang, breite({kurz}));
+    EXPECT_EQ(breite(viele), nurLang);
+    EXPECT_EQ(breite({kurz, QString(), lang, kurz, lang}), nurLang);
+    EXPECT_EQ(breite({QString(), QString()}), breite({}));
+}
+
 TEST(DataGrid, Suchen)
 {
     Raster r;
@@ -499,6 +524,47 @@ TEST(DataGridSpeicher, LangeTexteGeteilt)
     EXPECT_EQ(s.GeteilteTexte(), 0u);
 }
 
+TEST(DataGridSpeicher, KleinerAnfangWächstUndBehältJedeZeile)
+{
+    // A grid of a few rows takes a few kilobytes, not a block of megabytes.
+    DataGridSpeicher s;
+    EXPECT_EQ(s.Bytes(), 0u);
+    std::string_view eine[] = {"1", "Gemarkung"};
+    s.Anhängen(eine, 2);
+    EXPECT_LE(s.Bytes(), std::size_t(64) << 10);
+    // A record of 100 kB, larger than the early blocks while they are still small, then
+    // rows across many blocks of growing and of full size: every row keeps its cells.
+    std::vector<std::string> breit;
+    for (int i = 0; i < 100; ++i)
+        breit.push_back(std::to_string(i) + std::string(998, 'b'));
+    const std::vector<std::string_view> z(breit.begin(), breit.end());
+    s.Anhängen(z.data(), int(z.size()));
+    const std::string groß(3u << 20, 'G');
+    std::vector<std::string> texte;
+    for (int i = 0; i < 20000; ++i)
+        texte.push_back(std::to_string(i) + std::string(900, char('a' + i % 26)));
+    for (int i = 0; i < 20000; ++i) {
+        std::string_view zeile[] = {texte[std::size_t(i)], i == 7 ? std::string_view(groß) : std::string_view("k")};
+        s.Anhängen(zeile, 2);
+    }
+    ASSERT_EQ(s.Anzahl(), 20002u);
+    EXPECT_EQ(s.Zelle(std::size_t(0), 1), "Gemarkung");
+    for (int i : {0, 1, 99})
+        EXPECT_EQ(s.Zelle(1, i), breit[std::size_t(i)]) << i;
+    for (std::size_t i = 0; i < 20000; ++i) {
+        ASSERT_EQ(s.Zelle(i + 2, 0), texte[i]) << i;
+        ASSERT_EQ(s.Zelle(i + 2, 1), i == 7 ? std::string_view(groß) : std::string_view("k")) << i;
+    }
+    // About 18 MB of records and one shared text of 3 MB: the blocks hold them with little
+    // to spare, and emptied the store starts small again.
+    EXPECT_LT(s.Bytes(), std::size_t(40) << 20);
+    s.Leeren();
+    EXPECT_EQ(s.Bytes(), 0u);
+    s.Anhängen(eine, 2);
+    EXPECT_LE(s.Bytes(), std::size_t(64) << 10);
+    EXPECT_EQ(s.Zelle(std::size_t(0), 1), "Gemarkung");
+}
+
 TEST(DataGridWidget, SperreBeschriftungFilterUndKlick)
 {
     Raster r;
@@ -524,6 +590,7 @@ TEST(DataGridWidget, SperreBeschriftungFilterUndKlick)
             titel = l;
     ASSERT_NE(titel, nullptr);
     EXPECT_TRUE(titel->isVisible());
+    EXPECT_TRUE(titel->font().bold());   // the caption bar's look
     const QRect kopf = r.g.horizontalHeader()->geometry();
     EXPECT_GE(kopf.top(), titel->geometry().bottom());
     EXPECT_GT(r.g.viewport()->geometry().top(), kopf.bottom() + 5);

@@ -29,3 +29,18 @@ TEST_F(DbTest, NewDatabasesAreForTheUserAlone)
     EXPECT_THROW(Datenbank::Erstellen(Pfad(QStringLiteral("verweis.sqlite"))), DBFehler);
     EXPECT_EQ(QFileInfo(ziel.fileName()).size(), 0);
 }
+
+TEST_F(DbTest, NewDatabaseIsADatabaseFileFromTheStart)
+{
+    // Before anything is stored the file already holds its header (one page), so that
+    // another program opening it by name finds a database and not an empty file, in UTF-8.
+    Datenbank db = Neu(QStringLiteral("leer.sqlite"));
+    QFile f(Pfad(QStringLiteral("leer.sqlite")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray kopf = f.readAll();
+    EXPECT_EQ(kopf.size(), 4096);
+    EXPECT_TRUE(kopf.startsWith(QByteArray("SQLite format 3\0", 16)));
+    Datenbank zweite = Datenbank::Öffnen(Pfad(QStringLiteral("leer.sqlite")), true);
+    EXPECT_EQ(zweite.Einzelwert(QStringLiteral("PRAGMA encoding")).Text(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(zweite.Einzelwert(QStringLiteral("SELECT count(*) FROM sqlite_master")).Text(), QStringLiteral("0"));
+}
