@@ -35,7 +35,8 @@ class DXFBytes
 {
 public:
     using Ziel = std::function<void(const char*, qsizetype)>;
-    explicit DXFBytes(Ziel ziel) : ziel(std::move(ziel)) { puffer.reserve(Grenze + 4096); }
+    // The buffer grows with what is written, up to one block, and keeps its room after that.
+    explicit DXFBytes(Ziel ziel) : ziel(std::move(ziel)) {}
     DXFBytes(const DXFBytes&) = delete;
     DXFBytes& operator=(const DXFBytes&) = delete;
 

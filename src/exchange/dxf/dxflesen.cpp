@@ -118,7 +118,7 @@ public:
             return;
         std::shared_ptr<Stapel> fertig = std::move(stapel);
         std::shared_ptr<Speicher> s = speicher;
-        Neu();
+        Neu(fertig.get());
         arbeiter.Geben([s, fertig] { s->Schreiben(*fertig); });
     }
     // Every row stored; a failure of the storing side comes back here.
@@ -129,13 +129,17 @@ public:
     }
 
 private:
-    void Neu()
+    // A stretch takes the room the one before it needed: a small file never sets aside the
+    // room of a full stretch, a large one grows its first stretch only.
+    void Neu(const Stapel* vorher = nullptr)
     {
         erstes = 0;
         stapel = std::make_shared<Stapel>();
-        stapel->bytes.reserve(1 << 20);
-        stapel->felder.reserve(8192 * 8);
-        stapel->zeilen.reserve(8192);
+        if (vorher) {
+            stapel->bytes.reserve(vorher->bytes.size());
+            stapel->felder.reserve(vorher->felder.size());
+            stapel->zeilen.reserve(vorher->zeilen.size());
+        }
     }
     std::shared_ptr<Speicher> speicher;
     std::shared_ptr<Stapel> stapel;

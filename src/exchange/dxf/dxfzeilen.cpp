@@ -148,8 +148,8 @@ bool DXFDatei::Öffnen(const QString& zielPfad, QString* fehler)
         return false;
     }
     datei = std::move(f);
+    // The block grows with the drawing up to its size and keeps its room after that.
     block.clear();
-    block.reserve(BlockGröße + 4096);
     return true;
 }
 
