@@ -49,21 +49,32 @@ private:
     std::vector<std::string> puffer;
 };
 
+// A staging table in one statement, each field declared as the database layer declares a
+// text field (compared case-blind): the same table as created with its first field and the
+// others added, without rebuilding the schema once per step.
 void TabelleAnlegen(Datenbank& db, const QString& tabelle, const QStringList& felder)
 {
-    if (!DAO_CreatedNewTable(db, tabelle, felder.first(), dbText))
+    QStringList spalten;
+    for (const QString& f : felder)
+        spalten << Bezeichner(f) + QStringLiteral(" VARCHAR(%1) COLLATE NOCASE").arg(StandardTextBreite);
+    try {
+        db.Ausführen(QStringLiteral("CREATE TABLE ") + Bezeichner(tabelle) + QStringLiteral(" (") +
+                     spalten.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } catch (const DBFehler&) {
         throw DBFehler(3010, QStringLiteral("Die Tabelle '%1' konnte nicht angelegt werden.").arg(tabelle));
-    std::vector<std::pair<QString, int>> rest;
-    for (qsizetype i = 1; i < felder.size(); ++i)
-        rest.emplace_back(felder[i], dbText);
-    if (DAO_CreateFields(db, tabelle, rest) != int(rest.size()))
-        throw DBFehler(3010, QStringLiteral("Die Felder der Tabelle '%1' konnten nicht angelegt werden.").arg(tabelle));
+    }
 }
 
+// An index under the database layer's name for it ("<table>.<name>").
 void IndexAnlegen(Datenbank& db, const QString& tabelle, const QString& feld, const QString& name)
 {
-    if (!DAO_CreateIndex(db, tabelle, feld, false, false, name))
+    const QString index = tabelle + QLatin1Char('.') + (name.isEmpty() ? feld : name);
+    try {
+        db.Ausführen(QStringLiteral("CREATE INDEX ") + Bezeichner(index) + QStringLiteral(" ON ") + Bezeichner(tabelle) +
+                     QStringLiteral(" (") + Bezeichner(feld) + QLatin1Char(')'));
+    } catch (const DBFehler&) {
         throw DBFehler(3010, QStringLiteral("Der Index '%1' der Tabelle '%2' konnte nicht angelegt werden.").arg(name, tabelle));
+    }
 }
 
 bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.size()) == a; }
