@@ -250,12 +250,17 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         // so that memory stays the same for any size of file.
         db.Arbeitsmodus();
         db.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA temp_store = FILE; PRAGMA cache_size = -16384"));
-        TabelleAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK,Nr,EbeneArt,Y,X,YXH,H").split(QLatin1Char(',')));
-        TabelleAnlegen(db, QStringLiteral("GGLI"),
-                       QStringLiteral("LI,PK1,PK2,EbeneArt,Radius,Richtung,PK1yx,PK2yx,PK1y,PK1x,PK2y,PK2x").split(QLatin1Char(',')));
-        TabelleAnlegen(db, QStringLiteral("GGTE"), QStringLiteral("TE,TXPos,EbeneArt,Y,X,YX,TX").split(QLatin1Char(',')));
-        TabelleAnlegen(db, QStringLiteral("GGSCH"),
-                       QStringLiteral("SCH,SCHPos,EbeneArt,Abstand,Winkel,Typ,Y,X,YX").split(QLatin1Char(',')));
+        // The tables in one step: one write of the schema, not one for each.
+        {
+            Transaktion t(db);
+            TabelleAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK,Nr,EbeneArt,Y,X,YXH,H").split(QLatin1Char(',')));
+            TabelleAnlegen(db, QStringLiteral("GGLI"),
+                           QStringLiteral("LI,PK1,PK2,EbeneArt,Radius,Richtung,PK1yx,PK2yx,PK1y,PK1x,PK2y,PK2x").split(QLatin1Char(',')));
+            TabelleAnlegen(db, QStringLiteral("GGTE"), QStringLiteral("TE,TXPos,EbeneArt,Y,X,YX,TX").split(QLatin1Char(',')));
+            TabelleAnlegen(db, QStringLiteral("GGSCH"),
+                           QStringLiteral("SCH,SCHPos,EbeneArt,Abstand,Winkel,Typ,Y,X,YX").split(QLatin1Char(',')));
+            t.Bestätigen();
+        }
 
         GGVisBezug bezug;
         {
@@ -269,7 +274,9 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         }
         f.close();
 
-        // The indexes are built once over the filled tables rather than kept up row by row.
+        // The indexes are built once over the filled tables rather than kept up row by row,
+        // in the step that then looks up the end points.
+        Transaktion t(db);
         IndexAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK"), QString());
         IndexAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("Nr"), QStringLiteral("NR"));
         IndexAnlegen(db, QStringLiteral("GGLI"), QStringLiteral("LI"), QString());
@@ -277,7 +284,6 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         // The end points: the first point with the key (in the order the index yields
         // equal keys); an end point is only looked up when the start point was found.
         const QString schlüssel = bezug == GGVisBezug::KafPlot ? QStringLiteral("\"Nr\"") : QStringLiteral("\"PK\"");
-        Transaktion t(db);
         db.Ausführen(QStringLiteral("UPDATE \"GGLI\" SET (\"PK1y\", \"PK1x\", \"PK1yx\") = (SELECT \"Y\", \"X\", \"YXH\" "
                                     "FROM \"GGPK\" WHERE %1 = \"GGLI\".\"PK1\" ORDER BY rowid LIMIT 1) "
                                     "WHERE trim(\"PK1\") <> ''")
