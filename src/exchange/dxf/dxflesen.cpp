@@ -129,16 +129,17 @@ public:
     }
 
 private:
-    // A stretch takes the room the one before it needed: a small file never sets aside the
-    // room of a full stretch, a large one grows its first stretch only.
+    // The first stretch grows with the rows, so that a small file never sets aside the room
+    // of a full stretch; every later one, in a file large enough to fill one, takes that
+    // room at once.
     void Neu(const Stapel* vorher = nullptr)
     {
         erstes = 0;
         stapel = std::make_shared<Stapel>();
         if (vorher) {
-            stapel->bytes.reserve(vorher->bytes.size());
-            stapel->felder.reserve(vorher->felder.size());
-            stapel->zeilen.reserve(vorher->zeilen.size());
+            stapel->bytes.reserve(1 << 20);
+            stapel->felder.reserve(8192 * 8);
+            stapel->zeilen.reserve(8192);
         }
     }
     void Abgeben()
