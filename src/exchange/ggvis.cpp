@@ -49,21 +49,32 @@ private:
     std::vector<std::string> puffer;
 };
 
+// A staging table in one statement, each field declared as the database layer declares a
+// text field (compared case-blind): the same table as created with its first field and the
+// others added, without rebuilding the schema once per step.
 void TabelleAnlegen(Datenbank& db, const QString& tabelle, const QStringList& felder)
 {
-    if (!DAO_CreatedNewTable(db, tabelle, felder.first(), dbText))
+    QStringList spalten;
+    for (const QString& f : felder)
+        spalten << Bezeichner(f) + QStringLiteral(" VARCHAR(%1) COLLATE NOCASE").arg(StandardTextBreite);
+    try {
+        db.Ausführen(QStringLiteral("CREATE TABLE ") + Bezeichner(tabelle) + QStringLiteral(" (") +
+                     spalten.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } catch (const DBFehler&) {
         throw DBFehler(3010, QStringLiteral("Die Tabelle '%1' konnte nicht angelegt werden.").arg(tabelle));
-    std::vector<std::pair<QString, int>> rest;
-    for (qsizetype i = 1; i < felder.size(); ++i)
-        rest.emplace_back(felder[i], dbText);
-    if (DAO_CreateFields(db, tabelle, rest) != int(rest.size()))
-        throw DBFehler(3010, QStringLiteral("Die Felder der Tabelle '%1' konnten nicht angelegt werden.").arg(tabelle));
+    }
 }
 
+// An index under the database layer's name for it ("<table>.<name>").
 void IndexAnlegen(Datenbank& db, const QString& tabelle, const QString& feld, const QString& name)
 {
-    if (!DAO_CreateIndex(db, tabelle, feld, false, false, name))
+    const QString index = tabelle + QLatin1Char('.') + (name.isEmpty() ? feld : name);
+    try {
+        db.Ausführen(QStringLiteral("CREATE INDEX ") + Bezeichner(index) + QStringLiteral(" ON ") + Bezeichner(tabelle) +
+                     QStringLiteral(" (") + Bezeichner(feld) + QLatin1Char(')'));
+    } catch (const DBFehler&) {
         throw DBFehler(3010, QStringLiteral("Der Index '%1' der Tabelle '%2' konnte nicht angelegt werden.").arg(name, tabelle));
+    }
 }
 
 bool BeginntMit(std::string_view s, std::string_view a) { return s.substr(0, a.size()) == a; }
@@ -239,12 +250,17 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         // so that memory stays the same for any size of file.
         db.Arbeitsmodus();
         db.Ausführen(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA temp_store = FILE; PRAGMA cache_size = -16384"));
-        TabelleAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK,Nr,EbeneArt,Y,X,YXH,H").split(QLatin1Char(',')));
-        TabelleAnlegen(db, QStringLiteral("GGLI"),
-                       QStringLiteral("LI,PK1,PK2,EbeneArt,Radius,Richtung,PK1yx,PK2yx,PK1y,PK1x,PK2y,PK2x").split(QLatin1Char(',')));
-        TabelleAnlegen(db, QStringLiteral("GGTE"), QStringLiteral("TE,TXPos,EbeneArt,Y,X,YX,TX").split(QLatin1Char(',')));
-        TabelleAnlegen(db, QStringLiteral("GGSCH"),
-                       QStringLiteral("SCH,SCHPos,EbeneArt,Abstand,Winkel,Typ,Y,X,YX").split(QLatin1Char(',')));
+        // The tables in one step: one write of the schema, not one for each.
+        {
+            Transaktion t(db);
+            TabelleAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK,Nr,EbeneArt,Y,X,YXH,H").split(QLatin1Char(',')));
+            TabelleAnlegen(db, QStringLiteral("GGLI"),
+                           QStringLiteral("LI,PK1,PK2,EbeneArt,Radius,Richtung,PK1yx,PK2yx,PK1y,PK1x,PK2y,PK2x").split(QLatin1Char(',')));
+            TabelleAnlegen(db, QStringLiteral("GGTE"), QStringLiteral("TE,TXPos,EbeneArt,Y,X,YX,TX").split(QLatin1Char(',')));
+            TabelleAnlegen(db, QStringLiteral("GGSCH"),
+                           QStringLiteral("SCH,SCHPos,EbeneArt,Abstand,Winkel,Typ,Y,X,YX").split(QLatin1Char(',')));
+            t.Bestätigen();
+        }
 
         GGVisBezug bezug;
         {
@@ -258,7 +274,9 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         }
         f.close();
 
-        // The indexes are built once over the filled tables rather than kept up row by row.
+        // The indexes are built once over the filled tables rather than kept up row by row,
+        // in the step that then looks up the end points.
+        Transaktion t(db);
         IndexAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("PK"), QString());
         IndexAnlegen(db, QStringLiteral("GGPK"), QStringLiteral("Nr"), QStringLiteral("NR"));
         IndexAnlegen(db, QStringLiteral("GGLI"), QStringLiteral("LI"), QString());
@@ -266,7 +284,6 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
         // The end points: the first point with the key (in the order the index yields
         // equal keys); an end point is only looked up when the start point was found.
         const QString schlüssel = bezug == GGVisBezug::KafPlot ? QStringLiteral("\"Nr\"") : QStringLiteral("\"PK\"");
-        Transaktion t(db);
         db.Ausführen(QStringLiteral("UPDATE \"GGLI\" SET (\"PK1y\", \"PK1x\", \"PK1yx\") = (SELECT \"Y\", \"X\", \"YXH\" "
                                     "FROM \"GGPK\" WHERE %1 = \"GGLI\".\"PK1\" ORDER BY rowid LIMIT 1) "
                                     "WHERE trim(\"PK1\") <> ''")

@@ -113,13 +113,16 @@ bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&
     }
     // Read in blocks so that the memory does not grow with the file; a line ends at LF,
     // CR LF or CR. Files in UTF-8 are taken as such, all others as Windows-1252.
+    // A block is at most 1 MB and no larger than the file needs: a small file is read
+    // without setting aside the room of a large one.
+    const qint64 blockGröße = std::clamp<qint64>(f.size() + 1, 1 << 16, 1 << 20);
     QByteArray rest;
     bool utf8 = false, erster = true, nachCr = false, weiter = true;
     auto ausgeben = [&](const char* p, qsizetype n) {
         weiter = zeile(utf8 ? QString::fromUtf8(p, n) : VonAnsi(p, n));
     };
     while (true) {
-        QByteArray block = f.read(1 << 20);
+        QByteArray block = f.read(blockGröße);
         if (block.isEmpty())
             break;
         if (erster) {

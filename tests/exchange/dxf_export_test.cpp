@@ -157,14 +157,16 @@ Verweigert LesenVerweigert(const QString& ordner, int linien, int verweigert)
 
 TEST_F(DxfExport, ReadPassReportsAStoringFailureOfItsLastRows)
 {
-    // The rows go to the database in stretches of 8192 on a worker of their own. A refused
-    // row in the last stretch fails the pass, whether that stretch is full (handed over with
-    // its last row) or holds one row (handed over at the end of the file); without a refusal
-    // every row arrives.
+    // The rows go to the database in stretches of 8192 on a worker of their own; a file of
+    // one stretch or less is stored at its end by the reading side. A refused row in the
+    // last stretch fails the pass, whether that stretch is full (handed over with its last
+    // row) or holds one row (handed over at the end of the file), and so does one in a file
+    // too small for the worker; without a refusal every row arrives.
     constexpr int stapel = 8192;
     struct { int linien, verweigert; } fälle[] = {
         {2 * stapel, 2 * stapel}, {2 * stapel + 1, 2 * stapel + 1}, {2 * stapel + 1, 2 * stapel},
         {2 * stapel, 0}, {2 * stapel + 1, 0},
+        {1, 1}, {stapel - 1, stapel / 2}, {stapel, stapel}, {stapel - 1, 0}, {stapel, 0},
     };
     for (const auto& f : fälle) {
         const Verweigert v = LesenVerweigert(ordner, f.linien, f.verweigert);

@@ -87,6 +87,31 @@ TEST(GGVis, RandfaelleDesLesers)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The staging tables and indexes as the map reads them: every field text compared
+// case-blind, as the database layer declares a text field, and the three indexes of the
+// end-point lookup under the layer's names.
+TEST(GGVis, TabellenUndIndizesDesStagings)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("tmp_dao_GGVis.sqlite"));
+    ASSERT_EQ(GGVis(Fixture("leser_randfaelle.out"), db), QString());
+    auto tabelle = [](const char* name, std::initializer_list<const char*> felder) {
+        QStringList f;
+        for (const char* n : felder)
+            f << QStringLiteral("\"%1\" VARCHAR(255) COLLATE NOCASE").arg(QString::fromLatin1(n));
+        return QStringLiteral("%1|CREATE TABLE \"%1\" (%2)").arg(QString::fromLatin1(name), f.join(U(", ")));
+    };
+    EXPECT_EQ(Zeilen(db, U("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+              (QStringList{tabelle("GGPK", {"PK", "Nr", "EbeneArt", "Y", "X", "YXH", "H"}),
+                           tabelle("GGLI", {"LI", "PK1", "PK2", "EbeneArt", "Radius", "Richtung", "PK1yx", "PK2yx",
+                                            "PK1y", "PK1x", "PK2y", "PK2x"}),
+                           tabelle("GGTE", {"TE", "TXPos", "EbeneArt", "Y", "X", "YX", "TX"}),
+                           tabelle("GGSCH", {"SCH", "SCHPos", "EbeneArt", "Abstand", "Winkel", "Typ", "Y", "X", "YX"})}));
+    EXPECT_EQ(Zeilen(db, U("SELECT sql FROM sqlite_master WHERE type = 'index' ORDER BY name")),
+              (QStringList{U("CREATE INDEX \"GGLI.LI\" ON \"GGLI\" (\"LI\")"), U("CREATE INDEX \"GGPK.NR\" ON \"GGPK\" (\"Nr\")"),
+                           U("CREATE INDEX \"GGPK.PK\" ON \"GGPK\" (\"PK\")")}));
+}
+
 TEST(GGVis, BezugsartAusDenMarken)
 {
     QTemporaryDir dir;

@@ -35,7 +35,7 @@ class DXFBytes
 {
 public:
     using Ziel = std::function<void(const char*, qsizetype)>;
-    explicit DXFBytes(Ziel ziel) : ziel(std::move(ziel)) { puffer.reserve(Grenze + 4096); }
+    explicit DXFBytes(Ziel ziel) : ziel(std::move(ziel)) {}
     DXFBytes(const DXFBytes&) = delete;
     DXFBytes& operator=(const DXFBytes&) = delete;
 
@@ -45,11 +45,15 @@ public:
         puffer.append("\r\n", 2);
     }
     void Wert(const DXFName& n) { Zeile(n.Bytes()); }
-    // After each record: a full buffer goes out.
+    // After each record: a full buffer goes out. The buffer starts small, so that a small
+    // drawing takes little room; once it holds a sixteenth of a block it takes the whole
+    // block's room at once and keeps it, rather than growing past it by doubling.
     void Gesetzt()
     {
         if (puffer.size() >= Grenze)
             Leeren();
+        else if (puffer.size() >= Grenze / 16 && puffer.capacity() < Grenze + 4096)
+            puffer.reserve(Grenze + 4096);
     }
     void Leeren();
 

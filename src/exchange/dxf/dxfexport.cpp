@@ -435,8 +435,13 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         lauf.db.Arbeitsmodus();
         // A bounded cache and sorts on disk: the run's memory must not grow with the file.
         lauf.db.Ausführen(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = FILE"));
-        DXFStagingAnlegen(lauf.db);
-        IndizesAnlegen(lauf.db);
+        // The tables and indexes in one step: one write of the schema, not one for each.
+        {
+            Transaktion t(lauf.db);
+            DXFStagingAnlegen(lauf.db);
+            IndizesAnlegen(lauf.db);
+            t.Bestätigen();
+        }
         {
             Transaktion t(lauf.db);
             DXFLesen(lauf, grafbat);

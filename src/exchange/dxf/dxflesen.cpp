@@ -98,7 +98,8 @@ private:
 };
 
 // Collects the rows on the reading thread and hands them over in stretches: the file is
-// read while the rows before are stored.
+// read while the rows before are stored. A file of one stretch or less has nothing to read
+// meanwhile: its rows are stored on the reading thread at the end, and no worker starts.
 class Stapelwerk
 {
 public:
@@ -109,8 +110,37 @@ public:
     {
         stapel->zeilen.push_back({tabelle, std::uint8_t(stapel->felder.size() - erstes), erstes});
         erstes = std::uint32_t(stapel->felder.size());
-        if (stapel->zeilen.size() >= 8192)
+        if (stapel->zeilen.size() >= 8192) {
+            if (!arbeiter)
+                arbeiter = std::make_unique<DXFArbeiter>(4);
             Abgeben();
+        }
+    }
+    // Every row stored; a failure of the storing side comes back here.
+    void Beenden()
+    {
+        if (!arbeiter) {
+            speicher->Schreiben(*stapel);
+            stapel->zeilen.clear();
+            return;
+        }
+        Abgeben();
+        arbeiter->Beenden();
+    }
+
+private:
+    // The first stretch grows with the rows, so that a small file never sets aside the room
+    // of a full stretch; every later one, in a file large enough to fill one, takes that
+    // room at once.
+    void Neu(const Stapel* vorher = nullptr)
+    {
+        erstes = 0;
+        stapel = std::make_shared<Stapel>();
+        if (vorher) {
+            stapel->bytes.reserve(1 << 20);
+            stapel->felder.reserve(8192 * 8);
+            stapel->zeilen.reserve(8192);
+        }
     }
     void Abgeben()
     {
@@ -118,29 +148,13 @@ public:
             return;
         std::shared_ptr<Stapel> fertig = std::move(stapel);
         std::shared_ptr<Speicher> s = speicher;
-        Neu();
-        arbeiter.Geben([s, fertig] { s->Schreiben(*fertig); });
-    }
-    // Every row stored; a failure of the storing side comes back here.
-    void Beenden()
-    {
-        Abgeben();
-        arbeiter.Beenden();
-    }
-
-private:
-    void Neu()
-    {
-        erstes = 0;
-        stapel = std::make_shared<Stapel>();
-        stapel->bytes.reserve(1 << 20);
-        stapel->felder.reserve(8192 * 8);
-        stapel->zeilen.reserve(8192);
+        Neu(fertig.get());
+        arbeiter->Geben([s, fertig] { s->Schreiben(*fertig); });
     }
     std::shared_ptr<Speicher> speicher;
     std::shared_ptr<Stapel> stapel;
     std::uint32_t erstes = 0;
-    DXFArbeiter arbeiter{4};
+    std::unique_ptr<DXFArbeiter> arbeiter;
 };
 
 // One staging table's insert as the reading side sees it: fields in order, then Speichern.

@@ -149,7 +149,6 @@ bool DXFDatei::Öffnen(const QString& zielPfad, QString* fehler)
     }
     datei = std::move(f);
     block.clear();
-    block.reserve(BlockGröße + 4096);
     return true;
 }
 
@@ -174,8 +173,7 @@ void DXFDatei::Zeile(const QString& text)
     NachAnsiAnhängen(text, block);
     block.append("\r\n", 2);
     letzteZeile = text;
-    if (block.size() >= BlockGröße)
-        Leeren();
+    Gewachsen();
 }
 
 void DXFDatei::Anhängen(const char* bytes, qsizetype länge)
@@ -188,8 +186,18 @@ void DXFDatei::Anhängen(const char* bytes, qsizetype länge)
     // The completion check looks at the last line written through Zeile: lines appended
     // here end a drawing only when the end mark follows them.
     letzteZeile.clear();
+    Gewachsen();
+}
+
+void DXFDatei::Gewachsen()
+{
+    // The block starts small, so that a small drawing takes little room; once it holds a
+    // sixteenth of a block it takes the whole block's room at once and keeps it, rather
+    // than growing past it by doubling.
     if (block.size() >= BlockGröße)
         Leeren();
+    else if (block.size() >= BlockGröße / 16 && block.capacity() < BlockGröße + 4096)
+        block.reserve(BlockGröße + 4096);
 }
 
 void DXFDatei::DateiAnhängen(int quelle)

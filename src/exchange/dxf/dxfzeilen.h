@@ -91,6 +91,8 @@ public:
 
 private:
     void Leeren();
+    // After every append: a full block goes out, a growing one takes its room.
+    void Gewachsen();
 
     bool mitEof;
     QString ziel;
