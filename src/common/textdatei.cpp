@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <csignal>
@@ -518,7 +519,11 @@ QString DateinameBereinigen(const QString& name, const QString& ersatz)
 
 bool RohzeilenLesen(QIODevice& f, const std::function<void(std::string_view)>& zeile)
 {
-    constexpr qint64 block = 1 << 20;
+    // At most 1 MB a block, and no more than the rest of the file needs: a small file is read
+    // without setting aside the room of a large one.
+    qint64 block = 1 << 20;
+    if (!f.isSequential())
+        block = std::clamp<qint64>(f.size() - f.pos() + 1, 1 << 16, block);
     std::string puffer;
     std::string rest;
     puffer.resize(size_t(block));
