@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -214,9 +215,6 @@ DataGrid::DataGrid(QWidget* eltern, const QString& name)
     hh->setHighlightSections(false);
     hh->setMinimumSectionSize(4);
     hh->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    hh->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(227,239,255); "
-                                     "border: 1px solid palette(mid); padding: 1px 3px; }"));
-    vh->setStyleSheet(hh->styleSheet());
     connect(hh, &QHeaderView::sectionMoved, this, [this] { KopfVerschoben(); });
     connect(hh, &QHeaderView::sectionResized, this, [this](int logisch, int, int neu) {
         if (abgleich || logisch < 0 || logisch >= SpaltenAnzahl())
@@ -233,8 +231,27 @@ DataGrid::DataGrid(QWidget* eltern, const QString& name)
     KlartextLabel(beschriftung);   // captions may name tables and files
     beschriftung->setAutoFillBackground(false);
     // Its look is given when it is first shown: most grids never show a caption, and styling
-    // a widget is a large share of making a grid.
+    // a widget is a large share of making a grid. The headers' look likewise waits for the
+    // grid's first show: a grid filled and read without being shown (a batch run, a work
+    // grid of an import) need not style them.
     beschriftung->hide();
+}
+
+void DataGrid::showEvent(QShowEvent* e)
+{
+    if (!kopfGestaltet)
+        KopfGestalten();
+    QTableView::showEvent(e);
+}
+
+void DataGrid::KopfGestalten()
+{
+    kopfGestaltet = true;
+    const QString stil = QStringLiteral("QHeaderView::section { background-color: %1; "
+                                        "border: 1px solid palette(mid); padding: 1px 3px; }")
+                             .arg(farbeKopf.name());
+    horizontalHeader()->setStyleSheet(stil);
+    verticalHeader()->setStyleSheet(stil);
 }
 
 DataGrid::~DataGrid() = default;
@@ -1010,11 +1027,8 @@ void DataGrid::SetzeFarbschema(const QColor& gerade, const QColor& ungerade, con
     farbeUngerade = ungerade;
     farbeAuswahl = auswahl_;
     farbeKopf = kopf;
-    const QString stil = QStringLiteral("QHeaderView::section { background-color: %1; "
-                                        "border: 1px solid palette(mid); padding: 1px 3px; }")
-                             .arg(kopf.name());
-    horizontalHeader()->setStyleSheet(stil);
-    verticalHeader()->setStyleSheet(stil);
+    if (kopfGestaltet)
+        KopfGestalten();
     viewport()->update();
 }
 

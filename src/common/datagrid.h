@@ -234,6 +234,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& aktuell, const QModelIndex& vorher) override;
 
@@ -282,6 +283,8 @@ private:
     int sortOrdnung = 1;
     QColor farbeGerade{255, 255, 240}, farbeUngerade{250, 250, 255}, farbeAuswahl{213, 228, 242},
         farbeKopf{227, 239, 255};
+    bool kopfGestaltet = false;   // the headers' style sheet is set (on first show)
+    void KopfGestalten();
     QLabel* beschriftung = nullptr;
     DataGridFilterZeile* filter = nullptr;
 };
