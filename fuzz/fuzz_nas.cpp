@@ -18,23 +18,9 @@
 #include "fuzzhilfe.h"
 #include "nasimport/naseinlesen.h"
 
-extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv,
-                                                         int (*ziel)(const std::uint8_t*, std::size_t));
-
 namespace {
 
 constexpr std::uint64_t VollerAnteil = 32;
-
-// True for the inputs that run the whole import.
-bool GanzerImport(const std::uint8_t* daten, std::size_t länge)
-{
-    if (!LLVMFuzzerRunDriver)
-        return true;   // the replay driver, without libFuzzer
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::size_t i = 0; i < länge; ++i)
-        h = (h ^ daten[i]) * 0x100000001b3ull;
-    return h % VollerAnteil == 0;
-}
 
 const char* const Objektarten[] = {
     "AX_Flurstueck", "AX_Buchungsstelle", "AX_Buchungsblatt", "AX_Buchungsblattbezirk", "AX_Namensnummer",
@@ -109,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     o.configOrdner = KleineKonfiguration();
     o.protokollNichtSchreiben = true;
     o.epsgWählen = [] { return QString(); };
-    o.nurObjekteLesen = !GanzerImport(daten, länge);
+    o.nurObjekteLesen = !fuzz::GanzerWeg(daten, länge, VollerAnteil);
     NasImportErgebnis e;
     DAO_ALKISEinlesen(o, &e);
     fuzz::Aufräumen();

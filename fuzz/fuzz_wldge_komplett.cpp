@@ -2,11 +2,20 @@
 // the holdings, owners and parcels into the temporary database of the working folder, the
 // key records resolved, the join into a new grid. The read removes its database on every
 // way out: a file left in the working folder ends the run.
+//
+// The join into the grid (its columns, widths and headers) costs more than the reading of
+// a small file. Under libFuzzer most inputs therefore stop once the database is complete
+// (`nurDatenbank`), and one input in `VollerAnteil`, chosen by its bytes, takes the whole
+// path; the replay driver of the normal build takes it on every input.
 #include "albimport/alb_einlesen.h"
 #include "albimport/wldge_komplett.h"
 #include "common/datagrid.h"
 #include "fuzzhilfe.h"
 #include "mainwindow/hauptzustand.h"
+
+namespace {
+constexpr std::uint64_t VollerAnteil = 32;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t länge)
 {
@@ -19,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     WLDGESchlüsselImSpeicher = länge % 2 == 0;
     {
         DataGrid grid(nullptr, QStringLiteral("Fuzz"));
-        WLDGESchnellEinlesen(pfad, grid);
+        AlbUmgebung u;
+        u.nurDatenbank = !fuzz::GanzerWeg(daten, länge, VollerAnteil);
+        WLDGESchnellEinlesen(pfad, grid, u);
     }
     const QStringList übrig = fuzz::Übrig();
     if (!übrig.isEmpty()) {

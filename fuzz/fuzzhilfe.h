@@ -21,7 +21,24 @@
 #include <cstdlib>
 #include <memory>
 
+// Defined by libFuzzer, absent in the replay driver of the normal build.
+extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv,
+                                                         int (*ziel)(const std::uint8_t*, std::size_t));
+
 namespace fuzz {
+
+// For a target whose whole path costs far more than its reading: true for the inputs that
+// take the whole path, one in `anteil` under libFuzzer, chosen by the input's bytes so that
+// a rerun takes the same path, and every input in the replay driver.
+inline bool GanzerWeg(const std::uint8_t* daten, std::size_t länge, std::uint64_t anteil)
+{
+    if (!LLVMFuzzerRunDriver)
+        return true;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < länge; ++i)
+        h = (h ^ daten[i]) * 0x100000001b3ull;
+    return h % anteil == 0;
+}
 
 // The application (a QApplication, so that the readers that make widgets or documents find
 // one), the program folder, the message service and the working folder. Once per process.

@@ -33,6 +33,11 @@ struct AlbUmgebung
     std::function<void(const std::vector<std::pair<QString, QString>>&)> nutzungsNamen;
     std::function<void(const QStringList&)> gemFlurEinträge;
     std::function<void()> feldListe;
+    // The complete read stops once its database is complete and checked (every line read,
+    // the key records applied, the Gemarkung/Flur list made): the grid is left as it is and
+    // the database removed. Answers true as a full read would. For checking many small
+    // files fast (the fuzz check of the reader); the program never sets it.
+    bool nurDatenbank = false;
 };
 
 // Reads a WLDGE file into the grid. The file is read as it stands and never written.

@@ -263,6 +263,8 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
             u.gemFlurEinträge(einträge);
         DoEvents();
         t.Bestätigen();
+        if (u.nurDatenbank)
+            return true;
 
         GridLaden(db, grid, u, imp);
         tmp.reset();

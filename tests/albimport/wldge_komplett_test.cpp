@@ -620,3 +620,39 @@ TEST_F(WLDGEKomplett, AnredeJeKennziffer)
         EXPECT_EQ(grid.Zelle(r, U("Anredekennung")).toStdString(), f.anrede);
     }
 }
+
+// The read that stops once its database is complete: the same database as the full read
+// (its Gemarkung/Flur list), the grid left as it is, no file behind, and a faulty file
+// still refused with its message.
+TEST_F(WLDGEKomplett, NurDatenbankLässtDasGridUndEndetWieDerGanzeLauf)
+{
+    u.nurDatenbank = true;
+    DataGrid grid;
+    grid.SpalteHinzufügen(U("A"), U("A"), 100);
+    grid.ZeileHinzufügen(U("bleibt"));
+    EXPECT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), grid, u));
+    EXPECT_TRUE(Dienst().einträge.empty());
+    EXPECT_FALSE(gemFlur.isEmpty());
+    ASSERT_EQ(grid.ZeilenAnzahl(), 1);
+    EXPECT_EQ(grid.SpaltenAnzahl(), 1);
+    EXPECT_EQ(grid.Zelle(1, 1), U("bleibt"));
+    EXPECT_TRUE(Übrig().isEmpty()) << Übrig().join(' ').toStdString();
+
+    const QStringList voll = gemFlur;
+    gemFlur.clear();
+    u.nurDatenbank = false;
+    DataGrid ganz;
+    EXPECT_TRUE(WLDGESchnellEinlesen(Datei("format32.wldge"), ganz, u));
+    EXPECT_EQ(gemFlur, voll);
+    EXPECT_GT(ganz.ZeilenAnzahl(), 1);
+
+    u.nurDatenbank = true;
+    Dienst().einträge.clear();
+    const QString doppelt =
+        Abwandlung("nur_db_vor_kopf.wldge", 1, Bytes(Datei("format32.wldge")).split('\n')[2].chopped(1), true);
+    EXPECT_FALSE(WLDGESchnellEinlesen(doppelt, grid, u));
+    ASSERT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_TRUE(Dienst().einträge[0].text.contains(U("Kein aktueller Datensatz."))) << Dienst().einträge[0].text.toStdString();
+    EXPECT_EQ(grid.Zelle(1, 1), U("bleibt"));
+    EXPECT_TRUE(Übrig().isEmpty()) << Übrig().join(' ').toStdString();
+}
