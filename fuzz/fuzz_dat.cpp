@@ -7,6 +7,8 @@
 #include "common/zahl.h"
 #include "fuzzhilfe.h"
 
+#include <cmath>
+
 namespace {
 
 void Katalog(const QByteArray& b)
@@ -25,7 +27,11 @@ void Katalog(const QByteArray& b)
     const QString erste = text.left(512).section(QLatin1Char('\n'), 0, 0);
     const QStringList felder = erste.split(gleich);
     if (felder.size() >= 3) {
-        ALKISPAZuordnung(felder[0].trimmed(), int(Val(felder[1])), gleich, felder.value(3).trimmed(), text);
+        // The lookup takes a small column number: a key far outside int (or not a number)
+        // asks for no column, as the program's own calls never do.
+        const double spalte = Val(felder[1]);
+        ALKISPAZuordnung(felder[0].trimmed(), std::isfinite(spalte) && std::abs(spalte) < 1e6 ? int(spalte) : 0,
+                         gleich, felder.value(3).trimmed(), text);
         ZuordWerteArt(felder[0] + gleich + felder[1], text);
         ZuordnungWerteNaArt(felder[0].trimmed() + QLatin1Char(';') + felder[1].trimmed() + QLatin1Char(';') +
                                 felder[2].trimmed(),
