@@ -719,3 +719,26 @@ TEST(DataGrid, GroßeSortierungBleibtStabil)
         }
     }
 }
+
+// The headers take their look on the grid's first show, in the default colour or in the
+// colour scheme set before the show; a scheme set later restyles them at once.
+TEST(DataGridWidget, KopfStilBeimErstenZeigenUndNachDemFarbschema)
+{
+    Raster standard;
+    standard.g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&standard.g));
+    EXPECT_TRUE(standard.g.horizontalHeader()->styleSheet().contains("#e3efff"))
+        << standard.g.horizontalHeader()->styleSheet().toStdString();
+    EXPECT_EQ(standard.g.verticalHeader()->styleSheet(), standard.g.horizontalHeader()->styleSheet());
+
+    Raster r;
+    r.g.SetzeFarbschema(Qt::white, Qt::white, QColor(213, 228, 242), QColor(255, 255, 240));
+    EXPECT_TRUE(r.g.horizontalHeader()->styleSheet().isEmpty());
+    r.g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.g));
+    EXPECT_TRUE(r.g.horizontalHeader()->styleSheet().contains("#fffff0")) << r.g.horizontalHeader()->styleSheet().toStdString();
+    EXPECT_TRUE(r.g.verticalHeader()->styleSheet().contains("#fffff0"));
+    r.g.SetzeFarbschema(Qt::white, Qt::white, QColor(213, 228, 242), QColor(0x12, 0x34, 0x56));
+    EXPECT_TRUE(r.g.horizontalHeader()->styleSheet().contains("#123456"));
+    EXPECT_TRUE(r.g.verticalHeader()->styleSheet().contains("#123456"));
+}
