@@ -16,14 +16,18 @@ beginn=$(date +%s)
 # How much more time and memory the suites' work needs in this build: the tests multiply
 # their bounds of processor time and memory growth by it (tests/support/kostenfaktor.h).
 faktor=10
-san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# GCC's "undefined" leaves out the conversion of a floating-point value that does not fit
+# into the integer type it is converted to; a number read from a file or a service must be
+# bounded before such a conversion, so that check is named on its own.
+pruefungen="address,undefined,float-cast-overflow"
+san="-fsanitize=$pruefungen -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKATAVO_BENCH=OFF \
-    -DCMAKE_C_FLAGS="$san" \
-    -DCMAKE_CXX_FLAGS="$san -DKATAVO_SANITIZER_FAKTOR=$faktor" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-fi
+# Configured every time (cheap when nothing changed), so that a build folder made with older
+# flags takes the current ones.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKATAVO_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$san" \
+  -DCMAKE_CXX_FLAGS="$san -DKATAVO_SANITIZER_FAKTOR=$faktor" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$pruefungen" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # halt_on_error: the first report ends the process, so the test fails where it happened.
