@@ -9,6 +9,7 @@
 #include "support/testhilfe.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -124,6 +125,78 @@ TEST(AlbXml, WiederholteZeilenEinesObjekts)
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(W(l[0], "Eigentümerzusatz"), U("Erben"));
     EXPECT_LT(kosten, 6.0 * Kostenfaktor()) << kosten;
+}
+
+namespace {
+
+// One feature of `eigentümer` owners whose parcel and holding texts are long (each just
+// below the length from which the grid keeps a text once for all rows): every owner row
+// carries them all.
+QByteArray VieleEigentümerLangeTexte(int eigentümer)
+{
+    const auto lang = [](const char* wort) {
+        QByteArray t;
+        while (t.size() < 900)
+            t += QByteArray(wort) + ' ';
+        return t.trimmed();
+    };
+    QByteArray t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wfs:FeatureCollection>\n<gml:featureMember>\n"
+                   "<auszug format=\"31\" aktualitaet=\"07\" kennzeichen=\"12010000100012003\">\n"
+                   "<zustaendigeStelle>\n<amt id=\"1234\">" + lang("Katasteramt") + "</amt>\n<stelle>Stelle</stelle>\n"
+                   "</zustaendigeStelle>\n<verwaltungsangaben>\n<kreis id=\"12060\">" +
+                   lang("Kreis") + "</kreis>\n<gemeindezugehoerigkeit id=\"060020\">" + lang("Gemeinde") +
+                   "</gemeindezugehoerigkeit>\n<gemarkung id=\"0100\">Nordfeld</gemarkung>\n<finanzamt id=\"3050\">" +
+                   lang("Finanzamt") + "</finanzamt>\n</verwaltungsangaben>\n<basisangaben>\n<liegenschaftskarte>" +
+                   lang("Karte") + "</liegenschaftskarte>\n</basisangaben>\n<lage>\n<unverschluesselt>" +
+                   lang("Feldweg") + "</unverschluesselt>\n</lage>\n<nutzungsarten>\n"
+                   "<abschnitt schluessel=\"21001\" flaeche=\"1234\">" + lang("Nutzung") + "</abschnitt>\n"
+                   "</nutzungsarten>\n<klassifizierung>\n<klasse schluessel=\"32123\" flaeche=\"500\" "
+                   "schaetzung=\"L\" wertzahl=\"045047\" emz=\"225\">" + lang("Acker") + "</klasse>\n"
+                   "</klassifizierung>\n<ausfuehrendeStelle>\n<namenszeile nr=\"1\"><![CDATA[" +
+                   lang("Flurbereinigung") + "]]></namenszeile>\n</ausfuehrendeStelle>\n<hinweise>\n"
+                   "<hinweis schluessel=\"1\">" + lang("Hinweis") + "</hinweis>\n</hinweise>\n<bestaende>\n"
+                   "<bestand laufendeNummer=\"1\" buchungsart=\"1\" beschreibungDesSondereigentums=\"" +
+                   lang("Wohnung") + "\" buchungsblattkennzeichen=\"1200010000123\">\n<amtsgericht id=\"A123\">" + lang("Amtsgericht") +
+                   "</amtsgericht>\n<buchungsblattbezirk id=\"0001\">" + lang("Bezirk") +
+                   "</buchungsblattbezirk>\n<zusatz>" + lang("Erben") + "</zusatz>\n";
+    for (int i = 1; i <= eigentümer; ++i)
+        t += "<eigentuemer nr=\"" + QByteArray::number(i).rightJustified(4, '0') + ".01\">\n"
+             "<namenszeile nr=\"1\"><![CDATA[Muster,Erika" + QByteArray::number(i) + "]]></namenszeile>\n"
+             "</eigentuemer>\n";
+    return t + "</bestand>\n</bestaende>\n</auszug>\n</gml:featureMember>\n</wfs:FeatureCollection>\n";
+}
+
+}  // namespace
+
+// The load into the grid costs each owner row its cells once: 3,000 rows of sixteen long
+// texts each take a moment, not a rewrite of the row for every one of its cells.
+TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
+{
+    QTemporaryDir ordner;
+    const QString datei = ordner.path() + QStringLiteral("/viele_eigentuemer.xml");
+    {
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(VieleEigentümerLangeTexte(3000));
+    }
+    Dienst().einträge.clear();
+    DataGrid grid;
+    AlbUmgebung u;
+    Frist frist(60, "the load of many owner rows with long texts");
+    const double vorher = Rechenzeit();
+    ASSERT_TRUE(XMLDatenLaden({datei}, grid, u));
+    const double kosten = Rechenzeit() - vorher;
+    ASSERT_EQ(grid.ZeilenAnzahl(), 3000);
+    const int letzte = grid.SuchenGleich(U("3000"), grid.SpaltenNummer(U("Eigentümerposition")));
+    ASSERT_GT(letzte, 0);
+    EXPECT_EQ(grid.Zelle(letzte, U("Name")), U("Muster, Erika3000"));
+    EXPECT_TRUE(grid.Zelle(letzte, U("Lagebezeichnung")).startsWith(U("Feldweg Feldweg")));
+    EXPECT_GT(grid.Zelle(letzte, U("Eigentümerzusatz")).size(), 890);
+    EXPECT_TRUE(grid.Zelle(letzte, U("Katasteramt")).endsWith(U("Stelle")));
+    EXPECT_TRUE(grid.Zelle(letzte, U("Beschreibung Sondereigentum")).startsWith(U("Wohnung Wohnung")));
+    EXPECT_TRUE(grid.Zelle(letzte, U("Bezeichnung_Hinweis_Flurstück")).startsWith(U("Hinweis Hinweis")));
+    // A quiet machine needs about 0.07 s; a row rewritten for each of its cells takes 0.5 s and more.
+    EXPECT_LT(kosten, 0.3 * Kostenfaktor()) << kosten;
 }
 
 TEST(AlbXml, FormenDerAuszüge)

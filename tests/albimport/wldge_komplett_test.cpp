@@ -395,6 +395,37 @@ TEST_F(WLDGEKomplett, UndefinierteSatzartenEinerDateiInEinerMeldung)
     }
 }
 
+// A read that ends in an error still shows the box of the lines it skipped before, and then
+// the error with its line.
+TEST_F(WLDGEKomplett, UndefinierteSatzartenAuchVorEinemFehler)
+{
+    QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+    QByteArray b = zeilen[1].chopped(1);
+    b[26] = '7';
+    // The second owner header with the first one's name number ends the read.
+    zeilen[6].replace("0002.01.00000.00", "0001.01.00000.00");
+    for (int i = 0; i < 12; ++i)
+        zeilen.insert(1, b + '\r');
+    const QString datei =
+        arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() + QStringLiteral("_q_fehler.wldge");
+    Anlegen(datei, zeilen.join('\n'));
+    dateien << datei;
+    DataGrid grid;
+    EXPECT_FALSE(WLDGESchnellEinlesen(datei, grid, u));
+    ASSERT_EQ(Dienst().einträge.size(), 2u) << MeldungsBoxen().join(" | ").toStdString();
+    QString erwartet = U("In der ALB-Datei wurden 12 Zeilen mit nicht definierter Satzart übersprungen, die ersten 10:");
+    for (int z = 2; z <= 11; ++z)
+        erwartet += U("\nZeile ") + QString::number(z) + U(": Satzart 7 im Bestand, Satzart 2, nicht definiert!");
+    EXPECT_EQ(Dienst().einträge[0].titel, U("Katavo"));
+    EXPECT_EQ(Dienst().einträge[0].text, erwartet + U("   "));
+    const auto& fehler = Dienst().einträge[1];
+    EXPECT_EQ(fehler.titel, U("Achtung Fehler!"));
+    EXPECT_TRUE(fehler.text.startsWith(U("Fehler: ["))) << fehler.text.toStdString();
+    EXPECT_TRUE(fehler.text.contains(U("UNIQUE"))) << fehler.text.toStdString();
+    EXPECT_TRUE(fehler.text.contains(U("in Zeile [19]"))) << fehler.text.toStdString();
+    EXPECT_TRUE(Übrig().isEmpty()) << Übrig().join(' ').toStdString();
+}
+
 // The lines of kinds 2 and 5 give their text to every owner of the holding read before
 // them (a later line to more of them): also in a holding of 20,000 owners and as many such
 // lines, which the read takes in a moment instead of owners times lines.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include "common/zahl.h"
+#include "common/zahlbytes.h"
 
 TEST(Zahl, ValLeadingNumberRule)
 {
@@ -152,4 +155,47 @@ TEST(Zahl, IndependentOfProcessLocale)
     EXPECT_EQ(ZahlText(1.5e-5), "1.5E-05");
     EXPECT_EQ(ZahlFormat(1523.455, "0.00"), "1523.46");
     EXPECT_DOUBLE_EQ(RundenGerade(2.675, 2), 2.68);
+}
+
+// Plain decimals of one to four places, over signs, leading zeros in the decimals and integer
+// parts up to eleven digits: every reader gives the very double that the C library's reader
+// gives for the same text, and the default text of that double is the decimal again.
+TEST(Zahl, SchlichteDezimalzahlenBitgenau)
+{
+    ASSERT_STREQ(std::localeconv()->decimal_point, ".");  // strtod below reads "." as the point
+    std::uint64_t z = 12345;
+    auto zufall = [&](std::uint64_t n) {
+        z = z * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (z >> 11) % n;
+    };
+    const std::uint64_t grenzen[] = {10, 1000, 100000, 100000000, 100000000000ULL};
+    for (int i = 0; i < 6000; ++i) {
+        const std::uint64_t ganz = zufall(grenzen[i % 5]);
+        const int stellen = 1 + int(zufall(4));
+        std::string bruch;
+        for (int k = 0; k < stellen; ++k)
+            bruch += char('0' + zufall(i % 7 == 0 ? 2 : 10));   // every seventh mostly zeros
+        const bool negativ = zufall(2) == 1;
+        const std::string text = (negativ ? "-" : "") + std::to_string(ganz) + "." + bruch;
+        const double erwartet = std::strtod(text.c_str(), nullptr);
+
+        const QString q = QString::fromStdString(text);
+        ASSERT_EQ(Val(q), erwartet) << text;
+        ASSERT_EQ(std::signbit(Val(q)), std::signbit(erwartet)) << text;
+        double gelesen = 0;
+        ASSERT_TRUE(ZahlLesen(q, &gelesen)) << text;
+        ASSERT_EQ(gelesen, erwartet) << text;
+        ASSERT_EQ(ZahlTextLesen(text.data(), text.data() + text.size()), erwartet) << text;
+
+        // The decimal as it is written: no trailing zeros, no point without decimals, no sign on zero.
+        std::string kurz = bruch;
+        while (!kurz.empty() && kurz.back() == '0')
+            kurz.pop_back();
+        const bool null = ganz == 0 && kurz.empty();
+        const std::string geschrieben =
+            null ? "0" : (negativ ? "-" : "") + std::to_string(ganz) + (kurz.empty() ? "" : "." + kurz);
+        ASSERT_EQ(ZahlText(erwartet).toStdString(), geschrieben) << text;
+        char bytes[ZahlTextBytesGröße];
+        ASSERT_EQ(std::string(bytes, std::size_t(ZahlTextBytes(erwartet, bytes))), geschrieben) << text;
+    }
 }

@@ -592,3 +592,71 @@ TEST_F(Start, ListeDiesesRechnersWirdAngelegt)
         WebServiceBenutzerDatei.clear();
     }
 }
+
+namespace {
+
+void EinstellungenAnhängen(const Programmordner& p, const QByteArray& zeilen)
+{
+    QFile k(p.pfad + "/config/Katavo.dat");
+    ASSERT_TRUE(k.open(QIODevice::Append));
+    k.write("\r\n" + zeilen);
+    k.close();
+    EinstellungenCacheLeeren();
+}
+
+}  // namespace
+
+// The office's template, when one is set and there, is what a new computer's list is made
+// from; a template that is set but gone leaves the program's list as the source.
+TEST_F(Start, ListeDiesesRechnersAusDerVorlage)
+{
+    for (const bool vorlageDa : {true, false}) {
+        SCOPED_TRACE(vorlageDa ? "Vorlage da" : "Vorlage fehlt");
+        DienstLeeren();
+        Programmordner p;
+        const QString listen = p.dir.path() + "/listen";
+        ASSERT_TRUE(QDir().mkpath(listen));
+        const QString vorlage = p.dir.path() + "/amt/Vorlage.fil";
+        ASSERT_TRUE(QDir().mkpath(p.dir.path() + "/amt"));
+        const QByteArray vorlageInhalt = "Vorlage des Amts\r\nDienst A\r\nDienst B\r\n";
+        if (vorlageDa)
+            DateiAnlegen(vorlage, vorlageInhalt);
+        EinstellungenAnhängen(p, "WebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\nWebServiceVorlage =" +
+                                     vorlage.toUtf8() + "\r\n");
+        const QByteArray programmListe = Bytes(p.pfad + "/config/WebService.fil");
+        ASSERT_NE(programmListe, vorlageInhalt);
+        AufzeichnendesFenster f;
+        ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
+        const QString liste = listen + "/" + Computername() + ".fil";
+        EXPECT_TRUE(Dienst().einträge.empty()) << Texte().join("|").toStdString();
+        EXPECT_EQ(WebServiceBenutzerDatei, liste);
+        EXPECT_EQ(Bytes(liste), vorlageDa ? vorlageInhalt : programmListe);
+        InstanzSperre().Freigeben();
+        WebServiceBenutzerDatei.clear();
+    }
+}
+
+// A computer that has its own list starts on it, unchanged, even when the program's list is
+// missing; the template is not copied over it.
+TEST_F(Start, EigeneListeGenügtOhneDieDesProgramms)
+{
+    Programmordner p;
+    const QString listen = p.dir.path() + "/listen";
+    ASSERT_TRUE(QDir().mkpath(listen));
+    const QString liste = listen + "/" + Computername() + ".fil";
+    const QByteArray eigene = "eigene Liste dieses Rechners\r\n";
+    DateiAnlegen(liste, eigene);
+    DateiAnlegen(p.dir.path() + "/Vorlage.fil", "Vorlage\r\n");
+    EinstellungenAnhängen(p, "WebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\nWebServiceVorlage =" +
+                                 p.dir.path().toUtf8() + "/Vorlage.fil\r\n");
+    ASSERT_TRUE(QFile::remove(p.pfad + "/config/WebService.fil"));
+    AufzeichnendesFenster f;
+    const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+    ASSERT_TRUE(r.ok) << Texte().join("|").toStdString();
+    EXPECT_TRUE(Dienst().einträge.empty()) << Texte().join("|").toStdString();
+    EXPECT_EQ(WebServiceBenutzerDatei, liste);
+    EXPECT_EQ(Bytes(liste), eigene);
+    EXPECT_TRUE(f.schritte.contains("Abschluss"));
+    InstanzSperre().Freigeben();
+    WebServiceBenutzerDatei.clear();
+}
