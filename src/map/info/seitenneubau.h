@@ -33,12 +33,17 @@ constexpr int InfoSeiteHöchstSpanne = 8;
 // Items of one list (Qt's time grows with their square) and lines of preformatted text.
 constexpr int InfoSeiteHöchstPunkte = 500;
 constexpr int InfoSeiteHöchstVorZeilen = 1500;
+// Combining marks on one character (accents, as a letter with a few; Qt lays out each mark
+// of a character at many times the cost of a letter): those past the bound are dropped.
+constexpr int InfoSeiteHöchstMarken = 16;
 
 struct InfoSeiteNeu
 {
     QString html;
     // Whether a bound was reached (the rest shown as plain text, or cut).
     bool begrenzt = false;
+    // The page of each answer, in their order (html is these joined).
+    QStringList seiten;
 };
 
 // The page of one service's answer (the answers of a fuzz target, too).
