@@ -12,7 +12,8 @@
 // at most InfoSeiteHöchstTabellen deep, at most InfoSeiteHöchstZellen table cells counted
 // as Qt lays them out (rows times the widest row, spans included), at most
 // InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
-// text (a paragraph separator in other text is a blank). Past a bound, the rest
+// text (a paragraph separator in other text is a blank), and at most InfoSeiteHöchstMarken
+// combining marks on one character in every text it writes. Past a bound, the rest
 // of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
 // run on in the last). Qt's time grows with every element, cell, line and character, and
 // printing a page costs about as much again as showing it; the bounds are set so that the
