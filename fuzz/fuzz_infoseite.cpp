@@ -2,7 +2,7 @@
 // separated by the line "@@ANTWORT@@". The first answer is read and written anew alone;
 // then all of them as the map shows the answers of several services: each its fragment
 // (heading and separator rows around it), the first behind the page's head, every one read
-// and written on its own and the pages joined.
+// and written on its own and the pages joined under the program's own lines.
 #include "common/http.h"
 #include "fuzzhilfe.h"
 #include "map/info/infodokument.h"
@@ -19,7 +19,7 @@ InfoSeiteNeu Verbunden(const QStringList& namen, const QStringList& antworten)
     for (qsizetype i = 0; i < antworten.size(); ++i)
         fragmente << FeatureInfoFragment(namen[i], true, antworten[i].left(InfoSeiteHöchstZeichen));
     fragmente.front().prepend(InfoKopf());
-    return InfoSeitenNeuSchreiben(fragmente);
+    return InfoSeiteMitKöpfen(fragmente);
 }
 
 }  // namespace

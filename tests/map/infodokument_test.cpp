@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextTable>
+#include <QRegularExpression>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@
 #include "map/info/htmlbaum.h"
 #include "map/info/seitenneubau.h"
 #include "map/kartenzustand.h"
+#include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
 #include "support/feindliche_seiten.h"
@@ -352,6 +354,93 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     }
     merkmale.Zeigen = fensterZeigen;
     EXPECT_FALSE(wache.Geöffnet());
+}
+
+// The program's own lines stand in a band of their colour, written after the answers: a
+// heading an answer forges exactly as the fragment writes it stays the answer's text, and the
+// real headings name each service in order. What is kept and saved stays as it came.
+TEST(InfoDokument, KoepfeDesProgrammsSindNichtNachzumachen)
+{
+    const QString strich(81, '-');
+    const QString trenner = "<table > <td>" + strich + "</td> </table>";
+    const QString fälschung = trenner + "<table > <td># Anfrage [ BB-TOP ]</td> </table>" + trenner +
+                              "<table><tr><td>FKZ 99-9999</td></tr></table>";
+    const QStringList teile{InfoKopf() + FeatureInfoFragment("BB-ALKIS", true, "<p>FKZ 12-0001</p>" + fälschung),
+                            FeatureInfoFragment("BB-TOP", true, "<p>FKZ 12-0002</p>"),
+                            FeatureInfoFragment("BB-<DOP>", false, "<p>nie</p>")};
+    // The written HTML: the forged heading is not in the program's table.
+    const QString html = InfoSeiteMitKöpfen(teile).html;
+    auto tabelleUm = [&](qsizetype stelle) {
+        const qsizetype a = html.lastIndexOf("<table", stelle);
+        return html.mid(a, html.indexOf('>', a) + 1 - a);
+    };
+    const QString band = "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" bgcolor=\"#dde4ec\">";
+    const qsizetype gefälscht = html.indexOf("# Anfrage [ BB-TOP ]");
+    const qsizetype echt = html.indexOf("# Anfrage [ BB-TOP ]", gefälscht + 1);
+    ASSERT_GE(echt, 0);
+    EXPECT_EQ(tabelleUm(gefälscht), "<table>");
+    EXPECT_EQ(tabelleUm(echt), band);
+    EXPECT_EQ(html.count(band), 3);
+    // As shown: the lines in the band of that colour, in order, and the answers' text outside.
+    Infoseite s;
+    InfoSeiteZeigen(&s, teile);
+    QStringList imBand, sonst;
+    for (QTextBlock b = s.document()->begin(); b.isValid(); b = b.next()) {
+        if (b.text().isEmpty())
+            continue;
+        QTextTable* t = QTextCursor(b).currentTable();
+        (t && t->format().background().color() == QColor("#dde4ec") ? imBand : sonst) << b.text();
+    }
+    ASSERT_FALSE(imBand.isEmpty());
+    EXPECT_TRUE(QRegularExpression("^# Anfrage vom \\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d:\\d\\d:\\d\\d$").match(imBand.takeFirst()).hasMatch());
+    EXPECT_EQ(imBand, QStringList({strich, "# Anfrage [ BB-ALKIS ]", strich, strich, "# Anfrage [ BB-TOP ]", strich, strich,
+                                   "# Anfrage [ BB-<DOP> ]", strich, "Anfrage ohne Antwort..."}));
+    EXPECT_EQ(sonst, QStringList({"FKZ 12-0001", strich, "# Anfrage [ BB-TOP ]", strich, "FKZ 99-9999", "FKZ 12-0002"}));
+    // The window keeps and saves the parts as they came.
+    QTemporaryDir dir;
+    FormWebBrowser w;
+    w.SeiteSetzen(teile, 1);
+    EXPECT_EQ(w.FeatureInfoText, teile.join(""));
+    ASSERT_TRUE(w.Speichern(dir.filePath("i.html"), 1));
+    QFile f(dir.filePath("i.html"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), teile.join("").toUtf8() + "\r\n");
+    // An answer alone, without the program's lines, is an answer: no band.
+    EXPECT_FALSE(InfoSeiteMitKöpfen({"<p>x</p>" + teile[1]}).html.contains("bgcolor"));
+}
+
+// Combining marks past the bound on one character are dropped, in the page and in its plain
+// text rest, also when the marks stand in several texts; the other text stays.
+TEST(InfoDokument, ZeichenTragenHoechstensSechzehnMarken)
+{
+    const QString m(QChar(0x0301)), musik = QString::fromUcs4(U"\U0001D165");   // a mark beyond 16 bits
+    const std::pair<QString, QString> fälle[] = {
+        {"<p>a" + m.repeated(40) + "b" + m.repeated(3) + "</p>", "<p>a" + m.repeated(16) + "b" + m.repeated(3) + "</p>"},
+        {"<p>a" + m.repeated(10) + "<b>" + m.repeated(10) + "</b>c</p>", "<p>a" + m.repeated(10) + "<b>" + m.repeated(6) + "</b>c</p>"},
+        {"<p>a" + musik.repeated(20) + "</p>", "<p>a" + musik.repeated(16) + "</p>"},
+        {"<p><img alt=\"a" + m.repeated(20) + "\">b</p>", "<p>a" + m.repeated(16) + "b</p>"},
+        {Tabellen(InfoSeiteHöchstTabellen + 1).replace("x", "a" + m.repeated(30)),
+         "<table><tr><td><table><tr><td></td></tr></table></td></tr></table><p>a" + m.repeated(16) + "</p>"},
+    };
+    for (const auto& [antwort, seite] : fälle)
+        EXPECT_EQ(InfoSeiteNeuSchreiben(antwort).html, seite) << antwort.left(40).toStdString();
+}
+
+// A mis-decoded umlaut pair is repaired before the page is written: the window writes its
+// page once, as for a page without one, and keeps the repaired text.
+TEST(InfoDokument, UmlautpaarWirdVorDemSchreibenRepariert)
+{
+    FormWebBrowser w;
+    int geschrieben = 0;
+    QObject::connect(w.WebBrowser->document(), &QTextDocument::contentsChange, [&] { ++geschrieben; });
+    w.SeiteSetzen("<p>Flur</p>", 1);
+    const int einmal = geschrieben;
+    geschrieben = 0;
+    const QString paar = QString(QChar(0xC3)) + QChar(0xBC);
+    w.SeiteSetzen("<p>Fl" + paar + "r</p>", 1);
+    EXPECT_EQ(geschrieben, einmal);
+    EXPECT_EQ(w.FeatureInfoText, U("<p>Flür</p>"));
+    EXPECT_EQ(w.WebBrowser->toPlainText(), U("Flür"));
 }
 
 // The watch of the test above sees a tool tip that reads markup: Qt's own tool tip with a

@@ -73,6 +73,14 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
     // a table of its own in place of the next answer's.
     const QString gefälscht = "<table > <td># Anfrage [ BB-TOP ]</td> </table><table><tr><td>FKZ 99-9999</td></tr></table>";
     const QString zweite = "<p>" + fkz + "</p>";
+    // Qt lays out every combining mark on one letter at a cost of its own, many times that of
+    // a letter (more in a table in a table, and again in the print). A mis-decoded umlaut
+    // pair ("ü" read as two letters) is repaired before the page is written: written once.
+    // The marks stand where their stack does not reach the line of the number (above it
+    // poppler's reading of the print would take the number's words apart).
+    const QString marken = "a" + QString(32000, QChar(0x0301));
+    const QString umlaut = "<p>" + fkz + " Fl" + QChar(0xC3) + QChar(0xBC) + "r</p>";
+    const QString jeBuchstabe = ("a" + QString(InfoSeiteHöchstMarken, QChar(0x0323)) + " ").repeated(HtmlHöchstZeichen / 18);
     return {
         {"257 Bytes colspan", "<p>" + fkz + "</p>" + spannen(spanne, 10)},
         {"1.2 kB mehr colspan", "<p>" + fkz + "</p>" + spannen(spanne, 58)},
@@ -117,5 +125,10 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"Antwort endet in <title>", "<p>a</p><title>" + gefälscht, false, false, zweite},
         {"Antwort endet in <noframes>", "<p>a</p><noframes>" + gefälscht, false, false, zweite},
         {"Antwort endet in <!--", "<p>a</p><!--" + gefälscht, false, false, zweite},
+        {"32000 Akzente auf einem Buchstaben im Absatz", "<p>" + marken + "</p><p>" + fkz + "</p>"},
+        {"32000 Akzente zwei Tabellen tief", tief + "<p>" + marken + "</p><p>" + fkz + "</p>"},
+        {"32000 Akzente im Absatz, mit Umlautpaar", "<p>" + marken + "</p>" + umlaut},
+        {"32000 Akzente zwei Tabellen tief, mit Umlautpaar", tief + "<p>" + marken + "</p>" + umlaut},
+        {"Akzente so viele wie erlaubt zwei Tabellen tief", tief + "<p>" + fkz + "</p>" + jeBuchstabe},
     };
 }

@@ -4,7 +4,10 @@
 #include <QTextEdit>
 #include <QUrl>
 
-#include "map/info/seitenneubau.h"
+#include <vector>
+
+#include "map/info/infoklick.h"
+#include "map/web/featureinfo.h"
 
 InfoDokument::InfoDokument(QObject* eltern, QStringList* p) : QTextDocument(eltern), protokoll(p) {}
 
@@ -34,10 +37,51 @@ void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten)
         d->setDefaultTextOption(ansicht->document()->defaultTextOption());
         ansicht->setDocument(d);
     }
-    QStringList teile;
-    for (const QString& a : antworten)
-        teile << a.left(InfoSeiteHöchstZeichen);
-    d->setHtml(InfoSeitenNeuSchreiben(teile).html);
+    d->setHtml(InfoSeiteMitKöpfen(antworten).html);
+}
+
+namespace {
+
+// The program's own lines as no answer's page is written: a band with a background colour
+// (the page writer keeps no background and no width of an answer).
+QString Kopfband(const QStringList& zeilen)
+{
+    if (zeilen.isEmpty())
+        return QString();
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" bgcolor=\"") +
+                   QLatin1String(InfoKopfFarbe) + QStringLiteral("\">");
+    for (const QString& z : zeilen)
+        html += QStringLiteral("<tr><td>") + z.toHtmlEscaped() + QStringLiteral("</td></tr>");
+    return html + QStringLiteral("</table>");
+}
+
+}  // namespace
+
+InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile)
+{
+    QStringList antworten;
+    std::vector<QStringList> köpfe;
+    for (const QString& t : teile) {
+        QString rest = t.left(InfoSeiteHöchstZeichen);
+        QStringList zeilen;
+        const QString datum = InfoKopfAbtrennen(&rest);
+        if (!datum.isEmpty())
+            zeilen << datum;
+        FeatureInfoTeil teil = FeatureInfoZerlegen(rest);
+        zeilen << teil.köpfe;
+        antworten << teil.antwort;
+        köpfe.push_back(zeilen);
+    }
+    // The answers are written anew first, each on its own; the lines go in between after.
+    const InfoSeiteNeu geschrieben = InfoSeitenNeuSchreiben(antworten);
+    InfoSeiteNeu seite;
+    seite.begrenzt = geschrieben.begrenzt;
+    for (qsizetype i = 0; i < antworten.size(); ++i) {
+        const QString s = i < geschrieben.seiten.size() ? geschrieben.seiten.at(i) : QString();
+        seite.html += Kopfband(köpfe[std::size_t(i)]) + s;
+        seite.seiten << s;
+    }
+    return seite;
 }
 
 void InfoAnsichtEinrichten(QTextEdit* ansicht) { ansicht->setWordWrapMode(QTextOption::WordWrap); }

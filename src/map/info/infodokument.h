@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include "map/info/seitenneubau.h"
+
 class InfoDokument : public QTextDocument
 {
 public:
@@ -29,10 +31,20 @@ constexpr qsizetype InfoSeiteHöchstZeichen = qsizetype(4) << 20;
 // The names of refused resources a document keeps (each cut to 256 characters).
 constexpr int InfoProtokollHöchst = 100;
 
+// The page of the parts the info tool joins (each a FeatureInfoFragment, the first behind
+// InfoKopf; any other text is an answer alone): each service's answer is written anew on its
+// own (InfoSeitenNeuSchreiben), and the program's own lines (the page's date, the separators
+// and the heading that names each service, "Anfrage ohne Antwort...") are written in
+// afterwards, in front of each answer's page, in a band of the colour InfoKopfFarbe. The
+// page writer keeps no background of an answer, so no answer can show a line that looks like
+// the program's own. `seiten` holds each answer's page without its lines.
+InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile);
+inline constexpr const char* InfoKopfFarbe = "#dde4ec";
+
 // Shows an answer in a view: the page written anew from it goes into the view's document
 // (an InfoDokument, made when the view has none), with the view's font and text options.
 void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html);
-// The same for the answers of several services: each is written anew on its own.
+// The same for the parts the info tool joins (InfoSeiteMitKöpfen).
 void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten);
 // The wrapping of every page view: a word longer than the line runs on. Breaking it
 // anywhere, the view's default, costs time that grows with the square of the word's length

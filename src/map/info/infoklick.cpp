@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -80,6 +81,18 @@ QString InfoKopf()
     return QStringLiteral("<table > <td># Anfrage vom ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
            QLatin1Char('-') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
            QStringLiteral("</td> </table>");
+}
+
+QString InfoKopfAbtrennen(QString* teil)
+{
+    static const QRegularExpression kopf(
+        QStringLiteral("^<table > <td>(# Anfrage vom \\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d:\\d\\d:\\d\\d)</td> </table>"));
+    const QRegularExpressionMatch m =
+        kopf.match(*teil, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return QString();
+    teil->remove(0, m.capturedLength());
+    return m.captured(1);
 }
 
 namespace {

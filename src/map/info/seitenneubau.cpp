@@ -244,6 +244,8 @@ private:
     void KindernFolgen(xmlNode* n, const Schritt& öffnen);
     void TextSchreiben(const QString& t);
     void RestText(const QString& t);
+    void RestAnhängen(const QString& t);
+    QString MarkenBegrenzen(const QString& t);
     void RestBeginnen();
     void Zeilenende();
     void VorInhalt();
@@ -271,14 +273,54 @@ private:
     qsizetype übrig;   // text still to be shown
     bool zeileBegonnen = false;   // text stands on the current line
     bool umbruchFällig = false;   // a dropped block ended after that text
+    int marken = 0;   // combining marks written since the last other character
 };
+
+QString Schreiber::MarkenBegrenzen(const QString& text)
+{
+    // Qt lays out each combining mark of a character at many times the cost of a letter:
+    // past InfoSeiteHöchstMarken in a row they are dropped. The count runs on from one text
+    // to the next (an element between them does not end the character in Qt's layout).
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSurrogate())
+            break;
+        if (!c.isMark()) {
+            marken = 0;
+            continue;
+        }
+        if (marken >= InfoSeiteHöchstMarken)
+            break;
+        ++marken;
+    }
+    if (i == text.size())
+        return text;
+    QString aus = text.left(i);
+    for (qsizetype j = i; j < text.size(); ++j) {
+        char32_t code = text.at(j).unicode();
+        qsizetype länge = 1;
+        if (text.at(j).isHighSurrogate() && j + 1 < text.size() && text.at(j + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(j), text.at(j + 1));
+            länge = 2;
+        }
+        const QChar::Category k = QChar::category(code);
+        const bool marke = k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+        if (!marke)
+            marken = 0;
+        if (!marke || ++marken <= InfoSeiteHöchstMarken)
+            aus += text.mid(j, länge);
+        j += länge - 1;
+    }
+    return aus;
+}
 
 void Schreiber::TextSchreiben(const QString& text)
 {
     // Qt begins a paragraph at each paragraph separator and, in preformatted text, a line at
     // each line end and line separator: outside it the paragraph separator is a blank, inside
     // it the lines are counted, and those past the bound go to the plain-text rest.
-    QString roh = text;
+    QString roh = MarkenBegrenzen(text);
     roh.replace(QChar::ParagraphSeparator, vorformatiert > 0 ? QChar(u'\n') : QChar(u' '));
     if (vorformatiert > 0)
         roh.replace(QChar::LineSeparator, QChar(u'\n'));
@@ -306,11 +348,13 @@ void Schreiber::TextSchreiben(const QString& text)
         zeileBegonnen = true;
     if (!danach.isEmpty()) {
         RestBeginnen();
-        RestText(danach);
+        RestAnhängen(danach);
     }
 }
 
-void Schreiber::RestText(const QString& roh)
+void Schreiber::RestText(const QString& roh) { RestAnhängen(MarkenBegrenzen(roh)); }
+
+void Schreiber::RestAnhängen(const QString& roh)
 {
     const QString t = roh.left(übrig);
     if (t.size() < roh.size())
@@ -633,7 +677,7 @@ InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
     }
     if (!zeilen.isEmpty())
         aus += QStringLiteral("<p>") + zeilen.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
-    return {aus, begrenzt || imRest || baum.abgebrochen || !baum.rest.isEmpty()};
+    return {aus, begrenzt || imRest || baum.abgebrochen || !baum.rest.isEmpty(), {}};
 }
 
 }  // namespace
@@ -651,6 +695,7 @@ InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
     for (const QString& a : antworten) {
         const InfoSeiteNeu s = Schreiber(schreiben).Schreiben(HtmlLesen(a, lesen));
         seite.html += s.html;
+        seite.seiten << s.html;
         seite.begrenzt = seite.begrenzt || s.begrenzt;
     }
     return seite;

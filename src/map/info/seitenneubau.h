@@ -12,7 +12,8 @@
 // at most InfoSeiteHöchstTabellen deep, at most InfoSeiteHöchstZellen table cells counted
 // as Qt lays them out (rows times the widest row, spans included), at most
 // InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
-// text (a paragraph separator in other text is a blank). Past a bound, the rest
+// text (a paragraph separator in other text is a blank), and at most InfoSeiteHöchstMarken
+// combining marks on one character in every text it writes. Past a bound, the rest
 // of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
 // run on in the last). Qt's time grows with every element, cell, line and character, and
 // printing a page costs about as much again as showing it; the bounds are set so that the
@@ -33,12 +34,17 @@ constexpr int InfoSeiteHöchstSpanne = 8;
 // Items of one list (Qt's time grows with their square) and lines of preformatted text.
 constexpr int InfoSeiteHöchstPunkte = 500;
 constexpr int InfoSeiteHöchstVorZeilen = 1500;
+// Combining marks on one character (accents, as a letter with a few; Qt lays out each mark
+// of a character at many times the cost of a letter): those past the bound are dropped.
+constexpr int InfoSeiteHöchstMarken = 16;
 
 struct InfoSeiteNeu
 {
     QString html;
     // Whether a bound was reached (the rest shown as plain text, or cut).
     bool begrenzt = false;
+    // The page of each answer, in their order (html is these joined).
+    QStringList seiten;
 };
 
 // The page of one service's answer (the answers of a fuzz target, too).

@@ -74,12 +74,63 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e)
     return a;
 }
 
+namespace {
+
+// The fragment's pieces: FeatureInfoFragment writes them, FeatureInfoZerlegen finds them.
+const QString& Trennzeile()
+{
+    static const QString t = QString(81, QLatin1Char('-'));
+    return t;
+}
+QString Zeilentabelle(const QString& text) { return QStringLiteral("<table > <td>") + text + QStringLiteral("</td> </table>"); }
+const QString namensAnfang = QStringLiteral("# Anfrage [ ");
+const QString namensEnde = QStringLiteral(" ]");
+const QString ohneAntwort = QStringLiteral("Anfrage ohne Antwort...");
+
+// The text toHtmlEscaped wrote back as it was.
+QString Unescaped(QString t)
+{
+    t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    t.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return t;
+}
+
+}  // namespace
+
 QString FeatureInfoFragment(const QString& name, bool erfolg, const QString& antwort)
 {
-    const QString trenner = QStringLiteral("<table > <td>") + QString(81, QLatin1Char('-')) + QStringLiteral("</td> </table>");
+    const QString trenner = Zeilentabelle(Trennzeile());
     // The name comes from the service list: it shows as written, never as markup.
-    return trenner + QStringLiteral("<table > <td># Anfrage [ ") + name.toHtmlEscaped() + QStringLiteral(" ]</td> </table>") + trenner +
-           (erfolg ? antwort : QStringLiteral("<table > <td>Anfrage ohne Antwort...</td> </table>"));
+    return trenner + Zeilentabelle(namensAnfang + name.toHtmlEscaped() + namensEnde) + trenner +
+           (erfolg ? antwort : Zeilentabelle(ohneAntwort));
+}
+
+FeatureInfoTeil FeatureInfoZerlegen(const QString& text)
+{
+    FeatureInfoTeil teil;
+    teil.antwort = text;
+    const QString trenner = Zeilentabelle(Trennzeile());
+    const QString anfang = trenner + QStringLiteral("<table > <td>") + namensAnfang;
+    if (!text.startsWith(anfang))
+        return teil;
+    // The escaped name holds no markup: the heading's own end tag is the first after it.
+    const qsizetype von = anfang.size();
+    const qsizetype tag = text.indexOf(QLatin1Char('<'), von);
+    const QString schluss = namensEnde + QStringLiteral("</td> </table>") + trenner;
+    if (tag < von + namensEnde.size() || text.mid(tag - namensEnde.size(), schluss.size()) != schluss)
+        return teil;
+    const QString name = text.mid(von, tag - namensEnde.size() - von);
+    if (name.contains(QLatin1Char('>')) || name.contains(QLatin1Char('"')))
+        return teil;
+    teil.köpfe = {Trennzeile(), namensAnfang + Unescaped(name) + namensEnde, Trennzeile()};
+    teil.antwort = text.mid(tag - namensEnde.size() + schluss.size());
+    if (teil.antwort == Zeilentabelle(ohneAntwort)) {
+        teil.köpfe << ohneAntwort;
+        teil.antwort.clear();
+    }
+    return teil;
 }
 
 QString PasswortMaskieren(const QString& anfrage)

@@ -2,6 +2,7 @@
 // The WMS 1.3.0 GetFeatureInfo request of the map's info tool and the fragment that names
 // the service and carries its answer.
 #include <QString>
+#include <QStringList>
 #include "map/web/getmap.h"
 
 struct FeatureInfoEingabe
@@ -31,5 +32,16 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e);
 // The fragment: separator rows, the service's name (escaped), then the answer or the
 // no-answer row.
 QString FeatureInfoFragment(const QString& dienstName, bool erfolg, const QString& antwort);
+// A fragment taken apart again: the program's lines (the separators, the heading with the
+// service's name as text, "Anfrage ohne Antwort..." for a service without an answer) and the
+// answer as it came. A text that does not begin exactly as a fragment does is an answer
+// without lines: only what the program wrote in front is taken for its own, never anything
+// an answer holds.
+struct FeatureInfoTeil
+{
+    QStringList köpfe;
+    QString antwort;
+};
+FeatureInfoTeil FeatureInfoZerlegen(const QString& text);
 // A request with the value of PASSWORD replaced by "*****".
 QString PasswortMaskieren(const QString& anfrage);

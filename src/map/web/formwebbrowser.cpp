@@ -74,7 +74,6 @@ void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
     FeatureInfoText = antworten.join(QString()).left(InfoSeiteHöchstZeichen);
     Antworten = antworten;
     TextAnsichtSetzen(false);
-    InfoSeiteZeigen(WebBrowser, Antworten);
     zoom = z;
     Anwenden();
     DokumentFertig();
@@ -83,22 +82,25 @@ void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 void FormWebBrowser::DokumentFertig()
 {
     const QString html = FeatureInfoText;
-    const QStringList antworten = Antworten;
-    if (TrimZeichen(html).isEmpty() || (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")))) {
+    const bool leer =
+        TrimZeichen(html).isEmpty() || (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")));
+    if (leer) {
         FeatureInfoText = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
         Antworten = QStringList{FeatureInfoText};
-    } else if (!html.contains(QStringLiteral("id=error")) && SpeicherOrdner) {
+    }
+    // The umlauts are repaired before the page is written: it is written and laid out once.
+    FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
+    for (QString& a : Antworten)
+        a = UTF8UmlauteListe(a);
+    InfoSeiteZeigen(WebBrowser, Antworten);
+    // The copies: the page as it came, and the text the window shows.
+    if (!leer && !html.contains(QStringLiteral("id=error")) && SpeicherOrdner) {
         const QString ordner = SpeicherOrdner();
         if (!ordner.isEmpty()) {
             DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerHTML"), html);
             DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerText"), WebBrowser->toPlainText());
         }
     }
-    FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
-    for (QString& a : Antworten)
-        a = UTF8UmlauteListe(a);
-    if (Antworten != antworten)
-        InfoSeiteZeigen(WebBrowser, Antworten);
 }
 
 void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)

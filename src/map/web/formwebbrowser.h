@@ -30,7 +30,9 @@ public:
     // the answers of several services, each shown on its own.
     void SeiteSetzen(const QString& html, double zoom);
     void SeiteSetzen(const QStringList& antworten, double zoom);
-    // The tidying after a page is complete ("not queryable" and empty pages, umlauts).
+    // The tidying of a page ("not queryable" and empty pages, umlauts), its showing, and the
+    // copies the map's "save information requests" box asks for (the page as it came, and the
+    // text the window shows).
     void DokumentFertig();
     // Toolbar by key: "WebZoomMinus", "WebZoomPlus", "WebZoomN", "WebText",
     // "WebSpeichernUnter", "WebDrucken".
