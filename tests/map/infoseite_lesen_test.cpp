@@ -216,11 +216,12 @@ TEST(Seitenneubau, EndenWieImBrowser)
         const QString text = Sichtbar(InfoSeiteNeuSchreiben(QString::fromUtf8(ein))).simplified();
         EXPECT_EQ(text, QString::fromUtf8(aus)) << ein;
     }
-    // Many raw-text elements without an end tag cost one search, not one each.
+    // Many raw-text elements without an end tag cost one search, not one each (about 10 ms;
+    // a search each took 13 s).
     const QString offen = QString("<script>a").repeated(HtmlHöchstMarken - 1) + "<b>danach</b>";
     const double beginn = Rechenzeit();
     const InfoSeiteNeu s = InfoSeiteNeuSchreiben(offen);
-    EXPECT_LT(Rechenzeit() - beginn, 0.4 * Kostenfaktor());
+    EXPECT_LT(Rechenzeit() - beginn, 0.05 * Kostenfaktor());
     EXPECT_TRUE(s.html.contains("<b>danach</b>"));
 }
 
