@@ -3,8 +3,8 @@
 // then all of them as the map shows the answers of several services: each its fragment
 // (heading and separator rows around it), the first behind the page's head, every one read
 // and written on its own and the pages joined under the program's own lines.
-#include "common/http.h"
 #include "fuzzhilfe.h"
+#include "map/info/htmlbaum.h"
 #include "map/info/infodokument.h"
 #include "map/info/infoklick.h"
 #include "map/info/seitenneubau.h"
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     QStringList antworten, namen;
     for (qsizetype von = 0; antworten.size() < 8;) {
         const qsizetype bis = b.indexOf(trenner, von);
-        antworten << HttpTextDekodieren(b.mid(von, bis < 0 ? -1 : bis - von), QStringLiteral("text/html"));
+        antworten << HtmlAntwortDekodieren(b.mid(von, bis < 0 ? -1 : bis - von), QStringLiteral("text/html"));
         namen << QStringLiteral("Dienst <%1>").arg(antworten.size());
         if (bis < 0)
             break;

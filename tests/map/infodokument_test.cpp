@@ -309,9 +309,14 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
         EXPECT_LT(Rechenzeit() - beginn, 2.0 * Kostenfaktor());
         EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
         if (!seite.zweite.isEmpty()) {
-            // The second service's own heading, and nothing the first one forged in its place.
-            EXPECT_TRUE(ansicht->toPlainText().contains("# Anfrage [ BB-TOP ]"));
-            EXPECT_FALSE(ansicht->toPlainText().contains("FKZ 99-9999"));
+            // The second service's own heading, and its answer after it: what the first one
+            // forged (shown where it stands in an element left without its end tag) stands
+            // before them, as the first answer's text.
+            const QString text = ansicht->toPlainText();
+            const qsizetype kopf = text.lastIndexOf("# Anfrage [ BB-TOP ]");
+            EXPECT_GE(kopf, 0);
+            EXPECT_LT(text.lastIndexOf("FKZ 99-9999"), kopf);
+            EXPECT_GT(text.indexOf("FKZ 12-0001", kopf), kopf);
         }
         EXPECT_EQ(Fremdes(*ansicht->document()), 0);
         // No declared picture size stretches the page.

@@ -269,11 +269,13 @@ TEST(Seitenneubau, Lesegrenzen)
     s = InfoSeiteNeuSchreiben(QString(HtmlHöchstZeichen, 'a'));
     EXPECT_EQ(s.html, "<p>" + QString(HtmlHöchstZeichen, 'a') + "</p>");
     EXPECT_FALSE(s.begrenzt);
+    // What was left out is said.
+    const QString gekürzt = "<p><i>" + QString::fromUtf8(InfoSeiteGekürzt).toHtmlEscaped() + "</i></p>";
     s = InfoSeiteNeuSchreiben(QString(HtmlHöchstZeichen, 'a') + "b");
-    EXPECT_EQ(s.html, "<p>" + QString(HtmlHöchstZeichen, 'a') + "</p>");
+    EXPECT_EQ(s.html, "<p>" + QString(HtmlHöchstZeichen, 'a') + "</p>" + gekürzt);
     EXPECT_TRUE(s.begrenzt);
     s = InfoSeiteNeuSchreiben(QString(HtmlHöchstZeichen - 1, 'a') + QString::fromUtf8("ä"));
-    EXPECT_EQ(s.html, "<p>" + QString(HtmlHöchstZeichen - 1, 'a') + "</p>");
+    EXPECT_EQ(s.html, "<p>" + QString(HtmlHöchstZeichen - 1, 'a') + "</p>" + gekürzt);
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include <libxml/tree.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include "common/http.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,18 +80,17 @@ bool HtmlRolleBlock(HtmlRolle r)
     }
 }
 
-HtmlLeseGrenzen HtmlLeseGrenzen::Anteil(int anteile)
-{
-    const int k = std::max(anteile, 1);
-    HtmlLeseGrenzen g;
-    g.bytes /= k;
-    g.marken /= k;
-    g.elemente /= k;
-    g.zeichen /= k;
-    return g;
-}
-
 namespace {
+
+bool HtmlLeer(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Elements whose content is never shown: a browser reads it as raw text up to the element's
+// own end tag. The pass drops each with its content, so libxml2 (which reads only script and
+// style so, the others as markup) never keeps the rest of an answer inside one. One without
+// its end tag is dropped alone and its content read as markup: it would hide the rest of
+// the answer.
+const char* const Verborgen[] = {"script", "style", "title", "noembed", "noframes", "template"};
+constexpr int VerborgenAnzahl = int(sizeof(Verborgen) / sizeof(Verborgen[0]));
 
 // The answer written anew in the plain form libxml2 reads one way. Every step of the pass
 // moves on in the answer; nothing is read twice.
@@ -96,6 +100,7 @@ public:
     Bereinigung(std::string_view s, const HtmlLeseGrenzen& g) : s(s), n(s.size()), g(g) {}
     QByteArray Ausführen();
     bool abgebrochen = false;
+    int marken = 0;
 
 private:
     static bool Leer(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -116,13 +121,48 @@ private:
     bool Bei(std::size_t j, std::string_view t) const { return s.substr(j, t.size()) == t; }
     void Starttag();
     void Wert(std::string_view w);
+    std::size_t Endtag(std::size_t ab, const std::string& name) const;
+    std::size_t KommentarEnde(std::size_t ab) const;
 
     std::string_view s;
     std::size_t n, i = 0;
     HtmlLeseGrenzen g;
     QByteArray aus;
-    int marken = 0;
+    bool geschnitten = false;   // the answer was cut at the byte bound
+    bool ohneEnde[VerborgenAnzahl] = {};   // no end tag of that element follows any more
 };
+
+// Where the end tag "</name" (followed by a blank, "/", ">" or the answer's end) begins from
+// `ab` on, or npos.
+std::size_t Bereinigung::Endtag(std::size_t ab, const std::string& name) const
+{
+    for (std::size_t e = s.find("</", ab); e != std::string_view::npos; e = s.find("</", e + 2)) {
+        std::size_t m = 0;
+        while (m < name.size() && e + 2 + m < n && ((s[e + 2 + m] | 0x20) == name[m]))
+            ++m;
+        const std::size_t nach = e + 2 + m;
+        if (m == name.size() && (nach == n || Leer(s[nach]) || s[nach] == '/' || s[nach] == '>' || s[nach] == '\f'))
+            return e;
+    }
+    return std::string_view::npos;
+}
+
+// Where a comment begun at `ab` ("<!--") ends, as browsers end it: "<!-->" and "<!--->" are
+// whole, else the first "-->" or "--!>"; the answer's end without one.
+std::size_t Bereinigung::KommentarEnde(std::size_t ab) const
+{
+    if (Bei(ab + 4, ">"))
+        return ab + 5;
+    if (Bei(ab + 4, "->"))
+        return ab + 6;
+    for (std::size_t e = s.find("--", ab + 4); e != std::string_view::npos; e = s.find("--", e + 1)) {
+        if (Bei(e + 2, ">"))
+            return e + 3;
+        if (Bei(e + 2, "!>"))
+            return e + 4;
+    }
+    return n;
+}
 
 void Bereinigung::Wert(std::string_view w)
 {
@@ -149,6 +189,7 @@ void Bereinigung::Starttag()
     aus += name.c_str();
     int attribute = 0;
     bool leer = false;   // written as <name/>
+    bool zu = false;     // the tag ends in the answer
     while (j < n) {
         const char c = s[j];
         if (Leer(c)) {
@@ -157,10 +198,11 @@ void Bereinigung::Starttag()
         }
         if (c == '>') {
             ++j;
+            zu = true;
             break;
         }
         if (c == '/' && j + 1 < n && s[j + 1] == '>') {
-            leer = true;
+            leer = zu = true;
             j += 2;
             break;
         }
@@ -214,24 +256,26 @@ void Bereinigung::Starttag()
     }
     aus += leer ? "/>" : ">";
     i = j;
-    if (!leer && (name == "script" || name == "style")) {
-        // Their content is raw text up to "</" and the name (libxml2's rule); it is never
-        // shown, so it is left out.
-        while (i < n) {
-            const std::size_t e = s.find("</", i);
-            if (e == std::string_view::npos) {
-                i = n;
-                break;
-            }
-            std::size_t m = 0;
-            while (m < name.size() && e + 2 + m < n && ((s[e + 2 + m] | 0x20) == name[m]))
-                ++m;
-            if (m == name.size()) {
-                i = e;
-                break;
-            }
-            i = e + 2;
+    if (!zu && geschnitten) {
+        // A tag cut at the byte bound shows nothing of itself.
+        aus.truncate(beginn);
+        return;
+    }
+    for (int v = 0; v < VerborgenAnzahl; ++v) {
+        if (name != Verborgen[v])
+            continue;
+        aus.truncate(beginn);
+        if (leer || ohneEnde[v])
+            return;
+        const std::size_t e = Endtag(i, name);
+        if (e == std::string_view::npos) {
+            // Every later one lacks it too: the search is not repeated.
+            ohneEnde[v] = true;
+            return;
         }
+        const std::size_t ende = s.find('>', e);
+        i = ende == std::string_view::npos ? n : ende + 1;
+        return;
     }
 }
 
@@ -244,7 +288,7 @@ QByteArray Bereinigung::Ausführen()
             --m;
         s = s.substr(0, m);
         n = m;
-        abgebrochen = true;
+        abgebrochen = geschnitten = true;
     }
     aus.reserve(qsizetype(n + n / 8));
     while (i < n) {
@@ -256,8 +300,7 @@ QByteArray Bereinigung::Ausführen()
                 aus += c;
             ++i;
         } else if (Bei(i, "<!--")) {
-            const std::size_t e = s.find("-->", i + 4);
-            i = e == std::string_view::npos ? n : e + 3;
+            i = KommentarEnde(i);
         } else if (i + 1 < n && (s[i + 1] == '!' || s[i + 1] == '?')) {
             // A document type, a declaration or a processing instruction: nothing of it is read.
             const std::size_t e = s.find('>', i + 2);
@@ -267,9 +310,14 @@ QByteArray Bereinigung::Ausführen()
             const std::string name = Name(j);
             const std::size_t e = s.find('>', j);
             i = e == std::string_view::npos ? n : e + 1;
+            if (e == std::string_view::npos && geschnitten)
+                break;
             aus += "</";
             aus += name.c_str();
             aus += '>';
+        } else if (geschnitten && (i + 1 == n || (i + 2 == n && s[i + 1] == '/'))) {
+            // "<" or "</" cut at the byte bound.
+            break;
         } else if (i + 1 < n && Buchstabe(s[i + 1])) {
             if (++marken > g.marken) {
                 abgebrochen = true;
@@ -281,24 +329,26 @@ QByteArray Bereinigung::Ausführen()
             ++i;
         }
     }
+    // libxml2 passes over a byte order mark at the start, and positions in the written
+    // answer would then no longer be its own.
+    if (aus.startsWith("\xEF\xBB\xBF"))
+        aus.remove(0, 3);
     return aus;
 }
 
 // The plain text of the written-anew answer from `ab` on, as a page of text and line
 // breaks only, for libxml2 to decode its entities: blocks end lines, cells are set apart
-// by a blank, a picture gives its alt text, and what is never shown stays out.
+// by a blank, a picture gives its alt text (what is never shown the pass left out already).
 QByteArray Flach(const QByteArray& b, qsizetype ab)
 {
     QByteArray aus;
     const qsizetype n = b.size();
     qsizetype i = ab;
-    QByteArray weg;   // inside an element never shown: its end tag
     while (i < n) {
         if (b[i] != '<') {
             const qsizetype e = b.indexOf('<', i);
             const qsizetype ende = e < 0 ? n : e;
-            if (weg.isEmpty())
-                aus.append(b.constData() + i, ende - i);
+            aus.append(b.constData() + i, ende - i);
             i = ende;
             continue;
         }
@@ -313,15 +363,8 @@ QByteArray Flach(const QByteArray& b, qsizetype ab)
         const QByteArray name = b.mid(j, k - j);
         const QByteArray tag = b.mid(i, ende - i);
         i = ende;
-        if (!weg.isEmpty()) {
-            if (schluss && name == weg)
-                weg.clear();
-            continue;
-        }
         const HtmlRolle r = HtmlElementRolle(name.constData());
-        if (!schluss && r == HtmlRolle::Weg && !tag.endsWith("/>")) {
-            weg = name;
-        } else if (!schluss && r == HtmlRolle::Bild) {
+        if (!schluss && r == HtmlRolle::Bild) {
             const qsizetype a = tag.indexOf(" alt=\"");
             if (a >= 0) {
                 const qsizetype w = a + 6;
@@ -344,6 +387,8 @@ struct Lesen
     HtmlLeseGrenzen g;
     int elemente = 0;
     qsizetype zeichen = 0;
+    bool leerZuvor = true;    // the text read last ended in white space (or none was)
+    bool textGrenze = false;  // reading stopped at the text bound
     bool rest = false;
     qsizetype restAb = -1;   // where the tree stopped, in the written-anew answer
     const QByteArray* eingabe = nullptr;
@@ -360,21 +405,30 @@ void Anhalten(void* ctx)
     xmlStopParser(Kontext(ctx));
 }
 
-// Where the element just begun stands in the input: its own tag when the parser is at that
-// tag's end, else (an element the parser adds itself) where the parser is.
+// Where the parser stands in the written-anew answer. libxml2 decodes it from UTF-8 to UTF-8
+// into a buffer of its own, byte for byte, so a place there is the same place in the answer.
+// (xmlByteConsumed counts back through the encoder and is ahead, on a long answer by up to
+// its whole rest.)
+qsizetype Leseposition(void* ctx)
+{
+    const xmlParserInputPtr in = Kontext(ctx)->input;
+    return in ? qsizetype(in->consumed) + qsizetype(in->cur - in->base) : 0;
+}
+
+// Where the element just begun stands in the input. In the written-anew answer every "<"
+// begins a tag that ends at the next ">". The parser stands inside the element's own start
+// tag (or the one before which it adds an element of its own, as html or body); an element
+// it adds for text (a paragraph) begins after the last tag, where that text begins.
 qsizetype Tagbeginn(void* ctx)
 {
     const Lesen& s = Zustand(ctx);
     const QByteArray& b = *s.eingabe;
-    qsizetype p = qsizetype(xmlByteConsumed(Kontext(ctx)));
-    if (p < 0 || p > b.size())
-        return b.size();
-    if (p < b.size() && (b[p] == '>' || (b[p] == '/' && p + 1 < b.size() && b[p + 1] == '>'))) {
-        const qsizetype a = b.lastIndexOf('<', p);
-        if (a >= 0)
-            return a;
-    }
-    return p;
+    const qsizetype p = std::clamp<qsizetype>(Leseposition(ctx), 0, b.size());
+    const qsizetype a = p > 0 ? b.lastIndexOf('<', p - 1) : -1;
+    if (a < 0)
+        return 0;
+    const qsizetype e = b.indexOf('>', a);
+    return e < 0 || e >= p ? a : e + 1;
 }
 
 void Beginn(void* ctx, const xmlChar* name, const xmlChar** atts)
@@ -405,14 +459,25 @@ void Ende(void* ctx, const xmlChar* name)
 void Zeichen(void* ctx, const xmlChar* text, int länge)
 {
     Lesen& s = Zustand(ctx);
-    const bool grenze = s.zeichen + länge > s.g.zeichen;
+    // What is shown counts: a run of white space is one blank.
+    int passt = 0;
+    for (; passt < länge; ++passt) {
+        const bool leer = HtmlLeer(char(text[passt]));
+        if (!leer || !s.leerZuvor) {
+            if (s.zeichen >= s.g.zeichen)
+                break;
+            ++s.zeichen;
+        }
+        s.leerZuvor = leer;
+    }
+    const bool grenze = passt < länge;
     if (grenze) {
         // What fits, up to the start of a character.
-        länge = int(s.g.zeichen - s.zeichen);
-        while (länge > 0 && (text[länge] & 0xC0) == 0x80)
-            --länge;
+        while (passt > 0 && (text[passt] & 0xC0) == 0x80)
+            --passt;
+        länge = passt;
+        s.textGrenze = true;
     }
-    s.zeichen += länge;
     if (länge > 0) {
         if (!s.rest)
             s.eigen.characters(ctx, text, länge);
@@ -426,6 +491,7 @@ void Zeichen(void* ctx, const xmlChar* text, int länge)
 void Leerraum(void* ctx, const xmlChar* text, int länge)
 {
     Lesen& s = Zustand(ctx);
+    s.leerZuvor = true;
     if (!s.rest)
         s.eigen.ignorableWhitespace(ctx, text, länge);
     else
@@ -496,5 +562,45 @@ HtmlBaum HtmlLesen(const QString& html, const HtmlLeseGrenzen& grenzen)
     }
     baum.rest = QString::fromUtf8(s.restText);
     baum.abgebrochen = s.abgebrochen || bereinigung.abgebrochen;
+    HtmlLeseGrenzen& b = baum.bedarf;
+    b.bytes = std::min<qsizetype>(utf8.size(), grenzen.bytes);
+    b.marken = std::min(bereinigung.marken, grenzen.marken);
+    b.elemente = s.restAb >= 0 && s.elemente >= grenzen.elemente ? grenzen.elemente : s.elemente;
+    b.zeichen = s.textGrenze ? grenzen.zeichen : std::min(s.zeichen, grenzen.zeichen);
     return baum;
+}
+
+QString HtmlAntwortDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp)
+{
+    struct Marke
+    {
+        QByteArrayView bytes;
+        QStringConverter::Encoding kodierung;
+    };
+    // UTF-32 first: its little-endian mark begins with UTF-16's.
+    static const Marke marken[] = {
+        {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE},
+        {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE},
+        {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
+        {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+        {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+    };
+    for (const Marke& m : marken)
+        if (inhalt.startsWith(m.bytes)) {
+            QStringDecoder d(m.kodierung, QStringConverter::Flag::Stateless);
+            return d.decode(QByteArrayView(inhalt).sliced(m.bytes.size()));
+        }
+    // Bytes that begin with the 8-bit "<?xml" are not in a 16- or 32-bit encoding, whatever
+    // the header or the declaration says.
+    static const QRegularExpression breit(QStringLiteral("(charset|encoding)\\s*=\\s*[\"']?\\s*(utf-?(16|32)|ucs-?[24]|iso-10646-ucs|unicode)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (inhalt.startsWith("<?xml")) {
+        const qsizetype ende = inhalt.indexOf("?>");
+        const QString erklärung = QString::fromLatin1(inhalt.left(ende < 0 ? 200 : std::min<qsizetype>(ende, 200)));
+        if (breit.match(inhaltsTyp).hasMatch() || breit.match(erklärung).hasMatch())
+            return QUtf8StringView(inhalt).isValidUtf8()
+                       ? QString::fromUtf8(inhalt)
+                       : HttpTextDekodieren(inhalt, QStringLiteral("text/html; charset=windows-1252"));
+    }
+    return HttpTextDekodieren(inhalt, inhaltsTyp);
 }

@@ -7,16 +7,20 @@
 // libxml2's reader costs time that grows with the square of the attributes of one start tag
 // and with the depth of its own element stack for every end tag, so it never sees the
 // answer itself: one linear pass first writes the answer anew in a plain form libxml2 reads
-// exactly one way (at most HtmlHöchstBytes of it; start tags with their names and at most
-// HtmlHöchstAttribute attributes in at most HtmlHöchstMarkenlänge bytes, every value in
-// double quotes; no comment, document type, processing instruction or script content;
-// every other "<" and ">" as text). Reading stops after HtmlHöchstMarken start tags of the
-// answer or HtmlHöchstZeichen bytes of text (UTF-8), tree and plain text together: what
-// follows is not shown.
+// exactly one way (at most HtmlHöchstBytes of it, a tag cut there left out whole; start tags
+// with their names and at most HtmlHöchstAttribute attributes in at most
+// HtmlHöchstMarkenlänge bytes, every value in double quotes; no comment, document type or
+// processing instruction; every other "<" and ">" as text). Comments end as in browsers (also
+// "<!-->", "<!--->" and "--!>"). The elements whose content is never shown (script, style,
+// title, noembed, noframes, template) are left out with it up to their own end tag, as
+// browsers read them; one without its end tag is left out alone and its content read as
+// markup, so that it hides nothing of the answer. Reading stops after HtmlHöchstMarken start
+// tags of the answer or HtmlHöchstZeichen bytes of text (UTF-8; a run of white space counts
+// as the one blank it shows), tree and plain text together: what follows is not shown.
 //
 // The tree takes at most HtmlBaumHöchstElemente elements nested at most HtmlBaumHöchstTiefe
 // deep. At that bound libxml2 stops, so its stack stays as shallow as the tree; the rest
-// of the answer is kept as its plain text only.
+// of the answer, from the tag where the tree stopped, is kept as its plain text only.
 #include <QString>
 
 #include <memory>
@@ -32,15 +36,13 @@ constexpr qsizetype HtmlHöchstBytes = qsizetype(512) << 10;
 constexpr int HtmlHöchstAttribute = 32;
 constexpr int HtmlHöchstMarkenlänge = 4096;
 
-// The reading bounds of one answer; a page of several answers gives each its share.
+// The reading bounds of one answer; a page of several answers shares them out.
 struct HtmlLeseGrenzen
 {
     qsizetype bytes = HtmlHöchstBytes;
     int marken = HtmlHöchstMarken;
     int elemente = HtmlBaumHöchstElemente;
     qsizetype zeichen = HtmlHöchstZeichen;
-    // The bounds divided among `anteile` answers (at least 1).
-    static HtmlLeseGrenzen Anteil(int anteile);
 };
 
 struct HtmlDokumentFreigeben
@@ -57,9 +59,17 @@ struct HtmlBaum
     QString rest;
     // Whether reading stopped before the end of the answer.
     bool abgebrochen = false;
+    // What the reading took of each bound; the whole bound where the answer wanted more.
+    HtmlLeseGrenzen bedarf;
 };
 
 HtmlBaum HtmlLesen(const QString& html, const HtmlLeseGrenzen& grenzen = {});
+
+// The text of a service's answer from its bytes: by its byte order mark where it has one
+// (UTF-8, UTF-16 or UTF-32 in either byte order), else as HttpTextDekodieren reads it; but
+// bytes that begin with the 8-bit "<?xml" are read as UTF-8 (Windows-1252 where they are no
+// valid UTF-8) when the header or the declaration names a 16- or 32-bit encoding.
+QString HtmlAntwortDekodieren(const QByteArray& inhalt, const QString& inhaltsTyp = QString());
 
 // What the new page makes of an element, by its (lower-case) name.
 enum class HtmlRolle {

@@ -210,7 +210,7 @@ struct Schritt
     int punkte = 0;         // a list: the items written in it
 };
 
-// The bounds of one answer's page: a page of several answers gives each its share.
+// The bounds of one answer's page: a page of several answers shares them out.
 struct Seitengrenzen
 {
     int tabellen = InfoSeiteHöchstTabellenAnzahl;
@@ -218,15 +218,6 @@ struct Seitengrenzen
     int vorZeilen = InfoSeiteHöchstVorZeilen;
     int zeilen = InfoSeiteHöchstZeilen;
     qsizetype zeichen = HtmlHöchstZeichen;
-    explicit Seitengrenzen(int anteile)
-    {
-        const int k = std::max(anteile, 1);
-        tabellen = std::max(tabellen / k, 1);
-        zellen /= k;
-        vorZeilen /= k;
-        zeilen = std::max(zeilen / k, 1);
-        zeichen /= k;
-    }
 };
 
 class Schreiber
@@ -234,8 +225,11 @@ class Schreiber
 public:
     explicit Schreiber(const Seitengrenzen& g) : g(g), übrig(g.zeichen) {}
     InfoSeiteNeu Schreiben(const HtmlBaum& baum);
+    // What the page took of each bound; the whole bound where the answer wanted more.
+    Seitengrenzen bedarf{0, 0, 0, 0, 0};
 
 private:
+    qsizetype Passend(const QString& t, bool vorformatiert);
     void Element(xmlNode* n);
     void ElementAlsText(xmlNode* n);
     void Tabellenelement(xmlNode* n);
@@ -274,6 +268,8 @@ private:
     bool zeileBegonnen = false;   // text stands on the current line
     bool umbruchFällig = false;   // a dropped block ended after that text
     int marken = 0;   // combining marks written since the last other character
+    bool leerZuvor = true;        // the text written last ended in white space (or none was)
+    bool gekürzt = false;         // text was left out at the text bound
 };
 
 QString Schreiber::MarkenBegrenzen(const QString& text)
@@ -315,6 +311,30 @@ QString Schreiber::MarkenBegrenzen(const QString& text)
     return aus;
 }
 
+// How many characters of `t` the text still to be shown takes (lowering it). What is shown
+// counts: outside preformatted text a run of white space is the one blank it shows.
+qsizetype Schreiber::Passend(const QString& t, bool vorformatiert)
+{
+    qsizetype i = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        const bool leer = !vorformatiert && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f');
+        if (!leer || !leerZuvor) {
+            if (übrig == 0)
+                break;
+            --übrig;
+        }
+        leerZuvor = leer;
+    }
+    if (i < t.size()) {
+        begrenzt = gekürzt = true;
+        bedarf.zeichen = g.zeichen;
+        if (i > 0 && t.at(i).isLowSurrogate())
+            --i;
+    }
+    return i;
+}
+
 void Schreiber::TextSchreiben(const QString& text)
 {
     // Qt begins a paragraph at each paragraph separator and, in preformatted text, a line at
@@ -328,15 +348,13 @@ void Schreiber::TextSchreiben(const QString& text)
     if (vorformatiert > 0) {
         for (qsizetype i = 0; i < roh.size(); ++i)
             if (roh.at(i) == QLatin1Char('\n') && ++vorZeilen > g.vorZeilen) {
+                bedarf.vorZeilen = g.vorZeilen;
                 danach = roh.mid(i);
                 roh.truncate(i);
                 break;
             }
     }
-    const QString t = roh.left(übrig);
-    if (t.size() < roh.size())
-        begrenzt = true;
-    übrig -= t.size();
+    const QString t = roh.left(Passend(roh, vorformatiert > 0));
     bool inhalt = vorformatiert > 0;
     for (const QChar c : t)
         if (!c.isSpace())
@@ -356,11 +374,7 @@ void Schreiber::RestText(const QString& roh) { RestAnhängen(MarkenBegrenzen(roh
 
 void Schreiber::RestAnhängen(const QString& roh)
 {
-    const QString t = roh.left(übrig);
-    if (t.size() < roh.size())
-        begrenzt = true;
-    übrig -= t.size();
-    rest += t;
+    rest += roh.left(Passend(roh, false));
 }
 
 void Schreiber::VorInhalt()
@@ -519,6 +533,10 @@ void Schreiber::Element(xmlNode* n)
 void Schreiber::Tabellenelement(xmlNode* n)
 {
     Tabelle t = TabelleLesen(n);
+    if (tabellen + 1 > g.tabellen)
+        bedarf.tabellen = g.tabellen;
+    if (zellen + t.fläche > g.zellen)
+        bedarf.zellen = g.zellen;
     if (tabellen + 1 > g.tabellen || tabellenTiefe + 1 > InfoSeiteHöchstTabellen || zellen + t.fläche > g.zellen ||
         int(offen.size()) + 3 > InfoSeiteHöchstVerschachtelung) {
         stapel.push_back(Schritt{Schritt::Einzeln, n});
@@ -670,33 +688,114 @@ InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
         if (!t.isEmpty())
             zeilen << Escaped(t);
     }
-    if (zeilen.size() > g.zeilen) {
-        const QString lauf = zeilen.mid(g.zeilen - 1).join(QLatin1Char(' '));
-        zeilen.erase(zeilen.begin() + (g.zeilen - 1), zeilen.end());
+    const int höchst = std::max(g.zeilen, 1);
+    if (zeilen.size() > höchst) {
+        const QString lauf = zeilen.mid(höchst - 1).join(QLatin1Char(' '));
+        zeilen.erase(zeilen.begin() + (höchst - 1), zeilen.end());
         zeilen << lauf;
     }
+    bedarf.tabellen = std::max(bedarf.tabellen, tabellen);
+    bedarf.zellen = std::max(bedarf.zellen, zellen);
+    bedarf.vorZeilen = std::max(bedarf.vorZeilen, std::min(vorZeilen, g.vorZeilen));
+    bedarf.zeilen = int(std::min<qsizetype>(zeilen.size(), g.zeilen));
+    bedarf.zeichen = std::max(bedarf.zeichen, g.zeichen - übrig);
     if (!zeilen.isEmpty())
         aus += QStringLiteral("<p>") + zeilen.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
-    return {aus, begrenzt || imRest || baum.abgebrochen || !baum.rest.isEmpty(), {}};
+    InfoSeiteNeu seite;
+    seite.html = aus;
+    seite.begrenzt = begrenzt || imRest || baum.abgebrochen || !baum.rest.isEmpty();
+    // Text left out: the reading stopped, or the text bound cut it.
+    seite.gekürzt = baum.abgebrochen || gekürzt;
+    return seite;
 }
 
 }  // namespace
 
 InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort) { return InfoSeitenNeuSchreiben(QStringList{antwort}); }
 
+namespace {
+
+// A bound shared out among the answers by their needs, max-min fair: in the order of need,
+// each gets what it needs up to an equal share of what is left, so that what one answer
+// does not need goes to the others, whichever comes first.
+template <typename G, typename T>
+void Zuteilen(const std::vector<G>& bedarf, std::vector<G>& anteile, T G::*feld, T gesamt)
+{
+    std::vector<std::size_t> folge(bedarf.size());
+    for (std::size_t i = 0; i < folge.size(); ++i)
+        folge[i] = i;
+    std::stable_sort(folge.begin(), folge.end(), [&](std::size_t a, std::size_t b) { return bedarf[a].*feld < bedarf[b].*feld; });
+    T übrig = gesamt;
+    for (std::size_t r = 0; r < folge.size(); ++r) {
+        const T a = std::min<T>(bedarf[folge[r]].*feld, übrig / T(folge.size() - r));
+        anteile[folge[r]].*feld = a;
+        übrig -= a;
+    }
+}
+
+template <typename G, typename T>
+bool Genug(const G& anteil, const G& bedarf, T G::*feld)
+{
+    return anteil.*feld >= bedarf.*feld;
+}
+
+}  // namespace
+
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
 {
     // Each answer is read and written on its own: whatever it leaves open (a script, a
-    // comment, a table) ends with it, and the written pages are whole.
-    const int k = int(std::max<qsizetype>(antworten.size(), 1));
-    const HtmlLeseGrenzen lesen = HtmlLeseGrenzen::Anteil(k);
-    const Seitengrenzen schreiben(k);
+    // comment, a table) ends with it, and the written pages are whole. Each is written first
+    // with the whole bounds, which shows what it needs of each; the bounds are then shared
+    // out by need, and an answer that needs more than its share is read and written again
+    // with that share. So every answer is read at most twice.
+    const std::size_t k = std::size_t(antworten.size());
+    std::vector<InfoSeiteNeu> seiten(k);
+    std::vector<HtmlLeseGrenzen> lesen(k);
+    std::vector<Seitengrenzen> schreiben(k);
+    for (std::size_t i = 0; i < k; ++i) {
+        const HtmlBaum baum = HtmlLesen(antworten[int(i)]);
+        Schreiber w{Seitengrenzen{}};
+        seiten[i] = w.Schreiben(baum);
+        lesen[i] = baum.bedarf;
+        schreiben[i] = w.bedarf;
+    }
+    if (k > 1) {
+        std::vector<HtmlLeseGrenzen> lesenAnteil(k);
+        std::vector<Seitengrenzen> schreibenAnteil(k);
+        const HtmlLeseGrenzen l;
+        const Seitengrenzen g;
+        Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::bytes, l.bytes);
+        Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::marken, l.marken);
+        Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::elemente, l.elemente);
+        Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::zeichen, l.zeichen);
+        Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::tabellen, g.tabellen);
+        Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::zellen, g.zellen);
+        Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::vorZeilen, g.vorZeilen);
+        Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::zeilen, g.zeilen);
+        Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::zeichen, g.zeichen);
+        for (std::size_t i = 0; i < k; ++i) {
+            const HtmlLeseGrenzen& la = lesenAnteil[i];
+            const Seitengrenzen& sa = schreibenAnteil[i];
+            const HtmlLeseGrenzen& lb = lesen[i];
+            const Seitengrenzen& sb = schreiben[i];
+            if (Genug(la, lb, &HtmlLeseGrenzen::bytes) && Genug(la, lb, &HtmlLeseGrenzen::marken) &&
+                Genug(la, lb, &HtmlLeseGrenzen::elemente) && Genug(la, lb, &HtmlLeseGrenzen::zeichen) &&
+                Genug(sa, sb, &Seitengrenzen::tabellen) && Genug(sa, sb, &Seitengrenzen::zellen) &&
+                Genug(sa, sb, &Seitengrenzen::vorZeilen) && Genug(sa, sb, &Seitengrenzen::zeilen) &&
+                Genug(sa, sb, &Seitengrenzen::zeichen))
+                continue;   // written as with the whole bounds
+            seiten[i] = Schreiber(sa).Schreiben(HtmlLesen(antworten[int(i)], la));
+        }
+    }
     InfoSeiteNeu seite;
-    for (const QString& a : antworten) {
-        const InfoSeiteNeu s = Schreiber(schreiben).Schreiben(HtmlLesen(a, lesen));
-        seite.html += s.html;
-        seite.seiten << s.html;
+    for (const InfoSeiteNeu& s : seiten) {
+        QString html = s.html;
+        if (s.gekürzt)
+            html += QStringLiteral("<p><i>") + QString::fromUtf8(InfoSeiteGekürzt).toHtmlEscaped() + QStringLiteral("</i></p>");
+        seite.html += html;
+        seite.seiten << html;
         seite.begrenzt = seite.begrenzt || s.begrenzt;
+        seite.gekürzt = seite.gekürzt || s.gekürzt;
     }
     return seite;
 }

@@ -12,8 +12,10 @@
 // at most InfoSeiteHöchstTabellen deep, at most InfoSeiteHöchstZellen table cells counted
 // as Qt lays them out (rows times the widest row, spans included), at most
 // InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
-// text (a paragraph separator in other text is a blank), and at most InfoSeiteHöchstMarken
-// combining marks on one character in every text it writes. Past a bound, the rest
+// text (a paragraph separator in other text is a blank), HtmlHöchstZeichen characters of
+// text as shown (outside preformatted text a run of white space is one), and at most
+// InfoSeiteHöchstMarken combining marks on one character in every text it writes. Past a
+// bound, the rest
 // of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
 // run on in the last). Qt's time grows with every element, cell, line and character, and
 // printing a page costs about as much again as showing it; the bounds are set so that the
@@ -38,11 +40,16 @@ constexpr int InfoSeiteHöchstVorZeilen = 1500;
 // of a character at many times the cost of a letter): those past the bound are dropped.
 constexpr int InfoSeiteHöchstMarken = 16;
 
+// The line that ends the page of an answer of which text was left out.
+constexpr char InfoSeiteGekürzt[] = "Die Antwort ist länger als angezeigt; der Rest wurde weggelassen.";
+
 struct InfoSeiteNeu
 {
     QString html;
     // Whether a bound was reached (the rest shown as plain text, or cut).
     bool begrenzt = false;
+    // Whether text of an answer was left out (its page then ends with InfoSeiteGekürzt).
+    bool gekürzt = false;
     // The page of each answer, in their order (html is these joined).
     QStringList seiten;
 };
@@ -53,7 +60,8 @@ InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort);
 // the program's own heading): each is read and written on its own, with its share of the
 // reading bounds and of the page's (the cells, tables, lines and text; nesting, depth and
 // the items of one list hold for each as they stand), and the written pages are joined, so
-// that no answer reaches into the next one's page or its heading.
+// that no answer reaches into the next one's page or its heading. The bounds are shared by
+// need: an answer gets what it needs up to an equal share of what the others leave.
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten);
 
 // A span value as browsers read it (blanks, a "+", digits; anything else counts 1),

@@ -1,6 +1,7 @@
 #include "map/web/kartenebenen.h"
 
 #include "map/fenster/kartenanbindungen.h"
+#include "map/info/htmlbaum.h"
 #include "map/info/infodokument.h"
 #include "map/info/infoklick.h"
 
@@ -910,7 +911,7 @@ QString KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
     o.gesamtMs = web.http.gesamtMs;
     o.maxSpeicherGröße = InfoSeiteHöchstZeichen;   // an answer page is kept only up to this
     const HttpAntwort antwort = HttpAnfrage(a.anfrage, e.benutzer, e.passwort, o);
-    const QString fragment = FeatureInfoFragment(d.name, antwort.erfolg, HttpTextDekodieren(antwort.inhalt, antwort.inhaltsTyp));
+    const QString fragment = FeatureInfoFragment(d.name, antwort.erfolg, HtmlAntwortDekodieren(antwort.inhalt, antwort.inhaltsTyp));
     karte.ProtokollEinfügen(QStringLiteral("\r\n----------") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                             QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                             QStringLiteral("----------\r\n") + a.anzeige);
