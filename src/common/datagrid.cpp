@@ -1190,7 +1190,27 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
         return;
     }
     const int vorher = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
-    QTableView::keyPressEvent(e);
+    // A grid of records: Home and End go to the first and the last row, in the current
+    // column (a table would only go to the row's first or last column).
+    if ((e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && modell->rowCount() > 0 &&
+        state() != QAbstractItemView::EditingState) {
+        int spalte = currentIndex().isValid() ? currentIndex().column() : -1;
+        if (spalte < 0 || isColumnHidden(spalte)) {
+            // The first column shown.
+            spalte = 0;
+            for (int v = 0; v < horizontalHeader()->count(); ++v)
+                if (!isColumnHidden(horizontalHeader()->logicalIndex(v))) {
+                    spalte = horizontalHeader()->logicalIndex(v);
+                    break;
+                }
+        }
+        const QModelIndex ziel = modell->index(e->key() == Qt::Key_Home ? 0 : modell->rowCount() - 1, spalte);
+        selectionModel()->setCurrentIndex(ziel, QItemSelectionModel::NoUpdate);
+        scrollTo(ziel);
+        e->accept();
+    } else {
+        QTableView::keyPressEvent(e);
+    }
     // A key that moves the current row selects the row it comes to, as a click does: Shift
     // extends the selection from the anchor, Ctrl moves the current row alone.
     static const int zeilentasten[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};

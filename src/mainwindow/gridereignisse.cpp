@@ -6,6 +6,11 @@
 #include "common/zahl.h"
 
 #include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
 
 bool GridKatavo_BeforeDelete(int zeilenKennung, int anzahlAusgewählt)
 {
@@ -160,4 +165,61 @@ void GridKatavo_RowClick(DataGrid& grid, int zeile, int knopf, const std::functi
         if (mausHoch)
             mausHoch(knopf);
     }
+}
+
+namespace {
+
+// The selection at the last hand-over of any kind: the number of distinct parcel keys of the
+// selected rows and an order-free sum of their mixed hashes. Owner rows of one parcel count
+// once, and a sort of the grid leaves it as it was: the map would show the same parcels. It
+// is kept on the grid itself, so that it ends with the grid.
+struct Auswahlkennung
+{
+    qulonglong anzahl = 0;
+    qulonglong summe = 0;
+    bool operator==(const Auswahlkennung&) const = default;
+};
+constexpr const char* KennungEigenschaft = "katavoLetzteUebergabe";
+
+std::uint64_t Mischen(std::uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    return x ^ (x >> 33);
+}
+
+Auswahlkennung KennungDerAuswahl(const DataGrid& grid)
+{
+    Auswahlkennung k;
+    const int spalte = grid.SpaltenNummer(QStringLiteral("Flurstückskennzeichen"));
+    std::unordered_set<std::string_view> gesehen;
+    const int n = grid.AnzahlAusgewählt();
+    for (int zeile = 1, i = 0; zeile <= grid.ZeilenAnzahl() && i < n; ++zeile) {
+        if (!grid.Ausgewählt(zeile))
+            continue;
+        ++i;
+        const std::string_view schlüssel = spalte > 0 ? grid.ZelleUtf8(zeile, spalte) : std::string_view();
+        if (gesehen.insert(schlüssel).second)
+            k.summe += Mischen(std::hash<std::string_view>{}(schlüssel));
+    }
+    k.anzahl = qulonglong(gesehen.size());
+    return k;
+}
+
+}  // namespace
+
+void ÜbergabeAuswahlMerken(DataGrid& grid)
+{
+    const Auswahlkennung k = KennungDerAuswahl(grid);
+    grid.setProperty(KennungEigenschaft, QVariantList{k.anzahl, k.summe});
+}
+
+bool ÜbergabeAuswahlNeu(const DataGrid& grid)
+{
+    const QVariantList l = grid.property(KennungEigenschaft).toList();
+    if (l.size() != 2)
+        return true;
+    return KennungDerAuswahl(grid) != Auswahlkennung{l[0].toULongLong(), l[1].toULongLong()};
 }

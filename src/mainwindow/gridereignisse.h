@@ -2,7 +2,8 @@
 // The main window's answers to the events of its grid GridKatavo: the questions before a
 // deletion or an edit is taken over, the multi-column sort by header clicks, the numbering
 // in the mark column, the long column names, the progress and selection texts, the quick
-// search of the filter row and the skipping of unselected rows.
+// search of the filter row, the skipping of unselected rows and the memory of the
+// selection last handed over to the map.
 #include <QString>
 #include <functional>
 
@@ -50,3 +51,11 @@ int GridKatavo_ColumnSearch(DataGrid& grid, const QString& suchtext, int spalte)
 // then runs the mouse-up hand-over `mausHoch` with the button.
 void GridKatavo_RowClick(DataGrid& grid, int zeile, int knopf, const std::function<void(const QString&)>& status,
                          const std::function<void(int knopf)>& mausHoch);
+
+// The selection last handed over to the map, kept on the grid as the set of parcel keys of
+// its selected rows: every hand-over (the grid's own, the toolbar's, the map's buttons)
+// records it, and a key release hands the selection over only when it differs. Further
+// owner rows of a parcel already selected, or a new order of the rows, leave it the same.
+void ÜbergabeAuswahlMerken(DataGrid& grid);
+// Whether the selection differs from the one last handed over (any does before the first).
+bool ÜbergabeAuswahlNeu(const DataGrid& grid);

@@ -9,6 +9,7 @@
 #include "common/zahl.h"
 #include "geometry/epsg.h"
 #include "mainwindow/anbindung.h"
+#include "mainwindow/gridereignisse.h"
 #include "mainwindow/hauptzustand.h"
 
 bool btnStempelPlus_Click(DataGrid& grid, const std::function<void(const QString&)>& status)
@@ -149,14 +150,20 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     if (u.mapVisSetzen)
         u.mapVisSetzen(auswahl, auswahl);
 
+    // What the map is opened on counts as handed over: a key that leaves the selection as it
+    // is (the Tab that brings the focus back into the grid) builds nothing more. Recorded
+    // before the map opens, since its opening lets keys through.
+    const auto merken = [&grid] { ÜbergabeAuswahlMerken(grid); };
     // No selected row: the map opens at its configured start view (the EPSG code stays).
     if (!auswahl) {
+        merken();
         MapFensterTitel.clear();
         KarteÖffnen(karte);
     } else if (const int r = grid.AusgewählteZeile(0); r > 0) {
         MapStartSucheFKZ.clear();
         MapMitteRechtswert = Val(grid.Zelle(r, QStringLiteral("Rechtswert")));
         if (MapMitteRechtswert != 0) {
+            merken();
             if (u.mapVisSetzen)
                 u.mapVisSetzen(true, true);
             if (u.dummy)
@@ -185,10 +192,12 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
             if (k.isEmpty()) {
                 if (Frage(QStringLiteral("Die Eigentümerdaten sind nicht georeferenziert! Trotzdem weiter?   "),
                           QStringLiteral("Katavo"), false)) {
+                    merken();
                     MapFensterTitel.clear();
                     KarteÖffnen(karte);
                 }
             } else {
+                merken();
                 MapStartSucheFKZ = k;
                 MapFensterTitel = QStringLiteral("FKZ: ") + k;
                 // A row without a code leaves the current one: the map needs a valid code or none.
@@ -220,6 +229,7 @@ void btnMapVis_Click(KartenstartUmgebung& u)
     u.grid->AuswahlAufheben();
     u.grid->SetzeSperre(false);
     u.grid->Aktualisieren();
+    ÜbergabeAuswahlMerken(*u.grid);
     const bool gedrückt = u.mapVisGedrückt && u.mapVisGedrückt();
     if (u.karte && u.karte->Existiert())
         u.karte->MapVisSetzen(gedrückt, gedrückt);

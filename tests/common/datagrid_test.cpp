@@ -670,7 +670,9 @@ TEST(DataGridWidget, ZeilentastenWählenWieEinKlick)
     const Fall fälle[] = {{Qt::Key_C, Qt::ControlModifier, ".x...", 2},     {Qt::Key_Right, {}, ".x...", 2},
                           {Qt::Key_Down, {}, "..x..", 3},                   {Qt::Key_Down, Qt::ShiftModifier, "..xx.", 4},
                           {Qt::Key_Down, Qt::ShiftModifier, "..xxx", 5},    {Qt::Key_Up, Qt::ControlModifier, "..xxx", 4},
-                          {Qt::Key_PageUp, {}, "x....", 1},                 {Qt::Key_Up, {}, "x....", 1}};
+                          {Qt::Key_PageUp, {}, "x....", 1},                 {Qt::Key_Up, {}, "x....", 1},
+                          {Qt::Key_PageDown, {}, "....x", 5},               {Qt::Key_Home, {}, "x....", 1},
+                          {Qt::Key_End, {}, "....x", 5}};
     int erwartet = 0;
     for (const Fall& f : fälle) {
         const QString vorher = gewählt();

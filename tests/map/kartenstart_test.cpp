@@ -442,18 +442,53 @@ void ZweiteZeile(DataGrid& g)
 }  // namespace
 
 // Keys on the main grid with the map open and no network: a key that leaves the selection as
-// it was (a copy, the Escape that closed a menu, the Return that answered a box) builds
-// nothing and shows nothing; a cursor key that moves the selection builds once, with the
-// pair of boxes of one failed build, and the Returns that answer them build nothing more.
+// it was (the Tab that brings the focus into the grid after "Tessaro", a copy, the Escape
+// that closed a menu, the Return that answered a box) builds nothing and shows nothing; a
+// cursor key that moves the selection builds once, with the pair of boxes of one failed
+// build, and the Returns that answer them build nothing more; a further owner row of a
+// parcel already selected builds nothing.
 TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
 {
-    FormMap* f = AmStartGeöffnet();
-    ASSERT_NE(f, nullptr);
+    Starten(GelieferteStartansicht());
     DataGrid& g = *h->GridKatavo;
     ZweiteZeile(g);
-    ZeileWählen();   // row 1, handed over by the click
+    // A second owner row of the first parcel, below the second parcel.
+    const int weitere = g.ZeileHinzufügen();
+    for (int s = 1; s <= g.SpaltenAnzahl(); ++s)
+        g.SetzeZelle(weitere, s, g.Zelle(1, s));
+    ASSERT_EQ(g.Zelle(weitere, "Flurstückskennzeichen"), "12345600700012000000");
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(0, 1)).isValid(); }));
+    ZeileWählen();   // row 1; the map is not open yet
+    Tessaro();
+
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty(); })) << MeldungsBoxen().join(" | ").toStdString();
     ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
     ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+
+    // Back in the main window, the Tab that moves the focus into the grid, as the window
+    // system delivers it: pressed in the widget before the grid, released in the grid.
+    {
+        const int nachTessaro = f->Aufbau().Aufbauten();
+        server->AnfragenLeeren();
+        h->activateWindow();
+        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        QWidget* vor = g.previousInFocusChain();
+        while (vor != &g && !((vor->focusPolicy() & Qt::TabFocus) && vor->isVisible() && vor->isEnabled()))
+            vor = vor->previousInFocusChain();
+        ASSERT_NE(vor, &g);
+        vor->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WartenBis([&] { return QApplication::focusWidget() == vor; }));
+        QTest::keyClick(h->windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(WartenBis([&] { return g.hasFocus(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+        EXPECT_EQ(f->Aufbau().Aufbauten(), nachTessaro);
+        EXPECT_TRUE(GetMapBoxen().empty());
+    }
+
     // From here on the network is gone: the service's host is not found (a name that never
     // resolves), and every build shows the two boxes of that.
     GridWebService().SetzeZelle(1, "URL", "http://katavo-ohne-netz.invalid/wms?SERVICE=WMS");
@@ -502,6 +537,15 @@ TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
     ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
     EXPECT_TRUE(g.Ausgewählt(1) && g.Ausgewählt(2));
     EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 2);
+    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 3);
+    EXPECT_EQ(MeldungsBoxen().size(), 3 * eineAuswahl.size()) << MeldungsBoxen().join(" | ").toStdString();
+
+    // Shift+Down adds the further owner row of the first parcel: the same two parcels,
+    // nothing built and no box.
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    EXPECT_EQ(g.AnzahlAusgewählt(), 3);
     EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 3);
     EXPECT_EQ(MeldungsBoxen().size(), 3 * eineAuswahl.size()) << MeldungsBoxen().join(" | ").toStdString();
 }

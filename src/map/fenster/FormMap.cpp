@@ -1,5 +1,6 @@
 #include "map/fenster/FormMap.h"
 #include "nasimport/zusammenstellung.h"
+#include "mainwindow/gridereignisse.h"
 #include "map/kachel_zustand.h"
 
 #include <memory>
@@ -590,6 +591,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             if (übergaberaster)
                 übergaberaster->ZeilenLeeren();
             hauptraster->AuswahlAufheben();
+            ÜbergabeAuswahlMerken(*hauptraster);
             MapVisSetzen(gedrückt, gedrückt);
             if (HauptMapVisSetzen)
                 HauptMapVisSetzen(gedrückt, gedrückt);

@@ -24,6 +24,7 @@
 #include "common/zahl.h"
 #include "database/dao.h"
 #include "geometry/epsg.h"
+#include "mainwindow/gridereignisse.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/werkzeugbefehle.h"
 #include "map/fenster/FormMap.h"
@@ -33,61 +34,6 @@ namespace {
 
 bool übergabeLäuft = false;
 bool übergabeNochmal = false;
-
-// The selection at the last hand-over of any kind: the number of distinct parcel keys of the
-// selected rows and an order-free sum of their mixed hashes. Owner rows of one parcel count
-// once, and a sort of the grid leaves it as it was: the map would show the same parcels. It
-// is kept on the grid itself, so that it ends with the grid.
-struct Auswahlkennung
-{
-    qulonglong anzahl = 0;
-    qulonglong summe = 0;
-    bool operator==(const Auswahlkennung&) const = default;
-};
-constexpr const char* KennungEigenschaft = "katavoLetzteUebergabe";
-
-std::uint64_t Mischen(std::uint64_t x)
-{
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    return x ^ (x >> 33);
-}
-
-Auswahlkennung KennungDerAuswahl(const DataGrid& grid)
-{
-    Auswahlkennung k;
-    const int spalte = grid.SpaltenNummer(QStringLiteral("Flurstückskennzeichen"));
-    std::unordered_set<std::string_view> gesehen;
-    const int n = grid.AnzahlAusgewählt();
-    for (int zeile = 1, i = 0; zeile <= grid.ZeilenAnzahl() && i < n; ++zeile) {
-        if (!grid.Ausgewählt(zeile))
-            continue;
-        ++i;
-        const std::string_view schlüssel = spalte > 0 ? grid.ZelleUtf8(zeile, spalte) : std::string_view();
-        if (gesehen.insert(schlüssel).second)
-            k.summe += Mischen(std::hash<std::string_view>{}(schlüssel));
-    }
-    k.anzahl = qulonglong(gesehen.size());
-    return k;
-}
-
-void AuswahlMerken(DataGrid& grid)
-{
-    const Auswahlkennung k = KennungDerAuswahl(grid);
-    grid.setProperty(KennungEigenschaft, QVariantList{k.anzahl, k.summe});
-}
-
-// Whether the selection differs from the one last handed over (any selection does before
-// the first hand-over).
-bool AuswahlNeu(const DataGrid& grid)
-{
-    const QVariantList l = grid.property(KennungEigenschaft).toList();
-    if (l.size() != 2)
-        return true;
-    return KennungDerAuswahl(grid) != Auswahlkennung{l[0].toULongLong(), l[1].toULongLong()};
-}
 
 // The open dialog's filter of NAS database files.
 constexpr int NASDatenbankFilter = 5;
@@ -149,7 +95,7 @@ void Übergeben(ÜbergabeUmgebung& u)
 {
     DataGrid& grid = *u.grid;
     DataGrid& dummy = *u.dummy;
-    AuswahlMerken(grid);
+    ÜbergabeAuswahlMerken(grid);
     KarteLeeren(u);
     const int n = grid.AnzahlAusgewählt();
     if (n > 10 && u.warten) {
@@ -338,7 +284,7 @@ struct Öffentlich
         const bool datenbank = ÜbergabeDatenbankVorbereiten(alle);
         if (!u.karte)
             return;
-        AuswahlMerken(grid);
+        ÜbergabeAuswahlMerken(grid);
         KarteLeeren(u);
         DoEvents();
         if (alle)
@@ -494,7 +440,7 @@ void GridKatavo_MouseUp(ÜbergabeUmgebung& u, int knopf)
     if (!auswahl) {
         u.dummy->ZeilenLeeren();
         if (u.karte) {
-            AuswahlMerken(*u.grid);
+            ÜbergabeAuswahlMerken(*u.grid);
             u.karte->MapLoad();
         }
     }
@@ -511,7 +457,7 @@ void GridKatavo_KeyUp(ÜbergabeUmgebung& u)
     // menu or the Return that answered a box would otherwise build the same map again, and
     // a build whose boxes are answered with Return would start the next one without end.
     if (u.grid && u.dummy && u.karte && u.mapVisGedrückt && u.mapVisGedrückt() &&
-        AuswahlNeu(*u.grid))
+        ÜbergabeAuswahlNeu(*u.grid))
         AuswahlÜbergeben(u);
     ÜbergabeBeenden(u);
 }

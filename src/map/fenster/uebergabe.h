@@ -48,5 +48,6 @@ QString ÜbergabeFortschritt(int c, int t);
 // and the map window exists.
 void GridKatavo_MouseUp(ÜbergabeUmgebung& u, int knopf);
 // The grid's key-release notification: hands the selection over as the mouse release does,
-// but only when it differs from the one last handed over (by any of the hand-overs here).
+// but only when it differs from the one last handed over (ÜbergabeAuswahlNeu): a key that
+// only moves the focus, or adds an owner row of a parcel already there, builds nothing.
 void GridKatavo_KeyUp(ÜbergabeUmgebung& u);
