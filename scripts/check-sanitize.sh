@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program and every test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (GCC, RelWithDebInfo) in a build folder of their own, the whole ctest run with them, and
+# (GCC, RelWithDebInfo; with float-cast-overflow) in a build folder of their own, the whole ctest run with them, and
 # the unattended runs on the sample. Any report of either sanitizer fails the run; leaks
 # that are no fault of the program are named with their reason in tests/support/lsan.supp.
 #
@@ -16,14 +16,22 @@ beginn=$(date +%s)
 # How much more time and memory the suites' work needs in this build: the tests multiply
 # their bounds of processor time and memory growth by it (tests/support/kostenfaktor.h).
 faktor=10
-san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# GCC's "undefined" leaves out the conversion of a double beyond an integer type's range
+# (a number from a file or an answer cast to int); float-cast-overflow checks it too.
+checks="address,undefined,float-cast-overflow"
+san="-fsanitize=$checks -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
 
+# Configured on every run, so that a folder made with other flags takes these ones.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKATAVO_BENCH=OFF \
-    -DCMAKE_C_FLAGS="$san" \
-    -DCMAKE_CXX_FLAGS="$san -DKATAVO_SANITIZER_FAKTOR=$faktor" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+  erzeuger=(-G Ninja)
+else
+  erzeuger=()
 fi
+cmake -S . -B "$build" "${erzeuger[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKATAVO_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$san" \
+  -DCMAKE_CXX_FLAGS="$san -DKATAVO_SANITIZER_FAKTOR=$faktor" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$checks" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=$checks" > /dev/null
 cmake --build "$build" -j "$jobs"
 
 # halt_on_error: the first report ends the process, so the test fails where it happened.
