@@ -103,10 +103,12 @@ TEST(Zahl, WholeNumbersStayInTheirRange)
         {unendlich, Max64, Max64, 2147483647, 2147483647},
         {-unendlich, Min64, Min64, -2147483647 - 1, -2147483647 - 1},
         {nan, 0, 0, 0, 0},
-        // 2^63 itself is one past the range, -2^63 its lower end, 2^63 - 1024 the last double below
+        // 2^63 itself is one past the range, -2^63 its lower end, 2^63 - 1024 the last double
+        // below; rounding first takes that to 15 digits, 9.22337203685477E+18, whose double is
+        // 9223372036854769664
         {9223372036854775808.0, Max64, Max64, 2147483647, 2147483647},
         {-9223372036854775808.0, Min64, Min64, -2147483647 - 1, -2147483647 - 1},
-        {9223372036854774784.0, 9223372036854774784, 9223372036854774784, 2147483647, 2147483647},
+        {9223372036854774784.0, 9223372036854769664, 9223372036854774784, 2147483647, 2147483647},
         // around the ends of int: 2147483647.5 rounds to the even 2147483648, one past the end
         {2147483647.5, 2147483648, 2147483647, 2147483647, 2147483647},
         {2147483646.5, 2147483646, 2147483646, 2147483646, 2147483646},
