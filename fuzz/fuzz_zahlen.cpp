@@ -31,8 +31,8 @@ void Zahl(double w)
     Gleich(std::isnan(zurück) || zurück == Val(t), "ZahlTextLesen and Val");
     RundenGerade(w, 2);
     RundenKaufmännisch(w, 3);
-    if (std::isfinite(w) && std::fabs(w) < 9e18)
-        GanzzahlGerade(w);
+    GanzzahlGerade(w);
+    GanzzahlAbgeschnittenInt(w);
     ZahlFormat(w, QStringLiteral("0.000"));
     ZahlFormat(w, QStringLiteral("#"));
     ZahlTextGelesen(w);

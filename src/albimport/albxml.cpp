@@ -21,8 +21,10 @@ QString Nullen(const QString& text, int stellen)
     return ZahlFormat(w, QString(stellen, QLatin1Char('0')));
 }
 
-// The leading numeric value as a whole number.
-QString AlsZahl(const QString& text) { return ZahlText(double(GanzzahlGerade(Val(text)))); }
+// The leading numeric value as a whole number (halves to even). Rounded as a double, so
+// that a value beyond any integer type (an "emz" of 1e103) keeps its size; + 0.0 writes
+// -0.4 as "0".
+QString AlsZahl(const QString& text) { return ZahlText(RundenGerade(Val(text), 0) + 0.0); }
 
 void ListeAnhängen(QString& feld, const QString& x)
 {

@@ -116,7 +116,7 @@ void WLDGEZeilenSchreiben(DataGrid& grid, const std::vector<FlurstückZeile>& ze
                                           z.Eigentümerzusatz, z.Eigentümerposition});
             continue;
         }
-        const int n = std::max(1, int(Val(z.Eigentümerposition)));
+        const int n = std::max(1, GanzzahlAbgeschnittenInt(Val(z.Eigentümerposition)));
         QStringView blatt = z.Grundbuchblatt, name = z.Name, zusatz = z.Namenszusatz, straße = z.Straße,
                     ort = z.Ort, ezusatz = z.Eigentümerzusatz;
         for (int j = 1; j <= n; ++j) {

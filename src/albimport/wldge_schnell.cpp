@@ -579,7 +579,7 @@ struct Leser
                 *f = DoppelteLeerzeichen(*f);
             if (z.Name.isEmpty())
                 ++erg.ohneEigentümerAnzahl;
-            const int pos = int(Val(z.Eigentümerposition));
+            const int pos = GanzzahlAbgeschnittenInt(Val(z.Eigentümerposition));
             for (int k = 0; k < pos && r - k >= 0; ++k) {
                 rows[size_t(r - k)].Eigentümerzusatz = z.Eigentümerzusatz;
                 rows[size_t(r - k)].Eigentümerposition = ZahlText(pos - k);
@@ -594,7 +594,7 @@ const QString Anführung = QStringLiteral("\"");
 
 int ProzentGerade(qint64 i, qint64 n)
 {
-    return n <= 0 ? 0 : int(GanzzahlGerade(double(i) * 100.0 / double(n)));
+    return n <= 0 ? 0 : GanzzahlGeradeInt(double(i) * 100.0 / double(n));
 }
 
 void WLDGEPassFortschritt::Melden(qint64 erledigt)

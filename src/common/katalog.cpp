@@ -296,7 +296,7 @@ QString ZuordnungWerteNaArt(const QString& code, const QString& spalten, const Q
         QString zeile = ZeileAb(katalog, p);
         QString teil;
         for (const QString& c : liste)
-            teil += QLatin1Char(';') + TextFeld(zeile, int(Val(c)), trenner);
+            teil += QLatin1Char(';') + TextFeld(zeile, GanzzahlAbgeschnittenInt(Val(c)), trenner);
         ergebnis = teil.mid(1);
     }
     if (strich >= 0) {
@@ -304,7 +304,7 @@ QString ZuordnungWerteNaArt(const QString& code, const QString& spalten, const Q
         if (q >= 0) {
             QString zeile = ZeileAb(katalog, q);
             for (const QString& c : liste)
-                ergebnis += QStringLiteral(" / ") + TextFeld(zeile, int(Val(c)), trenner);
+                ergebnis += QStringLiteral(" / ") + TextFeld(zeile, GanzzahlAbgeschnittenInt(Val(c)), trenner);
         }
     }
     return ergebnis;
@@ -324,7 +324,7 @@ QString ZuordnungDat(const QString& werte, const QString& spalten, const QString
     }
     std::vector<int> spaltenNr;
     for (const QString& c : s)
-        spaltenNr.push_back(int(Val(c)));
+        spaltenNr.push_back(GanzzahlAbgeschnittenInt(Val(c)));
     const QString stern = QStringLiteral("*");
     for (const QString& z : Zeilen(katalog)) {
         if (z.contains(stern))
@@ -336,7 +336,7 @@ QString ZuordnungDat(const QString& werte, const QString& spalten, const QString
             continue;
         QStringList r;
         for (const QString& c : e)
-            r.append(TextFeld(z, int(Val(c)), trenner));
+            r.append(TextFeld(z, GanzzahlAbgeschnittenInt(Val(c)), trenner));
         return r.join(QLatin1Char(';'));
     }
     return {};

@@ -344,11 +344,11 @@ int FarbeAusWert(double minimum, double maximum, double wert)
     p = std::clamp(p, 0.0, 100.0);
     int rot, grün;
     if (p <= 50) {
-        rot = int(GanzzahlGerade(p * 510.0 / 100.0));
+        rot = GanzzahlGeradeInt(p * 510.0 / 100.0);
         grün = 255;
     } else {
         rot = 255;
-        grün = int(GanzzahlGerade((100.0 - p) * 510.0 / 100.0));
+        grün = GanzzahlGeradeInt((100.0 - p) * 510.0 / 100.0);
     }
     return rot + 256 * grün;
 }

@@ -1,11 +1,13 @@
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -409,7 +411,46 @@ QString ZahlFormat(double wert, const QString& muster)
 double RundenGerade(double wert, int stellen) { return RundenIntern(wert, stellen, true); }
 double RundenKaufmännisch(double wert, int stellen) { return RundenIntern(wert, stellen, false); }
 
+namespace {
+
+// 2^63 is exact as a double; every double below it converts to int64 without overflow.
+constexpr double Int64Grenze = 9223372036854775808.0;
+
+std::int64_t Int64Begrenzt(double ganz)
+{
+    if (std::isnan(ganz))
+        return 0;
+    if (ganz >= Int64Grenze)
+        return std::numeric_limits<std::int64_t>::max();
+    if (ganz < -Int64Grenze)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(ganz);
+}
+
+int IntBegrenzt(std::int64_t ganz)
+{
+    return int(std::clamp<std::int64_t>(ganz, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 std::int64_t GanzzahlGerade(double wert)
 {
-    return static_cast<std::int64_t>(RundenGerade(wert, 0));
+    return Int64Begrenzt(RundenGerade(wert, 0));
 }
+
+int GanzzahlGeradeInt(double wert) { return IntBegrenzt(GanzzahlGerade(wert)); }
+
+std::int64_t GanzzahlKaufmännisch(double wert)
+{
+    return Int64Begrenzt(std::round(wert));
+}
+
+int GanzzahlKaufmännischInt(double wert) { return IntBegrenzt(GanzzahlKaufmännisch(wert)); }
+
+std::int64_t GanzzahlAbgeschnitten(double wert)
+{
+    return Int64Begrenzt(std::trunc(wert));
+}
+
+int GanzzahlAbgeschnittenInt(double wert) { return IntBegrenzt(GanzzahlAbgeschnitten(wert)); }

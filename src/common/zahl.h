@@ -33,5 +33,15 @@ double RundenGerade(double wert, int stellen = 0);
 // Rounding to `stellen` decimals with halves away from zero, on the 15-digit decimal text.
 double RundenKaufmännisch(double wert, int stellen = 0);
 
-// Conversion to a whole number with halves to even (2.5 gives 2, 3.5 gives 4).
+// Conversion to a whole number with halves to even (2.5 gives 2, 3.5 gives 4). A value
+// beyond the type's range gives its nearest end, NaN gives 0: a number read from a file or
+// an answer can be anything, and a cast of it would be undefined.
 std::int64_t GanzzahlGerade(double wert);
+// The same, taken to the range of int.
+int GanzzahlGeradeInt(double wert);
+// Halves away from zero as std::llround (2.5 gives 3, -2.5 gives -3), with the same bounds.
+std::int64_t GanzzahlKaufmännisch(double wert);
+int GanzzahlKaufmännischInt(double wert);
+// Conversion towards zero as a cast does (2.9 gives 2, -2.9 gives -2), with the same bounds.
+std::int64_t GanzzahlAbgeschnitten(double wert);
+int GanzzahlAbgeschnittenInt(double wert);

@@ -60,7 +60,7 @@ bool TypCode(const QString& text, int* typ)
     double w = 0;
     if (!ZahlLesen(text.trimmed(), &w) || std::fabs(w) > 32767)
         return false;
-    *typ = static_cast<int>(GanzzahlGerade(w));
+    *typ = GanzzahlGeradeInt(w);
     return true;
 }
 

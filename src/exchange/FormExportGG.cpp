@@ -227,7 +227,7 @@ void FormExportGG::cmdWeiter_Click()
     auto ganz16 = [](const QString& text, int& ziel) {
         const double v = std::round(Val(text));
         if (v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max())
-            ziel = int(GanzzahlGerade(Val(text)));
+            ziel = GanzzahlGeradeInt(Val(text));
     };
     ganz16(txtGGArt->text(), GGArt);
     ganz16(txtGGEbene->text(), GGEbene);

@@ -185,9 +185,10 @@ bool KreisbogenZwischenpunkte(const KoordPunkt& p1, const KoordPunkt& p2, const 
     });
     double nWert = 0;
     Schritt(nWert, [&] { return std::trunc(Teilen(laenge, c) + 1e-9); });
-    // A limit against absurd inputs (a huge circle with a tiny arrow height).
+    // A limit against absurd inputs (a huge circle with a tiny arrow height); a negative or
+    // undefined count (infinite coordinates of a broken file) gives no arc.
     constexpr double höchstensSchritte = 1000000;
-    const std::int64_t n = static_cast<std::int64_t>(std::min(nWert, höchstensSchritte));
+    const std::int64_t n = nWert >= 2 ? static_cast<std::int64_t>(std::min(nWert, höchstensSchritte)) : 0;
     if (n <= 1)
         return false;
     const double delta = theta / double(n);

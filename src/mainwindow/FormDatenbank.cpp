@@ -654,7 +654,7 @@ void FormDatenbank::mnuPopUp_Click(int index)
 {
     const int zeile = GridKatavo->AktuelleZeile();
     if (index == 0) {
-        const int spalte = int(Val(GridKatavo->tag));
+        const int spalte = GanzzahlAbgeschnittenInt(Val(GridKatavo->tag));
         if (zeile >= 1 && spalte >= 1 && spalte <= GridKatavo->SpaltenAnzahl()) {
             const QModelIndex i = GridKatavo->model()->index(zeile - 1, spalte - 1);
             GridKatavo->setCurrentIndex(i);

@@ -124,7 +124,7 @@ void SpaltenbreiteNachTitel(DataGrid& grid, const QStringList& titel, const QFon
                 continue;
             const float a = 1.2f * TextBreiteTwips(schrift, t);
             const float b = 5.0f * TextBreiteTwips(schrift, QString::number(grid.SpaltenBreite(i)));
-            grid.SetzeSpaltenBreite(i, int(GanzzahlGerade(double(b < a ? a : b))));
+            grid.SetzeSpaltenBreite(i, GanzzahlGeradeInt(double(b < a ? a : b)));
         }
     }
 }

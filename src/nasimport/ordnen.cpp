@@ -736,7 +736,7 @@ bool DatenOrdnen(Datenbank& db)
     Ereignisse();
     Versuch([&] {
         const QString zone = EPSGZone;
-        EPSGZoneNr = static_cast<int>(Val(f.chkSQLMeridianKZ == 1 ? zone.right(2) : zone.right(1)));
+        EPSGZoneNr = GanzzahlAbgeschnittenInt(Val(f.chkSQLMeridianKZ == 1 ? zone.right(2) : zone.right(1)));
     });
     const QString gerichte = DateiLesen(ZusammenstellungConfigPfad(QStringLiteral("ALKIS_Amtsgerichte.dat")));
 

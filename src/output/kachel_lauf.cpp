@@ -221,7 +221,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
                 KachelAuftrag a;
                 a.datei = pfade[i - 1];
                 a.url = eintrag.left(eintrag.size() - a.datei.size() - 1);
-                const int px = int(std::lround(Val(KachelPixelText(KachelPixel, g.Zelle(i, QStringLiteral("Bitmap-Faktor"))))));
+                const int px = GanzzahlKaufmännischInt(Val(KachelPixelText(KachelPixel, g.Zelle(i, QStringLiteral("Bitmap-Faktor")))));
                 a.breite = a.höhe = px;
                 const WfsZugangDaten fürKachel = ZugangFürAdresse(zugang, a.url);
                 a.login = fürKachel.benutzer;

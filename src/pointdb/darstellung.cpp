@@ -30,7 +30,7 @@ QString SchwelleNormalisieren(const QString& text)
 
 int PunktGröße(const QString& text)
 {
-    return static_cast<int>(GanzzahlGerade(Val(text)));
+    return GanzzahlGeradeInt(Val(text));
 }
 
 std::pair<QString, QString> VektorSchwellen(const QString& datenbank)

@@ -961,9 +961,9 @@ Einpassung EinpassungBerechnen(const std::vector<std::pair<double, double>>& pun
     double m = std::max(bildBreitePunkte > 0 ? (maxR - minR) / meter(bildBreitePunkte) : 0,
                         bildHöhePunkte > 0 ? (maxH - minH) / meter(bildHöhePunkte) : 0);
     m += m * 0.5;
-    if (m < 1000)
+    if (!(m >= 1000))   // NaN as well, from infinite coordinates of a broken file
         m = 1000;
-    r.maßstab = static_cast<long long>(RundenKaufmännisch(m, 0));
+    r.maßstab = GanzzahlAbgeschnitten(RundenKaufmännisch(m, 0));
     return r;
 }
 
@@ -977,7 +977,7 @@ Einpassung PunktwolkeEinpassen(const QString& datenbank, double bildBreitePunkte
         if (fortschritt) {
             Anweisung n = db.Vorbereiten(QStringLiteral("SELECT count(*) FROM \"QGIS\""));
             if (n.Schritt())
-                anzahl = int(Val(n.Text(0)));
+                anzahl = GanzzahlAbgeschnittenInt(Val(n.Text(0)));
             fortschritt(anzahl, 0);
         }
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT y_utm, x_utm FROM \"QGIS\""));

@@ -262,7 +262,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     u.layerLeeren = [this] { gridLayer->ZeilenLeeren(); };
     u.bildGröße = [this] {
         if (!karte)
-            return QSize(int(MapBildBreite), int(MapBildHöhe));
+            return QSize(GanzzahlAbgeschnittenInt(MapBildBreite), GanzzahlAbgeschnittenInt(MapBildHöhe));
         return QSize(karte->Leinwand().Breite(), karte->Leinwand().Höhe());
     };
     u.bitmapFaktor = [] { return ::MapBitmapFaktor; };
@@ -442,7 +442,7 @@ void FormMapLayerControl::resizeEvent(QResizeEvent* e)
 {
     // The service grid takes half of the width beyond the designed one; the right-hand
     // column, laid out beside it, takes the other half.
-    const int dW2 = int(GanzzahlGerade((width() - Px(11190)) / 2.0));
+    const int dW2 = GanzzahlGeradeInt((width() - Px(11190)) / 2.0);
     gridDienste->setFixedWidth(Px(3975) + std::max(0, dW2));
     QDialog::resizeEvent(e);
 }
@@ -529,7 +529,7 @@ void FormMapLayerControl::ZeileZeigen(int zeile, bool ohneRefresh)
             a.SetzeZelle(zeile, k, QStringLiteral("0"));
         // Loading a slider must not write its value into another row.
         const QSignalBlocker b(r.s);
-        r.s->setValue(int(GanzzahlGerade(Val(a.Zelle(zeile, k)))));
+        r.s->setValue(GanzzahlGeradeInt(Val(a.Zelle(zeile, k))));
         r.l->setText(QString::number(r.s->value()));
     }
     gridLayer->SetzeSperre(true);

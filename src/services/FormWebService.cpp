@@ -658,7 +658,7 @@ void FormWebService::mnuPopUp_Click(int index)
     const int z = g.AktuelleZeile();
     switch (index) {
     case 0: {
-        const int c = int(Val(g.tag));
+        const int c = GanzzahlAbgeschnittenInt(Val(g.tag));
         if (z >= 1 && c >= 1 && c <= g.SpaltenAnzahl())
             g.edit(g.model()->index(z - 1, c - 1));
         break;
@@ -704,7 +704,7 @@ void FormWebService::mnuPopUp_Click(int index)
         bool abgebrochen = false;
         const QString t = Meldungen().Eingabe(QStringLiteral("Verschiebe Auswahl nach Zeile (id): "),
                                               QStringLiteral("Zeile verschieben"), QString(), &abgebrochen);
-        const long long p = std::llrint(Val(t));
+        const long long p = GanzzahlGerade(Val(t));
         if (!abgebrochen && p != 0)
             ZeileVerschieben(g, int(std::clamp<long long>(p, -1, 1 << 30)), QStringLiteral("Position"));
         break;

@@ -183,10 +183,15 @@ bool MaßstabText(const QString& s, QString* ergebnis)
     if (!Zahl(min, &mn) || !Zahl(max, &mx))
         return false;
     const double f = MaßstabFaktor();
+    // A service may write any number as its hint (some write 1e103 for "no bound"): the
+    // scale shown and used for requests stays between 1:1 and 1:MaßstabHöchstzahl.
+    auto begrenzt = [](double zahl) {
+        return zahl >= double(MaßstabHöchstzahl) ? MaßstabHöchstzahl : zahl >= 1.0 ? qint64(zahl) : qint64(1);
+    };
     const double unten = mn > 0 ? std::floor(mn * f / 100.0) * 100.0 + 100.0 : 1.0;
     const double oben = std::floor(mx * f / 100.0) * 100.0 + 100.0;
-    *ergebnis = QStringLiteral("von 1:") + QString::number(qint64(unten)) + QStringLiteral(" bis 1:") +
-                QString::number(qint64(oben));
+    *ergebnis = QStringLiteral("von 1:") + QString::number(begrenzt(unten)) + QStringLiteral(" bis 1:") +
+                QString::number(begrenzt(oben));
     return true;
 }
 

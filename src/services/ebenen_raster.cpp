@@ -84,7 +84,7 @@ int DienstZeileVon(const DataGrid& auswahl, const DataGrid& dienste, int zeile)
     int r = auswahl.Zelle(zeile, kDienstZeile).toInt(&ok);
     if (ok && r >= 1 && r <= dienste.ZeilenAnzahl())
         return r;
-    r = int(Val(auswahl.Zelle(zeile, QStringLiteral("id"))));
+    r = GanzzahlAbgeschnittenInt(Val(auswahl.Zelle(zeile, QStringLiteral("id"))));
     return r >= 1 && r <= dienste.ZeilenAnzahl() ? r : 0;
 }
 
@@ -342,7 +342,7 @@ RückschreibErgebnis DarstellungZurückschreiben(DataGrid& arbeit, const DataGri
         auto passt = [&](int r) {
             return arbeit.Zelle(r, kWebService) == name && arbeit.Zelle(r, QStringLiteral("URL")) == url;
         };
-        int r = int(Val(auswahl.Zelle(i, QStringLiteral("id"))));
+        int r = GanzzahlAbgeschnittenInt(Val(auswahl.Zelle(i, QStringLiteral("id"))));
         if (r < 1 || r > arbeit.ZeilenAnzahl() || !passt(r)) {
             r = 0;
             for (int k = wArbeit > 0 ? arbeit.SuchenGleich(name, wArbeit, 1) : 0; k > 0;

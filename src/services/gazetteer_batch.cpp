@@ -209,7 +209,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
                 fkz.clear();
             }
             z.txtFKZ = fkz;
-            const int prozent = n > 1 ? static_cast<int>(GanzzahlGerade(i * 100.0 / (n - 1))) : 100;
+            const int prozent = n > 1 ? GanzzahlGeradeInt(i * 100.0 / (n - 1)) : 100;
             if (u.text)
                 u.text(QLatin1Char(' ') + QString::number(prozent) + QStringLiteral("% erledigt, FKZ: ") + fkz);
             DoEvents();

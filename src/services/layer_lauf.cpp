@@ -87,7 +87,7 @@ void EbenenLauf::Starten()
         u.beschäftigt(true);
     if (u.layerLeeren)
         u.layerLeeren();
-    zeitlimit = int(GanzzahlGerade(Val(u.zeitlimitText ? u.zeitlimitText() : QStringLiteral("10"))));
+    zeitlimit = GanzzahlGeradeInt(Val(u.zeitlimitText ? u.zeitlimitText() : QStringLiteral("10")));
     const bool demo = u.demo && u.demo();
     const QString maßstab = u.maßstabText ? u.maßstabText() : QString();
 
@@ -314,8 +314,8 @@ void EbenenLauf::Zusammensetzen()
                 k.sw = SchalterWahr(Zelle(i, QStringLiteral("vSW")));
                 k.invers = SchalterWahr(Zelle(i, QStringLiteral("vInvers")));
                 k.grau = SchalterWahr(Zelle(i, QStringLiteral("vGrau")));
-                k.helligkeit = int(GanzzahlGerade(Val(Zelle(i, QStringLiteral("vHelligkeit")))));
-                k.kontrast = int(GanzzahlGerade(Val(Zelle(i, QStringLiteral("vKontrast")))));
+                k.helligkeit = GanzzahlGeradeInt(Val(Zelle(i, QStringLiteral("vHelligkeit"))));
+                k.kontrast = GanzzahlGeradeInt(Val(Zelle(i, QStringLiteral("vKontrast"))));
                 k.transparenz = Val(Zelle(i, QStringLiteral("vTransparenz")));
                 QImage ebene;
                 QString fehler;

@@ -197,6 +197,19 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     EXPECT_TRUE(grid.Zelle(letzte, U("Bezeichnung_Hinweis_Flurstück")).startsWith(U("Hinweis Hinweis")));
     // A quiet machine needs about 0.07 s; a row rewritten for each of its cells takes 0.5 s and more.
     EXPECT_LT(kosten, 0.3 * Kostenfaktor()) << kosten;
+// An "emz" is rounded to a whole number with halves to even; one beyond any integer type keeps
+// its size (before, 1e103 was cast to a 64-bit integer: undefined).
+TEST(AlbXml, ErtragsmesszahlJenseitsDerGanzzahlen)
+{
+    struct { const char* emz; const char* ergebnis; } fälle[] = {
+        {"1e103", "1E+103"}, {"-1e103", "-1E+103"}, {"9.3e18", "9.3E+18"}, {"2.5", "2"}, {"3.5", "4"}, {"-0.4", "0"},
+    };
+    for (const auto& f : fälle) {
+        const auto z = Lesen(Wiederholungen(1, 0).replace("emz=\"225\"", QByteArray("emz=\"") + f.emz + '"'));
+        ASSERT_EQ(z.size(), 1u) << f.emz;
+        EXPECT_EQ(W(z[0], "EMZ"), U(f.ergebnis)) << f.emz;
+        EXPECT_EQ(W(z[0], "EMZ-Summe"), U(f.ergebnis)) << f.emz;
+    }
 }
 
 TEST(AlbXml, FormenDerAuszüge)

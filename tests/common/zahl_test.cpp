@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
@@ -85,6 +87,52 @@ TEST(Zahl, RoundingHalvesToEven)
     };
     for (auto& f : ganzzahl)
         EXPECT_EQ(GanzzahlGerade(f.wert), f.ganz) << f.wert;
+}
+
+// A number read from outside can be anything: the whole number is the nearest one the type
+// holds, NaN is 0.
+TEST(Zahl, WholeNumbersStayInTheirRange)
+{
+    constexpr std::int64_t Max64 = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t Min64 = std::numeric_limits<std::int64_t>::min();
+    const double unendlich = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct { double wert; std::int64_t gerade, ab; int geradeInt, abInt; } fälle[] = {
+        {2.5, 2, 2, 2, 2},
+        {-2.9, -3, -2, -3, -2},
+        {-2.5, -2, -2, -2, -2},
+        {1e103, Max64, Max64, 2147483647, 2147483647},
+        {-1e103, Min64, Min64, -2147483647 - 1, -2147483647 - 1},
+        {unendlich, Max64, Max64, 2147483647, 2147483647},
+        {-unendlich, Min64, Min64, -2147483647 - 1, -2147483647 - 1},
+        {nan, 0, 0, 0, 0},
+        // 2^63 itself is one past the range, -2^63 its lower end, 2^63 - 1024 the last double
+        // below; rounding first takes that to 15 digits, 9.22337203685477E+18, whose double is
+        // 9223372036854769664
+        {9223372036854775808.0, Max64, Max64, 2147483647, 2147483647},
+        {-9223372036854775808.0, Min64, Min64, -2147483647 - 1, -2147483647 - 1},
+        {9223372036854774784.0, 9223372036854769664, 9223372036854774784, 2147483647, 2147483647},
+        // around the ends of int: 2147483647.5 rounds to the even 2147483648, one past the end
+        {2147483647.5, 2147483648, 2147483647, 2147483647, 2147483647},
+        {2147483646.5, 2147483646, 2147483646, 2147483646, 2147483646},
+        {-2147483648.9, -2147483649, -2147483648, -2147483647 - 1, -2147483647 - 1},
+        {3e9, 3000000000, 3000000000, 2147483647, 2147483647},
+    };
+    for (const auto& f : fälle) {
+        EXPECT_EQ(GanzzahlGerade(f.wert), f.gerade) << f.wert;
+        EXPECT_EQ(GanzzahlAbgeschnitten(f.wert), f.ab) << f.wert;
+        EXPECT_EQ(GanzzahlGeradeInt(f.wert), f.geradeInt) << f.wert;
+        EXPECT_EQ(GanzzahlAbgeschnittenInt(f.wert), f.abInt) << f.wert;
+    }
+    // halves away from zero
+    struct { double wert; std::int64_t ganz; int ganzInt; } kaufmännisch[] = {
+        {2.5, 3, 3}, {-2.5, -3, -3}, {2.49, 2, 2}, {1e103, Max64, 2147483647}, {-unendlich, Min64, -2147483647 - 1},
+        {nan, 0, 0}, {2147483646.5, 2147483647, 2147483647}, {2147483647.5, 2147483648, 2147483647},
+    };
+    for (const auto& f : kaufmännisch) {
+        EXPECT_EQ(GanzzahlKaufmännisch(f.wert), f.ganz) << f.wert;
+        EXPECT_EQ(GanzzahlKaufmännischInt(f.wert), f.ganzInt) << f.wert;
+    }
 }
 
 // Values written with at most 15 digits, rounded on their decimal text by hand: the result

@@ -309,6 +309,18 @@ TEST(KatalogAnfrage, MaßstabFormen)
         {"frei", "frei", true},
         {"von 1:1400 bis 1:267300", "von 1:1400 bis 1:267300", true},
         {"ScaleHint: max=\"100\"", "ScaleHint: max=\"100\"", false},
+        // A hint far beyond any map: the scale numbers stay between 1:1 and 1:1000000000.
+        {"ScaleHint: min=\"5.5\" max=\"1e103\"", "von 1:14700 bis 1:1000000000", true},
+        {"ScaleHint: min=\"1e103\" max=\"1e308\"", "von 1:1000000000 bis 1:1000000000", true},
+        // 374177 x 2672.5296 = 999999095.7; 374177.31 gives 999999924.2, the bound itself;
+        // 374177.34 gives 1000000004.3, whose next hundred lies past the bound.
+        {"ScaleHint: min=\"0\" max=\"374177\"", "von 1:1 bis 1:999999100", true},
+        {"ScaleHint: min=\"0\" max=\"374177.31\"", "von 1:1 bis 1:1000000000", true},
+        {"ScaleHint: min=\"0\" max=\"374177.34\"", "von 1:1 bis 1:1000000000", true},
+        // -1 x 2672.5 = -2672.5 would give 1:-2600
+        {"ScaleHint: min=\"5.5\" max=\"-1\"", "von 1:14700 bis 1:1", true},
+        {"ScaleHint: min=\"-1e103\" max=\"-1e103\"", "von 1:1 bis 1:1", true},
+        {"ScaleHint: min=\"0\" max=\"1e400\"", "", false},
     };
     for (const Fall& f : fälle) {
         QString aus;

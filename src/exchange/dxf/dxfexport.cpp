@@ -387,8 +387,8 @@ double DXFZahl(const QString& text, const QString& feld, const QString& satz)
 
 void DXFEbeneArt(const QString& code, int& ebene, int& art)
 {
-    ebene = int(GanzzahlGerade(Val(TextFeld(code, 1, QStringLiteral(".")))));
-    art = int(GanzzahlGerade(Val(TextFeld(code, 2, QStringLiteral(".")))));
+    ebene = GanzzahlGeradeInt(Val(TextFeld(code, 1, QStringLiteral("."))));
+    art = GanzzahlGeradeInt(Val(TextFeld(code, 2, QStringLiteral("."))));
 }
 
 QString DXFStagingPfad()

@@ -86,7 +86,7 @@ public:
         KreisbogenWert bogen{};
         if (radius != 0) {
             DXFZahlRoh(radiusText, "Radius", satz);
-            const int seite = int(GanzzahlGerade(DXFZahlRoh(DXFRoh(a, 4), "Richtung", satz)));
+            const int seite = GanzzahlGeradeInt(DXFZahlRoh(DXFRoh(a, 4), "Richtung", satz));
             // The side comes from Richtung alone; a negative radius must not move the centre.
             bogen = KreisbogenMittelpunktWinkel(y1, x1, y2, x2, std::fabs(radius), seite);
         }

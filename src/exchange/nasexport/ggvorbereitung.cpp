@@ -357,7 +357,7 @@ void Flurstueckstexte(Datenbank& db, const VorbereitungRückmeldung& r, int* feh
 
 QString GGFlurstuecksnummer(const QString& kennzeichen)
 {
-    const QString z = QString::number(static_cast<qint64>(Val(kennzeichen.mid(9, 5))));
+    const QString z = QString::number(GanzzahlAbgeschnitten(Val(kennzeichen.mid(9, 5))));
     const QString n = kennzeichen.mid(14, 4);
     double nenner = 0;
     if (Val(n) > 0)

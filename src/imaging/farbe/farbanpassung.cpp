@@ -123,7 +123,7 @@ ColorProcess& FarbProzess()
 
 std::uint32_t BlendFunktion(float prozent)
 {
-    const double p = std::clamp(static_cast<double>(prozent), 0.0, 100.0);
+    const double p = prozent > 0 ? std::min(static_cast<double>(prozent), 100.0) : 0.0;   // NaN too: 0
     const auto alpha = static_cast<std::uint32_t>(std::nearbyint(p / 100.0 * 255.0));
     return alpha * 65536;
 }

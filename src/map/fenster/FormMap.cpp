@@ -695,7 +695,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
             MiniLadenAusMap = true;
             // ALB data name their zone in the last character of the district key.
             if (EPSGZoneNr == 0 && !(ALKISDatenbank.IstOffen() && DAO_TableExists(ALKISDatenbank, QStringLiteral("Alkis"))))
-                EPSGZoneNr = int(Val(hauptraster->Zelle(1, QStringLiteral("MKZ")).right(1)));
+                EPSGZoneNr = GanzzahlAbgeschnittenInt(Val(hauptraster->Zelle(1, QStringLiteral("MKZ")).right(1)));
             FormXMLMiniLaden* m = MiniLaden();
             m->Form_Resize();
             m->txtXMLMiniLaden->clear();
@@ -1159,7 +1159,7 @@ void FormMap::MausLosgelassen(int knopf, int umschalt, double x, double y)
 
 void FormMap::KoordinatenZeigen(double x, double y)
 {
-    const Bodenpunkt p = BodenpunktAus(x, y, int(MapBildBreite), int(MapBildHöhe), MapBitmapFaktor);
+    const Bodenpunkt p = BodenpunktAus(x, y, GanzzahlAbgeschnittenInt(MapBildBreite), GanzzahlAbgeschnittenInt(MapBildHöhe), MapBitmapFaktor);
     if (!p.gültig)
         return;
     const Koordinatenanzeige a = KoordinatenTexte(p, txtEPSG->text(), werkzeuge.MovePictureModus);

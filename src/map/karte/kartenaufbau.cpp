@@ -192,7 +192,7 @@ bool Kartenaufbau::Aufbauen()
     if (Ebenen) {
         Schritt = QStringLiteral("L1 Zusammenstellung Anfrage");
         Warten(QStringLiteral("WMS-Anfragen..."));
-        const QImage ebenen = Ebenen->Ebenenbild(int(RundenGerade(MapBildBreite, 0)), int(RundenGerade(MapBildHöhe, 0)));
+        const QImage ebenen = Ebenen->Ebenenbild(GanzzahlGeradeInt(MapBildBreite), GanzzahlGeradeInt(MapBildHöhe));
         if (!ebenen.isNull()) {
             // An oversampled level picture is shown at the picture's size.
             karte.setPicture(Picture(ebenen.scaled(leinwand.Breite(), leinwand.Höhe(), Qt::IgnoreAspectRatio,

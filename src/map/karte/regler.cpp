@@ -35,7 +35,7 @@ int ListenIndexSuchen(const QComboBox& liste, const QString& text)
 
 QString Timer4Maßstabstext(double meterJePunkt, const QString& screenDpi)
 {
-    const long long n = std::llround(meterJePunkt * Val(screenDpi) / 72);
+    const long long n = GanzzahlKaufmännisch(meterJePunkt * Val(screenDpi) / 72);
     return n == 0 ? QString() : QString::number(n);
 }
 

@@ -47,8 +47,8 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
 {
     Druckbild ergebnis;
     const EbenenBildOptionen& o = a.optionen;
-    const int zielB = int(RundenGerade(a.anfrageBreite * a.druckFaktor, 0));
-    const int zielH = int(RundenGerade(a.anfrageHöhe * a.druckFaktor, 0));
+    const int zielB = GanzzahlGeradeInt(a.anfrageBreite * a.druckFaktor);
+    const int zielH = GanzzahlGeradeInt(a.anfrageHöhe * a.druckFaktor);
 
     // All print requests first, side by side; each level with its own service's login.
     std::vector<std::array<QString, 4>> aufträge;

@@ -9,7 +9,7 @@
 
 bool AchsenNordZuerst(const QString& epsg)
 {
-    const int c = int(Val(epsg));
+    const int c = GanzzahlAbgeschnittenInt(Val(epsg));
     return (c >= 31466 && c <= 31469) || (c >= 4000 && c < 5000);
 }
 

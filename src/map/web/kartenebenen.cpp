@@ -522,7 +522,7 @@ void KartenEbenen::VorDemAufbau()
     web.protokoll = chkProtokoll->isChecked();
     web.druckFaktor = Val(MapSpeichernWordFaktor->text());
     const double s = Val(Zeitlimit());
-    web.http.gesamtMs = s > 0 ? long(s * 1000) : 60000;
+    web.http.gesamtMs = s > 0 ? long(GanzzahlAbgeschnitten(s * 1000)) : 60000;
     MapBitmapFaktor = Val(MapBitmapFaktorBox->text()) > 0 ? MapBitmapFaktorBox->text() : QStringLiteral("1.0");
 }
 

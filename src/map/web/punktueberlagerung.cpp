@@ -52,7 +52,7 @@ namespace {
 
 QString Letzte6(const QString& t, bool sechs) { return sechs ? t.right(6) : t; }
 
-std::uint32_t Farbe(const QString& t) { return std::uint32_t(Val(t)); }
+std::uint32_t Farbe(const QString& t) { return std::uint32_t(GanzzahlAbgeschnitten(Val(t))); }
 
 }  // namespace
 

@@ -86,10 +86,10 @@ void LinieQGIS(const DataGrid& grid, Zeichenbild& bild, double minRechts, double
         // A style, width or colour that cannot be used keeps the previous row's.
         double wert = 0;
         if (ZahlLesen(zelle(i, sStyle), &wert))
-            bild.DrawStyle = int(GanzzahlGerade(wert));
+            bild.DrawStyle = GanzzahlGeradeInt(wert);
         int breite = bild.DrawWidth;
         if (ZahlLesen(zelle(i, sBreite), &wert) && wert >= 1)
-            breite = int(GanzzahlGerade(wert));
+            breite = GanzzahlGeradeInt(wert);
         bild.DrawWidth = breite;
         if (ZahlLesen(zelle(i, sFarbe), &wert)) {
             const auto index = GanzzahlGerade(wert);

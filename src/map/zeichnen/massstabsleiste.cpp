@@ -7,7 +7,7 @@
 
 Maßstabsstrecke MaßstabsstreckeWählen(int s)
 {
-    auto ersteZiffer = [](double wert) { return int(Val(ZahlText(wert).left(1))); };
+    auto ersteZiffer = [](double wert) { return GanzzahlAbgeschnittenInt(Val(ZahlText(wert).left(1))); };
     double a = s * 0.1;
     a = ersteZiffer(a) * std::pow(10.0, double(ZahlText(s).size()) - 3);
     Maßstabsstrecke m;
@@ -65,7 +65,7 @@ void LinieMaßstab(Zeichenbild& bild, int x, int y, int maßstabszahl, bool farb
         bild.ForeColor = 0;
         umriss(x0 + k * p);
     }
-    bild.ForeColor = farbschalter ? std::uint32_t(Val(beschriftungsfarbe)) : 16711680;
+    bild.ForeColor = farbschalter ? std::uint32_t(GanzzahlAbgeschnitten(Val(beschriftungsfarbe))) : 16711680;
     bild.DrawWidth = 1;
     bild.DrawStyle = 0;
     bild.AutoRedraw = true;

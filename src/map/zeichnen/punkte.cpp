@@ -33,8 +33,8 @@ void Einrichten(Zeichenbild& bild, const PunktOptionen& o)
 {
     const QString name = o.Schriftname.isEmpty() ? QStringLiteral("MS Sans Serif") : o.Schriftname;
     const int größe = o.Schriftgröße == 0 ? 11 : o.Schriftgröße;
-    const std::uint32_t füllung = o.Füllfarbe.isEmpty() ? Weiß : std::uint32_t(Val(o.Füllfarbe));
-    const std::uint32_t stift = o.Stiftfarbe.isEmpty() ? Blau : std::uint32_t(Val(o.Stiftfarbe));
+    const std::uint32_t füllung = o.Füllfarbe.isEmpty() ? Weiß : std::uint32_t(GanzzahlAbgeschnitten(Val(o.Füllfarbe)));
+    const std::uint32_t stift = o.Stiftfarbe.isEmpty() ? Blau : std::uint32_t(GanzzahlAbgeschnitten(Val(o.Stiftfarbe)));
     bild.FontName = name;
     bild.DrawStyle = 0;
     bild.FillStyle = o.Füllstil;
@@ -74,7 +74,7 @@ std::vector<double> Symbolradien(int code, double s, int r)
     return Radien(code, r, double(GanzzahlGerade(s)), double(GanzzahlGerade(2 * s)), double(GanzzahlGerade(4 * s)), false);
 }
 
-int Symbolcode(const QString& code) { return int(Val(TrimZeichen(code).right(3))); }
+int Symbolcode(const QString& code) { return GanzzahlAbgeschnittenInt(Val(TrimZeichen(code).right(3))); }
 
 void MapDrawPkt(Zeichenbild& bild, const QString& nummer, const QString& code, const QString& rechtswert,
                 const QString& hochwert, const PunktOptionen& o)

@@ -120,7 +120,7 @@ namespace {
 
 int InModus(double pixel, int modus)
 {
-    return int(GanzzahlGerade(modus == 3 ? pixel : pixel * PictureBox::TwipsJePixel));
+    return GanzzahlGeradeInt(modus == 3 ? pixel : pixel * PictureBox::TwipsJePixel);
 }
 
 struct Flurstückszeile
@@ -229,8 +229,8 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
         bild.DrawWidth += 3;
     MapFlstFarbeLinie = farben.linie;
     MapFlstFarbeFüllung = farben.füllung;
-    bild.ForeColor = std::uint32_t(Val(farben.linie));
-    const std::uint32_t füllfarbe = std::uint32_t(Val(farben.füllung));
+    bild.ForeColor = std::uint32_t(GanzzahlAbgeschnitten(Val(farben.linie)));
+    const std::uint32_t füllfarbe = std::uint32_t(GanzzahlAbgeschnitten(Val(farben.füllung)));
     const int stift = bild.DrawWidth;
     if (MapMeterJePunkt == 0) {
         StiftZurücksetzen(bild);

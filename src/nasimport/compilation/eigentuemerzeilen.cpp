@@ -40,7 +40,7 @@ Reorganisation::Schlüssel Reorganisation::SchlüsselAus(const Zeile& z)
     k.id = wert(3);
     k.idBlatt = wert(4);
     k.idNN = wert(5);
-    k.anzahl = static_cast<int>(GanzzahlGerade(Val(wert(6).value_or(QString()))));
+    k.anzahl = GanzzahlGeradeInt(Val(wert(6).value_or(QString())));
     return k;
 }
 

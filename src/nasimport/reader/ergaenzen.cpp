@@ -100,7 +100,7 @@ QString GanzzahlVonText(const QString& t)
         if (ziffern)
             return QString::number(v);
     }
-    return ZahlText(static_cast<std::int64_t>(Val(t)));
+    return ZahlText(GanzzahlAbgeschnitten(Val(t)));
 }
 
 // DAO_SeekWert for one table and index and some fields of it, asked row by row in a pass:
