@@ -74,6 +74,12 @@ int main(int argc, char** argv)
         ~StarterAbmelden() { DesktopStarterEntfernen(); }
     } starterAbmelden;
 
+    // On every way out of main (a refused start too): this instance's work files and its lock go.
+    struct SperreFreigeben
+    {
+        ~SperreFreigeben() { EigeneDateienUndSperreFreigeben(); }
+    } sperreFreigeben;
+
     AlbLeserRegistrieren();
     GeografRegistrieren();
     OrtssucheAnbinden();

@@ -9,13 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
+#include <memory>
 #include <utility>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,20 +59,55 @@ bool ImArbeitsordner(const QString& ziel)
     return (QFileInfo(ziel).absolutePath() + QLatin1Char('/')).startsWith(ordner);
 }
 
-// A unique hidden name beside `ziel`.
+// A unique hidden name beside `ziel`: "." + name + "." + Kennung + "." + 16 hex digits +
+// ".tmp". The Kennung (ProzessKennung) tells a later run whether the process that made it
+// has ended, by the lock file of that Kennung in the working folder.
 QString TempName(const QString& ziel)
 {
     const QFileInfo z(ziel);
     // A long target name would make the temporary name too long for the folder.
     const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
-    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
+           QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+}
+
+// The Kennung that such a temporary's name carries; -1 for any other name.
+qint64 TempKennung(const QByteArray& name)
+{
+    static const QRegularExpression muster(QStringLiteral("^\\..+\\.(\\d{1,18})\\.[0-9a-f]{16}\\.tmp$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = muster.match(QFile::decodeName(name));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// The folders in which this process has looked for the left-overs of ended ones: once per
+// folder is enough, a writer of many files in one folder must not read it each time.
+bool ErstesMalImOrdner(const QString& ordner)
+{
+    static QMutex sperre;
+    static QSet<QString> gesehen;
+    QMutexLocker halten(&sperre);
+    if (gesehen.contains(ordner))
+        return false;
+    gesehen.insert(ordner);
+    return true;
+}
+
+// After a file was placed at `ziel`: the left-overs of ended processes in its folder go.
+void NachDemEinsetzen(const QString& ziel)
+{
+    const QString ordner = QFileInfo(ziel).absolutePath();
+    if (ErstesMalImOrdner(ordner))
+        ZurückgelasseneTemporäreLöschen(ordner);
 }
 
 // A new file created exclusively beside `ziel` under a unique hidden name (0600, never
 // through a link: a name that exists already, whatever it is, is never opened; the next
-// one is tried). Answers the descriptor and the name, or -1 with errno set.
+// one is tried). Answers the descriptor and the name, or -1 with errno set. The folder is
+// noted in the lock file first, so that a process killed while it writes there is found.
 int TempBeimZielAnlegen(const QString& ziel, QString* temp)
 {
+    AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
     int fd = -1;
     for (int versuch = 0; versuch < 16 && fd < 0; ++versuch) {
         *temp = TempName(ziel);
@@ -149,8 +188,10 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
     QString temp;
     if (!KopieBeimZiel(quelle, ziel, &temp, grund, modus))
         return false;
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) == 0)
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) == 0) {
+        NachDemEinsetzen(ziel);
         return true;
+    }
     *grund = Grund(errno);
     ::unlink(QFile::encodeName(temp).constData());
     return false;
@@ -257,8 +298,10 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
     const QByteArray von = QFile::encodeName(fertig);
     // The work file is the user's alone until it is in place; then it takes the target's mode.
     ::chmod(von.constData(), ZielRechte(ziel));
-    if (std::rename(von.constData(), QFile::encodeName(ziel).constData()) == 0)
+    if (std::rename(von.constData(), QFile::encodeName(ziel).constData()) == 0) {
+        NachDemEinsetzen(ziel);
         return true;
+    }
     const int nummer = errno;
     QString grund;
     bool gut = false;
@@ -340,6 +383,8 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
             ::unlink(t.constData());
     }
     ::unlink(von.constData());
+    if (gut)
+        NachDemEinsetzen(ziel);
     if (ersetzt)
         grund = QStringLiteral("sie wurde inzwischen durch eine andere ersetzt");
     if (!gut && fehler)
@@ -359,6 +404,50 @@ bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler)
         *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden (") + grund +
                   QStringLiteral(")");
     return false;
+}
+
+int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung, qint64 nur, bool* übrig)
+{
+    if (übrig)
+        *übrig = false;
+    // Without a working folder there is no lock to tell an ended process by.
+    if (ordner.isEmpty() || tempArbeitsverzeichnis.isEmpty())
+        return 0;
+    const int d = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0)
+        return 0;
+    DIR* inhalt = ::fdopendir(d);
+    if (!inhalt) {
+        ::close(d);
+        return 0;
+    }
+    std::unique_ptr<Sperrprüfung> eigene;
+    if (!prüfung) {
+        eigene = std::make_unique<Sperrprüfung>(tempArbeitsverzeichnis);
+        prüfung = eigene.get();
+    }
+    const qint64 selbst = ProzessKennung();
+    int n = 0;
+    while (const dirent* e = ::readdir(inhalt)) {
+        const QByteArray name(e->d_name);
+        const qint64 kennung = name.startsWith('.') && name.endsWith(".tmp") ? TempKennung(name) : -1;
+        if (kennung <= 0 || (nur >= 0 && kennung != nur))
+            continue;
+        // Only the user's own regular file, judged where it lies (a link is never followed).
+        struct stat st;
+        if (::fstatat(d, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // This process's own only when asked for by its Kennung (its exit): one may be being written.
+        if (kennung == selbst ? nur != selbst : prüfung->Stand(kennung) != Prozessstand::Beendet)
+            continue;
+        if (::unlinkat(d, name.constData(), 0) == 0)
+            ++n;
+        else if (übrig)
+            *übrig = true;
+    }
+    ::closedir(inhalt);
+    return n;
 }
 
 // ---- AtomarDatei ---------------------------------------------------------------------------
@@ -435,6 +524,7 @@ bool AtomarDatei::Einsetzen()
         return Scheitern(Grund(errno));
     temp_.clear();
     fertig_ = false;
+    NachDemEinsetzen(ziel_);
     return true;
 }
 

@@ -71,8 +71,24 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
 // none either), else 0666 less the umask; 0600 in the working folder.
 mode_t ZielRechte(const QString& ziel);
 
+class Sperrprüfung;
+
+// Removes from `ordner` the hidden temporaries under which processes that have ended were
+// writing a file there (".<name>.<Kennung>.<id>.tmp", the names this module gives them):
+// only regular files of the user's own, never through a link, and only where the lock file
+// of their Kennung in the working folder is there and free; a temporary of a running
+// process, or of one that cannot be judged (no lock file, a lock that cannot be tested),
+// stays, and so does every other file. With `prüfung` that judge is asked (it holds the locks
+// of the ended instances meanwhile); with `nur` >= 0 only that Kennung's, this process's own
+// only when it is `nur`. *übrig says whether one that was to go could not be removed.
+// Every writer here does this once per folder after placing its first file there. Answers
+// the number removed.
+int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung = nullptr, qint64 nur = -1,
+                                    bool* übrig = nullptr);
+
 // One output written like a QSaveFile, without following a link: the bytes go to a
-// temporary file created exclusively in the target's folder (unique hidden name, 0600,
+// temporary file created exclusively in the target's folder (unique hidden name that
+// carries the process's Kennung, 0600,
 // never through a link), and commit() syncs it, gives it ZielRechte and renames it over the
 // target's name. Until then an existing target stays whole; without commit() (a failure,
 // cancelWriting, the destructor) the temporary file goes. The file is open through its

@@ -1,7 +1,9 @@
 #include "common/prozesssperre.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 
 #include <atomic>
@@ -19,6 +21,61 @@ constexpr qint64 KennungSchritt = qint64(1) << 22;
 constexpr int KennungVersuche = 64;
 
 std::atomic<qint64> gewählteKennung{0};
+
+// The lock file of this instance as AusgabeordnerVermerken writes into it: after the line
+// of the process and computer, each folder noted ends in a NUL byte (a folder's name may
+// hold a line break, never a NUL).
+struct Vermerk
+{
+    QMutex sperre;
+    int fd = -1;
+    QSet<QString> ordner;
+};
+
+Vermerk& EigenerVermerk()
+{
+    static Vermerk v;
+    return v;
+}
+
+// A lock file is the program's own small file; what lies beyond this is no note of it.
+constexpr qint64 VermerkGrenze = qint64(1) << 20;
+
+// What the lock file open as `fd` holds, up to VermerkGrenze.
+QByteArray DateiInhalt(int fd)
+{
+    QByteArray inhalt;
+    char puffer[1 << 14];
+    for (off_t stelle = 0; stelle < VermerkGrenze;) {
+        const ssize_t n = ::pread(fd, puffer, sizeof puffer, stelle);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        inhalt.append(puffer, n);
+        stelle += n;
+    }
+    return inhalt.left(VermerkGrenze);
+}
+
+// The folders noted in the lock file open as `fd`.
+QStringList Vermerke(int fd)
+{
+    QStringList l;
+    const QByteArray inhalt = DateiInhalt(fd);
+    const qsizetype kopf = inhalt.indexOf('\n');
+    if (kopf < 0)
+        return l;
+    // Only entries ended by their NUL: the last one may have been cut by the end of the process.
+    qsizetype anfang = kopf + 1;
+    for (qsizetype ende = inhalt.indexOf('\0', anfang); ende >= 0; ende = inhalt.indexOf('\0', anfang)) {
+        if (ende > anfang)
+            l << QFile::decodeName(inhalt.mid(anfang, ende - anfang));
+        anfang = ende + 1;
+    }
+    l.removeDuplicates();
+    return l;
+}
 
 QString MitSchrägstrich(QString pfad)
 {
@@ -130,15 +187,24 @@ bool Prozesssperre::Nehmen(const QString& ordner, QString* fehler)
                 continue;
             }
             // Locked, or a file system without locks: the instance runs under this number.
-            if (e == 0 && ::ftruncate(d, 0) == 0) {
-                const QByteArray inhalt = QByteArray::number(pid) + ' ' + QSysInfo::machineHostName().toUtf8() + '\n';
-                if (::write(d, inhalt.constData(), size_t(inhalt.size())) < 0) {
+            if (e == 0) {
+                // The file of an ended instance of this number keeps its notes of folders: its
+                // left-overs there still go once this instance has ended too.
+                const QByteArray alt = DateiInhalt(d);
+                const qsizetype kopf = alt.indexOf('\n');
+                const QByteArray inhalt = QByteArray::number(pid) + ' ' + QSysInfo::machineHostName().toUtf8() + '\n' +
+                                          (kopf >= 0 ? alt.mid(kopf + 1) : QByteArray());
+                if (::ftruncate(d, 0) == 0 && ::pwrite(d, inhalt.constData(), size_t(inhalt.size()), 0) < 0) {
                     // only a note for a reader; the lock is what counts
                 }
             }
             datei = pfad;
             fd = d;
             gewählteKennung.store(kennung);
+            Vermerk& v = EigenerVermerk();
+            QMutexLocker halten(&v.sperre);
+            v.fd = e == 0 ? d : -1;
+            v.ordner.clear();
             return true;
         }
     }
@@ -152,6 +218,14 @@ void Prozesssperre::Freigeben(bool dateiLöschen)
     if (datei.isEmpty())
         return;
     const QByteArray lokal = QFile::encodeName(datei);
+    {
+        Vermerk& v = EigenerVermerk();
+        QMutexLocker halten(&v.sperre);
+        if (v.fd == fd) {
+            v.fd = -1;
+            v.ordner.clear();
+        }
+    }
     if (fd >= 0) {
         if (dateiLöschen && DieselbeDatei(fd, lokal))
             ::unlink(lokal.constData());
@@ -161,6 +235,20 @@ void Prozesssperre::Freigeben(bool dateiLöschen)
     datei.clear();
     // Without a lock the number is no longer this instance's.
     gewählteKennung.store(0);
+}
+
+void AusgabeordnerVermerken(const QString& ordner)
+{
+    Vermerk& v = EigenerVermerk();
+    QMutexLocker halten(&v.sperre);
+    if (v.fd < 0 || ordner.isEmpty() || v.ordner.contains(ordner))
+        return;
+    const QByteArray eintrag = QFile::encodeName(ordner) + '\0';
+    const off_t ende = ::lseek(v.fd, 0, SEEK_END);
+    if (ende < 0 || ende + eintrag.size() > VermerkGrenze || eintrag.indexOf('\0') < eintrag.size() - 1)
+        return;
+    if (::pwrite(v.fd, eintrag.constData(), size_t(eintrag.size()), ende) == eintrag.size())
+        v.ordner.insert(ordner);
 }
 
 // ---- the judge of the others -----------------------------------------------------------------
@@ -211,3 +299,15 @@ bool Sperrprüfung::SperrdateiEntfernen(qint64 kennung)
     const QByteArray lokal = QFile::encodeName(ordner + SperrdateiName(kennung));
     return DieselbeDatei(it->fd, lokal) && ::unlink(lokal.constData()) == 0;
 }
+
+QStringList Sperrprüfung::VermerkteOrdner(qint64 kennung)
+{
+    if (Stand(kennung) != Prozessstand::Beendet)
+        return QStringList();
+    const auto it = urteile.constFind(kennung);
+    if (it == urteile.constEnd() || it->stand != Prozessstand::Beendet || it->fd < 0)
+        return QStringList();
+    return Vermerke(it->fd);
+}
+
+QStringList Prozesssperre::VermerkteOrdner() const { return fd >= 0 ? Vermerke(fd) : QStringList(); }

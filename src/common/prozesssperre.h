@@ -10,6 +10,7 @@
 // lock that cannot be tested) stays.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The number that this instance's work-file names carry: its process id, unless another
 // running instance (of another computer or process-id namespace) holds the lock of that
@@ -48,11 +49,20 @@ public:
     void Freigeben(bool dateiLöschen);
     bool Genommen() const { return !datei.isEmpty(); }
     QString Datei() const { return datei; }
+    // The folders noted in this instance's lock file (AusgabeordnerVermerken), also those an
+    // ended instance of the same number had noted there.
+    QStringList VermerkteOrdner() const;
 
 private:
     QString datei;
     int fd = -1;
 };
+
+// Notes in the lock file of this instance (the one taken last) the folder `ordner`, in which
+// a temporary output file of this instance is about to be made outside the working folder,
+// once per folder. A judge that finds the instance ended then knows where its left-overs
+// may lie (VermerkteOrdner). Without a lock taken nothing is noted.
+void AusgabeordnerVermerken(const QString& ordner);
 
 // Judges the lock files of other instances in one folder. The lock of an instance judged
 // ended stays taken by the judge until it is destroyed: while its files are removed, no
@@ -68,6 +78,9 @@ public:
     Prozessstand Stand(qint64 kennung);
     // Removes the lock file of an instance judged ended; false for any other.
     bool SperrdateiEntfernen(qint64 kennung);
+    // The folders an instance noted in its lock file (AusgabeordnerVermerken), once it is
+    // judged ended; empty for any other.
+    QStringList VermerkteOrdner(qint64 kennung);
 
 private:
     struct Urteil

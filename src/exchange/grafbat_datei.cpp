@@ -40,7 +40,7 @@ bool GrafbatDatei::Leeren()
 
 bool GrafbatDatei::Zeile(const QString& zeile)
 {
-    if (!datei || !fehler.isEmpty())
+    if (!datei || fertig || !fehler.isEmpty())
         return false;
     NachAnsiAnhängen(zeile, puffer);
     puffer.append("\r\n", 2);
@@ -54,7 +54,7 @@ bool GrafbatDatei::Roh(const QByteArray& bytes, qint64 anzahl) { return Roh(byte
 
 bool GrafbatDatei::Roh(const char* bytes, qsizetype länge, qint64 anzahl)
 {
-    if (!datei || !fehler.isEmpty())
+    if (!datei || fertig || !fehler.isEmpty())
         return false;
     puffer.append(bytes, länge);
     zeilen += anzahl;
@@ -65,7 +65,7 @@ bool GrafbatDatei::Roh(const char* bytes, qsizetype länge, qint64 anzahl)
 
 bool GrafbatDatei::ZeileRoh(const char* daten, qsizetype länge)
 {
-    if (!datei || !fehler.isEmpty())
+    if (!datei || fertig || !fehler.isEmpty())
         return false;
     puffer.append(daten, länge);
     puffer.append("\r\n", 2);
@@ -83,16 +83,33 @@ bool GrafbatDatei::Zeilen(const QStringList& liste)
     return true;
 }
 
-bool GrafbatDatei::Abschließen()
+bool GrafbatDatei::Abschließen() { return Fertigstellen() && Einsetzen(); }
+
+bool GrafbatDatei::Fertigstellen()
 {
     if (!datei)
         return false;
-    bool ok = fehler.isEmpty() && Leeren();
-    if (ok && !datei->commit()) {
-        fehler = datei->errorString();
-        ok = false;
+    if (fertig)
+        return true;
+    if (fehler.isEmpty() && Leeren() && datei->Fertigstellen()) {
+        fertig = true;
+        return true;
     }
+    if (fehler.isEmpty())
+        fehler = datei->errorString();
     datei.reset();
+    return false;
+}
+
+bool GrafbatDatei::Einsetzen()
+{
+    if (!datei || !fertig)
+        return false;
+    const bool ok = datei->Einsetzen();
+    if (!ok)
+        fehler = datei->errorString();
+    datei.reset();
+    fertig = false;
     return ok;
 }
 
@@ -102,5 +119,6 @@ void GrafbatDatei::Verwerfen()
         datei->cancelWriting();
         datei.reset();
     }
+    fertig = false;
     puffer.clear();
 }

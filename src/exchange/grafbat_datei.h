@@ -29,6 +29,12 @@ public:
     bool ZeileRoh(const char* daten, qsizetype länge);
     // Writes what is left and renames the file over the target.
     bool Abschließen();
+    // The same in two steps, for a file that is to appear only together with others or only
+    // once a run has succeeded: everything reaches the disk, the target still stays as it
+    // was; then Einsetzen renames it over the target. Without Einsetzen (Verwerfen, the
+    // destructor) the finished file goes.
+    bool Fertigstellen();
+    bool Einsetzen();
     void Verwerfen();
     bool IstOffen() const;
     QString Fehler() const { return fehler; }
@@ -40,4 +46,5 @@ private:
     QByteArray puffer;
     QString fehler;
     qint64 zeilen = 0;
+    bool fertig = false;
 };

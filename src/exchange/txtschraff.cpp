@@ -16,7 +16,7 @@ QString TxtSchraffPfad(const QString& datei)
     return datei.left(datei.size() - 4) + QStringLiteral("_TxtSchraff.out");
 }
 
-bool DefAusgabeGGout(const QString& datei, const QString& arten)
+bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr<GrafbatDatei>* zurückhalten)
 {
     Sanduhr sanduhr;
     const QString ziel = TxtSchraffPfad(datei);
@@ -26,7 +26,17 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten)
         return false;
     }
     const QStringList einträge = TextTeilen(arten, QStringLiteral(";"));
-    GrafbatDatei aus;
+    auto ausDatei = std::make_unique<GrafbatDatei>();
+    GrafbatDatei& aus = *ausDatei;
+    // Placed at once, or finished and handed to the caller to be placed later.
+    auto abschließen = [&] {
+        if (!zurückhalten)
+            return aus.Abschließen();
+        if (!aus.Fertigstellen())
+            return false;
+        *zurückhalten = std::move(ausDatei);
+        return true;
+    };
     if (!aus.Öffnen(ziel)) {
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
         return false;
@@ -34,7 +44,7 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten)
     QFile ein(datei);
     if (!ein.open(QIODevice::ReadOnly)) {
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
-        aus.Abschließen();   // the extract exists, empty
+        abschließen();   // the extract exists, empty
         return false;
     }
     ZeilenLeser leser(ein);
@@ -66,7 +76,7 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten)
     }
     if (ein.error() != QFileDevice::NoError)
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
-    if (!aus.Abschließen()) {
+    if (!abschließen()) {
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
         return false;
     }

@@ -5,6 +5,10 @@
 // unchanged into "<name>_TxtSchraff.out" beside the file.
 #include <QString>
 
+#include <memory>
+
+class GrafbatDatei;
+
 // The extract's path: the file name's final ".out" (exact case) replaced by
 // "_TxtSchraff.out"; empty when the name does not end in ".out".
 QString TxtSchraffPfad(const QString& datei);
@@ -12,5 +16,9 @@ QString TxtSchraffPfad(const QString& datei);
 // `arten`: kinds separated by ";", used as they stand (no trimming, no case change; the
 // lines are lower-cased before they are compared). A name without ".out" writes nothing
 // and logs it, so the input can never become its own output. Reports to the protocol, never
-// in a box. Answers whether the extract was written.
-bool DefAusgabeGGout(const QString& datei, const QString& arten);
+// in a box. Answers whether the extract was written. With `zurückhalten` the extract is
+// written in full but not yet placed: it goes to *zurückhalten, whose Einsetzen puts it in
+// place (an unattended run, once it has succeeded) and whose Verwerfen or destructor drops
+// it, an earlier extract then staying as it was.
+bool DefAusgabeGGout(const QString& datei, const QString& arten,
+                     std::unique_ptr<GrafbatDatei>* zurückhalten = nullptr);

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <vector>
+
 namespace {
 
 void EigeneDateiLöschen(const QString& ordner, const QString& name)
@@ -28,7 +30,31 @@ void EigeneDateiLöschen(const QString& ordner, const QString& name)
     }
 }
 
+std::vector<std::function<void(bool)>>& Zurückgehalten()
+{
+    static std::vector<std::function<void(bool)>> l;
+    return l;
+}
+
+// Places or drops what an unattended run held back; each only once.
+void ZurückgehalteneAbschließen(bool erfolg)
+{
+    std::vector<std::function<void(bool)>> l;
+    l.swap(Zurückgehalten());
+    for (const auto& abschluss : l)
+        try {
+            abschluss(erfolg);
+        } catch (...) {
+        }
+}
+
 }  // namespace
+
+void BeimBeendenEinsetzen(std::function<void(bool erfolg)> abschluss)
+{
+    if (abschluss)
+        Zurückgehalten().push_back(std::move(abschluss));
+}
 
 void TemporäreDateienBeimBeenden(const QString& ordner)
 {
@@ -44,6 +70,17 @@ void TemporäreDateienBeimBeenden(const QString& ordner)
                              QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*"),
                              QStringLiteral("#katavo_*"), QStringLiteral(".#katavo_*")});
     ProzessDateienLöschen(ordner, true);
+}
+
+void EigeneDateienUndSperreFreigeben()
+{
+    // Without the lock the process's number may be another running instance's: its files
+    // are then not this one's to remove.
+    ZurückgehalteneAbschließen(false);
+    if (!InstanzSperre().Genommen())
+        return;
+    TemporäreDateienBeimBeenden(tempArbeitsverzeichnis);
+    InstanzSperre().Freigeben();
 }
 
 bool Beenden_Click(const BeendenUmgebung& u)
@@ -82,6 +119,8 @@ bool Beenden_Click(const BeendenUmgebung& u)
         DAO_CloseAll(true);
     } catch (...) {
     }
+    // What an unattended run held back appears only with its success.
+    ZurückgehalteneAbschließen(ProgrammExitCode == 0);
     TemporäreDateienBeimBeenden(tempArbeitsverzeichnis);
     // 7-8
     MouseWheelUnhookAll();

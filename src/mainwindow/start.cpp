@@ -170,7 +170,8 @@ namespace {
 // under which a NAS database comes into the working folder, the point window's working
 // copies and the answers of the manual service requests. Each with the journals SQLite
 // keeps beside a database and the hidden temporary under which a file was being written
-// ("." + name + "." + 16 hex digits + ".tmp").
+// ("." + name + "." + Kennung + "." + 16 hex digits + ".tmp"; earlier versions wrote it
+// without the Kennung).
 const QRegularExpression& ProzessDateiMuster()
 {
     static const QRegularExpression muster(QStringLiteral(
@@ -187,7 +188,7 @@ const QRegularExpression& ProzessDateiMuster()
         "|_tmp_kopie_\\d+_(\\d+)_.+?"
         "|_tmp_DAODB_QGIS_\\d+_(\\d+)(?:_\\d+)?\\.sqlite"
         "|WebServiceAnfrage_(\\d+)\\.(?:dat|html))"
-        "(?:-journal|-wal|-shm)?(?:\\.[0-9a-f]{16}\\.tmp)?$"));
+        "(?:-journal|-wal|-shm)?(?:\\.(?:\\d{1,18}\\.)?[0-9a-f]{16}\\.tmp)?$"));
     return muster;
 }
 
@@ -346,14 +347,28 @@ int ProzessDateienLöschen(const QString& ordner, bool eigene)
         else
             übrig.insert(kennung);
     }
-    // The lock file of an ended instance goes with the last of its files; one that left
-    // none goes too.
+    // The lock file of an ended instance goes with the last of its files, those it left
+    // beside the outputs it was writing elsewhere included (the folders its lock file
+    // names); one that left none goes too.
     for (const QString& name : QDir(o).entryList({QStringLiteral("katavo-*.lock")}, QDir::Files | QDir::System)) {
         const qint64 kennung = SperrdateiKennung(name);
-        if (kennung > 0 && kennung != selbst && !übrig.contains(kennung) &&
-            prüfung.Stand(kennung) == Prozessstand::Beendet)
+        if (kennung <= 0 || kennung == selbst || übrig.contains(kennung) ||
+            prüfung.Stand(kennung) != Prozessstand::Beendet)
+            continue;
+        bool rest = false;
+        for (const QString& außen : prüfung.VermerkteOrdner(kennung)) {
+            bool dort = false;
+            n += ZurückgelasseneTemporäreLöschen(außen, &prüfung, kennung, &dort);
+            rest = rest || dort;
+        }
+        if (!rest)
             prüfung.SperrdateiEntfernen(kennung);
     }
+    // At the exit: what this process left beside its outputs (and an ended instance of the
+    // same number before it).
+    if (eigene && InstanzSperre().Genommen())
+        for (const QString& außen : InstanzSperre().VermerkteOrdner())
+            n += ZurückgelasseneTemporäreLöschen(außen, &prüfung, selbst);
     return n;
 }
 
@@ -443,6 +458,15 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
                              QStringLiteral("WebServiceAnfrage.dat"), QStringLiteral("WebServiceAnfrage.html")},
                             {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*"),
                              QStringLiteral("#katavo_*"), QStringLiteral(".#katavo_*")});
+    // The folder of the file named on the command line: what runs that ended there (a killed
+    // one too) left beside the outputs they were writing. Before the working folder's clean-up,
+    // which removes the lock files that tell those runs have ended.
+    const QString arbeitsordner = u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner;
+    {
+        const Befehlszeilenergebnis vorab = BefehlszeileAuswerten(u.argumente, arbeitsordner);
+        if (!vorab.NurMapModus && !vorab.DialogOrdner.isEmpty())
+            ZurückgelasseneTemporäreLöschen(vorab.DialogOrdner);
+    }
     ProzessDateienLöschen(tempArbeitsverzeichnis, false);
     schritt("Aufräumen");
 
@@ -537,7 +561,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     schritt("Dienstliste");
 
     // 22: the command line.
-    r.befehlszeile = BefehlszeileAuswerten(u.argumente, u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner);
+    r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner);
     for (const BefehlszeilenMeldung& m : r.befehlszeile.meldungen)
         Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
     if (r.befehlszeile.Abbruch)

@@ -42,6 +42,9 @@ public:
     // Releases the lock. Its file goes when no work file of this instance is left in the
     // folder; otherwise it stays, free, so that a later start removes those files.
     void Freigeben();
+    bool Genommen() const { return sperre.Genommen(); }
+    // The folders outside in which this instance wrote outputs (noted in its lock file).
+    QStringList VermerkteOrdner() const { return sperre.VermerkteOrdner(); }
 
 private:
     QString ordner;
@@ -100,7 +103,7 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
 // "_tmp_kopie_<time>_<pid>_<name>", the point window's "_tmp_DAODB_QGIS_<time>_<pid>.sqlite"
 // and the manual requests' answers "WebServiceAnfrage_<pid>.dat" and ".html" (names as
 // ProzessArbeitsname gives them); each also with its SQLite journals and as the hidden
-// temporary ".<name>.<id>.tmp" of a file being written. The map documents
+// temporary ".<name>.<Kennung>.<id>.tmp" of a file being written. The map documents
 // "Tessaro_<time>_<pid>..." are the user's and not among them.
 qint64 ArbeitsdateiProzess(const QString& name);
 
@@ -110,8 +113,10 @@ qint64 ArbeitsdateiProzess(const QString& name);
 // With `eigene` also this process's own, but for the answers it handed to the desktop (the
 // manual requests'), which a viewer may still be reading. Files of a running process, and
 // of one that cannot be judged (no lock file, a lock that cannot be tested), stay. The lock
-// file of an ended process goes once nothing of it is left. Answers the number of entries
-// deleted.
+// file of an ended process goes once nothing of it is left, the hidden temporaries it left
+// beside outputs elsewhere included (the folders its lock file names,
+// ZurückgelasseneTemporäreLöschen); with `eigene` this process's own there go too. Answers the
+// number of entries deleted.
 int ProzessDateienLöschen(const QString& ordner, bool eigene);
 
 // The whole sequence. A stop shows its message through the message service and answers

@@ -3,13 +3,17 @@
 // as for a USB stick or a share), never through a link, and without leftovers on failure.
 #include "common/atomar.h"
 #include "common/global.h"
+#include "common/prozesssperre.h"
 #include "support/kindprozess.h"
+#include "support/sperrhilfe.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -385,6 +389,113 @@ TEST(Atomar, DISABLED_ArbeitsnamenDerZweitenInstanz)
     f.write((QString::number(getpid()) + u'\n' + ProzessArbeitsname(o, U("tmp_dao_Gaz"), U(".sqlite")) + u'\n' +
              ProzessArbeitsname(o, U("_tmp_DAODB_QGIS_20240101120000"), U(".sqlite"), Namensart::Reserviert))
                 .toUtf8());
+}
+
+// A writer in a process of its own (this test program started again): it takes its lock in
+// the working folder, starts an output beside `ziel`, says so with its Kennung and waits to
+// be killed.
+class Schreiber
+{
+public:
+    Schreiber(const QString& arbeit, const QString& ziel)
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(U("KATAVO_KIND_ORDNER"), arbeit);
+        e.insert(U("KATAVO_KIND_ZIEL"), ziel);
+        p.setProcessEnvironment(e);
+        p.start(QCoreApplication::applicationFilePath(),
+                {U("--gtest_filter=Atomar.DISABLED_SchreibenBisZumEnde"), U("--gtest_also_run_disabled_tests")});
+        EXPECT_TRUE(p.waitForStarted(30000));
+        QByteArray z;
+        for (int i = 0; i < 600 && !z.contains("schreibt ") && p.state() == QProcess::Running; ++i) {
+            p.waitForReadyRead(100);
+            z += p.readAllStandardOutput();
+        }
+        const qsizetype a = z.indexOf("schreibt "), b = z.indexOf('\n', a);
+        if (a >= 0 && b > a)
+            kennung = z.mid(a + 9, b - a - 9).toLongLong();
+        EXPECT_GT(kennung, 0) << z.toStdString();
+    }
+    ~Schreiber() { Töten(); }
+    void Töten()
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(p.processId()), SIGKILL);
+        EXPECT_TRUE(p.waitForFinished(30000));
+    }
+    qint64 kennung = -1;
+
+private:
+    QProcess p;
+};
+
+// A writer killed while it writes leaves its hidden temporary beside the target, under a
+// name that carries its Kennung. The next writer in that folder removes it, and only it:
+// the temporary of a writer that still runs stays, and so do look-alikes that are no
+// temporary of this kind (another pattern, not hidden, a link, a folder) and one whose
+// process cannot be judged (no lock file). The killed writer's lock file names the folder.
+TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
+{
+    QTemporaryDir arbeit, aus;
+    const QString a = arbeit.path() + U("/"), o = aus.path() + U("/");
+    Umgebung u(022, a);
+    Schreiber getötet(a, o + U("plan.out")), läuft(a, o + U("plan.dxf"));
+    ASSERT_GT(getötet.kennung, 0);
+    ASSERT_GT(läuft.kennung, 0);
+    const auto versteckt = [&] { return QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
+    QStringList vorher = versteckt();
+    ASSERT_EQ(vorher.size(), 2) << vorher.join(' ').toStdString();
+    const QString tot = QString::number(getötet.kennung), lebt = QString::number(läuft.kennung);
+    const QString temp = vorher.filter(U(".plan.out.") + tot + U(".")).value(0);
+    ASSERT_TRUE(temp.endsWith(U(".tmp")) && temp.size() == QString(U(".plan.out.") + tot + U(".0123456789abcdef.tmp")).size())
+        << vorher.join(' ').toStdString();
+    EXPECT_EQ(Modus(o + temp), mode_t(0600));
+    getötet.Töten();
+    EXPECT_EQ(Bytes(o + temp), QByteArray("erste Zeilen\r\n"));
+    EXPECT_EQ(Sperrprüfung(a).VermerkteOrdner(getötet.kennung), QStringList{aus.path()});
+
+    const QStringList fremd = {U(".plan.out.") + tot + U(".tmp"), U(".plan.out.") + tot + U(".0123456789ABCDEF.tmp"),
+                               U("plan.out.") + tot + U(".0123456789abcdef.tmp"),
+                               U(".plan.out.") + tot + U(".0123456789abcdef.tmp.bak"),
+                               U(".plan.out.999999.0123456789abcdef.tmp")};
+    for (const QString& n : fremd)
+        Anlegen(o + n, "fremd");
+    Anlegen(arbeit.path() + U("/ziel"), "Ziel des Links");
+    ASSERT_TRUE(QFile::link(arbeit.path() + U("/ziel"), o + U(".link.") + tot + U(".0123456789abcdef.tmp")));
+    ASSERT_TRUE(QDir().mkpath(o + U(".ordner.") + tot + U(".0123456789abcdef.tmp")));
+
+    AtomarDatei nächste(o + U("anders.out"));
+    ASSERT_TRUE(nächste.open(QIODevice::WriteOnly));
+    nächste.write("neu");
+    ASSERT_TRUE(nächste.commit()) << nächste.errorString().toStdString();
+
+    QStringList erwartet = fremd;
+    erwartet << U("anders.out") << U(".link.") + tot + U(".0123456789abcdef.tmp")
+             << U(".ordner.") + tot + U(".0123456789abcdef.tmp") << vorher.filter(U(".plan.dxf.") + lebt + U("."));
+    QStringList jetzt = versteckt();
+    jetzt.sort();
+    erwartet.sort();
+    EXPECT_EQ(jetzt, erwartet);
+    EXPECT_EQ(Bytes(arbeit.path() + U("/ziel")), QByteArray("Ziel des Links"));
+}
+
+// The writer of the test above.
+TEST(Atomar, DISABLED_SchreibenBisZumEnde)
+{
+    const QString arbeit = qEnvironmentVariable("KATAVO_KIND_ORDNER"), ziel = qEnvironmentVariable("KATAVO_KIND_ZIEL");
+    ASSERT_FALSE(arbeit.isEmpty() || ziel.isEmpty());
+    tempArbeitsverzeichnis = arbeit;
+    Prozesssperre sperre;
+    ASSERT_TRUE(sperre.Nehmen(arbeit));
+    AtomarDatei f(ziel);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("erste Zeilen\r\n"), 14);
+    ASSERT_TRUE(f.flush());
+    std::printf("schreibt %lld\n", static_cast<long long>(ProzessKennung()));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
 }
 
 }  // namespace

@@ -10,6 +10,15 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
@@ -316,6 +325,109 @@ TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
             EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Nichts exportiert, die NAS-Datei enthält ")));
         }
     }
+}
+
+// A /txt-sch run that fails (nothing drawn of a file with objects) leaves beside the
+// delivery only its error protocol, as every failed run does: no text extract, no hidden
+// temporary. The outputs of an earlier successful run stay as they were.
+TEST_F(Batch, AFailedTextExtractRunLeavesOnlyItsErrorProtocol)
+{
+    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    QByteArray fremd = q.readAll();
+    fremd.replace("<AX_", "<AY_").replace("</AX_", "</AY_").replace("<AP_", "<AY_").replace("</AP_", "</AY_")
+        .replace("AY_Bestandsdatenauszug", "AX_Bestandsdatenauszug");
+    {
+        QFile d(xml);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write(fremd);
+    }
+    const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")};
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(Starten(schalter), 1);
+    EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")}));
+
+    QFile::remove(dir.filePath(QStringLiteral("lage.out.err")));
+    const QByteArray frühererAuszug = "* frueherer Auszug\r\n";
+    {
+        QFile a(dir.filePath(QStringLiteral("lage_TxtSchraff.out")));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write(frühererAuszug);
+    }
+    EXPECT_EQ(Starten(schalter), 1);
+    EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), frühererAuszug);
+    EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml"),
+                                    QStringLiteral("lage_TxtSchraff.out")}));
+}
+
+#if defined(__x86_64__)
+constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kArch = 0;
+#endif
+
+// In the child before the program starts: the system kills the process at its first
+// renaming of a file, that is, when its first finished output is about to be placed. No
+// core file is written.
+void BeimErstenUmbenennenTöten()
+{
+    const rlimit keinKern{0, 0};
+    setrlimit(RLIMIT_CORE, &keinKern);
+    sock_filter regeln[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef SYS_rename
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 3, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    sock_fprog programm{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm) != 0)
+        _exit(96);
+}
+
+// A run killed as it places its output leaves its hidden temporary beside the delivery; the
+// next complete run there leaves only the delivery and its outputs.
+TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/still")};
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.setChildProcessModifier(BeimErstenUmbenennenTöten);
+        p.start(kProgramm, QStringList{xml} + schalter);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "exit code " << p.exitCode();
+    }
+    const QStringList danach = alles();
+    ASSERT_EQ(danach.size(), 3) << danach.join(' ').toStdString();
+    const QString temp = danach.filter(QRegularExpression(QStringLiteral("^\\.lage\\.out\\.\\d+\\.[0-9a-f]{16}\\.tmp$"))).value(0);
+    ASSERT_FALSE(temp.isEmpty()) << danach.join(' ').toStdString();
+    EXPECT_TRUE(Lesen(dir.filePath(temp)).contains("Typ: GRAFBAT V4\r\n"));
+
+    EXPECT_EQ(Starten(schalter), 0);
+    EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml")}));
 }
 
 const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");

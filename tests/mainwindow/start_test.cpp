@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QProcess>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,6 +306,87 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
         EXPECT_TRUE(übrig().contains(n)) << n.toStdString();
 }
 
+// A writer of an output in a process of its own (this test program started again), killed
+// while it writes beside its target; answers its Kennung.
+qint64 SchreiberTöten(const QString& arbeit, const QString& ziel)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("KATAVO_KIND_ORDNER", arbeit);
+    e.insert("KATAVO_KIND_ZIEL", ziel);
+    p.setProcessEnvironment(e);
+    p.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=StartKind.DISABLED_SchreibenBisZumEnde", "--gtest_also_run_disabled_tests"});
+    EXPECT_TRUE(p.waitForStarted(30000));
+    QByteArray z;
+    for (int i = 0; i < 600 && !z.contains("schreibt ") && p.state() == QProcess::Running; ++i) {
+        p.waitForReadyRead(100);
+        z += p.readAllStandardOutput();
+    }
+    const qsizetype a = z.indexOf("schreibt "), b = z.indexOf('\n', a);
+    const qint64 kennung = a >= 0 && b > a ? z.mid(a + 9, b - a - 9).toLongLong() : -1;
+    EXPECT_GT(kennung, 0) << z.toStdString();
+    ::kill(pid_t(p.processId()), SIGKILL);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return kennung;
+}
+
+// The writer of SchreiberTöten.
+TEST(StartKind, DISABLED_SchreibenBisZumEnde)
+{
+    const QString arbeit = qEnvironmentVariable("KATAVO_KIND_ORDNER"), ziel = qEnvironmentVariable("KATAVO_KIND_ZIEL");
+    ASSERT_FALSE(arbeit.isEmpty() || ziel.isEmpty());
+    tempArbeitsverzeichnis = arbeit;
+    Prozesssperre sperre;
+    ASSERT_TRUE(sperre.Nehmen(arbeit));
+    AtomarDatei f(ziel);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("erste Zeilen"), 12);
+    ASSERT_TRUE(f.flush());
+    std::printf("schreibt %lld\n", static_cast<long long>(ProzessKennung()));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+// What runs that ended left beside the outputs they were writing goes with the next start:
+// in the folder of the file named on the command line, and in every folder a killed run's
+// lock file names (wherever the next start was asked to work). Temporaries of a running
+// process stay, and so does the user's file of a similar name. The ended runs' lock files
+// go with their left-overs.
+TEST_F(Start, TemporäresBeendeterLäufeGehtMitDemNächstenStart)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    const QString nas = p.dir.path() + "/nas/", anderswo = p.dir.path() + "/anderswo/";
+    QDir().mkpath(nas);
+    QDir().mkpath(anderswo);
+    DateiAnlegen(nas + "auftrag.xml");
+    const qint64 getötet = SchreiberTöten(p.temp, anderswo + "plan.dxf");
+    ASSERT_GT(getötet, 0);
+    ASSERT_EQ(QDir(anderswo).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    FremdeSperre läuft(p.temp, Läuft, true), beendet(p.temp, Beendet, false);
+    const QString tot = QString::number(Beendet), lebt = QString::number(Läuft);
+    const QStringList weg = {".auftrag.out." + tot + ".0123456789abcdef.tmp",
+                             ".auftrag_TxtSchraff.out." + tot + ".fedcba9876543210.tmp"};
+    const QStringList bleiben = {"auftrag.xml", ".auftrag.dxf." + lebt + ".0123456789abcdef.tmp",
+                                 ".auftrag.out." + tot + ".notiz.tmp"};
+    for (const QString& n : weg + bleiben.mid(1))
+        DateiAnlegen(nas + n);
+
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung({nas + "auftrag.xml"}), f).ok) << Texte().join("|").toStdString();
+    QStringList übrig = QDir(nas).entryList(QDir::Files | QDir::Hidden), erwartet = bleiben;
+    übrig.sort();
+    erwartet.sort();
+    EXPECT_EQ(übrig, erwartet);
+    EXPECT_TRUE(QDir(anderswo).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(anderswo).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(p.temp + SperrdateiName(getötet)));
+    EXPECT_FALSE(QFile::exists(beendet.pfad));
+    EXPECT_TRUE(QFile::exists(läuft.pfad));
+}
+
 TEST_F(Start, StoppsMitIhrenMeldungen)
 {
     {
@@ -513,6 +596,53 @@ TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
     EXPECT_TRUE(QDir(dir.path() + "/fremd").isEmpty());
 }
 
+
+// The unattended forms the program refuses end with their message and exit code 1, and
+// leave nothing in the working folder: not the lock file, not a work file; nor does a run
+// that fails at once.
+TEST(StartProgramm, AbgelehnteStilleLäufeLassenImArbeitsordnerNichts)
+{
+    QTemporaryDir dir;
+    const QString o = dir.path() + "/";
+    DateiAnlegen(o + "nas.xml", "<x/>");
+    QDir().mkpath(o + "ordner");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(o + "rohr").constData(), 0600), 0);
+    const struct
+    {
+        QStringList argumente;
+        const char* meldung;
+    } fälle[] = {
+        {{"/dev/null", "/ggout", "/still"}, "ist keine gewöhnliche Datei"},
+        {{o + "rohr", "/dxfout", "/still"}, "ist keine gewöhnliche Datei"},
+        {{o + "ordner", "/ggout", "/still", "/txt-sch"}, "ist keine gewöhnliche Datei"},
+        {{o + "fehlt", "/ggout", "/still"}, "wurde nicht gefunden.] Abbruch!"},
+        // a NAS file's name: the run starts and fails at reading it
+        {{o + "fehlt.xml", "/ggout", "/still"}, "wurde nicht gefunden oder kann nicht gelesen werden"},
+        {{o + "nas.xml", "/still", "/ggout"}, "kann vom Katavo z.Z. nicht automatisiert eingelesen werden"},
+        {{"/ggout", "/still", o + "nas.xml"}, "Fehlerhafte Auftragspfadbeschreibung"},
+    };
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.argumente.join(' ').toStdString());
+        const QString cache = o + "cache";
+        QDir(cache).removeRecursively();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", cache);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KATAVO_SCHLUESSELBUND", "aus");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(o);
+        p.start(QStringLiteral(KATAVO_BIN_DIR) + "/katavo", fall.argumente);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(fehler.contains(QString::fromUtf8(fall.meldung))) << fehler.toStdString();
+        ASSERT_TRUE(QFileInfo(cache + "/katavo").isDir());
+        EXPECT_EQ(QDir(cache + "/katavo").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
 
 // A working folder of the user's own below a folder that others may write into: a co-user
 // renames it away and puts a link to a folder of theirs in its place, again and again while

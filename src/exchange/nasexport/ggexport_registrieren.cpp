@@ -11,7 +11,9 @@
 #include "common/meldung.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "exchange/grafbat_datei.h"
 #include "exchange/txtschraff.h"
+#include "mainwindow/beenden.h"
 #include "mainwindow/FormDatenbank.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
@@ -25,6 +27,7 @@
 #include <QTime>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -121,8 +124,23 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     }
     ALKISExportMeldung = e.meldung;
     NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
-    if (BatchStill && BatchGGTextSchraffur && !fürDxf)
-        DefAusgabeGGout(datei, QStringLiteral("te;sch"));
+    if (BatchStill && BatchGGTextSchraffur && !fürDxf) {
+        // The extract appears only with the run's success, beside its GRAFBAT file: a run
+        // that fails later (nothing drawn of a file with objects) leaves only its error
+        // protocol, and an extract of an earlier run stays as it was.
+        std::unique_ptr<GrafbatDatei> auszug;
+        DefAusgabeGGout(datei, QStringLiteral("te;sch"), &auszug);
+        if (auszug) {
+            std::shared_ptr<GrafbatDatei> halten(auszug.release());
+            const QString ziel = TxtSchraffPfad(datei);
+            BeimBeendenEinsetzen([halten, ziel](bool erfolg) {
+                if (!erfolg)
+                    halten->Verwerfen();
+                else if (!halten->Einsetzen())
+                    DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + halten->Fehler());
+            });
+        }
+    }
     return true;
 }
 
