@@ -197,6 +197,8 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     EXPECT_TRUE(grid.Zelle(letzte, U("Bezeichnung_Hinweis_Flurstück")).startsWith(U("Hinweis Hinweis")));
     // A quiet machine needs about 0.07 s; a row rewritten for each of its cells takes 0.5 s and more.
     EXPECT_LT(kosten, 0.3 * Kostenfaktor()) << kosten;
+}
+
 // An "emz" is rounded to a whole number with halves to even; one beyond any integer type keeps
 // its size (before, 1e103 was cast to a 64-bit integer: undefined).
 TEST(AlbXml, ErtragsmesszahlJenseitsDerGanzzahlen)
