@@ -3,6 +3,11 @@
 #include "common/atomar.h"
 #include "common/codepage.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 GrafbatDatei::GrafbatDatei() = default;
 GrafbatDatei::~GrafbatDatei() { Verwerfen(); }
 
@@ -91,9 +96,14 @@ bool GrafbatDatei::Fertigstellen()
         return false;
     if (fertig)
         return true;
-    if (fehler.isEmpty() && Leeren() && datei->Fertigstellen()) {
-        fertig = true;
-        return true;
+    if (fehler.isEmpty() && Leeren()) {
+        // Kept past the close, so that the file can still be read while it waits for its place.
+        inhalt = ::fcntl(datei->handle(), F_DUPFD_CLOEXEC, 0);
+        if (datei->Fertigstellen()) {
+            fertig = true;
+            return true;
+        }
+        InhaltSchließen();
     }
     if (fehler.isEmpty())
         fehler = datei->errorString();
@@ -110,7 +120,30 @@ bool GrafbatDatei::Einsetzen()
         fehler = datei->errorString();
     datei.reset();
     fertig = false;
+    InhaltSchließen();
     return ok;
+}
+
+bool GrafbatDatei::InhaltÖffnen(QFile& ein) const
+{
+    if (!fertig || inhalt < 0)
+        return false;
+    const int fd = ::fcntl(inhalt, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // The copy shares the descriptor's position: the reading starts at the beginning.
+    if (!ein.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return ein.seek(0);
+}
+
+void GrafbatDatei::InhaltSchließen()
+{
+    if (inhalt >= 0)
+        ::close(inhalt);
+    inhalt = -1;
 }
 
 void GrafbatDatei::Verwerfen()
@@ -120,5 +153,6 @@ void GrafbatDatei::Verwerfen()
         datei.reset();
     }
     fertig = false;
+    InhaltSchließen();
     puffer.clear();
 }

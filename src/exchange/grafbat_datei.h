@@ -8,6 +8,7 @@
 #include <memory>
 
 class AtomarDatei;
+class QFile;
 
 class GrafbatDatei
 {
@@ -35,6 +36,10 @@ public:
     // destructor) the finished file goes.
     bool Fertigstellen();
     bool Einsetzen();
+    // The finished file that waits for Einsetzen, opened in `ein` for reading from its start
+    // (a descriptor of its own): what is derived from a file held back is read before it
+    // stands at its name. False when no finished file waits.
+    bool InhaltÖffnen(QFile& ein) const;
     void Verwerfen();
     bool IstOffen() const;
     QString Fehler() const { return fehler; }
@@ -42,9 +47,12 @@ public:
 
 private:
     bool Leeren();
+    void InhaltSchließen();
     std::unique_ptr<AtomarDatei> datei;
     QByteArray puffer;
     QString fehler;
     qint64 zeilen = 0;
     bool fertig = false;
+    int inhalt = -1;   // a descriptor of the finished file, while it is held
+
 };

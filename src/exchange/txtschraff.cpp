@@ -16,7 +16,8 @@ QString TxtSchraffPfad(const QString& datei)
     return datei.left(datei.size() - 4) + QStringLiteral("_TxtSchraff.out");
 }
 
-bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr<GrafbatDatei>* zurückhalten)
+bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr<GrafbatDatei>* zurückhalten,
+                     QIODevice* quelle)
 {
     Sanduhr sanduhr;
     const QString ziel = TxtSchraffPfad(datei);
@@ -41,9 +42,10 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
         return false;
     }
-    QFile ein(datei);
-    if (!ein.open(QIODevice::ReadOnly)) {
-        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
+    QFile eigene(datei);
+    QIODevice& ein = quelle ? *quelle : eigene;
+    if (!quelle && !eigene.open(QIODevice::ReadOnly)) {
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + eigene.errorString());
         abschließen();   // the extract exists, empty
         return false;
     }
@@ -74,7 +76,7 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr
         if (ende)
             break;
     }
-    if (ein.error() != QFileDevice::NoError)
+    if (const auto* f = qobject_cast<const QFileDevice*>(&ein); f && f->error() != QFileDevice::NoError)
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
     if (!abschließen()) {
         DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());

@@ -8,6 +8,7 @@
 #include <memory>
 
 class GrafbatDatei;
+class QIODevice;
 
 // The extract's path: the file name's final ".out" (exact case) replaced by
 // "_TxtSchraff.out"; empty when the name does not end in ".out".
@@ -19,6 +20,7 @@ QString TxtSchraffPfad(const QString& datei);
 // in a box. Answers whether the extract was written. With `zurückhalten` the extract is
 // written in full but not yet placed: it goes to *zurückhalten, whose Einsetzen puts it in
 // place (an unattended run, once it has succeeded) and whose Verwerfen or destructor drops
-// it, an earlier extract then staying as it was.
+// it, an earlier extract then staying as it was. With `quelle` the lines are read from there
+// (from its position) instead of from `datei`: a GRAFBAT file that is itself held back.
 bool DefAusgabeGGout(const QString& datei, const QString& arten,
-                     std::unique_ptr<GrafbatDatei>* zurückhalten = nullptr);
+                     std::unique_ptr<GrafbatDatei>* zurückhalten = nullptr, QIODevice* quelle = nullptr);

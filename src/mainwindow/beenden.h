@@ -30,7 +30,8 @@ void TemporäreDateienBeimBeenden(const QString& ordner);
 // An output of an unattended run that is to appear only when the run succeeds (it lies
 // finished beside its target meanwhile): at the exit `abschluss` is called once with true
 // when the exit code is 0, and with false on a failure or on any other way out; it then
-// places the output or drops it. Registered outputs are handled in their order.
+// places the output or drops it. Registered outputs are handled in their order, before the
+// exit code goes out: one that cannot be placed sets ProgrammExitCode to 1.
 void BeimBeendenEinsetzen(std::function<void(bool erfolg)> abschluss);
 
 // Every way out of the program that does not pass Beenden_Click (a start that stopped, the

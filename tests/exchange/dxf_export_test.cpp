@@ -343,6 +343,43 @@ TEST_F(DxfExport, WholeDrawingReadByBothPeers)
               QStringList{QStringLiteral("1;0;100;200;51.123;ABM=a;GST=c;GWT=d;LZK=e;BEM=\"f\"")});
 }
 
+// A drawing held back with its attribute list: both are complete, the targets keep the
+// earlier run's bytes until the answer places them; a held-back run that is dropped leaves
+// them and no temporary.
+TEST_F(DxfExport, HeldBackDrawingAndAttributeListAppearOnlyWhenPlaced)
+{
+    const QString grafbat = ordner + QStringLiteral("/export.out");
+    Anlegen(grafbat, MitZeilenende(Fixture(), "\r\n"));
+    const QString dxf = ordner + QStringLiteral("/export.dxf"), dat = dxf + QStringLiteral(".dat");
+    const QByteArray alteZeichnung = "  0\r\nEOF\r\n", alteListe = "alt\r\n";
+    DXFOptionen o;
+    o.mitSachdaten = true;
+    for (const bool einsetzen : {false, true}) {
+        SCOPED_TRACE(einsetzen ? "placed" : "dropped");
+        Anlegen(dxf, alteZeichnung);
+        Anlegen(dat, alteListe);
+        QString meldung, fehler;
+        std::function<bool(QString*)> zurück;
+        ASSERT_TRUE(DXFExport(grafbat, dxf, o, nullptr, &meldung, &fehler, &zurück)) << fehler;
+        ASSERT_TRUE(zurück);
+        EXPECT_EQ(meldung, QStringLiteral("DXF exportiert nach \"export.dxf\"..."));
+        EXPECT_EQ(Bytes(dxf), alteZeichnung);
+        EXPECT_EQ(Bytes(dat), alteListe);
+        if (einsetzen) {
+            ASSERT_TRUE(zurück(&fehler)) << fehler;
+            EXPECT_EQ(DateiZeilen(dxf).last(), QStringLiteral("EOF"));
+            EXPECT_EQ(DateiZeilen(dat),
+                      QStringList{QStringLiteral("1;0;100;200;51.123;ABM=a;GST=c;GWT=d;LZK=e;BEM=\"f\"")});
+        } else {
+            zurück = nullptr;
+            EXPECT_EQ(Bytes(dxf), alteZeichnung);
+            EXPECT_EQ(Bytes(dat), alteListe);
+        }
+        EXPECT_EQ(QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3)
+            << QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
+    }
+}
+
 TEST_F(DxfExport, DispatchOfLinesTextsAndPoints)
 {
     const QString grafbat = ordner + QStringLiteral("/export.out");

@@ -98,6 +98,40 @@ TEST(GrafbatDatei, Windows1252CrLfUndAltesZielBleibt)
     EXPECT_FALSE(f.Zeile(U("x")));
 }
 
+// A finished file that is held back can be read, each time from its start, while the old
+// file still stands at its name; Einsetzen places it, Verwerfen drops it.
+TEST(GrafbatDatei, ZurückgehalteneDateiIstLesbarUndDasZielBleibtBisZumEinsetzen)
+{
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("a.out"));
+    Anlegen(pfad, "alt\r\n");
+    for (const bool einsetzen : {false, true}) {
+        SCOPED_TRACE(einsetzen ? "Einsetzen" : "Verwerfen");
+        GrafbatDatei d;
+        QFile zuFrüh;
+        ASSERT_TRUE(d.Öffnen(pfad));
+        ASSERT_TRUE(d.Zeilen({U("* eins"), U("TX1: zwei")}));
+        EXPECT_FALSE(d.InhaltÖffnen(zuFrüh));   // not finished yet
+        ASSERT_TRUE(d.Fertigstellen());
+        for (int mal = 0; mal < 2; ++mal) {
+            QFile ein;
+            ASSERT_TRUE(d.InhaltÖffnen(ein));
+            EXPECT_EQ(ein.readAll(), QByteArray("* eins\r\nTX1: zwei\r\n"));
+        }
+        EXPECT_EQ(Bytes(pfad), QByteArray("alt\r\n"));
+        if (einsetzen) {
+            ASSERT_TRUE(d.Einsetzen());
+            EXPECT_EQ(Bytes(pfad), QByteArray("* eins\r\nTX1: zwei\r\n"));
+        } else {
+            d.Verwerfen();
+            EXPECT_EQ(Bytes(pfad), QByteArray("alt\r\n"));
+        }
+        QFile danach;
+        EXPECT_FALSE(d.InhaltÖffnen(danach));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("a.out")});
+    }
+}
+
 // In a folder every user may write into, a link planted at the GRAFBAT file's name is
 // replaced, never followed: the file it leads to keeps its bytes. A file that is replaced
 // keeps its mode, so colleagues can still read a shared export.

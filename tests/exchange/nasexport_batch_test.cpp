@@ -362,6 +362,75 @@ TEST_F(Batch, AFailedTextExtractRunLeavesOnlyItsErrorProtocol)
                                     QStringLiteral("lage_TxtSchraff.out")}));
 }
 
+// Outputs found beside the delivery stay byte for byte through a run that fails after its
+// export (nothing drawn of a file with objects): it adds only its error protocol and leaves
+// no temporary. A successful run then replaces them as before, the GRAFBAT file with its text
+// extract and the drawing, whose list of refused points of the run before goes.
+TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
+{
+    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    const QByteArray probe = q.readAll();
+    QByteArray fremd = probe;
+    fremd.replace("<AX_", "<AY_").replace("</AX_", "</AY_").replace("<AP_", "<AY_").replace("</AP_", "</AY_")
+        .replace("AY_Bestandsdatenauszug", "AX_Bestandsdatenauszug");
+    const auto schreiben = [this](const QString& name, const QByteArray& inhalt) {
+        QFile d(dir.filePath(name));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write(inhalt);
+    };
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QByteArray kopf("* Nachfolgende EPSG-Zuordnungsfehler sind Fehler beim NAS-Import. Bitte informieren Sie den "
+                          "Support!\r\n");
+    const struct {
+        QStringList schalter;
+        QMap<QString, QByteArray> früher;   // the earlier run's outputs
+        QString fehler;
+        QStringList nachErfolg;              // what stands beside the delivery after a success
+        QByteArray vollständig;              // in the new main output: it is complete
+    } fälle[] = {
+        {{QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")},
+         {{QStringLiteral("lage.out"), "Typ: GRAFBAT V4\r\n* frueherer Lauf\r\n"},
+          {QStringLiteral("lage_TxtSchraff.out"), "* frueherer Auszug\r\n"}},
+         QStringLiteral("lage.out.err"),
+         {QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")},
+         "\r\n* GG-Export: "},
+        {{QStringLiteral("/dxfout"), QStringLiteral("/still")},
+         {{QStringLiteral("lage.dxf"), "  0\r\nSECTION\r\n  0\r\nEOF\r\n"},
+          {QStringLiteral("lage.dxf.out"), kopf + "* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL, YX: 1.000,2.000\r\n"}},
+         QStringLiteral("lage.dxf.err"),
+         {QStringLiteral("cache"), QStringLiteral("lage.dxf"), QStringLiteral("lage.xml")},
+         "ENTITIES\r\n"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.schalter.join(' ').toStdString());
+        for (const QString& n : Dateien())
+            if (n != QLatin1String("cache"))
+                QFile::remove(dir.filePath(n));
+        schreiben(QStringLiteral("lage.xml"), fremd);
+        for (auto i = f.früher.begin(); i != f.früher.end(); ++i)
+            schreiben(i.key(), i.value());
+
+        EXPECT_EQ(Starten(f.schalter), 1);
+        QStringList erwartet = QStringList{QStringLiteral("cache"), QStringLiteral("lage.xml"), f.fehler} + f.früher.keys();
+        erwartet.sort();
+        EXPECT_EQ(alles(), erwartet);
+        for (auto i = f.früher.begin(); i != f.früher.end(); ++i)
+            EXPECT_EQ(Lesen(dir.filePath(i.key())), i.value()) << i.key().toStdString();
+
+        QFile::remove(dir.filePath(f.fehler));
+        schreiben(QStringLiteral("lage.xml"), probe);
+        EXPECT_EQ(Starten(f.schalter), 0);
+        EXPECT_EQ(alles(), f.nachErfolg);
+        for (auto i = f.früher.begin(); i != f.früher.end(); ++i)
+            if (QFile::exists(dir.filePath(i.key())))
+                EXPECT_NE(Lesen(dir.filePath(i.key())), i.value()) << i.key().toStdString();
+        EXPECT_TRUE(Lesen(dir.filePath(f.früher.firstKey())).contains(f.vollständig));
+    }
+}
+
 #if defined(__x86_64__)
 constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)

@@ -410,10 +410,12 @@ QString DXFStagingPfad()
 }
 
 bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& optionen, DXFFortschritt* fortschritt,
-               QString* meldung, QString* fehler)
+               QString* meldung, QString* fehler, std::function<bool(QString*)>* zurückhalten)
 {
     if (meldung)
         meldung->clear();
+    if (zurückhalten)
+        *zurückhalten = nullptr;
     DXFLauf lauf;
     lauf.optionen = optionen;
     if (lauf.optionen.pfeilhöhe <= 0 || !std::isfinite(lauf.optionen.pfeilhöhe))
@@ -474,10 +476,17 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
 
         lauf.Schreiben(DXFSectionEnde());
         lauf.Schreiben(DXFEof());
-        const bool ok = lauf.optionen.mitSachdaten ? DXFDateienAbschließen({&lauf.dat, &lauf.dxf}, &grund)
-                                                   : DXFDateienAbschließen({&lauf.dxf}, &grund);
-        if (!ok)
-            throw DXFFehler(grund);
+        if (zurückhalten) {
+            *zurückhalten = lauf.optionen.mitSachdaten ? DXFDateienZurückhalten({&lauf.dat, &lauf.dxf}, &grund)
+                                                       : DXFDateienZurückhalten({&lauf.dxf}, &grund);
+            if (!*zurückhalten)
+                throw DXFFehler(grund);
+        } else {
+            const bool ok = lauf.optionen.mitSachdaten ? DXFDateienAbschließen({&lauf.dat, &lauf.dxf}, &grund)
+                                                       : DXFDateienAbschließen({&lauf.dxf}, &grund);
+            if (!ok)
+                throw DXFFehler(grund);
+        }
         lauf.db.Schließen();
         StagingEntfernen(staging);
 
@@ -498,6 +507,8 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         else
             text = QString::fromUtf8(e.what());
         const QString voll = QStringLiteral("Error DXF-Export: ") + text;
+        if (zurückhalten)
+            *zurückhalten = nullptr;
         lauf.dxf.Verwerfen();
         lauf.dat.Verwerfen();
         if (lauf.db.IstOffen()) {

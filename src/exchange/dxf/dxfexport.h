@@ -7,6 +7,8 @@
 // as they were and removes its staging database.
 #include <QString>
 
+#include <functional>
+
 // What the run reports while it works. The window maps it onto its status text, its two
 // bars and its log; tests record it. Every call is optional.
 class DXFFortschritt
@@ -41,8 +43,13 @@ struct DXFOptionen
 // "DXF exportiert nach ..." only when the drawing is complete. On failure the text
 // "Error DXF-Export: ..." goes to *fehler and the log, and, unless the run is unattended
 // (`BatchStill`), to a message box. Answers whether the drawing was written.
+// With `zurückhalten` the drawing and its attribute list are written in full but not placed
+// (an unattended run, whose success is decided later): *zurückhalten then places them (false
+// with the message when one cannot take its place), and dropping it drops them, the targets
+// staying as they were.
 bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& optionen,
-               DXFFortschritt* fortschritt = nullptr, QString* meldung = nullptr, QString* fehler = nullptr);
+               DXFFortschritt* fortschritt = nullptr, QString* meldung = nullptr, QString* fehler = nullptr,
+               std::function<bool(QString* fehler)>* zurückhalten = nullptr);
 
 // The staging database of a run: a new unique path in the working folder.
 QString DXFStagingPfad();

@@ -5,7 +5,9 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "database/dao.h"
 #include "exchange/nasexport/ggfehlerliste.h"
+#include "mainwindow/beenden.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -53,12 +56,12 @@ bool Angehakt(const QCheckBox* b)
 // (that file is only an intermediate); an unattended run also names the list on the error
 // output. A list that cannot be written fails the run: the refused points would be listed
 // nowhere.
-bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f)
+bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, std::function<bool(QString*)>* zurückhalten)
 {
     if (!NASDirektExportDXF)
         return true;
     const QString liste = GGFehlerlisteDatei(dxf);
-    const GGFehlerliste e = GGFehlerlisteSchreiben(grafbat, liste);
+    const GGFehlerliste e = GGFehlerlisteSchreiben(grafbat, liste, zurückhalten);
     if (!e.ok) {
         const QString text = QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") + QFileInfo(liste).fileName() +
                              QStringLiteral("\" ist nicht beschreibbar: ") + e.fehler + QStringLiteral("] Abbruch!   ");
@@ -88,19 +91,48 @@ bool Exportieren(const QString& grafbat, const QString& dxf)
     o.mitPunktnummer = DXFmitPunktnummer == 1;
     o.pfeilhöhe = PfeilhöheKreisZuLinie > 0 ? PfeilhöheKreisZuLinie : 0.01;
 
+    // An unattended run decides its success only after the export (nothing drawn of a file
+    // with objects is a failure): the drawing, its attribute list and the list of refused
+    // coordinates appear only with that success, in this order; a failed run leaves those of
+    // an earlier run as they were.
+    const bool halten = BatchStill && NASDirektExportDXF;
+    std::function<bool(QString*)> zeichnung, liste;
     QString fehler;
-    if (!f)
-        return DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler) && Fehlerliste(grafbat, dxf, nullptr);
-    // Nothing in the window may start a second run while this one yields.
-    const bool warAktiv = f->isEnabled();
-    f->setEnabled(false);
-    FensterFortschritt fortschritt(f);
-    const bool ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler) && Fehlerliste(grafbat, dxf, f);
-    f->setEnabled(warAktiv);
-    f->sevProgressBar1->setValue(0);
-    f->sevProgressBar2->setValue(0);
-    if (ok)
-        f->Label1->setText(ALKISExportMeldung);
+    bool ok = false;
+    if (!f) {
+        ok = DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler, halten ? &zeichnung : nullptr) &&
+             Fehlerliste(grafbat, dxf, nullptr, halten ? &liste : nullptr);
+    } else {
+        // Nothing in the window may start a second run while this one yields.
+        const bool warAktiv = f->isEnabled();
+        f->setEnabled(false);
+        FensterFortschritt fortschritt(f);
+        ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler, halten ? &zeichnung : nullptr) &&
+             Fehlerliste(grafbat, dxf, f, halten ? &liste : nullptr);
+        f->setEnabled(warAktiv);
+        f->sevProgressBar1->setValue(0);
+        f->sevProgressBar2->setValue(0);
+        if (ok)
+            f->Label1->setText(ALKISExportMeldung);
+    }
+    if (ok && zeichnung)
+        BeimBeendenEinsetzen([zeichnung, liste, dxf](bool erfolg) mutable {
+            // A drawing or list that cannot take its place fails the run; what follows it goes.
+            const auto scheitern = [](const QString& text) {
+                DAOProtokoll(QStringLiteral(", ") + text);
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+                ProgrammExitCode = 1;
+            };
+            QString grund;
+            if (erfolg && !zeichnung(&grund))
+                scheitern(grund);
+            else if (erfolg && liste && !liste(&grund))
+                scheitern(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") +
+                          QFileInfo(GGFehlerlisteDatei(dxf)).fileName() + QStringLiteral("\" ist nicht beschreibbar: ") +
+                          grund + QStringLiteral("]"));
+            zeichnung = nullptr;   // what was not placed goes
+            liste = nullptr;
+        });
     return ok;
 }
 

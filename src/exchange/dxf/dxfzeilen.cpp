@@ -328,6 +328,37 @@ bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* f
     return gut;
 }
 
+std::unique_ptr<AtomarDatei> DXFDatei::Abgeben()
+{
+    if (!fertig)
+        return nullptr;
+    fertig = false;
+    block.clear();
+    return std::move(datei);
+}
+
+std::function<bool(QString*)> DXFDateienZurückhalten(std::initializer_list<DXFDatei*> dateien, QString* fehler)
+{
+    for (DXFDatei* d : dateien)
+        if (!d->Fertigstellen(fehler)) {
+            for (DXFDatei* e : dateien)
+                e->Verwerfen();
+            return {};
+        }
+    std::vector<std::shared_ptr<AtomarDatei>> fertig;
+    for (DXFDatei* d : dateien)
+        fertig.push_back(d->Abgeben());
+    return [fertig](QString* fehler) {
+        for (const auto& f : fertig)
+            if (!f->Einsetzen()) {
+                if (fehler)
+                    *fehler = QStringLiteral("Fehler: [%1 kann nicht ersetzt werden: %2]").arg(Nativ(f->Ziel()), f->errorString());
+                return false;
+            }
+        return true;
+    };
+}
+
 void DXFListeSchreiben(DXFDatei& datei, const DXFPuffer& puffer)
 {
     const qsizetype n = puffer.size();

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -88,6 +89,9 @@ public:
     bool Umbenennen(QString* fehler = nullptr);
     // Removes the temporary file; the target stays as it was.
     void Verwerfen();
+    // The finished file for the caller to place (Einsetzen) or drop; empty when none is
+    // finished. This object is then closed.
+    std::unique_ptr<AtomarDatei> Abgeben();
 
 private:
     void Leeren();
@@ -108,6 +112,12 @@ private:
 // as it was. False with the message of the first failure; every file not yet renamed is
 // then discarded.
 bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler = nullptr);
+
+// The same, held back: every file is finished, none is placed yet. The answer places them in
+// this order (false with the message of the first failure); dropping it drops them. Empty,
+// with the message, when a file fails; every file is then discarded.
+std::function<bool(QString* fehler)> DXFDateienZurückhalten(std::initializer_list<DXFDatei*> dateien,
+                                                             QString* fehler = nullptr);
 
 // The flush: every buffer line, in order, to the file, each followed by CR LF; the buffer
 // stays as it is. An empty buffer writes nothing.

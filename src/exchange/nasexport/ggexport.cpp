@@ -77,7 +77,8 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
     l.obj.datum = o.datum;
 
     GGArbeitsdatenbank aus;
-    GrafbatDatei datei;
+    const auto halter = std::make_shared<GrafbatDatei>();
+    GrafbatDatei& datei = *halter;
     Phasenuhr phase(erg.phasen);
     try {
         VorbereitungRückmeldung vr;
@@ -203,8 +204,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         zeile(QStringLiteral("* ") + summe);
         if (aus.EpsgFehlerZahl() > 0)
             zeile(QStringLiteral("* GG-Export Error: ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler"));
-        if (!datei.Abschließen())
+        if (!(o.zurückhalten ? datei.Fertigstellen() : datei.Abschließen()))
             throw DBFehler(75, datei.Fehler());
+        if (o.zurückhalten)
+            erg.zurückgehalten = halter;
         status(summe);
         erg.ok = true;
         erg.meldung = QStringLiteral("GG exportiert nach \"") + QFileInfo(o.ziel).fileName() + QStringLiteral("\"...");

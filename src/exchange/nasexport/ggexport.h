@@ -9,9 +9,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Datenbank;
+class GrafbatDatei;
 
 struct GGExportOptionen
 {
@@ -45,6 +47,10 @@ struct GGExportOptionen
     // The reading of the table pass beside its writing (where the machine has the cores);
     // off, every stage runs on the calling thread, one batch after the other.
     bool nebeneinander = true;
+    // The file is written in full but not placed (an unattended run, whose success is
+    // decided later): the result holds it, and the target stays as it was until its
+    // Einsetzen.
+    bool zurückhalten = false;
 };
 
 // Where the time of a run went: one phase, its wall-clock seconds. The steps of the table
@@ -64,6 +70,8 @@ struct GGExportErgebnis
     qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
     int epsgFehler = 0;
     std::vector<GGPhase> phasen;
+    // With `zurückhalten`, the finished file of a complete run; dropping it drops the file.
+    std::shared_ptr<GrafbatDatei> zurückgehalten;
 };
 
 GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o);

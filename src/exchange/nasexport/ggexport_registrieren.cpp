@@ -21,11 +21,13 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTime>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -114,6 +116,11 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
                                   QStringLiteral("EPSG-Code zuordnen?"), Knöpfe::JaNein, Symbol::Frage,
                                   Antwort::Ja) == Antwort::Ja;
     };
+    // An unattended run decides its success only after the export (nothing drawn of a file
+    // with objects is a failure): its GRAFBAT file, and the text extract made from it, appear
+    // only with that success, the GRAFBAT file first; a failed run leaves outputs of an
+    // earlier run as they were. The DXF job's file is an intermediate of its own.
+    o.zurückhalten = BatchStill && !fürDxf;
     const GGExportErgebnis e = PositionNachGG(db, o);
     if (!e.ok) {
         if (!BatchStill)
@@ -124,22 +131,38 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     }
     ALKISExportMeldung = e.meldung;
     NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
-    if (BatchStill && BatchGGTextSchraffur && !fürDxf) {
-        // The extract appears only with the run's success, beside its GRAFBAT file: a run
-        // that fails later (nothing drawn of a file with objects) leaves only its error
-        // protocol, and an extract of an earlier run stays as it was.
-        std::unique_ptr<GrafbatDatei> auszug;
-        DefAusgabeGGout(datei, QStringLiteral("te;sch"), &auszug);
-        if (auszug) {
-            std::shared_ptr<GrafbatDatei> halten(auszug.release());
-            const QString ziel = TxtSchraffPfad(datei);
-            BeimBeendenEinsetzen([halten, ziel](bool erfolg) {
-                if (!erfolg)
-                    halten->Verwerfen();
-                else if (!halten->Einsetzen())
-                    DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + halten->Fehler());
-            });
+    if (const std::shared_ptr<GrafbatDatei> haupt = e.zurückgehalten) {
+        std::shared_ptr<GrafbatDatei> auszug;
+        if (BatchGGTextSchraffur) {
+            QFile ein;
+            std::unique_ptr<GrafbatDatei> a;
+            if (haupt->InhaltÖffnen(ein))
+                DefAusgabeGGout(datei, QStringLiteral("te;sch"), &a, &ein);
+            else
+                DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": nicht lesbar"));
+            auszug.reset(a.release());
         }
+        BeimBeendenEinsetzen([haupt, auszug, datei](bool erfolg) {
+            if (!erfolg) {
+                haupt->Verwerfen();
+                if (auszug)
+                    auszug->Verwerfen();
+                return;
+            }
+            // A GRAFBAT file that cannot take its place fails the run; its extract then goes too.
+            if (!haupt->Einsetzen()) {
+                const QString text = QStringLiteral("Fehler: ") + datei + QStringLiteral(": ") + haupt->Fehler();
+                DAOProtokoll(QStringLiteral(", ") + text);
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+                ProgrammExitCode = 1;
+                if (auszug)
+                    auszug->Verwerfen();
+                return;
+            }
+            if (auszug && !auszug->Einsetzen())
+                DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + TxtSchraffPfad(datei) + QStringLiteral(": ") +
+                             auszug->Fehler());
+        });
     }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,9 +58,12 @@ QString GGFehlerlisteDatei(const QString& zeichnung)
     return zeichnung + QStringLiteral(".out");
 }
 
-GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste)
+GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste,
+                                     std::function<bool(QString*)>* zurückhalten)
 {
     GGFehlerliste e;
+    if (zurückhalten)
+        *zurückhalten = nullptr;
     QFile quelle(grafbat);
     if (!quelle.open(QIODevice::ReadOnly)) {
         e.ok = false;
@@ -84,15 +89,32 @@ GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& list
         }
     }
     if (e.anzahl == 0) {
-        if (EigeneListe(liste))
-            QFile::remove(liste);
+        const auto entfernen = [liste](QString*) {
+            if (EigeneListe(liste))
+                QFile::remove(liste);
+            return true;
+        };
+        if (zurückhalten)
+            *zurückhalten = entfernen;
+        else
+            entfernen(nullptr);
         return e;
     }
     block += "* GG-Export Error: " + QByteArray::number(e.anzahl) + " EPSG-Fehler\r\n";
-    AtomarDatei f(liste);
-    if (!f.open(QIODevice::WriteOnly) || f.write(block) != block.size() || !f.commit()) {
+    const auto f = std::make_shared<AtomarDatei>(liste);
+    if (!f->open(QIODevice::WriteOnly) || f->write(block) != block.size() || !f->Fertigstellen() ||
+        (!zurückhalten && !f->Einsetzen())) {
         e.ok = false;
-        e.fehler = f.errorString();
+        e.fehler = f->errorString();
+        return e;
     }
+    if (zurückhalten)
+        *zurückhalten = [f](QString* fehler) {
+            if (f->Einsetzen())
+                return true;
+            if (fehler)
+                *fehler = f->errorString();
+            return false;
+        };
     return e;
 }

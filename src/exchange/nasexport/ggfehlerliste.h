@@ -5,6 +5,8 @@
 // the run's protocol names.
 #include <QString>
 
+#include <functional>
+
 // The list beside a drawing: "plan.dxf" gives "plan.dxf.out" (GRAFBAT comment lines).
 QString GGFehlerlisteDatei(const QString& zeichnung);
 
@@ -20,5 +22,8 @@ struct GGFehlerliste
 // through a temporary file that replaces `liste` when complete. Without refused coordinates
 // nothing is written, and a list that an earlier run left at `liste` (a regular file that
 // begins as such a list; nothing else) is removed, so that a drawing never stands beside
-// the list of another run.
-GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste);
+// the list of another run. With `zurückhalten` nothing at `liste` changes yet: the list is
+// written in full and *zurückhalten places it, or removes the earlier list, once its drawing
+// has taken its place (false with the reason); dropping it leaves `liste` as it was.
+GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste,
+                                     std::function<bool(QString* fehler)>* zurückhalten = nullptr);
