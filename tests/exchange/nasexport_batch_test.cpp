@@ -424,9 +424,11 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
         schreiben(QStringLiteral("lage.xml"), probe);
         EXPECT_EQ(Starten(f.schalter), 0);
         EXPECT_EQ(alles(), f.nachErfolg);
-        for (auto i = f.früher.begin(); i != f.früher.end(); ++i)
-            if (QFile::exists(dir.filePath(i.key())))
+        for (auto i = f.früher.begin(); i != f.früher.end(); ++i) {
+            if (QFile::exists(dir.filePath(i.key()))) {
                 EXPECT_NE(Lesen(dir.filePath(i.key())), i.value()) << i.key().toStdString();
+            }
+        }
         EXPECT_TRUE(Lesen(dir.filePath(f.früher.firstKey())).contains(f.vollständig));
     }
 }

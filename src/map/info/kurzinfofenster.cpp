@@ -9,7 +9,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
@@ -133,7 +135,12 @@ bool KurzinfoBeimBewegen(KurzinfoUmgebung& u, const QString& txtY, const QString
     f.txtXMLMiniLaden->setPlainText(Kurzinfotext(zeilen, true));
     if (u.eigentümer) {
         try {
-            u.eigentümer->move(int(KoordinateZuBildX(z.Rechtswert)) - 18, int(KoordinateZuBildY(z.Hochwert)) + 5);
+            // The reference point comes from the data: it is bounded before it becomes a
+            // widget position (one far outside the picture stays outside it).
+            const auto lage = [](double w) {
+                return int(std::clamp<std::int64_t>(GanzzahlAbgeschnitten(w), -1000000, 1000000));
+            };
+            u.eigentümer->move(lage(KoordinateZuBildX(z.Rechtswert)) - 18, lage(KoordinateZuBildY(z.Hochwert)) + 5);
         } catch (const std::exception&) {
             // A reference point that cannot be placed leaves the label where it was.
         }
