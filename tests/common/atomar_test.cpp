@@ -5,6 +5,7 @@
 #include "common/global.h"
 #include "common/prozesssperre.h"
 #include "support/kindprozess.h"
+#include "support/schreiberkind.h"
 #include "support/sperrhilfe.h"
 #include "support/testhilfe.h"
 
@@ -391,45 +392,6 @@ TEST(Atomar, DISABLED_ArbeitsnamenDerZweitenInstanz)
                 .toUtf8());
 }
 
-// A writer in a process of its own (this test program started again): it takes its lock in
-// the working folder, starts an output beside `ziel`, says so with its Kennung and waits to
-// be killed.
-class Schreiber
-{
-public:
-    Schreiber(const QString& arbeit, const QString& ziel)
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(U("KATAVO_KIND_ORDNER"), arbeit);
-        e.insert(U("KATAVO_KIND_ZIEL"), ziel);
-        p.setProcessEnvironment(e);
-        p.start(QCoreApplication::applicationFilePath(),
-                {U("--gtest_filter=Atomar.DISABLED_SchreibenBisZumEnde"), U("--gtest_also_run_disabled_tests")});
-        EXPECT_TRUE(p.waitForStarted(30000));
-        QByteArray z;
-        for (int i = 0; i < 600 && !z.contains("schreibt ") && p.state() == QProcess::Running; ++i) {
-            p.waitForReadyRead(100);
-            z += p.readAllStandardOutput();
-        }
-        const qsizetype a = z.indexOf("schreibt "), b = z.indexOf('\n', a);
-        if (a >= 0 && b > a)
-            kennung = z.mid(a + 9, b - a - 9).toLongLong();
-        EXPECT_GT(kennung, 0) << z.toStdString();
-    }
-    ~Schreiber() { Töten(); }
-    void Töten()
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(p.processId()), SIGKILL);
-        EXPECT_TRUE(p.waitForFinished(30000));
-    }
-    qint64 kennung = -1;
-
-private:
-    QProcess p;
-};
-
 // A writer killed while it writes leaves its hidden temporary beside the target, under a
 // name that carries its Kennung. The next writer in that folder removes it, and only it:
 // the temporary of a writer that still runs stays, and so do look-alikes that are no
@@ -440,7 +402,8 @@ TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
     QTemporaryDir arbeit, aus;
     const QString a = arbeit.path() + U("/"), o = aus.path() + U("/");
     Umgebung u(022, a);
-    Schreiber getötet(a, o + U("plan.out")), läuft(a, o + U("plan.dxf"));
+    const QString kind = U("Atomar.DISABLED_SchreibenBisZumEnde");
+    SchreiberKind getötet(kind, a, o + U("plan.out")), läuft(kind, a, o + U("plan.dxf"));
     ASSERT_GT(getötet.kennung, 0);
     ASSERT_GT(läuft.kennung, 0);
     const auto versteckt = [&] { return QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
@@ -481,21 +444,6 @@ TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
 }
 
 // The writer of the test above.
-TEST(Atomar, DISABLED_SchreibenBisZumEnde)
-{
-    const QString arbeit = qEnvironmentVariable("KATAVO_KIND_ORDNER"), ziel = qEnvironmentVariable("KATAVO_KIND_ZIEL");
-    ASSERT_FALSE(arbeit.isEmpty() || ziel.isEmpty());
-    tempArbeitsverzeichnis = arbeit;
-    Prozesssperre sperre;
-    ASSERT_TRUE(sperre.Nehmen(arbeit));
-    AtomarDatei f(ziel);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write("erste Zeilen\r\n"), 14);
-    ASSERT_TRUE(f.flush());
-    std::printf("schreibt %lld\n", static_cast<long long>(ProzessKennung()));
-    std::fflush(stdout);
-    for (;;)
-        ::pause();
-}
+TEST(Atomar, DISABLED_SchreibenBisZumEnde) { SchreibenBisZumEndeImKind("erste Zeilen\r\n"); }
 
 }  // namespace

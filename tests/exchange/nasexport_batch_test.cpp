@@ -36,16 +36,22 @@ public:
         xml = dir.filePath(QStringLiteral("lage.xml"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
     }
-    // The exit code of a run; its error output goes to *fehlerausgabe when given.
-    int Starten(const QStringList& schalter, QString* fehlerausgabe = nullptr)
+    // A run of the program works in the test's folder, with a working folder of its own below
+    // it, offscreen and without the system keyring.
+    void Einrichten(QProcess& p)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
+    }
+    // The exit code of a run; its error output goes to *fehlerausgabe when given.
+    int Starten(const QStringList& schalter, QString* fehlerausgabe = nullptr)
+    {
+        QProcess p;
+        Einrichten(p);
         p.start(kProgramm, QStringList{xml} + schalter);
         EXPECT_TRUE(p.waitForFinished(120000));   // nothing may wait for an answer
         if (fehlerausgabe)
@@ -480,12 +486,7 @@ TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
     };
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
+        Einrichten(p);
         p.setChildProcessModifier(BeimErstenUmbenennenTöten);
         p.start(kProgramm, QStringList{xml} + schalter);
         ASSERT_TRUE(p.waitForFinished(120000));

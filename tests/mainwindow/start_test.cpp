@@ -12,6 +12,7 @@
 #include "nasimport/nasstatus.h"
 #include "support/frist.h"
 #include "support/namenstausch.h"
+#include "support/schreiberkind.h"
 #include "support/sperrhilfe.h"
 
 #include <QCoreApplication>
@@ -310,44 +311,13 @@ TEST_F(Start, ArbeitsdateienMitProzessNurBeendeterProzesseWeg)
 // while it writes beside its target; answers its Kennung.
 qint64 SchreiberTöten(const QString& arbeit, const QString& ziel)
 {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("KATAVO_KIND_ORDNER", arbeit);
-    e.insert("KATAVO_KIND_ZIEL", ziel);
-    p.setProcessEnvironment(e);
-    p.start(QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=StartKind.DISABLED_SchreibenBisZumEnde", "--gtest_also_run_disabled_tests"});
-    EXPECT_TRUE(p.waitForStarted(30000));
-    QByteArray z;
-    for (int i = 0; i < 600 && !z.contains("schreibt ") && p.state() == QProcess::Running; ++i) {
-        p.waitForReadyRead(100);
-        z += p.readAllStandardOutput();
-    }
-    const qsizetype a = z.indexOf("schreibt "), b = z.indexOf('\n', a);
-    const qint64 kennung = a >= 0 && b > a ? z.mid(a + 9, b - a - 9).toLongLong() : -1;
-    EXPECT_GT(kennung, 0) << z.toStdString();
-    ::kill(pid_t(p.processId()), SIGKILL);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return kennung;
+    SchreiberKind kind(QStringLiteral("StartKind.DISABLED_SchreibenBisZumEnde"), arbeit, ziel);
+    kind.Töten();
+    return kind.kennung;
 }
 
 // The writer of SchreiberTöten.
-TEST(StartKind, DISABLED_SchreibenBisZumEnde)
-{
-    const QString arbeit = qEnvironmentVariable("KATAVO_KIND_ORDNER"), ziel = qEnvironmentVariable("KATAVO_KIND_ZIEL");
-    ASSERT_FALSE(arbeit.isEmpty() || ziel.isEmpty());
-    tempArbeitsverzeichnis = arbeit;
-    Prozesssperre sperre;
-    ASSERT_TRUE(sperre.Nehmen(arbeit));
-    AtomarDatei f(ziel);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write("erste Zeilen"), 12);
-    ASSERT_TRUE(f.flush());
-    std::printf("schreibt %lld\n", static_cast<long long>(ProzessKennung()));
-    std::fflush(stdout);
-    for (;;)
-        ::pause();
-}
+TEST(StartKind, DISABLED_SchreibenBisZumEnde) { SchreibenBisZumEndeImKind("erste Zeilen"); }
 
 // What runs that ended left beside the outputs they were writing goes with the next start:
 // in the folder of the file named on the command line, and in every folder a killed run's
@@ -683,6 +653,19 @@ TEST_F(Start, ArbeitsordnerUnterGeteiltemOrdnerWährendErGetauschtWird)
 
 }  // namespace
 
+namespace {
+
+void EinstellungenAnhängen(const Programmordner& p, const QByteArray& zeilen)
+{
+    QFile k(p.pfad + "/config/Katavo.dat");
+    ASSERT_TRUE(k.open(QIODevice::Append));
+    k.write("\r\n" + zeilen);
+    k.close();
+    EinstellungenCacheLeeren();
+}
+
+}  // namespace
+
 // A folder of per-computer service lists: the first start of this computer copies the
 // program's list there and works on the copy; when the copy cannot be made (a folder holds
 // its name), the start says so and works on the program's list.
@@ -698,12 +681,7 @@ TEST_F(Start, ListeDiesesRechnersWirdAngelegt)
         if (!geht) {
             ASSERT_TRUE(QDir().mkpath(liste));
         }
-        {
-            QFile k(p.pfad + "/config/Katavo.dat");
-            ASSERT_TRUE(k.open(QIODevice::Append));
-            k.write("\r\nWebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\n");
-        }
-        EinstellungenCacheLeeren();
+        EinstellungenAnhängen(p, "WebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\n");
         AufzeichnendesFenster f;
         ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
         if (geht) {
@@ -722,19 +700,6 @@ TEST_F(Start, ListeDiesesRechnersWirdAngelegt)
         WebServiceBenutzerDatei.clear();
     }
 }
-
-namespace {
-
-void EinstellungenAnhängen(const Programmordner& p, const QByteArray& zeilen)
-{
-    QFile k(p.pfad + "/config/Katavo.dat");
-    ASSERT_TRUE(k.open(QIODevice::Append));
-    k.write("\r\n" + zeilen);
-    k.close();
-    EinstellungenCacheLeeren();
-}
-
-}  // namespace
 
 // The office's template, when one is set and there, is what a new computer's list is made
 // from; a template that is set but gone leaves the program's list as the source.
