@@ -462,11 +462,9 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     // one too) left beside the outputs they were writing. Before the working folder's clean-up,
     // which removes the lock files that tell those runs have ended.
     const QString arbeitsordner = u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner;
-    {
-        const Befehlszeilenergebnis vorab = BefehlszeileAuswerten(u.argumente, arbeitsordner);
-        if (!vorab.NurMapModus && !vorab.DialogOrdner.isEmpty())
-            ZurückgelasseneTemporäreLöschen(vorab.DialogOrdner);
-    }
+    r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner);
+    if (!r.befehlszeile.NurMapModus && !r.befehlszeile.DialogOrdner.isEmpty())
+        ZurückgelasseneTemporäreLöschen(r.befehlszeile.DialogOrdner);
     ProzessDateienLöschen(tempArbeitsverzeichnis, false);
     schritt("Aufräumen");
 
@@ -560,8 +558,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     }
     schritt("Dienstliste");
 
-    // 22: the command line.
-    r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner);
+    // 22: the command line (read once already, before the clean-up of step 9).
     for (const BefehlszeilenMeldung& m : r.befehlszeile.meldungen)
         Meldungen().Zeigen(m.text, m.titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
     if (r.befehlszeile.Abbruch)

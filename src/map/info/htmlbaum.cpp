@@ -82,8 +82,6 @@ bool HtmlRolleBlock(HtmlRolle r)
 
 namespace {
 
-bool HtmlLeer(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // Elements whose content is never shown: a browser reads it as raw text up to the element's
 // own end tag. The pass drops each with its content, so libxml2 (which reads only script and
 // style so, the others as markup) never keeps the rest of an answer inside one. One without
@@ -141,7 +139,7 @@ std::size_t Bereinigung::Endtag(std::size_t ab, const std::string& name) const
         while (m < name.size() && e + 2 + m < n && ((s[e + 2 + m] | 0x20) == name[m]))
             ++m;
         const std::size_t nach = e + 2 + m;
-        if (m == name.size() && (nach == n || Leer(s[nach]) || s[nach] == '/' || s[nach] == '>' || s[nach] == '\f'))
+        if (m == name.size() && (nach == n || HtmlLeerzeichen(char32_t(s[nach])) || s[nach] == '/' || s[nach] == '>'))
             return e;
     }
     return std::string_view::npos;
@@ -462,7 +460,7 @@ void Zeichen(void* ctx, const xmlChar* text, int länge)
     // What is shown counts: a run of white space is one blank.
     int passt = 0;
     for (; passt < länge; ++passt) {
-        const bool leer = HtmlLeer(char(text[passt]));
+        const bool leer = HtmlLeerzeichen(char32_t(text[passt]));
         if (!leer || !s.leerZuvor) {
             if (s.zeichen >= s.g.zeichen)
                 break;

@@ -63,6 +63,10 @@ struct HtmlBaum
     HtmlLeseGrenzen bedarf;
 };
 
+// HTML's white space (blank, tab, line feed, carriage return, form feed): a run of it shows
+// as one blank.
+constexpr bool HtmlLeerzeichen(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 HtmlBaum HtmlLesen(const QString& html, const HtmlLeseGrenzen& grenzen = {});
 
 // The text of a service's answer from its bytes: by its byte order mark where it has one

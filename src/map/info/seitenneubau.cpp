@@ -317,8 +317,7 @@ qsizetype Schreiber::Passend(const QString& t, bool vorformatiert)
 {
     qsizetype i = 0;
     for (; i < t.size(); ++i) {
-        const char16_t c = t.at(i).unicode();
-        const bool leer = !vorformatiert && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f');
+        const bool leer = !vorformatiert && HtmlLeerzeichen(t.at(i).unicode());
         if (!leer || !leerZuvor) {
             if (übrig == 0)
                 break;
@@ -733,12 +732,6 @@ void Zuteilen(const std::vector<G>& bedarf, std::vector<G>& anteile, T G::*feld,
     }
 }
 
-template <typename G, typename T>
-bool Genug(const G& anteil, const G& bedarf, T G::*feld)
-{
-    return anteil.*feld >= bedarf.*feld;
-}
-
 }  // namespace
 
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
@@ -778,11 +771,9 @@ InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
             const Seitengrenzen& sa = schreibenAnteil[i];
             const HtmlLeseGrenzen& lb = lesen[i];
             const Seitengrenzen& sb = schreiben[i];
-            if (Genug(la, lb, &HtmlLeseGrenzen::bytes) && Genug(la, lb, &HtmlLeseGrenzen::marken) &&
-                Genug(la, lb, &HtmlLeseGrenzen::elemente) && Genug(la, lb, &HtmlLeseGrenzen::zeichen) &&
-                Genug(sa, sb, &Seitengrenzen::tabellen) && Genug(sa, sb, &Seitengrenzen::zellen) &&
-                Genug(sa, sb, &Seitengrenzen::vorZeilen) && Genug(sa, sb, &Seitengrenzen::zeilen) &&
-                Genug(sa, sb, &Seitengrenzen::zeichen))
+            if (la.bytes >= lb.bytes && la.marken >= lb.marken && la.elemente >= lb.elemente &&
+                la.zeichen >= lb.zeichen && sa.tabellen >= sb.tabellen && sa.zellen >= sb.zellen &&
+                sa.vorZeilen >= sb.vorZeilen && sa.zeilen >= sb.zeilen && sa.zeichen >= sb.zeichen)
                 continue;   // written as with the whole bounds
             seiten[i] = Schreiber(sa).Schreiben(HtmlLesen(antworten[int(i)], la));
         }
