@@ -195,8 +195,10 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     EXPECT_TRUE(grid.Zelle(letzte, U("Katasteramt")).endsWith(U("Stelle")));
     EXPECT_TRUE(grid.Zelle(letzte, U("Beschreibung Sondereigentum")).startsWith(U("Wohnung Wohnung")));
     EXPECT_TRUE(grid.Zelle(letzte, U("Bezeichnung_Hinweis_Flurstück")).startsWith(U("Hinweis Hinweis")));
-    // A quiet machine needs about 0.07 s; a row rewritten for each of its cells takes 0.5 s and more.
-    EXPECT_LT(kosten, 0.3 * Kostenfaktor()) << kosten;
+    // A quiet machine needs about 0.07 s, a busy one (the whole suite at eight jobs beside two
+    // fuzzers) up to 0.31 s of this thread's time; a row rewritten for each of its cells takes
+    // 0.6 s and more on a quiet one.
+    EXPECT_LT(kosten, 0.45 * Kostenfaktor()) << kosten;
 }
 
 // An "emz" is rounded to a whole number with halves to even; one beyond any integer type keeps
