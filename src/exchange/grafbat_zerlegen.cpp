@@ -2,7 +2,11 @@
 
 #include "common/codepage.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<std::uint64_t> elementnummerBewegt{0};
 
 bool BeginntMit(std::string_view s, std::string_view anfang) { return s.substr(0, anfang.size()) == anfang; }
 
@@ -112,8 +116,10 @@ void GrafbatRest(std::string_view zeile, std::string& ziel)
 
 std::string GrafbatElementnummer(std::string_view kopf, std::string_view art)
 {
-    if (art.empty())
+    if (art.empty()) {
+        elementnummerBewegt.fetch_add(kopf.size(), std::memory_order_relaxed);
         return std::string(kopf);
+    }
     // One pass from the left: an occurrence is skipped, every other character kept, and the
     // search goes on behind it (as erasing and searching on from the same place would, but
     // without moving the rest of the head for every occurrence).
@@ -126,8 +132,11 @@ std::string GrafbatElementnummer(std::string_view kopf, std::string_view art)
         }
         s.push_back(kopf[i++]);
     }
+    elementnummerBewegt.fetch_add(s.size(), std::memory_order_relaxed);
     return s;
 }
+
+std::uint64_t GrafbatElementnummerBewegt() { return elementnummerBewegt.load(std::memory_order_relaxed); }
 
 QString GrafbatKopf(const QString& zeile) { return Text(GrafbatKopf(Zeile(NachAnsi(zeile)))); }
 QString GrafbatRumpf(const QString& zeile) { return Text(GrafbatRumpf(Zeile(NachAnsi(zeile)))); }

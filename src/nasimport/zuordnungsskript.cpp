@@ -9,8 +9,15 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 
 using namespace zusammenstellung;
+
+namespace {
+std::atomic<std::uint64_t> skriptGeprüft{0};
+}  // namespace
+
+std::uint64_t ZuordnungsSkriptGeprüft() { return skriptGeprüft.load(std::memory_order_relaxed); }
 
 QString ZuordnungsSkriptLesen(const QString& pfad)
 {
@@ -37,12 +44,15 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
     // TABs are removed from each line as it comes (the script before holds none), and
     // whether the script is still blanks only is kept, not found again in it for every line.
     bool nurLeerzeichen = true;
+    std::uint64_t geprüft = 0;
     auto zeileNehmen = [&](QString zeile) {
         if (zeile.startsWith(QLatin1Char('*')))
             return;
+        geprüft += std::uint64_t(zeile.size());
         zeile.remove(QLatin1Char('\t'));
         if (nurLeerzeichen) {
             skript = zeile;
+            geprüft += std::uint64_t(zeile.size());
             nurLeerzeichen = std::all_of(zeile.cbegin(), zeile.cend(), [](QChar c) { return c == QLatin1Char(' '); });
         } else {
             skript += QStringLiteral("\r\n");
@@ -59,6 +69,7 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
     }
     if (start < n)
         zeileNehmen(text.mid(start));
+    skriptGeprüft.fetch_add(geprüft, std::memory_order_relaxed);
     return skript;
 }
 

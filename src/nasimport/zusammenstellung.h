@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 // The controls of the NAS window that the compilation reads and writes. Check boxes hold
@@ -81,6 +82,10 @@ void ALKISZusammenstellung();
 
 // The mapping script: the kept lines joined with CR LF, TABs removed, comments dropped.
 QString ZuordnungsSkriptLesen(const QString& pfad);
+// The characters that the TAB removal and the test for a script of blanks only have gone
+// over so far, over all reads of a mapping script: a script costs at most twice its length.
+// Read the count before and after a read.
+std::uint64_t ZuordnungsSkriptGeprüft();
 // The path of a file in the config folder beside the program.
 QString ZusammenstellungConfigPfad(const QString& dateiname);
 

@@ -15,6 +15,7 @@
 #include "common/datei.h"
 #include "common/desktop_hilfe.h"
 #include "exchange/qstring_druck.h"
+#include "support/frist.h"
 #include "support/testhilfe.h"
 #include <clocale>
 #include <functional>
@@ -79,15 +80,21 @@ TEST(Datei, StatusSeesFilesInUseByOthers)
     ::close(fd);
     EXPECT_EQ(DateiStatus(pfad), "OK:Ncarsh");
 
-    // a record lock of another process, as database engines take them
+    // A record lock of another process, as database engines take them. The holder says on
+    // its output that it holds the lock and keeps it until its input ends; the test waits
+    // for that line and for the holder's end, however long a busy machine takes for them.
+    Frist frist(120, "the lock holder's start and end");
     QProcess halter;
-    halter.start("python3", {"-c", "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\n"
-                                    "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('ok',flush=True)\ntime.sleep(20)",
+    halter.start("python3", {"-c", "import fcntl,sys\nf=open(sys.argv[1],'r+')\n"
+                                    "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('gesperrt',flush=True)\nsys.stdin.read()",
                              pfad});
-    ASSERT_TRUE(halter.waitForReadyRead(10000));
+    while (!halter.canReadLine())
+        ASSERT_TRUE(halter.waitForReadyRead(-1)) << halter.readAllStandardError().toStdString();
+    ASSERT_EQ(halter.readLine(), "gesperrt\n");
     EXPECT_EQ(DateiStatus(pfad), "ER:In Bearbeitung");
-    halter.kill();
-    halter.waitForFinished();
+    halter.closeWriteChannel();
+    ASSERT_TRUE(halter.waitForFinished(-1));
+    EXPECT_EQ(halter.exitCode(), 0);
     EXPECT_EQ(DateiStatus(pfad), "OK:Ncarsh");
 }
 

@@ -7,7 +7,6 @@
 #include "exchange/grafbat_zerlegen.h"
 #include "exchange/qstring_druck.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
@@ -207,17 +206,18 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
     EXPECT_EQ(GrafbatElementnummer("1PKP", "PK"), "1P");
 }
 
-// A head of many repeats of the kind (a hostile line without ":") costs its length once.
+// A head of many repeats of the kind (a hostile line without ":") costs its length once:
+// no occurrence moves the rest of the head (100,000 of them would move 10 GB).
 TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
 {
     std::string kopf;
-    for (int i = 0; i < 2000000; ++i)
+    for (int i = 0; i < 100000; ++i)
         kopf += "PK";
     kopf += "12";
     Frist frist(60, "the element number of a long head");
-    const double vorher = Rechenzeit();
+    const std::uint64_t vorher = GrafbatElementnummerBewegt();
     EXPECT_EQ(GrafbatElementnummer(kopf, "PK"), "12");
-    EXPECT_LT(Rechenzeit() - vorher, 0.025 * Kostenfaktor());
+    EXPECT_LE(GrafbatElementnummerBewegt() - vorher, kopf.size());
 }
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)

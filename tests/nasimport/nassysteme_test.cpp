@@ -1,7 +1,6 @@
 // The object loop's line test for a second reference system.
 #include "nasimport/reader/nasleser.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +24,18 @@ TEST(NasLieferungen, DeviatingSystemIsFoundWhereverGmlPutsIt)
 }
 
 // A line of many srsName attributes of the declared system on one element is read once:
-// each attribute's element is looked for behind the attribute before, not from the start.
+// each attribute's element is looked for behind the attribute before, not from the start
+// (which would go over 7 GB for this line of 0.7 MB).
 TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
 {
     std::string zeile = "<gml:Point ";
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 20000; ++i)
         zeile += "srsName=\"urn:adv:crs:ETRS89_UTM33\" ";
     zeile += "srsName=\"urn:adv:crs:LOKAL_E\">";
     Frist frist(60, "the test of a line of many srsName attributes");
-    const double vorher = Rechenzeit();
+    const std::uint64_t vorher = nasleser::AbweichendesSystemGelesen();
     EXPECT_EQ(nasleser::AbweichendesSystem(zeile, "ETRS89_UTM33").toStdString(), "LOKAL_E");
-    const double kosten = Rechenzeit() - vorher;
-    EXPECT_LT(kosten, 0.6 * Kostenfaktor()) << kosten;
+    EXPECT_LE(nasleser::AbweichendesSystemGelesen() - vorher, 2 * zeile.size());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nastools_hilfe.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
 
 using namespace naswerkzeuge;
 using namespace nastools_test;
@@ -95,17 +94,19 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
     EXPECT_FALSE(typen.contains("AX_Gebaeude"));
 }
 
-// A line of four million blanks around its name is trimmed once, not a blank at a time.
+// A line of long blank runs around its name is trimmed once, not a blank at a time (which
+// would go over 1.6 G characters for these 64 k blanks).
 TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
 {
     QTemporaryDir d;
     const QString pfad = d.path() + "/liste.dat";
-    const QByteArray blanks(4 << 20, ' ');
-    Schreiben(pfad, blanks + "+AX_Flurstueck" + blanks + "\r\n");
+    const QByteArray blanks(1 << 15, ' ');
+    const QByteArray zeile = blanks + "+AX_Flurstueck" + blanks;
+    Schreiben(pfad, zeile + "\r\n");
     Frist frist(60, "the reading of a reduction list of long blank runs");
-    const double vorher = Rechenzeit();
+    const std::uint64_t vorher = ReduktionslisteGetrimmt();
     EXPECT_EQ(ReduktionslisteLesen(pfad), QStringList{"AX_Flurstueck"});
-    EXPECT_LT(Rechenzeit() - vorher, 1.2 * Kostenfaktor());
+    EXPECT_LE(ReduktionslisteGetrimmt() - vorher, std::uint64_t(zeile.size()));
 }
 
 }  // namespace

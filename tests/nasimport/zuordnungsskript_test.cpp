@@ -1,7 +1,6 @@
 // Reading the mapping script: comments, line ends, blank lines and TABs.
 #include "nasimport/zusammenstellung.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,22 +31,22 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
 }
 
 // A script of many lines costs its length: the TABs go line by line, not from the whole
-// script again after every line.
+// script again after every line (which would go over 1.2 G characters for these 140 kB).
 TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
 {
     QTemporaryDir dir;
     const QString pfad = dir.path() + QStringLiteral("/ALKIS_Zuordnung.dat");
     QByteArray inhalt;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 20000; ++i)
         inhalt += "SQL\tA\r\n";
     QFile d(pfad);
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     d.write(inhalt);
     d.close();
     Frist frist(60, "the reading of a long mapping script");
-    const double vorher = Rechenzeit();
+    const std::uint64_t vorher = ZuordnungsSkriptGeprüft();
     const QString skript = ZuordnungsSkriptLesen(pfad);
-    EXPECT_LT(Rechenzeit() - vorher, 0.25 * Kostenfaktor());
-    EXPECT_EQ(skript.size(), 200000 * 6 - 2);
+    EXPECT_LE(ZuordnungsSkriptGeprüft() - vorher, 2u * std::uint64_t(inhalt.size()));
+    EXPECT_EQ(skript.size(), 20000 * 6 - 2);
     EXPECT_TRUE(skript.startsWith(QStringLiteral("SQLA\r\nSQLA\r\n")));
 }

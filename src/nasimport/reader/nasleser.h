@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -488,5 +489,9 @@ QString NasWrapperKopfIntern(const QString& präfix, const QString& element);
 // geometry or on its gml:pos/gml:posList) that is neither the declared one nor a height
 // system; empty when there is none.
 QString AbweichendesSystem(std::string_view zeile, const QString& deklariert);
+// The bytes of lines that AbweichendesSystem has gone over so far, over all calls and
+// threads: what the search for the attributes and the search back for their elements
+// covered. A line costs at most twice its length; read the count before and after a call.
+std::uint64_t AbweichendesSystemGelesen();
 
 }  // namespace nasleser

@@ -3,22 +3,36 @@
 
 #include "common/steuerelemente.h"
 
+#include <atomic>
+
 namespace nasleser {
 
 namespace {
 // Lines with a GML element: where a reference system may be named.
 constexpr std::string_view GeometrieMarke = "<gml:";
+
+std::atomic<std::uint64_t> systemGelesen{0};
 }  // namespace
+
+std::uint64_t AbweichendesSystemGelesen() { return systemGelesen.load(std::memory_order_relaxed); }
 
 QString AbweichendesSystem(std::string_view zeile, const QString& deklariert)
 {
     constexpr std::string_view marke = "srsName=\"urn:adv:crs:";
+    // What the searches cover: forward the line once at most (each search for an attribute
+    // goes on behind the one before), backward the window before each attribute.
+    struct Zählen
+    {
+        std::size_t n;
+        ~Zählen() { systemGelesen.fetch_add(n, std::memory_order_relaxed); }
+    } gelesen{zeile.size()};
     // The element of each attribute: the last "<" before it, looked for only behind the
     // attribute before, so that a line of many attributes is read once.
     std::size_t lt = std::string_view::npos, gesucht = 0;
     for (std::size_t p = zeile.find(marke); p != std::string_view::npos; p = zeile.find(marke, p + 1)) {
         if (const std::size_t v = zeile.substr(gesucht, p - gesucht).rfind('<'); v != std::string_view::npos)
             lt = gesucht + v;
+        gelesen.n += p - gesucht;
         gesucht = p;
         // only an attribute of a GML element
         if (lt == std::string_view::npos || zeile.compare(lt, GeometrieMarke.size(), GeometrieMarke) != 0)

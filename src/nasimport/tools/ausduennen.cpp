@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QSet>
 
+#include <atomic>
 #include <vector>
 
 namespace naswerkzeuge {
 
 namespace {
+
+std::atomic<std::uint64_t> listeGetrimmt{0};
 
 // The elements that a header leaves open, outermost first. Declarations, comments,
 // processing instructions and empty elements open nothing; quoted values may hold ">".
@@ -64,6 +67,8 @@ std::vector<std::string> OffeneElemente(std::string_view t)
 
 QString AusdünnenAusgabe(const QString& eingabe) { return eingabe + QStringLiteral("_Ausdünnen.xml"); }
 
+std::uint64_t ReduktionslisteGetrimmt() { return listeGetrimmt.load(std::memory_order_relaxed); }
+
 QStringList ReduktionslisteLesen(const QString& pfad)
 {
     QStringList typen;
@@ -74,6 +79,7 @@ QStringList ReduktionslisteLesen(const QString& pfad)
     // only what a CR LF ends counts
     const int letzte = text.lastIndexOf(QStringLiteral("\r\n"));
     text = letzte < 0 ? QString() : text.left(letzte);
+    std::uint64_t getrimmt = 0;
     for (const QString& zeile : text.split(QStringLiteral("\r\n"))) {
         if (zeile.contains(QLatin1Char('*')))
             continue;
@@ -84,10 +90,12 @@ QStringList ReduktionslisteLesen(const QString& pfad)
         while (e > a && zeile[e - 1] == QLatin1Char(' '))
             --e;
         const QString t = zeile.mid(a, e - a);
+        getrimmt += std::uint64_t(a + (zeile.size() - e) + t.size());   // blanks counted, the rest copied
         if (t.isEmpty())
             continue;
         typen << t.mid(1);   // the first character marks the entry
     }
+    listeGetrimmt.fetch_add(getrimmt, std::memory_order_relaxed);
     return typen;
 }
 
