@@ -1,8 +1,8 @@
 // "Tessaro" from the main window's toolbar into the real map window, against a service list
 // on loopback MapServer: the start view of the shipped settings, a start without a centre
 // (one message, no map, no request), a parcel handed over afterwards into the open window,
-// which is then built and drawn, the map in front after a failed build, and a press during
-// the build of a row click.
+// which is then built and drawn, the map in front after a failed build, a press during
+// the build of a row click and the keys after "Tessaro".
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -178,13 +178,39 @@ protected:
         Klicken(knopf, knopf->rect().center());
     }
 
-    void ZeileWählen()
+    // A click on grid row `zeile` (1-based): that row alone is selected.
+    void ZeileWählen(int zeile = 1)
     {
         DataGrid& g = *h->GridKatavo;
-        const QRect zeile = g.visualRect(g.model()->index(0, 1));
-        ASSERT_TRUE(zeile.isValid());
-        Klicken(g.viewport(), zeile.center());
+        const QRect r = g.visualRect(g.model()->index(zeile - 1, 1));
+        ASSERT_TRUE(r.isValid());
+        Klicken(g.viewport(), r.center());
         ASSERT_EQ(g.AnzahlAusgewählt(), 1);
+        ASSERT_TRUE(g.Ausgewählt(zeile));
+    }
+
+    // Back in the main window, the Tab that moves the focus into the grid, as the window
+    // system delivers it (pressed in the widget before the grid, released in the grid):
+    // nothing is built and nothing asked of the service.
+    void TabInsRasterBautNichts(FormMap& f)
+    {
+        DataGrid& g = *h->GridKatavo;
+        const int vorher = f.Aufbau().Aufbauten();
+        server->AnfragenLeeren();
+        h->activateWindow();
+        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        QWidget* vor = g.previousInFocusChain();
+        while (vor != &g && !((vor->focusPolicy() & Qt::TabFocus) && vor->isVisible() && vor->isEnabled()))
+            vor = vor->previousInFocusChain();
+        ASSERT_NE(vor, &g);
+        vor->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WartenBis([&] { return QApplication::focusWidget() == vor; }));
+        QTest::keyClick(h->windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(WartenBis([&] { return g.hasFocus(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WartenBis([&] { return !f.Aufbau().Läuft(); }));
+        EXPECT_EQ(f.Aufbau().Aufbauten(), vorher);
+        EXPECT_TRUE(GetMapBoxen().empty());
     }
 
     // "Tessaro" without a row on the shipped start view: the map opened and its first
@@ -468,26 +494,8 @@ TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
     ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
     ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
 
-    // Back in the main window, the Tab that moves the focus into the grid, as the window
-    // system delivers it: pressed in the widget before the grid, released in the grid.
-    {
-        const int nachTessaro = f->Aufbau().Aufbauten();
-        server->AnfragenLeeren();
-        h->activateWindow();
-        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
-        QWidget* vor = g.previousInFocusChain();
-        while (vor != &g && !((vor->focusPolicy() & Qt::TabFocus) && vor->isVisible() && vor->isEnabled()))
-            vor = vor->previousInFocusChain();
-        ASSERT_NE(vor, &g);
-        vor->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(WartenBis([&] { return QApplication::focusWidget() == vor; }));
-        QTest::keyClick(h->windowHandle(), Qt::Key_Tab);
-        ASSERT_TRUE(WartenBis([&] { return g.hasFocus(); }));
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
-        EXPECT_EQ(f->Aufbau().Aufbauten(), nachTessaro);
-        EXPECT_TRUE(GetMapBoxen().empty());
-    }
+    // Back in the main window, the Tab that moves the focus into the grid builds nothing.
+    ASSERT_NO_FATAL_FAILURE(TabInsRasterBautNichts(*f));
 
     // From here on the network is gone: the service's host is not found (a name that never
     // resolves), and every build shows the two boxes of that.
@@ -550,6 +558,42 @@ TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
     EXPECT_EQ(MeldungsBoxen().size(), 3 * eineAuswahl.size()) << MeldungsBoxen().join(" | ").toStdString();
 }
 
+// Parcels without a reference point go to the map by their keys: "Tessaro" on such a row
+// starts the map with the key, and the Tab back into the grid builds nothing for it either;
+// a cursor key that moves to another such parcel hands that one over, once.
+TEST_F(TessaroStart, TastenNachTessaroOhneRechtswert)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    ZweiteZeile(g);
+    for (int r = 1; r <= 2; ++r) {
+        g.SetzeZelle(r, "Rechtswert", "");
+        g.SetzeZelle(r, "Hochwert", "");
+    }
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
+    ZeileWählen(1);
+    Tessaro();
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
+        << MeldungsBoxen().join(" | ").toStdString();
+    ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
+    EXPECT_EQ(MapFensterTitel, "FKZ: 12345600700012000000");
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(TabInsRasterBautNichts(*f));
+
+    const int aufbauten = f->Aufbau().Aufbauten();
+    QTest::keyClick(&g, Qt::Key_Down);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    ASSERT_TRUE(g.Ausgewählt(2) && !g.Ausgewählt(1));
+    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 1);
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "12345600700013000000");
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "C"), " ");
+    EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+}
+
 // The page the user chose in the option panel stays through the hand-overs of "Tessaro"
 // into the open map: the report box of the options page has nothing to show.
 TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
@@ -570,3 +614,4 @@ TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
         EXPECT_EQ(dienst->tabText(dienst->currentIndex()).toStdString(), "1.Ebene");
     }
 }
+
