@@ -2,9 +2,11 @@
 // on loopback MapServer: the start view of the shipped settings, a start without a centre
 // (one message, no map, no request), a parcel handed over afterwards into the open window,
 // which is then built and drawn, the map in front after a failed build, a press during
-// the build of a row click and the keys after "Tessaro".
+// the build of a row click, the keys after "Tessaro", and the map closed and opened again.
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -12,10 +14,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <fstream>
@@ -615,3 +619,76 @@ TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
     }
 }
 
+// The map closed as a user closes it, with the window's close box (the window system's close
+// request, which also takes the native window away) or after that with the map's own "Ende",
+// then "Tessaro" with another row: the window comes back and builds that row's parcel by
+// itself, once, with its level-1 service chosen and its options usable afterwards.
+TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    ZweiteZeile(g);
+    g.SetzeZelle(2, "Gemarkung", "Nachbarfeld");
+    g.SetzeZelle(2, "Flur", "003");
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
+    ZeileWählen(1);
+    Tessaro();
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
+        << MeldungsBoxen().join(" | ").toStdString();
+
+    struct Fall
+    {
+        bool schließfeld;
+        int zeile;
+        double rechtswert;
+        const char* kennzeichen;
+        const char* titel;
+    };
+    const Fall fälle[] = {
+        {true, 2, 412070, "12345600700013000000", "WMS-GetMap Gemarkung: Nachbarfeld, Flur: 3"},
+        {false, 1, 412020, "12345600700012000000", "WMS-GetMap Gemarkung: Musterdorf, Flur: 7"},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.schließfeld ? "Schließfeld" : "Ende");
+        Dienst().antworten.push_back(Antwort::Ja);
+        if (fall.schließfeld) {
+            // What the window system sends for the X or Alt+F4.
+            QCloseEvent schließen;
+            QCoreApplication::sendEvent(f->windowHandle(), &schließen);
+            EXPECT_TRUE(schließen.isAccepted());
+            EXPECT_TRUE(!f->windowHandle() || !f->windowHandle()->handle());
+        } else {
+            QWidget* ende = f->Coolbar2->widgetForAction(f->Knopf("btnMapEnde"));
+            ASSERT_NE(ende, nullptr);
+            Klicken(ende, ende->rect().center());
+        }
+        ASSERT_FALSE(f->isVisible());
+        EXPECT_FALSE(MapGeöffnet);
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].text, "Wollen Sie den Tessaro jetzt wirklich beenden?   ");
+        DienstLeeren();
+
+        ZeileWählen(fall.zeile);
+        const int vorher = f->Aufbau().Aufbauten();
+        Tessaro();
+        ASSERT_EQ(KartenfensterWennVorhanden(), f);
+        ASSERT_TRUE(WartenBis([&] {
+            return f->Aufbau().Aufbauten() > vorher && !f->Aufbau().Läuft() && !f->Timer1->isActive();
+        })) << MeldungsBoxen().join(" | ").toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->Aufbau().Aufbauten(), vorher + 1);
+        // The map stands at the row's parcel (its picture may come from the cache).
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, fall.rechtswert);
+        EXPECT_DOUBLE_EQ(MapMitteHochwert, 5712015);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->windowTitle(), fall.titel);
+        EXPECT_TRUE(f->cmdNeuZeichnen->isEnabled());
+        EXPECT_EQ(f->WebEbenen->WMSEbene[0]->currentText(), "TopPlusOpen BKG");
+        ASSERT_GE(h->sevGridDummy->ZeilenAnzahl(), 1);
+        EXPECT_EQ(h->sevGridDummy->Zelle(h->sevGridDummy->ZeilenAnzahl(), "E"), fall.kennzeichen);
+        EXPECT_GT(Flurstückspixel(*f), 30);
+        EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+    }
+}
