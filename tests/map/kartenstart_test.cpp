@@ -1,10 +1,12 @@
 // "Tessaro" from the main window's toolbar into the real map window, against a service list
 // on loopback MapServer: the start view of the shipped settings, a start without a centre
 // (one message, no map, no request), a parcel handed over afterwards into the open window,
-// which is then built and drawn, the map in front after a failed build, and a press during
-// the build of a row click.
+// which is then built and drawn, the map in front after a failed build, a press during
+// the build of a row click, the keys after "Tessaro", and the map closed and opened again.
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -12,10 +14,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <fstream>
@@ -178,13 +182,39 @@ protected:
         Klicken(knopf, knopf->rect().center());
     }
 
-    void ZeileWählen()
+    // A click on grid row `zeile` (1-based): that row alone is selected.
+    void ZeileWählen(int zeile = 1)
     {
         DataGrid& g = *h->GridKatavo;
-        const QRect zeile = g.visualRect(g.model()->index(0, 1));
-        ASSERT_TRUE(zeile.isValid());
-        Klicken(g.viewport(), zeile.center());
+        const QRect r = g.visualRect(g.model()->index(zeile - 1, 1));
+        ASSERT_TRUE(r.isValid());
+        Klicken(g.viewport(), r.center());
         ASSERT_EQ(g.AnzahlAusgewählt(), 1);
+        ASSERT_TRUE(g.Ausgewählt(zeile));
+    }
+
+    // Back in the main window, the Tab that moves the focus into the grid, as the window
+    // system delivers it (pressed in the widget before the grid, released in the grid):
+    // nothing is built and nothing asked of the service.
+    void TabInsRasterBautNichts(FormMap& f)
+    {
+        DataGrid& g = *h->GridKatavo;
+        const int vorher = f.Aufbau().Aufbauten();
+        server->AnfragenLeeren();
+        h->activateWindow();
+        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        QWidget* vor = g.previousInFocusChain();
+        while (vor != &g && !((vor->focusPolicy() & Qt::TabFocus) && vor->isVisible() && vor->isEnabled()))
+            vor = vor->previousInFocusChain();
+        ASSERT_NE(vor, &g);
+        vor->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WartenBis([&] { return QApplication::focusWidget() == vor; }));
+        QTest::keyClick(h->windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(WartenBis([&] { return g.hasFocus(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WartenBis([&] { return !f.Aufbau().Läuft(); }));
+        EXPECT_EQ(f.Aufbau().Aufbauten(), vorher);
+        EXPECT_TRUE(GetMapBoxen().empty());
     }
 
     // "Tessaro" without a row on the shipped start view: the map opened and its first
@@ -468,26 +498,8 @@ TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
     ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
     ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
 
-    // Back in the main window, the Tab that moves the focus into the grid, as the window
-    // system delivers it: pressed in the widget before the grid, released in the grid.
-    {
-        const int nachTessaro = f->Aufbau().Aufbauten();
-        server->AnfragenLeeren();
-        h->activateWindow();
-        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
-        QWidget* vor = g.previousInFocusChain();
-        while (vor != &g && !((vor->focusPolicy() & Qt::TabFocus) && vor->isVisible() && vor->isEnabled()))
-            vor = vor->previousInFocusChain();
-        ASSERT_NE(vor, &g);
-        vor->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(WartenBis([&] { return QApplication::focusWidget() == vor; }));
-        QTest::keyClick(h->windowHandle(), Qt::Key_Tab);
-        ASSERT_TRUE(WartenBis([&] { return g.hasFocus(); }));
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
-        EXPECT_EQ(f->Aufbau().Aufbauten(), nachTessaro);
-        EXPECT_TRUE(GetMapBoxen().empty());
-    }
+    // Back in the main window, the Tab that moves the focus into the grid builds nothing.
+    ASSERT_NO_FATAL_FAILURE(TabInsRasterBautNichts(*f));
 
     // From here on the network is gone: the service's host is not found (a name that never
     // resolves), and every build shows the two boxes of that.
@@ -550,6 +562,42 @@ TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
     EXPECT_EQ(MeldungsBoxen().size(), 3 * eineAuswahl.size()) << MeldungsBoxen().join(" | ").toStdString();
 }
 
+// Parcels without a reference point go to the map by their keys: "Tessaro" on such a row
+// starts the map with the key, and the Tab back into the grid builds nothing for it either;
+// a cursor key that moves to another such parcel hands that one over, once.
+TEST_F(TessaroStart, TastenNachTessaroOhneRechtswert)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    ZweiteZeile(g);
+    for (int r = 1; r <= 2; ++r) {
+        g.SetzeZelle(r, "Rechtswert", "");
+        g.SetzeZelle(r, "Hochwert", "");
+    }
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
+    ZeileWählen(1);
+    Tessaro();
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
+        << MeldungsBoxen().join(" | ").toStdString();
+    ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
+    EXPECT_EQ(MapFensterTitel, "FKZ: 12345600700012000000");
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(TabInsRasterBautNichts(*f));
+
+    const int aufbauten = f->Aufbau().Aufbauten();
+    QTest::keyClick(&g, Qt::Key_Down);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    ASSERT_TRUE(g.Ausgewählt(2) && !g.Ausgewählt(1));
+    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 1);
+    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "12345600700013000000");
+    EXPECT_EQ(h->sevGridDummy->Zelle(1, "C"), " ");
+    EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+}
+
 // The page the user chose in the option panel stays through the hand-overs of "Tessaro"
 // into the open map: the report box of the options page has nothing to show.
 TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
@@ -568,5 +616,79 @@ TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
         Tessaro();
         ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
         EXPECT_EQ(dienst->tabText(dienst->currentIndex()).toStdString(), "1.Ebene");
+    }
+}
+
+// The map closed as a user closes it, with the window's close box (the window system's close
+// request, which also takes the native window away) or after that with the map's own "Ende",
+// then "Tessaro" with another row: the window comes back and builds that row's parcel by
+// itself, once, with its level-1 service chosen and its options usable afterwards.
+TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    ZweiteZeile(g);
+    g.SetzeZelle(2, "Gemarkung", "Nachbarfeld");
+    g.SetzeZelle(2, "Flur", "003");
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
+    ZeileWählen(1);
+    Tessaro();
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
+        << MeldungsBoxen().join(" | ").toStdString();
+
+    struct Fall
+    {
+        bool schließfeld;
+        int zeile;
+        double rechtswert;
+        const char* kennzeichen;
+        const char* titel;
+    };
+    const Fall fälle[] = {
+        {true, 2, 412070, "12345600700013000000", "WMS-GetMap Gemarkung: Nachbarfeld, Flur: 3"},
+        {false, 1, 412020, "12345600700012000000", "WMS-GetMap Gemarkung: Musterdorf, Flur: 7"},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.schließfeld ? "Schließfeld" : "Ende");
+        Dienst().antworten.push_back(Antwort::Ja);
+        if (fall.schließfeld) {
+            // What the window system sends for the X or Alt+F4.
+            QCloseEvent schließen;
+            QCoreApplication::sendEvent(f->windowHandle(), &schließen);
+            EXPECT_TRUE(schließen.isAccepted());
+            EXPECT_TRUE(!f->windowHandle() || !f->windowHandle()->handle());
+        } else {
+            QWidget* ende = f->Coolbar2->widgetForAction(f->Knopf("btnMapEnde"));
+            ASSERT_NE(ende, nullptr);
+            Klicken(ende, ende->rect().center());
+        }
+        ASSERT_FALSE(f->isVisible());
+        EXPECT_FALSE(MapGeöffnet);
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_EQ(Dienst().einträge[0].text, "Wollen Sie den Tessaro jetzt wirklich beenden?   ");
+        DienstLeeren();
+
+        ZeileWählen(fall.zeile);
+        const int vorher = f->Aufbau().Aufbauten();
+        Tessaro();
+        ASSERT_EQ(KartenfensterWennVorhanden(), f);
+        ASSERT_TRUE(WartenBis([&] {
+            return f->Aufbau().Aufbauten() > vorher && !f->Aufbau().Läuft() && !f->Timer1->isActive();
+        })) << MeldungsBoxen().join(" | ").toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->Aufbau().Aufbauten(), vorher + 1);
+        // The map stands at the row's parcel (its picture may come from the cache).
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, fall.rechtswert);
+        EXPECT_DOUBLE_EQ(MapMitteHochwert, 5712015);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->windowTitle(), fall.titel);
+        EXPECT_TRUE(f->cmdNeuZeichnen->isEnabled());
+        EXPECT_EQ(f->WebEbenen->WMSEbene[0]->currentText(), "TopPlusOpen BKG");
+        ASSERT_GE(h->sevGridDummy->ZeilenAnzahl(), 1);
+        EXPECT_EQ(h->sevGridDummy->Zelle(h->sevGridDummy->ZeilenAnzahl(), "E"), fall.kennzeichen);
+        EXPECT_GT(Flurstückspixel(*f), 30);
+        EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
     }
 }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -848,6 +849,7 @@ void FormMap::Form_Load()
     if (Kachelfenster)
         Kachelfenster(*this, QStringLiteral("Laden"));
     Anzeigen();
+    anordnungNachLaden = true;
 }
 
 void FormMap::Timer1_Timer()
@@ -1044,6 +1046,22 @@ void FormMap::resizeEvent(QResizeEvent* ereignis)
     Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
     leinwand.ÜberlagerungLeeren();
     QMainWindow::resizeEvent(ereignis);
+}
+
+void FormMap::showEvent(QShowEvent* ereignis)
+{
+    QMainWindow::showEvent(ereignis);
+    // The first showing after a load is the window's first layout, as for a window just
+    // created. A window kept after its close keeps its size, and the window system may
+    // give it none anew (a close box took its native window away), so the layout's
+    // redraw timer is started here rather than left to a resize that may not come.
+    if (!anordnungNachLaden)
+        return;
+    anordnungNachLaden = false;
+    Knopf(QStringLiteral("btnMapZoomFenster"))->setChecked(false);
+    leinwand.ÜberlagerungLeeren();
+    if (chkAutoZeichnen->isChecked())
+        Timer1->start();
 }
 
 void FormMap::MindestgrößeSetzen()

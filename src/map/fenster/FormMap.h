@@ -255,6 +255,7 @@ protected:
     void changeEvent(QEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
+    void showEvent(QShowEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
 private:
@@ -268,6 +269,9 @@ private:
     int abschlüsse = 0;
     bool listeWiederZeigen = false;
     bool ohneMitteGemeldet = false;
+    // Set by every load until the window is next shown: that showing lays it out as a new
+    // window, and its first picture follows.
+    bool anordnungNachLaden = false;
     void MausradFelderAbgleichen();
     void Ausführen(const std::function<void()>& handler);
     void MausGedrückt(int knopf, int umschalt, double x, double y);
