@@ -1,7 +1,8 @@
-// The number and code-page helpers on any bytes: the leading-number rule, strict reading,
-// the number texts and patterns, the roundings, Windows-1252 and strict UTF-8. Where the
-// helpers promise the same answer on two roads (the byte and the text form of a number,
-// a whole and a split UTF-8 check, a Windows-1252 round trip), a difference ends the run.
+// The number and code-page helpers on any bytes: the leading-number rule, strict reading
+// (the program's and XML's), the number texts and patterns, the roundings, Windows-1252 and
+// strict UTF-8. Where the helpers promise the same answer on two roads (the byte and the
+// text form of a number, a whole and a split UTF-8 check, a Windows-1252 round trip), a
+// difference ends the run.
 #include "common/codepage.h"
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
@@ -77,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     double w = 0;
     if (ZahlLesen(s, &w))
         Zahl(w);
+    // XML's number form: where the program's strict reader takes the text too, both give the
+    // same value (beyond a double's range the two may differ, infinity against 0).
+    double x = 0;
+    if (XmlZahlLesen(s, &x)) {
+        Zahl(x);
+        if (std::isfinite(x) && ZahlLesen(s, &w) && std::isfinite(w))
+            Gleich(x == w, "XmlZahlLesen and ZahlLesen");
+    }
     ZahlFormat(1523.455, s.left(64));
     ZahlFormat(-0.0004, s.left(64));
     if (b.size() >= qsizetype(sizeof(double))) {

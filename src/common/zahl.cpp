@@ -314,6 +314,99 @@ bool ZahlLesen(const QString& text, double* wert)
     return true;
 }
 
+bool XmlZahlLesen(QStringView text, double* wert)
+{
+    auto leer = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    qsizetype a = 0, n = text.size();
+    while (a < n && leer(text[a]))
+        ++a;
+    while (n > a && leer(text[n - 1]))
+        --n;
+    const QStringView t = text.sliced(a, n - a);
+    n = t.size();
+    if (n == 0)
+        return false;
+    constexpr double unendlich = std::numeric_limits<double>::infinity();
+    if (t == u"INF" || t == u"+INF" || t == u"-INF") {
+        *wert = t[0] == QLatin1Char('-') ? -unendlich : unendlich;
+        return true;
+    }
+    if (t == u"NaN") {
+        *wert = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    auto ziffer = [&](qsizetype k) { return k < n && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
+    // The text for from_chars: no "+", a digit on both sides of the point, "e" as exponent.
+    std::string s;
+    s.reserve(std::size_t(n) + 2);
+    qsizetype i = 0;
+    const bool minus = t[0] == QLatin1Char('-');
+    if (minus || t[0] == QLatin1Char('+'))
+        ++i;
+    if (minus)
+        s += '-';
+    // The decimal exponent of the first significant digit, for a value beyond a double.
+    std::int64_t erste = 0;
+    bool signifikant = false;
+    qsizetype ganz = 0, bruch = 0;
+    for (; ziffer(i); ++i, ++ganz) {
+        s += char(t[i].unicode());
+        if (signifikant)
+            ++erste;
+        else if (t[i] != QLatin1Char('0'))
+            signifikant = true;
+    }
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        if (ganz == 0)
+            s += '0';
+        s += '.';
+        for (; ziffer(i); ++i, ++bruch) {
+            s += char(t[i].unicode());
+            if (!signifikant) {
+                --erste;
+                signifikant = t[i] != QLatin1Char('0');
+            }
+        }
+        if (bruch == 0)
+            s += '0';
+    }
+    if (ganz == 0 && bruch == 0)
+        return false;
+    std::int64_t exponent = 0;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        s += 'e';
+        const bool negativ = i < n && t[i] == QLatin1Char('-');
+        if (negativ || (i < n && t[i] == QLatin1Char('+')))
+            ++i;
+        if (negativ)
+            s += '-';
+        if (!ziffer(i))
+            return false;
+        for (; ziffer(i); ++i) {
+            s += char(t[i].unicode());
+            // bounded: far past any double's range the size no longer matters
+            if (exponent < 1000000000)
+                exponent = exponent * 10 + (t[i].unicode() - '0');
+        }
+        if (negativ)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+    double d = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (r.ec == std::errc::result_out_of_range)
+        d = signifikant && erste + exponent >= 0 ? unendlich : 0.0;
+    else if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return false;
+    *wert = minus && r.ec != std::errc() ? -d : d;
+    return true;
+}
+
 QString ZahlText(double wert)
 {
     char text[ZahlTextBytesGröße];

@@ -2,6 +2,7 @@
 // Numbers as the program reads and writes them: "." is always the decimal separator and
 // nothing here depends on the process locale.
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 // The leading-number rule: blanks, TABs and line feeds are ignored wherever they stand;
@@ -13,6 +14,15 @@ double Val(const QString& text);
 // Strict reading: the whole text (blanks at both ends aside) must be one number in the
 // form Val reads. Answers false and leaves *wert alone otherwise.
 bool ZahlLesen(const QString& text, double* wert);
+
+// The lexical form of XML Schema's xs:double (which takes in xs:decimal): an optional sign,
+// digits with at most one "." (".5" and "5." included), an optional exponent "E" or "e"
+// with an optional sign and its digits; XML white space (blank, TAB, CR, LF) around it.
+// "INF", "+INF", "-INF" and "NaN" name what they say. Nothing else is a number here: no
+// hexadecimal, no "&H", no comma, no "D" exponent, no blank inside, nothing after the
+// number. A number beyond the range of a double is infinite, one below it 0, each with its
+// sign. Answers false and leaves *wert alone for any other text.
+bool XmlZahlLesen(QStringView text, double* wert);
 
 // The default number text: at most 15 significant digits, no trailing zeros, "." as
 // separator; exponent form for magnitudes from 1E+15 and below 1E-4 ("1E+101", "1.5E-05").

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
@@ -245,5 +246,69 @@ TEST(Zahl, SchlichteDezimalzahlenBitgenau)
         ASSERT_EQ(ZahlText(erwartet).toStdString(), geschrieben) << text;
         char bytes[ZahlTextBytesGröße];
         ASSERT_EQ(std::string(bytes, std::size_t(ZahlTextBytes(erwartet, bytes))), geschrieben) << text;
+    }
+}
+
+// XML's number form as a table: each text with the value it gives, or refused (nullopt).
+// Values are the decimal the text spells; a refused text leaves the target alone.
+TEST(Zahl, XmlZahlLesenTakesXmlsFormOnly)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QString vierhundert(400, QLatin1Char('4'));
+    const QString winzig = QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1");
+    const struct { QString text; std::optional<double> wert; } fälle[] = {
+        {"412000.900", 412000.9},   {"5712345.123", 5712345.123}, {"-0.5", -0.5},     {"+12", 12},
+        {".5", 0.5},                {"5.", 5},                    {"-.5", -0.5},      {"+5.", 5},
+        {"4.12e5", 412000},         {"4.12E+5", 412000},          {"412E-3", 0.412},  {".5e1", 5},
+        {"5.e1", 50},               {"0041", 41},                 {"0", 0},           {"1e0", 1},
+        {" \t\r\n12.5\n ", 12.5},   // XML white space around
+        {"INF", inf},               {"+INF", inf},                {"-INF", -inf},
+        {"1e309", inf},             {"-1e309", -inf},             {"1e-400", 0},
+        {vierhundert, inf},         {"-" + vierhundert + ".5", -inf},
+        {vierhundert + "e-395", 4.444444444444444e4},     // many digits, in range after all
+        {winzig, 0},                {winzig + "e400", 0.1},
+        {"1e99999999999999999999", inf}, {"1e-99999999999999999999", 0},
+        {"", {}},        {" ", {}},          {"0x1p3", {}},   {"1,5e3", {}},   {"412000.900x", {}},
+        {"&H7FFFFFFF", {}}, {"&O17", {}},    {"1D3", {}},     {"1 2", {}},     {"1\t2", {}},
+        {"+", {}},       {"-", {}},          {".", {}},       {"+.", {}},      {"e5", {}},
+        {".e5", {}},     {"1e", {}},         {"1e+", {}},     {"1e5.5", {}},   {"++1", {}},
+        {"+-1", {}},     {"1.2.3", {}},      {"- 1", {}},     {"1e 5", {}},    {"inf", {}},
+        {"Infinity", {}}, {"nan", {}},       {"+NaN", {}},    {"-NaN", {}},    {"INFx", {}},
+        {QString::fromUtf8("\u0661\u0662"), {}},   // digits of another script
+        {QString::fromUtf8("\uff11\uff12"), {}},   // full-width digits
+        {QString::fromUtf8("12\u00a0"), {}},       // no-break space is no XML white space
+    };
+    for (const auto& f : fälle) {
+        double w = -7;
+        const bool gelesen = XmlZahlLesen(f.text, &w);
+        ASSERT_EQ(gelesen, f.wert.has_value()) << f.text.left(30).toStdString();
+        if (!f.wert)
+            EXPECT_EQ(w, -7) << f.text.left(30).toStdString();
+        else if (std::isinf(*f.wert) || *f.wert == 0)
+            EXPECT_EQ(w, *f.wert) << f.text.left(30).toStdString();
+        else
+            EXPECT_DOUBLE_EQ(w, *f.wert) << f.text.left(30).toStdString();
+    }
+    double w = 0;
+    ASSERT_TRUE(XmlZahlLesen(u"NaN", &w));
+    EXPECT_TRUE(std::isnan(w));
+    // the sign of a zero is kept, also where the value is below a double
+    for (const char* t : {"-0", "-0.0", "-1e-400"}) {
+        ASSERT_TRUE(XmlZahlLesen(QString::fromLatin1(t), &w)) << t;
+        EXPECT_TRUE(w == 0 && std::signbit(w)) << t;
+    }
+}
+
+// A decimal reads to the very double of the C library's reader, as ZahlLesen's does: the
+// strict form changes which texts are numbers, never the value of one.
+TEST(Zahl, XmlZahlLesenGivesTheValueOfZahlLesen)
+{
+    for (const char* t : {"412000.900", "5712345.123", "0.1", "-12345.6785", "4.1234567E5", "41234567e-2",
+                          "9007199254740993", "1.7976931348623157e308", "2.2250738585072011e-308", "4.9e-324",
+                          "123456789012345678901234567890.123456789"}) {
+        double a = 0, b = 1;
+        ASSERT_TRUE(XmlZahlLesen(QString::fromLatin1(t), &a)) << t;
+        ASSERT_TRUE(ZahlLesen(QString::fromLatin1(t), &b)) << t;
+        EXPECT_EQ(a, b) << t;
     }
 }

@@ -231,6 +231,38 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
     }
 }
 
+// A coordinate that is no number in full, read as far as it goes, would move the boundary
+// unseen (to 0, 1, 412000.9 or 2147483647): both unattended runs refuse it with exit 1, no
+// output and a protocol that names the text and the object.
+TEST_F(Batch, CoordinateThatIsNoNumberEndsWithExitOneNamingTheObject)
+{
+    const QByteArray vorlage = Lesen(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
+    const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
+    ASSERT_EQ(vorlage.count(linie), 1);
+    const struct { const char* roh; const char* text; } werte[] = {
+        {"0x1p3", "0x1p3"}, {"1,5e3", "1,5e3"}, {"412000.900x", "412000.900x"}, {"&amp;H7FFFFFFF", "&H7FFFFFFF"}};
+    for (const auto& w : werte) {
+        for (const char* ausgabe : {"lage.out", "lage.dxf"}) {
+            SCOPED_TRACE(std::string(w.text) + " " + ausgabe);
+            for (const QString& n : Dateien())
+                if (n != QLatin1String("cache"))
+                    QFile::remove(dir.filePath(n));
+            QFile f(xml);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(vorlage).replace(linie, QByteArray("<gml:posList>") + w.roh + " 5714000.000 414140.000"));
+            f.close();
+            const bool dxf = QByteArray(ausgabe).endsWith(".dxf");
+            EXPECT_EQ(Starten({dxf ? QStringLiteral("/dxfout") : QStringLiteral("/ggout"), QStringLiteral("/still")}), 1);
+            EXPECT_FALSE(Dateien().contains(QLatin1String(ausgabe))) << Dateien().join(' ').toStdString();
+            const QString err = QString::fromLatin1(Lesen(dir.filePath(QLatin1String(ausgabe) + QStringLiteral(".err"))));
+            EXPECT_TRUE(err.contains(QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + QLatin1String(w.text) +
+                                     QStringLiteral("\"]")))
+                << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral("ID: DEBBEX0000000B01"))) << err.toStdString();
+        }
+    }
+}
+
 // The line objects of tables other than pipelines and boundaries reach the GRAFBAT file, each
 // segment between the point records of its ends, and the DXF drawing made from it.
 TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
@@ -621,9 +653,10 @@ QByteArray Umschreiben(const QByteArray& nas, const std::function<QString(const 
 }
 
 // A coordinate is a number however the delivery spells it (XML allows a sign, leading zeros,
-// an exponent, no decimals): every record, the objects and texts among them, stands where
-// the plain spelling puts it, byte for byte in both outputs. A leader's end that is no
-// number is refused by both runs, with the value in the message.
+// an exponent, no decimals, no digit on one side of the point): every record, the objects
+// and texts among them, stands where the plain spelling puts it, byte for byte in both
+// outputs. A leader's end that is no number is refused by both runs, with the value in the
+// message.
 TEST_F(Batch, CoordinateSpellingsGiveThePlainFilesBytes)
 {
     const QByteArray plain = Lesen(kBezugsstrich);
@@ -648,6 +681,11 @@ TEST_F(Batch, CoordinateSpellingsGiveThePlainFilesBytes)
         {"trailing zeros", [](const QString& g, const QString& b) { return g + QLatin1Char('.') + b + QStringLiteral("000"); }},
         {"no decimals where they are zero",
          [](const QString& g, const QString& b) { return b == QLatin1String("000") ? g : g + QLatin1Char('.') + b; }},
+        {"a point without decimals where they are zero",
+         [](const QString& g, const QString& b) { return b == QLatin1String("000") ? g + QLatin1Char('.') : g + QLatin1Char('.') + b; }},
+        {"no digit before the point", [](const QString& g, const QString& b) {   // 412502.942 as .412502942E6
+             return QLatin1Char('.') + g + b + QLatin1Char('E') + QString::number(g.size());
+         }},
     };
     for (const auto& [name, schreibweise] : schreibweisen) {
         SCOPED_TRACE(name);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -90,15 +91,34 @@ TEST(GGSchluessel, InfiniteOrNoNumberIsRefused)
     EXPECT_EQ(GGZahl(QString(39, QLatin1Char('0')) + QStringLiteral("12")), 12.0);
 }
 
-// A coordinate value is read by the leading-number rule whatever its form.
-TEST(GGSchluessel, ValuesReadByTheLeadingNumberRule)
+// A coordinate value is a number in XML's form in full, or it is refused with its text: read
+// as far as it goes, "412000.900x" would be 412000.9 and "&H7FFFFFFF" 2147483647, a point
+// where the delivery never put one.
+TEST(GGSchluessel, ValuesAreNumbersInFullOrRefused)
 {
-    const struct { const char* text; double wert; } fälle[] = {
-        {"412345.678", 412345.678}, {"-0.5", -0.5}, {"17", 17}, {"+5", 5}, {".5", 0.5}, {"5.", 5},
-        {"1e3", 1000}, {"1.5.3", 1.5}, {"12abc", 12}, {"abc", 0}, {"&H10", 16}, {"1\t2", 12}, {"", 0}, {"-", 0},
+    const struct { const char* text; double wert; } gelesen[] = {
+        {"412000.900", 412000.9}, {"5712345.123", 5712345.123}, {"4.12e5", 412000}, {"-0.5", -0.5},
+        {"+12", 12},              {".5", 0.5},                  {"5.", 5},          {"412E-3", 0.412},
+        {"17", 17},               {"5712345.123\n", 5712345.123},   // a pretty-printed list's line end
     };
-    for (const auto& f : fälle)
+    for (const auto& f : gelesen)
         EXPECT_EQ(GGZahl(QString::fromLatin1(f.text)), f.wert) << f.text;
+    for (const char* text : {"0x1p3", "1,5e3", "412000.900x", "&H7FFFFFFF", "&O17", "1D3", "12abc", "abc", "1\t2",
+                             "1.5.3", "-", ""}) {
+        try {
+            const double w = GGZahl(QString::fromLatin1(text));
+            ADD_FAILURE() << text << " read as " << w;
+        } catch (const DBFehler& e) {
+            EXPECT_EQ(e.nummer, 9) << text;
+            EXPECT_EQ(e.beschreibung, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + QString::fromLatin1(text) +
+                                          QStringLiteral("\"]"));
+        }
+    }
+    // a position with one such value is refused as a whole, not read up to it
+    std::vector<double> werte;
+    GGPositionsWerte(QStringLiteral(" 412000.900 5712345.123;412001.5\n 5712346 "), werte);
+    EXPECT_EQ(werte, (std::vector<double>{412000.9, 5712345.123, 412001.5, 5712346}));
+    EXPECT_THROW(GGPositionsWerte(QStringLiteral("412000.900 5712345.123;412000.900x 5712345.123"), werte), DBFehler);
 }
 
 TEST(GGSchluessel, PairTextAndNotations)
@@ -110,7 +130,7 @@ TEST(GGSchluessel, PairTextAndNotations)
 
 // A coordinate of an object or text record is written as the point records write theirs,
 // whatever the spelling; the values and texts are worked by hand. A text that is no number
-// in full is refused (9), a number no place has too (6).
+// in XML's form is refused (9), a number no place has too (6).
 TEST(GGSchluessel, CoordinateTextOfObjectsAndTexts)
 {
     const struct { const char* text; const char* aus; int fehler; } fälle[] = {
@@ -119,7 +139,8 @@ TEST(GGSchluessel, CoordinateTextOfObjectsAndTexts)
         {"41234567E-2", "412345.670", 0},  {"412345.6785", "412345.679", 0}, {"-12.5", "-12.500", 0},
         {"-0.0004", "0.000", 0},           {"", "", 0},
         {"412345.67x", nullptr, 9},        {"abc", nullptr, 9},              {"+", nullptr, 9},
-        {"Infinity", nullptr, 9},          {"1e309", nullptr, 6},
+        {"&H10", nullptr, 9},              {"1D3", nullptr, 9},              {"Infinity", nullptr, 6},
+        {"INF", nullptr, 6},               {"1e309", nullptr, 6},
     };
     for (const auto& f : fälle) {
         const QString text = QString::fromLatin1(f.text);

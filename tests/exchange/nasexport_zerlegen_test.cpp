@@ -37,7 +37,8 @@ TEST(GGZerlegen, PlainDecimalsToTheLastBit)
 }
 
 // A position's values as the collection reads them: ";" and blanks separate, pieces that are
-// no plain decimal go by the leading-number rule, other characters through the text form.
+// no plain decimal are read in XML's number form, other characters through the text form.
+// A piece that is no number there refuses the position, on the quick path and beside it.
 TEST(GGZerlegen, PositionValuesAsTheTextFormReadsThem)
 {
     const struct { const char* text; std::vector<double> werte; } fälle[] = {
@@ -46,7 +47,7 @@ TEST(GGZerlegen, PositionValuesAsTheTextFormReadsThem)
         {";;", {}},
         {"1. .5 +2 1e3", {1, 0.5, 2, 1000}},
         {"\t1 2\r\n", {1, 2}},
-        {"1\t2 3", {12, 3}},   // a tab inside a piece: the leading-number rule reads across it
+        {"1 2\n 3 4", {1, 2, 3, 4}},
         {"", {}},
     };
     std::vector<double> werte;
@@ -54,6 +55,8 @@ TEST(GGZerlegen, PositionValuesAsTheTextFormReadsThem)
         GGPositionswerte(f.text, werte);
         EXPECT_EQ(werte, f.werte) << f.text;
     }
+    for (const char* t : {"1\t2 3", "412000.900x 1", "1 2;3-4 5", "0x1p3 1", "&H10 1", "1,5e3 1"})
+        EXPECT_THROW(GGPositionswerte(t, werte), DBFehler) << t;
 }
 
 // Rings as KoordStringZuRing reads them, for texts of the quick path and beside it.

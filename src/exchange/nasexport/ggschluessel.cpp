@@ -46,52 +46,21 @@ bool GleichOhneFall(QStringView a, const char* b)
 
 double GGZahl(QStringView text)
 {
-    // [+|-]digits[.digits], ASCII only: from_chars reads it as the rule does, at any length.
-    const qsizetype n = text.size();
-    const qsizetype i = n > 0 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
-    const bool minus = i > 0 && text[0] == QLatin1Char('-');
+    double wert = 0;
+    if (XmlZahlLesen(text, &wert))
+        return wert;
+    // The names of the values that are no number, as other writers spell them ("Infinity",
+    // "nan"): they are refused as XML's own "INF" and "NaN" are, as no place.
+    const QStringView t = text.trimmed();
+    const QStringView name = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? t.sliced(1) : t;
     constexpr double unendlich = std::numeric_limits<double>::infinity();
-    qsizetype vor = 0, nach = 0;
-    bool punkt = false, einfach = n > i, ganzeStellen = false;
-    for (qsizetype k = i; k < n && einfach; ++k) {
-        const char16_t c = text[k].unicode();
-        if (c >= '0' && c <= '9') {
-            ++(punkt ? nach : vor);
-            ganzeStellen = ganzeStellen || (!punkt && c != '0');
-        } else if (c == '.' && !punkt) {
-            punkt = true;
-        } else {
-            einfach = false;
-        }
-    }
-    einfach = einfach && vor > 0 && (!punkt || nach > 0);
-    if (einfach) {
-        char puffer[40];
-        std::string lang;
-        char* z = puffer;
-        const qsizetype m = n - (minus ? 0 : i);   // from_chars takes "-" but no "+"
-        if (m > qsizetype(sizeof puffer)) {
-            lang.resize(std::size_t(m));
-            z = lang.data();
-        }
-        for (qsizetype k = n - m, j = 0; k < n; ++k, ++j)
-            z[j] = char(text[k].unicode());
-        double d = 0;
-        const auto r = std::from_chars(z, z + m, d);
-        if (r.ec == std::errc() && r.ptr == z + m)
-            return d;
-        // Too many digits for a double: a whole part beyond its range is infinite, a
-        // fraction below it is 0.
-        if (r.ec == std::errc::result_out_of_range)
-            return ganzeStellen ? (minus ? -unendlich : unendlich) : (minus ? -0.0 : 0.0);
-    }
-    // The names of the values that are no number, as a number text may spell them.
-    const QStringView name = text.mid(i);
     if (GleichOhneFall(name, "inf") || GleichOhneFall(name, "infinity"))
-        return minus ? -unendlich : unendlich;
+        return t.startsWith(QLatin1Char('-')) ? -unendlich : unendlich;
     if (GleichOhneFall(name, "nan"))
         return std::numeric_limits<double>::quiet_NaN();
-    return Val(text.toString());
+    // Anything else read as far as it goes ("412000.900x" as 412000.9, "&H7FFFFFFF" as a
+    // hexadecimal number) would put the point somewhere the delivery never said.
+    throw DBFehler(9, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + text.toString() + QStringLiteral("\"]"));
 }
 
 void GGPositionsWerte(const QString& text, std::vector<double>& werte)
@@ -146,12 +115,6 @@ QString GGKoordinatenText(QStringView text)
 {
     if (text.isEmpty())
         return QString();
-    // A text that is no number in full is refused, as a ring's vertex is: "12abc" written
-    // as the 12 that the leading-number rule reads of it would move the label unseen.
-    double wert = 0;
-    if (!ZahlLesen(text.toString(), &wert))
-        throw DBFehler(9, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + text.toString() +
-                              QStringLiteral("\"]"));
     return GGMillimeterText(GGMillimeter(GGZahl(text)));
 }
 

@@ -21,14 +21,16 @@ struct GGSchluessel
 // place reaches).
 std::int64_t GGMillimeter(double wert);
 
-// A value of a coordinate text as the leading-number rule reads it (Val): a plain decimal
-// ("-412345.678") is read once with from_chars, anything else goes through the rule itself.
-// A plain decimal too large for a double reads as infinity, "inf", "infinity" and "nan" (any
-// case) as what they name, so that the key refuses them.
+// A value of a coordinate text: the whole text (XML white space around it aside) must be a
+// number in XML's form (XmlZahlLesen: "412345.678", "-0.5", "+12", ".5", "5.", "4.12e5").
+// A number too large for a double reads as infinity, "INF", "inf", "Infinity" and "NaN"
+// (any case, with a sign) as what they name, so that the key refuses them. Any other text
+// ("0x1p3", "1,5e3", "412000.900x", "&H7FFFFFFF") throws DBFehler 9 naming it.
 double GGZahl(QStringView text);
 
 // The values of a position text as the coordinate collection reads them: ";" counts as a
-// blank, the text is trimmed, and each piece between blanks is read with GGZahl.
+// blank, the text is trimmed, and each piece between blanks is read with GGZahl (which
+// throws for a piece that is no number).
 void GGPositionsWerte(const QString& text, std::vector<double>& werte);
 
 // The "0.000" text of a millimetre value ("-0.001", "412345.670").
@@ -39,8 +41,8 @@ QString GGMillimeterText(std::int64_t mm);
 // number and written as the point records write theirs (three decimals), so that an object
 // or a text stands at the text of the point there, whatever the delivery's spelling
 // ("+412345.67", "4.1234567E5" and "0412345.670" all give "412345.670"). An empty text stays
-// empty (a missing value). Throws DBFehler 9 for a text that is no number in full and
-// DBFehler 6 where GGMillimeter does.
+// empty (a missing value). Throws DBFehler 9 where GGZahl does and DBFehler 6 where
+// GGMillimeter does.
 QString GGKoordinatenText(QStringView text);
 
 inline GGSchluessel GGSchluesselAus(double rechts, double hoch) { return {GGMillimeter(rechts), GGMillimeter(hoch)}; }

@@ -24,12 +24,13 @@ struct GGRinge
     }
 };
 
-// A plain decimal, [+|-]digits[.digits], read as the number rule reads it; false for any
-// other text (which the caller then hands to the rule itself).
+// A plain decimal, [+|-]digits[.digits], read to the nearest double; false for any other
+// text (which the caller then hands to GGZahl, which reads the other spellings of a number
+// and refuses the rest).
 bool GGDezimal(std::string_view text, double* wert);
 
 // The values of a `position` as the coordinate collection reads them: ";" counts as a blank,
-// each piece between blanks is one value (GGZahl).
+// each piece between blanks is one value (GGZahl, which throws for a piece that is no number).
 void GGPositionswerte(std::string_view text, std::vector<double>& werte);
 
 // The rings of a text as KoordStringZuRing(text, ";", " ") reads them (repeated pairs
