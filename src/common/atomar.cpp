@@ -59,27 +59,6 @@ bool ImArbeitsordner(const QString& ziel)
     return (QFileInfo(ziel).absolutePath() + QLatin1Char('/')).startsWith(ordner);
 }
 
-// A unique hidden name beside `ziel`: "." + name + "." + Kennung + "." + 16 hex digits +
-// ".tmp". The Kennung (ProzessKennung) tells a later run whether the process that made it
-// has ended, by the lock file of that Kennung in the working folder.
-QString TempName(const QString& ziel)
-{
-    const QFileInfo z(ziel);
-    // A long target name would make the temporary name too long for the folder.
-    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
-    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
-           QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
-}
-
-// The Kennung that such a temporary's name carries; -1 for any other name.
-qint64 TempKennung(const QByteArray& name)
-{
-    static const QRegularExpression muster(QStringLiteral("^\\..+\\.(\\d{1,18})\\.[0-9a-f]{16}\\.tmp$"),
-                                           QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = muster.match(QFile::decodeName(name));
-    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
-}
-
 // The folders in which this process has looked for the left-overs of ended ones: once per
 // folder is enough, a writer of many files in one folder must not read it each time.
 bool ErstesMalImOrdner(const QString& ordner)
@@ -110,7 +89,7 @@ int TempBeimZielAnlegen(const QString& ziel, QString* temp)
     AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
     int fd = -1;
     for (int versuch = 0; versuch < 16 && fd < 0; ++versuch) {
-        *temp = TempName(ziel);
+        *temp = TemporärerName(ziel);
         fd = NurBenutzerDateiAnlegen(*temp);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -219,6 +198,33 @@ bool IstDatei(const QByteArray& pfad, const struct stat& st)
 }
 
 }  // namespace
+
+QString TemporärerName(const QString& ziel)
+{
+    const QFileInfo z(ziel);
+    // A long target name would make the temporary's name too long for the folder.
+    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
+           QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+}
+
+bool TemporärenNamenLesen(const QString& name, QString* datei, qint64* kennung)
+{
+    // The shortest file name that leaves a valid rest: a run of digits before the unique part
+    // is the Kennung (earlier versions wrote none there).
+    static const QRegularExpression muster(QStringLiteral("^\\.(.+?)\\.(?:(\\d{1,18})\\.)?[0-9a-f]{16}\\.tmp$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tmp")))
+        return false;
+    const QRegularExpressionMatch m = muster.match(name);
+    if (!m.hasMatch())
+        return false;
+    if (datei)
+        *datei = m.captured(1);
+    if (kennung)
+        *kennung = m.capturedLength(2) > 0 ? m.captured(2).toLongLong() : 0;
+    return true;
+}
 
 QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const QString& endung, Namensart art,
                            QString* fehler)
@@ -332,7 +338,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     } else {
         int nummer = EEXIST;
         for (int versuch = 0; versuch < 16 && temp.isEmpty() && nummer == EEXIST; ++versuch) {
-            const QString name = TempName(ziel);
+            const QString name = TemporärerName(ziel);
             if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0)
                 temp = name;
             else
@@ -430,8 +436,9 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
     int n = 0;
     while (const dirent* e = ::readdir(inhalt)) {
         const QByteArray name(e->d_name);
-        const qint64 kennung = name.startsWith('.') && name.endsWith(".tmp") ? TempKennung(name) : -1;
-        if (kennung <= 0 || (nur >= 0 && kennung != nur))
+        qint64 kennung = -1;
+        if (!TemporärenNamenLesen(QFile::decodeName(name), nullptr, &kennung) || kennung <= 0 ||
+            (nur >= 0 && kennung != nur))
             continue;
         // Only the user's own regular file, judged where it lies (a link is never followed).
         struct stat st;

@@ -71,6 +71,17 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
 // none either), else 0666 less the umask; 0600 in the working folder.
 mode_t ZielRechte(const QString& ziel);
 
+// The hidden temporary under which this process writes `ziel`, beside it: ".", the target's
+// name ("katavo" for a name too long to take it), ".", the process's Kennung
+// (ProzessKennung), "." and 16 hex digits unique to the file, then ".tmp". By the Kennung a
+// later run tells whether the writer has ended (the lock file of that Kennung).
+QString TemporärerName(const QString& ziel);
+
+// What the name of a directory entry says when it is such a temporary: the name of the file
+// that was being written (*datei) and the writer's Kennung (*kennung; 0 for the form of earlier
+// versions, which carried none). False for any other name.
+bool TemporärenNamenLesen(const QString& name, QString* datei = nullptr, qint64* kennung = nullptr);
+
 class Sperrprüfung;
 
 // Removes from `ordner` the hidden temporaries under which processes that have ended were
@@ -87,13 +98,12 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
                                     bool* übrig = nullptr);
 
 // One output written like a QSaveFile, without following a link: the bytes go to a
-// temporary file created exclusively in the target's folder (unique hidden name that
-// carries the process's Kennung, 0600,
-// never through a link), and commit() syncs it, gives it ZielRechte and renames it over the
+// temporary file created exclusively in the target's folder (TemporärerName, 0600, never
+// through a link), and commit() syncs it, gives it ZielRechte and renames it over the
 // target's name. Until then an existing target stays whole; without commit() (a failure,
 // cancelWriting, the destructor) the temporary file goes. The file is open through its
-// descriptor (fileName() is empty); Ziel() names the target. Writers of two files that must appear together
-// call Fertigstellen on both and then Einsetzen on both.
+// descriptor (fileName() is empty); Ziel() names the target. Writers of two files that must
+// appear together call Fertigstellen on both and then Einsetzen on both.
 class AtomarDatei : public QFile
 {
 public:

@@ -443,6 +443,45 @@ TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
     EXPECT_EQ(Bytes(arbeit.path() + U("/ziel")), QByteArray("Ziel des Links"));
 }
 
+// The temporary's name, as made and as read back: the target's name and the writer's Kennung
+// (0 for the form of earlier versions, without one); a long name gives its place to
+// "katavo"; look-alikes are no such name.
+TEST(Atomar, TemporärerNameHinUndZurück)
+{
+    QTemporaryDir dir;
+    const QString selbst = QString::number(ProzessKennung());
+    const QString lang(230, QLatin1Char('x'));
+    for (const QString& ziel : {U("plan.dxf"), U("a.b.7.out"), lang}) {
+        const QString pfad = TemporärerName(dir.filePath(ziel));
+        EXPECT_EQ(QFileInfo(pfad).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+        QString datei;
+        qint64 kennung = -1;
+        ASSERT_TRUE(TemporärenNamenLesen(QFileInfo(pfad).fileName(), &datei, &kennung)) << pfad.toStdString();
+        EXPECT_EQ(datei, ziel == lang ? U("katavo") : ziel);
+        EXPECT_EQ(kennung, ProzessKennung());
+        EXPECT_EQ(QFileInfo(pfad).fileName(), U(".") + datei + U(".") + selbst + U(".") +
+                                                  QFileInfo(pfad).fileName().section(U("."), -2, -2) + U(".tmp"));
+    }
+    const struct { const char* name; bool gültig; const char* datei; qint64 kennung; } fälle[] = {
+        {".plan.out.4711.0123456789abcdef.tmp", true, "plan.out", 4711},
+        {".plan.out.0123456789abcdef.tmp", true, "plan.out", 0},
+        {".#katavo_5_0123456789abcdef#ggdxf.tmp.5.fedcba9876543210.tmp", true, "#katavo_5_0123456789abcdef#ggdxf.tmp", 5},
+        {"plan.out.4711.0123456789abcdef.tmp", false, "", 0},
+        {".plan.out.4711.0123456789ABCDEF.tmp", false, "", 0},
+        {".plan.out.4711.tmp", false, "", 0},
+        {".plan.out.4711.0123456789abcdef.tmp.bak", false, "", 0},
+    };
+    for (const auto& f : fälle) {
+        QString datei;
+        qint64 kennung = -1;
+        EXPECT_EQ(TemporärenNamenLesen(U(f.name), &datei, &kennung), f.gültig) << f.name;
+        if (f.gültig) {
+            EXPECT_EQ(datei, U(f.datei)) << f.name;
+            EXPECT_EQ(kennung, f.kennung) << f.name;
+        }
+    }
+}
+
 // The writer of the test above.
 TEST(Atomar, DISABLED_SchreibenBisZumEnde) { SchreibenBisZumEndeImKind("erste Zeilen\r\n"); }
 
