@@ -515,11 +515,35 @@ bool AtomarDatei::Fertigstellen()
     const int fd = handle();
     if (::fchmod(fd, ZielRechte(ziel_)) != 0 || ::fsync(fd) != 0)
         return Scheitern(Grund(errno));
+    // Kept past the close, so that the file can still be read while it waits for its place.
+    inhalt_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     QFile::close();
     if (error() != NoError)
         return Scheitern(errorString());
     fertig_ = true;
     return true;
+}
+
+bool AtomarDatei::InhaltÖffnen(QFile& ein) const
+{
+    if (!fertig_ || inhalt_ < 0)
+        return false;
+    const int fd = ::fcntl(inhalt_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // The copy shares the descriptor's position: the reading starts at the beginning.
+    if (!ein.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return ein.seek(0);
+}
+
+void AtomarDatei::InhaltSchließen()
+{
+    if (inhalt_ >= 0)
+        ::close(inhalt_);
+    inhalt_ = -1;
 }
 
 bool AtomarDatei::Einsetzen()
@@ -531,6 +555,7 @@ bool AtomarDatei::Einsetzen()
         return Scheitern(Grund(errno));
     temp_.clear();
     fertig_ = false;
+    InhaltSchließen();
     NachDemEinsetzen(ziel_);
     return true;
 }
@@ -543,4 +568,66 @@ void AtomarDatei::cancelWriting()
         ::unlink(QFile::encodeName(temp_).constData());
     temp_.clear();
     fertig_ = false;
+    InhaltSchließen();
+}
+
+// ---- ZurückgehalteneAusgaben ---------------------------------------------------------------
+
+ZurückgehalteneAusgaben::ZurückgehalteneAusgaben() = default;
+
+ZurückgehalteneAusgaben::~ZurückgehalteneAusgaben() { Verwerfen(); }
+
+void ZurückgehalteneAusgaben::Halten(std::unique_ptr<AtomarDatei> fertig)
+{
+    if (!fertig || !fertig->IstFertig())
+        return;   // the destructor drops what never became whole
+    const QString ziel = fertig->Ziel();
+    ausgaben.push_back({ziel, std::move(fertig), nullptr});
+}
+
+void ZurückgehalteneAusgaben::EntfernenHalten(const QString& ziel, std::function<bool(const QString&)> veraltet)
+{
+    if (veraltet)
+        ausgaben.push_back({ziel, nullptr, std::move(veraltet)});
+}
+
+bool ZurückgehalteneAusgaben::InhaltÖffnen(const QString& ziel, QFile& ein) const
+{
+    for (const Ausgabe& a : ausgaben)
+        if (a.datei && a.ziel == ziel)
+            return a.datei->InhaltÖffnen(ein);
+    return false;
+}
+
+bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
+{
+    // Taken out first: whatever happens below, nothing is placed twice.
+    std::vector<Ausgabe> l;
+    l.swap(ausgaben);
+    for (Ausgabe& a : l) {
+        if (!a.datei) {
+            if (a.veraltet(a.ziel))
+                QFile::remove(a.ziel);
+            continue;
+        }
+        if (!a.datei->Einsetzen()) {
+            if (fehler)
+                *fehler = QStringLiteral("Fehler: [") + a.ziel + QStringLiteral(" kann nicht ersetzt werden: ") +
+                          a.datei->errorString() + QLatin1Char(']');
+            return false;   // this one and those after it go with `l`
+        }
+    }
+    return true;
+}
+
+void ZurückgehalteneAusgaben::Verwerfen()
+{
+    std::vector<Ausgabe> l;
+    l.swap(ausgaben);
+}
+
+ZurückgehalteneAusgaben& LaufAusgaben()
+{
+    static ZurückgehalteneAusgaben a;
+    return a;
 }

@@ -5,9 +5,6 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 GrafbatDatei::GrafbatDatei() = default;
 GrafbatDatei::~GrafbatDatei() { Verwerfen(); }
 
@@ -88,8 +85,6 @@ bool GrafbatDatei::Zeilen(const QStringList& liste)
     return true;
 }
 
-bool GrafbatDatei::Abschließen() { return Fertigstellen() && Einsetzen(); }
-
 bool GrafbatDatei::Fertigstellen()
 {
     if (!datei)
@@ -97,53 +92,34 @@ bool GrafbatDatei::Fertigstellen()
     if (fertig)
         return true;
     if (fehler.isEmpty() && Leeren()) {
-        // Kept past the close, so that the file can still be read while it waits for its place.
-        inhalt = ::fcntl(datei->handle(), F_DUPFD_CLOEXEC, 0);
         if (datei->Fertigstellen()) {
             fertig = true;
             return true;
         }
-        InhaltSchließen();
-    }
-    if (fehler.isEmpty())
         fehler = datei->errorString();
+    }
     datei.reset();
     return false;
 }
 
-bool GrafbatDatei::Einsetzen()
+std::unique_ptr<AtomarDatei> GrafbatDatei::Abgeben()
 {
     if (!datei || !fertig)
+        return nullptr;
+    fertig = false;
+    return std::move(datei);
+}
+
+bool GrafbatDatei::Abschließen()
+{
+    if (!Fertigstellen())
         return false;
     const bool ok = datei->Einsetzen();
     if (!ok)
         fehler = datei->errorString();
     datei.reset();
     fertig = false;
-    InhaltSchließen();
     return ok;
-}
-
-bool GrafbatDatei::InhaltÖffnen(QFile& ein) const
-{
-    if (!fertig || inhalt < 0)
-        return false;
-    const int fd = ::fcntl(inhalt, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    // The copy shares the descriptor's position: the reading starts at the beginning.
-    if (!ein.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return ein.seek(0);
-}
-
-void GrafbatDatei::InhaltSchließen()
-{
-    if (inhalt >= 0)
-        ::close(inhalt);
-    inhalt = -1;
 }
 
 void GrafbatDatei::Verwerfen()
@@ -153,6 +129,5 @@ void GrafbatDatei::Verwerfen()
         datei.reset();
     }
     fertig = false;
-    InhaltSchließen();
     puffer.clear();
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -500,6 +502,33 @@ TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
 
     EXPECT_EQ(Starten(schalter), 0);
     EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml")}));
+}
+
+// A run whose last output cannot take its place (the text extract's name is one byte too
+// long for the folder, while the GRAFBAT file's and the protocol's fit) has not succeeded:
+// exit 1, no word of success on any channel, its ".err" protocol naming the file and the
+// system's reason, and beside the delivery nothing else of the run, the GRAFBAT file it
+// placed first included.
+TEST_F(Batch, ARunWhoseLastOutputCannotTakeItsPlaceFails)
+{
+    // 245 + ".out" and + ".out.err" fit into a name of 255 bytes, + "_TxtSchraff.out" does not.
+    const QString stamm(245, QLatin1Char('n'));
+    const QString lang = dir.filePath(stamm + QStringLiteral(".xml"));
+    ASSERT_TRUE(QFile::rename(xml, lang));
+    xml = lang;
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten({QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, &fehlerausgabe), 1);
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), stamm + QStringLiteral(".out.err"), stamm + QStringLiteral(".xml")}));
+    const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(stamm + QStringLiteral(".out.err"))));
+    EXPECT_TRUE(protokoll.contains(stamm + QStringLiteral("_TxtSchraff.out kann nicht ersetzt werden: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))))
+        << protokoll.toStdString();
+    for (const QString& kanal : {protokoll, fehlerausgabe})
+        EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der ALKIS Export wurde abgebrochen!"))) << fehlerausgabe.toStdString();
 }
 
 const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");

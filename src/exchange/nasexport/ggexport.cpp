@@ -6,6 +6,7 @@
 #include "ggpunkte.h"
 #include "ggvorbereitung.h"
 
+#include "common/atomar.h"
 #include "common/katalog.h"
 #include "common/prozesssperre.h"
 #include "common/text.h"
@@ -77,8 +78,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
     l.obj.datum = o.datum;
 
     GGArbeitsdatenbank aus;
-    const auto halter = std::make_shared<GrafbatDatei>();
-    GrafbatDatei& datei = *halter;
+    GrafbatDatei datei;
     Phasenuhr phase(erg.phasen);
     try {
         VorbereitungRückmeldung vr;
@@ -207,7 +207,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         if (!(o.zurückhalten ? datei.Fertigstellen() : datei.Abschließen()))
             throw DBFehler(75, datei.Fehler());
         if (o.zurückhalten)
-            erg.zurückgehalten = halter;
+            o.zurückhalten->Halten(datei.Abgeben());
         status(summe);
         erg.ok = true;
         erg.meldung = QStringLiteral("GG exportiert nach \"") + QFileInfo(o.ziel).fileName() + QStringLiteral("\"...");
