@@ -461,6 +461,45 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
 
 AtomarDatei::AtomarDatei(const QString& ziel) : ziel_(ziel) {}
 
+qint64 AtomarDatei::writeData(const char* daten, qint64 länge)
+{
+    qint64 geschrieben = 0;
+    bool nochmal = true;
+    while (geschrieben < länge) {
+        const qint64 n = QFile::writeData(daten + geschrieben, länge - geschrieben);
+        if (n > 0) {
+            geschrieben += n;
+            nochmal = true;
+            continue;
+        }
+        // Nothing went: the buffer in front was cut short (its flush names no reason), or the
+        // write failed. Once the buffer has gone after all the bytes are tried again, which
+        // either goes on or fails with the system's reason.
+        if (n < 0 && nochmal && Leeren()) {
+            nochmal = false;
+            continue;
+        }
+        if (n == 0)
+            setErrorString(Grund(ENOSPC));
+        return geschrieben > 0 ? geschrieben : -1;
+    }
+    return geschrieben;
+}
+
+bool AtomarDatei::Leeren()
+{
+    for (;;) {
+        const off_t vorher = ::lseek(handle(), 0, SEEK_CUR);
+        if (flush())
+            return true;
+        // A flush cut short keeps the rest in the buffer and names no reason: the write of the
+        // rest either goes on or fails with the system's reason.
+        const off_t nachher = ::lseek(handle(), 0, SEEK_CUR);
+        if (vorher < 0 || nachher <= vorher)
+            return false;
+    }
+}
+
 AtomarDatei::~AtomarDatei() { cancelWriting(); }
 
 bool AtomarDatei::Scheitern(const QString& grund)
@@ -510,7 +549,7 @@ bool AtomarDatei::Fertigstellen()
     // A write that failed before (a full disk) must not become a short file at the target.
     if (error() != NoError)
         return Scheitern(errorString());
-    if (!flush())
+    if (!Leeren())
         return Scheitern(errorString());
     const int fd = handle();
     if (::fchmod(fd, ZielRechte(ziel_)) != 0 || ::fsync(fd) != 0)

@@ -123,6 +123,10 @@ public:
 
     // WriteOnly or ReadWrite; starts with an empty temporary file. False with errorString().
     bool open(OpenMode modus) override;
+    // Writes what the file object still buffers. A write that the disk cut short is taken up
+    // again for the rest, so that a failure carries the system's reason ("No space left on
+    // device"); a short count alone names none.
+    bool Leeren();
     // Everything written reaches the disk and the file is closed, not yet renamed.
     bool Fertigstellen();
     bool IstFertig() const { return fertig_; }
@@ -135,6 +139,10 @@ public:
     bool commit() { return Fertigstellen() && Einsetzen(); }
     // Drops what was written; the target stays as it was.
     void cancelWriting();
+
+protected:
+    // As QFile's, but a write cut short goes on with the rest (see Leeren).
+    qint64 writeData(const char* daten, qint64 länge) override;
 
 private:
     bool Scheitern(const QString& grund);

@@ -3,7 +3,11 @@
 #include "common/atomar.h"
 #include "common/codepage.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 GrafbatDatei::GrafbatDatei() = default;
 GrafbatDatei::~GrafbatDatei() { Verwerfen(); }
@@ -12,14 +16,34 @@ bool GrafbatDatei::Öffnen(const QString& pfad)
 {
     Verwerfen();
     fehler.clear();
+    nummer = 0;
     zeilen = 0;
+    ziel = pfad;
     datei = std::make_unique<AtomarDatei>(pfad);
     if (!datei->open(QIODevice::WriteOnly)) {
         fehler = datei->errorString();
+        nummer = 75;
         datei.reset();
         return false;
     }
     return true;
+}
+
+QString GrafbatDatei::Fehlerbeschreibung() const
+{
+    if (nummer == 75 || nummer == 0)
+        return fehler;
+    return QDir::toNativeSeparators(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + fehler;
+}
+
+void GrafbatDatei::Schreibfehler()
+{
+    fehler = datei->errorString();
+    // A full disk shows as the device's resource error, or, met by the sync, only in its text.
+    const bool voll = datei->error() == QFileDevice::ResourceError ||
+                      fehler == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
+                      fehler == QString::fromLocal8Bit(std::strerror(EDQUOT));
+    nummer = voll ? 61 : 57;
 }
 
 bool GrafbatDatei::IstOffen() const { return datei != nullptr; }
@@ -30,8 +54,8 @@ bool GrafbatDatei::Leeren()
         return false;
     // The device's own buffer is flushed as well: a failure there would otherwise only
     // show as a short file that commit() still renames over the target.
-    if ((!puffer.isEmpty() && datei->write(puffer) != puffer.size()) || !datei->flush()) {
-        fehler = datei->errorString();
+    if ((!puffer.isEmpty() && datei->write(puffer) != puffer.size()) || !datei->Leeren()) {
+        Schreibfehler();
         puffer.clear();
         datei->cancelWriting();
         return false;
@@ -96,7 +120,7 @@ bool GrafbatDatei::Fertigstellen()
             fertig = true;
             return true;
         }
-        fehler = datei->errorString();
+        Schreibfehler();
     }
     datei.reset();
     return false;
@@ -116,7 +140,7 @@ bool GrafbatDatei::Abschließen()
         return false;
     const bool ok = datei->Einsetzen();
     if (!ok)
-        fehler = datei->errorString();
+        Schreibfehler();
     datei.reset();
     fertig = false;
     return ok;

@@ -37,14 +37,23 @@ public:
     std::unique_ptr<AtomarDatei> Abgeben();
     void Verwerfen();
     bool IstOffen() const;
+    // The system's reason of the last failure.
     QString Fehler() const { return fehler; }
+    // The failure as the export reports it, with the number of the Basic runtime it goes by:
+    // 75 a file that cannot be made (path, rights; Fehler() alone), 61 a disk without room
+    // and 57 any other failed write (both "<file> kann nicht geschrieben werden: <reason>").
+    int FehlerNummer() const { return nummer ? nummer : 75; }
+    QString Fehlerbeschreibung() const;
     qint64 AnzahlZeilen() const { return zeilen; }
 
 private:
     bool Leeren();
+    void Schreibfehler();
     std::unique_ptr<AtomarDatei> datei;
+    QString ziel;
     QByteArray puffer;
     QString fehler;
+    int nummer = 0;
     qint64 zeilen = 0;
     bool fertig = false;
 };

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -523,6 +524,44 @@ TEST(Atomar, ZurückgehalteneAusgabenInIhrerReihenfolge)
               (QStringList{U("a.out"), U("b.out"), U("c.out"), U("liste2.out")}));
     EXPECT_TRUE(gehalten.Leer());
     EXPECT_TRUE(gehalten.Einsetzen());
+}
+
+// A write that the disk cuts short (here: at the file size limit, as a disk fills up on the
+// way) fails with the system's reason, never "Unknown error": a large write that goes straight
+// to the file and a small one that waits in the buffer until the file is finished. The target
+// stays as it was and no temporary is left.
+TEST(Atomar, AbgeschnittenesSchreibenNenntDenGrund)
+{
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath(U("ziel.out"));
+    Anlegen(ziel, "alt");
+    struct Fall { qsizetype grenze, länge; };
+    QStringList gründe;
+    {
+        // For the time of the writes: the file size limit, and its signal ignored.
+        rlimit alt{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        for (const Fall f : {Fall{40000, 100000}, Fall{4000, 8000}}) {
+            rlimit neu = alt;
+            neu.rlim_cur = rlim_t(f.grenze);
+            setrlimit(RLIMIT_FSIZE, &neu);
+            AtomarDatei a(ziel);
+            QString grund;
+            if (!a.open(QIODevice::WriteOnly))
+                grund = U("open: ") + a.errorString();
+            else if (a.write(QByteArray(f.länge, 'x')) != f.länge || !a.commit())
+                grund = a.errorString();
+            setrlimit(RLIMIT_FSIZE, &alt);
+            gründe << grund;
+        }
+        std::signal(SIGXFSZ, signal);
+    }
+    // Checked only now: a failure's message must not meet the limit itself.
+    for (const QString& g : gründe)
+        EXPECT_EQ(g.toStdString(), QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
+    EXPECT_EQ(Bytes(ziel), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{U("ziel.out")});
 }
 
 // The writer of the test above.

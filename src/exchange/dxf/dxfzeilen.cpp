@@ -159,7 +159,7 @@ void DXFDatei::Leeren()
     const qint64 n = datei->write(block);
     const bool vollständig = n == block.size();
     block.resize(0);  // keeps the capacity for the next block
-    if (!vollständig || !datei->flush()) {
+    if (!vollständig || !datei->Leeren()) {
         fehlerhaft = true;
         throw DXFFehler(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
                             .arg(Nativ(ziel), datei->errorString()));

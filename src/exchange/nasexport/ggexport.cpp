@@ -119,10 +119,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         const QStringList tabellen = GGTabellen(nas);
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
         if (!datei.Öffnen(o.ziel))
-            throw DBFehler(75, datei.Fehler());
+            throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
         auto zeile = [&](const QString& z) {
             if (!datei.Zeile(z))
-                throw DBFehler(75, datei.Fehler());
+                throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
         };
         for (const QString& z : GrafbatKopfNAS(o.titel, o.datum, o.zeit))
             zeile(z);
@@ -165,7 +165,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             // The label counts the point records; the window repaints every hundredth.
             auto punkte = [&](qint64 n) { status(QString::number(n) + QStringLiteral(" Punkte exportiert...")); };
             if (!aus.PunktzeilenSchreiben(datei, punkte))
-                throw DBFehler(75, datei.Fehler());
+                throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
             const qint64 anzahl = aus.Punkte().Anzahl();
             if (anzahl % 100 != 0)
                 punkte(anzahl);
@@ -205,7 +205,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         if (aus.EpsgFehlerZahl() > 0)
             zeile(QStringLiteral("* GG-Export Error: ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler"));
         if (!(o.zurückhalten ? datei.Fertigstellen() : datei.Abschließen()))
-            throw DBFehler(75, datei.Fehler());
+            throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
         if (o.zurückhalten)
             o.zurückhalten->Halten(datei.Abgeben());
         status(summe);
