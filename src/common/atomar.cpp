@@ -59,27 +59,6 @@ bool ImArbeitsordner(const QString& ziel)
     return (QFileInfo(ziel).absolutePath() + QLatin1Char('/')).startsWith(ordner);
 }
 
-// A unique hidden name beside `ziel`: "." + name + "." + Kennung + "." + 16 hex digits +
-// ".tmp". The Kennung (ProzessKennung) tells a later run whether the process that made it
-// has ended, by the lock file of that Kennung in the working folder.
-QString TempName(const QString& ziel)
-{
-    const QFileInfo z(ziel);
-    // A long target name would make the temporary name too long for the folder.
-    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
-    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
-           QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
-}
-
-// The Kennung that such a temporary's name carries; -1 for any other name.
-qint64 TempKennung(const QByteArray& name)
-{
-    static const QRegularExpression muster(QStringLiteral("^\\..+\\.(\\d{1,18})\\.[0-9a-f]{16}\\.tmp$"),
-                                           QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = muster.match(QFile::decodeName(name));
-    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
-}
-
 // The folders in which this process has looked for the left-overs of ended ones: once per
 // folder is enough, a writer of many files in one folder must not read it each time.
 bool ErstesMalImOrdner(const QString& ordner)
@@ -110,7 +89,7 @@ int TempBeimZielAnlegen(const QString& ziel, QString* temp)
     AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
     int fd = -1;
     for (int versuch = 0; versuch < 16 && fd < 0; ++versuch) {
-        *temp = TempName(ziel);
+        *temp = TemporärerName(ziel);
         fd = NurBenutzerDateiAnlegen(*temp);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -219,6 +198,33 @@ bool IstDatei(const QByteArray& pfad, const struct stat& st)
 }
 
 }  // namespace
+
+QString TemporärerName(const QString& ziel)
+{
+    const QFileInfo z(ziel);
+    // A long target name would make the temporary's name too long for the folder.
+    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
+           QLatin1Char('.') + Eindeutig() + QStringLiteral(".tmp");
+}
+
+bool TemporärenNamenLesen(const QString& name, QString* datei, qint64* kennung)
+{
+    // The shortest file name that leaves a valid rest: a run of digits before the unique part
+    // is the Kennung (earlier versions wrote none there).
+    static const QRegularExpression muster(QStringLiteral("^\\.(.+?)\\.(?:(\\d{1,18})\\.)?[0-9a-f]{16}\\.tmp$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tmp")))
+        return false;
+    const QRegularExpressionMatch m = muster.match(name);
+    if (!m.hasMatch())
+        return false;
+    if (datei)
+        *datei = m.captured(1);
+    if (kennung)
+        *kennung = m.capturedLength(2) > 0 ? m.captured(2).toLongLong() : 0;
+    return true;
+}
 
 QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const QString& endung, Namensart art,
                            QString* fehler)
@@ -332,7 +338,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     } else {
         int nummer = EEXIST;
         for (int versuch = 0; versuch < 16 && temp.isEmpty() && nummer == EEXIST; ++versuch) {
-            const QString name = TempName(ziel);
+            const QString name = TemporärerName(ziel);
             if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0)
                 temp = name;
             else
@@ -430,8 +436,9 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
     int n = 0;
     while (const dirent* e = ::readdir(inhalt)) {
         const QByteArray name(e->d_name);
-        const qint64 kennung = name.startsWith('.') && name.endsWith(".tmp") ? TempKennung(name) : -1;
-        if (kennung <= 0 || (nur >= 0 && kennung != nur))
+        qint64 kennung = -1;
+        if (!TemporärenNamenLesen(QFile::decodeName(name), nullptr, &kennung) || kennung <= 0 ||
+            (nur >= 0 && kennung != nur))
             continue;
         // Only the user's own regular file, judged where it lies (a link is never followed).
         struct stat st;
@@ -453,6 +460,45 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
 // ---- AtomarDatei ---------------------------------------------------------------------------
 
 AtomarDatei::AtomarDatei(const QString& ziel) : ziel_(ziel) {}
+
+qint64 AtomarDatei::writeData(const char* daten, qint64 länge)
+{
+    qint64 geschrieben = 0;
+    bool nochmal = true;
+    while (geschrieben < länge) {
+        const qint64 n = QFile::writeData(daten + geschrieben, länge - geschrieben);
+        if (n > 0) {
+            geschrieben += n;
+            nochmal = true;
+            continue;
+        }
+        // Nothing went: the buffer in front was cut short (its flush names no reason), or the
+        // write failed. Once the buffer has gone after all the bytes are tried again, which
+        // either goes on or fails with the system's reason.
+        if (n < 0 && nochmal && Leeren()) {
+            nochmal = false;
+            continue;
+        }
+        if (n == 0)
+            setErrorString(Grund(ENOSPC));
+        return geschrieben > 0 ? geschrieben : -1;
+    }
+    return geschrieben;
+}
+
+bool AtomarDatei::Leeren()
+{
+    for (;;) {
+        const off_t vorher = ::lseek(handle(), 0, SEEK_CUR);
+        if (flush())
+            return true;
+        // A flush cut short keeps the rest in the buffer and names no reason: the write of the
+        // rest either goes on or fails with the system's reason.
+        const off_t nachher = ::lseek(handle(), 0, SEEK_CUR);
+        if (vorher < 0 || nachher <= vorher)
+            return false;
+    }
+}
 
 AtomarDatei::~AtomarDatei() { cancelWriting(); }
 
@@ -503,16 +549,40 @@ bool AtomarDatei::Fertigstellen()
     // A write that failed before (a full disk) must not become a short file at the target.
     if (error() != NoError)
         return Scheitern(errorString());
-    if (!flush())
+    if (!Leeren())
         return Scheitern(errorString());
     const int fd = handle();
     if (::fchmod(fd, ZielRechte(ziel_)) != 0 || ::fsync(fd) != 0)
         return Scheitern(Grund(errno));
+    // Kept past the close, so that the file can still be read while it waits for its place.
+    inhalt_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     QFile::close();
     if (error() != NoError)
         return Scheitern(errorString());
     fertig_ = true;
     return true;
+}
+
+bool AtomarDatei::InhaltÖffnen(QFile& ein) const
+{
+    if (!fertig_ || inhalt_ < 0)
+        return false;
+    const int fd = ::fcntl(inhalt_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // The copy shares the descriptor's position: the reading starts at the beginning.
+    if (!ein.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return ein.seek(0);
+}
+
+void AtomarDatei::InhaltSchließen()
+{
+    if (inhalt_ >= 0)
+        ::close(inhalt_);
+    inhalt_ = -1;
 }
 
 bool AtomarDatei::Einsetzen()
@@ -524,6 +594,7 @@ bool AtomarDatei::Einsetzen()
         return Scheitern(Grund(errno));
     temp_.clear();
     fertig_ = false;
+    InhaltSchließen();
     NachDemEinsetzen(ziel_);
     return true;
 }
@@ -536,4 +607,66 @@ void AtomarDatei::cancelWriting()
         ::unlink(QFile::encodeName(temp_).constData());
     temp_.clear();
     fertig_ = false;
+    InhaltSchließen();
+}
+
+// ---- ZurückgehalteneAusgaben ---------------------------------------------------------------
+
+ZurückgehalteneAusgaben::ZurückgehalteneAusgaben() = default;
+
+ZurückgehalteneAusgaben::~ZurückgehalteneAusgaben() { Verwerfen(); }
+
+void ZurückgehalteneAusgaben::Halten(std::unique_ptr<AtomarDatei> fertig)
+{
+    if (!fertig || !fertig->IstFertig())
+        return;   // the destructor drops what never became whole
+    const QString ziel = fertig->Ziel();
+    ausgaben.push_back({ziel, std::move(fertig), nullptr});
+}
+
+void ZurückgehalteneAusgaben::EntfernenHalten(const QString& ziel, std::function<bool(const QString&)> veraltet)
+{
+    if (veraltet)
+        ausgaben.push_back({ziel, nullptr, std::move(veraltet)});
+}
+
+bool ZurückgehalteneAusgaben::InhaltÖffnen(const QString& ziel, QFile& ein) const
+{
+    for (const Ausgabe& a : ausgaben)
+        if (a.datei && a.ziel == ziel)
+            return a.datei->InhaltÖffnen(ein);
+    return false;
+}
+
+bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
+{
+    // Taken out first: whatever happens below, nothing is placed twice.
+    std::vector<Ausgabe> l;
+    l.swap(ausgaben);
+    for (Ausgabe& a : l) {
+        if (!a.datei) {
+            if (a.veraltet(a.ziel))
+                QFile::remove(a.ziel);
+            continue;
+        }
+        if (!a.datei->Einsetzen()) {
+            if (fehler)
+                *fehler = QStringLiteral("Fehler: [") + a.ziel + QStringLiteral(" kann nicht ersetzt werden: ") +
+                          a.datei->errorString() + QLatin1Char(']');
+            return false;   // this one and those after it go with `l`
+        }
+    }
+    return true;
+}
+
+void ZurückgehalteneAusgaben::Verwerfen()
+{
+    std::vector<Ausgabe> l;
+    l.swap(ausgaben);
+}
+
+ZurückgehalteneAusgaben& LaufAusgaben()
+{
+    static ZurückgehalteneAusgaben a;
+    return a;
 }

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -71,6 +75,17 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
 // none either), else 0666 less the umask; 0600 in the working folder.
 mode_t ZielRechte(const QString& ziel);
 
+// The hidden temporary under which this process writes `ziel`, beside it: ".", the target's
+// name ("katavo" for a name too long to take it), ".", the process's Kennung
+// (ProzessKennung), "." and 16 hex digits unique to the file, then ".tmp". By the Kennung a
+// later run tells whether the writer has ended (the lock file of that Kennung).
+QString TemporärerName(const QString& ziel);
+
+// What the name of a directory entry says when it is such a temporary: the name of the file
+// that was being written (*datei) and the writer's Kennung (*kennung; 0 for the form of earlier
+// versions, which carried none). False for any other name.
+bool TemporärenNamenLesen(const QString& name, QString* datei = nullptr, qint64* kennung = nullptr);
+
 class Sperrprüfung;
 
 // Removes from `ordner` the hidden temporaries under which processes that have ended were
@@ -87,13 +102,13 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
                                     bool* übrig = nullptr);
 
 // One output written like a QSaveFile, without following a link: the bytes go to a
-// temporary file created exclusively in the target's folder (unique hidden name that
-// carries the process's Kennung, 0600,
-// never through a link), and commit() syncs it, gives it ZielRechte and renames it over the
+// temporary file created exclusively in the target's folder (TemporärerName, 0600, never
+// through a link), and commit() syncs it, gives it ZielRechte and renames it over the
 // target's name. Until then an existing target stays whole; without commit() (a failure,
 // cancelWriting, the destructor) the temporary file goes. The file is open through its
-// descriptor (fileName() is empty); Ziel() names the target. Writers of two files that must appear together
-// call Fertigstellen on both and then Einsetzen on both.
+// descriptor (fileName() is empty); Ziel() names the target. Writers of two files that must
+// appear together call Fertigstellen on both and then Einsetzen on both; an output that is to
+// stand only with a run's success is finished and handed to ZurückgehalteneAusgaben.
 class AtomarDatei : public QFile
 {
 public:
@@ -108,16 +123,71 @@ public:
 
     // WriteOnly or ReadWrite; starts with an empty temporary file. False with errorString().
     bool open(OpenMode modus) override;
+    // Writes what the file object still buffers. A write that the disk cut short is taken up
+    // again for the rest, so that a failure carries the system's reason ("No space left on
+    // device"); a short count alone names none.
+    bool Leeren();
     // Everything written reaches the disk and the file is closed, not yet renamed.
     bool Fertigstellen();
+    bool IstFertig() const { return fertig_; }
+    // The finished file that waits for Einsetzen, opened in `ein` for reading from its start
+    // (a descriptor of its own, never its name): what is derived from a file held back is read
+    // before it stands at its name. False when no finished file waits.
+    bool InhaltÖffnen(QFile& ein) const;
     // Renames the finished file over the target.
     bool Einsetzen();
     bool commit() { return Fertigstellen() && Einsetzen(); }
     // Drops what was written; the target stays as it was.
     void cancelWriting();
 
+protected:
+    // As QFile's, but a write cut short goes on with the rest (see Leeren).
+    qint64 writeData(const char* daten, qint64 länge) override;
+
 private:
     bool Scheitern(const QString& grund);
+    void InhaltSchließen();
     QString ziel_, temp_;
     bool fertig_ = false;
+    int inhalt_ = -1;   // a descriptor of the finished file while it waits
 };
+
+// The outputs of a run that are to stand only once the run has succeeded (an unattended run
+// decides its success after its exports). Each waits finished beside its target, which stays
+// as it was meanwhile. Einsetzen places them in the order they were held, a removal among
+// them in its turn; Verwerfen, and the destructor, drop them.
+class ZurückgehalteneAusgaben
+{
+public:
+    ZurückgehalteneAusgaben();
+    ~ZurückgehalteneAusgaben();
+    ZurückgehalteneAusgaben(const ZurückgehalteneAusgaben&) = delete;
+    ZurückgehalteneAusgaben& operator=(const ZurückgehalteneAusgaben&) = delete;
+
+    // A finished file (AtomarDatei::Fertigstellen has succeeded; anything else is dropped).
+    void Halten(std::unique_ptr<AtomarDatei> fertig);
+    // A file that an earlier run left at `ziel` and that the success of this one outdates: in
+    // its turn it is removed, when `veraltet` judges the entry there to be such a file.
+    void EntfernenHalten(const QString& ziel, std::function<bool(const QString& ziel)> veraltet);
+    // The file held for `ziel`, opened in `ein` for reading from its start; false when none is.
+    bool InhaltÖffnen(const QString& ziel, QFile& ein) const;
+    // Places every output in order. At the first that cannot take its place: false, *fehler
+    // names it and the system's reason, and it and every output after it are dropped, their
+    // targets as they were (those placed before stay placed).
+    bool Einsetzen(QString* fehler = nullptr);
+    void Verwerfen();
+    bool Leer() const { return ausgaben.empty(); }
+
+private:
+    struct Ausgabe
+    {
+        QString ziel;
+        std::unique_ptr<AtomarDatei> datei;                 // or, without one, a removal:
+        std::function<bool(const QString&)> veraltet;
+    };
+    std::vector<Ausgabe> ausgaben;
+};
+
+// The outputs that the unattended run holds back: its exports add to them, the end of the run
+// places them before it says that it succeeded, and every other way out drops them.
+ZurückgehalteneAusgaben& LaufAusgaben();

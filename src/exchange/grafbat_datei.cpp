@@ -3,10 +3,11 @@
 #include "common/atomar.h"
 #include "common/codepage.h"
 
+#include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 GrafbatDatei::GrafbatDatei() = default;
 GrafbatDatei::~GrafbatDatei() { Verwerfen(); }
@@ -15,14 +16,34 @@ bool GrafbatDatei::Öffnen(const QString& pfad)
 {
     Verwerfen();
     fehler.clear();
+    nummer = 0;
     zeilen = 0;
+    ziel = pfad;
     datei = std::make_unique<AtomarDatei>(pfad);
     if (!datei->open(QIODevice::WriteOnly)) {
         fehler = datei->errorString();
+        nummer = 75;
         datei.reset();
         return false;
     }
     return true;
+}
+
+QString GrafbatDatei::Fehlerbeschreibung() const
+{
+    if (nummer == 75 || nummer == 0)
+        return fehler;
+    return QDir::toNativeSeparators(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + fehler;
+}
+
+void GrafbatDatei::Schreibfehler()
+{
+    fehler = datei->errorString();
+    // A full disk shows as the device's resource error, or, met by the sync, only in its text.
+    const bool voll = datei->error() == QFileDevice::ResourceError ||
+                      fehler == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
+                      fehler == QString::fromLocal8Bit(std::strerror(EDQUOT));
+    nummer = voll ? 61 : 57;
 }
 
 bool GrafbatDatei::IstOffen() const { return datei != nullptr; }
@@ -33,8 +54,8 @@ bool GrafbatDatei::Leeren()
         return false;
     // The device's own buffer is flushed as well: a failure there would otherwise only
     // show as a short file that commit() still renames over the target.
-    if ((!puffer.isEmpty() && datei->write(puffer) != puffer.size()) || !datei->flush()) {
-        fehler = datei->errorString();
+    if ((!puffer.isEmpty() && datei->write(puffer) != puffer.size()) || !datei->Leeren()) {
+        Schreibfehler();
         puffer.clear();
         datei->cancelWriting();
         return false;
@@ -88,8 +109,6 @@ bool GrafbatDatei::Zeilen(const QStringList& liste)
     return true;
 }
 
-bool GrafbatDatei::Abschließen() { return Fertigstellen() && Einsetzen(); }
-
 bool GrafbatDatei::Fertigstellen()
 {
     if (!datei)
@@ -97,53 +116,34 @@ bool GrafbatDatei::Fertigstellen()
     if (fertig)
         return true;
     if (fehler.isEmpty() && Leeren()) {
-        // Kept past the close, so that the file can still be read while it waits for its place.
-        inhalt = ::fcntl(datei->handle(), F_DUPFD_CLOEXEC, 0);
         if (datei->Fertigstellen()) {
             fertig = true;
             return true;
         }
-        InhaltSchließen();
+        Schreibfehler();
     }
-    if (fehler.isEmpty())
-        fehler = datei->errorString();
     datei.reset();
     return false;
 }
 
-bool GrafbatDatei::Einsetzen()
+std::unique_ptr<AtomarDatei> GrafbatDatei::Abgeben()
 {
     if (!datei || !fertig)
+        return nullptr;
+    fertig = false;
+    return std::move(datei);
+}
+
+bool GrafbatDatei::Abschließen()
+{
+    if (!Fertigstellen())
         return false;
     const bool ok = datei->Einsetzen();
     if (!ok)
-        fehler = datei->errorString();
+        Schreibfehler();
     datei.reset();
     fertig = false;
-    InhaltSchließen();
     return ok;
-}
-
-bool GrafbatDatei::InhaltÖffnen(QFile& ein) const
-{
-    if (!fertig || inhalt < 0)
-        return false;
-    const int fd = ::fcntl(inhalt, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    // The copy shares the descriptor's position: the reading starts at the beginning.
-    if (!ein.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return ein.seek(0);
-}
-
-void GrafbatDatei::InhaltSchließen()
-{
-    if (inhalt >= 0)
-        ::close(inhalt);
-    inhalt = -1;
 }
 
 void GrafbatDatei::Verwerfen()
@@ -153,6 +153,5 @@ void GrafbatDatei::Verwerfen()
         datei.reset();
     }
     fertig = false;
-    InhaltSchließen();
     puffer.clear();
 }

@@ -8,7 +8,6 @@
 #include <memory>
 
 class AtomarDatei;
-class QFile;
 
 class GrafbatDatei
 {
@@ -30,29 +29,31 @@ public:
     bool ZeileRoh(const char* daten, qsizetype länge);
     // Writes what is left and renames the file over the target.
     bool Abschließen();
-    // The same in two steps, for a file that is to appear only together with others or only
+    // The first step alone, for a file that is to appear only together with others or only
     // once a run has succeeded: everything reaches the disk, the target still stays as it
-    // was; then Einsetzen renames it over the target. Without Einsetzen (Verwerfen, the
-    // destructor) the finished file goes.
+    // was. Abgeben then hands the finished file over (to be placed or dropped); without it,
+    // Verwerfen and the destructor drop it.
     bool Fertigstellen();
-    bool Einsetzen();
-    // The finished file that waits for Einsetzen, opened in `ein` for reading from its start
-    // (a descriptor of its own): what is derived from a file held back is read before it
-    // stands at its name. False when no finished file waits.
-    bool InhaltÖffnen(QFile& ein) const;
+    std::unique_ptr<AtomarDatei> Abgeben();
     void Verwerfen();
     bool IstOffen() const;
+    // The system's reason of the last failure.
     QString Fehler() const { return fehler; }
+    // The failure as the export reports it, with the number of the Basic runtime it goes by:
+    // 75 a file that cannot be made (path, rights; Fehler() alone), 61 a disk without room
+    // and 57 any other failed write (both "<file> kann nicht geschrieben werden: <reason>").
+    int FehlerNummer() const { return nummer ? nummer : 75; }
+    QString Fehlerbeschreibung() const;
     qint64 AnzahlZeilen() const { return zeilen; }
 
 private:
     bool Leeren();
-    void InhaltSchließen();
+    void Schreibfehler();
     std::unique_ptr<AtomarDatei> datei;
+    QString ziel;
     QByteArray puffer;
     QString fehler;
+    int nummer = 0;
     qint64 zeilen = 0;
     bool fertig = false;
-    int inhalt = -1;   // a descriptor of the finished file, while it is held
-
 };

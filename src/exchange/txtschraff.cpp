@@ -1,5 +1,6 @@
 #include "exchange/txtschraff.h"
 
+#include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/text.h"
 #include "common/textdatei.h"
@@ -16,7 +17,7 @@ QString TxtSchraffPfad(const QString& datei)
     return datei.left(datei.size() - 4) + QStringLiteral("_TxtSchraff.out");
 }
 
-bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr<GrafbatDatei>* zurückhalten,
+bool DefAusgabeGGout(const QString& datei, const QString& arten, ZurückgehalteneAusgaben* zurückhalten,
                      QIODevice* quelle)
 {
     Sanduhr sanduhr;
@@ -27,15 +28,14 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten, std::unique_ptr
         return false;
     }
     const QStringList einträge = TextTeilen(arten, QStringLiteral(";"));
-    auto ausDatei = std::make_unique<GrafbatDatei>();
-    GrafbatDatei& aus = *ausDatei;
-    // Placed at once, or finished and handed to the caller to be placed later.
+    GrafbatDatei aus;
+    // Placed at once, or finished and held back with the run's other outputs.
     auto abschließen = [&] {
         if (!zurückhalten)
             return aus.Abschließen();
         if (!aus.Fertigstellen())
             return false;
-        *zurückhalten = std::move(ausDatei);
+        zurückhalten->Halten(aus.Abgeben());
         return true;
     };
     if (!aus.Öffnen(ziel)) {

@@ -5,10 +5,8 @@
 // unchanged into "<name>_TxtSchraff.out" beside the file.
 #include <QString>
 
-#include <memory>
-
-class GrafbatDatei;
 class QIODevice;
+class ZurückgehalteneAusgaben;
 
 // The extract's path: the file name's final ".out" (exact case) replaced by
 // "_TxtSchraff.out"; empty when the name does not end in ".out".
@@ -18,9 +16,9 @@ QString TxtSchraffPfad(const QString& datei);
 // lines are lower-cased before they are compared). A name without ".out" writes nothing
 // and logs it, so the input can never become its own output. Reports to the protocol, never
 // in a box. Answers whether the extract was written. With `zurückhalten` the extract is
-// written in full but not yet placed: it goes to *zurückhalten, whose Einsetzen puts it in
-// place (an unattended run, once it has succeeded) and whose Verwerfen or destructor drops
-// it, an earlier extract then staying as it was. With `quelle` the lines are read from there
-// (from its position) instead of from `datei`: a GRAFBAT file that is itself held back.
-bool DefAusgabeGGout(const QString& datei, const QString& arten,
-                     std::unique_ptr<GrafbatDatei>* zurückhalten = nullptr, QIODevice* quelle = nullptr);
+// written in full but not yet placed: it joins those outputs, which put it in place (an
+// unattended run, once it has succeeded) or drop it, an earlier extract then staying as it
+// was. With `quelle` the lines are read from there (from its position) instead of from
+// `datei`: a GRAFBAT file that is itself held back.
+bool DefAusgabeGGout(const QString& datei, const QString& arten, ZurückgehalteneAusgaben* zurückhalten = nullptr,
+                     QIODevice* quelle = nullptr);

@@ -1,5 +1,6 @@
 #include "mainwindow/beenden.h"
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
@@ -15,8 +16,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <vector>
-
 namespace {
 
 void EigeneDateiLöschen(const QString& ordner, const QString& name)
@@ -30,31 +29,7 @@ void EigeneDateiLöschen(const QString& ordner, const QString& name)
     }
 }
 
-std::vector<std::function<void(bool)>>& Zurückgehalten()
-{
-    static std::vector<std::function<void(bool)>> l;
-    return l;
-}
-
-// Places or drops what an unattended run held back; each only once.
-void ZurückgehalteneAbschließen(bool erfolg)
-{
-    std::vector<std::function<void(bool)>> l;
-    l.swap(Zurückgehalten());
-    for (const auto& abschluss : l)
-        try {
-            abschluss(erfolg);
-        } catch (...) {
-        }
-}
-
 }  // namespace
-
-void BeimBeendenEinsetzen(std::function<void(bool erfolg)> abschluss)
-{
-    if (abschluss)
-        Zurückgehalten().push_back(std::move(abschluss));
-}
 
 void TemporäreDateienBeimBeenden(const QString& ordner)
 {
@@ -76,7 +51,7 @@ void EigeneDateienUndSperreFreigeben()
 {
     // Without the lock the process's number may be another running instance's: its files
     // are then not this one's to remove.
-    ZurückgehalteneAbschließen(false);
+    LaufAusgaben().Verwerfen();
     if (!InstanzSperre().Genommen())
         return;
     TemporäreDateienBeimBeenden(tempArbeitsverzeichnis);
@@ -119,8 +94,8 @@ bool Beenden_Click(const BeendenUmgebung& u)
         DAO_CloseAll(true);
     } catch (...) {
     }
-    // What an unattended run held back appears only with its success.
-    ZurückgehalteneAbschließen(ProgrammExitCode == 0);
+    // What an unattended run still holds back was not placed at its successful end: it goes.
+    LaufAusgaben().Verwerfen();
     TemporäreDateienBeimBeenden(tempArbeitsverzeichnis);
     // 7-8
     MouseWheelUnhookAll();

@@ -27,16 +27,10 @@ inline const QString BeendenFrage = QStringLiteral("Wollen Sie den Katavo jetzt 
 // names and patterns that any instance may use only while no other instance runs there.
 void TemporäreDateienBeimBeenden(const QString& ordner);
 
-// An output of an unattended run that is to appear only when the run succeeds (it lies
-// finished beside its target meanwhile): at the exit `abschluss` is called once with true
-// when the exit code is 0, and with false on a failure or on any other way out; it then
-// places the output or drops it. Registered outputs are handled in their order, before the
-// exit code goes out: one that cannot be placed sets ProgrammExitCode to 1.
-void BeimBeendenEinsetzen(std::function<void(bool erfolg)> abschluss);
-
 // Every way out of the program that does not pass Beenden_Click (a start that stopped, the
-// refusal of an unattended command line among them) ends with this: this instance's own
-// work files go and its lock is released (its file with them). Nothing happens once the lock
+// refusal of an unattended command line among them) ends with this: the outputs an
+// unattended run still holds back are dropped (LaufAusgaben), this instance's own work files
+// go and its lock is released (its file with them). Nothing happens once the lock
 // is released, so it may run after Beenden_Click too.
 void EigeneDateienUndSperreFreigeben();
 

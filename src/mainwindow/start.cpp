@@ -169,9 +169,8 @@ namespace {
 // its database (also of the parcel list's lookups), the map print's pictures, the copy
 // under which a NAS database comes into the working folder, the point window's working
 // copies and the answers of the manual service requests. Each with the journals SQLite
-// keeps beside a database and the hidden temporary under which a file was being written
-// ("." + name + "." + Kennung + "." + 16 hex digits + ".tmp"; earlier versions wrote it
-// without the Kennung).
+// keeps beside a database; the hidden temporary under which such a file was being written
+// (TemporärenNamenLesen) is read by ArbeitsdateiProzess.
 const QRegularExpression& ProzessDateiMuster()
 {
     static const QRegularExpression muster(QStringLiteral(
@@ -188,7 +187,7 @@ const QRegularExpression& ProzessDateiMuster()
         "|_tmp_kopie_\\d+_(\\d+)_.+?"
         "|_tmp_DAODB_QGIS_\\d+_(\\d+)(?:_\\d+)?\\.sqlite"
         "|WebServiceAnfrage_(\\d+)\\.(?:dat|html))"
-        "(?:-journal|-wal|-shm)?(?:\\.(?:\\d{1,18}\\.)?[0-9a-f]{16}\\.tmp)?$"));
+        "(?:-journal|-wal|-shm)?$"));
     return muster;
 }
 
@@ -295,13 +294,23 @@ bool EintragEntfernen(const QString& o, const QFileInfo& fi)
 
 qint64 ArbeitsdateiProzess(const QString& name)
 {
-    const QRegularExpressionMatch m = ProzessDateiMuster().match(name);
-    if (!m.hasMatch())
+    const auto prozess = [](const QString& n) -> qint64 {
+        const QRegularExpressionMatch m = ProzessDateiMuster().match(n);
+        if (!m.hasMatch())
+            return -1;
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            if (m.capturedLength(i) > 0)
+                return m.captured(i).toLongLong();
         return -1;
-    for (int i = 1; i <= m.lastCapturedIndex(); ++i)
-        if (m.capturedLength(i) > 0)
-            return m.captured(i).toLongLong();
-    return -1;
+    };
+    // The temporary under which a work file was being written belongs to the work file's process.
+    QString datei;
+    if (TemporärenNamenLesen(name, &datei)) {
+        const qint64 k = prozess(datei);
+        if (k >= 0)
+            return k;
+    }
+    return prozess(name);
 }
 
 int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, const QStringList& muster)

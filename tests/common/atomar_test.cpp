@@ -13,9 +13,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -441,6 +445,123 @@ TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
     erwartet.sort();
     EXPECT_EQ(jetzt, erwartet);
     EXPECT_EQ(Bytes(arbeit.path() + U("/ziel")), QByteArray("Ziel des Links"));
+}
+
+// The temporary's name, as made and as read back: the target's name and the writer's Kennung
+// (0 for the form of earlier versions, without one); a long name gives its place to
+// "katavo"; look-alikes are no such name.
+TEST(Atomar, TemporärerNameHinUndZurück)
+{
+    QTemporaryDir dir;
+    const QString selbst = QString::number(ProzessKennung());
+    const QString lang(230, QLatin1Char('x'));
+    for (const QString& ziel : {U("plan.dxf"), U("a.b.7.out"), lang}) {
+        const QString pfad = TemporärerName(dir.filePath(ziel));
+        EXPECT_EQ(QFileInfo(pfad).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+        QString datei;
+        qint64 kennung = -1;
+        ASSERT_TRUE(TemporärenNamenLesen(QFileInfo(pfad).fileName(), &datei, &kennung)) << pfad.toStdString();
+        EXPECT_EQ(datei, ziel == lang ? U("katavo") : ziel);
+        EXPECT_EQ(kennung, ProzessKennung());
+        EXPECT_EQ(QFileInfo(pfad).fileName(), U(".") + datei + U(".") + selbst + U(".") +
+                                                  QFileInfo(pfad).fileName().section(U("."), -2, -2) + U(".tmp"));
+    }
+    const struct { const char* name; bool gültig; const char* datei; qint64 kennung; } fälle[] = {
+        {".plan.out.4711.0123456789abcdef.tmp", true, "plan.out", 4711},
+        {".plan.out.0123456789abcdef.tmp", true, "plan.out", 0},
+        {".#katavo_5_0123456789abcdef#ggdxf.tmp.5.fedcba9876543210.tmp", true, "#katavo_5_0123456789abcdef#ggdxf.tmp", 5},
+        {"plan.out.4711.0123456789abcdef.tmp", false, "", 0},
+        {".plan.out.4711.0123456789ABCDEF.tmp", false, "", 0},
+        {".plan.out.4711.tmp", false, "", 0},
+        {".plan.out.4711.0123456789abcdef.tmp.bak", false, "", 0},
+    };
+    for (const auto& f : fälle) {
+        QString datei;
+        qint64 kennung = -1;
+        EXPECT_EQ(TemporärenNamenLesen(U(f.name), &datei, &kennung), f.gültig) << f.name;
+        if (f.gültig) {
+            EXPECT_EQ(datei, U(f.datei)) << f.name;
+            EXPECT_EQ(kennung, f.kennung) << f.name;
+        }
+    }
+}
+
+// Held-back outputs stand in the order they were held, a removal among them in its turn. The
+// first that cannot take its place (here a folder took its name meanwhile) stops the rest:
+// it and those after it are dropped, their targets as they were, no temporary stays, and the
+// message names the target and the system's reason.
+TEST(Atomar, ZurückgehalteneAusgabenInIhrerReihenfolge)
+{
+    QTemporaryDir dir;
+    const QString o = dir.path() + U("/");
+    for (const char* n : {"a.out", "liste.out", "b.out", "c.out", "liste2.out"})
+        Anlegen(o + U(n), "alt");
+    ZurückgehalteneAusgaben gehalten;
+    const auto halten = [&](const char* name) {
+        auto f = std::make_unique<AtomarDatei>(o + U(name));
+        ASSERT_TRUE(f->open(QIODevice::WriteOnly));
+        f->write("neu");
+        ASSERT_TRUE(f->Fertigstellen());
+        gehalten.Halten(std::move(f));
+    };
+    const auto veraltet = [](const QString&) { return true; };
+    halten("a.out");
+    gehalten.EntfernenHalten(o + U("liste.out"), veraltet);
+    halten("b.out");
+    gehalten.EntfernenHalten(o + U("liste2.out"), veraltet);
+    halten("c.out");
+    ASSERT_TRUE(QFile::remove(o + U("b.out")) && QDir().mkpath(o + U("b.out/inhalt")));
+
+    QString fehler;
+    EXPECT_FALSE(gehalten.Einsetzen(&fehler));
+    EXPECT_EQ(fehler, U("Fehler: [") + o + U("b.out kann nicht ersetzt werden: ") +
+                          QString::fromLocal8Bit(std::strerror(EISDIR)) + U("]"));
+    EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu"));
+    EXPECT_EQ(Bytes(o + U("c.out")), QByteArray("alt"));
+    EXPECT_EQ(Bytes(o + U("liste2.out")), QByteArray("alt"));
+    EXPECT_TRUE(QFileInfo(o + U("b.out/inhalt")).isDir());
+    EXPECT_EQ(QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{U("a.out"), U("b.out"), U("c.out"), U("liste2.out")}));
+    EXPECT_TRUE(gehalten.Leer());
+    EXPECT_TRUE(gehalten.Einsetzen());
+}
+
+// A write that the disk cuts short (here: at the file size limit, as a disk fills up on the
+// way) fails with the system's reason, never "Unknown error": a large write that goes straight
+// to the file and a small one that waits in the buffer until the file is finished. The target
+// stays as it was and no temporary is left.
+TEST(Atomar, AbgeschnittenesSchreibenNenntDenGrund)
+{
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath(U("ziel.out"));
+    Anlegen(ziel, "alt");
+    struct Fall { qsizetype grenze, länge; };
+    QStringList gründe;
+    {
+        // For the time of the writes: the file size limit, and its signal ignored.
+        rlimit alt{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        for (const Fall f : {Fall{40000, 100000}, Fall{4000, 8000}}) {
+            rlimit neu = alt;
+            neu.rlim_cur = rlim_t(f.grenze);
+            setrlimit(RLIMIT_FSIZE, &neu);
+            AtomarDatei a(ziel);
+            QString grund;
+            if (!a.open(QIODevice::WriteOnly))
+                grund = U("open: ") + a.errorString();
+            else if (a.write(QByteArray(f.länge, 'x')) != f.länge || !a.commit())
+                grund = a.errorString();
+            setrlimit(RLIMIT_FSIZE, &alt);
+            gründe << grund;
+        }
+        std::signal(SIGXFSZ, signal);
+    }
+    // Checked only now: a failure's message must not meet the limit itself.
+    for (const QString& g : gründe)
+        EXPECT_EQ(g.toStdString(), QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
+    EXPECT_EQ(Bytes(ziel), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{U("ziel.out")});
 }
 
 // The writer of the test above.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <cmath>
+#include "common/atomar.h"
 #include "common/global.h"
 #include "common/codepage.h"
 #include "dxf_hilfe.h"
@@ -344,7 +345,7 @@ TEST_F(DxfExport, WholeDrawingReadByBothPeers)
 }
 
 // A drawing held back with its attribute list: both are complete, the targets keep the
-// earlier run's bytes until the answer places them; a held-back run that is dropped leaves
+// earlier run's bytes until the held outputs are placed; held outputs that are dropped leave
 // them and no temporary.
 TEST_F(DxfExport, HeldBackDrawingAndAttributeListAppearOnlyWhenPlaced)
 {
@@ -359,19 +360,19 @@ TEST_F(DxfExport, HeldBackDrawingAndAttributeListAppearOnlyWhenPlaced)
         Anlegen(dxf, alteZeichnung);
         Anlegen(dat, alteListe);
         QString meldung, fehler;
-        std::function<bool(QString*)> zurück;
+        ZurückgehalteneAusgaben zurück;
         ASSERT_TRUE(DXFExport(grafbat, dxf, o, nullptr, &meldung, &fehler, &zurück)) << fehler;
-        ASSERT_TRUE(zurück);
+        ASSERT_FALSE(zurück.Leer());
         EXPECT_EQ(meldung, QStringLiteral("DXF exportiert nach \"export.dxf\"..."));
         EXPECT_EQ(Bytes(dxf), alteZeichnung);
         EXPECT_EQ(Bytes(dat), alteListe);
         if (einsetzen) {
-            ASSERT_TRUE(zurück(&fehler)) << fehler;
+            ASSERT_TRUE(zurück.Einsetzen(&fehler)) << fehler;
             EXPECT_EQ(DateiZeilen(dxf).last(), QStringLiteral("EOF"));
             EXPECT_EQ(DateiZeilen(dat),
                       QStringList{QStringLiteral("1;0;100;200;51.123;ABM=a;GST=c;GWT=d;LZK=e;BEM=\"f\"")});
         } else {
-            zurück = nullptr;
+            zurück.Verwerfen();
             EXPECT_EQ(Bytes(dxf), alteZeichnung);
             EXPECT_EQ(Bytes(dat), alteListe);
         }

@@ -1,5 +1,6 @@
 // The GRAFBAT line writer and the line splitter: golden lines, the protection of values,
 // the file bytes and the classification of every line class.
+#include "common/atomar.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
 #include "exchange/grafbat_datei.h"
@@ -98,7 +99,8 @@ TEST(GrafbatDatei, Windows1252CrLfUndAltesZielBleibt)
 }
 
 // A finished file that is held back can be read, each time from its start, while the old
-// file still stands at its name; Einsetzen places it, Verwerfen drops it.
+// file still stands at its name; placing the held outputs puts it there, dropping them
+// leaves the old file.
 TEST(GrafbatDatei, ZurückgehalteneDateiIstLesbarUndDasZielBleibtBisZumEinsetzen)
 {
     QTemporaryDir dir;
@@ -107,26 +109,28 @@ TEST(GrafbatDatei, ZurückgehalteneDateiIstLesbarUndDasZielBleibtBisZumEinsetzen
     for (const bool einsetzen : {false, true}) {
         SCOPED_TRACE(einsetzen ? "Einsetzen" : "Verwerfen");
         GrafbatDatei d;
+        ZurückgehalteneAusgaben gehalten;
         QFile zuFrüh;
         ASSERT_TRUE(d.Öffnen(pfad));
         ASSERT_TRUE(d.Zeilen({U("* eins"), U("TX1: zwei")}));
-        EXPECT_FALSE(d.InhaltÖffnen(zuFrüh));   // not finished yet
+        EXPECT_FALSE(d.Abgeben());   // not finished yet
         ASSERT_TRUE(d.Fertigstellen());
+        gehalten.Halten(d.Abgeben());
         for (int mal = 0; mal < 2; ++mal) {
             QFile ein;
-            ASSERT_TRUE(d.InhaltÖffnen(ein));
+            ASSERT_TRUE(gehalten.InhaltÖffnen(pfad, ein));
             EXPECT_EQ(ein.readAll(), QByteArray("* eins\r\nTX1: zwei\r\n"));
         }
         EXPECT_EQ(Bytes(pfad), QByteArray("alt\r\n"));
         if (einsetzen) {
-            ASSERT_TRUE(d.Einsetzen());
+            ASSERT_TRUE(gehalten.Einsetzen());
             EXPECT_EQ(Bytes(pfad), QByteArray("* eins\r\nTX1: zwei\r\n"));
         } else {
-            d.Verwerfen();
+            gehalten.Verwerfen();
             EXPECT_EQ(Bytes(pfad), QByteArray("alt\r\n"));
         }
         QFile danach;
-        EXPECT_FALSE(d.InhaltÖffnen(danach));
+        EXPECT_FALSE(gehalten.InhaltÖffnen(pfad, danach));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("a.out")});
     }
 }

@@ -1,23 +1,22 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
 #include "dxf_hilfe.h"
+#include "support/systemaufruffilter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -471,13 +470,7 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
     }
 }
 
-#if defined(__x86_64__)
-constexpr unsigned kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr unsigned kArch = 0;
-#endif
+constexpr unsigned kArch = kFilterArch;
 
 // In the child before the program starts: the system kills the process at its first
 // renaming of a file, that is, when its first finished output is about to be placed. No
@@ -486,11 +479,7 @@ void BeimErstenUmbenennenTöten()
 {
     const rlimit keinKern{0, 0};
     setrlimit(RLIMIT_CORE, &keinKern);
-    sock_filter regeln[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    const sock_filter regeln[] = {
 #ifdef SYS_rename
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
 #else
@@ -501,9 +490,7 @@ void BeimErstenUmbenennenTöten()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
     };
-    sock_fprog programm{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm) != 0)
-        _exit(96);
+    FilterSetzen(regeln);
 }
 
 // A run killed as it places its output leaves its hidden temporary beside the delivery; the
@@ -532,6 +519,93 @@ TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
 
     EXPECT_EQ(Starten(schalter), 0);
     EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml")}));
+}
+
+// A run whose last output cannot take its place (the text extract's name is one byte too
+// long for the folder, while the GRAFBAT file's and the protocol's fit) has not succeeded:
+// exit 1, no word of success on any channel, its ".err" protocol naming the file and the
+// system's reason, and beside the delivery nothing else of the run, the GRAFBAT file it
+// placed first included.
+TEST_F(Batch, ARunWhoseLastOutputCannotTakeItsPlaceFails)
+{
+    // 245 + ".out" and + ".out.err" fit into a name of 255 bytes, + "_TxtSchraff.out" does not.
+    const QString stamm(245, QLatin1Char('n'));
+    const QString lang = dir.filePath(stamm + QStringLiteral(".xml"));
+    ASSERT_TRUE(QFile::rename(xml, lang));
+    xml = lang;
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten({QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, &fehlerausgabe), 1);
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), stamm + QStringLiteral(".out.err"), stamm + QStringLiteral(".xml")}));
+    const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(stamm + QStringLiteral(".out.err"))));
+    EXPECT_TRUE(protokoll.contains(stamm + QStringLiteral("_TxtSchraff.out kann nicht ersetzt werden: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))))
+        << protokoll.toStdString();
+    for (const QString& kanal : {protokoll, fehlerausgabe})
+        EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der ALKIS Export wurde abgebrochen!"))) << fehlerausgabe.toStdString();
+}
+
+// In the child before the program starts: every write(2) of 4096 bytes or more fails as on a
+// full disk. The outputs go out in such blocks; the protocol, the messages and the databases
+// (which write with pwrite) do not meet the filter.
+void GroßesSchreibenOhnePlatz()
+{
+    const sock_filter regeln[] = {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        // the count, the third argument: its high half, then its low half
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2]) + 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 4096, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    FilterSetzen(regeln);
+}
+
+// On a full disk both unattended forms fail with exit 1 and a protocol that names the
+// system's reason, as the drawing's run always did; the GRAFBAT writer's failure is no
+// "Pfad/Dateiname zu lang" and no unknown error. Nothing but the protocol is left beside the
+// delivery.
+TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    // The reason as the system names it, or as the file layer names it in the program's German
+    // (Qt's own text for this error, in its translation).
+    QTranslator qt;
+    ASSERT_TRUE(qt.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    const QStringList gründe = {QString::fromLocal8Bit(std::strerror(ENOSPC)),
+                                qt.translate("QIODevice", "No space left on device")};
+    for (const char* schalter : {"/ggout", "/dxfout"}) {
+        SCOPED_TRACE(schalter);
+        const QString fehler =
+            QStringLiteral("lage.") + QString::fromLatin1(std::strcmp(schalter, "/ggout") == 0 ? "out" : "dxf") + QStringLiteral(".err");
+        for (const char* alt : {"lage.out.err", "lage.dxf.err"})
+            QFile::remove(dir.filePath(QString::fromLatin1(alt)));
+        QProcess p;
+        Einrichten(p);
+        p.setChildProcessModifier(GroßesSchreibenOhnePlatz);
+        p.start(kProgramm, {xml, QString::fromLatin1(schalter), QStringLiteral("/still")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("cache"), fehler, QStringLiteral("lage.xml")}));
+        const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(fehler)));
+        EXPECT_TRUE(protokoll.contains(QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
+                    protokoll.contains(QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
+            << protokoll.toStdString();
+        for (const char* falsch : {"Pfad/Dateiname zu lang", "Unbekannter Fehler", "Unknown error"})
+            EXPECT_FALSE(protokoll.contains(QString::fromUtf8(falsch))) << protokoll.toStdString();
+    }
 }
 
 const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");

@@ -14,12 +14,15 @@
 #include "support/namenstausch.h"
 #include "support/schreiberkind.h"
 #include "support/sperrhilfe.h"
+#include "support/systemaufruffilter.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QProcess>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -355,6 +358,76 @@ TEST_F(Start, TemporäresBeendeterLäufeGehtMitDemNächstenStart)
     EXPECT_FALSE(QFile::exists(p.temp + SperrdateiName(getötet)));
     EXPECT_FALSE(QFile::exists(beendet.pfad));
     EXPECT_TRUE(QFile::exists(läuft.pfad));
+}
+
+// A start in a process of its own (this test program again), for the folders the parent names.
+TEST(StartKind, DISABLED_StartImOrdner)
+{
+    StartUmgebung u;
+    u.programmOrdner = qEnvironmentVariable("KATAVO_KIND_PROGRAMM");
+    u.arbeitsordner = qEnvironmentVariable("KATAVO_KIND_ARBEITSORDNER");
+    ASSERT_FALSE(u.programmOrdner.isEmpty() || u.arbeitsordner.isEmpty());
+    u.wfs.zugangsDatei = u.arbeitsordner + QStringLiteral("/wfs-zugang");
+    u.wfs.schlüsselbund = false;
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(u, f).ok);
+    InstanzSperre().Freigeben();
+}
+
+// In the child: a removal from a folder opened for it (unlinkat with a folder's descriptor, as
+// the clean-up removes) is refused as in a folder the process may not write into; a removal
+// by path (the start's own files, the lock files) is not.
+void EntfernenImOrdnerVerweigern()
+{
+    const sock_filter regeln[] = {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlinkat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(AT_FDCWD), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+    };
+    FilterSetzen(regeln);
+}
+
+// A start that cannot remove what a killed run left beside its output (the folder refuses it
+// at that moment) keeps the ended run's lock file, so that a later start can still tell whose
+// the left-over is: that start removes it, and the lock file with it.
+TEST_F(Start, EinRestDenDerStartNichtEntfernenKonnteGehtMitEinemSpäteren)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    const QString anderswo = p.dir.path() + "/anderswo/";
+    QDir().mkpath(anderswo);
+    const qint64 getötet = SchreiberTöten(p.temp, anderswo + "plan.dxf");
+    ASSERT_GT(getötet, 0);
+    const QString sperrdatei = p.temp + SperrdateiName(getötet);
+    const QStringList rest = QDir(anderswo).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(rest.size(), 1);
+    ASSERT_TRUE(QFile::exists(sperrdatei));
+
+    QProcess kind;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("KATAVO_KIND_PROGRAMM", p.pfad);
+    e.insert("KATAVO_KIND_ARBEITSORDNER", p.dir.path());
+    kind.setProcessEnvironment(e);
+    kind.setProcessChannelMode(QProcess::ForwardedChannels);
+    kind.setChildProcessModifier(EntfernenImOrdnerVerweigern);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=StartKind.DISABLED_StartImOrdner", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(kind.waitForFinished(120000));
+    ASSERT_EQ(kind.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(kind.exitCode(), 0);
+    EXPECT_EQ(QDir(anderswo).entryList(QDir::Files | QDir::Hidden), rest);
+    EXPECT_TRUE(QFile::exists(sperrdatei));
+
+    AufzeichnendesFenster f;
+    ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
+    InstanzSperre().Freigeben();
+    EXPECT_TRUE(QDir(anderswo).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFile::exists(sperrdatei));
 }
 
 TEST_F(Start, StoppsMitIhrenMeldungen)

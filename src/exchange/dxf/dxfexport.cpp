@@ -1,5 +1,6 @@
 #include "exchange/dxf/dxfexport.h"
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -410,12 +411,10 @@ QString DXFStagingPfad()
 }
 
 bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& optionen, DXFFortschritt* fortschritt,
-               QString* meldung, QString* fehler, std::function<bool(QString*)>* zurückhalten)
+               QString* meldung, QString* fehler, ZurückgehalteneAusgaben* zurückhalten)
 {
     if (meldung)
         meldung->clear();
-    if (zurückhalten)
-        *zurückhalten = nullptr;
     DXFLauf lauf;
     lauf.optionen = optionen;
     if (lauf.optionen.pfeilhöhe <= 0 || !std::isfinite(lauf.optionen.pfeilhöhe))
@@ -476,17 +475,10 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
 
         lauf.Schreiben(DXFSectionEnde());
         lauf.Schreiben(DXFEof());
-        if (zurückhalten) {
-            *zurückhalten = lauf.optionen.mitSachdaten ? DXFDateienZurückhalten({&lauf.dat, &lauf.dxf}, &grund)
-                                                       : DXFDateienZurückhalten({&lauf.dxf}, &grund);
-            if (!*zurückhalten)
-                throw DXFFehler(grund);
-        } else {
-            const bool ok = lauf.optionen.mitSachdaten ? DXFDateienAbschließen({&lauf.dat, &lauf.dxf}, &grund)
-                                                       : DXFDateienAbschließen({&lauf.dxf}, &grund);
-            if (!ok)
-                throw DXFFehler(grund);
-        }
+        const bool ok = lauf.optionen.mitSachdaten ? DXFDateienAbschließen({&lauf.dat, &lauf.dxf}, &grund, zurückhalten)
+                                                   : DXFDateienAbschließen({&lauf.dxf}, &grund, zurückhalten);
+        if (!ok)
+            throw DXFFehler(grund);
         lauf.db.Schließen();
         StagingEntfernen(staging);
 
@@ -507,8 +499,6 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
         else
             text = QString::fromUtf8(e.what());
         const QString voll = QStringLiteral("Error DXF-Export: ") + text;
-        if (zurückhalten)
-            *zurückhalten = nullptr;
         lauf.dxf.Verwerfen();
         lauf.dat.Verwerfen();
         if (lauf.db.IstOffen()) {

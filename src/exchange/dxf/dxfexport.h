@@ -7,7 +7,7 @@
 // as they were and removes its staging database.
 #include <QString>
 
-#include <functional>
+class ZurückgehalteneAusgaben;
 
 // What the run reports while it works. The window maps it onto its status text, its two
 // bars and its log; tests record it. Every call is optional.
@@ -44,12 +44,11 @@ struct DXFOptionen
 // "Error DXF-Export: ..." goes to *fehler and the log, and, unless the run is unattended
 // (`BatchStill`), to a message box. Answers whether the drawing was written.
 // With `zurückhalten` the drawing and its attribute list are written in full but not placed
-// (an unattended run, whose success is decided later): *zurückhalten then places them (false
-// with the message when one cannot take its place), and dropping it drops them, the targets
-// staying as they were.
+// (an unattended run, whose success is decided later): they join those outputs, the attribute
+// list first, which place them or drop them, the targets staying as they were meanwhile.
 bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& optionen,
                DXFFortschritt* fortschritt = nullptr, QString* meldung = nullptr, QString* fehler = nullptr,
-               std::function<bool(QString* fehler)>* zurückhalten = nullptr);
+               ZurückgehalteneAusgaben* zurückhalten = nullptr);
 
 // The staging database of a run: a new unique path in the working folder.
 QString DXFStagingPfad();

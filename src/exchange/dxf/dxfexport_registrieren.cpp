@@ -2,12 +2,12 @@
 
 #include "dxfexport.h"
 
+#include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggfehlerliste.h"
-#include "mainwindow/beenden.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -56,7 +55,7 @@ bool Angehakt(const QCheckBox* b)
 // (that file is only an intermediate); an unattended run also names the list on the error
 // output. A list that cannot be written fails the run: the refused points would be listed
 // nowhere.
-bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, std::function<bool(QString*)>* zurückhalten)
+bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, ZurückgehalteneAusgaben* zurückhalten)
 {
     if (!NASDirektExportDXF)
         return true;
@@ -93,46 +92,28 @@ bool Exportieren(const QString& grafbat, const QString& dxf)
 
     // An unattended run decides its success only after the export (nothing drawn of a file
     // with objects is a failure): the drawing, its attribute list and the list of refused
-    // coordinates appear only with that success, in this order; a failed run leaves those of
-    // an earlier run as they were.
-    const bool halten = BatchStill && NASDirektExportDXF;
-    std::function<bool(QString*)> zeichnung, liste;
+    // coordinates join the run's held-back outputs, which stand only with that success, the
+    // attribute list first and the list of refused coordinates last; a failed run leaves those
+    // of an earlier run as they were.
+    ZurückgehalteneAusgaben* halten = BatchStill && NASDirektExportDXF ? &LaufAusgaben() : nullptr;
     QString fehler;
     bool ok = false;
     if (!f) {
-        ok = DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler, halten ? &zeichnung : nullptr) &&
-             Fehlerliste(grafbat, dxf, nullptr, halten ? &liste : nullptr);
+        ok = DXFExport(grafbat, dxf, o, nullptr, &ALKISExportMeldung, &fehler, halten) &&
+             Fehlerliste(grafbat, dxf, nullptr, halten);
     } else {
         // Nothing in the window may start a second run while this one yields.
         const bool warAktiv = f->isEnabled();
         f->setEnabled(false);
         FensterFortschritt fortschritt(f);
-        ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler, halten ? &zeichnung : nullptr) &&
-             Fehlerliste(grafbat, dxf, f, halten ? &liste : nullptr);
+        ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler, halten) &&
+             Fehlerliste(grafbat, dxf, f, halten);
         f->setEnabled(warAktiv);
         f->sevProgressBar1->setValue(0);
         f->sevProgressBar2->setValue(0);
         if (ok)
             f->Label1->setText(ALKISExportMeldung);
     }
-    if (ok && zeichnung)
-        BeimBeendenEinsetzen([zeichnung, liste, dxf](bool erfolg) mutable {
-            // A drawing or list that cannot take its place fails the run; what follows it goes.
-            const auto scheitern = [](const QString& text) {
-                DAOProtokoll(QStringLiteral(", ") + text);
-                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-                ProgrammExitCode = 1;
-            };
-            QString grund;
-            if (erfolg && !zeichnung(&grund))
-                scheitern(grund);
-            else if (erfolg && liste && !liste(&grund))
-                scheitern(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") +
-                          QFileInfo(GGFehlerlisteDatei(dxf)).fileName() + QStringLiteral("\" ist nicht beschreibbar: ") +
-                          grund + QStringLiteral("]"));
-            zeichnung = nullptr;   // what was not placed goes
-            liste = nullptr;
-        });
     return ok;
 }
 

@@ -159,7 +159,7 @@ void DXFDatei::Leeren()
     const qint64 n = datei->write(block);
     const bool vollständig = n == block.size();
     block.resize(0);  // keeps the capacity for the next block
-    if (!vollständig || !datei->flush()) {
+    if (!vollständig || !datei->Leeren()) {
         fehlerhaft = true;
         throw DXFFehler(QStringLiteral("Fehler: [%1 kann nicht geschrieben werden: %2]")
                             .arg(Nativ(ziel), datei->errorString()));
@@ -313,12 +313,17 @@ void DXFDatei::Verwerfen()
     block.clear();
 }
 
-bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler)
+bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler, ZurückgehalteneAusgaben* zurückhalten)
 {
     bool gut = true;
     for (DXFDatei* d : dateien)
         if (gut && !d->Fertigstellen(fehler))
             gut = false;
+    if (gut && zurückhalten) {
+        for (DXFDatei* d : dateien)
+            zurückhalten->Halten(d->Abgeben());
+        return true;
+    }
     for (DXFDatei* d : dateien)
         if (gut && !d->Umbenennen(fehler))
             gut = false;
@@ -335,28 +340,6 @@ std::unique_ptr<AtomarDatei> DXFDatei::Abgeben()
     fertig = false;
     block.clear();
     return std::move(datei);
-}
-
-std::function<bool(QString*)> DXFDateienZurückhalten(std::initializer_list<DXFDatei*> dateien, QString* fehler)
-{
-    for (DXFDatei* d : dateien)
-        if (!d->Fertigstellen(fehler)) {
-            for (DXFDatei* e : dateien)
-                e->Verwerfen();
-            return {};
-        }
-    std::vector<std::shared_ptr<AtomarDatei>> fertig;
-    for (DXFDatei* d : dateien)
-        fertig.push_back(d->Abgeben());
-    return [fertig](QString* fehler) {
-        for (const auto& f : fertig)
-            if (!f->Einsetzen()) {
-                if (fehler)
-                    *fehler = QStringLiteral("Fehler: [%1 kann nicht ersetzt werden: %2]").arg(Nativ(f->Ziel()), f->errorString());
-                return false;
-            }
-        return true;
-    };
 }
 
 void DXFListeSchreiben(DXFDatei& datei, const DXFPuffer& puffer)

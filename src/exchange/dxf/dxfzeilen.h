@@ -11,12 +11,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
 class AtomarDatei;
+class ZurückgehalteneAusgaben;
 
 // A failure of the DXF writer (a value that cannot be written, a file that refuses a line).
 class DXFFehler : public std::runtime_error
@@ -110,14 +110,10 @@ private:
 // Completes several files of one export together: every one is finished (written through
 // and closed, each checked) before any is renamed, so a file that fails leaves every target
 // as it was. False with the message of the first failure; every file not yet renamed is
-// then discarded.
-bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler = nullptr);
-
-// The same, held back: every file is finished, none is placed yet. The answer places them in
-// this order (false with the message of the first failure); dropping it drops them. Empty,
-// with the message, when a file fails; every file is then discarded.
-std::function<bool(QString* fehler)> DXFDateienZurückhalten(std::initializer_list<DXFDatei*> dateien,
-                                                             QString* fehler = nullptr);
+// then discarded. With `zurückhalten` none is renamed yet: the finished files join those
+// outputs in this order, to be placed with them or dropped.
+bool DXFDateienAbschließen(std::initializer_list<DXFDatei*> dateien, QString* fehler = nullptr,
+                           ZurückgehalteneAusgaben* zurückhalten = nullptr);
 
 // The flush: every buffer line, in order, to the file, each followed by CR LF; the buffer
 // stays as it is. An empty buffer writes nothing.

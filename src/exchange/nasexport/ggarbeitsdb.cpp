@@ -93,7 +93,7 @@ void GGArbeitsdatenbank::Punktzeile(const char* daten, std::size_t länge)
         punktsätze_ += satz ? 1 : 0;
         ++punktzeilen_;
         if (!direkt_->ZeileRoh(daten, qsizetype(länge)))
-            throw DBFehler(75, direkt_->Fehler());
+            throw DBFehler(direkt_->FehlerNummer(), direkt_->Fehlerbeschreibung());
         return;
     }
     if (satz && ++punktsätze_ > 1 && (punktsätze_ - 1) % 100 == 0)

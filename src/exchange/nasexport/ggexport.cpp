@@ -6,6 +6,7 @@
 #include "ggpunkte.h"
 #include "ggvorbereitung.h"
 
+#include "common/atomar.h"
 #include "common/katalog.h"
 #include "common/prozesssperre.h"
 #include "common/text.h"
@@ -77,8 +78,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
     l.obj.datum = o.datum;
 
     GGArbeitsdatenbank aus;
-    const auto halter = std::make_shared<GrafbatDatei>();
-    GrafbatDatei& datei = *halter;
+    GrafbatDatei datei;
     Phasenuhr phase(erg.phasen);
     try {
         VorbereitungRückmeldung vr;
@@ -119,10 +119,10 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         const QStringList tabellen = GGTabellen(nas);
         l.schritt = QStringLiteral("Datenbank neu aufbauen, Grafik");
         if (!datei.Öffnen(o.ziel))
-            throw DBFehler(75, datei.Fehler());
+            throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
         auto zeile = [&](const QString& z) {
             if (!datei.Zeile(z))
-                throw DBFehler(75, datei.Fehler());
+                throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
         };
         for (const QString& z : GrafbatKopfNAS(o.titel, o.datum, o.zeit))
             zeile(z);
@@ -165,7 +165,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             // The label counts the point records; the window repaints every hundredth.
             auto punkte = [&](qint64 n) { status(QString::number(n) + QStringLiteral(" Punkte exportiert...")); };
             if (!aus.PunktzeilenSchreiben(datei, punkte))
-                throw DBFehler(75, datei.Fehler());
+                throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
             const qint64 anzahl = aus.Punkte().Anzahl();
             if (anzahl % 100 != 0)
                 punkte(anzahl);
@@ -205,9 +205,9 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         if (aus.EpsgFehlerZahl() > 0)
             zeile(QStringLiteral("* GG-Export Error: ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler"));
         if (!(o.zurückhalten ? datei.Fertigstellen() : datei.Abschließen()))
-            throw DBFehler(75, datei.Fehler());
+            throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
         if (o.zurückhalten)
-            erg.zurückgehalten = halter;
+            o.zurückhalten->Halten(datei.Abgeben());
         status(summe);
         erg.ok = true;
         erg.meldung = QStringLiteral("GG exportiert nach \"") + QFileInfo(o.ziel).fileName() + QStringLiteral("\"...");

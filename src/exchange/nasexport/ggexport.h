@@ -9,11 +9,10 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class Datenbank;
-class GrafbatDatei;
+class ZurückgehalteneAusgaben;
 
 struct GGExportOptionen
 {
@@ -48,9 +47,9 @@ struct GGExportOptionen
     // off, every stage runs on the calling thread, one batch after the other.
     bool nebeneinander = true;
     // The file is written in full but not placed (an unattended run, whose success is
-    // decided later): the result holds it, and the target stays as it was until its
-    // Einsetzen.
-    bool zurückhalten = false;
+    // decided later): a complete run hands it to these outputs, and the target stays as it
+    // was until they are placed.
+    ZurückgehalteneAusgaben* zurückhalten = nullptr;
 };
 
 // Where the time of a run went: one phase, its wall-clock seconds. The steps of the table
@@ -70,8 +69,6 @@ struct GGExportErgebnis
     qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
     int epsgFehler = 0;
     std::vector<GGPhase> phasen;
-    // With `zurückhalten`, the finished file of a complete run; dropping it drops the file.
-    std::shared_ptr<GrafbatDatei> zurückgehalten;
 };
 
 GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o);

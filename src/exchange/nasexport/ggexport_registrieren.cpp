@@ -3,6 +3,7 @@
 #include "ggexport.h"
 #include "ggfehlerliste.h"
 
+#include "common/atomar.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -11,9 +12,7 @@
 #include "common/meldung.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
-#include "exchange/grafbat_datei.h"
 #include "exchange/txtschraff.h"
-#include "mainwindow/beenden.h"
 #include "mainwindow/FormDatenbank.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
@@ -27,9 +26,7 @@
 #include <QProgressBar>
 #include <QTime>
 #include <algorithm>
-#include <cstdio>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -117,10 +114,12 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
                                   Antwort::Ja) == Antwort::Ja;
     };
     // An unattended run decides its success only after the export (nothing drawn of a file
-    // with objects is a failure): its GRAFBAT file, and the text extract made from it, appear
-    // only with that success, the GRAFBAT file first; a failed run leaves outputs of an
-    // earlier run as they were. The DXF job's file is an intermediate of its own.
-    o.zurückhalten = BatchStill && !fürDxf;
+    // with objects is a failure): its GRAFBAT file, and the text extract made from it, join
+    // the run's held-back outputs, the GRAFBAT file first, which stand only with that success;
+    // a failed run leaves outputs of an earlier run as they were. The DXF job's file is an
+    // intermediate of its own.
+    ZurückgehalteneAusgaben* halten = BatchStill && !fürDxf ? &LaufAusgaben() : nullptr;
+    o.zurückhalten = halten;
     const GGExportErgebnis e = PositionNachGG(db, o);
     if (!e.ok) {
         if (!BatchStill)
@@ -131,38 +130,13 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     }
     ALKISExportMeldung = e.meldung;
     NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
-    if (const std::shared_ptr<GrafbatDatei> haupt = e.zurückgehalten) {
-        std::shared_ptr<GrafbatDatei> auszug;
-        if (BatchGGTextSchraffur) {
-            QFile ein;
-            std::unique_ptr<GrafbatDatei> a;
-            if (haupt->InhaltÖffnen(ein))
-                DefAusgabeGGout(datei, QStringLiteral("te;sch"), &a, &ein);
-            else
-                DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": nicht lesbar"));
-            auszug.reset(a.release());
-        }
-        BeimBeendenEinsetzen([haupt, auszug, datei](bool erfolg) {
-            if (!erfolg) {
-                haupt->Verwerfen();
-                if (auszug)
-                    auszug->Verwerfen();
-                return;
-            }
-            // A GRAFBAT file that cannot take its place fails the run; its extract then goes too.
-            if (!haupt->Einsetzen()) {
-                const QString text = QStringLiteral("Fehler: ") + datei + QStringLiteral(": ") + haupt->Fehler();
-                DAOProtokoll(QStringLiteral(", ") + text);
-                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-                ProgrammExitCode = 1;
-                if (auszug)
-                    auszug->Verwerfen();
-                return;
-            }
-            if (auszug && !auszug->Einsetzen())
-                DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + TxtSchraffPfad(datei) + QStringLiteral(": ") +
-                             auszug->Fehler());
-        });
+    if (halten && BatchGGTextSchraffur) {
+        // The extract is read from the GRAFBAT file that waits for its place.
+        QFile ein;
+        if (halten->InhaltÖffnen(datei, ein))
+            DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein);
+        else
+            DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": nicht lesbar"));
     }
     return true;
 }

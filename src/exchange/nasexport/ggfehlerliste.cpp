@@ -58,12 +58,9 @@ QString GGFehlerlisteDatei(const QString& zeichnung)
     return zeichnung + QStringLiteral(".out");
 }
 
-GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste,
-                                     std::function<bool(QString*)>* zurückhalten)
+GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste, ZurückgehalteneAusgaben* zurückhalten)
 {
     GGFehlerliste e;
-    if (zurückhalten)
-        *zurückhalten = nullptr;
     QFile quelle(grafbat);
     if (!quelle.open(QIODevice::ReadOnly)) {
         e.ok = false;
@@ -89,19 +86,14 @@ GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& list
         }
     }
     if (e.anzahl == 0) {
-        const auto entfernen = [liste](QString*) {
-            if (EigeneListe(liste))
-                QFile::remove(liste);
-            return true;
-        };
         if (zurückhalten)
-            *zurückhalten = entfernen;
-        else
-            entfernen(nullptr);
+            zurückhalten->EntfernenHalten(liste, EigeneListe);
+        else if (EigeneListe(liste))
+            QFile::remove(liste);
         return e;
     }
     block += "* GG-Export Error: " + QByteArray::number(e.anzahl) + " EPSG-Fehler\r\n";
-    const auto f = std::make_shared<AtomarDatei>(liste);
+    auto f = std::make_unique<AtomarDatei>(liste);
     if (!f->open(QIODevice::WriteOnly) || f->write(block) != block.size() || !f->Fertigstellen() ||
         (!zurückhalten && !f->Einsetzen())) {
         e.ok = false;
@@ -109,12 +101,6 @@ GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& list
         return e;
     }
     if (zurückhalten)
-        *zurückhalten = [f](QString* fehler) {
-            if (f->Einsetzen())
-                return true;
-            if (fehler)
-                *fehler = f->errorString();
-            return false;
-        };
+        zurückhalten->Halten(std::move(f));
     return e;
 }

@@ -5,7 +5,7 @@
 // the run's protocol names.
 #include <QString>
 
-#include <functional>
+class ZurückgehalteneAusgaben;
 
 // The list beside a drawing: "plan.dxf" gives "plan.dxf.out" (GRAFBAT comment lines).
 QString GGFehlerlisteDatei(const QString& zeichnung);
@@ -22,8 +22,8 @@ struct GGFehlerliste
 // through a temporary file that replaces `liste` when complete. Without refused coordinates
 // nothing is written, and a list that an earlier run left at `liste` (a regular file that
 // begins as such a list; nothing else) is removed, so that a drawing never stands beside
-// the list of another run. With `zurückhalten` nothing at `liste` changes yet: the list is
-// written in full and *zurückhalten places it, or removes the earlier list, once its drawing
-// has taken its place (false with the reason); dropping it leaves `liste` as it was.
+// the list of another run. With `zurückhalten` nothing at `liste` changes yet: the list, or
+// the removal of the earlier one, joins those outputs, after the drawing held there before it;
+// dropped, `liste` stays as it was.
 GGFehlerliste GGFehlerlisteSchreiben(const QString& grafbat, const QString& liste,
-                                     std::function<bool(QString* fehler)>* zurückhalten = nullptr);
+                                     ZurückgehalteneAusgaben* zurückhalten = nullptr);

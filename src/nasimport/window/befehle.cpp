@@ -1,6 +1,7 @@
 // The NAS window's toolbar commands and its job driver: the import at the timer's tick,
 // then the compilation and transfer or the direct export, and for an unattended run the
 // result message, the clean-up of what the run made and the end of the program.
+#include "common/atomar.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -326,7 +328,19 @@ void FormALKIS::BatchAbschluss(bool importOk)
     ALKISDatenbank = Datenbank();
     MainAktivieren();
     const QString titel = QStringLiteral("Info ALKIS Export - ") + LetzterTeil(ohneTmp, QStringLiteral("/"));
-    const bool erfolg = importOk && !ALKISExportMeldung.trimmed().isEmpty();
+    bool erfolg = importOk && !ALKISExportMeldung.trimmed().isEmpty();
+    // The outputs held back stand before the run says that it succeeded: one that cannot take
+    // its place fails the run like any other failure, and what follows it goes.
+    if (erfolg) {
+        QString grund;
+        if (!LaufAusgaben().Einsetzen(&grund)) {
+            Log(QStringLiteral(", ") + grund);
+            std::fprintf(stderr, "%s\n", grund.toLocal8Bit().constData());
+            erfolg = false;
+        }
+    } else {
+        LaufAusgaben().Verwerfen();
+    }
     batchFehlgeschlagen = !erfolg;
     if (erfolg) {
         Meldungen().SelbstschließendeMeldung(QStringLiteral("ALKIS Export erfolgreich...\r\n") + ALKISExportMeldung +

@@ -134,7 +134,7 @@ private:
     void Leeren()
     {
         if (aus_.anzahl > 0 && !datei_.Roh(aus_.bytes.data(), qsizetype(aus_.bytes.size()), aus_.anzahl))
-            throw DBFehler(75, datei_.Fehler());
+            throw DBFehler(datei_.FehlerNummer(), datei_.Fehlerbeschreibung());
         aus_.Leeren();
     }
     void PunkteSchreiben()
