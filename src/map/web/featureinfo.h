@@ -24,10 +24,19 @@ struct FeatureInfoAnfrage
     bool maßstabHinweis = false;   // the service's scale range holds "min" but no "bis"
 };
 
+// The largest scale number of a service's range: 1:1,000,000,000 shows the whole earth on a
+// few centimetres; a hint beyond it means "no upper bound". The catalogue writes the ranges
+// between 1:1 and this number, and the information click asks at no scale outside them.
+constexpr qint64 MaßstabHöchstzahl = 1000000000;
+
 // Whether WMS 1.3.0 orders the axes of the code north first (geographic systems and the
 // Gauss-Krüger strips 31466 to 31469).
 bool AchsenNordZuerst(const QString& epsg);
 
+// The box of the request follows the service's range "von 1:X bis 1:Y" (the cell
+// `Maßstab`) when the map's scale lies outside it. X and Y count only as numbers (NaN, the
+// infinities and texts that are no number make the range unusable: the map's own scale
+// stands), held between 1 and MaßstabHöchstzahl; the substitute scale stays in that range too.
 FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e);
 // The fragment: separator rows, the service's name (escaped), then the answer or the
 // no-answer row.
