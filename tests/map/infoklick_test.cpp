@@ -99,11 +99,19 @@ TEST(Infoklick, Merkmalsinformation)
     Merkmalsinformation m;
     QStringList seiten, dienste;
     QList<QStringList> antworten;
-    m.Zeigen = [&](const QStringList& a, const QString& d) {
-        antworten << a;
-        seiten << a.join("");
+    QList<QList<bool>> beantwortet;
+    m.Zeigen = [&](const QList<FeatureInfoAntwort>& a, const QString& d) {
+        QStringList texte;
+        QList<bool> flags;
+        for (const FeatureInfoAntwort& t : a) {
+            texte << t.text;
+            flags << t.beantwortet;
+        }
+        antworten << texte;
+        beantwortet << flags;
+        seiten << texte.join("");
         dienste << d;
-        return a.join("");
+        return texte.join("");
     };
     MerkmalsinfoAbfragen(m, 10, 20, 1, "BB-ALKIS");  // no query registered: nothing
     EXPECT_TRUE(seiten.isEmpty());
@@ -115,7 +123,8 @@ TEST(Infoklick, Merkmalsinformation)
         fragen << QString("%1:%2,%3:%4").arg(z).arg(x).arg(y).arg(lc);
         FormXMLReaderFortschritt* f = FortschrittsfensterGeladen();
         fortschrittOffen << (f && f->isVisible() && !f->isModal() && !f->parentWidget());
-        return QString("<p>%1</p>").arg(z);
+        // Row 1 gets no answer: what the request knows travels with its text to the window.
+        return FeatureInfoAntwort{QString("<p>%1</p>").arg(z), z != 1};
     };
     MerkmalsinfoAbfragen(m, 10, 20, 4, "BB-ALKIS");
     EXPECT_EQ(fragen, QStringList{"4:10,20:0"});
@@ -137,6 +146,7 @@ TEST(Infoklick, Merkmalsinformation)
     EXPECT_TRUE(antworten[1][0].startsWith("<table > <td># Anfrage vom "));
     EXPECT_EQ(antworten[1][1], "<p>1</p>");
     EXPECT_EQ(antworten[1][2], "<p>2</p>");
+    EXPECT_EQ(beantwortet[1], (QList<bool>{true, false, true}));
     EXPECT_EQ(seiten[1].count("Anfrage vom"), 1);
     EXPECT_EQ(dienste[1], "");
     EXPECT_EQ(fortschrittOffen, (QList<bool>{false, true, true, true}));

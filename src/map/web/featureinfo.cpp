@@ -123,7 +123,7 @@ QString FeatureInfoFragment(const QString& name, bool erfolg, const QString& ant
            (erfolg ? antwort : Zeilentabelle(ohneAntwort));
 }
 
-FeatureInfoTeil FeatureInfoZerlegen(const QString& text)
+FeatureInfoTeil FeatureInfoZerlegen(const QString& text, bool beantwortet)
 {
     FeatureInfoTeil teil;
     teil.antwort = text;
@@ -142,7 +142,7 @@ FeatureInfoTeil FeatureInfoZerlegen(const QString& text)
         return teil;
     teil.köpfe = {Trennzeile(), namensAnfang + Unescaped(name) + namensEnde, Trennzeile()};
     teil.antwort = text.mid(tag - namensEnde.size() + schluss.size());
-    if (teil.antwort == Zeilentabelle(ohneAntwort)) {
+    if (!beantwortet && teil.antwort == Zeilentabelle(ohneAntwort)) {
         teil.köpfe << ohneAntwort;
         teil.antwort.clear();
     }

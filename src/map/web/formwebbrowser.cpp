@@ -70,8 +70,19 @@ void FormWebBrowser::SeiteSetzen(const QString& html, double z) { SeiteSetzen(QS
 
 void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 {
+    QList<FeatureInfoAntwort> teile;
+    for (const QString& a : antworten)
+        teile.append(FeatureInfoAntwort{a, true});
+    SeiteSetzen(teile, z);
+}
+
+void FormWebBrowser::SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double z)
+{
     // A page is kept (and saved) only up to its cap.
-    FeatureInfoText = antworten.join(QString()).left(InfoSeiteHöchstZeichen);
+    FeatureInfoText.clear();
+    for (const FeatureInfoAntwort& a : antworten)
+        FeatureInfoText += a.text;
+    FeatureInfoText.truncate(InfoSeiteHöchstZeichen);
     Antworten = antworten;
     TextAnsichtSetzen(false);
     zoom = z;
@@ -86,12 +97,12 @@ void FormWebBrowser::DokumentFertig()
         TrimZeichen(html).isEmpty() || (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")));
     if (leer) {
         FeatureInfoText = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
-        Antworten = QStringList{FeatureInfoText};
+        Antworten = {FeatureInfoAntwort{FeatureInfoText, true}};
     }
     // The umlauts are repaired before the page is written: it is written and laid out once.
     FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
-    for (QString& a : Antworten)
-        a = UTF8UmlauteListe(a);
+    for (FeatureInfoAntwort& a : Antworten)
+        a.text = UTF8UmlauteListe(a.text);
     InfoSeiteZeigen(WebBrowser, Antworten);
     // The copies: the page as it came, and the text the window shows.
     if (!leer && !html.contains(QStringLiteral("id=error")) && SpeicherOrdner) {

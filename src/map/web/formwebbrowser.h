@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "map/web/featureinfo.h"
+
 class QAction;
 class QPrinter;
 class QToolBar;
@@ -27,9 +29,11 @@ public:
     explicit FormWebBrowser(QWidget* eltern = nullptr);
 
     // The page the info tool writes (its body HTML) and the zoom it sets: one answer, or
-    // the answers of several services, each shown on its own.
+    // the answers of several services, each shown on its own, with what the request run
+    // knows of each (texts alone count as answered).
     void SeiteSetzen(const QString& html, double zoom);
     void SeiteSetzen(const QStringList& antworten, double zoom);
+    void SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double zoom);
     // The tidying of a page ("not queryable" and empty pages, umlauts), its showing, and the
     // copies the map's "save information requests" box asks for (the page as it came, and the
     // text the window shows).
@@ -44,7 +48,7 @@ public:
     // The text the toolbar button "WebText" shows ("Textansicht" or "HTML-Text").
     QString WebTextKnopf() const;
     QString FeatureInfoText;         // the raw HTML of the page (the answers joined)
-    QStringList Antworten;           // the answers of that page
+    QList<FeatureInfoAntwort> Antworten;   // the answers of that page
     InfoBrowser* WebBrowser;
     QToolBar* Coolbar1;
     // Where the map's "save information requests" box asks for the copies (empty: none).
