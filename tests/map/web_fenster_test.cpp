@@ -502,6 +502,67 @@ std::pair<QStringList, QStringList> BandUndAntworten(const QTextDocument& d)
     return {band, sonst};
 }
 
+// The copies the "save information requests" box writes, by their ending.
+QStringList Kopien(const QString& ordner, const char* endung)
+{
+    return QDir(ordner).entryList({QString("*") + endung}, QDir::Files);
+}
+
+// Two services on one page, the first of which cannot query its layer (it says so as a
+// service exception): its place says "GetFeatureInfo ohne Ergebnis..." under its own
+// heading, the map server's answer stays, and the copies keep the page as it came. One
+// service alone that cannot query: the page is that line alone, and no copies.
+TEST_F(WebFenster, NichtAbfragbarerDienstLeertNurSeinenTeil)
+{
+    FlurstücksinfoVorbereiten();   // BB-TOP: flst
+    eigeneInfo = "<?xml version='1.0' encoding=\"UTF-8\"?>\n<ServiceExceptionReport version=\"1.3.0\">\n"
+                 "<ServiceException code=\"LayerNotQueryable\">Layer 'raster' not queryable</ServiceException>\n"
+                 "</ServiceExceptionReport>\n";
+    ASSERT_TRUE(DienstZelleSetzen(6, "URL", QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS&teil=eigen"));
+    eb->chkSpeichernWMSInfo->setChecked(true);
+    eb->InfoDienstZeilen = [] { return std::vector<int>{6, 2}; };
+    InfoKlicken(f);
+    ASSERT_NE(eb->browser, nullptr);
+    FormWebBrowser& b = *eb->browser;
+    const QString strich(81, '-');
+    const auto [band, sonst] = BandUndAntworten(*b.WebBrowser->document());
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_EQ(band.mid(1), QStringList({strich, "# Anfrage [ BB-Basemap ]", strich, strich, "# Anfrage [ BB-TOP ]", strich}));
+    EXPECT_EQ(sonst.value(0), "GetFeatureInfo ohne Ergebnis...");
+    EXPECT_TRUE(sonst.contains("FKZ 12-0001")) << sonst.join(" | ").toStdString();
+    const QString text = b.WebBrowser->toPlainText();
+    EXPECT_LT(text.indexOf("# Anfrage [ BB-Basemap ]"), text.indexOf("GetFeatureInfo ohne Ergebnis..."));
+    EXPECT_LT(text.indexOf("GetFeatureInfo ohne Ergebnis..."), text.indexOf("# Anfrage [ BB-TOP ]"));
+    EXPECT_FALSE(text.contains("not queryable"));
+    // Kept and saved by "speichern unter": the page as shown, the line in the first's place.
+    EXPECT_EQ(b.FeatureInfoText.count("<tr>GetFeatureInfo ohne Ergebnis...</tr>"), 1);
+    EXPECT_FALSE(b.FeatureInfoText.contains("not queryable"));
+    EXPECT_TRUE(b.FeatureInfoText.contains("<p class=fkz>FKZ 12-0001</p>"));
+    // The copies: the page as it came, HTML and text.
+    const QStringList html = Kopien(tempArbeitsverzeichnis, ".innerHTML"), txt = Kopien(tempArbeitsverzeichnis, ".innerText");
+    ASSERT_EQ(html.size(), 1);
+    ASSERT_EQ(txt.size(), 1);
+    const QByteArray roh = Bytes(tempArbeitsverzeichnis + html[0]), rohText = Bytes(tempArbeitsverzeichnis + txt[0]);
+    EXPECT_TRUE(roh.contains("not queryable"));
+    EXPECT_TRUE(roh.contains("<p class=fkz>FKZ 12-0001</p>"));
+    EXPECT_FALSE(roh.contains("GetFeatureInfo ohne Ergebnis"));
+    EXPECT_TRUE(rohText.contains("not queryable"));
+    EXPECT_TRUE(rohText.contains("FKZ 12-0001"));
+    EXPECT_FALSE(rohText.contains("<p"));
+
+    // One service alone: the page's rule as a whole.
+    for (const QString& k : html + txt)
+        QFile::remove(tempArbeitsverzeichnis + k);
+    eb->InfoDienstZeilen = nullptr;
+    eb->WMSEbene[0]->setCurrentIndex(5);   // BB-Basemap
+    InfoKlicken(f);
+    ASSERT_NE(eb->browser, nullptr);
+    EXPECT_EQ(eb->browser->FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+    EXPECT_EQ(eb->browser->WebBrowser->toPlainText().trimmed(), "GetFeatureInfo ohne Ergebnis...");
+    EXPECT_TRUE(Kopien(tempArbeitsverzeichnis, ".innerHTML").isEmpty());
+    EXPECT_TRUE(Kopien(tempArbeitsverzeichnis, ".innerText").isEmpty());
+}
+
 // Whether a service answered is the program's knowledge: an answer that reads exactly as the
 // program's no-answer row is that answer's own text, and a service that cannot be reached
 // gets the line in the band. What is kept and saved is the fragments' text as ever.

@@ -23,6 +23,24 @@ public:
     QStringList abgelehnt;
 };
 
+// What the window makes of the parts of a page before it shows them. Several services: an
+// answer that holds "not queryable" (and no "id=error"), or only blanks, is shown as
+// "<tr>GetFeatureInfo ohne Ergebnis...</tr>" in its place, under its own heading, and the
+// other answers stay as they came. One part alone takes the rule as a whole page, its
+// headings included, and becomes that line alone.
+struct InfoSeiteGeprüft
+{
+    QList<FeatureInfoAntwort> teile;   // as they are to be shown
+    bool ersetzt = false;              // a part became the line
+    // Worth the copies of the map's "save information requests" box: a part that is shown
+    // as it came, is not blank and is no error page ("id=error"); a service without an
+    // answer counts (its line is on the page). A page of nothing but empty or not queryable
+    // answers writes none.
+    bool kopien = false;
+};
+InfoSeiteGeprüft InfoSeitePrüfen(const QList<FeatureInfoAntwort>& teile);
+inline const QString OhneErgebnisZeile = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+
 class FormWebBrowser : public QWidget
 {
 public:
@@ -34,9 +52,11 @@ public:
     void SeiteSetzen(const QString& html, double zoom);
     void SeiteSetzen(const QStringList& antworten, double zoom);
     void SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double zoom);
-    // The tidying of a page ("not queryable" and empty pages, umlauts), its showing, and the
-    // copies the map's "save information requests" box asks for (the page as it came, and the
-    // text the window shows).
+    // The tidying of a page (InfoSeitePrüfen, umlauts), its showing, and the copies the
+    // map's "save information requests" box asks for: ".innerHTML" the page as it came,
+    // ".innerText" its text (the page as it came too, also where the window shows an
+    // answer's line in its place). The page kept and saved by "speichern unter" is the one
+    // shown.
     void DokumentFertig();
     // Toolbar by key: "WebZoomMinus", "WebZoomPlus", "WebZoomN", "WebText",
     // "WebSpeichernUnter", "WebDrucken".
@@ -47,7 +67,7 @@ public:
     double Zoom() const { return zoom; }
     // The text the toolbar button "WebText" shows ("Textansicht" or "HTML-Text").
     QString WebTextKnopf() const;
-    QString FeatureInfoText;         // the raw HTML of the page (the answers joined)
+    QString FeatureInfoText;         // the HTML of the page (the answers joined)
     QList<FeatureInfoAntwort> Antworten;   // the answers of that page
     InfoBrowser* WebBrowser;
     QToolBar* Coolbar1;
