@@ -175,21 +175,21 @@ bool MaßstabText(const QString& s, QString* ergebnis)
         return true;
     const QString min = TextFeld(TextFeld(s, 2, QStringLiteral("min=\"")), 1, QStringLiteral("\""));
     const QString max = TextFeld(TextFeld(s, 2, QStringLiteral("max=\"")), 1, QStringLiteral("\""));
-    if (s.contains(QLatin1String("ScaleHint: min=\"100.0\""))) {
-        *ergebnis = QStringLiteral("von 1:") + min + QStringLiteral(" bis 1:") + max;
-        return true;
-    }
     double mn = 0, mx = 0;
     if (!Zahl(min, &mn) || !Zahl(max, &mx))
         return false;
-    const double f = MaßstabFaktor();
     // A service may write any number as its hint (some write 1e103 for "no bound"): the
     // scale shown and used for requests stays between 1:1 and 1:MaßstabHöchstzahl.
     auto begrenzt = [](double zahl) {
         return zahl >= double(MaßstabHöchstzahl) ? MaßstabHöchstzahl : zahl >= 1.0 ? qint64(zahl) : qint64(1);
     };
-    const double unten = mn > 0 ? std::floor(mn * f / 100.0) * 100.0 + 100.0 : 1.0;
-    const double oben = std::floor(mx * f / 100.0) * 100.0 + 100.0;
+    double unten = mn, oben = mx;
+    // A hint whose min is "100.0" already names scale numbers.
+    if (!s.contains(QLatin1String("ScaleHint: min=\"100.0\""))) {
+        const double f = MaßstabFaktor();
+        unten = mn > 0 ? std::floor(mn * f / 100.0) * 100.0 + 100.0 : 1.0;
+        oben = std::floor(mx * f / 100.0) * 100.0 + 100.0;
+    }
     *ergebnis = QStringLiteral("von 1:") + QString::number(begrenzt(unten)) + QStringLiteral(" bis 1:") +
                 QString::number(begrenzt(oben));
     return true;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <pugixml.hpp>
 
+#include "map/web/featureinfo.h"
+
 class DataGrid;
 
 // The default request text of a row without one.
@@ -46,12 +48,11 @@ CapabilitiesWerte CapabilitiesAuswerten(const pugi::xml_document& dok);
 
 // Scale factor of the conversion: scale denominator per metre of pixel diagonal at 96 dpi.
 double MaßstabFaktor();
-// The largest scale number the conversion writes: 1:1,000,000,000 shows the whole earth on
-// a few centimetres; a hint beyond it means "no upper bound".
-constexpr qint64 MaßstabHöchstzahl = 1000000000;
 // One `Maßstab` text converted ("ScaleHint: min=... max=..." into "von 1:... bis 1:...");
-// other texts come back unchanged. False when min or max is not a number. Both scale
-// numbers are held between 1 and MaßstabHöchstzahl.
+// other texts come back unchanged. False when min or max is not a number (NaN and the
+// infinities included). A hint with min "100.0" gives its numbers as scale numbers, any
+// other is converted by MaßstabFaktor; either way both scale numbers are whole and held
+// between 1 and MaßstabHöchstzahl (the bound the map's information click keeps too).
 bool MaßstabText(const QString& text, QString* ergebnis);
 // Converts every row; stops at the first row whose scale hint is unreadable and answers
 // its number (0 when all went through).

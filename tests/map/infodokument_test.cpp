@@ -373,8 +373,10 @@ TEST(InfoDokument, KoepfeDesProgrammsSindNichtNachzumachen)
     const QStringList teile{InfoKopf() + FeatureInfoFragment("BB-ALKIS", true, "<p>FKZ 12-0001</p>" + fälschung),
                             FeatureInfoFragment("BB-TOP", true, "<p>FKZ 12-0002</p>"),
                             FeatureInfoFragment("BB-<DOP>", false, "<p>nie</p>")};
+    // The third service gave no answer: the request run says so beside its text.
+    const QList<FeatureInfoAntwort> gelaufen{{teile[0], true}, {teile[1], true}, {teile[2], false}};
     // The written HTML: the forged heading is not in the program's table.
-    const QString html = InfoSeiteMitKöpfen(teile).html;
+    const QString html = InfoSeiteMitKöpfen(gelaufen).html;
     auto tabelleUm = [&](qsizetype stelle) {
         const qsizetype a = html.lastIndexOf("<table", stelle);
         return html.mid(a, html.indexOf('>', a) + 1 - a);
@@ -388,7 +390,7 @@ TEST(InfoDokument, KoepfeDesProgrammsSindNichtNachzumachen)
     EXPECT_EQ(html.count(band), 3);
     // As shown: the lines in the band of that colour, in order, and the answers' text outside.
     Infoseite s;
-    InfoSeiteZeigen(&s, teile);
+    InfoSeiteZeigen(&s, gelaufen);
     QStringList imBand, sonst;
     for (QTextBlock b = s.document()->begin(); b.isValid(); b = b.next()) {
         if (b.text().isEmpty())

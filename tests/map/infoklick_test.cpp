@@ -15,6 +15,7 @@
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/info/infodokument.h"
+#include "map/web/featureinfo.h"
 #include "support/testhilfe.h"
 
 using namespace kartentest;
@@ -98,11 +99,19 @@ TEST(Infoklick, Merkmalsinformation)
     Merkmalsinformation m;
     QStringList seiten, dienste;
     QList<QStringList> antworten;
-    m.Zeigen = [&](const QStringList& a, const QString& d) {
-        antworten << a;
-        seiten << a.join("");
+    QList<QList<bool>> beantwortet;
+    m.Zeigen = [&](const QList<FeatureInfoAntwort>& a, const QString& d) {
+        QStringList texte;
+        QList<bool> flags;
+        for (const FeatureInfoAntwort& t : a) {
+            texte << t.text;
+            flags << t.beantwortet;
+        }
+        antworten << texte;
+        beantwortet << flags;
+        seiten << texte.join("");
         dienste << d;
-        return a.join("");
+        return texte.join("");
     };
     MerkmalsinfoAbfragen(m, 10, 20, 1, "BB-ALKIS");  // no query registered: nothing
     EXPECT_TRUE(seiten.isEmpty());
@@ -114,7 +123,8 @@ TEST(Infoklick, Merkmalsinformation)
         fragen << QString("%1:%2,%3:%4").arg(z).arg(x).arg(y).arg(lc);
         FormXMLReaderFortschritt* f = FortschrittsfensterGeladen();
         fortschrittOffen << (f && f->isVisible() && !f->isModal() && !f->parentWidget());
-        return QString("<p>%1</p>").arg(z);
+        // Row 1 gets no answer: what the request knows travels with its text to the window.
+        return FeatureInfoAntwort{QString("<p>%1</p>").arg(z), z != 1};
     };
     MerkmalsinfoAbfragen(m, 10, 20, 4, "BB-ALKIS");
     EXPECT_EQ(fragen, QStringList{"4:10,20:0"});
@@ -136,6 +146,7 @@ TEST(Infoklick, Merkmalsinformation)
     EXPECT_TRUE(antworten[1][0].startsWith("<table > <td># Anfrage vom "));
     EXPECT_EQ(antworten[1][1], "<p>1</p>");
     EXPECT_EQ(antworten[1][2], "<p>2</p>");
+    EXPECT_EQ(beantwortet[1], (QList<bool>{true, false, true}));
     EXPECT_EQ(seiten[1].count("Anfrage vom"), 1);
     EXPECT_EQ(dienste[1], "");
     EXPECT_EQ(fortschrittOffen, (QList<bool>{false, true, true, true}));
@@ -150,6 +161,44 @@ TEST(Infoklick, Merkmalsinformation)
     EXPECT_EQ(FortschrittsfensterGeladen(), &fremd);
     EXPECT_TRUE(fremd.isVisible());
     delete &fremd;
+}
+
+// The box of the information request from a service's range: only numbers count, each held
+// between 1:1 and 1:1,000,000,000, and the substitute scale too. Centre 3456000 / 5812000,
+// 800 x 400 points at 750 (q = 1000): 800 points are 0.282222 m, so at scale number k the
+// half width is 0.141111 x 0.75 k and the half height half of it.
+TEST(Infoklick, KastenNurAusMaßstäbenImBereich)
+{
+    const QString eigener = "3455894.16667,5811947.08333,3456105.83333,5812052.91667";   // k = 1000
+    const QString eins = "3455999.89417,5811999.94708,3456000.10583,5812000.05292";      // k = 1
+    // k = 1e9: half width 105833333.33333 m, half height 52916666.66667 m
+    const QString höchst = "-102377333.33333,-47104666.66667,109289333.33333,58728666.66667";
+    const std::pair<const char*, QString> fälle[] = {
+        {"von 1:100.0 bis 1:1e103", eigener},    // 1e103 is the upper bound: q lies inside
+        {"von 1:100.0 bis 1:-1e308", eins},      // bis 1: 1 - 1000 is held at 1, not turned inside out
+        {"von 1:0.5 bis 1:900", eins},           // 900 - 1000 < 1
+        {"von 1:1e103 bis 1:1e103", höchst},     // (1e9 + 1000) is held at 1e9
+        {"von 1:1000000001 bis 1:2000000000", höchst},
+        {"von 1:999999000 bis 1:1000000000", höchst},   // 999999000 + 1000 is the bound itself
+        {"von 1:100.0 bis 1:nan", eigener},      // no number: the map's own scale
+        {"von 1:nan bis 1:25000", eigener},
+        {"von 1:500 bis 1:inf", eigener},
+        {"von 1:500 bis 1:1e400", eigener},      // beyond double
+        {"von 1:100.0 bis 1:", eigener},
+    };
+    FeatureInfoEingabe e;
+    e.dienst.url = "wms";
+    e.mitteRechts = 3456000;
+    e.mitteHoch = 5812000;
+    e.meterJePunkt = 750;
+    e.bildBreite = 800;
+    e.bildHöhe = 400;
+    e.epsg = "25833";
+    for (const auto& [maßstab, bbox] : fälle) {
+        e.dienst.maßstab = QString::fromUtf8(maßstab);
+        const QString a = FeatureInfoAnfrageBilden(e).anfrage;
+        EXPECT_EQ(a.section("&BBOX=", 1).section('&', 0, 0).toStdString(), bbox.toStdString()) << maßstab;
+    }
 }
 
 TEST(Infoklick, SeiteLädtNichtsNach)

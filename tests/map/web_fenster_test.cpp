@@ -50,6 +50,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QContextMenuEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -96,6 +97,11 @@ protected:
             // A service that does not answer: the connection closes without a word.
             if (schweigen && a.pfad.find("REQUEST=GetMap") != std::string::npos)
                 return;
+            // A service of its own text: any row whose address carries "teil=eigen".
+            if (a.pfad.find("teil=eigen") != std::string::npos && a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
+                v.Antwort(200, eigeneInfo, "text/html; charset=utf-8");
+                return;
+            }
             if (endlosInfo && a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
                 if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<p>"))
                     return;
@@ -190,6 +196,7 @@ protected:
     std::atomic<bool> schweigen{false};      // GetMap gets no answer while set
     std::atomic<bool> endlosInfo{false};   // GetFeatureInfo answers without end
     std::atomic<qint64> infoGesendet{0};
+    std::string eigeneInfo;   // the answer at "teil=eigen" (set before the request)
     std::unique_ptr<TestServer> server;
     FormMap f;
     KartenEbenen* eb = nullptr;
@@ -467,6 +474,135 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
     b.SeiteSetzen("   ", 1);
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+}
+
+// The information click as the user makes it: the toolbar's "WMS-Info", then a click with a
+// small move in the middle of the map.
+void InfoKlicken(FormMap& f)
+{
+    if (!f.Knopf("btnMapInfo")->isChecked())
+        QTest::mouseClick(f.Coolbar2->widgetForAction(f.Knopf("btnMapInfo")), Qt::LeftButton);
+    ASSERT_TRUE(f.Knopf("btnMapInfo")->isChecked());
+    const QPoint mitte(f.PictureMap->width() / 2, f.PictureMap->height() / 2);
+    QTest::mousePress(f.PictureMap, Qt::LeftButton, {}, mitte);
+    QTest::mouseMove(f.PictureMap, mitte + QPoint(1, 1));
+    QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, mitte + QPoint(1, 1));
+}
+
+// The lines of a shown page in the program's band and the others, each in order.
+std::pair<QStringList, QStringList> BandUndAntworten(const QTextDocument& d)
+{
+    QStringList band, sonst;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        if (b.text().isEmpty())
+            continue;
+        QTextTable* t = QTextCursor(b).currentTable();
+        (t && t->format().background().color() == QColor(InfoKopfFarbe) ? band : sonst) << b.text();
+    }
+    return {band, sonst};
+}
+
+// The copies the "save information requests" box writes, by their ending.
+QStringList Kopien(const QString& ordner, const char* endung)
+{
+    return QDir(ordner).entryList({QString("*") + endung}, QDir::Files);
+}
+
+// Two services on one page, the first of which cannot query its layer (it says so as a
+// service exception): its place says "GetFeatureInfo ohne Ergebnis..." under its own
+// heading, the map server's answer stays, and the copies keep the page as it came. One
+// service alone that cannot query: the page is that line alone, and no copies.
+TEST_F(WebFenster, NichtAbfragbarerDienstLeertNurSeinenTeil)
+{
+    FlurstücksinfoVorbereiten();   // BB-TOP: flst
+    eigeneInfo = "<?xml version='1.0' encoding=\"UTF-8\"?>\n<ServiceExceptionReport version=\"1.3.0\">\n"
+                 "<ServiceException code=\"LayerNotQueryable\">Layer 'raster' not queryable</ServiceException>\n"
+                 "</ServiceExceptionReport>\n";
+    ASSERT_TRUE(DienstZelleSetzen(6, "URL", QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS&teil=eigen"));
+    eb->chkSpeichernWMSInfo->setChecked(true);
+    eb->InfoDienstZeilen = [] { return std::vector<int>{6, 2}; };
+    InfoKlicken(f);
+    ASSERT_NE(eb->browser, nullptr);
+    FormWebBrowser& b = *eb->browser;
+    const QString strich(81, '-');
+    const auto [band, sonst] = BandUndAntworten(*b.WebBrowser->document());
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_EQ(band.mid(1), QStringList({strich, "# Anfrage [ BB-Basemap ]", strich, strich, "# Anfrage [ BB-TOP ]", strich}));
+    EXPECT_EQ(sonst.value(0), "GetFeatureInfo ohne Ergebnis...");
+    EXPECT_TRUE(sonst.contains("FKZ 12-0001")) << sonst.join(" | ").toStdString();
+    const QString text = b.WebBrowser->toPlainText();
+    EXPECT_LT(text.indexOf("# Anfrage [ BB-Basemap ]"), text.indexOf("GetFeatureInfo ohne Ergebnis..."));
+    EXPECT_LT(text.indexOf("GetFeatureInfo ohne Ergebnis..."), text.indexOf("# Anfrage [ BB-TOP ]"));
+    EXPECT_FALSE(text.contains("not queryable"));
+    // Kept and saved by "speichern unter": the page as shown, the line in the first's place.
+    EXPECT_EQ(b.FeatureInfoText.count("<tr>GetFeatureInfo ohne Ergebnis...</tr>"), 1);
+    EXPECT_FALSE(b.FeatureInfoText.contains("not queryable"));
+    EXPECT_TRUE(b.FeatureInfoText.contains("<p class=fkz>FKZ 12-0001</p>"));
+    // The copies: the page as it came, HTML and text.
+    const QStringList html = Kopien(tempArbeitsverzeichnis, ".innerHTML"), txt = Kopien(tempArbeitsverzeichnis, ".innerText");
+    ASSERT_EQ(html.size(), 1);
+    ASSERT_EQ(txt.size(), 1);
+    const QByteArray roh = Bytes(tempArbeitsverzeichnis + html[0]), rohText = Bytes(tempArbeitsverzeichnis + txt[0]);
+    EXPECT_TRUE(roh.contains("not queryable"));
+    EXPECT_TRUE(roh.contains("<p class=fkz>FKZ 12-0001</p>"));
+    EXPECT_FALSE(roh.contains("GetFeatureInfo ohne Ergebnis"));
+    EXPECT_TRUE(rohText.contains("not queryable"));
+    EXPECT_TRUE(rohText.contains("FKZ 12-0001"));
+    EXPECT_FALSE(rohText.contains("<p"));
+
+    // One service alone: the page's rule as a whole.
+    for (const QString& k : html + txt)
+        QFile::remove(tempArbeitsverzeichnis + k);
+    eb->InfoDienstZeilen = nullptr;
+    eb->WMSEbene[0]->setCurrentIndex(5);   // BB-Basemap
+    InfoKlicken(f);
+    ASSERT_NE(eb->browser, nullptr);
+    EXPECT_EQ(eb->browser->FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+    EXPECT_EQ(eb->browser->WebBrowser->toPlainText().trimmed(), "GetFeatureInfo ohne Ergebnis...");
+    EXPECT_TRUE(Kopien(tempArbeitsverzeichnis, ".innerHTML").isEmpty());
+    EXPECT_TRUE(Kopien(tempArbeitsverzeichnis, ".innerText").isEmpty());
+}
+
+// Whether a service answered is the program's knowledge: an answer that reads exactly as the
+// program's no-answer row is that answer's own text, and a service that cannot be reached
+// gets the line in the band. What is kept and saved is the fragments' text as ever.
+TEST_F(WebFenster, OhneAntwortZeileNurWennKeineAntwortKam)
+{
+    FlurstücksinfoVorbereiten();
+    const QString zeile = "<table > <td>Anfrage ohne Antwort...</td> </table>";
+    eigeneInfo = zeile.toStdString();
+    const QString url = QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS";
+    ASSERT_TRUE(DienstZelleSetzen(2, "URL", url + "&teil=eigen"));   // BB-TOP answers the row
+    ASSERT_TRUE(DienstZelleSetzen(4, "URL", "http://127.0.0.1:1/wms"));   // BW-TOP: nobody listens
+    eb->InfoDienstZeilen = [] { return std::vector<int>{2, 4}; };
+    InfoKlicken(f);
+    ASSERT_NE(eb->browser, nullptr);
+    FormWebBrowser& b = *eb->browser;
+    const QString strich(81, '-');
+    const auto [band, sonst] = BandUndAntworten(*b.WebBrowser->document());
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_EQ(band.mid(1), QStringList({strich, "# Anfrage [ BB-TOP ]", strich, strich, "# Anfrage [ BW-TOP ]", strich,
+                                        "Anfrage ohne Antwort..."}));
+    EXPECT_EQ(sonst, QStringList{"Anfrage ohne Antwort..."});
+    const QString text = b.WebBrowser->toPlainText();
+    const qsizetype erste = text.indexOf("Anfrage ohne Antwort...");
+    EXPECT_GT(erste, text.indexOf("# Anfrage [ BB-TOP ]"));
+    EXPECT_LT(erste, text.indexOf("# Anfrage [ BW-TOP ]"));
+    // The page kept: the two fragments as the request run wrote them, each ending in the row.
+    const QString trenner = "<table > <td>" + strich + "</td> </table>";
+    EXPECT_TRUE(b.FeatureInfoText.endsWith(trenner + "<table > <td># Anfrage [ BB-TOP ]</td> </table>" + trenner + zeile +
+                                           trenner + "<table > <td># Anfrage [ BW-TOP ]</td> </table>" + trenner + zeile))
+        << b.FeatureInfoText.toStdString();
+    ASSERT_TRUE(b.Speichern(dir.path() + "/i.html", 1));
+    EXPECT_EQ(Bytes(dir.path() + "/i.html"), b.FeatureInfoText.toUtf8() + "\r\n");
+
+    // The same answer from the level-1 service alone: its text, not the band's line.
+    eb->InfoDienstZeilen = nullptr;
+    eb->WMSEbene[0]->setCurrentIndex(1);
+    InfoKlicken(f);
+    const auto [band1, sonst1] = BandUndAntworten(*eb->browser->WebBrowser->document());
+    EXPECT_FALSE(band1.contains("Anfrage ohne Antwort..."));
+    EXPECT_EQ(sonst1, QStringList{"Anfrage ohne Antwort..."});
 }
 
 // The tables of a shown page, the nested ones too.

@@ -304,7 +304,23 @@ TEST(KatalogAnfrage, MaßstabFormen)
     } fälle[] = {
         {"ScaleHint: min=\"0.5\" max=\"100\"", "von 1:1400 bis 1:267300", true},
         {"ScaleHint: min=\"0\" max=\"1000\"", "von 1:1 bis 1:2672600", true},
-        {"ScaleHint: min=\"100.0\" max=\"50000.0\"", "von 1:100.0 bis 1:50000.0", true},
+        // min "100.0": the numbers are scale numbers already, written whole and held
+        // between 1 and 1000000000 as any other hint's.
+        {"ScaleHint: min=\"100.0\" max=\"50000.0\"", "von 1:100 bis 1:50000", true},
+        {"ScaleHint: min=\"100.0\" max=\"1e103\"", "von 1:100 bis 1:1000000000", true},
+        {"ScaleHint: min=\"100.0\" max=\"-1e308\"", "von 1:100 bis 1:1", true},
+        {"ScaleHint: min=\"100.0\" max=\"1000000000\"", "von 1:100 bis 1:1000000000", true},
+        {"ScaleHint: min=\"100.0\" max=\"1000000001\"", "von 1:100 bis 1:1000000000", true},
+        {"ScaleHint: min=\"100.0\" max=\"999999999.9\"", "von 1:100 bis 1:999999999", true},
+        {"ScaleHint: min=\"100.0\" max=\"1\"", "von 1:100 bis 1:1", true},
+        {"ScaleHint: min=\"100.0\" max=\"0.99\"", "von 1:100 bis 1:1", true},
+        {"ScaleHint: min=\"100.0\" max=\"nan\"", "", false},
+        {"ScaleHint: min=\"100.0\" max=\"inf\"", "", false},
+        {"ScaleHint: min=\"100.0\" max=\"-inf\"", "", false},
+        {"ScaleHint: min=\"100.0\"", "", false},
+        {"ScaleHint: min=\"0.5\" max=\"nan\"", "", false},
+        {"ScaleHint: min=\"nan\" max=\"100\"", "", false},
+        {"ScaleHint: min=\"0.5\" max=\"inf\"", "", false},
         {"1000-50000", "1000-50000", true},
         {"frei", "frei", true},
         {"von 1:1400 bis 1:267300", "von 1:1400 bis 1:267300", true},
@@ -326,7 +342,7 @@ TEST(KatalogAnfrage, MaßstabFormen)
         QString aus;
         EXPECT_EQ(MaßstabText(QString::fromUtf8(f.ein), &aus), f.ok) << f.ein;
         if (f.ok) {
-            EXPECT_EQ(aus, QString::fromUtf8(f.aus)) << f.ein;
+            EXPECT_EQ(aus.toStdString(), f.aus) << f.ein;
         }
     }
     EXPECT_NEAR(MaßstabFaktor(), 2672.53, 0.01);

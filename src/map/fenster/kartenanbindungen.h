@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "map/web/featureinfo.h"
+
 class FormMap;
 
 // The toolbar keys and menu keys whose windows other parts build.
@@ -39,8 +41,8 @@ struct Punktbeschreibungen
 struct Merkmalsinformation
 {
     // One service's answer as HTML: a row of the service list, or of the layer control's
-    // chosen services when `ausLayerControl`.
-    std::function<QString(int zeile, int x, int y, bool ausLayerControl)> WMSGetFeatureInfo;
+    // chosen services when `ausLayerControl`; with whether the service answered.
+    std::function<FeatureInfoAntwort(int zeile, int x, int y, bool ausLayerControl)> WMSGetFeatureInfo;
     // The rows of the layer control to ask, in its order (all, or its current row when it
     // asks only the marked one); no value while the layer control is not loaded.
     std::function<std::optional<std::vector<int>>()> LayerControlZeilen;
@@ -52,7 +54,7 @@ struct Merkmalsinformation
     // The level-1 service: its row of the service list and its name.
     std::function<int()> Ebene1Zeile;
     std::function<QString()> Ebene1Name;
-    std::function<QString(const QStringList& antworten, const QString& dienst)> Zeigen;
+    std::function<QString(const QList<FeatureInfoAntwort>& antworten, const QString& dienst)> Zeigen;
 };
 
 // The web map levels as the start of the map chooses them (the level lists and their

@@ -26,9 +26,24 @@ QVariant InfoDokument::loadResource(int typ, const QUrl& name)
     return QVariant();
 }
 
+namespace {
+
+QList<FeatureInfoAntwort> Beantwortet(const QStringList& texte)
+{
+    QList<FeatureInfoAntwort> teile;
+    teile.reserve(texte.size());
+    for (const QString& t : texte)
+        teile.append(FeatureInfoAntwort{t, true});
+    return teile;
+}
+
+}  // namespace
+
 void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html) { InfoSeiteZeigen(ansicht, QStringList{html}); }
 
-void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten)
+void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten) { InfoSeiteZeigen(ansicht, Beantwortet(antworten)); }
+
+void InfoSeiteZeigen(QTextEdit* ansicht, const QList<FeatureInfoAntwort>& antworten)
 {
     auto* d = dynamic_cast<InfoDokument*>(ansicht->document());
     if (!d) {
@@ -57,17 +72,19 @@ QString Kopfband(const QStringList& zeilen)
 
 }  // namespace
 
-InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile)
+InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile) { return InfoSeiteMitKöpfen(Beantwortet(teile)); }
+
+InfoSeiteNeu InfoSeiteMitKöpfen(const QList<FeatureInfoAntwort>& teile)
 {
     QStringList antworten;
     std::vector<QStringList> köpfe;
-    for (const QString& t : teile) {
-        QString rest = t.left(InfoSeiteHöchstZeichen);
+    for (const FeatureInfoAntwort& t : teile) {
+        QString rest = t.text.left(InfoSeiteHöchstZeichen);
         QStringList zeilen;
         const QString datum = InfoKopfAbtrennen(&rest);
         if (!datum.isEmpty())
             zeilen << datum;
-        FeatureInfoTeil teil = FeatureInfoZerlegen(rest);
+        FeatureInfoTeil teil = FeatureInfoZerlegen(rest, t.beantwortet);
         zeilen << teil.köpfe;
         antworten << teil.antwort;
         köpfe.push_back(zeilen);

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "map/info/seitenneubau.h"
+#include "map/web/featureinfo.h"
 
 class InfoDokument : public QTextDocument
 {
@@ -34,10 +35,13 @@ constexpr int InfoProtokollHöchst = 100;
 // The page of the parts the info tool joins (each a FeatureInfoFragment, the first behind
 // InfoKopf; any other text is an answer alone): each service's answer is written anew on its
 // own (InfoSeitenNeuSchreiben), and the program's own lines (the page's date, the separators
-// and the heading that names each service, "Anfrage ohne Antwort...") are written in
-// afterwards, in front of each answer's page, in a band of the colour InfoKopfFarbe. The
-// page writer keeps no background of an answer, so no answer can show a line that looks like
-// the program's own. `seiten` holds each answer's page without its lines.
+// and the heading that names each service, "Anfrage ohne Antwort..." for a part the request
+// run marked as not answered) are written in afterwards, in front of each answer's page, in
+// a band of the colour InfoKopfFarbe. The page writer keeps no background of an answer, so no
+// answer can show a line that looks like the program's own. `seiten` holds each answer's page
+// without its lines.
+InfoSeiteNeu InfoSeiteMitKöpfen(const QList<FeatureInfoAntwort>& teile);
+// The same for texts alone: each is an answer.
 InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile);
 inline constexpr const char* InfoKopfFarbe = "#dde4ec";
 
@@ -45,6 +49,7 @@ inline constexpr const char* InfoKopfFarbe = "#dde4ec";
 // (an InfoDokument, made when the view has none), with the view's font and text options.
 void InfoSeiteZeigen(QTextEdit* ansicht, const QString& html);
 // The same for the parts the info tool joins (InfoSeiteMitKöpfen).
+void InfoSeiteZeigen(QTextEdit* ansicht, const QList<FeatureInfoAntwort>& antworten);
 void InfoSeiteZeigen(QTextEdit* ansicht, const QStringList& antworten);
 // The wrapping of every page view: a word longer than the line runs on. Breaking it
 // anywhere, the view's default, costs time that grows with the square of the word's length

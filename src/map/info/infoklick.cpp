@@ -99,7 +99,7 @@ namespace {
 
 Infoseite* eigeneSeite = nullptr;
 
-QString EigeneSeiteZeigen(const QStringList& antworten, const QString& dienst)
+QString EigeneSeiteZeigen(const QList<FeatureInfoAntwort>& antworten, const QString& dienst)
 {
     delete eigeneSeite;
     eigeneSeite = new Infoseite;
@@ -110,7 +110,10 @@ QString EigeneSeiteZeigen(const QStringList& antworten, const QString& dienst)
     eigeneSeite->zoomOut(2);  // the page at about 0.8 of its size
     eigeneSeite->resize(640, 480);
     eigeneSeite->show();
-    return antworten.join(QString());
+    QString seite;
+    for (const FeatureInfoAntwort& a : antworten)
+        seite += a.text;
+    return seite;
 }
 
 }  // namespace
@@ -135,13 +138,15 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
     FeatureInfoText.clear();
     const auto zeigen = m.Zeigen ? m.Zeigen : EigeneSeiteZeigen;
     const std::optional<std::vector<int>> zeilen = m.LayerControlZeilen ? m.LayerControlZeilen() : std::nullopt;
-    // Each service's answer stays apart from the others, so that it is read on its own.
-    QStringList antworten;
+    // Each service's answer stays apart from the others, so that it is read on its own, with
+    // what the request knows of it.
+    QList<FeatureInfoAntwort> antworten;
     QString dienst;
     if (!zeilen) {
         FeatureInfoFertig = false;
-        const QString antwort = m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
-        antworten << InfoKopf() + antwort;
+        FeatureInfoAntwort antwort = m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
+        antwort.text.prepend(InfoKopf());
+        antworten << antwort;
         DoEvents();
         dienst = ebene1Name;
     } else {
@@ -162,8 +167,8 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
             DoEvents();
         }
         if (antworten.isEmpty())
-            antworten << QString();
-        antworten.front().prepend(InfoKopf());
+            antworten << FeatureInfoAntwort{};
+        antworten.front().text.prepend(InfoKopf());
         FeatureInfoText = zeigen(antworten, dienst);
         if (!geladen)
             delete FortschrittsfensterGeladen();

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/dienste/adresse.h"
 #include "common/http.h"
 #include "common/text.h"
@@ -16,6 +19,16 @@ bool AchsenNordZuerst(const QString& epsg)
 namespace {
 
 QString Zahl5(double w) { return ZahlText(RundenGerade(w, 5)); }
+
+// One end of the range "von 1:X bis 1:Y": a number, held between 1 and MaßstabHöchstzahl.
+bool Bereichsgrenze(const QString& text, double* wert)
+{
+    double w = 0;
+    if (!ZahlLesen(text, &w) || !std::isfinite(w))
+        return false;
+    *wert = std::clamp(w, 1.0, double(MaßstabHöchstzahl));
+    return true;
+}
 
 }  // namespace
 
@@ -35,16 +48,19 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e)
     kasten(e.meterJePunkt, &x0, &y0, &x1, &y1);
     const QString m = e.dienst.maßstab;
     if (m.contains(QStringLiteral("bis"))) {
-        const double von = Val(TextFeld(TextFeld(m, 1, QStringLiteral("bis")), 2, QStringLiteral(":")));
-        const double bis = Val(TextFeld(TextFeld(m, 2, QStringLiteral("bis")), 2, QStringLiteral(":")));
+        double von = 0, bis = 0;
         const double q = e.meterJePunkt / 0.75;
-        if (!(von <= q && q <= bis)) {
-            double s = e.meterJePunkt;
+        if (Bereichsgrenze(TextFeld(TextFeld(m, 1, QStringLiteral("bis")), 2, QStringLiteral(":")), &von) &&
+            Bereichsgrenze(TextFeld(TextFeld(m, 2, QStringLiteral("bis")), 2, QStringLiteral(":")), &bis) &&
+            !(von <= q && q <= bis)) {
+            double ersatz = q;
             if (q <= von)
-                s = (von + 1000) * 0.75;
+                ersatz = von + 1000;
             if (q >= bis)
-                s = (bis - 1000) * 0.75;
-            kasten(s, &x0, &y0, &x1, &y1);
+                ersatz = bis - 1000;
+            // A range that ends below 1:1001 would give a scale below zero, a box turned inside out.
+            ersatz = std::clamp(ersatz, 1.0, double(MaßstabHöchstzahl));
+            kasten(ersatz * 0.75, &x0, &y0, &x1, &y1);
         }
     } else if (m.contains(QStringLiteral("min"))) {
         a.maßstabHinweis = true;
@@ -107,7 +123,7 @@ QString FeatureInfoFragment(const QString& name, bool erfolg, const QString& ant
            (erfolg ? antwort : Zeilentabelle(ohneAntwort));
 }
 
-FeatureInfoTeil FeatureInfoZerlegen(const QString& text)
+FeatureInfoTeil FeatureInfoZerlegen(const QString& text, bool beantwortet)
 {
     FeatureInfoTeil teil;
     teil.antwort = text;
@@ -126,7 +142,7 @@ FeatureInfoTeil FeatureInfoZerlegen(const QString& text)
         return teil;
     teil.köpfe = {Trennzeile(), namensAnfang + Unescaped(name) + namensEnde, Trennzeile()};
     teil.antwort = text.mid(tag - namensEnde.size() + schluss.size());
-    if (teil.antwort == Zeilentabelle(ohneAntwort)) {
+    if (!beantwortet && teil.antwort == Zeilentabelle(ohneAntwort)) {
         teil.köpfe << ohneAntwort;
         teil.antwort.clear();
     }

@@ -15,6 +15,7 @@
 #include "common/textdatei.h"
 #include "common/zeichen.h"
 #include "map/info/infodokument.h"
+#include "map/info/infoklick.h"
 
 InfoBrowser::InfoBrowser(QWidget* eltern) : QTextBrowser(eltern)
 {
@@ -70,8 +71,19 @@ void FormWebBrowser::SeiteSetzen(const QString& html, double z) { SeiteSetzen(QS
 
 void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 {
+    QList<FeatureInfoAntwort> teile;
+    for (const QString& a : antworten)
+        teile.append(FeatureInfoAntwort{a, true});
+    SeiteSetzen(teile, z);
+}
+
+void FormWebBrowser::SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double z)
+{
     // A page is kept (and saved) only up to its cap.
-    FeatureInfoText = antworten.join(QString()).left(InfoSeiteHöchstZeichen);
+    FeatureInfoText.clear();
+    for (const FeatureInfoAntwort& a : antworten)
+        FeatureInfoText += a.text;
+    FeatureInfoText.truncate(InfoSeiteHöchstZeichen);
     Antworten = antworten;
     TextAnsichtSetzen(false);
     zoom = z;
@@ -79,28 +91,83 @@ void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
     DokumentFertig();
 }
 
+namespace {
+
+bool OhneErgebnis(const QString& html)
+{
+    return TrimZeichen(html).isEmpty() ||
+           (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")));
+}
+
+QList<FeatureInfoAntwort> UmlauteRepariert(QList<FeatureInfoAntwort> teile)
+{
+    for (FeatureInfoAntwort& a : teile)
+        a.text = UTF8UmlauteListe(a.text);
+    return teile;
+}
+
+}  // namespace
+
+InfoSeiteGeprüft InfoSeitePrüfen(const QList<FeatureInfoAntwort>& teile)
+{
+    InfoSeiteGeprüft g;
+    g.teile = teile;
+    if (teile.size() <= 1) {
+        const QString html = teile.isEmpty() ? QString() : teile.front().text.left(InfoSeiteHöchstZeichen);
+        if (OhneErgebnis(html)) {
+            g.teile = {FeatureInfoAntwort{OhneErgebnisZeile, true}};
+            g.ersetzt = true;
+        } else {
+            g.kopien = !html.contains(QStringLiteral("id=error"));
+        }
+        return g;
+    }
+    for (FeatureInfoAntwort& t : g.teile) {
+        // The answer as the page shows it: behind the page's heading and the program's lines.
+        QString rest = t.text.left(InfoSeiteHöchstZeichen);
+        InfoKopfAbtrennen(&rest);
+        const QString antwort = FeatureInfoZerlegen(rest, t.beantwortet).antwort;
+        if (t.beantwortet && OhneErgebnis(antwort)) {
+            // The answer ends the part: the line takes its place, the lines in front stay.
+            t.text = t.text.left(InfoSeiteHöchstZeichen).chopped(antwort.size()) + OhneErgebnisZeile;
+            g.ersetzt = true;
+        } else if (!TrimZeichen(rest).isEmpty() && !antwort.contains(QStringLiteral("id=error"))) {
+            g.kopien = true;
+        }
+    }
+    return g;
+}
+
 void FormWebBrowser::DokumentFertig()
 {
     const QString html = FeatureInfoText;
-    const bool leer =
-        TrimZeichen(html).isEmpty() || (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")));
-    if (leer) {
-        FeatureInfoText = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
-        Antworten = QStringList{FeatureInfoText};
-    }
+    const QList<FeatureInfoAntwort> gekommen = Antworten;
+    const InfoSeiteGeprüft geprüft = InfoSeitePrüfen(Antworten);
     // The umlauts are repaired before the page is written: it is written and laid out once.
-    FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
-    for (QString& a : Antworten)
-        a = UTF8UmlauteListe(a);
-    InfoSeiteZeigen(WebBrowser, Antworten);
-    // The copies: the page as it came, and the text the window shows.
-    if (!leer && !html.contains(QStringLiteral("id=error")) && SpeicherOrdner) {
-        const QString ordner = SpeicherOrdner();
-        if (!ordner.isEmpty()) {
-            DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerHTML"), html);
-            DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerText"), WebBrowser->toPlainText());
-        }
+    Antworten = UmlauteRepariert(geprüft.teile);
+    if (geprüft.ersetzt) {
+        FeatureInfoText.clear();
+        for (const FeatureInfoAntwort& a : geprüft.teile)
+            FeatureInfoText += a.text;
+        FeatureInfoText.truncate(InfoSeiteHöchstZeichen);
     }
+    FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
+    InfoSeiteZeigen(WebBrowser, Antworten);
+    if (!geprüft.kopien || !SpeicherOrdner)
+        return;
+    const QString ordner = SpeicherOrdner();
+    if (ordner.isEmpty())
+        return;
+    // The copies keep what the services sent: where the window shows a line in place of an
+    // answer, the text is that of the page as it came.
+    QString text = WebBrowser->toPlainText();
+    if (geprüft.ersetzt) {
+        InfoDokument seite;
+        seite.setHtml(InfoSeiteMitKöpfen(UmlauteRepariert(gekommen)).html);
+        text = seite.toPlainText();
+    }
+    DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerHTML"), html);
+    DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerText"), text);
 }
 
 void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)

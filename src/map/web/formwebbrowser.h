@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "map/web/featureinfo.h"
+
 class QAction;
 class QPrinter;
 class QToolBar;
@@ -21,18 +23,40 @@ public:
     QStringList abgelehnt;
 };
 
+// What the window makes of the parts of a page before it shows them. Several services: an
+// answer that holds "not queryable" (and no "id=error"), or only blanks, is shown as
+// "<tr>GetFeatureInfo ohne Ergebnis...</tr>" in its place, under its own heading, and the
+// other answers stay as they came. One part alone takes the rule as a whole page, its
+// headings included, and becomes that line alone.
+struct InfoSeiteGeprüft
+{
+    QList<FeatureInfoAntwort> teile;   // as they are to be shown
+    bool ersetzt = false;              // a part became the line
+    // Worth the copies of the map's "save information requests" box: a part that is shown
+    // as it came, is not blank and is no error page ("id=error"); a service without an
+    // answer counts (its line is on the page). A page of nothing but empty or not queryable
+    // answers writes none.
+    bool kopien = false;
+};
+InfoSeiteGeprüft InfoSeitePrüfen(const QList<FeatureInfoAntwort>& teile);
+inline const QString OhneErgebnisZeile = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+
 class FormWebBrowser : public QWidget
 {
 public:
     explicit FormWebBrowser(QWidget* eltern = nullptr);
 
     // The page the info tool writes (its body HTML) and the zoom it sets: one answer, or
-    // the answers of several services, each shown on its own.
+    // the answers of several services, each shown on its own, with what the request run
+    // knows of each (texts alone count as answered).
     void SeiteSetzen(const QString& html, double zoom);
     void SeiteSetzen(const QStringList& antworten, double zoom);
-    // The tidying of a page ("not queryable" and empty pages, umlauts), its showing, and the
-    // copies the map's "save information requests" box asks for (the page as it came, and the
-    // text the window shows).
+    void SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double zoom);
+    // The tidying of a page (InfoSeitePrüfen, umlauts), its showing, and the copies the
+    // map's "save information requests" box asks for: ".innerHTML" the page as it came,
+    // ".innerText" its text (the page as it came too, also where the window shows an
+    // answer's line in its place). The page kept and saved by "speichern unter" is the one
+    // shown.
     void DokumentFertig();
     // Toolbar by key: "WebZoomMinus", "WebZoomPlus", "WebZoomN", "WebText",
     // "WebSpeichernUnter", "WebDrucken".
@@ -43,8 +67,8 @@ public:
     double Zoom() const { return zoom; }
     // The text the toolbar button "WebText" shows ("Textansicht" or "HTML-Text").
     QString WebTextKnopf() const;
-    QString FeatureInfoText;         // the raw HTML of the page (the answers joined)
-    QStringList Antworten;           // the answers of that page
+    QString FeatureInfoText;         // the HTML of the page (the answers joined)
+    QList<FeatureInfoAntwort> Antworten;   // the answers of that page
     InfoBrowser* WebBrowser;
     QToolBar* Coolbar1;
     // Where the map's "save information requests" box asks for the copies (empty: none).

@@ -880,15 +880,15 @@ Druckbild KartenEbenen::DruckbildErstellen(const QString& bildFormat, double dru
     return web.letztesDruckbild;
 }
 
-QString KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
+FeatureInfoAntwort KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
 {
     const WebDienst d = liste.Dienst(zeile);
     if (d.zeile == 0)
-        return QString();
+        return {QString(), false};
     FeatureInfoEingabe e;
     e.dienst = d;
     if (d.zugang && !GridZugangLesen(d, &e.benutzer, &e.passwort))
-        return QString();
+        return {QString(), false};
     e.mitteRechts = MapMitteRechtswert;
     e.mitteHoch = MapMitteHochwert;
     e.meterJePunkt = MapMeterJePunkt;
@@ -919,7 +919,7 @@ QString KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
         DateiSchreiben(web.arbeitsordner + ZeitStempel() + QStringLiteral(".html"),
                        QStringLiteral("Anfrage: \r\n") + a.anzeige + QStringLiteral("\r\nErgebnis: \r\n") +
                            HttpGetText(a.anfrage, e.benutzer, e.passwort, o));
-    return fragment;
+    return {fragment, antwort.erfolg};
 }
 
 void KartenEbenen::InfoAbfrage(int x, int y)
@@ -940,7 +940,7 @@ void KartenEbenen::MerkmaleAnbinden()
         if (browser)
             browser->close();
     };
-    m.Zeigen = [this](const QStringList& antworten, const QString& dienst) {
+    m.Zeigen = [this](const QList<FeatureInfoAntwort>& antworten, const QString& dienst) {
         if (!browser)
             browser = new FormWebBrowser(&karte);
         browser->SpeicherOrdner = [this] { return chkSpeichernWMSInfo->isChecked() ? web.arbeitsordner : QString(); };
