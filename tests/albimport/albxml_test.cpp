@@ -169,7 +169,7 @@ QByteArray VieleEigentümerLangeTexte(int eigentümer)
 }  // namespace
 
 // The load into the grid costs each owner row its cells once: 3,000 rows of sixteen long
-// texts each take a moment, not a rewrite of the row for every one of its cells.
+// texts are 3,000 row records written, not a rewrite of the row for every one of its cells.
 TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
 {
     QTemporaryDir ordner;
@@ -183,10 +183,9 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     DataGrid grid;
     AlbUmgebung u;
     Frist frist(60, "the load of many owner rows with long texts");
-    const double vorher = Rechenzeit();
     ASSERT_TRUE(XMLDatenLaden({datei}, grid, u));
-    const double kosten = Rechenzeit() - vorher;
     ASSERT_EQ(grid.ZeilenAnzahl(), 3000);
+    EXPECT_EQ(grid.GeschriebeneZeilen(), 3000u);
     const int letzte = grid.SuchenGleich(U("3000"), grid.SpaltenNummer(U("Eigentümerposition")));
     ASSERT_GT(letzte, 0);
     EXPECT_EQ(grid.Zelle(letzte, U("Name")), U("Muster, Erika3000"));
@@ -195,10 +194,6 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     EXPECT_TRUE(grid.Zelle(letzte, U("Katasteramt")).endsWith(U("Stelle")));
     EXPECT_TRUE(grid.Zelle(letzte, U("Beschreibung Sondereigentum")).startsWith(U("Wohnung Wohnung")));
     EXPECT_TRUE(grid.Zelle(letzte, U("Bezeichnung_Hinweis_Flurstück")).startsWith(U("Hinweis Hinweis")));
-    // A quiet machine needs about 0.07 s, a busy one (the whole suite at eight jobs beside two
-    // fuzzers) up to 0.31 s of this thread's time; a row rewritten for each of its cells takes
-    // 0.6 s and more on a quiet one.
-    EXPECT_LT(kosten, 0.45 * Kostenfaktor()) << kosten;
 }
 
 // An "emz" is rounded to a whole number with halves to even; one beyond any integer type keeps
