@@ -12,9 +12,10 @@
 
 #include "support/rechenzeit.h"
 
-// The bound of Wachstum() for linear work: well above the fourfold of linear work (with its
-// caches and allocations), well below the sixteenfold of work of the square.
-inline constexpr double LinearGrenze = 8.0;
+// The bound of Wachstum() for linear work, as far from both sides as it can be: linear work
+// of a few megabytes was seen to grow up to 6.2-fold on a busy machine (the larger input
+// outgrows the caches that other programs share), work of the square 15.5-fold and more.
+inline constexpr double LinearGrenze = 10.0;
 
 // `arbeit(n)` does the work for size n (and may check its result); it is called three times
 // for `n` and three times for 4 * `n`.
