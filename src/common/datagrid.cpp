@@ -538,6 +538,11 @@ std::size_t DataGrid::ZeilenSpeicherBytes() const
     return sp->zeilen.Bytes();
 }
 
+std::size_t DataGrid::GeschriebeneZeilen() const
+{
+    return sp->zeilen.GeschriebeneSätze();
+}
+
 void DataGrid::ZeilenÜbernehmen(DataGridSpeicher&& neu, const std::vector<std::uint32_t>& ordnung,
                                 const std::function<void(std::size_t)>& fortschritt)
 {

@@ -102,6 +102,10 @@ public:
     int ZeilenAnzahl() const;
     // Bytes held by the rows' cells (whole blocks), for memory accounting.
     std::size_t ZeilenSpeicherBytes() const;
+    // The row records the grid's store has written: one for every row appended and one
+    // more each time a row is changed (setting a cell writes its whole row anew). A store
+    // taken over or rebuilt brings its own count.
+    std::size_t GeschriebeneZeilen() const;
     // Appends an empty row; answers its number.
     int ZeileHinzufügen();
     // Appends a row whose TAB-separated fields fill the columns 1, 2, ... in order (fields

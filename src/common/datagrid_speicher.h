@@ -144,6 +144,10 @@ public:
     std::size_t Bytes() const { return blockBytes + textBytes; }
     // The number of shared texts held.
     std::size_t GeteilteTexte() const { return textIndex.size(); }
+    // The records written since the store was made (an appended or a changed row is one
+    // each; a compaction moves records and writes none): what filling and editing the rows
+    // cost. Emptying the store leaves it.
+    std::size_t GeschriebeneSätze() const { return geschriebeneSätze; }
 
 private:
     static constexpr std::uint16_t BreitBit = 0x8000, GeteiltBit = 0x4000, AnzahlMaske = 0x3fff;
@@ -281,6 +285,7 @@ private:
             }
         }
         lebend += länge;
+        ++geschriebeneSätze;
         return pos;
     }
 
@@ -334,6 +339,7 @@ private:
     std::size_t belegt = 0, blockEnde = 0, nächsterBlock = 0, blockBytes = 0;
     std::vector<std::uint64_t> zeilen;
     std::size_t tot = 0, lebend = 0;
+    std::size_t geschriebeneSätze = 0;
 
     struct Text
     {

@@ -25,6 +25,7 @@
 #include <QSet>
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -37,6 +38,22 @@ QString XMLDatenbankPfad(const QString& xmlPfad)
 
 namespace {
 const QString kXML = QStringLiteral("XML");
+
+std::atomic<qint64> zeichenUmkopiert{0};
+
+// Appends to a text of a row in place: the text moves to a larger buffer only when its room
+// runs out, which a text that doubles its room does a few times, copying what it holds
+// each time (counted). A text rebuilt for every part would move, and be copied, each time.
+void ZeilentextAnhängen(QString& text, QChar trenner, const QString& teil, bool trennerVorErstem)
+{
+    const QChar* vorher = text.constData();
+    const qsizetype alt = text.size();
+    if (trennerVorErstem || !text.isEmpty())
+        text += trenner;
+    text += teil;
+    if (text.constData() != vorher)
+        zeichenUmkopiert += alt;
+}
 
 QString QualName(const pugi::xml_node& n) { return QString::fromUtf8(n.name()); }
 QString LokalName(const pugi::xml_node& n)
@@ -137,9 +154,7 @@ struct Lader
                 satzMitZeile = satzNr;
                 if (zweiterGang) {
                     // Appended in place: a record of many elements costs its length.
-                    if (!daten.isEmpty())
-                        daten += QLatin1Char(';');
-                    daten += name;
+                    ZeilentextAnhängen(daten, QLatin1Char(';'), name, false);
                     const QString text = QString::fromUtf8(n.first_child().value());
                     const QString klein = name.toLower();
                     auto it = schlüssel.find(klein);
@@ -148,7 +163,7 @@ struct Lader
                         reihenfolge.push_back(name);
                         werte[name] = text;
                     } else {
-                        werte[*it] += QLatin1Char(';') + text;
+                        ZeilentextAnhängen(werte[*it], QLatin1Char(';'), text, true);
                     }
                 }
             }
@@ -503,4 +518,9 @@ bool XMLGazetteerAuswerten(const QString& datenbankPfad, const QString& tabelle,
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     }
     return false;
+}
+
+qint64 XMLZeichenUmkopiert()
+{
+    return zeichenUmkopiert.load();
 }

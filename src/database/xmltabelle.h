@@ -3,6 +3,7 @@
 // gazetteer answer table into the hit lines of the place search.
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <vector>
 
 class QLabel;
@@ -21,6 +22,12 @@ QString XMLDatenbankPfad(const QString& xmlPfad);
 // "Error: ..." and leaves the table as it was before the call (the document's rows are
 // written in one transaction).
 void OpenXMLDocumentAndFillStructure(const QString& xmlPath, int recordLevel, bool useExisting, bool showProgress);
+
+// The characters of the rows' growing texts (the list of element names, the values of a
+// repeated element) that the loads of this process copied as the texts outgrew their room:
+// a text that grows in place is copied a few times in all, one rebuilt for every element
+// once per element.
+qint64 XMLZeichenUmkopiert();
 
 // The progress window of XML loads (used by the map window too).
 class FormXMLReaderFortschritt;

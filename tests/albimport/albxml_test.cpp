@@ -5,11 +5,13 @@
 #include "common/datagrid.h"
 #include "mainwindow/hauptzustand.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
+#include "support/wachstum.h"
 #include "support/testhilfe.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -27,14 +29,19 @@ std::vector<QHash<QString, QString>> Zeilen(const char* datei, bool tauschen = f
 QString W(const QHash<QString, QString>& s, const char* k) { return s.value(QString::fromUtf8(k)); }
 
 // One feature whose sections repeat their lines n times: street lines, classes, procedure
-// name lines, and holdings that no "</bestand>" closes, each with an addition that starts
-// with `kommas` empty parts.
-QByteArray Wiederholungen(int n, int kommas)
+// name lines, and `bestände` (n unless told) holdings that no "</bestand>" closes, each with
+// an addition that starts with `kommas` empty parts. With `langeTexte` the street and name
+// lines are long, so that a field copied whole for every line shows beside the lines' own cost.
+QByteArray Wiederholungen(int n, int kommas, int bestände = -1, bool langeTexte = false)
 {
+    if (bestände < 0)
+        bestände = n;
+    const QByteArray straße = langeTexte ? QByteArray("Am Feld ").repeated(8) + "7" : QByteArray("Am Feld");
+    const QByteArray verfahren = langeTexte ? QByteArray("Flurbereinigung ").repeated(4) : QByteArray("Flurbereinigung ");
     QByteArray t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wfs:FeatureCollection>\n<gml:featureMember>\n"
                    "<auszug format=\"31\" aktualitaet=\"07\" kennzeichen=\"12010000100012003\">\n<lage>\n";
     for (int i = 0; i < n; ++i)
-        t += "<unverschluesselt>Am Feld</unverschluesselt>\n";
+        t += "<unverschluesselt>" + straße + "</unverschluesselt>\n";
     for (int i = 0; i < n; ++i)
         t += "<verschluesselt id=\"00100\">Hauptstraße 12</verschluesselt>\n";
     t += "</lage>\n<klassifizierung>\n";
@@ -42,9 +49,9 @@ QByteArray Wiederholungen(int n, int kommas)
         t += "<klasse schluessel=\"32123\" flaeche=\"500\" schaetzung=\"L\" wertzahl=\"045047\" emz=\"225\">Acker</klasse>\n";
     t += "</klassifizierung>\n<ausfuehrendeStelle>\n";
     for (int i = 0; i < n; ++i)
-        t += "<namenszeile nr=\"1\"><![CDATA[Flurbereinigung ]]></namenszeile>\n";
+        t += "<namenszeile nr=\"1\"><![CDATA[" + verfahren + "]]></namenszeile>\n";
     t += "</ausfuehrendeStelle>\n<bestaende>\n";
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < bestände; ++i)
         t += "<bestand laufendeNummer=\"1\" buchungsart=\"1\" buchungsblattkennzeichen=\"1200010000123\">\n<zusatz>" +
              QByteArray(2 * kommas, ' ').replace("  ", ", ") + "Erben</zusatz>\n<eigentuemer nr=\"0001.01\">\n"
              "<namenszeile nr=\"1\"><![CDATA[Muster,Erika]]></namenszeile>\n</eigentuemer>\n";
@@ -58,6 +65,20 @@ std::vector<QHash<QString, QString>> Lesen(const QByteArray& daten)
     l.zeileSchreiben = [&](const QHash<QString, QString>& s) { zeilen.push_back(s); };
     l.Lesen(AlbXmlLeser::DateiZeilen(daten));
     return zeilen;
+}
+
+// The number of rows the reading of the bytes writes, and the last of them (the rows before
+// are not kept, so that holding them costs nothing).
+std::pair<int, QHash<QString, QString>> Letzte(const QByteArray& daten)
+{
+    std::pair<int, QHash<QString, QString>> ergebnis{0, {}};
+    AlbXmlLeser l({false});
+    l.zeileSchreiben = [&](const QHash<QString, QString>& s) {
+        ++ergebnis.first;
+        ergebnis.second = s;
+    };
+    l.Lesen(AlbXmlLeser::DateiZeilen(daten));
+    return ergebnis;
 }
 
 }  // namespace
@@ -95,8 +116,9 @@ TEST(AlbXml, RegelnDerAbschnitte)
 }
 
 // Lines that repeat within one feature add up to each field once: the values as the rules
-// give them, and a feature of 20,000 lines of each kind (and an addition of 200,000 empty
-// parts) costs the reader a moment, not the square of its lines.
+// give them, and the reading of a feature of 20,000 lines of each section, of 20,000
+// holdings, or of an addition of 200,000 empty parts costs four times what a quarter of it
+// costs, not sixteen times as the square of its lines would.
 TEST(AlbXml, WiederholteZeilenEinesObjekts)
 {
     const auto z = Lesen(Wiederholungen(2, 2));
@@ -112,19 +134,37 @@ TEST(AlbXml, WiederholteZeilenEinesObjekts)
     for (const auto& f : fälle)
         EXPECT_EQ(W(z[1], f.feld), U(f.wert)) << f.feld;
 
-    const QByteArray viele = Wiederholungen(20000, 2), lang = Wiederholungen(1, 200000);
-    Frist frist(60, "the reading of a feature of many lines");
-    const double vorher = Rechenzeit();
-    const auto g = Lesen(viele), l = Lesen(lang);
-    const double kosten = Rechenzeit() - vorher;
-    ASSERT_EQ(g.size(), 20000u);
-    EXPECT_EQ(W(g.back(), "Straßenschlüssel").size(), 20000 * 7 - 2);
-    EXPECT_EQ(W(g.back(), "AZ-Mittel"), U("47"));
-    EXPECT_EQ(W(g.back(), "Eigentümerzusatz"), U("Erben"));
-    EXPECT_TRUE(W(g.back(), "Angaben_Klassifizierung").endsWith(U("-225;  L-045/047-225")));
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(W(l[0], "Eigentümerzusatz"), U("Erben"));
-    EXPECT_LT(kosten, 6.0 * Kostenfaktor()) << kosten;
+    // Each case on its own, so that the rows the others write do not hide its growth.
+    struct Fall
+    {
+        const char* was;
+        int n;
+        std::function<QByteArray(int)> datei;
+        std::map<int, QByteArray> dateien = {};
+        std::pair<int, QHash<QString, QString>> letzte = {};
+    } fälleGroß[] = {
+        {"lines of each section", 5000, [](int k) { return Wiederholungen(k, 2, 1, true); }},
+        {"holdings", 5000, [](int k) { return Wiederholungen(1, 2, k); }},
+        {"empty parts of an addition", 50000, [](int k) { return Wiederholungen(1, k, 1); }},
+    };
+    Frist frist(120, "the reading of features of many lines");
+    for (Fall& f : fälleGroß) {
+        SCOPED_TRACE(f.was);
+        for (const int k : {f.n, 4 * f.n})
+            f.dateien[k] = f.datei(k);
+        const double wachstum = Wachstum([&](int k) { f.letzte = Letzte(f.dateien[k]); }, f.n);
+        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    }
+    const auto& [zeilen, g] = fälleGroß[0].letzte;
+    ASSERT_EQ(zeilen, 1);
+    EXPECT_EQ(W(g, "Straßenschlüssel").size(), 20000 * 7 - 2);
+    EXPECT_EQ(W(g, "AZ-Mittel"), U("47"));
+    EXPECT_TRUE(W(g, "Angaben_Klassifizierung").endsWith(U("-225;  L-045/047-225")));
+    EXPECT_EQ(W(g, "sonstigesBOV").size(), 20000 * 64 - 1);
+    EXPECT_EQ(fälleGroß[1].letzte.first, 20000);
+    EXPECT_EQ(W(fälleGroß[1].letzte.second, "Eigentümerzusatz"), U("Erben"));
+    EXPECT_EQ(fälleGroß[2].letzte.first, 1);
+    EXPECT_EQ(W(fälleGroß[2].letzte.second, "Eigentümerzusatz"), U("Erben"));
 }
 
 namespace {
@@ -169,7 +209,7 @@ QByteArray VieleEigentümerLangeTexte(int eigentümer)
 }  // namespace
 
 // The load into the grid costs each owner row its cells once: 3,000 rows of sixteen long
-// texts each take a moment, not a rewrite of the row for every one of its cells.
+// texts are 3,000 row records written, not a rewrite of the row for every one of its cells.
 TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
 {
     QTemporaryDir ordner;
@@ -183,10 +223,9 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     DataGrid grid;
     AlbUmgebung u;
     Frist frist(60, "the load of many owner rows with long texts");
-    const double vorher = Rechenzeit();
     ASSERT_TRUE(XMLDatenLaden({datei}, grid, u));
-    const double kosten = Rechenzeit() - vorher;
     ASSERT_EQ(grid.ZeilenAnzahl(), 3000);
+    EXPECT_EQ(grid.GeschriebeneZeilen(), 3000u);
     const int letzte = grid.SuchenGleich(U("3000"), grid.SpaltenNummer(U("Eigentümerposition")));
     ASSERT_GT(letzte, 0);
     EXPECT_EQ(grid.Zelle(letzte, U("Name")), U("Muster, Erika3000"));
@@ -195,10 +234,6 @@ TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
     EXPECT_TRUE(grid.Zelle(letzte, U("Katasteramt")).endsWith(U("Stelle")));
     EXPECT_TRUE(grid.Zelle(letzte, U("Beschreibung Sondereigentum")).startsWith(U("Wohnung Wohnung")));
     EXPECT_TRUE(grid.Zelle(letzte, U("Bezeichnung_Hinweis_Flurstück")).startsWith(U("Hinweis Hinweis")));
-    // A quiet machine needs about 0.07 s, a busy one (the whole suite at eight jobs beside two
-    // fuzzers) up to 0.31 s of this thread's time; a row rewritten for each of its cells takes
-    // 0.6 s and more on a quiet one.
-    EXPECT_LT(kosten, 0.45 * Kostenfaktor()) << kosten;
 }
 
 // An "emz" is rounded to a whole number with halves to even; one beyond any integer type keeps

@@ -8,7 +8,6 @@
 #include "common/zahl.h"
 #include "mainwindow/hauptzustand.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 #include "sqlite_shell.h"
 #include "zeilen_finden.h"
@@ -17,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -428,7 +428,7 @@ TEST_F(WLDGEKomplett, UndefinierteSatzartenAuchVorEinemFehler)
 
 // The lines of kinds 2 and 5 give their text to every owner of the holding read before
 // them (a later line to more of them): also in a holding of 20,000 owners and as many such
-// lines, which the read takes in a moment instead of owners times lines.
+// lines, each owner's field written once, not once per line.
 TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
 {
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
@@ -474,10 +474,10 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
         gross << zusatz(i < 20000 ? "Erben" : "Erben zuletzt");
     const QString pfad = datei(gross);
     Frist frist(120, "the complete read of a holding of many owners and additions");
-    const double vorher = Rechenzeit();
+    const std::uint64_t vorher = WLDGEEigentümerFeldschreibungen();
     DataGrid gg;
     ASSERT_TRUE(WLDGESchnellEinlesen(pfad, gg, u));
-    const double kosten = Rechenzeit() - vorher;
+    const std::uint64_t schreibungen = WLDGEEigentümerFeldschreibungen() - vorher;
     ASSERT_EQ(gg.ZeilenAnzahl(), 40000);
     int gefunden = 0;
     for (int r = 1; r <= gg.ZeilenAnzahl(); ++r)
@@ -486,7 +486,10 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
             EXPECT_EQ(z(gg, r, "Eigentümerzusatz"), U("Erben zuletzt")) << z(gg, r, "Name").toStdString();
         }
     EXPECT_EQ(gefunden, 4);   // each on both parcels of the holding
-    EXPECT_LT(kosten, 6.0 * Kostenfaktor()) << kosten;
+    // An owner row has 25 fields: at most twice as many writes each, where a write for
+    // every line of the holding would make 20,000.
+    EXPECT_GT(schreibungen, 20000u);
+    EXPECT_LT(schreibungen, 50u * 20000) << schreibungen;
 }
 
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)

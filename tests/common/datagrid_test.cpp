@@ -1,6 +1,6 @@
 #include "common/datagrid.h"
 #include "common/datagrid_speicher.h"
-#include "support/rechenzeit.h"
+#include "support/wachstum.h"
 #include "support/testhilfe.h"
 
 #include <QFile>
@@ -358,31 +358,43 @@ TEST(DataGrid, GridDateiFehlerLassenDasGridStehen)
 }
 
 // A file of the most columns the format allows is checked for repeated keys in one pass,
-// not each column against all before it; a repeated key among them is still refused.
+// not each column against all before it: its load grows with the number of columns, not
+// with their square; a repeated key among them is still refused.
 TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
 {
     QTemporaryDir dir;
-    constexpr int n = 0x7fff;
-    QByteArray kopf = "Katavo-Grid\t1\r\nSpalten\t" + QByteArray::number(n) + "\r\n";
-    for (int i = 0; i < n; ++i)
-        kopf += "Spalte" + QByteArray::number(i) + "\tS\r\n";
-    const QString pfad = dir.filePath("breit.fil");
-    Anlegen(pfad, kopf + "Zeilen\t1\r\nx\r\n");
-    QByteArray doppelt = kopf;
+    const auto kopf = [](int n) {
+        QByteArray t = "Katavo-Grid\t1\r\nSpalten\t" + QByteArray::number(n) + "\r\n";
+        for (int i = 0; i < n; ++i)
+            t += "Spalte" + QByteArray::number(i) + "\tS\r\n";
+        return t;
+    };
+    const auto datei = [&](int n) { return dir.filePath(QStringLiteral("breit%1.fil").arg(n)); };
+    constexpr int n = 0x7fff, viertel = n / 4;
+    for (const int k : {n, viertel, 4 * viertel})
+        Anlegen(datei(k), kopf(k) + "Zeilen\t1\r\nx\r\n");
+    QByteArray doppelt = kopf(n);
     doppelt.replace("Spalte32766\t", "Spalte0\t");
     const QString doppeltPfad = dir.filePath("doppelt.fil");
     Anlegen(doppeltPfad, doppelt + "Zeilen\t0\r\n");
-    const double vorher = Rechenzeit();
+
     DataGrid g;
-    ASSERT_TRUE(g.DateiLaden(pfad));
+    ASSERT_TRUE(g.DateiLaden(datei(n)));
+    EXPECT_EQ(g.SpaltenAnzahl(), n);
+    EXPECT_EQ(g.Zelle(1, 1), "x");
     QString fehler;
     DataGrid d;
     EXPECT_FALSE(d.DateiLaden(doppeltPfad, &fehler));
-    const double kosten = Rechenzeit() - vorher;
-    EXPECT_EQ(g.SpaltenAnzahl(), n);
-    EXPECT_EQ(g.Zelle(1, 1), "x");
     EXPECT_EQ(fehler, "Fehler: [Spaltenschlüssel doppelt: Spalte0]");
-    EXPECT_LT(kosten, 1.0 * Kostenfaktor()) << kosten;
+
+    const double wachstum = Wachstum(
+        [&](int k) {
+            DataGrid w;
+            ASSERT_TRUE(w.DateiLaden(datei(k)));
+            ASSERT_EQ(w.SpaltenAnzahl(), k);
+        },
+        viertel);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST(DataGrid, TextExport)

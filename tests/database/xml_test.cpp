@@ -3,7 +3,6 @@
 #include "common/global.h"
 #include "hilfe.h"
 #include "support/frist.h"
-#include "support/rechenzeit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,8 +77,9 @@ TEST_F(DbTest, RecordLevelOneMakesOneRow)
               QStringLiteral("1|1|''|1;3|2|a;c;a"));
 }
 
-// A record of many elements is one row whose list of element names grows in place: its
-// cost is its length, not its length per element.
+// A record of many elements is one row whose list of element names (and the values of its
+// repeated element) grow in place: what the load copies of them as they grow stays below
+// twice their length, where a list rebuilt for every element copies its length each time.
 TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
 {
     const QString xml = Pfad(QStringLiteral("viele.xml"));
@@ -88,13 +88,13 @@ TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
         t += "<a>1</a>";
     Anlegen(xml, t + "</r>");
     Frist frist(60, "the table of a record of many elements");
-    const double vorher = Rechenzeit();
+    const qint64 vorher = XMLZeichenUmkopiert();
     OpenXMLDocumentAndFillStructure(xml, 1, false, false);
-    const double kosten = Rechenzeit() - vorher;
+    const qint64 umkopiert = XMLZeichenUmkopiert() - vorher;
     EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) || '|' || length(XMLDaten) || '|' || "
                                                             "length(a) FROM XML")),
               QStringLiteral("1|399999|399999"));
-    EXPECT_LT(kosten, 2.4 * Kostenfaktor()) << kosten;
+    EXPECT_LT(umkopiert, 2 * (399999 + 399999)) << umkopiert;
 }
 
 TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)
