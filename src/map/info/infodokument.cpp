@@ -4,8 +4,10 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
+#include "map/info/htmlbaum.h"
 #include "map/info/infoklick.h"
 #include "map/web/featureinfo.h"
 
@@ -62,7 +64,9 @@ InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile)
     QStringList antworten;
     std::vector<QStringList> köpfe;
     for (const QString& t : teile) {
-        QString rest = t.left(InfoSeiteHöchstZeichen);
+        // The page reads no more of an answer than its byte bound (a character is a byte at
+        // least): what lies past that, behind the program's short lines, is not copied.
+        QString rest = t.left(std::min(InfoSeiteHöchstZeichen, HtmlHöchstBytes + 1 + (qsizetype(64) << 10)));
         QStringList zeilen;
         const QString datum = InfoKopfAbtrennen(&rest);
         if (!datum.isEmpty())

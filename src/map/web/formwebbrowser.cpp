@@ -70,8 +70,12 @@ void FormWebBrowser::SeiteSetzen(const QString& html, double z) { SeiteSetzen(QS
 
 void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 {
-    // A page is kept (and saved) only up to its cap.
-    FeatureInfoText = antworten.join(QString()).left(InfoSeiteHöchstZeichen);
+    // A page is kept (and saved) only up to its cap; what lies past it is not copied (20
+    // services answering 4 MiB each would be 160 MB).
+    FeatureInfoText.clear();
+    for (const QString& a : antworten)
+        if (FeatureInfoText.size() < InfoSeiteHöchstZeichen)
+            FeatureInfoText += QStringView(a).left(InfoSeiteHöchstZeichen - FeatureInfoText.size());
     Antworten = antworten;
     TextAnsichtSetzen(false);
     zoom = z;
