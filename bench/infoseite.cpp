@@ -1,11 +1,13 @@
 // The information page at its bounds: every hostile answer page of the hostile-page test
-// (among them one start tag of 60,000 attributes and 200,000 end tags that match nothing),
+// (among them one start tag of 60,000 attributes, 200,000 end tags that match nothing, runs
+// of marks between format characters and 20 services' answers of 4 MiB on one page),
 // shown in the information window as the map's info tool shows it (the page written anew,
 // laid out and painted) and printed to a PDF file. Prints the GUI thread's processor time of
-// the view and of the print of each page, and as its last line the worst of them against
+// the view (and of the part of it that writes the answers' page anew, alone) and of the print
+// of each page, and as its last line the worst of them against
 // the target of 0.5 s. The peer is the target itself: a real answer of a few kB takes a few
 // milliseconds.
-// Usage: bench_infoseite
+// Usage: bench_infoseite [PART_OF_A_NAME]   (only the pages whose name holds it)
 #include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include <cstdio>
 
 #include "map/info/infoklick.h"
+#include "map/info/seitenneubau.h"
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "support/feindliche_seiten.h"
@@ -29,11 +32,23 @@ int main(int argc, char** argv)
     const std::vector<FeindlicheSeite> seiten = FeindlicheSeiten(dir.filePath("fehlt/rohr"));
     double schlimmste = 0;
     const char* welche = "";
+    const QString auswahl = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const FeindlicheSeite& s : seiten) {
+        if (!QString::fromUtf8(s.name).contains(auswahl))
+            continue;
         // The answers as the info tool joins them: the heading, then each service's part.
         QStringList antworten{InfoKopf() + FeatureInfoFragment(QStringLiteral("BB-ALKIS"), true, s.html)};
+        for (int d = 2; d <= s.dienste; ++d)
+            antworten << FeatureInfoFragment(QStringLiteral("BB-ALKIS %1").arg(d), true, s.html);
         if (!s.zweite.isEmpty())
             antworten << FeatureInfoFragment(QStringLiteral("BB-TOP"), true, s.zweite);
+        // The answers' page alone, as the program writes it anew (part of the view's time).
+        QStringList roh(s.dienste, s.html);
+        if (!s.zweite.isEmpty())
+            roh << s.zweite;
+        const double neuBeginn = Rechenzeit();
+        InfoSeitenNeuSchreiben(roh);
+        const double neu = Rechenzeit() - neuBeginn;
         FormWebBrowser b;
         b.resize(700, 500);
         b.show();
@@ -48,7 +63,7 @@ int main(int argc, char** argv)
         const double druckBeginn = Rechenzeit();
         b.WebBrowser->document()->print(&drucker);
         const double druck = Rechenzeit() - druckBeginn;
-        std::printf("%-50s Ansicht %6.3f s  Druck %6.3f s\n", s.name, ansicht, druck);
+        std::printf("%-52s Ansicht %6.3f s (neu geschrieben %6.3f s)  Druck %6.3f s\n", s.name, ansicht, neu, druck);
         std::fflush(stdout);
         if (std::max(ansicht, druck) > schlimmste) {
             schlimmste = std::max(ansicht, druck);

@@ -2,7 +2,8 @@
 // separated by the line "@@ANTWORT@@". The first answer is read and written anew alone;
 // then all of them as the map shows the answers of several services: each its fragment
 // (heading and separator rows around it), the first behind the page's head, every one read
-// and written on its own and the pages joined under the program's own lines.
+// and written on its own and the pages joined under the program's own lines. An input whose
+// page breaks one of the page's bounds ends the target (abort).
 #include "fuzzhilfe.h"
 #include "map/info/htmlbaum.h"
 #include "map/info/infodokument.h"
@@ -11,6 +12,28 @@
 #include "map/web/featureinfo.h"
 
 namespace {
+
+// The page's bounds, whatever the answers: what libxml2 was given, the bytes read (at most
+// twice the byte bound, and a character past each answer's share) and the combining marks
+// written (on one character, format characters between them, and on the page).
+void GrenzenPrüfen(const InfoSeiteNeu& seite, const HtmlLeseArbeit& arbeit, qsizetype antworten)
+{
+    bool gut = arbeit.tiefe <= HtmlBaumHöchstTiefe + 1 && arbeit.attribute <= HtmlHöchstAttribute &&
+               arbeit.bytes <= 2 * (HtmlHöchstBytes + antworten);
+    qint64 marken = 0;
+    int lauf = 0;
+    for (const char32_t c : seite.html.toUcs4()) {
+        const QChar::Category k = QChar::category(c);
+        if (k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing) {
+            ++marken;
+            gut = gut && ++lauf <= InfoSeiteHöchstMarken;
+        } else if (k != QChar::Other_Format) {
+            lauf = 0;
+        }
+    }
+    if (!gut || marken > InfoSeiteHöchstMarkenSeite)
+        std::abort();
+}
 
 // The page of several services' answers, as the map makes it.
 InfoSeiteNeu Verbunden(const QStringList& namen, const QStringList& antworten)
@@ -38,9 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
             break;
         von = bis + trenner.size();
     }
-    InfoSeiteNeuSchreiben(antworten[0].left(InfoSeiteHöchstZeichen));
-    if (antworten.size() > 1)
-        Verbunden(namen, antworten);
+    HtmlLeseZähler() = {};
+    GrenzenPrüfen(InfoSeiteNeuSchreiben(antworten[0].left(InfoSeiteHöchstZeichen)), HtmlLeseZähler(), 1);
+    if (antworten.size() > 1) {
+        HtmlLeseZähler() = {};
+        GrenzenPrüfen(Verbunden(namen, antworten), HtmlLeseZähler(), antworten.size());
+    }
     fuzz::Aufräumen();
     return 0;
 }

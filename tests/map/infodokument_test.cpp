@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextTable>
+#include <QTextList>
+#include <QTextFrame>
 #include <QRegularExpression>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -63,8 +65,6 @@
 #include "map/web/kartenebenen.h"
 #include "support/feindliche_seiten.h"
 #include "support/kindprozess.h"
-#include "support/kostenfaktor.h"
-#include "support/rechenzeit.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 
@@ -194,12 +194,12 @@ public:
         png = TestPngBytes(8, 8, Qt::green);
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             if (a.pfad.find("REQUEST=GetFeatureInfo") != std::string::npos) {
-                std::string s;
+                std::shared_ptr<const std::string> s;
                 {
                     std::lock_guard<std::mutex> g(m);
                     s = a.pfad.find("teil=2") != std::string::npos ? zweite : seite;
                 }
-                v.Antwort(200, s, "text/html; charset=utf-8");
+                v.Antwort(200, *s, "text/html; charset=utf-8");
             } else {
                 v.Antwort(200, png, "image/png");
             }
@@ -208,28 +208,116 @@ public:
     void SeiteSetzen(const QString& html, const QString& html2 = QString())
     {
         std::lock_guard<std::mutex> g(m);
-        seite = html.toStdString();
-        zweite = html2.toStdString();
+        seite = std::make_shared<const std::string>(html.toStdString());
+        zweite = std::make_shared<const std::string>(html2.toStdString());
     }
     QString Adresse() const { return QString::fromStdString(server->Basis()) + "/wms?SERVICE=WMS"; }
 
 private:
     std::mutex m;
-    std::string seite, zweite, png;
+    // Shared with the answers being sent, not copied for each (20 services may ask for 4 MiB).
+    std::shared_ptr<const std::string> seite = std::make_shared<const std::string>(),
+                                       zweite = std::make_shared<const std::string>();
+    std::string png;
     std::unique_ptr<TestServer> server;
 };
 
+// What Qt lays out of a shown page, outside the program's own lines (the band of their
+// colour, the line that says text was left out): the costs its time grows with.
+struct Umfang
+{
+    qint64 zeichen = 0;       // characters, line breaks aside
+    qint64 zeilen = 0;        // blocks and line breaks
+    qint64 zellen = 0;        // table cells as laid out (rows times columns)
+    qint64 marken = 0;        // combining marks
+    int markenJeZeichen = 0;  // the most marks on one character (format characters between them)
+    int tabellenTiefe = 0;    // tables inside one another
+    int punkte = 0;           // the items of the longest list
+};
+
+bool Kopfband(const QTextTable* t) { return t && t->format().background().color() == QColor(InfoKopfFarbe); }
+
+Umfang UmfangVon(const QTextDocument& d)
+{
+    Umfang u;
+    std::function<void(QTextFrame*, int)> rahmen = [&](QTextFrame* f, int tiefe) {
+        for (QTextFrame* k : f->childFrames()) {
+            auto* t = qobject_cast<QTextTable*>(k);
+            if (t && Kopfband(t))
+                continue;
+            if (t) {
+                u.zellen += qint64(t->rows()) * t->columns();
+                u.tabellenTiefe = std::max(u.tabellenTiefe, tiefe + 1);
+            }
+            rahmen(k, tiefe + (t ? 1 : 0));
+        }
+    };
+    rahmen(d.rootFrame(), 0);
+    const QString gekürzt = QString::fromUtf8(InfoSeiteGekürzt);
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        if (Kopfband(QTextCursor(b).currentTable()) || b.text() == gekürzt)
+            continue;
+        if (b.textList())
+            u.punkte = std::max(u.punkte, b.textList()->count());
+        ++u.zeilen;
+        int lauf = 0;
+        for (const char32_t c : b.text().toUcs4()) {
+            if (c == QChar::LineSeparator) {
+                ++u.zeilen;
+                lauf = 0;
+                continue;
+            }
+            ++u.zeichen;
+            const QChar::Category k = QChar::category(c);
+            if (k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing) {
+                ++u.marken;
+                u.markenJeZeichen = std::max(u.markenJeZeichen, ++lauf);
+            } else if (k != QChar::Other_Format) {
+                lauf = 0;
+            }
+        }
+    }
+    return u;
+}
+
+// A shown page and the reading behind it stay within the bounds the bench measures (the
+// worst page they let through shows, and prints, in less than half a second): what Qt lays
+// out, and what libxml2 was given (its time grows with the attributes of one start tag and,
+// for every end tag, with its stack). The page of `antworten` answers reads at most twice
+// its 512 KiB (and a character past each share). Qt breaks a line only between words: a
+// break anywhere costs time that grows with the square of a word's length.
+void SeiteImRahmen(const QTextEdit& ansicht, const HtmlLeseArbeit& arbeit, int antworten)
+{
+    const Umfang u = UmfangVon(*ansicht.document());
+    EXPECT_LE(u.zeichen, 65536);
+    EXPECT_LE(u.zeilen, 8500);
+    EXPECT_LE(u.zellen, 2400);
+    EXPECT_LE(u.marken, 2048);
+    EXPECT_LE(u.markenJeZeichen, 16);
+    EXPECT_LE(u.tabellenTiefe, 2);
+    EXPECT_LE(u.punkte, 500);
+    EXPECT_EQ(ansicht.wordWrapMode(), QTextOption::WordWrap);
+    EXPECT_LE(arbeit.bytes, 2 * ((512 << 10) + antworten));
+    EXPECT_LE(arbeit.lesungen, 2 * antworten);
+    EXPECT_LE(arbeit.geparst, 8 * arbeit.bytes);
+    EXPECT_LE(arbeit.gesucht, 7 * arbeit.bytes);
+    EXPECT_LE(arbeit.tiefe, 101);
+    EXPECT_LE(arbeit.attribute, 32);
+}
+
 // Each hostile page from the loopback service, through the map's info tool (toolbar button,
 // a click with a small move on the map) in the information window and in the map's own
-// page: shown with its text within 2 s of the program's time, and no file the page names
-// is opened, also not while the mouse rests on the text. Each page in a process of its own
-// with a memory and time limit (only a hang reaches the time limit).
+// page: shown with its text within the page's bounds, and no file the page names is
+// opened, also not while the mouse rests on the text. Each page in a process of its own
+// with a memory and time limit (only a hang reaches the time limit); the child has one
+// malloc arena, as the service's threads would each reserve 64 MiB of the address space the
+// limit counts.
 TEST(InfoDokument, FeindlicheSeitenAusDemDienst)
 {
     const std::vector<FeindlicheSeite> seiten = FeindlicheSeiten("/rohr");
     for (std::size_t i = 0; i < seiten.size(); ++i)
         EXPECT_EQ(TestImNeuenProzess("InfoDokument.DISABLED_FeindlicheSeiteImEigenenProzess",
-                                     {QString("KATAVO_FEINDLICHE_SEITE=%1").arg(i)}, 120),
+                                     {QString("KATAVO_FEINDLICHE_SEITE=%1").arg(i), "MALLOC_ARENA_MAX=1"}, 120),
                   0)
             << seiten[i].name;
 }
@@ -247,15 +335,20 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     const FeindlicheSeite& seite = seiten[nummer];
     Infodienst dienst;
     dienst.SeiteSetzen(seite.html, seite.zweite);
-    if (seite.zweite.isEmpty()) {
+    // The services that answer on one page, as the layer control asks them.
+    std::vector<std::pair<QString, QString>> dienste{{"BB-ALKIS", dienst.Adresse()}};
+    for (int d = 2; d <= seite.dienste; ++d)
+        dienste.emplace_back(QString("BB-ALKIS %1").arg(d), dienst.Adresse());
+    if (!seite.zweite.isEmpty())
+        dienste.emplace_back("BB-TOP", dienst.Adresse() + "&teil=2");
+    const int antworten = int(dienste.size());
+    if (antworten == 1) {
         ASSERT_TRUE(kartentest::EinDienstSpeichern(dir.filePath("WebService.fil"), dienst.Adresse()));
     } else {
-        // Two services on one page, as the layer control asks them.
         DataGrid g;
         for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Maßstab", "Zugang", "ZugangKey"})
             g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
-        for (const auto& [name, url] : {std::pair<QString, QString>{"BB-ALKIS", dienst.Adresse()},
-                                        std::pair<QString, QString>{"BB-TOP", dienst.Adresse() + "&teil=2"}}) {
+        for (const auto& [name, url] : dienste) {
             const int z = g.ZeileHinzufügen();
             g.SetzeZelle(z, "Web-Service", name);
             g.SetzeZelle(z, "URL", url);
@@ -282,8 +375,13 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     Merkmalsinformation& merkmale = KartenfensterAnbindungen().Merkmale;
     const auto fensterZeigen = merkmale.Zeigen;
     ASSERT_TRUE(fensterZeigen);
-    if (!seite.zweite.isEmpty())
-        f.WebEbenen->InfoDienstZeilen = [] { return std::vector<int>{1, 2}; };
+    if (antworten > 1)
+        f.WebEbenen->InfoDienstZeilen = [antworten] {
+            std::vector<int> z;
+            for (int i = 1; i <= antworten; ++i)
+                z.push_back(i);
+            return z;
+        };
 
     const QPoint mitte(f.PictureMap->width() / 2, f.PictureMap->height() / 2);
     auto klicken = [&] {
@@ -294,7 +392,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     for (const bool eigeneSeite : {false, true}) {
         SCOPED_TRACE(std::string(seite.name) + (eigeneSeite ? ", eigene Seite" : ", Informationsfenster"));
         merkmale.Zeigen = eigeneSeite ? nullptr : fensterZeigen;
-        const double beginn = Rechenzeit();
+        HtmlLeseZähler() = {};
         klicken();
         QTextEdit* ansicht = nullptr;
         if (eigeneSeite) {
@@ -306,7 +404,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
         }
         ASSERT_NE(ansicht, nullptr);
         ansicht->grab();   // laid out and painted
-        EXPECT_LT(Rechenzeit() - beginn, 2.0 * Kostenfaktor());
+        SeiteImRahmen(*ansicht, HtmlLeseZähler(), antworten);
         EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();
         if (!seite.zweite.isEmpty()) {
             // The second service's own heading, and its answer after it: what the first one
@@ -345,9 +443,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
             drucker.setOutputFormat(QPrinter::PdfFormat);
             drucker.setOutputFileName(dir.filePath("druck.pdf"));
             b.Drucker = [&] { return &drucker; };
-            const double druckBeginn = Rechenzeit();
-            b.Coolbar1_ButtonClick("WebDrucken");
-            EXPECT_LT(Rechenzeit() - druckBeginn, 2.0 * Kostenfaktor());
+            QTest::mouseClick(b.Coolbar1->widgetForAction(b.Coolbar1->findChild<QAction*>("WebDrucken")), Qt::LeftButton);
             // poppler reads the page's text in the print, and no picture.
             QProcess leser, bilder;
             leser.start("pdftotext", {"-l", "3", dir.filePath("druck.pdf"), "-"});
@@ -417,11 +513,15 @@ TEST(InfoDokument, KoepfeDesProgrammsSindNichtNachzumachen)
 }
 
 // Combining marks past the bound on one character are dropped, in the page and in its plain
-// text rest, also when the marks stand in several texts; the other text stays.
+// text rest, also when the marks stand in several texts or have format characters (which
+// show nothing) between them; the other text stays. Past the page's bound every mark is
+// dropped, and the page says so.
 TEST(InfoDokument, ZeichenTragenHoechstensSechzehnMarken)
 {
     const QString m(QChar(0x0301)), musik = QString::fromUcs4(U"\U0001D165");   // a mark beyond 16 bits
-    const std::pair<QString, QString> fälle[] = {
+    const QString lrm(QChar(0x200E));
+    std::vector<std::pair<QString, QString>> fälle = {
+        {"<p>a" + (m.repeated(16) + lrm).repeated(3) + "b" + m + "</p>", "<p>a" + m.repeated(16) + lrm.repeated(3) + "b" + m + "</p>"},
         {"<p>a" + m.repeated(40) + "b" + m.repeated(3) + "</p>", "<p>a" + m.repeated(16) + "b" + m.repeated(3) + "</p>"},
         {"<p>a" + m.repeated(10) + "<b>" + m.repeated(10) + "</b>c</p>", "<p>a" + m.repeated(10) + "<b>" + m.repeated(6) + "</b>c</p>"},
         {"<p>a" + musik.repeated(20) + "</p>", "<p>a" + musik.repeated(16) + "</p>"},
@@ -429,8 +529,16 @@ TEST(InfoDokument, ZeichenTragenHoechstensSechzehnMarken)
         {Tabellen(InfoSeiteHöchstTabellen + 1).replace("x", "a" + m.repeated(30)),
          "<table><tr><td><table><tr><td></td></tr></table></td></tr></table><p>a" + m.repeated(16) + "</p>"},
     };
+    for (const char32_t f : {0x200B, 0x200C, 0x200D, 0x200F, 0x2060, 0xFEFF, 0x00AD, 0xE0001}) {
+        const QString format = QString::fromUcs4(&f, 1);
+        fälle.emplace_back("<p>a" + m.repeated(10) + format + m.repeated(10) + "</p>", "<p>a" + m.repeated(10) + format + m.repeated(6) + "</p>");
+    }
     for (const auto& [antwort, seite] : fälle)
         EXPECT_EQ(InfoSeiteNeuSchreiben(antwort).html, seite) << antwort.left(40).toStdString();
+    const InfoSeiteNeu s = InfoSeiteNeuSchreiben(("a" + m.repeated(16) + " ").repeated(600));
+    EXPECT_EQ(s.html.count(m), 2048);
+    EXPECT_EQ(s.html.left(s.html.indexOf("<p><i>")).count('a'), 600);
+    EXPECT_TRUE(s.html.endsWith(QString::fromUtf8(InfoSeiteGekürzt).toHtmlEscaped() + "</i></p>"));
 }
 
 // A mis-decoded umlaut pair is repaired before the page is written: the window writes its

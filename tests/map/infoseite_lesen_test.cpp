@@ -11,10 +11,11 @@
 #include <QStringEncoder>
 #include <QTextDocument>
 
+#include <functional>
+
 #include "map/info/htmlbaum.h"
 #include "map/info/seitenneubau.h"
 #include "services/qstring_ausgabe.h"
-#include "support/rechenzeit.h"
 
 namespace {
 
@@ -157,6 +158,59 @@ TEST(Seitenneubau, GrenzenNachBedarfGeteilt)
     }
 }
 
+// A bound of the page holds for the page: two answers, each within it alone and together
+// past it, keep no more than the bound between them.
+TEST(Seitenneubau, SeitengrenzenGeltenFürDieSeite)
+{
+    auto vorZeilen = [](const QString& html) {
+        qsizetype n = 0;
+        for (qsizetype a = html.indexOf("<pre>"); a >= 0; a = html.indexOf("<pre>", a + 1))
+            n += html.mid(a, html.indexOf("</pre>", a) - a).count('\n');
+        return n;
+    };
+    // The plain-text rest past the nesting bound: one paragraph per answer, its lines apart.
+    auto restZeilen = [](const QString& html) { return html.count("<br>") + html.count("<p>"); };
+    const QString marke(QChar(0x0301));
+    struct Fall
+    {
+        const char* name;
+        QString antwort;
+        std::function<qsizetype(const QString&)> zählen;
+        qsizetype allein, seite;
+    };
+    const Fall fälle[] = {
+        {"vorformatierte Zeilen", "<pre>" + QString("z\n").repeated(1000) + "</pre>", vorZeilen, 1000, 1500},
+        {"Zeilen des Rests", QString("<b>").repeated(33) + QString("<div>z</div>").repeated(1000), restZeilen, 1000, 1500},
+        {"Marken", ("a" + marke.repeated(3) + " ").repeated(500), [&](const QString& h) { return h.count(marke); },
+         1500, 2048},
+        {"Tabellen", QString("<table><tr><td>t</td></tr></table>").repeated(150),
+         [](const QString& h) { return h.count("<table>"); }, 150, 200},
+    };
+    for (const Fall& f : fälle) {
+        EXPECT_EQ(f.zählen(InfoSeiteNeuSchreiben(f.antwort).html), f.allein) << f.name;
+        const InfoSeiteNeu s = InfoSeitenNeuSchreiben({f.antwort, f.antwort});
+        EXPECT_EQ(f.zählen(s.html), f.seite) << f.name;
+        EXPECT_TRUE(s.begrenzt) << f.name;
+    }
+}
+
+// However many answers a page joins, it reads at most twice its byte bound (512 KiB; a
+// character past each answer's share is turned into UTF-8 with it), and each answer's start
+// shows: 20 answers of 4 MiB, and 20 of 140,000 "&#0;", which libxml2 reads slowly.
+TEST(Seitenneubau, SeiteLiestHöchstensZweimalIhreBytes)
+{
+    for (const QString& rumpf : {QString("<div>a</div>").repeated(((4 << 20) - 64) / 12), QString("&#0;").repeated(140000)}) {
+        const QStringList antworten(20, "<p>FKZ 12-0001</p>" + rumpf);
+        HtmlLeseZähler() = {};
+        const InfoSeiteNeu s = InfoSeitenNeuSchreiben(antworten);
+        const HtmlLeseArbeit arbeit = HtmlLeseZähler();
+        EXPECT_LE(arbeit.bytes, 2 * ((512 << 10) + 20)) << rumpf.left(12).toStdString();
+        EXPECT_LE(arbeit.lesungen, 40);
+        EXPECT_EQ(Sichtbar(s).count("FKZ 12-0001"), 20);
+        EXPECT_EQ(s.html.count(QString::fromUtf8(InfoSeiteGekürzt)), 20);
+    }
+}
+
 // A page or answer of which text was left out ends with a line that says so, right after
 // that answer's own text; one shown whole (its rest as plain text included) does not.
 TEST(Seitenneubau, KürzungWirdGesagt)
@@ -217,12 +271,15 @@ TEST(Seitenneubau, EndenWieImBrowser)
         const QString text = Sichtbar(InfoSeiteNeuSchreiben(QString::fromUtf8(ein))).simplified();
         EXPECT_EQ(text, QString::fromUtf8(aus)) << ein;
     }
-    // Many raw-text elements without an end tag cost one search, not one each (about 10 ms;
-    // a search each took 13 s).
+    // Many raw-text elements without an end tag cost one search, not one each (a search each
+    // passed over the rest of the answer 50,000 times).
     const QString offen = QString("<script>a").repeated(HtmlHöchstMarken - 1) + "<b>danach</b>";
-    const double beginn = Rechenzeit();
+    HtmlLeseZähler() = {};
     const InfoSeiteNeu s = InfoSeiteNeuSchreiben(offen);
-    EXPECT_LT(Rechenzeit() - beginn, 0.05 * Kostenfaktor());
+    const HtmlLeseArbeit arbeit = HtmlLeseZähler();
+    EXPECT_EQ(arbeit.lesungen, 1);
+    EXPECT_EQ(arbeit.bytes, offen.size());
+    EXPECT_LE(arbeit.gesucht, arbeit.bytes);
     EXPECT_TRUE(s.html.contains("<b>danach</b>"));
 }
 

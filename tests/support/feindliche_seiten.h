@@ -2,6 +2,7 @@
 // Hostile answer pages of web map services: what the information page must show quickly and
 // without reading any file or address the page names. The hostile-page test runs each
 // through the map's info tool; bench_infoseite times each in the view and in the print.
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -19,12 +20,13 @@ inline QString Tabellen(int tiefe, const QString& auf = "<table><tr><td>")
 // (last: Qt's reader drops what follows a style sheet link). `bilder`: pictures would stretch
 // the page. `tipp`: the page's text carries a tool tip that names the pipe.
 // `zweite`: a second service answers this after the page, on the same page; its heading and
-// its text must show whatever the first one leaves open.
+// its text must show whatever the first one leaves open. `dienste`: so many services answer
+// the page, each the same, on one page.
 struct FeindlicheSeite
 {
     FeindlicheSeite(const char* name, const QString& html, bool bilder = false, bool tipp = false,
-                    const QString& zweite = QString())
-        : name(name), html(html), bilder(bilder), tipp(tipp), zweite(zweite)
+                    const QString& zweite = QString(), int dienste = 1)
+        : name(name), html(html), bilder(bilder), tipp(tipp), zweite(zweite), dienste(dienste)
     {
     }
     const char* name;
@@ -32,6 +34,7 @@ struct FeindlicheSeite
     bool bilder;
     bool tipp;
     QString zweite;
+    int dienste;
 };
 
 inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
@@ -81,6 +84,23 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
     const QString marken = "a" + QString(32000, QChar(0x0301));
     const QString umlaut = "<p>" + fkz + " Fl" + QChar(0xC3) + QChar(0xBC) + "r</p>";
     const QString jeBuchstabe = ("a" + QString(InfoSeiteHöchstMarken, QChar(0x0323)) + " ").repeated(HtmlHöchstZeichen / 18);
+    // Runs of as many marks as one character may carry, with a character between them that
+    // shows nothing (a format character): Qt stacks them all on the one letter. 64 kB of text,
+    // as much as the text bound lets through before the number.
+    auto zwischenFormat = [](const QList<char32_t>& format) {
+        QString t = "a";
+        for (qsizetype i = 0, bytes = 1; bytes < 65400; ++i) {
+            const QString lauf = QString(InfoSeiteHöchstMarken, QChar(0x0301)) + QString::fromUcs4(&format[i % format.size()], 1);
+            t += lauf;
+            bytes += lauf.toUtf8().size();
+        }
+        return t;
+    };
+    const QString richtung = zwischenFormat({0x200E});
+    const QString formate = zwischenFormat({0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x2060, 0xFEFF, 0x00AD, 0xE0001});
+    // The answers of many services, each as long as an answer may be, or as slow to read.
+    const QString lang = "<p>" + fkz + "</p>" + QString("<div>a</div>").repeated(((4 << 20) - 64) / 12);
+    const QString nullen = "<p>" + fkz + "</p>" + QString("&#0;").repeated(140000);
     return {
         {"257 Bytes colspan", "<p>" + fkz + "</p>" + spannen(spanne, 10)},
         {"1.2 kB mehr colspan", "<p>" + fkz + "</p>" + spannen(spanne, 58)},
@@ -107,6 +127,12 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"28 kB Absätze in 8 Tabellen", acht + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(4000)},
         {"Zellen so tief wie erlaubt", tief.left(tief.size() - 15) + "<p>" + fkz + "</p><table>" +
                                            QString("<tr><td>c</td></tr>").repeated(InfoSeiteHöchstZellen)},
+        // As many cells as a page keeps (the table around counts its one), in rows the tree
+        // holds whole, and a few more (the table is then shown as text).
+        {"Zellen so viele wie erlaubt zwei Tabellen tief", tief.left(tief.size() - 15) + "<p>" + fkz + "</p><table>" +
+                                                           QString("<tr><td colspan=8>c</td></tr>").repeated(InfoSeiteHöchstZellen / 8 - 1)},
+        {"Tabelle von 2408 Zellen zwei Tabellen tief", tief.left(tief.size() - 15) + "<p>" + fkz + "</p><table>" +
+                                                           QString("<tr><td colspan=8>c</td></tr>").repeated(301)},
         {"Zeilen so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc<br>").repeated(HtmlBaumHöchstElemente)},
         {"Text so tief wie erlaubt", tief + "<p>" + fkz + "</p>" + QString("abc ").repeated(HtmlHöchstZeichen / 4)},
         // Qt's time for a list grows with the square of its items; it begins a paragraph at
@@ -130,5 +156,9 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"32000 Akzente im Absatz, mit Umlautpaar", "<p>" + marken + "</p>" + umlaut},
         {"32000 Akzente zwei Tabellen tief, mit Umlautpaar", tief + "<p>" + marken + "</p>" + umlaut},
         {"Akzente so viele wie erlaubt zwei Tabellen tief", tief + "<p>" + fkz + "</p>" + jeBuchstabe},
+        {"Akzente zwischen Richtungszeichen zwei Tabellen tief", tief + "<p>" + richtung + "</p><p>" + fkz + "</p>"},
+        {"Akzente zwischen Formatzeichen zwei Tabellen tief", tief + "<p>" + formate + "</p><p>" + fkz + "</p>"},
+        {"20 Antworten von 4 MiB", lang, false, false, QString(), 20},
+        {"20 Antworten mit 140000 &#0;", nullen, false, false, QString(), 20},
     };
 }

@@ -25,6 +25,26 @@ void HtmlDokumentFreigeben::operator()(_xmlDoc* d) const
 
 _xmlNode* HtmlBaum::Wurzel() const { return dokument ? xmlDocGetRootElement(dokument.get()) : nullptr; }
 
+HtmlLeseArbeit& HtmlLeseZähler()
+{
+    thread_local HtmlLeseArbeit arbeit;
+    return arbeit;
+}
+
+qsizetype HtmlUtf8Länge(QStringView text, qsizetype höchst)
+{
+    // Every character takes a byte at least.
+    if (text.size() > höchst)
+        return höchst + 1;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size() && n <= höchst; ++i) {
+        const char16_t c = text[i].unicode();
+        // A surrogate is half of a character of four bytes (a lone one becomes three).
+        n += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c < 0xE000) ? 2 : 3;
+    }
+    return std::min(n, höchst + 1);
+}
+
 HtmlRolle HtmlElementRolle(const char* n)
 {
     struct Eintrag
@@ -139,9 +159,12 @@ std::size_t Bereinigung::Endtag(std::size_t ab, const std::string& name) const
         while (m < name.size() && e + 2 + m < n && ((s[e + 2 + m] | 0x20) == name[m]))
             ++m;
         const std::size_t nach = e + 2 + m;
-        if (m == name.size() && (nach == n || HtmlLeerzeichen(char32_t(s[nach])) || s[nach] == '/' || s[nach] == '>'))
+        if (m == name.size() && (nach == n || HtmlLeerzeichen(char32_t(s[nach])) || s[nach] == '/' || s[nach] == '>')) {
+            HtmlLeseZähler().gesucht += qint64(e - ab);
             return e;
+        }
     }
+    HtmlLeseZähler().gesucht += qint64(n - std::min(ab, n));
     return std::string_view::npos;
 }
 
@@ -186,6 +209,7 @@ void Bereinigung::Starttag()
     aus += '<';
     aus += name.c_str();
     int attribute = 0;
+    int geschrieben = 0;   // the attributes the tag holds as written
     bool leer = false;   // written as <name/>
     bool zu = false;     // the tag ends in the answer
     while (j < n) {
@@ -239,6 +263,7 @@ void Bereinigung::Starttag()
             continue;
         const qsizetype vor = aus.size();
         ++attribute;
+        ++geschrieben;
         aus += ' ';
         aus += attribut.c_str();
         if (mitWert) {
@@ -249,10 +274,13 @@ void Bereinigung::Starttag()
         // Past the tag's length (its end included), this and every further attribute is dropped.
         if (aus.size() - beginn + 2 > HtmlHöchstMarkenlänge) {
             aus.truncate(vor);
+            --geschrieben;
             attribute = HtmlHöchstAttribute;
         }
     }
     aus += leer ? "/>" : ">";
+    HtmlLeseArbeit& arbeit = HtmlLeseZähler();
+    arbeit.attribute = std::max(arbeit.attribute, geschrieben);
     i = j;
     if (!zu && geschnitten) {
         // A tag cut at the byte bound shows nothing of itself.
@@ -436,6 +464,8 @@ void Beginn(void* ctx, const xmlChar* name, const xmlChar** atts)
         if (s.elemente < s.g.elemente && Kontext(ctx)->nameNr <= HtmlBaumHöchstTiefe) {
             ++s.elemente;
             s.eigen.startElement(ctx, name, atts);
+            HtmlLeseArbeit& arbeit = HtmlLeseZähler();
+            arbeit.tiefe = std::max(arbeit.tiefe, Kontext(ctx)->nameNr);
             return;
         }
         // Neither the tree nor the parser's own stack grows past this.
@@ -532,6 +562,7 @@ htmlDocPtr Parsen(Lesen& s, const QByteArray& text)
     // the rest of a page) is lifted.
     const int optionen = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
                          HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
+    HtmlLeseZähler().geparst += text.size();
     htmlDocPtr d = htmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, "UTF-8", optionen);
     if (!d && ctxt->myDoc)
         d = ctxt->myDoc;
@@ -547,9 +578,15 @@ HtmlBaum HtmlLesen(const QString& html, const HtmlLeseGrenzen& grenzen)
     static std::once_flag start;
     std::call_once(start, [] { xmlInitParser(); });
     HtmlBaum baum;
-    const QByteArray utf8 = html.toUtf8();
+    // One character more than the byte bound holds is at least one byte past it, so the cut
+    // is seen; what lies further on is never looked at.
+    const qsizetype bis = grenzen.bytes < html.size() ? std::max<qsizetype>(grenzen.bytes, 0) + 1 : html.size();
+    const QByteArray utf8 = QStringView(html).left(bis).toUtf8();
     Bereinigung bereinigung(std::string_view(utf8.constData(), std::size_t(utf8.size())), grenzen);
     const QByteArray eingabe = bereinigung.Ausführen();
+    HtmlLeseArbeit& arbeit = HtmlLeseZähler();
+    ++arbeit.lesungen;
+    arbeit.bytes += utf8.size();
     Lesen s;
     s.g = grenzen;
     baum.dokument.reset(Parsen(s, eingabe));
@@ -561,10 +598,10 @@ HtmlBaum HtmlLesen(const QString& html, const HtmlLeseGrenzen& grenzen)
     baum.rest = QString::fromUtf8(s.restText);
     baum.abgebrochen = s.abgebrochen || bereinigung.abgebrochen;
     HtmlLeseGrenzen& b = baum.bedarf;
-    b.bytes = std::min<qsizetype>(utf8.size(), grenzen.bytes);
-    b.marken = std::min(bereinigung.marken, grenzen.marken);
-    b.elemente = s.restAb >= 0 && s.elemente >= grenzen.elemente ? grenzen.elemente : s.elemente;
-    b.zeichen = s.textGrenze ? grenzen.zeichen : std::min(s.zeichen, grenzen.zeichen);
+    b.bytes = std::min<qsizetype>(utf8.size(), grenzen.bytes + 1);
+    b.marken = std::min(bereinigung.marken, grenzen.marken + 1);
+    b.elemente = s.restAb >= 0 && s.elemente >= grenzen.elemente ? grenzen.elemente + 1 : s.elemente;
+    b.zeichen = s.textGrenze ? grenzen.zeichen + 1 : std::min(s.zeichen, grenzen.zeichen);
     return baum;
 }
 

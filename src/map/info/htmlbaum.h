@@ -21,6 +21,9 @@
 // The tree takes at most HtmlBaumHöchstElemente elements nested at most HtmlBaumHöchstTiefe
 // deep. At that bound libxml2 stops, so its stack stays as shallow as the tree; the rest
 // of the answer, from the tag where the tree stopped, is kept as its plain text only.
+//
+// Only as much of the answer's text as the byte bound can take is turned into UTF-8: the
+// cost of a reading follows its bounds, not the length of the answer.
 #include <QString>
 
 #include <memory>
@@ -59,9 +62,29 @@ struct HtmlBaum
     QString rest;
     // Whether reading stopped before the end of the answer.
     bool abgebrochen = false;
-    // What the reading took of each bound; the whole bound where the answer wanted more.
+    // What the reading took of each bound; one more than the bound where the answer wanted
+    // more, so that a bound of 0 tells an answer that needs none from one that was cut.
     HtmlLeseGrenzen bedarf;
 };
+
+// The work the readings of this thread have done so far, counted as it is done: a page's
+// cost follows these (libxml2's time grows with the square of the attributes of one start
+// tag and with its stack for every end tag). Cheap enough to count always; a caller that
+// wants one page's work takes the difference, or sets it back to {} before.
+struct HtmlLeseArbeit
+{
+    qint64 lesungen = 0;   // answers read
+    qint64 bytes = 0;      // bytes of answers read (their UTF-8, up to a character past the byte bound)
+    qint64 geparst = 0;    // bytes libxml2 was given (the plain form, the rest's text)
+    qint64 gesucht = 0;    // bytes passed over in search of the end tags of hidden elements
+    int tiefe = 0;         // the deepest stack of open elements libxml2 had
+    int attribute = 0;     // the most attributes libxml2 was given in one start tag
+};
+HtmlLeseArbeit& HtmlLeseZähler();
+
+// The UTF-8 length of `text`, counted up to `höchst` + 1 at most (past the bound, how far
+// past does not matter).
+qsizetype HtmlUtf8Länge(QStringView text, qsizetype höchst);
 
 // HTML's white space (blank, tab, line feed, carriage return, form feed): a run of it shows
 // as one blank.

@@ -4,8 +4,10 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
+#include "map/info/htmlbaum.h"
 #include "map/info/infoklick.h"
 #include "map/web/featureinfo.h"
 
@@ -79,7 +81,9 @@ InfoSeiteNeu InfoSeiteMitKöpfen(const QList<FeatureInfoAntwort>& teile)
     QStringList antworten;
     std::vector<QStringList> köpfe;
     for (const FeatureInfoAntwort& t : teile) {
-        QString rest = t.text.left(InfoSeiteHöchstZeichen);
+        // The page reads no more of an answer than its byte bound (a character is a byte at
+        // least): what lies past that, behind the program's short lines, is not copied.
+        QString rest = t.text.left(std::min(InfoSeiteHöchstZeichen, HtmlHöchstBytes + 1 + (qsizetype(64) << 10)));
         QStringList zeilen;
         const QString datum = InfoKopfAbtrennen(&rest);
         if (!datum.isEmpty())

@@ -218,6 +218,7 @@ struct Seitengrenzen
     int vorZeilen = InfoSeiteHöchstVorZeilen;
     int zeilen = InfoSeiteHöchstZeilen;
     qsizetype zeichen = HtmlHöchstZeichen;
+    int marken = InfoSeiteHöchstMarkenSeite;
 };
 
 class Schreiber
@@ -225,8 +226,8 @@ class Schreiber
 public:
     explicit Schreiber(const Seitengrenzen& g) : g(g), übrig(g.zeichen) {}
     InfoSeiteNeu Schreiben(const HtmlBaum& baum);
-    // What the page took of each bound; the whole bound where the answer wanted more.
-    Seitengrenzen bedarf{0, 0, 0, 0, 0};
+    // What the page took of each bound; one more than the bound where the answer wanted more.
+    Seitengrenzen bedarf{0, 0, 0, 0, 0, 0};
 
 private:
     qsizetype Passend(const QString& t, bool vorformatiert);
@@ -268,6 +269,7 @@ private:
     bool zeileBegonnen = false;   // text stands on the current line
     bool umbruchFällig = false;   // a dropped block ended after that text
     int marken = 0;   // combining marks written since the last other character
+    int markenSeite = 0;   // combining marks written on the page
     bool leerZuvor = true;        // the text written last ended in white space (or none was)
     bool gekürzt = false;         // text was left out at the text bound
 };
@@ -276,24 +278,12 @@ QString Schreiber::MarkenBegrenzen(const QString& text)
 {
     // Qt lays out each combining mark of a character at many times the cost of a letter:
     // past InfoSeiteHöchstMarken in a row they are dropped. The count runs on from one text
-    // to the next (an element between them does not end the character in Qt's layout).
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate())
-            break;
-        if (!c.isMark()) {
-            marken = 0;
-            continue;
-        }
-        if (marken >= InfoSeiteHöchstMarken)
-            break;
-        ++marken;
-    }
-    if (i == text.size())
-        return text;
-    QString aus = text.left(i);
-    for (qsizetype j = i; j < text.size(); ++j) {
+    // to the next (an element between them does not end the character in Qt's layout), and
+    // over format characters, which show nothing. Past the page's bound every mark is
+    // dropped. Nothing is copied while nothing is dropped.
+    QString aus;
+    qsizetype behalten = 0;   // text[0, behalten) goes out as it stands
+    for (qsizetype j = 0; j < text.size();) {
         char32_t code = text.at(j).unicode();
         qsizetype länge = 1;
         if (text.at(j).isHighSurrogate() && j + 1 < text.size() && text.at(j + 1).isLowSurrogate()) {
@@ -301,13 +291,32 @@ QString Schreiber::MarkenBegrenzen(const QString& text)
             länge = 2;
         }
         const QChar::Category k = QChar::category(code);
-        const bool marke = k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
-        if (!marke)
+        bool weg = false;
+        if (k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing) {
+            if (marken >= InfoSeiteHöchstMarken) {
+                weg = true;
+            } else if (markenSeite >= g.marken) {
+                weg = true;
+                begrenzt = gekürzt = true;
+                bedarf.marken = g.marken + 1;
+            } else {
+                ++marken;
+                ++markenSeite;
+            }
+        } else if (k != QChar::Other_Format) {
             marken = 0;
-        if (!marke || ++marken <= InfoSeiteHöchstMarken)
-            aus += text.mid(j, länge);
-        j += länge - 1;
+        }
+        if (weg) {
+            if (aus.isNull())
+                aus.reserve(text.size());
+            aus += QStringView(text).mid(behalten, j - behalten);
+            behalten = j + länge;
+        }
+        j += länge;
     }
+    if (behalten == 0)
+        return text;
+    aus += QStringView(text).mid(behalten);
     return aus;
 }
 
@@ -327,7 +336,7 @@ qsizetype Schreiber::Passend(const QString& t, bool vorformatiert)
     }
     if (i < t.size()) {
         begrenzt = gekürzt = true;
-        bedarf.zeichen = g.zeichen;
+        bedarf.zeichen = g.zeichen + 1;
         if (i > 0 && t.at(i).isLowSurrogate())
             --i;
     }
@@ -347,7 +356,6 @@ void Schreiber::TextSchreiben(const QString& text)
     if (vorformatiert > 0) {
         for (qsizetype i = 0; i < roh.size(); ++i)
             if (roh.at(i) == QLatin1Char('\n') && ++vorZeilen > g.vorZeilen) {
-                bedarf.vorZeilen = g.vorZeilen;
                 danach = roh.mid(i);
                 roh.truncate(i);
                 break;
@@ -533,9 +541,9 @@ void Schreiber::Tabellenelement(xmlNode* n)
 {
     Tabelle t = TabelleLesen(n);
     if (tabellen + 1 > g.tabellen)
-        bedarf.tabellen = g.tabellen;
+        bedarf.tabellen = g.tabellen + 1;
     if (zellen + t.fläche > g.zellen)
-        bedarf.zellen = g.zellen;
+        bedarf.zellen = g.zellen + 1;
     if (tabellen + 1 > g.tabellen || tabellenTiefe + 1 > InfoSeiteHöchstTabellen || zellen + t.fläche > g.zellen ||
         int(offen.size()) + 3 > InfoSeiteHöchstVerschachtelung) {
         stapel.push_back(Schritt{Schritt::Einzeln, n});
@@ -687,6 +695,7 @@ InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
         if (!t.isEmpty())
             zeilen << Escaped(t);
     }
+    bedarf.zeilen = int(std::min<qsizetype>(zeilen.size(), qsizetype(g.zeilen) + 1));
     const int höchst = std::max(g.zeilen, 1);
     if (zeilen.size() > höchst) {
         const QString lauf = zeilen.mid(höchst - 1).join(QLatin1Char(' '));
@@ -695,9 +704,9 @@ InfoSeiteNeu Schreiber::Schreiben(const HtmlBaum& baum)
     }
     bedarf.tabellen = std::max(bedarf.tabellen, tabellen);
     bedarf.zellen = std::max(bedarf.zellen, zellen);
-    bedarf.vorZeilen = std::max(bedarf.vorZeilen, std::min(vorZeilen, g.vorZeilen));
-    bedarf.zeilen = int(std::min<qsizetype>(zeilen.size(), g.zeilen));
+    bedarf.vorZeilen = std::min(vorZeilen, g.vorZeilen + 1);
     bedarf.zeichen = std::max(bedarf.zeichen, g.zeichen - übrig);
+    bedarf.marken = std::max(bedarf.marken, markenSeite);
     if (!zeilen.isEmpty())
         aus += QStringLiteral("<p>") + zeilen.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
     InfoSeiteNeu seite;
@@ -737,27 +746,36 @@ void Zuteilen(const std::vector<G>& bedarf, std::vector<G>& anteile, T G::*feld,
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
 {
     // Each answer is read and written on its own: whatever it leaves open (a script, a
-    // comment, a table) ends with it, and the written pages are whole. Each is written first
-    // with the whole bounds, which shows what it needs of each; the bounds are then shared
-    // out by need, and an answer that needs more than its share is read and written again
-    // with that share. So every answer is read at most twice.
+    // comment, a table) ends with it, and the written pages are whole. The bytes an answer
+    // needs are its length, known before it is read: they are shared out first, and each
+    // answer is read and written with its share of them and the whole of every other bound,
+    // which shows what it needs of each. The other bounds are then shared out by need, and
+    // an answer that needs more than its share is read and written again with that share.
+    // So every answer is read at most twice, and all of them together at most twice the
+    // byte bound: what a page costs does not grow with the number of its answers.
     const std::size_t k = std::size_t(antworten.size());
+    const HtmlLeseGrenzen l;
+    const Seitengrenzen g;
+    std::vector<HtmlLeseGrenzen> erst(k, l);
+    if (k > 1) {
+        std::vector<HtmlLeseGrenzen> längen(k);
+        for (std::size_t i = 0; i < k; ++i)
+            längen[i].bytes = HtmlUtf8Länge(antworten[int(i)], l.bytes);
+        Zuteilen(längen, erst, &HtmlLeseGrenzen::bytes, l.bytes);
+    }
     std::vector<InfoSeiteNeu> seiten(k);
     std::vector<HtmlLeseGrenzen> lesen(k);
     std::vector<Seitengrenzen> schreiben(k);
     for (std::size_t i = 0; i < k; ++i) {
-        const HtmlBaum baum = HtmlLesen(antworten[int(i)]);
-        Schreiber w{Seitengrenzen{}};
+        const HtmlBaum baum = HtmlLesen(antworten[int(i)], erst[i]);
+        Schreiber w{g};
         seiten[i] = w.Schreiben(baum);
         lesen[i] = baum.bedarf;
         schreiben[i] = w.bedarf;
     }
     if (k > 1) {
-        std::vector<HtmlLeseGrenzen> lesenAnteil(k);
+        std::vector<HtmlLeseGrenzen> lesenAnteil = erst;
         std::vector<Seitengrenzen> schreibenAnteil(k);
-        const HtmlLeseGrenzen l;
-        const Seitengrenzen g;
-        Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::bytes, l.bytes);
         Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::marken, l.marken);
         Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::elemente, l.elemente);
         Zuteilen(lesen, lesenAnteil, &HtmlLeseGrenzen::zeichen, l.zeichen);
@@ -766,15 +784,17 @@ InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
         Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::vorZeilen, g.vorZeilen);
         Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::zeilen, g.zeilen);
         Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::zeichen, g.zeichen);
+        Zuteilen(schreiben, schreibenAnteil, &Seitengrenzen::marken, g.marken);
         for (std::size_t i = 0; i < k; ++i) {
             const HtmlLeseGrenzen& la = lesenAnteil[i];
             const Seitengrenzen& sa = schreibenAnteil[i];
             const HtmlLeseGrenzen& lb = lesen[i];
             const Seitengrenzen& sb = schreiben[i];
-            if (la.bytes >= lb.bytes && la.marken >= lb.marken && la.elemente >= lb.elemente &&
-                la.zeichen >= lb.zeichen && sa.tabellen >= sb.tabellen && sa.zellen >= sb.zellen &&
-                sa.vorZeilen >= sb.vorZeilen && sa.zeilen >= sb.zeilen && sa.zeichen >= sb.zeichen)
-                continue;   // written as with the whole bounds
+            // The bytes stay as they were shared out.
+            if (la.marken >= lb.marken && la.elemente >= lb.elemente && la.zeichen >= lb.zeichen &&
+                sa.tabellen >= sb.tabellen && sa.zellen >= sb.zellen && sa.vorZeilen >= sb.vorZeilen &&
+                sa.zeilen >= sb.zeilen && sa.zeichen >= sb.zeichen && sa.marken >= sb.marken)
+                continue;   // written as with its share
             seiten[i] = Schreiber(sa).Schreiben(HtmlLesen(antworten[int(i)], la));
         }
     }

@@ -13,11 +13,10 @@
 // as Qt lays them out (rows times the widest row, spans included), at most
 // InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
 // text (a paragraph separator in other text is a blank), HtmlHöchstZeichen characters of
-// text as shown (outside preformatted text a run of white space is one), and at most
-// InfoSeiteHöchstMarken combining marks on one character in every text it writes. Past a
-// bound, the rest
-// of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen lines (later lines
-// run on in the last). Qt's time grows with every element, cell, line and character, and
+// text as shown (outside preformatted text a run of white space is one), at most
+// InfoSeiteHöchstMarken combining marks on one character in every text it writes and
+// InfoSeiteHöchstMarkenSeite on the page. Past a bound, the rest of the answer is shown as
+// plain text, in at most InfoSeiteHöchstZeilen lines (later lines run on in the last). Qt's time grows with every element, cell, line and character, and
 // printing a page costs about as much again as showing it; the bounds are set so that the
 // worst page they let through shows, and prints, in less than half a second of the program's
 // time (bench_infoseite), while a table of some hundred rows keeps its form. The time also
@@ -37,8 +36,15 @@ constexpr int InfoSeiteHöchstSpanne = 8;
 constexpr int InfoSeiteHöchstPunkte = 500;
 constexpr int InfoSeiteHöchstVorZeilen = 1500;
 // Combining marks on one character (accents, as a letter with a few; Qt lays out each mark
-// of a character at many times the cost of a letter): those past the bound are dropped.
+// of a character at many times the cost of a letter): those past the bound are dropped. A
+// format character (Unicode's Cf: the zero-width ones, the direction marks, the soft hyphen)
+// between them shows nothing and does not end the character's marks. Marks on the whole
+// page: those past the bound are dropped, and the page says that text was left out. The
+// page's bound holds should marks still come together on one character some other way: so
+// many on one, two tables deep, print in about a tenth of a second (four times as many took
+// 1.8 s), and a page of text with decomposed umlauts needs far fewer.
 constexpr int InfoSeiteHöchstMarken = 16;
+constexpr int InfoSeiteHöchstMarkenSeite = 2048;
 
 // The line that ends the page of an answer of which text was left out.
 constexpr char InfoSeiteGekürzt[] = "Die Antwort ist länger als angezeigt; der Rest wurde weggelassen.";
@@ -58,10 +64,11 @@ struct InfoSeiteNeu
 InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort);
 // The page of several answers shown together, in their order (the first one may begin with
 // the program's own heading): each is read and written on its own, with its share of the
-// reading bounds and of the page's (the cells, tables, lines and text; nesting, depth and
-// the items of one list hold for each as they stand), and the written pages are joined, so
-// that no answer reaches into the next one's page or its heading. The bounds are shared by
-// need: an answer gets what it needs up to an equal share of what the others leave.
+// reading bounds and of the page's (the bytes, cells, tables, lines, marks and text;
+// nesting, depth and the items of one list hold for each as they stand), and the written
+// pages are joined, so that no answer reaches into the next one's page or its heading. The
+// bounds are shared by need: an answer gets what it needs up to an equal share of what the
+// others leave. The page reads at most twice its byte bound, however many answers it joins.
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten);
 
 // A span value as browsers read it (blanks, a "+", digits; anything else counts 1),

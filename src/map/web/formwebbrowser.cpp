@@ -79,11 +79,12 @@ void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 
 void FormWebBrowser::SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double z)
 {
-    // A page is kept (and saved) only up to its cap.
+    // A page is kept (and saved) only up to its cap; what lies past it is not copied (20
+    // services answering 4 MiB each would be 160 MB).
     FeatureInfoText.clear();
     for (const FeatureInfoAntwort& a : antworten)
-        FeatureInfoText += a.text;
-    FeatureInfoText.truncate(InfoSeiteHöchstZeichen);
+        if (FeatureInfoText.size() < InfoSeiteHöchstZeichen)
+            FeatureInfoText += QStringView(a.text).left(InfoSeiteHöchstZeichen - FeatureInfoText.size());
     Antworten = antworten;
     TextAnsichtSetzen(false);
     zoom = z;
