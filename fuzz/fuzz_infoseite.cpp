@@ -2,7 +2,8 @@
 // separated by the line "@@ANTWORT@@". The first answer is read and written anew alone;
 // then all of them as the map shows the answers of several services: each its fragment
 // (heading and separator rows around it), the first behind the page's head, every one read
-// and written on its own and the pages joined under the program's own lines. An input whose
+// and written on its own and the pages joined under the program's own lines, after the
+// information window's per-answer rules (not queryable, empty, no answer). An input whose
 // page breaks one of the page's bounds ends the target (abort).
 #include "fuzzhilfe.h"
 #include "map/info/htmlbaum.h"
@@ -10,6 +11,7 @@
 #include "map/info/infoklick.h"
 #include "map/info/seitenneubau.h"
 #include "map/web/featureinfo.h"
+#include "map/web/formwebbrowser.h"
 
 namespace {
 
@@ -35,14 +37,18 @@ void GrenzenPrüfen(const InfoSeiteNeu& seite, const HtmlLeseArbeit& arbeit, qsi
         std::abort();
 }
 
-// The page of several services' answers, as the map makes it.
+// The page of several services' answers, as the map makes it and the information window
+// tidies it (an answer that begins with "@@OHNE@@" stands for a request that got none).
 InfoSeiteNeu Verbunden(const QStringList& namen, const QStringList& antworten)
 {
-    QStringList fragmente;
-    for (qsizetype i = 0; i < antworten.size(); ++i)
-        fragmente << FeatureInfoFragment(namen[i], true, antworten[i].left(InfoSeiteHöchstZeichen));
-    fragmente.front().prepend(InfoKopf());
-    return InfoSeiteMitKöpfen(fragmente);
+    static const QString ohne = QStringLiteral("@@OHNE@@");
+    QList<FeatureInfoAntwort> teile;
+    for (qsizetype i = 0; i < antworten.size(); ++i) {
+        const bool beantwortet = !antworten[i].startsWith(ohne);
+        teile.append({FeatureInfoFragment(namen[i], beantwortet, antworten[i].left(InfoSeiteHöchstZeichen)), beantwortet});
+    }
+    teile.front().text.prepend(InfoKopf());
+    return InfoSeiteMitKöpfen(InfoSeitePrüfen(teile).teile);
 }
 
 }  // namespace
