@@ -217,6 +217,29 @@ protected:
         EXPECT_TRUE(GetMapBoxen().empty());
     }
 
+    // "Tessaro" on row 1 once the grid shows its second row: the map opened and its first
+    // picture built; nullptr (after a failure) when it did not open.
+    FormMap* ErsteZeileZurKarte()
+    {
+        DataGrid& g = *h->GridKatavo;
+        if (!WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); })) {
+            ADD_FAILURE() << "Zeile 2 nicht sichtbar";
+            return nullptr;
+        }
+        ZeileWählen(1);
+        if (HasFatalFailure())
+            return nullptr;
+        Tessaro();
+        FormMap* f = KartenfensterWennVorhanden();
+        if (!f) {
+            ADD_FAILURE() << "keine Karte";
+            return nullptr;
+        }
+        if (!WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
+            ADD_FAILURE() << MeldungsBoxen().join(" | ").toStdString();
+        return f;
+    }
+
     // "Tessaro" without a row on the shipped start view: the map opened and its first
     // picture asked for; nullptr (after a failure) when it did not open.
     FormMap* AmStartGeöffnet()
@@ -574,13 +597,8 @@ TEST_F(TessaroStart, TastenNachTessaroOhneRechtswert)
         g.SetzeZelle(r, "Rechtswert", "");
         g.SetzeZelle(r, "Hochwert", "");
     }
-    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
-    ZeileWählen(1);
-    Tessaro();
-    FormMap* f = KartenfensterWennVorhanden();
+    FormMap* f = ErsteZeileZurKarte();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
-        << MeldungsBoxen().join(" | ").toStdString();
     ASSERT_TRUE(h->Coolbar2->Knopf("btnMapVis")->isChecked());
     EXPECT_EQ(MapFensterTitel, "FKZ: 12345600700012000000");
     EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
@@ -630,13 +648,8 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
     ZweiteZeile(g);
     g.SetzeZelle(2, "Gemarkung", "Nachbarfeld");
     g.SetzeZelle(2, "Flur", "003");
-    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
-    ZeileWählen(1);
-    Tessaro();
-    FormMap* f = KartenfensterWennVorhanden();
+    FormMap* f = ErsteZeileZurKarte();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(WartenBis([&] { return !GetMapBoxen().empty() && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
-        << MeldungsBoxen().join(" | ").toStdString();
 
     struct Fall
     {
