@@ -1,5 +1,6 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
 #include "dxf_hilfe.h"
+#include "nasimport/positionsformen.h"
 #include "support/systemaufruffilter.h"
 
 #include <QDir>
@@ -781,6 +782,46 @@ TEST_F(Batch, CoordinateSpellingsGiveThePlainFilesBytes)
     EXPECT_TRUE(l.grafbat.isEmpty() && l.zeichnung.isEmpty());
     for (const QByteArray* fehler : {&l.ggFehler, &l.dxfFehler})
         EXPECT_TRUE(fehler->contains("Fehler: [Koordinatenwert ist keine Zahl: \"412502.94x\"]")) << fehler->toStdString();
+}
+
+// A pretty-printed delivery (its positions' numbers on lines of their own, in LF or CR LF,
+// indented or not, or separated by TABs) gives the one-line file's outputs byte for byte in every unattended form:
+// the GRAFBAT file, its text and hatch extract and the drawing.
+TEST_F(Batch, PrettyPrintedPositionsGiveTheOneLineFilesBytes)
+{
+    auto läufe = [&](const QString& quelle, Positionsform* form) {
+        for (const QString& n : Dateien())   // a failed run keeps the outputs of the run before
+            if (n != QLatin1String("cache"))
+                QFile::remove(dir.filePath(n));
+        if (form)
+            EXPECT_TRUE(PositionenUmbrechen(quelle, xml, *form));
+        else
+            EXPECT_TRUE(QFile::copy(quelle, xml));
+        QStringList aus;
+        for (const QStringList& schalter : {QStringList{QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")},
+                                            QStringList{QStringLiteral("/dxfout"), QStringLiteral("/still")}}) {
+            QString fehlerausgabe;
+            EXPECT_EQ(Starten(schalter, &fehlerausgabe), 0) << schalter.join(' ').toStdString() << "\n" << fehlerausgabe.toStdString();
+        }
+        for (const char* name : {"lage.out", "lage_TxtSchraff.out", "lage.dxf"}) {
+            aus << QStringLiteral("== ") + QLatin1String(name);
+            for (const QString& z : QString::fromLatin1(Lesen(dir.filePath(QLatin1String(name)))).split(QStringLiteral("\r\n")))
+                if (!z.startsWith(QLatin1String("* Erstellung:")))
+                    aus << z;
+        }
+        return aus;
+    };
+    const QString sample = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+    const QStringList einzeilig = läufe(sample, nullptr);
+    const QString alles = einzeilig.join('\n');
+    // a parcel's corner as a point record and as the start of a line in the drawing, and texts
+    for (const char* teil : {"\nPK4: 4,0001.0001,3413000.000,5713000.000,", "\nTE", "\n== lage_TxtSchraff.out\n",
+                             "\n 10\n3413000\n 20\n5713000\n 11\n3413060\n"})
+        EXPECT_TRUE(alles.contains(QLatin1String(teil))) << teil;
+    for (Positionsform form : kPositionsformen) {
+        SCOPED_TRACE(Name(form));
+        EXPECT_EQ(läufe(sample, &form).join('\n').toStdString(), alles.toStdString());
+    }
 }
 
 }  // namespace

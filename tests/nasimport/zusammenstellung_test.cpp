@@ -1,6 +1,9 @@
 // The compilation run end to end: NAS file -> working database -> table Alkis, with its
 // rows, log box, protocol and the missing-reference report.
 #include "zusammenstellung_fixture.h"
+#include "positionsformen.h"
+
+#include "nasimport/areas/flaechen.h"
 
 #include <QRegularExpression>
 #include <set>
@@ -395,4 +398,60 @@ TEST_F(Zusammenstellung, NachschlagenOhneBekannteZeilenzahl)
     ASSERT_EQ(T(Wert(QStringLiteral("SELECT max(rowid) < 0 FROM \"AX_Person\""))), "1");
     NeuKompilieren();
     EXPECT_EQ(T(AlkisZeilen()), T(vorher));
+}
+
+// A pretty-printed delivery (the numbers of its positions on lines of their own, in LF, CR LF or
+// indented, or separated by TABs) is read as the one-line form: every table of the working
+// database, the parcel rows with their ring texts and areas included, holds the same values.
+TEST_F(Zusammenstellung, UmgebrochenePositionenGebenDieselbenTabellen)
+{
+    auto alles = [&] {
+        QStringList zeilen;
+        for (const QString& tabelle : Spalte(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+            QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info(?1)").replace(
+                QStringLiteral("?1"), QStringLiteral("'") + QString(tabelle).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                          QLatin1Char('\'')));
+            for (QString& sp : spalten)
+                sp = QStringLiteral("quote(%1)").arg(Bezeichner(sp));
+            zeilen << QStringLiteral("== ") + tabelle;
+            zeilen << Spalte(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || ")),
+                                                                                      Bezeichner(tabelle)));
+        }
+        return zeilen;
+    };
+    // the compilation with its area computation
+    ConfigTabellenKopieren(programm + QStringLiteral("/config"), {"ALKIS_Werteart.dat", "ALKIS_Nutzungsart.dat"});
+    auto mitFlächen = [] {
+        ZusammenstellungFenster() = ALKISZusammenstellungFenster();
+        ALKISZusammenstellungAuto = true;
+        ZusammenstellungFenster().chkMitNaBerechnung = 1;
+        FlächenberechnungAnmelden();
+        ALKISZusammenstellung();
+    };
+    Importieren(NasSample());
+    mitFlächen();
+    const QStringList einzeilig = alles();
+    // 40 m by 30 m in the plane; the map projection's corrections add less than a square metre
+    EXPECT_TRUE(Wert(QStringLiteral("SELECT \"AlkisFlaeche\" FROM \"AX_Flurstueck\" WHERE id = 'DEBBAL0000000F01'"))
+                    .startsWith(QStringLiteral("0001200.")));
+    // the ring the row hands over for the map, a parcel's and a point location's position
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT \"UmringFlurstück\" FROM \"Alkis\" WHERE \"IDlfd_Nr\" = '0001'")),
+                S("412000.000 5712000.000 412040.000 5712000.000 412040.000 5712030.000 412000.000 5712030.000 "
+                  "412000.000 5712000.000"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT position FROM \"AX_Flurstueck\" WHERE id = 'DEBBAL0000000F01'")),
+                S("412000.000 5712000.000 412040.000 5712000.000 412040.000 5712030.000 412000.000 5712030.000 "
+                  "412000.000 5712000.000"));
+    EXPECT_EQ_T(Wert(QStringLiteral("SELECT position FROM \"AX_PunktortAU\" WHERE id = 'DEBBAL0000000K02'")),
+                S("412000.000 5712000.000"));
+    const QString ordner = nas.dir.path() + QStringLiteral("/formen/");
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    for (Positionsform form : kPositionsformen) {
+        SCOPED_TRACE(Name(form));
+        const QString datei = ordner + QFileInfo(NasSample()).fileName();
+        ASSERT_TRUE(PositionenUmbrechen(NasSample(), datei, form));
+        ALKISDatenbank.Schließen();
+        Importieren(datei);
+        mitFlächen();
+        EXPECT_EQ_T(alles(), einzeilig);
+    }
 }

@@ -1,6 +1,8 @@
 // One object parsed on a worker thread: the values of its rows, written down as steps.
 #include "nasimport/reader/nasleser.h"
 
+#include <cstring>
+
 namespace nasleser {
 
 // ---------------------------------------------------------------------------------
@@ -14,6 +16,22 @@ void WertMerken(std::string& ziel, std::string_view wert)
 {
     // the messages show characters 2 to 61 of the value: 256 bytes are always enough
     ziel.assign(wert.data(), std::min<std::size_t>(wert.size(), 256));
+}
+
+// A member that is or holds a GML geometry (`position` with its gml:Point or gml:Surface,
+// or a gml:pos itself): its value is position text. A pretty-printed delivery separates the
+// numbers of such a text by line breaks and TABs, which XML counts as blanks; every reader
+// of the stored text (the exports, the point lookup by coordinate text, the areas) expects
+// single blanks, as in the geometry columns.
+bool HältGeometrie(const naspfad::Knoten& kn)
+{
+    if (kn.IstAttribut() || kn.element.type() != pugi::node_element)
+        return false;
+    auto gml = [](const char* name) { return std::strncmp(name, "gml:", 4) == 0; };
+    if (gml(kn.element.name()))
+        return true;
+    const pugi::xml_node kind = kn.element.first_child();
+    return kind.type() == pugi::node_element && gml(kind.name());
 }
 }  // namespace
 
@@ -284,7 +302,10 @@ void NasLeser::FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle
         std::string& liste = k.liste;
         liste.clear();
         k.wert.clear();
+        bool positionstext = f.art == FeldSpez::Art::Geometrie;
         for (const naspfad::Knoten& kn : k.knoten) {
+            if (!positionstext)
+                positionstext = HältGeometrie(kn);
             k.tmp.clear();
             naspfad::TextAnhängen(kn, k.tmp);
             if (!k.tmp.empty())
@@ -315,7 +336,7 @@ void NasLeser::FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle
             ziel.clear();
         else
             ziel.assign(liste, 1, std::string::npos);
-        if (f.art == FeldSpez::Art::Geometrie)
+        if (positionstext)
             LeerraumVereinheitlichen(ziel);
         WertMerken(k.aktWert, ziel);
         k.wertGesetzt = true;
