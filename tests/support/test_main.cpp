@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -30,8 +31,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The user's settings (grid widths ...) go to a folder of the run, never to the real home.
-    QTemporaryDir einstellungen;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(einstellungen.path()));
+    // A test that starts this program again as a child (a writer it kills, a lock holder)
+    // hands down its folder, or one the test chose: a child killed with SIGKILL could not
+    // remove a folder of its own.
+    std::optional<QTemporaryDir> einstellungen;
+    if (qEnvironmentVariableIsEmpty("KATAVO_TEST_EINSTELLUNGEN")) {
+        einstellungen.emplace();
+        qputenv("KATAVO_TEST_EINSTELLUNGEN", QFile::encodeName(einstellungen->path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(einstellungen->path()));
+    }
     QApplication app(argc, argv);
     ProgrammNamenSetzen();
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
