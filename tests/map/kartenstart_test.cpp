@@ -217,6 +217,20 @@ protected:
         EXPECT_TRUE(GetMapBoxen().empty());
     }
 
+    // The cursor key Down from row 1 to row 2 hands that parcel over once: one build, and
+    // the map's row list holds row 2's key.
+    void RunterBautZeileZwei(FormMap& f)
+    {
+        DataGrid& g = *h->GridKatavo;
+        const int aufbauten = f.Aufbau().Aufbauten();
+        QTest::keyClick(&g, Qt::Key_Down);
+        ASSERT_TRUE(WartenBis([&] { return !f.Aufbau().Läuft(); }));
+        ASSERT_TRUE(g.Ausgewählt(2) && !g.Ausgewählt(1));
+        EXPECT_EQ(f.Aufbau().Aufbauten(), aufbauten + 1);
+        ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
+        EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "12345600700013000000");
+    }
+
     // "Tessaro" on row 1 once the grid shows its second row: the map opened and its first
     // picture built; nullptr (after a failure) when it did not open.
     FormMap* ErsteZeileZurKarte()
@@ -549,12 +563,7 @@ TEST_F(TessaroStart, TastenBauenNurBeiNeuerAuswahl)
     EXPECT_TRUE(g.Ausgewählt(1));
 
     // Down moves the selection to row 2: one build, with its boxes.
-    QTest::keyClick(&g, Qt::Key_Down);
-    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
-    ASSERT_TRUE(g.Ausgewählt(2) && !g.Ausgewählt(1));
-    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 1);
-    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
-    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "12345600700013000000");
+    ASSERT_NO_FATAL_FAILURE(RunterBautZeileZwei(*f));
     const QStringList eineAuswahl = MeldungsBoxen();
     EXPECT_EQ(eineAuswahl.size(), 2) << eineAuswahl.join(" | ").toStdString();
 
@@ -605,13 +614,7 @@ TEST_F(TessaroStart, TastenNachTessaroOhneRechtswert)
 
     ASSERT_NO_FATAL_FAILURE(TabInsRasterBautNichts(*f));
 
-    const int aufbauten = f->Aufbau().Aufbauten();
-    QTest::keyClick(&g, Qt::Key_Down);
-    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
-    ASSERT_TRUE(g.Ausgewählt(2) && !g.Ausgewählt(1));
-    EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten + 1);
-    ASSERT_EQ(h->sevGridDummy->ZeilenAnzahl(), 1);
-    EXPECT_EQ(h->sevGridDummy->Zelle(1, "E"), "12345600700013000000");
+    ASSERT_NO_FATAL_FAILURE(RunterBautZeileZwei(*f));
     EXPECT_EQ(h->sevGridDummy->Zelle(1, "C"), " ");
     EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
 }
