@@ -403,6 +403,8 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
             ansicht = f.WebEbenen->browser->WebBrowser;
         }
         ASSERT_NE(ansicht, nullptr);
+        // What the map keeps of the page, its own page too, stays within the cap.
+        EXPECT_LE(FeatureInfoText.size(), InfoSeiteHöchstZeichen);
         ansicht->grab();   // laid out and painted
         SeiteImRahmen(*ansicht, HtmlLeseZähler(), antworten);
         EXPECT_TRUE(ansicht->toPlainText().contains("FKZ 12-0001")) << ansicht->toPlainText().left(200).toStdString();

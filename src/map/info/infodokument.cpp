@@ -106,3 +106,14 @@ InfoSeiteNeu InfoSeiteMitKöpfen(const QList<FeatureInfoAntwort>& teile)
 }
 
 void InfoAnsichtEinrichten(QTextEdit* ansicht) { ansicht->setWordWrapMode(QTextOption::WordWrap); }
+
+QString InfoSeiteVerbunden(const QList<FeatureInfoAntwort>& antworten)
+{
+    QString seite;
+    for (const FeatureInfoAntwort& a : antworten) {
+        if (seite.size() >= InfoSeiteHöchstZeichen)
+            break;
+        seite += QStringView(a.text).left(InfoSeiteHöchstZeichen - seite.size());
+    }
+    return seite;
+}

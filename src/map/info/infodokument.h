@@ -29,6 +29,10 @@ class QTextEdit;
 
 // An answer is kept only up to InfoSeiteHöchstZeichen (the download stops there too).
 constexpr qsizetype InfoSeiteHöchstZeichen = qsizetype(4) << 20;
+// The page of several answers as it is kept and saved: their texts joined, up to
+// InfoSeiteHöchstZeichen; what lies past it is not even copied (20 services answering 4 MiB
+// each would be 160 MB).
+QString InfoSeiteVerbunden(const QList<FeatureInfoAntwort>& antworten);
 // The names of refused resources a document keeps (each cut to 256 characters).
 constexpr int InfoProtokollHöchst = 100;
 

@@ -110,10 +110,7 @@ QString EigeneSeiteZeigen(const QList<FeatureInfoAntwort>& antworten, const QStr
     eigeneSeite->zoomOut(2);  // the page at about 0.8 of its size
     eigeneSeite->resize(640, 480);
     eigeneSeite->show();
-    QString seite;
-    for (const FeatureInfoAntwort& a : antworten)
-        seite += a.text;
-    return seite;
+    return InfoSeiteVerbunden(antworten);
 }
 
 }  // namespace

@@ -79,12 +79,7 @@ void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 
 void FormWebBrowser::SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double z)
 {
-    // A page is kept (and saved) only up to its cap; what lies past it is not copied (20
-    // services answering 4 MiB each would be 160 MB).
-    FeatureInfoText.clear();
-    for (const FeatureInfoAntwort& a : antworten)
-        if (FeatureInfoText.size() < InfoSeiteHöchstZeichen)
-            FeatureInfoText += QStringView(a.text).left(InfoSeiteHöchstZeichen - FeatureInfoText.size());
+    FeatureInfoText = InfoSeiteVerbunden(antworten);
     Antworten = antworten;
     TextAnsichtSetzen(false);
     zoom = z;
@@ -146,12 +141,8 @@ void FormWebBrowser::DokumentFertig()
     const InfoSeiteGeprüft geprüft = InfoSeitePrüfen(Antworten);
     // The umlauts are repaired before the page is written: it is written and laid out once.
     Antworten = UmlauteRepariert(geprüft.teile);
-    if (geprüft.ersetzt) {
-        FeatureInfoText.clear();
-        for (const FeatureInfoAntwort& a : geprüft.teile)
-            FeatureInfoText += a.text;
-        FeatureInfoText.truncate(InfoSeiteHöchstZeichen);
-    }
+    if (geprüft.ersetzt)
+        FeatureInfoText = InfoSeiteVerbunden(geprüft.teile);
     FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
     InfoSeiteZeigen(WebBrowser, Antworten);
     if (!geprüft.kopien || !SpeicherOrdner)
