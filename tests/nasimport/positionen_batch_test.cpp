@@ -170,7 +170,8 @@ TEST_F(PositionenBatch, ARefusedTokenOfTenMebibytesGivesAProtocolOfAFewKilobytes
               QStringLiteral("gross.xml"), true);
     const Lauf angenommen = Starten(kGrafbat);
     ASSERT_EQ(angenommen.code, 0);
-    EXPECT_LT(abgelehnt.spitzeKB, angenommen.spitzeKB + 4 * 10 * 1024)
+    // (half as much again leaves room for a sanitizer's quarantine of freed blocks)
+    EXPECT_LT(abgelehnt.spitzeKB, angenommen.spitzeKB * 3 / 2)
         << abgelehnt.spitzeKB << " KB against " << angenommen.spitzeKB << " KB";
 
     EXPECT_EQ(abgelehnt.code, 1);
