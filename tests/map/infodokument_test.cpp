@@ -552,11 +552,11 @@ TEST(InfoDokument, ZeichenTragenHoechstensSechzehnMarken)
     EXPECT_EQ(s.html.left(s.html.indexOf("<p><i>")).count('x'), 600);
     EXPECT_TRUE(s.html.endsWith(QString::fromUtf8(InfoSeiteGekürzt).toHtmlEscaped() + "</i></p>"));
     // Four marks on each character count toward no bound of marks: each shown character keeps
-    // them. The text bound (65,536) counts the three stacked ones as six characters each: a
-    // character, its marks and the blank 21; 3,120 of them, then "x" and three of its marks.
+    // them. The text bound (65,536) counts the three stacked ones as eight characters each: a
+    // character, its marks and the blank 27; 2,427 of them, then "x" and its first mark.
     const InfoSeiteNeu frei = InfoSeiteNeuSchreiben(("x" + m.repeated(4) + " ").repeated(6000));
-    EXPECT_EQ(frei.html.count('x'), 3121);
-    EXPECT_EQ(frei.html.count(m), 3120 * 4 + 3);
+    EXPECT_EQ(frei.html.count('x'), 2428);
+    EXPECT_EQ(frei.html.count(m), 2427 * 4 + 1);
     EXPECT_TRUE(frei.gekürzt);
     // 600 characters of 4: all of them whole.
     const InfoSeiteNeu kurz = InfoSeiteNeuSchreiben(("x" + m.repeated(4) + " ").repeated(600));

@@ -56,7 +56,7 @@ constexpr int InfoSeiteFreieMarken = 4;
 // Qt lays out a mark stacked on another mark of its character at about the cost of a few
 // letters (a letter's first mark at the cost of one): toward the text bound, a stacked mark
 // counts as so many characters, so that a page of them takes no longer than a page of text.
-constexpr int InfoSeiteMarkenKosten = 6;
+constexpr int InfoSeiteMarkenKosten = 8;
 constexpr int InfoSeiteHöchstMarkenSeite = 2048;
 
 // The line that ends the page of an answer of which text was left out.
