@@ -2,11 +2,13 @@
 // (among them one start tag of 60,000 attributes, 200,000 end tags that match nothing, runs
 // of marks between format characters and 20 services' answers of 4 MiB on one page),
 // shown in the information window as the map's info tool shows it (the page written anew,
-// laid out and painted) and printed to a PDF file. Prints the GUI thread's processor time of
-// the view (and of the part of it that writes the answers' page anew, alone) and of the print
-// of each page, and as its last line the worst of them against
-// the target of 0.5 s. The peer is the target itself: a real answer of a few kB takes a few
-// milliseconds.
+// laid out and painted) and printed to a PDF file; then the window's work after the last
+// answer as the number of services grows (5, 20 and 40 answers of 4 MiB, and 20 with a small
+// answer first or last). Prints the GUI thread's processor time of the view (and of the part
+// of it that writes the answers' page anew, alone) and of the print of each page, the work
+// the window counted (characters split, searched and copied, bytes the page read), and as its
+// last line the worst of them against the target of 0.5 s. The peer is the target itself: a
+// real answer of a few kB takes a few milliseconds.
 // Usage: bench_infoseite [PART_OF_A_NAME]   (only the pages whose name holds it)
 #include <QApplication>
 #include <QPrinter>
@@ -15,12 +17,25 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "map/info/htmlbaum.h"
+#include "map/info/infodokument.h"
 #include "map/info/infoklick.h"
 #include "map/info/seitenneubau.h"
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
 #include "support/feindliche_seiten.h"
 #include "support/rechenzeit.h"
+
+namespace {
+
+// A page as the window gets it: each service's answer, in order.
+struct Seite
+{
+    QString name;
+    QStringList antworten;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,23 +44,42 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     // No file of that name exists: nothing the pages name could be read.
-    const std::vector<FeindlicheSeite> seiten = FeindlicheSeiten(dir.filePath("fehlt/rohr"));
+    std::vector<Seite> seiten;
+    QString lang;
+    for (const FeindlicheSeite& s : FeindlicheSeiten(dir.filePath("fehlt/rohr"))) {
+        Seite seite{QString::fromUtf8(s.name), QStringList(s.dienste, s.html)};
+        if (!s.zweite.isEmpty())
+            seite.antworten << s.zweite;
+        if (s.dienste == 20 && s.html.size() > (4 << 20) - 100)
+            lang = s.html;
+        seiten.push_back(seite);
+    }
+    // The window's work after the last answer, as the number of services grows, and with a
+    // small answer before or after the long ones.
+    const QString klein = "<p>FKZ 12-0001</p><table border=1><tr><th>Kennzeichen</th><td>12-0001</td></tr></table>";
+    for (const int n : {5, 40})
+        seiten.push_back({QStringLiteral("%1 Antworten von 4 MiB").arg(n), QStringList(n, lang)});
+    seiten.push_back({"20 Antworten von 4 MiB, eine kleine zuerst", QStringList{klein} + QStringList(20, lang)});
+    seiten.push_back({"20 Antworten von 4 MiB, eine kleine zuletzt", QStringList(20, lang) << klein});
+
     double schlimmste = 0;
-    const char* welche = "";
+    QString welche;
     const QString auswahl = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    for (const FeindlicheSeite& s : seiten) {
-        if (!QString::fromUtf8(s.name).contains(auswahl))
+    for (const Seite& s : seiten) {
+        if (!s.name.contains(auswahl))
             continue;
         // The answers as the info tool joins them: the heading, then each service's part.
-        QStringList antworten{InfoKopf() + FeatureInfoFragment(QStringLiteral("BB-ALKIS"), true, s.html)};
-        for (int d = 2; d <= s.dienste; ++d)
-            antworten << FeatureInfoFragment(QStringLiteral("BB-ALKIS %1").arg(d), true, s.html);
-        if (!s.zweite.isEmpty())
-            antworten << FeatureInfoFragment(QStringLiteral("BB-TOP"), true, s.zweite);
-        // The answers' page alone, as the program writes it anew (part of the view's time).
-        QStringList roh(s.dienste, s.html);
-        if (!s.zweite.isEmpty())
-            roh << s.zweite;
+        QList<FeatureInfoAntwort> antworten;
+        for (qsizetype d = 0; d < s.antworten.size(); ++d)
+            antworten << FeatureInfoAntwort(FeatureInfoFragment(QStringLiteral("BB-ALKIS %1").arg(d + 1), true, s.antworten[d]), true);
+        antworten.front().text.prepend(InfoKopf());
+        // The answers' page alone, as the program writes it anew (part of the view's time), of
+        // the answers as the window reads them.
+        QList<FeatureInfoAntwort> gelesen = antworten;
+        InfoSeiteVorbereiten(gelesen);
+        QStringList roh;
+        for (const FeatureInfoAntwort& a : gelesen)
+            roh << a.antwort;
         const double neuBeginn = Rechenzeit();
         InfoSeitenNeuSchreiben(roh);
         const double neu = Rechenzeit() - neuBeginn;
@@ -53,24 +87,31 @@ int main(int argc, char** argv)
         b.resize(700, 500);
         b.show();
         QCoreApplication::processEvents();
+        InfoSeitenZähler() = {};
+        HtmlLeseZähler() = {};
         const double beginn = Rechenzeit();
         b.SeiteSetzen(antworten, 1);
         b.WebBrowser->grab();   // laid out and painted
         const double ansicht = Rechenzeit() - beginn;
+        const InfoSeitenArbeit arbeit = InfoSeitenZähler();
+        const qint64 gelesenBytes = HtmlLeseZähler().bytes;
         QPrinter drucker(QPrinter::ScreenResolution);
         drucker.setOutputFormat(QPrinter::PdfFormat);
         drucker.setOutputFileName(dir.filePath("druck.pdf"));
         const double druckBeginn = Rechenzeit();
         b.WebBrowser->document()->print(&drucker);
         const double druck = Rechenzeit() - druckBeginn;
-        std::printf("%-52s Ansicht %6.3f s (neu geschrieben %6.3f s)  Druck %6.3f s\n", s.name, ansicht, neu, druck);
+        std::printf("%-52s Ansicht %6.3f s (neu geschrieben %6.3f s)  Druck %6.3f s  Arbeit: zerlegt %lld, geprüft %lld, "
+                    "kopiert %lld, behalten %lld Zeichen, gelesen %lld Bytes\n",
+                    s.name.toUtf8().constData(), ansicht, neu, druck, (long long)arbeit.zerlegt, (long long)arbeit.geprüft,
+                    (long long)arbeit.kopiert, (long long)arbeit.behalten, (long long)gelesenBytes);
         std::fflush(stdout);
         if (std::max(ansicht, druck) > schlimmste) {
             schlimmste = std::max(ansicht, druck);
             welche = s.name;
         }
     }
-    std::printf("(worst: %s)\n", welche);
+    std::printf("(worst: %s)\n", welche.toUtf8().constData());
     std::printf("worst page: %.3f s (target 0.5 s)\n", schlimmste);
     return 0;
 }

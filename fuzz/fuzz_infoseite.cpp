@@ -16,19 +16,22 @@
 namespace {
 
 // The page's bounds, whatever the answers: what libxml2 was given, the bytes read (at most
-// twice the byte bound, and a character past each answer's share) and the combining marks
-// written (on one character, format characters between them, and on the page).
+// twice the byte bound, and a character past each answer's share), the characters of the
+// answers the window copied before the page read them (the byte bound and two characters
+// each), and the combining marks written (on one character, format characters between them,
+// and on the page those past what honest text carries on one character).
 void GrenzenPrüfen(const InfoSeiteNeu& seite, const HtmlLeseArbeit& arbeit, qsizetype antworten)
 {
     bool gut = arbeit.tiefe <= HtmlBaumHöchstTiefe + 1 && arbeit.attribute <= HtmlHöchstAttribute &&
-               arbeit.bytes <= 2 * (HtmlHöchstBytes + antworten);
+               arbeit.bytes <= 2 * (HtmlHöchstBytes + antworten) &&
+               InfoSeitenZähler().kopiert <= HtmlHöchstBytes + 2 * antworten;
     qint64 marken = 0;
     int lauf = 0;
     for (const char32_t c : seite.html.toUcs4()) {
         const QChar::Category k = QChar::category(c);
         if (k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing) {
-            ++marken;
             gut = gut && ++lauf <= InfoSeiteHöchstMarken;
+            marken += lauf > InfoSeiteFreieMarken ? 1 : 0;
         } else if (k != QChar::Other_Format) {
             lauf = 0;
         }
@@ -68,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
         von = bis + trenner.size();
     }
     HtmlLeseZähler() = {};
+    InfoSeitenZähler() = {};
     GrenzenPrüfen(InfoSeiteNeuSchreiben(antworten[0].left(InfoSeiteHöchstZeichen)), HtmlLeseZähler(), 1);
     if (antworten.size() > 1) {
         HtmlLeseZähler() = {};
+        InfoSeitenZähler() = {};
         GrenzenPrüfen(Verbunden(namen, antworten), HtmlLeseZähler(), antworten.size());
     }
     fuzz::Aufräumen();

@@ -128,6 +128,21 @@ INFOSEITEN = {
 <table > <td># Anfrage [ gefaelscht ]</td> </table><p>vierte</p>""",
     "entitaeten.html": b"<p>&amp; &lt; &gt; &quot; &#252; &#x00FC; &uuml; &nbsp; &unbekannt; &#0; &#xFFFFFFFF;</p>",
     "latin1.html": b"<meta charset=iso-8859-1><p>Gr\xfc\xdfe aus K\xf6ln</p>",
+    # Marks sent apart from their letters, and scripts that carry marks of their own.
+    "zerlegte_marken.html": ("<table><tr><td>Flurstu\u0308ck 1, Eigentu\u0308merin Mu\u0308ller</td></tr></table>"
+                             "<p>Tie\u0302\u0301ng Vie\u0323\u0302t</p><p>\u092d\u093e\u0930\u0924 \u092e\u0947\u0902</p>"
+                             "<p>\u05d1\u05bc\u05b8\u0591</p><p>q\u0344\u0344\u0344\u0344\u0344\u0344\u0344\u0344\u0344</p>"
+                             "<p>x\u0323\u0301\u0302\u0308\u0323\u0301 x\u0323\u0301</p>").encode("utf-8"),
+    # Several services: one empty, one an error page, one not queryable, one that says both.
+    "leer_und_fehler.html": b"""<p>FKZ 12-0001</p>
+@@ANTWORT@@
+
+@@ANTWORT@@
+<html><body><p id=error>Fehler</p></body></html>
+@@ANTWORT@@
+<ServiceException>Layer 'flst' not queryable</ServiceException>
+@@ANTWORT@@
+<p id=error>not queryable</p>""",
 }
 
 

@@ -229,7 +229,7 @@ struct Umfang
     qint64 zeichen = 0;       // characters, line breaks aside
     qint64 zeilen = 0;        // blocks and line breaks
     qint64 zellen = 0;        // table cells as laid out (rows times columns)
-    qint64 marken = 0;        // combining marks
+    qint64 marken = 0;        // combining marks past the fourth of a character
     int markenJeZeichen = 0;  // the most marks on one character (format characters between them)
     int tabellenTiefe = 0;    // tables inside one another
     int punkte = 0;           // the items of the longest list
@@ -270,8 +270,8 @@ Umfang UmfangVon(const QTextDocument& d)
             ++u.zeichen;
             const QChar::Category k = QChar::category(c);
             if (k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing) {
-                ++u.marken;
                 u.markenJeZeichen = std::max(u.markenJeZeichen, ++lauf);
+                u.marken += lauf > 4 ? 1 : 0;
             } else if (k != QChar::Other_Format) {
                 lauf = 0;
             }
@@ -516,31 +516,52 @@ TEST(InfoDokument, KoepfeDesProgrammsSindNichtNachzumachen)
 
 // Combining marks past the bound on one character are dropped, in the page and in its plain
 // text rest, also when the marks stand in several texts or have format characters (which
-// show nothing) between them; the other text stays. Past the page's bound every mark is
+// show nothing) between them; the other text stays. What composes is composed first. Of each
+// character the marks past its fourth count toward the page's bound: past it they are
 // dropped, and the page says so.
 TEST(InfoDokument, ZeichenTragenHoechstensSechzehnMarken)
 {
+    // "x" takes none of these marks into a letter of its own.
     const QString m(QChar(0x0301)), musik = QString::fromUcs4(U"\U0001D165");   // a mark beyond 16 bits
     const QString lrm(QChar(0x200E));
     std::vector<std::pair<QString, QString>> fälle = {
-        {"<p>a" + (m.repeated(16) + lrm).repeated(3) + "b" + m + "</p>", "<p>a" + m.repeated(16) + lrm.repeated(3) + "b" + m + "</p>"},
-        {"<p>a" + m.repeated(40) + "b" + m.repeated(3) + "</p>", "<p>a" + m.repeated(16) + "b" + m.repeated(3) + "</p>"},
-        {"<p>a" + m.repeated(10) + "<b>" + m.repeated(10) + "</b>c</p>", "<p>a" + m.repeated(10) + "<b>" + m.repeated(6) + "</b>c</p>"},
-        {"<p>a" + musik.repeated(20) + "</p>", "<p>a" + musik.repeated(16) + "</p>"},
-        {"<p><img alt=\"a" + m.repeated(20) + "\">b</p>", "<p>a" + m.repeated(16) + "b</p>"},
-        {Tabellen(InfoSeiteHöchstTabellen + 1).replace("x", "a" + m.repeated(30)),
-         "<table><tr><td><table><tr><td></td></tr></table></td></tr></table><p>a" + m.repeated(16) + "</p>"},
+        {"<p>x" + (m.repeated(16) + lrm).repeated(3) + "b" + m + "</p>", "<p>x" + m.repeated(16) + lrm.repeated(3) + "b" + m + "</p>"},
+        {"<p>x" + m.repeated(40) + "b" + m.repeated(3) + "</p>", "<p>x" + m.repeated(16) + "b" + m.repeated(3) + "</p>"},
+        {"<p>x" + m.repeated(10) + "<b>" + m.repeated(10) + "</b>c</p>", "<p>x" + m.repeated(10) + "<b>" + m.repeated(6) + "</b>c</p>"},
+        {"<p>x" + musik.repeated(20) + "</p>", "<p>x" + musik.repeated(16) + "</p>"},
+        {"<p><img alt=\"x" + m.repeated(20) + "\">b</p>", "<p>x" + m.repeated(16) + "b</p>"},
+        {Tabellen(InfoSeiteHöchstTabellen + 1).replace("x", "x" + m.repeated(30)),
+         "<table><tr><td><table><tr><td></td></tr></table></td></tr></table><p>x" + m.repeated(16) + "</p>"},
+        // Composed: "u" and U+0308 are "ü", "a" and U+0301 "á" (and 16 marks before it);
+        // U+0344 is U+0308 U+0301 in every form.
+        {"<p>Mu" + QString(QChar(0x0308)) + "ller</p>", U("<p>Müller</p>")},
+        {"<p>a" + m.repeated(20) + "</p>", U("<p>á") + m.repeated(15) + "</p>"},
+        {"<p>q" + QString(QChar(0x0344)).repeated(16) + "</p>",
+         "<p>q" + (QString(QChar(0x0308)) + m).repeated(8) + "</p>"},
     };
     for (const char32_t f : {0x200B, 0x200C, 0x200D, 0x200F, 0x2060, 0xFEFF, 0x00AD, 0xE0001}) {
         const QString format = QString::fromUcs4(&f, 1);
-        fälle.emplace_back("<p>a" + m.repeated(10) + format + m.repeated(10) + "</p>", "<p>a" + m.repeated(10) + format + m.repeated(6) + "</p>");
+        fälle.emplace_back("<p>x" + m.repeated(10) + format + m.repeated(10) + "</p>", "<p>x" + m.repeated(10) + format + m.repeated(6) + "</p>");
     }
     for (const auto& [antwort, seite] : fälle)
         EXPECT_EQ(InfoSeiteNeuSchreiben(antwort).html, seite) << antwort.left(40).toStdString();
-    const InfoSeiteNeu s = InfoSeiteNeuSchreiben(("a" + m.repeated(16) + " ").repeated(600));
-    EXPECT_EQ(s.html.count(m), 2048);
-    EXPECT_EQ(s.html.left(s.html.indexOf("<p><i>")).count('a'), 600);
+    // 600 characters of 16 marks: four of each are free, the other twelve count; the page
+    // takes 2,048 of those, after it four of each character.
+    const InfoSeiteNeu s = InfoSeiteNeuSchreiben(("x" + m.repeated(16) + " ").repeated(600));
+    EXPECT_EQ(s.html.count(m), 600 * 4 + 2048);
+    EXPECT_EQ(s.html.left(s.html.indexOf("<p><i>")).count('x'), 600);
     EXPECT_TRUE(s.html.endsWith(QString::fromUtf8(InfoSeiteGekürzt).toHtmlEscaped() + "</i></p>"));
+    // Four marks on each character count toward no bound of marks: each shown character keeps
+    // them. The text bound (65,536) counts the three stacked ones as eight characters each: a
+    // character, its marks and the blank 27; 2,427 of them, then "x" and its first mark.
+    const InfoSeiteNeu frei = InfoSeiteNeuSchreiben(("x" + m.repeated(4) + " ").repeated(6000));
+    EXPECT_EQ(frei.html.count('x'), 2428);
+    EXPECT_EQ(frei.html.count(m), 2427 * 4 + 1);
+    EXPECT_TRUE(frei.gekürzt);
+    // 600 characters of 4: all of them whole.
+    const InfoSeiteNeu kurz = InfoSeiteNeuSchreiben(("x" + m.repeated(4) + " ").repeated(600));
+    EXPECT_EQ(kurz.html.count(m), 2400);
+    EXPECT_FALSE(kurz.gekürzt);
 }
 
 // A mis-decoded umlaut pair is repaired before the page is written: the window writes its

@@ -181,8 +181,9 @@ TEST(Seitenneubau, SeitengrenzenGeltenFürDieSeite)
     const Fall fälle[] = {
         {"vorformatierte Zeilen", "<pre>" + QString("z\n").repeated(1000) + "</pre>", vorZeilen, 1000, 1500},
         {"Zeilen des Rests", QString("<b>").repeated(33) + QString("<div>z</div>").repeated(1000), restZeilen, 1000, 1500},
-        {"Marken", ("a" + marke.repeated(3) + " ").repeated(500), [&](const QString& h) { return h.count(marke); },
-         1500, 2048},
+        // Of each character's seven marks, three count toward the page's bound (four are free).
+        {"Marken", ("x" + marke.repeated(7) + " ").repeated(500), [&](const QString& h) { return h.count(marke); },
+         3500, 2 * 500 * 4 + 2048},
         {"Tabellen", QString("<table><tr><td>t</td></tr></table>").repeated(150),
          [](const QString& h) { return h.count("<table>"); }, 150, 200},
     };

@@ -18,6 +18,7 @@
 #include <QDate>
 #include "common/zahl.h"
 #include "map/info/infodokument.h"
+#include "infoseite_band.h"
 #include "kartentest.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -441,6 +442,8 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     eb->InfoAbfrage(mitte.x(), mitte.y());
     EXPECT_EQ(eb->browser->FeatureInfoText.count("FKZ 12-0001"), 2);
     EXPECT_TRUE(eb->browser->FeatureInfoText.contains("# Anfrage [ BB-Basemap ]"));
+    // The caption no longer names the one service of the page before.
+    EXPECT_EQ(eb->browser->windowTitle(), "Informationen - 2 Dienste: BB-TOP, BB-Basemap");
     EXPECT_DOUBLE_EQ(eb->browser->Zoom(), 1);
     eb->InfoDienstZeilen = nullptr;
 
@@ -489,18 +492,6 @@ void InfoKlicken(FormMap& f)
     QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, mitte + QPoint(1, 1));
 }
 
-// The lines of a shown page in the program's band and the others, each in order.
-std::pair<QStringList, QStringList> BandUndAntworten(const QTextDocument& d)
-{
-    QStringList band, sonst;
-    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
-        if (b.text().isEmpty())
-            continue;
-        QTextTable* t = QTextCursor(b).currentTable();
-        (t && t->format().background().color() == QColor(InfoKopfFarbe) ? band : sonst) << b.text();
-    }
-    return {band, sonst};
-}
 
 // The copies the "save information requests" box writes, by their ending.
 QStringList Kopien(const QString& ordner, const char* endung)
@@ -511,7 +502,8 @@ QStringList Kopien(const QString& ordner, const char* endung)
 // Two services on one page, the first of which cannot query its layer (it says so as a
 // service exception): its place says "GetFeatureInfo ohne Ergebnis..." under its own
 // heading, the map server's answer stays, and the copies keep the page as it came. One
-// service alone that cannot query: the page is that line alone, and no copies.
+// service alone that cannot query: the page is that line alone, and the copies keep the
+// page as it came.
 TEST_F(WebFenster, NichtAbfragbarerDienstLeertNurSeinenTeil)
 {
     FlurstücksinfoVorbereiten();   // BB-TOP: flst
@@ -559,8 +551,14 @@ TEST_F(WebFenster, NichtAbfragbarerDienstLeertNurSeinenTeil)
     ASSERT_NE(eb->browser, nullptr);
     EXPECT_EQ(eb->browser->FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
     EXPECT_EQ(eb->browser->WebBrowser->toPlainText().trimmed(), "GetFeatureInfo ohne Ergebnis...");
-    EXPECT_TRUE(Kopien(tempArbeitsverzeichnis, ".innerHTML").isEmpty());
-    EXPECT_TRUE(Kopien(tempArbeitsverzeichnis, ".innerText").isEmpty());
+    const QStringList html1 = Kopien(tempArbeitsverzeichnis, ".innerHTML"), txt1 = Kopien(tempArbeitsverzeichnis, ".innerText");
+    ASSERT_EQ(html1.size(), 1);
+    ASSERT_EQ(txt1.size(), 1);
+    EXPECT_TRUE(Bytes(tempArbeitsverzeichnis + html1[0]).contains("Layer 'raster' not queryable"));
+    const QByteArray text1 = Bytes(tempArbeitsverzeichnis + txt1[0]);
+    EXPECT_TRUE(text1.contains("# Anfrage [ BB-Basemap ]"));
+    EXPECT_TRUE(text1.contains("Layer 'raster' not queryable"));
+    EXPECT_FALSE(text1.contains("GetFeatureInfo ohne Ergebnis"));
 }
 
 // Whether a service answered is the program's knowledge: an answer that reads exactly as the

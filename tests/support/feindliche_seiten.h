@@ -84,6 +84,12 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
     const QString marken = "a" + QString(32000, QChar(0x0301));
     const QString umlaut = "<p>" + fkz + " Fl" + QChar(0xC3) + QChar(0xBC) + "r</p>";
     const QString jeBuchstabe = ("a" + QString(InfoSeiteHöchstMarken, QChar(0x0323)) + " ").repeated(HtmlHöchstZeichen / 18);
+    // As many marks on each character as count toward no bound of marks (four, of two
+    // classes, that compose with no letter), or two (those Qt takes longest for), on as many
+    // characters as the text bound lets through.
+    const QString vierJeBuchstabe =
+        ("x" + QString(QChar(0x0323)) + QChar(0x0301) + QChar(0x0302) + QChar(0x0308) + " ").repeated(HtmlHöchstZeichen / 10);
+    const QString zweiJeBuchstabe = ("x" + QString(QChar(0x0323)) + QChar(0x0301) + " ").repeated(HtmlHöchstZeichen / 6);
     // Runs of as many marks as one character may carry, with a character between them that
     // shows nothing (a format character): Qt stacks them all on the one letter. 64 kB of text,
     // as much as the text bound lets through before the number.
@@ -156,6 +162,8 @@ inline std::vector<FeindlicheSeite> FeindlicheSeiten(const QString& rohr)
         {"32000 Akzente im Absatz, mit Umlautpaar", "<p>" + marken + "</p>" + umlaut},
         {"32000 Akzente zwei Tabellen tief, mit Umlautpaar", tief + "<p>" + marken + "</p>" + umlaut},
         {"Akzente so viele wie erlaubt zwei Tabellen tief", tief + "<p>" + fkz + "</p>" + jeBuchstabe},
+        {"vier Akzente je Buchstabe zwei Tabellen tief", tief + "<p>" + fkz + "</p>" + vierJeBuchstabe},
+        {"zwei Akzente je Buchstabe zwei Tabellen tief", tief + "<p>" + fkz + "</p>" + zweiJeBuchstabe},
         {"Akzente zwischen Richtungszeichen zwei Tabellen tief", tief + "<p>" + richtung + "</p><p>" + fkz + "</p>"},
         {"Akzente zwischen Formatzeichen zwei Tabellen tief", tief + "<p>" + formate + "</p><p>" + fkz + "</p>"},
         {"20 Antworten von 4 MiB", lang, false, false, QString(), 20},

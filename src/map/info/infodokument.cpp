@@ -1,6 +1,7 @@
 #include "map/info/infodokument.h"
 
 #include <QImage>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -72,37 +73,132 @@ QString Kopfband(const QStringList& zeilen)
     return html + QStringLiteral("</table>");
 }
 
+// The line in place of an answer without a result: a paragraph of its own, its text under an
+// anchor that names the part (the page writer writes no anchor).
+constexpr char OhneErgebnisAnker[] = "ohne-ergebnis-";
+QString OhneErgebnisSeite(qsizetype teil)
+{
+    static const QString zeile = QStringLiteral("GetFeatureInfo ohne Ergebnis...");
+    return QStringLiteral("<p><a name=\"") + QLatin1String(OhneErgebnisAnker) + QString::number(teil) +
+           QStringLiteral("\">") + zeile + QStringLiteral("</a></p>");
+}
+
 }  // namespace
 
 InfoSeiteNeu InfoSeiteMitKöpfen(const QStringList& teile) { return InfoSeiteMitKöpfen(Beantwortet(teile)); }
 
-InfoSeiteNeu InfoSeiteMitKöpfen(const QList<FeatureInfoAntwort>& teile)
+InfoSeitenArbeit& InfoSeitenZähler()
 {
-    QStringList antworten;
-    std::vector<QStringList> köpfe;
-    for (const FeatureInfoAntwort& t : teile) {
-        // The page reads no more of an answer than its byte bound (a character is a byte at
-        // least): what lies past that, behind the program's short lines, is not copied.
-        QString rest = t.text.left(std::min(InfoSeiteHöchstZeichen, HtmlHöchstBytes + 1 + (qsizetype(64) << 10)));
-        QStringList zeilen;
-        const QString datum = InfoKopfAbtrennen(&rest);
+    thread_local InfoSeitenArbeit arbeit;
+    return arbeit;
+}
+
+void InfoTeileZerlegen(QList<FeatureInfoAntwort>& teile)
+{
+    if (std::all_of(teile.cbegin(), teile.cend(), [](const FeatureInfoAntwort& t) { return t.zerlegt; }))
+        return;
+    // The lines first: only the front of each text is looked at.
+    std::vector<qsizetype> längen;
+    längen.reserve(std::size_t(teile.size()));
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        FeatureInfoAntwort& t = teile[i];
+        if (t.zerlegt) {
+            längen.push_back(t.antwort.size());
+            continue;
+        }
+        t.köpfe.clear();
+        QString datum;
+        const qsizetype kopf = i == 0 ? InfoKopfLänge(t.text, &datum) : 0;
         if (!datum.isEmpty())
-            zeilen << datum;
-        FeatureInfoTeil teil = FeatureInfoZerlegen(rest, t.beantwortet);
-        zeilen << teil.köpfe;
-        antworten << teil.antwort;
-        köpfe.push_back(zeilen);
+            t.köpfe << datum;
+        const FeatureInfoTeil teil = FeatureInfoZerlegen(QStringView(t.text).mid(kopf), t.beantwortet);
+        t.köpfe << teil.köpfe;
+        t.dienst = teil.dienst;
+        t.kopfLänge = teil.ohneAntwort ? t.text.size() : kopf + teil.antwortAb;
+        längen.push_back(t.text.size() - t.kopfLänge);
     }
+    // The most that any answer's share of the bytes can be, from the answers' lengths in
+    // characters: as bytes they need as much at least, and the more they need, the less the
+    // most share is.
+    std::vector<qsizetype> bedarf(längen.size());
+    for (std::size_t i = 0; i < längen.size(); ++i)
+        bedarf[i] = std::min(längen[i], HtmlHöchstBytes + 1);
+    const qsizetype schnitt = InfoHöchsterAnteil(bedarf, HtmlHöchstBytes) + 1;
+    InfoSeitenArbeit& arbeit = InfoSeitenZähler();
+    for (FeatureInfoAntwort& t : teile) {
+        if (t.zerlegt)
+            continue;
+        t.antwort = QStringView(t.text).mid(t.kopfLänge, schnitt).toString();
+        arbeit.kopiert += t.antwort.size();
+        t.zerlegt = true;
+    }
+}
+
+InfoSeiteNeu InfoSeiteMitKöpfen(QList<FeatureInfoAntwort> teile)
+{
+    InfoTeileZerlegen(teile);
+    QStringList antworten;
+    for (const FeatureInfoAntwort& t : teile)
+        antworten << (t.ohneErgebnis ? QString() : t.antwort);
     // The answers are written anew first, each on its own; the lines go in between after.
     const InfoSeiteNeu geschrieben = InfoSeitenNeuSchreiben(antworten);
     InfoSeiteNeu seite;
     seite.begrenzt = geschrieben.begrenzt;
-    for (qsizetype i = 0; i < antworten.size(); ++i) {
-        const QString s = i < geschrieben.seiten.size() ? geschrieben.seiten.at(i) : QString();
-        seite.html += Kopfband(köpfe[std::size_t(i)]) + s;
+    seite.gekürzt = geschrieben.gekürzt;
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        const QString s = teile[i].ohneErgebnis ? OhneErgebnisSeite(i)
+                          : i < geschrieben.seiten.size() ? geschrieben.seiten.at(i)
+                                                          : QString();
+        seite.html += Kopfband(teile[i].köpfe) + s;
         seite.seiten << s;
     }
     return seite;
+}
+
+QString InfoSeitenTextWieGekommen(const QTextDocument& gezeigt, const QList<FeatureInfoAntwort>& teile)
+{
+    QString text = gezeigt.toPlainText();
+    std::vector<qsizetype> ersetzt;
+    QStringList antworten;
+    for (qsizetype i = 0; i < teile.size(); ++i)
+        if (teile[i].ohneErgebnis) {
+            ersetzt.push_back(i);
+            antworten << teile[i].antwort;
+        }
+    if (ersetzt.empty())
+        return text;
+    // The lines of those parts, by their anchors; only the first fragment of a block is
+    // looked at (a line is a block of its own).
+    struct Stelle
+    {
+        qsizetype position, länge, seite;
+    };
+    std::vector<Stelle> stellen;
+    const QString anker = QString::fromLatin1(OhneErgebnisAnker);
+    for (QTextBlock b = gezeigt.begin(); b.isValid(); b = b.next()) {
+        const QTextBlock::iterator it = b.begin();
+        if (it.atEnd())
+            continue;
+        const QStringList namen = it.fragment().charFormat().anchorNames();
+        if (namen.size() != 1 || !namen.front().startsWith(anker))
+            continue;
+        bool zahl = false;
+        const qsizetype teil = namen.front().mid(anker.size()).toLongLong(&zahl);
+        const auto k = std::find(ersetzt.begin(), ersetzt.end(), teil);
+        if (zahl && k != ersetzt.end())
+            stellen.push_back({b.position(), b.text().size(), qsizetype(k - ersetzt.begin())});
+    }
+    // Those answers' pages as the page writer writes them together, and their text; from the
+    // end on, so that the places before stay where they are.
+    const InfoSeiteNeu seiten = InfoSeitenNeuSchreiben(antworten);
+    for (auto s = stellen.rbegin(); s != stellen.rend(); ++s) {
+        InfoDokument d;
+        d.setHtml(seiten.seiten.value(s->seite));
+        const QString ersatz = d.toPlainText();
+        InfoSeitenZähler().kopiert += ersatz.size();
+        text.replace(s->position, s->länge, ersatz);
+    }
+    return text;
 }
 
 void InfoAnsichtEinrichten(QTextEdit* ansicht) { ansicht->setWordWrapMode(QTextOption::WordWrap); }
@@ -113,7 +209,9 @@ QString InfoSeiteVerbunden(const QList<FeatureInfoAntwort>& antworten)
     for (const FeatureInfoAntwort& a : antworten) {
         if (seite.size() >= InfoSeiteHöchstZeichen)
             break;
-        seite += QStringView(a.text).left(InfoSeiteHöchstZeichen - seite.size());
+        const QStringView stück = QStringView(a.text).left(InfoSeiteHöchstZeichen - seite.size());
+        seite += stück;
+        InfoSeitenZähler().behalten += stück.size();
     }
     return seite;
 }

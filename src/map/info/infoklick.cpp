@@ -83,16 +83,17 @@ QString InfoKopf()
            QStringLiteral("</td> </table>");
 }
 
-QString InfoKopfAbtrennen(QString* teil)
+qsizetype InfoKopfLänge(const QString& teil, QString* zeile)
 {
     static const QRegularExpression kopf(
         QStringLiteral("^<table > <td>(# Anfrage vom \\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d:\\d\\d:\\d\\d)</td> </table>"));
     const QRegularExpressionMatch m =
-        kopf.match(*teil, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        kopf.match(teil, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    InfoSeitenZähler().zerlegt += std::min<qsizetype>(teil.size(), 64);   // the heading's length at most
     if (!m.hasMatch())
-        return QString();
-    teil->remove(0, m.capturedLength());
-    return m.captured(1);
+        return 0;
+    *zeile = m.captured(1);
+    return m.capturedLength();
 }
 
 namespace {

@@ -31,9 +31,9 @@ QString PunktbeschreibungÖffnen(const Punktbeschreibungen& p, const QString& tx
 // The heading line of a feature-information page: "<table > <td># Anfrage vom " date "-"
 // time "</td> </table>".
 QString InfoKopf();
-// Takes that heading off the front of `teil` when it begins with it, and answers its line
-// ("# Anfrage vom " date "-" time); else leaves `teil` as it is and answers the empty text.
-QString InfoKopfAbtrennen(QString* teil);
+// How many characters of `teil` that heading takes when `teil` begins with it (its line,
+// "# Anfrage vom " date "-" time, into `zeile`); else 0. Only the heading is looked at.
+qsizetype InfoKopfLänge(const QString& teil, QString* zeile);
 
 // The feature-information click at the picture point (x, y): every chosen service of the
 // layer control in its order when it is loaded, else the level-1 service (`ebene1Zeile`,

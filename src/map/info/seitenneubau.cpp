@@ -268,19 +268,26 @@ private:
     qsizetype übrig;   // text still to be shown
     bool zeileBegonnen = false;   // text stands on the current line
     bool umbruchFällig = false;   // a dropped block ended after that text
-    int marken = 0;   // combining marks written since the last other character
-    int markenSeite = 0;   // combining marks written on the page
+    int marken = 0;   // combining marks since the last other character, before composing
+    int lauf = 0;     // the same after composing
+    int gestapelt = 0;   // the same as the text bound counts them
+    int markenSeite = 0;   // the marks that counted toward the page's bound
     bool leerZuvor = true;        // the text written last ended in white space (or none was)
     bool gekürzt = false;         // text was left out at the text bound
 };
 
-QString Schreiber::MarkenBegrenzen(const QString& text)
+namespace {
+
+bool Marke(QChar::Category k)
 {
-    // Qt lays out each combining mark of a character at many times the cost of a letter:
-    // past InfoSeiteHöchstMarken in a row they are dropped. The count runs on from one text
-    // to the next (an element between them does not end the character in Qt's layout), and
-    // over format characters, which show nothing. Past the page's bound every mark is
-    // dropped. Nothing is copied while nothing is dropped.
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+// The text without the characters `weg` names (it sees each code point once, in order).
+// Nothing is copied while nothing is dropped.
+template <typename F>
+QString Weglassen(const QString& text, F weg)
+{
     QString aus;
     qsizetype behalten = 0;   // text[0, behalten) goes out as it stands
     for (qsizetype j = 0; j < text.size();) {
@@ -290,23 +297,7 @@ QString Schreiber::MarkenBegrenzen(const QString& text)
             code = QChar::surrogateToUcs4(text.at(j), text.at(j + 1));
             länge = 2;
         }
-        const QChar::Category k = QChar::category(code);
-        bool weg = false;
-        if (k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing) {
-            if (marken >= InfoSeiteHöchstMarken) {
-                weg = true;
-            } else if (markenSeite >= g.marken) {
-                weg = true;
-                begrenzt = gekürzt = true;
-                bedarf.marken = g.marken + 1;
-            } else {
-                ++marken;
-                ++markenSeite;
-            }
-        } else if (k != QChar::Other_Format) {
-            marken = 0;
-        }
-        if (weg) {
+        if (weg(code)) {
             if (aus.isNull())
                 aus.reserve(text.size());
             aus += QStringView(text).mid(behalten, j - behalten);
@@ -320,17 +311,76 @@ QString Schreiber::MarkenBegrenzen(const QString& text)
     return aus;
 }
 
+}  // namespace
+
+QString Schreiber::MarkenBegrenzen(const QString& text)
+{
+    // Qt lays out each combining mark of a character at many times the cost of a letter:
+    // past InfoSeiteHöchstMarken in a row they are dropped. The count runs on from one text
+    // to the next (an element between them does not end the character in Qt's layout), and
+    // over format characters, which show nothing. The bound holds before the marks are
+    // composed, as the composition orders the marks of a run in a time that grows with the
+    // run's square, and after it (a character may decompose into several).
+    auto jeZeichen = [](int& zähler) {
+        return [&zähler](char32_t c) {
+            const QChar::Category k = QChar::category(c);
+            if (Marke(k))
+                return ++zähler > InfoSeiteHöchstMarken;
+            if (k != QChar::Other_Format)
+                zähler = 0;
+            return false;
+        };
+    };
+    QString t = Weglassen(text, jeZeichen(marken));
+    // What composes is composed: a letter and its accent sent apart are the letter as it is
+    // written ("u" and U+0308 are "ü").
+    t = t.normalized(QString::NormalizationForm_C);
+    // Of a run, the marks past what honest text of any script carries on one character count
+    // toward the page's bound; past that bound they are dropped, and the page says that text
+    // was left out.
+    auto einzeln = jeZeichen(lauf);
+    return Weglassen(t, [&](char32_t c) {
+        if (einzeln(c))
+            return true;
+        if (!Marke(QChar::category(c)) || lauf <= InfoSeiteFreieMarken)
+            return false;
+        if (markenSeite >= g.marken) {
+            begrenzt = gekürzt = true;
+            bedarf.marken = g.marken + 1;
+            return true;
+        }
+        ++markenSeite;
+        return false;
+    });
+}
+
 // How many characters of `t` the text still to be shown takes (lowering it). What is shown
-// counts: outside preformatted text a run of white space is the one blank it shows.
+// counts: outside preformatted text a run of white space is the one blank it shows, and a
+// mark stacked on another counts as InfoSeiteMarkenKosten characters.
 qsizetype Schreiber::Passend(const QString& t, bool vorformatiert)
 {
     qsizetype i = 0;
     for (; i < t.size(); ++i) {
-        const bool leer = !vorformatiert && HtmlLeerzeichen(t.at(i).unicode());
+        const QChar c = t.at(i);
+        const bool leer = !vorformatiert && HtmlLeerzeichen(c.unicode());
+        // A mark stacked on a character's first costs Qt as much as several letters.
+        qsizetype kosten = 1;
+        if (!c.isLowSurrogate()) {
+            char32_t code = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, t.at(i + 1));
+            const QChar::Category k = QChar::category(code);
+            if (Marke(k)) {
+                if (++gestapelt > 1)
+                    kosten = InfoSeiteMarkenKosten;
+            } else if (k != QChar::Other_Format) {
+                gestapelt = 0;
+            }
+        }
         if (!leer || !leerZuvor) {
-            if (übrig == 0)
+            if (übrig < kosten)
                 break;
-            --übrig;
+            übrig -= kosten;
         }
         leerZuvor = leer;
     }
@@ -742,6 +792,22 @@ void Zuteilen(const std::vector<G>& bedarf, std::vector<G>& anteile, T G::*feld,
 }
 
 }  // namespace
+
+qsizetype InfoHöchsterAnteil(const std::vector<qsizetype>& bedarf, qsizetype gesamt)
+{
+    struct Anteil
+    {
+        qsizetype wert = 0;
+    };
+    std::vector<Anteil> b(bedarf.size()), a(bedarf.size());
+    for (std::size_t i = 0; i < bedarf.size(); ++i)
+        b[i].wert = bedarf[i];
+    Zuteilen(b, a, &Anteil::wert, gesamt);
+    qsizetype höchst = 0;
+    for (const Anteil& x : a)
+        höchst = std::max(höchst, x.wert);
+    return höchst;
+}
 
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten)
 {

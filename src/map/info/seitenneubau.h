@@ -13,11 +13,13 @@
 // as Qt lays them out (rows times the widest row, spans included), at most
 // InfoSeiteHöchstPunkte items in a list and InfoSeiteHöchstVorZeilen lines of preformatted
 // text (a paragraph separator in other text is a blank), HtmlHöchstZeichen characters of
-// text as shown (outside preformatted text a run of white space is one), at most
+// text as shown (outside preformatted text a run of white space is one; a mark stacked on
+// another counts as InfoSeiteMarkenKosten), at most
 // InfoSeiteHöchstMarken combining marks on one character in every text it writes and
-// InfoSeiteHöchstMarkenSeite on the page. Past a bound, the rest of the answer is shown as
-// plain text, in at most InfoSeiteHöchstZeilen lines (later lines run on in the last). Qt's time grows with every element, cell, line and character, and
-// printing a page costs about as much again as showing it; the bounds are set so that the
+// InfoSeiteHöchstMarkenSeite on the page past InfoSeiteFreieMarken of each character. Past
+// a bound, the rest of the answer is shown as plain text, in at most InfoSeiteHöchstZeilen
+// lines (later lines run on in the last). Qt's time grows with every element, cell, line and
+// character, and printing a page costs about as much again as showing it; the bounds are set so that the
 // worst page they let through shows, and prints, in less than half a second of the program's
 // time (bench_infoseite), while a table of some hundred rows keeps its form. The time also
 // grows with every table around the content, as Qt lays out a table's content again for
@@ -25,6 +27,8 @@
 // table around a table of values).
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 constexpr int InfoSeiteHöchstVerschachtelung = 32;
 constexpr int InfoSeiteHöchstTabellen = 2;
@@ -38,12 +42,21 @@ constexpr int InfoSeiteHöchstVorZeilen = 1500;
 // Combining marks on one character (accents, as a letter with a few; Qt lays out each mark
 // of a character at many times the cost of a letter): those past the bound are dropped. A
 // format character (Unicode's Cf: the zero-width ones, the direction marks, the soft hyphen)
-// between them shows nothing and does not end the character's marks. Marks on the whole
-// page: those past the bound are dropped, and the page says that text was left out. The
-// page's bound holds should marks still come together on one character some other way: so
-// many on one, two tables deep, print in about a tenth of a second (four times as many took
-// 1.8 s), and a page of text with decomposed umlauts needs far fewer.
+// between them shows nothing and does not end the character's marks. What composes is
+// composed first (NFC): a letter and its accent sent apart are one character again. Marks on
+// the whole page: of each character, those past InfoSeiteFreieMarken count, as honest text of
+// any script carries no more on one character (Devanagari a vowel sign and a nasal mark on a
+// consonant with its nukta, Thai a vowel and a tone mark, Hebrew a point, a dagesh and a
+// cantillation mark); those past the page's bound are dropped, and the page says that text
+// was left out. The page's bound holds should marks still come together on one character some
+// other way: so many on one, two tables deep, print in about a tenth of a second (four times
+// as many took 1.8 s).
 constexpr int InfoSeiteHöchstMarken = 16;
+constexpr int InfoSeiteFreieMarken = 4;
+// Qt lays out a mark stacked on another mark of its character at about the cost of a few
+// letters (a letter's first mark at the cost of one): toward the text bound, a stacked mark
+// counts as so many characters, so that a page of them takes no longer than a page of text.
+constexpr int InfoSeiteMarkenKosten = 8;
 constexpr int InfoSeiteHöchstMarkenSeite = 2048;
 
 // The line that ends the page of an answer of which text was left out.
@@ -70,6 +83,10 @@ InfoSeiteNeu InfoSeiteNeuSchreiben(const QString& antwort);
 // bounds are shared by need: an answer gets what it needs up to an equal share of what the
 // others leave. The page reads at most twice its byte bound, however many answers it joins.
 InfoSeiteNeu InfoSeitenNeuSchreiben(const QStringList& antworten);
+
+// The most that any one of answers of these needs gets of a bound `gesamt`, shared out as the
+// page of several answers shares its bounds (by need, max-min fair).
+qsizetype InfoHöchsterAnteil(const std::vector<qsizetype>& bedarf, qsizetype gesamt);
 
 // A span value as browsers read it (blanks, a "+", digits; anything else counts 1),
 // clamped to 1 ... InfoSeiteHöchstSpanne.

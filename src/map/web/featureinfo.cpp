@@ -9,6 +9,7 @@
 #include "common/http.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "map/info/infodokument.h"
 
 bool AchsenNordZuerst(const QString& epsg)
 {
@@ -125,28 +126,38 @@ QString FeatureInfoFragment(const QString& name, bool erfolg, const QString& ant
            (erfolg ? antwort : Zeilentabelle(ohneAntwort));
 }
 
-FeatureInfoTeil FeatureInfoZerlegen(const QString& text, bool beantwortet)
+FeatureInfoTeil FeatureInfoZerlegen(QStringView text, bool beantwortet)
 {
     FeatureInfoTeil teil;
-    teil.antwort = text;
     const QString trenner = Zeilentabelle(Trennzeile());
     const QString anfang = trenner + QStringLiteral("<table > <td>") + namensAnfang;
+    InfoSeitenArbeit& arbeit = InfoSeitenZähler();
+    arbeit.zerlegt += std::min(text.size(), anfang.size());
     if (!text.startsWith(anfang))
         return teil;
-    // The escaped name holds no markup: the heading's own end tag is the first after it.
+    // The escaped name holds no markup: the heading's own end tag is the first after it. It
+    // is looked for no further than a service list's name reaches.
     const qsizetype von = anfang.size();
-    const qsizetype tag = text.indexOf(QLatin1Char('<'), von);
+    const QStringView bereich = text.left(von + FeatureInfoNameHöchstZeichen);
+    const qsizetype tag = bereich.indexOf(QLatin1Char('<'), von);
+    arbeit.zerlegt += (tag < 0 ? bereich.size() : tag) - von;
     const QString schluss = namensEnde + QStringLiteral("</td> </table>") + trenner;
     if (tag < von + namensEnde.size() || text.mid(tag - namensEnde.size(), schluss.size()) != schluss)
         return teil;
-    const QString name = text.mid(von, tag - namensEnde.size() - von);
+    arbeit.zerlegt += schluss.size();
+    const QStringView name = text.mid(von, tag - namensEnde.size() - von);
     if (name.contains(QLatin1Char('>')) || name.contains(QLatin1Char('"')))
         return teil;
-    teil.köpfe = {Trennzeile(), namensAnfang + Unescaped(name) + namensEnde, Trennzeile()};
-    teil.antwort = text.mid(tag - namensEnde.size() + schluss.size());
-    if (!beantwortet && teil.antwort == Zeilentabelle(ohneAntwort)) {
-        teil.köpfe << ohneAntwort;
-        teil.antwort.clear();
+    teil.dienst = Unescaped(name.toString());
+    teil.köpfe = {Trennzeile(), namensAnfang + teil.dienst + namensEnde, Trennzeile()};
+    teil.antwortAb = tag - namensEnde.size() + schluss.size();
+    const QString zeile = Zeilentabelle(ohneAntwort);
+    if (!beantwortet && text.size() - teil.antwortAb == zeile.size()) {
+        arbeit.zerlegt += zeile.size();
+        if (text.mid(teil.antwortAb) == zeile) {
+            teil.köpfe << ohneAntwort;
+            teil.ohneAntwort = true;
+        }
     }
     return teil;
 }

@@ -3,6 +3,9 @@
 // the service and carries its answer.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <utility>
+
 #include "map/web/getmap.h"
 
 struct FeatureInfoEingabe
@@ -46,22 +49,39 @@ QString FeatureInfoFragment(const QString& dienstName, bool erfolg, const QStrin
 // (a fragment, or any answer), and whether the service answered at all. That is what the
 // request run knows; it is carried beside the text because no text can tell it: an answer
 // may read exactly as the no-answer row.
+//
+// The page is built from the part taken apart once (InfoTeileZerlegen) and carried so: the
+// program's lines in front, the service they name, and of the answer no more than the page
+// can read (an answer may be 4 Mi characters; the page reads a few hundred kB of all answers
+// together). What the window makes of the answer (InfoSeitePrüfen) is carried too.
 struct FeatureInfoAntwort
 {
+    FeatureInfoAntwort() = default;
+    FeatureInfoAntwort(QString text, bool beantwortet) : text(std::move(text)), beantwortet(beantwortet) {}
     QString text;
     bool beantwortet = true;
+    bool zerlegt = false;          // the fields below hold the split
+    QStringList köpfe;             // the program's lines (the page's date, separators, heading, no-answer)
+    QString dienst;                // the service the heading names; empty without a heading
+    qsizetype kopfLänge = 0;       // characters of `text` in front of the answer
+    QString antwort;               // the answer, cut to what the page reads
+    bool ohneErgebnis = false;     // shown as "GetFeatureInfo ohne Ergebnis..." in its place
 };
-// A fragment taken apart again: the program's lines (the separators, the heading with the
-// service's name as text, "Anfrage ohne Antwort..." for a service without an answer) and the
-// answer as it came. A text that does not begin exactly as a fragment does is an answer
-// without lines: only what the program wrote in front is taken for its own, never anything
-// an answer holds. The no-answer line is the program's only when `beantwortet` is false;
-// after an answer the same row is the answer's own text.
+// A fragment's lines, as the text begins with them: the separators, the heading with the
+// service's name as text, "Anfrage ohne Antwort..." for a service without an answer. A text
+// that does not begin exactly as a fragment does is an answer without lines: only what the
+// program wrote in front is taken for its own, never anything an answer holds. The no-answer
+// line is the program's only when `beantwortet` is false; after an answer the same row is the
+// answer's own text. Only the lines are looked at, never the answer behind them.
+// How far the name of a fragment's heading is looked for (a service list's names are short).
+constexpr qsizetype FeatureInfoNameHöchstZeichen = qsizetype(64) << 10;
 struct FeatureInfoTeil
 {
     QStringList köpfe;
-    QString antwort;
+    QString dienst;              // the name in the heading
+    qsizetype antwortAb = 0;     // where the answer begins
+    bool ohneAntwort = false;    // the rest is the program's no-answer row, no answer
 };
-FeatureInfoTeil FeatureInfoZerlegen(const QString& text, bool beantwortet = true);
+FeatureInfoTeil FeatureInfoZerlegen(QStringView text, bool beantwortet = true);
 // A request with the value of PASSWORD replaced by "*****".
 QString PasswortMaskieren(const QString& anfrage);

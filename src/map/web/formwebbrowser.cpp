@@ -3,9 +3,14 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 #include "common/atomar.h"
 #include "common/codepage.h"
@@ -79,59 +84,101 @@ void FormWebBrowser::SeiteSetzen(const QStringList& antworten, double z)
 
 void FormWebBrowser::SeiteSetzen(const QList<FeatureInfoAntwort>& antworten, double z)
 {
-    FeatureInfoText = InfoSeiteVerbunden(antworten);
+    // Each answer is cut to what the page reads and taken apart once, before anything else.
     Antworten = antworten;
+    InfoSeiteVorbereiten(Antworten);
+    FeatureInfoText = InfoSeiteVerbunden(Antworten);
+    setWindowTitle(InfoFensterTitel(Antworten));
     TextAnsichtSetzen(false);
     zoom = z;
     Anwenden();
     DokumentFertig();
+    AufDemBildschirmHalten();
 }
 
 namespace {
 
-bool OhneErgebnis(const QString& html)
+// Whether the text holds the pattern; the search passes over the whole text at most.
+bool Enthält(const QString& text, QLatin1String muster)
 {
-    return TrimZeichen(html).isEmpty() ||
-           (!html.contains(QStringLiteral("id=error")) && html.contains(QStringLiteral("not queryable")));
+    InfoSeitenZähler().geprüft += text.size();
+    return text.contains(muster);
 }
 
-QList<FeatureInfoAntwort> UmlauteRepariert(QList<FeatureInfoAntwort> teile)
+// Whether the text is blanks only (or none); the look ends at the first other character.
+bool Leer(const QString& text)
 {
-    for (FeatureInfoAntwort& a : teile)
-        a.text = UTF8UmlauteListe(a.text);
-    return teile;
+    const auto anders = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c != QLatin1Char(' '); });
+    InfoSeitenZähler().geprüft += anders - text.cbegin();
+    return anders == text.cend();
+}
+
+QString Repariert(const QString& text)
+{
+    InfoSeitenZähler().geprüft += text.size();
+    return UTF8UmlauteListe(text);
 }
 
 }  // namespace
 
-InfoSeiteGeprüft InfoSeitePrüfen(const QList<FeatureInfoAntwort>& teile)
+void InfoSeiteVorbereiten(QList<FeatureInfoAntwort>& teile)
 {
+    std::vector<bool> neu;
+    for (const FeatureInfoAntwort& t : teile)
+        neu.push_back(!t.zerlegt);
+    if (std::find(neu.begin(), neu.end(), true) == neu.end())
+        return;
+    InfoTeileZerlegen(teile);
+    for (qsizetype i = 0; i < teile.size(); ++i)
+        if (neu[std::size_t(i)])
+            teile[i].antwort = Repariert(teile[i].antwort);
+}
+
+InfoSeiteGeprüft InfoSeitePrüfen(QList<FeatureInfoAntwort> teile)
+{
+    InfoSeiteVorbereiten(teile);
     InfoSeiteGeprüft g;
+    for (FeatureInfoAntwort& t : teile) {
+        const bool leer = Leer(t.antwort), fehler = Enthält(t.antwort, QLatin1String("id=error"));
+        t.ohneErgebnis = t.beantwortet && (leer || (!fehler && Enthält(t.antwort, QLatin1String("not queryable"))));
+        g.ersetzt = g.ersetzt || t.ohneErgebnis;
+        // The copies keep the page as it came: an answer shown as the line counts as it came,
+        // a service without an answer by its line.
+        g.kopien = g.kopien || !t.beantwortet || (!leer && !fehler);
+        if (t.ohneErgebnis)
+            t.text = t.text.left(t.kopfLänge) + OhneErgebnisZeile;
+    }
+    if (teile.size() == 1 && g.ersetzt) {
+        // The page of one service is that line alone, without the lines in front.
+        FeatureInfoAntwort zeile(OhneErgebnisZeile, true);
+        zeile.zerlegt = zeile.ohneErgebnis = true;
+        teile = {zeile};
+    }
     g.teile = teile;
-    if (teile.size() <= 1) {
-        const QString html = teile.isEmpty() ? QString() : teile.front().text.left(InfoSeiteHöchstZeichen);
-        if (OhneErgebnis(html)) {
-            g.teile = {FeatureInfoAntwort{OhneErgebnisZeile, true}};
-            g.ersetzt = true;
-        } else {
-            g.kopien = !html.contains(QStringLiteral("id=error"));
-        }
-        return g;
-    }
-    for (FeatureInfoAntwort& t : g.teile) {
-        // The answer as the page shows it: behind the page's heading and the program's lines.
-        QString rest = t.text.left(InfoSeiteHöchstZeichen);
-        InfoKopfAbtrennen(&rest);
-        const QString antwort = FeatureInfoZerlegen(rest, t.beantwortet).antwort;
-        if (t.beantwortet && OhneErgebnis(antwort)) {
-            // The answer ends the part: the line takes its place, the lines in front stay.
-            t.text = t.text.left(InfoSeiteHöchstZeichen).chopped(antwort.size()) + OhneErgebnisZeile;
-            g.ersetzt = true;
-        } else if (!TrimZeichen(rest).isEmpty() && !antwort.contains(QStringLiteral("id=error"))) {
-            g.kopien = true;
-        }
-    }
     return g;
+}
+
+QString InfoFensterTitel(const QList<FeatureInfoAntwort>& teile)
+{
+    QStringList namen;
+    for (const FeatureInfoAntwort& t : teile)
+        if (!t.dienst.isEmpty())
+            namen << t.dienst;
+    const QString titel = QStringLiteral("Informationen");
+    if (namen.isEmpty())
+        return titel;
+    if (namen.size() == 1)
+        return titel + QStringLiteral(" - ") + namen.front();
+    QString liste;
+    for (const QString& n : namen) {
+        const QString weiter = liste.isEmpty() ? n : QStringLiteral(", ") + n;
+        if (liste.size() + weiter.size() > InfoTitelHöchstNamen) {
+            liste = liste.isEmpty() ? n.left(InfoTitelHöchstNamen) + QStringLiteral(" ...") : liste + QStringLiteral(", ...");
+            break;
+        }
+        liste += weiter;
+    }
+    return titel + QStringLiteral(" - %1 Dienste: ").arg(namen.size()) + liste;
 }
 
 void FormWebBrowser::DokumentFertig()
@@ -139,10 +186,12 @@ void FormWebBrowser::DokumentFertig()
     const QString html = FeatureInfoText;
     const QList<FeatureInfoAntwort> gekommen = Antworten;
     const InfoSeiteGeprüft geprüft = InfoSeitePrüfen(Antworten);
-    // The umlauts are repaired before the page is written: it is written and laid out once.
-    Antworten = UmlauteRepariert(geprüft.teile);
+    // The umlauts of the answers were repaired before the page is written: it is written and
+    // laid out once.
+    Antworten = geprüft.teile;
     if (geprüft.ersetzt)
         FeatureInfoText = InfoSeiteVerbunden(geprüft.teile);
+    InfoSeitenZähler().behalten += FeatureInfoText.size();
     FeatureInfoText = UTF8UmlauteListe(FeatureInfoText);
     InfoSeiteZeigen(WebBrowser, Antworten);
     if (!geprüft.kopien || !SpeicherOrdner)
@@ -151,15 +200,66 @@ void FormWebBrowser::DokumentFertig()
     if (ordner.isEmpty())
         return;
     // The copies keep what the services sent: where the window shows a line in place of an
-    // answer, the text is that of the page as it came.
-    QString text = WebBrowser->toPlainText();
-    if (geprüft.ersetzt) {
+    // answer, the text is that of the page as it came. A page that is the line alone is
+    // written as it came for its text; else only the answers in place of which the line
+    // stands.
+    QString text;
+    if (!geprüft.ersetzt) {
+        text = WebBrowser->toPlainText();
+    } else if (gekommen.size() == 1) {
         InfoDokument seite;
-        seite.setHtml(InfoSeiteMitKöpfen(UmlauteRepariert(gekommen)).html);
+        seite.setHtml(InfoSeiteMitKöpfen(gekommen).html);
         text = seite.toPlainText();
+    } else {
+        text = InfoSeitenTextWieGekommen(*WebBrowser->document(), Antworten);
     }
     DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerHTML"), html);
     DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerText"), text);
+}
+
+void FormWebBrowser::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        AufDemBildschirmHalten();
+}
+
+namespace {
+
+// The frame the window system draws around a window.
+QMargins Rahmen(const QWidget* w)
+{
+    const QRect innen = w->geometry(), außen = w->frameGeometry();
+    return QMargins(innen.left() - außen.left(), innen.top() - außen.top(), außen.right() - innen.right(),
+                    außen.bottom() - innen.bottom());
+}
+
+}  // namespace
+
+void FormWebBrowser::AufDemBildschirmHalten()
+{
+    QScreen* schirm = screen();
+    if (!schirm)
+        return;
+    const QRect frei = schirm->availableGeometry();
+    // The frame; before the window was first shown, as that of the window it belongs to.
+    const QWidget* zu = parentWidget() ? parentWidget()->window() : nullptr;
+    QMargins rand = Rahmen(this);
+    if (rand.isNull() && zu && zu->isVisible())
+        rand = Rahmen(zu);
+    const QSize innen(frei.width() - rand.left() - rand.right(), frei.height() - rand.top() - rand.bottom());
+    if (innen.isValid() && (width() > innen.width() || height() > innen.height()))
+        resize(size().boundedTo(innen));
+    QRect r(frameGeometry().topLeft(), size().grownBy(rand));
+    if (!testAttribute(Qt::WA_Moved)) {
+        // Not placed yet: over the middle of its window, else of the free area.
+        r.moveCenter(zu && zu->isVisible() ? zu->frameGeometry().center() : frei.center());
+    }
+    QPoint p = r.topLeft();
+    p.setX(std::max(frei.left(), std::min(p.x(), frei.right() + 1 - r.width())));
+    p.setY(std::max(frei.top(), std::min(p.y(), frei.bottom() + 1 - r.height())));
+    if (p != frameGeometry().topLeft() || !testAttribute(Qt::WA_Moved))
+        move(p);
 }
 
 void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)

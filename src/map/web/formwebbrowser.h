@@ -23,23 +23,34 @@ public:
     QStringList abgelehnt;
 };
 
-// What the window makes of the parts of a page before it shows them. Several services: an
-// answer that holds "not queryable" (and no "id=error"), or only blanks, is shown as
-// "<tr>GetFeatureInfo ohne Ergebnis...</tr>" in its place, under its own heading, and the
-// other answers stay as they came. One part alone takes the rule as a whole page, its
-// headings included, and becomes that line alone.
+// The parts as the window reads them: taken apart (InfoTeileZerlegen), each answer cut to
+// what the page reads of it, and the mis-decoded umlaut pairs of those answers repaired
+// (UTF8UmlauteListe). Parts taken apart already are taken as read so.
+void InfoSeiteVorbereiten(QList<FeatureInfoAntwort>& teile);
+
+// What the window makes of the parts of a page before it shows them (read by
+// InfoSeiteVorbereiten where they are not yet), each answer judged by what the page reads of
+// it. Several services: an answer that holds "not queryable" (and no "id=error"), or only
+// blanks, is shown as "GetFeatureInfo ohne Ergebnis..." in its place, under its own heading
+// (`ohneErgebnis`), and the other answers stay as they came. One part alone takes the rule as
+// a whole page, its headings included, and becomes that line alone.
 struct InfoSeiteGeprüft
 {
     QList<FeatureInfoAntwort> teile;   // as they are to be shown
     bool ersetzt = false;              // a part became the line
-    // Worth the copies of the map's "save information requests" box: a part that is shown
-    // as it came, is not blank and is no error page ("id=error"); a service without an
-    // answer counts (its line is on the page). A page of nothing but empty or not queryable
-    // answers writes none.
+    // Worth the copies of the map's "save information requests" box, which keep the page as
+    // it came: a service without an answer (its line is on the page), or an answer that is
+    // not blank and no error page ("id=error"), one that is not queryable too. A page of
+    // nothing but blank answers and error pages writes none.
     bool kopien = false;
 };
-InfoSeiteGeprüft InfoSeitePrüfen(const QList<FeatureInfoAntwort>& teile);
-inline const QString OhneErgebnisZeile = QStringLiteral("<tr>GetFeatureInfo ohne Ergebnis...</tr>");
+InfoSeiteGeprüft InfoSeitePrüfen(QList<FeatureInfoAntwort> teile);
+
+// The window's caption for a page of these parts: "Informationen", for one service " - " and
+// its name, for several their number and names ("Informationen - 2 Dienste: BB-TOP,
+// BB-ALKIS"), the names cut short with ", ..." past InfoTitelHöchstNamen characters.
+QString InfoFensterTitel(const QList<FeatureInfoAntwort>& teile);
+constexpr qsizetype InfoTitelHöchstNamen = 120;
 
 class FormWebBrowser : public QWidget
 {
@@ -58,6 +69,10 @@ public:
     // answer's line in its place). The page kept and saved by "speichern unter" is the one
     // shown.
     void DokumentFertig();
+    // Keeps the window, its frame included, on the free area of its screen (smaller where
+    // the area is smaller); a window shown for the first time without a place of its own
+    // stands over the middle of the window it belongs to.
+    void AufDemBildschirmHalten();
     // Toolbar by key: "WebZoomMinus", "WebZoomPlus", "WebZoomN", "WebText",
     // "WebSpeichernUnter", "WebDrucken".
     void Coolbar1_ButtonClick(const QString& schlüssel);
@@ -75,6 +90,9 @@ public:
     std::function<QString()> SpeicherOrdner;
     // Prints on this printer instead of asking with the print dialog (tests).
     std::function<QPrinter*()> Drucker;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     void Anwenden();
