@@ -951,9 +951,8 @@ void KartenEbenen::MerkmaleAnbinden()
             browser = new FormWebBrowser(&karte);
         browser->SpeicherOrdner = [this] { return chkSpeichernWMSInfo->isChecked() ? web.arbeitsordner : QString(); };
         browser->show();
+        // The window names the services from the page it is given.
         browser->SeiteSetzen(antworten, dienst.isEmpty() ? 1 : 0.8);
-        if (!dienst.isEmpty())
-            browser->setWindowTitle(QStringLiteral("Informationen - ") + dienst);
         return browser->FeatureInfoText;
     };
     m.LayerControlZeilen = [this]() -> std::optional<std::vector<int>> {
