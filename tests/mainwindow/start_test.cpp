@@ -51,7 +51,15 @@ struct AufzeichnendesFenster : StartFenster
 class Start : public ::testing::Test
 {
 protected:
-    void SetUp() override { SchalterZurücksetzen(); }
+    // Each start begins as the program's does: no work file of an earlier window is named
+    // yet (a test run before may have left the NAS window's names behind).
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        ALKISDatenbankDatei.clear();
+        ALKISCsvDatei.clear();
+        KachelDatenbankDatei.clear();
+    }
     void TearDown() override { SchalterZurücksetzen(); }
 };
 
