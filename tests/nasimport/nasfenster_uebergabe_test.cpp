@@ -67,6 +67,7 @@ protected:
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_uebergabe.sqlite");
         ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
         ALKISOhneNachfrage = false;
+        FormALKISNurInitialisieren = false;   // a window in force, whatever a test before closed
         zugang.grid = &grid;
         zugang.suchbegriffGemarkung = &gemarkungen;
         f = std::make_unique<FormALKIS>(zugang);
