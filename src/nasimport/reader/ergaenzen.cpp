@@ -1,5 +1,6 @@
 // The completion passes of the NAS reader and the end of the import.
 #include "nasimport/reader/nasleser.h"
+#include "database/export.h"
 
 namespace nasleser {
 
@@ -574,10 +575,37 @@ void NasLeser::AntragsbeschreibungErgänzen()
         opt_.anzeige.kopf(antragKopf, systemKopf());
 }
 
+// 2-4: the working database closed, compacted and opened again. The passes rewrite many rows
+// and drop a column of AX_Gemarkung; the file is copied when that left a quarter or more of
+// its pages free (copying a file without much free space adds close to half the import's
+// time and gives the same content). The window is repainted before and after the
+// compaction, which blocks its thread. The reader's own statements on the connection go
+// first; everyone else reaches the database through ALKISDatenbank, which holds the new
+// connection afterwards.
+void NasLeser::Reorganisieren()
+{
+    for (Tabelle& t : tabellen_)
+        t.einfügen.reset();
+    for (LinkTabelle& l : links_)
+        l.einfügen.reset();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+    db_ = nullptr;
+    Label1(QStringLiteral("Datenbank Reorganisation..."));
+    Ereignisse(true);
+    // A compaction that fails says so itself; the file is opened again whatever came of it.
+    DAO_KomprimierenWennNötig(dbPfad_);
+    Ereignisse(true);
+    ALKISDatenbank = Datenbank::Öffnen(dbPfad_);
+    ALKISDatenbank.Arbeitsmodus();
+    db_ = ALKISDatenbank.Handle();
+}
+
 void NasLeser::Ende()
 {
     Label1(QStringLiteral("XML-Datei geladen"));
     Ereignisse(true);
+    Reorganisieren();
     // 5: the parcel-number field of the text presentations
     DAO_CreateField(ALKISDatenbank, QStringLiteral("AP_PTO"), QStringLiteral("flstnr"), 10, 0);
     // 6: the table list

@@ -480,6 +480,7 @@ private:
     void GemeindeErgänzen();
     void GemarkungErgänzen();
     void AntragsbeschreibungErgänzen();
+    void Reorganisieren();
     void Ende();
     void Fehlerbehandlung(int nummer, const QString& beschreibung);
 };
