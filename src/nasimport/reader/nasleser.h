@@ -482,6 +482,7 @@ private:
     void AntragsbeschreibungErgänzen();
     void Reorganisieren();
     void Ende();
+    void ProtokollZeile(const QString& zeile);
     void Fehlerbehandlung(int nummer, const QString& beschreibung);
 };
 

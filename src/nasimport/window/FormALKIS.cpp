@@ -576,6 +576,7 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                            QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return false;
     }
+    NASDatenUnvollständig.clear();
     if (DAO_TableExists(ALKISDatenbank, QStringLiteral("Antragsbeschreibung"))) {
         try {
             Anweisung a = ALKISDatenbank.Vorbereiten(
