@@ -260,3 +260,17 @@ bool DAO_Komprimieren(const QString& pfad)
         return false;
     }
 }
+
+bool DAO_KomprimierenWennNötig(const QString& pfad)
+{
+    long long frei = 0, seiten = 0;
+    try {
+        Datenbank db = Datenbank::Öffnen(pfad, true);
+        frei = db.Einzelwert(QStringLiteral("PRAGMA freelist_count")).Ganzzahl();
+        seiten = db.Einzelwert(QStringLiteral("PRAGMA page_count")).Ganzzahl();
+        db.Schließen();
+    } catch (const DBFehler&) {
+        frei = seiten = 1;   // let the compaction report the problem
+    }
+    return frei * 4 >= seiten && DAO_Komprimieren(pfad);
+}

@@ -25,3 +25,8 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
 // name swapped meanwhile) shows a message titled "Fehler" and leaves the database file as it
 // was. The message of a damaged one names the database and the check's first line.
 bool DAO_Komprimieren(const QString& pfad);
+
+// Compacts the (closed) database file as DAO_Komprimieren does when a quarter or more of its
+// pages are free; a file without much free space would only be copied page by page to the
+// same content. True when it was compacted.
+bool DAO_KomprimierenWennNötig(const QString& pfad);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -218,22 +219,28 @@ struct Plan
 };
 }  // namespace
 
+QString NasDatenbankName()
+{
+    static std::atomic<unsigned> folge{0};
+    const unsigned n = folge.fetch_add(1);
+    return QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') + QString::number(ProzessKennung()) +
+           (n ? QLatin1Char('_') + QString::number(n) : QString()) + QStringLiteral(".sqlite");
+}
+
 QString NasDatenbankNameReservieren(const QString& ordner)
 {
     QString o = ordner;
     if (!o.isEmpty() && !o.endsWith(QLatin1Char('/')))
         o += QLatin1Char('/');
     QDir().mkpath(o.isEmpty() ? QStringLiteral(".") : o);
-    const QString basis = QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') +
-                          QString::number(ProzessKennung());
-    for (int n = 0;; ++n) {
-        const QString name = basis + (n ? QLatin1Char('_') + QString::number(n) : QString()) + QStringLiteral(".sqlite");
+    for (int versuch = 0;; ++versuch) {
+        const QString name = NasDatenbankName();
         const int fd = ::open(QFile::encodeName(o + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST || n > 1000)
+        if (errno != EEXIST || versuch > 1000)
             return name;   // the folder itself fails: creating the database reports it
     }
 }

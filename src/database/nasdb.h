@@ -91,10 +91,15 @@ struct NasIndex
     QString tabelle;
     bool primär = true;   // feature table: primary and unique; link table: plain
 };
-// A name for a new working database in `ordner` ("_tmpDAOdbFile" + time stamp + process
-// id + ".sqlite", a number added while the name is taken) that no other running instance
-// can choose: the file is created empty, for this instance alone, before the name is
-// returned. An existing file is never touched.
+// A name for a working database of this process: "_tmpDAOdbFile" + time stamp + "_" +
+// process id, from the process's second name on followed by "_" and a running number,
+// + ".sqlite". No two names that one process is given are the same, in whatever folder
+// and second they are asked for, so that a name held by one part of the program never
+// names the file of another. No file is made.
+QString NasDatenbankName();
+// A name for a new working database in `ordner` (as NasDatenbankName, another number while
+// the name is taken) that no other running instance can choose: the file is created empty,
+// for this instance alone, before the name is returned. An existing file is never touched.
 QString NasDatenbankNameReservieren(const QString& ordner);
 
 bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& knotenDateiPfad,

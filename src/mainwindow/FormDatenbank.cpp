@@ -127,6 +127,12 @@ void FormDatenbank::Anlegen()
     GridKatavo = new DataGrid(sevFrameKatavo, QStringLiteral("GridKatavo"));
     GridKatavo->setObjectName(QStringLiteral("GridKatavo"));
     GridKatavo->setAcceptDrops(true);
+    // Rows of a stopped import are no longer shown once the grid is empty (an overwrite, a
+    // new table): the title's mark goes with them. Rows added to them keep it.
+    connect(GridKatavo->model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!unvollständig.isEmpty() && GridKatavo->ZeilenAnzahl() == 0)
+            TabelleUnvollständig(QString());
+    });
     FrameAlbAnfrage = new QFrame(sevFrameKatavo);
     FrameAlbAnfrage->setObjectName(QStringLiteral("FrameAlbAnfrage"));
 
@@ -385,9 +391,21 @@ StartErgebnis FormDatenbank::Form_Load(const StartUmgebung& u)
     return StartAusführen(u, *this);
 }
 
-void FormDatenbank::FensterTitel(const QString& titel)
+void FormDatenbank::FensterTitel(const QString& t)
 {
-    setWindowTitle(titel);
+    titel = t;
+    TitelZeigen();
+}
+
+void FormDatenbank::TitelZeigen()
+{
+    setWindowTitle(unvollständig.isEmpty() ? titel : titel + QStringLiteral("  -  ") + unvollständig);
+}
+
+void FormDatenbank::TabelleUnvollständig(const QString& grund)
+{
+    unvollständig = grund;
+    TitelZeigen();
 }
 
 void FormDatenbank::ZwischenablageZeigen()

@@ -67,6 +67,9 @@ public:
     // A load begins: what the panels said of the last one (its progress, counts, selection)
     // goes; panel 2 names the file the rows come from, each reader writes the rest.
     void LadungBeginnt(const QString& datei);
+    // The grid's rows are part of a delivery only (an import stopped early): the title says so,
+    // `grund` after the program's name, until the grid is emptied.
+    void TabelleUnvollständig(const QString& grund);
     void FramesSperren(bool enabled);
     void Form_Resize();
     void ComboColVis();
@@ -124,7 +127,11 @@ private:
     void ToolbarsAktiv(bool an);
     void Öffnen(const QString& pfad);
 
+    void TitelZeigen();
+
     QList<QLabel*> panels;
+    QString titel = QStringLiteral("Katavo");   // the program's name and version
+    QString unvollständig;    // what is missing of the grid's table; empty: nothing known
     QPushButton* ALBDatenSpalteEdit = nullptr;
     QPushButton* ALBDatenSpalteNeu = nullptr;
     QPushButton* ALBDatenFormatierungKnopf = nullptr;

@@ -12,6 +12,15 @@ namespace {
 
 const QString Titel = QStringLiteral("Katavo");
 
+// The message for a named input that is not there or is no regular file, and what follows.
+QString EingabeFehlt(const QString& pfad, const QFileInfo& eingabe, const QString& folge)
+{
+    return QStringLiteral("Fehler: [Die Eingabedatei \"") + pfad +
+           (eingabe.exists() ? QStringLiteral("\" ist keine gewöhnliche Datei.] ")
+                             : QStringLiteral("\" wurde nicht gefunden.] ")) +
+           folge;
+}
+
 bool IstSchalter(const QString& a)
 {
     static const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/dxfout"),
@@ -131,10 +140,7 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
     const QFileInfo eingabe(pfad);
     if (batchForm && !eingabe.isFile()) {
         // A device, a pipe, a folder or nothing at all is no NAS file, whatever its name.
-        e.meldungen.push_back({QStringLiteral("Fehler: [Die Eingabedatei \"") + pfad +
-                                   (eingabe.exists() ? QStringLiteral("\" ist keine gewöhnliche Datei.] Abbruch!   ")
-                                                     : QStringLiteral("\" wurde nicht gefunden.] Abbruch!   ")),
-                               Titel});
+        e.meldungen.push_back({EingabeFehlt(pfad, eingabe, QStringLiteral("Abbruch!   ")), Titel});
     } else {
         // The type named in the message: the extension with the switches after it, or the
         // whole path when the name has no point.
@@ -148,6 +154,19 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
     e.StartDateiLaden = false;
     e.Abbruch = still;
     return e;
+}
+
+void EingabedateiPrüfen(Befehlszeilenergebnis& e)
+{
+    if (!e.StartDateiLaden)
+        return;
+    const QFileInfo datei(e.Befehlszeile);
+    if (datei.isFile())
+        return;
+    e.meldungen.push_back({EingabeFehlt(e.Befehlszeile, datei, QStringLiteral("Sie wird nicht eingelesen!   ")), Titel});
+    e.StartDatei.clear();
+    e.StartDateiLaden = false;
+    e.Timer1 = false;
 }
 
 void BefehlszeileÜbernehmen(const Befehlszeilenergebnis& e)

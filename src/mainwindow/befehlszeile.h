@@ -52,6 +52,10 @@ struct Befehlszeilenergebnis
 // to `arbeitsordner`.
 Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const QString& arbeitsordner);
 
+// A data file to be offered for loading that is not there, or is no regular file, is named
+// at once with the path looked for, and nothing is offered or asked about it.
+void EingabedateiPrüfen(Befehlszeilenergebnis& e);
+
 // Writes the switches into the shared variables (the timers are the caller's).
 void BefehlszeileÜbernehmen(const Befehlszeilenergebnis& e);
 

@@ -37,6 +37,7 @@ NASHauptfensterZugang Zugang()
     z.naAnpassung = [f] { f->NaAnpassung2019(); };
     z.suchstellenNAS = [f] { f->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::ALKIS); };
     z.statusNeu = [f] { f->LadungBeginnt(ImportDatei); };
+    z.tabelleUnvollständig = [f](const QString& grund) { f->TabelleUnvollständig(grund); };
     z.warteRahmen = [f](bool an) { f->xpFrameBitteWarten->setVisible(an); };
     z.aktivieren = [f] {
         if (ProgrammBeendet)

@@ -472,6 +472,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     // which removes the lock files that tell those runs have ended.
     const QString arbeitsordner = u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner;
     r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner);
+    EingabedateiPrüfen(r.befehlszeile);
     if (!r.befehlszeile.NurMapModus && !r.befehlszeile.DialogOrdner.isEmpty())
         ZurückgelasseneTemporäreLöschen(r.befehlszeile.DialogOrdner);
     ProzessDateienLöschen(tempArbeitsverzeichnis, false);

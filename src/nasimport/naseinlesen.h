@@ -54,7 +54,8 @@ struct NasImportOptionen
 struct NasImportErgebnis
 {
     bool ok = false;               // the import ran to its end
-    bool abgebrochen = false;      // the user stopped the object loop (the passes still ran)
+    bool abgebrochen = false;      // the user stopped the object loop (the passes still ran; the
+                                   // label, the log and the protocol name the stop)
     bool unvollständig = false;    // the file ends inside an object or without its root's end
     QString datenbankPfad;
     QString protokollDatei;        // where the protocol line went: beside the NAS file, or in the
@@ -65,6 +66,8 @@ struct NasImportErgebnis
     long long gefundeneObjekte = 0;   // objects cut from the file: read, of a type without
                                       // a table, or failing to load
     long long zeilen = 0;          // lines read
+    long long gelesen = 0;         // bytes of the file read, to the end of the last object read
+    int prozentGelesen = 0;        // that part of the file in per cent, rounded down
     QStringList übersprungeneObjektarten;   // feature types without a table ("AX_Foo (3)")
 };
 

@@ -206,21 +206,6 @@ void LaufFehler(const std::exception_ptr& e)
         QStringLiteral(", ") + m.schritt + QStringLiteral(", ALKIS-Zusammenstellung..."));
 }
 
-void KomprimierenWennNötig(const QString& pfad)
-{
-    long long frei = 0, seiten = 0;
-    try {
-        Datenbank db = Datenbank::Öffnen(pfad, true);
-        frei = db.Einzelwert(QStringLiteral("PRAGMA freelist_count")).Ganzzahl();
-        seiten = db.Einzelwert(QStringLiteral("PRAGMA page_count")).Ganzzahl();
-        db.Schließen();
-    } catch (const DBFehler&) {
-        frei = seiten = 1;   // let the compaction report the problem
-    }
-    if (frei * 4 >= seiten)
-        DAO_Komprimieren(pfad);
-}
-
 QString Falten(const QString& s)
 {
     const QChar* p = s.constData();
@@ -303,7 +288,7 @@ void Ende()
     f.Timer3 = true;
     Label(QStringLiteral("Datenbank Reorganisation..."));
     Ereignisse();
-    Versuch([] { KomprimierenWennNötig(DatenbankPfad()); });
+    Versuch([] { DAO_KomprimierenWennNötig(DatenbankPfad()); });
     Ereignisse();
     Versuch([] { DatenbankÖffnen(); });
     f.Timer3 = false;

@@ -74,10 +74,6 @@ void ZuordnungsSkriptAusführen(Datenbank& db, const QString& skript);
 // script did not replace it, this moves it into the database file.
 void RohtabelleBehalten(Datenbank& db);
 
-// Compacts the (closed) database file when a quarter or more of its pages are free; a file
-// without much free space would only be copied page by page to the same content.
-void KomprimierenWennNötig(const QString& pfad);
-
 // ASCII case folding as the database compares text (NOCASE).
 QString Falten(const QString& s);
 

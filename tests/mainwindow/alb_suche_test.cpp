@@ -22,6 +22,9 @@ protected:
     void SetUp() override
     {
         SchalterZurücksetzen();
+        // the readers are called here without the open dialog, which would replace the list
+        // of files an earlier test chose
+        ÖffnenDateiliste().clear();
         HauptfensterAnbindungen() = {};
         ALBKomplett = 0;
         AlbLeserRegistrieren();

@@ -253,6 +253,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         // A data file: Timer1 hands over once to the open command.
         int geladen = 0;
         HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
+        DateiAnlegen(p.dir.path() + "/Kreis.wldge");
         auto f = Starten({p.dir.path() + "/Kreis.wldge"});
         EXPECT_TRUE(f->Timer1->isActive());
         EXPECT_TRUE(StartDateiLaden);
@@ -260,6 +261,18 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         QTest::qWait(250);
         EXPECT_EQ(geladen, 1);
         EXPECT_FALSE(f->Timer1->isActive());
+    }
+    DienstLeeren();
+    {
+        // A data file that is not there: named at once, and the open command never runs.
+        int geladen = 0;
+        HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
+        auto f = Starten({QStringLiteral("daten/x.xml")});
+        EXPECT_FALSE(f->Timer1->isActive());
+        EXPECT_EQ(Texte(), QStringList({"Fehler: [Die Eingabedatei \"" + p.dir.path() +
+                                        "/daten/x.xml\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "}));
+        QTest::qWait(250);
+        EXPECT_EQ(geladen, 0);
     }
     SchalterZurücksetzen();
     HauptfensterAnbindungen() = {};

@@ -9,6 +9,7 @@
 #include "albimport/alb_registrieren.h"
 
 #include "common/datagrid.h"
+#include "common/textdatei.h"
 #include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QComboBox>
@@ -506,6 +508,100 @@ TEST_F(NASFensterTest, SpeichernUnterUndWiederÖffnenDerGespeichertenDatenbank)
     EXPECT_EQ(EPSGZone, zone);
     EXPECT_TRUE(FormALKISInstanz()->txtAlkisSystem->text().contains(QStringLiteral(", EPSG: ") + epsg + QStringLiteral(" ,")))
         << FormALKISInstanz()->txtAlkisSystem->text().toStdString();
+}
+
+// The sample with `kopien` copies of its first parcel (each under an id of its own) after its
+// own objects.
+QByteArray VieleFlurstücke(int kopien)
+{
+    const QByteArray probe = Bytes(Probe);
+    const QByteArray ende = "</wfs:member>\r\n";
+    const qsizetype a = probe.lastIndexOf("<wfs:member>", probe.indexOf("gml:id=\"DEBBAL0000000F01\""));
+    const QByteArray muster = probe.mid(a, probe.indexOf(ende, a) + ende.size() - a);
+    const qsizetype hinten = probe.lastIndexOf(ende) + ende.size();
+    QByteArray t = probe.left(hinten);
+    t.reserve(probe.size() + kopien * muster.size());
+    for (int n = 1; n <= kopien; ++n)
+        t += QByteArray(muster).replace("DEBBAL0000000F01", "DEBBALK" + QByteArray::number(n).rightJustified(9, '0'));
+    return t + probe.mid(hinten);
+}
+
+// ESC during the read and "Ja": the rows read so far are kept, completed and transferred,
+// and every place the user looks says that the delivery was not read through and how far
+// the read came: the NAS window's label, its log and the protocol file, and the main
+// window's title until a complete import replaces the rows (an extension keeps the mark).
+TEST_F(NASFensterTest, EinMitESCAbgebrochenerImportSagtDassDieDatenUnvollständigSind)
+{
+    const QString viele = daten + QStringLiteral("viele.xml");
+    // 10 MB: more than the reading can run ahead of the rows written (its packets are few), so
+    // that it sees the request before the end of the file, however fast it reads.
+    const int kopien = 4000;
+    const QByteArray inhalt = VieleFlurstücke(kopien);
+    Anlegen(viele, inhalt);
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            o->chkWriteAlkisProtokolldatei->setChecked(false);   // the protocol is written
+            o->FormNasEinlesen_Click();
+        }
+        return int(QDialog::Accepted);
+    };
+    const QString titel = fenster->windowTitle();
+    Öffnen(viele, 4);
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Timer1->isActive());
+    // The key is pressed when the progress names 1 %. The reading runs ahead of the rows
+    // written and stops where it sees the request, so how far it came is read off the table.
+    QTimer taste;
+    QObject::connect(&taste, &QTimer::timeout, f, [&] {
+        if (f->Label1->text().contains(QStringLiteral(" 1% eingelesen"))) {
+            taste.stop();
+            QTest::keyClick(f, Qt::Key_Escape);
+        }
+    });
+    taste.start(0);
+    f->Timer1_Timer();
+    ASSERT_FALSE(taste.isActive()) << "the key was pressed";
+    ASSERT_TRUE(Texte().contains(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ")));
+
+    // How far the read came, from the delivery itself: the sample's objects, then the copies
+    // whose rows are in the table; the bytes up to the end of the last one's line.
+    const long long flurstücke =
+        ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Flurstueck\"")).Ganzzahl();
+    ASSERT_GT(flurstücke, 3);
+    ASSERT_LT(flurstücke, 3 + kopien) << "the read stopped";
+    const long long objekte = Bytes(Probe).count("<wfs:member>") + flurstücke - 3;
+    qsizetype bytes = 0;
+    for (long long n = 0; n < objekte; ++n)
+        bytes = inhalt.indexOf("</wfs:member>\r\n", bytes) + 15;
+    const QString prozent = QString::number(bytes * 100 / inhalt.size()) + QLatin1Char('%');
+    const QString anzahl = QString::number(objekte) + QStringLiteral(" Objekte");
+    EXPECT_EQ(f->Label1->text(), QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei ") + prozent +
+                                     QStringLiteral(" der Datei abgebrochen, ") + anzahl + QStringLiteral(" eingelesen"));
+    const QString zeile = QStringLiteral(", ALKIS unvollständig importiert: Import mit [ESC] bei ") + prozent +
+                          QStringLiteral(" der Datei abgebrochen (") + QString::number(bytes) + QStringLiteral(" von ") +
+                          QString::number(inhalt.size()) + QStringLiteral(" Bytes, ") + anzahl + QStringLiteral(" eingelesen)...");
+    EXPECT_TRUE(f->LogText().contains(zeile)) << f->LogText().toStdString();
+    EXPECT_FALSE(f->LogText().contains(QStringLiteral(", ALKIS importiert...")));
+    // The compilation's protocol, which replaces the import's, ends with the stop; the rows
+    // read are in the main grid, whose title says that they are part of a delivery only.
+    const QString grund = QStringLiteral("Daten unvollständig: Import von \"viele.xml\" bei ") + prozent +
+                          QStringLiteral(" abgebrochen");
+    EXPECT_TRUE(DateiLesen(viele + QStringLiteral(".prn")).endsWith(", " + grund + "...\r\n"));
+    EXPECT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0);
+    const QString unvollständig = titel + QStringLiteral("  -  ") + grund;
+    EXPECT_EQ(fenster->windowTitle(), unvollständig);
+
+    // A complete import that extends the rows keeps the mark; one that replaces them ends it.
+    for (const Antwort erweitern : {Antwort::Ja, Antwort::Nein}) {
+        SCOPED_TRACE(erweitern == Antwort::Ja ? "erweitert" : "überschrieben");
+        Dienst().antworten = {erweitern};
+        Öffnen(nas, 4);
+        ASSERT_NE(FormALKISInstanz(), nullptr);
+        FormALKISInstanz()->Timer1_Timer();
+        EXPECT_TRUE(FormALKISInstanz()->LogText().contains(QStringLiteral(", ALKIS importiert...")));
+        EXPECT_EQ(fenster->windowTitle(), erweitern == Antwort::Ja ? unvollständig : titel);
+    }
 }
 
 // ---- the unattended forms, run as the built program ---------------------------------------------

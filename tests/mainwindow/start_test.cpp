@@ -51,7 +51,15 @@ struct AufzeichnendesFenster : StartFenster
 class Start : public ::testing::Test
 {
 protected:
-    void SetUp() override { SchalterZurücksetzen(); }
+    // Each start begins as the program's does: no work file of an earlier window is named
+    // yet (a test run before may have left the NAS window's names behind).
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        ALKISDatenbankDatei.clear();
+        ALKISCsvDatei.clear();
+        KachelDatenbankDatei.clear();
+    }
     void TearDown() override { SchalterZurücksetzen(); }
 };
 
@@ -477,6 +485,45 @@ TEST_F(Start, StoppsMitIhrenMeldungen)
         EXPECT_FALSE(StartAusführen(p.Umgebung({QStringLiteral("/still")}), f).ok);
         EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Fehlerhafte Auftragspfadbeschreibung! Abbruch!   "));
         EXPECT_FALSE(f.schritte.contains("Abschluss"));
+    }
+}
+
+// A data file named on the command line that is not there, or is no regular file, is named
+// with the path looked for (relative to the folder the program was started in) as the start
+// shows its messages; the start goes on, and nothing is offered for loading.
+TEST_F(Start, EineFehlendeEingabedateiWirdSofortMitIhremPfadGenannt)
+{
+    Programmordner p;
+    QDir().mkpath(p.dir.path() + "/daten/ordner.fil");
+    DateiAnlegen(p.dir.path() + "/daten/da.wldge");
+    const struct
+    {
+        const char* argument;
+        const char* meldung;   // empty: none, the file is offered
+    } fälle[] = {
+        {"daten/x.xml", "Fehler: [Die Eingabedatei \"@/daten/x.xml\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "},
+        {"@/daten/Kreis.wldge",
+         "Fehler: [Die Eingabedatei \"@/daten/Kreis.wldge\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "},
+        {"daten/ordner.fil",
+         "Fehler: [Die Eingabedatei \"@/daten/ordner.fil\" ist keine gewöhnliche Datei.] Sie wird nicht eingelesen!   "},
+        {"daten/da.wldge", ""},
+    };
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.argument);
+        SchalterZurücksetzen();
+        DienstLeeren();
+        const QString argument = QString::fromUtf8(fall.argument).replace(QLatin1Char('@'), p.dir.path());
+        AufzeichnendesFenster f;
+        const StartErgebnis r = StartAusführen(p.Umgebung({argument}), f);
+        InstanzSperre().Freigeben();
+        ASSERT_TRUE(r.ok);
+        EXPECT_TRUE(f.schritte.contains("Abschluss"));
+        const bool fehlt = *fall.meldung != 0;
+        EXPECT_EQ(Texte(), fehlt ? QStringList({QString::fromUtf8(fall.meldung).replace(QLatin1Char('@'), p.dir.path())})
+                                 : QStringList());
+        EXPECT_EQ(r.befehlszeile.Timer1, !fehlt);
+        EXPECT_EQ(StartDateiLaden, !fehlt);
+        EXPECT_EQ(StartDatei.isEmpty(), fehlt);
     }
 }
 

@@ -2,12 +2,14 @@
 // protocol when the NAS file's folder cannot be written.
 #include "nastest.h"
 
+#include "common/datei.h"
 #include "common/global.h"
 #include "database/nasdb.h"
 #include "nasimport/nasstatus.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,20 @@ TEST(NasArbeit, TwoImportsAtOnceGetTwoDatabases)
     EXPECT_TRUE(QFileInfo::exists(arbeit + n1));
     EXPECT_TRUE(QFileInfo::exists(arbeit + n2));
     EXPECT_TRUE(n1.contains(QString::number(::getpid())));
+    // nor does a name taken in another folder in that second, or one given without a file:
+    // a part of the program holding one of them never names the file of another part
+    const QString anderer = u.dir.path() + "/anderer/";
+    QString zeit, n3, n4;
+    do {
+        zeit = ZeitStempel();
+        n3 = NasDatenbankNameReservieren(arbeit);
+        n4 = NasDatenbankNameReservieren(anderer);
+    } while (ZeitStempel() != zeit);
+    const QString n5 = NasDatenbankName();
+    EXPECT_EQ(QSet<QString>({n1, n2, n3, n4, n5}).size(), 5) << n3.toStdString() << ' ' << n4.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(anderer + n4));
+    EXPECT_FALSE(QFileInfo::exists(arbeit + n5) || QFileInfo::exists(anderer + n5));
+    EXPECT_TRUE(n5.startsWith("_tmpDAOdbFile") && n5.endsWith(".sqlite") && n5.contains(QString::number(::getpid())));
 }
 
 // A delivery on a read-only share: the protocol goes into the working folder, the log

@@ -8,6 +8,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -232,6 +233,42 @@ TEST(NASOptionsregeln, DerImportknopfOhneÄnderungFührtInDenKatavo)
     NASDialogAusführer = nullptr;
     EXPECT_TRUE(NASImportAbbruch);
     EXPECT_FALSE(f.Timer1->isActive());
+}
+
+// The dialog opens on its import button, and Tab walks the controls in the dialog's own order
+// and round to the first again; Shift+Tab goes back. Of the option group Tab reaches the chosen
+// option only, at the group's place (the arrow keys move within the group). Every control is
+// enabled here: Tab passes a locked one by, and which ones the choices lock is the rules'
+// matter above.
+TEST(NASOptionsregeln, TabGehtDieReiheDesDialogs)
+{
+    for (const int gewählt : {2, 0, 3}) {
+        SCOPED_TRACE(gewählt);
+        FormALKIS f{NASHauptfensterZugang{}};
+        FormNasDarstellung d(&f);
+        d.NASOption[gewählt]->setChecked(true);
+        for (QWidget* w : d.findChildren<QWidget*>())
+            w->setEnabled(true);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const QStringList reihe = {"FormNasEinlesen", "chkNaBerechnung", "chkQuickNaBerechnung", "chkQuickBSBerechnung",
+                                   "chkSQLGGmitSchraffur", "chkKatavoSuchbegriffGemarkung", "FormNasEinlesenAbbruch",
+                                   "chkQuickBROBBerechnung", QStringLiteral("NASOption%1").arg(gewählt),
+                                   "chkSQLDXFmitPunktbeschriftung", "chkSQLDXFmitSachdaten", "chkWriteAlkisProtokolldatei",
+                                   "chkQuickLWBerechnung", "FormNasEinlesen"};
+        QStringList gegangen;
+        for (qsizetype i = 0; i < reihe.size(); ++i) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr) << gegangen.join(' ').toStdString();
+            gegangen << w->objectName();
+            if (i + 1 < reihe.size())
+                QTest::keyClick(w, Qt::Key_Tab);
+        }
+        EXPECT_EQ(gegangen, reihe);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), d.chkQuickLWBerechnung);
+    }
 }
 
 // ---- the filter bar ---------------------------------------------------------------------------

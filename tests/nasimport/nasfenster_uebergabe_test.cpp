@@ -1,10 +1,12 @@
 // The NAS window's transfer of table Alkis into a grid (the large-table rule with its
 // template, extending and overwriting, the Gemarkung/Flur list), the unattended job with an
 // export writer that succeeds or fails, and the toolbar commands without data.
+#include "support/testhilfe.h"
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/textdatei.h"
 #include "database/dao.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
@@ -67,6 +69,7 @@ protected:
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_uebergabe.sqlite");
         ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
         ALKISOhneNachfrage = false;
+        FormALKISNurInitialisieren = false;   // a window in force, whatever a test before closed
         zugang.grid = &grid;
         zugang.suchbegriffGemarkung = &gemarkungen;
         f = std::make_unique<FormALKIS>(zugang);
@@ -453,7 +456,8 @@ TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben
 
 // Escape pressed in the NAS window while the job driver prepares the import: the reader
 // asks at the first line of the file. "Ja" ends the object loop there (no row) and the end
-// of the import still runs; "Nein" reads every object. The window is free again afterwards.
+// of the import still runs, and the label, the log and the protocol say where the read
+// stopped; "Nein" reads every object. The window is free again afterwards.
 TEST(NASFensterAbbruch, EscapeWährendDesImportsFragtUndEndetDieObjektschleife)
 {
     QTemporaryDir dir;
@@ -469,6 +473,9 @@ TEST(NASFensterAbbruch, EscapeWährendDesImportsFragtUndEndetDieObjektschleife)
         ImportDatei = nas;
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_abbruch.sqlite");
         FormALKIS f{NASHauptfensterZugang{}};
+        Setzen01(f.chkWriteAlkisProtokolldatei, 0);
+        NASDirektNachKatavo = NASDirektExport = false;
+        QFile::remove(nas + QStringLiteral(".prn"));
         f.show();
         QTimer wache;
         QObject::connect(&wache, &QTimer::timeout, &f, [&] {
@@ -492,6 +499,15 @@ TEST(NASFensterAbbruch, EscapeWährendDesImportsFragtUndEndetDieObjektschleife)
             EXPECT_EQ(zeilen, 0);
         else
             EXPECT_GT(zeilen, 0);
+        const QString stopp = QStringLiteral(", ALKIS unvollständig importiert: Import mit [ESC] bei 0% der Datei "
+                                             "abgebrochen (0 von ") +
+                              QString::number(QFileInfo(nas).size()) + QStringLiteral(" Bytes, 0 Objekte eingelesen)...");
+        EXPECT_EQ(f.Label1->text(), ja ? QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei 0% der "
+                                                        "Datei abgebrochen, 0 Objekte eingelesen")
+                                       : QStringLiteral("ALKIS-Daten komplett eingelesen"));
+        EXPECT_EQ(f.LogText().contains(stopp), ja);
+        EXPECT_EQ(f.LogText().contains(QStringLiteral(", ALKIS importiert...")), !ja);
+        EXPECT_EQ(DateiLesen(nas + QStringLiteral(".prn")).contains(stopp), ja);
         EXPECT_TRUE(f.Coolbar2->isEnabled());
         EXPECT_TRUE(f.xpFrameBitteWarten->isHidden());
         EXPECT_FALSE(AbbruchAngefordert());

@@ -12,7 +12,7 @@ void Reorganisation::Datenbankreorganisation()
     const QString pfad = db_.Pfad();
     db_.Schließen();
     Ereignisse();
-    KomprimierenWennNötig(pfad);
+    DAO_KomprimierenWennNötig(pfad);
     Ereignisse();
     db_ = Datenbank::Öffnen(pfad);
     Zusammenstellungsmodus(db_);

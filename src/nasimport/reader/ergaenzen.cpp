@@ -1,5 +1,6 @@
 // The completion passes of the NAS reader and the end of the import.
 #include "nasimport/reader/nasleser.h"
+#include "database/export.h"
 
 namespace nasleser {
 
@@ -574,10 +575,50 @@ void NasLeser::AntragsbeschreibungErgänzen()
         opt_.anzeige.kopf(antragKopf, systemKopf());
 }
 
+// A line for the log box and the protocol file.
+void NasLeser::ProtokollZeile(const QString& zeile)
+{
+    Log(zeile);
+    if (erg_.protokollDatei.isEmpty())
+        return;
+    try {
+        DateiAnhängen(erg_.protokollDatei, Uhrzeit() + zeile);
+    } catch (const DateiFehler&) {
+        Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + erg_.protokollDatei + QLatin1Char('"'));
+    }
+}
+
+// 2-4: the working database closed, compacted and opened again. The passes rewrite many rows
+// and drop a column of AX_Gemarkung; the file is copied when that left a quarter or more of
+// its pages free (copying a file without much free space adds close to half the import's
+// time and gives the same content). The window is repainted before and after the
+// compaction, which blocks its thread. The reader's own statements on the connection go
+// first; everyone else reaches the database through ALKISDatenbank, which holds the new
+// connection afterwards.
+void NasLeser::Reorganisieren()
+{
+    for (Tabelle& t : tabellen_)
+        t.einfügen.reset();
+    for (LinkTabelle& l : links_)
+        l.einfügen.reset();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+    db_ = nullptr;
+    Label1(QStringLiteral("Datenbank Reorganisation..."));
+    Ereignisse(true);
+    // A compaction that fails says so itself; the file is opened again whatever came of it.
+    DAO_KomprimierenWennNötig(dbPfad_);
+    Ereignisse(true);
+    ALKISDatenbank = Datenbank::Öffnen(dbPfad_);
+    ALKISDatenbank.Arbeitsmodus();
+    db_ = ALKISDatenbank.Handle();
+}
+
 void NasLeser::Ende()
 {
     Label1(QStringLiteral("XML-Datei geladen"));
     Ereignisse(true);
+    Reorganisieren();
     // 5: the parcel-number field of the text presentations
     DAO_CreateField(ALKISDatenbank, QStringLiteral("AP_PTO"), QStringLiteral("flstnr"), 10, 0);
     // 6: the table list
@@ -593,25 +634,31 @@ void NasLeser::Ende()
     // 7
     Balken1(0, 100);
     Balken2(0, 100);
-    Label1(QStringLiteral("ALKIS-Daten komplett eingelesen"));
+    // A stop with ESC keeps what was read and completes it, but it is no whole delivery: the
+    // label, the log and the protocol say how far the read came.
+    erg_.gelesen = gelesen_;
+    erg_.prozentGelesen = dateiGröße_ > 0 ? static_cast<int>(std::floor(static_cast<double>(gelesen_) * 100.0 / dateiGröße_)) : 0;
+    const QString prozent = QString::number(erg_.prozentGelesen) + QLatin1Char('%');
+    const QString objekte = QString::number(erg_.gefundeneObjekte) + QStringLiteral(" Objekte");
+    Label1(erg_.abgebrochen ? QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei ") + prozent +
+                                  QStringLiteral(" der Datei abgebrochen, ") + objekte + QStringLiteral(" eingelesen")
+                            : QStringLiteral("ALKIS-Daten komplett eingelesen"));
     if (!übersprungen_.empty()) {
         QString liste;
         for (const auto& [name, n] : übersprungen_)
             liste += (liste.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" (") + QString::number(n) +
                      QLatin1Char(')');
-        const QString zeile = QStringLiteral(", Objektarten ohne Tabelle in der Knotendatei übersprungen: ") + liste;
-        Log(zeile);
         // The protocol file keeps the element names the node file does not know, so that a
         // delivery's missing types can be looked up after the run.
-        if (!erg_.protokollDatei.isEmpty()) {
-            try {
-                DateiAnhängen(erg_.protokollDatei, Uhrzeit() + zeile);
-            } catch (const DateiFehler&) {
-                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + erg_.protokollDatei + QLatin1Char('"'));
-            }
-        }
+        ProtokollZeile(QStringLiteral(", Objektarten ohne Tabelle in der Knotendatei übersprungen: ") + liste);
     }
-    Log(QStringLiteral(", ALKIS importiert..."));
+    if (erg_.abgebrochen)
+        ProtokollZeile(QStringLiteral(", ALKIS unvollständig importiert: Import mit [ESC] bei ") + prozent +
+                       QStringLiteral(" der Datei abgebrochen (") + QString::number(gelesen_) + QStringLiteral(" von ") +
+                       QString::number(static_cast<long long>(dateiGröße_)) + QStringLiteral(" Bytes, ") + objekte +
+                       QStringLiteral(" eingelesen)..."));
+    else
+        Log(QStringLiteral(", ALKIS importiert..."));
     Ereignisse(true);
     // 10
     if (mehrereSysteme_)

@@ -480,7 +480,9 @@ private:
     void GemeindeErgänzen();
     void GemarkungErgänzen();
     void AntragsbeschreibungErgänzen();
+    void Reorganisieren();
     void Ende();
+    void ProtokollZeile(const QString& zeile);
     void Fehlerbehandlung(int nummer, const QString& beschreibung);
 };
 

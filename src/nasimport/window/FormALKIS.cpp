@@ -10,7 +10,6 @@
 #include "common/global.h"
 #include "common/klartext.h"
 #include "common/meldung.h"
-#include "common/prozesssperre.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/textdatei.h"
@@ -455,10 +454,8 @@ void FormALKIS::Form_Load()
     // tell a left-over of a process that ended. A window that is really prepared reserves
     // its name at once (created empty, for this process alone); one that is only loaded to
     // be referenced gets the name without a file.
-    ALKISDatenbankDatei = FormALKISNurInitialisieren
-                              ? QStringLiteral("_tmpDAOdbFile") + ZeitStempel() + QLatin1Char('_') +
-                                    QString::number(ProzessKennung()) + QStringLiteral(".sqlite")
-                              : NasDatenbankNameReservieren(tempArbeitsverzeichnis);
+    ALKISDatenbankDatei =
+        FormALKISNurInitialisieren ? NasDatenbankName() : NasDatenbankNameReservieren(tempArbeitsverzeichnis);
     ALKISCsvDatei = QStringLiteral("_tmp_orbisan.csv");
     ALKISNaBerechnen = true;
     if (FormALKISNurInitialisieren)
@@ -579,6 +576,7 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                            QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return false;
     }
+    NASDatenUnvollständig.clear();
     if (DAO_TableExists(ALKISDatenbank, QStringLiteral("Antragsbeschreibung"))) {
         try {
             Anweisung a = ALKISDatenbank.Vorbereiten(

@@ -86,7 +86,26 @@ FormNasDarstellung::FormNasDarstellung(FormALKIS* fenster) : QDialog(fenster), f
     chkSQLGGmitSchraffur->setChecked(true);
     chkKatavoSuchbegriffGemarkung->setChecked(NASSuchbegriffGemarkung != 0);
     chkWriteAlkisProtokolldatei->setChecked(true);
-    setTabOrder(FormNasEinlesen, chkNaBerechnung);
+    // The tab order is the window's own, not the layout's, and the dialog opens on its first
+    // control, the import button.
+    const QList<QWidget*> reihe = {FormNasEinlesen,        chkNaBerechnung,        chkQuickNaBerechnung,
+                                   chkQuickBSBerechnung,   chkSQLGGmitSchraffur,   chkKatavoSuchbegriffGemarkung,
+                                   FormNasEinlesenAbbruch, chkQuickBROBBerechnung, NASOption[0],
+                                   NASOption[1],           NASOption[2],           NASOption[3],
+                                   chkSQLDXFmitPunktbeschriftung, chkSQLDXFmitSachdaten, chkWriteAlkisProtokolldatei,
+                                   chkQuickLWBerechnung};
+    for (qsizetype i = 1; i < reihe.size(); ++i)
+        setTabOrder(reihe[i - 1], reihe[i]);
+    FormNasEinlesen->setFocus();
+    // Qt lets Tab into the group reach the option that had the focus last (at first the first
+    // one); here it is the chosen one, whichever way it was chosen.
+    const auto tabZurWahl = [this] {
+        for (QRadioButton* b : NASOption)
+            b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* o : NASOption)
+        connect(o, &QRadioButton::toggled, this, tabZurWahl);
+    tabZurWahl();
 
     NASImportAbbruch = false;
     NASDirektExport = false;

@@ -255,6 +255,12 @@ void FormALKIS::Timer1_Timer()
     }
     if (!ok && !e.fehler.isEmpty())
         Log(QStringLiteral(", Fehler: ") + e.fehler);
+    // What the reader's end said of a stop stays the window's last word after the job.
+    const QString stopp = e.abgebrochen ? Label1->text() : QString();
+    NASDatenUnvollständig = e.abgebrochen ? QStringLiteral("Daten unvollständig: Import von \"") +
+                                                QFileInfo(nasDatei).fileName() + QStringLiteral("\" bei ") +
+                                                QString::number(e.prozentGelesen) + QStringLiteral("% abgebrochen")
+                                          : QString();
     if (ok) {
         txtAlkisSystem->setText(QStringLiteral("System: ") + KoordinatenreferenzsystemLage + QStringLiteral(", EPSG: ") +
                                 EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
@@ -302,6 +308,8 @@ void FormALKIS::Timer1_Timer()
         }
     }
     Beschäftigt(false);
+    if (!stopp.isEmpty())
+        Label1->setText(stopp);
     if (BatchStill) {
         if (!prnVorher)
             QFile::remove(prn);

@@ -99,6 +99,9 @@ void FormALKIS::ALKISZusammenstellung()
     ZusammenstellungAnbinden();
     ProtokollDatei = ImportDatei + QStringLiteral(".prn");
     ::ALKISZusammenstellung();
+    // The compilation's protocol replaces the import's, which named the stop: it says it again.
+    if (!NASDatenUnvollständig.isEmpty())
+        Protokoll(QStringLiteral(", ") + NASDatenUnvollständig + QStringLiteral("..."));
     ALKISZusammenstellungFenster& z = ZusammenstellungFenster();
     z.logHinzugefügt = nullptr;
     z.anzeigeGeändert = nullptr;
@@ -300,6 +303,10 @@ void FormALKIS::ALKISnachKatavo()
         sevProgressBar2->setValue(0);
         Label1->clear();
         Log(QStringLiteral(", Daten nach Katavo exportiert..."));
+        // Rows of a stopped import look like a whole delivery in the grid: the main window
+        // says otherwise until a load replaces them.
+        if (!NASDatenUnvollständig.isEmpty() && zugang.tabelleUnvollständig)
+            zugang.tabelleUnvollständig(NASDatenUnvollständig);
         DoEvents();
         ende();
         if (Wert01(chkMitNaBerechnung) == 1 && zugang.naAnpassung)

@@ -18,6 +18,10 @@ inline bool NASDateiGültig = false;
 inline bool NASImportAbbruch = false;
 // After the import, compile table Alkis and transfer it into the main grid.
 inline bool NASDirektNachKatavo = false;
+// The open NAS database holds only part of its delivery (the import was stopped): what the
+// main window shows about its table after a transfer. Empty: the delivery is complete, or
+// nothing is known of it (a saved database).
+inline QString NASDatenUnvollständig;
 // DXF export options (0 or 1).
 inline int DXFmitSachdaten = 0;
 inline int DXFmitPunktnummer = 0;
@@ -45,6 +49,7 @@ struct NASHauptfensterZugang
     std::function<void()> naAnpassung;                 // land-use texts after a transfer (optional)
     std::function<void()> suchstellenNAS;              // the search pads its terms to the widths of NAS rows
     std::function<void()> statusNeu;                   // a transfer begins: the panels of the last load go
+    std::function<void(const QString&)> tabelleUnvollständig;   // the rows transferred are part of a delivery only
     std::function<void(bool)> warteRahmen;             // the main window's wait frame
     std::function<void()> aktivieren;                  // enable, show and bring to the front
     std::function<bool()> beenden;                     // Beenden_Click
