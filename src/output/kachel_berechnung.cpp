@@ -202,7 +202,7 @@ void FormMapsLoad::KachelnBerechnen()
             weiter = Meldungen().Zeigen(QStringLiteral("Es wurden ") + QString::number(raster.nx * raster.ny) +
                                             QStringLiteral(" Anfragen berechnet! Wirklich weiter?   "),
                                         QStringLiteral("Map-Kacheln"), Knöpfe::JaNein, Symbol::Frage,
-                                        Antwort::Nein) == Antwort::Ja;
+                                        Antwort::Ja) == Antwort::Ja;
         if (weiter) {
             const QString start = KachelAnfrageStart(KachelDienstURL, EPSG);
             const QString layer = QStringLiteral("&LAYERS=") + KachelLayerListe;

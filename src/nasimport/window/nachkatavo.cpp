@@ -137,7 +137,7 @@ void FormALKIS::ALKISnachKatavo()
                 erweitern = Meldungen().Zeigen(QStringLiteral("<Ja> vorliegende Datenbank wird erweitert   \n<Nein> "
                                                               "vorliegende Datenbank wird überschrieben   "),
                                                QStringLiteral("Auswahl Import NAS-Daten"), Knöpfe::JaNein, Symbol::Frage,
-                                               Antwort::Nein) == Antwort::Ja;
+                                               Antwort::Ja) == Antwort::Ja;
             if (!erweitern)
                 g->ZeilenLeeren();
             g->Aktualisieren();

@@ -134,7 +134,7 @@ void FormALKIS::ComboTbl_Click()
     if (tabelle == ALKISTabellenName && (anzahl > 5000 || anzahl < 0) &&
         Frage(QStringLiteral("Aufgrund der großen Datenmenge kann die Visualisierung der Tabelle \"Alkis\" zum "
                              "Einfrieren des Programms führen!   \nWollen Sie die Visualisierung abbrechen?   "),
-              QStringLiteral("Orbisan"), false)) {
+              QStringLiteral("Orbisan"), !BatchStill)) {
         xpFrameBitteWarten->hide();
         setEnabled(true);
         return;
