@@ -403,7 +403,8 @@ TEST_F(Batch, AFailedTextExtractRunLeavesOnlyItsErrorProtocol)
 // Outputs found beside the delivery stay byte for byte through a run that fails after its
 // export (nothing drawn of a file with objects): it adds only its error protocol and leaves
 // no temporary. A successful run then replaces them as before, the GRAFBAT file with its text
-// extract and the drawing, whose list of refused points of the run before goes.
+// extract and the drawing, whose list of refused points of the run before goes, and the error
+// protocol of the failed run goes with that success.
 TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
 {
     QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
@@ -458,7 +459,6 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
         for (auto i = f.früher.begin(); i != f.früher.end(); ++i)
             EXPECT_EQ(Lesen(dir.filePath(i.key())), i.value()) << i.key().toStdString();
 
-        QFile::remove(dir.filePath(f.fehler));
         schreiben(QStringLiteral("lage.xml"), probe);
         EXPECT_EQ(Starten(f.schalter), 0);
         EXPECT_EQ(alles(), f.nachErfolg);
@@ -468,6 +468,36 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
             }
         }
         EXPECT_TRUE(Lesen(dir.filePath(f.früher.firstKey())).contains(f.vollständig));
+    }
+}
+
+// A success removes the error protocol beside its output only as a regular file of the
+// user's own with one name: a link planted at that name, and a file that has a second name,
+// stay as they are, the file behind them too.
+TEST_F(Batch, ASuccessLeavesALinkOrASecondNameAtItsErrorProtocolsName)
+{
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    const QString woanders = dir.filePath(QStringLiteral("woanders.txt"));
+    const struct { const char* schalter; const char* protokoll; bool link; } fälle[] = {
+        {"/ggout", "lage.out.err", true}, {"/dxfout", "lage.dxf.err", false}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.schalter);
+        {
+            QFile w(woanders);
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            w.write("fremd");
+        }
+        const QString protokoll = dir.filePath(QLatin1String(f.protokoll));
+        if (f.link)
+            ASSERT_TRUE(QFile::link(woanders, protokoll));
+        else
+            ASSERT_EQ(::link(QFile::encodeName(woanders).constData(), QFile::encodeName(protokoll).constData()), 0);
+        EXPECT_EQ(Starten({QString::fromLatin1(f.schalter), QStringLiteral("/still")}), 0);
+        EXPECT_EQ(QFileInfo(protokoll).isSymLink(), f.link);
+        EXPECT_EQ(Lesen(protokoll), QByteArray("fremd"));
+        EXPECT_EQ(Lesen(woanders), QByteArray("fremd"));
+        QFile::remove(protokoll);
     }
 }
 

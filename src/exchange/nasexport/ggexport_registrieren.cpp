@@ -55,11 +55,10 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     // An unattended run always hatches; a greyed box counts as off.
     o.schraffur = BatchStill || (f && f->chkSQLGGmitSchraffur->checkState() == Qt::Checked);
     o.dxf = fürDxf;
-    // The DXF job keeps the drawing's name with "#ggdxf.tmp" appended while its intermediate
-    // is written; the refused coordinates are listed beside that drawing.
-    const QLatin1String zwischendatei("#ggdxf.tmp");
-    if (fürDxf && ImportDatei.endsWith(zwischendatei))
-        o.epsgFehlerliste = GGFehlerlisteDatei(ImportDatei.chopped(zwischendatei.size()));
+    // The refused coordinates of a DXF job are listed beside its drawing (the GRAFBAT file is
+    // only its intermediate, in the working folder).
+    if (fürDxf && f && !f->exportZiel.isEmpty())
+        o.epsgFehlerliste = GGFehlerlisteDatei(f->exportZiel);
     if (FormDatenbank* h = Hauptfenster())
         o.titel = h->windowTitle();
     if (o.titel.isEmpty())
