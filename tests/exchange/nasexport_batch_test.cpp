@@ -579,23 +579,37 @@ TEST_F(Batch, ARunWhoseLastOutputCannotTakeItsPlaceFails)
     EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der ALKIS Export wurde abgebrochen!"))) << fehlerausgabe.toStdString();
 }
 
-// In the child before the program starts: every write(2) of 4096 bytes or more fails as on a
-// full disk. The outputs go out in such blocks; the protocol, the messages and the databases
-// (which write with pwrite) do not meet the filter.
-void GroßesSchreibenOhnePlatz()
+// In the child before the program starts: every write(2) of `von` to `bis` bytes fails with
+// `fehler` (ENOSPC: as on a full disk). The outputs go out in blocks of 4096 bytes or more;
+// the protocol, the messages and the databases (which write with pwrite) do not meet a filter
+// from 4096 bytes on.
+void SchreibenScheitert(unsigned von, unsigned bis, int fehler)
 {
     const sock_filter regeln[] = {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // the count, the third argument: its high half, then its low half
+        // the count, the third argument: its high half (none of our writes has one), then its low half
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2]) + 4),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 4),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 4096, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, von, 0, 2),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, bis, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(fehler) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     FilterSetzen(regeln);
+}
+
+void GroßesSchreibenOhnePlatz() { SchreibenScheitert(4096, 0xffffffffu, ENOSPC); }
+
+// The reasons a full disk is named by: the system's text, or the file layer's in the program's
+// German (Qt's own text for this error, in its translation).
+QStringList VolleFestplatteGründe()
+{
+    QTranslator qt;
+    EXPECT_TRUE(qt.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    return {QString::fromLocal8Bit(std::strerror(ENOSPC)), qt.translate("QIODevice", "No space left on device")};
 }
 
 // On a full disk both unattended forms fail with exit 1 and a protocol that names the
@@ -608,13 +622,7 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     QFile::remove(xml);
     ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
-    // The reason as the system names it, or as the file layer names it in the program's German
-    // (Qt's own text for this error, in its translation).
-    QTranslator qt;
-    ASSERT_TRUE(qt.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
-    const QStringList gründe = {QString::fromLocal8Bit(std::strerror(ENOSPC)),
-                                qt.translate("QIODevice", "No space left on device")};
+    const QStringList gründe = VolleFestplatteGründe();
     for (const char* schalter : {"/ggout", "/dxfout"}) {
         SCOPED_TRACE(schalter);
         const QString fehler =
@@ -636,6 +644,83 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
             << protokoll.toStdString();
         for (const char* falsch : {"Pfad/Dateiname zu lang", "Unbekannter Fehler", "Unknown error"})
             EXPECT_FALSE(protokoll.contains(QString::fromUtf8(falsch))) << protokoll.toStdString();
+    }
+}
+
+// A write of the GRAFBAT file that fails is numbered in the protocol by its kind: a full disk
+// (no space, the quota used up) is error 61, any other failure 57.
+TEST_F(Batch, AFailedWriteOfTheGrafbatFileIsNumberedByItsKind)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    const struct { int fehler; const char* nummer; } fälle[] = {
+        {ENOSPC, "61"}, {EDQUOT, "61"}, {EIO, "57"}, {EFBIG, "57"}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::strerror(f.fehler));
+        QFile::remove(dir.filePath(QStringLiteral("lage.out.err")));
+        QProcess p;
+        Einrichten(p);
+        p.setChildProcessModifier([fehler = f.fehler] { SchreibenScheitert(4096, 0xffffffffu, fehler); });
+        p.start(kProgramm, {xml, QStringLiteral("/ggout"), QStringLiteral("/still")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out")));
+        const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+        EXPECT_TRUE(protokoll.contains(QStringLiteral(", PositionNachGG: Err: ") + QLatin1String(f.nummer) + QLatin1Char(' ')))
+            << protokoll.toStdString();
+    }
+}
+
+// An extract asked for that cannot be written (a folder stands at its name; the disk has room
+// for the GRAFBAT file but not for the extract) fails the run as an output that cannot take
+// its place does: exit 1, the extract and the reason on the error output and in the ".err"
+// protocol, no word of success, and nothing of the run beside the delivery. A good run first
+// gives the extract's size, so that the filter refuses the extract's write alone.
+TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")};
+    const QString auszug = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    ASSERT_EQ(Starten(schalter), 0);
+    const qint64 größe = QFileInfo(auszug).size(), grafbat = QFileInfo(dir.filePath(QStringLiteral("lage.out"))).size();
+    ASSERT_TRUE(größe > 64 && größe + 64 < grafbat) << größe << " " << grafbat;
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const bool ordner : {true, false}) {
+        SCOPED_TRACE(ordner ? "a folder at the extract's name" : "no room for the extract");
+        for (const QString& n : {QStringLiteral("lage.out"), QStringLiteral("lage_TxtSchraff.out"), QStringLiteral("lage.out.err")})
+            QFile::remove(dir.filePath(n));
+        QProcess p;
+        Einrichten(p);
+        if (ordner)
+            ASSERT_TRUE(QDir().mkdir(auszug));
+        else
+            p.setChildProcessModifier([von = unsigned(größe - 16), bis = unsigned(größe + 16)] { SchreibenScheitert(von, bis, ENOSPC); });
+        p.start(kProgramm, QStringList{xml} + schalter);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+        QStringList erwartet = {QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")};
+        if (ordner)
+            erwartet << QStringLiteral("lage_TxtSchraff.out");
+        EXPECT_EQ(alles(), erwartet);
+        const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+        const QString vorn = QStringLiteral("Fehler: [") + auszug + QStringLiteral(" kann nicht geschrieben werden: ");
+        const QStringList gründe = ordner ? QStringList{auszug + QStringLiteral(" ist ein Ordner")} : VolleFestplatteGründe();
+        for (const QString& kanal : {protokoll, fehlerausgabe}) {
+            EXPECT_TRUE(kanal.contains(vorn + gründe.value(0) + QLatin1Char(']')) ||
+                        kanal.contains(vorn + gründe.value(1) + QLatin1Char(']')))
+                << kanal.toStdString();
+            EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();
+        }
+        if (ordner)
+            QDir().rmdir(auszug);
     }
 }
 

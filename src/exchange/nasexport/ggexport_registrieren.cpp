@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QTime>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -130,12 +131,22 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     ALKISExportMeldung = e.meldung;
     NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
     if (halten && BatchGGTextSchraffur) {
-        // The extract is read from the GRAFBAT file that waits for its place.
+        // The extract is read from the GRAFBAT file that waits for its place. One that cannot
+        // be written fails the run as an output that cannot take its place does: the error
+        // output and the protocol name it and the reason, and nothing of the run is placed.
         QFile ein;
-        if (halten->InhaltÖffnen(datei, ein))
-            DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein);
-        else
-            DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": nicht lesbar"));
+        QString grund;
+        if (!halten->InhaltÖffnen(datei, ein))
+            grund = QStringLiteral("Fehler: [") + datei + QStringLiteral(" kann nicht gelesen werden]");
+        else if (!DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein, &grund))
+            grund = QStringLiteral("Fehler: [") + grund + QLatin1Char(']');
+        if (!grund.isEmpty()) {
+            if (f)
+                f->Log(QStringLiteral(", ") + grund);
+            std::fprintf(stderr, "%s\n", grund.toLocal8Bit().constData());
+            ALKISExportMeldung.clear();
+            return false;
+        }
     }
     return true;
 }
