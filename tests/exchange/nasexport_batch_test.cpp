@@ -204,8 +204,8 @@ TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
         << err.toStdString();
 }
 
-// A coordinate that no double holds (400 digits), infinity or NaN is no place: the run is
-// refused instead of writing the point at 0.
+// A coordinate that no double holds (400 digits, 1e309), infinity or NaN in any spelling is no
+// place: the run ends with the overflow message instead of writing the point at 0.
 TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
 {
     QFile q(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
@@ -214,7 +214,7 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
     const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
     ASSERT_EQ(vorlage.count(linie), 1);
     for (const QByteArray& wert : {QByteArray(400, '4') + ".000", QByteArray("Infinity"), QByteArray("NaN"),
-                                   QByteArray("1e309")}) {
+                                   QByteArray("nan"), QByteArray("-nan"), QByteArray("1e309")}) {
         SCOPED_TRACE(wert.left(20).toStdString());
         for (const QString& n : Dateien())
             if (n != QLatin1String("cache"))
@@ -227,7 +227,7 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
         EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out"))) << Dateien().join(' ').toStdString();
         QFile err(dir.filePath(QStringLiteral("lage.out.err")));
         ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Überlauf (Koordinate")));   // Windows-1252
+        EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("ERR: Überlauf (Koordinate nicht darstellbar)")));   // Windows-1252
     }
 }
 
