@@ -197,11 +197,13 @@ TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
     QFile::remove(xml);
     ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.dxf.out"))));
-    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 1);
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 1);
     EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.dxf"))) << Dateien().join(' ').toStdString();
     const QString err = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.dxf.err"))));
-    EXPECT_TRUE(err.contains(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"lage.dxf.out\" ist nicht beschreibbar: ")))
-        << err.toStdString();
+    for (const QString& kanal : {err, fehlerausgabe})
+        EXPECT_TRUE(kanal.contains(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"lage.dxf.out\" ist nicht beschreibbar: ")))
+            << kanal.toStdString();
 }
 
 // A coordinate that no double holds (400 digits, 1e309), infinity or NaN in any spelling is no
@@ -600,8 +602,6 @@ void SchreibenScheitert(unsigned von, unsigned bis, int fehler)
     FilterSetzen(regeln);
 }
 
-void GroßesSchreibenOhnePlatz() { SchreibenScheitert(4096, 0xffffffffu, ENOSPC); }
-
 // The reasons a full disk is named by: the system's text, or the file layer's in the program's
 // German (Qt's own text for this error, in its translation).
 QStringList VolleFestplatteGründe()
@@ -612,10 +612,10 @@ QStringList VolleFestplatteGründe()
     return {QString::fromLocal8Bit(std::strerror(ENOSPC)), qt.translate("QIODevice", "No space left on device")};
 }
 
-// On a full disk both unattended forms fail with exit 1 and a protocol that names the
-// system's reason, as the drawing's run always did; the GRAFBAT writer's failure is no
-// "Pfad/Dateiname zu lang" and no unknown error. Nothing but the protocol is left beside the
-// delivery.
+// On a full disk both unattended forms fail with exit 1, and the protocol and the error output
+// name the file and the system's reason, as the drawing's run always did in its protocol; the
+// GRAFBAT writer's failure is no "Pfad/Dateiname zu lang" and no unknown error. Nothing but
+// the protocol is left beside the delivery.
 TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
 {
     if (kArch == 0)
@@ -623,7 +623,12 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
     QFile::remove(xml);
     ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
     const QStringList gründe = VolleFestplatteGründe();
-    for (const char* schalter : {"/ggout", "/dxfout"}) {
+    // The file named: the GRAFBAT file, or the drawing's intermediate GRAFBAT file in the
+    // working folder, the first file its run writes.
+    const struct { const char* schalter; QString datei; } fälle[] = {
+        {"/ggout", dir.filePath(QStringLiteral("lage.out"))}, {"/dxfout", QStringLiteral("#ggdxf.tmp")}};
+    for (const auto& f : fälle) {
+        const char* schalter = f.schalter;
         SCOPED_TRACE(schalter);
         const QString fehler =
             QStringLiteral("lage.") + QString::fromLatin1(std::strcmp(schalter, "/ggout") == 0 ? "out" : "dxf") + QStringLiteral(".err");
@@ -631,7 +636,7 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
             QFile::remove(dir.filePath(QString::fromLatin1(alt)));
         QProcess p;
         Einrichten(p);
-        p.setChildProcessModifier(GroßesSchreibenOhnePlatz);
+        p.setChildProcessModifier([] { SchreibenScheitert(4096, 0xffffffffu, ENOSPC); });
         p.start(kProgramm, {xml, QString::fromLatin1(schalter), QStringLiteral("/still")});
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -639,9 +644,11 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("cache"), fehler, QStringLiteral("lage.xml")}));
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(fehler)));
-        EXPECT_TRUE(protokoll.contains(QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
-                    protokoll.contains(QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
-            << protokoll.toStdString();
+        const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+        for (const QString& kanal : {protokoll, fehlerausgabe})
+            EXPECT_TRUE(kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
+                        kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
+                << kanal.toStdString();
         for (const char* falsch : {"Pfad/Dateiname zu lang", "Unbekannter Fehler", "Unknown error"})
             EXPECT_FALSE(protokoll.contains(QString::fromUtf8(falsch))) << protokoll.toStdString();
     }

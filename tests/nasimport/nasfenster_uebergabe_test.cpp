@@ -68,6 +68,7 @@ protected:
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_uebergabe.sqlite");
         ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
         ALKISOhneNachfrage = false;
+        FormALKISNurInitialisieren = false;   // a test that closed the window set it
         zugang.grid = &grid;
         zugang.suchbegriffGemarkung = &gemarkungen;
         f = std::make_unique<FormALKIS>(zugang);

@@ -65,6 +65,8 @@ struct GGExportErgebnis
     bool ok = false;
     QString meldung;      // "GG exportiert nach "<file>"..." (only a complete run)
     QString fehler;       // the error message of an aborted run
+    QString dateiFehler;  // when the GRAFBAT file could not be made or written: "Fehler: [<file> kann nicht
+                          // geschrieben werden: <the system's reason>]"
     QString zusammenfassung;
     qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
     int epsgFehler = 0;

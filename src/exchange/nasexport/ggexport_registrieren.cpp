@@ -26,7 +26,6 @@
 #include <QProgressBar>
 #include <QTime>
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -126,6 +125,8 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
             Meldungen().Zeigen(e.fehler, QStringLiteral("ALKIS-Export"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         else if (f)
             f->Log(QStringLiteral(", ") + QString(e.fehler).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        if (BatchStill && f && !e.dateiFehler.isEmpty())
+            f->AusgabeFehler(e.dateiFehler);
         return false;
     }
     ALKISExportMeldung = e.meldung;
@@ -142,8 +143,7 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
             grund = QStringLiteral("Fehler: [") + grund + QLatin1Char(']');
         if (!grund.isEmpty()) {
             if (f)
-                f->Log(QStringLiteral(", ") + grund);
-            std::fprintf(stderr, "%s\n", grund.toLocal8Bit().constData());
+                f->AusgabeFehler(grund);
             ALKISExportMeldung.clear();
             return false;
         }

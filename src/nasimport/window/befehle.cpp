@@ -202,6 +202,13 @@ void FormALKIS::Coolbar2_ButtonMenuClick(const QString& menüSchlüssel)
 
 // ---- the job driver ------------------------------------------------------------------------------
 
+void FormALKIS::AusgabeFehler(const QString& text)
+{
+    Log(QStringLiteral(", ") + text);
+    if (BatchStill)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 void FormALKIS::Timer1_Timer()
 {
     Beschäftigt(true);
