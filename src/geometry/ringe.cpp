@@ -7,6 +7,7 @@
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "geometry/bogen.h"
 
 namespace {
@@ -14,11 +15,15 @@ namespace {
 const QString Blank = QStringLiteral(" ");
 const QString CrLf = QStringLiteral("\r\n");
 
-double Koordinate(const QString& wert)
+// A coordinate value of a ring text. Ring texts are the delivery's coordinates, so a value is
+// a number in XML's form in full, as the exports read them: Basic's forms ("&H7FFFFFFF",
+// "1D3") or a number followed by other characters would put the vertex somewhere the
+// delivery never said.
+double Koordinate(QStringView wert)
 {
     double v = 0;
-    if (!ZahlLesen(wert, &v) || !std::isfinite(v))
-        throw KoordFehler(QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"%1\"]").arg(wert));
+    if (!XmlZahlLesen(wert, &v) || !std::isfinite(v))
+        throw KoordFehler(QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: ") + Zitat(wert) + QLatin1Char(']'));
     return v;
 }
 
@@ -149,7 +154,8 @@ std::vector<KoordPunkt> KoordStringZuPunkte(const QString& text, const QString& 
     // One value pair into point i; false ends the reading (a value missing or no number).
     auto füllen = [&](std::size_t i, qsizetype a) {
         double e = 0, n = 0;
-        if (a + 1 >= anzahl || !ZahlLesen(v[a], &e) || !ZahlLesen(v[a + 1], &n))
+        if (a + 1 >= anzahl || !XmlZahlLesen(v[a], &e) || !XmlZahlLesen(v[a + 1], &n) || !std::isfinite(e) ||
+            !std::isfinite(n))
             return false;
         punkte[i] = PunktNeu(e, n);
         return true;

@@ -34,7 +34,8 @@ KoordRinge LeereRinge();
 // Rings from a coordinate text. A repeated consecutive pair (compared as text) is dropped;
 // a ring of fewer than three pairs keeps that many points, all (0, 0). An empty value
 // separator shows "Koordinaten-Trenner ohne Daten!" and throws. Throws KoordFehler for an
-// odd value count or a value that is no number.
+// odd value count or a value that is no number in XML's form in full (XmlZahlLesen: "&H10",
+// "1D3" or "12abc" are refused, not read as far as they go), quoting the value (Zitat).
 KoordRinge KoordStringZuRing(const QString& text, const QString& ringTrenner, const QString& wertTrenner);
 
 // The same, after every arc of `bögen` (three-point arc texts separated by the ring
@@ -44,8 +45,8 @@ KoordRinge KoordStringZuRingMitBogen(const QString& text, const QString& ringTre
                                      const QString& wertTrenner, const QString& bögen);
 
 // A point list (polyline) from a text of values: pairs, or segments of four values whose
-// end repeats as the next start. Never throws: a bad value ends the reading and the points
-// not yet filled stay (0, 0).
+// end repeats as the next start. Never throws: a value that is no finite number in XML's
+// form ends the reading and the points not yet filled stay (0, 0).
 std::vector<KoordPunkt> KoordStringZuPunkte(const QString& text, const QString& trenner);
 
 // Rings from the content of a polygon file in clip text form; every ring is closed by a
@@ -61,7 +62,7 @@ QString RingZuClipText(const KoordRinge& a, const KoordRinge& b);
 
 // Centre of the bounding box of all value pairs of a coordinate text (";" counts as a
 // blank), each axis rounded to three decimals; (0, 0) for an empty text. Throws KoordFehler
-// for a value that is no number.
+// for a value that is no number in XML's form.
 KoordPunkt KoordStringMittelpunkt(const QString& text);
 // Centre of the bounding box of ring 0, rounded to three decimals.
 KoordPunkt RingMittelpunkt(const KoordRinge& ringe);

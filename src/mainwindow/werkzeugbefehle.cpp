@@ -191,7 +191,7 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
             const QString k = grid.Zelle(r, QStringLiteral("Flurstückskennzeichen"));
             if (k.isEmpty()) {
                 if (Frage(QStringLiteral("Die Eigentümerdaten sind nicht georeferenziert! Trotzdem weiter?   "),
-                          QStringLiteral("Katavo"), false)) {
+                          QStringLiteral("Katavo"))) {
                     merken();
                     MapFensterTitel.clear();
                     KarteÖffnen(karte);

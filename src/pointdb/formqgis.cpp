@@ -673,7 +673,8 @@ void FormQGIS::öffnen(const QString& vorgabe)
     }
     z.QGISDatenGeladen = true;
     fehler(e);
-    if (!z.QGISDatenbankDatei.isEmpty())
+    // A stopped import keeps its rows in the working copy but lists nothing of them.
+    if (!z.QGISDatenbankDatei.isEmpty() && (e.ok || index == 1))
         tabellenListen(tabelle);
     if (index == 1 && e.ok)
         ArbeitskopieAblegen(z, arbeitsverzeichnis);
@@ -836,7 +837,9 @@ void FormQGIS::erweitern()
         e = QGIS_einlesen(z, datei, true, arbeitsverzeichnis);
     fehler(e);
     z.QGISDatenGeladen = !z.QGISDatenbankDatei.isEmpty();
-    if (z.QGISDatenGeladen)
+    if (!e.ok && antwort != 0)
+        listenLeeren();   // a stopped import lists nothing, not even the points it replaced
+    else if (z.QGISDatenGeladen)
         tabellenListen(QStringLiteral("QGIS"));
 }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 
 PunktZustand& QGISZustand()
@@ -364,11 +365,46 @@ QString ZonenMeldung(int fall, int n)
     return etrs;
 }
 
+// The lines of a file as TextdateiLesen reads them: a LF, a CR LF or a CR ends one, and text
+// after the last end is one more. 0 when the file cannot be read (the reading reports that).
+int Zeilenanzahl(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 n = 0;
+    bool nachCr = false, offen = false;
+    while (true) {
+        const QByteArray block = f.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        for (const char c : block) {
+            if (c == '\n' && nachCr) {
+                nachCr = false;
+                continue;
+            }
+            nachCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                ++n;
+                offen = false;
+            } else {
+                offen = true;
+            }
+        }
+    }
+    return int(std::min<qint64>(n + (offen ? 1 : 0), std::numeric_limits<int>::max()));
+}
+
 // Reads the point lines of a point file into table QGIS; stops at the first bad row
-// (the rows before it stay).
-PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool punktdatei)
+// (the rows before it stay). The progress hook gets the file's line count as its maximum
+// and the number of point lines read so far.
+PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool punktdatei,
+                                   const std::function<void(int maximum, int wert)>& fortschritt)
 {
     PunktErgebnis e;
+    const int anzahl = fortschritt ? Zeilenanzahl(datei) : 0;
+    if (fortschritt)
+        fortschritt(anzahl, 0);
     Zwischendurch zwischendurch;
     Anweisung ein = db.Vorbereiten(QString::fromLatin1(kEinfügen));
     int n = 0;
@@ -381,6 +417,8 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
                 return true;
             ++n;
             e.zeilen = n;
+            if (fortschritt)
+                fortschritt(anzahl, n);
             QString fehler;
             const Zeile r = punktdatei ? Punktzeile(z, heute) : Sqlzeile(z, heute, &fehler);
             if (!fehler.isEmpty())
@@ -503,13 +541,18 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
                                     "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16384"));
         PunkttabelleAnlegen(db);
         Transaktion t(db);
-        PunktErgebnis e = PunktzeilenSchreiben(db, datei, punktdatei);
+        PunktErgebnis e = PunktzeilenSchreiben(db, datei, punktdatei, z.Fortschritt);
+        // Complete or stopped, the bar is emptied.
+        if (z.Fortschritt)
+            z.Fortschritt(100, 0);
         if (e.ok && !punktdatei)
             SqlZeilenNummerieren(db);
         // The rows before a stop stay stored.
         t.Bestätigen();
         return e;
     } catch (const DBFehler& f) {
+        if (z.Fortschritt)
+            z.Fortschritt(100, 0);
         PunktErgebnis e;
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
@@ -520,7 +563,6 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
 
 PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QString& datenbank)
 {
-    (void)z;
     if (!QFileInfo(datei).isFile() || !QFileInfo(datei).isReadable()) {
         PunktErgebnis e;
         e.ok = false;
@@ -533,10 +575,12 @@ PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QStrin
         if (!HatFeld(db, QStringLiteral("QGIS"), QStringLiteral("rev_pnr")))
             throw DBFehler(3078, QStringLiteral("Die Tabelle 'QGIS' wurde nicht gefunden."));
         Transaktion t(db);
-        PunktErgebnis e = PunktzeilenSchreiben(db, datei, true);
+        PunktErgebnis e = PunktzeilenSchreiben(db, datei, true, z.Fortschritt);
         if (!e.ok)
             return e;   // nothing of this file is kept: the transaction rolls back
         t.Bestätigen();
+        if (z.Fortschritt)
+            z.Fortschritt(100, 0);
         e.titel = QStringLiteral("Datenbank");
         e.meldung = QStringLiteral("Es wurden %1 Datensätze angehängt!   ").arg(e.zeilen);
         return e;

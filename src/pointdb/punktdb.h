@@ -53,7 +53,8 @@ struct PunktZustand
     QStringList aktuelleZeile;
     // The line table, one vertex per row.
     std::vector<LinienZeile> linien;
-    // The window's progress bar and status panel 2, for the map's line drawing and click.
+    // The window's progress bar and status panel 2, for the map's line drawing and click, and
+    // the bar for the point import and append (maximum the file's lines, value the points read).
     std::function<void(int maximum, int wert)> Fortschritt;
     std::function<void(const QString& text)> Statustext2;
 };
@@ -104,6 +105,7 @@ void ArbeitskopienAufräumen(PunktZustand& z);
 QString ArbeitskopieAblegen(PunktZustand& z, const QString& arbeitsverzeichnis);
 
 // Import: a new working copy with table QGIS filled from the file; sets QGISDatenbankDatei.
+// Drives z.Fortschritt line by line and empties the bar at the end, complete or stopped.
 PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdatei,
                             const QString& arbeitsverzeichnis);
 // Appends the points of a point file to table QGIS of the database.

@@ -647,7 +647,7 @@ void FormMapLayerControl::mnuPopUp_Click(int index)
 void FormMapLayerControl::cmdDatenÜbernehmen_Click()
 {
     if (!Frage(QStringLiteral("Änderungen der Darstellung der WMS-Dienste in WMS-Datenbank übernehmen?   "),
-               QStringLiteral("WMS-Dienste"), false))
+               QStringLiteral("WMS-Dienste")))
         return;
     const RückschreibErgebnis e = DarstellungZurückschreiben(*GridWebService, *gridAuswahlDienste, listenDatei);
     if (!e.geladen) {

@@ -45,14 +45,37 @@ void Hinweis(const QString& text, Symbol symbol, const QString& titel = Titel)
     Meldungen().Zeigen(text, titel, Knöpfe::Ok, symbol, Antwort::Ok);
 }
 
-bool JaNein(const QString& text, const QString& titel = Titel)
+// A Yes/No question. Its default button is "Ja", as a question box has it, except where
+// "Ja" overwrites or deletes what the user set up (Vorgabe::Nein): there Return keeps it.
+enum class Vorgabe { Ja, Nein };
+bool JaNein(const QString& text, Vorgabe vorgabe, const QString& titel = Titel)
 {
-    const Antwort a = Meldungen().Zeigen(text, titel, Knöpfe::JaNein, Symbol::Frage, Antwort::Nein);
+    const Antwort a = Meldungen().Zeigen(text, titel, Knöpfe::JaNein, Symbol::Frage,
+                                         vorgabe == Vorgabe::Ja ? Antwort::Ja : Antwort::Nein);
     MsgBoxAntwort = QString::number(a == Antwort::Ja ? MsgBoxErgebnis::Ja : MsgBoxErgebnis::Nein);
     return a == Antwort::Ja;
 }
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
+
+// The one box after a conversion: every refused row by its number and name with its text
+// (cut, since it is a service's), as many as a box can show.
+QString AbgelehnteMaßstäbe(const DataGrid& g, const QList<int>& zeilen)
+{
+    constexpr int HöchstensZeilen = 20;
+    QString t = QStringLiteral("Fehler: [Maßstab nicht umrechenbar (keine zwei Zahlen, oder der Bereich ist "
+                               "verdreht):");
+    for (int i = 0; i < zeilen.size() && i < HöchstensZeilen; ++i) {
+        const int r = zeilen[i];
+        t += QStringLiteral("\nZeile ") + QString::number(r) + QStringLiteral(" \"") +
+             g.Zelle(r, QStringLiteral("Web-Service")).left(60) + QStringLiteral("\": ") +
+             g.Zelle(r, QStringLiteral("Maßstab")).left(200);
+    }
+    if (zeilen.size() > HöchstensZeilen)
+        t += QStringLiteral("\n... und ") + QString::number(zeilen.size() - HöchstensZeilen) +
+             QStringLiteral(" weitere Zeilen");
+    return t + QStringLiteral("]\nBitte tragen Sie dort den Bereich von Hand als 'von 1:... bis 1:...' ein!   ");
+}
 
 // Lines of a text list whose field count differs from their header were taken as far as
 // they go; the user is told, since a ";" inside a value shifts every field after it.
@@ -305,7 +328,8 @@ void FormWebService::WebServiceDateiÖffnen()
         return;
     }
     if (!JaNein(QStringLiteral("Datei \"") + datei + QStringLiteral("\" neu einlesen?\r\n") +
-                QStringLiteral("Achtung: Alle Voreinstellungen werden überschrieben!   ")))
+                QStringLiteral("Achtung: Alle Voreinstellungen werden überschrieben!   "),
+                Vorgabe::Nein))
         return;
     Sanduhr s;
     DataGrid& g = *GridWebService;
@@ -375,7 +399,8 @@ void FormWebService::WebServiceDateiAnfügen()
         return;
     }
     if (!JaNein(QStringLiteral("Soll die Datei <") + datei +
-                QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   ")))
+                QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
+                Vorgabe::Ja))
         return;
     DatLeseErgebnis e;
     {
@@ -423,7 +448,7 @@ void FormWebService::WebServiceSpeichernUnterBefehl()
 
 bool FormWebService::WebServiceSchließen()
 {
-    if (JaNein(QStringLiteral("Möchten Sie den Web-Service speichern?   "))) {
+    if (JaNein(QStringLiteral("Möchten Sie den Web-Service speichern?   "), Vorgabe::Ja)) {
         QString fehler;
         if (!WebServiceListeSpeichern(*GridWebService, listenDatei, &fehler)) {
             Hinweis(QStringLiteral("Fehler: [") + fehler + QStringLiteral("]\nDie Liste wurde nicht gespeichert.   "),
@@ -469,7 +494,8 @@ void FormWebService::DienstEinzelnAnfragen()
         return;
     }
     if (!JaNein(QStringLiteral("Möchten Sie \"") + g.Zelle(z, QStringLiteral("Web-Service")) +
-                QStringLiteral("\" neu einlesen?   ")))
+                QStringLiteral("\" neu einlesen?   "),
+                Vorgabe::Nein))
         return;
     Sanduhr s;
     DienstZeileAnfragen(g, z, true);
@@ -487,7 +513,8 @@ void FormWebService::DienstAlleAnfragen()
 {
     FrameListDienst->hide();
     if (!JaNein(QStringLiteral("Möchten Sie alle Dienste neu anfragen?\r\n") +
-                QStringLiteral("Achtung: Alle Voreinstellungen werden dann überschrieben!   ")))
+                QStringLiteral("Achtung: Alle Voreinstellungen werden dann überschrieben!   "),
+                Vorgabe::Nein))
         return;
     Sanduhr s;
     DataGrid& g = *GridWebService;
@@ -518,19 +545,16 @@ void FormWebService::DienstAlleAnfragen()
 
 void FormWebService::MaßstabUmrechnenBefehl(bool fragen)
 {
-    if (fragen && !JaNein(QStringLiteral("Sollen alle ScaleHint-Angaben in Maßstab 1:? umgerechnet werden?   "),
+    if (fragen && !JaNein(QStringLiteral("Sollen alle ScaleHint-Angaben in Maßstab 1:? umgerechnet werden?   "), Vorgabe::Ja,
                           QStringLiteral("Web-Service, 96 dpi")))
         return;
-    int fehlerZeile;
+    QList<int> abgelehnt;
     {
         Sanduhr s;
-        fehlerZeile = MaßstabUmrechnen(*GridWebService);
+        abgelehnt = MaßstabUmrechnen(*GridWebService);
     }
-    if (fehlerZeile > 0)
-        Hinweis(QStringLiteral("Fehler: [Maßstab in Zeile ") + QString::number(fehlerZeile) +
-                    QStringLiteral(" nicht lesbar: ") + GridWebService->Zelle(fehlerZeile, QStringLiteral("Maßstab")).left(200) +
-                    QStringLiteral("]"),
-                Symbol::Warnung);
+    if (!abgelehnt.isEmpty())
+        Hinweis(AbgelehnteMaßstäbe(*GridWebService, abgelehnt), Symbol::Warnung);
 }
 
 void FormWebService::PanelAnzeigen()
@@ -638,7 +662,7 @@ void FormWebService::GridWebService_CellClick(int zeile, int spalte, int knopf, 
     }
     if (alterKey.isEmpty() || !DienstZugangVorhanden(alterKey))
         return;
-    if (JaNein(QStringLiteral("Soll der vorhandene Zugang gelöscht werden?   "))) {
+    if (JaNein(QStringLiteral("Soll der vorhandene Zugang gelöscht werden?   "), Vorgabe::Nein)) {
         QString fehler;
         if (DienstZugangLöschen(alterKey, &fehler)) {
             g.SetzeZelle(zeile, QStringLiteral("ZugangKey"), QString());

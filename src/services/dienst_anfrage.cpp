@@ -178,40 +178,57 @@ bool MaßstabText(const QString& s, QString* ergebnis)
     double mn = 0, mx = 0;
     if (!Zahl(min, &mn) || !Zahl(max, &mx))
         return false;
+    // A range whose lower end lies above its upper one is no range: it would read
+    // "von 1:100 bis 1:1", and the information click would build its box from it.
+    if (mn > mx)
+        return false;
     // A service may write any number as its hint (some write 1e103 for "no bound"): the
     // scale shown and used for requests stays between 1:1 and 1:MaßstabHöchstzahl.
     auto begrenzt = [](double zahl) {
-        return zahl >= double(MaßstabHöchstzahl) ? MaßstabHöchstzahl : zahl >= 1.0 ? qint64(zahl) : qint64(1);
+        return QString::number(zahl >= double(MaßstabHöchstzahl) ? MaßstabHöchstzahl
+                               : zahl >= 1.0                    ? qint64(zahl)
+                                                                : qint64(1));
     };
-    double unten = mn, oben = mx;
-    // A hint whose min is "100.0" already names scale numbers.
-    if (!s.contains(QLatin1String("ScaleHint: min=\"100.0\""))) {
+    QString unten, oben;
+    if (s.contains(QLatin1String("ScaleHint: min=\"100.0\""))) {
+        // A hint whose min is "100.0" already names scale numbers: a number within the
+        // bounds keeps the text the service wrote, as long as the information click reads
+        // the same number from it.
+        auto wieGeschrieben = [&begrenzt](const QString& text, double zahl) {
+            double gelesen = 0;
+            const bool ehrlich = zahl >= 1.0 && zahl <= double(MaßstabHöchstzahl) &&
+                                 ZahlLesen(text, &gelesen) && gelesen == zahl;
+            return ehrlich ? text : begrenzt(zahl);
+        };
+        unten = wieGeschrieben(min, mn);
+        oben = wieGeschrieben(max, mx);
+    } else {
         const double f = MaßstabFaktor();
-        unten = mn > 0 ? std::floor(mn * f / 100.0) * 100.0 + 100.0 : 1.0;
-        oben = std::floor(mx * f / 100.0) * 100.0 + 100.0;
+        unten = begrenzt(mn > 0 ? std::floor(mn * f / 100.0) * 100.0 + 100.0 : 1.0);
+        oben = begrenzt(std::floor(mx * f / 100.0) * 100.0 + 100.0);
     }
-    *ergebnis = QStringLiteral("von 1:") + QString::number(begrenzt(unten)) + QStringLiteral(" bis 1:") +
-                QString::number(begrenzt(oben));
+    *ergebnis = QStringLiteral("von 1:") + unten + QStringLiteral(" bis 1:") + oben;
     return true;
 }
 
-int MaßstabUmrechnen(DataGrid& grid)
+QList<int> MaßstabUmrechnen(DataGrid& grid)
 {
+    QList<int> abgelehnt;
     const int spalte = grid.SpaltenNummer(QStringLiteral("Maßstab"));
     if (spalte == 0)
-        return 0;
+        return abgelehnt;
     const bool gesperrt = grid.Gesperrt();
     grid.SetzeSperre(true);
-    int fehler = 0;
+    // A row that cannot be read keeps its text and is named; the rows after it are
+    // converted all the same.
     for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
         QString neu;
-        if (!MaßstabText(grid.Zelle(r, spalte), &neu)) {
-            fehler = r;
-            break;
-        }
-        grid.SetzeZelle(r, spalte, neu);
+        if (MaßstabText(grid.Zelle(r, spalte), &neu))
+            grid.SetzeZelle(r, spalte, neu);
+        else
+            abgelehnt << r;
     }
     grid.SetzeSperre(gesperrt);
     grid.Aktualisieren();
-    return fehler;
+    return abgelehnt;
 }

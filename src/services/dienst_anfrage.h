@@ -2,6 +2,7 @@
 // The capabilities of the web map services: the request of one row, the run over all
 // rows and the conversion of scale hints into scale ranges.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <pugixml.hpp>
 
@@ -50,10 +51,12 @@ CapabilitiesWerte CapabilitiesAuswerten(const pugi::xml_document& dok);
 double MaßstabFaktor();
 // One `Maßstab` text converted ("ScaleHint: min=... max=..." into "von 1:... bis 1:...");
 // other texts come back unchanged. False when min or max is not a number (NaN and the
-// infinities included). A hint with min "100.0" gives its numbers as scale numbers, any
-// other is converted by MaßstabFaktor; either way both scale numbers are whole and held
-// between 1 and MaßstabHöchstzahl (the bound the map's information click keeps too).
+// infinities included) or when min lies above max (a range turned round). A hint with min
+// "100.0" gives its numbers as scale numbers, each as the service wrote it while it lies
+// between 1 and MaßstabHöchstzahl; any other hint is converted by MaßstabFaktor. Numbers
+// outside those bounds are held at them and written whole (the bound the map's
+// information click keeps too).
 bool MaßstabText(const QString& text, QString* ergebnis);
-// Converts every row; stops at the first row whose scale hint is unreadable and answers
-// its number (0 when all went through).
-int MaßstabUmrechnen(DataGrid& grid);
+// Converts every row that can be converted; answers the rows whose scale hint was refused
+// (they keep their text), in order.
+QList<int> MaßstabUmrechnen(DataGrid& grid);

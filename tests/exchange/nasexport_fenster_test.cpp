@@ -115,7 +115,7 @@ TEST_F(ExportFenster, ErrorBoxNamesTheTableAndRecordTheCoordinatePassVisitedLast
     EXPECT_FALSE(NasExporte().grafbat(ziel, nas, false));
     ASSERT_EQ(Boxen().size(), 1);
     EXPECT_EQ(Boxen()[0], QStringLiteral("ALKIS-Export: PositionNachGG: Err: 94 Unzulässige Verwendung von Null (position), "
-                                         "AX_Zzz, , ID: zz1, ... und Abbruch..."));
+                                         "AX_Zzz, Datenbank umstrukturieren (Koordinaten), ID: zz1, ... und Abbruch..."));
     const QString log = f->txtALKISErr->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral(", ERR: Unzulässige Verwendung von Null (position), AX_Zzz, yx, GG-Export...")))
         << log.toStdString();

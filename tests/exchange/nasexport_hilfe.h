@@ -3,6 +3,7 @@
 // in a test's folder, with the config tables the export reads in its "config" folder.
 #include "support/testhilfe.h"
 #include "database/dao.h"
+#include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
 
 #include <QDir>
@@ -38,4 +39,21 @@ inline QString ExportFaelleImportieren(const QTemporaryDir& dir, const QString& 
         return QString();
     }
     return e.datenbankPfad;
+}
+
+// The options of an export run on that delivery: its file in the test's folder, the system
+// of the delivery, a fixed date and time.
+inline GGExportOptionen ExportFaelleOptionen(const QTemporaryDir& dir)
+{
+    GGExportOptionen o;
+    o.ziel = dir.filePath(QStringLiteral("export_faelle.out"));
+    o.configOrdner = dir.filePath(QStringLiteral("config"));
+    o.arbeitsordner = dir.path();
+    o.epsg = QStringLiteral("25833");
+    o.zone = QStringLiteral("33");
+    o.höhensystem = QStringLiteral("DE_DHHN2016_NH");
+    o.titel = QStringLiteral("Katavo");
+    o.datum = QStringLiteral("15.12.2026");
+    o.zeit = QStringLiteral("12:00:00");
+    return o;
 }

@@ -34,16 +34,7 @@ protected:
         const QString pfad = ExportFaelleImportieren(dir, lieferung, knoten);
         ASSERT_FALSE(pfad.isEmpty());
         nas = Datenbank::Öffnen(pfad);
-        const QString config = dir.filePath(QStringLiteral("config"));
-        o.ziel = dir.filePath(QStringLiteral("export_faelle.out"));
-        o.configOrdner = config;
-        o.arbeitsordner = dir.path();
-        o.epsg = QStringLiteral("25833");
-        o.zone = QStringLiteral("33");
-        o.höhensystem = QStringLiteral("DE_DHHN2016_NH");
-        o.titel = QStringLiteral("Katavo");
-        o.datum = QStringLiteral("15.12.2026");
-        o.zeit = QStringLiteral("12:00:00");
+        o = ExportFaelleOptionen(dir);
         o.protokoll = [&](const QString& z) { protokoll << z; };
         o.status = [&](const QString& z) { status << z; };
     }

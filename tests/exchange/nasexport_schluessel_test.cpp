@@ -103,14 +103,19 @@ TEST(GGSchluessel, ValuesAreNumbersInFullOrRefused)
     };
     for (const auto& f : gelesen)
         EXPECT_EQ(GGZahl(QString::fromLatin1(f.text)), f.wert) << f.text;
-    for (const char* text : {"0x1p3", "1,5e3", "412000.900x", "&H7FFFFFFF", "&O17", "1D3", "12abc", "abc", "1\t2",
-                             "1.5.3", "-", ""}) {
+    // the message quotes the text, a TAB in it written as its reference
+    const struct { const char* text; const char* zitat; } abgelehnt[] = {
+        {"0x1p3", "0x1p3"}, {"1,5e3", "1,5e3"}, {"412000.900x", "412000.900x"}, {"&H7FFFFFFF", "&H7FFFFFFF"},
+        {"&O17", "&O17"},   {"1D3", "1D3"},     {"12abc", "12abc"},             {"abc", "abc"},
+        {"1\t2", "1&#x9;2"}, {"1.5.3", "1.5.3"}, {"-", "-"},                     {"", ""},
+    };
+    for (const auto& [text, zitat] : abgelehnt) {
         try {
             const double w = GGZahl(QString::fromLatin1(text));
             ADD_FAILURE() << text << " read as " << w;
         } catch (const DBFehler& e) {
             EXPECT_EQ(e.nummer, 9) << text;
-            EXPECT_EQ(e.beschreibung, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + QString::fromLatin1(text) +
+            EXPECT_EQ(e.beschreibung, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + QString::fromLatin1(zitat) +
                                           QStringLiteral("\"]"));
         }
     }

@@ -175,7 +175,10 @@ TEST(Infoklick, KastenNurAusMaßstäbenImBereich)
     const QString höchst = "-102377333.33333,-47104666.66667,109289333.33333,58728666.66667";
     const std::pair<const char*, QString> fälle[] = {
         {"von 1:100.0 bis 1:1e103", eigener},    // 1e103 is the upper bound: q lies inside
-        {"von 1:100.0 bis 1:-1e308", eins},      // bis 1: 1 - 1000 is held at 1, not turned inside out
+        {"von 1:100.0 bis 1:-1e308", eigener},   // turned round: no range, the map's own scale
+        {"von 1:1000000000 bis 1:5", eigener},
+        {"von 1:2000 bis 1:1999", eigener},
+        {"von 1:500 bis 1:500", eins},           // one scale is a range: 500 - 1000 is held at 1
         {"von 1:0.5 bis 1:900", eins},           // 900 - 1000 < 1
         {"von 1:1e103 bis 1:1e103", höchst},     // (1e9 + 1000) is held at 1e9
         {"von 1:1000000001 bis 1:2000000000", höchst},

@@ -7,7 +7,9 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,6 +69,11 @@ TEST_F(NASSuchspalte, KeyColumnOfTheShownTable)
 
 TEST_F(NASSuchspalte, TypedLettersFindTheParcelByItsKey)
 {
+    // The letters of one word must make one search however slowly this machine handles
+    // each key: the interval is set far beyond any key handling for this test alone.
+    const int intervall = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(3'600'000);
+    const auto zurück = qScopeGuard([intervall] { QApplication::setKeyboardInputInterval(intervall); });
     Zeigen("AX_Flurstueck");
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
@@ -76,11 +83,11 @@ TEST_F(NASSuchspalte, TypedLettersFindTheParcelByItsKey)
     g->setCurrentIndex(g->model()->index(0, 0));
     QTest::keyClicks(g, QStringLiteral("1201-001-00013"));
     EXPECT_EQ(g->AktuelleZeile(), 3);
-    // A table without a key column searches the current column as before.
+    // A table without a key column searches the current column as before; the view's own
+    // search has seen no letter yet, so "Fo" is a new word.
     Zeigen("AX_Wald");
     g->setFocus();
     g->setCurrentIndex(g->model()->index(0, 1));
-    QTest::qWait(QApplication::keyboardInputInterval() + 50);
     QTest::keyClicks(g, QStringLiteral("Fo"));
     EXPECT_EQ(g->AktuelleZeile(), 2);
 }

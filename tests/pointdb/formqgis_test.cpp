@@ -892,6 +892,57 @@ TEST_F(FormQGISTest, DatabaseOpensByItsFirstListedTableWithNrDummyMadeAnew)
     EXPECT_TRUE(gemeldet[0].startsWith(QStringLiteral("Fehler QGIS_öffnen: "))) << gemeldet[0].toStdString();
 }
 
+// The import moves the bar: its maximum is the file's line count (LF or CR LF), its value
+// the points read so far (blank lines are not counted), and it is emptied at the end.
+TEST_F(FormQGISTest, ImportMovesTheBarLineByLine)
+{
+    std::vector<std::pair<int, int>> balken;
+    QObject::connect(f->ProgressBar, &QProgressBar::valueChanged, f.get(),
+                     [&](int v) { balken.emplace_back(f->ProgressBar->maximum(), v); });
+    const std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> fälle = {
+        {QStringLiteral("punkte_crlf.pkt"), {{9, 1}, {9, 2}, {9, 3}, {9, 4}, {9, 5}, {9, 6}, {9, 7}, {100, 0}}},
+        {QStringLiteral("punkte_lf.pkt"), {{7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {100, 0}}},
+    };
+    for (const auto& [datei, erwartet] : fälle) {
+        balken.clear();
+        wahlen = {{kDaten + datei, 6}};
+        knopf("QGISöffnen");
+        EXPECT_EQ(balken, erwartet) << datei.toStdString();
+        EXPECT_EQ(f->GridQGIS->rowCount(), 7);
+    }
+}
+
+// An import stopped by a bad line keeps the rows before it in its working copy, lists none
+// of them and empties the bar; also when it was to replace a listed table.
+TEST_F(FormQGISTest, StoppedImportListsNothing)
+{
+    std::vector<std::pair<int, int>> balken;
+    QObject::connect(f->ProgressBar, &QProgressBar::valueChanged, f.get(),
+                     [&](int v) { balken.emplace_back(f->ProgressBar->maximum(), v); });
+    wahlen = {{kDaten + QStringLiteral("ohne_zone.pkt"), 6}};
+    knopf("QGISöffnen");
+    ASSERT_EQ(gemeldet.size(), 1);
+    EXPECT_TRUE(gemeldet[0].startsWith(QStringLiteral("Das Meridiankennzeichen der 2.Y-Koordinate fehlt!")));
+    EXPECT_EQ(balken, (std::vector<std::pair<int, int>>{{4, 1}, {4, 2}, {100, 0}}));
+    EXPECT_EQ(f->GridQGIS->rowCount(), 0);
+    EXPECT_EQ(f->GridQGIS->columnCount(), 0);
+    EXPECT_EQ(f->ComboTabl->count(), 0);
+    ASSERT_FALSE(z.QGISDatenbankDatei.isEmpty());
+    EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT rev_pnr FROM QGIS")), QStringList{QStringLiteral("4711")});
+
+    // "Nein" to extending a listed table: the stopped import takes its rows from the list.
+    wahlen = {{kDaten + QStringLiteral("punkte_crlf.pkt"), 6}};
+    knopf("QGISöffnen");
+    ASSERT_EQ(f->GridQGIS->rowCount(), 7);
+    antwort = 1;
+    gemeldet.clear();
+    wahlen = {{kDaten + QStringLiteral("ohne_zone.pkt"), 1}};
+    knopf("QGISErweitern");
+    ASSERT_EQ(gemeldet.size(), 1);
+    EXPECT_EQ(f->GridQGIS->rowCount(), 0);
+    EXPECT_EQ(f->ComboTabl->count(), 0);
+}
+
 TEST_F(FormQGISTest, Etrs89FillMovesTheBarAndReportsTheSkippedLines)
 {
     wahlen = {{kDaten + QStringLiteral("punkte.sql"), 2}, {kDaten + QStringLiteral("etrs89_faelle.pkt"), 1}};

@@ -15,13 +15,16 @@
 #include "support/testhilfe.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 
 namespace {
@@ -226,13 +229,18 @@ TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
     a.grid.SetzeZelle(2, "EbeneEinAus", "False");
     EbenenLaufUmgebung u = Umgebung(a.grid, d.path(), &ergebnis, &protokoll);
     u.zeitlimitText = [] { return QStringLiteral("1"); };
+    QStringList zeilen;
+    u.beschriftung = [&zeilen](const QString& t) { zeilen << t; };
     EbenenLauf lauf(u, std::move(lader));
     QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
-    QElapsedTimer uhr;
-    uhr.start();
     lauf.Starten();
     ASSERT_TRUE(fertig.wait(60000));
-    EXPECT_LT(uhr.elapsed(), 10000);   // ended by its 1 s limit, not by the 10 s default
+    // Ended by its 1 s limit, not by the 10 s default: the wait counted down from 1.
+    const QStringList warten = zeilen.filter(QRegularExpression("^warte "));
+    ASSERT_FALSE(warten.isEmpty());
+    EXPECT_LE(warten.first().section(' ', 1, 1).toInt(), 1) << warten.first().toStdString();
+    EXPECT_GE(warten.last().section(' ', 1, 1).toInt(), -2) << warten.last().toStdString();   // and no further
+    EXPECT_TRUE(warten.last().endsWith(" sec auf WMS-Dienst: Langsam...")) << warten.last().toStdString();
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"err", "null", "err", "ok"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255}));
     // The all-white layer switches itself off; nothing came onto the map.
@@ -411,12 +419,19 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
            " LAYER NAME \"gruen\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/gruen.tif\"\n"
            "  PROJECTION \"init=epsg:25833\" END END\nEND\n";
     const std::string konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
+    std::atomic<bool> nieBeendet{false};
     TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
         if (a.Pfad() == "/langsam") {
             v.Warten(1200);
             MapServerCgi(a, v, konfig);
         } else if (a.Pfad() == "/nie") {
-            v.Warten(600000);   // held until the server stops: only the run's limit ends it
+            // An answer that never ends: a byte now and then, until the client hangs up.
+            // Only the run's limit ends it (at the server's end the waits return at once).
+            if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n"))
+                return;
+            for (int i = 0; i < 12000 && v.Senden("x"); ++i)
+                v.Warten(50);
+            nieBeendet = true;
         } else if (a.Pfad() == "/null") {
             v.Antwort(200, "", "image/png");
         } else if (a.Pfad() == "/xml") {
@@ -440,17 +455,31 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     EbenenLaufUmgebung u = Umgebung(a.grid, o, &ergebnis, &protokoll);
     // Long enough for the slow service's mapserv run on a busy machine.
     u.zeitlimitText = [] { return QStringLiteral("20"); };
+    QStringList zeilen;
+    u.beschriftung = [&zeilen](const QString& t) { zeilen << t; };
     LayerlaufMaßstab = "1:1000";
     EbenenLauf lauf(u);
     Dienst().einträge.clear();
     QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
-    QElapsedTimer uhr;
-    uhr.start();
     lauf.Starten();
     ASSERT_TRUE(fertig.wait(120000));
-    // One time-out for all: the run ends about when it runs out, not after the services' sum.
-    EXPECT_GE(uhr.elapsed(), 19500);
-    EXPECT_LT(uhr.elapsed(), 38000);
+    // One time-out for all, read as 20 s: the waiting counts down from it while the slow
+    // service answers, and on for the one that never does, until it runs out; then the run
+    // ends that request, and that one alone (every other one was answered in full).
+    const QStringList warten = zeilen.filter(QRegularExpression("^warte "));
+    QList<int> rest;
+    for (const QString& t : warten)
+        rest << t.section(' ', 1, 1).toInt();
+    ASSERT_FALSE(rest.isEmpty());
+    EXPECT_GE(rest.first(), 19);   // the first second may have begun before the count did
+    EXPECT_LE(rest.first(), 20);
+    EXPECT_EQ(warten.last().section(":", 1).trimmed(), "Nie...");
+    EXPECT_LE(rest.last(), 1) << warten.join('\n').toStdString();
+    EXPECT_GE(rest.last(), -2);   // and not on past it
+    EXPECT_TRUE(std::is_sorted(rest.rbegin(), rest.rend()));   // one count-down, never started again
+    for (int i = 0; i < 3000 && !nieBeendet; ++i)   // the server notices the hang-up a little later
+        QTest::qWait(10);
+    EXPECT_TRUE(nieBeendet.load());
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "ok", "null", "err", "ok"}));
     EXPECT_EQ(a.Spalte("EbeneEinAus"), (QStringList{"True", "False", "True", "False", "True"}));
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255, 0}));

@@ -8,6 +8,8 @@
 #include "common/dienste/adresse.h"
 #include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
+#include "services/echte_frage.h"
+#include "services/qstring_ausgabe.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
@@ -111,6 +113,65 @@ TEST(KatalogFenster, LadenUndSchließen)
     ASSERT_EQ(zurück.ZeilenAnzahl(), 1);
     EXPECT_EQ(zurück.Zelle(1, QStringLiteral("Web-Service")), QStringLiteral("Neu"));
     EXPECT_EQ(zurück.Zelle(1, QStringLiteral("id")), QStringLiteral("1"));
+}
+
+// Return on the question of "Ende" saves: the real question box, the key where its focus is.
+TEST(KatalogFenster, ReturnAufDerSpeicherfrageSpeichert)
+{
+    Fenster w;
+    w.Zeile(QStringLiteral("Neu"));
+    w.f->show();
+    std::vector<EchteFragen::Box> boxen;
+    {
+        EchteFragen echt;
+        w.f->Knopf(QStringLiteral("btnEnde"))->trigger();
+        boxen = echt.boxen;
+    }
+    ASSERT_EQ(boxen.size(), 1u);
+    EXPECT_EQ(boxen[0].titel, QStringLiteral("Web-Service"));
+    EXPECT_EQ(boxen[0].text, QStringLiteral("Möchten Sie den Web-Service speichern?   "));
+    EXPECT_EQ(boxen[0].standard, QStringLiteral("Ja"));
+    EXPECT_EQ(boxen[0].geklickt, QStringLiteral("Ja"));
+    EXPECT_EQ(w.f->result(), int(QDialog::Accepted));
+    DataGrid zurück;
+    ASSERT_TRUE(zurück.DateiLaden(w.liste));
+    ASSERT_EQ(zurück.ZeilenAnzahl(), 1);
+    EXPECT_EQ(zurück.Zelle(1, QStringLiteral("Web-Service")), QStringLiteral("Neu"));
+}
+
+// "Maßstab" converts every row it can and names the refused ones in one box: an unreadable
+// hint in the middle of the list and a range turned round keep their text.
+TEST(KatalogFenster, MaßstabUmrechnenNenntDieAbgelehntenZeilen)
+{
+    Fenster w;
+    const char* hinweise[][2] = {{"Erster", "ScaleHint: min=\"0.5\" max=\"100\""},
+                                 {"Kaputt", "ScaleHint: min=\"\" max=\"100\""},
+                                 {"Dritter", "ScaleHint: min=\"0\" max=\"1000\""},
+                                 {"Verdreht", "ScaleHint: min=\"100.0\" max=\"-1e308\""},
+                                 {"Fünfter", "ScaleHint: min=\"100.0\" max=\"50000.0\""}};
+    for (const auto& [name, hinweis] : hinweise)
+        w.g().SetzeZelle(w.Zeile(QString::fromUtf8(name)), QStringLiteral("Maßstab"), QString::fromUtf8(hinweis));
+    Dienst().einträge.clear();
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnMaßstabUmrechnung"));
+    QStringList spalte;
+    for (int r = 1; r <= w.g().ZeilenAnzahl(); ++r)
+        spalte << w.g().Zelle(r, QStringLiteral("Maßstab"));
+    EXPECT_EQ(spalte, (QStringList{QStringLiteral("von 1:1400 bis 1:267300"), QStringLiteral("ScaleHint: min=\"\" max=\"100\""),
+                                   QStringLiteral("von 1:1 bis 1:2672600"),
+                                   QStringLiteral("ScaleHint: min=\"100.0\" max=\"-1e308\""),
+                                   QStringLiteral("von 1:100.0 bis 1:50000.0")}));
+    ASSERT_EQ(Dienst().einträge.size(), 2u);   // the question, then one box
+    EXPECT_EQ(Dienst().einträge[1].text,
+              QStringLiteral("Fehler: [Maßstab nicht umrechenbar (keine zwei Zahlen, oder der Bereich ist verdreht):\n"
+                             "Zeile 2 \"Kaputt\": ScaleHint: min=\"\" max=\"100\"\n"
+                             "Zeile 4 \"Verdreht\": ScaleHint: min=\"100.0\" max=\"-1e308\"]\n"
+                             "Bitte tragen Sie dort den Bereich von Hand als 'von 1:... bis 1:...' ein!   "));
+    // All rows readable: no box after the question.
+    w.g().SetzeZelle(2, QStringLiteral("Maßstab"), QStringLiteral("frei"));
+    w.g().SetzeZelle(4, QStringLiteral("Maßstab"), QStringLiteral("1000-50000"));
+    Dienst().einträge.clear();
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnMaßstabUmrechnung"));
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
 }
 
 TEST(KatalogFenster, FormatPrüfung)

@@ -304,16 +304,20 @@ TEST(KatalogAnfrage, MaßstabFormen)
     } fälle[] = {
         {"ScaleHint: min=\"0.5\" max=\"100\"", "von 1:1400 bis 1:267300", true},
         {"ScaleHint: min=\"0\" max=\"1000\"", "von 1:1 bis 1:2672600", true},
-        // min "100.0": the numbers are scale numbers already, written whole and held
-        // between 1 and 1000000000 as any other hint's.
-        {"ScaleHint: min=\"100.0\" max=\"50000.0\"", "von 1:100 bis 1:50000", true},
-        {"ScaleHint: min=\"100.0\" max=\"1e103\"", "von 1:100 bis 1:1000000000", true},
-        {"ScaleHint: min=\"100.0\" max=\"-1e308\"", "von 1:100 bis 1:1", true},
-        {"ScaleHint: min=\"100.0\" max=\"1000000000\"", "von 1:100 bis 1:1000000000", true},
-        {"ScaleHint: min=\"100.0\" max=\"1000000001\"", "von 1:100 bis 1:1000000000", true},
-        {"ScaleHint: min=\"100.0\" max=\"999999999.9\"", "von 1:100 bis 1:999999999", true},
-        {"ScaleHint: min=\"100.0\" max=\"1\"", "von 1:100 bis 1:1", true},
-        {"ScaleHint: min=\"100.0\" max=\"0.99\"", "von 1:100 bis 1:1", true},
+        // min "100.0": the numbers are scale numbers already, kept as the service wrote
+        // them; only a number beyond the bounds is held at 1000000000 and written whole.
+        {"ScaleHint: min=\"100.0\" max=\"50000.0\"", "von 1:100.0 bis 1:50000.0", true},
+        {"ScaleHint: min=\"100.0\" max=\"100\"", "von 1:100.0 bis 1:100", true},
+        {"ScaleHint: min=\"100.0\" max=\"1e103\"", "von 1:100.0 bis 1:1000000000", true},
+        {"ScaleHint: min=\"100.0\" max=\"1000000000\"", "von 1:100.0 bis 1:1000000000", true},
+        {"ScaleHint: min=\"100.0\" max=\"1000000001\"", "von 1:100.0 bis 1:1000000000", true},
+        {"ScaleHint: min=\"100.0\" max=\"999999999.9\"", "von 1:100.0 bis 1:999999999.9", true},
+        // Turned round: no range at all.
+        {"ScaleHint: min=\"100.0\" max=\"-1e308\"", "", false},
+        {"ScaleHint: min=\"100.0\" max=\"1\"", "", false},
+        {"ScaleHint: min=\"100.0\" max=\"0.99\"", "", false},
+        {"ScaleHint: min=\"1e9\" max=\"5\"", "", false},
+        {"ScaleHint: min=\"5.5\" max=\"-1\"", "", false},
         {"ScaleHint: min=\"100.0\" max=\"nan\"", "", false},
         {"ScaleHint: min=\"100.0\" max=\"inf\"", "", false},
         {"ScaleHint: min=\"100.0\" max=\"-inf\"", "", false},
@@ -334,7 +338,7 @@ TEST(KatalogAnfrage, MaßstabFormen)
         {"ScaleHint: min=\"0\" max=\"374177.31\"", "von 1:1 bis 1:1000000000", true},
         {"ScaleHint: min=\"0\" max=\"374177.34\"", "von 1:1 bis 1:1000000000", true},
         // -1 x 2672.5 = -2672.5 would give 1:-2600
-        {"ScaleHint: min=\"5.5\" max=\"-1\"", "von 1:14700 bis 1:1", true},
+        {"ScaleHint: min=\"-5.5\" max=\"-1\"", "von 1:1 bis 1:1", true},
         {"ScaleHint: min=\"-1e103\" max=\"-1e103\"", "von 1:1 bis 1:1", true},
         {"ScaleHint: min=\"0\" max=\"1e400\"", "", false},
     };
@@ -347,15 +351,19 @@ TEST(KatalogAnfrage, MaßstabFormen)
     }
     EXPECT_NEAR(MaßstabFaktor(), 2672.53, 0.01);
 
+    // Every row is converted; the unreadable and the turned-round ones keep their text and
+    // are named.
     DataGrid g;
     ListeLaden(g);
-    for (const char* m : {"ScaleHint: min=\"0.5\" max=\"100\"", "ScaleHint: min=\"x\"", "ScaleHint: min=\"0\" max=\"1000\""}) {
+    for (const char* m : {"ScaleHint: min=\"0.5\" max=\"100\"", "ScaleHint: min=\"x\"", "ScaleHint: min=\"0\" max=\"1000\"",
+                          "ScaleHint: min=\"1e9\" max=\"5\"", "ScaleHint: min=\"100.0\" max=\"50000.0\"", "frei"}) {
         const int r = NeueDienstZeile(g, true);
         g.SetzeZelle(r, QStringLiteral("Maßstab"), QString::fromUtf8(m));
     }
-    EXPECT_EQ(MaßstabUmrechnen(g), 2);
+    EXPECT_EQ(MaßstabUmrechnen(g), (QList<int>{2, 4}));
     EXPECT_EQ(Spalte(g, "Maßstab"),
-              (QStringList{"von 1:1400 bis 1:267300", "ScaleHint: min=\"x\"", "ScaleHint: min=\"0\" max=\"1000\""}));
+              (QStringList{"von 1:1400 bis 1:267300", "ScaleHint: min=\"x\"", "von 1:1 bis 1:2672600",
+                           "ScaleHint: min=\"1e9\" max=\"5\"", "von 1:100.0 bis 1:50000.0", "frei"}));
     EXPECT_FALSE(g.Gesperrt());
 }
 

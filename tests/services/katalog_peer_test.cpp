@@ -123,7 +123,7 @@ TEST(KatalogPeer, CapabilitiesFüllenDieZeileWieGdalUndXmllint)
     EXPECT_EQ(u.grid.Zelle(r111, QStringLiteral("GetCapabilities")), QString());   // the default is not stored
     EXPECT_EQ(u.grid.Zelle(r130, QStringLiteral("Layer")), layer);
     EXPECT_EQ(u.grid.Zelle(r130, QStringLiteral("Maßstab")), QStringLiteral("1000-50000"));
-    EXPECT_EQ(MaßstabUmrechnen(u.grid), 0);
+    EXPECT_TRUE(MaßstabUmrechnen(u.grid).isEmpty());
     EXPECT_EQ(u.grid.Zelle(r111, QStringLiteral("Maßstab")), QStringLiteral("von 1:1400 bis 1:66700"));
     EXPECT_EQ(u.grid.Zelle(r130, QStringLiteral("Maßstab")), QStringLiteral("1000-50000"));
 

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 
 #include "common/codepage.h"
 #include "exchange/grafbat_datei.h"
@@ -220,21 +221,35 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
         const std::int16_t nummer = TabellenNummer(tabelle);
         const bool flächeOderGebäude = nummer == flurstück || nummer == gebäude;
         const bool au = tabelle == QLatin1String("AX_PunktortAU");
-        Anweisung zeilen = nas.Vorbereiten(QStringLiteral("SELECT position, srsName, id FROM ") + Bezeichner(tabelle) +
-                                           QStringLiteral(" ORDER BY rowid"));
+        const bool punkte = GGPunkttabelle(tabelle);
+        // A point location carries its point's identifier (the preparation copies it there):
+        // a refused position names it in the protocol.
+        const bool mitKennung = DAO_FieldExists(nas, tabelle, QStringLiteral("punktkennung"));
+        Anweisung zeilen = nas.Vorbereiten(QStringLiteral("SELECT position, srsName, id") +
+                                           (mitKennung ? QStringLiteral(", punktkennung") : QString()) +
+                                           QStringLiteral(" FROM ") + Bezeichner(tabelle) + QStringLiteral(" ORDER BY rowid"));
         sqlite3_stmt* st = zeilen.Handle();
         while (zeilen.Schritt()) {
             // The record's id is kept as it stands; the error message makes it a text.
             Spaltentext(zeilen, 2, id_);
+            kennung_.clear();
             if (++zähler % 1000 == 0) {
                 GGBalken(fortschritt, 1, -1, zähler);
                 if (status)
                     status(QStringLiteral("Datenbank umstrukturieren (Koordinaten#") + tabelle + QStringLiteral(")..."));
             }
-            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
-                throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
-            Spaltentext(zeilen, 0, position);
-            GGPositionswerte(position, werte);
+            try {
+                if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+                    throw DBFehler(94, QStringLiteral("Unzulässige Verwendung von Null (position)"));
+                Spaltentext(zeilen, 0, position);
+                GGPositionswerte(position, werte);
+                if (punkte)
+                    GGPunktPrüfen(position);
+            } catch (...) {
+                if (mitKennung)
+                    Spaltentext(zeilen, 3, kennung_);
+                throw;
+            }
             if (werte.size() < 2 || (au && werte.size() > 2))
                 continue;
             if (werte.size() % 2 != 0)
@@ -277,6 +292,33 @@ void GGArbeitsdatenbank::KoordinatenSammeln(Datenbank& nas, const GGBezugssystem
                 }
             }
         }
+    }
+}
+
+bool GGPunkttabelle(const QString& tabelle)
+{
+    return tabelle == QLatin1String("AX_PunktortAU") || tabelle == QLatin1String("AX_PunktortAG") ||
+           tabelle == QLatin1String("AX_PunktortTA") || tabelle == QLatin1String("AP_PTO");
+}
+
+void GGPunktPrüfen(std::string_view position)
+{
+    for (std::size_t anfang = 0; anfang <= position.size();) {
+        std::size_t ende = position.find(';', anfang);
+        if (ende == std::string_view::npos)
+            ende = position.size();
+        const std::string_view teil = position.substr(anfang, ende - anfang);
+        std::size_t werte = 0;
+        bool inWert = false;
+        for (char c : teil) {
+            const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+            werte += !blank && !inWert ? 1 : 0;
+            inWert = !blank;
+        }
+        if (werte > 3)
+            throw DBFehler(9, QStringLiteral("Fehler: [Position mit ") + QString::number(werte) +
+                                  QStringLiteral(" Werten ist kein Punkt: ") + Zitat(GGText(teil)) + QLatin1Char(']'));
+        anfang = ende + 1;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GrafbatDatei;
@@ -26,6 +27,16 @@ QString GGKoordinatenSchluessel(const QString& rechts, const QString& hoch);
 // The text of a column of the current row, as the database layer reads it, in UTF-8 (the
 // empty text for Null).
 void Spaltentext(Anweisung& a, int spalte, std::string& ziel);
+
+// The tables whose positions the export reads as points: the point locations (the point
+// step finds a point's location by its pair) and the labels (the text step puts a text at
+// each ";"-separated position).
+bool GGPunkttabelle(const QString& tabelle);
+// A point's position holds one value (a height), two (a place) or three (a place with its
+// height). Throws DBFehler 9 for a ";"-separated part of more values, quoting it: read in
+// pairs, "412000 5712000 1 1" would make a point (1, 1) the delivery never had, or a line to
+// a point that was never written.
+void GGPunktPrüfen(std::string_view position);
 
 // The tables of the NAS working database in the order the passes walk them: ascending
 // names, case ignored, the engine's own tables left out.
@@ -82,8 +93,9 @@ public:
     // Collects the coordinates of every NAS table with a `position` field (ascending table
     // names, the compiled table "Alkis" left out) into the point index, with the table that
     // booked each pair (parcels and buildings win, any other second use empties it). Throws DBFehler
-    // for a geometry table without `srsName` (3265), a null `position` and an odd value
-    // count. Bar 2 shows 2; bar 1 gets the number of geometry records as its maximum and
+    // for a geometry table without `srsName` (3265), a null `position`, an odd value count,
+    // a value that is no number (GGZahl) and a point of more than three values
+    // (GGPunktPrüfen). Bar 2 shows 2; bar 1 gets the number of geometry records as its maximum and
     // the count at every 1000th record.
     void KoordinatenSammeln(Datenbank& nas, const GGBezugssystem& system,
                             const std::function<void(const QString&)>& status = {},
@@ -95,6 +107,9 @@ public:
     // complete pass: the export's error message names them).
     QString LetzteTabelle() const { return tabelle_; }
     QString LetzteId() const { return QString::fromStdString(id_); }
+    // The point identifier of that record when the pass stopped at it and its table has one
+    // (a point location), else empty.
+    QString LetztePunktkennung() const { return QString::fromStdString(kennung_); }
 
 private:
     void PunktzeilenLeeren();
@@ -113,4 +128,5 @@ private:
     QString fehlerText_;
     QString tabelle_;
     std::string id_;
+    std::string kennung_;
 };

@@ -10,6 +10,7 @@
 #include "common/katalog.h"
 #include "common/prozesssperre.h"
 #include "common/text.h"
+#include "common/zitat.h"
 #include "database/dao.h"
 #include "exchange/grafbat_datei.h"
 #include "exchange/grafbat_zeilen.h"
@@ -54,6 +55,20 @@ private:
 
 }  // namespace
 
+QString GGLieferungsId(const QString& id)
+{
+    // The reader writes "'" after every lower-case letter (identifiers that differ only in
+    // case stay apart); an identifier of the delivery holds no "'" of its own (an NCName).
+    QString r;
+    r.reserve(id.size());
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        r += id[i];
+        if (id[i].toUpper() != id[i] && i + 1 < id.size() && id[i + 1] == QLatin1Char('\''))
+            ++i;
+    }
+    return r;
+}
+
 GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
 {
     GGExportErgebnis erg;
@@ -80,6 +95,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
     GGArbeitsdatenbank aus;
     GrafbatDatei datei;
     Phasenuhr phase(erg.phasen);
+    bool sammeln = false;   // the coordinate pass runs
     try {
         VorbereitungRückmeldung vr;
         vr.status = status;
@@ -110,8 +126,11 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         indizes.Bestätigen();
         phase.Ende("Arbeitsdaten und Indizes");
         GGBezugssystem system{o.epsg, o.zone, o.höhensystem, o.epsgFrage};
-        l.schritt.clear();
+        // The pass has a step of its own: a position it refuses is named with it.
+        l.schritt = QStringLiteral("Datenbank umstrukturieren (Koordinaten)");
+        sammeln = true;
         aus.KoordinatenSammeln(nas, system, status, o.fortschritt);
+        sammeln = false;
         phase.Ende("Koordinaten sammeln");
 
         // The file and its header, then the point records straight into it; the label shows
@@ -223,26 +242,36 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
                               QStringLiteral(" kann nicht geschrieben werden: ") + datei.Fehler() + QLatin1Char(']');
         datei.Verwerfen();
         // Until the table pass begins, the table and record are those the coordinate pass
-        // visited last.
+        // visited last; a point location that pass refused names its point.
         if (!l.tabellenpass) {
             l.tabelle = aus.LetzteTabelle();
             l.id = aus.LetzteId();
         }
-        if (e.nummer == 3265)
-            erg.fehler = QStringLiteral("PositionNachGG: ") + e.beschreibung +
-                         QStringLiteral(", Export eventuell unvollständig!\n"
-                                        "Bitte importieren und exportieren Sie im Orbisan die Daten erneut!  ");
-        else if (e.nummer == 75)
-            erg.fehler = QStringLiteral("PositionNachGG: ") + e.beschreibung + QStringLiteral(", Pfad/Dateiname zu lang...");
-        else
-            erg.fehler = QStringLiteral("PositionNachGG: Err: ") + QString::number(e.nummer) + QLatin1Char(' ') + e.beschreibung +
-                         QStringLiteral(", ") + l.tabelle + QStringLiteral(", ") + l.schritt + QStringLiteral(", ID: ") + l.id +
-                         QStringLiteral(", ... und Abbruch...");
+        if (sammeln)
+            l.punktkennung = aus.LetztePunktkennung();
+        // The record as the delivery names it, and the delivery's texts as a protocol shows
+        // them (a line at most, no control characters).
+        const QString id = ProtokollText(GGLieferungsId(l.id));
+        const QString kennung = ProtokollText(l.punktkennung);
+        auto meldung = [&](const QString& beschreibung) {
+            if (e.nummer == 3265)
+                return QStringLiteral("PositionNachGG: ") + beschreibung +
+                       QStringLiteral(", Export eventuell unvollständig!\n"
+                                      "Bitte importieren und exportieren Sie im Orbisan die Daten erneut!  ");
+            if (e.nummer == 75)
+                return QStringLiteral("PositionNachGG: ") + beschreibung + QStringLiteral(", Pfad/Dateiname zu lang...");
+            return QStringLiteral("PositionNachGG: Err: ") + QString::number(e.nummer) + QLatin1Char(' ') + beschreibung +
+                   QStringLiteral(", ") + l.tabelle + QStringLiteral(", ") + l.schritt + QStringLiteral(", ID: ") + id +
+                   QStringLiteral(", ... und Abbruch...");
+        };
+        erg.fehler = meldung(e.beschreibung);
+        // The protocol's ERR line already holds the description (with a refused value).
+        erg.fehlerProtokoll = meldung(QStringLiteral("(siehe ERR)"));
         if (e.nummer == 3265)   // what the file would have shown as its last lines
             protokoll(QStringLiteral(", * ") + l.letzterStatus);
         status(l.letzterStatus + QStringLiteral(", Datenbankexport abgebrochen..."));
         protokoll(QStringLiteral(", ERR: ") + e.beschreibung + QStringLiteral(", ") + l.tabelle + QStringLiteral(", yx") +
-                  l.punktkennung + QStringLiteral(", GG-Export..."));
+                  kennung + QStringLiteral(", GG-Export..."));
         protokoll(QStringLiteral(", Datenbankexport abgebrochen..., ") + l.schritt);
     }
     aus.Entfernen();

@@ -65,6 +65,9 @@ struct GGExportErgebnis
     bool ok = false;
     QString meldung;      // "GG exportiert nach "<file>"..." (only a complete run)
     QString fehler;       // the error message of an aborted run
+    // The same message as a protocol line that follows the run's ERR line (an unattended
+    // run has no box): the description, a refused value with it, is given there once.
+    QString fehlerProtokoll;
     QString dateiFehler;  // when the GRAFBAT file could not be made or written: "Fehler: [<file> kann nicht
                           // geschrieben werden: <the system's reason>]"
     QString zusammenfassung;
@@ -74,3 +77,7 @@ struct GGExportErgebnis
 };
 
 GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o);
+
+// A record's `id` as the delivery writes its gml:id: without the mark the NAS reader puts
+// after each lower-case letter ("DEa'b'C" gives "DEabC").
+QString GGLieferungsId(const QString& id);

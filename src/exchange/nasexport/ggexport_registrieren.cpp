@@ -124,7 +124,7 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
         if (!BatchStill)
             Meldungen().Zeigen(e.fehler, QStringLiteral("ALKIS-Export"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         else if (f)
-            f->Log(QStringLiteral(", ") + QString(e.fehler).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            f->Log(QStringLiteral(", ") + QString(e.fehlerProtokoll).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (BatchStill && f && !e.dateiFehler.isEmpty())
             f->AusgabeFehler(e.dateiFehler);
         return false;

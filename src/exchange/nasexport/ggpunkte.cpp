@@ -6,6 +6,7 @@
 #include "ggschluessel.h"
 #include "ggzerlegen.h"
 
+#include "common/zitat.h"
 #include "common/katalog.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -275,7 +276,7 @@ void GGPunkteAufbauen(GGArbeitsdatenbank& aus, Datenbank& nas, const GGPunktEins
             if (art == 1) {
                 const QString ziffer = o.kennung.length() >= 6 ? o.kennung.mid(o.kennung.length() - 6, 1) : QString();
                 if (ziffer.isEmpty() || !ziffer[0].isDigit())
-                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Punktkennung ") + o.kennung + QStringLiteral(")"));
+                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Punktkennung ") + Zitat(o.kennung) + QStringLiteral(")"));
                 kennziffer = ziffer.toInt();
             }
             punktart = GGCode(QStringLiteral("PK"), kennziffer, marke, e.ggText);

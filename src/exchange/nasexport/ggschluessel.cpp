@@ -1,6 +1,7 @@
 #include "ggschluessel.h"
 
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "database/dao.h"
 
 #include <charconv>
@@ -60,7 +61,7 @@ double GGZahl(QStringView text)
         return std::numeric_limits<double>::quiet_NaN();
     // Anything else read as far as it goes ("412000.900x" as 412000.9, "&H7FFFFFFF" as a
     // hexadecimal number) would put the point somewhere the delivery never said.
-    throw DBFehler(9, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + text.toString() + QStringLiteral("\"]"));
+    throw DBFehler(9, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: ") + Zitat(text) + QStringLiteral("]"));
 }
 
 void GGPositionsWerte(const QString& text, std::vector<double>& werte)

@@ -25,7 +25,8 @@ std::int64_t GGMillimeter(double wert);
 // number in XML's form (XmlZahlLesen: "412345.678", "-0.5", "+12", ".5", "5.", "4.12e5").
 // A number too large for a double reads as infinity, "INF", "inf", "Infinity" and "NaN"
 // (any case, with a sign) as what they name, so that the key refuses them. Any other text
-// ("0x1p3", "1,5e3", "412000.900x", "&H7FFFFFFF") throws DBFehler 9 naming it.
+// ("0x1p3", "1,5e3", "412000.900x", "&H7FFFFFFF") throws DBFehler 9 quoting it (Zitat: at
+// most a line of it, its control characters escaped).
 double GGZahl(QStringView text);
 
 // The values of a position text as the coordinate collection reads them: ";" counts as a

@@ -97,7 +97,7 @@ bool FormMap::FremdbefehlAusführen(const QString& schlüssel)
                 a->setChecked(false);
         if (!MapPlotbox && !Werkzeuge().MapPlotbox) {
             if (Meldungen().Zeigen(QStringLiteral("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   "), QStringLiteral("Katavo"),
-                                   Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
+                                   Knöpfe::JaNein, Symbol::Frage, Antwort::Ja) != Antwort::Ja)
                 return true;
             PapierformatWählen(QStringLiteral("A4 hoch"));
         }

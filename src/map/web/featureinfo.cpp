@@ -20,13 +20,17 @@ namespace {
 
 QString Zahl5(double w) { return ZahlText(RundenGerade(w, 5)); }
 
-// One end of the range "von 1:X bis 1:Y": a number, held between 1 and MaßstabHöchstzahl.
-bool Bereichsgrenze(const QString& text, double* wert)
+// The range "von 1:X bis 1:Y": two numbers, X not above Y, each held between 1 and
+// MaßstabHöchstzahl. A range turned round ("von 1:100 bis 1:1") is none.
+bool Bereich(const QString& m, double* von, double* bis)
 {
-    double w = 0;
-    if (!ZahlLesen(text, &w) || !std::isfinite(w))
+    double x = 0, y = 0;
+    if (!ZahlLesen(TextFeld(TextFeld(m, 1, QStringLiteral("bis")), 2, QStringLiteral(":")), &x) ||
+        !ZahlLesen(TextFeld(TextFeld(m, 2, QStringLiteral("bis")), 2, QStringLiteral(":")), &y) ||
+        !std::isfinite(x) || !std::isfinite(y) || x > y)
         return false;
-    *wert = std::clamp(w, 1.0, double(MaßstabHöchstzahl));
+    *von = std::clamp(x, 1.0, double(MaßstabHöchstzahl));
+    *bis = std::clamp(y, 1.0, double(MaßstabHöchstzahl));
     return true;
 }
 
@@ -50,9 +54,7 @@ FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e)
     if (m.contains(QStringLiteral("bis"))) {
         double von = 0, bis = 0;
         const double q = e.meterJePunkt / 0.75;
-        if (Bereichsgrenze(TextFeld(TextFeld(m, 1, QStringLiteral("bis")), 2, QStringLiteral(":")), &von) &&
-            Bereichsgrenze(TextFeld(TextFeld(m, 2, QStringLiteral("bis")), 2, QStringLiteral(":")), &bis) &&
-            !(von <= q && q <= bis)) {
+        if (Bereich(m, &von, &bis) && !(von <= q && q <= bis)) {
             double ersatz = q;
             if (q <= von)
                 ersatz = von + 1000;

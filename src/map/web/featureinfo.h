@@ -35,8 +35,9 @@ bool AchsenNordZuerst(const QString& epsg);
 
 // The box of the request follows the service's range "von 1:X bis 1:Y" (the cell
 // `Maßstab`) when the map's scale lies outside it. X and Y count only as numbers (NaN, the
-// infinities and texts that are no number make the range unusable: the map's own scale
-// stands), held between 1 and MaßstabHöchstzahl; the substitute scale stays in that range too.
+// infinities, texts that are no number and an X above Y make the range unusable: the map's
+// own scale stands), held between 1 and MaßstabHöchstzahl; the substitute scale stays in
+// that range too.
 FeatureInfoAnfrage FeatureInfoAnfrageBilden(const FeatureInfoEingabe& e);
 // The fragment: separator rows, the service's name (escaped), then the answer or the
 // no-answer row.

@@ -58,6 +58,13 @@ EbenenBildOptionen& KartenEbenenWerte()
 
 namespace {
 
+// The working directory (tempArbeitsverzeichnis) with its closing "/".
+QString Arbeitsordner()
+{
+    return tempArbeitsverzeichnis.endsWith(QLatin1Char('/')) ? tempArbeitsverzeichnis
+                                                             : tempArbeitsverzeichnis + QLatin1Char('/');
+}
+
 QSlider* Regler(const QString& name, int min, int groß, int klein)
 {
     auto* s = new QSlider(Qt::Horizontal);
@@ -517,8 +524,7 @@ void KartenEbenen::VorDemAufbau()
     web.optionen.weiß2 = chkBitmapWeissEb2->isChecked();
     web.optionen.trans1 = chkTransEb1->isChecked();
     web.optionen.trans2 = chkTransEb2->isChecked();
-    web.arbeitsordner = tempArbeitsverzeichnis.endsWith(QLatin1Char('/')) ? tempArbeitsverzeichnis
-                                                                          : tempArbeitsverzeichnis + QLatin1Char('/');
+    web.arbeitsordner = Arbeitsordner();
     web.protokoll = chkProtokoll->isChecked();
     web.druckFaktor = Val(MapSpeichernWordFaktor->text());
     const double s = Val(Zeitlimit());
@@ -977,21 +983,35 @@ void KartenEbenen::cmdExplorerRequest_Click(bool featureInfo)
     const QString r = featureInfo ? FeatureInfoLetzte : txtMapRequest->text();
     if (r.isEmpty())
         return;
-    const QString f = ProzessArbeitsname(web.arbeitsordner, QStringLiteral("WebServiceAnfrage"),
+    // The working directory as it stands, also before the map's first build.
+    const QString f = ProzessArbeitsname(Arbeitsordner(), QStringLiteral("WebServiceAnfrage"),
                                          featureInfo ? QStringLiteral(".html") : QStringLiteral(".dat"));
     QFile::remove(f);
-    // The login of the service the request goes to, never another host's.
-    QString benutzer, passwort;
-    for (int z = 1; z <= liste.Anzahl(); ++z) {
-        const WebDienst d = liste.Dienst(z);
-        if (!d.url.isEmpty() && r.startsWith(d.url)) {
-            if (d.zugang && !GridZugangFürAdresse(d, r, &benutzer, &passwort))
-                return;
-            break;
-        }
-    }
     HttpOptionen o;
     o.gesamtMs = web.http.gesamtMs;
+    // The login of the service the request goes to (level 1's first), never another host's.
+    QString benutzer, passwort;
+    std::vector<int> reihe{WMSEbene[0]->currentIndex() + 1};
+    for (int z = 1; z <= liste.Anzahl(); ++z)
+        if (z != reihe.front())
+            reihe.push_back(z);
+    for (int z : reihe) {
+        const WebDienst d = liste.Dienst(z);
+        if (d.zeile == 0 || d.url.isEmpty() || !r.startsWith(d.url))
+            continue;
+        if (d.zugang) {
+            // A protected service is asked for its capabilities with the login first, once;
+            // the answer is not used (the login opens the service for the request).
+            const QString capabilities =
+                d.url + AnfrageTrenner(d.url) + QStringLiteral("REQUEST=GetCapabilities&VERSION=1.1.1&SERVICE=WMS");
+            if (!GridZugangFürAdresse(d, capabilities, &benutzer, &passwort))
+                return;
+            HttpGetText(capabilities, benutzer, passwort, o);
+            if (!GridZugangFürAdresse(d, r, &benutzer, &passwort))
+                return;
+        }
+        break;
+    }
     const QString antwort = HttpGetText(r, benutzer, passwort, o);
     DateiSchreiben(f, antwort);
     if (!DateiVorhanden(f) || DateiGröße(f) <= 2) {
@@ -1006,7 +1026,7 @@ void KartenEbenen::cmdExplorerRequest_Click(bool featureInfo)
 void KartenEbenen::cmdNeueReferenzAlsStandard_Click()
 {
     if (!Frage(QStringLiteral("Web-Service, Zentrumskoordinate, Maßstab und EPSG als Standardvoreinstellung übernehmen?   "),
-               QStringLiteral("Starteinstellung bearbeiten"), false))
+               QStringLiteral("Starteinstellung bearbeiten")))
         return;
     const QString p = KatavoDatPfad();
     if (!DateiVorhanden(p))

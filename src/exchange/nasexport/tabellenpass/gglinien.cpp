@@ -3,6 +3,7 @@
 #include "exchange/nasexport/ggschluessel.h"
 #include "exchange/nasexport/ggzerlegen.h"
 
+#include "common/zitat.h"
 #include "common/codepage.h"
 #include "common/text.h"
 #include "geometry/bogen.h"
@@ -134,7 +135,7 @@ void GGLinienVorbereiten(const QString& tabelle, const GGFelder& f, const GGPunk
             if (b.text.isEmpty())
                 continue;
             if (w.size() < 6)
-                throw DBFehler(9, QStringLiteral("Bogen mit weniger als sechs Werten: ") + b.text);
+                throw DBFehler(9, QStringLiteral("Bogen mit weniger als sechs Werten: ") + Zitat(b.text));
             b.anfang = GGSchluesselAus(GGZahl(w[0]), GGZahl(w[1]));
             b.mitte = GGSchluesselAus(GGZahl(w[2]), GGZahl(w[3]));
             b.ende = GGSchluesselAus(GGZahl(w[4]), GGZahl(w[5]));

@@ -3,6 +3,7 @@
 #include "ggobjekte.h"
 #include "exchange/nasexport/ggzerlegen.h"
 
+#include "common/zitat.h"
 #include "common/text.h"
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
@@ -214,7 +215,7 @@ void GGTextVorbereiten(const GGFelder& f, GGVerweise& verweise, GGTextDaten& d)
         try {
             Werte(element, punkt);
             if (!mitStrich && punkt.size() < 2)
-                throw DBFehler(9, QStringLiteral("Punkt ohne Rechts- und Hochwert: ") + GGText(element));
+                throw DBFehler(9, QStringLiteral("Punkt ohne Rechts- und Hochwert: ") + Zitat(GGText(element)));
             // The text stands at the line's second point, pointing back to its first.
             GGKoordinateAnhängen(mitStrich ? strich[2] : punkt[0], e.y1);
             GGKoordinateAnhängen(mitStrich ? strich[3] : punkt[1], e.x1);

@@ -1,0 +1,23 @@
+#pragma once
+// A text from outside (a value of a delivery, an identifier) as a message or a protocol line
+// shows it. Such a text can be megabytes long and can hold control characters: written as it
+// stands, one refused value makes a protocol of many megabytes, and a terminal that shows the
+// protocol carries out the escape sequences of the delivery. Here it is cut to one line and
+// every character that a screen would not show as itself (controls, format characters, line
+// and paragraph separators, halves of a character) is written as the XML character reference
+// a delivery spells it with ("&#x1B;"), so that the user can find it there.
+#include <QString>
+#include <QStringView>
+
+// Characters of a quoted value at most (its references counted in full, a character beyond
+// the 16-bit range as two).
+inline constexpr qsizetype kZitatLänge = 80;
+
+// The text as a protocol shows it: escaped and at most `länge` characters long, cut before
+// a reference rather than inside it. Nothing marks a cut here; see Zitat for that.
+QString ProtokollText(QStringView text, qsizetype länge = kZitatLänge);
+
+// The text in double quotes, escaped: ‹"412000.900x"›. A text that does not fit
+// `länge` characters is cut and says so with its length in characters:
+// ‹"41&#x1B;[31mXXXX…XX"... (10485772 Zeichen, gekürzt)›.
+QString Zitat(QStringView text, qsizetype länge = kZitatLänge);

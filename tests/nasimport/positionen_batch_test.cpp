@@ -1,0 +1,192 @@
+// The unattended runs "/ggout /still" and "/dxfout /still" on deliveries whose positions do
+// not fit their points, and the protocol of a value they refuse, as another process.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
+const QString kSample = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+const QString kFälle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+
+QByteArray Lesen(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The delivery `vorlage` with the one occurrence of `alt` replaced by `neu`.
+QByteArray Ersetzt(const QString& vorlage, const QByteArray& alt, const QByteArray& neu)
+{
+    const QByteArray text = Lesen(vorlage);
+    EXPECT_EQ(text.count(alt), 1) << alt.toStdString();
+    return QByteArray(text).replace(alt, neu);
+}
+
+struct Lauf
+{
+    int code = -1;
+    long spitzeKB = 0;   // the largest resident size the run reached
+};
+
+class PositionenBatch : public ::testing::Test
+{
+public:
+    QTemporaryDir dir;
+    QString xml;
+
+    void SetUp() override
+    {
+        if (!QFile::exists(kProgramm))
+            GTEST_SKIP() << "the program is not built";
+        xml = dir.filePath(QStringLiteral("lage.xml"));
+    }
+    // The delivery of the next run, at `name` in the test's folder (the files of earlier
+    // runs removed unless `behalten`).
+    void Lieferung(const QByteArray& text, const QString& name = QStringLiteral("lage.xml"), bool behalten = false)
+    {
+        if (!behalten)
+            for (const QString& n : QDir(dir.path()).entryList(QDir::Files))
+                QFile::remove(dir.filePath(n));
+        xml = dir.filePath(name);
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+    // A run of the delivery in the test's folder, offscreen, without the keyring and with a
+    // working folder of its own; the kernel's count of its resident pages gives its peak.
+    // That count starts from the pages of the process that starts it (this test), so a test
+    // that compares peaks holds no large buffer while it starts a run.
+    Lauf Starten(const QStringList& schalter)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
+        std::vector<std::string> argumente{kProgramm.toStdString(), xml.toStdString()}, umgebung;
+        for (const QString& s : schalter)
+            argumente.push_back(s.toStdString());
+        for (const QString& e : env.toStringList())
+            umgebung.push_back(e.toStdString());
+        std::vector<char*> argv, envp;
+        for (std::string& a : argumente)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : umgebung)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t aktionen;
+        posix_spawn_file_actions_init(&aktionen);
+        posix_spawn_file_actions_addchdir_np(&aktionen, QFile::encodeName(dir.path()).constData());
+        posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&aktionen);
+        Lauf l;
+        if (rc != 0) {
+            ADD_FAILURE() << "posix_spawn: " << rc;
+            return l;
+        }
+        int status = 0;
+        rusage ru{};
+        // The program ends by itself (an unattended run never waits); the ctest time-out
+        // ends a run that does not.
+        if (wait4(pid, &status, 0, &ru) != pid) {
+            ADD_FAILURE() << "wait4";
+            return l;
+        }
+        l.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        l.spitzeKB = ru.ru_maxrss;
+        return l;
+    }
+    QStringList Dateien() { return QDir(dir.path()).entryList(QDir::Files); }
+};
+
+const QStringList kGrafbat = {QStringLiteral("/ggout"), QStringLiteral("/still")};
+const QStringList kDxf = {QStringLiteral("/dxfout"), QStringLiteral("/still")};
+
+// A point's position of four or six values read in pairs gave a line record to a point that
+// was never written ("LI45: PK=8,PK=-1") and exit 0. Both runs refuse it: exit 1, no output,
+// and a protocol that names the table, the object and the position.
+TEST_F(PositionenBatch, APointOfFourOrSixValuesEndsTheRunNamingTheObject)
+{
+    const QByteArray punkt = "<gml:pos>412000.000 5712000.000</gml:pos>";
+    for (const char* werte : {"412000.000 5712000.000 1 1", "412000.000 5712000.000 1 1 2 2"}) {
+        for (const QStringList& schalter : {kGrafbat, kDxf}) {
+            const QString ausgabe = schalter == kDxf ? QStringLiteral("lage.dxf") : QStringLiteral("lage.out");
+            SCOPED_TRACE(std::string(werte) + " " + ausgabe.toStdString());
+            Lieferung(Ersetzt(kSample, punkt, QByteArray("<gml:pos>") + werte + "</gml:pos>"));
+            EXPECT_EQ(Starten(schalter).code, 1);
+            EXPECT_FALSE(Dateien().contains(ausgabe)) << Dateien().join(' ').toStdString();
+            const QString err = QString::fromLatin1(Lesen(dir.filePath(ausgabe + QStringLiteral(".err"))));
+            const QString anzahl = QString::number(QString::fromLatin1(werte).count(QLatin1Char(' ')) + 1);
+            EXPECT_TRUE(err.contains(QStringLiteral(", ERR: Fehler: [Position mit ") + anzahl +
+                                     QStringLiteral(" Werten ist kein Punkt: \"") + QLatin1String(werte) +
+                                     QStringLiteral("\"], AX_PunktortAU, yx, GG-Export...\r\n")))
+                << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral(", AX_PunktortAU, Datenbank umstrukturieren (Koordinaten), ID: "
+                                                    "DEBBAL0000000K02, ... und Abbruch...\r\n")))
+                << err.toStdString();
+        }
+    }
+}
+
+// A refused token of 10 MiB went into the protocol whole, twice, with the delivery's escape
+// sequence raw (21 MB), and the run grew to 700 MB. The protocol quotes a line of it once,
+// escaped, with its length, and names the object by the delivery's own identifier; the run
+// needs no more memory than one that reads a value of that size.
+TEST_F(PositionenBatch, ARefusedTokenOfTenMebibytesGivesAProtocolOfAFewKilobytes)
+{
+    {
+        const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
+        const QByteArray riesig = "41&#x1b;[31m" + QByteArray(10 * 1024 * 1024, 'X');
+        // the boundary's identifier with lower-case letters, which the reader marks for itself
+        QByteArray text = Ersetzt(kFälle, linie, "<gml:posList>" + riesig + " 5714000.000 414140.000");
+        ASSERT_TRUE(text.contains("gml:id=\"DEBBEX0000000B01\""));
+        text.replace("DEBBEX0000000B01", "DEBBEX0000000b01");
+        Lieferung(text);
+    }
+    const Lauf abgelehnt = Starten(kGrafbat);
+    // The same delivery with a value of that size that the run takes (a boundary kind the
+    // export reads and passes over).
+    Lieferung(Ersetzt(kFälle, "<artDerFlurstuecksgrenze>7003 7106</artDerFlurstuecksgrenze>",
+                      "<artDerFlurstuecksgrenze>7003 7106 " + QByteArray(10 * 1024 * 1024, 'X') +
+                          "</artDerFlurstuecksgrenze>"),
+              QStringLiteral("gross.xml"), true);
+    const Lauf angenommen = Starten(kGrafbat);
+    ASSERT_EQ(angenommen.code, 0);
+    // (half as much again leaves room for a sanitizer's quarantine of freed blocks)
+    EXPECT_LT(abgelehnt.spitzeKB, angenommen.spitzeKB * 3 / 2)
+        << abgelehnt.spitzeKB << " KB against " << angenommen.spitzeKB << " KB";
+
+    EXPECT_EQ(abgelehnt.code, 1);
+    EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out")));
+    const QByteArray err = Lesen(dir.filePath(QStringLiteral("lage.out.err")));
+    EXPECT_LT(err.size(), 4096);
+    EXPECT_FALSE(err.contains('\x1b'));
+    const QByteArray zitat = "\"41&#x1B;[31m" + QByteArray(68, 'X') + "\"... (10485767 Zeichen, gek\xfcrzt)";
+    EXPECT_EQ(err.count(zitat), 1) << err.left(4096).toStdString();
+    EXPECT_TRUE(err.contains(", ERR: Fehler: [Koordinatenwert ist keine Zahl: " + zitat +
+                             "], AX_BesondereFlurstuecksgrenze, yx, GG-Export...\r\n"))
+        << err.left(4096).toStdString();
+    EXPECT_TRUE(err.contains(", PositionNachGG: Err: 9 (siehe ERR), AX_BesondereFlurstuecksgrenze, Datenbank "
+                             "umstrukturieren (Koordinaten), ID: DEBBEX0000000b01, ... und Abbruch...\r\n"))
+        << err.left(4096).toStdString();
+}
+
+}  // namespace
