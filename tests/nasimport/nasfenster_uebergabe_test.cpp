@@ -69,6 +69,8 @@ protected:
         ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
         ALKISOhneNachfrage = false;
         FormALKISNurInitialisieren = false;   // a test that closed the window set it
+        NASDirektExport = false;              // the import button of the options dialog sets them
+        NASDirektExportDXF = false;
         zugang.grid = &grid;
         zugang.suchbegriffGemarkung = &gemarkungen;
         f = std::make_unique<FormALKIS>(zugang);
