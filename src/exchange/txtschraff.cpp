@@ -18,15 +18,25 @@ QString TxtSchraffPfad(const QString& datei)
 }
 
 bool DefAusgabeGGout(const QString& datei, const QString& arten, ZurückgehalteneAusgaben* zurückhalten,
-                     QIODevice* quelle)
+                     QIODevice* quelle, QString* fehler)
 {
     Sanduhr sanduhr;
     const QString ziel = TxtSchraffPfad(datei);
-    if (ziel.isEmpty()) {
-        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei +
-                     QStringLiteral(" endet nicht auf .out, kein Text-/Schraffurauszug geschrieben"));
+    // Each failure goes to the protocol and to the caller, naming the file and the reason.
+    const auto scheitern = [&](const QString& text) {
+        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + text);
+        if (fehler)
+            *fehler = text;
         return false;
-    }
+    };
+    if (ziel.isEmpty())
+        return scheitern(datei + QStringLiteral(" endet nicht auf .out, kein Text-/Schraffurauszug geschrieben"));
+    const auto nichtGeschrieben = [&](const QString& grund) {
+        return scheitern(ziel + QStringLiteral(" kann nicht geschrieben werden: ") + grund);
+    };
+    const auto nichtGelesen = [&](const QString& grund) {
+        return scheitern(datei + QStringLiteral(" kann nicht gelesen werden: ") + grund);
+    };
     const QStringList einträge = TextTeilen(arten, QStringLiteral(";"));
     GrafbatDatei aus;
     // Placed at once, or finished and held back with the run's other outputs.
@@ -38,16 +48,15 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten, Zurückgehalten
         zurückhalten->Halten(aus.Abgeben());
         return true;
     };
-    if (!aus.Öffnen(ziel)) {
-        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
-        return false;
-    }
+    if (!aus.Öffnen(ziel))
+        return nichtGeschrieben(aus.Fehler());
     QFile eigene(datei);
     QIODevice& ein = quelle ? *quelle : eigene;
     if (!quelle && !eigene.open(QIODevice::ReadOnly)) {
-        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + eigene.errorString());
-        abschließen();   // the extract exists, empty
-        return false;
+        const QString grund = eigene.errorString();
+        if (!zurückhalten)
+            abschließen();   // the extract exists, empty
+        return nichtGelesen(grund);
     }
     ZeilenLeser leser(ein);
     QString zeile;
@@ -76,11 +85,10 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten, Zurückgehalten
         if (ende)
             break;
     }
+    // An input that breaks off gives a short extract: it is not placed.
     if (const auto* f = qobject_cast<const QFileDevice*>(&ein); f && f->error() != QFileDevice::NoError)
-        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": ") + ein.errorString());
-    if (!abschließen()) {
-        DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + ziel + QStringLiteral(": ") + aus.Fehler());
-        return false;
-    }
+        return nichtGelesen(ein.errorString());
+    if (!abschließen())
+        return nichtGeschrieben(aus.Fehler());
     return true;
 }

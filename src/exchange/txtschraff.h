@@ -19,6 +19,8 @@ QString TxtSchraffPfad(const QString& datei);
 // written in full but not yet placed: it joins those outputs, which put it in place (an
 // unattended run, once it has succeeded) or drop it, an earlier extract then staying as it
 // was. With `quelle` the lines are read from there (from its position) instead of from
-// `datei`: a GRAFBAT file that is itself held back.
+// `datei`: a GRAFBAT file that is itself held back. A failure (the extract cannot be made or
+// written, the input cannot be read to its end) gives false and, in *fehler, the file and the
+// system's reason; an extract held back is then dropped.
 bool DefAusgabeGGout(const QString& datei, const QString& arten, ZurückgehalteneAusgaben* zurückhalten = nullptr,
-                     QIODevice* quelle = nullptr);
+                     QIODevice* quelle = nullptr, QString* fehler = nullptr);

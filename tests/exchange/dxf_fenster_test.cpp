@@ -5,15 +5,20 @@
 #include "mainwindow/hauptfenster_hilfe.h"
 
 #include "exchange/geograf_registrieren.h"
+#include "gridtools/hauptfenster.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/datenladen.h"
+#include "mainwindow/werkzeuge.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
 #include "nasimport/window/naszustand.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +35,7 @@ public:
         SchalterZurücksetzen();
         HauptfensterAnbindungen() = Anbindungen();
         DatenLadenAnbinden();
+        GridWerkzeugeAnbinden();
         GeografRegistrieren();
         ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
                               "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat", "ALKIS_GG.dat"});
@@ -136,6 +142,44 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
     EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(QStringLiteral("Error DXF-Export: "))) << f->txtALKISErr->toPlainText().toStdString();
     EXPECT_TRUE(ALKISExportMeldung.isEmpty());
     EXPECT_TRUE(f->isEnabled());
+}
+
+// The DXF export chosen in the import options of the NAS window ("öffnen" the delivery,
+// "Export direkt nach DXF", "weiter", "Ja") writes the drawing beside the delivery, and the
+// program's data file is afterwards the delivery the user opened, not the job's intermediate:
+// the main window's "Markierung/Marker speichern" writes "<delivery>.lst".
+TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
+{
+    const QString nas = daten + QStringLiteral("auszug.xml");
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            o->NASOption[1]->click();
+            o->FormNasEinlesen->click();
+        }
+        return int(QDialog::Accepted);
+    };
+    Dienst().texte.push_back(nas);
+    Dienst().filterIndizes.push_back(1);
+    Dienst().antworten = {Antwort::Ja, Antwort::Ja};   // the NAS database is replaced; the export runs
+    f->show();
+    QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbÖffnen"))), Qt::LeftButton);
+    ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
+    ASSERT_TRUE(QFile::exists(daten + QStringLiteral("auszug.dxf"))) << Texte().join('\n').toStdString();
+    EXPECT_TRUE(Texte().contains(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")));
+    EXPECT_EQ(ImportDatei, nas);
+
+    // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu
+    fenster->show();
+    QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
+    QAction* speichern = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), QStringLiteral("btnDbMarkierungSpeichern"));
+    ASSERT_TRUE(menü && speichern);
+    menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
+    QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(speichern).center());
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
+    EXPECT_EQ(QDir(daten).entryList(QDir::Files),
+              (QStringList{QStringLiteral("auszug.dxf"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
 }
 
 // A delivery with two survey points in a local system, which the user does not assign to the

@@ -197,15 +197,17 @@ TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
     QFile::remove(xml);
     ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.dxf.out"))));
-    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}), 1);
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 1);
     EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.dxf"))) << Dateien().join(' ').toStdString();
     const QString err = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.dxf.err"))));
-    EXPECT_TRUE(err.contains(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"lage.dxf.out\" ist nicht beschreibbar: ")))
-        << err.toStdString();
+    for (const QString& kanal : {err, fehlerausgabe})
+        EXPECT_TRUE(kanal.contains(QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"lage.dxf.out\" ist nicht beschreibbar: ")))
+            << kanal.toStdString();
 }
 
-// A coordinate that no double holds (400 digits), infinity or NaN is no place: the run is
-// refused instead of writing the point at 0.
+// A coordinate that no double holds (400 digits, 1e309), infinity or NaN in any spelling is no
+// place: the run ends with the overflow message instead of writing the point at 0.
 TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
 {
     QFile q(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
@@ -214,7 +216,7 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
     const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
     ASSERT_EQ(vorlage.count(linie), 1);
     for (const QByteArray& wert : {QByteArray(400, '4') + ".000", QByteArray("Infinity"), QByteArray("NaN"),
-                                   QByteArray("1e309")}) {
+                                   QByteArray("nan"), QByteArray("-nan"), QByteArray("1e309")}) {
         SCOPED_TRACE(wert.left(20).toStdString());
         for (const QString& n : Dateien())
             if (n != QLatin1String("cache"))
@@ -227,7 +229,7 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
         EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out"))) << Dateien().join(' ').toStdString();
         QFile err(dir.filePath(QStringLiteral("lage.out.err")));
         ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("Überlauf (Koordinate")));   // Windows-1252
+        EXPECT_TRUE(QString::fromLatin1(err.readAll()).contains(QStringLiteral("ERR: Überlauf (Koordinate nicht darstellbar)")));   // Windows-1252
     }
 }
 
@@ -403,7 +405,8 @@ TEST_F(Batch, AFailedTextExtractRunLeavesOnlyItsErrorProtocol)
 // Outputs found beside the delivery stay byte for byte through a run that fails after its
 // export (nothing drawn of a file with objects): it adds only its error protocol and leaves
 // no temporary. A successful run then replaces them as before, the GRAFBAT file with its text
-// extract and the drawing, whose list of refused points of the run before goes.
+// extract and the drawing, whose list of refused points of the run before goes, and the error
+// protocol of the failed run goes with that success.
 TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
 {
     QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
@@ -458,7 +461,6 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
         for (auto i = f.früher.begin(); i != f.früher.end(); ++i)
             EXPECT_EQ(Lesen(dir.filePath(i.key())), i.value()) << i.key().toStdString();
 
-        QFile::remove(dir.filePath(f.fehler));
         schreiben(QStringLiteral("lage.xml"), probe);
         EXPECT_EQ(Starten(f.schalter), 0);
         EXPECT_EQ(alles(), f.nachErfolg);
@@ -468,6 +470,36 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
             }
         }
         EXPECT_TRUE(Lesen(dir.filePath(f.früher.firstKey())).contains(f.vollständig));
+    }
+}
+
+// A success removes the error protocol beside its output only as a regular file of the
+// user's own with one name: a link planted at that name, and a file that has a second name,
+// stay as they are, the file behind them too.
+TEST_F(Batch, ASuccessLeavesALinkOrASecondNameAtItsErrorProtocolsName)
+{
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    const QString woanders = dir.filePath(QStringLiteral("woanders.txt"));
+    const struct { const char* schalter; const char* protokoll; bool link; } fälle[] = {
+        {"/ggout", "lage.out.err", true}, {"/dxfout", "lage.dxf.err", false}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.schalter);
+        {
+            QFile w(woanders);
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            w.write("fremd");
+        }
+        const QString protokoll = dir.filePath(QLatin1String(f.protokoll));
+        if (f.link)
+            ASSERT_TRUE(QFile::link(woanders, protokoll));
+        else
+            ASSERT_EQ(::link(QFile::encodeName(woanders).constData(), QFile::encodeName(protokoll).constData()), 0);
+        EXPECT_EQ(Starten({QString::fromLatin1(f.schalter), QStringLiteral("/still")}), 0);
+        EXPECT_EQ(QFileInfo(protokoll).isSymLink(), f.link);
+        EXPECT_EQ(Lesen(protokoll), QByteArray("fremd"));
+        EXPECT_EQ(Lesen(woanders), QByteArray("fremd"));
+        QFile::remove(protokoll);
     }
 }
 
@@ -549,43 +581,54 @@ TEST_F(Batch, ARunWhoseLastOutputCannotTakeItsPlaceFails)
     EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der ALKIS Export wurde abgebrochen!"))) << fehlerausgabe.toStdString();
 }
 
-// In the child before the program starts: every write(2) of 4096 bytes or more fails as on a
-// full disk. The outputs go out in such blocks; the protocol, the messages and the databases
-// (which write with pwrite) do not meet the filter.
-void GroßesSchreibenOhnePlatz()
+// In the child before the program starts: every write(2) of `von` to `bis` bytes fails with
+// `fehler` (ENOSPC: as on a full disk). The outputs go out in blocks of 4096 bytes or more;
+// the protocol, the messages and the databases (which write with pwrite) do not meet a filter
+// from 4096 bytes on.
+void SchreibenScheitert(unsigned von, unsigned bis, int fehler)
 {
     const sock_filter regeln[] = {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // the count, the third argument: its high half, then its low half
+        // the count, the third argument: its high half (none of our writes has one), then its low half
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2]) + 4),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 4),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 4096, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, von, 0, 2),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, bis, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(fehler) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     FilterSetzen(regeln);
 }
 
-// On a full disk both unattended forms fail with exit 1 and a protocol that names the
-// system's reason, as the drawing's run always did; the GRAFBAT writer's failure is no
-// "Pfad/Dateiname zu lang" and no unknown error. Nothing but the protocol is left beside the
-// delivery.
+// The reasons a full disk is named by: the system's text, or the file layer's in the program's
+// German (Qt's own text for this error, in its translation).
+QStringList VolleFestplatteGründe()
+{
+    QTranslator qt;
+    EXPECT_TRUE(qt.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    return {QString::fromLocal8Bit(std::strerror(ENOSPC)), qt.translate("QIODevice", "No space left on device")};
+}
+
+// On a full disk both unattended forms fail with exit 1, and the protocol and the error output
+// name the file and the system's reason, as the drawing's run always did in its protocol; the
+// GRAFBAT writer's failure is no "Pfad/Dateiname zu lang" and no unknown error. Nothing but
+// the protocol is left beside the delivery.
 TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
 {
     if (kArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     QFile::remove(xml);
     ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
-    // The reason as the system names it, or as the file layer names it in the program's German
-    // (Qt's own text for this error, in its translation).
-    QTranslator qt;
-    ASSERT_TRUE(qt.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
-    const QStringList gründe = {QString::fromLocal8Bit(std::strerror(ENOSPC)),
-                                qt.translate("QIODevice", "No space left on device")};
-    for (const char* schalter : {"/ggout", "/dxfout"}) {
+    const QStringList gründe = VolleFestplatteGründe();
+    // The file named: the GRAFBAT file, or the drawing's intermediate GRAFBAT file in the
+    // working folder, the first file its run writes.
+    const struct { const char* schalter; QString datei; } fälle[] = {
+        {"/ggout", dir.filePath(QStringLiteral("lage.out"))}, {"/dxfout", QStringLiteral("#ggdxf.tmp")}};
+    for (const auto& f : fälle) {
+        const char* schalter = f.schalter;
         SCOPED_TRACE(schalter);
         const QString fehler =
             QStringLiteral("lage.") + QString::fromLatin1(std::strcmp(schalter, "/ggout") == 0 ? "out" : "dxf") + QStringLiteral(".err");
@@ -593,7 +636,7 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
             QFile::remove(dir.filePath(QString::fromLatin1(alt)));
         QProcess p;
         Einrichten(p);
-        p.setChildProcessModifier(GroßesSchreibenOhnePlatz);
+        p.setChildProcessModifier([] { SchreibenScheitert(4096, 0xffffffffu, ENOSPC); });
         p.start(kProgramm, {xml, QString::fromLatin1(schalter), QStringLiteral("/still")});
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -601,11 +644,90 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("cache"), fehler, QStringLiteral("lage.xml")}));
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(fehler)));
-        EXPECT_TRUE(protokoll.contains(QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
-                    protokoll.contains(QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
-            << protokoll.toStdString();
+        const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+        for (const QString& kanal : {protokoll, fehlerausgabe})
+            EXPECT_TRUE(kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
+                        kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
+                << kanal.toStdString();
         for (const char* falsch : {"Pfad/Dateiname zu lang", "Unbekannter Fehler", "Unknown error"})
             EXPECT_FALSE(protokoll.contains(QString::fromUtf8(falsch))) << protokoll.toStdString();
+    }
+}
+
+// A write of the GRAFBAT file that fails is numbered in the protocol by its kind: a full disk
+// (no space, the quota used up) is error 61, any other failure 57.
+TEST_F(Batch, AFailedWriteOfTheGrafbatFileIsNumberedByItsKind)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    const struct { int fehler; const char* nummer; } fälle[] = {
+        {ENOSPC, "61"}, {EDQUOT, "61"}, {EIO, "57"}, {EFBIG, "57"}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::strerror(f.fehler));
+        QFile::remove(dir.filePath(QStringLiteral("lage.out.err")));
+        QProcess p;
+        Einrichten(p);
+        p.setChildProcessModifier([fehler = f.fehler] { SchreibenScheitert(4096, 0xffffffffu, fehler); });
+        p.start(kProgramm, {xml, QStringLiteral("/ggout"), QStringLiteral("/still")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out")));
+        const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+        EXPECT_TRUE(protokoll.contains(QStringLiteral(", PositionNachGG: Err: ") + QLatin1String(f.nummer) + QLatin1Char(' ')))
+            << protokoll.toStdString();
+    }
+}
+
+// An extract asked for that cannot be written (a folder stands at its name; the disk has room
+// for the GRAFBAT file but not for the extract) fails the run as an output that cannot take
+// its place does: exit 1, the extract and the reason on the error output and in the ".err"
+// protocol, no word of success, and nothing of the run beside the delivery. A good run first
+// gives the extract's size, so that the filter refuses the extract's write alone.
+TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    QFile::remove(xml);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")};
+    const QString auszug = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    ASSERT_EQ(Starten(schalter), 0);
+    const qint64 größe = QFileInfo(auszug).size(), grafbat = QFileInfo(dir.filePath(QStringLiteral("lage.out"))).size();
+    ASSERT_TRUE(größe > 64 && größe + 64 < grafbat) << größe << " " << grafbat;
+    const auto alles = [this] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const bool ordner : {true, false}) {
+        SCOPED_TRACE(ordner ? "a folder at the extract's name" : "no room for the extract");
+        for (const QString& n : {QStringLiteral("lage.out"), QStringLiteral("lage_TxtSchraff.out"), QStringLiteral("lage.out.err")})
+            QFile::remove(dir.filePath(n));
+        QProcess p;
+        Einrichten(p);
+        if (ordner)
+            ASSERT_TRUE(QDir().mkdir(auszug));
+        else
+            p.setChildProcessModifier([von = unsigned(größe - 16), bis = unsigned(größe + 16)] { SchreibenScheitert(von, bis, ENOSPC); });
+        p.start(kProgramm, QStringList{xml} + schalter);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+        QStringList erwartet = {QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")};
+        if (ordner)
+            erwartet << QStringLiteral("lage_TxtSchraff.out");
+        EXPECT_EQ(alles(), erwartet);
+        const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+        const QString vorn = QStringLiteral("Fehler: [") + auszug + QStringLiteral(" kann nicht geschrieben werden: ");
+        const QStringList gründe = ordner ? QStringList{auszug + QStringLiteral(" ist ein Ordner")} : VolleFestplatteGründe();
+        for (const QString& kanal : {protokoll, fehlerausgabe}) {
+            EXPECT_TRUE(kanal.contains(vorn + gründe.value(0) + QLatin1Char(']')) ||
+                        kanal.contains(vorn + gründe.value(1) + QLatin1Char(']')))
+                << kanal.toStdString();
+            EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();
+        }
+        if (ordner)
+            QDir().rmdir(auszug);
     }
 }
 

@@ -112,6 +112,34 @@ TEST_F(Beenden, EigeneExportdateienWegDieEinesLaufendenProzessesBleiben)
     EXPECT_EQ(prüfung.Stand(QCoreApplication::applicationPid()), Prozessstand::Beendet);
 }
 
+// A way out of an unattended run other than its end (the main window's exit, the end of main
+// on any path) drops what the run still holds back: its target keeps the earlier file, and no
+// temporary of the run is left beside it.
+TEST_F(Beenden, AndereWegeAusDemStapellaufVerwerfenDieZurückgehaltenenAusgaben)
+{
+    for (const bool hauptfenster : {true, false}) {
+        SCOPED_TRACE(hauptfenster ? "Beenden_Click" : "the end of main");
+        QTemporaryDir ziele;
+        const QString ziel = ziele.filePath(QStringLiteral("lage.out"));
+        DateiAnlegen(ziel, "früher");
+        auto neu = std::make_unique<AtomarDatei>(ziel);
+        ASSERT_TRUE(neu->open(QIODevice::WriteOnly));
+        neu->write("neu");
+        ASSERT_TRUE(neu->Fertigstellen());
+        LaufAusgaben().Halten(std::move(neu));
+        ASSERT_FALSE(LaufAusgaben().Leer());
+        BatchStill = true;
+        ProgrammBeendet = false;
+        if (hauptfenster)
+            EXPECT_TRUE(Beenden_Click(u));
+        else
+            EigeneDateienUndSperreFreigeben();
+        EXPECT_TRUE(LaufAusgaben().Leer());
+        EXPECT_EQ(Bytes(ziel), QByteArray("früher"));
+        EXPECT_EQ(QDir(ziele.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lage.out")});
+    }
+}
+
 // The exit removes the DXF job's intermediate file and its temporary of this process with
 // the other work files; those of a running process stay.
 TEST_F(Beenden, EigeneDxfZwischendateiWegDieEinesLaufendenProzessesBleibt)

@@ -12,6 +12,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 #include "geometry/ringe.h"
+#include "support/stapellauf.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -69,7 +70,9 @@ protected:
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_uebergabe.sqlite");
         ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
         ALKISOhneNachfrage = false;
-        FormALKISNurInitialisieren = false;   // a window in force, whatever a test before closed
+        FormALKISNurInitialisieren = false;   // a test that closed the window set it
+        NASDirektExport = false;              // the import button of the options dialog sets them
+        NASDirektExportDXF = false;
         zugang.grid = &grid;
         zugang.suchbegriffGemarkung = &gemarkungen;
         f = std::make_unique<FormALKIS>(zugang);
@@ -299,57 +302,25 @@ TEST_F(NASÜbergabe, SchließenFragtNurBeiDatenImHauptgrid)
 
 // ---- the unattended job with an export writer plugged in ---------------------------------------
 
-class NASStapelExport : public ::testing::Test
+class NASStapelExport : public StapellaufImProzess
 {
 protected:
     void SetUp() override
     {
-        Dienst().einträge.clear();
-        ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
-        tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
-        QDir().mkpath(tempArbeitsverzeichnis);
+        StapellaufImProzess::SetUp();
         nas = dir.path() + QStringLiteral("/auftrag.xml");
         QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
         ziel = dir.path() + QStringLiteral("/auftrag.out");
-        ALKISExportMeldung.clear();
-        BatchStill = true;
-        NASDirektExportDXF = false;
-        FormALKISNurInitialisieren = false;
         ImportDatei = nas;
-        zugang.exitCode = [this](int c) { code = c; };
-        zugang.beenden = [this] {
-            beendet = true;
-            return true;
-        };
-    }
-    void TearDown() override
-    {
-        NasExporte() = NasExportDienste();
-        BatchStill = false;
-        NASDirektExport = false;
-        ALKISExportMeldung.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ALKISDatenbank.Schließen();
-        ALKISDatenbank = Datenbank();
     }
     void Lauf()
     {
-        auto* f = new FormALKIS(zugang);
-        f->Form_Load();
-        ASSERT_TRUE(f->Timer1->isActive());
-        f->Timer1->stop();
-        f->Timer1_Timer();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(FormALKISInstanz(), nullptr) << "the run unloads the window";
-        EXPECT_TRUE(beendet);
+        const bool protokollVorher = QFile::exists(nas + QStringLiteral(".prn"));
+        Starten();
         EXPECT_TRUE(QDir(tempArbeitsverzeichnis).entryList(QDir::Files).isEmpty()) << "no working files are left";
-        EXPECT_FALSE(QFile::exists(nas + QStringLiteral(".prn")));
+        EXPECT_EQ(QFile::exists(nas + QStringLiteral(".prn")), protokollVorher) << "the run writes no protocol and removes none of the user's";
     }
-    QTemporaryDir dir;
     QString nas, ziel;
-    NASHauptfensterZugang zugang;
-    int code = 0;
-    bool beendet = false;
 };
 
 TEST_F(NASStapelExport, EinGelungenerExportEndetMitNullUndLässtSeineAusgabe)
@@ -377,14 +348,17 @@ TEST_F(NASStapelExport, EinGelungenerExportEndetMitNullUndLässtSeineAusgabe)
     EXPECT_TRUE(erfolg);
 }
 
-TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNurWasErSelbstSchrieb)
+// A failed job removes nothing at its target's name: its own outputs would have been held
+// back until its success, so what stands there (a file found before the run, or one that
+// another run put there while this one exported) is not this run's and stays.
+TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNichtsAmZiel)
 {
     NasExporte().grafbat = [](const QString& datei, Datenbank&, bool) {
-        QFile a(datei);
-        if (a.exists())
-            return false;   // a writer that fails before it writes
-        a.open(QIODevice::WriteOnly);
-        a.write("halb");
+        if (!QFile::exists(datei)) {   // another run places its output meanwhile
+            QFile a(datei);
+            a.open(QIODevice::WriteOnly);
+            a.write("anderer Lauf");
+        }
         return false;
     };
     for (const bool vorhanden : {false, true}) {
@@ -397,16 +371,10 @@ TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNurWasErSelbstSchrieb)
             a.write("von früher");
         }
         ImportDatei = nas;
-        FormALKISNurInitialisieren = false;   // as the main window does before it shows the window
-        beendet = false;
-        code = 0;
         Lauf();
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(QFile::exists(ziel + QStringLiteral(".err")));
-        EXPECT_EQ(QFile::exists(ziel), vorhanden) << "a partial output goes, a file found before stays";
-        if (vorhanden) {
-            EXPECT_EQ(Prüfsumme(ziel), QCryptographicHash::hash("von früher", QCryptographicHash::Sha256));
-        }
+        EXPECT_EQ(Prüfsumme(ziel), QCryptographicHash::hash(vorhanden ? "von früher" : "anderer Lauf", QCryptographicHash::Sha256));
     }
 }
 
@@ -516,9 +484,10 @@ TEST(NASFensterAbbruch, EscapeWährendDesImportsFragtUndEndetDieObjektschleife)
     }
 }
 
-// A DXF job: the drawing goes through the intermediate GRAFBAT file beside it, and the
-// error list of an earlier failed job and the protocols under the drawing's stem go.
-TEST_F(NASStapelExport, EinDXFAuftragRäumtFehlerlisteUndProtokolleAuf)
+// A DXF job: the drawing goes through the intermediate GRAFBAT file, and the error list of an
+// earlier failed job goes with the job's success; protocols under the drawing's stem that the
+// job did not write stay.
+TEST_F(NASStapelExport, EinDXFAuftragRäumtDieFehlerlisteAufUndLässtFremdeProtokolle)
 {
     NASDirektExportDXF = true;
     const QString dxf = dir.path() + QStringLiteral("/auftrag.dxf");
@@ -554,7 +523,8 @@ TEST_F(NASStapelExport, EinDXFAuftragRäumtFehlerlisteUndProtokolleAuf)
     EXPECT_EQ(dxfZiel, dxf);
     EXPECT_EQ(Prüfsumme(dxf), QCryptographicHash::hash("0\r\nEOF\r\n", QCryptographicHash::Sha256));
     QStringList übrig = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(übrig, QStringList({QStringLiteral("auftrag.dxf"), QStringLiteral("auftrag.xml")}));
+    EXPECT_EQ(übrig, QStringList({QStringLiteral("auftrag.dxf"), QStringLiteral("auftrag.out.prn"),
+                                  QStringLiteral("auftrag.xml"), QStringLiteral("auftrag.xml.prn")}));
 }
 
 // A DXF job in a folder every user may write into: a co-user plants a link at the name the
@@ -602,7 +572,8 @@ TEST_F(NASStapelExport, EinDXFAuftragBautDieZwischendateiImArbeitsordner)
 
 // Save-as DXF with the name of a job's GRAFBAT file: "plan_dxf.out" is drawn as "plan.dxf".
 // An existing drawing is asked for after the intermediate file is written: "Nein" leaves it
-// and removes the intermediate file and the protocols, "Ja" replaces it and removes them too.
+// and removes the intermediate file, "Ja" replaces it and removes the intermediate file and
+// the error list of an earlier failed job. Protocols the window did not write stay.
 TEST_F(NASÜbergabe, DXFSpeichernUnterSchreibtDenZeichnungsnamenUndRäumtAuf)
 {
     const QString plan = dir.path() + QStringLiteral("/plan");
@@ -658,8 +629,11 @@ TEST_F(NASÜbergabe, DXFSpeichernUnterSchreibtDenZeichnungsnamenUndRäumtAuf)
                   QCryptographicHash::hash(antwort == Antwort::Ja ? "neu" : "von früher", QCryptographicHash::Sha256));
         // the error list goes only with a new drawing
         EXPECT_EQ(QFile::exists(plan + QStringLiteral(".dxf.err")), antwort == Antwort::Nein);
-        for (const char* weg : {".dxf#ggdxf.tmp", ".out.prn", ".xml.prn", "_dxf.out"})
+        for (const char* weg : {".dxf#ggdxf.tmp", "_dxf.out"})
             EXPECT_FALSE(QFile::exists(plan + QLatin1String(weg))) << weg;
+        for (const char* bleibt : {".out.prn", ".xml.prn"})
+            EXPECT_EQ(Prüfsumme(plan + QLatin1String(bleibt)), QCryptographicHash::hash("von früher", QCryptographicHash::Sha256))
+                << bleibt;
     }
 }
 

@@ -65,7 +65,7 @@ bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, Zurü
         const QString text = QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") + QFileInfo(liste).fileName() +
                              QStringLiteral("\" ist nicht beschreibbar: ") + e.fehler + QStringLiteral("] Abbruch!   ");
         if (f)
-            f->Log(QStringLiteral(", ") + text);
+            f->AusgabeFehler(text);
         if (!BatchStill)
             Meldungen().Zeigen(text, QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         ALKISExportMeldung.clear();
@@ -108,6 +108,9 @@ bool Exportieren(const QString& grafbat, const QString& dxf)
         FensterFortschritt fortschritt(f);
         ok = DXFExport(grafbat, dxf, o, &fortschritt, &ALKISExportMeldung, &fehler, halten) &&
              Fehlerliste(grafbat, dxf, f, halten);
+        // The run logged its failure; an unattended one says it on the error output too.
+        if (!fehler.isEmpty() && BatchStill)
+            std::fprintf(stderr, "%s\n", fehler.toLocal8Bit().constData());
         f->setEnabled(warAktiv);
         f->sevProgressBar1->setValue(0);
         f->sevProgressBar2->setValue(0);

@@ -237,6 +237,9 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         erg.zusammenfassung = summe;
         phase.Ende("Abschluss");
     } catch (const DBFehler& e) {
+        if (!datei.Fehler().isEmpty())
+            erg.dateiFehler = QStringLiteral("Fehler: [") + QDir::toNativeSeparators(o.ziel) +
+                              QStringLiteral(" kann nicht geschrieben werden: ") + datei.Fehler() + QLatin1Char(']');
         datei.Verwerfen();
         // Until the table pass begins, the table and record are those the coordinate pass
         // visited last; a point location that pass refused names its point.

@@ -68,6 +68,8 @@ struct GGExportErgebnis
     // The same message as a protocol line that follows the run's ERR line (an unattended
     // run has no box): the description, a refused value with it, is given there once.
     QString fehlerProtokoll;
+    QString dateiFehler;  // when the GRAFBAT file could not be made or written: "Fehler: [<file> kann nicht
+                          // geschrieben werden: <the system's reason>]"
     QString zusammenfassung;
     qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
     int epsgFehler = 0;

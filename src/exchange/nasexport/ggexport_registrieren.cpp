@@ -55,11 +55,10 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     // An unattended run always hatches; a greyed box counts as off.
     o.schraffur = BatchStill || (f && f->chkSQLGGmitSchraffur->checkState() == Qt::Checked);
     o.dxf = fürDxf;
-    // The DXF job keeps the drawing's name with "#ggdxf.tmp" appended while its intermediate
-    // is written; the refused coordinates are listed beside that drawing.
-    const QLatin1String zwischendatei("#ggdxf.tmp");
-    if (fürDxf && ImportDatei.endsWith(zwischendatei))
-        o.epsgFehlerliste = GGFehlerlisteDatei(ImportDatei.chopped(zwischendatei.size()));
+    // The refused coordinates of a DXF job are listed beside its drawing (the GRAFBAT file is
+    // only its intermediate, in the working folder).
+    if (fürDxf && f && !f->exportZiel.isEmpty())
+        o.epsgFehlerliste = GGFehlerlisteDatei(f->exportZiel);
     if (FormDatenbank* h = Hauptfenster())
         o.titel = h->windowTitle();
     if (o.titel.isEmpty())
@@ -126,17 +125,28 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
             Meldungen().Zeigen(e.fehler, QStringLiteral("ALKIS-Export"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         else if (f)
             f->Log(QStringLiteral(", ") + QString(e.fehlerProtokoll).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        if (BatchStill && f && !e.dateiFehler.isEmpty())
+            f->AusgabeFehler(e.dateiFehler);
         return false;
     }
     ALKISExportMeldung = e.meldung;
     NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
     if (halten && BatchGGTextSchraffur) {
-        // The extract is read from the GRAFBAT file that waits for its place.
+        // The extract is read from the GRAFBAT file that waits for its place. One that cannot
+        // be written fails the run as an output that cannot take its place does: the error
+        // output and the protocol name it and the reason, and nothing of the run is placed.
         QFile ein;
-        if (halten->InhaltÖffnen(datei, ein))
-            DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein);
-        else
-            DAOProtokoll(QStringLiteral(", DefAusgabeGGout: ") + datei + QStringLiteral(": nicht lesbar"));
+        QString grund;
+        if (!halten->InhaltÖffnen(datei, ein))
+            grund = QStringLiteral("Fehler: [") + datei + QStringLiteral(" kann nicht gelesen werden]");
+        else if (!DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein, &grund))
+            grund = QStringLiteral("Fehler: [") + grund + QLatin1Char(']');
+        if (!grund.isEmpty()) {
+            if (f)
+                f->AusgabeFehler(grund);
+            ALKISExportMeldung.clear();
+            return false;
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // its tables in the grid GridDAO, the import and export options on four tabs, the running
 // log, the toolbar commands and the timer-driven job driver. Modeless, without owner; one
 // instance at a time (FormALKISInstanz), created and unloaded by the main window.
+#include "nasimport/window/eigene_dateien.h"
 #include "nasimport/window/naszustand.h"
 
 #include <QString>
@@ -67,6 +68,9 @@ public:
     // The log (time, text, CR LF) and the protocol beside ImportDatei.
     void Log(const QString& text);
     void Protokoll(const QString& text);
+    // An output of the running export that cannot be written: into the log and, in an
+    // unattended run, onto the error output, where the script that started the run reads it.
+    void AusgabeFehler(const QString& text);
     // The busy display: wait frame, hourglass, window and option controls disabled.
     void Beschäftigt(bool an, const QString& text = QString());
 
@@ -101,8 +105,10 @@ public:
     QString LogText() const;
     // Whether the last batch run failed (for the exit code).
     bool batchFehlgeschlagen = false;
-    // The outputs this window's exports created (they did not exist before).
-    QStringList batchErzeugt;
+    // The file the last export wrote: the GRAFBAT file, or the drawing of a DXF job (whose
+    // intermediate GRAFBAT file lies in the working folder). The end of an unattended run names
+    // its files by it.
+    QString exportZiel;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -122,6 +128,7 @@ private:
     bool schließtDurchCode = false;
     int befehle = 0;              // commands running (they may nest through yields)
     bool entladenFällig = false;  // unloaded while one ran: deleted when the last ends
+    EigeneDateien eigeneDateien;  // what the window made beside the user's files (the import's protocol)
 };
 
 // The instance in force, or nullptr.

@@ -13,6 +13,7 @@
 #include "nasimport/naseinlesen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/tools/werkzeugdialoge.h"
+#include "nasimport/window/eigene_dateien.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
 
@@ -201,6 +202,13 @@ void FormALKIS::Coolbar2_ButtonMenuClick(const QString& menüSchlüssel)
 
 // ---- the job driver ------------------------------------------------------------------------------
 
+void FormALKIS::AusgabeFehler(const QString& text)
+{
+    Log(QStringLiteral(", ") + text);
+    if (BatchStill)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 void FormALKIS::Timer1_Timer()
 {
     Beschäftigt(true);
@@ -243,9 +251,11 @@ void FormALKIS::Timer1_Timer()
         ComboTbl->clear();
         ComboTbl->addItems(tabellen);
     };
-    // The protocol of this run is the run's own file only when it did not exist before.
+    // The protocol beside the NAS file is the window's own only when the window makes it:
+    // one that stood there, or that the user's own import writes meanwhile, stays.
     const QString prn = nasDatei + QStringLiteral(".prn");
-    const bool prnVorher = QFile::exists(prn);
+    if (!o.protokollNichtSchreiben)
+        eigeneDateien.Anlegen(prn);
     NasImportErgebnis e;
     bool ok = false;
     try {
@@ -295,6 +305,7 @@ void FormALKIS::Timer1_Timer()
         }
         xpFrameBitteWarten->show();
         NASExportSätze = -1;
+        exportZiel.clear();
         try {
             ALKISspeichernUnter();
         } catch (const std::exception& f) {
@@ -311,23 +322,21 @@ void FormALKIS::Timer1_Timer()
     if (!stopp.isEmpty())
         Label1->setText(stopp);
     if (BatchStill) {
-        if (!prnVorher)
-            QFile::remove(prn);
+        eigeneDateien.Entfernen(prn);
         BatchAbschluss(true);
     }
 }
 
-// The end of an unattended run: the result message (it closes itself), on failure the
-// ".err" file with the log beside the target and the removal of a target this run made,
-// the removal of this run's working files, and the end of the program with its exit code.
-// Nothing that the run did not make is deleted: the NAS file, and a target that existed
-// before the run, stay as they were.
+// The end of an unattended run: its held-back outputs placed, the result message (it closes
+// itself), on failure the ".err" file with the log beside the target, on success the removal
+// of the ".err" file an earlier failure left there, the removal of this run's working files,
+// and the end of the program with its exit code. A failed run has placed nothing, so it
+// removes nothing beside the NAS file: what stands at its target's name then is an earlier
+// run's, another run's or the user's.
 void FormALKIS::BatchAbschluss(bool importOk)
 {
     hide();
-    const QString ziel = importOk ? ImportDatei : BatchZielDatei(ImportDatei, NASDirektExportDXF);
-    QString ohneTmp = ziel;
-    ohneTmp.remove(QStringLiteral("#ggdxf.tmp"));
+    const QString ziel = importOk && !exportZiel.isEmpty() ? exportZiel : BatchZielDatei(ImportDatei, NASDirektExportDXF);
     Label2->setText(NASDirektExportDXF ? QStringLiteral("Konvertierung ALKIS nach DXF...")
                                        : QStringLiteral("Konvertierung ALKIS nach Geograf..."));
     xpFrameAlkisGg->setVisible(false);
@@ -335,7 +344,7 @@ void FormALKIS::BatchAbschluss(bool importOk)
     DAO_CloseAll(true);
     ALKISDatenbank = Datenbank();
     MainAktivieren();
-    const QString titel = QStringLiteral("Info ALKIS Export - ") + LetzterTeil(ohneTmp, QStringLiteral("/"));
+    const QString titel = QStringLiteral("Info ALKIS Export - ") + LetzterTeil(ziel, QStringLiteral("/"));
     bool erfolg = importOk && !ALKISExportMeldung.trimmed().isEmpty();
     // The outputs held back stand before the run says that it succeeded: one that cannot take
     // its place fails the run like any other failure, and what follows it goes.
@@ -351,6 +360,7 @@ void FormALKIS::BatchAbschluss(bool importOk)
     }
     batchFehlgeschlagen = !erfolg;
     if (erfolg) {
+        FehlerprotokollEntfernen(ziel);
         Meldungen().SelbstschließendeMeldung(QStringLiteral("ALKIS Export erfolgreich...\r\n") + ALKISExportMeldung +
                                                  QStringLiteral("   \r\nDieses Fenster wird automatisch geschlossen!   "),
                                              titel, 5);
@@ -361,14 +371,10 @@ void FormALKIS::BatchAbschluss(bool importOk)
         // A folder that refuses the ".err" file must not abort the end of the run: the
         // failure code still goes out, and the log then goes to the error output.
         try {
-            DateiSchreiben(ohneTmp + QStringLiteral(".err"), LogText());
+            DateiSchreiben(ziel + QStringLiteral(".err"), LogText());
         } catch (const DateiFehler& e) {
             qWarning("%s\n%s", qUtf8Printable(e.Beschreibung()), qUtf8Printable(LogText()));
         }
-        // A partial output of this run goes; only files this run created are listed there,
-        // so the NAS file and a target found before the run stay.
-        if (batchErzeugt.contains(ohneTmp))
-            QFile::remove(ohneTmp);
     }
     for (const QString& n : {ALKISDatenbankDatei, KachelDatenbankDatei, ALKISCsvDatei})
         if (!n.isEmpty())

@@ -13,6 +13,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "database/export.h"
+#include "nasimport/window/eigene_dateien.h"
 #include "nasimport/window/FormALKIS.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -64,6 +66,15 @@ bool NichtVerfügbar(FormALKIS* f, const QString& was)
 
 void FormALKIS::ALKISspeichernUnter()
 {
+    // A DXF job's drawing is an output of the data file, as its intermediate is: afterwards the
+    // data file is again the one the user opened (the marks list, the status bar and the open
+    // dialogs go by it), on every way out.
+    const QString datenDatei = ImportDatei;
+    int typ = 4;
+    const auto zurück = qScopeGuard([&] {
+        if (typ == 5)
+            ImportDatei = datenDatei;
+    });
     BildschirmMauszeiger(0);
     xpFrameBitteWarten->hide();
     sevTabStripAlkis->setCurrentIndex(0);
@@ -71,7 +82,6 @@ void FormALKIS::ALKISspeichernUnter()
     if (ZahlLesen(DateiWertLesen(PfadNormalisieren(KatavoDatPfad()), QStringLiteral("PfeilhöheKreisZuLinie")), &p))
         PfeilhöheKreisZuLinie = p == 0 ? 0.01 : p;
 
-    int typ = 4;
     QString ziel;
     if (NASDirektExport) {
         typ = NASDirektExportDXF ? 5 : 4;
@@ -83,6 +93,7 @@ void FormALKIS::ALKISspeichernUnter()
                                    QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   "),
                                QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
             ImportDatei = ziel;
+            exportZiel = ziel;
             return;
         }
     } else {
@@ -97,6 +108,7 @@ void FormALKIS::ALKISspeichernUnter()
         DXFmitPunktnummer = 0;
     }
     ImportDatei = ziel;
+    exportZiel = ziel;
     if (QFile::exists(ziel)) {
         if (Meldungen().Zeigen(QStringLiteral("Datei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
                                     QStringLiteral("\" ersetzen?   "),
@@ -111,10 +123,6 @@ void FormALKIS::ALKISspeichernUnter()
             return;
         }
     }
-    // A target that did not exist is this run's own, also when the writer fails halfway:
-    // an unattended run then removes what is left of it, and never a file it found.
-    if (!QFile::exists(ziel))
-        batchErzeugt << ziel;
     Speichern(typ, ziel);
     sevProgressBar1->setValue(0);
     sevProgressBar2->setValue(0);
@@ -216,15 +224,17 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         QString dxf = ziel;
         if (dxf.endsWith(QStringLiteral("_dxf.out")))
             dxf = dxf.chopped(8) + QStringLiteral(".dxf");
-        // The protocols under the drawing's stem ("plan.dxf": "plan.out.prn", "plan.xml.prn").
+        // The protocols under the drawing's stem ("plan.dxf": "plan.out.prn", "plan.xml.prn")
+        // go with the job, those the window made itself; one of the user's stays.
         const QString stamm = dxf.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive) ? dxf.chopped(4) : dxf;
-        const auto entfernen = [](const QString& datei) {
-            if (QFileInfo(datei).isFile())
-                QFile::remove(datei);
+        const auto protokolleEntfernen = [this, &stamm] {
+            eigeneDateien.Entfernen(stamm + QStringLiteral(".out.prn"));
+            eigeneDateien.Entfernen(stamm + QStringLiteral(".xml.prn"));
         };
         // The intermediate GRAFBAT file is built in the working folder, a folder of the user's
         // own: under a fixed name beside the drawing a co-user could have planted a link. The
-        // job keeps the drawing's name, by which the end of an unattended run finds its target.
+        // end of an unattended run finds its target by the drawing's name.
+        exportZiel = dxf;
         QString grund;
         const QString tmp = ArbeitsDateiAnlegen(QStringLiteral("#ggdxf.tmp"), &grund);
         if (tmp.isEmpty()) {
@@ -232,9 +242,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             BildschirmMauszeiger(0);
             return false;
         }
-        ImportDatei = dxf + QStringLiteral("#ggdxf.tmp");
         if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
-            entfernen(tmp);
+            QFile::remove(tmp);
             return false;
         }
         // The target asked about before is this one unless the name was turned into ".dxf".
@@ -242,9 +251,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             if (Meldungen().Zeigen(QStringLiteral("Datei ") + dxf + QStringLiteral(" ersetzen?   "),
                                    QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
                                    Antwort::Ja) != Antwort::Ja) {
-                entfernen(tmp);
-                entfernen(stamm + QStringLiteral(".out.prn"));
-                entfernen(stamm + QStringLiteral(".xml.prn"));
+                QFile::remove(tmp);
+                protokolleEntfernen();
                 BildschirmMauszeiger(0);
                 return false;
             }
@@ -257,12 +265,13 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             }
         }
         const bool ok = NasExporte().dxf(tmp, dxf);
-        entfernen(tmp);
+        QFile::remove(tmp);
         DoEvents();
-        // an error list of an earlier failed job and the protocols are outdated by the drawing
-        entfernen(dxf + QStringLiteral(".err"));
-        entfernen(stamm + QStringLiteral(".out.prn"));
-        entfernen(stamm + QStringLiteral(".xml.prn"));
+        // The protocol of an earlier failed job is outdated by the new drawing; an unattended
+        // run removes it at its end, once its outputs stand.
+        if (ok && !BatchStill)
+            FehlerprotokollEntfernen(dxf);
+        protokolleEntfernen();
         return ok;
     }
     case 6: {

@@ -1,0 +1,166 @@
+// The unattended run inside the test process, with the real writers, met at the moment its
+// export starts: what another run or the user puts beside the delivery from there on is not
+// the run's, and the run's end leaves it as it is.
+#include "support/stapellauf.h"
+
+#include "exchange/geograf_registrieren.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString kLieferung = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+
+// The delivery with a coordinate that is no number: a run on it fails in its export.
+QByteArray FehlerhafteLieferung()
+{
+    QByteArray text = Bytes(kLieferung);
+    const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
+    EXPECT_EQ(text.count(linie), 1);
+    return text.replace(linie, "<gml:posList>0x1p3 5714000.000 414140.000");
+}
+
+class StapelImProzess : public StapellaufImProzess
+{
+protected:
+    void SetUp() override
+    {
+        StapellaufImProzess::SetUp();
+        GeografRegistrieren();
+    }
+    // One unattended run of `nas` ("/ggout /still" or "/dxfout /still"); `beimExport` runs as
+    // its export starts. With `protokoll` the run writes the import's protocol beside the
+    // delivery (its box unticked). Answers the exit code.
+    int Lauf(const QString& nas, bool dxf, const std::function<void()>& beimExport, bool protokoll = false)
+    {
+        ImportDatei = nas;
+        NASDirektExportDXF = dxf;
+        const auto echt = NasExporte().grafbat;
+        NasExporte().grafbat = [&](const QString& datei, Datenbank& db, bool fürDxf) {
+            beimExport();
+            return echt(datei, db, fürDxf);
+        };
+        Starten([protokoll](FormALKIS& f) {
+            if (protokoll)
+                Setzen01(f.chkWriteAlkisProtokolldatei, 0);
+        });
+        NasExporte().grafbat = echt;
+        return code;
+    }
+    QString Ziel(const QString& stamm, bool dxf) const
+    {
+        return dir.filePath(stamm + (dxf ? QStringLiteral(".dxf") : QStringLiteral(".out")));
+    }
+};
+
+// Two runs in one folder with one output name ("f.xml" and "f.zwei.xml" both give "f.out"):
+// the second, on a good delivery, starts and ends while the first exports; the first then
+// fails. The second run's output stays as it placed it, in both forms.
+TEST_F(StapelImProzess, EinFehlgeschlagenerLaufLässtDieAusgabeEinesZweitenLaufs)
+{
+    const QString nas = dir.filePath(QStringLiteral("f.xml")), zweite = dir.filePath(QStringLiteral("f.zwei.xml"));
+    Anlegen(nas, FehlerhafteLieferung());
+    ASSERT_TRUE(QFile::copy(kLieferung, zweite));
+    for (const bool dxf : {false, true}) {
+        SCOPED_TRACE(dxf ? "/dxfout" : "/ggout");
+        const QString ziel = Ziel(QStringLiteral("f"), dxf);
+        QByteArray ausgabe;
+        QString fehlerausgabe;
+        int zweiterCode = -1;
+        const int c = Lauf(nas, dxf, [&] {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(KATAVO_BIN_DIR "/katavo"),
+                    {zweite, dxf ? QStringLiteral("/dxfout") : QStringLiteral("/ggout"), QStringLiteral("/still")});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            zweiterCode = p.exitCode();
+            fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+            ausgabe = Bytes(ziel);
+        });
+        EXPECT_EQ(zweiterCode, 0) << fehlerausgabe.toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("ALKIS Export erfolgreich..."))) << fehlerausgabe.toStdString();
+        ASSERT_NE(ausgabe, QByteArray("<fehlt>"));
+        EXPECT_EQ(c, 1);
+        EXPECT_TRUE(QFile::exists(ziel + QStringLiteral(".err")));
+        EXPECT_EQ(Bytes(ziel), ausgabe);
+        QFile::remove(ziel);
+        QFile::remove(ziel + QStringLiteral(".err"));
+    }
+}
+
+// The import's protocol beside the delivery goes at the end of a successful run only when the
+// run made it and its name still holds that file: a protocol the user's own import of the
+// delivery writes meanwhile stays, whether the run writes none (as an unattended run does) or
+// wrote its own, which the user's then replaced.
+TEST_F(StapelImProzess, EinProtokollNebenDerLieferungGehtNurAlsEigenesDesLaufs)
+{
+    const QString nas = dir.filePath(QStringLiteral("f.xml")), prn = nas + QStringLiteral(".prn");
+    ASSERT_TRUE(QFile::copy(kLieferung, nas));
+    const QByteArray benutzer = "12:00:00, Datei: \"f.xml\"\r\n";
+    const struct
+    {
+        bool dxf, protokoll, benutzerSchreibt;
+    } fälle[] = {
+        {false, false, true}, {true, false, true},    // the run writes none, the user's appears
+        {false, true, true},  {true, true, true},     // the run's own, replaced by the user's
+        {false, true, false}, {true, true, false},    // the run's own alone: it goes
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::string(f.dxf ? "/dxfout" : "/ggout") + (f.protokoll ? ", with its protocol" : "") +
+                     (f.benutzerSchreibt ? ", the user's appears" : ""));
+        QFile::remove(prn);
+        const int c = Lauf(
+            nas, f.dxf,
+            [&] {
+                if (!f.benutzerSchreibt)
+                    return;
+                // a new file put in place of the name, as a program writes its file (while the
+                // old one still stands, so the new one is another file)
+                Anlegen(prn + QStringLiteral(".neu"), benutzer);
+                ASSERT_EQ(std::rename(QFile::encodeName(prn + QStringLiteral(".neu")).constData(),
+                                      QFile::encodeName(prn).constData()),
+                          0);
+            },
+            f.protokoll);
+        EXPECT_EQ(c, 0);
+        EXPECT_TRUE(QFile::exists(Ziel(QStringLiteral("f"), f.dxf)));
+        if (f.benutzerSchreibt) {
+            EXPECT_EQ(Bytes(prn), benutzer);
+        } else {
+            EXPECT_FALSE(QFile::exists(prn));
+        }
+        QFile::remove(Ziel(QStringLiteral("f"), f.dxf));
+    }
+}
+
+// A drawing's run that fails after its export (a folder stands at the drawing's name when
+// the outputs are to take their places) places no list of the coordinates it refused: the
+// list stands only with the drawing it belongs to.
+TEST_F(StapelImProzess, EinFehlgeschlagenerDxfLaufSetztKeineListeAbgewiesenerPunkte)
+{
+    const QString nas = dir.filePath(QStringLiteral("lage.xml")), zeichnung = Ziel(QStringLiteral("lage"), true);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), nas));
+    const auto echt = NasExporte().dxf;
+    bool gezeichnet = false;
+    NasExporte().dxf = [&](const QString& grafbat, const QString& dxf) {
+        gezeichnet = echt(grafbat, dxf);
+        EXPECT_TRUE(QDir().mkdir(zeichnung));
+        return gezeichnet;
+    };
+    EXPECT_EQ(Lauf(nas, true, [] {}), 1);
+    EXPECT_TRUE(gezeichnet);
+    EXPECT_TRUE(Bytes(zeichnung + QStringLiteral(".err")).contains("EPSG-Fehler")) << "the run refused points";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("arbeit"), QStringLiteral("lage.dxf"), QStringLiteral("lage.dxf.err"),
+                           QStringLiteral("lage.xml")}));
+}
+
+}  // namespace
