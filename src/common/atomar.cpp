@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -197,6 +198,128 @@ bool IstDatei(const QByteArray& pfad, const struct stat& st)
     return ::lstat(pfad.constData(), &jetzt) == 0 && Gleich(jetzt, st);
 }
 
+// A file known by device and inode, held open (O_PATH: a link is held itself, never
+// followed), so that its inode cannot pass to another file while the program looks for it.
+class Gehalten
+{
+public:
+    explicit Gehalten(const QByteArray& pfad) { Halten(pfad); }
+    ~Gehalten() { Lassen(); }
+    Gehalten(const Gehalten&) = delete;
+    Gehalten& operator=(const Gehalten&) = delete;
+    bool Halten(const QByteArray& pfad)
+    {
+        Lassen();
+        fd = ::open(pfad.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::fstat(fd, &st) != 0)
+            Lassen();
+        return fd >= 0;
+    }
+    bool Da() const { return fd >= 0; }
+    struct stat st {};
+
+private:
+    void Lassen()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+};
+
+// The three files of an exchange that a co-user's swap of the target's name went between,
+// and their three places: the target's name as the user knows it (where the co-user's swaps
+// always bring it back), the co-user's other name, and the hidden temporary.
+enum class Welche
+{
+    Alt,     // the file judged before
+    Neu,     // the new one
+    Fremd,   // the file the co-user swapped in
+};
+enum Platz
+{
+    Eigenname,
+    Fremdname,
+    Versteckt,
+};
+struct Lage
+{
+    Welche an[3];
+};
+
+// How long a file of the co-user's is being brought back: looks at the name, with a short
+// rest between them, while a co-user swaps on (about half a second in all).
+constexpr int kZurückBlicke = 2000;
+
+// After an exchange that brought out neither the file judged before nor the new one: the
+// co-user's file lies under the hidden name, the new one at the co-user's name. The target's
+// name shows the file at one of the first two places, as the co-user's swaps go, and what an
+// exchange there brings out says which it met: so the program knows at every step where each
+// file lies (`lage`; `st`, by Welche, tells them apart). It exchanges on, each time the name
+// shows the file it needs, until the co-user's file lies at the co-user's name again: true.
+// False when that did not come about (the co-user stopped, or something else came out).
+bool Zurücktauschen(const QByteArray& ziel, const QByteArray& temp, const std::array<struct stat, 3>& st, Lage* lage)
+{
+    const auto datei = [&](Welche w) -> const struct stat& { return st[size_t(w)]; };
+    for (int blick = 0; blick < kZurückBlicke; ++blick) {
+        if (lage->an[Fremdname] == Welche::Fremd)
+            return true;
+        // The co-user's file leaves the target's name for the hidden one, and from there it goes
+        // to the co-user's name: when the target's name shows what lies there.
+        const Welche gesucht = lage->an[Versteckt] == Welche::Fremd ? lage->an[Fremdname] : Welche::Fremd;
+        Moment(Einsetzmoment::VorDemBlick);
+        if (!IstDatei(ziel, datei(gesucht))) {
+            ::usleep(250);
+            continue;
+        }
+        Moment(Einsetzmoment::VorDemTausch);
+        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, ziel.constData(), RENAME_EXCHANGE) != 0)
+            return false;
+        Moment(Einsetzmoment::NachDemTausch);
+        struct stat heraus;
+        if (::lstat(temp.constData(), &heraus) != 0)
+            return false;
+        Platz von;
+        if (Gleich(heraus, datei(lage->an[Eigenname])))
+            von = Eigenname;
+        else if (Gleich(heraus, datei(lage->an[Fremdname])))
+            von = Fremdname;
+        else
+            return false;
+        std::swap(lage->an[von], lage->an[Versteckt]);
+    }
+    return lage->an[Fremdname] == Welche::Fremd;
+}
+
+// A file that is not the program's to remove and lies under a hidden temporary's name (where
+// a later start would take it for the leftover of an ended writer) gets a visible name beside
+// `ziel`: "<name>.gerettet", else "<name>.gerettet_2" and so on. Answers that name; empty when
+// none could be given.
+QString Retten(const QByteArray& temp, const QString& ziel)
+{
+    const QFileInfo z(ziel);
+    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = z.absolutePath() + QLatin1Char('/') + stamm + QStringLiteral(".gerettet") +
+                             (n > 1 ? QLatin1Char('_') + QString::number(n) : QString());
+        const QByteArray b = QFile::encodeName(name);
+        int r = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // Without RENAME_NOREPLACE: a second name that cannot replace anything, then the
+            // hidden one goes.
+            r = ::link(temp.constData(), b.constData());
+            if (r == 0)
+                ::unlink(temp.constData());
+        }
+        if (r == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString TemporärerName(const QString& ziel)
@@ -328,12 +451,13 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     QString grund;
     bool ersetzt = false;   // the name held another file
     bool gut = false;
+    QString gerettet;       // the visible name of a file kept from under the hidden one
     // The new file comes beside the target first, under a name of its own: the file it is
     // exchanged with then stays in the target's folder, whatever it is.
     QString temp;
     ::chmod(von.constData(), bisher.st_mode & 0777);
-    struct stat neu;
-    if (::lstat(von.constData(), &neu) != 0) {
+    Gehalten neu(von);
+    if (!neu.Da()) {
         grund = Grund(errno);
     } else {
         int nummer = EEXIST;
@@ -346,7 +470,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
         }
         if (temp.isEmpty() && nummer == EXDEV) {
             if (KopieBeimZiel(fertig, ziel, &temp, &grund, int(bisher.st_mode & 0777)))
-                ::lstat(QFile::encodeName(temp).constData(), &neu);
+                neu.Halten(QFile::encodeName(temp));
             else
                 temp.clear();
         } else if (temp.isEmpty()) {
@@ -355,10 +479,11 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     }
     if (!temp.isEmpty()) {
         const QByteArray t = QFile::encodeName(temp);
-        // One step exchanges the two names; what came out is looked at. Not the file judged
-        // before (a co-user swapped the name meanwhile): the two are exchanged back, as long
-        // as the name still holds the new file. Nothing is ever removed but the file judged
-        // before or the new one, so whatever a co-user does with the names, no file is lost.
+        // One step exchanges the two names; what came out says where each file lies (see
+        // Zurücktauschen). Nothing is ever removed from beside the target but the file judged
+        // before, once the new one has its place, or the new one; anything else that comes to
+        // lie under the hidden name is kept under a visible one, so that no later start takes
+        // it for the leftover of an ended writer.
         Moment(Einsetzmoment::VorDemBlick);
         const bool gleich = IstDatei(nach, bisher);
         if (gleich)
@@ -366,12 +491,17 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
         if (!gleich) {
             ersetzt = true;
         } else if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE) == 0) {
-            gut = IstDatei(t, bisher);
-            if (!gut) {
-                if (IstDatei(nach, neu))
-                    ::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE);
-                ersetzt = true;
+            Moment(Einsetzmoment::NachDemTausch);
+            Gehalten heraus(t);
+            if (heraus.Da() && Gleich(heraus.st, bisher)) {
+                gut = true;
+            } else if (heraus.Da() && !Gleich(heraus.st, neu.st)) {
+                // Another file of the folder came out: the co-user exchanged the target's name
+                // with it between the look and the exchange.
+                Lage lage{{Welche::Alt, Welche::Neu, Welche::Fremd}};
+                gut = Zurücktauschen(nach, t, {bisher, neu.st, heraus.st}, &lage) && lage.an[Eigenname] == Welche::Neu;
             }
+            ersetzt = !gut;
         } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
             // A file system that cannot exchange names: the last look and the rename are two steps.
             if (std::rename(t.constData(), nach.constData()) == 0)
@@ -384,15 +514,19 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
             else
                 grund = Grund(errno);
         }
-        // Only the old file judged before, or the new one, is removed from beside the target.
-        if (IstDatei(t, gut ? bisher : neu))
+        struct stat da;
+        if (IstDatei(t, gut ? bisher : neu.st))
             ::unlink(t.constData());
+        else if (::lstat(t.constData(), &da) == 0)
+            gerettet = Retten(t, ziel);
     }
     ::unlink(von.constData());
     if (gut)
         NachDemEinsetzen(ziel);
     if (ersetzt)
         grund = QStringLiteral("sie wurde inzwischen durch eine andere ersetzt");
+    if (!gerettet.isEmpty())
+        grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt jetzt unter ") + gerettet;
     if (!gut && fehler)
         *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");

@@ -60,13 +60,18 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler 
 bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler = nullptr);
 
 // Puts the finished file `fertig` in place of `ziel` only while `ziel` still names the file
-// `bisher` (device and inode, as the caller's descriptor of it showed): `fertig` comes beside
-// `ziel` under a unique hidden name (renamed, or copied from another file system), the two
-// names are exchanged in one step, and what came out is looked at. When it is another file
-// (a co-user swapped the name meanwhile), the names are exchanged back: that file stays as
-// it is, and false with the reason. A file system that cannot exchange names looks last and
-// renames. The new file gets the mode of `bisher`; the old file goes. Afterwards `fertig` is
-// gone, also after a failure.
+// `bisher` (device and inode, as the caller's descriptor of it showed; the caller keeps that
+// descriptor open meanwhile): `fertig` comes beside `ziel` under a unique hidden name (renamed,
+// or copied from another file system), the two names are exchanged in one step, and what came
+// out says what the exchange met. When it is another file (a co-user swapped the name with
+// another one meanwhile), the program follows each file by what the name shows and what each
+// further exchange brings out, and exchanges on until that file lies at the co-user's name
+// again: both files stay as they are, each under its own name, and false with the reason. A
+// file system that cannot exchange names looks last and renames. The new file gets the mode of
+// `bisher`; the old file goes. Nothing else is ever removed: a file that is not the program's
+// and stays under the hidden name (a co-user who stopped in the middle) gets a visible name
+// beside `ziel` ("<name>.gerettet"), which the reason names. Afterwards `fertig` is gone, also
+// after a failure.
 bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struct stat& bisher,
                          QString* fehler = nullptr);
 

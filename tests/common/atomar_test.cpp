@@ -2,6 +2,7 @@
 // file system (a rename) and on another one (a copy through an exclusive temporary file,
 // as for a USB stick or a share), never through a link, and without leftovers on failure.
 #include "common/atomar.h"
+#include "common/atomar_beobachter.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
 #include "support/kindprozess.h"
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +159,105 @@ TEST(Atomar, EinsetzenStattErkenntDieDateiAnGerätUndKnoten)
         EXPECT_FALSE(QFile::exists(fertig));
         EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("d.sqlite")});
+    }
+}
+
+// A co-user swaps the target's name with another file of the folder at the moments around the
+// exchange (each swap at the next coming of its moment, as the script says), and ends with a
+// last swap when it made an odd number, so that each name should hold its own file again. The
+// exchange that met the co-user's file is followed by further ones until that file is back at
+// the co-user's name: the user's file and the co-user's each keep their bytes and inode under
+// their own names and nothing hidden stays. A co-user who stops in the middle leaves the new
+// file at the co-user's name; the co-user's file is then kept under a visible name, which the
+// message names, and never left under the hidden temporary that a later start removes.
+TEST(Atomar, EinsetzenStattBringtDenFremdenTauschZurück)
+{
+    using M = Einsetzmoment;
+    struct Fall
+    {
+        const char* name;
+        std::vector<std::pair<Einsetzmoment, int>> tausche;   // at a moment, after letting so many of it pass
+        bool eingesetzt;
+        const char* inA;        // "alt": the user's file (its inode), "neu": the new file
+        const char* inB;        // "fremd": the co-user's file (its inode), "neu": the new file
+        bool gerettet;          // the co-user's file at "a.sqlite.gerettet"
+    };
+    const Fall fälle[] = {
+        {"vor dem Tausch", {{M::VorDemTausch, 0}}, false, "alt", "fremd", false},
+        {"nach dem Tausch", {{M::NachDemTausch, 0}}, true, "neu", "fremd", false},
+        {"zweimal um den Tausch, einmal danach", {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}, {M::VorDemBlick, 0}},
+         false, "alt", "fremd", false},
+        // the second exchange meets the user's file, the third the co-user's
+        {"zweimal um den Tausch, zweimal um den nächsten, einmal nach dem dritten",
+         {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}, {M::VorDemBlick, 0}, {M::VorDemTausch, 0}, {M::NachDemTausch, 1}},
+         false, "alt", "fremd", false},
+        {"hält nach zweien an", {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}}, false, "alt", "neu", true},
+    };
+    QTemporaryDir arbeit, ordner;
+    Umgebung u(022, arbeit.path() + QLatin1Char('/'));
+    const QString a = ordner.filePath(U("a.sqlite")), b = ordner.filePath(U("b.sqlite"));
+    const QByteArray ea = QFile::encodeName(a), eb = QFile::encodeName(b);
+    struct Zurück
+    {
+        ~Zurück() { EinsetzenBeobachten({}); }
+    } zurück;
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        for (const QString& n : QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(ordner.filePath(n));
+        Anlegen(a, "alt");
+        Anlegen(b, "fremd");
+        struct stat alt {}, fremd {};
+        ASSERT_EQ(lstat(ea.constData(), &alt), 0);
+        ASSERT_EQ(lstat(eb.constData(), &fremd), 0);
+        const int gehalten = ::open(ea.constData(), O_RDONLY);   // as the caller holds its file
+        const QString fertig = ArbeitsDateiAnlegen(U(".sqlite"));
+        Anlegen(fertig, "neu");
+        size_t getauscht = 0;
+        int übergangen = 0;
+        EinsetzenBeobachten([&](Einsetzmoment m) {
+            if (getauscht == f.tausche.size() || f.tausche[getauscht].first != m || übergangen++ < f.tausche[getauscht].second)
+                return;
+            ASSERT_EQ(renameat2(AT_FDCWD, ea.constData(), AT_FDCWD, eb.constData(), RENAME_EXCHANGE), 0);
+            ++getauscht;
+            übergangen = 0;
+        });
+        QString fehler;
+        EXPECT_EQ(DateiEinsetzenStatt(fertig, a, alt, &fehler), f.eingesetzt) << fehler.toStdString();
+        EinsetzenBeobachten({});
+        ::close(gehalten);
+        EXPECT_EQ(getauscht, f.tausche.size());
+        if (getauscht % 2) {
+            ASSERT_EQ(renameat2(AT_FDCWD, ea.constData(), AT_FDCWD, eb.constData(), RENAME_EXCHANGE), 0);
+        }
+
+        const auto prüfen = [&](const QString& pfad, const char* erwartet) {
+            SCOPED_TRACE(pfad.toStdString());
+            struct stat st {};
+            ASSERT_EQ(lstat(QFile::encodeName(pfad).constData(), &st), 0);
+            EXPECT_EQ(Bytes(pfad), QByteArray(erwartet));
+            if (std::strcmp(erwartet, "alt") == 0) {
+                EXPECT_EQ(st.st_ino, alt.st_ino);
+            } else if (std::strcmp(erwartet, "fremd") == 0) {
+                EXPECT_EQ(st.st_ino, fremd.st_ino);
+            }
+        };
+        prüfen(a, f.inA);
+        prüfen(b, f.inB);
+        QStringList erwartet{U("a.sqlite"), U("b.sqlite")};
+        if (f.gerettet) {
+            prüfen(a + U(".gerettet"), "fremd");
+            erwartet.insert(1, U("a.sqlite.gerettet"));
+        }
+        EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  erwartet);
+        EXPECT_FALSE(QFile::exists(fertig));
+        if (!f.eingesetzt) {
+            EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + a +
+                                          U(" kann nicht ersetzt werden (sie wurde inzwischen durch eine andere ersetzt")))
+                << fehler.toStdString();
+            EXPECT_EQ(fehler.contains(U("liegt jetzt unter ") + a + U(".gerettet)")), f.gerettet) << fehler.toStdString();
+        }
     }
 }
 
