@@ -629,42 +629,67 @@ TEST(Atomar, ZurückgehalteneAusgabenInIhrerReihenfolge)
     EXPECT_TRUE(gehalten.Einsetzen());
 }
 
+// The writes of the test below, in a process of their own (the file size limit holds for the
+// whole process): the file size limit set, its signal ignored, each write through AtomarDatei,
+// and each case's reason afterwards one a line in "gründe.txt" of the folder it is given.
+struct Abschnitt
+{
+    qsizetype grenze;
+    std::vector<qsizetype> schreiben;
+};
+const Abschnitt kAbschnitte[] = {
+    {40000, {100000}},        // a large write goes straight to the file
+    {4000, {8000}},           // a small one waits in the buffer until the file is finished
+    {4000, {8000, 100000}},   // the buffer goes out before a large write that follows it
+};
+
 // A write that the disk cuts short (here: at the file size limit, as a disk fills up on the
-// way) fails with the system's reason, never "Unknown error": a large write that goes straight
-// to the file and a small one that waits in the buffer until the file is finished. The target
-// stays as it was and no temporary is left.
+// way) is taken up again for the rest, so that it fails with the system's reason, never
+// "Unknown error": wherever the bytes were cut, in a write straight to the file or in the
+// buffer in front of it. The target stays as it was and no temporary is left.
 TEST(Atomar, AbgeschnittenesSchreibenNenntDenGrund)
 {
     QTemporaryDir dir;
-    const QString ziel = dir.filePath(U("ziel.out"));
-    Anlegen(ziel, "alt");
-    struct Fall { qsizetype grenze, länge; };
-    QStringList gründe;
-    {
-        // For the time of the writes: the file size limit, and its signal ignored.
-        rlimit alt{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        for (const Fall f : {Fall{40000, 100000}, Fall{4000, 8000}}) {
-            rlimit neu = alt;
-            neu.rlim_cur = rlim_t(f.grenze);
-            setrlimit(RLIMIT_FSIZE, &neu);
-            AtomarDatei a(ziel);
-            QString grund;
-            if (!a.open(QIODevice::WriteOnly))
-                grund = U("open: ") + a.errorString();
-            else if (a.write(QByteArray(f.länge, 'x')) != f.länge || !a.commit())
-                grund = a.errorString();
-            setrlimit(RLIMIT_FSIZE, &alt);
-            gründe << grund;
-        }
-        std::signal(SIGXFSZ, signal);
-    }
-    // Checked only now: a failure's message must not meet the limit itself.
+    const QString o = dir.path() + U("/");
+    Anlegen(o + U("ziel.out"), "alt");
+    ASSERT_EQ(TestImNeuenProzess(U("Atomar.DISABLED_AbgeschnittenesSchreiben"), {U("KATAVO_KIND_ORDNER=") + o}, 60), 0);
+    const QStringList gründe = QString::fromUtf8(Bytes(o + U("gründe.txt"))).split(u'\n');
+    ASSERT_EQ(gründe.size(), int(std::size(kAbschnitte)));
     for (const QString& g : gründe)
         EXPECT_EQ(g.toStdString(), QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
-    EXPECT_EQ(Bytes(ziel), QByteArray("alt"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{U("ziel.out")});
+    EXPECT_EQ(Bytes(o + U("ziel.out")), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{U("gründe.txt"), U("ziel.out")}));
+}
+
+TEST(Atomar, DISABLED_AbgeschnittenesSchreiben)
+{
+    const QString o = qEnvironmentVariable("KATAVO_KIND_ORDNER");
+    ASSERT_FALSE(o.isEmpty());
+    rlimit alt{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    QStringList gründe;
+    for (const Abschnitt& f : kAbschnitte) {
+        rlimit neu = alt;
+        neu.rlim_cur = rlim_t(f.grenze);
+        setrlimit(RLIMIT_FSIZE, &neu);
+        AtomarDatei a(o + U("ziel.out"));
+        QString grund;
+        if (!a.open(QIODevice::WriteOnly))
+            grund = U("open: ") + a.errorString();
+        for (const qsizetype länge : f.schreiben)
+            if (grund.isEmpty() && a.write(QByteArray(länge, 'x')) != länge)
+                grund = a.errorString();
+        if (grund.isEmpty() && !a.commit())
+            grund = a.errorString();
+        a.cancelWriting();
+        setrlimit(RLIMIT_FSIZE, &alt);
+        gründe << grund;
+    }
+    QFile aus(o + U("gründe.txt"));
+    ASSERT_TRUE(aus.open(QIODevice::WriteOnly));
+    aus.write(gründe.join(u'\n').toUtf8());
 }
 
 // The writer of the test above.
