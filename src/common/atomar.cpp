@@ -18,6 +18,7 @@
 #include <utility>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -746,6 +747,201 @@ void AtomarDatei::cancelWriting()
 
 // ---- ZurückgehalteneAusgaben ---------------------------------------------------------------
 
+namespace {
+
+// What one placed output, or one removal, changed until every output of the run stands: the
+// file that stood at the target waits under a hidden name (TemporärerName, so that a run
+// killed meanwhile leaves nothing a later start does not remove), to come back when a later
+// output cannot take its place, and to go once all stand.
+struct Rückweg
+{
+    QString ziel;
+    QString alt;            // the hidden name of the earlier file; empty: none stood there
+    struct stat altSt {};
+    bool neu = false;       // a new file took the name (else the earlier one was only removed)
+    struct stat neuSt {};
+};
+
+// The file system cannot exchange names (or give a name only while it is free).
+bool OhneTausch(int nummer) { return nummer == EINVAL || nummer == ENOSYS || nummer == ENOTSUP; }
+
+// For a file system that cannot exchange names: the entry at `ziel` (`st`, a link is not
+// followed) is kept under a second, hidden name before it is replaced: a second name of the
+// same file, else a copy (a link: a new link to the same place). False with *grund.
+bool Behalten(const QString& ziel, const struct stat& st, QString* alt, QString* grund)
+{
+    AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
+    const QByteArray z = QFile::encodeName(ziel);
+    int nummer = 0;
+    for (int versuch = 0; versuch < 16; ++versuch) {
+        *alt = TemporärerName(ziel);
+        const QByteArray a = QFile::encodeName(*alt);
+        if (::linkat(AT_FDCWD, z.constData(), AT_FDCWD, a.constData(), 0) == 0)
+            return true;
+        nummer = errno;
+        if (nummer == EEXIST)
+            continue;
+        if (!S_ISLNK(st.st_mode))
+            break;
+        QByteArray wohin(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(z.constData(), wohin.data(), size_t(wohin.size()));
+        if (n < 0 || n >= wohin.size()) {
+            nummer = n < 0 ? errno : ENAMETOOLONG;
+            break;
+        }
+        wohin.truncate(n);
+        if (::symlink(wohin.constData(), a.constData()) == 0)
+            return true;
+        nummer = errno;
+        if (nummer != EEXIST)
+            break;
+    }
+    if (S_ISREG(st.st_mode))
+        return KopieBeimZiel(ziel, ziel, alt, grund);
+    *grund = Grund(nummer ? nummer : EEXIST);
+    return false;
+}
+
+// Puts the finished file `temp` in place of `ziel` so that what stood there can come back
+// until the run's outputs all stand: the two names are exchanged in one step (the earlier
+// file then lies under the temporary's name), or, where the file system cannot exchange
+// names, the earlier file is kept under a second name first. A new name is taken only while it
+// is free; a folder is never replaced. On failure `temp` still holds the new file.
+bool Platzieren(const QString& temp, const QString& ziel, Rückweg* r, QString* grund)
+{
+    const QByteArray t = QFile::encodeName(temp), z = QFile::encodeName(ziel);
+    r->ziel = ziel;
+    if (::lstat(t.constData(), &r->neuSt) != 0) {
+        *grund = Grund(errno);
+        return false;
+    }
+    r->neu = true;
+    for (int versuch = 0; versuch < 16; ++versuch) {
+        struct stat da;
+        if (::lstat(z.constData(), &da) != 0) {
+            if (errno != ENOENT) {
+                *grund = Grund(errno);
+                return false;
+            }
+            if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, z.constData(), RENAME_NOREPLACE) == 0)
+                return true;
+            if (errno == EEXIST)
+                continue;   // a file came meanwhile
+            if (!OhneTausch(errno) || std::rename(t.constData(), z.constData()) != 0) {
+                *grund = Grund(errno);
+                return false;
+            }
+            return true;
+        }
+        if (S_ISDIR(da.st_mode)) {
+            *grund = Grund(EISDIR);
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE) == 0) {
+            if (::lstat(t.constData(), &r->altSt) == 0 && !S_ISDIR(r->altSt.st_mode)) {
+                r->alt = temp;
+                return true;
+            }
+            // A folder took the name meanwhile: it gets it back.
+            ::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE);
+            *grund = Grund(EISDIR);
+            return false;
+        }
+        if (errno == ENOENT)
+            continue;   // the earlier file went meanwhile
+        if (!OhneTausch(errno)) {
+            *grund = Grund(errno);
+            return false;
+        }
+        QString alt;
+        if (!Behalten(ziel, da, &alt, grund))
+            return false;
+        const QByteArray a = QFile::encodeName(alt);
+        if (std::rename(t.constData(), z.constData()) != 0) {
+            *grund = Grund(errno);
+            ::unlink(a.constData());
+            return false;
+        }
+        r->alt = alt;
+        ::lstat(a.constData(), &r->altSt);
+        return true;
+    }
+    *grund = Grund(EEXIST);
+    return false;
+}
+
+// A removal among the outputs: the earlier file is only moved aside under a hidden name, so
+// that it can come back. False when it cannot be moved (it then stays, as a removal that
+// failed always left it).
+bool Beiseitelegen(const QString& ziel, Rückweg* r)
+{
+    AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
+    const QByteArray z = QFile::encodeName(ziel);
+    r->ziel = ziel;
+    for (int versuch = 0; versuch < 16; ++versuch) {
+        r->alt = TemporärerName(ziel);
+        const QByteArray a = QFile::encodeName(r->alt);
+        int ok = ::renameat2(AT_FDCWD, z.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE);
+        if (ok != 0 && OhneTausch(errno))
+            ok = std::rename(z.constData(), a.constData());   // a unique name no file has yet
+        if (ok == 0)
+            return ::lstat(a.constData(), &r->altSt) == 0;
+        if (errno != EEXIST)
+            break;
+    }
+    return false;
+}
+
+// Brings back what stood at the target before (a later output could not take its place): the
+// new file goes while the name still holds it, a removed file comes back while its name is
+// free. What cannot come back is never left under the hidden name: it gets a visible one.
+void Zurücknehmen(const Rückweg& r)
+{
+    const QByteArray z = QFile::encodeName(r.ziel), a = QFile::encodeName(r.alt);
+    const bool altDa = !r.alt.isEmpty() && IstDatei(a, r.altSt);
+    if (!r.neu) {
+        if (!altDa || ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, z.constData(), RENAME_NOREPLACE) == 0)
+            return;
+        struct stat st;
+        if (OhneTausch(errno) && ::lstat(z.constData(), &st) != 0 && errno == ENOENT &&
+            std::rename(a.constData(), z.constData()) == 0)
+            return;
+        Retten(a, r.ziel);
+        return;
+    }
+    if (!IstDatei(z, r.neuSt)) {
+        // Another file took the name meanwhile: it stays there.
+        if (altDa)
+            Retten(a, r.ziel);
+        return;
+    }
+    if (r.alt.isEmpty()) {
+        ::unlink(z.constData());
+        return;
+    }
+    if (!altDa)
+        return;
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE) == 0) {
+        if (IstDatei(a, r.neuSt))
+            ::unlink(a.constData());
+        else
+            Retten(a, r.ziel);
+        return;
+    }
+    if (!OhneTausch(errno) || std::rename(a.constData(), z.constData()) != 0)
+        Retten(a, r.ziel);
+}
+
+// Every output stands: the earlier files kept meanwhile go.
+void Abschließen(const Rückweg& r)
+{
+    const QByteArray a = QFile::encodeName(r.alt);
+    if (!r.alt.isEmpty() && IstDatei(a, r.altSt))
+        ::unlink(a.constData());
+}
+
+}  // namespace
+
 ZurückgehalteneAusgaben::ZurückgehalteneAusgaben() = default;
 
 ZurückgehalteneAusgaben::~ZurückgehalteneAusgaben() { Verwerfen(); }
@@ -777,19 +973,38 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
     // Taken out first: whatever happens below, nothing is placed twice.
     std::vector<Ausgabe> l;
     l.swap(ausgaben);
+    std::vector<Rückweg> wege;
     for (Ausgabe& a : l) {
+        Rückweg r;
         if (!a.datei) {
-            if (a.veraltet(a.ziel))
-                QFile::remove(a.ziel);
+            if (a.veraltet(a.ziel) && Beiseitelegen(a.ziel, &r))
+                wege.push_back(r);
             continue;
         }
-        if (!a.datei->Einsetzen()) {
-            if (fehler)
-                *fehler = QStringLiteral("Fehler: [") + a.ziel + QStringLiteral(" kann nicht ersetzt werden: ") +
-                          a.datei->errorString() + QLatin1Char(']');
-            return false;   // this one and those after it go with `l`
+        AtomarDatei& d = *a.datei;
+        QString grund = QStringLiteral("Die Datei ist nicht fertig geschrieben");
+        if (d.fertig_ && Platzieren(d.temp_, d.ziel_, &r, &grund)) {
+            // The temporary's name now holds the earlier file, if any: it is no longer this file's.
+            d.temp_.clear();
+            d.fertig_ = false;
+            d.InhaltSchließen();
+            wege.push_back(r);
+            continue;
         }
+        d.Scheitern(grund);
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [") + a.ziel + QStringLiteral(" kann nicht ersetzt werden: ") + grund +
+                      QLatin1Char(']');
+        // All or none: what was placed before goes back. This one and those after it go with `l`.
+        for (auto i = wege.rbegin(); i != wege.rend(); ++i)
+            Zurücknehmen(*i);
+        return false;
     }
+    for (const Rückweg& r : wege)
+        Abschließen(r);
+    for (const Rückweg& r : wege)
+        if (r.neu)
+            NachDemEinsetzen(r.ziel);
     return true;
 }
 

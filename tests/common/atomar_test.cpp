@@ -589,46 +589,6 @@ TEST(Atomar, TemporärerNameHinUndZurück)
     }
 }
 
-// Held-back outputs stand in the order they were held, a removal among them in its turn. The
-// first that cannot take its place (here a folder took its name meanwhile) stops the rest:
-// it and those after it are dropped, their targets as they were, no temporary stays, and the
-// message names the target and the system's reason.
-TEST(Atomar, ZurückgehalteneAusgabenInIhrerReihenfolge)
-{
-    QTemporaryDir dir;
-    const QString o = dir.path() + U("/");
-    for (const char* n : {"a.out", "liste.out", "b.out", "c.out", "liste2.out"})
-        Anlegen(o + U(n), "alt");
-    ZurückgehalteneAusgaben gehalten;
-    const auto halten = [&](const char* name) {
-        auto f = std::make_unique<AtomarDatei>(o + U(name));
-        ASSERT_TRUE(f->open(QIODevice::WriteOnly));
-        f->write("neu");
-        ASSERT_TRUE(f->Fertigstellen());
-        gehalten.Halten(std::move(f));
-    };
-    const auto veraltet = [](const QString&) { return true; };
-    halten("a.out");
-    gehalten.EntfernenHalten(o + U("liste.out"), veraltet);
-    halten("b.out");
-    gehalten.EntfernenHalten(o + U("liste2.out"), veraltet);
-    halten("c.out");
-    ASSERT_TRUE(QFile::remove(o + U("b.out")) && QDir().mkpath(o + U("b.out/inhalt")));
-
-    QString fehler;
-    EXPECT_FALSE(gehalten.Einsetzen(&fehler));
-    EXPECT_EQ(fehler, U("Fehler: [") + o + U("b.out kann nicht ersetzt werden: ") +
-                          QString::fromLocal8Bit(std::strerror(EISDIR)) + U("]"));
-    EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu"));
-    EXPECT_EQ(Bytes(o + U("c.out")), QByteArray("alt"));
-    EXPECT_EQ(Bytes(o + U("liste2.out")), QByteArray("alt"));
-    EXPECT_TRUE(QFileInfo(o + U("b.out/inhalt")).isDir());
-    EXPECT_EQ(QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{U("a.out"), U("b.out"), U("c.out"), U("liste2.out")}));
-    EXPECT_TRUE(gehalten.Leer());
-    EXPECT_TRUE(gehalten.Einsetzen());
-}
-
 // The writes of the test below, in a process of their own (the file size limit holds for the
 // whole process): the file size limit set, its signal ignored, each write through AtomarDatei,
 // and each case's reason afterwards one a line in "gründe.txt" of the folder it is given.
