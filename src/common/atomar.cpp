@@ -190,6 +190,9 @@ void Moment(Einsetzmoment m)
         Beobachter()(m);
 }
 
+// The file system cannot exchange names (or give a name only while it is free).
+bool OhneTausch(int nummer) { return nummer == EINVAL || nummer == ENOSYS || nummer == ENOTSUP; }
+
 bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The entry at `pfad` itself (a link is not followed) is the file `st`.
@@ -306,7 +309,7 @@ QString Retten(const QByteArray& temp, const QString& ziel)
                              (n > 1 ? QLatin1Char('_') + QString::number(n) : QString());
         const QByteArray b = QFile::encodeName(name);
         int r = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        if (r != 0 && OhneTausch(errno)) {
             // Without RENAME_NOREPLACE: a second name that cannot replace anything, then the
             // hidden one goes.
             r = ::link(temp.constData(), b.constData());
@@ -503,7 +506,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
                 gut = Zurücktauschen(nach, t, {bisher, neu.st, heraus.st}, &lage) && lage.an[Eigenname] == Welche::Neu;
             }
             ersetzt = !gut;
-        } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        } else if (OhneTausch(errno)) {
             // A file system that cannot exchange names: the last look and the rename are two steps.
             if (std::rename(t.constData(), nach.constData()) == 0)
                 gut = true;
@@ -761,9 +764,6 @@ struct Rückweg
     bool neu = false;       // a new file took the name (else the earlier one was only removed)
     struct stat neuSt {};
 };
-
-// The file system cannot exchange names (or give a name only while it is free).
-bool OhneTausch(int nummer) { return nummer == EINVAL || nummer == ENOSYS || nummer == ENOTSUP; }
 
 // For a file system that cannot exchange names: the entry at `ziel` (`st`, a link is not
 // followed) is kept under a second, hidden name before it is replaced: a second name of the
