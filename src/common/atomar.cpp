@@ -13,10 +13,12 @@
 #include <QSet>
 #include <QUuid>
 
+#include <array>
 #include <memory>
 #include <utility>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -188,6 +190,9 @@ void Moment(Einsetzmoment m)
         Beobachter()(m);
 }
 
+// The file system cannot exchange names (or give a name only while it is free).
+bool OhneTausch(int nummer) { return nummer == EINVAL || nummer == ENOSYS || nummer == ENOTSUP; }
+
 bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The entry at `pfad` itself (a link is not followed) is the file `st`.
@@ -195,6 +200,128 @@ bool IstDatei(const QByteArray& pfad, const struct stat& st)
 {
     struct stat jetzt;
     return ::lstat(pfad.constData(), &jetzt) == 0 && Gleich(jetzt, st);
+}
+
+// A file known by device and inode, held open (O_PATH: a link is held itself, never
+// followed), so that its inode cannot pass to another file while the program looks for it.
+class Gehalten
+{
+public:
+    explicit Gehalten(const QByteArray& pfad) { Halten(pfad); }
+    ~Gehalten() { Lassen(); }
+    Gehalten(const Gehalten&) = delete;
+    Gehalten& operator=(const Gehalten&) = delete;
+    bool Halten(const QByteArray& pfad)
+    {
+        Lassen();
+        fd = ::open(pfad.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::fstat(fd, &st) != 0)
+            Lassen();
+        return fd >= 0;
+    }
+    bool Da() const { return fd >= 0; }
+    struct stat st {};
+
+private:
+    void Lassen()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+};
+
+// The three files of an exchange that a co-user's swap of the target's name went between,
+// and their three places: the target's name as the user knows it (where the co-user's swaps
+// always bring it back), the co-user's other name, and the hidden temporary.
+enum class Welche
+{
+    Alt,     // the file judged before
+    Neu,     // the new one
+    Fremd,   // the file the co-user swapped in
+};
+enum Platz
+{
+    Eigenname,
+    Fremdname,
+    Versteckt,
+};
+struct Lage
+{
+    Welche an[3];
+};
+
+// How long a file of the co-user's is being brought back: looks at the name, with a short
+// rest between them, while a co-user swaps on (about half a second in all).
+constexpr int kZurückBlicke = 2000;
+
+// After an exchange that brought out neither the file judged before nor the new one: the
+// co-user's file lies under the hidden name, the new one at the co-user's name. The target's
+// name shows the file at one of the first two places, as the co-user's swaps go, and what an
+// exchange there brings out says which it met: so the program knows at every step where each
+// file lies (`lage`; `st`, by Welche, tells them apart). It exchanges on, each time the name
+// shows the file it needs, until the co-user's file lies at the co-user's name again: true.
+// False when that did not come about (the co-user stopped, or something else came out).
+bool Zurücktauschen(const QByteArray& ziel, const QByteArray& temp, const std::array<struct stat, 3>& st, Lage* lage)
+{
+    const auto datei = [&](Welche w) -> const struct stat& { return st[size_t(w)]; };
+    for (int blick = 0; blick < kZurückBlicke; ++blick) {
+        if (lage->an[Fremdname] == Welche::Fremd)
+            return true;
+        // The co-user's file leaves the target's name for the hidden one, and from there it goes
+        // to the co-user's name: when the target's name shows what lies there.
+        const Welche gesucht = lage->an[Versteckt] == Welche::Fremd ? lage->an[Fremdname] : Welche::Fremd;
+        Moment(Einsetzmoment::VorDemBlick);
+        if (!IstDatei(ziel, datei(gesucht))) {
+            ::usleep(250);
+            continue;
+        }
+        Moment(Einsetzmoment::VorDemTausch);
+        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, ziel.constData(), RENAME_EXCHANGE) != 0)
+            return false;
+        Moment(Einsetzmoment::NachDemTausch);
+        struct stat heraus;
+        if (::lstat(temp.constData(), &heraus) != 0)
+            return false;
+        Platz von;
+        if (Gleich(heraus, datei(lage->an[Eigenname])))
+            von = Eigenname;
+        else if (Gleich(heraus, datei(lage->an[Fremdname])))
+            von = Fremdname;
+        else
+            return false;
+        std::swap(lage->an[von], lage->an[Versteckt]);
+    }
+    return lage->an[Fremdname] == Welche::Fremd;
+}
+
+// A file that is not the program's to remove and lies under a hidden temporary's name (where
+// a later start would take it for the leftover of an ended writer) gets a visible name beside
+// `ziel`: "<name>.gerettet", else "<name>.gerettet_2" and so on. Answers that name; empty when
+// none could be given.
+QString Retten(const QByteArray& temp, const QString& ziel)
+{
+    const QFileInfo z(ziel);
+    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = z.absolutePath() + QLatin1Char('/') + stamm + QStringLiteral(".gerettet") +
+                             (n > 1 ? QLatin1Char('_') + QString::number(n) : QString());
+        const QByteArray b = QFile::encodeName(name);
+        int r = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+        if (r != 0 && OhneTausch(errno)) {
+            // Without RENAME_NOREPLACE: a second name that cannot replace anything, then the
+            // hidden one goes.
+            r = ::link(temp.constData(), b.constData());
+            if (r == 0)
+                ::unlink(temp.constData());
+        }
+        if (r == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
 }
 
 }  // namespace
@@ -328,12 +455,13 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     QString grund;
     bool ersetzt = false;   // the name held another file
     bool gut = false;
+    QString gerettet;       // the visible name of a file kept from under the hidden one
     // The new file comes beside the target first, under a name of its own: the file it is
     // exchanged with then stays in the target's folder, whatever it is.
     QString temp;
     ::chmod(von.constData(), bisher.st_mode & 0777);
-    struct stat neu;
-    if (::lstat(von.constData(), &neu) != 0) {
+    Gehalten neu(von);
+    if (!neu.Da()) {
         grund = Grund(errno);
     } else {
         int nummer = EEXIST;
@@ -346,7 +474,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
         }
         if (temp.isEmpty() && nummer == EXDEV) {
             if (KopieBeimZiel(fertig, ziel, &temp, &grund, int(bisher.st_mode & 0777)))
-                ::lstat(QFile::encodeName(temp).constData(), &neu);
+                neu.Halten(QFile::encodeName(temp));
             else
                 temp.clear();
         } else if (temp.isEmpty()) {
@@ -355,10 +483,11 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     }
     if (!temp.isEmpty()) {
         const QByteArray t = QFile::encodeName(temp);
-        // One step exchanges the two names; what came out is looked at. Not the file judged
-        // before (a co-user swapped the name meanwhile): the two are exchanged back, as long
-        // as the name still holds the new file. Nothing is ever removed but the file judged
-        // before or the new one, so whatever a co-user does with the names, no file is lost.
+        // One step exchanges the two names; what came out says where each file lies (see
+        // Zurücktauschen). Nothing is ever removed from beside the target but the file judged
+        // before, once the new one has its place, or the new one; anything else that comes to
+        // lie under the hidden name is kept under a visible one, so that no later start takes
+        // it for the leftover of an ended writer.
         Moment(Einsetzmoment::VorDemBlick);
         const bool gleich = IstDatei(nach, bisher);
         if (gleich)
@@ -366,13 +495,18 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
         if (!gleich) {
             ersetzt = true;
         } else if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE) == 0) {
-            gut = IstDatei(t, bisher);
-            if (!gut) {
-                if (IstDatei(nach, neu))
-                    ::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, nach.constData(), RENAME_EXCHANGE);
-                ersetzt = true;
+            Moment(Einsetzmoment::NachDemTausch);
+            Gehalten heraus(t);
+            if (heraus.Da() && Gleich(heraus.st, bisher)) {
+                gut = true;
+            } else if (heraus.Da() && !Gleich(heraus.st, neu.st)) {
+                // Another file of the folder came out: the co-user exchanged the target's name
+                // with it between the look and the exchange.
+                Lage lage{{Welche::Alt, Welche::Neu, Welche::Fremd}};
+                gut = Zurücktauschen(nach, t, {bisher, neu.st, heraus.st}, &lage) && lage.an[Eigenname] == Welche::Neu;
             }
-        } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+            ersetzt = !gut;
+        } else if (OhneTausch(errno)) {
             // A file system that cannot exchange names: the last look and the rename are two steps.
             if (std::rename(t.constData(), nach.constData()) == 0)
                 gut = true;
@@ -384,15 +518,19 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
             else
                 grund = Grund(errno);
         }
-        // Only the old file judged before, or the new one, is removed from beside the target.
-        if (IstDatei(t, gut ? bisher : neu))
+        struct stat da;
+        if (IstDatei(t, gut ? bisher : neu.st))
             ::unlink(t.constData());
+        else if (::lstat(t.constData(), &da) == 0)
+            gerettet = Retten(t, ziel);
     }
     ::unlink(von.constData());
     if (gut)
         NachDemEinsetzen(ziel);
     if (ersetzt)
         grund = QStringLiteral("sie wurde inzwischen durch eine andere ersetzt");
+    if (!gerettet.isEmpty())
+        grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt jetzt unter ") + gerettet;
     if (!gut && fehler)
         *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");
@@ -612,6 +750,198 @@ void AtomarDatei::cancelWriting()
 
 // ---- ZurückgehalteneAusgaben ---------------------------------------------------------------
 
+namespace {
+
+// What one placed output, or one removal, changed until every output of the run stands: the
+// file that stood at the target waits under a hidden name (TemporärerName, so that a run
+// killed meanwhile leaves nothing a later start does not remove), to come back when a later
+// output cannot take its place, and to go once all stand.
+struct Rückweg
+{
+    QString ziel;
+    QString alt;            // the hidden name of the earlier file; empty: none stood there
+    struct stat altSt {};
+    bool neu = false;       // a new file took the name (else the earlier one was only removed)
+    struct stat neuSt {};
+};
+
+// For a file system that cannot exchange names: the entry at `ziel` (`st`, a link is not
+// followed) is kept under a second, hidden name before it is replaced: a second name of the
+// same file, else a copy (a link: a new link to the same place). False with *grund.
+bool Behalten(const QString& ziel, const struct stat& st, QString* alt, QString* grund)
+{
+    AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
+    const QByteArray z = QFile::encodeName(ziel);
+    int nummer = 0;
+    for (int versuch = 0; versuch < 16; ++versuch) {
+        *alt = TemporärerName(ziel);
+        const QByteArray a = QFile::encodeName(*alt);
+        if (::linkat(AT_FDCWD, z.constData(), AT_FDCWD, a.constData(), 0) == 0)
+            return true;
+        nummer = errno;
+        if (nummer == EEXIST)
+            continue;
+        if (!S_ISLNK(st.st_mode))
+            break;
+        QByteArray wohin(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(z.constData(), wohin.data(), size_t(wohin.size()));
+        if (n < 0 || n >= wohin.size()) {
+            nummer = n < 0 ? errno : ENAMETOOLONG;
+            break;
+        }
+        wohin.truncate(n);
+        if (::symlink(wohin.constData(), a.constData()) == 0)
+            return true;
+        nummer = errno;
+        if (nummer != EEXIST)
+            break;
+    }
+    if (S_ISREG(st.st_mode))
+        return KopieBeimZiel(ziel, ziel, alt, grund);
+    *grund = Grund(nummer ? nummer : EEXIST);
+    return false;
+}
+
+// Puts the finished file `temp` in place of `ziel` so that what stood there can come back
+// until the run's outputs all stand: the two names are exchanged in one step (the earlier
+// file then lies under the temporary's name), or, where the file system cannot exchange
+// names, the earlier file is kept under a second name first. A new name is taken only while it
+// is free; a folder is never replaced. On failure `temp` still holds the new file.
+bool Platzieren(const QString& temp, const QString& ziel, Rückweg* r, QString* grund)
+{
+    const QByteArray t = QFile::encodeName(temp), z = QFile::encodeName(ziel);
+    r->ziel = ziel;
+    if (::lstat(t.constData(), &r->neuSt) != 0) {
+        *grund = Grund(errno);
+        return false;
+    }
+    r->neu = true;
+    for (int versuch = 0; versuch < 16; ++versuch) {
+        struct stat da;
+        if (::lstat(z.constData(), &da) != 0) {
+            if (errno != ENOENT) {
+                *grund = Grund(errno);
+                return false;
+            }
+            if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, z.constData(), RENAME_NOREPLACE) == 0)
+                return true;
+            if (errno == EEXIST)
+                continue;   // a file came meanwhile
+            if (!OhneTausch(errno) || std::rename(t.constData(), z.constData()) != 0) {
+                *grund = Grund(errno);
+                return false;
+            }
+            return true;
+        }
+        if (S_ISDIR(da.st_mode)) {
+            *grund = Grund(EISDIR);
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE) == 0) {
+            if (::lstat(t.constData(), &r->altSt) == 0 && !S_ISDIR(r->altSt.st_mode)) {
+                r->alt = temp;
+                return true;
+            }
+            // A folder took the name meanwhile: it gets it back.
+            ::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE);
+            *grund = Grund(EISDIR);
+            return false;
+        }
+        if (errno == ENOENT)
+            continue;   // the earlier file went meanwhile
+        if (!OhneTausch(errno)) {
+            *grund = Grund(errno);
+            return false;
+        }
+        QString alt;
+        if (!Behalten(ziel, da, &alt, grund))
+            return false;
+        const QByteArray a = QFile::encodeName(alt);
+        if (std::rename(t.constData(), z.constData()) != 0) {
+            *grund = Grund(errno);
+            ::unlink(a.constData());
+            return false;
+        }
+        r->alt = alt;
+        ::lstat(a.constData(), &r->altSt);
+        return true;
+    }
+    *grund = Grund(EEXIST);
+    return false;
+}
+
+// A removal among the outputs: the earlier file is only moved aside under a hidden name, so
+// that it can come back. False when it cannot be moved (it then stays, as a removal that
+// failed always left it).
+bool Beiseitelegen(const QString& ziel, Rückweg* r)
+{
+    AusgabeordnerVermerken(QFileInfo(ziel).absolutePath());
+    const QByteArray z = QFile::encodeName(ziel);
+    r->ziel = ziel;
+    for (int versuch = 0; versuch < 16; ++versuch) {
+        r->alt = TemporärerName(ziel);
+        const QByteArray a = QFile::encodeName(r->alt);
+        int ok = ::renameat2(AT_FDCWD, z.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE);
+        if (ok != 0 && OhneTausch(errno))
+            ok = std::rename(z.constData(), a.constData());   // a unique name no file has yet
+        if (ok == 0)
+            return ::lstat(a.constData(), &r->altSt) == 0;
+        if (errno != EEXIST)
+            break;
+    }
+    return false;
+}
+
+// Brings back what stood at the target before (a later output could not take its place): the
+// new file goes while the name still holds it, a removed file comes back while its name is
+// free. What cannot come back is never left under the hidden name: it gets a visible one.
+void Zurücknehmen(const Rückweg& r)
+{
+    const QByteArray z = QFile::encodeName(r.ziel), a = QFile::encodeName(r.alt);
+    const bool altDa = !r.alt.isEmpty() && IstDatei(a, r.altSt);
+    if (!r.neu) {
+        if (!altDa || ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, z.constData(), RENAME_NOREPLACE) == 0)
+            return;
+        struct stat st;
+        if (OhneTausch(errno) && ::lstat(z.constData(), &st) != 0 && errno == ENOENT &&
+            std::rename(a.constData(), z.constData()) == 0)
+            return;
+        Retten(a, r.ziel);
+        return;
+    }
+    if (!IstDatei(z, r.neuSt)) {
+        // Another file took the name meanwhile: it stays there.
+        if (altDa)
+            Retten(a, r.ziel);
+        return;
+    }
+    if (r.alt.isEmpty()) {
+        ::unlink(z.constData());
+        return;
+    }
+    if (!altDa)
+        return;
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE) == 0) {
+        if (IstDatei(a, r.neuSt))
+            ::unlink(a.constData());
+        else
+            Retten(a, r.ziel);
+        return;
+    }
+    if (!OhneTausch(errno) || std::rename(a.constData(), z.constData()) != 0)
+        Retten(a, r.ziel);
+}
+
+// Every output stands: the earlier files kept meanwhile go.
+void Abschließen(const Rückweg& r)
+{
+    const QByteArray a = QFile::encodeName(r.alt);
+    if (!r.alt.isEmpty() && IstDatei(a, r.altSt))
+        ::unlink(a.constData());
+}
+
+}  // namespace
+
 ZurückgehalteneAusgaben::ZurückgehalteneAusgaben() = default;
 
 ZurückgehalteneAusgaben::~ZurückgehalteneAusgaben() { Verwerfen(); }
@@ -643,19 +973,38 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
     // Taken out first: whatever happens below, nothing is placed twice.
     std::vector<Ausgabe> l;
     l.swap(ausgaben);
+    std::vector<Rückweg> wege;
     for (Ausgabe& a : l) {
+        Rückweg r;
         if (!a.datei) {
-            if (a.veraltet(a.ziel))
-                QFile::remove(a.ziel);
+            if (a.veraltet(a.ziel) && Beiseitelegen(a.ziel, &r))
+                wege.push_back(r);
             continue;
         }
-        if (!a.datei->Einsetzen()) {
-            if (fehler)
-                *fehler = QStringLiteral("Fehler: [") + a.ziel + QStringLiteral(" kann nicht ersetzt werden: ") +
-                          a.datei->errorString() + QLatin1Char(']');
-            return false;   // this one and those after it go with `l`
+        AtomarDatei& d = *a.datei;
+        QString grund = QStringLiteral("Die Datei ist nicht fertig geschrieben");
+        if (d.fertig_ && Platzieren(d.temp_, d.ziel_, &r, &grund)) {
+            // The temporary's name now holds the earlier file, if any: it is no longer this file's.
+            d.temp_.clear();
+            d.fertig_ = false;
+            d.InhaltSchließen();
+            wege.push_back(r);
+            continue;
         }
+        d.Scheitern(grund);
+        if (fehler)
+            *fehler = QStringLiteral("Fehler: [") + a.ziel + QStringLiteral(" kann nicht ersetzt werden: ") + grund +
+                      QLatin1Char(']');
+        // All or none: what was placed before goes back. This one and those after it go with `l`.
+        for (auto i = wege.rbegin(); i != wege.rend(); ++i)
+            Zurücknehmen(*i);
+        return false;
     }
+    for (const Rückweg& r : wege)
+        Abschließen(r);
+    for (const Rückweg& r : wege)
+        if (r.neu)
+            NachDemEinsetzen(r.ziel);
     return true;
 }
 

@@ -60,13 +60,18 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler 
 bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler = nullptr);
 
 // Puts the finished file `fertig` in place of `ziel` only while `ziel` still names the file
-// `bisher` (device and inode, as the caller's descriptor of it showed): `fertig` comes beside
-// `ziel` under a unique hidden name (renamed, or copied from another file system), the two
-// names are exchanged in one step, and what came out is looked at. When it is another file
-// (a co-user swapped the name meanwhile), the names are exchanged back: that file stays as
-// it is, and false with the reason. A file system that cannot exchange names looks last and
-// renames. The new file gets the mode of `bisher`; the old file goes. Afterwards `fertig` is
-// gone, also after a failure.
+// `bisher` (device and inode, as the caller's descriptor of it showed; the caller keeps that
+// descriptor open meanwhile): `fertig` comes beside `ziel` under a unique hidden name (renamed,
+// or copied from another file system), the two names are exchanged in one step, and what came
+// out says what the exchange met. When it is another file (a co-user swapped the name with
+// another one meanwhile), the program follows each file by what the name shows and what each
+// further exchange brings out, and exchanges on until that file lies at the co-user's name
+// again: both files stay as they are, each under its own name, and false with the reason. A
+// file system that cannot exchange names looks last and renames. The new file gets the mode of
+// `bisher`; the old file goes. Nothing else is ever removed: a file that is not the program's
+// and stays under the hidden name (a co-user who stopped in the middle) gets a visible name
+// beside `ziel` ("<name>.gerettet"), which the reason names. Afterwards `fertig` is gone, also
+// after a failure.
 bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struct stat& bisher,
                          QString* fehler = nullptr);
 
@@ -89,7 +94,8 @@ bool TemporärenNamenLesen(const QString& name, QString* datei = nullptr, qint64
 class Sperrprüfung;
 
 // Removes from `ordner` the hidden temporaries under which processes that have ended were
-// writing a file there (".<name>.<Kennung>.<id>.tmp", the names this module gives them):
+// writing a file there (".<name>.<Kennung>.<id>.tmp", the names this module gives them, also
+// to the earlier file that waits beside its target while a run's held outputs are placed):
 // only regular files of the user's own, never through a link, and only where the lock file
 // of their Kennung in the working folder is there and free; a temporary of a running
 // process, or of one that cannot be judged (no lock file, a lock that cannot be tested),
@@ -145,6 +151,7 @@ protected:
     qint64 writeData(const char* daten, qint64 länge) override;
 
 private:
+    friend class ZurückgehalteneAusgaben;   // places the finished file so that it can go back
     bool Scheitern(const QString& grund);
     void InhaltSchließen();
     QString ziel_, temp_;
@@ -154,8 +161,8 @@ private:
 
 // The outputs of a run that are to stand only once the run has succeeded (an unattended run
 // decides its success after its exports). Each waits finished beside its target, which stays
-// as it was meanwhile. Einsetzen places them in the order they were held, a removal among
-// them in its turn; Verwerfen, and the destructor, drop them.
+// as it was meanwhile. Einsetzen places all of them or none: in the order they were held, a
+// removal among them in its turn; Verwerfen, and the destructor, drop them.
 class ZurückgehalteneAusgaben
 {
 public:
@@ -171,9 +178,13 @@ public:
     void EntfernenHalten(const QString& ziel, std::function<bool(const QString& ziel)> veraltet);
     // The file held for `ziel`, opened in `ein` for reading from its start; false when none is.
     bool InhaltÖffnen(const QString& ziel, QFile& ein) const;
-    // Places every output in order. At the first that cannot take its place: false, *fehler
-    // names it and the system's reason, and it and every output after it are dropped, their
-    // targets as they were (those placed before stay placed).
+    // Places every output in order, each so that what stood at its target can come back: the
+    // earlier file waits under a hidden name beside it (the two names exchanged in one step,
+    // or, where the file system cannot exchange names, a second name or a copy of it made
+    // first), and a removal only moves the file aside. Once all stand, those earlier files go:
+    // true. At the first that cannot take its place: false, *fehler names it and the system's
+    // reason, every output goes and every target is as it was before (the outputs placed
+    // before give their names back to the files they replaced, the files removed come back).
     bool Einsetzen(QString* fehler = nullptr);
     void Verwerfen();
     bool Leer() const { return ausgaben.empty(); }

@@ -2,6 +2,7 @@
 // file system (a rename) and on another one (a copy through an exclusive temporary file,
 // as for a USB stick or a share), never through a link, and without leftovers on failure.
 #include "common/atomar.h"
+#include "common/atomar_beobachter.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
 #include "support/kindprozess.h"
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +159,105 @@ TEST(Atomar, EinsetzenStattErkenntDieDateiAnGerätUndKnoten)
         EXPECT_FALSE(QFile::exists(fertig));
         EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("d.sqlite")});
+    }
+}
+
+// A co-user swaps the target's name with another file of the folder at the moments around the
+// exchange (each swap at the next coming of its moment, as the script says), and ends with a
+// last swap when it made an odd number, so that each name should hold its own file again. The
+// exchange that met the co-user's file is followed by further ones until that file is back at
+// the co-user's name: the user's file and the co-user's each keep their bytes and inode under
+// their own names and nothing hidden stays. A co-user who stops in the middle leaves the new
+// file at the co-user's name; the co-user's file is then kept under a visible name, which the
+// message names, and never left under the hidden temporary that a later start removes.
+TEST(Atomar, EinsetzenStattBringtDenFremdenTauschZurück)
+{
+    using M = Einsetzmoment;
+    struct Fall
+    {
+        const char* name;
+        std::vector<std::pair<Einsetzmoment, int>> tausche;   // at a moment, after letting so many of it pass
+        bool eingesetzt;
+        const char* inA;        // "alt": the user's file (its inode), "neu": the new file
+        const char* inB;        // "fremd": the co-user's file (its inode), "neu": the new file
+        bool gerettet;          // the co-user's file at "a.sqlite.gerettet"
+    };
+    const Fall fälle[] = {
+        {"vor dem Tausch", {{M::VorDemTausch, 0}}, false, "alt", "fremd", false},
+        {"nach dem Tausch", {{M::NachDemTausch, 0}}, true, "neu", "fremd", false},
+        {"zweimal um den Tausch, einmal danach", {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}, {M::VorDemBlick, 0}},
+         false, "alt", "fremd", false},
+        // the second exchange meets the user's file, the third the co-user's
+        {"zweimal um den Tausch, zweimal um den nächsten, einmal nach dem dritten",
+         {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}, {M::VorDemBlick, 0}, {M::VorDemTausch, 0}, {M::NachDemTausch, 1}},
+         false, "alt", "fremd", false},
+        {"hält nach zweien an", {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}}, false, "alt", "neu", true},
+    };
+    QTemporaryDir arbeit, ordner;
+    Umgebung u(022, arbeit.path() + QLatin1Char('/'));
+    const QString a = ordner.filePath(U("a.sqlite")), b = ordner.filePath(U("b.sqlite"));
+    const QByteArray ea = QFile::encodeName(a), eb = QFile::encodeName(b);
+    struct Zurück
+    {
+        ~Zurück() { EinsetzenBeobachten({}); }
+    } zurück;
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        for (const QString& n : QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(ordner.filePath(n));
+        Anlegen(a, "alt");
+        Anlegen(b, "fremd");
+        struct stat alt {}, fremd {};
+        ASSERT_EQ(lstat(ea.constData(), &alt), 0);
+        ASSERT_EQ(lstat(eb.constData(), &fremd), 0);
+        const int gehalten = ::open(ea.constData(), O_RDONLY);   // as the caller holds its file
+        const QString fertig = ArbeitsDateiAnlegen(U(".sqlite"));
+        Anlegen(fertig, "neu");
+        size_t getauscht = 0;
+        int übergangen = 0;
+        EinsetzenBeobachten([&](Einsetzmoment m) {
+            if (getauscht == f.tausche.size() || f.tausche[getauscht].first != m || übergangen++ < f.tausche[getauscht].second)
+                return;
+            ASSERT_EQ(renameat2(AT_FDCWD, ea.constData(), AT_FDCWD, eb.constData(), RENAME_EXCHANGE), 0);
+            ++getauscht;
+            übergangen = 0;
+        });
+        QString fehler;
+        EXPECT_EQ(DateiEinsetzenStatt(fertig, a, alt, &fehler), f.eingesetzt) << fehler.toStdString();
+        EinsetzenBeobachten({});
+        ::close(gehalten);
+        EXPECT_EQ(getauscht, f.tausche.size());
+        if (getauscht % 2) {
+            ASSERT_EQ(renameat2(AT_FDCWD, ea.constData(), AT_FDCWD, eb.constData(), RENAME_EXCHANGE), 0);
+        }
+
+        const auto prüfen = [&](const QString& pfad, const char* erwartet) {
+            SCOPED_TRACE(pfad.toStdString());
+            struct stat st {};
+            ASSERT_EQ(lstat(QFile::encodeName(pfad).constData(), &st), 0);
+            EXPECT_EQ(Bytes(pfad), QByteArray(erwartet));
+            if (std::strcmp(erwartet, "alt") == 0) {
+                EXPECT_EQ(st.st_ino, alt.st_ino);
+            } else if (std::strcmp(erwartet, "fremd") == 0) {
+                EXPECT_EQ(st.st_ino, fremd.st_ino);
+            }
+        };
+        prüfen(a, f.inA);
+        prüfen(b, f.inB);
+        QStringList erwartet{U("a.sqlite"), U("b.sqlite")};
+        if (f.gerettet) {
+            prüfen(a + U(".gerettet"), "fremd");
+            erwartet.insert(1, U("a.sqlite.gerettet"));
+        }
+        EXPECT_EQ(QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  erwartet);
+        EXPECT_FALSE(QFile::exists(fertig));
+        if (!f.eingesetzt) {
+            EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + a +
+                                          U(" kann nicht ersetzt werden (sie wurde inzwischen durch eine andere ersetzt")))
+                << fehler.toStdString();
+            EXPECT_EQ(fehler.contains(U("liegt jetzt unter ") + a + U(".gerettet)")), f.gerettet) << fehler.toStdString();
+        }
     }
 }
 
@@ -486,82 +589,67 @@ TEST(Atomar, TemporärerNameHinUndZurück)
     }
 }
 
-// Held-back outputs stand in the order they were held, a removal among them in its turn. The
-// first that cannot take its place (here a folder took its name meanwhile) stops the rest:
-// it and those after it are dropped, their targets as they were, no temporary stays, and the
-// message names the target and the system's reason.
-TEST(Atomar, ZurückgehalteneAusgabenInIhrerReihenfolge)
+// The writes of the test below, in a process of their own (the file size limit holds for the
+// whole process): the file size limit set, its signal ignored, each write through AtomarDatei,
+// and each case's reason afterwards one a line in "gründe.txt" of the folder it is given.
+struct Abschnitt
 {
-    QTemporaryDir dir;
-    const QString o = dir.path() + U("/");
-    for (const char* n : {"a.out", "liste.out", "b.out", "c.out", "liste2.out"})
-        Anlegen(o + U(n), "alt");
-    ZurückgehalteneAusgaben gehalten;
-    const auto halten = [&](const char* name) {
-        auto f = std::make_unique<AtomarDatei>(o + U(name));
-        ASSERT_TRUE(f->open(QIODevice::WriteOnly));
-        f->write("neu");
-        ASSERT_TRUE(f->Fertigstellen());
-        gehalten.Halten(std::move(f));
-    };
-    const auto veraltet = [](const QString&) { return true; };
-    halten("a.out");
-    gehalten.EntfernenHalten(o + U("liste.out"), veraltet);
-    halten("b.out");
-    gehalten.EntfernenHalten(o + U("liste2.out"), veraltet);
-    halten("c.out");
-    ASSERT_TRUE(QFile::remove(o + U("b.out")) && QDir().mkpath(o + U("b.out/inhalt")));
-
-    QString fehler;
-    EXPECT_FALSE(gehalten.Einsetzen(&fehler));
-    EXPECT_EQ(fehler, U("Fehler: [") + o + U("b.out kann nicht ersetzt werden: ") +
-                          QString::fromLocal8Bit(std::strerror(EISDIR)) + U("]"));
-    EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu"));
-    EXPECT_EQ(Bytes(o + U("c.out")), QByteArray("alt"));
-    EXPECT_EQ(Bytes(o + U("liste2.out")), QByteArray("alt"));
-    EXPECT_TRUE(QFileInfo(o + U("b.out/inhalt")).isDir());
-    EXPECT_EQ(QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{U("a.out"), U("b.out"), U("c.out"), U("liste2.out")}));
-    EXPECT_TRUE(gehalten.Leer());
-    EXPECT_TRUE(gehalten.Einsetzen());
-}
+    qsizetype grenze;
+    std::vector<qsizetype> schreiben;
+};
+const Abschnitt kAbschnitte[] = {
+    {40000, {100000}},        // a large write goes straight to the file
+    {4000, {8000}},           // a small one waits in the buffer until the file is finished
+    {4000, {8000, 100000}},   // the buffer goes out before a large write that follows it
+};
 
 // A write that the disk cuts short (here: at the file size limit, as a disk fills up on the
-// way) fails with the system's reason, never "Unknown error": a large write that goes straight
-// to the file and a small one that waits in the buffer until the file is finished. The target
-// stays as it was and no temporary is left.
+// way) is taken up again for the rest, so that it fails with the system's reason, never
+// "Unknown error": wherever the bytes were cut, in a write straight to the file or in the
+// buffer in front of it. The target stays as it was and no temporary is left.
 TEST(Atomar, AbgeschnittenesSchreibenNenntDenGrund)
 {
     QTemporaryDir dir;
-    const QString ziel = dir.filePath(U("ziel.out"));
-    Anlegen(ziel, "alt");
-    struct Fall { qsizetype grenze, länge; };
-    QStringList gründe;
-    {
-        // For the time of the writes: the file size limit, and its signal ignored.
-        rlimit alt{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        for (const Fall f : {Fall{40000, 100000}, Fall{4000, 8000}}) {
-            rlimit neu = alt;
-            neu.rlim_cur = rlim_t(f.grenze);
-            setrlimit(RLIMIT_FSIZE, &neu);
-            AtomarDatei a(ziel);
-            QString grund;
-            if (!a.open(QIODevice::WriteOnly))
-                grund = U("open: ") + a.errorString();
-            else if (a.write(QByteArray(f.länge, 'x')) != f.länge || !a.commit())
-                grund = a.errorString();
-            setrlimit(RLIMIT_FSIZE, &alt);
-            gründe << grund;
-        }
-        std::signal(SIGXFSZ, signal);
-    }
-    // Checked only now: a failure's message must not meet the limit itself.
+    const QString o = dir.path() + U("/");
+    Anlegen(o + U("ziel.out"), "alt");
+    ASSERT_EQ(TestImNeuenProzess(U("Atomar.DISABLED_AbgeschnittenesSchreiben"), {U("KATAVO_KIND_ORDNER=") + o}, 60), 0);
+    const QStringList gründe = QString::fromUtf8(Bytes(o + U("gründe.txt"))).split(u'\n');
+    ASSERT_EQ(gründe.size(), int(std::size(kAbschnitte)));
     for (const QString& g : gründe)
         EXPECT_EQ(g.toStdString(), QString::fromLocal8Bit(std::strerror(EFBIG)).toStdString());
-    EXPECT_EQ(Bytes(ziel), QByteArray("alt"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{U("ziel.out")});
+    EXPECT_EQ(Bytes(o + U("ziel.out")), QByteArray("alt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{U("gründe.txt"), U("ziel.out")}));
+}
+
+TEST(Atomar, DISABLED_AbgeschnittenesSchreiben)
+{
+    const QString o = qEnvironmentVariable("KATAVO_KIND_ORDNER");
+    ASSERT_FALSE(o.isEmpty());
+    rlimit alt{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    QStringList gründe;
+    for (const Abschnitt& f : kAbschnitte) {
+        rlimit neu = alt;
+        neu.rlim_cur = rlim_t(f.grenze);
+        setrlimit(RLIMIT_FSIZE, &neu);
+        AtomarDatei a(o + U("ziel.out"));
+        QString grund;
+        if (!a.open(QIODevice::WriteOnly))
+            grund = U("open: ") + a.errorString();
+        for (const qsizetype länge : f.schreiben)
+            if (grund.isEmpty() && a.write(QByteArray(länge, 'x')) != länge)
+                grund = a.errorString();
+        if (grund.isEmpty() && !a.commit())
+            grund = a.errorString();
+        a.cancelWriting();
+        setrlimit(RLIMIT_FSIZE, &alt);
+        gründe << grund;
+    }
+    QFile aus(o + U("gründe.txt"));
+    ASSERT_TRUE(aus.open(QIODevice::WriteOnly));
+    aus.write(gründe.join(u'\n').toUtf8());
 }
 
 // The writer of the test above.

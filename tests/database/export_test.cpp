@@ -292,9 +292,11 @@ TEST_F(DbTest, CompactionWhileACoUserSwapsTheName)
         f.daneben(b);
         int eingesetzt = 0;
         NamenTausch tausch(a, b);
-        // Until the second process has swapped often and some compactions went through (on a
-        // busy machine it may wait long for its turns).
-        for (int i = 0; i < 3000 && (i < 30 || eingesetzt < 3 || tausch.Bisher() < 30); ++i) {
+        // Until the second process has swapped often and some compactions went through. The
+        // bound is the second process's work, not the number of tries: while it waits for its
+        // turn on a busy machine with the link at the name, each try ends at once.
+        for (int i = 0; tausch.Läuft() && tausch.Bisher() < 100000 && (i < 30 || eingesetzt < 3 || tausch.Bisher() < 30);
+             ++i) {
             if (DAO_Komprimieren(a))
                 ++eingesetzt;
             Dienst().einträge.clear();

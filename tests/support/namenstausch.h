@@ -70,6 +70,8 @@ public:
         return !geendet || zähler->fehler.load() ? -1 : zähler->tausche.load();
     }
     int Fehler() const { return zähler ? zähler->fehler.load() : 0; }
+    // The child swaps on (it has neither failed nor been stopped).
+    bool Läuft() const { return kind > 0 && zähler && !zähler->ende.load(); }
     long Bisher() const { return zähler ? zähler->tausche.load() : 0; }
     ~NamenTausch()
     {
