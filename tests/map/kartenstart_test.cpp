@@ -428,9 +428,13 @@ public:
 
 }  // namespace
 
-// "Tessaro" pressed while the map builds after a row click, the button released just as the
-// build fails (before its box would open): the press is carried out after that build, the
-// map moving to the parcel at its scale, as it is when the build succeeds.
+// "Tessaro" pressed while the map builds after a row click (the row's button already up, as a
+// single mouse gives it): the press is carried out after that build, the map moving to the
+// parcel at its scale, whether that build fails or succeeds, and whether the button comes up
+// while the build still waits for its picture, just as it fails (before its box would
+// open), or only after it has ended. Each step follows an event: the first request, the
+// failure in the request log, the build's end; the verdict waits for the release and the
+// end of the build it started.
 TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
 {
     FormMap* f = AmStartGeöffnet();
@@ -441,52 +445,127 @@ TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
     ASSERT_NE(knopf, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(h.get()));
     const QPoint stelle = knopf->mapTo(h.get(), knopf->rect().center());
+    DataGrid& g = *h->GridKatavo;
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(0, 1)).isValid(); }));
+    const QPoint zeile = g.visualRect(g.model()->index(0, 1)).center();
 
+    enum class Hoch { WährendErWartet, NachDemFehler, NachDemAufbau };
+    struct Fall
+    {
+        const char* name;
+        bool scheitert;
+        Hoch hoch;
+    };
+    const Fall fälle[] = {
+        {"Aufbau scheitert, Knopf hoch vor seiner Meldung", true, Hoch::NachDemFehler},
+        {"Aufbau gelingt, Knopf hoch während er wartet", false, Hoch::WährendErWartet},
+        {"Aufbau gelingt, Knopf hoch nach seinem Ende", false, Hoch::NachDemAufbau},
+    };
     // Held answers and the wait for the release are bounded; so is the whole.
     const Frist frist(120, "Tessaro während des Aufbaus");
     double start = vorherR;
-    for (const bool scheitert : {true, false}) {
-        SCOPED_TRACE(scheitert ? "Aufbau scheitert" : "Aufbau gelingt");
-        auto alt = MeldungsDienstSetzen(std::make_unique<ModalerDienst>());
-        h->GridKatavo->AuswahlAufheben();
-        // A centre not asked for yet, so that the row's build asks the service.
+    double ziel = 412020;
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        g.AuswahlAufheben();
+        // Centres not asked for yet, neither the row's nor the parcel's, so that both
+        // builds ask the service (a picture asked for once comes from the cache).
         start += 10;
         MapMitteRechtswert = start;
+        ziel += 1;
+        g.SetzeZelle(1, "Rechtswert", QString::number(ziel));
         server->AnfragenLeeren();
+        schweigen = fall.scheitert;
         zurückhalten = true;
-        // While the row's build waits for its picture, the user presses "Tessaro" (through
-        // the window, as the window system delivers it); the service then answers or fails,
-        // and the button comes up a moment later.
-        bool gedrückt = false;
-        QTimer warte;
-        warte.setInterval(20);
-        QObject::connect(&warte, &QTimer::timeout, [&] {
-            if (gedrückt || GetMapBoxen().empty())
+        enum class Stand { Zeile, TessaroUnten, TessaroOben } stand = Stand::Zeile;
+        // The build writes a failed download into its request log just before its box.
+        const QString& anfragelog = f->WebEbenen->web.txtErrorTextBox;
+        qsizetype logBeimDrücken = 0;
+        // Whatever way the case ends, nothing of it stays for the next one or the next test:
+        // a button still down comes up, the held answers go, the program's own boxes come back.
+        struct Aufräumen
+        {
+            Stand& stand;
+            QWidget* raster;
+            QPoint zeile;
+            QWindow* fenster;
+            QPoint stelle;
+            std::atomic<bool>& zurückhalten;
+            std::atomic<bool>& schweigen;
+            std::unique_ptr<MeldungsDienst> alt;
+            ~Aufräumen()
+            {
+                if (stand == Stand::Zeile)
+                    QTest::mouseRelease(raster, Qt::LeftButton, {}, zeile);
+                if (stand == Stand::TessaroUnten)
+                    QTest::mouseRelease(fenster, Qt::LeftButton, {}, stelle);
+                zurückhalten = false;
+                schweigen = false;
+                MeldungsDienstSetzen(std::move(alt));
+            }
+        } aufräumen{stand, g.viewport(), zeile, h->windowHandle(), stelle, zurückhalten, schweigen,
+                    MeldungsDienstSetzen(std::make_unique<ModalerDienst>())};
+
+        auto loslassen = [&] {
+            stand = Stand::TessaroOben;
+            QTest::mouseRelease(h->windowHandle(), Qt::LeftButton, {}, stelle);
+        };
+        // Each turn of the event loop (the build lets it turn while it waits) looks for the
+        // next event of the case.
+        QTimer schritte;
+        schritte.setInterval(20);
+        QObject::connect(&schritte, &QTimer::timeout, &schritte, [&] {
+            if (stand == Stand::Zeile) {
+                // The row's build asks for its picture: the row's button comes up, the user
+                // presses "Tessaro" (through the window, as the window system delivers it).
+                if (GetMapBoxen().empty())
+                    return;
+                QTest::mouseMove(g.viewport(), zeile + QPoint(1, 0));
+                QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, zeile + QPoint(1, 0));
+                stand = Stand::TessaroUnten;
+                logBeimDrücken = anfragelog.size();
+                QTest::mousePress(h->windowHandle(), Qt::LeftButton, {}, stelle);
+                // The answer goes now unless the button is to come up while it is held.
+                if (fall.hoch != Hoch::WährendErWartet)
+                    zurückhalten = false;
                 return;
-            gedrückt = true;
-            QTest::mousePress(h->windowHandle(), Qt::LeftButton, {}, stelle);
-            QTimer::singleShot(150, [&] { QTest::mouseRelease(h->windowHandle(), Qt::LeftButton, {}, stelle); });
-            schweigen = scheitert;
-            zurückhalten = false;
+            }
+            if (stand != Stand::TessaroUnten)
+                return;
+            switch (fall.hoch) {
+            case Hoch::WährendErWartet:
+                loslassen();
+                zurückhalten = false;
+                break;
+            case Hoch::NachDemFehler:
+                if (anfragelog.size() > logBeimDrücken)
+                    loslassen();
+                break;
+            case Hoch::NachDemAufbau:
+                if (!f->Aufbau().Läuft())
+                    loslassen();
+                break;
+            }
         });
-        warte.start();
-        ZeileWählen();
-        warte.stop();
-        zurückhalten = false;
-        ASSERT_TRUE(gedrückt);
-        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        schritte.start();
+        // The row's press starts its build and returns when that has ended.
+        QTest::mousePress(g.viewport(), Qt::LeftButton, {}, zeile);
+        ASSERT_NE(stand, Stand::Zeile) << "kein Aufbau der Zeile";
+        ASSERT_TRUE(g.Ausgewählt(1));
+        // The press is carried out when the button has come up: the build it started has
+        // ended (or the press was lost, and only the row's request stands).
+        ASSERT_TRUE(WartenBis([&] { return stand == Stand::TessaroOben && !f->Aufbau().Läuft(); }));
+        schritte.stop();
         const auto boxen = GetMapBoxen();
         const QStringList meldungen = MeldungsBoxen();
-        MeldungsDienstSetzen(std::move(alt));
         ASSERT_GE(boxen.size(), 2u) << meldungen.join(" | ").toStdString();
-        EXPECT_EQ(meldungen.isEmpty(), !scheitert) << meldungen.join(" | ").toStdString();
+        EXPECT_EQ(meldungen.isEmpty(), !fall.scheitert) << meldungen.join(" | ").toStdString();
         EXPECT_NEAR((boxen.front()[0] + boxen.front()[2]) / 2, start, 0.01);
-        EXPECT_NEAR((boxen.back()[0] + boxen.back()[2]) / 2, 412020, 0.01);
+        EXPECT_NEAR((boxen.back()[0] + boxen.back()[2]) / 2, ziel, 0.01);
         EXPECT_NEAR((boxen.back()[1] + boxen.back()[3]) / 2, 5712015, 0.01);
-        EXPECT_DOUBLE_EQ(MapMitteRechtswert, 412020);
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, ziel);
         EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Musterdorf, Flur: 7");
         EXPECT_EQ(f->MapAnzMaßstab->text(), "1:10000");
-        schweigen = false;
     }
 }
 
