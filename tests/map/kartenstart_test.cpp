@@ -722,7 +722,8 @@ TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
 // The map closed as a user closes it, with the window's close box (the window system's close
 // request, which also takes the native window away) or after that with the map's own "Ende",
 // then "Tessaro" with another row: the window comes back and builds that row's parcel by
-// itself, once, with its level-1 service chosen and its options usable afterwards.
+// itself, once, with its level-1 service chosen, its options usable afterwards and the zoom
+// tool that was on when it closed off.
 TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
 {
     Starten(GelieferteStartansicht());
@@ -747,6 +748,11 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
     };
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(fall.schließfeld ? "Schließfeld" : "Ende");
+        // The zoom tool is on when the map closes.
+        QWidget* zoom = f->Coolbar2->widgetForAction(f->Knopf("btnMapZoomFenster"));
+        ASSERT_NE(zoom, nullptr);
+        Klicken(zoom, zoom->rect().center());
+        ASSERT_TRUE(f->Knopf("btnMapZoomFenster")->isChecked());
         Dienst().antworten.push_back(Antwort::Ja);
         if (fall.schließfeld) {
             // What the window system sends for the X or Alt+F4.
@@ -779,6 +785,7 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
         EXPECT_DOUBLE_EQ(MapMitteHochwert, 5712015);
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(f->windowTitle(), fall.titel);
+        EXPECT_FALSE(f->Knopf("btnMapZoomFenster")->isChecked());
         EXPECT_TRUE(f->cmdNeuZeichnen->isEnabled());
         EXPECT_EQ(f->WebEbenen->WMSEbene[0]->currentText(), "TopPlusOpen BKG");
         ASSERT_GE(h->sevGridDummy->ZeilenAnzahl(), 1);
@@ -786,4 +793,55 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
         EXPECT_GT(Flurstückspixel(*f), 30);
         EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
     }
+}
+
+// The map builds its first picture once per load, at the first showing after it: shown again
+// without a load (minimised and restored from the task bar, or hidden and shown) it starts no
+// build, before and after a close and a new load by "Tessaro", which builds once.
+TEST_F(TessaroStart, NurDasErsteZeigenNachDemLadenBaut)
+{
+    Starten(GelieferteStartansicht());
+    ZweiteZeile(*h->GridKatavo);
+    FormMap* f = ErsteZeileZurKarte();
+    ASSERT_NE(f, nullptr);
+    // No build of the showings starts, or the one started has ended: its timer is off.
+    auto wiederZeigenBautNichts = [&] {
+        struct Art
+        {
+            const char* name;
+            std::function<void()> weg, wieder;
+        };
+        const Art arten[] = {
+            {"Taskleiste", [&] { f->showMinimized(); }, [&] { f->setWindowState(f->windowState() & ~Qt::WindowMinimized); }},
+            {"verborgen", [&] { f->hide(); }, [&] { f->show(); }},
+        };
+        for (const Art& art : arten) {
+            SCOPED_TRACE(art.name);
+            const int aufbauten = f->Aufbau().Aufbauten();
+            server->AnfragenLeeren();
+            art.weg();
+            QCoreApplication::processEvents();
+            art.wieder();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f->isVisible() && !f->isMinimized());
+            ASSERT_TRUE(WartenBis([&] { return !f->Timer1->isActive() && !f->Aufbau().Läuft(); }));
+            EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten);
+            EXPECT_TRUE(GetMapBoxen().empty());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(wiederZeigenBautNichts());
+
+    Dienst().antworten.push_back(Antwort::Ja);
+    QCloseEvent schließen;
+    QCoreApplication::sendEvent(f->windowHandle(), &schließen);
+    ASSERT_FALSE(f->isVisible());
+    DienstLeeren();
+    const int vorher = f->Aufbau().Aufbauten();
+    ZeileWählen();
+    Tessaro();
+    ASSERT_EQ(KartenfensterWennVorhanden(), f);
+    ASSERT_TRUE(WartenBis([&] { return !f->Timer1->isActive() && !f->Aufbau().Läuft(); }));
+    EXPECT_EQ(f->Aufbau().Aufbauten(), vorher + 1);
+    ASSERT_NO_FATAL_FAILURE(wiederZeigenBautNichts());
+    EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
 }
