@@ -30,12 +30,16 @@
 #include "kartentest.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
+#include "mainwindow/datenladen.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/werkzeuge.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/karte_anbindung.h"
 #include "map/karte/startablauf.h"
 #include "map/web/kartenebenen.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/FormNasDarstellung.h"
 #include "support/frist.h"
 #include "support/mapserver.h"
 
@@ -844,4 +848,142 @@ TEST_F(TessaroStart, NurDasErsteZeigenNachDemLadenBaut)
     EXPECT_EQ(f->Aufbau().Aufbauten(), vorher + 1);
     ASSERT_NO_FATAL_FAILURE(wiederZeigenBautNichts());
     EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+}
+
+namespace {
+
+// The NAS sample read into the main grid through the open command and the NAS window, as a
+// user opens it ("Import direkt in den Katavo").
+void NASProbeLaden(const Programmordner& p)
+{
+    ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat",
+                                                                "ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat",
+                                                                "ALB_ALKISImport.dat"});
+    DatenLadenAnbinden();
+    const QString nas = p.dir.filePath(QStringLiteral("auszug.xml"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas));
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
+            o->FormNasEinlesen_Click();
+        return int(QDialog::Accepted);
+    };
+    Dienst().texte.push_back(nas);
+    Dienst().filterIndizes.push_back(4);
+    HauptfensterAnbindungen().ALBDatenLaden_Click();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Timer1->isActive());
+    f->Timer1_Timer();
+    NASDialogAusführer = nullptr;
+}
+
+}  // namespace
+
+// NAS data in the main grid, the map open on one of its parcels, then the NAS window closed
+// with its X ("Ja": its database goes). "Tessaro" on another row then draws that parcel from
+// the grid, and the map is in front; a grid that holds no outlines (a delivery too large for
+// the grid keeps them in the NAS database) gives no parcel any more, and a message says so
+// over the map, which stays in front after it.
+TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    g.AllesLeeren();
+    ASSERT_NO_FATAL_FAILURE(NASProbeLaden(p));
+    ASSERT_GE(g.ZeilenAnzahl(), 3);
+    // Rows of three parcels of their own.
+    std::vector<int> zeilen;
+    QStringList kennzeichen;
+    for (int r = 1; r <= g.ZeilenAnzahl() && zeilen.size() < 3; ++r)
+        if (const QString k = g.Zelle(r, "Flurstückskennzeichen"); !kennzeichen.contains(k)) {
+            kennzeichen << k;
+            zeilen.push_back(r);
+        }
+    ASSERT_EQ(zeilen.size(), 3u);
+    int spalte = 0;
+    while (g.isColumnHidden(spalte))
+        ++spalte;
+    auto wählen = [&](int zeile) {
+        const QRect r = g.visualRect(g.model()->index(zeile - 1, spalte));
+        ASSERT_TRUE(r.isValid());
+        Klicken(g.viewport(), r.center());
+        ASSERT_TRUE(g.Ausgewählt(zeile));
+    };
+    // The parcels' fill, laid at 35 % over the service's green.
+    auto flurstückspixel = [](FormMap& f) {
+        const QImage b = f.Leinwand().Karte().Image().Bild();
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                n += QColor(b.pixel(x, y)) == QColor(20, 193, 59);
+        return n;
+    };
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(zeilen[2] - 1, spalte)).isValid(); }));
+    ASSERT_NO_FATAL_FAILURE(wählen(zeilen[0]));
+    Tessaro();
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
+    ASSERT_GT(flurstückspixel(*f), 30);
+
+    FormALKIS* nas = FormALKISInstanz();
+    ASSERT_NE(nas, nullptr);
+    nas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nas));
+    Dienst().antworten.push_back(Antwort::Ja);
+    QCloseEvent schließen;   // what the window system sends for the X
+    QCoreApplication::sendEvent(nas->windowHandle(), &schließen);
+    ASSERT_TRUE(schließen.isAccepted());
+    ASSERT_EQ(FormALKISInstanz(), nullptr);
+    ASSERT_FALSE(ALKISDatenbank.IstOffen());
+
+    struct Fall
+    {
+        const char* name;
+        int zeile;
+        bool umringe;   // the grid holds the outlines
+        double rechtswert;
+        const char* titel;
+    };
+    const Fall fälle[] = {
+        {"Umringe im Raster", zeilen[1], true, 412060, "WMS-GetMap Gemarkung: Nordfeld, Flur: 1"},
+        {"Umringe nur in der NAS-Datenbank", zeilen[2], false, 413030, "WMS-GetMap Gemarkung: Südheide, Flur: 2"},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        if (!fall.umringe) {
+            g.SpalteEntfernen(g.SpaltenNummer("UmringFlurstück"));
+            ASSERT_LE(g.SpaltenNummer("UmringFlurstück"), 0);
+        }
+        // The message opens as the program's own does, blocking the other windows.
+        auto alt = MeldungsDienstSetzen(std::make_unique<ModalerDienst>());
+        struct Zurück
+        {
+            std::unique_ptr<MeldungsDienst> alt;
+            ~Zurück() { MeldungsDienstSetzen(std::move(alt)); }
+        } zurück{std::move(alt)};
+        h->activateWindow();
+        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        ASSERT_NO_FATAL_FAILURE(wählen(fall.zeile));
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+        DienstLeeren();
+        Tessaro();
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), f);
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, fall.rechtswert);
+        EXPECT_EQ(f->windowTitle(), fall.titel);
+        if (fall.umringe) {
+            EXPECT_GT(flurstückspixel(*f), 30);
+            EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+        } else {
+            EXPECT_EQ(flurstückspixel(*f), 0);
+            ASSERT_EQ(Dienst().einträge.size(), 1u) << MeldungsBoxen().join(" | ").toStdString();
+            EXPECT_EQ(Dienst().einträge[0].titel, "Tessaro");
+            EXPECT_EQ(Dienst().einträge[0].text,
+                      "Das Flurstück 12345700200007000000 wird nicht dargestellt: die NAS-Daten sind nicht mehr geöffnet!   \n"
+                          "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
+                          "Bitte lesen Sie die NAS-Daten erneut ein!   ");
+        }
+    }
 }
