@@ -128,6 +128,19 @@ void KarteÖffnen(KartenFensterSchnittstelle& karte)
     karte.Zeigen();
 }
 
+// Why the map gets no parcel of row r, or nothing when it gets one: the grid holds no
+// outlines (a NAS delivery too large for the grid keeps them in its database, which the
+// parcel buttons of the map read), and the NAS window has closed that database.
+QString OhneFlurstückGrund(const DataGrid& grid, int r)
+{
+    if (r < 1 || grid.SpaltenNummer(QStringLiteral("UmringFlurstück")) > 0 || !FormALKISNurInitialisieren)
+        return QString();
+    return QStringLiteral("Das Flurstück ") + grid.Zelle(r, QStringLiteral("Flurstückskennzeichen")) +
+           QStringLiteral(" wird nicht dargestellt: die NAS-Daten sind nicht mehr geöffnet!   \n"
+                          "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
+                          "Bitte lesen Sie die NAS-Daten erneut ein!   ");
+}
+
 QString ParzellenTitel(const DataGrid& grid, int r)
 {
     return QStringLiteral("Gemarkung: ") + grid.Zelle(r, QStringLiteral("Gemarkung")) + QStringLiteral(", Flur: ") +
@@ -216,6 +229,11 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     // The map the command showed stays in front, whatever its build ended with.
     karte.NachVorn();
     BildschirmMauszeiger(0);
+    // A parcel that cannot be drawn is named over the map, which stays in front after it.
+    if (const QString grund = OhneFlurstückGrund(grid, auswahl ? grid.AusgewählteZeile(0) : 0); !grund.isEmpty()) {
+        Meldungen().Zeigen(grund, QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+        karte.NachVorn();
+    }
     DoEvents();
 }
 

@@ -30,12 +30,16 @@
 #include "kartentest.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
+#include "mainwindow/datenladen.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/werkzeuge.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/karte_anbindung.h"
 #include "map/karte/startablauf.h"
 #include "map/web/kartenebenen.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/FormNasDarstellung.h"
 #include "support/frist.h"
 #include "support/mapserver.h"
 
@@ -428,9 +432,13 @@ public:
 
 }  // namespace
 
-// "Tessaro" pressed while the map builds after a row click, the button released just as the
-// build fails (before its box would open): the press is carried out after that build, the
-// map moving to the parcel at its scale, as it is when the build succeeds.
+// "Tessaro" pressed while the map builds after a row click (the row's button already up, as a
+// single mouse gives it): the press is carried out after that build, the map moving to the
+// parcel at its scale, whether that build fails or succeeds, and whether the button comes up
+// while the build still waits for its picture, just as it fails (before its box would
+// open), or only after it has ended. Each step follows an event: the first request, the
+// failure in the request log, the build's end; the verdict waits for the release and the
+// end of the build it started.
 TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
 {
     FormMap* f = AmStartGeöffnet();
@@ -441,52 +449,127 @@ TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
     ASSERT_NE(knopf, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(h.get()));
     const QPoint stelle = knopf->mapTo(h.get(), knopf->rect().center());
+    DataGrid& g = *h->GridKatavo;
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(0, 1)).isValid(); }));
+    const QPoint zeile = g.visualRect(g.model()->index(0, 1)).center();
 
+    enum class Hoch { WährendErWartet, NachDemFehler, NachDemAufbau };
+    struct Fall
+    {
+        const char* name;
+        bool scheitert;
+        Hoch hoch;
+    };
+    const Fall fälle[] = {
+        {"Aufbau scheitert, Knopf hoch vor seiner Meldung", true, Hoch::NachDemFehler},
+        {"Aufbau gelingt, Knopf hoch während er wartet", false, Hoch::WährendErWartet},
+        {"Aufbau gelingt, Knopf hoch nach seinem Ende", false, Hoch::NachDemAufbau},
+    };
     // Held answers and the wait for the release are bounded; so is the whole.
     const Frist frist(120, "Tessaro während des Aufbaus");
     double start = vorherR;
-    for (const bool scheitert : {true, false}) {
-        SCOPED_TRACE(scheitert ? "Aufbau scheitert" : "Aufbau gelingt");
-        auto alt = MeldungsDienstSetzen(std::make_unique<ModalerDienst>());
-        h->GridKatavo->AuswahlAufheben();
-        // A centre not asked for yet, so that the row's build asks the service.
+    double ziel = 412020;
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        g.AuswahlAufheben();
+        // Centres not asked for yet, neither the row's nor the parcel's, so that both
+        // builds ask the service (a picture asked for once comes from the cache).
         start += 10;
         MapMitteRechtswert = start;
+        ziel += 1;
+        g.SetzeZelle(1, "Rechtswert", QString::number(ziel));
         server->AnfragenLeeren();
+        schweigen = fall.scheitert;
         zurückhalten = true;
-        // While the row's build waits for its picture, the user presses "Tessaro" (through
-        // the window, as the window system delivers it); the service then answers or fails,
-        // and the button comes up a moment later.
-        bool gedrückt = false;
-        QTimer warte;
-        warte.setInterval(20);
-        QObject::connect(&warte, &QTimer::timeout, [&] {
-            if (gedrückt || GetMapBoxen().empty())
+        enum class Stand { Zeile, TessaroUnten, TessaroOben } stand = Stand::Zeile;
+        // The build writes a failed download into its request log just before its box.
+        const QString& anfragelog = f->WebEbenen->web.txtErrorTextBox;
+        qsizetype logBeimDrücken = 0;
+        // Whatever way the case ends, nothing of it stays for the next one or the next test:
+        // a button still down comes up, the held answers go, the program's own boxes come back.
+        struct Aufräumen
+        {
+            Stand& stand;
+            QWidget* raster;
+            QPoint zeile;
+            QWindow* fenster;
+            QPoint stelle;
+            std::atomic<bool>& zurückhalten;
+            std::atomic<bool>& schweigen;
+            std::unique_ptr<MeldungsDienst> alt;
+            ~Aufräumen()
+            {
+                if (stand == Stand::Zeile)
+                    QTest::mouseRelease(raster, Qt::LeftButton, {}, zeile);
+                if (stand == Stand::TessaroUnten)
+                    QTest::mouseRelease(fenster, Qt::LeftButton, {}, stelle);
+                zurückhalten = false;
+                schweigen = false;
+                MeldungsDienstSetzen(std::move(alt));
+            }
+        } aufräumen{stand, g.viewport(), zeile, h->windowHandle(), stelle, zurückhalten, schweigen,
+                    MeldungsDienstSetzen(std::make_unique<ModalerDienst>())};
+
+        auto loslassen = [&] {
+            stand = Stand::TessaroOben;
+            QTest::mouseRelease(h->windowHandle(), Qt::LeftButton, {}, stelle);
+        };
+        // Each turn of the event loop (the build lets it turn while it waits) looks for the
+        // next event of the case.
+        QTimer schritte;
+        schritte.setInterval(20);
+        QObject::connect(&schritte, &QTimer::timeout, &schritte, [&] {
+            if (stand == Stand::Zeile) {
+                // The row's build asks for its picture: the row's button comes up, the user
+                // presses "Tessaro" (through the window, as the window system delivers it).
+                if (GetMapBoxen().empty())
+                    return;
+                QTest::mouseMove(g.viewport(), zeile + QPoint(1, 0));
+                QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, zeile + QPoint(1, 0));
+                stand = Stand::TessaroUnten;
+                logBeimDrücken = anfragelog.size();
+                QTest::mousePress(h->windowHandle(), Qt::LeftButton, {}, stelle);
+                // The answer goes now unless the button is to come up while it is held.
+                if (fall.hoch != Hoch::WährendErWartet)
+                    zurückhalten = false;
                 return;
-            gedrückt = true;
-            QTest::mousePress(h->windowHandle(), Qt::LeftButton, {}, stelle);
-            QTimer::singleShot(150, [&] { QTest::mouseRelease(h->windowHandle(), Qt::LeftButton, {}, stelle); });
-            schweigen = scheitert;
-            zurückhalten = false;
+            }
+            if (stand != Stand::TessaroUnten)
+                return;
+            switch (fall.hoch) {
+            case Hoch::WährendErWartet:
+                loslassen();
+                zurückhalten = false;
+                break;
+            case Hoch::NachDemFehler:
+                if (anfragelog.size() > logBeimDrücken)
+                    loslassen();
+                break;
+            case Hoch::NachDemAufbau:
+                if (!f->Aufbau().Läuft())
+                    loslassen();
+                break;
+            }
         });
-        warte.start();
-        ZeileWählen();
-        warte.stop();
-        zurückhalten = false;
-        ASSERT_TRUE(gedrückt);
-        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        schritte.start();
+        // The row's press starts its build and returns when that has ended.
+        QTest::mousePress(g.viewport(), Qt::LeftButton, {}, zeile);
+        ASSERT_NE(stand, Stand::Zeile) << "kein Aufbau der Zeile";
+        ASSERT_TRUE(g.Ausgewählt(1));
+        // The press is carried out when the button has come up: the build it started has
+        // ended (or the press was lost, and only the row's request stands).
+        ASSERT_TRUE(WartenBis([&] { return stand == Stand::TessaroOben && !f->Aufbau().Läuft(); }));
+        schritte.stop();
         const auto boxen = GetMapBoxen();
         const QStringList meldungen = MeldungsBoxen();
-        MeldungsDienstSetzen(std::move(alt));
         ASSERT_GE(boxen.size(), 2u) << meldungen.join(" | ").toStdString();
-        EXPECT_EQ(meldungen.isEmpty(), !scheitert) << meldungen.join(" | ").toStdString();
+        EXPECT_EQ(meldungen.isEmpty(), !fall.scheitert) << meldungen.join(" | ").toStdString();
         EXPECT_NEAR((boxen.front()[0] + boxen.front()[2]) / 2, start, 0.01);
-        EXPECT_NEAR((boxen.back()[0] + boxen.back()[2]) / 2, 412020, 0.01);
+        EXPECT_NEAR((boxen.back()[0] + boxen.back()[2]) / 2, ziel, 0.01);
         EXPECT_NEAR((boxen.back()[1] + boxen.back()[3]) / 2, 5712015, 0.01);
-        EXPECT_DOUBLE_EQ(MapMitteRechtswert, 412020);
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, ziel);
         EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Musterdorf, Flur: 7");
         EXPECT_EQ(f->MapAnzMaßstab->text(), "1:10000");
-        schweigen = false;
     }
 }
 
@@ -643,7 +726,8 @@ TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
 // The map closed as a user closes it, with the window's close box (the window system's close
 // request, which also takes the native window away) or after that with the map's own "Ende",
 // then "Tessaro" with another row: the window comes back and builds that row's parcel by
-// itself, once, with its level-1 service chosen and its options usable afterwards.
+// itself, once, with its level-1 service chosen, its options usable afterwards and the zoom
+// tool that was on when it closed off.
 TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
 {
     Starten(GelieferteStartansicht());
@@ -668,6 +752,11 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
     };
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(fall.schließfeld ? "Schließfeld" : "Ende");
+        // The zoom tool is on when the map closes.
+        QWidget* zoom = f->Coolbar2->widgetForAction(f->Knopf("btnMapZoomFenster"));
+        ASSERT_NE(zoom, nullptr);
+        Klicken(zoom, zoom->rect().center());
+        ASSERT_TRUE(f->Knopf("btnMapZoomFenster")->isChecked());
         Dienst().antworten.push_back(Antwort::Ja);
         if (fall.schließfeld) {
             // What the window system sends for the X or Alt+F4.
@@ -700,11 +789,201 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
         EXPECT_DOUBLE_EQ(MapMitteHochwert, 5712015);
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(f->windowTitle(), fall.titel);
+        EXPECT_FALSE(f->Knopf("btnMapZoomFenster")->isChecked());
         EXPECT_TRUE(f->cmdNeuZeichnen->isEnabled());
         EXPECT_EQ(f->WebEbenen->WMSEbene[0]->currentText(), "TopPlusOpen BKG");
         ASSERT_GE(h->sevGridDummy->ZeilenAnzahl(), 1);
         EXPECT_EQ(h->sevGridDummy->Zelle(h->sevGridDummy->ZeilenAnzahl(), "E"), fall.kennzeichen);
         EXPECT_GT(Flurstückspixel(*f), 30);
         EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+    }
+}
+
+// The map builds its first picture once per load, at the first showing after it: shown again
+// without a load (minimised and restored from the task bar, or hidden and shown) it starts no
+// build, before and after a close and a new load by "Tessaro", which builds once.
+TEST_F(TessaroStart, NurDasErsteZeigenNachDemLadenBaut)
+{
+    Starten(GelieferteStartansicht());
+    ZweiteZeile(*h->GridKatavo);
+    FormMap* f = ErsteZeileZurKarte();
+    ASSERT_NE(f, nullptr);
+    // No build of the showings starts, or the one started has ended: its timer is off.
+    auto wiederZeigenBautNichts = [&] {
+        struct Art
+        {
+            const char* name;
+            std::function<void()> weg, wieder;
+        };
+        const Art arten[] = {
+            {"Taskleiste", [&] { f->showMinimized(); }, [&] { f->setWindowState(f->windowState() & ~Qt::WindowMinimized); }},
+            {"verborgen", [&] { f->hide(); }, [&] { f->show(); }},
+        };
+        for (const Art& art : arten) {
+            SCOPED_TRACE(art.name);
+            const int aufbauten = f->Aufbau().Aufbauten();
+            server->AnfragenLeeren();
+            art.weg();
+            QCoreApplication::processEvents();
+            art.wieder();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f->isVisible() && !f->isMinimized());
+            ASSERT_TRUE(WartenBis([&] { return !f->Timer1->isActive() && !f->Aufbau().Läuft(); }));
+            EXPECT_EQ(f->Aufbau().Aufbauten(), aufbauten);
+            EXPECT_TRUE(GetMapBoxen().empty());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(wiederZeigenBautNichts());
+
+    Dienst().antworten.push_back(Antwort::Ja);
+    QCloseEvent schließen;
+    QCoreApplication::sendEvent(f->windowHandle(), &schließen);
+    ASSERT_FALSE(f->isVisible());
+    DienstLeeren();
+    const int vorher = f->Aufbau().Aufbauten();
+    ZeileWählen();
+    Tessaro();
+    ASSERT_EQ(KartenfensterWennVorhanden(), f);
+    ASSERT_TRUE(WartenBis([&] { return !f->Timer1->isActive() && !f->Aufbau().Läuft(); }));
+    EXPECT_EQ(f->Aufbau().Aufbauten(), vorher + 1);
+    ASSERT_NO_FATAL_FAILURE(wiederZeigenBautNichts());
+    EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+}
+
+namespace {
+
+// The NAS sample read into the main grid through the open command and the NAS window, as a
+// user opens it ("Import direkt in den Katavo").
+void NASProbeLaden(const Programmordner& p)
+{
+    ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat",
+                                                                "ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat",
+                                                                "ALB_ALKISImport.dat"});
+    DatenLadenAnbinden();
+    const QString nas = p.dir.filePath(QStringLiteral("auszug.xml"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas));
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
+            o->FormNasEinlesen_Click();
+        return int(QDialog::Accepted);
+    };
+    Dienst().texte.push_back(nas);
+    Dienst().filterIndizes.push_back(4);
+    HauptfensterAnbindungen().ALBDatenLaden_Click();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Timer1->isActive());
+    f->Timer1_Timer();
+    NASDialogAusführer = nullptr;
+}
+
+}  // namespace
+
+// NAS data in the main grid, the map open on one of its parcels, then the NAS window closed
+// with its X ("Ja": its database goes). "Tessaro" on another row then draws that parcel from
+// the grid, and the map is in front; a grid that holds no outlines (a delivery too large for
+// the grid keeps them in the NAS database) gives no parcel any more, and a message says so
+// over the map, which stays in front after it.
+TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    g.AllesLeeren();
+    ASSERT_NO_FATAL_FAILURE(NASProbeLaden(p));
+    ASSERT_GE(g.ZeilenAnzahl(), 3);
+    // Rows of three parcels of their own.
+    std::vector<int> zeilen;
+    QStringList kennzeichen;
+    for (int r = 1; r <= g.ZeilenAnzahl() && zeilen.size() < 3; ++r)
+        if (const QString k = g.Zelle(r, "Flurstückskennzeichen"); !kennzeichen.contains(k)) {
+            kennzeichen << k;
+            zeilen.push_back(r);
+        }
+    ASSERT_EQ(zeilen.size(), 3u);
+    int spalte = 0;
+    while (g.isColumnHidden(spalte))
+        ++spalte;
+    auto wählen = [&](int zeile) {
+        const QRect r = g.visualRect(g.model()->index(zeile - 1, spalte));
+        ASSERT_TRUE(r.isValid());
+        Klicken(g.viewport(), r.center());
+        ASSERT_TRUE(g.Ausgewählt(zeile));
+    };
+    // The parcels' fill, laid at 35 % over the service's green.
+    auto flurstückspixel = [](FormMap& f) {
+        const QImage b = f.Leinwand().Karte().Image().Bild();
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                n += QColor(b.pixel(x, y)) == QColor(20, 193, 59);
+        return n;
+    };
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(zeilen[2] - 1, spalte)).isValid(); }));
+    ASSERT_NO_FATAL_FAILURE(wählen(zeilen[0]));
+    Tessaro();
+    FormMap* f = KartenfensterWennVorhanden();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
+    ASSERT_GT(flurstückspixel(*f), 30);
+
+    FormALKIS* nas = FormALKISInstanz();
+    ASSERT_NE(nas, nullptr);
+    nas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nas));
+    Dienst().antworten.push_back(Antwort::Ja);
+    QCloseEvent schließen;   // what the window system sends for the X
+    QCoreApplication::sendEvent(nas->windowHandle(), &schließen);
+    ASSERT_TRUE(schließen.isAccepted());
+    ASSERT_EQ(FormALKISInstanz(), nullptr);
+    ASSERT_FALSE(ALKISDatenbank.IstOffen());
+
+    struct Fall
+    {
+        const char* name;
+        int zeile;
+        bool umringe;   // the grid holds the outlines
+        double rechtswert;
+        const char* titel;
+    };
+    const Fall fälle[] = {
+        {"Umringe im Raster", zeilen[1], true, 412060, "WMS-GetMap Gemarkung: Nordfeld, Flur: 1"},
+        {"Umringe nur in der NAS-Datenbank", zeilen[2], false, 413030, "WMS-GetMap Gemarkung: Südheide, Flur: 2"},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        if (!fall.umringe) {
+            g.SpalteEntfernen(g.SpaltenNummer("UmringFlurstück"));
+            ASSERT_LE(g.SpaltenNummer("UmringFlurstück"), 0);
+        }
+        // The message opens as the program's own does, blocking the other windows.
+        auto alt = MeldungsDienstSetzen(std::make_unique<ModalerDienst>());
+        struct Zurück
+        {
+            std::unique_ptr<MeldungsDienst> alt;
+            ~Zurück() { MeldungsDienstSetzen(std::move(alt)); }
+        } zurück{std::move(alt)};
+        h->activateWindow();
+        ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        ASSERT_NO_FATAL_FAILURE(wählen(fall.zeile));
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+        DienstLeeren();
+        Tessaro();
+        ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), f);
+        EXPECT_DOUBLE_EQ(MapMitteRechtswert, fall.rechtswert);
+        EXPECT_EQ(f->windowTitle(), fall.titel);
+        if (fall.umringe) {
+            EXPECT_GT(flurstückspixel(*f), 30);
+            EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+        } else {
+            EXPECT_EQ(flurstückspixel(*f), 0);
+            ASSERT_EQ(Dienst().einträge.size(), 1u) << MeldungsBoxen().join(" | ").toStdString();
+            EXPECT_EQ(Dienst().einträge[0].titel, "Tessaro");
+            EXPECT_EQ(Dienst().einträge[0].text,
+                      "Das Flurstück 12345700200007000000 wird nicht dargestellt: die NAS-Daten sind nicht mehr geöffnet!   \n"
+                          "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
+                          "Bitte lesen Sie die NAS-Daten erneut ein!   ");
+        }
     }
 }
