@@ -6,6 +6,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
+#include "support/testhilfe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,6 +91,33 @@ TEST_F(NASSuchspalte, TypedLettersFindTheParcelByItsKey)
     g->setCurrentIndex(g->model()->index(0, 1));
     QTest::keyClicks(g, QStringLiteral("Fo"));
     EXPECT_EQ(g->AktuelleZeile(), 2);
+}
+
+// A compiled table of more than 5000 rows asks first; Return stops the view (the grid keeps
+// what it showed), while an unattended run goes on and shows the table as before.
+TEST_F(NASSuchspalte, ReturnAufDieFrageVorGroßerTabelleHältAn)
+{
+    ALKISDatenbank.Ausführen(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "INSERT INTO Alkis SELECT printf('12010000100%05d0000', i), 'Name ' || i FROM n;"));
+    Zeigen("AX_Wald");
+    ASSERT_EQ(f->GridDAO->ZeilenAnzahl(), 2);
+    const QString frage = QStringLiteral("Aufgrund der großen Datenmenge kann die Visualisierung der Tabelle \"Alkis\" "
+                                         "zum Einfrieren des Programms führen!   \nWollen Sie die Visualisierung "
+                                         "abbrechen?   ");
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "unattended" : "Return");
+        BatchStill = still;
+        Dienst().einträge.clear();
+        Dienst().antworten.clear();
+        Zeigen("Alkis");
+        BatchStill = false;
+        ASSERT_FALSE(Dienst().einträge.empty());
+        EXPECT_EQ(Dienst().einträge.front().text, frage);
+        EXPECT_EQ(Dienst().einträge.front().titel, QStringLiteral("Orbisan"));
+        EXPECT_EQ(f->GridDAO->ZeilenAnzahl(), still ? 5002 : 2);
+        EXPECT_TRUE(f->isEnabled());
+    }
 }
 
 }  // namespace

@@ -185,6 +185,12 @@ TEST_F(NASÜbergabe, ErweiternBehältDieZeilenÜberschreibenErsetztSie)
         grid.ZeilenLeeren();
         f->ALKISnachKatavo();
     }
+    // Return on the question takes "Ja": the rows already in the grid stay.
+    Dienst().einträge.clear();
+    Dienst().antworten.clear();
+    f->ALKISnachKatavo();
+    EXPECT_TRUE(Gemeldet(QStringLiteral("<Ja> vorliegende Datenbank wird erweitert")));
+    EXPECT_EQ(grid.ZeilenAnzahl(), 6);
     // An empty table: the message, and the grid as the first step left it.
     Tabelle(0);
     Dienst().einträge.clear();

@@ -234,13 +234,18 @@ TEST_F(KachelFenster, FrageUeber1000UndPlotboxUndFarbe1Bit)
     EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 12);
     EXPECT_FALSE(fenster->PngSW->isEnabled());
 
-    // 1:10 over the area: 135 × 91 tiles ask first; No leaves an empty list.
+    // 1:10 over the area: 61,272 tiles ask first; No leaves an empty list.
     Dienst().antworten.push_back(Antwort::Nein);
     Berechnen("10");
     EXPECT_TRUE(Dienst().LetzterText().startsWith("Es wurden ")) << Dienst().LetzterText().toStdString();
     EXPECT_TRUE(Dienst().LetzterText().endsWith(" Anfragen berechnet! Wirklich weiter?   "));
     EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 0);
     EXPECT_EQ(fenster->cmdMapAnfrage->text(), "0 Anfragen speichern");
+    // Return on the question takes "Ja": every tile the question counted is listed.
+    Dienst().einträge.clear();
+    Berechnen("10");
+    EXPECT_EQ(Dienst().LetzterText(), "Es wurden 61272 Anfragen berechnet! Wirklich weiter?   ");
+    EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 61272);
 
     // An area narrower than one tile.
     Dienst().einträge.clear();

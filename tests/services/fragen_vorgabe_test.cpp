@@ -192,6 +192,18 @@ TEST_F(FragenVorgabe, Kartenfenster)
               (Fragenliste{{QStringLiteral("Web-Service, Zentrumskoordinate, Maßstab und EPSG als "
                                            "Standardvoreinstellung übernehmen?   "),
                             Antwort::Ja}}));
+    // Hiding the point display of a GRAFBAT file on the map destroys nothing.
+    QTemporaryDir arbeit;
+    const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
+    f.GrafbatWählen = [] { return QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"); };
+    f.Knopf("btnMapAlkisVis")->setChecked(true);
+    EXPECT_EQ(Fragen([&] { f.Coolbar2_ButtonClick(QStringLiteral("btnMapAlkisVis")); }),
+              (Fragenliste{{QStringLiteral("Punktdarstellung Gebäude und Nutzung verbergen?   "), Antwort::Ja}}));
+    f.Knopf("btnMapAlkisVis")->setChecked(false);
+    f.Coolbar2_ButtonClick(QStringLiteral("btnMapAlkisVis"));
+    GGVisDatei.clear();
+    tempArbeitsverzeichnis = altesArbeitsverzeichnis;
     KartenfensterAnbindungen() = vorher;
 }
 

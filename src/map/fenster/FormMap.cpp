@@ -613,7 +613,7 @@ void FormMap::Coolbar2_Befehl(const QString& schlüssel)
                 GGVisDatei = datei;
                 GGVisMitText = Meldungen().Zeigen(QStringLiteral("Punktdarstellung Gebäude und Nutzung verbergen?   "),
                                                   QStringLiteral("Punktdarstellung GEOgraf OUT"), Knöpfe::JaNein,
-                                                  Symbol::Frage, Antwort::Nein) == Antwort::Ja
+                                                  Symbol::Frage, Antwort::Ja) == Antwort::Ja
                                    ? QStringLiteral("J")
                                    : QStringLiteral("N");
                 const QString staging = GGVisStagingPfad();
