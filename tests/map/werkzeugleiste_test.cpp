@@ -178,12 +178,11 @@ TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
     QWidget* knopf = f.Coolbar2->widgetForAction(f.Knopf("btnMapAlkisVis"));
     ASSERT_NE(knopf, nullptr);
     for (const auto& [antwort, text] : {std::pair{Antwort::Ja, "J"}, std::pair{Antwort::Nein, "N"}}) {
-        Dienst().einträge.clear();
-        Dienst().antworten = {antwort};
         GGVisMitText.clear();
         if (f.Knopf("btnMapAlkisVis")->isChecked())
             QTest::mouseClick(knopf, Qt::LeftButton);   // up first
         Dienst().einträge.clear();
+        Dienst().antworten = {antwort};
         QTest::mouseClick(knopf, Qt::LeftButton);
         EXPECT_TRUE(f.Knopf("btnMapAlkisVis")->isChecked());
         const auto meldungen = OhneDownloadmeldungen(Dienst().einträge);
