@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
+#include "common/gezaehlt.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/text.h"
@@ -39,20 +40,16 @@ QString XMLDatenbankPfad(const QString& xmlPfad)
 namespace {
 const QString kXML = QStringLiteral("XML");
 
-std::atomic<qint64> zeichenUmkopiert{0};
+std::atomic<std::uint64_t> zeichenUmkopiert{0};
 
 // Appends to a text of a row in place: the text moves to a larger buffer only when its room
-// runs out, which a text that doubles its room does a few times, copying what it holds
-// each time (counted). A text rebuilt for every part would move, and be copied, each time.
+// runs out, which a text that doubles its room does a few times. A text rebuilt for every
+// part would move, and be copied, each time.
 void ZeilentextAnhängen(QString& text, QChar trenner, const QString& teil, bool trennerVorErstem)
 {
-    const QChar* vorher = text.constData();
-    const qsizetype alt = text.size();
     if (trennerVorErstem || !text.isEmpty())
         text += trenner;
     text += teil;
-    if (text.constData() != vorher)
-        zeichenUmkopiert += alt;
 }
 
 QString QualName(const pugi::xml_node& n) { return QString::fromUtf8(n.name()); }
@@ -81,9 +78,17 @@ struct Lader
     // The row under construction (second walk).
     bool zeileOffen = false;
     std::vector<QString> reihenfolge;
-    std::map<QString, QString> werte;   // column -> text (key as first written)
-    QHash<QString, QString> schlüssel;  // lower-case column -> key in `werte`
+    struct Spaltentext
+    {
+        QString text;
+        gezählt::Umzugswache wache;
+    };
+    std::map<QString, Spaltentext> werte;   // column -> text (key as first written)
+    QHash<QString, QString> schlüssel;      // lower-case column -> key in `werte`
     QString daten;
+    gezählt::Umzugswache datenWache;
+    // What the growing texts of the rows cost in copies as they moved (XMLZeichenUmkopiert).
+    gezählt::Arbeit umzüge{zeichenUmkopiert};
 
     void Zurücksetzen()
     {
@@ -108,11 +113,11 @@ struct Lader
                 if (namen[i].compare(s, Qt::CaseInsensitive) == 0)
                     fest = i;
             if (fest >= 0) {
-                w[fest] = Wert(w[fest].Text() + QLatin1Char(';') + werte[s]);
+                w[fest] = Wert(w[fest].Text() + QLatin1Char(';') + werte[s].text);
                 continue;
             }
             namen << s;
-            w.push_back(Wert(werte[s]));
+            w.push_back(Wert(werte[s].text));
         }
         QStringList q, platz;
         for (int i = 0; i < namen.size(); ++i) {
@@ -127,6 +132,7 @@ struct Lader
         werte.clear();
         schlüssel.clear();
         daten.clear();
+        datenWache = {};
     }
 
     void Knoten(const pugi::xml_node& n)
@@ -158,13 +164,20 @@ struct Lader
                     const QString text = QString::fromUtf8(n.first_child().value());
                     const QString klein = name.toLower();
                     auto it = schlüssel.find(klein);
+                    Spaltentext* wert = nullptr;
                     if (it == schlüssel.end()) {
                         schlüssel.insert(klein, name);
                         reihenfolge.push_back(name);
-                        werte[name] = text;
+                        wert = &werte[name];
+                        wert->text = text;
                     } else {
-                        ZeilentextAnhängen(werte[*it], QLatin1Char(';'), text, true);
+                        wert = &werte[*it];
+                        ZeilentextAnhängen(wert->text, QLatin1Char(';'), text, true);
                     }
+                    // Whatever grew the texts, a text that is no longer in the buffer it had
+                    // after the element before was copied to its new one.
+                    datenWache.Sehen(daten, umzüge);
+                    wert->wache.Sehen(wert->text, umzüge);
                 }
             }
         }
@@ -522,5 +535,5 @@ bool XMLGazetteerAuswerten(const QString& datenbankPfad, const QString& tabelle,
 
 qint64 XMLZeichenUmkopiert()
 {
-    return zeichenUmkopiert.load();
+    return qint64(zeichenUmkopiert.load(std::memory_order_relaxed));
 }

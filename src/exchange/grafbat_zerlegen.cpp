@@ -1,6 +1,7 @@
 #include "exchange/grafbat_zerlegen.h"
 
 #include "common/codepage.h"
+#include "common/gezaehlt.h"
 
 #include <atomic>
 
@@ -116,23 +117,20 @@ void GrafbatRest(std::string_view zeile, std::string& ziel)
 
 std::string GrafbatElementnummer(std::string_view kopf, std::string_view art)
 {
-    if (art.empty()) {
-        elementnummerBewegt.fetch_add(kopf.size(), std::memory_order_relaxed);
-        return std::string(kopf);
-    }
-    // One pass from the left: an occurrence is skipped, every other character kept, and the
-    // search goes on behind it (as erasing and searching on from the same place would, but
-    // without moving the rest of the head for every occurrence).
+    gezählt::Arbeit arbeit(elementnummerBewegt);
     std::string s;
-    s.reserve(kopf.size());
-    for (size_t i = 0; i < kopf.size();) {
-        if (kopf.substr(i, art.size()) == art) {
-            i += art.size();
-            continue;
-        }
-        s.push_back(kopf[i++]);
+    if (art.empty()) {
+        gezählt::Anhängen(s, kopf, arbeit);
+        return s;
     }
-    elementnummerBewegt.fetch_add(s.size(), std::memory_order_relaxed);
+    // One pass from the left: each occurrence is passed over, the text between occurrences
+    // kept, and the search goes on behind it (as erasing and searching on from the same place
+    // would, but without moving the rest of the head for every occurrence).
+    s.reserve(kopf.size());
+    std::size_t i = 0;
+    for (std::size_t p; (p = gezählt::Finden(kopf, art, i, arbeit)) != std::string_view::npos; i = p + art.size())
+        gezählt::Anhängen(s, kopf.substr(i, p - i), arbeit);
+    gezählt::Anhängen(s, kopf.substr(i), arbeit);
     return s;
 }
 

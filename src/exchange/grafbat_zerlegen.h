@@ -32,9 +32,9 @@ void GrafbatRest(std::string_view zeile, std::string& ziel);
 
 // The element number: the head with every occurrence of the kind removed ("PK12" gives "12").
 std::string GrafbatElementnummer(std::string_view kopf, std::string_view art);
-// The bytes that forming element numbers has copied or moved so far, over all calls: the
-// length of each number given, as long as an occurrence never makes the rest of the head
-// move. A head costs its length once; read the count before and after a call.
+// The bytes that forming element numbers has looked at, copied or moved so far, over all
+// calls (see common/gezaehlt.h): a head is searched once and its number copied once, no
+// occurrence moves the rest of it. Read the count before and after a call.
 std::uint64_t GrafbatElementnummerBewegt();
 
 // Text forms.

@@ -4,11 +4,11 @@
 #include "nasimport/zusammenstellung_intern.h"
 
 #include "common/codepage.h"
+#include "common/gezaehlt.h"
 #include "common/text.h"
 #include "nasimport/rohtabelle.h"
 
 #include <QFile>
-#include <algorithm>
 #include <atomic>
 
 using namespace zusammenstellung;
@@ -34,42 +34,37 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
             break;
         }
     QString text = (!nurAscii && IstUtf8(bytes)) ? QString::fromUtf8(bytes) : VonAnsi(bytes);
+    gezählt::Arbeit arbeit(skriptGeprüft);
     if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+        gezählt::Löschen(text, 0, 1, arbeit);
 
     // A line ends at CR LF or at a CR alone; a LF alone stays inside the line.
     QString skript;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
     // TABs are removed from each line as it comes (the script before holds none), and
     // whether the script is still blanks only is kept, not found again in it for every line.
     bool nurLeerzeichen = true;
-    std::uint64_t geprüft = 0;
     auto zeileNehmen = [&](QString zeile) {
         if (zeile.startsWith(QLatin1Char('*')))
             return;
-        geprüft += std::uint64_t(zeile.size());
-        zeile.remove(QLatin1Char('\t'));
+        gezählt::AlleEntfernen(zeile, QLatin1Char('\t'), arbeit);
         if (nurLeerzeichen) {
             skript = zeile;
-            geprüft += std::uint64_t(zeile.size());
-            nurLeerzeichen = std::all_of(zeile.cbegin(), zeile.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+            nurLeerzeichen = gezählt::Überspringen(zeile, QLatin1Char(' '), 0, arbeit) == zeile.size();
         } else {
-            skript += QStringLiteral("\r\n");
-            skript += zeile;
+            gezählt::Anhängen(skript, u"\r\n", arbeit);
+            gezählt::Anhängen(skript, zeile, arbeit);
         }
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == QLatin1Char('\r')) {
-            zeileNehmen(text.mid(start, i - start));
-            if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
+    const qsizetype n = text.size();
+    for (qsizetype start = 0; start < n;) {
+        qsizetype cr = gezählt::Finden(text, u"\r", start, arbeit);
+        if (cr < 0)
+            cr = n;
+        zeileNehmen(gezählt::Teil(text, start, cr - start, arbeit));
+        start = cr + 1;
+        if (start < n && text[start] == QLatin1Char('\n'))
+            ++start;
     }
-    if (start < n)
-        zeileNehmen(text.mid(start));
-    skriptGeprüft.fetch_add(geprüft, std::memory_order_relaxed);
     return skript;
 }
 

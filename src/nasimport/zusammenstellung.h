@@ -82,9 +82,10 @@ void ALKISZusammenstellung();
 
 // The mapping script: the kept lines joined with CR LF, TABs removed, comments dropped.
 QString ZuordnungsSkriptLesen(const QString& pfad);
-// The characters that the TAB removal and the test for a script of blanks only have gone
-// over so far, over all reads of a mapping script: a script costs at most twice its length.
-// Read the count before and after a read.
+// The characters that reading mapping scripts has looked at, copied or moved so far, over
+// all reads (see common/gezaehlt.h): the line ends found, the lines cut out and their TABs
+// removed, each once, and the script written once and moved as it grows. Read the count
+// before and after a read.
 std::uint64_t ZuordnungsSkriptGeprüft();
 // The path of a file in the config folder beside the program.
 QString ZusammenstellungConfigPfad(const QString& dateiname);

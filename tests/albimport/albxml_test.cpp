@@ -30,23 +30,27 @@ QString W(const QHash<QString, QString>& s, const char* k) { return s.value(QStr
 
 // One feature whose sections repeat their lines n times: street lines, classes, procedure
 // name lines, and `bestände` (n unless told) holdings that no "</bestand>" closes, each with
-// an addition that starts with `kommas` empty parts. With `langeTexte` the street and name
-// lines are long, so that a field copied whole for every line shows beside the lines' own cost.
-QByteArray Wiederholungen(int n, int kommas, int bestände = -1, bool langeTexte = false)
+// an addition that starts with `kommas` empty parts. With `langeTexte` the street, key,
+// class and name texts are long, so that a field copied whole for every line shows beside
+// the lines' own cost. The file holds `merkmale` such features.
+QByteArray Wiederholungen(int n, int kommas, int bestände = -1, bool langeTexte = false, int merkmale = 1)
 {
     if (bestände < 0)
         bestände = n;
     const QByteArray straße = langeTexte ? QByteArray("Am Feld ").repeated(8) + "7" : QByteArray("Am Feld");
-    const QByteArray verfahren = langeTexte ? QByteArray("Flurbereinigung ").repeated(4) : QByteArray("Flurbereinigung ");
-    QByteArray t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wfs:FeatureCollection>\n<gml:featureMember>\n"
+    const QByteArray verfahren = langeTexte ? QByteArray("Flurbereinigung ").repeated(8) : QByteArray("Flurbereinigung ");
+    const QByteArray schlüssel = langeTexte ? QByteArray("00100").repeated(8) : QByteArray("00100");
+    const QByteArray klasse = langeTexte ? QByteArray("Ackerland ").repeated(6) : QByteArray("Acker");
+    QByteArray t = "<gml:featureMember>\n"
                    "<auszug format=\"31\" aktualitaet=\"07\" kennzeichen=\"12010000100012003\">\n<lage>\n";
     for (int i = 0; i < n; ++i)
         t += "<unverschluesselt>" + straße + "</unverschluesselt>\n";
     for (int i = 0; i < n; ++i)
-        t += "<verschluesselt id=\"00100\">Hauptstraße 12</verschluesselt>\n";
+        t += "<verschluesselt id=\"" + schlüssel + "\">Hauptstraße 12</verschluesselt>\n";
     t += "</lage>\n<klassifizierung>\n";
     for (int i = 0; i < n; ++i)
-        t += "<klasse schluessel=\"32123\" flaeche=\"500\" schaetzung=\"L\" wertzahl=\"045047\" emz=\"225\">Acker</klasse>\n";
+        t += "<klasse schluessel=\"32123\" flaeche=\"500\" schaetzung=\"L\" wertzahl=\"045047\" emz=\"225\">" + klasse +
+             "</klasse>\n";
     t += "</klassifizierung>\n<ausfuehrendeStelle>\n";
     for (int i = 0; i < n; ++i)
         t += "<namenszeile nr=\"1\"><![CDATA[" + verfahren + "]]></namenszeile>\n";
@@ -55,7 +59,9 @@ QByteArray Wiederholungen(int n, int kommas, int bestände = -1, bool langeTexte
         t += "<bestand laufendeNummer=\"1\" buchungsart=\"1\" buchungsblattkennzeichen=\"1200010000123\">\n<zusatz>" +
              QByteArray(2 * kommas, ' ').replace("  ", ", ") + "Erben</zusatz>\n<eigentuemer nr=\"0001.01\">\n"
              "<namenszeile nr=\"1\"><![CDATA[Muster,Erika]]></namenszeile>\n</eigentuemer>\n";
-    return t + "</bestaende>\n</auszug>\n</gml:featureMember>\n</wfs:FeatureCollection>\n";
+    t += "</bestaende>\n</auszug>\n</gml:featureMember>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wfs:FeatureCollection>\n" + t.repeated(merkmale) +
+           "</wfs:FeatureCollection>\n";
 }
 
 std::vector<QHash<QString, QString>> Lesen(const QByteArray& daten)
@@ -116,9 +122,13 @@ TEST(AlbXml, RegelnDerAbschnitte)
 }
 
 // Lines that repeat within one feature add up to each field once: the values as the rules
-// give them, and the reading of a feature of 20,000 lines of each section, of 20,000
-// holdings, or of an addition of 200,000 empty parts costs four times what a quarter of it
-// costs, not sixteen times as the square of its lines would.
+// give them, and the reading of a feature of 20,000 lines of each section, of 3,200
+// holdings, or of an addition of 100,000 empty parts costs what the reading of sixteen
+// features of a sixteenth each costs, not up to sixteen times that as the square of its
+// lines would. The sixteenths are large enough that a field copied whole for every line,
+// the holdings' additions looked for again for every holding, or the empty parts cut off a
+// copy at a time cost them a good part of their lines' cost already (each such fault made
+// the one feature cost at least 8.9 times the sixteen).
 TEST(AlbXml, WiederholteZeilenEinesObjekts)
 {
     const auto z = Lesen(Wiederholungen(2, 2));
@@ -139,29 +149,36 @@ TEST(AlbXml, WiederholteZeilenEinesObjekts)
     {
         const char* was;
         int n;
-        std::function<QByteArray(int)> datei;
+        std::function<QByteArray(int merkmale, int k)> datei;
         std::map<int, QByteArray> dateien = {};
         std::pair<int, QHash<QString, QString>> letzte = {};
     } fälleGroß[] = {
-        {"lines of each section", 5000, [](int k) { return Wiederholungen(k, 2, 1, true); }},
-        {"holdings", 5000, [](int k) { return Wiederholungen(1, 2, k); }},
-        {"empty parts of an addition", 50000, [](int k) { return Wiederholungen(1, k, 1); }},
+        {"lines of each section", 1250, [](int m, int k) { return Wiederholungen(k, 2, 1, true, m); }},
+        {"holdings", 200, [](int m, int k) { return Wiederholungen(1, 2, k, false, m); }},
+        {"empty parts of an addition", 6250, [](int m, int k) { return Wiederholungen(1, k, 1, false, m); }},
     };
     Frist frist(120, "the reading of features of many lines");
     for (Fall& f : fälleGroß) {
         SCOPED_TRACE(f.was);
-        for (const int k : {f.n, 4 * f.n})
-            f.dateien[k] = f.datei(k);
-        const double wachstum = Wachstum([&](int k) { f.letzte = Letzte(f.dateien[k]); }, f.n);
+        f.dateien[WachstumTeile] = f.datei(WachstumTeile, f.n);
+        f.dateien[1] = f.datei(1, WachstumTeile * f.n);
+        const double wachstum = Wachstum(
+            [&](int teile, int) {
+                const auto gelesen = Letzte(f.dateien[teile]);
+                if (teile == 1)
+                    f.letzte = gelesen;
+            },
+            f.n);
         EXPECT_LT(wachstum, LinearGrenze) << wachstum;
     }
     const auto& [zeilen, g] = fälleGroß[0].letzte;
     ASSERT_EQ(zeilen, 1);
-    EXPECT_EQ(W(g, "Straßenschlüssel").size(), 20000 * 7 - 2);
+    EXPECT_EQ(W(g, "Straßenschlüssel").size(), 20000 * 42 - 2);
+    EXPECT_EQ(W(g, "Bezeichnung_Klassifizierung").size(), 20000 * 61 - 2);
     EXPECT_EQ(W(g, "AZ-Mittel"), U("47"));
     EXPECT_TRUE(W(g, "Angaben_Klassifizierung").endsWith(U("-225;  L-045/047-225")));
-    EXPECT_EQ(W(g, "sonstigesBOV").size(), 20000 * 64 - 1);
-    EXPECT_EQ(fälleGroß[1].letzte.first, 20000);
+    EXPECT_EQ(W(g, "sonstigesBOV").size(), 20000 * 128 - 1);
+    EXPECT_EQ(fälleGroß[1].letzte.first, 3200);
     EXPECT_EQ(W(fälleGroß[1].letzte.second, "Eigentümerzusatz"), U("Erben"));
     EXPECT_EQ(fälleGroß[2].letzte.first, 1);
     EXPECT_EQ(W(fälleGroß[2].letzte.second, "Eigentümerzusatz"), U("Erben"));

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -358,8 +360,10 @@ TEST(DataGrid, GridDateiFehlerLassenDasGridStehen)
 }
 
 // A file of the most columns the format allows is checked for repeated keys in one pass,
-// not each column against all before it: its load grows with the number of columns, not
-// with their square; a repeated key among them is still refused.
+// not each column against all before it: its load costs what sixteen loads of a file of a
+// sixteenth of its columns cost, not up to sixteen times that as the square of its columns
+// would (each column checked against those before it made it 17 times); a repeated key
+// among them is still refused.
 TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
 {
     QTemporaryDir dir;
@@ -370,8 +374,8 @@ TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
         return t;
     };
     const auto datei = [&](int n) { return dir.filePath(QStringLiteral("breit%1.fil").arg(n)); };
-    constexpr int n = 0x7fff, viertel = n / 4;
-    for (const int k : {n, viertel, 4 * viertel})
+    constexpr int n = 0x7fff, klein = n / WachstumTeile;
+    for (const int k : {n, klein, WachstumTeile * klein})
         Anlegen(datei(k), kopf(k) + "Zeilen\t1\r\nx\r\n");
     QByteArray doppelt = kopf(n);
     doppelt.replace("Spalte32766\t", "Spalte0\t");
@@ -388,12 +392,16 @@ TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
     EXPECT_EQ(fehler, "Fehler: [Spaltenschlüssel doppelt: Spalte0]");
 
     const double wachstum = Wachstum(
-        [&](int k) {
-            DataGrid w;
-            ASSERT_TRUE(w.DateiLaden(datei(k)));
-            ASSERT_EQ(w.SpaltenAnzahl(), k);
+        [&](int teile, int k) {
+            // the grids stay until all are loaded, so that the sixteen hold what the one holds
+            std::vector<std::unique_ptr<DataGrid>> grids;
+            for (int i = 0; i < teile; ++i) {
+                grids.push_back(std::make_unique<DataGrid>());
+                ASSERT_TRUE(grids.back()->DateiLaden(datei(k)));
+                ASSERT_EQ(grids.back()->SpaltenAnzahl(), k);
+            }
         },
-        viertel);
+        klein);
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 

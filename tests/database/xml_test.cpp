@@ -78,8 +78,9 @@ TEST_F(DbTest, RecordLevelOneMakesOneRow)
 }
 
 // A record of many elements is one row whose list of element names (and the values of its
-// repeated element) grow in place: what the load copies of them as they grow stays below
-// twice their length, where a list rebuilt for every element copies its length each time.
+// repeated element) grow in place: what the load copies of them as they move to larger
+// buffers stays below twice their length, where a list rebuilt for every element, inside
+// the append or beside it, copies its length each time (40 G characters here).
 TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
 {
     const QString xml = Pfad(QStringLiteral("viele.xml"));

@@ -211,7 +211,8 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
 }
 
 // A head of many repeats of the kind (a hostile line without ":") costs its length once:
-// no occurrence moves the rest of the head (100,000 of them would move 10 GB).
+// its 200,002 bytes are searched once and the 2 of its number copied, where erasing each
+// occurrence would move the rest of the head 100,000 times (10 GB).
 TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
 {
     std::string kopf;
@@ -221,7 +222,8 @@ TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
     Frist frist(60, "the element number of a long head");
     const std::uint64_t vorher = GrafbatElementnummerBewegt();
     EXPECT_EQ(GrafbatElementnummer(kopf, "PK"), "12");
-    EXPECT_LE(GrafbatElementnummerBewegt() - vorher, kopf.size());
+    const std::uint64_t arbeit = GrafbatElementnummerBewegt() - vorher;
+    EXPECT_LE(arbeit, 200002u + 2u) << arbeit;
 }
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)

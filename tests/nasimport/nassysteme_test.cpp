@@ -24,18 +24,22 @@ TEST(NasLieferungen, DeviatingSystemIsFoundWhereverGmlPutsIt)
 }
 
 // A line of many srsName attributes of the declared system on one element is read once:
-// each attribute's element is looked for behind the attribute before, not from the start
-// (which would go over 7 GB for this line of 0.7 MB).
+// each attribute's element is looked for behind the attribute before, not from the start.
+// Forward once, backward once, and of each 35 bytes of an attribute the 12 of its value
+// looked at and copied once more, make 2.7 times the line's 700,041 bytes; from the start,
+// the backward searches alone would go over 7 GB.
 TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
 {
     std::string zeile = "<gml:Point ";
     for (int i = 0; i < 20000; ++i)
         zeile += "srsName=\"urn:adv:crs:ETRS89_UTM33\" ";
     zeile += "srsName=\"urn:adv:crs:LOKAL_E\">";
+    ASSERT_EQ(zeile.size(), 700041u);
     Frist frist(60, "the test of a line of many srsName attributes");
     const std::uint64_t vorher = nasleser::AbweichendesSystemGelesen();
     EXPECT_EQ(nasleser::AbweichendesSystem(zeile, "ETRS89_UTM33").toStdString(), "LOKAL_E");
-    EXPECT_LE(nasleser::AbweichendesSystemGelesen() - vorher, 2 * zeile.size());
+    const std::uint64_t gelesen = nasleser::AbweichendesSystemGelesen() - vorher;
+    EXPECT_LE(gelesen, 3u * 700041u) << gelesen;
 }
 
 }  // namespace

@@ -94,19 +94,23 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
     EXPECT_FALSE(typen.contains("AX_Gebaeude"));
 }
 
-// A line of long blank runs around its name is trimmed once, not a blank at a time (which
-// would go over 1.6 G characters for these 64 k blanks).
+// A line of long blank runs around its name is trimmed once, not a blank at a time (a copy
+// of the rest for each blank would copy 1.6 G characters for these 64 k blanks): its end and
+// a "*" are looked for through it, its blanks counted from either end, its entry copied,
+// which makes about three times its 65,550 characters.
 TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
 {
     QTemporaryDir d;
     const QString pfad = d.path() + "/liste.dat";
     const QByteArray blanks(1 << 15, ' ');
     const QByteArray zeile = blanks + "+AX_Flurstueck" + blanks;
+    ASSERT_EQ(zeile.size(), 65550);
     Schreiben(pfad, zeile + "\r\n");
     Frist frist(60, "the reading of a reduction list of long blank runs");
     const std::uint64_t vorher = ReduktionslisteGetrimmt();
     EXPECT_EQ(ReduktionslisteLesen(pfad), QStringList{"AX_Flurstueck"});
-    EXPECT_LE(ReduktionslisteGetrimmt() - vorher, std::uint64_t(zeile.size()));
+    const std::uint64_t getrimmt = ReduktionslisteGetrimmt() - vorher;
+    EXPECT_LE(getrimmt, 4u * 65550u) << getrimmt;
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
 
 // A script of many lines costs its length: the TABs go line by line, not from the whole
 // script again after every line (which would go over 1.2 G characters for these 140 kB).
+// Its line ends are looked for, its lines cut out and their TABs removed once each, the
+// script written once and moved as it doubles its room: at most six times its length.
 TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
 {
     QTemporaryDir dir;
@@ -46,7 +48,8 @@ TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
     Frist frist(60, "the reading of a long mapping script");
     const std::uint64_t vorher = ZuordnungsSkriptGeprüft();
     const QString skript = ZuordnungsSkriptLesen(pfad);
-    EXPECT_LE(ZuordnungsSkriptGeprüft() - vorher, 2u * std::uint64_t(inhalt.size()));
+    const std::uint64_t geprüft = ZuordnungsSkriptGeprüft() - vorher;
+    EXPECT_LE(geprüft, 6u * 140000u) << geprüft;
     EXPECT_EQ(skript.size(), 20000 * 6 - 2);
     EXPECT_TRUE(skript.startsWith(QStringLiteral("SQLA\r\nSQLA\r\n")));
 }

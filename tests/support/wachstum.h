@@ -1,34 +1,44 @@
 #pragma once
-// How the cost of a piece of work grows with its input, whatever the machine does beside
-// it: the processor time of the same work at one size and at four times that size, the
-// least of three runs at each (taken in turn, so that a busy machine slows both sizes
-// alike), as a ratio. Work that is linear in its input grows about fourfold, work of the
-// square of it about sixteenfold; a test bounds the ratio between the two (see
-// LinearGrenze). Only for faults that no counter of the code sees (a text copied whole for
-// every piece appended, a list scanned for every item): where the code counts its work,
-// the test bounds that count.
+// How the cost of a piece of work grows with the size of one piece, whatever the machine
+// does beside it: the processor time of the same input done as one piece and done as
+// sixteen pieces of a sixteenth each, the least of five runs of each (taken in turn, so
+// that a busy machine slows both alike), as a ratio. Both ways read the same input and
+// make the same output, so the caches that other programs share slow them alike as well.
+// Work that is linear in its piece costs the same both ways (good code was seen between 0.7
+// and 1.25 on a machine of load 20 to 30), work of the square of the piece up to sixteen
+// times more as one piece. Only for faults that no counter of the code sees (a text copied
+// whole for every piece appended, a list scanned for every item): where the code counts its
+// work, the test bounds that count.
+//
+// The square shows its sixteenfold only where it already outweighs the linear part in the
+// sixteenths: a test chooses their size so that the fault it is for costs there at least
+// half as much as the rest of the work (such a fault grows sixfold as one piece, twice the
+// bound; the faults the tests were tried with grew 8.9- to 17-fold).
 #include <algorithm>
 #include <functional>
 
 #include "support/rechenzeit.h"
 
-// The bound of Wachstum() for linear work, as far from both sides as it can be: linear work
-// of a few megabytes was seen to grow up to 6.2-fold on a busy machine (the larger input
-// outgrows the caches that other programs share), work of the square 15.5-fold and more.
-inline constexpr double LinearGrenze = 10.0;
+// The number of pieces the input is cut into for Wachstum().
+inline constexpr int WachstumTeile = 16;
 
-// `arbeit(n)` does the work for size n (and may check its result); it is called three times
-// for `n` and three times for 4 * `n`.
-inline double Wachstum(const std::function<void(int)>& arbeit, int n)
+// The bound of Wachstum() for linear work: more than twice what good code reaches, less
+// than half of what a fault of the square reaches in sixteenths chosen as above.
+inline constexpr double LinearGrenze = 3.0;
+
+// `arbeit(teile, n)` does the work on `teile` pieces of size n at once (and may check its
+// result); it is called five times with (WachstumTeile, n) and five times with
+// (1, WachstumTeile * n).
+inline double Wachstum(const std::function<void(int, int)>& arbeit, int n)
 {
-    double klein = 1e300, groß = 1e300;
-    for (int lauf = 0; lauf < 3; ++lauf) {
+    double geteilt = 1e300, ganz = 1e300;
+    for (int lauf = 0; lauf < 5; ++lauf) {
         double vorher = Rechenzeit();
-        arbeit(n);
-        klein = std::min(klein, Rechenzeit() - vorher);
+        arbeit(WachstumTeile, n);
+        geteilt = std::min(geteilt, Rechenzeit() - vorher);
         vorher = Rechenzeit();
-        arbeit(4 * n);
-        groß = std::min(groß, Rechenzeit() - vorher);
+        arbeit(1, WachstumTeile * n);
+        ganz = std::min(ganz, Rechenzeit() - vorher);
     }
-    return groß / std::max(klein, 1e-6);
+    return ganz / std::max(geteilt, 1e-6);
 }

@@ -1,6 +1,7 @@
 // The object loop: the file read and cut into objects on a reading thread.
 #include "nasimport/reader/fliessband.h"
 
+#include "common/gezaehlt.h"
 #include "common/steuerelemente.h"
 
 #include <atomic>
@@ -18,28 +19,26 @@ std::uint64_t AbweichendesSystemGelesen() { return systemGelesen.load(std::memor
 
 QString AbweichendesSystem(std::string_view zeile, const QString& deklariert)
 {
+    // No end of the mark is the start of another, so each search goes on behind the mark
+    // before: the line is searched forward once.
     constexpr std::string_view marke = "srsName=\"urn:adv:crs:";
-    // What the searches cover: forward the line once at most (each search for an attribute
-    // goes on behind the one before), backward the window before each attribute.
-    struct Zählen
-    {
-        std::size_t n;
-        ~Zählen() { systemGelesen.fetch_add(n, std::memory_order_relaxed); }
-    } gelesen{zeile.size()};
+    gezählt::Arbeit arbeit(systemGelesen);
     // The element of each attribute: the last "<" before it, looked for only behind the
-    // attribute before, so that a line of many attributes is read once.
+    // attribute before, so that the line is searched backward once as well.
     std::size_t lt = std::string_view::npos, gesucht = 0;
-    for (std::size_t p = zeile.find(marke); p != std::string_view::npos; p = zeile.find(marke, p + 1)) {
-        if (const std::size_t v = zeile.substr(gesucht, p - gesucht).rfind('<'); v != std::string_view::npos)
-            lt = gesucht + v;
-        gelesen.n += p - gesucht;
+    for (std::size_t p = gezählt::Finden(zeile, marke, 0, arbeit); p != std::string_view::npos;
+         p = gezählt::Finden(zeile, marke, p + marke.size(), arbeit)) {
+        if (const std::size_t v = gezählt::ZuletztVor(zeile, "<", gesucht, p, arbeit); v != std::string_view::npos)
+            lt = v;
         gesucht = p;
         // only an attribute of a GML element
         if (lt == std::string_view::npos || zeile.compare(lt, GeometrieMarke.size(), GeometrieMarke) != 0)
             continue;
         const std::size_t an = p + marke.size();
-        const std::size_t e = zeile.find('"', an);
-        const QString name = Q(zeile.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
+        const std::size_t e = gezählt::Finden(zeile, "\"", an, arbeit);
+        const std::string_view wert = zeile.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an);
+        arbeit += wert.size();   // copied into the name
+        const QString name = Q(wert);
         if (name != deklariert && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive))
             return name;
     }

@@ -1,6 +1,7 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nasimport/tools/werkzeug_intern.h"
 #include "common/codepage.h"
+#include "common/gezaehlt.h"
 
 #include <QFile>
 #include <QSet>
@@ -75,27 +76,28 @@ QStringList ReduktionslisteLesen(const QString& pfad)
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return typen;
-    QString text = VonAnsi(f.readAll());
+    const QString text = VonAnsi(f.readAll());
+    gezählt::Arbeit arbeit(listeGetrimmt);
     // only what a CR LF ends counts
-    const int letzte = text.lastIndexOf(QStringLiteral("\r\n"));
-    text = letzte < 0 ? QString() : text.left(letzte);
-    std::uint64_t getrimmt = 0;
-    for (const QString& zeile : text.split(QStringLiteral("\r\n"))) {
-        if (zeile.contains(QLatin1Char('*')))
+    const qsizetype letzte = gezählt::ZuletztVor(text, u"\r\n", 0, text.size(), arbeit);
+    if (letzte < 0)
+        return typen;
+    const QStringView inhalt = QStringView(text).left(letzte);
+    for (qsizetype anfang = 0; anfang <= inhalt.size();) {
+        qsizetype ende = gezählt::Finden(inhalt, u"\r\n", anfang, arbeit);
+        if (ende < 0)
+            ende = inhalt.size();
+        const QStringView zeile = inhalt.mid(anfang, ende - anfang);
+        anfang = ende + 2;
+        if (gezählt::Finden(zeile, u"*", 0, arbeit) >= 0)
             continue;
         // The blanks at both ends counted and cut once, not one at a time from the front.
-        qsizetype a = 0, e = zeile.size();
-        while (a < e && zeile[a] == QLatin1Char(' '))
-            ++a;
-        while (e > a && zeile[e - 1] == QLatin1Char(' '))
-            --e;
-        const QString t = zeile.mid(a, e - a);
-        getrimmt += std::uint64_t(a + (zeile.size() - e) + t.size());   // blanks counted, the rest copied
-        if (t.isEmpty())
+        const qsizetype a = gezählt::Überspringen(zeile, QLatin1Char(' '), 0, arbeit);
+        const qsizetype e = gezählt::ÜberspringenZurück(zeile, QLatin1Char(' '), a, zeile.size(), arbeit);
+        if (e == a)
             continue;
-        typen << t.mid(1);   // the first character marks the entry
+        typen << gezählt::Teil(zeile, a + 1, e - a - 1, arbeit);   // the first character marks the entry
     }
-    listeGetrimmt.fetch_add(getrimmt, std::memory_order_relaxed);
     return typen;
 }
 
