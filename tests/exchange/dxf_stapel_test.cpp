@@ -2,6 +2,7 @@
 // file becomes a DXF drawing beside it that both peers read in full; a run that cannot
 // write leaves an older drawing as it was and ends with a failure code.
 #include "dxf_hilfe.h"
+#include "support/programmlauf.h"
 
 #include <QFileDevice>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
 const QString kProbe = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
 
 // The delivery lies in "nas/", the run's working files go to "tmp/". Root ignores folder
@@ -24,7 +24,7 @@ protected:
 
     void SetUp() override
     {
-        if (!QFile::exists(kProgramm))
+        if (!QFile::exists(kKatavo))
             GTEST_SKIP() << "the program is not built";
         nas = dir.filePath(QStringLiteral("nas"));
         tmp = dir.filePath(QStringLiteral("tmp"));
@@ -53,16 +53,13 @@ protected:
     int Starten(bool alsNobody = false)
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = StapelUmgebung(tmp);
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), tmp);
         env.insert(QStringLiteral("HOME"), tmp);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), tmp + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(tmp);
         if (alsNobody && geteuid() == 0)
@@ -71,7 +68,7 @@ protected:
                 if (setgroups(1, &g) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                     _exit(97);
             });
-        p.start(kProgramm, {xml, QStringLiteral("/dxfout"), QStringLiteral("/still")});
+        p.start(kKatavo, {xml, QStringLiteral("/dxfout"), QStringLiteral("/still")});
         EXPECT_TRUE(p.waitForFinished(120000));   // nothing may wait for an answer
         ausgabe = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;

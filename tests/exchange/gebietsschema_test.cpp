@@ -6,6 +6,7 @@
 #include "exchange/qstring_druck.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "support/kindprozess.h"
+#include "support/programmlauf.h"
 #include "support/testhilfe.h"
 
 #include "common/datagrid.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
 const char* const kOrtsvariablen[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_CTYPE", "LC_MESSAGES", "LANG", "LANGUAGE"};
 
 // The sample delivery with every coordinate moved by 0.125 m, so that each number has digits
@@ -67,14 +67,10 @@ Lauf Starten(const QStringList& ort, const QStringList& schalter)
     const QString xml = dir.filePath(QStringLiteral("lage.xml"));
     Anlegen(xml, lieferung);
     QProcess p;
-    QProcessEnvironment e = Umgebung(ort);
-    e.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
-    p.setProcessEnvironment(e);
+    p.setProcessEnvironment(StapelUmgebung(dir.path(), Umgebung(ort)));
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(kProgramm, QStringList{xml} + schalter);
+    p.start(kKatavo, QStringList{xml} + schalter);
     EXPECT_TRUE(p.waitForFinished(300000));   // nothing may wait for an answer
     l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     l.ausgabe = QString::fromLocal8Bit(p.readAll());
@@ -110,7 +106,7 @@ bool IstHeute(const QString& datum, const QString& format, const QDate& vorher)
 
 TEST(Gebietsschema, GrafbatUndDxfGleichUnterCUndDeutsch)
 {
-    if (!QFile::exists(kProgramm))
+    if (!QFile::exists(kKatavo))
         GTEST_SKIP() << "the program is not built";
     const QDate heute = QDate::currentDate();
     std::map<QString, Lauf> gg, dxf;
@@ -143,7 +139,7 @@ TEST(Gebietsschema, GrafbatUndDxfGleichUnterCUndDeutsch)
 // taken, LC_ALL=C included.
 TEST(Gebietsschema, DatumszeileFolgtDemSystem)
 {
-    if (!QFile::exists(kProgramm))
+    if (!QFile::exists(kKatavo))
         GTEST_SKIP() << "the program is not built";
     const QString deutsch = QStringLiteral("dd.MM.yyyy"), us = QStringLiteral("M/d/yyyy");
     struct Fall

@@ -1,7 +1,8 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
 #include "dxf_hilfe.h"
 #include "nasimport/positionsformen.h"
-#include "support/systemaufruffilter.h"
+#include "support/ohnetausch.h"
+#include "support/programmlauf.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,46 +18,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
-const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
-
-class Batch : public ::testing::Test
+class Batch : public ExportfälleLieferung
 {
 public:
-    QTemporaryDir dir;
-    QString xml;
-
-    void SetUp() override
-    {
-        if (!QFile::exists(kProgramm))
-            GTEST_SKIP() << "the program is not built";
-        xml = dir.filePath(QStringLiteral("lage.xml"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
-    }
-    // A run of the program works in the test's folder, with a working folder of its own below
-    // it, offscreen and without the system keyring.
-    void Einrichten(QProcess& p)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-    }
     // The exit code of a run; its error output goes to *fehlerausgabe when given.
     int Starten(const QStringList& schalter, QString* fehlerausgabe = nullptr)
     {
-        QProcess p;
-        Einrichten(p);
-        p.start(kProgramm, QStringList{xml} + schalter);
-        EXPECT_TRUE(p.waitForFinished(120000));   // nothing may wait for an answer
+        const Stapelergebnis e = Laufen(schalter);
+        EXPECT_TRUE(e.beendet);   // nothing may wait for an answer
         if (fehlerausgabe)
-            *fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
-        return p.exitCode();
+            *fehlerausgabe = e.fehlerausgabe;
+        return e.code;
     }
     QStringList Dateien() { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
 };
@@ -510,20 +485,8 @@ constexpr unsigned kArch = kFilterArch;
 // core file is written.
 void BeimErstenUmbenennenTöten()
 {
-    const rlimit keinKern{0, 0};
-    setrlimit(RLIMIT_CORE, &keinKern);
-    const sock_filter regeln[] = {
-#ifdef SYS_rename
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
-#else
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 3, 0),
-#endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-    };
-    FilterSetzen(regeln);
+    OhneKerndatei();
+    NamenFiltern(kUmbenennen, kTöten, kTöten, kTöten);
 }
 
 // A run killed as it places its output leaves its hidden temporary beside the delivery; the
@@ -537,12 +500,9 @@ TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
         return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
     {
-        QProcess p;
-        Einrichten(p);
-        p.setChildProcessModifier(BeimErstenUmbenennenTöten);
-        p.start(kProgramm, QStringList{xml} + schalter);
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "exit code " << p.exitCode();
+        const Stapelergebnis e = Laufen(schalter, BeimErstenUmbenennenTöten);
+        ASSERT_TRUE(e.beendet);
+        ASSERT_EQ(e.status, QProcess::CrashExit) << "exit code " << e.code;
     }
     const QStringList danach = alles();
     ASSERT_EQ(danach.size(), 3) << danach.join(' ').toStdString();
@@ -634,17 +594,15 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
             QStringLiteral("lage.") + QString::fromLatin1(std::strcmp(schalter, "/ggout") == 0 ? "out" : "dxf") + QStringLiteral(".err");
         for (const char* alt : {"lage.out.err", "lage.dxf.err"})
             QFile::remove(dir.filePath(QString::fromLatin1(alt)));
-        QProcess p;
-        Einrichten(p);
-        p.setChildProcessModifier([] { SchreibenScheitert(4096, 0xffffffffu, ENOSPC); });
-        p.start(kProgramm, {xml, QString::fromLatin1(schalter), QStringLiteral("/still")});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 1);
+        const Stapelergebnis e =
+            Laufen({QString::fromLatin1(schalter), QStringLiteral("/still")}, [] { SchreibenScheitert(4096, 0xffffffffu, ENOSPC); });
+        ASSERT_TRUE(e.beendet);
+        ASSERT_EQ(e.status, QProcess::NormalExit);
+        EXPECT_EQ(e.code, 1);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("cache"), fehler, QStringLiteral("lage.xml")}));
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(fehler)));
-        const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString& fehlerausgabe = e.fehlerausgabe;
         for (const QString& kanal : {protokoll, fehlerausgabe})
             EXPECT_TRUE(kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
                         kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
@@ -667,12 +625,10 @@ TEST_F(Batch, AFailedWriteOfTheGrafbatFileIsNumberedByItsKind)
     for (const auto& f : fälle) {
         SCOPED_TRACE(std::strerror(f.fehler));
         QFile::remove(dir.filePath(QStringLiteral("lage.out.err")));
-        QProcess p;
-        Einrichten(p);
-        p.setChildProcessModifier([fehler = f.fehler] { SchreibenScheitert(4096, 0xffffffffu, fehler); });
-        p.start(kProgramm, {xml, QStringLiteral("/ggout"), QStringLiteral("/still")});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 1);
+        const Stapelergebnis e = Laufen({QStringLiteral("/ggout"), QStringLiteral("/still")},
+                                        [fehler = f.fehler] { SchreibenScheitert(4096, 0xffffffffu, fehler); });
+        ASSERT_TRUE(e.beendet);
+        EXPECT_EQ(e.code, 1);
         EXPECT_FALSE(Dateien().contains(QStringLiteral("lage.out")));
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
         EXPECT_TRUE(protokoll.contains(QStringLiteral(", PositionNachGG: Err: ") + QLatin1String(f.nummer) + QLatin1Char(' ')))
@@ -703,16 +659,15 @@ TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
         SCOPED_TRACE(ordner ? "a folder at the extract's name" : "no room for the extract");
         for (const QString& n : {QStringLiteral("lage.out"), QStringLiteral("lage_TxtSchraff.out"), QStringLiteral("lage.out.err")})
             QFile::remove(dir.filePath(n));
-        QProcess p;
-        Einrichten(p);
+        std::function<void()> filter;
         if (ordner)
             ASSERT_TRUE(QDir().mkdir(auszug));
         else
-            p.setChildProcessModifier([von = unsigned(größe - 16), bis = unsigned(größe + 16)] { SchreibenScheitert(von, bis, ENOSPC); });
-        p.start(kProgramm, QStringList{xml} + schalter);
-        ASSERT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 1);
-        const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+            filter = [von = unsigned(größe - 16), bis = unsigned(größe + 16)] { SchreibenScheitert(von, bis, ENOSPC); };
+        const Stapelergebnis e = Laufen(schalter, filter);
+        ASSERT_TRUE(e.beendet);
+        EXPECT_EQ(e.code, 1);
+        const QString& fehlerausgabe = e.fehlerausgabe;
         QStringList erwartet = {QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")};
         if (ordner)
             erwartet << QStringLiteral("lage_TxtSchraff.out");

@@ -1,6 +1,7 @@
 // The unattended run inside the test process, with the real writers, met at the moment its
 // export starts: what another run or the user puts beside the delivery from there on is not
 // the run's, and the run's end leaves it as it is.
+#include "support/programmlauf.h"
 #include "support/stapellauf.h"
 
 #include "exchange/geograf_registrieren.h"
@@ -72,14 +73,10 @@ TEST_F(StapelImProzess, EinFehlgeschlagenerLaufLässtDieAusgabeEinesZweitenLaufs
         QString fehlerausgabe;
         int zweiterCode = -1;
         const int c = Lauf(nas, dxf, [&] {
+            // the second run is the program itself, started from where this test runs
             QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral(KATAVO_BIN_DIR "/katavo"),
-                    {zweite, dxf ? QStringLiteral("/dxfout") : QStringLiteral("/ggout"), QStringLiteral("/still")});
+            p.setProcessEnvironment(StapelUmgebung(dir.path()));
+            p.start(kKatavo, {zweite, dxf ? QStringLiteral("/dxfout") : QStringLiteral("/ggout"), QStringLiteral("/still")});
             ASSERT_TRUE(p.waitForFinished(120000));
             zweiterCode = p.exitCode();
             fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());

@@ -3,6 +3,7 @@
 // on a second computer sharing the home) leaves that run's files, and the run ends with
 // success; a run that is killed frees its lock, and the next start removes what it left.
 #include "support/frist.h"
+#include "support/programmlauf.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
 const QString kProbe = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
 
 class FremdeInstanz : public ::testing::Test
@@ -29,7 +29,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(kProgramm)) << "the program is built with the tests";
+        ASSERT_TRUE(QFile::exists(kKatavo)) << "the program is built with the tests";
         home = dir.filePath(QStringLiteral("home"));
         arbeit = home + QStringLiteral("/cache/katavo");
         ASSERT_TRUE(QDir().mkpath(home));
@@ -48,22 +48,19 @@ protected:
     // the home and so the working folder below the test's folder.
     void Starten(QProcess& p, const QStringList& argumente, const QStringList& vorsatz = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = StapelUmgebung(home);
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("TMPDIR"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.setProcessChannelMode(QProcess::MergedChannels);
         if (vorsatz.isEmpty())
-            p.start(kProgramm, argumente);
+            p.start(kKatavo, argumente);
         else
-            p.start(vorsatz.first(), vorsatz.mid(1) + QStringList{kProgramm} + argumente);
+            p.start(vorsatz.first(), vorsatz.mid(1) + QStringList{kKatavo} + argumente);
     }
 
     // Its exit code; -1 when it did not end within the bound, -2 when a signal ended it.

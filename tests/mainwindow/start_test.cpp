@@ -12,6 +12,7 @@
 #include "nasimport/nasstatus.h"
 #include "support/frist.h"
 #include "support/namenstausch.h"
+#include "support/programmlauf.h"
 #include "support/schreiberkind.h"
 #include "support/sperrhilfe.h"
 #include "support/systemaufruffilter.h"
@@ -671,17 +672,10 @@ TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
     QDir().mkpath(cache);
     QDir().mkpath(dir.path() + "/fremd");
     ASSERT_TRUE(QFile::link(dir.path() + "/fremd", cache + "/katavo"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CACHE_HOME", cache);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KATAVO_SCHLUESSELBUND", "aus");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral(KATAVO_BIN_DIR) + "/katavo", {dir.path() + "/NAS.xml", "/ggout", "/still"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
-    const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
+    const Stapelergebnis e = StapelLaufen(dir.path(), {dir.path() + "/NAS.xml", "/ggout", "/still"}, {}, 60);
+    ASSERT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1);
+    const QString& fehler = e.fehlerausgabe;
     EXPECT_TRUE(fehler.contains(QStringLiteral("Der Ordner ist eine Verknüpfung (symbolischer Link)."))) << fehler.toStdString();
     EXPECT_TRUE(QDir(dir.path() + "/fremd").isEmpty());
 }
@@ -715,18 +709,11 @@ TEST(StartProgramm, AbgelehnteStilleLäufeLassenImArbeitsordnerNichts)
         SCOPED_TRACE(fall.argumente.join(' ').toStdString());
         const QString cache = o + "cache";
         QDir(cache).removeRecursively();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CACHE_HOME", cache);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KATAVO_SCHLUESSELBUND", "aus");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(o);
-        p.start(QStringLiteral(KATAVO_BIN_DIR) + "/katavo", fall.argumente);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 1);
-        const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
+        const Stapelergebnis e = StapelLaufen(dir.path(), fall.argumente, {}, 60);   // its cache folder: o + "cache"
+        ASSERT_TRUE(e.beendet);
+        EXPECT_EQ(e.status, QProcess::NormalExit);
+        EXPECT_EQ(e.code, 1);
+        const QString& fehler = e.fehlerausgabe;
         EXPECT_TRUE(fehler.contains(QString::fromUtf8(fall.meldung))) << fehler.toStdString();
         ASSERT_TRUE(QFileInfo(cache + "/katavo").isDir());
         EXPECT_EQ(QDir(cache + "/katavo").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -1,23 +1,19 @@
 // The unattended "katavo file.xml /ggout /still /txt-sch" run, as another process: its outputs
 // stand all or none, and what a run killed while it places them leaves goes with the next.
 #include "support/ohnetausch.h"
+#include "support/programmlauf.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
-
-const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
 
 QByteArray Lesen(const QString& pfad)
 {
@@ -37,58 +33,23 @@ void Schreiben(const QString& pfad, const QByteArray& inhalt)
 // after the earlier one was kept under a second, hidden name. No core file is written.
 void NachDemBehaltenTöten()
 {
-    const rlimit keinKern{0, 0};
-    setrlimit(RLIMIT_CORE, &keinKern);
-    const sock_filter regeln[] = {
-#ifdef SYS_rename
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 5, 0),
-#else
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 5, 0),
-#endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 4, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 4),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 2),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    FilterSetzen(regeln);
+    OhneKerndatei();
+    NamenFiltern(kUmbenennen, kTöten, Fehlernummer(EINVAL), kTöten);
 }
 
-class BatchAusgaben : public ::testing::Test
+class BatchAusgaben : public ExportfälleLieferung
 {
 public:
-    QTemporaryDir dir;
-    QString xml;
-
-    void SetUp() override
-    {
-        if (!QFile::exists(kProgramm))
-            GTEST_SKIP() << "the program is not built";
-        xml = dir.filePath(QStringLiteral("lage.xml"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
-    }
-    // A run in the test's folder, with a working folder of its own below it, offscreen and
-    // without the system keyring; `filter` is set in the child before the program starts.
+    // A run in the test's folder; `filter` is set in the child before the program starts.
     // Answers the exit code (-1 for a process that was killed); its error output goes to
     // *fehlerausgabe when given.
     int Starten(const QStringList& schalter, void (*filter)() = nullptr, QString* fehlerausgabe = nullptr)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        if (filter)
-            p.setChildProcessModifier(filter);
-        p.start(kProgramm, QStringList{xml} + schalter);
-        EXPECT_TRUE(p.waitForFinished(120000));   // nothing may wait for an answer
+        const Stapelergebnis e = Laufen(schalter, filter);
+        EXPECT_TRUE(e.beendet);
         if (fehlerausgabe)
-            *fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            *fehlerausgabe = e.fehlerausgabe;
+        return e.status == QProcess::NormalExit ? e.code : -1;
     }
     QStringList Alles() const
     {

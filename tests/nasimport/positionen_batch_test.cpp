@@ -1,25 +1,16 @@
 // The unattended runs "/ggout /still" and "/dxfout /still" on deliveries whose positions do
 // not fit their points, and the protocol of a value they refuse, as another process.
+#include "support/programmlauf.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
-const QString kProgramm = QStringLiteral(KATAVO_BIN_DIR "/katavo");
 const QString kSample = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
 const QString kFälle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
 
@@ -37,24 +28,11 @@ QByteArray Ersetzt(const QString& vorlage, const QByteArray& alt, const QByteArr
     return QByteArray(text).replace(alt, neu);
 }
 
-struct Lauf
-{
-    int code = -1;
-    long spitzeKB = 0;   // the largest resident size the run reached
-};
+using Lauf = Spitzenlauf;
 
-class PositionenBatch : public ::testing::Test
+class PositionenBatch : public Lieferordner
 {
 public:
-    QTemporaryDir dir;
-    QString xml;
-
-    void SetUp() override
-    {
-        if (!QFile::exists(kProgramm))
-            GTEST_SKIP() << "the program is not built";
-        xml = dir.filePath(QStringLiteral("lage.xml"));
-    }
     // The delivery of the next run, at `name` in the test's folder (the files of earlier
     // runs removed unless `behalten`).
     void Lieferung(const QByteArray& text, const QString& name = QStringLiteral("lage.xml"), bool behalten = false)
@@ -67,53 +45,9 @@ public:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(text), text.size());
     }
-    // A run of the delivery in the test's folder, offscreen, without the keyring and with a
-    // working folder of its own; the kernel's count of its resident pages gives its peak.
-    // That count starts from the pages of the process that starts it (this test), so a test
-    // that compares peaks holds no large buffer while it starts a run.
-    Lauf Starten(const QStringList& schalter)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
-        std::vector<std::string> argumente{kProgramm.toStdString(), xml.toStdString()}, umgebung;
-        for (const QString& s : schalter)
-            argumente.push_back(s.toStdString());
-        for (const QString& e : env.toStringList())
-            umgebung.push_back(e.toStdString());
-        std::vector<char*> argv, envp;
-        for (std::string& a : argumente)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : umgebung)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t aktionen;
-        posix_spawn_file_actions_init(&aktionen);
-        posix_spawn_file_actions_addchdir_np(&aktionen, QFile::encodeName(dir.path()).constData());
-        posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&aktionen);
-        Lauf l;
-        if (rc != 0) {
-            ADD_FAILURE() << "posix_spawn: " << rc;
-            return l;
-        }
-        int status = 0;
-        rusage ru{};
-        // The program ends by itself (an unattended run never waits); the ctest time-out
-        // ends a run that does not.
-        if (wait4(pid, &status, 0, &ru) != pid) {
-            ADD_FAILURE() << "wait4";
-            return l;
-        }
-        l.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        l.spitzeKB = ru.ru_maxrss;
-        return l;
-    }
+    // A run of the delivery in the test's folder, with its peak (SpitzeMessen): a test that
+    // compares peaks holds no large buffer while it starts a run.
+    Lauf Starten(const QStringList& schalter) { return SpitzeMessen(dir.path(), QStringList{xml} + schalter); }
     QStringList Dateien() { return QDir(dir.path()).entryList(QDir::Files); }
 };
 

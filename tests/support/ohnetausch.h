@@ -1,40 +1,62 @@
 #pragma once
-// Filters of system calls (systemaufruffilter.h) for a child process that plays a file system
-// which cannot exchange two names in one step (renameat2 with RENAME_EXCHANGE answers EINVAL),
-// and, for the second, one that makes no second names of a file either (link, linkat answer
-// EPERM), as a FAT stick does.
+// Filters of system calls (systemaufruffilter.h) for a child process on the calls that give a
+// file a new name: a file system which cannot exchange two names in one step (renameat2 with
+// RENAME_EXCHANGE answers EINVAL), one that makes no second names of a file either (link,
+// linkat answer EPERM), as a FAT stick does, and a process killed as it renames.
 #include "support/systemaufruffilter.h"
 
 #include <cerrno>
 #include <linux/fs.h>
+#include <sys/resource.h>
 
-inline void OhneTausch()
+inline constexpr unsigned kErlauben = SECCOMP_RET_ALLOW;
+inline constexpr unsigned kTöten = SECCOMP_RET_KILL_PROCESS;
+inline constexpr unsigned Fehlernummer(int e) { return SECCOMP_RET_ERRNO | (unsigned(e) & SECCOMP_RET_DATA); }
+
+// The calls that give a file a second name, and those that rename it, by the two numbers of
+// each (an architecture without the old call has its "at" form twice).
+#ifdef SYS_link
+inline constexpr unsigned kVerknüpfen[2] = {SYS_link, SYS_linkat};
+#else
+inline constexpr unsigned kVerknüpfen[2] = {SYS_linkat, SYS_linkat};
+#endif
+#ifdef SYS_rename
+inline constexpr unsigned kUmbenennen[2] = {SYS_rename, SYS_renameat};
+#else
+inline constexpr unsigned kUmbenennen[2] = {SYS_renameat, SYS_renameat};
+#endif
+
+// Sets the filter: the two `aufrufe` answer `antwort`; renameat2 answers `tausch` when it is
+// to exchange two names and `sonst` otherwise; every other call passes.
+inline void NamenFiltern(const unsigned (&aufrufe)[2], unsigned antwort, unsigned tausch, unsigned sonst)
 {
     const sock_filter regeln[] = {
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, aufrufe[0], 5, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, aufrufe[1], 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 5),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),   // the flags
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 2),
+        BPF_STMT(BPF_RET | BPF_K, tausch),
+        BPF_STMT(BPF_RET | BPF_K, antwort),
+        BPF_STMT(BPF_RET | BPF_K, sonst),
+        BPF_STMT(BPF_RET | BPF_K, kErlauben),
     };
     FilterSetzen(regeln);
 }
 
+inline void OhneTausch()
+{
+    NamenFiltern(kVerknüpfen, kErlauben, Fehlernummer(EINVAL), kErlauben);
+}
+
 inline void OhneTauschUndZweitenNamen()
 {
-    const sock_filter regeln[] = {
-#ifdef SYS_link
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 5, 0),
-#else
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 5, 0),
-#endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 4, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 4),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 2),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    FilterSetzen(regeln);
+    NamenFiltern(kVerknüpfen, Fehlernummer(EPERM), Fehlernummer(EINVAL), kErlauben);
+}
+
+// For a child that is to be killed: it writes no core file.
+inline void OhneKerndatei()
+{
+    const rlimit keinKern{0, 0};
+    setrlimit(RLIMIT_CORE, &keinKern);
 }

@@ -1,0 +1,152 @@
+#pragma once
+// The program started as another process for an unattended run: its working folder below a
+// folder of the test's (the user's cache folder there), offscreen and without the system
+// keyring, so that nothing of the run reaches the user's folders and nothing waits for an
+// answer. And the fixture of such tests: a delivery "lage.xml" in a folder of its own.
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+inline const QString kKatavo = QStringLiteral(KATAVO_BIN_DIR "/katavo");
+
+// The environment `env` (the test's own unless given) of a run whose cache folder, and so
+// its working folder, lies in `ordner`.
+inline QProcessEnvironment StapelUmgebung(const QString& ordner,
+                                          QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), ordner + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KATAVO_SCHLUESSELBUND"), QStringLiteral("aus"));
+    return env;
+}
+
+// A run that works in `ordner`, with its working folder below it.
+inline void StapelEinrichten(QProcess& p, const QString& ordner)
+{
+    p.setProcessEnvironment(StapelUmgebung(ordner));
+    p.setWorkingDirectory(ordner);
+}
+
+struct Stapelergebnis
+{
+    bool beendet = false;   // it ended within the bound
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = -1;   // as QProcess reports it, also after a crash
+    QString fehlerausgabe;
+};
+
+// A run of the program with `argumente` in `ordner` (StapelEinrichten); `filter` is set in
+// the child before the program starts. The bound of `sekunden` is generous: an unattended
+// run never waits for an answer, so one that reaches it has failed.
+inline Stapelergebnis StapelLaufen(const QString& ordner, const QStringList& argumente,
+                                   const std::function<void()>& filter = {}, int sekunden = 120)
+{
+    QProcess p;
+    StapelEinrichten(p, ordner);
+    if (filter)
+        p.setChildProcessModifier(filter);
+    p.start(kKatavo, argumente);
+    Stapelergebnis e;
+    e.beendet = p.waitForFinished(sekunden * 1000);
+    e.status = p.exitStatus();
+    e.code = p.exitCode();
+    e.fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+    return e;
+}
+
+struct Spitzenlauf
+{
+    int code = -1;       // the exit code, 128 + the signal that ended it
+    long spitzeKB = 0;   // the largest resident size the run reached
+};
+
+// A run as StapelLaufen's, its output discarded, that also gives its peak: the kernel's count
+// of its resident pages. That count starts from the pages of the process that starts it (the
+// test), so a test that compares peaks holds no large buffer while it starts a run. It is
+// started with posix_spawn, which copies none of those pages, and waited for without a bound
+// of its own (the ctest time-out ends a run that does not end).
+inline Spitzenlauf SpitzeMessen(const QString& ordner, const QStringList& argumente)
+{
+    std::vector<std::string> argv8{kKatavo.toStdString()}, envp8;
+    for (const QString& a : argumente)
+        argv8.push_back(a.toStdString());
+    for (const QString& e : StapelUmgebung(ordner).toStringList())
+        envp8.push_back(e.toStdString());
+    std::vector<char*> argv, envp;
+    for (std::string& a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : envp8)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_addchdir_np(&aktionen, QFile::encodeName(ordner).constData());
+    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&aktionen);
+    Spitzenlauf l;
+    if (rc != 0) {
+        ADD_FAILURE() << "posix_spawn: " << rc;
+        return l;
+    }
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) {
+        ADD_FAILURE() << "wait4";
+        return l;
+    }
+    l.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    l.spitzeKB = ru.ru_maxrss;
+    return l;
+}
+
+// A folder of the test's for runs, with the delivery's name in it (the delivery itself is
+// the test's to write); skips where the program is not built. A fixture that puts more in
+// place in its SetUp returns when IsSkipped().
+class Lieferordner : public ::testing::Test
+{
+public:
+    QTemporaryDir dir;
+    QString xml;
+
+    void SetUp() override
+    {
+        if (!QFile::exists(kKatavo))
+            GTEST_SKIP() << "the program is not built";
+        xml = dir.filePath(QStringLiteral("lage.xml"));
+    }
+    // A run of the delivery in this folder with `schalter`.
+    Stapelergebnis Laufen(const QStringList& schalter, const std::function<void()>& filter = {}) const
+    {
+        return StapelLaufen(dir.path(), QStringList{xml} + schalter, filter);
+    }
+};
+
+// ... with the delivery of the export's cases as lage.xml.
+class ExportfälleLieferung : public Lieferordner
+{
+public:
+    void SetUp() override
+    {
+        Lieferordner::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
+    }
+};
