@@ -264,6 +264,16 @@ QSet<QString>& Abgelehnt()
     return menge;
 }
 
+// What a refusal is remembered by: the key in the store it lies in (the same key in another
+// folder is another login) and the host it was refused for.
+QString Ablehnung(const QString& art, const QString& zugangKey, const QString& ursprung)
+{
+    WfsSpeicherOrt ort;
+    DienstZugangOrtZumKey(zugangKey, &ort);
+    return art + QLatin1Char('\n') + ort.configOrdner + QLatin1Char('\n') + ort.zugangsDatei + QLatin1Char('\n') +
+           zugangKey.trimmed() + QLatin1Char('\n') + ursprung;
+}
+
 // Asks for the login of a service whose stored login belongs to another host. Answers the
 // new values (bound to `ursprung`), or empty ones when the user cancelled or typed nothing.
 WfsZugangDaten ZugangNeuErfragen(const QString& ursprung)
@@ -304,7 +314,7 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
     // any service, so only the user can say that it belongs to this one. Asked once; a "Nein"
     // (and an unattended run) sends nothing and is not asked again while the program runs.
     if (d.host.isEmpty()) {
-        const QString merken = QStringLiteral("ohne Host\n") + zugangKey.trimmed() + QLatin1Char('\n') + ursprung;
+        const QString merken = Ablehnung(QStringLiteral("ohne Host"), zugangKey, ursprung);
         const bool senden =
             !Abgelehnt().contains(merken) &&
             Frage(QStringLiteral("Der gespeicherte Zugang \"") + zugangKey + QStringLiteral("\" (User-Name \"") +
@@ -334,7 +344,7 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
             return true;
         }
         d.passwort.fill(QLatin1Char(' '));
-        const QString merken = eigen.trimmed() + QLatin1Char('\n') + ursprung;
+        const QString merken = Ablehnung(QStringLiteral("fremder Host"), eigen, ursprung);
         if (Abgelehnt().contains(merken))
             return true;
         d = ZugangNeuErfragen(ursprung);
