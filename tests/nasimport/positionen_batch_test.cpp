@@ -124,3 +124,36 @@ TEST_F(PositionenBatch, ARefusedTokenOfTenMebibytesGivesAProtocolOfAFewKilobytes
 }
 
 }  // namespace
+
+#include "dreidimensional.h"
+
+namespace {
+
+// Position lists with heights (srsDimension="3" on each list or on the geometry around it)
+// give the 2-D delivery's GRAFBAT file and drawing byte for byte, apart from the GRAFBAT
+// head's time line. Read in pairs, the boundary line ran through a point (50, 414140) and
+// every ring through points made of a height and a place, and the runs ended with 0.
+TEST_F(PositionenBatch, ThreeDimensionalPositionListsGiveTheTwoDimensionalDeliverysOutputs)
+{
+    auto ausgabe = [&](const QByteArray& text, const QStringList& schalter) {
+        Lieferung(text);
+        EXPECT_EQ(Starten(schalter).code, 0);
+        const QString name = schalter == kDxf ? QStringLiteral("lage.dxf") : QStringLiteral("lage.out");
+        QList<QByteArray> zeilen;
+        for (const QByteArray& z : Lesen(dir.filePath(name)).split('\n'))
+            if (!z.startsWith("* Erstellung:"))
+                zeilen << z;
+        return zeilen.join('\n');
+    };
+    const QByteArray flach = Lesen(kFälle);
+    for (const QStringList& schalter : {kGrafbat, kDxf}) {
+        const QByteArray erwartet = ausgabe(flach, schalter);
+        ASSERT_GT(erwartet.size(), 1000) << schalter.join(' ').toStdString();
+        for (Dimensionsangabe angabe : {Dimensionsangabe::AmPosList, Dimensionsangabe::AnDerGeometrie}) {
+            SCOPED_TRACE(schalter.join(' ').toStdString() + (angabe == Dimensionsangabe::AmPosList ? " am posList" : " an der Geometrie"));
+            EXPECT_EQ(ausgabe(Dreidimensional(flach, angabe), schalter).toStdString(), erwartet.toStdString());
+        }
+    }
+}
+
+}  // namespace

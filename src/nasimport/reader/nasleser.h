@@ -19,6 +19,7 @@
 #include "nasimport/nashelfer.h"
 #include "nasimport/naspfad.h"
 #include "nasimport/nasstatus.h"
+#include "nasimport/reader/positionsdimension.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -414,6 +415,7 @@ private:
         std::vector<std::string> werte;
         std::vector<std::uint8_t> srs;
         std::string wert, liste, tmp, markiert, id;
+        Positionsdimensionen dimensionen;   // the srsDimension at the object's positions
         // what the messages would name now
         bool feldGesetzt = false, wertGesetzt = false;
         int tabelle = -1, feld = -1;

@@ -1,6 +1,8 @@
 // One object parsed on a worker thread: the values of its rows, written down as steps.
 #include "nasimport/reader/nasleser.h"
 
+#include "common/zitat.h"
+
 #include <cstring>
 
 namespace nasleser {
@@ -143,6 +145,7 @@ void NasLeser::VorverarbeitenIntern(Arbeitskontext& k, std::string_view objekt, 
 
     // Tables named by an element of the object, in the node file's order.
     naspfad::AlleElemente(k.doc, k.elemente);
+    k.dimensionen.Erfassen(k.elemente, Enthält(inhalt, "srsDimension"));
     std::vector<int>& treffer = k.treffer;
     treffer.clear();
     for (const pugi::xml_node& e : k.elemente) {
@@ -307,9 +310,15 @@ void NasLeser::FeldVorbereiten(Arbeitskontext& k, ObjektErgebnis& r, int tabelle
             if (!positionstext)
                 positionstext = HältGeometrie(kn);
             k.tmp.clear();
-            naspfad::TextAnhängen(kn, k.tmp);
-            if (!k.tmp.empty())
-                k.wert = naspfad::ErsterKindText(kn);
+            try {
+                k.dimensionen.TextAnhängen(kn, k.tmp);
+                if (!k.tmp.empty())
+                    k.wert = k.dimensionen.ErsterKindText(kn);
+            } catch (const PositionsFehler& e) {
+                // named by the delivery's own identifier, which the user can find there
+                throw ArbeitsFehler{e.nummer, std::string(e.what()) + ", ID: " +
+                                                  U(ProtokollText(Q(objekt.attribute("gml:id").value())))};
+            }
             if (!NASMitPolygonPatches) {
                 if (f.lineString) {
                     try {

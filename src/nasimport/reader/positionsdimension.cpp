@@ -1,0 +1,211 @@
+#include "nasimport/reader/positionsdimension.h"
+
+#include "common/zitat.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace nasleser {
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Getrimmt(std::string_view t)
+{
+    while (!t.empty() && Blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && Blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+bool NameIst(pugi::xml_node e, const char* name) { return std::strcmp(e.name(), name) == 0; }
+
+bool IstPosition(pugi::xml_node e)
+{
+    return e.type() == pugi::node_element && (NameIst(e, "gml:posList") || NameIst(e, "gml:pos"));
+}
+
+std::string Zitiert(std::string_view text)
+{
+    return Zitat(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).toStdString();
+}
+
+}  // namespace
+
+int SrsDimensionLesen(std::string_view wert)
+{
+    wert = Getrimmt(wert);
+    if (!wert.empty() && wert.front() == '+')
+        wert.remove_prefix(1);
+    while (wert.size() > 1 && wert.front() == '0')
+        wert.remove_prefix(1);
+    if (wert == "2")
+        return 2;
+    if (wert == "3")
+        return 3;
+    return -1;
+}
+
+void Positionsdimensionen::Erfassen(const std::vector<pugi::xml_node>& elemente, bool vorhanden)
+{
+    // A fresh table rather than clear(): clearing costs the buckets an earlier large object
+    // left, for every object after it.
+    if (!angaben_.empty())
+        std::unordered_map<const pugi::xml_node_struct*, Angabe>().swap(angaben_);
+    if (!vorhanden)
+        return;
+    // A parent comes before its children: what it has in force is known when they are met.
+    for (const pugi::xml_node& e : elemente) {
+        if (const pugi::xml_attribute a = e.attribute("srsDimension")) {
+            angaben_[e.internal_object()] = Angabe{SrsDimensionLesen(a.value()), a};
+            continue;
+        }
+        if (const Angabe* eltern = Suchen(e.parent()))
+            angaben_[e.internal_object()] = *eltern;
+    }
+}
+
+const Positionsdimensionen::Angabe* Positionsdimensionen::Suchen(pugi::xml_node element) const
+{
+    const auto it = angaben_.find(element.internal_object());
+    return it == angaben_.end() ? nullptr : &it->second;
+}
+
+void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_view text, std::string& ziel) const
+{
+    const Angabe* a = Suchen(pos);
+    if (!a) {
+        if (!text.empty()) {
+            if (!ziel.empty())
+                ziel += ' ';
+            ziel.append(text);
+        }
+        return;
+    }
+    if (a->wert < 0)
+        throw PositionsFehler(13, "Typen unverträglich (srsDimension " + Zitiert(a->attribut.value()) +
+                                      " ist weder 2 noch 3)");
+    const std::size_t dimension = static_cast<std::size_t>(a->wert);
+    // the numbers of the position, each as written
+    std::size_t werte = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && Blank(text[i]))
+            ++i;
+        if (i == text.size())
+            break;
+        ++werte;
+        while (i < text.size() && !Blank(text[i]))
+            ++i;
+    }
+    const bool einzeln = NameIst(pos, "gml:pos");
+    if (einzeln ? werte != dimension : werte % dimension != 0)
+        throw PositionsFehler(9, "Index außerhalb des gültigen Bereichs (" + std::string(pos.name()) + " mit " +
+                                     std::to_string(werte) + " Werten passt nicht zu srsDimension " +
+                                     std::to_string(dimension) + ": " + Zitiert(text) + ")");
+    if (text.empty())
+        return;
+    if (!ziel.empty())
+        ziel += ' ';
+    // a point keeps its height; a place of two numbers is as it stands
+    if (dimension == 2 || (einzeln && NameIst(pos.parent(), "gml:Point"))) {
+        ziel.append(text);
+        return;
+    }
+    // the place of each position: its first two numbers
+    std::size_t nummer = 0;
+    bool erster = true;
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && Blank(text[i]))
+            ++i;
+        if (i == text.size())
+            break;
+        const std::size_t anfang = i;
+        while (i < text.size() && !Blank(text[i]))
+            ++i;
+        if (nummer++ % dimension < 2) {
+            if (!erster)
+                ziel += ' ';
+            erster = false;
+            ziel.append(text.data() + anfang, i - anfang);
+        }
+    }
+}
+
+// naspfad's walk over the texts below `n`, along parent and sibling links (an object nested
+// a hundred thousand levels deep must not exhaust a worker's stack); a position element is
+// read as one piece.
+void Positionsdimensionen::Sammeln(pugi::xml_node n, std::string& ziel) const
+{
+    std::string position;
+    auto positionLesen = [&](pugi::xml_node pos) {
+        position.clear();
+        naspfad::TextAnhängen(naspfad::Knoten{pos, {}}, position);
+        PositionAnhängen(pos, position, ziel);
+    };
+    if (IstPosition(n)) {
+        positionLesen(n);
+        return;
+    }
+    pugi::xml_node kind = n.first_child();
+    while (kind) {
+        const auto typ = kind.type();
+        if (typ == pugi::node_pcdata || typ == pugi::node_cdata) {
+            const std::string_view t = Getrimmt(kind.value());
+            if (!t.empty()) {
+                if (!ziel.empty())
+                    ziel += ' ';
+                ziel.append(t);
+            }
+        } else if (IstPosition(kind)) {
+            positionLesen(kind);
+        } else if (typ == pugi::node_element && kind.first_child()) {
+            kind = kind.first_child();
+            continue;
+        }
+        while (kind != n && !kind.next_sibling())
+            kind = kind.parent();
+        if (kind == n)
+            break;
+        kind = kind.next_sibling();
+    }
+}
+
+void Positionsdimensionen::TextAnhängen(const naspfad::Knoten& k, std::string& ziel) const
+{
+    if (angaben_.empty() || k.IstAttribut()) {
+        naspfad::TextAnhängen(k, ziel);
+        return;
+    }
+    const auto typ = k.element.type();
+    if (typ == pugi::node_pcdata || typ == pugi::node_cdata) {
+        // a lone text node: a position's when it stands in one
+        const std::string_view t = Getrimmt(k.element.value());
+        if (IstPosition(k.element.parent())) {
+            std::string eigen;
+            PositionAnhängen(k.element.parent(), t, eigen);
+            ziel += eigen;
+        } else {
+            ziel.append(t);
+        }
+        return;
+    }
+    std::string eigen;
+    Sammeln(k.element, eigen);
+    ziel += eigen;
+}
+
+std::string Positionsdimensionen::ErsterKindText(const naspfad::Knoten& k) const
+{
+    if (angaben_.empty() || k.IstAttribut())
+        return naspfad::ErsterKindText(k);
+    const pugi::xml_node kind = k.element.first_child();
+    if (!kind)
+        return {};
+    std::string t;
+    TextAnhängen(naspfad::Knoten{kind, {}}, t);
+    return t;
+}
+
+}  // namespace nasleser
