@@ -869,52 +869,59 @@ public:
 
 FormMapLayerControl* LayerControlWennGeladen() { return geladen; }
 
+namespace {
+// What every new map window gets of this window: its button, the run after a build, the
+// services of the information click, the close and the legend.
+void LayerControlErweitern(FormMap& karte)
+{
+    FormMap* k = &karte;
+    QObject::connect(karte.cmdWebDienste, &QPushButton::clicked, &karte, [k] {
+        if (!geladen) {
+            geladen = new FormMapLayerControl(k);
+            geladen->setAttribute(Qt::WA_DeleteOnClose);
+            if (!geladen->Form_Load())
+                return;
+        }
+        geladen->show();
+        geladen->raise();
+    });
+    karte.NachMapLoad.push_back([] {
+        if (geladen && geladen->isVisible() && geladen->chkEWmsAufrufTessaro->isChecked() && MapLayerControlAktualisieren) {
+            geladen->cmdTessaro_Click();
+            MapLayerControlAktualisieren = false;
+        }
+    });
+    // The information click asks the chosen services while this window is loaded: the
+    // current row only, or all of them in drawing order.
+    if (karte.WebEbenen)
+        karte.WebEbenen->InfoDienstZeilen = [] {
+            std::vector<int> zeilen;
+            if (!geladen)
+                return zeilen;
+            DataGrid* g = geladen->gridAuswahlDienste;
+            auto nehmen = [&](int r) {
+                if (const int d = DienstZeile(g->Zelle(r, QStringLiteral("Web-Service"))); d > 0)
+                    zeilen.push_back(d);
+            };
+            if (geladen->chkInfoNurMarkiert->isChecked()) {
+                if (g->AktuelleZeile() > 0)
+                    nehmen(g->AktuelleZeile());
+            } else {
+                for (int r = 1; r <= g->ZeilenAnzahl(); ++r)
+                    nehmen(r);
+            }
+            return zeilen;
+        };
+    karte.installEventFilter(new KartenSchluss(&karte));
+    LegendeAnbinden(karte);
+}
+}  // namespace
+
 void LayerControlAnbinden()
 {
-    static bool einmal = false;
-    if (einmal)
-        return;
-    einmal = true;
-    FormMap::Erweiterungen.push_back([](FormMap& karte) {
-        FormMap* k = &karte;
-        QObject::connect(karte.cmdWebDienste, &QPushButton::clicked, &karte, [k] {
-            if (!geladen) {
-                geladen = new FormMapLayerControl(k);
-                geladen->setAttribute(Qt::WA_DeleteOnClose);
-                if (!geladen->Form_Load())
-                    return;
-            }
-            geladen->show();
-            geladen->raise();
-        });
-        karte.NachMapLoad.push_back([] {
-            if (geladen && geladen->isVisible() && geladen->chkEWmsAufrufTessaro->isChecked() && MapLayerControlAktualisieren) {
-                geladen->cmdTessaro_Click();
-                MapLayerControlAktualisieren = false;
-            }
-        });
-        // The information click asks the chosen services while this window is loaded: the
-        // current row only, or all of them in drawing order.
-        if (karte.WebEbenen)
-            karte.WebEbenen->InfoDienstZeilen = [] {
-                std::vector<int> zeilen;
-                if (!geladen)
-                    return zeilen;
-                DataGrid* g = geladen->gridAuswahlDienste;
-                auto nehmen = [&](int r) {
-                    if (const int d = DienstZeile(g->Zelle(r, QStringLiteral("Web-Service"))); d > 0)
-                        zeilen.push_back(d);
-                };
-                if (geladen->chkInfoNurMarkiert->isChecked()) {
-                    if (g->AktuelleZeile() > 0)
-                        nehmen(g->AktuelleZeile());
-                } else {
-                    for (int r = 1; r <= g->ZeilenAnzahl(); ++r)
-                        nehmen(r);
-                }
-                return zeilen;
-            };
-        karte.installEventFilter(new KartenSchluss(&karte));
-        LegendeAnbinden(karte);
-    });
+    // Once while it stands in the map's list: a list emptied meanwhile takes it again.
+    for (const auto& e : FormMap::Erweiterungen)
+        if (const auto* f = e.target<void (*)(FormMap&)>(); f && *f == &LayerControlErweitern)
+            return;
+    FormMap::Erweiterungen.push_back(&LayerControlErweitern);
 }
