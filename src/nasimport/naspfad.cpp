@@ -62,10 +62,9 @@ void ElementSchritt(pugi::xml_node kontext, const Schritt& s, std::vector<Knoten
     }
 }
 
-// The texts below `n` in document order. The tree is walked along its parent and sibling
-// links, not by calling itself: an object nested a hundred thousand levels deep must not
-// exhaust a worker thread's stack.
-void TextSammeln(pugi::xml_node n, std::string& ziel)
+}  // namespace
+
+void TextSammeln(pugi::xml_node n, std::string& ziel, const std::function<bool(pugi::xml_node)>& eigen)
 {
     pugi::xml_node kind = n.first_child();
     while (kind) {
@@ -82,6 +81,8 @@ void TextSammeln(pugi::xml_node n, std::string& ziel)
                     ziel += ' ';
                 ziel.append(t.data() + a, e - a);
             }
+        } else if (typ == pugi::node_element && eigen && eigen(kind)) {
+            // its text written by `eigen`
         } else if (typ == pugi::node_element && kind.first_child()) {
             kind = kind.first_child();
             continue;
@@ -94,8 +95,6 @@ void TextSammeln(pugi::xml_node n, std::string& ziel)
         kind = kind.next_sibling();
     }
 }
-
-}  // namespace
 
 void Auswählen(pugi::xml_node start, std::string_view pfad, std::vector<Knoten>& ergebnis)
 {

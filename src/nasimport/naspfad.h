@@ -10,6 +10,7 @@
 //  - whitespace-only text is no node (it is dropped while parsing).
 #include <pugixml.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ void TextAnhängen(const Knoten& k, std::string& ziel);
 // The text of the node's first child: for an attribute its value; for an element the text
 // of its first child node (text or element); empty when there is none.
 std::string ErsterKindText(const Knoten& k);
+
+// The texts below `n` in document order, each trimmed, joined by one blank. An element for
+// which `eigen` answers true is not walked into: `eigen` has written its own text to `ziel`.
+// The tree is walked along its parent and sibling links, not by calling itself: an object
+// nested a hundred thousand levels deep must not exhaust a worker thread's stack.
+void TextSammeln(pugi::xml_node n, std::string& ziel,
+                 const std::function<bool(pugi::xml_node)>& eigen = {});
 
 // Every element below (and including) `wurzel` in document order.
 void AlleElemente(pugi::xml_node wurzel, std::vector<pugi::xml_node>& ergebnis);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "positionsformen.h"
+
 enum class Dimensionsangabe
 {
     AmPosList,      // srsDimension="3" on every gml:posList, its numbers on one line
@@ -17,26 +19,19 @@ enum class Dimensionsangabe
 // a point's gml:pos stays as it is) and srsDimension="3" where `angabe` says.
 inline QByteArray Dreidimensional(const QByteArray& datei, Dimensionsangabe angabe)
 {
-    QString text = QString::fromUtf8(datei);
-    static const QRegularExpression liste(QStringLiteral("<gml:posList>([^<]*)</gml:posList>"));
-    QString aus;
-    qsizetype bis = 0;
+    const QString text = QString::fromUtf8(datei);
+    static const QRegularExpression liste(QStringLiteral("<(gml:posList)>([^<]*)</\\1>"));
     // one height for all: the segments of a ring meet in space, as a peer checks
     const QString z = QStringLiteral("41.25");
-    for (auto it = liste.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        aus += QStringView(text).mid(bis, m.capturedStart() - bis);
-        bis = m.capturedEnd();
-        const QStringList zahlen = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString aus = PositionenNeuSchreiben(text, liste, [&](const QString&, const QStringList& orte) {
         QStringList positionen;
-        for (qsizetype i = 0; i + 1 < zahlen.size(); i += 2)
-            positionen << zahlen[i] + QLatin1Char(' ') + zahlen[i + 1] + QLatin1Char(' ') + z;
-        aus += angabe == Dimensionsangabe::AmPosList
-                   ? QStringLiteral("<gml:posList srsDimension=\"3\">") + positionen.join(QLatin1Char(' '))
-                   : QStringLiteral("<gml:posList>\n\t") + positionen.join(QStringLiteral("\n\t")) + QLatin1Char('\n');
-        aus += QStringLiteral("</gml:posList>");
-    }
-    aus += QStringView(text).mid(bis);
+        for (const QString& ort : orte)
+            positionen << ort + QLatin1Char(' ') + z;
+        return (angabe == Dimensionsangabe::AmPosList
+                    ? QStringLiteral("<gml:posList srsDimension=\"3\">") + positionen.join(QLatin1Char(' '))
+                    : QStringLiteral("<gml:posList>\n\t") + positionen.join(QStringLiteral("\n\t")) + QLatin1Char('\n')) +
+               QStringLiteral("</gml:posList>");
+    });
     if (angabe == Dimensionsangabe::AnDerGeometrie) {
         aus.replace(QStringLiteral("<gml:Surface "), QStringLiteral("<gml:Surface srsDimension=\"3\" "));
         aus.replace(QStringLiteral("<gml:LineString "), QStringLiteral("<gml:LineString srsDimension=\"3\" "));

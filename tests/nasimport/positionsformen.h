@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class Positionsform
 {
     Zeilen,       // the file in LF, one point per line
@@ -28,22 +30,37 @@ inline const char* Name(Positionsform f)
     return "";
 }
 
+// `text` with each position element that `muster` finds (its name in the first capture, its
+// numbers, one blank apart, in the second) written anew: `neu` gets the name and the places,
+// the numbers two by two, and answers the element's whole text.
+inline QString PositionenNeuSchreiben(const QString& text, const QRegularExpression& muster,
+                                      const std::function<QString(const QString& name, const QStringList& orte)>& neu)
+{
+    QString aus;
+    qsizetype bis = 0;
+    for (auto it = muster.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        aus += QStringView(text).mid(bis, m.capturedStart() - bis);
+        bis = m.capturedEnd();
+        const QStringList zahlen = m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList orte;
+        for (qsizetype i = 0; i + 1 < zahlen.size(); i += 2)
+            orte << zahlen[i] + QLatin1Char(' ') + zahlen[i + 1];
+        aus += neu(m.captured(1), orte);
+    }
+    aus += QStringView(text).mid(bis);
+    return aus;
+}
+
 inline QByteArray PositionenUmbrechen(const QByteArray& datei, Positionsform form)
 {
     const QByteArray nl = form == Positionsform::ZeilenCrLf ? "\r\n" : "\n";
     QString text = QString::fromUtf8(datei);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     static const QRegularExpression position(QStringLiteral("<(gml:posList|gml:pos)>([^<]*)</\\1>"));
-    QString aus;
-    qsizetype bis = 0;
-    for (auto it = position.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        aus += QStringView(text).mid(bis, m.capturedStart() - bis);
-        bis = m.capturedEnd();
-        const QStringList zahlen = m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QStringList punkte;
-        for (qsizetype i = 0; i + 1 < zahlen.size(); i += 2)
-            punkte << zahlen[i] + (form == Positionsform::Tabs ? QStringLiteral("\t") : QStringLiteral(" ")) + zahlen[i + 1];
+    const QString aus = PositionenNeuSchreiben(text, position, [form](const QString& name, QStringList punkte) {
+        if (form == Positionsform::Tabs)
+            punkte.replaceInStrings(QStringLiteral(" "), QStringLiteral("\t"));
         QString inhalt;
         if (form == Positionsform::Tabs)
             inhalt = QStringLiteral("\t") + punkte.join(QStringLiteral("\t\t"));
@@ -51,10 +68,8 @@ inline QByteArray PositionenUmbrechen(const QByteArray& datei, Positionsform for
             inhalt = QStringLiteral("\n    ") + punkte.join(QStringLiteral("\n    ")) + QStringLiteral("\n  ");
         else
             inhalt = punkte.join(QStringLiteral("\n"));
-        aus += QStringLiteral("<") + m.captured(1) + QStringLiteral(">") + inhalt + QStringLiteral("</") + m.captured(1) +
-               QStringLiteral(">");
-    }
-    aus += QStringView(text).mid(bis);
+        return QStringLiteral("<") + name + QStringLiteral(">") + inhalt + QStringLiteral("</") + name + QStringLiteral(">");
+    });
     QByteArray bytes = aus.toUtf8();
     if (nl.size() == 2)
         bytes.replace("\n", "\r\n");

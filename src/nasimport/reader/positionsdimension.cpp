@@ -133,9 +133,7 @@ void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_vie
     }
 }
 
-// naspfad's walk over the texts below `n`, along parent and sibling links (an object nested
-// a hundred thousand levels deep must not exhaust a worker's stack); a position element is
-// read as one piece.
+// naspfad's walk over the texts below `n`; a position element is read as one piece.
 void Positionsdimensionen::Sammeln(pugi::xml_node n, std::string& ziel) const
 {
     std::string position;
@@ -148,28 +146,12 @@ void Positionsdimensionen::Sammeln(pugi::xml_node n, std::string& ziel) const
         positionLesen(n);
         return;
     }
-    pugi::xml_node kind = n.first_child();
-    while (kind) {
-        const auto typ = kind.type();
-        if (typ == pugi::node_pcdata || typ == pugi::node_cdata) {
-            const std::string_view t = Getrimmt(kind.value());
-            if (!t.empty()) {
-                if (!ziel.empty())
-                    ziel += ' ';
-                ziel.append(t);
-            }
-        } else if (IstPosition(kind)) {
-            positionLesen(kind);
-        } else if (typ == pugi::node_element && kind.first_child()) {
-            kind = kind.first_child();
-            continue;
-        }
-        while (kind != n && !kind.next_sibling())
-            kind = kind.parent();
-        if (kind == n)
-            break;
-        kind = kind.next_sibling();
-    }
+    naspfad::TextSammeln(n, ziel, [&](pugi::xml_node e) {
+        if (!IstPosition(e))
+            return false;
+        positionLesen(e);
+        return true;
+    });
 }
 
 void Positionsdimensionen::TextAnhängen(const naspfad::Knoten& k, std::string& ziel) const
