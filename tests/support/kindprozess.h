@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,9 +21,14 @@
 #include <functional>
 #include <thread>
 
-// The address space a process may have beyond what it has now: 1 GB more.
+// The address space a process may have beyond what it has now: 1 GB more. The allocator is
+// held to two arenas first: each thread that allocates may get an arena of its own that
+// reserves 64 MiB of address space it mostly never uses (up to eight per core), so on a busy
+// machine of many cores a window's threads reserve more than the limit and a new thread
+// cannot get its stack, though the memory in use is small.
 inline void SpeicherBegrenzen()
 {
+    mallopt(M_ARENA_MAX, 2);
     long seiten = 0;
     std::ifstream("/proc/self/statm") >> seiten;
     const rlim_t jetzt = rlim_t(seiten) * rlim_t(sysconf(_SC_PAGESIZE));
