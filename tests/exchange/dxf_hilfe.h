@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the DXF writer tests: the lines of a buffer or file, whole drawings written
 // through the writers, and the two peers that read them back (ezdxf and GDAL's ogrinfo).
+#include "common/atomar.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,7 @@ protected:
     {
         tempArbeitsverzeichnis = alt;
         BatchStill = altStill;
+        LaufAusgaben().Verwerfen();   // what an export of an unattended run held back, no run's end placed
     }
     QTemporaryDir dir;
     QString ordner, alt;

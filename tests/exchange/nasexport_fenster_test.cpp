@@ -1,5 +1,6 @@
 // The NAS export run as the NAS window shows it: its two bars and label during a real run on
 // an imported delivery, the error box and the preparation's boxes.
+#include "common/atomar.h"
 #include "exchange/nasexport_hilfe.h"
 #include "common/global.h"
 #include "exchange/nasexport/ggexport_registrieren.h"
@@ -54,6 +55,7 @@ protected:
     void TearDown() override
     {
         BatchStill = false;
+        LaufAusgaben().Verwerfen();   // what an export of an unattended run held back, no run's end placed
         f.reset();
     }
     std::vector<Stand> Balken(int nr) const

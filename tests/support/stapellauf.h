@@ -2,6 +2,7 @@
 // An unattended run inside the test process: the switches of an unattended run, a working
 // folder in the test's folder, the config tables of the sources, and the run's exit code and
 // end as the NAS window hands them to the main window.
+#include "common/atomar.h"
 #include "support/testhilfe.h"
 
 #include "common/global.h"
@@ -26,6 +27,8 @@ protected:
         tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
         QDir().mkpath(tempArbeitsverzeichnis);
         ALKISExportMeldung.clear();
+        // the run places what its exports hold back, and only that
+        LaufAusgaben().Verwerfen();
         BatchStill = true;
         NASDirektExportDXF = false;
         FormALKISNurInitialisieren = false;
