@@ -70,16 +70,10 @@ void TextSammeln(pugi::xml_node n, std::string& ziel, const std::function<bool(p
     while (kind) {
         const auto typ = kind.type();
         if (typ == pugi::node_pcdata || typ == pugi::node_cdata) {
-            std::string_view t = kind.value();
-            std::size_t a = 0, e = t.size();
-            while (a < e && (t[a] == ' ' || t[a] == '\t' || t[a] == '\r' || t[a] == '\n'))
-                ++a;
-            while (e > a && (t[e - 1] == ' ' || t[e - 1] == '\t' || t[e - 1] == '\r' || t[e - 1] == '\n'))
-                --e;
-            if (a != e) {
+            if (const std::string_view t = Getrimmt(kind.value()); !t.empty()) {
                 if (!ziel.empty())
                     ziel += ' ';
-                ziel.append(t.data() + a, e - a);
+                ziel.append(t);
             }
         } else if (typ == pugi::node_element && eigen && eigen(kind)) {
             // its text written by `eigen`
@@ -152,13 +146,7 @@ void TextAnhängen(const Knoten& k, std::string& ziel)
     const auto typ = k.element.type();
     if (typ == pugi::node_pcdata || typ == pugi::node_cdata) {
         // a lone text node reads as its trimmed value
-        std::string_view t = k.element.value();
-        std::size_t a = 0, e = t.size();
-        while (a < e && (t[a] == ' ' || t[a] == '\t' || t[a] == '\r' || t[a] == '\n'))
-            ++a;
-        while (e > a && (t[e - 1] == ' ' || t[e - 1] == '\t' || t[e - 1] == '\r' || t[e - 1] == '\n'))
-            --e;
-        ziel.append(t.data() + a, e - a);
+        ziel.append(Getrimmt(k.element.value()));
         return;
     }
     std::string eigen;

@@ -40,6 +40,17 @@ void TextAnhängen(const Knoten& k, std::string& ziel);
 // of its first child node (text or element); empty when there is none.
 std::string ErsterKindText(const Knoten& k);
 
+// XML's white space (blank, TAB, CR, LF), and a text without it at both ends.
+inline bool IstLeerraum(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline std::string_view Getrimmt(std::string_view t)
+{
+    while (!t.empty() && IstLeerraum(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && IstLeerraum(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
 // The texts below `n` in document order, each trimmed, joined by one blank. An element for
 // which `eigen` answers true is not walked into: `eigen` has written its own text to `ziel`.
 // The tree is walked along its parent and sibling links, not by calling itself: an object

@@ -9,16 +9,7 @@
 namespace nasleser {
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Getrimmt(std::string_view t)
-{
-    while (!t.empty() && Blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && Blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
+using naspfad::Getrimmt;
 
 bool NameIst(pugi::xml_node e, const char* name) { return std::strcmp(e.name(), name) == 0; }
 
@@ -91,12 +82,12 @@ void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_vie
     // the numbers of the position, each as written
     std::size_t werte = 0;
     for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && Blank(text[i]))
+        while (i < text.size() && naspfad::IstLeerraum(text[i]))
             ++i;
         if (i == text.size())
             break;
         ++werte;
-        while (i < text.size() && !Blank(text[i]))
+        while (i < text.size() && !naspfad::IstLeerraum(text[i]))
             ++i;
     }
     const bool einzeln = NameIst(pos, "gml:pos");
@@ -117,12 +108,12 @@ void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_vie
     std::size_t nummer = 0;
     bool erster = true;
     for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && Blank(text[i]))
+        while (i < text.size() && naspfad::IstLeerraum(text[i]))
             ++i;
         if (i == text.size())
             break;
         const std::size_t anfang = i;
-        while (i < text.size() && !Blank(text[i]))
+        while (i < text.size() && !naspfad::IstLeerraum(text[i]))
             ++i;
         if (nummer++ % dimension < 2) {
             if (!erster)
