@@ -506,7 +506,7 @@ TEST_F(Start, EineFehlendeEingabedateiWirdSofortMitIhremPfadGenannt)
         {"@/daten/Kreis.wldge",
          "Fehler: [Die Eingabedatei \"@/daten/Kreis.wldge\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "},
         {"daten/ordner.fil",
-         "Fehler: [Die Eingabedatei \"@/daten/ordner.fil\" ist keine gewöhnliche Datei.] Sie wird nicht eingelesen!   "},
+         "Fehler: [Die Eingabedatei \"@/daten/ordner.fil\" ist ein Ordner.] Sie wird nicht eingelesen!   "},
         {"daten/da.wldge", ""},
     };
     for (const auto& fall : fälle) {
@@ -698,7 +698,8 @@ TEST(StartProgramm, AbgelehnteStilleLäufeLassenImArbeitsordnerNichts)
     } fälle[] = {
         {{"/dev/null", "/ggout", "/still"}, "ist keine gewöhnliche Datei"},
         {{o + "rohr", "/dxfout", "/still"}, "ist keine gewöhnliche Datei"},
-        {{o + "ordner", "/ggout", "/still", "/txt-sch"}, "ist keine gewöhnliche Datei"},
+        {{o + "ordner", "/ggout", "/still", "/txt-sch"}, "ordner\" ist ein Ordner.] Abbruch!"},
+        {{o + "ordner", "/still"}, "ordner\" ist ein Ordner.] Abbruch!"},
         {{o + "fehlt", "/ggout", "/still"}, "wurde nicht gefunden.] Abbruch!"},
         // a NAS file's name: the run starts and fails at reading it
         {{o + "fehlt.xml", "/ggout", "/still"}, "wurde nicht gefunden oder kann nicht gelesen werden"},
