@@ -14,6 +14,7 @@
 #include "nasimport/window/FormNasDarstellung.h"
 #include "nasimport/window/naszustand.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -52,6 +53,8 @@ public:
         };
         DienstLeeren();
         Dienst().filterIndizes.clear();
+        if (!MitImport())
+            return;
         Dienst().texte.push_back(nas);
         Dienst().filterIndizes.push_back(4);
         HauptfensterAnbindungen().ALBDatenLaden_Click();
@@ -62,6 +65,8 @@ public:
         DienstLeeren();
         Dienst().filterIndizes.clear();
     }
+    // The delivery is read into the grid before each test.
+    virtual bool MitImport() const { return true; }
     void TearDown() override
     {
         if (FormALKIS* g = FormALKISInstanz())
@@ -169,8 +174,9 @@ TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
     EXPECT_TRUE(Texte().contains(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")));
     EXPECT_EQ(ImportDatei, nas);
 
-    // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu
-    fenster->show();
+    // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu,
+    // which the export left in front
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
     QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
     QAction* speichern = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), QStringLiteral("btnDbMarkierungSpeichern"));
     ASSERT_TRUE(menü && speichern);
@@ -180,6 +186,54 @@ TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
     EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
               (QStringList{QStringLiteral("auszug.dxf"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
+}
+
+// A program that made nothing but a direct export since its start: "öffnen" in the main
+// window, "Export direkt nach DXF" and "weiter" in the import options. The main window is in
+// front afterwards and its status bar names the delivery; a passing text there ("alle Marker
+// erzeugt", from the marking menu) gives way to the delivery again.
+class DxfFensterDirekt : public DxfFenster
+{
+public:
+    bool MitImport() const override { return false; }
+};
+
+TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
+{
+    const QString nas = daten + QStringLiteral("auszug.xml");
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            o->NASOption[1]->click();
+            o->FormNasEinlesen->click();
+        }
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    ASSERT_EQ(fenster->Panel(2), QString());
+    Dienst().texte.push_back(nas);
+    Dienst().filterIndizes.push_back(4);
+    QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
+    f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
+    ASSERT_TRUE(QFile::exists(daten + QStringLiteral("auszug.dxf"))) << Texte().join('\n').toStdString();
+    EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
+    EXPECT_TRUE(fenster->isEnabled());
+    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
+
+    fenster->TimerStatus->setInterval(200);
+    QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
+    QAction* marker = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), QStringLiteral("btnDbMarkerErzeugen"));
+    ASSERT_TRUE(menü && marker);
+    menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
+    QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(marker).center());
+    EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
+        << fenster->Panel(2).toStdString();
 }
 
 // A delivery with two survey points in a local system, which the user does not assign to the
