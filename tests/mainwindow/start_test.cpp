@@ -189,7 +189,9 @@ TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
     QDir().mkpath(außen);
     DateiAnlegen(außen + "/bleibt.svg");
     const QString selbst = QString::number(QCoreApplication::applicationPid());
-    for (const QString& k : {QString::number(Läuft), QString::number(Beendet), QString::number(Unbekannt), selbst}) {
+    // The drawings of an earlier run that a process put aside ("-alt<n>") go by the same rule.
+    for (const QString& k : {QString::number(Läuft), QString::number(Beendet), QString::number(Unbekannt), selbst,
+                             QString::number(Läuft) + "-alt2", QString::number(Beendet) + "-alt2"}) {
         const QString o = p.temp + "na-zeichnungen-" + k;
         QDir().mkpath(o + "/unter");
         DateiAnlegen(o + "/1_00001-0001_AX_Wald_Nr.1.svg");
@@ -201,6 +203,7 @@ TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
     ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
     QStringList übrig = QDir(p.temp).entryList({"na-zeichnungen-*"}, QDir::AllEntries | QDir::System);
     QStringList erwartet = {"na-zeichnungen-" + selbst, "na-zeichnungen-" + QString::number(Läuft),
+                            "na-zeichnungen-" + QString::number(Läuft) + "-alt2",
                             "na-zeichnungen-" + QString::number(Unbekannt)};
     übrig.sort();
     erwartet.sort();
