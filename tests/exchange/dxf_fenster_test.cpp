@@ -4,6 +4,7 @@
 #include "dxf_hilfe.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
+#include "common/zahlenformat.h"
 #include "exchange/geograf_registrieren.h"
 #include "gridtools/hauptfenster.h"
 #include "mainwindow/FormDatenbank.h"
@@ -15,10 +16,12 @@
 #include "nasimport/window/naszustand.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -234,6 +237,59 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
     EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
         << fenster->Panel(2).toStdString();
+}
+
+// The decimal separator of the process (its C library) turned into the comma while an export
+// of the save-as ran (GRAFBAT, DXF through GRAFBAT, DXF from a GRAFBAT file): the end of the
+// export says so once, and its file stays. A separator that stays as it was, the point or
+// the comma of a locale never switched, gives no message.
+TEST_F(DxfFenster, EinWährendDesExportsGeänderterDezimaltrennerWirdGemeldet)
+{
+    const QString meldung = QStringLiteral("Die Ländereinstellungen wurden während der Datenbearbeitung geändert!\r\n"
+                                           "Die Ergebnisse sind wahrscheinlich nicht korrekt!\r\n"
+                                           "Bitte führen Sie den Export der Daten erneut durch!");
+    const QString quelle = daten + QStringLiteral("export.out");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"), quelle));
+    QString zahl;
+    bool wechseln = false;
+    ZahlenformatUmgebungSetzen({[&] { return zahl; }, [](const QString&) { return true; }});
+    const auto zurück = qScopeGuard([] { ZahlenformatUmgebungSetzen({}); });
+    f->show();
+    // The separator turns once the export works: the wait frame is up while it runs.
+    QTimer wechsel;
+    QObject::connect(&wechsel, &QTimer::timeout, [&] {
+        if (wechseln && f->xpFrameBitteWarten->isVisible())
+            zahl = QStringLiteral("1,1");
+    });
+    wechsel.start(0);
+    struct Fall
+    {
+        int typ;
+        const char* ziel;
+        const char* vorher;
+        bool wechselt;
+    };
+    const Fall fälle[] = {{4, "a.out", "1.1", true},  {5, "b.dxf", "1.1", true},  {6, "c.dxf", "1.1", true},
+                          {4, "d.out", "1.1", false}, {5, "e.dxf", "1.1", false}, {6, "f.dxf", "1.1", false},
+                          {4, "g.out", "1,1", false}, {5, "h.dxf", "1,1", false}, {6, "i.dxf", "1,1", false}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(std::to_string(fall.typ) + " " + fall.vorher + (fall.wechselt ? " turns" : " stays"));
+        zahl = QString::fromLatin1(fall.vorher);
+        wechseln = fall.wechselt;
+        const QString ziel = daten + QLatin1String(fall.ziel);
+        DienstLeeren();
+        Dienst().filterIndizes.clear();
+        Dienst().texte = {ziel, quelle};
+        Dienst().filterIndizes.push_back(fall.typ);
+        QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbSpeichernUnter"))), Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
+        EXPECT_EQ(Texte().count(meldung), fall.wechselt ? 1 : 0) << Texte().join('\n').toStdString();
+        for (const auto& e : Dienst().einträge) {
+            if (e.text == meldung) {
+                EXPECT_EQ(e.titel, QStringLiteral("Katavo"));
+            }
+        }
+    }
 }
 
 // A delivery with two survey points in a local system, which the user does not assign to the
