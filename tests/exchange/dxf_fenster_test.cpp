@@ -70,6 +70,27 @@ public:
     }
     // The delivery is read into the grid before each test.
     virtual bool MitImport() const { return true; }
+    // The import options answered with "Export direkt nach DXF" and "weiter".
+    static void DirektNachDxf()
+    {
+        NASDialogAusführer = [](QDialog& d) {
+            if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+                o->NASOption[1]->click();
+                o->FormNasEinlesen->click();
+            }
+            return int(QDialog::Accepted);
+        };
+    }
+    // An entry of the main window's marking menu, chosen with the mouse.
+    void MarkierungWählen(const QString& schlüssel)
+    {
+        QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
+        QAction* eintrag = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), schlüssel);
+        ASSERT_TRUE(menü && eintrag);
+        menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
+        QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(eintrag).center());
+    }
     void TearDown() override
     {
         if (FormALKIS* g = FormALKISInstanz())
@@ -159,13 +180,7 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
 TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
 {
     const QString nas = daten + QStringLiteral("auszug.xml");
-    NASDialogAusführer = [](QDialog& d) {
-        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
-            o->NASOption[1]->click();
-            o->FormNasEinlesen->click();
-        }
-        return int(QDialog::Accepted);
-    };
+    DirektNachDxf();
     Dienst().texte.push_back(nas);
     Dienst().filterIndizes.push_back(1);
     Dienst().antworten = {Antwort::Ja, Antwort::Ja};   // the NAS database is replaced; the export runs
@@ -180,12 +195,7 @@ TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
     // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu,
     // which the export left in front
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
-    QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
-    QAction* speichern = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), QStringLiteral("btnDbMarkierungSpeichern"));
-    ASSERT_TRUE(menü && speichern);
-    menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
-    QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(speichern).center());
+    MarkierungWählen(QStringLiteral("btnDbMarkierungSpeichern"));
     EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
               (QStringList{QStringLiteral("auszug.dxf"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
@@ -204,13 +214,7 @@ public:
 TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
 {
     const QString nas = daten + QStringLiteral("auszug.xml");
-    NASDialogAusführer = [](QDialog& d) {
-        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
-            o->NASOption[1]->click();
-            o->FormNasEinlesen->click();
-        }
-        return int(QDialog::Accepted);
-    };
+    DirektNachDxf();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
     ASSERT_EQ(fenster->Panel(2), QString());
     Dienst().texte.push_back(nas);
@@ -228,12 +232,7 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
 
     fenster->TimerStatus->setInterval(200);
-    QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
-    QAction* marker = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), QStringLiteral("btnDbMarkerErzeugen"));
-    ASSERT_TRUE(menü && marker);
-    menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
-    QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(marker).center());
+    MarkierungWählen(QStringLiteral("btnDbMarkerErzeugen"));
     EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
     EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
         << fenster->Panel(2).toStdString();
