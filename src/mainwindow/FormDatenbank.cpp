@@ -257,6 +257,11 @@ void FormDatenbank::Anlegen()
     Timer2 = new QTimer(this);
     Timer3 = new QTimer(this);
     TimerEnd = new QTimer(this);
+    TimerStatus = new QTimer(this);
+    TimerStatus->setSingleShot(true);
+    TimerStatus->setInterval(5000);
+    TimerStatus->setObjectName(QStringLiteral("TimerStatus"));
+    connect(TimerStatus, &QTimer::timeout, this, &FormDatenbank::DatendateiZeigen);
     Timer1->setInterval(100);
     Timer2->setInterval(250);
     Timer3->setInterval(100);
@@ -528,12 +533,32 @@ void FormDatenbank::Abschluss()
 
 // ---- status, frames, layout --------------------------------------------------------------------
 
+namespace {
+// Panel 2's lasting text: the data file as the loads show it.
+QString DatendateiText()
+{
+    const QString datei = ImportDatei.trimmed();
+    return datei.isEmpty() ? QString() : datei + QStringLiteral("  ");
+}
+}  // namespace
+
 void FormDatenbank::Statustext(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= panels.size()) {
         panels[panel - 1]->setText(text);
         panels[panel - 1]->repaint();
     }
+    if (panel == 2) {
+        if (text == DatendateiText())
+            TimerStatus->stop();
+        else
+            TimerStatus->start();
+    }
+}
+
+void FormDatenbank::DatendateiZeigen()
+{
+    Statustext(2, DatendateiText());
 }
 
 QString FormDatenbank::Panel(int panel) const

@@ -55,6 +55,8 @@ public:
     QTimer* Timer2;
     QTimer* Timer3;
     QTimer* TimerEnd;
+    // Brings the data file back into panel 2 a while after a passing text took its place.
+    QTimer* TimerStatus;
     // The file name of the open dialog (a file dropped on the grid lands here).
     QString CommonDialog1DateiName;
 
@@ -62,8 +64,13 @@ public:
     SuchZustand zustand;
 
     // ---- operations ----------------------------------------------------------------------
+    // Panel 2 names the data file (ImportDatei), which the file-bound commands go by; any
+    // other text there (a selection count, a progress, "alle Marker erzeugt") is passing:
+    // the data file comes back when TimerStatus runs out.
     void Statustext(int panel, const QString& text);
     QString Panel(int panel) const;
+    // Panel 2 names the data file at once.
+    void DatendateiZeigen();
     // A load begins: what the panels said of the last one (its progress, counts, selection)
     // goes; panel 2 names the file the rows come from, each reader writes the rest.
     void LadungBeginnt(const QString& datei);

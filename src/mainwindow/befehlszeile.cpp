@@ -13,11 +13,13 @@ namespace {
 const QString Titel = QStringLiteral("Katavo");
 
 // The message for a named input that is not there or is no regular file, and what follows.
+// A folder is named as one, whatever its name looks like.
 QString EingabeFehlt(const QString& pfad, const QFileInfo& eingabe, const QString& folge)
 {
     return QStringLiteral("Fehler: [Die Eingabedatei \"") + pfad +
-           (eingabe.exists() ? QStringLiteral("\" ist keine gewöhnliche Datei.] ")
-                             : QStringLiteral("\" wurde nicht gefunden.] ")) +
+           (eingabe.isDir()    ? QStringLiteral("\" ist ein Ordner.] ")
+            : eingabe.exists() ? QStringLiteral("\" ist keine gewöhnliche Datei.] ")
+                               : QStringLiteral("\" wurde nicht gefunden.] ")) +
            folge;
 }
 
@@ -141,6 +143,12 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
     if (batchForm && !eingabe.isFile()) {
         // A device, a pipe, a folder or nothing at all is no NAS file, whatever its name.
         e.meldungen.push_back({EingabeFehlt(pfad, eingabe, QStringLiteral("Abbruch!   ")), Titel});
+    } else if (eingabe.isDir()) {
+        // A folder has no file type: the part after its last point (or its whole path) would
+        // be named as one.
+        e.meldungen.push_back(
+            {EingabeFehlt(pfad, eingabe, still ? QStringLiteral("Abbruch!   ") : QStringLiteral("Sie wird nicht eingelesen!   ")),
+             Titel});
     } else {
         // The type named in the message: the extension with the switches after it, or the
         // whole path when the name has no point.

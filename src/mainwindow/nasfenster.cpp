@@ -46,6 +46,9 @@ NASHauptfensterZugang Zugang()
         // The frames and the grid as well: a file given on the command line reaches the NAS
         // window outside the toolbar command, whose end would unlock them otherwise.
         f->FramesSperren(true);
+        // The NAS window worked on the data file: the status bar names it, also after a
+        // direct export that left the grid as it was.
+        f->DatendateiZeigen();
         if (!BatchStill) {
             f->show();
             f->raise();

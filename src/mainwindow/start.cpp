@@ -217,10 +217,11 @@ const QStringList& ProzessDateiFilter()
     return filter;
 }
 
-// The drawing folder of the area computation, "na-zeichnungen-<Kennung>", and its process.
+// The drawing folder of the area computation, "na-zeichnungen-<Kennung>", or one of its
+// earlier runs put aside, "na-zeichnungen-<Kennung>-alt<n>", and its process.
 qint64 ZeichnungsordnerProzess(const QString& name)
 {
-    static const QRegularExpression muster(QStringLiteral("^na-zeichnungen-(\\d{1,18})$"));
+    static const QRegularExpression muster(QStringLiteral("^na-zeichnungen-(\\d{1,18})(?:-alt\\d{1,9})?$"));
     const QRegularExpressionMatch m = muster.match(name);
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }

@@ -108,8 +108,9 @@ int TemporäreDateienLöschen(const QString& ordner, const QStringList& namen, c
 qint64 ArbeitsdateiProzess(const QString& name);
 
 // Deletes those work files and the area computation's drawing folders
-// "na-zeichnungen-<Kennung>" (whole, never through a link) when they are this user's and
-// their process is known to have ended: its lock file is there and free (Sperrprüfung).
+// "na-zeichnungen-<Kennung>" and "na-zeichnungen-<Kennung>-alt<n>" (whole, never through a
+// link) when they are this user's and their process is known to have ended: its lock file
+// is there and free (Sperrprüfung).
 // With `eigene` also this process's own, but for the answers it handed to the desktop (the
 // manual requests'), which a viewer may still be reading. Files of a running process, and
 // of one that cannot be judged (no lock file, a lock that cannot be tested), stay. The lock

@@ -12,6 +12,8 @@
 #include "mainwindow/gridereignisse.h"
 #include "mainwindow/hauptzustand.h"
 
+#include <QScopeGuard>
+
 bool btnStempelPlus_Click(DataGrid& grid, const std::function<void(const QString&)>& status)
 {
     const int n = grid.ZeilenAnzahl();
@@ -96,6 +98,11 @@ bool btnNABerechnung_Click(DataGrid& grid, NASFensterSchnittstelle& nas, const s
         return false;
     }
     nas.NaBerechnungVorbereiten();
+    // The NAS window's steps ask nothing only while this command drives them: a later import
+    // asks again whether it extends or overwrites the grid, however this run ends (an
+    // error, Escape in the intersection, an exception of a step).
+    const bool ohneNachfrageVorher = ALKISOhneNachfrage;
+    const auto nachfrageZurück = qScopeGuard([ohneNachfrageVorher] { ALKISOhneNachfrage = ohneNachfrageVorher; });
     ALKISOhneNachfrage = true;
     ALKISZusammenstellungAuto = true;
     nas.AuswahlNaBerechnung();

@@ -4,6 +4,7 @@
 #include "dxf_hilfe.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
+#include "common/zahlenformat.h"
 #include "exchange/geograf_registrieren.h"
 #include "gridtools/hauptfenster.h"
 #include "mainwindow/FormDatenbank.h"
@@ -14,10 +15,13 @@
 #include "nasimport/window/FormNasDarstellung.h"
 #include "nasimport/window/naszustand.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +56,8 @@ public:
         };
         DienstLeeren();
         Dienst().filterIndizes.clear();
+        if (!MitImport())
+            return;
         Dienst().texte.push_back(nas);
         Dienst().filterIndizes.push_back(4);
         HauptfensterAnbindungen().ALBDatenLaden_Click();
@@ -61,6 +67,29 @@ public:
         ASSERT_TRUE(ALKISDatenbank.IstOffen());
         DienstLeeren();
         Dienst().filterIndizes.clear();
+    }
+    // The delivery is read into the grid before each test.
+    virtual bool MitImport() const { return true; }
+    // The import options answered with "Export direkt nach DXF" and "weiter".
+    static void DirektNachDxf()
+    {
+        NASDialogAusführer = [](QDialog& d) {
+            if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+                o->NASOption[1]->click();
+                o->FormNasEinlesen->click();
+            }
+            return int(QDialog::Accepted);
+        };
+    }
+    // An entry of the main window's marking menu, chosen with the mouse.
+    void MarkierungWählen(const QString& schlüssel)
+    {
+        QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
+        QAction* eintrag = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), schlüssel);
+        ASSERT_TRUE(menü && eintrag);
+        menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
+        QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(eintrag).center());
     }
     void TearDown() override
     {
@@ -151,13 +180,7 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
 TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
 {
     const QString nas = daten + QStringLiteral("auszug.xml");
-    NASDialogAusführer = [](QDialog& d) {
-        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
-            o->NASOption[1]->click();
-            o->FormNasEinlesen->click();
-        }
-        return int(QDialog::Accepted);
-    };
+    DirektNachDxf();
     Dienst().texte.push_back(nas);
     Dienst().filterIndizes.push_back(1);
     Dienst().antworten = {Antwort::Ja, Antwort::Ja};   // the NAS database is replaced; the export runs
@@ -169,17 +192,103 @@ TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
     EXPECT_TRUE(Texte().contains(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")));
     EXPECT_EQ(ImportDatei, nas);
 
-    // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu
-    fenster->show();
-    QMenu* menü = fenster->Coolbar2->Menü(QStringLiteral("btnMarkierung"));
-    QAction* speichern = fenster->Coolbar2->Eintrag(QStringLiteral("btnMarkierung"), QStringLiteral("btnDbMarkierungSpeichern"));
-    ASSERT_TRUE(menü && speichern);
-    menü->popup(fenster->Coolbar2->mapToGlobal(QPoint(0, fenster->Coolbar2->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
-    QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(speichern).center());
+    // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu,
+    // which the export left in front
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
+    MarkierungWählen(QStringLiteral("btnDbMarkierungSpeichern"));
     EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
               (QStringList{QStringLiteral("auszug.dxf"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
+}
+
+// A program that made nothing but a direct export since its start: "öffnen" in the main
+// window, "Export direkt nach DXF" and "weiter" in the import options. The main window is in
+// front afterwards and its status bar names the delivery; a passing text there ("alle Marker
+// erzeugt", from the marking menu) gives way to the delivery again.
+class DxfFensterDirekt : public DxfFenster
+{
+public:
+    bool MitImport() const override { return false; }
+};
+
+TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
+{
+    const QString nas = daten + QStringLiteral("auszug.xml");
+    DirektNachDxf();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    ASSERT_EQ(fenster->Panel(2), QString());
+    Dienst().texte.push_back(nas);
+    Dienst().filterIndizes.push_back(4);
+    QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
+    f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
+    ASSERT_TRUE(QFile::exists(daten + QStringLiteral("auszug.dxf"))) << Texte().join('\n').toStdString();
+    EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
+    EXPECT_TRUE(fenster->isEnabled());
+    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
+
+    fenster->TimerStatus->setInterval(200);
+    MarkierungWählen(QStringLiteral("btnDbMarkerErzeugen"));
+    EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
+        << fenster->Panel(2).toStdString();
+}
+
+// The decimal separator of the process (its C library) turned into the comma while an export
+// of the save-as ran (GRAFBAT, DXF through GRAFBAT, DXF from a GRAFBAT file): the end of the
+// export says so once, and its file stays. A separator that stays as it was, the point or
+// the comma of a locale never switched, gives no message.
+TEST_F(DxfFenster, EinWährendDesExportsGeänderterDezimaltrennerWirdGemeldet)
+{
+    const QString meldung = QStringLiteral("Die Ländereinstellungen wurden während der Datenbearbeitung geändert!\r\n"
+                                           "Die Ergebnisse sind wahrscheinlich nicht korrekt!\r\n"
+                                           "Bitte führen Sie den Export der Daten erneut durch!");
+    const QString quelle = daten + QStringLiteral("export.out");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"), quelle));
+    QString zahl;
+    bool wechseln = false;
+    ZahlenformatUmgebungSetzen({[&] { return zahl; }, [](const QString&) { return true; }});
+    const auto zurück = qScopeGuard([] { ZahlenformatUmgebungSetzen({}); });
+    f->show();
+    // The separator turns once the export works: the wait frame is up while it runs.
+    QTimer wechsel;
+    QObject::connect(&wechsel, &QTimer::timeout, [&] {
+        if (wechseln && f->xpFrameBitteWarten->isVisible())
+            zahl = QStringLiteral("1,1");
+    });
+    wechsel.start(0);
+    struct Fall
+    {
+        int typ;
+        const char* ziel;
+        const char* vorher;
+        bool wechselt;
+    };
+    const Fall fälle[] = {{4, "a.out", "1.1", true},  {5, "b.dxf", "1.1", true},  {6, "c.dxf", "1.1", true},
+                          {4, "d.out", "1.1", false}, {5, "e.dxf", "1.1", false}, {6, "f.dxf", "1.1", false},
+                          {4, "g.out", "1,1", false}, {5, "h.dxf", "1,1", false}, {6, "i.dxf", "1,1", false}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(std::to_string(fall.typ) + " " + fall.vorher + (fall.wechselt ? " turns" : " stays"));
+        zahl = QString::fromLatin1(fall.vorher);
+        wechseln = fall.wechselt;
+        const QString ziel = daten + QLatin1String(fall.ziel);
+        DienstLeeren();
+        Dienst().filterIndizes.clear();
+        Dienst().texte = {ziel, quelle};
+        Dienst().filterIndizes.push_back(fall.typ);
+        QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbSpeichernUnter"))), Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
+        EXPECT_EQ(Texte().count(meldung), fall.wechselt ? 1 : 0) << Texte().join('\n').toStdString();
+        for (const auto& e : Dienst().einträge) {
+            if (e.text == meldung) {
+                EXPECT_EQ(e.titel, QStringLiteral("Katavo"));
+            }
+        }
+    }
 }
 
 // A delivery with two survey points in a local system, which the user does not assign to the

@@ -173,7 +173,9 @@ TEST_F(Beenden, EigenerZeichnungsordnerGehtGanz)
     eigener.chop(1);
     ASSERT_EQ(eigener, dir.path() + "/na-zeichnungen-" + QString::number(QCoreApplication::applicationPid()));
     const QString fremder = dir.path() + "/na-zeichnungen-" + QString::number(Läuft);
-    for (const QString& o : {eigener, fremder}) {
+    // The drawings of an earlier run put aside are its own too.
+    const QString beiseite = eigener + "-alt1";
+    for (const QString& o : {eigener, fremder, beiseite}) {
         QDir().mkpath(o + "/unter");
         DateiAnlegen(o + "/45296.5_00001-0001_AX_Wald_Nr.1.svg");
         DateiAnlegen(o + "/unter/2.svg");
@@ -182,6 +184,7 @@ TEST_F(Beenden, EigenerZeichnungsordnerGehtGanz)
     BatchStill = true;
     EXPECT_TRUE(Beenden_Click(u));
     EXPECT_FALSE(QFileInfo::exists(eigener));
+    EXPECT_FALSE(QFileInfo::exists(beiseite));
     EXPECT_TRUE(QFile::exists(fremder + "/unter/2.svg"));
     EXPECT_TRUE(QFile::exists(außen.path() + "/bleibt.svg"));
     // Nothing of this process is left, so its lock file went too.

@@ -1,5 +1,6 @@
 // The main window offscreen: its toolbars and their keys, the commands that are not
 // available yet, the close question, the timers and the panel lock.
+#include "echte_boxen.h"
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
@@ -295,6 +296,32 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
         EXPECT_TRUE(BatchStill);
         EXPECT_TRUE(Dienst().einträge.empty());
+    }
+}
+
+// A folder named on the command line is named as a folder in the real box (also one whose
+// name has a point, or the ending of a data file); Return closes it, the window starts and
+// nothing is offered for loading.
+TEST_F(Hauptfenster, EinOrdnerInDerBefehlszeileWirdAlsOrdnerGenannt)
+{
+    for (const char* name : {"Lieferungen", "los.2024", "kreis.wldge"}) {
+        SCOPED_TRACE(name);
+        SchalterZurücksetzen();
+        const QString ordner = p.dir.path() + QStringLiteral("/") + QString::fromUtf8(name);
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        int geladen = 0;
+        HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
+        EchteBoxen echt;
+        auto f = Starten({ordner});
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + ordner +
+                                          QStringLiteral("\" ist ein Ordner.] Sie wird nicht eingelesen!   "));
+        EXPECT_EQ(echt.boxen[0].titel, QStringLiteral("Katavo"));
+        EXPECT_EQ(echt.boxen[0].geklickt, QStringLiteral("OK"));
+        EXPECT_FALSE(f->Timer1->isActive());
+        EXPECT_FALSE(StartDateiLaden);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(geladen, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 // The area computation reached through the NAS window: its compilation commands ask the
 // parcel choice and run the intersection in the compilation.
 #include "support/testhilfe.h"
+#include "echte_boxen.h"
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
@@ -8,6 +9,8 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/datenladen.h"
+#include "mainwindow/werkzeuge.h"
+#include "nasimport/areas/flaechen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/window/FormALKIS.h"
@@ -15,9 +18,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -172,6 +180,159 @@ TEST_F(NABerechnungHauptfenster, MarkierteZeilenOhneNachfrage)
                   .Ganzzahl(),
               1)
         << markiert.toStdString();
+}
+
+// The land-use command through the toolbar, its question answered with a click on "Ja" of
+// the real box: the run computes the selected parcel without asking more. The next delivery
+// opened with rows in the grid asks again whether it extends or overwrites, and Return on
+// that real box keeps the rows of both deliveries.
+TEST_F(NABerechnungHauptfenster, DerNächsteImportFragtWiederUndReturnErweitert)
+{
+    DataGrid* g = fenster->GridKatavo;
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    g->AuswahlAufheben();
+    Klick(g->verticalHeader()->viewport(), Zeilennummer(*g, 1));
+    ASSERT_EQ(g->AnzahlAusgewählt(), 1);
+    ALKISDatenbank.Ausführen(QStringLiteral("UPDATE \"AX_Flurstueck\" SET \"AlkisFlaeche\" = ''"));
+    {
+        EchteBoxen echt({QStringLiteral("Ja")});
+        QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnNABerechnung")), Qt::LeftButton);
+        ASSERT_EQ(echt.boxen.size(), 1u) << Texte().join('\n').toStdString();
+        EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Sollen zu 1 Flurstücken die Nutzungsartenflächen berechnet werden?   "));
+        EXPECT_EQ(echt.boxen[0].geklickt, QStringLiteral("Ja"));
+    }
+    EXPECT_EQ(Berechnet(), 1);
+    const int erste = g->ZeilenAnzahl();
+    ASSERT_GT(erste, 0);
+
+    const QString zweite = p.dir.path() + QStringLiteral("/daten/zweite.xml");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/mainwindow/zwei_eigentuemer.xml"), zweite));
+    {
+        EchteBoxen echt;
+        Dienst().texte.push_back(zweite);
+        Dienst().filterIndizes.push_back(4);
+        QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
+        FormALKIS* neu = FormALKISInstanz();
+        ASSERT_NE(neu, nullptr);
+        ASSERT_TRUE(neu->Timer1->isActive());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !neu->Timer1->isActive(); }, 120000));   // the job ran at the tick
+        ASSERT_EQ(echt.boxen.size(), 1u) << Texte().join('\n').toStdString();
+        EXPECT_EQ(echt.boxen[0].titel, QStringLiteral("Auswahl Import NAS-Daten"));
+        EXPECT_EQ(echt.boxen[0].text, QStringLiteral("<Ja> vorliegende Datenbank wird erweitert   \n<Nein> vorliegende "
+                                                     "Datenbank wird überschrieben   "));
+        EXPECT_EQ(echt.boxen[0].geklickt, QStringLiteral("Ja"));
+    }
+    const long long dazu =
+        ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")).Ganzzahl();
+    ASSERT_GT(dazu, 0);
+    EXPECT_EQ(g->ZeilenAnzahl(), erste + dazu);
+}
+
+// However the land-use run ends, the NAS window's steps ask again afterwards: after a
+// compilation that stops with its message (no mapping script) and after Escape pressed in
+// the intersection (its question answered with Return, which goes on).
+TEST_F(NABerechnungHauptfenster, NachFehlerUndEscapeFragtDasNASFensterWieder)
+{
+    DataGrid* g = fenster->GridKatavo;
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    const QString skript = p.pfad + QStringLiteral("/config/ALKIS_Zuordnung.dat");
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Fehler");
+        if (!escape)
+            ASSERT_TRUE(QFile::rename(skript, skript + QStringLiteral(".weg")));
+        else
+            ASSERT_TRUE(QFile::rename(skript + QStringLiteral(".weg"), skript));
+        g->AlleAuswählen();
+        ASSERT_GT(g->AnzahlAusgewählt(), 1);
+        // Escape in the NAS window once the intersection shows its first parcel.
+        QTimer taste;
+        bool gedrückt = false;
+        QObject::connect(&taste, &QTimer::timeout, [&] {
+            FormALKIS* nas = FormALKISInstanz();
+            if (escape && nas && nas->Label1->text().contains(QStringLiteral("Abbruch Flächenverschneidung mit [ESC]; 1/"))) {
+                taste.stop();
+                gedrückt = true;
+                QTest::keyClick(nas, Qt::Key_Escape);
+            }
+        });
+        taste.start(0);
+        {
+            EchteBoxen echt({QStringLiteral("Ja")});
+            QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnNABerechnung")), Qt::LeftButton);
+            QStringList texte;
+            for (const auto& b : echt.boxen)
+                texte << b.text;
+            EXPECT_TRUE(texte.contains(escape ? QStringLiteral("Wollen Sie die Berechnungen wirklich abbrechen?   ")
+                                              : QStringLiteral("ERR: Knotendatei \"ALKIS_Zuordnung.dat\" nicht "
+                                                               "vorhanden!\nAbbruch Funktion!")))
+                << texte.join('\n').toStdString();
+        }
+        EXPECT_EQ(gedrückt, escape);
+        EXPECT_FALSE(ALKISOhneNachfrage);
+    }
+}
+
+// A land-use run over a delivery that had one before: the earlier run's drawings leave the
+// drawing folder at once (before the first of them is removed none is left there) and are
+// removed off the window's thread. Held up here until the window shows the removal's
+// progress, the removal outlasts the new run, whose end then waits for it with the window
+// serving its events. Afterwards the folder holds the new run's drawings only, and nothing
+// of the old ones is left in the working folder.
+TEST_F(NABerechnungHauptfenster, DieZeichnungenDesLetztenLaufsGehenOhneDasFensterAufzuhalten)
+{
+    const QString ordner = NaZeichnungsOrdner();
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    constexpr int Alte = 300;
+    for (int i = 1; i <= Alte; ++i)
+        Anlegen(ordner + QStringLiteral("4711.5_00001-0000_AX_Wald_Nr.%1.svg").arg(i), "<svg/>");
+    struct
+    {
+        std::atomic<bool> gerufen{false}, aufDemFensterfaden{false}, alteImOrdner{false}, bedient{false};
+    } b;
+    NaAlteZeichnungenHaken = [&] {
+        b.gerufen = true;
+        b.aufDemFensterfaden = QThread::currentThread() == qApp->thread();
+        b.alteImOrdner = QFile::exists(ordner + QStringLiteral("4711.5_00001-0000_AX_Wald_Nr.1.svg"));
+        if (b.aufDemFensterfaden)
+            return;
+        // The removal waits until the window's thread, handling the events posted here, finds
+        // the removal's progress in the NAS window.
+        const auto gesehen = std::make_shared<std::atomic<bool>>(false);
+        for (int i = 0; i < 6000 && !*gesehen; ++i) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [gesehen] {
+                    if (FormALKIS* nas = FormALKISInstanz())
+                        if (nas->Label1->text().startsWith(QStringLiteral("Zeichnungen der letzten Flächenverschneidung")))
+                            *gesehen = true;
+                },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        b.bedient = gesehen->load();
+    };
+    DataGrid* g = fenster->GridKatavo;
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    g->AlleAuswählen();
+    DienstLeeren();
+    Dienst().antworten.push_back(Antwort::Ja);   // "Sollen zu ... Flurstücken ..."
+    QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnNABerechnung")), Qt::LeftButton);
+    NaAlteZeichnungenHaken = nullptr;
+    EXPECT_TRUE(b.gerufen);
+    EXPECT_FALSE(b.aufDemFensterfaden);
+    EXPECT_FALSE(b.alteImOrdner);
+    EXPECT_TRUE(b.bedient);
+    const QStringList neue = QDir(ordner).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    EXPECT_FALSE(neue.isEmpty());
+    EXPECT_TRUE(neue.filter(QStringLiteral("4711.5_")).isEmpty());
+    QString ohneStrich = ordner;
+    ohneStrich.chop(1);
+    EXPECT_EQ(QDir(tempArbeitsverzeichnis).entryList({QFileInfo(ohneStrich).fileName() + QStringLiteral("*")},
+                                                     QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QFileInfo(ohneStrich).fileName()}));
 }
 
 class NABerechnungAuftrag : public NABerechnungFenster

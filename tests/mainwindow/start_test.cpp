@@ -189,7 +189,9 @@ TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
     QDir().mkpath(außen);
     DateiAnlegen(außen + "/bleibt.svg");
     const QString selbst = QString::number(QCoreApplication::applicationPid());
-    for (const QString& k : {QString::number(Läuft), QString::number(Beendet), QString::number(Unbekannt), selbst}) {
+    // The drawings of an earlier run that a process put aside ("-alt<n>") go by the same rule.
+    for (const QString& k : {QString::number(Läuft), QString::number(Beendet), QString::number(Unbekannt), selbst,
+                             QString::number(Läuft) + "-alt2", QString::number(Beendet) + "-alt2"}) {
         const QString o = p.temp + "na-zeichnungen-" + k;
         QDir().mkpath(o + "/unter");
         DateiAnlegen(o + "/1_00001-0001_AX_Wald_Nr.1.svg");
@@ -201,6 +203,7 @@ TEST_F(Start, ZeichnungsordnerBeendeterProzesseGehenGanz)
     ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok);
     QStringList übrig = QDir(p.temp).entryList({"na-zeichnungen-*"}, QDir::AllEntries | QDir::System);
     QStringList erwartet = {"na-zeichnungen-" + selbst, "na-zeichnungen-" + QString::number(Läuft),
+                            "na-zeichnungen-" + QString::number(Läuft) + "-alt2",
                             "na-zeichnungen-" + QString::number(Unbekannt)};
     übrig.sort();
     erwartet.sort();
@@ -506,7 +509,7 @@ TEST_F(Start, EineFehlendeEingabedateiWirdSofortMitIhremPfadGenannt)
         {"@/daten/Kreis.wldge",
          "Fehler: [Die Eingabedatei \"@/daten/Kreis.wldge\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "},
         {"daten/ordner.fil",
-         "Fehler: [Die Eingabedatei \"@/daten/ordner.fil\" ist keine gewöhnliche Datei.] Sie wird nicht eingelesen!   "},
+         "Fehler: [Die Eingabedatei \"@/daten/ordner.fil\" ist ein Ordner.] Sie wird nicht eingelesen!   "},
         {"daten/da.wldge", ""},
     };
     for (const auto& fall : fälle) {
@@ -698,7 +701,8 @@ TEST(StartProgramm, AbgelehnteStilleLäufeLassenImArbeitsordnerNichts)
     } fälle[] = {
         {{"/dev/null", "/ggout", "/still"}, "ist keine gewöhnliche Datei"},
         {{o + "rohr", "/dxfout", "/still"}, "ist keine gewöhnliche Datei"},
-        {{o + "ordner", "/ggout", "/still", "/txt-sch"}, "ist keine gewöhnliche Datei"},
+        {{o + "ordner", "/ggout", "/still", "/txt-sch"}, "ordner\" ist ein Ordner.] Abbruch!"},
+        {{o + "ordner", "/still"}, "ordner\" ist ein Ordner.] Abbruch!"},
         {{o + "fehlt", "/ggout", "/still"}, "wurde nicht gefunden.] Abbruch!"},
         // a NAS file's name: the run starts and fails at reading it
         {{o + "fehlt.xml", "/ggout", "/still"}, "wurde nicht gefunden oder kann nicht gelesen werden"},

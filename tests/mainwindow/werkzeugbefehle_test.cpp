@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <vector>
 
 namespace {
 
@@ -230,6 +231,7 @@ struct NASAttrappe : NASFensterSchnittstelle
     bool flurstücke = true;
     QStringList aufrufe;
     QStringList liste;
+    std::vector<bool> ohneNachfrage;   // ALKISOhneNachfrage in each of the three steps
     void Zeigen() override {}
     void Verbergen() override {}
     QString ComboTblText() const override { return tabelle; }
@@ -242,9 +244,21 @@ struct NASAttrappe : NASFensterSchnittstelle
     }
     bool TabelleVorhanden(const QString&) override { return flurstücke; }
     void NaBerechnungVorbereiten() override { aufrufe << "Vorbereiten"; }
-    void AuswahlNaBerechnung() override { aufrufe << "Auswahl"; }
-    void ALKISZusammenstellung() override { aufrufe << "Zusammenstellung"; }
-    void ALKISnachKatavo() override { aufrufe << "nachKatavo"; }
+    void AuswahlNaBerechnung() override
+    {
+        aufrufe << "Auswahl";
+        ohneNachfrage.push_back(ALKISOhneNachfrage);
+    }
+    void ALKISZusammenstellung() override
+    {
+        aufrufe << "Zusammenstellung";
+        ohneNachfrage.push_back(ALKISOhneNachfrage);
+    }
+    void ALKISnachKatavo() override
+    {
+        aufrufe << "nachKatavo";
+        ohneNachfrage.push_back(ALKISOhneNachfrage);
+    }
     void MitNaBerechnungAus() override { aufrufe << "Aus"; }
 };
 
@@ -267,7 +281,9 @@ TEST_F(Kartenstart, NABerechnungMitDenAusgewähltenKennzeichen)
     EXPECT_EQ(nas.tabelle, "AX_Flurstueck");
     EXPECT_EQ(nas.aufrufe, QStringList({"ComboTbl_Click", "Liste 3", "Vorbereiten", "Auswahl", "Zusammenstellung",
                                         "nachKatavo", "Aus", "Liste 0"}));
-    EXPECT_TRUE(ALKISOhneNachfrage);
+    // The NAS window's steps ask nothing while the command drives them, and only then.
+    EXPECT_EQ(nas.ohneNachfrage, std::vector<bool>({true, true, true}));
+    EXPECT_FALSE(ALKISOhneNachfrage);
     EXPECT_EQ(ansicht, 1);
 
     // Without parcel data: the message, and nothing is compiled.

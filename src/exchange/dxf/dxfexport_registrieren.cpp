@@ -8,6 +8,7 @@
 #include "common/meldung.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggfehlerliste.h"
+#include "exchange/zahlenformatwache.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,6 +81,8 @@ bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, Zurü
 
 bool Exportieren(const QString& grafbat, const QString& dxf)
 {
+    const ZahlenformatWache wache(grafbat);
+    const auto ende = qScopeGuard([&] { wache.Prüfen(); });
     FormALKIS* f = FormALKISInstanz();
     // The direct export sets the globals from its own boxes; the save-as reads the export tab.
     if (f && Angehakt(f->chkALKISDXFmitPunktbeschriftung))

@@ -9,7 +9,10 @@
 #include <QHash>
 #include "common/zahl.h"
 #include <array>
+#include <atomic>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace flaechen {
@@ -166,5 +169,33 @@ void IndexBauen(Klasse& c);
 // The positions (ascending, i.e. table order) of the areas whose extent meets the box
 // (touching counts).
 std::vector<int> IndexSuchen(const Klasse& c, double emin, double nmin, double emax, double nmax);
+
+// The drawings of this instance's earlier run. They leave the drawing folder in one step:
+// the folder is renamed aside ("na-zeichnungen-<Kennung>-alt<n>", which the exit and a later
+// start remove by the process rule, as they do the drawing folder itself) and the drawings
+// there are removed on a thread of their own while the new run draws into a fresh folder.
+// Only the program's drawings ("*.svg"; a link goes as a link) are removed; the folder goes
+// with them when nothing else is left in it.
+class AlteZeichnungen
+{
+public:
+    explicit AlteZeichnungen(const QString& zeichnungsOrdner);
+    ~AlteZeichnungen();
+    AlteZeichnungen(const AlteZeichnungen&) = delete;
+    AlteZeichnungen& operator=(const AlteZeichnungen&) = delete;
+
+    // False when the folder could not be renamed: its drawings are then removed where they
+    // are, and the run must wait for that before it draws.
+    bool Beiseite() const { return beiseite; }
+    // Waits for the end of the removal; `warten` gets the count removed so far about every
+    // 20 ms meanwhile (the progress, the window's events).
+    void Abwarten(const std::function<void(long long entfernt)>& warten);
+
+private:
+    bool beiseite = false;
+    std::atomic<long long> entfernt{0};
+    std::atomic<bool> fertig{false};
+    std::thread faden;
+};
 
 }  // namespace flaechen

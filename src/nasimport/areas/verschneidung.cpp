@@ -24,7 +24,6 @@
 #include "geometry/ringe.h"
 #include "geometry/ueberlappung.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 #include <cmath>
@@ -598,17 +597,21 @@ void Flächenverschneidung(double minFläche, const QString& nutzungsartText)
     l.klassenText = NaKlassenliste();
     l.zeichnungsOrdner = NaZeichnungsOrdner();
     Versuch([&] { l.werteart = DateiLesen(ZusammenstellungConfigPfad(QStringLiteral("ALKIS_Werteart.dat"))); });
-    Versuch([&] {
-        // Only this instance's own drawings of an earlier run are removed.
-        QDir ordner(l.zeichnungsOrdner);
-        for (const QString& n : ordner.entryList({QStringLiteral("*.svg")}, QDir::Files))
-            QFile::remove(ordner.filePath(n));
-    });
+    // Only this instance's own drawings of an earlier run are removed, while this one works.
+    flaechen::AlteZeichnungen alt(l.zeichnungsOrdner);
+    const auto warten = [](long long entfernt) {
+        Label(QStringLiteral("Zeichnungen der letzten Flächenverschneidung löschen: ") + QString::number(entfernt) +
+              QStringLiteral(" gelöscht..."));
+        Ereignisse();
+    };
+    if (!alt.Beiseite())
+        alt.Abwarten(warten);
     RingVergleichGleich = false;
     AbbruchAnfordern(false);
     Versuch([&] { flaechen::Verschneidungslauf(l); });
     Versuch([] { FlächenPrüfung(); });
     Versuch([] { ProtokollListeSchreiben(); });
+    alt.Abwarten(warten);
     Balken1(0);
 }
 

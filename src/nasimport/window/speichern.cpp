@@ -70,6 +70,14 @@ void FormALKIS::ALKISspeichernUnter()
     // data file is again the one the user opened (the marks list, the status bar and the open
     // dialogs go by it), on every way out.
     const QString datenDatei = ImportDatei;
+    // An export chosen in the import options (not the save-as of this window) ends in the
+    // main window, as the transfer into the grid does: the user goes on there, with the data
+    // file back in place (this guard runs after the one below). This window stays open behind.
+    const bool direkt = NASDirektExport;
+    const auto hauptfenster = qScopeGuard([this, direkt] {
+        if (direkt && !BatchStill)
+            MainAktivieren();
+    });
     int typ = 4;
     const auto zurück = qScopeGuard([&] {
         if (typ == 5)
