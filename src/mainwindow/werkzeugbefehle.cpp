@@ -135,17 +135,25 @@ void KarteÖffnen(KartenFensterSchnittstelle& karte)
     karte.Zeigen();
 }
 
-// Why the map gets no parcel of row r, or nothing when it gets one: the grid holds no
-// outlines (a NAS delivery too large for the grid keeps them in its database, which the
-// parcel buttons of the map read), and the NAS window has closed that database.
+// Why the map gets no outline of row r, or nothing when it gets one. "Tessaro" takes the
+// outline from the grid row alone: a grid without outlines (ALB data, or a NAS delivery
+// too large for the grid, which keeps them in its database for the map's parcel buttons)
+// or a row whose outline is empty leaves the map at the parcel's place without it.
 QString OhneFlurstückGrund(const DataGrid& grid, int r)
 {
-    if (r < 1 || grid.SpaltenNummer(QStringLiteral("UmringFlurstück")) > 0 || !FormALKISNurInitialisieren)
+    if (r < 1)
         return QString();
-    return QStringLiteral("Das Flurstück ") + grid.Zelle(r, QStringLiteral("Flurstückskennzeichen")) +
-           QStringLiteral(" wird nicht dargestellt: die NAS-Daten sind nicht mehr geöffnet!   \n"
-                          "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
-                          "Bitte lesen Sie die NAS-Daten erneut ein!   ");
+    const QString anfang = QStringLiteral("Das Flurstück ") + grid.Zelle(r, QStringLiteral("Flurstückskennzeichen")) +
+                           QStringLiteral(" wird nicht dargestellt: ");
+    if (grid.SpaltenNummer(QStringLiteral("UmringFlurstück")) > 0)
+        return grid.Zelle(r, QStringLiteral("UmringFlurstück")).trimmed().isEmpty()
+                   ? anfang + QStringLiteral("seine Datenzeile enthält keinen Umring!   ")
+                   : QString();
+    if (FormALKISNurInitialisieren)
+        return anfang + QStringLiteral("die NAS-Daten sind nicht mehr geöffnet!   \n"
+                                       "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
+                                       "Bitte lesen Sie die NAS-Daten erneut ein!   ");
+    return anfang + QStringLiteral("die Datenzeilen enthalten keine Umringe!   ");
 }
 
 QString ParzellenTitel(const DataGrid& grid, int r)
@@ -174,6 +182,7 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     // is (the Tab that brings the focus back into the grid) builds nothing more. Recorded
     // before the map opens, since its opening lets keys through.
     const auto merken = [&grid] { ÜbergabeAuswahlMerken(grid); };
+    int übergeben = 0;   // the row handed over with its reference point
     // No selected row: the map opens at its configured start view (the EPSG code stays).
     if (!auswahl) {
         merken();
@@ -183,6 +192,7 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
         MapStartSucheFKZ.clear();
         MapMitteRechtswert = Val(grid.Zelle(r, QStringLiteral("Rechtswert")));
         if (MapMitteRechtswert != 0) {
+            übergeben = r;
             merken();
             if (u.mapVisSetzen)
                 u.mapVisSetzen(true, true);
@@ -237,7 +247,7 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     karte.NachVorn();
     BildschirmMauszeiger(0);
     // A parcel that cannot be drawn is named over the map, which stays in front after it.
-    if (const QString grund = OhneFlurstückGrund(grid, auswahl ? grid.AusgewählteZeile(0) : 0); !grund.isEmpty()) {
+    if (const QString grund = OhneFlurstückGrund(grid, übergeben); !grund.isEmpty()) {
         Meldungen().Zeigen(grund, QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
         karte.NachVorn();
     }

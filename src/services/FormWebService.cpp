@@ -35,6 +35,7 @@
 #include <QCursor>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -497,16 +498,21 @@ void FormWebService::DienstEinzelnAnfragen()
                 QStringLiteral("\" neu einlesen?   "),
                 Vorgabe::Nein))
         return;
-    Sanduhr s;
-    DienstZeileAnfragen(g, z, true);
-    if (int n = g.SpaltenNummer(QStringLiteral("Anfrage"))) {
-        const QFontMetrics fm(font());
-        g.SetzeMinBreite(n, int(std::lround(1.2 * fm.horizontalAdvance(g.SpaltenTitel(n)) * TwipsJePixel)));
-        g.SpalteAnInhaltAnpassen(n);
+    Anmeldung anmeldung = Anmeldung::Keine;
+    {
+        Sanduhr s;
+        DienstZeileAnfragen(g, z, true, &anmeldung);
+        if (int n = g.SpaltenNummer(QStringLiteral("Anfrage"))) {
+            const QFontMetrics fm(font());
+            g.SetzeMinBreite(n, int(std::lround(1.2 * fm.horizontalAdvance(g.SpaltenTitel(n)) * TwipsJePixel)));
+            g.SpalteAnInhaltAnpassen(n);
+        }
+        repaint();
+        if (g.ZeilenAnzahl() >= 1)
+            g.SetzeAusgewählt(1, false);
     }
-    repaint();
-    if (g.ZeilenAnzahl() >= 1)
-        g.SetzeAusgewählt(1, false);
+    if (anmeldung != Anmeldung::Keine)
+        Hinweis(AnmeldungHinweis(g, {{z, anmeldung}}), Symbol::Warnung);
 }
 
 void FormWebService::DienstAlleAnfragen()
@@ -516,8 +522,12 @@ void FormWebService::DienstAlleAnfragen()
                 QStringLiteral("Achtung: Alle Voreinstellungen werden dann überschrieben!   "),
                 Vorgabe::Nein))
         return;
-    Sanduhr s;
     DataGrid& g = *GridWebService;
+    // The rows whose service wants a login keep "ohne" or "alte Anfrage" like any service
+    // out of reach; the user is told of them once, after the run.
+    QList<QPair<int, Anmeldung>> ohneZugang;
+    std::optional<Sanduhr> sanduhr;
+    sanduhr.emplace();
     try {
         for (const char* k : {"Maßstab", "Style"}) {
             SpalteVorhanden(&g, Q(k), true);
@@ -529,7 +539,10 @@ void FormWebService::DienstAlleAnfragen()
             DoEvents();
             g.SetzeErsteSichtbareZeile(i);
             g.SetzeAktuelleZeile(i);
-            DienstZeileAnfragen(g, i, false);
+            Anmeldung anmeldung = Anmeldung::Keine;
+            DienstZeileAnfragen(g, i, false, &anmeldung);
+            if (anmeldung != Anmeldung::Keine)
+                ohneZugang.append({i, anmeldung});
             g.SetzeErsteSichtbareZeile(i);
             g.Aktualisieren();
             repaint();
@@ -541,6 +554,9 @@ void FormWebService::DienstAlleAnfragen()
     }
     if (g.ZeilenAnzahl() >= 1)
         g.SetzeAusgewählt(1, false);
+    sanduhr.reset();
+    if (!ohneZugang.isEmpty())
+        Hinweis(AnmeldungHinweis(g, ohneZugang), Symbol::Warnung);
 }
 
 void FormWebService::MaßstabUmrechnenBefehl(bool fragen)

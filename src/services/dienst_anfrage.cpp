@@ -128,15 +128,23 @@ CapabilitiesWerte CapabilitiesAuswerten(const QString& xmlText)
     return CapabilitiesAuswerten(xmlText.toUtf8());
 }
 
-AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln)
+AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln, Anmeldung* anmeldung)
 {
     QString url = DienstAnfrageURL(grid, zeile);
     QString datei = grid.Zelle(zeile, QStringLiteral("Web-Service"));
     QString benutzer, passwort;
     ZeilenZugang(grid, zeile, url, &benutzer, &passwort);
+    const bool mitLogin = !benutzer.isEmpty() || !passwort.isEmpty();
     const bool ok = WebServiceAnfrage(datei, url, false, benutzer, passwort);
     passwort.fill(QLatin1Char(' '));
     passwort.clear();
+    if (anmeldung) {
+        // A service that wants a login answers 401; one that knows the login sent and
+        // refuses it may answer 403 as well.
+        const long s = WebServiceHttpStatus;
+        *anmeldung = (s == 401 || (s == 403 && mitLogin)) ? (mitLogin ? Anmeldung::Abgelehnt : Anmeldung::Fehlt)
+                                                           : Anmeldung::Keine;
+    }
     auto setze = [&](const char* k, const QString& w) { grid.SetzeZelle(zeile, QString::fromUtf8(k), w); };
     if (ok && WebServiceXML) {
         const CapabilitiesWerte w = CapabilitiesAuswerten(*WebServiceXML);
@@ -161,6 +169,20 @@ AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln)
     const bool alt = !TrimZeichen(grid.Zelle(zeile, QStringLiteral("Layer")), QStringLiteral(" ")).isEmpty();
     setze("Anfrage", alt ? QStringLiteral("alte Anfrage") : QStringLiteral("ohne"));
     return alt ? AnfrageStatus::AlteAnfrage : AnfrageStatus::Ohne;
+}
+
+QString AnmeldungHinweis(const DataGrid& grid, const QList<QPair<int, Anmeldung>>& zeilen)
+{
+    if (zeilen.isEmpty())
+        return QString();
+    QString t = QStringLiteral("Folgende Dienste verlangen eine Anmeldung und wurden nicht neu eingelesen:   \n");
+    for (const auto& [zeile, grund] : zeilen)
+        t += QStringLiteral("Zeile ") + QString::number(zeile) + QStringLiteral(" \"") +
+             grid.Zelle(zeile, QStringLiteral("Web-Service")) + QStringLiteral("\": ") +
+             (grund == Anmeldung::Abgelehnt ? QStringLiteral("Anmeldung abgelehnt") : QStringLiteral("ohne Anmeldung")) +
+             QLatin1Char('\n');
+    return t + QStringLiteral("Bitte setzen Sie in der Spalte \"Zugang\" das Häkchen und geben Sie User-Name und "
+                              "Passwort des Dienstes ein (ein abgelehnter Zugang wird so neu eingegeben)!   ");
 }
 
 double MaßstabFaktor()

@@ -3,6 +3,7 @@
 // rows and the conversion of scale hints into scale ranges.
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <pugixml.hpp>
 
@@ -27,10 +28,19 @@ QString DienstAnfrageURL(DataGrid& grid, int zeile);
 // The status the row request wrote.
 enum class AnfrageStatus { Erfolgt, Fehler, AlteAnfrage, Ohne };
 
+// Why a service refused the request for want of a login: it asks for one and the row
+// sent none (its `Zugang` not ticked, or no login given), or it refused the login sent.
+enum class Anmeldung { Keine, Fehlt, Abgelehnt };
+
 // Asks the row's service and fills the row from the answer (`Anfrage`, `Layer`,
 // `LayerAuswahl`, `URL-Legende`, `Maßstab`). `einzeln` empties `URL-Legende` of an answer
-// without capabilities; the run over all rows keeps it.
-AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln);
+// without capabilities; the run over all rows keeps it. `anmeldung`, when given, tells
+// whether the service answered that it wants a login (401, or 403 to a login sent).
+AnfrageStatus DienstZeileAnfragen(DataGrid& grid, int zeile, bool einzeln, Anmeldung* anmeldung = nullptr);
+
+// The message naming the rows (row number and service name, with the reason) whose service
+// wants a login, and how the user gives one; empty for none.
+QString AnmeldungHinweis(const DataGrid& grid, const QList<QPair<int, Anmeldung>>& zeilen);
 
 // What the row request takes from a loaded answer's text.
 struct CapabilitiesWerte

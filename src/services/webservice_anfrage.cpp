@@ -260,6 +260,7 @@ bool WebServiceAnfrage(QString& antwortDatei, QString& anfrageURL, bool speicher
     WebServiceFehlerText.clear();
     auto dok = std::make_shared<pugi::xml_document>();
     const HttpAntwort antwort = HttpAnfrage(anfrageURL, login, passwort, WebServiceHttpOptionen);
+    WebServiceHttpStatus = antwort.status;
     XmlParseFehler fehler;
     bool geladen = XmlUtf8Laden(*dok, antwort.erfolg ? HttpTextDekodierenUtf8(antwort.inhalt, antwort.inhaltsTyp) : QByteArray(),
                                 &fehler);

@@ -32,6 +32,8 @@ inline HttpOptionen WebServiceHttpOptionen;
 inline std::shared_ptr<pugi::xml_document> WebServiceXML;
 // Entries of the last SuchInXML result minus one (-1 for an empty result).
 inline int LayerIndexMax = -1;
+// The HTTP status of the last WebServiceAnfrage (0 when no answer came).
+inline long WebServiceHttpStatus = 0;
 // The service error of the last answer (an Errors/Error/Code element), else empty.
 inline QString WebServiceFehlerCode;
 inline QString WebServiceFehlerText;

@@ -2,7 +2,8 @@
 // on loopback MapServer: the start view of the shipped settings, a start without a centre
 // (one message, no map, no request), a parcel handed over afterwards into the open window,
 // which is then built and drawn, the map in front after a failed build, a press during
-// the build of a row click, the keys after "Tessaro", and the map closed and opened again.
+// the build of a row click, the keys after "Tessaro", the map closed and opened again, the
+// first scale, and "Tessaro" after the NAS window was closed.
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ protected:
         MapTitel.clear();
         MapStartAusDaten = false;
         MapMaßstabKorrektur = 0;
+        FormALKISNurInitialisieren = false;
         EinstellungenCacheLeeren();
     }
 
@@ -879,27 +881,53 @@ void NASProbeLaden(const Programmordner& p)
 
 }  // namespace
 
-// NAS data in the main grid, the map open on one of its parcels, then the NAS window closed
-// with its X ("Ja": its database goes). "Tessaro" on another row then draws that parcel from
-// the grid, and the map is in front; a grid that holds no outlines (a delivery too large for
-// the grid keeps them in the NAS database) gives no parcel any more, and a message says so
-// over the map, which stays in front after it.
+// The first map opened on a parcel shows the base scale, whatever the parcel's size: 750
+// picture points, 1:1000 on the map's 96 dpi; a row of Brandenburg sets the base to 2250,
+// 1:3000. The parcel here is 40 m wide either way.
+TEST_F(TessaroStart, ErsterMaßstabIstDerGrundmaßstab)
+{
+    const struct
+    {
+        const char* land;
+        const char* maßstab;
+    } fälle[] = {{"Brandenburg", "1:3000"}, {"Sachsen", "1:1000"}};
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.land);
+        Starten(GelieferteStartansicht());
+        DataGrid& g = *h->GridKatavo;
+        g.SpalteHinzufügen("Land", "Land", 900);
+        g.SetzeZelle(1, "Land", QString::fromUtf8(fall.land));
+        ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(0, 1)).isValid(); }));
+        ASSERT_NO_FATAL_FAILURE(ZeileWählen());
+        Tessaro();
+        FormMap* f = KartenfensterWennVorhanden();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(WartenBis([&] { return f->Aufbau().Aufbauten() > 0 && !f->Aufbau().Läuft() && !f->Timer1->isActive(); }))
+            << MeldungsBoxen().join(" | ").toStdString();
+        EXPECT_EQ(f->MapAnzMaßstab->text(), fall.maßstab);
+        EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Musterdorf, Flur: 7");
+        HauptfensterAnbindungen().Karte()->Entladen();
+        h.reset();
+        MapMaßstabKorrektur = 0;
+    }
+}
+
+// NAS data in the main grid, the map open on row 1, then the NAS window shown with its
+// toolbar button and closed with its X ("Ja": its database goes). Row 3 clicked and
+// "Tessaro": the map moves to row 3's parcel and draws it from the grid, the hand-over grid
+// ends with its key, the title names its Gemarkung and Flur, and the map is the active
+// window. A row that gives the map no outline gets a message over the map saying why: an
+// empty outline in its row, a grid without outlines after the NAS data were closed (a
+// delivery too large for the grid keeps them in the NAS database) or of other data.
 TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
 {
     Starten(GelieferteStartansicht());
     DataGrid& g = *h->GridKatavo;
     g.AllesLeeren();
     ASSERT_NO_FATAL_FAILURE(NASProbeLaden(p));
-    ASSERT_GE(g.ZeilenAnzahl(), 3);
-    // Rows of three parcels of their own.
-    std::vector<int> zeilen;
-    QStringList kennzeichen;
-    for (int r = 1; r <= g.ZeilenAnzahl() && zeilen.size() < 3; ++r)
-        if (const QString k = g.Zelle(r, "Flurstückskennzeichen"); !kennzeichen.contains(k)) {
-            kennzeichen << k;
-            zeilen.push_back(r);
-        }
-    ASSERT_EQ(zeilen.size(), 3u);
+    ASSERT_EQ(g.ZeilenAnzahl(), 5);
+    ASSERT_EQ(g.Zelle(1, "Flurstückskennzeichen"), "12345600100012000000");
+    ASSERT_EQ(g.Zelle(3, "Flurstückskennzeichen"), "12345700200007000000");
     int spalte = 0;
     while (g.isColumnHidden(spalte))
         ++spalte;
@@ -907,6 +935,7 @@ TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
         const QRect r = g.visualRect(g.model()->index(zeile - 1, spalte));
         ASSERT_TRUE(r.isValid());
         Klicken(g.viewport(), r.center());
+        ASSERT_EQ(g.AnzahlAusgewählt(), 1);
         ASSERT_TRUE(g.Ausgewählt(zeile));
     };
     // The parcels' fill, laid at 35 % over the service's green.
@@ -918,17 +947,30 @@ TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
                 n += QColor(b.pixel(x, y)) == QColor(20, 193, 59);
         return n;
     };
-    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(zeilen[2] - 1, spalte)).isValid(); }));
-    ASSERT_NO_FATAL_FAILURE(wählen(zeilen[0]));
+    auto klicken = [&](const char* schlüssel) {
+        QAction* a = h->Coolbar2->Knopf(schlüssel);
+        QWidget* k = h->Coolbar2->widgetForAction(a);
+        ASSERT_NE(k, nullptr);
+        ASSERT_TRUE(k->isEnabled()) << schlüssel;
+        Klicken(k, k->rect().center());
+    };
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(2, spalte)).isValid(); }));
+    ASSERT_NO_FATAL_FAILURE(wählen(1));
     Tessaro();
     FormMap* f = KartenfensterWennVorhanden();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive(); }));
+    ASSERT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Nordfeld, Flur: 1");
     ASSERT_GT(flurstückspixel(*f), 30);
 
+    // The NAS window through its button (bound at the program's start; here the sample's
+    // loading bound it), then its X.
+    h->Coolbar2->Knopf("btnALKISeinblenden")->setEnabled(true);
+    h->activateWindow();
+    ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+    ASSERT_NO_FATAL_FAILURE(klicken("btnALKISeinblenden"));
     FormALKIS* nas = FormALKISInstanz();
     ASSERT_NE(nas, nullptr);
-    nas->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(nas));
     Dienst().antworten.push_back(Antwort::Ja);
     QCloseEvent schließen;   // what the window system sends for the X
@@ -936,25 +978,40 @@ TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
     ASSERT_TRUE(schließen.isAccepted());
     ASSERT_EQ(FormALKISInstanz(), nullptr);
     ASSERT_FALSE(ALKISDatenbank.IstOffen());
+    ASSERT_TRUE(h->isEnabled() && f->isEnabled());
 
+    enum class Umring { ImRaster, LeerInDerZeile, OhneSpalte, OhneSpalteAndereDaten };
     struct Fall
     {
         const char* name;
         int zeile;
-        bool umringe;   // the grid holds the outlines
+        Umring umring;
         double rechtswert;
         const char* titel;
+        const char* grund;   // the message's reason, nullptr: the parcel is drawn
     };
     const Fall fälle[] = {
-        {"Umringe im Raster", zeilen[1], true, 412060, "WMS-GetMap Gemarkung: Nordfeld, Flur: 1"},
-        {"Umringe nur in der NAS-Datenbank", zeilen[2], false, 413030, "WMS-GetMap Gemarkung: Südheide, Flur: 2"},
+        {"Umring im Raster", 3, Umring::ImRaster, 413030, "WMS-GetMap Gemarkung: Südheide, Flur: 2", nullptr},
+        {"leerer Umring in der Zeile", 2, Umring::LeerInDerZeile, 412060, "WMS-GetMap Gemarkung: Nordfeld, Flur: 1",
+         "Das Flurstück 12345600100013000300 wird nicht dargestellt: seine Datenzeile enthält keinen Umring!   "},
+        {"Umringe nur in der NAS-Datenbank", 3, Umring::OhneSpalte, 413030, "WMS-GetMap Gemarkung: Südheide, Flur: 2",
+         "Das Flurstück 12345700200007000000 wird nicht dargestellt: die NAS-Daten sind nicht mehr geöffnet!   \n"
+         "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
+         "Bitte lesen Sie die NAS-Daten erneut ein!   "},
+        {"Daten ohne Umringe", 1, Umring::OhneSpalteAndereDaten, 412020, "WMS-GetMap Gemarkung: Nordfeld, Flur: 1",
+         "Das Flurstück 12345600100012000000 wird nicht dargestellt: die Datenzeilen enthalten keine Umringe!   "},
     };
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(fall.name);
-        if (!fall.umringe) {
+        if (fall.umring == Umring::LeerInDerZeile)
+            g.SetzeZelle(fall.zeile, "UmringFlurstück", "");
+        if (fall.umring == Umring::OhneSpalte) {
             g.SpalteEntfernen(g.SpaltenNummer("UmringFlurstück"));
             ASSERT_LE(g.SpaltenNummer("UmringFlurstück"), 0);
         }
+        // Data read afterwards from another source, which carries no outlines.
+        if (fall.umring == Umring::OhneSpalteAndereDaten)
+            FormALKISNurInitialisieren = false;
         // The message opens as the program's own does, blocking the other windows.
         auto alt = MeldungsDienstSetzen(std::make_unique<ModalerDienst>());
         struct Zurück
@@ -973,17 +1030,17 @@ TEST_F(TessaroStart, TessaroNachDemSchließenDerNASDaten)
         EXPECT_EQ(QApplication::activeWindow(), f);
         EXPECT_DOUBLE_EQ(MapMitteRechtswert, fall.rechtswert);
         EXPECT_EQ(f->windowTitle(), fall.titel);
-        if (fall.umringe) {
+        const DataGrid& übergabe = *h->sevGridDummy;
+        ASSERT_GT(übergabe.ZeilenAnzahl(), 0);
+        EXPECT_EQ(übergabe.Zelle(übergabe.ZeilenAnzahl(), "E"), g.Zelle(fall.zeile, "Flurstückskennzeichen"));
+        if (!fall.grund) {
             EXPECT_GT(flurstückspixel(*f), 30);
             EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
         } else {
             EXPECT_EQ(flurstückspixel(*f), 0);
             ASSERT_EQ(Dienst().einträge.size(), 1u) << MeldungsBoxen().join(" | ").toStdString();
             EXPECT_EQ(Dienst().einträge[0].titel, "Tessaro");
-            EXPECT_EQ(Dienst().einträge[0].text,
-                      "Das Flurstück 12345700200007000000 wird nicht dargestellt: die NAS-Daten sind nicht mehr geöffnet!   \n"
-                          "Die ALKIS-Datenbank mit den Umringen wurde beim Beenden des Orbisan geschlossen. "
-                          "Bitte lesen Sie die NAS-Daten erneut ein!   ");
+            EXPECT_EQ(Dienst().einträge[0].text, QString::fromUtf8(fall.grund));
         }
     }
 }

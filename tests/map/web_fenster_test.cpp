@@ -22,6 +22,7 @@
 #include "kartentest.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
+#include "services/echte_frage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -687,22 +688,62 @@ TEST_F(WebFenster, WerkzeugeStartansichtUndAussenseiten)
     EXPECT_TRUE(geöffnet[2].contains("/maps/@52.4"));
     EXPECT_TRUE(geöffnet[2].endsWith("z"));
 
-    // The start view: the four lines rewritten after a backup.
+}
+
+// "als Start" on the options page, clicked: the real question box answered with Return keeps
+// the settings file byte for byte and leaves no copy; "Ja" rewrites the four start lines and
+// the message names the copy of the earlier file, which keeps its bytes.
+TEST_F(WebFenster, AlsStartNurMitJa)
+{
+    eb->WMSEbene[0]->setCurrentIndex(0);   // BB-ALKIS, built
     const QString alt = ProgrammOrdner;
     ProgrammOrdner = dir.path() + "/programm";
-    QDir().mkpath(ProgrammOrdner + "/config");
-    Anlegen(ProgrammOrdner + "/config/Katavo.dat",
-            "X = 1\r\n\r\nStartMapWebService =alt\r\nStartMapWebServiceKoo = 1;2\r\nStartMapWebServiceEPSG =25833\r\n"
-            "StartMapWebServiceMaßstab =500\r\n");
+    const QString config = ProgrammOrdner + "/config";
+    QDir().mkpath(config);
+    const QByteArray vorher = "X = 1\r\n\r\nStartMapWebService =alt\r\nStartMapWebServiceKoo = 1;2\r\n"
+                              "StartMapWebServiceEPSG =25833\r\nStartMapWebServiceMaßstab =500\r\n";
+    Anlegen(config + "/Katavo.dat", vorher);
     EinstellungenCacheLeeren();
+    f.TabOptionenWählen();
+    f.sevTabStripOptionen->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto* knopf = f.findChild<QPushButton*>("cmdNeueReferenzAlsStandard");
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(knopf->isVisible() && knopf->isEnabled());
+    auto klicken = [&] {
+        const QPoint m = knopf->rect().center();
+        QTest::mousePress(knopf, Qt::LeftButton, {}, m);
+        QTest::mouseMove(knopf, m + QPoint(1, 0));
+        QTest::mouseRelease(knopf, Qt::LeftButton, {}, m + QPoint(1, 0));
+    };
+    auto kopien = [&] { return QDir(config).entryList({"Katavo.dat_*"}); };
+
+    std::vector<EchteFragen::Box> boxen;
+    {
+        EchteFragen echt;
+        klicken();
+        boxen = echt.boxen;
+    }
+    ASSERT_EQ(boxen.size(), 1u);
+    EXPECT_EQ(boxen[0].titel, "Starteinstellung bearbeiten");
+    EXPECT_EQ(boxen[0].standard, "Nein");
+    EXPECT_EQ(boxen[0].geklickt, "Nein");
+    EXPECT_EQ(Bytes(config + "/Katavo.dat"), vorher);
+    EXPECT_TRUE(kopien().isEmpty()) << kopien().join(" ").toStdString();
+
+    ::Dienst().einträge.clear();
     ::Dienst().antworten.push_back(Antwort::Ja);
-    eb->cmdNeueReferenzAlsStandard_Click();
-    const QByteArray neu = Bytes(ProgrammOrdner + "/config/Katavo.dat");
+    klicken();
+    const QByteArray neu = Bytes(config + "/Katavo.dat");
     EXPECT_TRUE(neu.contains("StartMapWebService =BB-ALKIS\r\n")) << neu.toStdString();
     EXPECT_TRUE(neu.contains("StartMapWebServiceKoo =412300;5812300\r\n"));
     EXPECT_FALSE(neu.contains("\r\n\r\nStart"));
-    EXPECT_EQ(QDir(ProgrammOrdner + "/config").entryList({"Katavo.dat_*.dat"}).size(), 1);
-    EXPECT_EQ(::Dienst().einträge.back().text, U("Systemdatei Katavo.dat erfolgreich geändert!   "));
+    ASSERT_EQ(kopien().size(), 1);
+    const QString kopie = config + "/" + kopien()[0];
+    EXPECT_EQ(Bytes(kopie), vorher);
+    ASSERT_EQ(::Dienst().einträge.size(), 2u);
+    EXPECT_EQ(::Dienst().einträge[1].text, U("Systemdatei Katavo.dat erfolgreich geändert!   \n"
+                                              "Die bisherige Fassung ist gesichert in: ") + kopie + "   ");
     ProgrammOrdner = alt;
     EinstellungenCacheLeeren();
 }

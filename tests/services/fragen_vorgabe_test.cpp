@@ -191,7 +191,7 @@ TEST_F(FragenVorgabe, Kartenfenster)
     EXPECT_EQ(Fragen([&] { f.WebEbenen->cmdNeueReferenzAlsStandard_Click(); }),
               (Fragenliste{{QStringLiteral("Web-Service, Zentrumskoordinate, Maßstab und EPSG als "
                                            "Standardvoreinstellung übernehmen?   "),
-                            Antwort::Ja}}));
+                            Antwort::Nein}}));
     // Hiding the point display of a GRAFBAT file on the map destroys nothing.
     QTemporaryDir arbeit;
     const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -522,6 +523,87 @@ TEST(KatalogFenster, AlleDiensteAnfragen)
     Dienst().antworten = {Antwort::Nein};
     w.f->Coolbar2_ButtonClick(QStringLiteral("btnDienstAlle"));
     EXPECT_EQ(server.Anfragen().size(), vorher);
+}
+
+// "alle Dienste neu anfragen" clicked in the toolbar, with services that want a login: the
+// rows keep "ohne" or "alte Anfrage" as any service out of reach, and one closing message
+// names the row without a login and the row whose login was refused, and says how to give
+// one; the public service and the one with its right login are read.
+TEST(KatalogFenster, AlleDiensteNennenDieAnmeldungen)
+{
+    ZugangOrt ort;
+    const std::string richtig = TestBasicKopf("otto:geheim");
+    TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
+        const bool geschützt = a.Pfad() != "/frei";
+        if (geschützt && a.Kopf("authorization") != richtig) {
+            v.Antwort(401, "<html><h1>401 Unauthorized</h1></html>", "text/html",
+                      "WWW-Authenticate: Basic realm=\"wms\"\r\n");
+            return;
+        }
+        v.Antwort(200, Bytes(Daten + QStringLiteral("caps111.xml")).toStdString(), "text/xml");
+    });
+    Fenster w;
+    const QString basis = QString::fromStdString(server.Basis());
+    struct Zeile
+    {
+        const char* name;
+        const char* pfad;
+        const char* login;   // stored login "user|password", nullptr: Zugang not ticked
+        const char* alteLayer;
+        const char* anfrage;   // the status after the run
+    };
+    const Zeile zeilen[] = {
+        {"Frei", "/frei", nullptr, "", "erfolgt"},
+        {"Ohne Login", "/a", nullptr, "", "ohne"},
+        {"Falscher Login", "/b", "otto|falsch", "x~X", "alte Anfrage"},
+        {"Mit Login", "/c", "otto|geheim", "", "erfolgt"},
+    };
+    for (const Zeile& z : zeilen) {
+        const int r = w.Zeile(QString::fromUtf8(z.name));
+        w.g().SetzeZelle(r, QStringLiteral("URL"), basis + QString::fromUtf8(z.pfad));
+        w.g().SetzeZelle(r, QStringLiteral("Layer"), QString::fromUtf8(z.alteLayer));
+        if (z.login) {
+            const QString key = ZugangKeyAusName(QString::fromUtf8(z.name));
+            const QStringList l = QString::fromUtf8(z.login).split('|');
+            ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{l[0], l[1], AdresseUrsprung(basis + "/")}));
+            w.g().SetzeHäkchen(r, w.g().SpaltenNummer(QStringLiteral("Zugang")), true);
+            w.g().SetzeZelle(r, QStringLiteral("ZugangKey"), key);
+        }
+    }
+    w.f->show();
+    QWidget* knopf = w.f->Coolbar2->widgetForAction(w.f->Knopf(QStringLiteral("btnDienstAlle")));
+    ASSERT_NE(knopf, nullptr);
+    Dienst().einträge.clear();
+    Dienst().antworten = {Antwort::Ja};
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(w.g().Zelle(r, QStringLiteral("Anfrage")), QString::fromUtf8(zeilen[r - 1].anfrage)) << r;
+    ASSERT_EQ(Dienst().einträge.size(), 2u);   // the question, then the closing message
+    EXPECT_EQ(Dienst().einträge[1].titel, QStringLiteral("Web-Service"));
+    EXPECT_EQ(Dienst().einträge[1].text,
+              QStringLiteral("Folgende Dienste verlangen eine Anmeldung und wurden nicht neu eingelesen:   \n"
+                             "Zeile 2 \"Ohne Login\": ohne Anmeldung\n"
+                             "Zeile 3 \"Falscher Login\": Anmeldung abgelehnt\n"
+                             "Bitte setzen Sie in der Spalte \"Zugang\" das Häkchen und geben Sie User-Name und "
+                             "Passwort des Dienstes ein (ein abgelehnter Zugang wird so neu eingegeben)!   "));
+
+    // The single request of that row says it as well.
+    w.g().SetzeAktuelleZeile(2);
+    Dienst().einträge.clear();
+    Dienst().antworten = {Antwort::Ja};
+    QTest::mouseClick(w.f->Coolbar2->widgetForAction(w.f->Knopf(QStringLiteral("btnDienstEinzeln"))), Qt::LeftButton);
+    ASSERT_EQ(Dienst().einträge.size(), 2u);
+    EXPECT_TRUE(Dienst().einträge[1].text.contains(QStringLiteral("\nZeile 2 \"Ohne Login\": ohne Anmeldung\nBitte")))
+        << Dienst().einträge[1].text.toStdString();
+
+    // All services read: no message after the question.
+    w.g().SetzeZelle(2, QStringLiteral("URL"), basis + QStringLiteral("/frei"));
+    w.g().SetzeZelle(3, QStringLiteral("URL"), basis + QStringLiteral("/frei"));
+    Dienst().einträge.clear();
+    Dienst().antworten = {Antwort::Ja};
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
+    EXPECT_EQ(w.g().Zelle(2, QStringLiteral("Anfrage")), QStringLiteral("erfolgt"));
 }
 
 // The toolbar's actions reach their commands by key; "Ende" stands last.

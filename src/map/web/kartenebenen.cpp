@@ -1024,13 +1024,15 @@ void KartenEbenen::cmdExplorerRequest_Click(bool featureInfo)
 
 void KartenEbenen::cmdNeueReferenzAlsStandard_Click()
 {
+    // "Ja" overwrites the stored start view: Return keeps it.
     if (!Frage(QStringLiteral("Web-Service, Zentrumskoordinate, Maßstab und EPSG als Standardvoreinstellung übernehmen?   "),
-               QStringLiteral("Starteinstellung bearbeiten")))
+               QStringLiteral("Starteinstellung bearbeiten"), false))
         return;
     const QString p = KatavoDatPfad();
     if (!DateiVorhanden(p))
         return;
-    if (DateiSicherungAnlegen(p).isEmpty()) {
+    const QString sicherung = DateiSicherungAnlegen(p);
+    if (sicherung.isEmpty()) {
         Meldung(QStringLiteral("Fehler: [Sicherung von Katavo.dat nicht möglich]"));
         return;
     }
@@ -1040,8 +1042,11 @@ void KartenEbenen::cmdNeueReferenzAlsStandard_Click()
     DateiZeileErsetzen(p, QStringLiteral("StartMapWebServiceEPSG ="), QStringLiteral("StartMapWebServiceEPSG =") + e.txtEPSG);
     DateiZeileErsetzen(p, QStringLiteral("StartMapWebServiceMaßstab ="), QStringLiteral("StartMapWebServiceMaßstab =") + e.comboMapMaßstabManu);
     EinstellungenCacheLeeren();
-    Meldungen().Zeigen(QStringLiteral("Systemdatei Katavo.dat erfolgreich geändert!   "), QStringLiteral("Katavo"), Knöpfe::Ok,
-                       Symbol::Information, Antwort::Ok);
+    // The user learns where the earlier start view is kept, to take it back by hand.
+    Meldungen().Zeigen(QStringLiteral("Systemdatei Katavo.dat erfolgreich geändert!   \n"
+                                      "Die bisherige Fassung ist gesichert in: ") +
+                           sicherung + QStringLiteral("   "),
+                       QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
 }
 
 void KartenEbenen::AufrufGoogle()
