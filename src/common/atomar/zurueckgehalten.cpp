@@ -214,13 +214,6 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
         return false;
     }
     std::vector<std::pair<Rückweg, Früher>> gesetzt;
-    // Every output stands: the note goes (from here on a kill leaves the outputs standing and
-    // only hidden files that a later start removes), then the earlier files kept meanwhile.
-    const auto abschließen = [&] {
-        for (const auto& [r, f] : gesetzt)
-            if (!f.pfad.isEmpty() && IstDatei(QFile::encodeName(f.pfad), f.st))
-                ::unlink(QFile::encodeName(f.pfad).constData());
-    };
     // All or none: what was placed before goes back, the last first; the outputs not placed go
     // with `l`; the note goes once all is back.
     const auto zurücknehmen = [&](const QString& ziel, const QString& warum) {
@@ -261,10 +254,14 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
         d.Scheitern(grund);
         return zurücknehmen(a.ziel, grund);
     }
-    // The note that cannot go would take back a run that succeeded: then it is taken back now.
+    // Every output stands: the note goes (from here on a kill leaves the outputs standing and
+    // only hidden files that a later start removes), then the earlier files kept meanwhile. A
+    // note that cannot go would take back a run that succeeded: then it is taken back now.
     if (!vermerke.Entfernen())
         return zurücknehmen(wege.front().ziel, QStringLiteral("der Vermerk der Ausgaben kann nicht entfernt werden"));
-    abschließen();
+    for (const auto& [r, f] : gesetzt)
+        if (!f.pfad.isEmpty() && IstDatei(QFile::encodeName(f.pfad), f.st))
+            ::unlink(QFile::encodeName(f.pfad).constData());
     return true;
 }
 
