@@ -70,8 +70,8 @@ bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler =
 // file system that cannot exchange names looks last and renames. The new file gets the mode of
 // `bisher`; the old file goes. Nothing else is ever removed: a file that is not the program's
 // and stays under the hidden name (a co-user who stopped in the middle) gets a visible name
-// beside `ziel` ("<name>.gerettet"), which the reason names. Afterwards `fertig` is gone, also
-// after a failure.
+// beside `ziel` that no file holds ("<name>.gerettet", "<name>.gerettet_2" ..., never one that
+// replaces a file), which the reason names. Afterwards `fertig` is gone, also after a failure.
 bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struct stat& bisher,
                          QString* fehler = nullptr);
 
@@ -99,11 +99,15 @@ class Sperrprüfung;
 // only regular files of the user's own, never through a link, and only where the lock file
 // of their Kennung in the working folder is there and free; a temporary of a running
 // process, or of one that cannot be judged (no lock file, a lock that cannot be tested),
-// stays, and so does every other file. With `prüfung` that judge is asked (it holds the locks
-// of the ended instances meanwhile); with `nur` >= 0 only that Kennung's, this process's own
-// only when it is `nur`. *übrig says whether one that was to go could not be removed.
-// Every writer here does this once per folder after placing its first file there. Answers
-// the number removed.
+// stays, and so does every other file. Before that, a run of such a process that was killed
+// while it placed its held outputs there is taken back by the note it left (see
+// ZurückgehalteneAusgaben): its earlier outputs come back to their names and its new ones go,
+// what cannot come back gets a visible name, which the message service says, and the hidden
+// names of a note that cannot be taken back whole stay for a later try. With `prüfung` that
+// judge is asked (it holds the locks of the ended instances meanwhile); with `nur` >= 0 only
+// that Kennung's, this process's own only when it is `nur`. *übrig says whether one that was
+// to go could not be removed or a note stays. Every writer here does this once per folder
+// before it first creates or places a file there. Answers the number of temporaries removed.
 int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung = nullptr, qint64 nur = -1,
                                     bool* übrig = nullptr);
 
@@ -125,6 +129,9 @@ public:
 
     // The target, before open().
     void ZielSetzen(const QString& ziel) { ziel_ = ziel; }
+    // The placed file stays the user's alone (0600): the program's own small files beside the
+    // user's ones.
+    void NurFürBenutzer() { nurBenutzer_ = true; }
     QString Ziel() const { return ziel_; }
 
     // WriteOnly or ReadWrite; starts with an empty temporary file. False with errorString().
@@ -154,15 +161,21 @@ private:
     friend class ZurückgehalteneAusgaben;   // places the finished file so that it can go back
     bool Scheitern(const QString& grund);
     void InhaltSchließen();
+    // Device and inode of the finished file that waits.
+    bool Kennzeichen(struct stat* st) const;
     QString ziel_, temp_;
     bool fertig_ = false;
+    bool nurBenutzer_ = false;
     int inhalt_ = -1;   // a descriptor of the finished file while it waits
 };
 
 // The outputs of a run that are to stand only once the run has succeeded (an unattended run
 // decides its success after its exports). Each waits finished beside its target, which stays
 // as it was meanwhile. Einsetzen places all of them or none: in the order they were held, a
-// removal among them in its turn; Verwerfen, and the destructor, drop them.
+// removal among them in its turn; Verwerfen, and the destructor, drop them. All or none holds
+// across a kill too: before the first takes its place, a note beside them names the way back
+// of each, and the next start in that folder (or the next writer there) takes back the outputs
+// of a run killed before the note went (ZurückgelasseneTemporäreLöschen).
 class ZurückgehalteneAusgaben
 {
 public:
@@ -181,10 +194,14 @@ public:
     // Places every output in order, each so that what stood at its target can come back: the
     // earlier file waits under a hidden name beside it (the two names exchanged in one step,
     // or, where the file system cannot exchange names, a second name or a copy of it made
-    // first), and a removal only moves the file aside. Once all stand, those earlier files go:
-    // true. At the first that cannot take its place: false, *fehler names it and the system's
+    // first), and a removal only moves the file aside. The way back of each is noted first, in
+    // a small file of the user's alone beside them (".katavo.<Kennung>.<id>.rueckweg"). Once
+    // all stand, the note goes, then those earlier files: true. At the first that cannot take
+    // its place (or a note that cannot be written): false, *fehler names it and the system's
     // reason, every output goes and every target is as it was before (the outputs placed
-    // before give their names back to the files they replaced, the files removed come back).
+    // before give their names back to the files they replaced, the files removed come back;
+    // where another file took such a name meanwhile, that file stays and the earlier one gets a
+    // visible name, which *fehler names).
     bool Einsetzen(QString* fehler = nullptr);
     void Verwerfen();
     bool Leer() const { return ausgaben.empty(); }

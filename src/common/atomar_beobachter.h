@@ -1,10 +1,14 @@
 #pragma once
-// The moments of DateiEinsetzenStatt (common/atomar.h) at which a co-user swapping the
-// target's name is met by a look of its own: before the look at the name (`VorDemBlick`),
-// between that look and the exchange (`VorDemTausch`), and between the exchange and the look
-// at what it brought out (`NachDemTausch`); each again at every further round while a file
-// of the co-user's is being brought back. The program sets no function; a test sets one that
-// swaps the name at such a moment. Set it while no other thread places a file.
+// The moments of common/atomar at which a co-user changing a name beside the target is met by
+// a look of the program's own. In DateiEinsetzenStatt and in the taking back of a placed
+// output: before the look at the target's name (`VorDemBlick`), between that look and the
+// exchange (`VorDemTausch`), and between the exchange and the look at what it brought out
+// (`NachDemTausch`); in DateiEinsetzenStatt each again at every further round while a file of
+// the co-user's is being brought back. In a rescue: before each visible name is tried
+// (`VorDemBenennen`), and, where the file system gives a name neither in one step nor as a
+// second name, after the name was reserved by an empty file and before the file takes it
+// (`NachDemReservieren`). The program sets no function; a test sets one that changes a name at
+// such a moment. Set it while no other thread places a file.
 #include <functional>
 
 enum class Einsetzmoment
@@ -12,5 +16,7 @@ enum class Einsetzmoment
     VorDemBlick,
     VorDemTausch,
     NachDemTausch,
+    VorDemBenennen,
+    NachDemReservieren,
 };
 void EinsetzenBeobachten(std::function<void(Einsetzmoment)> beobachter);

@@ -1,19 +1,24 @@
 // The outputs a run holds back stand all or none: each placed so that what stood at its target
 // can come back until the last stands, on a file system that exchanges names and on one that
-// cannot (the system refuses it in a process of its own), with and without second names.
+// cannot (the system refuses it in a process of its own), with and without second names; and
+// a run killed while it places them leaves the folder as before once the next one cleans up.
 #include "common/atomar.h"
+#include "common/global.h"
+#include "common/prozesssperre.h"
+#include "support/kindprozess.h"
 #include "support/ohnetausch.h"
 #include "support/testhilfe.h"
+#include "support/umbenennwache.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +47,22 @@ Stand StandVon(const QString& pfad)
     else
         s.bytes = Bytes(pfad);
     return s;
+}
+
+// Each entry of `vorher` is in `o` as it was: its bytes, where a link led, its mode, and with
+// `gleicherKnoten` its inode (a copy is another).
+void WieVorher(const QString& o, const QMap<QString, Stand>& vorher, bool gleicherKnoten)
+{
+    for (auto i = vorher.begin(); i != vorher.end(); ++i) {
+        SCOPED_TRACE(i.key().toStdString());
+        const Stand jetzt = StandVon(o + i.key());
+        EXPECT_EQ(jetzt.bytes, i.value().bytes);
+        EXPECT_EQ(jetzt.verweis, i.value().verweis);
+        EXPECT_EQ(jetzt.modus, i.value().modus);
+        if (gleicherKnoten) {
+            EXPECT_EQ(jetzt.knoten, i.value().knoten);
+        }
+    }
 }
 
 QStringList Alles(const QString& o)
@@ -103,16 +124,7 @@ void AlleOderKeine(const QString& o, bool scheitern, bool gleicherKnoten)
         QStringList erwartet = vorher.keys() + QStringList{U("b.out")};
         erwartet.sort();
         EXPECT_EQ(Alles(o), erwartet);
-        for (auto i = vorher.begin(); i != vorher.end(); ++i) {
-            SCOPED_TRACE(i.key().toStdString());
-            const Stand jetzt = StandVon(o + i.key());
-            EXPECT_EQ(jetzt.bytes, i.value().bytes);
-            EXPECT_EQ(jetzt.verweis, i.value().verweis);
-            EXPECT_EQ(jetzt.modus, i.value().modus);
-            if (gleicherKnoten) {
-                EXPECT_EQ(jetzt.knoten, i.value().knoten);
-            }
-        }
+        WieVorher(o, vorher, gleicherKnoten);
     } else {
         EXPECT_EQ(Alles(o), (QStringList{U("a.out"), U("c.out"), U("draussen"), U("liste2.out"), U("n.out"), U("verweis.out")}));
         EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu a.out"));
@@ -177,18 +189,91 @@ TEST(AtomarAusgaben, AlleOderKeine)
     for (const auto& a : arten) {
         SCOPED_TRACE(a.art);
         QTemporaryDir d;
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(U("KATAVO_KIND_ORDNER"), d.path() + U("/"));
-        e.insert(U("KATAVO_KIND_ART"), U(a.art));
-        p.setProcessEnvironment(e);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.setChildProcessModifier(a.filter);
-        p.start(QCoreApplication::applicationFilePath(), {U("--gtest_filter=AtomarAusgaben.DISABLED_AlleOderKeineImKind"),
-                                                          U("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(TestImNeuenProzess(U("AtomarAusgaben.DISABLED_AlleOderKeineImKind"),
+                                     {U("KATAVO_KIND_ORDNER=") + d.path() + U("/"), U("KATAVO_KIND_ART=") + U(a.art)}, 60,
+                                     a.filter),
+                  0);
+    }
+}
+
+// The held outputs of the kill test below, in the folder `o`: the earlier a.out (0640), an
+// outdated list liste.out, no earlier n.out, a link verweis.out to a file outside; in the order
+// the run places them.
+void KillOrdnerAnlegen(const QString& o)
+{
+    Anlegen(o + U("a.out"), "alt a");
+    ASSERT_EQ(chmod(QFile::encodeName(o + U("a.out")).constData(), 0640), 0);
+    Anlegen(o + U("liste.out"), "alte Liste");
+    Anlegen(o + U("draussen"), "draussen");
+    ASSERT_TRUE(QFile::link(o + U("draussen"), o + U("verweis.out")));
+}
+
+// The child that places them, with its lock in the working folder, until the watch kills it.
+TEST(AtomarAusgaben, DISABLED_EinsetzenImKind)
+{
+    const QString o = qEnvironmentVariable("KATAVO_KIND_ORDNER"), arbeit = qEnvironmentVariable("KATAVO_KIND_ARBEIT");
+    ASSERT_FALSE(o.isEmpty() || arbeit.isEmpty());
+    tempArbeitsverzeichnis = arbeit;
+    Prozesssperre sperre;
+    ASSERT_TRUE(sperre.Nehmen(arbeit));
+    ZurückgehalteneAusgaben gehalten;
+    for (const char* name : {"a.out", "liste.out", "n.out", "verweis.out"}) {
+        if (std::string(name) == "liste.out") {
+            gehalten.EntfernenHalten(o + U(name), [](const QString&) { return true; });
+            continue;
+        }
+        auto f = std::make_unique<AtomarDatei>(o + U(name));
+        ASSERT_TRUE(f->open(QIODevice::WriteOnly));
+        f->write(QByteArray("neu ") + name);
+        ASSERT_TRUE(f->Fertigstellen());
+        gehalten.Halten(std::move(f));
+    }
+    gehalten.Einsetzen();
+}
+
+// The next writer's clean-up of that folder, in a child of its own on the same file system.
+TEST(AtomarAusgaben, DISABLED_AufräumenImKind)
+{
+    tempArbeitsverzeichnis = qEnvironmentVariable("KATAVO_KIND_ARBEIT");
+    ZurückgelasseneTemporäreLöschen(qEnvironmentVariable("KATAVO_KIND_ORDNER"));
+}
+
+// A run killed while it places its held outputs (as it renames at each output's name in turn:
+// before anything stood, after a replaced file, after the moved list, after the new file) on
+// each kind of file system: the next writer's clean-up there puts back every earlier file with
+// its bytes, its mode and where its link led, removes the new ones and the note, and leaves
+// nothing hidden.
+TEST(AtomarAusgaben, EinGetöteterLaufWirdZurückgenommen)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const struct
+    {
+        const char* art;
+        void (*filter)();
+    } arten[] = {{"Tausch", nullptr}, {"ohne Tausch", OhneTausch}, {"ohne zweiten Namen", OhneTauschUndZweitenNamen},
+                 {"nur Umbenennen, ohne zweiten Namen", NurUmbenennenOhneZweitenNamen}};
+    for (const auto& a : arten) {
+        for (const char* bei : {"a.out", "liste.out", "n.out", "verweis.out"}) {
+            SCOPED_TRACE(std::string(a.art) + ", getötet bei " + bei);
+            QTemporaryDir arbeit, d;
+            const QString o = d.path() + U("/");
+            const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
+            KillOrdnerAnlegen(o);
+            QMap<QString, Stand> vorher;
+            for (const QString& n : Alles(o))
+                vorher[n] = StandVon(o + n);
+            {
+                Umbenennwache wache(bei);
+                EXPECT_EQ(TestImNeuenProzess(U("AtomarAusgaben.DISABLED_EinsetzenImKind"), umgebung, 60, wache.Filter(a.filter)),
+                          99);
+                EXPECT_TRUE(wache.Getötet());
+            }
+            EXPECT_NE(Alles(o), vorher.keys());
+            EXPECT_EQ(TestImNeuenProzess(U("AtomarAusgaben.DISABLED_AufräumenImKind"), umgebung, 60, a.filter), 0);
+            EXPECT_EQ(Alles(o), vorher.keys());
+            WieVorher(o, vorher, false);
+        }
     }
 }
 

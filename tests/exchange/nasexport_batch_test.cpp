@@ -3,6 +3,7 @@
 #include "nasimport/positionsformen.h"
 #include "support/ohnetausch.h"
 #include "support/programmlauf.h"
+#include "support/umbenennwache.h"
 
 #include <QDir>
 #include <QFile>
@@ -480,17 +481,9 @@ TEST_F(Batch, ASuccessLeavesALinkOrASecondNameAtItsErrorProtocolsName)
 
 constexpr unsigned kArch = kFilterArch;
 
-// In the child before the program starts: the system kills the process at its first
-// renaming of a file, that is, when its first finished output is about to be placed. No
-// core file is written.
-void BeimErstenUmbenennenTöten()
-{
-    OhneKerndatei();
-    NamenFiltern(kUmbenennen, kTöten, kTöten, kTöten);
-}
-
-// A run killed as it places its output leaves its hidden temporary beside the delivery; the
-// next complete run there leaves only the delivery and its outputs.
+// A run killed as it places its output (the watch on its renaming calls kills it at the first
+// that names "lage.out") leaves its hidden temporary and the note of its way back beside the
+// delivery; the next complete run there leaves only the delivery and its outputs.
 TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
 {
     if (kArch == 0)
@@ -500,15 +493,19 @@ TEST_F(Batch, TheNextRunRemovesWhatAKilledRunLeftBesideTheDelivery)
         return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
     {
-        const Stapelergebnis e = Laufen(schalter, BeimErstenUmbenennenTöten);
+        Umbenennwache wache("lage.out");
+        const Stapelergebnis e = Laufen(schalter, wache.Filter(OhneKerndatei));
         ASSERT_TRUE(e.beendet);
         ASSERT_EQ(e.status, QProcess::CrashExit) << "exit code " << e.code;
+        ASSERT_TRUE(wache.Getötet());
     }
     const QStringList danach = alles();
-    ASSERT_EQ(danach.size(), 3) << danach.join(' ').toStdString();
+    ASSERT_EQ(danach.size(), 4) << danach.join(' ').toStdString();
     const QString temp = danach.filter(QRegularExpression(QStringLiteral("^\\.lage\\.out\\.\\d+\\.[0-9a-f]{16}\\.tmp$"))).value(0);
     ASSERT_FALSE(temp.isEmpty()) << danach.join(' ').toStdString();
     EXPECT_TRUE(Lesen(dir.filePath(temp)).contains("Typ: GRAFBAT V4\r\n"));
+    EXPECT_EQ(danach.filter(QRegularExpression(QStringLiteral("^\\.katavo\\.\\d+\\.[0-9a-f]{16}\\.rueckweg$"))).size(), 1)
+        << danach.join(' ').toStdString();
 
     EXPECT_EQ(Starten(schalter), 0);
     EXPECT_EQ(alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml")}));

@@ -1,7 +1,9 @@
-// The unattended "katavo file.xml /ggout /still /txt-sch" run, as another process: its outputs
-// stand all or none, and what a run killed while it places them leaves goes with the next.
+// The unattended "katavo file.xml /ggout /still /txt-sch" and "/dxfout /still" runs, as another
+// process: their outputs stand all or none, also across a kill while they are placed, which
+// the next start takes back.
 #include "support/ohnetausch.h"
 #include "support/programmlauf.h"
+#include "support/umbenennwache.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -28,22 +33,13 @@ void Schreiben(const QString& pfad, const QByteArray& inhalt)
     f.write(inhalt);
 }
 
-// Names cannot be exchanged, and the process is killed at its first plain rename: where the
-// file system cannot exchange names, that is the moment an output replaces the earlier file
-// after the earlier one was kept under a second, hidden name. No core file is written.
-void NachDemBehaltenTöten()
-{
-    OhneKerndatei();
-    NamenFiltern(kUmbenennen, kTöten, Fehlernummer(EINVAL), kTöten);
-}
-
 class BatchAusgaben : public ExportfälleLieferung
 {
 public:
     // A run in the test's folder; `filter` is set in the child before the program starts.
     // Answers the exit code (-1 for a process that was killed); its error output goes to
     // *fehlerausgabe when given.
-    int Starten(const QStringList& schalter, void (*filter)() = nullptr, QString* fehlerausgabe = nullptr)
+    int Starten(const QStringList& schalter, const std::function<void()>& filter = {}, QString* fehlerausgabe = nullptr)
     {
         const Stapelergebnis e = Laufen(schalter, filter);
         EXPECT_TRUE(e.beendet);
@@ -99,31 +95,144 @@ TEST_F(BatchAusgaben, AFailedSecondOutputLeavesTheEarlierOutputs)
     }
 }
 
-// A run killed as its GRAFBAT file replaces the earlier one, where the file system cannot
-// exchange names, has kept the earlier file under a second, hidden name: it leaves that and
-// its own hidden temporary beside the earlier file, which stays whole. The next complete run
-// there leaves only the delivery and its outputs.
-TEST_F(BatchAusgaben, TheNextRunRemovesWhatARunKilledWhilePlacingLeft)
+// An earlier run's outputs in the folder, as a run killed in the middle of placing its own
+// must leave them: the first with mode 0640.
+struct Früher
+{
+    const char* name;
+    QByteArray bytes;
+};
+
+struct Auftrag
+{
+    const char* art;
+    QStringList schalter;
+    std::vector<Früher> früher;   // in the order the run places its outputs
+    const char* protokoll;        // the failed run's log
+};
+
+const Auftrag kAufträge[] = {
+    {"GRAFBAT mit Auszug",
+     kMitAuszug,
+     {{"lage.out", "Typ: GRAFBAT V4\r\n* ein frueherer Lauf\r\n"},
+      {"lage_TxtSchraff.out", "Typ: GRAFBAT V4\r\n* sein Auszug\r\n"}},
+     "lage.out.err"},
+    // This delivery refuses no coordinates: the earlier list of refused ones is outdated and
+    // goes after the drawing.
+    {"DXF",
+     {QStringLiteral("/dxfout"), QStringLiteral("/still")},
+     {{"lage.dxf", "0\r\nSECTION\r\n999\r\nein frueherer Lauf\r\n"},
+      {"lage.dxf.out", "* Nachfolgende EPSG-Zuordnungsfehler sind Fehler beim NAS-Import. Bitte informieren Sie den "
+                       "Support!\r\n* EPSG-Zuordnungsfehler: 1 2\r\n"}},
+     "lage.dxf.err"},
+};
+
+const struct
+{
+    const char* art;
+    void (*filter)();
+} kDateisysteme[] = {{"Tausch", nullptr}, {"ohne Tausch", OhneTausch}, {"ohne zweiten Namen", OhneTauschUndZweitenNamen}};
+
+// A delivery that no run can import: the failed run.
+const QByteArray kKaputt = "<?xml version=\"1.0\"?>\n<kaputt";
+
+// A run killed while it places its outputs (by the watch on its renaming calls: as it renames
+// at the first output's name, where the file system cannot exchange names after it has kept
+// the earlier file under a second name, and as it renames at the second output's name, after
+// the first stands), then a failed run, then a complete one, on each kind of file system. The
+// failed run leaves the earlier outputs byte for byte, with their mode, beside its log and
+// nothing else; the complete run leaves the delivery and its outputs alone.
+TEST_F(BatchAusgaben, ARunKilledWhilePlacingIsTakenBackByTheNextStart)
 {
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    const QString früher = dir.filePath(QStringLiteral("lage.out"));
-    const QByteArray bytes("Typ: GRAFBAT V4\r\n* ein frueherer Lauf\r\n");
-    Schreiben(früher, bytes);
-    const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/still")};
-    ASSERT_EQ(Starten(schalter, NachDemBehaltenTöten), -1);
-    const QStringList danach = Alles();
-    const QStringList versteckt = danach.filter(QRegularExpression(QStringLiteral("^\\.lage\\.out\\.\\d+\\.[0-9a-f]{16}\\.tmp$")));
-    ASSERT_EQ(versteckt.size(), 2) << danach.join(' ').toStdString();
-    ASSERT_EQ(danach.size(), 5) << danach.join(' ').toStdString();
-    EXPECT_EQ(Lesen(früher), bytes);
-    QStringList inhalte{QString::fromLatin1(Lesen(dir.filePath(versteckt[0])).left(40)),
-                        QString::fromLatin1(Lesen(dir.filePath(versteckt[1])).left(40))};
-    EXPECT_TRUE(inhalte.contains(QString::fromLatin1(bytes))) << inhalte.join('|').toStdString();
+    const QByteArray gut = Lesen(xml);
+    for (const Auftrag& a : kAufträge) {
+        for (size_t getötetBei = 0; getötetBei < a.früher.size(); ++getötetBei) {
+            for (const auto& d : kDateisysteme) {
+                SCOPED_TRACE(std::string(a.art) + ", getötet bei " + a.früher[getötetBei].name + ", " + d.art);
+                for (const QString& n : Alles()) {
+                    if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+                        ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+                    }
+                }
+                QStringList vorher{QStringLiteral("cache"), QStringLiteral("lage.xml")};
+                for (const Früher& f : a.früher) {
+                    Schreiben(dir.filePath(QString::fromUtf8(f.name)), f.bytes);
+                    vorher << QString::fromUtf8(f.name);
+                }
+                ASSERT_EQ(chmod(QFile::encodeName(dir.filePath(QString::fromUtf8(a.früher[0].name))).constData(), 0640), 0);
+                const auto wieVorher = [&] {
+                    for (const Früher& f : a.früher)
+                        EXPECT_EQ(Lesen(dir.filePath(QString::fromUtf8(f.name))), f.bytes) << f.name;
+                    EXPECT_EQ(QFile::permissions(dir.filePath(QString::fromUtf8(a.früher[0].name))) & 0x0777, 0x0640);
+                };
+                {
+                    Umbenennwache wache(a.früher[getötetBei].name);
+                    ASSERT_EQ(Starten(a.schalter, wache.Filter(d.filter)), -1);
+                    ASSERT_TRUE(wache.Getötet());
+                }
+                // the note of the way back, the user's alone
+                const QStringList vermerk =
+                    Alles().filter(QRegularExpression(QStringLiteral("^\\.katavo\\.\\d+\\.[0-9a-f]{16}\\.rueckweg$")));
+                ASSERT_EQ(vermerk.size(), 1) << Alles().join(' ').toStdString();
+                EXPECT_EQ(QFile::permissions(dir.filePath(vermerk[0])) & 0x0777, 0x0600);
+                if (getötetBei > 0) {
+                    // the kill came after the first output had taken its place
+                    EXPECT_NE(Lesen(dir.filePath(QString::fromUtf8(a.früher[0].name))), a.früher[0].bytes);
+                }
 
-    EXPECT_EQ(Starten(schalter), 0);
-    EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml")}));
-    EXPECT_NE(Lesen(früher), bytes);
+                Schreiben(xml, kKaputt);
+                QString fehlerausgabe;
+                EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+                wieVorher();
+                QStringList erwartet = vorher + QStringList{QString::fromUtf8(a.protokoll)};
+                erwartet.sort();
+                EXPECT_EQ(Alles().join(' ').toStdString(), erwartet.join(' ').toStdString());
+
+                Schreiben(xml, gut);
+                EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
+                for (const Früher& f : a.früher)
+                    EXPECT_NE(Lesen(dir.filePath(QString::fromUtf8(f.name))), f.bytes) << f.name;
+                erwartet = vorher;
+                if (a.früher.back().name == std::string("lage.dxf.out"))
+                    erwartet.removeAll(QStringLiteral("lage.dxf.out"));
+                erwartet.sort();
+                EXPECT_EQ(Alles().join(' ').toStdString(), erwartet.join(' ').toStdString());
+            }
+        }
+    }
+}
+
+// What the next start cannot put back stays under a visible name, and the start says so: the
+// user put a file of their own at the first output's name after the run was killed there; it
+// stays, and the earlier output lies beside it as "lage.out.gerettet".
+TEST_F(BatchAusgaben, WhatCannotGoBackKeepsAVisibleName)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    for (const Früher& f : a.früher)
+        Schreiben(dir.filePath(QString::fromUtf8(f.name)), f.bytes);
+    {
+        Umbenennwache wache(a.früher[1].name);
+        ASSERT_EQ(Starten(a.schalter, wache.Filter()), -1);
+        ASSERT_TRUE(wache.Getötet());
+    }
+    const QString neu = dir.filePath(QStringLiteral("eigene.out"));
+    Schreiben(neu, "die eigene Datei");
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("lage.out"))) && QFile::rename(neu, dir.filePath(QStringLiteral("lage.out"))));
+    Schreiben(xml, kKaputt);
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 1);
+    EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out"))), QByteArray("die eigene Datei"));
+    EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out.gerettet"))), a.früher[0].bytes);
+    EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), a.früher[1].bytes);
+    EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                    QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.xml"),
+                                    QStringLiteral("lage_TxtSchraff.out")}));
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("liegt jetzt unter:\n") + dir.filePath(QStringLiteral("lage.out.gerettet"))))
+        << fehlerausgabe.toStdString();
 }
 
 }  // namespace

@@ -40,12 +40,16 @@ inline void SpeicherBegrenzen()
 // there, never in a fork of this threaded process: a forked child may wait forever on a lock
 // another thread held at the fork, the allocator's among them), with `umgebung` ("NAME=value"
 // entries) added to its environment, and waits at most `sekunden`. Answers its exit code (0
-// when the test passed); 128 + 9 when it was killed at the limit, 99 when it crashed, -1 when
-// it did not start. A child that must not take the run down with a runaway reader limits its
-// own memory with SpeicherBegrenzen().
-inline int TestImNeuenProzess(const QString& test, const QStringList& umgebung, int sekunden)
+// when the test passed); 128 + 9 when it was killed at the limit, 99 when it crashed (or was
+// killed otherwise), -1 when it did not start. `filter`, when given, is set in the child before
+// the test program starts (a filter of system calls, systemaufruffilter.h). A child that must
+// not take the run down with a runaway reader limits its own memory with SpeicherBegrenzen().
+inline int TestImNeuenProzess(const QString& test, const QStringList& umgebung, int sekunden,
+                              const std::function<void()>& filter = {})
 {
     QProcess p;
+    if (filter)
+        p.setChildProcessModifier(filter);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const QString& eintrag : umgebung)
         e.insert(eintrag.section(QLatin1Char('='), 0, 0), eintrag.section(QLatin1Char('='), 1));

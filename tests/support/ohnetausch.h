@@ -2,7 +2,8 @@
 // Filters of system calls (systemaufruffilter.h) for a child process on the calls that give a
 // file a new name: a file system which cannot exchange two names in one step (renameat2 with
 // RENAME_EXCHANGE answers EINVAL), one that makes no second names of a file either (link,
-// linkat answer EPERM), as a FAT stick does, and a process killed as it renames.
+// linkat answer EPERM), as a FAT stick does, one that renames only plainly, and a process
+// killed as it renames.
 #include "support/systemaufruffilter.h"
 
 #include <cerrno>
@@ -52,6 +53,19 @@ inline void OhneTausch()
 inline void OhneTauschUndZweitenNamen()
 {
     NamenFiltern(kVerknüpfen, Fehlernummer(EPERM), Fehlernummer(EINVAL), kErlauben);
+}
+
+// A file system that renames only plainly: names cannot be exchanged, nor given only while
+// they are free (renameat2 answers EINVAL to both, as many network file systems do).
+inline void NurUmbenennen()
+{
+    NamenFiltern(kVerknüpfen, kErlauben, Fehlernummer(EINVAL), Fehlernummer(EINVAL));
+}
+
+// ... and that makes no second names either.
+inline void NurUmbenennenOhneZweitenNamen()
+{
+    NamenFiltern(kVerknüpfen, Fehlernummer(EPERM), Fehlernummer(EINVAL), Fehlernummer(EINVAL));
 }
 
 // For a child that is to be killed: it writes no core file.

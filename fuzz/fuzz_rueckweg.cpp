@@ -1,0 +1,54 @@
+// The reader of the note that a run leaves beside its held outputs, on any bytes: what it
+// takes names only entries of the note's own folder (the targets) and hidden temporaries of
+// the note's process, and a note it takes and writes again reads back the same. Anything
+// else ends the run.
+#include "common/atomar.h"
+#include "common/atomar/rueckweg.h"
+#include "fuzzhilfe.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Prüfen(bool ok, const char* was)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_rueckweg: %s\n", was);
+        std::abort();
+    }
+}
+
+bool Versteckt(const QString& pfad, qint64 kennung)
+{
+    qint64 k = -1;
+    return TemporärenNamenLesen(QFileInfo(pfad).fileName(), nullptr, &k) && k == kennung;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t länge)
+{
+    const QByteArray b = fuzz::Bytes(daten, länge);
+    const QString ordner = QStringLiteral("/ordner/der ausgaben");
+    for (const qint64 kennung : {qint64(4711), qint64(1)}) {
+        const std::optional<Rückwegvermerk> v = RückwegLesen(b, ordner, kennung);
+        if (!v)
+            continue;
+        for (const Rückweg& r : v->wege) {
+            Prüfen(QFileInfo(r.ziel).absolutePath() == ordner && !QFileInfo(r.ziel).fileName().isEmpty(),
+                   "a target outside the note's folder");
+            Prüfen(!Versteckt(r.ziel, kennung), "a target that is a hidden temporary");
+            Prüfen(QFileInfo(r.alt).absolutePath() == ordner && Versteckt(r.alt, kennung),
+                   "a second place that is no hidden temporary of the process");
+            Prüfen(!r.Ausgabe() || (QFileInfo(r.neu).absolutePath() == ordner && Versteckt(r.neu, kennung)),
+                   "a new file's place that is no hidden temporary of the process");
+        }
+        const std::optional<Rückwegvermerk> wieder = RückwegLesen(RückwegText(v->instanz, v->wege), ordner, kennung);
+        Prüfen(wieder && wieder->wege.size() == v->wege.size(), "the note written again does not read back");
+    }
+    RückwegKennung(QString::fromLatin1(b.left(300)));
+    return 0;
+}

@@ -1,0 +1,99 @@
+// What processes that ended left beside the outputs they were writing: the outputs of a run
+// killed while it placed them are taken back first, then its hidden temporaries go.
+#include "common/atomar.h"
+#include "common/atomar/intern.h"
+#include "common/atomar/rueckweg.h"
+
+#include "common/global.h"
+#include "common/prozesssperre.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folders in which this process has looked for the left-overs of ended ones: once per
+// folder is enough, a writer of many files in one folder must not read it each time.
+bool ErstesMalImOrdner(const QString& ordner)
+{
+    static QMutex sperre;
+    static QSet<QString> gesehen;
+    QMutexLocker halten(&sperre);
+    if (gesehen.contains(ordner))
+        return false;
+    gesehen.insert(ordner);
+    return true;
+}
+
+}  // namespace
+
+void atomar::OrdnerAufräumen(const QString& ordner)
+{
+    if (ErstesMalImOrdner(ordner))
+        ZurückgelasseneTemporäreLöschen(ordner);
+}
+
+int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung, qint64 nur, bool* übrig)
+{
+    if (übrig)
+        *übrig = false;
+    // Without a working folder there is no lock to tell an ended process by.
+    if (ordner.isEmpty() || tempArbeitsverzeichnis.isEmpty())
+        return 0;
+    const int d = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0)
+        return 0;
+    DIR* inhalt = ::fdopendir(d);
+    if (!inhalt) {
+        ::close(d);
+        return 0;
+    }
+    QList<QByteArray> einträge;
+    QStringList namen;
+    while (const dirent* e = ::readdir(inhalt)) {
+        einträge << QByteArray(e->d_name);
+        namen << QFile::decodeName(einträge.last());
+    }
+    std::unique_ptr<Sperrprüfung> eigene;
+    if (!prüfung) {
+        eigene = std::make_unique<Sperrprüfung>(tempArbeitsverzeichnis);
+        prüfung = eigene.get();
+    }
+    // First the runs killed while they placed their outputs get their earlier outputs back:
+    // until then the hidden names their notes name hold them.
+    QSet<QString> behalten;
+    RückwegeZurücklegen(ordner, namen, *prüfung, nur, &behalten, übrig);
+    const qint64 selbst = ProzessKennung();
+    int n = 0;
+    for (qsizetype i = 0; i < namen.size(); ++i) {
+        const QString& name = namen[i];
+        const QByteArray& b = einträge[i];
+        qint64 kennung = -1;
+        if (!TemporärenNamenLesen(name, nullptr, &kennung) || kennung <= 0 || (nur >= 0 && kennung != nur) ||
+            behalten.contains(name))
+            continue;
+        // Only the user's own regular file, judged where it lies (a link is never followed).
+        struct stat st;
+        if (::fstatat(d, b.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // This process's own only when asked for by its Kennung (its exit): one may be being written.
+        if (kennung == selbst ? nur != selbst : prüfung->Stand(kennung) != Prozessstand::Beendet)
+            continue;
+        if (::unlinkat(d, b.constData(), 0) == 0)
+            ++n;
+        else if (übrig)
+            *übrig = true;
+    }
+    ::closedir(inhalt);
+    return n;
+}

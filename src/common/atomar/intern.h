@@ -1,0 +1,73 @@
+#pragma once
+// What the pieces of common/atomar share: the system's reason for an error number, unique
+// parts of names, the judgement of a file by device and inode, the hidden file beside a
+// target, a name given only while no file holds it, and the clean-up of a folder before the
+// first placement there.
+#include "common/atomar_beobachter.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace atomar {
+
+QString Grund(int fehlerNummer);
+
+// Tells the test's observer, if one is set, that the program has come to `m`.
+void Moment(Einsetzmoment m);
+
+// 16 hex digits, unique to the call.
+QString Eindeutig();
+
+// The file system cannot exchange names (or give a name only while it is free).
+inline bool OhneTausch(int nummer) { return nummer == EINVAL || nummer == ENOSYS || nummer == ENOTSUP; }
+
+inline bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The entry at `pfad` itself (a link is not followed) is the file `st`.
+bool IstDatei(const QByteArray& pfad, const struct stat& st);
+
+// A new file created exclusively beside `ziel` under a unique hidden name (0600, never
+// through a link). Answers the descriptor and the name, or -1 with errno set. The folder is
+// noted in the lock file and cleaned up first (OrdnerAufräumen).
+int TempBeimZielAnlegen(const QString& ziel, QString* temp);
+
+// Copies `quelle` into a file created exclusively beside `ziel` (its name goes to *temp),
+// synced, with `modus`, or the mode of `quelle` when it is negative. False with *grund; then
+// no temporary file is left.
+bool KopieBeimZiel(const QString& quelle, const QString& ziel, QString* temp, QString* grund, int modus = -1);
+
+// Gives the file at `von` the name `nach` only while no file holds that name: in one step
+// where the file system can, else as a second name that cannot replace anything, else on a
+// name reserved first by creating an empty file without rights there exclusively. Answers 0,
+// EEXIST when the name is taken, or the system's error number; `von` is then as it was.
+int NeuBenennen(const QByteArray& von, const QByteArray& nach);
+// Such a reservation, as a process killed between the reservation and the rename leaves it.
+bool IstReservierung(const struct stat& st);
+// Moves the entry at `von` to `versteckt`, a hidden name unique to this process (TemporärerName)
+// that holds nothing: that name is no user's and nobody can foresee it, so where the file
+// system cannot give a name only while it is free a plain rename serves. 0 or the error number.
+int Verstecken(const QByteArray& von, const QByteArray& versteckt);
+
+// Gives the file under the hidden name `versteckt` a visible name beside `ziel` that no file
+// holds: "<name>.gerettet", else "<name>.gerettet_2" and so on, and past those a name with a
+// unique part. Answers that name; empty with *nummer set when the folder gives none (and the
+// file stays where it is), also when nothing lies at `versteckt` any more (ENOENT).
+QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer = nullptr);
+
+// Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
+// the entry is first moved to a hidden name of its own, and what came there is judged; a file
+// that came meanwhile goes back to the name (or, when that is taken again, to a visible
+// rescue name, which *gerettet gets). False when a file was left under a hidden name.
+bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet = nullptr);
+
+// Once per folder and process, before this process first creates or places a file there:
+// a run that was killed while it placed its outputs there is taken back, and what runs that
+// ended left there goes (ZurückgelasseneTemporäreLöschen). So a killed run's earlier outputs
+// are back at their names before anything of this process can take them.
+void OrdnerAufräumen(const QString& ordner);
+
+}  // namespace atomar

@@ -1,0 +1,131 @@
+// Names given only while no file holds them: the rescue of a file that is not the program's
+// to remove from under a hidden name (where a later start would take it for a left-over), and
+// the removal of a file by a name the user sees only while that name holds it.
+#include "common/atomar.h"
+#include "common/atomar/intern.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace atomar {
+
+namespace {
+
+// The file system makes no second names of a file (a FAT stick, some shares).
+bool OhneZweitenNamen(int nummer) { return nummer == EPERM || nummer == ENOTSUP || nummer == ENOSYS; }
+
+// How many numbered rescue names are tried before names with a unique part: a folder that
+// holds that many, or a co-user who takes each as it comes, does not stop a rescue.
+constexpr int kNummern = 1000;
+constexpr int kEindeutige = 16;
+
+}  // namespace
+
+int NeuBenennen(const QByteArray& von, const QByteArray& nach)
+{
+    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!OhneTausch(errno))
+        return errno;
+    // A second name cannot replace anything; the first one then goes while it still names the file.
+    if (::linkat(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), 0) == 0) {
+        struct stat st;
+        if (::lstat(nach.constData(), &st) == 0 && IstDatei(von, st))
+            ::unlink(von.constData());
+        return 0;
+    }
+    if (!OhneZweitenNamen(errno))
+        return errno;
+    // Neither: the name is reserved by an empty file created there exclusively (with no
+    // rights, by which a later taking back knows it), and the file is renamed over that
+    // reservation while it still holds it.
+    const int fd = ::open(nach.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    struct stat platz;
+    const bool gesehen = ::fstat(fd, &platz) == 0;
+    ::close(fd);
+    if (!gesehen)
+        return EIO;
+    Moment(Einsetzmoment::NachDemReservieren);
+    if (!IstDatei(nach, platz))
+        return EEXIST;   // a co-user took the reserved name meanwhile: that file stays
+    if (std::rename(von.constData(), nach.constData()) != 0) {
+        const int nummer = errno;
+        if (IstDatei(nach, platz))
+            ::unlink(nach.constData());
+        return nummer;
+    }
+    return 0;
+}
+
+bool IstReservierung(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_size == 0 && (st.st_mode & 07777) == 0 && st.st_uid == ::geteuid();
+}
+
+int Verstecken(const QByteArray& von, const QByteArray& versteckt)
+{
+    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, versteckt.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!OhneTausch(errno))
+        return errno;
+    return std::rename(von.constData(), versteckt.constData()) == 0 ? 0 : errno;
+}
+
+QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
+{
+    const QFileInfo z(ziel);
+    const QString stamm = z.absolutePath() + QLatin1Char('/') +
+                          (QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName()) +
+                          QStringLiteral(".gerettet");
+    int e = EEXIST;
+    for (int n = 1; n <= kNummern + kEindeutige && e == EEXIST; ++n) {
+        const QString name = n == 1 ? stamm
+                             : n <= kNummern ? stamm + QLatin1Char('_') + QString::number(n)
+                                             : stamm + QLatin1Char('_') + Eindeutig();
+        Moment(Einsetzmoment::VorDemBenennen);
+        e = NeuBenennen(versteckt, QFile::encodeName(name));
+        if (e == 0)
+            return name;
+    }
+    if (nummer)
+        *nummer = e;
+    return QString();
+}
+
+bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet)
+{
+    const QByteArray p = QFile::encodeName(pfad);
+    if (!IstDatei(p, st))
+        return true;
+    const QByteArray beiseite = QFile::encodeName(TemporärerName(pfad));
+    const int e = Verstecken(p, beiseite);
+    if (e == ENOENT)
+        return true;
+    if (e != 0)
+        return false;
+    struct stat da;
+    if (::lstat(beiseite.constData(), &da) != 0)
+        return true;
+    if (Gleich(da, st)) {
+        ::unlink(beiseite.constData());
+        return true;
+    }
+    // Another file had come to the name: it goes back, or, where the name is taken again, to
+    // a visible one.
+    if (NeuBenennen(beiseite, p) == 0)
+        return true;
+    const QString g = Retten(beiseite, pfad);
+    if (gerettet)
+        *gerettet = g;
+    return !g.isEmpty();
+}
+
+}  // namespace atomar

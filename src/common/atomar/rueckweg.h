@@ -1,0 +1,95 @@
+#pragma once
+// The way back of a run's held outputs. Before the first of them takes its place, the run
+// notes in each folder, in a small file of its own (".katavo.<Kennung>.<id>.rueckweg", the
+// user's alone, written through AtomarDatei), for each output its target, the hidden name
+// under which the new file waits (which, once the two names are exchanged, holds the earlier
+// file), the hidden name the earlier file gets where names cannot be exchanged, and the new
+// file's device and inode; for each removal its target and the hidden name the removed file
+// gets. The note goes once every output stands, or once they are all taken back. A run killed
+// in between leaves it: the next start in that folder (or the next writer there) takes back
+// what the note names, judged by what lies at each name, before anything else there goes.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include <sys/types.h>
+
+struct Rückweg
+{
+    QString ziel;
+    QString neu;            // where the new file waits; empty for a removal
+    QString alt;            // the earlier file's second place (a removal: where it goes)
+    dev_t neuGerät = 0;     // the new file, by device and inode
+    ino_t neuKnoten = 0;
+    bool Ausgabe() const { return !neu.isEmpty(); }
+};
+
+// This process's mark in its notes: a later instance that took over its Kennung (the lock of
+// an ended one) tells its own notes from those of the instance before it.
+const QByteArray& RückwegInstanz();
+
+// The note's text for `wege` (all in one folder), by the process whose mark is `instanz`.
+QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege);
+
+struct Rückwegvermerk
+{
+    QByteArray instanz;
+    std::vector<Rückweg> wege;
+};
+
+// The largest note a reader takes; a longer text is no note of this program's.
+inline constexpr qsizetype kRückwegGrenze = qsizetype(1) << 16;
+
+// Reads a note that lies in `ordner` and whose name carries `kennung`: nothing for a text
+// that is not such a note, names that are not names of that folder, or hidden names that are
+// not that process's temporaries. Linear in the text, which it takes up to kRückwegGrenze.
+std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QString& ordner, qint64 kennung);
+
+// The Kennung a note's name carries; -1 for any other name.
+qint64 RückwegKennung(const QString& name);
+
+// The notes of one run's held outputs, one in each folder they go to.
+class Rückwegvermerke
+{
+public:
+    Rückwegvermerke() = default;
+    ~Rückwegvermerke() = default;
+    Rückwegvermerke(const Rückwegvermerke&) = delete;
+    Rückwegvermerke& operator=(const Rückwegvermerke&) = delete;
+    // Writes them, before anything is placed. False with the German reason, no note left.
+    bool Schreiben(const std::vector<Rückweg>& wege, QString* grund);
+    // Removes them, each while its name still holds it. False when one stays.
+    bool Entfernen();
+
+private:
+    struct Vermerk
+    {
+        QString pfad;
+        dev_t gerät;
+        ino_t knoten;
+    };
+    std::vector<Vermerk> vermerke;
+};
+
+// Takes back what one output or removal of a held run changed, by what lies at each name now:
+// the new file goes while the target's name holds it and the earlier file comes back there;
+// what cannot come back (another file took the target's name meanwhile) gets a visible name
+// beside the target, which *gerettet collects (as "target: visible name"). Nothing else is
+// removed. False when a file stays under a hidden name (no visible name could be given) or
+// the new file stays at the target.
+bool Zurücklegen(const Rückweg& r, QStringList* gerettet);
+
+class Sperrprüfung;
+
+// Takes back, in `ordner`, the held outputs of runs whose notes lie there and that have ended
+// (their lock free; with `nur` >= 0 only that Kennung's, this process's own among them only
+// then), the way Zurücklegen does, and removes each note once all it names is taken back.
+// The hidden names of a note that stays go into *behalten: no clean-up may remove them.
+// What got a visible name is said through the message service (on the program's own thread).
+// *übrig says whether a note stays.
+void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung, qint64 nur,
+                         QSet<QString>* behalten, bool* übrig);

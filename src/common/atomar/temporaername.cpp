@@ -1,0 +1,37 @@
+// The hidden temporary beside a target, under which a process writes it: made and read back
+// by one pair of functions, so that a later start tells whose it is.
+#include "common/atomar.h"
+#include "common/atomar/intern.h"
+
+#include "common/prozesssperre.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString TemporärerName(const QString& ziel)
+{
+    const QFileInfo z(ziel);
+    // A long target name would make the temporary's name too long for the folder.
+    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
+    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
+           QLatin1Char('.') + atomar::Eindeutig() + QStringLiteral(".tmp");
+}
+
+bool TemporärenNamenLesen(const QString& name, QString* datei, qint64* kennung)
+{
+    // The shortest file name that leaves a valid rest: a run of digits before the unique part
+    // is the Kennung (earlier versions wrote none there).
+    static const QRegularExpression muster(QStringLiteral("^\\.(.+?)\\.(?:(\\d{1,18})\\.)?[0-9a-f]{16}\\.tmp$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tmp")))
+        return false;
+    const QRegularExpressionMatch m = muster.match(name);
+    if (!m.hasMatch())
+        return false;
+    if (datei)
+        *datei = m.captured(1);
+    if (kennung)
+        *kennung = m.capturedLength(2) > 0 ? m.captured(2).toLongLong() : 0;
+    return true;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// A watch on the renaming calls of a child process, set in QProcess::setChildProcessModifier
+// before it starts: the system stops each call of rename, renameat and renameat2 and hands it
+// to the watch (a seccomp listener that the child passes to the test), which lets it go on,
+// and kills the child at the first that names a file called `name` on either side. So a run
+// ends exactly between two steps of its own, decided by what it does, never by the clock.
+// Filters set before it (systemaufruffilter.h, ohnetausch.h) stay in force and answer first:
+// a call they refuse never reaches the watch.
+#include "support/systemaufruffilter.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+class Umbenennwache
+{
+public:
+    explicit Umbenennwache(const QByteArray& name) : name(name)
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0)
+            ADD_FAILURE() << "socketpair";
+        wache = std::thread([this] { Wachen(); });
+    }
+    ~Umbenennwache()
+    {
+        halt.store(true);
+        if (wache.joinable())
+            wache.join();
+        for (int fd : paar)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Umbenennwache(const Umbenennwache&) = delete;
+    Umbenennwache& operator=(const Umbenennwache&) = delete;
+
+    // The child's side: `vorher` (a filter of its own, or nothing) and then the watch. No
+    // allocation: the child of a threaded process may not.
+    std::function<void()> Filter(void (*vorher)() = nullptr)
+    {
+        const int kind = paar[1];
+        return [vorher, kind] {
+            if (vorher)
+                vorher();
+            sock_filter regeln[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef SYS_rename
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
+#else
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 3, 0),
+#endif
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            };
+            sock_fprog programm{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+                _exit(96);
+            const int hörer = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &programm));
+            if (hörer < 0)
+                _exit(96);
+            Übergabe ü;
+            cmsghdr* c = CMSG_FIRSTHDR(&ü.nachricht);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &hörer, sizeof hörer);
+            if (::sendmsg(kind, &ü.nachricht, MSG_NOSIGNAL) != 1)
+                _exit(96);
+            ::close(hörer);
+        };
+    }
+    // The child was killed at such a call.
+    bool Getötet() const { return getötet.load(); }
+
+private:
+    // The message that hands the listener over: one byte and room for a descriptor.
+    struct Übergabe
+    {
+        char ein = 0;
+        iovec teil{&ein, 1};
+        alignas(cmsghdr) char platz[CMSG_SPACE(sizeof(int))] = {};
+        msghdr nachricht{};
+        Übergabe()
+        {
+            nachricht.msg_iov = &teil;
+            nachricht.msg_iovlen = 1;
+            nachricht.msg_control = platz;
+            nachricht.msg_controllen = sizeof platz;
+        }
+        Übergabe(const Übergabe&) = delete;
+        Übergabe& operator=(const Übergabe&) = delete;
+    };
+    // A text of the child's memory, up to its end or PATH_MAX.
+    static QByteArray Lesen(pid_t pid, quint64 adresse)
+    {
+        char puffer[256];
+        QByteArray text;
+        while (text.size() < 4096) {
+            iovec hier{puffer, sizeof puffer}, dort{reinterpret_cast<void*>(adresse + quint64(text.size())), sizeof puffer};
+            const ssize_t n = process_vm_readv(pid, &hier, 1, &dort, 1, 0);
+            if (n <= 0)
+                break;
+            const void* ende = std::memchr(puffer, 0, size_t(n));
+            if (ende) {
+                text.append(puffer, static_cast<const char*>(ende) - puffer);
+                break;
+            }
+            text.append(puffer, n);
+        }
+        return text;
+    }
+    bool Trifft(const QByteArray& pfad) const
+    {
+        const qsizetype schräg = pfad.lastIndexOf('/');
+        return pfad.mid(schräg + 1) == name;
+    }
+    void Wachen()
+    {
+        // The listener, once the child has passed it.
+        int hörer = -1;
+        while (!halt.load() && hörer < 0) {
+            pollfd p{paar[0], POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            Übergabe ü;
+            if (::recvmsg(paar[0], &ü.nachricht, 0) != 1)
+                return;
+            const cmsghdr* c = CMSG_FIRSTHDR(&ü.nachricht);
+            if (c && c->cmsg_type == SCM_RIGHTS)
+                std::memcpy(&hörer, CMSG_DATA(c), sizeof hörer);
+        }
+        while (!halt.load() && hörer >= 0) {
+            pollfd p{hörer, POLLIN, 0};
+            const int r = ::poll(&p, 1, 50);
+            if (r <= 0)
+                continue;
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                break;
+            seccomp_notif frage;
+            std::memset(&frage, 0, sizeof frage);
+            if (::ioctl(hörer, SECCOMP_IOCTL_NOTIF_RECV, &frage) != 0)
+                continue;
+            // rename(alt, neu); renameat and renameat2 (folder, alt, folder, neu).
+            const bool kurz = frage.data.nr != SYS_renameat && frage.data.nr != SYS_renameat2;
+            const QByteArray von = Lesen(pid_t(frage.pid), kurz ? frage.data.args[0] : frage.data.args[1]);
+            const QByteArray nach = Lesen(pid_t(frage.pid), kurz ? frage.data.args[1] : frage.data.args[3]);
+            if (Trifft(von) || Trifft(nach)) {
+                getötet.store(true);
+                ::kill(pid_t(frage.pid), SIGKILL);
+                continue;
+            }
+            seccomp_notif_resp antwort;
+            std::memset(&antwort, 0, sizeof antwort);
+            antwort.id = frage.id;
+            antwort.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
+        }
+        if (hörer >= 0)
+            ::close(hörer);
+    }
+
+    QByteArray name;
+    int paar[2] = {-1, -1};
+    std::atomic<bool> halt{false}, getötet{false};
+    std::thread wache;
+};
