@@ -2,6 +2,7 @@
 // (a GRAFBAT file chosen by the user) with the DXF export plugged in.
 #include "support/testhilfe.h"
 #include "dxf_hilfe.h"
+#include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
 #include "exchange/geograf_registrieren.h"
@@ -219,6 +220,38 @@ TEST_F(DxfFensterLokal, AcadListsTheRefusedPointsBesideTheDrawing)
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
               (QStringList{QStringLiteral("auszug.xml"), QStringLiteral("plan.dxf"), QStringLiteral("plan.dxf.out")}));
     EXPECT_EQ(ALKISExportMeldung, QStringLiteral("DXF exportiert nach \"plan.dxf\"..."));
+}
+
+// The export cases with a height-only location (srsDimension="1") of the survey point
+// 334125714000101, imported through the window.
+class GrafbatFensterHöhe : public DxfFenster
+{
+public:
+    GrafbatFensterHöhe()
+    {
+        lieferung = p.dir.filePath(QStringLiteral("hoehe.xml"));
+        DateiAnlegen(lieferung, MitHöhenort(true));
+    }
+};
+
+// The window's save-as to a GRAFBAT file gives the survey point's record its height; read
+// as no dimension, the import ended with "Typen unverträglich" and wrote nothing.
+TEST_F(GrafbatFensterHöhe, SaveAsGrafbatGivesTheSurveyPointItsHeight)
+{
+    const QString ziel = daten + QStringLiteral("plan.out");
+    Dienst().texte.push_back(ziel);
+    Dienst().filterIndizes.push_back(4);
+    Dienst().antworten = {Antwort::Ja};   // run the export
+    f->show();
+    auto* knopf = qobject_cast<QToolButton*>(
+        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+    ASSERT_NE(knopf, nullptr);
+    QTest::mouseMove(knopf, QPoint(3, 3));
+    QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    const QStringList zeilen = DateiZeilen(ziel);
+    EXPECT_EQ(zeilen.filter(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")).size(), 1)
+        << zeilen.join('\n').toStdString() << Texte().join('\n').toStdString();
+    EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
 }
 
 }  // namespace

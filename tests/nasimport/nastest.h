@@ -128,6 +128,21 @@ public:
             l << a.Text(0);
         return l;
     }
+    // Every table of the working database, row by row with every column quoted, one text.
+    std::string Inhalt()
+    {
+        QStringList zeilen;
+        for (const QString& tabelle : Spalte(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+            QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info('%1')")
+                                             .arg(QString(tabelle).replace(QLatin1Char('\''), QStringLiteral("''"))));
+            for (QString& sp : spalten)
+                sp = QStringLiteral("quote(%1)").arg(Bezeichner(sp));
+            zeilen << QStringLiteral("== ") + tabelle;
+            zeilen << Spalte(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || ")),
+                                                                                      Bezeichner(tabelle)));
+        }
+        return zeilen.join(QLatin1Char('\n')).toStdString();
+    }
 
     QTemporaryDir dir;
     QString config, arbeit, daten;
