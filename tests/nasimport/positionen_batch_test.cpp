@@ -1,6 +1,6 @@
 // The unattended runs "/ggout /still" and "/dxfout /still" on deliveries whose positions do
-// not fit their points, and the protocol of a value they refuse; on positions with heights
-// and height-only locations, as another process.
+// not fit their points, and the protocol of a value they refuse; on positions with heights,
+// height-only locations and values cut by comments, as another process.
 #include "support/programmlauf.h"
 
 #include <QByteArray>
@@ -127,6 +127,7 @@ TEST_F(PositionenBatch, ARefusedTokenOfTenMebibytesGivesAProtocolOfAFewKilobytes
 }  // namespace
 
 #include "dreidimensional.h"
+#include "geteilte_texte.h"
 #include "hoehenort.h"
 
 namespace {
@@ -184,6 +185,19 @@ TEST_F(PositionenBatch, AHeightOnlyLocationGivesThePointsRecordItsHeight)
         ASSERT_TRUE(erwartet.contains(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")))
             << erwartet.toStdString();
         EXPECT_EQ(Ausgaben(*this, MitHöhenort(true), {schalter}).toStdString(), erwartet.toStdString());
+    }
+}
+
+// Values cut by a comment, a processing instruction or a CDATA section are the uncut values:
+// read as two numbers, "412<!--c-->040.000" put the parcel's corner at (412, 40), and the
+// run ended with success.
+TEST_F(PositionenBatch, ValuesCutByXmlsOwnMeansGiveTheUncutDeliverysOutputs)
+{
+    const QByteArray ganz = Lesen(kSample);
+    const QString erwartet = Ausgaben(*this, ganz, {kGrafbatTexte, kDxf});
+    for (Teilung art : {Teilung::Kommentar, Teilung::Anweisung, Teilung::CData}) {
+        SCOPED_TRACE(Name(art));
+        EXPECT_EQ(Ausgaben(*this, TexteGeteilt(ganz, art), {kGrafbatTexte, kDxf}).toStdString(), erwartet.toStdString());
     }
 }
 
