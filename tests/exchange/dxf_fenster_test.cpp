@@ -74,6 +74,16 @@ public:
         HauptfensterAnbindungen() = Anbindungen();
         FormALKISNurInitialisieren = false;
     }
+    // A click on the NAS window's save-as button, the window shown.
+    void SpeichernUnterKlicken()
+    {
+        f->show();
+        auto* knopf = qobject_cast<QToolButton*>(
+            f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+        ASSERT_NE(knopf, nullptr);
+        QTest::mouseMove(knopf, QPoint(3, 3));
+        QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
     // Both peers read the drawing with every entity.
     static void PeersLesen(const QString& dxf)
     {
@@ -199,12 +209,7 @@ TEST_F(DxfFensterLokal, AcadListsTheRefusedPointsBesideTheDrawing)
     Dienst().texte.push_back(ziel);
     Dienst().filterIndizes.push_back(5);
     Dienst().antworten = {Antwort::Ja, Antwort::Nein};   // run the export; do not assign the local system
-    f->show();
-    auto* knopf = qobject_cast<QToolButton*>(
-        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
-    ASSERT_NE(knopf, nullptr);
-    QTest::mouseMove(knopf, QPoint(3, 3));
-    QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
     ASSERT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
     EXPECT_TRUE(Texte().contains(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code 25833_33 allen "
                                                 "folgenden unbekannten Daten zugeordnet werden?   ")))
@@ -242,12 +247,7 @@ TEST_F(GrafbatFensterHöhe, SaveAsGrafbatGivesTheSurveyPointItsHeight)
     Dienst().texte.push_back(ziel);
     Dienst().filterIndizes.push_back(4);
     Dienst().antworten = {Antwort::Ja};   // run the export
-    f->show();
-    auto* knopf = qobject_cast<QToolButton*>(
-        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
-    ASSERT_NE(knopf, nullptr);
-    QTest::mouseMove(knopf, QPoint(3, 3));
-    QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
     const QStringList zeilen = DateiZeilen(ziel);
     EXPECT_EQ(zeilen.filter(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")).size(), 1)
         << zeilen.join('\n').toStdString() << Texte().join('\n').toStdString();

@@ -17,17 +17,6 @@ QByteArray Lesen(const QString& pfad)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool Importieren(NasImportUmgebung& u, const QByteArray& text)
-{
-    const QString pfad = u.daten + QStringLiteral("lage.xml");
-    QFile f(pfad);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    EXPECT_EQ(f.write(text), text.size());
-    f.close();
-    ALKISDatenbank.Schließen();
-    return u.Import(pfad);
-}
-
 // Every value of the sample, the export cases and deliveries of other forms (LF, GeoInfoDok 6
 // with gml:featureMember, every element prefixed, polygon patches) cut in its middle, in each
 // of the three ways: every table holds what the uncut file gives.
@@ -37,14 +26,14 @@ TEST(GeteilteWerte, EveryValueCutInItsMiddleReadsAsTheUncutFile)
     for (const QString& quelle : {NasSample(), QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"),
                                   NasFixture(QStringLiteral("gid7_lf.xml")), NasFixture(QStringLiteral("adv_featuremember.xml")),
                                   NasFixture(QStringLiteral("adv_praefix.xml")), NasFixture(QStringLiteral("polygonpatches.xml"))}) {
-        ASSERT_TRUE(Importieren(u, Lesen(quelle))) << u.ergebnis.log.toStdString();
+        ASSERT_TRUE(u.TextImportieren(Lesen(quelle))) << u.ergebnis.log.toStdString();
         const std::string ganz = u.Inhalt();
         for (Teilung art : {Teilung::Kommentar, Teilung::Anweisung, Teilung::CData}) {
             SCOPED_TRACE(quelle.toStdString() + " " + Name(art));
             int anzahl = 0;
             const QByteArray geteilt = TexteGeteilt(Lesen(quelle), art, &anzahl);
             ASSERT_GT(anzahl, 40);
-            ASSERT_TRUE(Importieren(u, geteilt)) << u.ergebnis.log.toStdString();
+            ASSERT_TRUE(u.TextImportieren(geteilt)) << u.ergebnis.log.toStdString();
             EXPECT_EQ(u.Inhalt(), ganz);
         }
     }

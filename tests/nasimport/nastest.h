@@ -49,6 +49,18 @@ public:
             o.datenbankDatei = QStringLiteral("_tmpDAOdbFile%1.sqlite").arg(++nummer);
         return DAO_ALKISEinlesen(o, &ergebnis);
     }
+    // A delivery of the test's own, written as `name` in the data folder and imported (the
+    // working database of an earlier import closed first).
+    bool TextImportieren(const QByteArray& text, const QString& name = QStringLiteral("lage.xml"))
+    {
+        const QString pfad = daten + name;
+        QFile f(pfad);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(f.write(text), text.size());
+        f.close();
+        ALKISDatenbank.Schließen();
+        return Import(pfad);
+    }
     // A fixture in the data folder: the forms of the sample that differ from it in a few
     // lines are made from it here, the others copied.
     QString Fixture(const QString& name)

@@ -28,17 +28,7 @@ class Positionsdimension : public ::testing::Test
 protected:
     NasImportUmgebung u;
 
-    // A delivery of the test's own, imported.
-    bool Importieren(const QByteArray& text, const QString& name = QStringLiteral("lage.xml"))
-    {
-        const QString pfad = u.daten + name;
-        QFile f(pfad);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        EXPECT_EQ(f.write(text), text.size());
-        f.close();
-        ALKISDatenbank.Schließen();
-        return u.Import(pfad);
-    }
+    bool Importieren(const QByteArray& text) { return u.TextImportieren(text); }
 };
 
 // Rings (with an arc, an inner ring), a boundary line, the land-use objects, the point
