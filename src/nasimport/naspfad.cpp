@@ -171,6 +171,47 @@ std::string ErsterKindText(const Knoten& k)
     return Text(Knoten{kind, {}});
 }
 
+namespace {
+bool IstZeichendaten(pugi::xml_node n)
+{
+    const auto typ = n.type();
+    return typ == pugi::node_pcdata || typ == pugi::node_cdata;
+}
+bool NurLeerraum(std::string_view t) { return Getrimmt(t).empty(); }
+}  // namespace
+
+void TexteVerbinden(pugi::xml_node element)
+{
+    std::string lauf;
+    for (pugi::xml_node kind = element.first_child(); kind;) {
+        if (!IstZeichendaten(kind)) {
+            kind = kind.next_sibling();
+            continue;
+        }
+        pugi::xml_node erster = kind;
+        pugi::xml_node weiter = kind.next_sibling();
+        if (!weiter || !IstZeichendaten(weiter)) {
+            // a piece alone stays as parsed
+            if (NurLeerraum(erster.value()))
+                element.remove_child(erster);
+            kind = weiter;
+            continue;
+        }
+        lauf.assign(erster.value());
+        while (weiter && IstZeichendaten(weiter)) {
+            lauf += weiter.value();
+            const pugi::xml_node weg = weiter;
+            weiter = weiter.next_sibling();
+            element.remove_child(weg);
+        }
+        if (NurLeerraum(lauf))
+            element.remove_child(erster);
+        else
+            erster.set_value(lauf.data(), lauf.size());
+        kind = weiter;
+    }
+}
+
 void AlleElemente(pugi::xml_node wurzel, std::vector<pugi::xml_node>& ergebnis)
 {
     ergebnis.clear();

@@ -6,8 +6,10 @@
 //    "[n]" after an element step selects the n-th (from 0) of the matching children of
 //    each context node; a leading "/" starts at the document;
 //  - the text of an element is the text of all its descendants, each piece trimmed and
-//    the pieces joined by one blank (so <a><b>12</b><c>0</c></a> reads "12 0");
-//  - whitespace-only text is no node (it is dropped while parsing).
+//    the pieces joined by one blank (so <a><b>12</b><c>0</c></a> reads "12 0"); a piece is
+//    the character data between two elements, whole: a comment, a processing instruction or
+//    a CDATA section inside it does not cut it (TexteVerbinden);
+//  - whitespace-only text is no node (it is dropped while parsing, or by TexteVerbinden).
 #include <pugixml.hpp>
 
 #include <functional>
@@ -57,6 +59,22 @@ inline std::string_view Getrimmt(std::string_view t)
 // nested a hundred thousand levels deep must not exhaust a worker thread's stack.
 void TextSammeln(pugi::xml_node n, std::string& ziel,
                  const std::function<bool(pugi::xml_node)>& eigen = {});
+
+// XML's character data of an element joins its pieces without a separator: in
+// "412<!--c-->040.000", "41<?pi?>2040" or "412<![CDATA[040]]>.000" the value is one number,
+// as every XML reader (GDAL's too) reads it. The parser gives each piece a node of its own;
+// TexteVerbinden joins each run of text and CDATA nodes among the children of `element` into
+// the run's first node and removes a run of white space alone, as the parser drops such text
+// where nothing splits it. The document must have been parsed with pugi::parse_ws_pcdata, or
+// the blank in "412<!--a--> <!--b-->040" would be lost before the pieces are joined. Costs
+// the children of `element` once.
+void TexteVerbinden(pugi::xml_node element);
+// Whether the text of an XML document may hold such pieces at all (a comment, a processing
+// instruction or a CDATA section: "<!" or "<?"); without them every text is one node.
+inline bool TexteKönnenGeteiltSein(std::string_view xml)
+{
+    return xml.find("<!") != std::string_view::npos || xml.find("<?") != std::string_view::npos;
+}
 
 // Every element below (and including) `wurzel` in document order.
 void AlleElemente(pugi::xml_node wurzel, std::vector<pugi::xml_node>& ergebnis);

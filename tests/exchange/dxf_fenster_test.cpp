@@ -2,6 +2,7 @@
 // (a GRAFBAT file chosen by the user) with the DXF export plugged in.
 #include "support/testhilfe.h"
 #include "dxf_hilfe.h"
+#include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
 #include "common/zahlenformat.h"
@@ -101,6 +102,16 @@ public:
         fenster.reset();
         HauptfensterAnbindungen() = Anbindungen();
         FormALKISNurInitialisieren = false;
+    }
+    // A click on the NAS window's save-as button, the window shown.
+    void SpeichernUnterKlicken()
+    {
+        f->show();
+        auto* knopf = qobject_cast<QToolButton*>(
+            f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+        ASSERT_NE(knopf, nullptr);
+        QTest::mouseMove(knopf, QPoint(3, 3));
+        QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     }
     // Both peers read the drawing with every entity.
     static void PeersLesen(const QString& dxf)
@@ -307,12 +318,7 @@ TEST_F(DxfFensterLokal, AcadListsTheRefusedPointsBesideTheDrawing)
     Dienst().texte.push_back(ziel);
     Dienst().filterIndizes.push_back(5);
     Dienst().antworten = {Antwort::Ja, Antwort::Nein};   // run the export; do not assign the local system
-    f->show();
-    auto* knopf = qobject_cast<QToolButton*>(
-        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
-    ASSERT_NE(knopf, nullptr);
-    QTest::mouseMove(knopf, QPoint(3, 3));
-    QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
     ASSERT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
     EXPECT_TRUE(Texte().contains(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code 25833_33 allen "
                                                 "folgenden unbekannten Daten zugeordnet werden?   ")))
@@ -328,6 +334,33 @@ TEST_F(DxfFensterLokal, AcadListsTheRefusedPointsBesideTheDrawing)
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
               (QStringList{QStringLiteral("auszug.xml"), QStringLiteral("plan.dxf"), QStringLiteral("plan.dxf.out")}));
     EXPECT_EQ(ALKISExportMeldung, QStringLiteral("DXF exportiert nach \"plan.dxf\"..."));
+}
+
+// The export cases with a height-only location (srsDimension="1") of the survey point
+// 334125714000101, imported through the window.
+class GrafbatFensterHöhe : public DxfFenster
+{
+public:
+    GrafbatFensterHöhe()
+    {
+        lieferung = p.dir.filePath(QStringLiteral("hoehe.xml"));
+        DateiAnlegen(lieferung, MitHöhenort(true));
+    }
+};
+
+// The window's save-as to a GRAFBAT file gives the survey point's record its height; read
+// as no dimension, the import ended with "Typen unverträglich" and wrote nothing.
+TEST_F(GrafbatFensterHöhe, SaveAsGrafbatGivesTheSurveyPointItsHeight)
+{
+    const QString ziel = daten + QStringLiteral("plan.out");
+    Dienst().texte.push_back(ziel);
+    Dienst().filterIndizes.push_back(4);
+    Dienst().antworten = {Antwort::Ja};   // run the export
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
+    const QStringList zeilen = DateiZeilen(ziel);
+    EXPECT_EQ(zeilen.filter(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")).size(), 1)
+        << zeilen.join('\n').toStdString() << Texte().join('\n').toStdString();
+    EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
 }
 
 }  // namespace

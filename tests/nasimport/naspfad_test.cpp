@@ -4,7 +4,12 @@
 #include "nasimport/nashelfer.h"
 #include "nasimport/naspfad.h"
 
+#include "support/wachstum.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -71,6 +76,82 @@ TEST(NasPfad, IndexCountsOnlyChildrenOfThatName)
         SCOPED_TRACE(f.pfad);
         EXPECT_EQ(Texte(naspfad::Auswählen(d, f.pfad)), f.texte);
     }
+}
+
+// A comment, a processing instruction or a CDATA section inside a text does not cut it: the
+// pieces of each run of character data are one text, as XML reads it (GDAL gives
+// 412040.000 for the first). Runs apart from each other by an element stay apart, and white
+// space alone between them is no text, as where nothing cuts it.
+TEST(NasPfad, CommentsProcessingInstructionsAndCDataDoNotCutAText)
+{
+    struct Fall
+    {
+        const char* inhalt;       // of <v>
+        const char* text;         // its text
+        const char* ersterKind;   // the text of its first child
+    };
+    const Fall fälle[] = {
+        {"412<!--c-->040.000", "412040.000", "412040.000"},
+        {"41<?pi x?>2040", "412040", "412040"},
+        {"412<![CDATA[040]]>.000", "412040.000", "412040.000"},
+        {"412<!--a--> <!--b-->040", "412 040", "412 040"},
+        {" 412<!--c-->040 ", "412040", "412040"},
+        {"Mül<!--x-->ler<![CDATA[ & ]]>Sohn", "Müller & Sohn", "Müller & Sohn"},
+        {"<![CDATA[ ]]><!--x--> ", "", ""},
+        {"\n  <b>1</b>\n  <!-- x -->\n  <c>2</c>\n", "1 2", "1"},
+        {"a<!--x--><b>1<?p?>2</b>c<!--x-->d", "a 12 cd", "a"},
+        {"<!--x-->", "", ""},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.inhalt);
+        const std::string xml = std::string("<r><v>") + f.inhalt + "</v></r>";
+        pugi::xml_document d;
+        ASSERT_TRUE(d.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+        EXPECT_TRUE(naspfad::TexteKönnenGeteiltSein(xml));
+        std::vector<pugi::xml_node> elemente;
+        naspfad::AlleElemente(d, elemente);
+        for (const pugi::xml_node& e : elemente)
+            naspfad::TexteVerbinden(e);
+        const auto v = naspfad::Auswählen(d, "/r/v");
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(naspfad::Text(v[0]), f.text);
+        EXPECT_EQ(naspfad::ErsterKindText(v[0]), f.ersterKind);
+    }
+    EXPECT_FALSE(naspfad::TexteKönnenGeteiltSein("<a>412 040</a><b x=\"1\"/>"));
+}
+
+// The pieces of a text are joined in one pass: a value cut a thousand times costs a
+// thousand pieces, not a thousand times the value.
+TEST(NasPfad, JoiningTheCutPiecesOfATextGrowsWithThePiecesAlone)
+{
+    constexpr int n = 1000;
+    auto dokument = [](int werte, int stücke) {
+        std::string t = "<r>";
+        for (int i = 0; i < werte; ++i) {
+            t += "<v>";
+            for (int k = 0; k < stücke; ++k)
+                t += "12<!--c-->";
+            t += "</v>";
+        }
+        return t + "</r>";
+    };
+    std::map<int, std::string> texte{{WachstumTeile, dokument(WachstumTeile, n)}, {1, dokument(1, WachstumTeile * n)}};
+    std::size_t länge = 0;
+    std::vector<pugi::xml_node> elemente;
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            for (int wiederholung = 0; wiederholung < 20; ++wiederholung) {
+                pugi::xml_document d;
+                ASSERT_TRUE(d.load_buffer(texte[teile].data(), texte[teile].size(), pugi::parse_default | pugi::parse_ws_pcdata));
+                naspfad::AlleElemente(d, elemente);
+                for (const pugi::xml_node& e : elemente)
+                    naspfad::TexteVerbinden(e);
+                länge = naspfad::Text(naspfad::Knoten{d.first_child().first_child(), {}}).size();
+            }
+        },
+        n);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    EXPECT_EQ(länge, std::size_t(2 * WachstumTeile * n));
 }
 
 TEST(NasHelfer, PosUmringTable)

@@ -49,6 +49,18 @@ public:
             o.datenbankDatei = QStringLiteral("_tmpDAOdbFile%1.sqlite").arg(++nummer);
         return DAO_ALKISEinlesen(o, &ergebnis);
     }
+    // A delivery of the test's own, written as `name` in the data folder and imported (the
+    // working database of an earlier import closed first).
+    bool TextImportieren(const QByteArray& text, const QString& name = QStringLiteral("lage.xml"))
+    {
+        const QString pfad = daten + name;
+        QFile f(pfad);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(f.write(text), text.size());
+        f.close();
+        ALKISDatenbank.Schließen();
+        return Import(pfad);
+    }
     // A fixture in the data folder: the forms of the sample that differ from it in a few
     // lines are made from it here, the others copied.
     QString Fixture(const QString& name)
@@ -127,6 +139,21 @@ public:
         while (a.Schritt())
             l << a.Text(0);
         return l;
+    }
+    // Every table of the working database, row by row with every column quoted, one text.
+    std::string Inhalt()
+    {
+        QStringList zeilen;
+        for (const QString& tabelle : Spalte(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+            QStringList spalten = Spalte(QStringLiteral("SELECT name FROM pragma_table_info('%1')")
+                                             .arg(QString(tabelle).replace(QLatin1Char('\''), QStringLiteral("''"))));
+            for (QString& sp : spalten)
+                sp = QStringLiteral("quote(%1)").arg(Bezeichner(sp));
+            zeilen << QStringLiteral("== ") + tabelle;
+            zeilen << Spalte(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || ")),
+                                                                                      Bezeichner(tabelle)));
+        }
+        return zeilen.join(QLatin1Char('\n')).toStdString();
     }
 
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 // The unattended runs "/ggout /still" and "/dxfout /still" on deliveries whose positions do
-// not fit their points, and the protocol of a value they refuse, as another process.
+// not fit their points, and the protocol of a value they refuse; on positions with heights,
+// height-only locations and values cut by comments, as another process.
 #include "support/programmlauf.h"
 
 #include <QByteArray>
@@ -126,33 +127,77 @@ TEST_F(PositionenBatch, ARefusedTokenOfTenMebibytesGivesAProtocolOfAFewKilobytes
 }  // namespace
 
 #include "dreidimensional.h"
+#include "geteilte_texte.h"
+#include "hoehenort.h"
 
 namespace {
 
-// Position lists with heights (srsDimension="3" on each list or on the geometry around it)
-// give the 2-D delivery's GRAFBAT file and drawing byte for byte, apart from the GRAFBAT
-// head's time line. Read in pairs, the boundary line ran through a point (50, 414140) and
-// every ring through points made of a height and a place, and the runs ended with 0.
-TEST_F(PositionenBatch, ThreeDimensionalPositionListsGiveTheTwoDimensionalDeliverysOutputs)
+// The outputs of an unattended run of `text` in each of the given forms, by file name,
+// without the GRAFBAT head's time line; every run must succeed.
+QString Ausgaben(PositionenBatch& b, const QByteArray& text, const std::vector<QStringList>& formen)
 {
-    auto ausgabe = [&](const QByteArray& text, const QStringList& schalter) {
-        Lieferung(text);
-        EXPECT_EQ(Starten(schalter).code, 0);
-        const QString name = schalter == kDxf ? QStringLiteral("lage.dxf") : QStringLiteral("lage.out");
-        QList<QByteArray> zeilen;
-        for (const QByteArray& z : Lesen(dir.filePath(name)).split('\n'))
-            if (!z.startsWith("* Erstellung:"))
-                zeilen << z;
-        return zeilen.join('\n');
-    };
-    const QByteArray flach = Lesen(kFälle);
-    for (const QStringList& schalter : {kGrafbat, kDxf}) {
-        const QByteArray erwartet = ausgabe(flach, schalter);
-        ASSERT_GT(erwartet.size(), 1000) << schalter.join(' ').toStdString();
-        for (Dimensionsangabe angabe : {Dimensionsangabe::AmPosList, Dimensionsangabe::AnDerGeometrie}) {
-            SCOPED_TRACE(schalter.join(' ').toStdString() + (angabe == Dimensionsangabe::AmPosList ? " am posList" : " an der Geometrie"));
-            EXPECT_EQ(ausgabe(Dreidimensional(flach, angabe), schalter).toStdString(), erwartet.toStdString());
+    QStringList aus;
+    for (const QStringList& schalter : formen) {
+        b.Lieferung(text);
+        EXPECT_EQ(b.Starten(schalter).code, 0) << schalter.join(' ').toStdString();
+        for (const QString& name : b.Dateien()) {
+            if (name == QLatin1String("lage.xml"))
+                continue;
+            aus << QStringLiteral("== ") + schalter.join(' ') + QStringLiteral(": ") + name;
+            for (const QByteArray& z : Lesen(b.dir.filePath(name)).split('\n'))
+                if (!z.startsWith("* Erstellung:"))
+                    aus << QString::fromLatin1(z);
         }
+    }
+    return aus.join(QLatin1Char('\n'));
+}
+
+const QStringList kGrafbatTexte = {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")};
+
+// Positions with heights (srsDimension="3" on each list and point, or on the geometry around
+// it) give the 2-D delivery's GRAFBAT file and drawing byte for byte, apart from the GRAFBAT
+// head's time line. Read in pairs, the boundary line ran through a point (50, 414140) and
+// every ring through points made of a height and a place; a point kept its height, and both
+// runs ended at the first text's place, "ungerade Anzahl von Koordinaten".
+TEST_F(PositionenBatch, ThreeDimensionalPositionsGiveTheTwoDimensionalDeliverysOutputs)
+{
+    for (const QString& quelle : {kSample, kFälle}) {
+        const QByteArray flach = Lesen(quelle);
+        const QString erwartet = Ausgaben(*this, flach, {kGrafbat, kDxf});
+        ASSERT_GT(erwartet.size(), 1000);
+        ASSERT_TRUE(erwartet.contains(QLatin1String("\nTE"))) << "texts at points";
+        for (Dimensionsangabe angabe : {Dimensionsangabe::AmPosList, Dimensionsangabe::AnDerGeometrie}) {
+            SCOPED_TRACE(quelle.toStdString() + (angabe == Dimensionsangabe::AmPosList ? " am posList" : " an der Geometrie"));
+            EXPECT_EQ(Ausgaben(*this, Dreidimensional(flach, angabe), {kGrafbat, kDxf}).toStdString(), erwartet.toStdString());
+        }
+    }
+}
+
+// A height-only location (a gml:Point of one number in the height system, srsDimension="1")
+// gives its survey point's record the height, in both GRAFBAT forms, as the delivery without
+// srsDimension does: read as no dimension, it ended every run with "Typen unverträglich".
+TEST_F(PositionenBatch, AHeightOnlyLocationGivesThePointsRecordItsHeight)
+{
+    for (const QStringList& schalter : {kGrafbat, kGrafbatTexte}) {
+        SCOPED_TRACE(schalter.join(' ').toStdString());
+        const QString erwartet = Ausgaben(*this, MitHöhenort(false), {schalter});
+        // the survey point 334125714000101 at its place, with its height and the flag for it
+        ASSERT_TRUE(erwartet.contains(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")))
+            << erwartet.toStdString();
+        EXPECT_EQ(Ausgaben(*this, MitHöhenort(true), {schalter}).toStdString(), erwartet.toStdString());
+    }
+}
+
+// Values cut by a comment, a processing instruction or a CDATA section are the uncut values:
+// read as two numbers, "412<!--c-->040.000" put the parcel's corner at (412, 40), and the
+// run ended with success.
+TEST_F(PositionenBatch, ValuesCutByXmlsOwnMeansGiveTheUncutDeliverysOutputs)
+{
+    const QByteArray ganz = Lesen(kSample);
+    const QString erwartet = Ausgaben(*this, ganz, {kGrafbatTexte, kDxf});
+    for (Teilung art : {Teilung::Kommentar, Teilung::Anweisung, Teilung::CData}) {
+        SCOPED_TRACE(Name(art));
+        EXPECT_EQ(Ausgaben(*this, TexteGeteilt(ganz, art), {kGrafbatTexte, kDxf}).toStdString(), erwartet.toStdString());
     }
 }
 

@@ -1,11 +1,14 @@
-// The NAS reader on positions with heights: a srsDimension of 3 on a gml:posList or on the
-// geometry around it makes three numbers one position. Read in pairs, "x1 y1 z1 x2 y2 z2"
-// was the line (x1,y1),(z1,x2),(y2,z2); GDAL reads it as two points with heights. The
-// working database keeps the places a 2-D delivery gives; a count that does not fit and a
-// dimension that is no 2 or 3 end the import naming the table, the field and the object.
+// The NAS reader on positions with heights: a srsDimension of 3 on a gml:posList or gml:pos
+// or on the geometry around it makes three numbers one position. Read in pairs,
+// "x1 y1 z1 x2 y2 z2" was the line (x1,y1),(z1,x2),(y2,z2); GDAL reads it as two points with
+// heights. The working database keeps the places a 2-D delivery gives, a point's as a
+// line's; a height-only location (srsDimension 1) keeps its height; a count that does not
+// fit and a dimension of no position end the import naming the table, the field and the
+// object.
 #include "nastest.h"
 
 #include "dreidimensional.h"
+#include "hoehenort.h"
 #include "nasimport/reader/positionsdimension.h"
 
 #include <cstring>
@@ -25,60 +28,40 @@ class Positionsdimension : public ::testing::Test
 protected:
     NasImportUmgebung u;
 
-    // A delivery of the test's own, imported.
-    bool Importieren(const QByteArray& text, const QString& name = QStringLiteral("lage.xml"))
-    {
-        const QString pfad = u.daten + name;
-        QFile f(pfad);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        EXPECT_EQ(f.write(text), text.size());
-        f.close();
-        ALKISDatenbank.Schließen();
-        return u.Import(pfad);
-    }
-    // Every table of the working database, row by row with every column.
-    QStringList Tabellen()
-    {
-        QStringList zeilen;
-        for (const QString& tabelle : u.Spalte(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-            QStringList spalten = u.Spalte(QStringLiteral("SELECT name FROM pragma_table_info('%1')")
-                                               .arg(QString(tabelle).replace(QLatin1Char('\''), QStringLiteral("''"))));
-            for (QString& sp : spalten)
-                sp = QStringLiteral("quote(%1)").arg(Bezeichner(sp));
-            zeilen << QStringLiteral("== ") + tabelle;
-            zeilen << u.Spalte(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(spalten.join(QStringLiteral(" || '|' || ")),
-                                                                                        Bezeichner(tabelle)));
-        }
-        return zeilen;
-    }
+    bool Importieren(const QByteArray& text) { return u.TextImportieren(text); }
 };
 
-std::string T(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
-
-// Rings (with an arc, an inner ring), a boundary line and the land-use objects of 3-D
-// deliveries, the dimension on each position list or on the geometry around it: every
-// table holds what the 2-D delivery gives.
-TEST_F(Positionsdimension, ThreeDimensionalPositionListsGiveTheTablesOfTheTwoDimensionalDelivery)
+// Rings (with an arc, an inner ring), a boundary line, the land-use objects, the point
+// locations and the texts' places of 3-D deliveries, the dimension on each position or on
+// the geometry around it: every table holds what the 2-D delivery gives.
+TEST_F(Positionsdimension, ThreeDimensionalPositionsGiveTheTablesOfTheTwoDimensionalDelivery)
 {
     for (const QString& quelle : {NasSample(), kFälle}) {
         ASSERT_TRUE(Importieren(Lesen(quelle))) << u.ergebnis.log.toStdString();
-        const QStringList flach = Tabellen();
+        const std::string flach = u.Inhalt();
         for (Dimensionsangabe angabe : {Dimensionsangabe::AmPosList, Dimensionsangabe::AnDerGeometrie}) {
             SCOPED_TRACE(quelle.toStdString() + (angabe == Dimensionsangabe::AmPosList ? " am posList" : " an der Geometrie"));
             const QByteArray text = Dreidimensional(Lesen(quelle), angabe);
-            ASSERT_TRUE(text.contains(angabe == Dimensionsangabe::AmPosList ? "srsDimension=\"3\">412000.000 5712000.000 41.25 "
-                                                                  : "<gml:Surface srsDimension=\"3\" "));
+            const std::vector<const char*> marken =
+                angabe == Dimensionsangabe::AmPosList
+                    ? std::vector<const char*>{"<gml:posList srsDimension=\"3\">412000.000 5712000.000 41.25 ",
+                                               "<gml:pos srsDimension=\"3\">412000.000 5712000.000 41.25</gml:pos>"}
+                    : std::vector<const char*>{"<gml:Surface srsDimension=\"3\" ", "<gml:Point srsDimension=\"3\" "};
+            for (const char* m : marken)
+                ASSERT_TRUE(text.contains(m)) << m;
             ASSERT_TRUE(Importieren(text)) << u.ergebnis.log.toStdString();
-            EXPECT_EQ(T(Tabellen()), T(flach));
+            EXPECT_EQ(u.Inhalt(), flach);
         }
     }
     // the places themselves, as the 2-D delivery has them
     EXPECT_EQ(u.Wert("SELECT position FROM AX_BesondereFlurstuecksgrenze WHERE id = 'DEBBEX0000000B01'"),
               "414100.000 5714000.000 414140.000 5714000.000");
+    EXPECT_EQ(u.Wert("SELECT position FROM AX_PunktortAU WHERE id = 'DEBBEX0000000K12'"), "414100.000 5714000.000");
 }
 
-// A line of segments keeps its points "x y;x y"; a point keeps its height; the value of
-// srsDimension may be written as XML writes a positive whole number.
+// A line of segments keeps its points "x y;x y"; a point keeps its place; the value of
+// srsDimension may be written as XML writes a positive whole number. A point without
+// srsDimension keeps every number it has, as before.
 TEST_F(Positionsdimension, SegmentsAndPointsKeepTheirStoredForms)
 {
     const QByteArray punkt = "<gml:pos>414100.000 5714000.000</gml:pos>";
@@ -93,13 +76,30 @@ TEST_F(Positionsdimension, SegmentsAndPointsKeepTheirStoredForms)
                         "</gml:posList></gml:LineStringSegment><gml:LineStringSegment><gml:posList srsDimension=\"2\">"
                         "414120.000 5714010.000 414140.000 5714000.000</gml:posList></gml:LineStringSegment>"
                         "</gml:segments></gml:Curve>");
-    text.replace(punkt, "<gml:pos srsDimension=\"3\">414100.000 5714000.000 51.125</gml:pos>");
-    ASSERT_TRUE(Importieren(text)) << u.ergebnis.log.toStdString();
+    const QByteArray mitHöhe = QByteArray(text).replace(punkt, "<gml:pos srsDimension=\"3\">414100.000 5714000.000 51.125</gml:pos>");
+    ASSERT_TRUE(Importieren(mitHöhe)) << u.ergebnis.log.toStdString();
     EXPECT_EQ(u.Wert("SELECT \"gml:LineStringSegment\" FROM AX_BesondereFlurstuecksgrenze WHERE id = 'DEBBEX0000000B01'"),
               "414100.000 5714000.000;414120.000 5714010.000;414120.000 5714010.000;414140.000 5714000.000");
     EXPECT_EQ(u.Wert("SELECT position FROM AX_BesondereFlurstuecksgrenze WHERE id = 'DEBBEX0000000B01'"),
               "414100.000 5714000.000 414120.000 5714010.000 414120.000 5714010.000 414140.000 5714000.000");
+    EXPECT_EQ(u.Wert("SELECT position FROM AX_PunktortAU WHERE id = 'DEBBEX0000000K12'"), "414100.000 5714000.000");
+    ASSERT_TRUE(Importieren(text.replace(punkt, "<gml:pos>414100.000 5714000.000 51.125</gml:pos>"))) << u.ergebnis.log.toStdString();
     EXPECT_EQ(u.Wert("SELECT position FROM AX_PunktortAU WHERE id = 'DEBBEX0000000K12'"), "414100.000 5714000.000 51.125");
+}
+
+// A height-only location, a gml:Point of one number with srsDimension="1" in the height
+// system, reads as it did before srsDimension was read at all: its height alone.
+TEST_F(Positionsdimension, AHeightOnlyLocationKeepsItsHeight)
+{
+    ASSERT_TRUE(Importieren(MitHöhenort(false))) << u.ergebnis.log.toStdString();
+    const std::string ohne = u.Inhalt();
+    const QByteArray mit = MitHöhenort(true);
+    ASSERT_TRUE(mit.contains(kHöhenortMitDimension));
+    ASSERT_TRUE(Importieren(mit)) << u.ergebnis.log.toStdString();
+    EXPECT_EQ(u.Wert("SELECT position FROM AX_PunktortAU WHERE id = 'DEBBEX0000000K13'"), "45.25");
+    EXPECT_EQ(u.Wert("SELECT \"AX_Aufnahmepunkt\" FROM \"AX_PunktortAU_istTeilVon#AX_Aufnahmepunkt\" WHERE id = 'DEBBEX0000000K13'"),
+              "DEBBEX0000000K11");
+    EXPECT_EQ(u.Inhalt(), ohne);
 }
 
 // A count of values that does not fit the dimension in force, and a dimension that is no 2
@@ -126,15 +126,22 @@ TEST_F(Positionsdimension, ACountThatDoesNotFitOrABadDimensionEndsTheImportNamin
          ", ERR: Index außerhalb des gültigen Bereichs (gml:posList mit 3 Werten passt nicht zu srsDimension 2: "
          "\"414100.000 5714000.000 414140.000\"), ID: DEBBEX0000000B01, Zeile: "},
         {linie, "<gml:posList srsDimension=\"x\">414100.000 5714000.000 414140.000 5714000.000</gml:posList>",
-         ", ERR: Typen unverträglich (srsDimension \"x\" ist weder 2 noch 3), ID: DEBBEX0000000B01, Zeile: "},
+         ", ERR: Typen unverträglich (srsDimension \"x\" ist weder 1, 2 noch 3), ID: DEBBEX0000000B01, Zeile: "},
         {linie, "<gml:posList srsDimension=\"4\">414100.000 5714000.000 414140.000 5714000.000</gml:posList>",
-         ", ERR: Typen unverträglich (srsDimension \"4\" ist weder 2 noch 3), ID: DEBBEX0000000B01, Zeile: "},
+         ", ERR: Typen unverträglich (srsDimension \"4\" ist weder 1, 2 noch 3), ID: DEBBEX0000000B01, Zeile: "},
         {linie, "<gml:posList srsDimension=\"18446744073709551619\">414100.000 5714000.000 414140.000 5714000.000</gml:posList>",
-         ", ERR: Typen unverträglich (srsDimension \"18446744073709551619\" ist weder 2 noch 3), ID: DEBBEX0000000B01, Zeile: "},
+         ", ERR: Typen unverträglich (srsDimension \"18446744073709551619\" ist weder 1, 2 noch 3), ID: DEBBEX0000000B01, Zeile: "},
         // a point's gml:pos holds one position
         {"<gml:pos>414100.000 5714000.000</gml:pos>", "<gml:pos srsDimension=\"3\">414100.000 5714000.000</gml:pos>",
          ", ERR: Index außerhalb des gültigen Bereichs (gml:pos mit 2 Werten passt nicht zu srsDimension 3: "
          "\"414100.000 5714000.000\"), ID: DEBBEX0000000K12, Zeile: "},
+        {"<gml:pos>414100.000 5714000.000</gml:pos>", "<gml:pos srsDimension=\"1\">414100.000 5714000.000</gml:pos>",
+         ", ERR: Index außerhalb des gültigen Bereichs (gml:pos mit 2 Werten passt nicht zu srsDimension 1: "
+         "\"414100.000 5714000.000\"), ID: DEBBEX0000000K12, Zeile: "},
+        // heights alone make no line
+        {linie, "<gml:posList srsDimension=\"1\">414100.000 5714000.000 414140.000 5714000.000</gml:posList>",
+         ", ERR: Typen unverträglich (gml:posList mit srsDimension 1 außerhalb eines gml:Point: eine Höhe allein ist "
+         "keine Lage), ID: DEBBEX0000000B01, Zeile: "},
     };
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.neu);
@@ -150,12 +157,13 @@ TEST_F(Positionsdimension, ACountThatDoesNotFitOrABadDimensionEndsTheImportNamin
     }
 }
 
-TEST(SrsDimension, OnlyTwoAndThreeInXmlsFormsAreDimensions)
+TEST(SrsDimension, OnlyOneTwoAndThreeInXmlsFormsAreDimensions)
 {
     for (const char* zwei : {"2", " 2\t", "+2", "002", "+0002"})
         EXPECT_EQ(nasleser::SrsDimensionLesen(zwei), 2) << zwei;
+    EXPECT_EQ(nasleser::SrsDimensionLesen("1"), 1);
     EXPECT_EQ(nasleser::SrsDimensionLesen("3"), 3);
-    for (const char* kein : {"", " ", "0", "1", "4", "-3", "3.0", "2 3", "++3", "0x3", "٣", "18446744073709551618"})
+    for (const char* kein : {"", " ", "0", "4", "-3", "-1", "3.0", "1.0", "2 3", "++3", "0x3", "٣", "18446744073709551618"})
         EXPECT_EQ(nasleser::SrsDimensionLesen(kein), -1) << kein;
 }
 

@@ -119,8 +119,11 @@ void NasLeser::VorverarbeitenIntern(Arbeitskontext& k, std::string_view objekt, 
     }
     docText += docFuß_;
 
-    // Which tables are met: the document is parsed once, each element name looked up.
-    const unsigned flags = pugi::parse_default & ~pugi::parse_doctype;
+    // Which tables are met: the document is parsed once, each element name looked up. Where
+    // a comment, a processing instruction or a CDATA section may cut a value, its white space
+    // is kept for the joining of its pieces below.
+    const bool geteilt = naspfad::TexteKönnenGeteiltSein(inhalt);
+    const unsigned flags = (pugi::parse_default & ~pugi::parse_doctype) | (geteilt ? pugi::parse_ws_pcdata : 0u);
     const pugi::xml_parse_result pr = k.doc.load_buffer_inplace(docText.data(), docText.size(), flags, pugi::encoding_utf8);
     if (!pr) {
         r.art = ObjektErgebnis::Art::Ladefehler;
@@ -145,6 +148,9 @@ void NasLeser::VorverarbeitenIntern(Arbeitskontext& k, std::string_view objekt, 
 
     // Tables named by an element of the object, in the node file's order.
     naspfad::AlleElemente(k.doc, k.elemente);
+    if (geteilt)
+        for (const pugi::xml_node& e : k.elemente)
+            naspfad::TexteVerbinden(e);
     k.dimensionen.Erfassen(k.elemente, Enthält(inhalt, "srsDimension"));
     std::vector<int>& treffer = k.treffer;
     treffer.clear();

@@ -32,6 +32,8 @@ int SrsDimensionLesen(std::string_view wert)
         wert.remove_prefix(1);
     while (wert.size() > 1 && wert.front() == '0')
         wert.remove_prefix(1);
+    if (wert == "1")
+        return 1;
     if (wert == "2")
         return 2;
     if (wert == "3")
@@ -77,7 +79,12 @@ void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_vie
     }
     if (a->wert < 0)
         throw PositionsFehler(13, "Typen unverträglich (srsDimension " + Zitiert(a->attribut.value()) +
-                                      " ist weder 2 noch 3)");
+                                      " ist weder 1, 2 noch 3)");
+    const bool einzeln = NameIst(pos, "gml:pos");
+    // A height stands alone in a height-only location, a point; a line of heights has no place.
+    if (a->wert == 1 && !(einzeln && NameIst(pos.parent(), "gml:Point")))
+        throw PositionsFehler(13, "Typen unverträglich (" + std::string(pos.name()) +
+                                      " mit srsDimension 1 außerhalb eines gml:Point: eine Höhe allein ist keine Lage)");
     const std::size_t dimension = static_cast<std::size_t>(a->wert);
     // the numbers of the position, each as written
     std::size_t werte = 0;
@@ -90,7 +97,6 @@ void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_vie
         while (i < text.size() && !naspfad::IstLeerraum(text[i]))
             ++i;
     }
-    const bool einzeln = NameIst(pos, "gml:pos");
     if (einzeln ? werte != dimension : werte % dimension != 0)
         throw PositionsFehler(9, "Index außerhalb des gültigen Bereichs (" + std::string(pos.name()) + " mit " +
                                      std::to_string(werte) + " Werten passt nicht zu srsDimension " +
@@ -99,8 +105,8 @@ void Positionsdimensionen::PositionAnhängen(pugi::xml_node pos, std::string_vie
         return;
     if (!ziel.empty())
         ziel += ' ';
-    // a point keeps its height; a place of two numbers is as it stands
-    if (dimension == 2 || (einzeln && NameIst(pos.parent(), "gml:Point"))) {
+    // a place of two numbers, and a height, are as they stand
+    if (dimension < 3) {
         ziel.append(text);
         return;
     }

@@ -4,8 +4,12 @@
 // geometry around it (gml:LineString, gml:Surface, gml:Point ...), makes every three numbers
 // one position. Read in pairs, "x1 y1 z1 x2 y2 z2" would be the three places (x1,y1),
 // (z1,x2), (y2,z2). The rest of the program reads places of two numbers, as a 2-D delivery
-// gives them; so a list of 3-D positions is kept as the places of its positions, and a
-// point keeps its height, as a point of three numbers without srsDimension always has.
+// gives them: the exports find a point location by its place, take a point's easting and
+// northing from its position and refuse an odd count of a line. So every 3-D position, a
+// point's as a list's, is kept as its place, and the working database of a 3-D delivery is
+// the 2-D delivery's. A height-only location (`srsDimension="1"`, a gml:Point in a height
+// system) is its one number, the height the survey point's record takes. A text without
+// srsDimension is read as before: a point of three numbers keeps them all.
 #include "nasimport/naspfad.h"
 
 #include <pugixml.hpp>
@@ -18,17 +22,18 @@
 
 namespace nasleser {
 
-// A position whose count of numbers does not fit its dimension, or a srsDimension that is
-// neither 2 nor 3. The text says what was found (values quoted, a line long at most).
+// A position whose count of numbers does not fit its dimension, a srsDimension that is
+// neither 1, 2 nor 3, or a list of heights alone. The text says what was found (values
+// quoted, a line long at most).
 class PositionsFehler : public std::runtime_error
 {
 public:
     PositionsFehler(int nummer, const std::string& text) : std::runtime_error(text), nummer(nummer) {}
-    int nummer;   // 9: the count does not fit, 13: the dimension is no 2 or 3
+    int nummer;   // 9: the count does not fit, 13: no dimension of a position the program reads
 };
 
-// 2 or 3 for a srsDimension value of XML's positiveInteger form ("3", " 3 ", "+03"); -1 for
-// any other text (a number is never made of it, however long it is).
+// 1, 2 or 3 for a srsDimension value of XML's positiveInteger form ("3", " 3 ", "+03"); -1
+// for any other text (a number is never made of it, however long it is).
 int SrsDimensionLesen(std::string_view wert);
 
 class Positionsdimensionen
@@ -42,16 +47,16 @@ public:
 
     // naspfad::TextAnhängen and ErsterKindText, with each gml:posList and gml:pos under a
     // srsDimension read by it: its count checked (a gml:pos holds one position, a
-    // gml:posList whole positions), a list of 3-D positions given as the places "x y" of its
-    // positions, a point's gml:pos as it stands. Positions without srsDimension are read as
-    // before. Throws PositionsFehler.
+    // gml:posList whole positions), 3-D positions given as their places "x y", a height as
+    // its number; a gml:posList of heights alone is no line and refused. Positions without
+    // srsDimension are read as before. Throws PositionsFehler.
     void TextAnhängen(const naspfad::Knoten& k, std::string& ziel) const;
     std::string ErsterKindText(const naspfad::Knoten& k) const;
 
 private:
     struct Angabe
     {
-        int wert = 0;                  // 2, 3, or -1 for a value that is neither
+        int wert = 0;                  // 1, 2, 3, or -1 for a value that is none of them
         pugi::xml_attribute attribut;  // the srsDimension in force
     };
     std::unordered_map<const pugi::xml_node_struct*, Angabe> angaben_;   // only elements with one in force
