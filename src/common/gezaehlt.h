@@ -4,7 +4,10 @@
 // over or moved: a search the characters it looked at, a copy or an append the characters
 // it wrote, a removal the characters it moved up, an append that outgrew its room the text
 // it moved to the larger one. So the quick and the slow way to the same result give
-// different counts, whichever of these steps the slow way repeats.
+// different counts, whichever of these steps the slow way repeats. What is done with the
+// library's own calls is not counted: the cost tests also time their input done whole
+// against the same input done as sixteen sixteenths (tests/support/wachstum.h), which sees
+// a slow way however it is written.
 //
 // For byte texts (std::string_view, std::string) and QString texts (QStringView, QString)
 // alike; a count is in their units (bytes, UTF-16 units). Positions are those of the text

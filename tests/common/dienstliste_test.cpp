@@ -4,6 +4,7 @@
 #include "common/datagrid.h"
 #include "common/dienste/dienstliste.h"
 #include "common/global.h"
+#include "support/echte_fragen.h"
 #include "support/frist.h"
 #include "support/namenstausch.h"
 #include "support/testhilfe.h"
@@ -273,16 +274,23 @@ TEST(DienstListe, HostloserZugangNurDurchEineListeDieNurDerBenutzerSchreibt)
     EXPECT_EQ(login, erwartet);
     EXPECT_EQ(Dienst().einträge.size(), 1u);
 
-    // Answered "Nein": nothing is sent, the login stays unbound and is not asked for again.
+    // Return in the real box answers "Nein": nothing is sent, the login stays unbound and is
+    // not asked for again.
     DienstZelleSetzen(1, "ZugangKey", "nein.key");
     ASSERT_TRUE(DienstZugangSchreibenKey("nein.key", {"nutzer", "geheim"}));
-    Dienst().einträge.clear();
-    Dienst().antworten = {Antwort::Nein};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8301/wms", &login));
-        EXPECT_EQ(login, WfsZugangDaten{});
+    {
+        EchteFragen echt;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(DienstZugangFürAdresse(1, "http://127.0.0.1:8301/wms", &login));
+            EXPECT_EQ(login, WfsZugangDaten{});
+        }
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Der gespeicherte Zugang \"nein.key\" (User-Name \"nutzer\") gehört "
+                                                     "noch zu keinem Server.\nSoll er an http://127.0.0.1:8301 gesendet "
+                                                     "und künftig nur dort verwendet werden?   "));
+        EXPECT_EQ(echt.boxen[0].standard, "Nein");
+        EXPECT_EQ(echt.boxen[0].geklickt, "Nein");
     }
-    EXPECT_EQ(Dienst().einträge.size(), 1u);
     ASSERT_TRUE(DienstZugangLesenKey("nein.key", &gebunden));
     EXPECT_TRUE(gebunden.host.isEmpty());
 

@@ -3,10 +3,12 @@
 #include "common/global.h"
 #include "hilfe.h"
 #include "support/frist.h"
+#include "support/wachstum.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstdint>
+#include <map>
 
 namespace {
 const QByteArray kWfs =
@@ -78,9 +80,13 @@ TEST_F(DbTest, RecordLevelOneMakesOneRow)
 }
 
 // A record of many elements is one row whose list of element names (and the values of its
-// repeated element) grow in place: what the load copies of them as they move to larger
-// buffers stays below twice their length, where a list rebuilt for every element, inside
-// the append or beside it, copies its length each time (40 G characters here).
+// repeated element) grow in place. Counted: what the load copies of them as they move to
+// larger buffers stays below twice their length, where a list rebuilt for every element,
+// inside the append or beside it, copies its length each time (40 G characters here); and
+// texts that grow from nothing to that length have moved at least once.
+// Timed, whatever form the work takes: a record costs what sixteen records of a sixteenth
+// of its elements cost in one answer (the list rebuilt for every element made it 10 times
+// and more).
 TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
 {
     const QString xml = Pfad(QStringLiteral("viele.xml"));
@@ -88,7 +94,7 @@ TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
     for (int i = 0; i < 200000; ++i)
         t += "<a>1</a>";
     Anlegen(xml, t + "</r>");
-    Frist frist(60, "the table of a record of many elements");
+    Frist frist(120, "the table of a record of many elements");
     const qint64 vorher = XMLZeichenUmkopiert();
     OpenXMLDocumentAndFillStructure(xml, 1, false, false);
     const qint64 umkopiert = XMLZeichenUmkopiert() - vorher;
@@ -96,6 +102,33 @@ TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
                                                             "length(a) FROM XML")),
               QStringLiteral("1|399999|399999"));
     EXPECT_LT(umkopiert, 2 * (399999 + 399999)) << umkopiert;
+    EXPECT_GT(umkopiert, 0) << "texts that grew from nothing to 399,999 characters never moved";
+
+    // Records of n elements, one below the other at level 2.
+    const auto antwort = [this](int sätze, int n) {
+        const QString pfad = Pfad(QStringLiteral("saetze_%1.xml").arg(sätze));
+        QByteArray satz = "<s>";
+        for (int i = 0; i < n; ++i)
+            satz += "<a>1</a>";
+        satz += "</s>";
+        QByteArray text = "<r>";
+        for (int i = 0; i < sätze; ++i)
+            text += satz;
+        Anlegen(pfad, text + "</r>");
+        return pfad;
+    };
+    constexpr int klein = 4096;
+    const std::map<int, QString> antworten = {{WachstumTeile, antwort(WachstumTeile, klein)},
+                                              {1, antwort(1, WachstumTeile * klein)}};
+    const double wachstum = Wachstum(
+        [&](int sätze, int) {
+            OpenXMLDocumentAndFillStructure(antworten.at(sätze), 2, false, false);
+        },
+        klein);
+    for (const auto& [sätze, pfad] : antworten)
+        EXPECT_EQ(Sqlite3(XMLDatenbankPfad(pfad), QStringLiteral("SELECT count(*) || '|' || max(length(XMLDaten)) FROM XML")),
+                  QStringLiteral("%1|%2").arg(sätze).arg(2 * klein * (WachstumTeile / sätze) - 1));
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)

@@ -8,11 +8,14 @@
 #include "exchange/grafbat_zerlegen.h"
 #include "exchange/qstring_druck.h"
 #include "support/frist.h"
+#include "support/wachstum.h"
 #include "support/testhilfe.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <map>
 
 TEST(GrafbatZeilen, KoepfeByteGenau)
 {
@@ -210,20 +213,36 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
     EXPECT_EQ(GrafbatElementnummer("1PKP", "PK"), "1P");
 }
 
-// A head of many repeats of the kind (a hostile line without ":") costs its length once:
-// its 200,002 bytes are searched once and the 2 of its number copied, where erasing each
-// occurrence would move the rest of the head 100,000 times (10 GB).
+// A head of many repeats of the kind (a hostile line without ":") costs its length once.
+// Counted: its 200,002 bytes are searched once and the 2 of its number copied, where erasing
+// each occurrence would move the rest of the head 100,000 times (10 GB); and at least the
+// head is looked at. Timed, whatever form the work takes: a head costs what sixteen heads of
+// a sixteenth cost (erasing each "PK" and searching again from the start made it 16 times).
 TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
 {
-    std::string kopf;
-    for (int i = 0; i < 100000; ++i)
-        kopf += "PK";
-    kopf += "12";
-    Frist frist(60, "the element number of a long head");
+    const auto kopf = [](int n) {
+        std::string k;
+        for (int i = 0; i < n; ++i)
+            k += "PK";
+        return k + "12";
+    };
+    const std::string lang = kopf(100000);
+    Frist frist(120, "the element number of a long head");
     const std::uint64_t vorher = GrafbatElementnummerBewegt();
-    EXPECT_EQ(GrafbatElementnummer(kopf, "PK"), "12");
+    EXPECT_EQ(GrafbatElementnummer(lang, "PK"), "12");
     const std::uint64_t arbeit = GrafbatElementnummerBewegt() - vorher;
+    EXPECT_GE(arbeit, 200002u) << arbeit;
     EXPECT_LE(arbeit, 200002u + 2u) << arbeit;
+
+    constexpr int klein = 100000 / WachstumTeile;
+    const std::map<int, std::string> köpfe = {{WachstumTeile, kopf(klein)}, {1, lang}};
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            for (int i = 0; i < teile; ++i)
+                ASSERT_EQ(GrafbatElementnummer(köpfe.at(teile), "PK"), "12");
+        },
+        klein);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)

@@ -5,6 +5,7 @@
 #include "mainwindow/FormInfo.h"
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/FormSystemoptionen.h"
+#include "support/echte_fragen.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <deque>
 
 namespace {
 
@@ -225,3 +228,46 @@ TEST_F(Systemoptionen, SicherungUndZurücklesen)
 }
 
 }  // namespace
+
+// Return on the questions of the backup buttons takes "Nein" in the real box: an existing
+// archive is not written over, and the system files are not replaced, whether Return answers
+// the first question or, after "Ja" there, the second.
+TEST_F(Systemoptionen, ReturnAufDenFragenLässtArchivUndSystemdateien)
+{
+    const QString zip = dir.path() + "/sicherung.zip";
+    Dienst().texte = {zip};
+    ASSERT_TRUE(f->cmdSicherung_Click()) << Dienst().LetzterText().toStdString();
+    DateiAnlegen(config + "Katavo.dat", "geändert\r\n");
+    const QByteArray archiv = Bytes(zip);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const QString überschreiben = QStringLiteral("Datei schon vorhanden! Überschreiben?   "),
+                  einlesen = QStringLiteral("Systemsicherung einlesen? Alle Daten werden überschrieben!   "),
+                  wirklich = QStringLiteral("Sollen die Systemdateien wirklich überschrieben werden?   ");
+    struct Fall
+    {
+        QPushButton* knopf;
+        std::deque<QString> klicks;
+        QStringList boxen;   // text | default button | button pressed
+    };
+    const Fall fälle[] = {
+        {f->cmdSicherung, {}, {überschreiben + "|Nein|Nein"}},
+        {f->smdZurück, {}, {einlesen + "|Nein|Nein"}},
+        {f->smdZurück, {"Ja"}, {einlesen + "|Nein|Ja", wirklich + "|Nein|Nein"}},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.boxen.join(" / ").toStdString());
+        QStringList boxen;
+        {
+            EchteFragen echt;
+            echt.Eingaben().texte = {zip};
+            echt.klicks = fall.klicks;
+            QTest::mouseClick(fall.knopf, Qt::LeftButton);
+            for (const EchteFragen::Box& b : echt.boxen)
+                boxen << b.text + "|" + b.standard + "|" + b.geklickt;
+        }
+        EXPECT_EQ(boxen, fall.boxen);
+        EXPECT_EQ(Bytes(zip), archiv);
+        EXPECT_EQ(Bytes(config + "Katavo.dat"), QByteArray("geändert\r\n"));
+    }
+}

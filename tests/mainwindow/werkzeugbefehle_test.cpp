@@ -1,5 +1,6 @@
 // The commands of the tools toolbar: "Stempel+", the land-use launch, the map start and
-// the parcel visualisation switch, against stand-ins of the map and NAS windows.
+// the parcel visualisation switch, against stand-ins of the map and NAS windows; Return on
+// the main window's questions.
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
@@ -8,9 +9,12 @@
 #include "mainwindow/spalten.h"
 #include "mainwindow/werkzeugbefehle.h"
 #include "mainwindow/werkzeuge.h"
+#include "support/echte_fragen.h"
 
 #include <QAction>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -296,6 +300,88 @@ TEST_F(Kartenstart, NABerechnungMitDenAusgewähltenKennzeichen)
     EXPECT_FALSE(ALKISOhneNachfrage);
     EXPECT_FALSE(nas.aufrufe.contains("Zusammenstellung"));
     EXPECT_EQ(ansicht, 1);
+}
+
+// Return on the main window's questions takes the default button of the real box: the
+// irreversible change of the column formats, the deletion of the current row and of the
+// selected rows do not happen; the map opens on owner data without coordinates all the same.
+TEST(HauptfensterFragen, ReturnAufDenFragenNimmtIhreVorgabe)
+{
+    SchalterZurücksetzen();
+    KarteAttrappe karte;
+    HauptfensterAnbindungen() = {};
+    HauptfensterAnbindungen().Karte = [&]() -> KartenFensterSchnittstelle* { return &karte; };
+    auto f = std::make_unique<FormDatenbank>();
+    DataGrid& g = *f->GridKatavo;
+    GridSpaltenAnlegen(g, DateiTypXML);
+    g.SetzeSperre(false);
+    for (const char* flurstück : {"00005/0001", "00005/0002", "00006/0000"}) {
+        const int r = g.ZeileHinzufügen();
+        g.SetzeZelle(r, "Gemarkung", "Werder");
+        g.SetzeZelle(r, "Flur", "002");
+        g.SetzeZelle(r, "Flurstück", flurstück);
+    }
+    g.Aktualisieren();
+    const auto zellen = [&g] {
+        QStringList z;
+        for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
+            for (int s = 1; s <= g.SpaltenAnzahl(); ++s)
+                z << g.model()->index(r - 1, s - 1).data().toString();
+        return z;
+    };
+    const QStringList vorher = zellen();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const auto wählen = [&g](std::initializer_list<int> zeilen) {
+        for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
+            g.SetzeAusgewählt(r, std::find(zeilen.begin(), zeilen.end(), r) != zeilen.end());
+    };
+    const auto löschtaste = [&g] {
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_Delete);
+    };
+    struct Fall
+    {
+        std::function<void()> befehl;
+        QString frage, gedrückt;
+    };
+    const Fall fälle[] = {
+        {[&f] { f->Coolbar2->Eintrag("btnTools", "btnStempelPlus")->trigger(); },
+         QStringLiteral("Sollen die Spaltenformatierungen für Flur, Flurstück, Fläche, Grundbuchblatt und BVNR  nicht "
+                        "umkehrbar geändert werden?    "),
+         "Nein"},
+        {[&] {
+             wählen({1});
+             QTest::mouseClick(f->Coolbar2->KnopfWidget("btnInternetMap"), Qt::LeftButton);
+         },
+         QStringLiteral("Die Eigentümerdaten sind nicht georeferenziert! Trotzdem weiter?   "), "Ja"},
+        {[&] {
+             wählen({});
+             g.SetzeAktuelleZeile(2);
+             löschtaste();
+         },
+         QStringLiteral("Datensatz löschen?   "), "Nein"},
+        {[&] {
+             wählen({1, 2, 3});
+             löschtaste();
+         },
+         QStringLiteral("Achtung!\r\nEs sind 3 Datensätze selektiert.\r\n\r\nAlle selektierten Datenzeilen löschen?   "),
+         "Nein"},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.frage.toStdString());
+        EchteFragen echt;
+        fall.befehl();
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text, fall.frage);
+        EXPECT_EQ(echt.boxen[0].standard, fall.gedrückt);
+        EXPECT_EQ(echt.boxen[0].geklickt, fall.gedrückt);
+        EXPECT_EQ(zellen(), vorher);
+    }
+    EXPECT_EQ(karte.aufrufe, QStringList({"Erzeugen", "Zeigen"}));
+    f.reset();
+    HauptfensterAnbindungen() = {};
+    SchalterZurücksetzen();
 }
 
 }  // namespace

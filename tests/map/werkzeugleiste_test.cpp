@@ -1,6 +1,6 @@
 // The map toolbar: its buttons in order, the commands of windows not yet built disabled,
 // the parcel display switch, the way back to earlier places, the refused short info and
-// the point file entry.
+// the point file entry, and Return on the questions of a print and of a GRAFBAT file.
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include "common/datagrid.h"
 #include "exchange/ggvis.h"
+#include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
+#include "map/druckzustand.h"
 #include "map/info/kurzinfofenster.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "nasimport/zusammenstellung.h"
@@ -293,4 +296,56 @@ TEST_F(Werkzeugleiste, MenüknöpfeÖffnenBeimKlick)
     EXPECT_EQ(GGVisDatei, datei);
     EXPECT_TRUE(f.Menüeintrag("btnTools", "btnMapPunktdatei")->isChecked());
     GGVisDatei.clear();
+}
+
+// Return on the map's two questions takes "Ja" in the real box: a print without a paper
+// frame goes on with "A4 hoch", and a GRAFBAT file is drawn with the point display of
+// buildings and use hidden.
+TEST_F(Werkzeugleiste, ReturnAufDenFragenNimmtIhreVorgabe)
+{
+    QTemporaryDir dir;
+    const QString vorher = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    const KartenAnbindungen anbindungen = KartenfensterAnbindungen();
+    QStringList gedruckt;
+    KartenfensterAnbindungen().Befehle["btnMapPDFDruckPNG"] = [&gedruckt](FormMap&) { gedruckt << "gedruckt"; };
+    KartenfensterAnbindungen().PapierformatWählen = [&gedruckt](FormMap&, const QString& p) { gedruckt << p; };
+    f.FremdbefehleAbgleichen();
+    MapPlotbox = false;
+    f.GrafbatWählen = [] { return QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"); };
+    GGVisMitText.clear();
+    struct Fall
+    {
+        std::function<void()> befehl;
+        QString frage;
+    };
+    const Fall fälle[] = {
+        {[this] { f.Menüeintrag("btnMapDrucken", "btnMapPDFDruckPNG")->trigger(); },
+         U("Auswahl mit Plotbox \"A4 hoch\"! Weiter?   ")},
+        {[this] { QTest::mouseClick(f.Coolbar2->widgetForAction(f.Knopf("btnMapAlkisVis")), Qt::LeftButton); },
+         U("Punktdarstellung Gebäude und Nutzung verbergen?   ")},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.frage.toStdString());
+        EchteFragen echt;
+        fall.befehl();
+        // the map built after the print asks its silent test service, which fails
+        std::vector<EchteFragen::Box> fragen;
+        for (const EchteFragen::Box& b : echt.boxen)
+            if (b.titel != "Ebene: 1, Fehler beim Download")
+                fragen.push_back(b);
+        ASSERT_EQ(fragen.size(), 1u);
+        EXPECT_EQ(fragen[0].text, fall.frage);
+        EXPECT_EQ(fragen[0].standard, "Ja");
+        EXPECT_EQ(fragen[0].geklickt, "Ja");
+    }
+    EXPECT_EQ(gedruckt, QStringList({"A4 hoch", "gedruckt"}));
+    EXPECT_EQ(GGVisMitText, "J");
+    EXPECT_TRUE(f.Knopf("btnMapAlkisVis")->isChecked());
+    EXPECT_TRUE(f.Eingaben().GeografAn);
+    f.Knopf("btnMapAlkisVis")->setChecked(false);
+    f.Coolbar2_ButtonClick("btnMapAlkisVis");
+    KartenfensterAnbindungen() = anbindungen;
+    f.FremdbefehleAbgleichen();
+    tempArbeitsverzeichnis = vorher;
 }

@@ -8,10 +8,12 @@
 #include "geometry/flaeche.h"
 #include "geometry/ringe.h"
 #include "geometry/ueberlappung.h"
+#include "support/echte_fragen.h"
 
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <string_view>
 
 namespace {
 
@@ -264,13 +266,14 @@ TEST_F(Flaechen, MindestflaecheAufDerGrenze)
 
 // Parcels not chosen keep their fields. Escape pressed in a window while the first parcel
 // is worked comes as the question at the next parcel: "Ja" computes only the listed parcels
-// from there on, "Nein" goes on with all of them.
+// from there on, "Nein" goes on with all of them, and so does Return in the real box.
 TEST_F(Flaechen, AuswahlUndAbbruch)
 {
     QWidget fenster;
     fenster.show();
-    for (const Antwort antwort : {Antwort::Ja, Antwort::Nein}) {
-        SCOPED_TRACE(antwort == Antwort::Ja ? "Ja" : "Nein");
+    for (const char* fall : {"Ja", "Nein", "Return"}) {
+        SCOPED_TRACE(fall);
+        const bool echteBox = std::string_view(fall) == "Return";
         ALKISDatenbank.Ausführen(QStringLiteral("DELETE FROM \"AX_Flurstueck\"; DROP TABLE IF EXISTS \"AX_Heide\""));
         Flurstück(Fkz(1), Rechteck(0, 0, 10, 10));
         Flurstück(Fkz(2), Rechteck(10, 0, 20, 10));
@@ -290,14 +293,26 @@ TEST_F(Flaechen, AuswahlUndAbbruch)
                 QTimer::singleShot(0, &fenster, [&] { QTest::keyClick(&fenster, Qt::Key_Escape); });
             }
         };
-        dienst->antworten = {antwort};
-        Flächenverschneidung(0.005, Nutzungsartkatalog());
+        std::vector<EchteFragen::Box> boxen;
+        if (echteBox) {
+            EchteFragen echt;
+            Flächenverschneidung(0.005, Nutzungsartkatalog());
+            boxen = echt.boxen;
+        } else {
+            dienst->antworten = {std::string_view(fall) == "Ja" ? Antwort::Ja : Antwort::Nein};
+            Flächenverschneidung(0.005, Nutzungsartkatalog());
+            for (const auto& e : dienst->einträge)
+                boxen.push_back({e.titel, e.text, QString(), e.antwort == Antwort::Ja ? "Ja" : "Nein"});
+        }
         f.anzeigeGeändert = nullptr;
-        ASSERT_EQ(dienst->einträge.size(), 1u);
-        EXPECT_EQ(S(dienst->einträge.front().text), "Wollen Sie die Berechnungen wirklich abbrechen?   ");
-        EXPECT_EQ(S(dienst->einträge.front().titel), "Flächenverschneidung");
+        ASSERT_EQ(boxen.size(), 1u);
+        EXPECT_EQ(S(boxen.front().text), "Wollen Sie die Berechnungen wirklich abbrechen?   ");
+        EXPECT_EQ(S(boxen.front().titel), "Flächenverschneidung");
+        if (echteBox)
+            EXPECT_EQ(S(boxen.front().standard), "Nein");
+        const bool ja = boxen.front().geklickt == "Ja";
+        EXPECT_EQ(ja, std::string_view(fall) == "Ja");
         EXPECT_FALSE(AbbruchAngefordert());
-        const bool ja = antwort == Antwort::Ja;
         EXPECT_EQ(ALKISNaBerechnen, !ja);
         EXPECT_EQ(Log().contains(QStringLiteral(", Abbruch Flächenverschneidung")), ja);
         EXPECT_EQ(S(Feld(Fkz(1), "AlkisNA")), "AX_Heide 0000100.00");

@@ -6,6 +6,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
+#include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 
 #include <QApplication>
@@ -93,8 +94,9 @@ TEST_F(NASSuchspalte, TypedLettersFindTheParcelByItsKey)
     EXPECT_EQ(g->AktuelleZeile(), 2);
 }
 
-// A compiled table of more than 5000 rows asks first; Return stops the view (the grid keeps
-// what it showed), while an unattended run goes on and shows the table as before.
+// A compiled table of more than 5000 rows asks first; Return in the real box stops the view
+// (the grid keeps what it showed), while an unattended run goes on and shows the table as
+// before.
 TEST_F(NASSuchspalte, ReturnAufDieFrageVorGroßerTabelleHältAn)
 {
     ALKISDatenbank.Ausführen(QStringLiteral(
@@ -110,11 +112,23 @@ TEST_F(NASSuchspalte, ReturnAufDieFrageVorGroßerTabelleHältAn)
         BatchStill = still;
         Dienst().einträge.clear();
         Dienst().antworten.clear();
-        Zeigen("Alkis");
+        std::vector<EchteFragen::Box> boxen;
+        if (still) {
+            Zeigen("Alkis");
+            for (const auto& e : Dienst().einträge)
+                boxen.push_back({e.titel, e.text, QString(), e.antwort == Antwort::Ja ? "Ja" : "Nein"});
+        } else {
+            EchteFragen echt;   // the real box, answered with Return
+            Zeigen("Alkis");
+            boxen = echt.boxen;
+        }
         BatchStill = false;
-        ASSERT_FALSE(Dienst().einträge.empty());
-        EXPECT_EQ(Dienst().einträge.front().text, frage);
-        EXPECT_EQ(Dienst().einträge.front().titel, QStringLiteral("Orbisan"));
+        ASSERT_FALSE(boxen.empty());
+        EXPECT_EQ(boxen.front().text, frage);
+        EXPECT_EQ(boxen.front().titel, QStringLiteral("Orbisan"));
+        EXPECT_EQ(boxen.front().geklickt, still ? "Nein" : "Ja");
+        if (!still)
+            EXPECT_EQ(boxen.front().standard, "Ja");
         EXPECT_EQ(f->GridDAO->ZeilenAnzahl(), still ? 5002 : 2);
         EXPECT_TRUE(f->isEnabled());
     }

@@ -1,6 +1,7 @@
 // The NAS window's transfer of table Alkis into a grid (the large-table rule with its
 // template, extending and overwriting, the Gemarkung/Flur list), the unattended job with an
 // export writer that succeeds or fails, and the toolbar commands without data.
+#include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
@@ -185,11 +186,21 @@ TEST_F(NASÜbergabe, ErweiternBehältDieZeilenÜberschreibenErsetztSie)
         grid.ZeilenLeeren();
         f->ALKISnachKatavo();
     }
-    // Return on the question takes "Ja": the rows already in the grid stay.
-    Dienst().einträge.clear();
-    Dienst().antworten.clear();
-    f->ALKISnachKatavo();
-    EXPECT_TRUE(Gemeldet(QStringLiteral("<Ja> vorliegende Datenbank wird erweitert")));
+    // Return on the question in the real box takes "Ja": the rows already in the grid stay.
+    std::vector<EchteFragen::Box> boxen;
+    {
+        ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE \"AP_PTO\" (x TEXT)"));   // as a NAS import leaves it
+        EchteFragen echt;
+        QAction* knopf = f->Knopf(QStringLiteral("btnNachKatavo"));
+        knopf->setEnabled(true);   // as the compilation leaves it
+        knopf->trigger();
+        boxen = echt.boxen;
+    }
+    ASSERT_FALSE(boxen.empty());
+    EXPECT_EQ(boxen[0].text, QStringLiteral("<Ja> vorliegende Datenbank wird erweitert   \n<Nein> vorliegende Datenbank "
+                                            "wird überschrieben   "));
+    EXPECT_EQ(boxen[0].standard, QStringLiteral("Ja"));
+    EXPECT_EQ(boxen[0].geklickt, QStringLiteral("Ja"));
     EXPECT_EQ(grid.ZeilenAnzahl(), 6);
     // An empty table: the message, and the grid as the first step left it.
     Tabelle(0);

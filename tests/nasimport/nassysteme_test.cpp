@@ -1,6 +1,9 @@
 // The object loop's line test for a second reference system.
 #include "nasimport/reader/nasleser.h"
 #include "support/frist.h"
+#include "support/wachstum.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -25,21 +28,39 @@ TEST(NasLieferungen, DeviatingSystemIsFoundWhereverGmlPutsIt)
 
 // A line of many srsName attributes of the declared system on one element is read once:
 // each attribute's element is looked for behind the attribute before, not from the start.
-// Forward once, backward once, and of each 35 bytes of an attribute the 12 of its value
-// looked at and copied once more, make 2.7 times the line's 700,041 bytes; from the start,
-// the backward searches alone would go over 7 GB.
+// Counted: forward once, backward once, and of each 35 bytes of an attribute the 12 of its
+// value looked at and copied once more, make 2.7 times the line's 700,041 bytes (and the
+// line is searched through at least once); from the start, the backward searches alone
+// would go over 7 GB. Timed, whatever form the search takes: a line of 8,000 attributes
+// costs what sixteen lines of 500 cost (a search back to the line's start for each
+// attribute made it 16 times).
 TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
 {
-    std::string zeile = "<gml:Point ";
-    for (int i = 0; i < 20000; ++i)
-        zeile += "srsName=\"urn:adv:crs:ETRS89_UTM33\" ";
-    zeile += "srsName=\"urn:adv:crs:LOKAL_E\">";
-    ASSERT_EQ(zeile.size(), 700041u);
-    Frist frist(60, "the test of a line of many srsName attributes");
+    const auto zeile = [](int attribute) {
+        std::string z = "<gml:Point ";
+        for (int i = 0; i < attribute; ++i)
+            z += "srsName=\"urn:adv:crs:ETRS89_UTM33\" ";
+        return z + "srsName=\"urn:adv:crs:LOKAL_E\">";
+    };
+    const std::string lang = zeile(20000);
+    ASSERT_EQ(lang.size(), 700041u);
+    Frist frist(120, "the test of a line of many srsName attributes");
     const std::uint64_t vorher = nasleser::AbweichendesSystemGelesen();
-    EXPECT_EQ(nasleser::AbweichendesSystem(zeile, "ETRS89_UTM33").toStdString(), "LOKAL_E");
+    EXPECT_EQ(nasleser::AbweichendesSystem(lang, "ETRS89_UTM33").toStdString(), "LOKAL_E");
     const std::uint64_t gelesen = nasleser::AbweichendesSystemGelesen() - vorher;
+    EXPECT_GE(gelesen, 700041u) << gelesen;
     EXPECT_LE(gelesen, 3u * 700041u) << gelesen;
+
+    constexpr int klein = 500;
+    const std::map<int, std::string> zeilen = {{WachstumTeile, zeile(klein)}, {1, zeile(WachstumTeile * klein)}};
+    const QString deklariert = QStringLiteral("ETRS89_UTM33");
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            for (int i = 0; i < teile; ++i)
+                ASSERT_EQ(nasleser::AbweichendesSystem(zeilen.at(teile), deklariert), QStringLiteral("LOKAL_E"));
+        },
+        klein);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nastools_hilfe.h"
 #include "support/frist.h"
+#include "support/wachstum.h"
 
 using namespace naswerkzeuge;
 using namespace nastools_test;
@@ -95,22 +96,38 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
 }
 
 // A line of long blank runs around its name is trimmed once, not a blank at a time (a copy
-// of the rest for each blank would copy 1.6 G characters for these 64 k blanks): its end and
-// a "*" are looked for through it, its blanks counted from either end, its entry copied,
-// which makes about three times its 65,550 characters.
+// of the rest for each blank would copy 1.6 G characters for these 64 k blanks). Counted:
+// its end and a "*" are looked for through it, its blanks counted from either end, its entry
+// copied, which makes about three times its 65,550 characters, and at least them once.
+// Timed, whatever form the trimming takes: the line costs what sixteen lists of a line of a
+// sixteenth of its blanks cost (a copy of the rest for each blank made it 16 times).
 TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
 {
     QTemporaryDir d;
-    const QString pfad = d.path() + "/liste.dat";
-    const QByteArray blanks(1 << 15, ' ');
-    const QByteArray zeile = blanks + "+AX_Flurstueck" + blanks;
-    ASSERT_EQ(zeile.size(), 65550);
-    Schreiben(pfad, zeile + "\r\n");
-    Frist frist(60, "the reading of a reduction list of long blank runs");
+    const auto liste = [&d](int leerzeichen) {
+        const QString pfad = d.path() + QStringLiteral("/liste_%1.dat").arg(leerzeichen);
+        const QByteArray blanks(leerzeichen, ' ');
+        Schreiben(pfad, blanks + "+AX_Flurstueck" + blanks + "\r\n");
+        return pfad;
+    };
+    const QString pfad = liste(1 << 15);
+    ASSERT_EQ(QFileInfo(pfad).size(), 65552);
+    Frist frist(120, "the reading of a reduction list of long blank runs");
     const std::uint64_t vorher = ReduktionslisteGetrimmt();
     EXPECT_EQ(ReduktionslisteLesen(pfad), QStringList{"AX_Flurstueck"});
     const std::uint64_t getrimmt = ReduktionslisteGetrimmt() - vorher;
+    EXPECT_GE(getrimmt, 65550u) << getrimmt;
     EXPECT_LE(getrimmt, 4u * 65550u) << getrimmt;
+
+    constexpr int klein = (1 << 15) / WachstumTeile;
+    const std::map<int, QString> listen = {{WachstumTeile, liste(klein)}, {1, pfad}};
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            for (int i = 0; i < teile; ++i)
+                ASSERT_EQ(ReduktionslisteLesen(listen.at(teile)), QStringList{"AX_Flurstueck"});
+        },
+        klein);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "output/FormMapsLoad.h"
 #include "output/kachel_hilfe.h"
 #include "output/kachel_tabelle.h"
+#include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 
 #include <QCheckBox>
@@ -241,10 +242,22 @@ TEST_F(KachelFenster, FrageUeber1000UndPlotboxUndFarbe1Bit)
     EXPECT_TRUE(Dienst().LetzterText().endsWith(" Anfragen berechnet! Wirklich weiter?   "));
     EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 0);
     EXPECT_EQ(fenster->cmdMapAnfrage->text(), "0 Anfragen speichern");
-    // Return on the question takes "Ja": every tile the question counted is listed.
-    Dienst().einträge.clear();
-    Berechnen("10");
-    EXPECT_EQ(Dienst().LetzterText(), "Es wurden 61272 Anfragen berechnet! Wirklich weiter?   ");
+    // Return on the question in the real box takes "Ja": every tile the question counted is
+    // listed.
+    fenster->txtMaßstabMapFrei->setText("10");
+    fenster->txtMapBreiteHöhePix->setText("256");
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    std::vector<EchteFragen::Box> boxen;
+    {
+        EchteFragen echt;
+        QTest::mouseClick(fenster->cmdMapBerechne, Qt::LeftButton);
+        boxen = echt.boxen;
+    }
+    ASSERT_EQ(boxen.size(), 1u);
+    EXPECT_EQ(boxen[0].text, "Es wurden 61272 Anfragen berechnet! Wirklich weiter?   ");
+    EXPECT_EQ(boxen[0].standard, "Ja");
+    EXPECT_EQ(boxen[0].geklickt, "Ja");
     EXPECT_EQ(fenster->GridMapsLoad->ZeilenAnzahl(), 61272);
 
     // An area narrower than one tile.

@@ -2,11 +2,13 @@
 // columns, services are taken by double click, loading a row does not write into the
 // previous one, the sliders and the time-out box, quick selections, the write-back, a
 // missing list file closes only this window, the unload deletes only layer files of the
-// working directory, and the layout's shares and minimum size.
+// working directory, the layout's shares and minimum size, and Return on the window's
+// questions.
 #include "services/FormMapLayerControl.h"
 
 #include "common/datagrid.h"
 #include "services/ebenen_raster.h"
+#include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +236,50 @@ TEST(EbenenFenster, FehlendeListeEntladenUndLayout)
     EXPECT_TRUE(QFile::exists(u.arbeit + "andere.txt"));
     EXPECT_TRUE(QFile::exists(draußen.path() + "/#e09#x.png"));
     EXPECT_TRUE(QFile::exists(u.liste + ".kopie"));
+}
+
+// Return on the window's two questions takes the default button of the real box: the
+// write-back of the selection's display into the list goes on, the deletion of a quick
+// selection does not.
+TEST(EbenenFenster, ReturnAufDenFragenNimmtIhreVorgabe)
+{
+    Umgebung u;
+    Anlegen(u.schnellwahl, "Basis:Dienst C;Dienst A\r\n");
+    const QByteArray schnellwahl = Bytes(u.schnellwahl);
+    FormMapLayerControl w(nullptr);
+    u.Setzen(w);
+    ASSERT_TRUE(w.Form_Load());
+    w.gridDienste_Event27(1);
+    w.gridAuswahlDienste->SetzeZelle(1, "vKontrast", "-35");
+    w.cmbVorlageWMSDienstVorlage->setCurrentIndex(0);
+    ASSERT_EQ(w.cmbVorlageWMSDienstVorlage->currentText(), "Basis");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Fall
+    {
+        QPushButton* knopf;
+        QString frage, gedrückt;
+    };
+    const Fall fälle[] = {
+        {w.cmdDatenÜbernehmen, U("Änderungen der Darstellung der WMS-Dienste in WMS-Datenbank übernehmen?   "), "Ja"},
+        {w.cmbVorlageWMSDienstDel, U("Schnellauswahl WMS-Dienst: \"Basis\" löschen?   "), "Nein"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.frage.toStdString());
+        EchteFragen echt;
+        QTest::mouseClick(f.knopf, Qt::LeftButton);
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text, f.frage);
+        EXPECT_EQ(echt.boxen[0].standard, f.gedrückt);
+        EXPECT_EQ(echt.boxen[0].geklickt, f.gedrückt);
+    }
+    DataGrid datei;
+    ASSERT_TRUE(datei.DateiLaden(u.liste));
+    EXPECT_EQ(datei.Zelle(1, "vKontrast"), "-35");
+    EXPECT_EQ(Bytes(u.schnellwahl), schnellwahl);
+    EXPECT_EQ(QDir(u.d.path()).entryList({"ALKIS_WMSDienstErweitert.dat_*.dat"}).size(), 0);
+    EXPECT_EQ(w.cmbVorlageWMSDienstVorlage->currentText(), "Basis");
+    EXPECT_EQ(w.gridAuswahlDienste->ZeilenAnzahl(), 1);
 }
 
 }  // namespace

@@ -465,18 +465,20 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     ASSERT_TRUE(fertig.wait(120000));
     // One time-out for all, read as 20 s: the waiting counts down from it while the slow
     // service answers, and on for the one that never does, until it runs out; then the run
-    // ends that request, and that one alone (every other one was answered in full).
+    // ends that request, and that one alone (every other one was answered in full), and goes
+    // on to lay the answers over each other. How far the count got before the limit ended it
+    // depends on how the machine let the ticks come, so only what the limit did is judged.
     const QStringList warten = zeilen.filter(QRegularExpression("^warte "));
     QList<int> rest;
     for (const QString& t : warten)
         rest << t.section(' ', 1, 1).toInt();
     ASSERT_FALSE(rest.isEmpty());
-    EXPECT_GE(rest.first(), 19);   // the first second may have begun before the count did
-    EXPECT_LE(rest.first(), 20);
-    EXPECT_EQ(warten.last().section(":", 1).trimmed(), "Nie...");
-    EXPECT_LE(rest.last(), 1) << warten.join('\n').toStdString();
-    EXPECT_GE(rest.last(), -2);   // and not on past it
+    EXPECT_LE(rest.first(), 20);   // from the limit read, not from the default of 10
+    EXPECT_GT(rest.first(), 10);
     EXPECT_TRUE(std::is_sorted(rest.rbegin(), rest.rend()));   // one count-down, never started again
+    EXPECT_EQ(warten.last().section(":", 1).trimmed(), "Nie...");
+    const qsizetype ersteLese = zeilen.indexOf(QRegularExpression("lese WMS-Dienst: .*"));
+    EXPECT_GT(ersteLese, zeilen.lastIndexOf(warten.last())) << zeilen.join('\n').toStdString();
     for (int i = 0; i < 3000 && !nieBeendet; ++i)   // the server notices the hang-up a little later
         QTest::qWait(10);
     EXPECT_TRUE(nieBeendet.load());

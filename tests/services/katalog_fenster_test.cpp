@@ -8,7 +8,7 @@
 #include "common/dienste/adresse.h"
 #include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
-#include "services/echte_frage.h"
+#include "support/echte_fragen.h"
 #include "services/qstring_ausgabe.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -138,6 +140,126 @@ TEST(KatalogFenster, ReturnAufDerSpeicherfrageSpeichert)
     ASSERT_TRUE(zurück.DateiLaden(w.liste));
     ASSERT_EQ(zurück.ZeilenAnzahl(), 1);
     EXPECT_EQ(zurück.Zelle(1, QStringLiteral("Web-Service")), QStringLiteral("Neu"));
+}
+
+// Every cell of the list, row by row.
+QStringList Zellen(const DataGrid& g)
+{
+    QStringList z;
+    for (int r = 1; r <= g.ZeilenAnzahl(); ++r) {
+        QStringList zeile;
+        for (int s = 1; s <= g.SpaltenAnzahl(); ++s)
+            zeile << g.Zelle(r, s);
+        z << zeile.join(QLatin1Char('|'));
+    }
+    return z;
+}
+
+// Return on each of the catalogue's questions takes the default button of the real box, and
+// the command does what that answer means: reading a list over the presets, asking a service
+// or all of them again (both overwrite the presets) and deleting a stored login keep the list
+// and the login; appending a list and converting the scale hints go on.
+TEST(KatalogFenster, ReturnAufDenFragenNimmtIhreVorgabe)
+{
+    ZugangOrt ort;
+    struct Fall
+    {
+        const char* was;
+        std::function<void(Fenster&, EchteFragen&)> befehl;
+        QStringList fragen;     // the boxes' texts, in order
+        QStringList gedrückt;   // what Return pressed on each: its default button
+        std::function<void(Fenster&, const QStringList& vorher)> prüfen;
+    };
+    QTemporaryDir d;
+    const QString dat = d.filePath(QStringLiteral("WebService.dat"));
+    Anlegen(dat, "Web-Service;URL\r\nAus der Datei;http://127.0.0.1:9/datei\r\n");
+    const auto knopf = [](const char* k) {
+        return [k](Fenster& w, EchteFragen&) { w.f->Knopf(QString::fromUtf8(k))->trigger(); };
+    };
+    const auto mitDatei = [&dat](const char* k) {
+        return [&dat, k](Fenster& w, EchteFragen& echt) {
+            echt.Eingaben().texte = {dat};
+            echt.Eingaben().filterIndizes = {1};
+            w.f->Knopf(QString::fromUtf8(k))->trigger();
+        };
+    };
+    const auto unverändert = [](Fenster& w, const QStringList& vorher) { EXPECT_EQ(Zellen(w.g()), vorher); };
+    const QString key = ZugangKeyAusName(QStringLiteral("Erster"));
+    const Fall fälle[] = {
+        {"read a list over the presets", mitDatei("btnDbÖffnen"),
+         {QStringLiteral("Datei \"") + dat + QStringLiteral("\" neu einlesen?\r\nAchtung: Alle Voreinstellungen werden überschrieben!   ")},
+         {QStringLiteral("Nein")}, unverändert},
+        {"append a list", mitDatei("btnDbAnfügen"),
+         {QStringLiteral("Soll die Datei <") + dat + QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
+          QStringLiteral("Es wurden 1 Datenzeilen angehängt!   ")},
+         {QStringLiteral("Ja"), QStringLiteral("OK")},
+         [](Fenster& w, const QStringList& vorher) {
+             ASSERT_EQ(w.g().ZeilenAnzahl(), 2);
+             EXPECT_EQ(Zellen(w.g()).first(), vorher.first());
+             EXPECT_EQ(w.g().Zelle(2, QStringLiteral("Web-Service")), QStringLiteral("Aus der Datei"));
+             EXPECT_EQ(w.g().Zelle(2, QStringLiteral("URL")), QStringLiteral("http://127.0.0.1:9/datei"));
+         }},
+        // "Ja" would ask the service (nobody listens there) and report that it failed
+        {"ask one service again", knopf("btnDienstEinzeln"), {QStringLiteral("Möchten Sie \"Erster\" neu einlesen?   ")},
+         {QStringLiteral("Nein")}, unverändert},
+        {"ask all services again", knopf("btnDienstAlle"),
+         {QStringLiteral("Möchten Sie alle Dienste neu anfragen?\r\nAchtung: Alle Voreinstellungen werden dann überschrieben!   ")},
+         {QStringLiteral("Nein")}, unverändert},
+        {"convert the scale hints",
+         [](Fenster& w, EchteFragen&) {
+             w.g().SetzeZelle(1, QStringLiteral("Maßstab"), QStringLiteral("ScaleHint: min=\"0.5\" max=\"100\""));
+             w.f->Knopf(QStringLiteral("btnMaßstabUmrechnung"))->trigger();
+         },
+         {QStringLiteral("Sollen alle ScaleHint-Angaben in Maßstab 1:? umgerechnet werden?   ")}, {QStringLiteral("Ja")},
+         [](Fenster& w, const QStringList&) {
+             EXPECT_EQ(w.g().Zelle(1, QStringLiteral("Maßstab")), QStringLiteral("von 1:1400 bis 1:267300"));
+         }},
+        // the click on the ticked login cell takes the tick off and asks
+        {"delete the stored login",
+         [&key](Fenster& w, EchteFragen&) {
+             const int spalte = w.g().SpaltenNummer(QStringLiteral("Zugang"));
+             ASSERT_TRUE(DienstZugangSchreibenKey(key, WfsZugangDaten{QStringLiteral("anna"), QStringLiteral("x"),
+                                                                      AdresseUrsprung(QStringLiteral("http://127.0.0.1:9/wms"))}));
+             w.g().SetzeZelle(1, QStringLiteral("ZugangKey"), key);
+             w.g().SetzeHäkchen(1, spalte, true);
+             w.g().SetzeSpalteSichtbar(spalte, true);
+             const QModelIndex zelle = w.g().model()->index(0, spalte - 1);
+             w.g().scrollTo(zelle);
+             QTest::mouseClick(w.g().viewport(), Qt::LeftButton, {}, w.g().visualRect(zelle).center());
+         },
+         {QStringLiteral("Soll der vorhandene Zugang gelöscht werden?   ")}, {QStringLiteral("Nein")},
+         [&key](Fenster& w, const QStringList&) {
+             EXPECT_TRUE(DienstZugangVorhanden(key));
+             EXPECT_TRUE(w.g().Häkchen(1, w.g().SpaltenNummer(QStringLiteral("Zugang"))));
+             EXPECT_EQ(w.g().Zelle(1, QStringLiteral("ZugangKey")), key);
+         }},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Fenster w;
+        const int r = w.Zeile(QStringLiteral("Erster"));
+        w.g().SetzeZelle(r, QStringLiteral("URL"), QStringLiteral("http://127.0.0.1:9/wms"));
+        w.g().SetzeZelle(r, QStringLiteral("Layer"), QStringLiteral("l1~Eins"));
+        w.g().SetzeAktuelleZeile(r);
+        w.f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.f.get()));
+        const QStringList vorher = Zellen(w.g());
+        std::vector<EchteFragen::Box> boxen;
+        {
+            EchteFragen echt;
+            f.befehl(w, echt);
+            boxen = echt.boxen;
+        }
+        QStringList fragen, gedrückt;
+        for (const EchteFragen::Box& b : boxen) {
+            fragen << b.text;
+            gedrückt << b.geklickt;
+            EXPECT_EQ(b.geklickt, b.standard) << b.text.toStdString();
+        }
+        EXPECT_EQ(fragen, f.fragen);
+        EXPECT_EQ(gedrückt, f.gedrückt);
+        f.prüfen(w, vorher);
+    }
 }
 
 // "Maßstab" converts every row it can and names the refused ones in one box: an unreadable

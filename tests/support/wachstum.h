@@ -4,16 +4,18 @@
 // sixteen pieces of a sixteenth each, the least of five runs of each (taken in turn, so
 // that a busy machine slows both alike), as a ratio. Both ways read the same input and
 // make the same output, so the caches that other programs share slow them alike as well.
-// Work that is linear in its piece costs the same both ways (good code was seen between 0.7
-// and 1.25 on a machine of load 20 to 30), work of the square of the piece up to sixteen
-// times more as one piece. Only for faults that no counter of the code sees (a text copied
-// whole for every piece appended, a list scanned for every item): where the code counts its
-// work, the test bounds that count.
+// Work that is linear in its piece costs the same both ways (good code was seen between 0.5
+// and 1.4 on a machine of load 20 to 37, below 1 where sixteen pieces cost sixteen files
+// opened), work of the square of the piece up to sixteen
+// times more as one piece. It sees such a fault however it is written (a text copied whole
+// for every piece appended, a list scanned for every item, a search begun again from the
+// start), with the code's counting functions or with the library's own calls; where the code
+// counts its work, a test bounds that count as well, from both sides.
 //
 // The square shows its sixteenfold only where it already outweighs the linear part in the
 // sixteenths: a test chooses their size so that the fault it is for costs there at least
 // half as much as the rest of the work (such a fault grows sixfold as one piece, twice the
-// bound; the faults the tests were tried with grew 8.9- to 17-fold).
+// bound; the faults the tests were tried with grew 7- to 30-fold).
 #include <algorithm>
 #include <functional>
 
