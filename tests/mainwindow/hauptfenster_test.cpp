@@ -1,6 +1,6 @@
 // The main window offscreen: its toolbars and their keys, the commands that are not
 // available yet, the close question, the timers and the panel lock.
-#include "echte_boxen.h"
+#include "support/echte_fragen.h"
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
@@ -311,7 +311,7 @@ TEST_F(Hauptfenster, EinOrdnerInDerBefehlszeileWirdAlsOrdnerGenannt)
         ASSERT_TRUE(QDir().mkpath(ordner));
         int geladen = 0;
         HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
-        EchteBoxen echt;
+        EchteFragen echt;
         auto f = Starten({ordner});
         ASSERT_EQ(echt.boxen.size(), 1u);
         EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + ordner +

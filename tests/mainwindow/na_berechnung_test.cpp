@@ -1,7 +1,7 @@
 // The area computation reached through the NAS window: its compilation commands ask the
 // parcel choice and run the intersection in the compilation.
 #include "support/testhilfe.h"
-#include "echte_boxen.h"
+#include "support/echte_fragen.h"
 #include "hauptfenster_hilfe.h"
 
 #include "common/datagrid.h"
@@ -196,7 +196,8 @@ TEST_F(NABerechnungHauptfenster, DerNächsteImportFragtWiederUndReturnErweitert)
     ASSERT_EQ(g->AnzahlAusgewählt(), 1);
     ALKISDatenbank.Ausführen(QStringLiteral("UPDATE \"AX_Flurstueck\" SET \"AlkisFlaeche\" = ''"));
     {
-        EchteBoxen echt({QStringLiteral("Ja")});
+        EchteFragen echt;
+        echt.klicks = {QStringLiteral("Ja")};
         QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnNABerechnung")), Qt::LeftButton);
         ASSERT_EQ(echt.boxen.size(), 1u) << Texte().join('\n').toStdString();
         EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Sollen zu 1 Flurstücken die Nutzungsartenflächen berechnet werden?   "));
@@ -209,9 +210,9 @@ TEST_F(NABerechnungHauptfenster, DerNächsteImportFragtWiederUndReturnErweitert)
     const QString zweite = p.dir.path() + QStringLiteral("/daten/zweite.xml");
     ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/mainwindow/zwei_eigentuemer.xml"), zweite));
     {
-        EchteBoxen echt;
-        Dienst().texte.push_back(zweite);
-        Dienst().filterIndizes.push_back(4);
+        EchteFragen echt;
+        echt.Eingaben().texte.push_back(zweite);
+        echt.Eingaben().filterIndizes.push_back(4);
         QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
         FormALKIS* neu = FormALKISInstanz();
         ASSERT_NE(neu, nullptr);
@@ -259,7 +260,8 @@ TEST_F(NABerechnungHauptfenster, NachFehlerUndEscapeFragtDasNASFensterWieder)
         });
         taste.start(0);
         {
-            EchteBoxen echt({QStringLiteral("Ja")});
+            EchteFragen echt;
+            echt.klicks = {QStringLiteral("Ja")};
             QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnNABerechnung")), Qt::LeftButton);
             QStringList texte;
             for (const auto& b : echt.boxen)
