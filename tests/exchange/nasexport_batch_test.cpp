@@ -50,16 +50,28 @@ TEST_F(Batch, WritesTheFileBesideTheDeliveryAndTheTextExtract)
     EXPECT_TRUE(text.contains("\r\nSCH1: "));          // hatching is on in the unattended run
 }
 
+// A folder at the output's own name fails either run: exit 1, the folder as it was, and the
+// ".err" log and the error output name the output and the reason, as for the extract.
 TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
 {
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.out"))));   // the target cannot be written
-    EXPECT_NE(Starten({QStringLiteral("/ggout"), QStringLiteral("/still")}), 0);
-    EXPECT_TRUE(Dateien().contains(QStringLiteral("lage.out.err"))) << Dateien().join(' ').toStdString();
-    for (const QString& d : Dateien())
-        EXPECT_TRUE(d == QLatin1String("lage.xml") || d == QLatin1String("lage.out") || d == QLatin1String("lage.out.err") ||
-                    d == QLatin1String("cache"))
-            << d.toStdString();
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("lage.out"))).isEmpty());
+    for (const bool dxf : {false, true}) {
+        SCOPED_TRACE(dxf ? "/dxfout" : "/ggout");
+        const QString name = dxf ? QStringLiteral("lage.dxf") : QStringLiteral("lage.out"), ziel = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(ziel));   // the target cannot be written
+        QString fehlerausgabe;
+        EXPECT_EQ(Starten({dxf ? QStringLiteral("/dxfout") : QStringLiteral("/ggout"), QStringLiteral("/still")}, &fehlerausgabe), 1);
+        EXPECT_EQ(Dateien(), (QStringList{QStringLiteral("cache"), name, name + QStringLiteral(".err"), QStringLiteral("lage.xml")}));
+        EXPECT_TRUE(QDir(ziel).isEmpty());
+        QFile err(ziel + QStringLiteral(".err"));
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        const QString grund = QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + ziel +
+                              QStringLiteral(" ist ein Ordner]");
+        for (const QString& kanal : {QString::fromUtf8(err.readAll()), fehlerausgabe})
+            EXPECT_TRUE(kanal.contains(grund)) << kanal.toStdString();
+        err.close();
+        ASSERT_TRUE(QFile::remove(ziel + QStringLiteral(".err")));
+        ASSERT_TRUE(QDir().rmdir(ziel));
+    }
 }
 
 QByteArray Lesen(const QString& pfad)
