@@ -252,8 +252,16 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             BildschirmMauszeiger(0);
             return false;
         }
+        // The protocol of an earlier failed unattended job is outdated by this one, which tells
+        // its own outcome in the window, whatever it is; an unattended run removes it at its
+        // end, once its outputs stand.
+        const auto fehlerprotokollEntfernen = [&dxf] {
+            if (!BatchStill)
+                FehlerprotokollEntfernen(dxf);
+        };
         if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
             QFile::remove(tmp);
+            fehlerprotokollEntfernen();
             return false;
         }
         // The target asked about before is this one unless the name was turned into ".dxf".
@@ -279,10 +287,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         const bool ok = NasExporte().dxf(tmp, dxf);
         QFile::remove(tmp);
         DoEvents();
-        // The protocol of an earlier failed job is outdated by the new drawing; an unattended
-        // run removes it at its end, once its outputs stand.
-        if (ok && !BatchStill)
-            FehlerprotokollEntfernen(dxf);
+        fehlerprotokollEntfernen();
         protokolleEntfernen();
         return ok;
     }
