@@ -698,6 +698,43 @@ TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
     }
 }
 
+// In the child before the program starts: no descriptor can be copied with fcntl (EMFILE, as
+// when the process has used up its descriptors). A held output keeps a copy of its descriptor
+// to be read back by.
+void KopierenScheitert()
+{
+    const sock_filter regeln[] = {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_DUPFD_CLOEXEC, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(EMFILE) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    FilterSetzen(regeln);
+}
+
+// The extract is read from the GRAFBAT file that waits for its place. One that cannot be read
+// back fails the run: exit 1, the GRAFBAT file named on the error output and in the ".err"
+// protocol, no word of success, and neither the GRAFBAT file nor an extract beside the delivery.
+TEST_F(Batch, AGrafbatFileThatCannotBeReadBackForTheExtractFailsTheRun)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Stapelergebnis e = Laufen({QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, KopierenScheitert);
+    ASSERT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1) << e.fehlerausgabe.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")}));
+    const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+    for (const QString& kanal : {protokoll, e.fehlerausgabe}) {
+        EXPECT_TRUE(kanal.contains(QStringLiteral("Fehler: [") + dir.filePath(QStringLiteral("lage.out")) +
+                                   QStringLiteral(" kann nicht gelesen werden]")))
+            << kanal.toStdString();
+        EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();
+    }
+}
+
 const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");
 
 // Both unattended runs on one delivery text (written as lage.xml): the GRAFBAT file without

@@ -8,11 +8,14 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <cstdio>
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +211,41 @@ TEST_F(StapelImProzess, EinProtokollDasNichtNurDerLaufSchriebBleibt)
             QFile::remove(Ziel(QStringLiteral("f"), dxf));
         }
     }
+}
+
+// A GRAFBAT file that is cut short while it waits for its place (another writer truncates the
+// hidden file as the export reports its end) is not read back in full for the text extract:
+// the run fails with exit 1, names the file and how far it went, and places nothing.
+TEST_F(StapelImProzess, EineGekürzteGrafbatDateiLässtDenLaufMitTextauszugScheitern)
+{
+    const QString nas = dir.filePath(QStringLiteral("f.xml"));
+    ASSERT_TRUE(QFile::copy(kLieferung, nas));
+    ImportDatei = nas;
+    NASDirektExportDXF = false;
+    BatchGGTextSchraffur = true;
+    qint64 vorher = -1;
+    Starten([&](FormALKIS& f) {
+        QObject::connect(f.txtALKISErr, &QPlainTextEdit::textChanged, f.txtALKISErr, [&, log = f.txtALKISErr] {
+            if (vorher >= 0 || !log->toPlainText().contains(QStringLiteral(", GG-Export komplett...")))
+                return;
+            const QStringList versteckt =
+                QDir(dir.path()).entryList({QStringLiteral(".f.out.*.tmp")}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(versteckt.size(), 1);
+            const QString pfad = dir.filePath(versteckt.first());
+            vorher = QFileInfo(pfad).size();
+            ASSERT_EQ(::truncate(QFile::encodeName(pfad).constData(), vorher / 2), 0);
+        });
+    });
+    BatchGGTextSchraffur = false;
+    ASSERT_GT(vorher, 0) << "the file was cut short";
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("arbeit"), QStringLiteral("f.out.err"), QStringLiteral("f.xml")}));
+    const QString grund = QStringLiteral("Fehler: [") + dir.filePath(QStringLiteral("f.out")) +
+                          QStringLiteral(" kann nicht gelesen werden: sie endet nach ") + QString::number(vorher / 2) +
+                          QStringLiteral(" von ") + QString::number(vorher) + QStringLiteral(" Bytes]");
+    EXPECT_TRUE(QString::fromLatin1(Bytes(dir.filePath(QStringLiteral("f.out.err")))).contains(grund))
+        << Bytes(dir.filePath(QStringLiteral("f.out.err"))).toStdString();
 }
 
 // A drawing's run that fails after its export (a folder stands at the drawing's name when
