@@ -637,7 +637,7 @@ void NasLeser::Ende()
     // A stop with ESC keeps what was read and completes it, but it is no whole delivery: the
     // label, the log and the protocol say how far the read came.
     erg_.gelesen = gelesen_;
-    erg_.prozentGelesen = dateiGröße_ > 0 ? static_cast<int>(std::floor(static_cast<double>(gelesen_) * 100.0 / dateiGröße_)) : 0;
+    erg_.prozentGelesen = ProzentGelesen(gelesen_, dateiGröße_);
     const QString prozent = QString::number(erg_.prozentGelesen) + QLatin1Char('%');
     const QString objekte = QString::number(erg_.gefundeneObjekte) + QStringLiteral(" Objekte");
     Label1(erg_.abgebrochen ? QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei ") + prozent +
