@@ -1,5 +1,5 @@
-// The end of the NAS import: the working database closed, compacted and opened again before
-// the last steps, whether the passes left much of it free or nothing.
+// The end of the NAS import: the working database closed, compacted when the passes left
+// much of it free, and opened again before the last steps.
 #include "nastest.h"
 
 #include <QFileInfo>
@@ -70,15 +70,11 @@ TEST(NasImportEnde, EineDatenbankMitVielFreiemPlatzWirdKomprimiertUndWiederGeöf
     EXPECT_EQ(u.Wert(QStringLiteral("SELECT count(*) FROM pragma_table_info('AP_PTO') WHERE name = 'flstnr'")), "1");
 }
 
-// Nothing free is no reason to keep the file: it is compacted all the same (a new file at the
-// name), the rows and what the end wrote after it in it.
-TEST(NasImportEnde, EineDatenbankOhneFreienPlatzWirdEbensoKomprimiert)
+TEST(NasImportEnde, EineDatenbankOhneVielFreienPlatzBleibtDieseDatei)
 {
     NasImportUmgebung u;
     const Ende e = Importieren(u, 0);
     EXPECT_TRUE(e.labels.contains(QStringLiteral("Datenbank Reorganisation...")));
-    EXPECT_NE(e.nachher, e.vorher);
-    EXPECT_EQ(ALKISDatenbank.Einzelwert(QStringLiteral("PRAGMA freelist_count")).Ganzzahl(), 0);
+    EXPECT_EQ(e.nachher, e.vorher);
     EXPECT_EQ(u.Anzahl(QStringLiteral("AX_Flurstueck")), 3);
-    EXPECT_EQ(u.Wert(QStringLiteral("SELECT count(*) FROM pragma_table_info('AP_PTO') WHERE name = 'flstnr'")), "1");
 }

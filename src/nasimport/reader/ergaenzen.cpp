@@ -589,12 +589,12 @@ void NasLeser::ProtokollZeile(const QString& zeile)
 }
 
 // 2-4: the working database closed, compacted and opened again. The passes rewrite many rows
-// and drop a column of AX_Gemarkung; the compacted copy is always made, also of a file
-// without free pages (its tables then lie packed and in order, a few per cent smaller; the
-// README gives what it costs). The window is repainted before and after the compaction,
-// which blocks its thread. The reader's own statements on the connection go first; everyone
-// else reaches the database through ALKISDatenbank, which holds the new connection
-// afterwards.
+// and drop a column of AX_Gemarkung; the file is copied when that left a quarter or more of
+// its pages free. A file without much free space gains a few per cent from the copy, which
+// adds close to half the import's time and blocks the window's thread all that while (the
+// README gives the figures). The window is repainted before and after the compaction. The
+// reader's own statements on the connection go first; everyone else reaches the database
+// through ALKISDatenbank, which holds the new connection afterwards.
 void NasLeser::Reorganisieren()
 {
     for (Tabelle& t : tabellen_)
@@ -607,7 +607,7 @@ void NasLeser::Reorganisieren()
     Label1(QStringLiteral("Datenbank Reorganisation..."));
     Ereignisse(true);
     // A compaction that fails says so itself; the file is opened again whatever came of it.
-    DAO_Komprimieren(dbPfad_);
+    DAO_KomprimierenWennNötig(dbPfad_);
     Ereignisse(true);
     ALKISDatenbank = Datenbank::Öffnen(dbPfad_);
     ALKISDatenbank.Arbeitsmodus();
