@@ -5,6 +5,7 @@
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/schreibstand.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,23 +85,29 @@ namespace {
 // a link: in a shared folder a co-user could have planted a link (to a file the user later
 // runs), a FIFO or a second name of another file there. The caller then puts its protocol
 // elsewhere. A new file gets the mode of any new file of the user.
+// A file the program made and means to remove again learns what each append left (see
+// common/schreibstand), also of a write cut short.
 void BytesAnhängen(const QString& pfad, const QByteArray& bytes)
 {
     QString grund;
-    const int fd = EigeneDateiÖffnen(pfad, O_WRONLY | O_APPEND | O_CREAT, &grund);
+    struct stat vorher;
+    const int fd = EigeneDateiÖffnen(pfad, O_WRONLY | O_APPEND | O_CREAT, &grund, nullptr, &vorher);
     if (fd < 0)
         Fehler(QStringLiteral("Datei kann nicht geöffnet werden:"), pfad, grund);
+    schreibstand::VorDemSchreiben(vorher);
     for (qsizetype geschrieben = 0; geschrieben < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             const int nummer = n < 0 ? errno : ENOSPC;
+            schreibstand::NachDemSchreiben(fd);
             ::close(fd);
             Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, QString::fromLocal8Bit(std::strerror(nummer)));
         }
         geschrieben += n;
     }
+    schreibstand::NachDemSchreiben(fd);
     if (::close(fd) != 0)
         Fehler(QStringLiteral("Datei kann nicht geschrieben werden:"), pfad, QString::fromLocal8Bit(std::strerror(errno)));
 }

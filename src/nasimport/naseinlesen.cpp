@@ -506,6 +506,11 @@ QString NasWrapperKopf(const QString& wurzelPräfix, const QString& objektElemen
     return NasWrapperKopfIntern(wurzelPräfix, objektElement);
 }
 
+int ProzentGelesen(long long gelesen, double größe)
+{
+    return größe > 0 ? nasleser::Prozent(static_cast<double>(gelesen) * 100.0 / größe) : 0;
+}
+
 bool DAO_ALKISEinlesen(const NasImportOptionen& optionen, NasImportErgebnis* ergebnis)
 {
     NasImportErgebnis eigenes;

@@ -67,9 +67,14 @@ struct NasImportErgebnis
                                       // a table, or failing to load
     long long zeilen = 0;          // lines read
     long long gelesen = 0;         // bytes of the file read, to the end of the last object read
-    int prozentGelesen = 0;        // that part of the file in per cent, rounded down
+    int prozentGelesen = 0;        // that part of the file in per cent (ProzentGelesen)
     QStringList übersprungeneObjektarten;   // feature types without a table ("AX_Foo (3)")
 };
+
+// The part of a file of `größe` bytes that its first `gelesen` bytes are, in whole per cent,
+// rounded to the nearest (a half to the even number); 0 for an empty file. The progress while
+// the file is read shows it, and the end of a stopped import names it.
+int ProzentGelesen(long long gelesen, double größe);
 
 // Runs the import. Returns `ok`.
 bool DAO_ALKISEinlesen(const NasImportOptionen& optionen, NasImportErgebnis* ergebnis = nullptr);

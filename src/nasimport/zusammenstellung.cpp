@@ -111,8 +111,11 @@ void ProtokollLeeren()
 void ProtokollBeginnen(const QString& text)
 {
     ProtokollPuffer().clear();
-    DateiSchreiben(ProtokollDatei, Uhrzeit() + QLatin1Char(' ') + Datum() + text,
-                   ZusammenstellungFenster().chkWriteAlkisProtokolldatei);
+    const auto& f = ZusammenstellungFenster();
+    const QString kopf = Uhrzeit() + QLatin1Char(' ') + Datum();
+    const QString stopp = f.importStopp.isEmpty() ? QString() : kopf + QStringLiteral(", ") + f.importStopp +
+                                                                     QStringLiteral("...\r\n");
+    DateiSchreiben(ProtokollDatei, stopp + kopf + text, f.chkWriteAlkisProtokolldatei);
 }
 
 void ProtokollListeSchreiben()

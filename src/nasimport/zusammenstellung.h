@@ -48,6 +48,10 @@ struct ALKISZusammenstellungFenster
     bool Timer3 = false;
     QString txtAntragsnr, txtAlkisSystem;
     int sevTabStripAlkis = 1;              // selected tab, 1-based
+    // The stop of the import the data come from ("Daten unvollständig: Import von ..."), empty
+    // after a whole one: the protocol the run starts anew begins with it, so that the file
+    // still says that the data are incomplete.
+    QString importStopp;
 
     // The log box: the lines in the order they arrived; the box shows the newest first.
     QStringList logZeilen;

@@ -363,4 +363,44 @@ TEST_F(GrafbatFensterHöhe, SaveAsGrafbatGivesTheSurveyPointItsHeight)
     EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
 }
 
+// A job that fails (a folder stands at the name of the list of refused points) outdates the
+// error protocol an earlier failed unattended run left beside the drawing, as a job that
+// succeeds does: it goes as a regular file of the user's own with one name, a link there stays.
+TEST_F(DxfFensterLokal, EinFehlgeschlagenerAuftragEntferntDasFehlerprotokollEinesFrüherenLaufs)
+{
+    const QString ziel = daten + QStringLiteral("plan.dxf"), err = ziel + QStringLiteral(".err");
+    ASSERT_TRUE(QDir().mkdir(daten + QStringLiteral("plan.dxf.out")));
+    QTemporaryDir anderer;
+    const QString draußen = anderer.filePath(QStringLiteral("fremd.err"));
+    DateiAnlegen(draußen, "fremd\r\n");
+    auto* knopf = qobject_cast<QToolButton*>(
+        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+    ASSERT_NE(knopf, nullptr);
+    f->show();
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link at the protocol's name" : "the earlier run's protocol");
+        if (link)
+            ASSERT_TRUE(QFile::link(draußen, err));
+        else
+            DateiAnlegen(err, "10:00:00, Datei: \"auszug.xml\"\r\n");
+        DienstLeeren();
+        Dienst().texte.push_back(ziel);
+        Dienst().filterIndizes.push_back(5);
+        Dienst().antworten = {Antwort::Ja, Antwort::Nein};   // run the export; do not assign the local system
+        QTest::mouseMove(knopf, QPoint(3, 3));
+        QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(Texte().contains(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")))
+            << Texte().join('\n').toStdString();
+        EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(QStringLiteral("Die Liste der EPSG-Fehler \"plan.dxf.out\" ist "
+                                                                           "nicht beschreibbar")))
+            << f->txtALKISErr->toPlainText().toStdString();
+        EXPECT_TRUE(ALKISExportMeldung.isEmpty()) << "the job failed";
+        EXPECT_EQ(QFileInfo(err).isSymLink(), link);
+        EXPECT_EQ(QFileInfo::exists(err) || QFileInfo(err).isSymLink(), link);
+        EXPECT_EQ(DateiZeilen(draußen), QStringList{QStringLiteral("fremd")});
+        QFile::remove(err);
+        QFile::remove(ziel);
+    }
+}
+
 }  // namespace

@@ -51,16 +51,28 @@ TEST_F(Batch, WritesTheFileBesideTheDeliveryAndTheTextExtract)
     EXPECT_TRUE(text.contains("\r\nSCH1: "));          // hatching is on in the unattended run
 }
 
+// A folder at the output's own name fails either run: exit 1, the folder as it was, and the
+// ".err" log and the error output name the output and the reason, as for the extract.
 TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
 {
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.out"))));   // the target cannot be written
-    EXPECT_NE(Starten({QStringLiteral("/ggout"), QStringLiteral("/still")}), 0);
-    EXPECT_TRUE(Dateien().contains(QStringLiteral("lage.out.err"))) << Dateien().join(' ').toStdString();
-    for (const QString& d : Dateien())
-        EXPECT_TRUE(d == QLatin1String("lage.xml") || d == QLatin1String("lage.out") || d == QLatin1String("lage.out.err") ||
-                    d == QLatin1String("cache"))
-            << d.toStdString();
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("lage.out"))).isEmpty());
+    for (const bool dxf : {false, true}) {
+        SCOPED_TRACE(dxf ? "/dxfout" : "/ggout");
+        const QString name = dxf ? QStringLiteral("lage.dxf") : QStringLiteral("lage.out"), ziel = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(ziel));   // the target cannot be written
+        QString fehlerausgabe;
+        EXPECT_EQ(Starten({dxf ? QStringLiteral("/dxfout") : QStringLiteral("/ggout"), QStringLiteral("/still")}, &fehlerausgabe), 1);
+        EXPECT_EQ(Dateien(), (QStringList{QStringLiteral("cache"), name, name + QStringLiteral(".err"), QStringLiteral("lage.xml")}));
+        EXPECT_TRUE(QDir(ziel).isEmpty());
+        QFile err(ziel + QStringLiteral(".err"));
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        const QString grund = QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + ziel +
+                              QStringLiteral(" ist ein Ordner]");
+        for (const QString& kanal : {QString::fromUtf8(err.readAll()), fehlerausgabe})
+            EXPECT_TRUE(kanal.contains(grund)) << kanal.toStdString();
+        err.close();
+        ASSERT_TRUE(QFile::remove(ziel + QStringLiteral(".err")));
+        ASSERT_TRUE(QDir().rmdir(ziel));
+    }
 }
 
 QByteArray Lesen(const QString& pfad)
@@ -680,6 +692,43 @@ TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
         }
         if (ordner)
             QDir().rmdir(auszug);
+    }
+}
+
+// In the child before the program starts: no descriptor can be copied with fcntl (EMFILE, as
+// when the process has used up its descriptors). A held output keeps a copy of its descriptor
+// to be read back by.
+void KopierenScheitert()
+{
+    const sock_filter regeln[] = {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_DUPFD_CLOEXEC, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(EMFILE) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    FilterSetzen(regeln);
+}
+
+// The extract is read from the GRAFBAT file that waits for its place. One that cannot be read
+// back fails the run: exit 1, the GRAFBAT file named on the error output and in the ".err"
+// protocol, no word of success, and neither the GRAFBAT file nor an extract beside the delivery.
+TEST_F(Batch, AGrafbatFileThatCannotBeReadBackForTheExtractFailsTheRun)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Stapelergebnis e = Laufen({QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, KopierenScheitert);
+    ASSERT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1) << e.fehlerausgabe.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")}));
+    const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+    for (const QString& kanal : {protokoll, e.fehlerausgabe}) {
+        EXPECT_TRUE(kanal.contains(QStringLiteral("Fehler: [") + dir.filePath(QStringLiteral("lage.out")) +
+                                   QStringLiteral(" kann nicht gelesen werden]")))
+            << kanal.toStdString();
+        EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();
     }
 }
 

@@ -8,9 +8,14 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +28,12 @@ QByteArray FehlerhafteLieferung()
     const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
     EXPECT_EQ(text.count(linie), 1);
     return text.replace(linie, "<gml:posList>0x1p3 5714000.000 414140.000");
+}
+
+ino_t Knoten(const QString& pfad)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(pfad).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 class StapelImProzess : public StapellaufImProzess
@@ -136,6 +147,105 @@ TEST_F(StapelImProzess, EinProtokollNebenDerLieferungGehtNurAlsEigenesDesLaufs)
         }
         QFile::remove(Ziel(QStringLiteral("f"), f.dxf));
     }
+}
+
+// The import's protocol beside the delivery is the run's own only while nothing but the
+// program wrote it. Each of these stays with its bytes through a successful run of either
+// form: a protocol an earlier import left there before the run; a file made at the name while
+// the run exports, after the user removed the run's own (ext4 gives a new file the inode just
+// freed); the run's own protocol to which another writer appended a line meanwhile.
+TEST_F(StapelImProzess, EinProtokollDasNichtNurDerLaufSchriebBleibt)
+{
+    const QString nas = dir.filePath(QStringLiteral("f.xml")), prn = nas + QStringLiteral(".prn");
+    ASSERT_TRUE(QFile::copy(kLieferung, nas));
+    const QByteArray früher = "11:00:00, Datei: \"f.xml\"\r\n11:00:01, ALKIS importiert...\r\n";
+    const QByteArray benutzer = "12:00:00, Datei: \"f.xml\"\r\n", fremd = "12:00:01, fremde Zeile\r\n";
+    enum class Art { Vorher, NeuAmNamen, Angehängt };
+    for (const bool dxf : {false, true}) {
+        for (const Art art : {Art::Vorher, Art::NeuAmNamen, Art::Angehängt}) {
+            SCOPED_TRACE(std::string(dxf ? "/dxfout" : "/ggout") +
+                         (art == Art::Vorher ? ", laid down before the run"
+                                             : art == Art::NeuAmNamen ? ", made anew at the name" : ", lines appended"));
+            QFile::remove(prn);
+            if (art == Art::Vorher)
+                Anlegen(prn, früher);
+            const int c = Lauf(
+                nas, dxf,
+                [&] {
+                    if (art == Art::NeuAmNamen) {
+                        // The new file is written as a program writes its file (under a name of
+                        // its own, then renamed), and the writer's next files take the freed
+                        // inode when the system gives it again.
+                        const ino_t eigen = Knoten(prn);
+                        ASSERT_TRUE(QFile::remove(prn));
+                        QStringList neue;
+                        for (int i = 0; i < 100 && !QFile::exists(prn); ++i) {
+                            neue << prn + QStringLiteral(".neu%1").arg(i);
+                            Anlegen(neue.last(), benutzer);
+                            if (Knoten(neue.last()) == eigen)
+                                ASSERT_TRUE(QFile::rename(neue.takeLast(), prn));
+                        }
+                        for (const QString& n : neue)
+                            QFile::remove(n);
+                        if (!QFile::exists(prn))
+                            Anlegen(prn, benutzer);
+                    } else if (art == Art::Angehängt) {
+                        QFile a(prn);
+                        ASSERT_TRUE(a.open(QIODevice::Append));
+                        ASSERT_EQ(a.write(fremd), fremd.size());
+                    }
+                },
+                true);
+            EXPECT_EQ(c, 0);
+            EXPECT_TRUE(QFile::exists(Ziel(QStringLiteral("f"), dxf)));
+            const QByteArray bleibt = Bytes(prn);
+            if (art == Art::Vorher) {
+                EXPECT_TRUE(bleibt.startsWith(früher)) << bleibt.toStdString();
+                EXPECT_TRUE(bleibt.mid(früher.size()).contains(", Datei: \"f.xml\"")) << "the run appended its lines";
+            } else if (art == Art::NeuAmNamen) {
+                EXPECT_EQ(bleibt, benutzer);
+            } else {
+                EXPECT_TRUE(bleibt.contains(", Datei: \"f.xml\"")) << bleibt.toStdString();
+                EXPECT_TRUE(bleibt.endsWith(fremd)) << bleibt.toStdString();
+            }
+            QFile::remove(Ziel(QStringLiteral("f"), dxf));
+        }
+    }
+}
+
+// A GRAFBAT file that is cut short while it waits for its place (another writer truncates the
+// hidden file as the export reports its end) is not read back in full for the text extract:
+// the run fails with exit 1, names the file and how far it went, and places nothing.
+TEST_F(StapelImProzess, EineGekürzteGrafbatDateiLässtDenLaufMitTextauszugScheitern)
+{
+    const QString nas = dir.filePath(QStringLiteral("f.xml"));
+    ASSERT_TRUE(QFile::copy(kLieferung, nas));
+    ImportDatei = nas;
+    NASDirektExportDXF = false;
+    BatchGGTextSchraffur = true;
+    qint64 vorher = -1;
+    Starten([&](FormALKIS& f) {
+        QObject::connect(f.txtALKISErr, &QPlainTextEdit::textChanged, f.txtALKISErr, [&, log = f.txtALKISErr] {
+            if (vorher >= 0 || !log->toPlainText().contains(QStringLiteral(", GG-Export komplett...")))
+                return;
+            const QStringList versteckt =
+                QDir(dir.path()).entryList({QStringLiteral(".f.out.*.tmp")}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(versteckt.size(), 1);
+            const QString pfad = dir.filePath(versteckt.first());
+            vorher = QFileInfo(pfad).size();
+            ASSERT_EQ(::truncate(QFile::encodeName(pfad).constData(), vorher / 2), 0);
+        });
+    });
+    BatchGGTextSchraffur = false;
+    ASSERT_GT(vorher, 0) << "the file was cut short";
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("arbeit"), QStringLiteral("f.out.err"), QStringLiteral("f.xml")}));
+    const QString grund = QStringLiteral("Fehler: [") + dir.filePath(QStringLiteral("f.out")) +
+                          QStringLiteral(" kann nicht gelesen werden: sie endet nach ") + QString::number(vorher / 2) +
+                          QStringLiteral(" von ") + QString::number(vorher) + QStringLiteral(" Bytes]");
+    EXPECT_TRUE(QString::fromLatin1(Bytes(dir.filePath(QStringLiteral("f.out.err")))).contains(grund))
+        << Bytes(dir.filePath(QStringLiteral("f.out.err"))).toStdString();
 }
 
 // A drawing's run that fails after its export (a folder stands at the drawing's name when

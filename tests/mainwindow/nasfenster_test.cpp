@@ -574,7 +574,12 @@ TEST_F(NASFensterTest, EinMitESCAbgebrochenerImportSagtDassDieDatenUnvollständi
     qsizetype bytes = 0;
     for (long long n = 0; n < objekte; ++n)
         bytes = inhalt.indexOf("</wfs:member>\r\n", bytes) + 15;
-    const QString prozent = QString::number(bytes * 100 / inhalt.size()) + QLatin1Char('%');
+    // in whole per cent, the nearest (a half to the even number)
+    long long ganzeProzent = bytes * 100 / inhalt.size();
+    const long long rest = bytes * 100 % inhalt.size();
+    if (2 * rest > inhalt.size() || (2 * rest == inhalt.size() && ganzeProzent % 2 == 1))
+        ++ganzeProzent;
+    const QString prozent = QString::number(ganzeProzent) + QLatin1Char('%');
     const QString anzahl = QString::number(objekte) + QStringLiteral(" Objekte");
     EXPECT_EQ(f->Label1->text(), QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei ") + prozent +
                                      QStringLiteral(" der Datei abgebrochen, ") + anzahl + QStringLiteral(" eingelesen"));
@@ -583,11 +588,12 @@ TEST_F(NASFensterTest, EinMitESCAbgebrochenerImportSagtDassDieDatenUnvollständi
                           QString::number(inhalt.size()) + QStringLiteral(" Bytes, ") + anzahl + QStringLiteral(" eingelesen)...");
     EXPECT_TRUE(f->LogText().contains(zeile)) << f->LogText().toStdString();
     EXPECT_FALSE(f->LogText().contains(QStringLiteral(", ALKIS importiert...")));
-    // The compilation's protocol, which replaces the import's, ends with the stop; the rows
+    // The compilation's protocol, which replaces the import's, begins with the stop; the rows
     // read are in the main grid, whose title says that they are part of a delivery only.
     const QString grund = QStringLiteral("Daten unvollständig: Import von \"viele.xml\" bei ") + prozent +
                           QStringLiteral(" abgebrochen");
-    EXPECT_TRUE(DateiLesen(viele + QStringLiteral(".prn")).endsWith(", " + grund + "...\r\n"));
+    EXPECT_TRUE(DateiZeilenLesen(viele + QStringLiteral(".prn")).value(0).endsWith(", " + grund + "..."))
+        << DateiLesen(viele + QStringLiteral(".prn")).left(300).toStdString();
     EXPECT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0);
     const QString unvollständig = titel + QStringLiteral("  -  ") + grund;
     EXPECT_EQ(fenster->windowTitle(), unvollständig);

@@ -225,8 +225,12 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
             zeile(QStringLiteral("* GG-Export Error: ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler"));
         if (!(o.zurückhalten ? datei.Fertigstellen() : datei.Abschließen()))
             throw DBFehler(datei.FehlerNummer(), datei.Fehlerbeschreibung());
-        if (o.zurückhalten)
-            o.zurückhalten->Halten(datei.Abgeben());
+        if (o.zurückhalten) {
+            std::unique_ptr<AtomarDatei> fertig = datei.Abgeben();
+            if (QFile inhalt; fertig && fertig->InhaltÖffnen(inhalt))
+                erg.größe = inhalt.size();
+            o.zurückhalten->Halten(std::move(fertig));
+        }
         status(summe);
         erg.ok = true;
         erg.meldung = QStringLiteral("GG exportiert nach \"") + QFileInfo(o.ziel).fileName() + QStringLiteral("\"...");

@@ -71,6 +71,9 @@ struct GGExportErgebnis
     QString dateiFehler;  // when the GRAFBAT file could not be made or written: "Fehler: [<file> kann nicht
                           // geschrieben werden: <the system's reason>]"
     QString zusammenfassung;
+    // A file held back: its length as it was finished, which whoever reads it back before it
+    // stands can hold what was read against.
+    qint64 größe = -1;
     qint64 punkte = 0, linien = 0, texte = 0, schraffuren = 0, objekte = 0;
     int epsgFehler = 0;
     std::vector<GGPhase> phasen;

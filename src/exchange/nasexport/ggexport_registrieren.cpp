@@ -143,14 +143,20 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     NASExportSätze = e.punkte + e.linien + e.texte + e.schraffuren + e.objekte;
     if (halten && BatchGGTextSchraffur) {
         // The extract is read from the GRAFBAT file that waits for its place. One that cannot
-        // be written fails the run as an output that cannot take its place does: the error
-        // output and the protocol name it and the reason, and nothing of the run is placed.
+        // be written, or a GRAFBAT file that cannot be read back in full (it cannot be opened
+        // again, its reading breaks off, it is shorter than it was written), fails the run as an
+        // output that cannot take its place does: the error output and the protocol name it and
+        // the reason, and nothing of the run is placed.
         QFile ein;
         QString grund;
         if (!halten->InhaltÖffnen(datei, ein))
             grund = QStringLiteral("Fehler: [") + datei + QStringLiteral(" kann nicht gelesen werden]");
         else if (!DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein, &grund))
             grund = QStringLiteral("Fehler: [") + grund + QLatin1Char(']');
+        else if (ein.pos() != e.größe)
+            grund = QStringLiteral("Fehler: [") + datei + QStringLiteral(" kann nicht gelesen werden: sie endet nach ") +
+                    QString::number(ein.pos()) + QStringLiteral(" von ") + QString::number(e.größe) +
+                    QStringLiteral(" Bytes]");
         if (!grund.isEmpty()) {
             if (f)
                 f->AusgabeFehler(grund);

@@ -590,11 +590,11 @@ void NasLeser::ProtokollZeile(const QString& zeile)
 
 // 2-4: the working database closed, compacted and opened again. The passes rewrite many rows
 // and drop a column of AX_Gemarkung; the file is copied when that left a quarter or more of
-// its pages free (copying a file without much free space adds close to half the import's
-// time and gives the same content). The window is repainted before and after the
-// compaction, which blocks its thread. The reader's own statements on the connection go
-// first; everyone else reaches the database through ALKISDatenbank, which holds the new
-// connection afterwards.
+// its pages free. A file without much free space gains a few per cent from the copy, which
+// adds close to half the import's time and blocks the window's thread all that while (the
+// README gives the figures). The window is repainted before and after the compaction. The
+// reader's own statements on the connection go first; everyone else reaches the database
+// through ALKISDatenbank, which holds the new connection afterwards.
 void NasLeser::Reorganisieren()
 {
     for (Tabelle& t : tabellen_)
@@ -637,7 +637,7 @@ void NasLeser::Ende()
     // A stop with ESC keeps what was read and completes it, but it is no whole delivery: the
     // label, the log and the protocol say how far the read came.
     erg_.gelesen = gelesen_;
-    erg_.prozentGelesen = dateiGröße_ > 0 ? static_cast<int>(std::floor(static_cast<double>(gelesen_) * 100.0 / dateiGröße_)) : 0;
+    erg_.prozentGelesen = ProzentGelesen(gelesen_, dateiGröße_);
     const QString prozent = QString::number(erg_.prozentGelesen) + QLatin1Char('%');
     const QString objekte = QString::number(erg_.gefundeneObjekte) + QStringLiteral(" Objekte");
     Label1(erg_.abgebrochen ? QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei ") + prozent +

@@ -45,7 +45,7 @@ void NasLeser::Nachverarbeiten(ObjektErgebnis& r)
     gelesen_ = r.gelesen;
     // 10: progress
     if (dateiGröße_ > 0) {
-        prozent_ = Prozent(static_cast<double>(gelesen_) * 100.0 / dateiGröße_);
+        prozent_ = ProzentGelesen(gelesen_, dateiGröße_);
         if (prozent_ == nächsterProzent_) {
             Label1(QStringLiteral("Import: Abbruch mit [ESC], lese ALKIS-Objekte... ") + QString::number(prozent_) +
                    QStringLiteral("% eingelesen, ") + tabelleZuletzt_);

@@ -1,5 +1,6 @@
 #include "nasimport/window/eigene_dateien.h"
 
+#include "common/schreibstand.h"
 #include "common/textdatei.h"
 
 #include <QFile>
@@ -24,17 +25,39 @@ bool EntfernenWennDieselbe(const QString& pfad, const struct stat& st)
 
 }  // namespace
 
+EigeneDateien::~EigeneDateien()
+{
+    for (const Datei& d : dateien)
+        Loslassen(d);
+}
+
+void EigeneDateien::Loslassen(const Datei& d)
+{
+    schreibstand::Vergessen(d.gerät, d.knoten);
+    ::close(d.fd);
+}
+
 bool EigeneDateien::Anlegen(const QString& pfad)
 {
-    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (ok)
-        dateien.push_back({pfad, st.st_dev, st.st_ino});
-    return ok;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // A file noted earlier under this name is gone from it, since the new one could be made.
+    for (auto i = dateien.begin(); i != dateien.end(); ++i)
+        if (i->pfad == pfad) {
+            Loslassen(*i);
+            dateien.erase(i);
+            break;
+        }
+    schreibstand::Beobachten(st);
+    dateien.push_back({pfad, fd, st.st_dev, st.st_ino});
+    return true;
 }
 
 bool EigeneDateien::Entfernen(const QString& pfad)
@@ -42,11 +65,19 @@ bool EigeneDateien::Entfernen(const QString& pfad)
     for (auto i = dateien.begin(); i != dateien.end(); ++i) {
         if (i->pfad != pfad)
             continue;
-        struct stat st{};
-        st.st_dev = i->gerät;
-        st.st_ino = i->knoten;
+        const Datei d = *i;
         dateien.erase(i);
-        return EntfernenWennDieselbe(pfad, st);
+        bool entfernt = false;
+        QString grund;
+        struct stat st;
+        const int fd = EigeneDateiÖffnen(pfad, O_RDONLY, &grund, nullptr, &st);
+        if (fd >= 0) {
+            if (st.st_dev == d.gerät && st.st_ino == d.knoten && schreibstand::Eigen(st))
+                entfernt = EntfernenWennDieselbe(pfad, st);
+            ::close(fd);
+        }
+        Loslassen(d);
+        return entfernt;
     }
     return false;
 }

@@ -73,6 +73,8 @@ void FormALKIS::ZusammenstellungAnbinden()
     z.chkWriteAlkisProtokolldatei = Wert01(chkWriteAlkisProtokolldatei);
     z.txtAntragsnr = txtAntragsnr->text();
     z.txtAlkisSystem = txtAlkisSystem->text();
+    // The compilation's protocol replaces the import's, which named the stop: it begins with it.
+    z.importStopp = NASDatenUnvollständig;
     z.logHinzugefügt = [this](const QString& zeile) {
         QString t = zeile;
         while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
@@ -99,13 +101,11 @@ void FormALKIS::ALKISZusammenstellung()
     ZusammenstellungAnbinden();
     ProtokollDatei = ImportDatei + QStringLiteral(".prn");
     ::ALKISZusammenstellung();
-    // The compilation's protocol replaces the import's, which named the stop: it says it again.
-    if (!NASDatenUnvollständig.isEmpty())
-        Protokoll(QStringLiteral(", ") + NASDatenUnvollständig + QStringLiteral("..."));
     ALKISZusammenstellungFenster& z = ZusammenstellungFenster();
     z.logHinzugefügt = nullptr;
     z.anzeigeGeändert = nullptr;
     z.tabelleZeigen = nullptr;
+    z.importStopp.clear();
     if (!ALKISDatenbank.IstOffen() && !ALKISDatenbankDatei.isEmpty())
         ALKISDatenbank = Datenbank::Öffnen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
     // The table list now holds the compiled table.

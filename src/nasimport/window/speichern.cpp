@@ -47,11 +47,19 @@ bool Frage2(const QString& text)
     return Frage(text, QStringLiteral("Orbisan"), true);
 }
 
-// A file that is locked or refuses access cannot be replaced.
-bool Beschreibbar(const QString& datei)
+// A file that is locked or refuses access cannot be replaced, nor can a folder; *grund says
+// why, as the writers say it.
+bool Beschreibbar(const QString& datei, QString* grund)
 {
+    if (QFileInfo(datei).isDir()) {
+        *grund = datei + QStringLiteral(" ist ein Ordner");
+        return false;
+    }
     QFile probe(datei);
-    return probe.open(QIODevice::ReadWrite);
+    if (probe.open(QIODevice::ReadWrite))
+        return true;
+    *grund = probe.errorString();
+    return false;
 }
 
 bool NichtVerfügbar(FormALKIS* f, const QString& was)
@@ -123,7 +131,9 @@ void FormALKIS::ALKISspeichernUnter()
                                 QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
                                 Antwort::Ja) != Antwort::Ja)
             return;
-        if (!Beschreibbar(ziel)) {
+        if (QString grund; !Beschreibbar(ziel, &grund)) {
+            AusgabeFehler(QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
+                          QLatin1Char(']'));
             Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
                                    QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
@@ -250,8 +260,16 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             BildschirmMauszeiger(0);
             return false;
         }
+        // The protocol of an earlier failed unattended job is outdated by this one, which tells
+        // its own outcome in the window, whatever it is; an unattended run removes it at its
+        // end, once its outputs stand.
+        const auto fehlerprotokollEntfernen = [&dxf] {
+            if (!BatchStill)
+                FehlerprotokollEntfernen(dxf);
+        };
         if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
             QFile::remove(tmp);
+            fehlerprotokollEntfernen();
             return false;
         }
         // The target asked about before is this one unless the name was turned into ".dxf".
@@ -264,7 +282,9 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
                 BildschirmMauszeiger(0);
                 return false;
             }
-            if (!Beschreibbar(dxf)) {
+            if (QString grund; !Beschreibbar(dxf, &grund)) {
+                AusgabeFehler(QStringLiteral("Fehler: [") + dxf + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
+                              QLatin1Char(']'));
                 Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + dxf +
                                        QStringLiteral(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                    QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
@@ -275,10 +295,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         const bool ok = NasExporte().dxf(tmp, dxf);
         QFile::remove(tmp);
         DoEvents();
-        // The protocol of an earlier failed job is outdated by the new drawing; an unattended
-        // run removes it at its end, once its outputs stand.
-        if (ok && !BatchStill)
-            FehlerprotokollEntfernen(dxf);
+        fehlerprotokollEntfernen();
         protokolleEntfernen();
         return ok;
     }

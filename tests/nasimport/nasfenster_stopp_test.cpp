@@ -1,0 +1,146 @@
+// An import stopped with ESC in the NAS window: the part of the file read is given in one
+// rounding while the file is read and at the end, and the protocol that the compilation then
+// starts anew begins with the stop.
+#include "support/testhilfe.h"
+#include "services/echte_frage.h"
+
+#include "common/global.h"
+#include "common/steuerelemente.h"
+#include "common/textdatei.h"
+#include "nasimport/naseinlesen.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/naszustand.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Worked by hand: the nearest whole per cent, a half to the even number.
+TEST(NasProzent, GelesenerTeilDerDateiInGanzenProzent)
+{
+    const struct
+    {
+        long long gelesen;
+        double größe;
+        int prozent;
+    } fälle[] = {
+        {2999, 10000, 30}, {2949, 10000, 29}, {2950, 10000, 30}, {2850, 10000, 28}, {2851, 10000, 29},
+        {7250, 10000, 72}, {7251, 10000, 73}, {0, 10000, 0},     {50, 10000, 0},     {150, 10000, 2},
+        {10000, 10000, 100}, {0, 0, 0},     {5, 0, 0},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(ProzentGelesen(f.gelesen, f.größe), f.prozent) << f.gelesen << " of " << f.größe;
+}
+
+// `anzahl` parcels, each one object of the same length, in the system the file declares.
+QByteArray Flurstücke(int anzahl)
+{
+    QByteArray t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<AX_Bestandsdatenauszug xmlns=\"http://www.adv-online.de/namespaces/adv/gid/7.1\" "
+                   "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                   "xmlns:wfs=\"http://www.opengis.net/wfs/2.0\">\n<koordinatenangaben>\n"
+                   "<AA_Koordinatenreferenzsystemangaben>\n<crs xlink:href=\"urn:adv:crs:ETRS89_UTM33\"/>\n"
+                   "<standard>true</standard>\n</AA_Koordinatenreferenzsystemangaben>\n</koordinatenangaben>\n"
+                   "<enthaelt>\n<wfs:FeatureCollection>\n";
+    for (int n = 1; n <= anzahl; ++n) {
+        const QByteArray nr = QByteArray::number(n).rightJustified(10, '0');
+        t += "<wfs:member>\n<AX_Flurstueck gml:id=\"DEBBFS" + nr + "\">\n<flurnummer>1</flurnummer>\n"
+             "<istGebucht xlink:href=\"urn:adv:oid:DEBBBS" + nr + "\"/>\n</AX_Flurstueck>\n</wfs:member>\n";
+    }
+    return t + "</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n";
+}
+
+// The per cent a label names before "% eingelesen" or "% der Datei"; -1 when it names none.
+int Prozent(const QString& text)
+{
+    static const QRegularExpression muster(QStringLiteral(" (\\d+)% (eingelesen|der Datei)"));
+    const QRegularExpressionMatch m = muster.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// ESC pressed in the window once the progress names 30 per cent, the question answered "Ja"
+// with Return in the real box: the box stands over the same per cent that the end of the
+// import then names. "Zusammenstellung" on the toolbar, clicked afterwards, starts the
+// protocol anew, with the stop as its first line.
+TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenstellungBeginntMitIhm)
+{
+    QTemporaryDir dir;
+    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+    tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
+    QDir().mkpath(tempArbeitsverzeichnis);
+    const QString nas = dir.path() + QStringLiteral("/stopp.xml"), prn = nas + QStringLiteral(".prn");
+    Anlegen(nas, Flurstücke(40000));
+    ImportDatei = nas;
+    ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_stopp.sqlite");
+    NASDirektNachKatavo = NASDirektExport = false;
+    NASDatenUnvollständig.clear();
+    EchteFragen echt;
+    FormALKIS f{NASHauptfensterZugang{}};
+    Setzen01(f.chkWriteAlkisProtokolldatei, 0);
+    f.show();
+    // What the window shows as the question comes up.
+    QString beiDerFrage;
+    struct Beobachter : QObject
+    {
+        FormALKIS* f;
+        QString* text;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o) && text->isEmpty())
+                *text = f->Label1->text();
+            return false;
+        }
+    } beobachter;
+    beobachter.f = &f;
+    beobachter.text = &beiDerFrage;
+    qApp->installEventFilter(&beobachter);
+    QTimer taste;
+    QObject::connect(&taste, &QTimer::timeout, &f, [&] {
+        if (Prozent(f.Label1->text()) >= 30) {
+            taste.stop();
+            QTest::keyClick(&f, Qt::Key_Escape);
+        }
+    });
+    taste.start(0);
+    f.Timer1_Timer();
+    qApp->removeEventFilter(&beobachter);
+    ASSERT_FALSE(taste.isActive()) << "the key was pressed";
+    ASSERT_EQ(echt.boxen.size(), 1u);
+    EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "));
+    EXPECT_EQ(echt.boxen[0].geklickt, echt.boxen[0].standard);
+    const int prozent = Prozent(beiDerFrage);
+    ASSERT_GE(prozent, 30) << beiDerFrage.toStdString();
+    ASSERT_LT(prozent, 100) << "the read stopped before the end";
+    const QString ende = f.Label1->text();
+    EXPECT_TRUE(ende.startsWith(QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei "))) << ende.toStdString();
+    EXPECT_EQ(Prozent(ende), prozent) << beiDerFrage.toStdString() << " / " << ende.toStdString();
+
+    QAction* zusammenstellen = f.Knopf(QStringLiteral("btnSQLZuordnung"));
+    ASSERT_NE(zusammenstellen, nullptr);
+    QTest::mouseClick(f.Coolbar2->widgetForAction(zusammenstellen), Qt::LeftButton);
+    const QStringList zeilen = DateiZeilenLesen(prn);
+    ASSERT_GE(zeilen.size(), 3) << zeilen.join('\n').toStdString();
+    EXPECT_TRUE(zeilen[0].endsWith(QStringLiteral(", Daten unvollständig: Import von \"stopp.xml\" bei ") +
+                                   QString::number(prozent) + QStringLiteral("% abgebrochen...")))
+        << zeilen.join('\n').toStdString();
+    EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + nas + QLatin1Char('"')))
+        << zeilen.join('\n').toStdString();
+    EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
+    NASDatenUnvollständig.clear();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+}
+
+}  // namespace
