@@ -5,6 +5,7 @@
 #include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 
+#include "common/einstellungen.h"
 #include "common/zahlenformat.h"
 #include "exchange/geograf_registrieren.h"
 #include "gridtools/hauptfenster.h"
@@ -300,6 +301,38 @@ TEST_F(DxfFenster, EinWährendDesExportsGeänderterDezimaltrennerWirdGemeldet)
             }
         }
     }
+}
+
+// The save-as puts the separator back to the point before it exports, where the settings
+// allow it on every use: a comma left by something else before the click is no change during
+// the export, and the export's end says nothing.
+TEST_F(DxfFenster, DasSpeichernSetztDenDezimaltrennerVorDemExportZurück)
+{
+    // The first line of a key holds: both switches on, ahead of the fixture's settings.
+    QFile einstellungen(KatavoDatPfad());
+    ASSERT_TRUE(einstellungen.open(QIODevice::ReadOnly));
+    const QByteArray text = einstellungen.readAll();
+    einstellungen.close();
+    ASSERT_TRUE(einstellungen.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    einstellungen.write("Pr\xfc" "feNummerFormat = ja\r\nPr\xfc" "feNummerFormatBeiBenutzung = ja\r\n" + text);
+    einstellungen.close();
+    QString zahl = QStringLiteral("1,1");
+    QStringList gesetzt;
+    ZahlenformatUmgebungSetzen({[&] { return zahl; }, [&](const QString& d) {
+                                    gesetzt << d;
+                                    zahl = d == QStringLiteral(".") ? QStringLiteral("1.1") : QStringLiteral("1,1");
+                                    return true;
+                                }});
+    const auto zurück = qScopeGuard([] { ZahlenformatUmgebungSetzen({}); });
+    f->show();
+    const QString ziel = daten + QStringLiteral("a.out");
+    Dienst().texte = {ziel};
+    Dienst().filterIndizes.push_back(4);
+    QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbSpeichernUnter"))), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
+    EXPECT_EQ(gesetzt, QStringList{QStringLiteral(".")});
+    EXPECT_EQ(zahl, QStringLiteral("1.1"));
+    EXPECT_FALSE(Texte().join('\n').contains(QStringLiteral("Die Ländereinstellungen wurden"))) << Texte().join('\n').toStdString();
 }
 
 // A delivery with two survey points in a local system, which the user does not assign to the

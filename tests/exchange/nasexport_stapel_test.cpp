@@ -182,8 +182,9 @@ TEST_F(StapelImProzess, EinProtokollDasNichtNurDerLaufSchriebBleibt)
                         for (int i = 0; i < 100 && !QFile::exists(prn); ++i) {
                             neue << prn + QStringLiteral(".neu%1").arg(i);
                             Anlegen(neue.last(), benutzer);
-                            if (Knoten(neue.last()) == eigen)
+                            if (Knoten(neue.last()) == eigen) {
                                 ASSERT_TRUE(QFile::rename(neue.takeLast(), prn));
+                            }
                         }
                         for (const QString& n : neue)
                             QFile::remove(n);

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "common/zahlenformat.h"
 #include "database/export.h"
 #include "nasimport/window/eigene_dateien.h"
 #include "nasimport/window/FormALKIS.h"
@@ -97,6 +98,9 @@ void FormALKIS::ALKISspeichernUnter()
     double p = 0;
     if (ZahlLesen(DateiWertLesen(PfadNormalisieren(KatavoDatPfad()), QStringLiteral("PfeilhöheKreisZuLinie")), &p))
         PfeilhöheKreisZuLinie = p == 0 ? 0.01 : p;
+    // The process's own decimal separator back to the point where the settings allow, as at
+    // the start: the check at the export's end then tells a change during the export.
+    ZahlenformatPrüfen();
 
     QString ziel;
     if (NASDirektExport) {
