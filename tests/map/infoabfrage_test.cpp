@@ -45,6 +45,7 @@ struct Tor
     int erwartet = Dienste;     // information requests to see before any answer goes
     bool rückwärts = false;     // service k answers only after service k + 1 has answered
     int haltenBis = 0;          // requests up to this number get no answer until the test ends
+    int stumm = 0;              // this service gets none either
     bool ende = false;
     int gesehen = 0;
     std::vector<int> gesendet;            // the services in the order their answers went
@@ -143,7 +144,7 @@ protected:
     void Antworten(int k, const TestAnfrage& a, TestVerbindung& v)
     {
         std::unique_lock<std::mutex> g(tor.m);
-        const bool halten = ++tor.gesehen <= tor.haltenBis;
+        const bool halten = ++tor.gesehen <= tor.haltenBis || k == tor.stumm;
         tor.anmeldung[k] = a.Kopf("authorization");
         tor.cv.notify_all();
         const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -233,6 +234,22 @@ TEST_F(InfoAbfrage, SeiteInDerReihenfolgeDerDienste)
     for (int k = 1; k < Dienste; ++k)
         EXPECT_LT(text.indexOf(QString("# Anfrage [ Dienst %1 ]").arg(k)),
                   text.indexOf(QString("Antwort von Dienst %1").arg(k)));
+}
+
+// A service that does not answer holds the page only until its request's time-out: the
+// others' answers stand in their places, its own place says it had no answer.
+TEST_F(InfoAbfrage, StummerDienstHaeltDieSeiteNurBisZuSeinerFrist)
+{
+    eb->web.http.gesamtMs = 1500;
+    tor.stumm = 3;
+    InfoKlicken(*f);
+    QStringList band;
+    EXPECT_EQ(Seite(&band).join(" | ").toStdString(),
+              "Antwort von Dienst 1 | Antwort von Dienst 2 | Antwort von Dienst 4");
+    const qsizetype drei = band.indexOf("# Anfrage [ Dienst 3 ]");
+    ASSERT_GE(drei, 0) << band.join(" | ").toStdString();
+    EXPECT_EQ(band.value(drei + 2).toStdString(), "Anfrage ohne Antwort...");
+    EXPECT_EQ(band.count("Anfrage ohne Antwort..."), 1);
 }
 
 // No service answers the click. ESC in the window ends the wait with the page of services

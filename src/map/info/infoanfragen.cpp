@@ -6,6 +6,7 @@
 #include "map/info/htmlbaum.h"
 #include "map/info/infodokument.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -96,7 +97,9 @@ bool InfoTeileAbfragen(QList<FeatureInfoAntwort>& teile, const std::function<boo
         }
     };
     std::vector<std::thread> fäden;
-    const bool nebeneinander = NebeneinanderMöglich();
+    // One answer alone is read at once: a thread of its own would only have to be waited for.
+    const bool nebeneinander =
+        NebeneinanderMöglich() && std::count_if(teilZu.begin(), teilZu.end(), [](qsizetype i) { return i >= 0; }) > 1;
     auto beginnen = [&](std::size_t nr) {
         const qsizetype i = teilZu[nr];
         if (i < 0)
