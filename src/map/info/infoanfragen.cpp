@@ -2,13 +2,8 @@
 
 #include "common/ereignisse.h"
 #include "common/http_parallel.h"
-#include "common/nebenlaeufig.h"
 #include "map/info/htmlbaum.h"
 #include "map/info/infodokument.h"
-
-#include <algorithm>
-#include <exception>
-#include <thread>
 
 bool InfoAnfragenSenden(const std::vector<InfoAnfrage>& anfragen, std::vector<HttpAntwort>* antworten,
                         const std::function<bool()>& abbrechen, const std::function<void(std::size_t nr)>& angekommen)
@@ -56,82 +51,54 @@ bool InfoAnfragenSenden(const std::vector<InfoAnfrage>& anfragen, std::vector<Ht
 
 bool InfoTeileAbfragen(QList<FeatureInfoAntwort>& teile, const std::function<bool()>& abbrechen)
 {
-    // Per part its request's place in the run, and its copy's (-1: none).
+    // Per part its request's place in the run, and its copy's (-1: none); per request the
+    // part whose answer it brings (-1: a copy's).
     std::vector<InfoAnfrage> anfragen;
     std::vector<std::pair<int, int>> platz(size_t(teile.size()), {-1, -1});
+    std::vector<qsizetype> teilVon;
+    std::vector<QString> namen(size_t(teile.size()));
     for (qsizetype i = 0; i < teile.size(); ++i) {
-        const FeatureInfoSendung* s = teile[i].sendung.get();
+        const FeatureInfoSendung* s = teile.at(i).sendung.get();
         if (!s)
             continue;
         const InfoAnfrage a{s->anfrage, s->benutzer, s->passwort, s->gesamtMs};
+        namen[size_t(i)] = s->dienst;
         platz[size_t(i)].first = int(anfragen.size());
         anfragen.push_back(a);
+        teilVon.push_back(i);
         if (s->kopie) {
             platz[size_t(i)].second = int(anfragen.size());
             anfragen.push_back(a);
+            teilVon.push_back(-1);
         }
     }
     if (anfragen.empty())
         return true;
-    // Each answer is read as text as soon as it is complete, beside the others still coming:
-    // twenty answers of some MiB each are that many strings to fill, and nothing of the
-    // window is touched meanwhile.
-    std::vector<qsizetype> teilZu(anfragen.size(), -1);
-    std::vector<QString> namen(size_t(teile.size()));
-    for (qsizetype i = 0; i < teile.size(); ++i)
-        if (platz[size_t(i)].first >= 0) {
-            teilZu[size_t(platz[size_t(i)].first)] = i;
-            namen[size_t(i)] = teile.at(i).sendung->dienst;
-        }
     std::vector<HttpAntwort> antworten;
     std::vector<FeatureInfoAntwort> gemacht(size_t(teile.size()));
-    std::vector<std::exception_ptr> fehler(size_t(teile.size()));
-    std::vector<char> begonnen(size_t(teile.size()), 0);
-    auto machen = [&](qsizetype i) {
-        try {
-            const HttpAntwort& a = antworten[size_t(platz[size_t(i)].first)];
-            gemacht[size_t(i)] = FeatureInfoAntwort(
-                FeatureInfoFragment(namen[size_t(i)], a.erfolg, HtmlAntwortDekodieren(a.inhalt, a.inhaltsTyp)), a.erfolg);
-        } catch (...) {
-            fehler[size_t(i)] = std::current_exception();
-        }
+    std::vector<char> gelesen(size_t(teile.size()), 0);
+    // Each answer is read as text as soon as it is complete, while the others still come,
+    // and its bytes go then: the answers of a click are in memory once, not twice.
+    auto lesen = [&](qsizetype i) {
+        HttpAntwort& a = antworten[size_t(platz[size_t(i)].first)];
+        gemacht[size_t(i)] = FeatureInfoAntwort(
+            FeatureInfoFragment(namen[size_t(i)], a.erfolg, HtmlAntwortDekodieren(a.inhalt, a.inhaltsTyp)), a.erfolg);
+        a.inhalt = QByteArray();
+        gelesen[size_t(i)] = 1;
     };
-    std::vector<std::thread> fäden;
-    // One answer alone is read at once: a thread of its own would only have to be waited for.
-    const bool nebeneinander =
-        NebeneinanderMöglich() && std::count_if(teilZu.begin(), teilZu.end(), [](qsizetype i) { return i >= 0; }) > 1;
-    auto beginnen = [&](std::size_t nr) {
-        const qsizetype i = teilZu[nr];
-        if (i < 0)
-            return;
-        begonnen[size_t(i)] = 1;
-        if (nebeneinander)
-            fäden.emplace_back(machen, i);
-        else
-            machen(i);
-    };
-    bool fertig = false;
-    try {
-        fertig = InfoAnfragenSenden(anfragen, &antworten, abbrechen, beginnen);
-    } catch (...) {
-        for (std::thread& f : fäden)
-            f.join();
-        throw;
-    }
-    for (std::thread& f : fäden)
-        f.join();
+    const bool fertig = InfoAnfragenSenden(anfragen, &antworten, abbrechen, [&](std::size_t nr) {
+        if (teilVon[nr] >= 0)
+            lesen(teilVon[nr]);
+    });
     // Parts whose request a cancel dropped: no answer.
     for (qsizetype i = 0; i < teile.size(); ++i)
-        if (platz[size_t(i)].first >= 0 && !begonnen[size_t(i)])
-            machen(i);
-    for (const std::exception_ptr& e : fehler)
-        if (e)
-            std::rethrow_exception(e);
+        if (platz[size_t(i)].first >= 0 && !gelesen[size_t(i)])
+            lesen(i);
     const HttpAntwort keine;
     for (qsizetype i = 0; i < teile.size(); ++i) {
-        const int kopie = platz[size_t(i)].second;
         if (platz[size_t(i)].first < 0)
             continue;
+        const int kopie = platz[size_t(i)].second;
         // The request's data go with it: the made part keeps no login.
         const std::shared_ptr<const FeatureInfoSendung> s = std::move(teile[i].sendung);
         teile[i] = std::move(gemacht[size_t(i)]);
