@@ -206,10 +206,8 @@ void HttpParallel::Starten()
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
                          curl_off_t(t->auftrag.imSpeicher ? t->opt.http.maxSpeicherGröße : t->opt.maxDateiGröße));
         // An answer in memory is read as text: it may come compressed, as a single GET's does.
-        if (t->auftrag.imSpeicher) {
+        if (t->auftrag.imSpeicher)
             curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-            curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L << 10);
-        }
         curl_easy_setopt(c, CURLOPT_USERAGENT, "Katavo");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Schreiben);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, t.get());

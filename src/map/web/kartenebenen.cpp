@@ -950,9 +950,11 @@ void KartenEbenen::MerkmaleAnbinden()
     m.WMSGetFeatureInfo = [this](int zeile, int x, int y, bool) { return WMSGetFeatureInfo(zeile, x, y); };
     m.Ebene1Zeile = [this] { return WMSEbene[0]->currentIndex() + 1; };
     m.Ebene1Name = [this] { return WMSEbene[0]->currentText(); };
+    // Unloaded, the window goes with its page: the answers of the last click (twenty of 4 MiB
+    // may be 160 MB as text) are not kept beside those of the next.
     m.FensterEntladen = [this] {
-        if (browser)
-            browser->close();
+        delete browser;
+        browser = nullptr;
     };
     m.Zeigen = [this](const QList<FeatureInfoAntwort>& antworten, const QString& dienst) {
         if (!browser)
