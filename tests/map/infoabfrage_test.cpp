@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -253,7 +254,7 @@ TEST_F(InfoAbfrage, StummerDienstHaeltDieSeiteNurBisZuSeinerFrist)
 }
 
 // No service answers the click. ESC in the window ends the wait with the page of services
-// without an answer; a newer click replaces it: the page is the newer one's; closing the map
+// without an answer (the window of the page before unloaded first); a newer click replaces it: the page is the newer one's; closing the map
 // ends it with no page. Each comes while the event loop runs, as soon as every request
 // of the click is out.
 TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
@@ -267,6 +268,8 @@ TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
             tor.gesendet.clear();
             tor.haltenBis = fall == NeuerKlick ? Dienste : 1 << 30;
         }
+        // The window of the page before goes with it when the click unloads it.
+        const QPointer<FormWebBrowser> vorher = eb->browser;
         QTimer wache;
         wache.setInterval(1);
         QObject::connect(&wache, &QTimer::timeout, [&] {
@@ -286,6 +289,7 @@ TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
         wache.start();
         InfoKlicken(*f);
         EXPECT_FALSE(wache.isActive());
+        EXPECT_TRUE(vorher.isNull());
         std::lock_guard<std::mutex> g(tor.m);
         if (fall == Schließen) {
             EXPECT_TRUE(tor.gesendet.empty());
