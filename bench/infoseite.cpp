@@ -7,9 +7,13 @@
 // answer first or last). Prints the GUI thread's processor time of the view (and of the part
 // of it that writes the answers' page anew, alone) and of the print of each page, the work
 // the window counted (characters split, searched and copied, bytes the page read), and as its
-// last line the worst of them against the target of 0.5 s. The peer is the target itself: a
-// real answer of a few kB takes a few milliseconds.
-// Usage: bench_infoseite [PART_OF_A_NAME]   (only the pages whose name holds it)
+// line the worst of them against the target of 0.5 s. The peer is the target itself: a real
+// answer of a few kB takes a few milliseconds. Then the click in the map window to the page,
+// with loopback services answering 4 MiB each: one service against twenty (least of seven
+// clicks each), with their ratio, against the targets of 1.0 s for twenty and 1.5 times the
+// one service's time.
+// Usage: bench_infoseite [PART_OF_A_NAME]   (only the pages whose name holds it; "Klick":
+//                                            the click alone)
 #include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -23,6 +27,7 @@
 #include "map/info/seitenneubau.h"
 #include "map/web/featureinfo.h"
 #include "map/web/formwebbrowser.h"
+#include "infoseite_klick.h"
 #include "support/feindliche_seiten.h"
 #include "support/rechenzeit.h"
 
@@ -111,7 +116,26 @@ int main(int argc, char** argv)
             welche = s.name;
         }
     }
-    std::printf("(worst: %s)\n", welche.toUtf8().constData());
-    std::printf("worst page: %.3f s (target 0.5 s)\n", schlimmste);
-    return 0;
+    if (!welche.isEmpty()) {
+        std::printf("(worst: %s)\n", welche.toUtf8().constData());
+        std::printf("worst page: %.3f s (target 0.5 s)\n", schlimmste);
+    }
+    if (!QStringLiteral("Klick bis Seite").contains(auswahl))
+        return 0;
+    std::fflush(stdout);
+    const infoklick::Zeiten z = infoklick::KlickBisSeite(lang, 7);
+    auto liste = [](const std::vector<double>& w) {
+        QStringList t;
+        for (const double x : w)
+            t << QString::number(x, 'f', 3);
+        return t.join(QStringLiteral(", ")).toStdString();
+    };
+    const double einer = infoklick::Kleinste(z.einer), zwanzig = infoklick::Kleinste(z.zwanzig);
+    std::printf("Klick bis Seite, 1 Dienst mit 4 MiB:        %s s\n", liste(z.einer).c_str());
+    std::printf("Klick bis Seite, 20 Dienste mit je 4 MiB:   %s s\n", liste(z.zwanzig).c_str());
+    if (!z.seiteVollständig)
+        std::printf("FEHLER: eine Seite nannte nicht jeden Dienst mit seiner Antwort\n");
+    std::printf("click to page: 1 service %.3f s, 20 x 4 MiB %.3f s, ratio %.2f (targets 1.0 s and 1.5)\n", einer,
+                zwanzig, zwanzig / einer);
+    return z.seiteVollständig && zwanzig <= 1.0 && zwanzig <= 1.5 * einer ? 0 : 1;
 }

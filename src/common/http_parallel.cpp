@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -23,6 +24,7 @@ struct HttpParallel::Transfer
     QString temp;
     QByteArray url, login, passwort, ohneProxy;
     qint64 geschrieben = 0;
+    QByteArray inhalt;     // the answer of a request in memory
     bool zuGroß = false;
     bool schreibFehler = false;
     QString inhaltsTyp;
@@ -41,6 +43,21 @@ size_t Schreiben(char* daten, size_t größe, size_t anzahl, void* nutzer)
 {
     auto* t = static_cast<HttpParallel::Transfer*>(nutzer);
     const size_t n = größe * anzahl;
+    if (t->auftrag.imSpeicher) {
+        if (t->inhalt.size() + qint64(n) > t->opt.http.maxSpeicherGröße) {
+            t->zuGroß = true;
+            return 0;
+        }
+        // An answer that names its length gets its place at once, within the bound.
+        if (t->inhalt.isEmpty()) {
+            curl_off_t länge = -1;
+            if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &länge) == CURLE_OK && länge > 0)
+                t->inhalt.reserve(qsizetype(std::min<qint64>(länge, t->opt.http.maxSpeicherGröße)));
+        }
+        t->inhalt.append(daten, qsizetype(n));
+        t->geschrieben += qint64(n);
+        return n;
+    }
     if (t->geschrieben + qint64(n) > t->opt.maxDateiGröße) {
         t->zuGroß = true;
         return 0;
@@ -123,6 +140,35 @@ int HttpParallel::Hinzufügen(const HttpParallelAuftrag& auftrag)
     return nr;
 }
 
+bool HttpParallel::DateiAnlegen(Transfer& t)
+{
+    // Two downloads of this run to the same target do not share a temporary file.
+    QString temp = t.auftrag.datei + QStringLiteral(".part");
+    for (int i = 1;; ++i) {
+        bool belegt = false;
+        for (const auto& x : d->laufend)
+            belegt = belegt || x->temp == temp;
+        if (!belegt)
+            break;
+        temp = t.auftrag.datei + QLatin1Char('.') + QString::number(i) + QStringLiteral(".part");
+    }
+    t.temp = temp;
+    const QByteArray name = QFile::encodeName(temp);
+    // A temporary file left by an earlier, broken run goes; a name that appears
+    // meanwhile (a link among them) is never opened.
+    ::unlink(name.constData());
+    t.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (t.fd >= 0)
+        return true;
+    HttpParallelErgebnis e;
+    e.nr = t.nr;
+    e.nichtAngelegt = e.schreibFehler = true;
+    e.tempDatei = temp;
+    e.fehler = QStringLiteral("Datei kann nicht geschrieben werden");
+    d->frühe.push_back(e);
+    return false;
+}
+
 void HttpParallel::Starten()
 {
     while (!d->warteschlange.empty() &&
@@ -134,31 +180,8 @@ void HttpParallel::Starten()
         t->nr = w.nr;
         t->auftrag = std::move(w.auftrag);
         t->opt = w.opt;
-        // Two downloads of this run to the same target do not share a temporary file.
-        QString temp = t->auftrag.datei + QStringLiteral(".part");
-        for (int i = 1;; ++i) {
-            bool belegt = false;
-            for (const auto& x : d->laufend)
-                belegt = belegt || x->temp == temp;
-            if (!belegt)
-                break;
-            temp = t->auftrag.datei + QLatin1Char('.') + QString::number(i) + QStringLiteral(".part");
-        }
-        t->temp = temp;
-        const QByteArray name = QFile::encodeName(temp);
-        // A temporary file left by an earlier, broken run goes; a name that appears
-        // meanwhile (a link among them) is never opened.
-        ::unlink(name.constData());
-        t->fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (t->fd < 0) {
-            HttpParallelErgebnis e;
-            e.nr = t->nr;
-            e.nichtAngelegt = e.schreibFehler = true;
-            e.tempDatei = temp;
-            e.fehler = QStringLiteral("Datei kann nicht geschrieben werden");
-            d->frühe.push_back(e);
+        if (!t->auftrag.imSpeicher && !DateiAnlegen(*t))
             continue;
-        }
         t->url = t->auftrag.url.toUtf8();
         t->login = t->auftrag.login.toUtf8();
         t->passwort = t->auftrag.passwort.toUtf8();
@@ -180,7 +203,11 @@ void HttpParallel::Starten()
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(c, CURLOPT_NOPROXY, t->ohneProxy.constData());
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->opt.maxDateiGröße));
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                         curl_off_t(t->auftrag.imSpeicher ? t->opt.http.maxSpeicherGröße : t->opt.maxDateiGröße));
+        // An answer in memory is read as text: it may come compressed, as a single GET's does.
+        if (t->auftrag.imSpeicher)
+            curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(c, CURLOPT_USERAGENT, "Katavo");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Schreiben);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, t.get());
@@ -211,11 +238,15 @@ void HttpParallel::Abschließen(Transfer* t, int curlCode)
     curl_multi_remove_handle(d->multi, t->easy);
     curl_easy_cleanup(t->easy);
     t->easy = nullptr;
-    // The temporary file takes the mode the finished file is to have (that of the file it
-    // replaces, else of any new file of the user) through its descriptor, never by name.
-    ::fchmod(t->fd, ZielRechte(t->auftrag.datei));
-    const bool geschlossen = ::close(t->fd) == 0;
-    t->fd = -1;
+    const bool imSpeicher = t->auftrag.imSpeicher;
+    bool geschlossen = true;
+    if (!imSpeicher) {
+        // The temporary file takes the mode the finished file is to have (that of the file
+        // it replaces, else of any new file of the user) through its descriptor, never by name.
+        ::fchmod(t->fd, ZielRechte(t->auftrag.datei));
+        geschlossen = ::close(t->fd) == 0;
+        t->fd = -1;
+    }
 
     e.zuGroß = t->zuGroß || curlCode == CURLE_FILESIZE_EXCEEDED;
     e.schreibFehler = t->schreibFehler || !geschlossen;
@@ -229,11 +260,16 @@ void HttpParallel::Abschließen(Transfer* t, int curlCode)
         e.fehler = HttpCurlFehlerText(curlCode);
     else if (e.status < 200 || e.status > 299)
         e.fehler = QStringLiteral("HTTP-Status %1").arg(e.status);
-    else if (d->prüfung) {
+    else if (d->prüfung && !imSpeicher) {
         e.fehler = d->prüfung(t->nr, t->temp, e);
         e.abgelehnt = !e.fehler.isEmpty();
     }
-    if (e.fehler.isEmpty()) {
+    if (imSpeicher) {
+        e.erfolg = e.fehler.isEmpty();
+        // What came of an answer too large is dropped: no part of it passes for the answer.
+        if (!e.zuGroß)
+            e.inhalt = std::move(t->inhalt);
+    } else if (e.fehler.isEmpty()) {
         if (std::rename(QFile::encodeName(t->temp).constData(), QFile::encodeName(t->auftrag.datei).constData()) ==
             0) {
             e.erfolg = true;
@@ -242,7 +278,7 @@ void HttpParallel::Abschließen(Transfer* t, int curlCode)
             e.fehler = QStringLiteral("Datei kann nicht geschrieben werden");
         }
     }
-    if (!e.erfolg)
+    if (!e.erfolg && !imSpeicher)
         ::unlink(QFile::encodeName(t->temp).constData());
     d->laufend.remove_if([t](const std::unique_ptr<Transfer>& x) { return x.get() == t; });
     if (d->meldung)
@@ -288,6 +324,8 @@ void HttpParallel::Abbrechen()
     for (auto& t : d->laufend) {
         curl_multi_remove_handle(d->multi, t->easy);
         curl_easy_cleanup(t->easy);
+        if (t->auftrag.imSpeicher)
+            continue;
         ::close(t->fd);
         ::unlink(QFile::encodeName(t->temp).constData());
     }

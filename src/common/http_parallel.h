@@ -3,7 +3,9 @@
 // `Pumpen` from the caller's loop or timer. Each download writes into a temporary file
 // beside its target ("<target>.part") that replaces the target only when the transfer was
 // complete with a 2xx status and the caller's check (if any) accepted the file; after a
-// failure or a cancel the temporary file is removed and the target stays as it was.
+// failure or a cancel the temporary file is removed and the target stays as it was. A
+// request asked for in memory keeps its answer in the report instead, up to
+// `http.maxSpeicherGröße` (a larger answer is dropped and reported as too large).
 // Every transfer has a connect and a total time-out, verifies TLS certificates, speaks only
 // http and https, follows a bounded number of redirects and sends login data only to the
 // host they were given for.
@@ -28,6 +30,7 @@ struct HttpParallelAuftrag
     QString datei;       // target file
     QString login;       // Basic authentication when either is set
     QString passwort;
+    bool imSpeicher = false;   // the answer goes into the report's `inhalt`, no file is written
 };
 
 struct HttpParallelErgebnis
@@ -46,13 +49,15 @@ struct HttpParallelErgebnis
     bool umbenennenFehler = false;  // the complete file could not replace the target
     QString tempDatei;            // the temporary file (gone when the report comes)
     QString fehler;               // German description, without address or login
+    QByteArray inhalt;            // the body of a request in memory (also for a failure status)
 };
 
 class HttpParallel
 {
 public:
     // Called before the temporary file replaces the target, for a complete 2xx answer:
-    // answers the empty text to accept the file, else the reason to refuse it.
+    // answers the empty text to accept the file, else the reason to refuse it. Answers in
+    // memory are the caller's to judge and are not checked here.
     using Prüfung = std::function<QString(int nr, const QString& tempDatei, const HttpParallelErgebnis&)>;
     // Called once for every download that ends (not for cancelled ones). It may add
     // downloads or cancel all of them.
@@ -91,6 +96,7 @@ private:
     struct Intern;
     std::unique_ptr<Intern> d;
     void Starten();
+    bool DateiAnlegen(Transfer& t);
     void Einsammeln();
     void Abschließen(Transfer* t, int curlCode);
 };

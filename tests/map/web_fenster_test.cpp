@@ -18,6 +18,7 @@
 #include <QDate>
 #include "common/zahl.h"
 #include "map/info/infodokument.h"
+#include "infoklicken.h"
 #include "infoseite_band.h"
 #include "kartentest.h"
 #include "support/mapserver.h"
@@ -478,19 +479,6 @@ TEST_F(WebFenster, FeatureInfoImFensterOhneFremdeInhalte)
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
     b.SeiteSetzen("   ", 1);
     EXPECT_EQ(b.FeatureInfoText, "<tr>GetFeatureInfo ohne Ergebnis...</tr>");
-}
-
-// The information click as the user makes it: the toolbar's "WMS-Info", then a click with a
-// small move in the middle of the map.
-void InfoKlicken(FormMap& f)
-{
-    if (!f.Knopf("btnMapInfo")->isChecked())
-        QTest::mouseClick(f.Coolbar2->widgetForAction(f.Knopf("btnMapInfo")), Qt::LeftButton);
-    ASSERT_TRUE(f.Knopf("btnMapInfo")->isChecked());
-    const QPoint mitte(f.PictureMap->width() / 2, f.PictureMap->height() / 2);
-    QTest::mousePress(f.PictureMap, Qt::LeftButton, {}, mitte);
-    QTest::mouseMove(f.PictureMap, mitte + QPoint(1, 1));
-    QTest::mouseRelease(f.PictureMap, Qt::LeftButton, {}, mitte + QPoint(1, 1));
 }
 
 

@@ -1,5 +1,6 @@
 #include "map/info/infoklick.h"
 #include "map/info/infodokument.h"
+#include "map/info/infoanfragen.h"
 
 #include <QDate>
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 #include "common/datei.h"
 #include "common/ereignisse.h"
+#include "common/global.h"
 #include "common/steuerelemente.h"
 #include "common/zahl.h"
 #include "database/dao.h"
@@ -129,6 +131,10 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
 {
     if (!m.WMSGetFeatureInfo)
         return;
+    // A click while the answers of an earlier one still come replaces it: the earlier one
+    // drops its requests and shows nothing.
+    static int abfragen = 0;
+    const int diese = ++abfragen;
     if (m.FensterEntladen)
         m.FensterEntladen();
     delete eigeneSeite;
@@ -140,41 +146,48 @@ void MerkmalsinfoAbfragen(const Merkmalsinformation& m, int x, int y, int ebene1
     // what the request knows of it.
     QList<FeatureInfoAntwort> antworten;
     QString dienst;
+    // Several services: the shared progress window shows that the map is still waiting for
+    // answers. A window some other load already holds is only borrowed and left as it was;
+    // one made here is unloaded afterwards.
+    FormXMLReaderFortschritt* geladen = nullptr;
+    bool warSichtbar = false;
     if (!zeilen) {
         FeatureInfoFertig = false;
-        FeatureInfoAntwort antwort = m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
-        antwort.text.prepend(InfoKopf());
-        antworten << antwort;
-        DoEvents();
+        antworten << m.WMSGetFeatureInfo(ebene1Zeile, x, y, false);
         dienst = ebene1Name;
     } else {
-        // Several services may take a while each: the shared progress window shows that
-        // the map is still waiting for answers. A window some other load already holds is
-        // only borrowed and left as it was; one made here is unloaded afterwards.
-        FormXMLReaderFortschritt* geladen = FortschrittsfensterGeladen();
-        const bool warSichtbar = geladen && geladen->isVisible();
+        geladen = FortschrittsfensterGeladen();
+        warSichtbar = geladen && geladen->isVisible();
         FormXMLReaderFortschritt& fortschritt = XMLReaderFortschritt();
         if (!geladen)
             fortschritt.setModal(false);
         fortschritt.show();
         DoEvents();
         for (const int z : *zeilen) {
-            BildschirmMauszeiger(11);  // an answer may have put the pointer back
+            BildschirmMauszeiger(11);  // a question on the way may have put the pointer back
             FeatureInfoFertig = false;
             antworten << m.WMSGetFeatureInfo(z, x, y, true);
-            DoEvents();
         }
+    }
+    // All services are asked at once; ESC stops the waiting (the page then shows what came),
+    // and so do closing the map and a newer click (no page then).
+    AbbruchAnfordern(false);
+    const bool karteOffen = MapGeöffnet;
+    const auto überholt = [&] { return abfragen != diese || (karteOffen && !MapGeöffnet); };
+    InfoTeileAbfragen(antworten, [&] { return AbbruchAngefordert() || überholt(); });
+    AbbruchAnfordern(false);
+    if (!überholt()) {
         if (antworten.isEmpty())
             antworten << FeatureInfoAntwort{};
         antworten.front().text.prepend(InfoKopf());
         FeatureInfoText = zeigen(antworten, dienst);
+    }
+    if (zeilen) {
         if (!geladen)
             delete FortschrittsfensterGeladen();
         else if (FortschrittsfensterGeladen() == geladen && !warSichtbar)
             geladen->hide();
-        return;
     }
-    FeatureInfoText = zeigen(antworten, dienst);
 }
 
 FormXMLReaderFortschritt* FortschrittsfensterGeladen()

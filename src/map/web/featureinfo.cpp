@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/datei.h"
 #include "common/dienste/adresse.h"
 #include "common/http.h"
 #include "common/text.h"
@@ -168,4 +169,15 @@ QString PasswortMaskieren(const QString& anfrage)
     QString t = anfrage;
     t.replace(pw, QStringLiteral("\\1*****"));
     return t;
+}
+
+QString FeatureInfoKopieDatei(const QString& ordner)
+{
+    static QString letzter;
+    static int gleiche = 0;
+    const QString stempel = ZeitStempel();
+    gleiche = stempel == letzter ? gleiche + 1 : 1;
+    letzter = stempel;
+    return ordner + stempel + (gleiche > 1 ? QLatin1Char('_') + QString::number(gleiche) : QString()) +
+           QStringLiteral(".html");
 }

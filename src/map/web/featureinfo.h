@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
+#include <memory>
 #include <utility>
 
+#include "common/http.h"
 #include "map/web/getmap.h"
 
 struct FeatureInfoEingabe
@@ -54,12 +57,16 @@ QString FeatureInfoFragment(const QString& dienstName, bool erfolg, const QStrin
 // program's lines in front, the service they name, and of the answer no more than the page
 // can read (an answer may be 4 Mi characters; the page reads a few hundred kB of all answers
 // together). What the window makes of the answer (InfoSeitePrüfen) is carried too.
+struct FeatureInfoSendung;
 struct FeatureInfoAntwort
 {
     FeatureInfoAntwort() = default;
     FeatureInfoAntwort(QString text, bool beantwortet) : text(std::move(text)), beantwortet(beantwortet) {}
     QString text;
     bool beantwortet = true;
+    // A part whose request is still to go out: the info tool sends the requests of all
+    // services of a click together and puts the part made of each answer in its place.
+    std::shared_ptr<const FeatureInfoSendung> sendung;
     bool zerlegt = false;          // the fields below hold the split
     QStringList köpfe;             // the program's lines (the page's date, separators, heading, no-answer)
     QString dienst;                // the service the heading names; empty without a heading
@@ -67,6 +74,22 @@ struct FeatureInfoAntwort
     QString antwort;               // the answer, cut to what the page reads
     bool ohneErgebnis = false;     // shown as "GetFeatureInfo ohne Ergebnis..." in its place
 };
+// One service's request of an information click, as the map prepared it. Its part of the
+// page is the fragment of its name and answer (FeatureInfoFragment). The login goes with
+// this request alone (and so to its host alone).
+struct FeatureInfoSendung
+{
+    QString dienst;                 // the name the fragment's heading shows
+    QString anfrage;                // as sent
+    QString benutzer, passwort;
+    long gesamtMs = HttpOptionen().gesamtMs;   // time-out of the whole request
+    bool kopie = false;             // the request goes out a second time, for the saved copy
+    // What the map does once the answers are there (its log, the saved copy of the second
+    // answer when `kopie`; else that answer is an empty one), on the window's thread, in the
+    // services' order whatever order the answers came in.
+    std::function<void(const HttpAntwort& kopie)> erledigt;
+};
+
 // A fragment's lines, as the text begins with them: the separators, the heading with the
 // service's name as text, "Anfrage ohne Antwort..." for a service without an answer. A text
 // that does not begin exactly as a fragment does is an answer without lines: only what the
@@ -83,5 +106,9 @@ struct FeatureInfoTeil
     bool ohneAntwort = false;    // the rest is the program's no-answer row, no answer
 };
 FeatureInfoTeil FeatureInfoZerlegen(QStringView text, bool beantwortet = true);
+// The file of a saved copy of an answer in `ordner` (with its final "/"): the time stamp and
+// ".html". Copies made within one second (the answers of a click come together) are told
+// apart by "_2", "_3" ... behind the stamp, so that none replaces another.
+QString FeatureInfoKopieDatei(const QString& ordner);
 // A request with the value of PASSWORD replaced by "*****".
 QString PasswortMaskieren(const QString& anfrage);

@@ -913,19 +913,27 @@ FeatureInfoAntwort KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
                            Symbol::Information, Antwort::Ok);
     FeatureInfoLetzte = a.anfrage;
     txtMapGetFeatureInfo->setText(a.anzeige);
-    HttpOptionen o;
-    o.gesamtMs = web.http.gesamtMs;
-    o.maxSpeicherGröße = InfoSeiteHöchstZeichen;   // an answer page is kept only up to this
-    const HttpAntwort antwort = HttpAnfrage(a.anfrage, e.benutzer, e.passwort, o);
-    const QString fragment = FeatureInfoFragment(d.name, antwort.erfolg, HtmlAntwortDekodieren(antwort.inhalt, antwort.inhaltsTyp));
-    karte.ProtokollEinfügen(QStringLiteral("\r\n----------") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                            QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
-                            QStringLiteral("----------\r\n") + a.anzeige);
-    if (chkSpeichernWMSInfo->isChecked())
-        DateiSchreiben(web.arbeitsordner + ZeitStempel() + QStringLiteral(".html"),
-                       QStringLiteral("Anfrage: \r\n") + a.anzeige + QStringLiteral("\r\nErgebnis: \r\n") +
-                           HttpGetText(a.anfrage, e.benutzer, e.passwort, o));
-    return {fragment, antwort.erfolg};
+    // The info tool sends the requests of all services of the click together; the part of
+    // each is made when its answer is there.
+    auto sendung = std::make_shared<FeatureInfoSendung>();
+    sendung->dienst = d.name;
+    sendung->anfrage = a.anfrage;
+    sendung->benutzer = e.benutzer;
+    sendung->passwort = e.passwort;
+    sendung->gesamtMs = web.http.gesamtMs;
+    sendung->kopie = chkSpeichernWMSInfo->isChecked();
+    sendung->erledigt = [this, anzeige = a.anzeige, kopie = sendung->kopie](const HttpAntwort& zweite) {
+        karte.ProtokollEinfügen(QStringLiteral("\r\n----------") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                                QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                                QStringLiteral("----------\r\n") + anzeige);
+        if (kopie)
+            DateiSchreiben(FeatureInfoKopieDatei(web.arbeitsordner),
+                           QStringLiteral("Anfrage: \r\n") + anzeige + QStringLiteral("\r\nErgebnis: \r\n") +
+                               (zweite.erfolg ? HttpTextDekodieren(zweite.inhalt, zweite.inhaltsTyp) : QString()));
+    };
+    FeatureInfoAntwort offen(QString(), false);
+    offen.sendung = std::move(sendung);
+    return offen;
 }
 
 void KartenEbenen::InfoAbfrage(int x, int y)
@@ -942,9 +950,11 @@ void KartenEbenen::MerkmaleAnbinden()
     m.WMSGetFeatureInfo = [this](int zeile, int x, int y, bool) { return WMSGetFeatureInfo(zeile, x, y); };
     m.Ebene1Zeile = [this] { return WMSEbene[0]->currentIndex() + 1; };
     m.Ebene1Name = [this] { return WMSEbene[0]->currentText(); };
+    // Unloaded, the window goes with its page: the answers of the last click (twenty of 4 MiB
+    // may be 160 MB as text) are not kept beside those of the next.
     m.FensterEntladen = [this] {
-        if (browser)
-            browser->close();
+        delete browser;
+        browser = nullptr;
     };
     m.Zeigen = [this](const QList<FeatureInfoAntwort>& antworten, const QString& dienst) {
         if (!browser)

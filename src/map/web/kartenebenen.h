@@ -68,8 +68,9 @@ public:
     // Locks (false) or frees the controls directly in the options panel and on every page
     // of the option tab strip; the map build calls it at its start and at each of its ends.
     void OptionsrahmenEnabled(bool enabled);
-    // The info tool: the feature-information fragment of one service row at a picture point,
-    // and whether the service answered (no request sent: an empty text, not answered).
+    // The info tool: the feature-information request of one service row at a picture point,
+    // as a part that waits for it (its `sendung`: the info tool sends all of a click's
+    // together); no request to send: an empty text, not answered.
     FeatureInfoAntwort WMSGetFeatureInfo(int zeile, int x, int y);
     void InfoAbfrage(int x, int y);
     // Registers these levels as the map's feature information (the information click).

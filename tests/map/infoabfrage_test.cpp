@@ -1,0 +1,310 @@
+// The information click asks all its services at once: in the real map window, against
+// loopback services that hold their answers until every request of the click is in (a
+// click that asks one service after the other never gets there), answer in reverse order,
+// or never, until ESC or the map's closing ends the wait.
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "common/dienste/adresse.h"
+#include "common/ereignisse.h"
+#include "common/dienste/dienstliste.h"
+#include "common/einstellungen.h"
+#include "common/global.h"
+#include "common/meldung.h"
+#include "map/fenster/FormMap.h"
+#include "map/info/infoklick.h"
+#include "map/kartenzustand.h"
+#include "map/web/formwebbrowser.h"
+#include "map/web/kartenebenen.h"
+#include "infoklicken.h"
+#include "infoseite_band.h"
+#include "kartentest.h"
+#include "support/testhilfe.h"
+#include "support/testserver.h"
+
+namespace {
+
+constexpr int Dienste = 4;
+
+// What the services let go of their answers, and what they saw.
+struct Tor
+{
+    std::mutex m;
+    std::condition_variable cv;
+    int erwartet = Dienste;     // information requests to see before any answer goes
+    bool rückwärts = false;     // service k answers only after service k + 1 has answered
+    int haltenBis = 0;          // requests up to this number get no answer until the test ends
+    int stumm = 0;              // this service gets none either
+    bool ende = false;
+    int gesehen = 0;
+    std::vector<int> gesendet;            // the services in the order their answers went
+    std::vector<bool> toroffen;           // per answer: all requests were in before it
+    std::map<int, std::string> anmeldung; // per service its Authorization header
+};
+
+// The number behind "dienst=" in a request.
+int DienstNummer(const std::string& pfad)
+{
+    const size_t p = pfad.find("dienst=");
+    return p == std::string::npos ? 0 : std::atoi(pfad.c_str() + p + 7);
+}
+
+class InfoAbfrage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage weiß(kartentest::Breite, kartentest::Höhe, QImage::Format_RGB32);
+        weiß.fill(Qt::white);
+        QBuffer puffer;
+        puffer.open(QIODevice::WriteOnly);
+        weiß.save(&puffer, "PNG");
+        png = puffer.data().toStdString();
+        server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
+            if (a.pfad.find("REQUEST=GetFeatureInfo") == std::string::npos) {
+                v.Antwort(200, png, "image/png");
+                return;
+            }
+            Antworten(DienstNummer(a.pfad), a, v);
+        });
+        const QString o = dir.path();
+        altOrt = DienstZugangVorlage();
+        DienstZugangVorlage().configOrdner = dir.filePath("config");
+        DienstZugangVorlage().zugangsDatei = dir.filePath("zugang/vorlage");
+        DienstZugangVorlage().schlüsselbund = false;
+        const std::string basis = server->Basis();
+        ASSERT_TRUE(DienstZugangSchreibenKey("zwei.key", {"nutzer", "geheim", AdresseUrsprung(QString::fromStdString(basis))}));
+        DataGrid g;
+        for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Zugang", "ZugangKey"})
+            g.SpalteHinzufügen(QString::fromUtf8(k), QString::fromUtf8(k), 1000);
+        for (int k = 1; k <= Dienste; ++k) {
+            const int z = g.ZeileHinzufügen();
+            g.SetzeZelle(z, "Web-Service", QString("Dienst %1").arg(k));
+            g.SetzeZelle(z, "URL", QString::fromStdString(basis) + QString("/wms?SERVICE=WMS&dienst=%1").arg(k));
+            g.SetzeZelle(z, "Layer", "flst~F");
+            g.SetzeZelle(z, "LayerAuswahl", "true");
+            // Service 2 alone needs a login.
+            g.SetzeZelle(z, "Zugang", k == 2 ? "True" : "False");
+            g.SetzeZelle(z, "ZugangKey", k == 2 ? "zwei.key" : "");
+        }
+        ASSERT_TRUE(g.DateiSpeichern(o + "/WebService.fil"));
+        ASSERT_TRUE(DienstListeLaden(o + "/WebService.fil"));
+        altesArbeitsverzeichnis = tempArbeitsverzeichnis;
+        tempArbeitsverzeichnis = o + "/arbeit/";
+        QDir().mkpath(tempArbeitsverzeichnis);
+        ProgrammOrdner = o;
+        EinstellungenCacheLeeren();
+        MapFensterTitel.clear();
+        kartentest::KarteEinrichten();
+        f = std::make_unique<FormMap>();
+        f->Form_Load();
+        kartentest::LadezeitgeberAblaufen(*f);
+        f->resize(800, 600);
+        f->show();
+        QCoreApplication::processEvents();
+        f->Timer1->stop();
+        f->Timer1_Timer();
+        eb = f->WebEbenen;
+        // The services as the layer control names them, in its order.
+        eb->InfoDienstZeilen = [] {
+            std::vector<int> z;
+            for (int k = 1; k <= Dienste; ++k)
+                z.push_back(k);
+            return z;
+        };
+    }
+    void TearDown() override
+    {
+        {
+            std::lock_guard<std::mutex> g(tor.m);
+            tor.ende = true;
+        }
+        tor.cv.notify_all();
+        f.reset();
+        server.reset();
+        tempArbeitsverzeichnis = altesArbeitsverzeichnis;
+        ProgrammOrdner = programmOrdner;
+        EinstellungenCacheLeeren();
+        DienstZugangVorlage() = altOrt;
+    }
+
+    // One service's answer, as the gate lets it go. Every wait ends at the test's end at the
+    // latest; the bound of ten seconds only keeps a broken click from hanging the run.
+    void Antworten(int k, const TestAnfrage& a, TestVerbindung& v)
+    {
+        std::unique_lock<std::mutex> g(tor.m);
+        const bool halten = ++tor.gesehen <= tor.haltenBis || k == tor.stumm;
+        tor.anmeldung[k] = a.Kopf("authorization");
+        tor.cv.notify_all();
+        const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const bool offen = tor.cv.wait_until(g, frist, [&] { return tor.ende || tor.gesehen >= tor.erwartet; }) &&
+                           tor.gesehen >= tor.erwartet;
+        if (halten)
+            tor.cv.wait_until(g, frist, [&] { return tor.ende; });
+        if (tor.ende)
+            return;
+        const std::string text = halten ? "Spät von Dienst " : "Antwort von Dienst ";
+        if (tor.rückwärts)
+            tor.cv.wait_until(g, frist, [&] {
+                return tor.ende || k == Dienste ||
+                       std::find(tor.gesendet.begin(), tor.gesendet.end(), k + 1) != tor.gesendet.end();
+            });
+        g.unlock();
+        v.Antwort(200, "<p>" + text + std::to_string(k) + "</p>", "text/html; charset=utf-8");
+        g.lock();
+        tor.gesendet.push_back(k);
+        tor.toroffen.push_back(offen);
+        tor.cv.notify_all();
+    }
+
+    // The services' answers on the shown page, in its order (the program's band apart).
+    QStringList Seite(QStringList* band = nullptr)
+    {
+        if (!eb->browser)
+            return {};
+        const auto [b, sonst] = BandUndAntworten(*eb->browser->WebBrowser->document());
+        if (band)
+            *band = b;
+        return sonst;
+    }
+
+    QTemporaryDir dir;
+    std::string png;
+    Tor tor;
+    std::unique_ptr<TestServer> server;
+    WfsSpeicherOrt altOrt;
+    QString altesArbeitsverzeichnis, programmOrdner = ProgrammOrdner;
+    std::unique_ptr<FormMap> f;
+    KartenEbenen* eb = nullptr;
+};
+
+const std::string AlleAntworten = "Antwort von Dienst 1 | Antwort von Dienst 2 | Antwort von Dienst 3 | "
+                                  "Antwort von Dienst 4";
+
+}  // namespace
+
+// Every service holds its answer until all requests of the click are in: they are all out
+// before the first answer is complete. The login goes with its own service's request alone,
+// and the saved copies (a second request each) keep one file per service.
+TEST_F(InfoAbfrage, AlleAnfragenSindDraussenVorDerErstenAntwort)
+{
+    eb->chkSpeichernWMSInfo->setChecked(true);
+    tor.erwartet = 2 * Dienste;
+    InfoKlicken(*f);
+    {
+        std::lock_guard<std::mutex> g(tor.m);
+        EXPECT_EQ(tor.toroffen, std::vector<bool>(2 * Dienste, true));
+        EXPECT_EQ(tor.anmeldung[2], TestBasicKopf("nutzer:geheim"));
+        for (const int k : {1, 3, 4})
+            EXPECT_EQ(tor.anmeldung[k], "") << k;
+    }
+    EXPECT_EQ(Seite().join(" | ").toStdString(), AlleAntworten);
+    QStringList kopien = QDir(tempArbeitsverzeichnis).entryList({"*.html"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kopien.size(), Dienste) << kopien.join(" ").toStdString();
+    QStringList ergebnisse;
+    for (const QString& k : kopien)
+        ergebnisse << QString::fromUtf8(Bytes(tempArbeitsverzeichnis + k)).section("Ergebnis: \r\n", 1).trimmed();
+    ergebnisse.sort();
+    EXPECT_EQ(ergebnisse, QStringList({"<p>Antwort von Dienst 1</p>", "<p>Antwort von Dienst 2</p>",
+                                       "<p>Antwort von Dienst 3</p>", "<p>Antwort von Dienst 4</p>"}));
+}
+
+// The answers come last service first: the page keeps the services' order.
+TEST_F(InfoAbfrage, SeiteInDerReihenfolgeDerDienste)
+{
+    tor.rückwärts = true;
+    InfoKlicken(*f);
+    {
+        std::lock_guard<std::mutex> g(tor.m);
+        EXPECT_EQ(tor.gesendet, (std::vector<int>{4, 3, 2, 1}));
+    }
+    EXPECT_EQ(Seite().join(" | ").toStdString(), AlleAntworten);
+    const QString text = eb->browser->WebBrowser->toPlainText();
+    for (int k = 1; k < Dienste; ++k)
+        EXPECT_LT(text.indexOf(QString("# Anfrage [ Dienst %1 ]").arg(k)),
+                  text.indexOf(QString("Antwort von Dienst %1").arg(k)));
+}
+
+// A service that does not answer holds the page only until its request's time-out: the
+// others' answers stand in their places, its own place says it had no answer.
+TEST_F(InfoAbfrage, StummerDienstHaeltDieSeiteNurBisZuSeinerFrist)
+{
+    eb->web.http.gesamtMs = 1500;
+    tor.stumm = 3;
+    InfoKlicken(*f);
+    QStringList band;
+    EXPECT_EQ(Seite(&band).join(" | ").toStdString(),
+              "Antwort von Dienst 1 | Antwort von Dienst 2 | Antwort von Dienst 4");
+    const qsizetype drei = band.indexOf("# Anfrage [ Dienst 3 ]");
+    ASSERT_GE(drei, 0) << band.join(" | ").toStdString();
+    EXPECT_EQ(band.value(drei + 2).toStdString(), "Anfrage ohne Antwort...");
+    EXPECT_EQ(band.count("Anfrage ohne Antwort..."), 1);
+}
+
+// No service answers the click. ESC in the window ends the wait with the page of services
+// without an answer (the window of the page before unloaded first); a newer click replaces it: the page is the newer one's; closing the map
+// ends it with no page. Each comes while the event loop runs, as soon as every request
+// of the click is out.
+TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
+{
+    enum Fall { Esc, Schließen, NeuerKlick };
+    for (const Fall fall : {Esc, NeuerKlick, Schließen}) {
+        SCOPED_TRACE(fall == Esc ? "ESC" : fall == Schließen ? "schließen" : "neuer Klick");
+        {
+            std::lock_guard<std::mutex> g(tor.m);
+            tor.gesehen = 0;
+            tor.gesendet.clear();
+            tor.haltenBis = fall == NeuerKlick ? Dienste : 1 << 30;
+        }
+        // The window of the page before goes with it when the click unloads it.
+        const QPointer<FormWebBrowser> vorher = eb->browser;
+        QTimer wache;
+        wache.setInterval(1);
+        QObject::connect(&wache, &QTimer::timeout, [&] {
+            {
+                std::lock_guard<std::mutex> g(tor.m);
+                if (tor.gesehen < Dienste)
+                    return;
+            }
+            wache.stop();
+            if (fall == Schließen)
+                f->close();
+            else if (fall == Esc)
+                QTest::keyClick(f.get(), Qt::Key_Escape);
+            else
+                InfoKlicken(*f);
+        });
+        wache.start();
+        InfoKlicken(*f);
+        EXPECT_FALSE(wache.isActive());
+        EXPECT_TRUE(vorher.isNull());
+        std::lock_guard<std::mutex> g(tor.m);
+        if (fall == Schließen) {
+            EXPECT_TRUE(tor.gesendet.empty());
+            EXPECT_TRUE(!eb->browser || !eb->browser->isVisible());
+            EXPECT_TRUE(FeatureInfoText.isEmpty());
+        } else if (fall == Esc) {
+            EXPECT_TRUE(tor.gesendet.empty());
+            ASSERT_NE(eb->browser, nullptr);
+            QStringList band;
+            EXPECT_TRUE(Seite(&band).isEmpty());
+            EXPECT_EQ(band.count("Anfrage ohne Antwort..."), Dienste) << band.join(" | ").toStdString();
+            EXPECT_FALSE(AbbruchAngefordert());
+        } else {
+            EXPECT_EQ(tor.gesendet.size(), size_t(Dienste));   // the newer click's answers alone
+            EXPECT_EQ(Seite().join(" | ").toStdString(), AlleAntworten);
+        }
+    }
+}
