@@ -23,7 +23,7 @@
 #include "kartentest.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
-#include "services/echte_frage.h"
+#include "support/echte_fragen.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // rounding while the file is read and at the end, and the protocol that the compilation then
 // starts anew begins with the stop.
 #include "support/testhilfe.h"
-#include "services/echte_frage.h"
+#include "support/echte_fragen.h"
 
 #include "common/global.h"
 #include "common/steuerelemente.h"
