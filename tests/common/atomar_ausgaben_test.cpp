@@ -4,6 +4,7 @@
 #include "common/atomar.h"
 #include "support/ohnetausch.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -164,7 +165,7 @@ TEST(AtomarAusgaben, AlleOderKeine)
 {
     {
         SCOPED_TRACE("Namen werden getauscht");
-        QTemporaryDir d;
+        Testordner d;
         Beide(d.path() + U("/"), true);
     }
     if (kFilterArch == 0)
@@ -176,7 +177,7 @@ TEST(AtomarAusgaben, AlleOderKeine)
     } arten[] = {{"ohne Tausch", OhneTausch}, {"ohne zweiten Namen", OhneTauschUndZweitenNamen}};
     for (const auto& a : arten) {
         SCOPED_TRACE(a.art);
-        QTemporaryDir d;
+        Testordner d;
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(U("KATAVO_KIND_ORDNER"), d.path() + U("/"));

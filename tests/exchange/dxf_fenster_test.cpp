@@ -3,6 +3,7 @@
 #include "support/testhilfe.h"
 #include "dxf_hilfe.h"
 #include "mainwindow/hauptfenster_hilfe.h"
+#include "support/pfade.h"
 
 #include "exchange/geograf_registrieren.h"
 #include "gridtools/hauptfenster.h"
@@ -89,7 +90,7 @@ public:
         EXPECT_EQ(OgrTypen(og.aus, &texte), EzdxfTypen(e.aus));
     }
 
-    QString lieferung = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+    QString lieferung = Quellordner("/samples/bestandsdatenauszug.xml");
     Programmordner p;
     std::unique_ptr<FormDatenbank> fenster;
     FormALKIS* f = nullptr;
@@ -115,7 +116,7 @@ TEST_F(DxfFenster, AcadWritesTheDrawingAndGivesTheWindowBack)
 TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawing)
 {
     const QString quelle = daten + QStringLiteral("export.out");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"), quelle));
+    ASSERT_TRUE(QFile::copy(Testdaten("/exchange/dxf/export.out"), quelle));
     const QString ziel = daten + QStringLiteral("akt.dxf");
     Dienst().texte = {ziel, quelle};
     Dienst().filterIndizes.push_back(6);
@@ -187,7 +188,7 @@ TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
 class DxfFensterLokal : public DxfFenster
 {
 public:
-    DxfFensterLokal() { lieferung = QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"); }
+    DxfFensterLokal() { lieferung = Testdaten("/nasimport/lokale_punkte.xml"); }
 };
 
 // The refused points are listed beside the drawing, which the log names; the intermediate

@@ -2,6 +2,7 @@
 // parcel choice and run the intersection in the compilation.
 #include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
+#include "support/pfade.h"
 
 #include "common/datagrid.h"
 #include "database/dao.h"
@@ -36,7 +37,7 @@ public:
         const QString daten = p.dir.path() + QStringLiteral("/daten/");
         QDir().mkpath(daten);
         const QString nas = daten + QStringLiteral("auszug.xml");
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+        QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas);
         // Only into the NAS window, or (the dialog's default) on into the main grid.
         NASDialogAusführer = [this](QDialog& d) {
             if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {

@@ -7,6 +7,7 @@
 #include "map/web/webkarte.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QImage>
@@ -150,7 +151,7 @@ protected:
         return t;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     std::string konfig;
     std::atomic<qint64> endlosGesendet{0};
     std::unique_ptr<TestServer> server;

@@ -7,6 +7,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +50,7 @@ protected:
         f->ComboTbl->setCurrentText(QString::fromUtf8(tabelle));
         f->ComboTbl_Click();
     }
-    QTemporaryDir dir;
+    Testordner dir;
     std::unique_ptr<FormALKIS> f;
 };
 

@@ -1,5 +1,6 @@
 // The unattended runs "/ggout /still" and "/dxfout /still" on deliveries whose positions do
 // not fit their points, and the protocol of a value they refuse, as another process.
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 
 #include <QByteArray>
@@ -11,8 +12,8 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
-const QString kFälle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+const QString kSample = Quellordner("/samples/bestandsdatenauszug.xml");
+const QString kFälle = Testdaten("/exchange/nasexport/export_faelle.xml");
 
 QByteArray Lesen(const QString& pfad)
 {

@@ -1,17 +1,19 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nastools_hilfe.h"
 #include "support/frist.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 using namespace naswerkzeuge;
 using namespace nastools_test;
 
 namespace {
 
-const QString Liste = QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Objektreduzierung.dat");
+const QString Liste = Quellordner("/config/ALKIS_Objektreduzierung.dat");
 
 TEST(XMLAusdünnen, BehältDieTypenDerListe)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString ein = Kopie(d, "fm_a.xml");   // gml:featureMember, LF line ends
     QStringList log;
     Rückmeldung r;
@@ -31,7 +33,7 @@ TEST(XMLAusdünnen, BehältDieTypenDerListe)
 
 TEST(XMLAusdünnen, SchließtWasDerKopfOffenLässt)
 {
-    QTemporaryDir d;
+    Testordner d;
     struct Fall
     {
         QByteArray text;
@@ -63,7 +65,7 @@ TEST(XMLAusdünnen, SchlechteEingabeBehältAlteAusgabe)
 {
     for (const char* name : {"abgeschnitten.xml", "kein_wrapper.xml"}) {
         SCOPED_TRACE(name);
-        QTemporaryDir d;
+        Testordner d;
         const QString ein = Kopie(d, name);
         Schreiben(AusdünnenAusgabe(ein), "alt");
         const Ergebnis e = XMLAusdünnen(ein, {"AX_Flurstueck"});
@@ -77,7 +79,7 @@ TEST(XMLAusdünnen, SchlechteEingabeBehältAlteAusgabe)
 
 TEST(ReduktionslisteLesen, Zeilenregeln)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString pfad = d.path() + "/liste.dat";
     // a marker before every name; "*" anywhere makes a comment; blank lines and a last line
     // without CR LF do not count; a name without marker loses its first letter
@@ -100,7 +102,7 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
 // which makes about three times its 65,550 characters.
 TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString pfad = d.path() + "/liste.dat";
     const QByteArray blanks(1 << 15, ' ');
     const QByteArray zeile = blanks + "+AX_Flurstueck" + blanks;

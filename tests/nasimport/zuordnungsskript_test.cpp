@@ -1,6 +1,7 @@
 // Reading the mapping script: comments, line ends, blank lines and TABs.
 #include "nasimport/zusammenstellung.h"
 #include "support/frist.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
         {"* a\nSQL B\n", ""},                                                     // ... so the whole file is a comment
         {"SQL A\rDEL\tb\r\n *x\r\n", "SQL A\r\nDELb\r\n *x"},                     // lone CR ends a line; TABs go
     };
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.path() + QStringLiteral("/ALKIS_Zuordnung.dat");
     for (const Fall& f : fälle) {
         QFile d(pfad);
@@ -36,7 +37,7 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
 // script written once and moved as it doubles its room: at most six times its length.
 TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.path() + QStringLiteral("/ALKIS_Zuordnung.dat");
     QByteArray inhalt;
     for (int i = 0; i < 20000; ++i)

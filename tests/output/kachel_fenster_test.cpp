@@ -4,6 +4,7 @@
 #include "output/kachel_hilfe.h"
 #include "output/kachel_tabelle.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,7 @@ protected:
         return {(Val(g.Zelle(z, "Ylu")) + Val(g.Zelle(z, "Yro"))) / 2, (Val(g.Zelle(z, "Xlu")) + Val(g.Zelle(z, "Xro"))) / 2};
     }
 
-    QTemporaryDir ordner;
+    Testordner ordner;
     TestKarte karte;
     std::unique_ptr<FormMapsLoad> fenster;
 };

@@ -13,6 +13,8 @@
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -29,11 +31,11 @@
 
 namespace {
 
-const QString Daten = QStringLiteral(KATAVO_TEST_DATA "/services/katalog/");
+const QString Daten = Testdaten("/services/katalog/");
 
 struct Fenster
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString liste;
     std::unique_ptr<FormWebService> f;
     explicit Fenster(bool mitListe = true)
@@ -42,7 +44,7 @@ struct Fenster
         if (mitListe) {
             // The shipped columns without the shipped services.
             DataGrid g;
-            EXPECT_TRUE(g.DateiLaden(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+            EXPECT_TRUE(g.DateiLaden(Quellordner("/config/WebService.fil")));
             g.ZeilenLeeren();
             EXPECT_TRUE(g.DateiSpeichern(liste));
         }
@@ -62,7 +64,7 @@ struct Fenster
 
 struct ZugangOrt
 {
-    QTemporaryDir config, zugang;
+    Testordner config, zugang;
     WfsSpeicherOrt alt = DienstZugangVorlage();
     ZugangOrt()
     {
@@ -446,9 +448,9 @@ TEST(KatalogFenster, EscapeUndEnterSchließenNicht)
 
 TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString liste = dir.filePath(QStringLiteral("WebService.fil"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil"), liste));
+    ASSERT_TRUE(QFile::copy(Quellordner("/config/WebService.fil"), liste));
     ASSERT_TRUE(DienstListeLaden(liste));
     const int vorher = DienstAnzahl();
     QString gezeigt;
