@@ -1,5 +1,7 @@
 // The temporary folder of a test: made below TMPDIR, and where it cannot be made the test
 // ends with the reason instead of going on with an empty path.
+#include "common/global.h"
+#include "support/kindprozess.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -67,6 +69,26 @@ TEST(Testordner, OhneOrdnerEndetDerTestMitGrund)
         EXPECT_THROW(Testordner(tmp + QStringLiteral("/eigen-XXXXXX")), std::runtime_error);
     }
     EXPECT_EQ(QDir(außen.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"datei"});
+}
+
+// Two tests in this order in a child: the first sets a working folder below its own folder,
+// which ends with it; the second finds the run's working folder instead.
+TEST(Testordner, DISABLED_A_ArbeitsordnerImEigenenOrdner)
+{
+    Testordner dir;
+    tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
+    ASSERT_TRUE(QDir().mkpath(tempArbeitsverzeichnis));
+}
+
+TEST(Testordner, DISABLED_B_DanachDerArbeitsordnerDesLaufs)
+{
+    EXPECT_EQ(tempArbeitsverzeichnis.toStdString(), qEnvironmentVariable("KATAVO_TEST_EINSTELLUNGEN").toStdString() + "/arbeit/");
+    EXPECT_TRUE(QFileInfo(tempArbeitsverzeichnis).isDir());
+}
+
+TEST(Testordner, ArbeitsordnerEinesBeendetenTestsWirdDerDesLaufs)
+{
+    EXPECT_EQ(TestImNeuenProzess(QStringLiteral("Testordner.DISABLED_A_*:Testordner.DISABLED_B_*"), {"GTEST_SHUFFLE=0"}, 120), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <optional>
@@ -26,6 +27,23 @@ class KartenGrundstand : public ::testing::EmptyTestEventListener
     }
 };
 
+// A working folder that a test set below its own folder is gone with that folder at its end:
+// the next test that does not set one of its own gets the run's, so that nothing of it can
+// make the removed folder again.
+class ArbeitsordnerDesLaufs : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit ArbeitsordnerDesLaufs(const QString& ordner) : ordner(ordner) {}
+
+private:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (!tempArbeitsverzeichnis.isEmpty() && !QFileInfo(tempArbeitsverzeichnis).isDir())
+            tempArbeitsverzeichnis = ordner;
+    }
+    const QString ordner;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -42,7 +60,7 @@ int main(int argc, char** argv)
     QString ordner = qEnvironmentVariable("KATAVO_TEST_EINSTELLUNGEN");
     if (ordner.isEmpty()) {
         try {
-            lauf.emplace();
+            lauf.emplace(QDir::tempPath() + QStringLiteral("/katavo-testlauf-XXXXXX"));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
@@ -59,6 +77,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Fehler: [der Ordner des Testlaufs %s ist nicht zu betreten]\n", QFile::encodeName(ordner).constData());
         return 1;
     }
+    const QString arbeit = ordner + QStringLiteral("/arbeit/");
+    QDir().mkpath(arbeit);
     QApplication app(argc, argv);
     ProgrammNamenSetzen();
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
@@ -66,5 +86,6 @@ int main(int argc, char** argv)
     AbbruchTasteÜberwachen();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new KartenGrundstand);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ArbeitsordnerDesLaufs(arbeit));
     return RUN_ALL_TESTS();
 }
