@@ -16,6 +16,7 @@ Exit code 0 when all holds, 1 otherwise (the findings are listed).
 import os
 import pathlib
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -92,7 +93,7 @@ def innen(quelle, bau, programme, art):
         mounten("/dev/shm", "size=256m,mode=1777")
         if privat_tmp:
             mounten("/tmp", "size=2g,mode=1777")
-    arbeit = tempfile.mkdtemp(prefix="volle-platte-")
+    arbeit = tempfile.mkdtemp(prefix="volle-platte-", dir="/tmp")
     voll, heim, start, protokolle = (os.path.join(arbeit, n) for n in ("voll", "heim", "start", "protokolle"))
     for o in (voll, heim, start, protokolle):
         os.mkdir(o)
@@ -126,16 +127,23 @@ def innen(quelle, bau, programme, art):
         name = os.path.basename(programm)
         protokoll = os.path.join(protokolle, name + ".txt")
         with open(protokoll, "wb") as aus:
+            p = subprocess.Popen([programm], cwd=start, env=umgebung, stdout=aus, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
             try:
-                r = subprocess.run([programm], cwd=start, env=umgebung, stdout=aus, stderr=subprocess.STDOUT,
-                                   timeout=FRIST_S)
-                code = r.returncode
+                code = p.wait(timeout=FRIST_S)
             except subprocess.TimeoutExpired:
                 code = None
+            # what it started and left running (a program of a test) goes with it
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait()
         text = pathlib.Path(protokoll).read_text(errors="replace")
         zeilen = text.splitlines()
-        gescheitert = next((z[13:].split(",")[0] for z in zeilen if z.endswith(", listed below:")), "0 tests")
-        bestanden = next((z[13:].rstrip(".") for z in zeilen if z.startswith("[  PASSED  ] ")), "0 tests")
+        # the program's own summary is the last (its children's come before it)
+        gescheitert = next((z[13:].split(",")[0] for z in reversed(zeilen) if z.endswith(", listed below:")), "0 tests")
+        bestanden = next((z[13:].rstrip(".") for z in reversed(zeilen) if z.startswith("[  PASSED  ] ")), "0 tests")
         if code is None or code < 0:
             findungen.append(f"{name}: " + (f"hängt (nach {FRIST_S} s beendet)" if code is None else f"abgestürzt (Signal {-code})"))
             print(text[-3000:])
@@ -165,8 +173,7 @@ def innen(quelle, bau, programme, art):
         os.chmod(lauf, 0o700)
     else:
         subprocess.run(["umount", voll])
-    if not privat_tmp or art == "ordner":
-        shutil.rmtree(arbeit, ignore_errors=True)
+    shutil.rmtree(arbeit, ignore_errors=True)
     for f in findungen:
         print("Fehler: " + f)
     print("voller TMPDIR: " + ("nichts außerhalb geschrieben, kein Absturz" if not findungen else f"{len(findungen)} Befunde"))
