@@ -55,10 +55,11 @@ int main(int argc, char** argv)
     // folder, so that a relative path lands there and not in the checkout or the build.
     // A test that starts this program again as a child (a writer it kills, a lock holder)
     // hands down its folder, or one the test chose: a child killed with SIGKILL could not
-    // remove a folder of its own.
+    // remove a folder of its own. The child works in the folder its test started it in.
     std::optional<Testordner> lauf;
     QString ordner = qEnvironmentVariable("KATAVO_TEST_EINSTELLUNGEN");
-    if (ordner.isEmpty()) {
+    const bool eigenerLauf = ordner.isEmpty();
+    if (eigenerLauf) {
         try {
             lauf.emplace(QDir::tempPath() + QStringLiteral("/katavo-testlauf-XXXXXX"));
         } catch (const std::exception& e) {
@@ -72,13 +73,15 @@ int main(int argc, char** argv)
         qputenv("XDG_CACHE_HOME", o + "/cache");
         qputenv("XDG_DATA_HOME", o + "/daten");
         qputenv("XDG_RUNTIME_DIR", o);   // QTemporaryDir makes it 0700, as a runtime folder must be
+        if (!QDir::setCurrent(ordner)) {
+            std::fprintf(stderr, "Fehler: [der Ordner des Testlaufs %s ist nicht zu betreten]\n", o.constData());
+            return 1;
+        }
     }
-    if (!QDir::setCurrent(ordner)) {
-        std::fprintf(stderr, "Fehler: [der Ordner des Testlaufs %s ist nicht zu betreten]\n", QFile::encodeName(ordner).constData());
-        return 1;
-    }
+    // The working folder of the run for tests that leave theirs behind (a child shares its parent's).
     const QString arbeit = ordner + QStringLiteral("/arbeit/");
-    QDir().mkpath(arbeit);
+    if (eigenerLauf)
+        QDir().mkpath(arbeit);
     QApplication app(argc, argv);
     ProgrammNamenSetzen();
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
