@@ -1,5 +1,5 @@
-# make run   installs what is missing, builds and starts the program
-# make test  installs what is missing, builds and runs every test
+# make run   installs what is missing, builds the program and its data folder, and starts it
+# make test  installs what is missing, builds everything and runs every test
 # make fuzz  builds the fuzz targets (clang, libFuzzer, sanitizers) and runs each FUZZ_S seconds
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -19,8 +19,10 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Without ARGS the program opens the sample NAS file as if it were given on the command line.
+# Only what the program needs is built (the test programs and benchmarks are not).
 SAMPLE ?= $(CURDIR)/samples/bestandsdatenauszug.xml
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target katavo katavo_config
 	cd $(BUILD)/bin && ./katavo $(if $(ARGS),$(ARGS),"$(SAMPLE)")
 
 test: build

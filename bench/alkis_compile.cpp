@@ -11,6 +11,8 @@
 #include "database/nasdb.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +29,7 @@ namespace {
 void Erzeugen(const QString& pfad, int n)
 {
     Datenbank db;
-    DAO_CreateDB(db, pfad, QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Knoten.dat"));
+    DAO_CreateDB(db, pfad, Quellordner("/config/ALKIS_Knoten.dat"));
     db = Datenbank::Öffnen(pfad);
     db.Arbeitsmodus();
     const int blätter = n / 2;
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    QTemporaryDir dir;
+    Testordner dir;
     if (qEnvironmentVariableIsSet("KATAVO_BENCH_BEHALTEN")) {
         // Keeps the databases for a look afterwards.
         dir.setAutoRemove(false);
@@ -127,7 +129,7 @@ int main(int argc, char** argv)
     const QString arbeit = dir.path() + QStringLiteral("/");
     QDir().mkpath(arbeit + QStringLiteral("programm/config"));
     for (const char* d : {"ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat"})
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(d),
+        QFile::copy(Quellordner("/config/") + QLatin1String(d),
                     arbeit + QStringLiteral("programm/config/") + QLatin1String(d));
     const QString vorlage = arbeit + QStringLiteral("vorlage.sqlite");
     std::printf("generating %d parcels ...\n", n);

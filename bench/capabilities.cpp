@@ -13,6 +13,7 @@
 #include "common/http.h"
 #include "services/webservice_liste.h"
 #include "support/testserver.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     const std::string doc = Dokument();
     TestServer server([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, doc, "application/vnd.ogc.wms_xml"); });

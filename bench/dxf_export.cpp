@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "bench_hilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     }
     const double faktor =
         qEnvironmentVariableIsSet("KATAVO_BENCH_FAKTOR") ? qEnvironmentVariable("KATAVO_BENCH_FAKTOR").toDouble() : 1.0;
-    QTemporaryDir dir(qEnvironmentVariableIsSet("KATAVO_BENCH_ORDNER")
+    Testordner dir(qEnvironmentVariableIsSet("KATAVO_BENCH_ORDNER")
                           ? qEnvironmentVariable("KATAVO_BENCH_ORDNER") + QStringLiteral("/dxf-XXXXXX")
                           : QDir::tempPath() + QStringLiteral("/dxf-XXXXXX"));
     if (qEnvironmentVariableIsSet("KATAVO_BENCH_BEHALTEN"))

@@ -7,6 +7,7 @@
 // Our run is a child process of this program (argument --kind), so that its time and peak
 // memory are its own.
 #include "bench_hilfe.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 #include "common/einstellungen.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     const int n = arg.size() > 1 ? arg[1].toInt() : 1000;
 
     TestServer server([&server](const TestAnfrage& a, TestVerbindung& v) { Bedienen(server, a, v); }, 3600);
-    QTemporaryDir dir;
+    Testordner dir;
     const QString ordner = dir.path();
     QDir().mkpath(ordner + QStringLiteral("/config"));
     QDir().mkpath(ordner + QStringLiteral("/work"));

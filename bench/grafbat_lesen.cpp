@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "bench_hilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     const double faktor = qEnvironmentVariableIsSet("KATAVO_BENCH_FAKTOR")
                               ? qEnvironmentVariable("KATAVO_BENCH_FAKTOR").toDouble()
                               : 1.0;
-    QTemporaryDir dir(qEnvironmentVariableIsSet("KATAVO_BENCH_ORDNER")
+    Testordner dir(qEnvironmentVariableIsSet("KATAVO_BENCH_ORDNER")
                           ? qEnvironmentVariable("KATAVO_BENCH_ORDNER") + QStringLiteral("/grafbat-XXXXXX")
                           : QDir::tempPath() + QStringLiteral("/grafbat-XXXXXX"));
     const QString voll = dir.filePath(QStringLiteral("voll")), achtel = dir.filePath(QStringLiteral("achtel"));

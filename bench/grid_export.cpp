@@ -22,6 +22,7 @@
 #include <xlsxwriter.h>
 
 #include "bench_hilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::uint32_t zeilen = argc > 1 ? std::uint32_t(std::stoul(argv[1])) : 1000000u;
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     const QByteArray db = dir.filePath("grid.sqlite").toUtf8();
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_hilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::uint32_t zeilen = argc > 1 ? std::uint32_t(std::stoul(argv[1])) : 1000000u;
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray db = dir.filePath("grid.sqlite").toUtf8();
 
     // 1. The table.

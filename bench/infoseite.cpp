@@ -30,6 +30,7 @@
 #include "infoseite_klick.h"
 #include "support/feindliche_seiten.h"
 #include "support/rechenzeit.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    Testordner dir;
     // No file of that name exists: nothing the pages name could be read.
     std::vector<Seite> seiten;
     QString lang;

@@ -27,6 +27,7 @@
 #include "map/kartenzustand.h"
 #include "map/web/formwebbrowser.h"
 #include "map/web/kartenebenen.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 namespace infoklick {
@@ -44,7 +45,7 @@ inline Zeiten KlickBisSeite(const QString& antwort, int runden)
 {
     constexpr int Dienste = 20;
     MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path();
     QImage weiß(200, 150, QImage::Format_RGB32);
     weiß.fill(Qt::white);

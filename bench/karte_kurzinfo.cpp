@@ -9,6 +9,7 @@
 #include "map/info/kurzinfo.h"
 #include "common/global.h"
 #include "map/kartenzustand.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int anzahl = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int läufe = argc > 2 ? std::atoi(argv[2]) : 3;
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("alkis.sqlite");
     const int seite = int(std::ceil(std::sqrt(double(anzahl))));
     const double e0 = 400000, n0 = 5700000, zelle = 40;

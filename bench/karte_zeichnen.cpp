@@ -22,6 +22,7 @@
 #include "map/karte/kartenaufbau.h"
 #include "map/kartenzustand.h"
 #include "mainwindow/werkzeugbefehle.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     const int anzahl = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int läufe = argc > 2 ? std::atoi(argv[2]) : 2;
     const QString bilder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-    QTemporaryDir dir;
+    Testordner dir;
 
     // Parcels on a square grid of 40 m cells, each a 20-gon inside its cell.
     const int seite = int(std::ceil(std::sqrt(double(anzahl))));

@@ -11,6 +11,7 @@
 #include "services/ebenen_raster.h"
 #include "services/layer_bild.h"
 #include "services/layer_lauf.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir d;
+    Testordner d;
     const QString o = d.path();
 
     // ---- 1. The run against curl ---------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "map/kartenzustand.h"
 #include "map/web/webkarte.h"
 #include "support/mapserver.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
         std::printf("mapserv fehlt (Paket cgi-mapserver)\n");
         return 1;
     }
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path();
     // A raster with detail, so that the pictures do not compress to nothing.
     QImage roh(1600, 1200, QImage::Format_RGB32);

@@ -12,6 +12,8 @@
 #include "nasimport/areas/flaechen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +86,7 @@ Ring Band(Zufall& z, double e, double n, double länge, double breite)
 void Erzeugen(const QString& db_pfad, const QString& ordner, double größe)
 {
     Datenbank db;
-    DAO_CreateDB(db, db_pfad, QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Knoten.dat"));
+    DAO_CreateDB(db, db_pfad, Quellordner("/config/ALKIS_Knoten.dat"));
     db = Datenbank::Öffnen(db_pfad);
     db.Arbeitsmodus();
     db.Ausführen(QStringLiteral("BEGIN"));
@@ -160,7 +162,7 @@ int Lauf(const QString& pfad)
     ALKISDatenbank = Datenbank::Öffnen(pfad);
     ALKISDatenbank.Arbeitsmodus();
     tempArbeitsverzeichnis = QFileInfo(pfad).absolutePath() + QLatin1Char('/');
-    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR);
+    ProgrammOrdner = Quellordner();
     auto& f = ZusammenstellungFenster();
     f.chkMitNaBerechnung = 1;
     f.chkMitFlächenAnpassung = 1;   // the area check and adjustment belong to the run
@@ -170,7 +172,7 @@ int Lauf(const QString& pfad)
     PrüffelderAnlegen = true;
     EPSG.clear();
     const QString kat = [] {
-        QFile k(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Nutzungsart.dat"));
+        QFile k(Quellordner("/config/ALKIS_Nutzungsart.dat"));
         k.open(QIODevice::ReadOnly);
         return QString::fromLatin1(k.readAll());
     }();
@@ -226,7 +228,7 @@ int main(int argc, char** argv)
     const double größe = qEnvironmentVariableIsSet("KATAVO_BENCH_GROESSE")
                              ? qEnvironmentVariable("KATAVO_BENCH_GROESSE").toDouble()
                              : 1.0;
-    QTemporaryDir dir;
+    Testordner dir;
     const QString vorlage = dir.path() + QStringLiteral("/vorlage.sqlite");
     std::printf("generating...\n");
     std::fflush(stdout);

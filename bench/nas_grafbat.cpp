@@ -29,6 +29,8 @@
 #include <string>
 
 #include "nas_erzeuger.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ bool Importieren(const QString& datei, const QString& arbeit, const QString& nam
     NasImportOptionen o;
     o.nasDatei = datei;
     o.arbeitsverzeichnis = arbeit;
-    o.configOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/config");
+    o.configOrdner = Quellordner("/config");
     o.datenbankDatei = name;
     o.protokollNichtSchreiben = true;
     o.epsgWählen = [] { return QStringLiteral("25833_33"); };
@@ -109,7 +111,7 @@ double UnserExport(const QString& db, const QString& ziel, const QString& arbeit
     Datenbank nas = Datenbank::Öffnen(db);
     GGExportOptionen o;
     o.ziel = ziel;
-    o.configOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/config");
+    o.configOrdner = Quellordner("/config");
     o.arbeitsordner = arbeit;
     o.epsg = QStringLiteral("25833");
     o.zone = QStringLiteral("33");
@@ -154,7 +156,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]).toLongLong() > 0)
             mb = QString::fromLocal8Bit(argv[i]).toLongLong();
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString arbeit = tmp.path() + QStringLiteral("/");
     const QString klein = arbeit + QStringLiteral("klein.xml"), gross = arbeit + QStringLiteral("nas.xml");
     std::printf("NAS-Datei mit %lld MB erzeugen und einlesen (ohne Zeitmessung)...\n", mb);

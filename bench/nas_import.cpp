@@ -22,6 +22,8 @@
 #include <string>
 
 #include "nas_erzeuger.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ double UnserImport(const QString& datei, const QString& arbeit, NasImportErgebni
     NasImportOptionen o;
     o.nasDatei = datei;
     o.arbeitsverzeichnis = arbeit;
-    o.configOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/config");
+    o.configOrdner = Quellordner("/config");
     o.datenbankDatei = QStringLiteral("_tmpDAOdbFile_bench.sqlite");
     o.protokollNichtSchreiben = true;
     QFile::remove(arbeit + o.datenbankDatei);
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
         else if (a.toLongLong() > 0)
             mb = a.toLongLong();
     }
-    QTemporaryDir tmp;
+    Testordner tmp;
     if (!datei.isEmpty()) {
         if (!QFileInfo::exists(datei) && !Erzeugen(datei, mb * 1024 * 1024)) {
             std::fprintf(stderr, "Fehler: [Die Testdatei kann nicht geschrieben werden]\n");

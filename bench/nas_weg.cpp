@@ -27,6 +27,8 @@
 #include <sqlite3.h>
 
 #include "bench_hilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ bool Erzeugen(const QString& pfad, long long mb)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-nas-samples.py"),
+    p.start(QStringLiteral("python3"), {Quellordner("/scripts/make-nas-samples.py"),
                                         QStringLiteral("--gross"), QString::number(mb), pfad});
     return p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
            QFileInfo::exists(pfad);
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
         else if (a.toLongLong() > 0)
             mb = a.toLongLong();
     }
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString arbeit = tmp.path() + QLatin1Char('/');
     if (datei.isEmpty())
         datei = arbeit + QStringLiteral("nas.xml");
@@ -96,7 +98,7 @@ int main(int argc, char** argv)
 
     // The window as the main window makes it: its grid is the main grid, every message is
     // recorded and answered with its default (the default service never blocks).
-    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+    ProgrammOrdner = Quellordner("/");
     tempArbeitsverzeichnis = arbeit;
     DataGrid grid;
     QComboBox suchbegriff;

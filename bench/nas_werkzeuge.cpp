@@ -9,6 +9,7 @@
 //   bench_nas_werkzeuge --lauf merge|pruefung ARBEIT DATEI...   (one run in a process of its own)
 //   bench_nas_werkzeuge --erzeugen DATEI1 DATEI2 MB               (only the files, for profiling)
 #include "nasimport/tools/naswerkzeuge.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
         else
             mb = a[i].toLongLong();
     }
-    QTemporaryDir tmp(ordner.isEmpty() ? QDir::tempPath() + "/bench_nas_werkzeuge-XXXXXX" : ordner + "/bench_nas_werkzeuge-XXXXXX");
+    Testordner tmp(ordner.isEmpty() ? QDir::tempPath() + "/bench_nas_werkzeuge-XXXXXX" : ordner + "/bench_nas_werkzeuge-XXXXXX");
     const QString arbeit = tmp.path() + "/arbeit";
     QDir().mkpath(arbeit);
 

@@ -4,6 +4,7 @@
 // Usage: bench_octree [size] [runs]   (default 4000, 3; the best run of each side counts)
 #include "imaging/bild/bildladen.h"
 #include "imaging/speichern/clssaveas.h"
+#include "support/testordner.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 4000;
     const int läufe = argc > 2 ? std::atoi(argv[2]) : 3;
-    QTemporaryDir dir;
+    Testordner dir;
     const QString ppm = dir.filePath(QStringLiteral("bild.ppm"));
     {
         // Smooth gradients with a little noise: hundreds of thousands of colours.

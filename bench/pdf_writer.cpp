@@ -3,6 +3,7 @@
 // faster. Both files must pass `qpdf --check` and hold 500 pages.
 // Usage: bench_pdf_writer [pages] [runs]   (default 500, 3; the best run of each side counts)
 #include "imaging/pdf/clspdf.h"
+#include "support/testordner.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int seiten = argc > 1 ? std::atoi(argv[1]) : 500;
     const int läufe = argc > 2 ? std::atoi(argv[2]) : 3;
-    QTemporaryDir dir;
+    Testordner dir;
     const QString unsere = dir.filePath(QStringLiteral("unsere.pdf"));
     const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
     const std::vector<QString> texte = Texte(seiten);

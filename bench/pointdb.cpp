@@ -8,6 +8,7 @@
 // - listing the 10^6 rows against sqlite3 printing the same query (target <= 2).
 #include "bench_hilfe.h"
 #include "pointdb/punktdb.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         ArbeitskopienAufräumen(z);
         return 0;
     }
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString o = tmp.path() + QLatin1Char('/');
     const QString groß = o + QStringLiteral("million.pkt"), klein = o + QStringLiteral("viertel.pkt");
     Punktdatei(groß, 1000000);

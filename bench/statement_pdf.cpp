@@ -6,6 +6,7 @@
 // Usage: bench_statement_pdf [parcels]   (default 1000)
 #include "common/datagrid.h"
 #include "output/nachweis.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int flurstücke = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    QTemporaryDir dir;
+    Testordner dir;
     const QString unsereOrdner = dir.filePath(QStringLiteral("unsere"));
     QDir().mkpath(unsereOrdner);
 

@@ -27,6 +27,7 @@
 #include "output/kachel_geometrie.h"
 #include "output/kachel_hilfe.h"
 #include "support/mapserver.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mapserv fehlt (Paket cgi-mapserver)\n");
         return 1;
     }
-    QTemporaryDir d;
+    Testordner d;
     const QString o = d.path();
     const double T = KachelKanteMeter(256, 960);
     const double x1 = 400000, y1 = 5800000;

@@ -15,6 +15,8 @@
 #include "mainwindow/hauptzustand.h"
 #include "common/datagrid.h"
 #include "common/meldung.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -195,13 +197,13 @@ int main(int argc, char** argv)
         return KindKomplett(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     const int n = argc >= 2 ? std::max(100, atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
+    Testordner dir;
     bool erfüllt = true;
     std::vector<double> vorGridKiB, beimLesenKiB;
     for (const int parcels : {n / 4, n}) {
         const QString datei = dir.path() + QStringLiteral("/county%1.wldge").arg(parcels);
         QProcess gen;
-        QStringList argumente{QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+        QStringList argumente{Quellordner("/scripts/make-wldge-samples.py"),
                               QStringLiteral("--county"), QString::number(parcels), datei};
         // KATAVO_BENCH_HINWEISE=M: M hint records that every parcel takes (the key tables
         // then reach every parcel, each field up to its limit).

@@ -7,6 +7,8 @@
 #include "support/frist.h"
 #include "support/wachstum.h"
 #include "support/testhilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,7 +17,7 @@
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 std::vector<QHash<QString, QString>> Zeilen(const char* datei, bool tauschen = false)
 {
@@ -229,7 +231,7 @@ QByteArray VieleEigentümerLangeTexte(int eigentümer)
 // texts are 3,000 row records written, not a rewrite of the row for every one of its cells.
 TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QString datei = ordner.path() + QStringLiteral("/viele_eigentuemer.xml");
     {
         QFile f(datei);

@@ -9,12 +9,14 @@
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 #include "zeilen_finden.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 // Every text panel 3 receives, in order.
 AlbUmgebung Mitschrift(QStringList* texte)
@@ -92,7 +94,7 @@ TEST_F(Fortschritt, XmlExtractEveryTwentiethFeatureAndFile)
         inhalt += objekt;
     const qsizetype erstes = objekt.indexOf("</gml:featureMember>") + qsizetype(strlen("</gml:featureMember>\n"));
     inhalt += objekt.left(erstes) + schluss;
-    QTemporaryDir dir;
+    Testordner dir;
     const QString datei = dir.filePath(QStringLiteral("auszug45.xml"));
     Anlegen(datei, inhalt);
 
@@ -122,7 +124,7 @@ TEST_F(Fortschritt, CompleteWldgeJoinRunsToFiftyThenToHundred)
     // The format-32 fixture with 38 more owners on the sheet of parcel 00012/000: 45 joined
     // rows. Rows 20 and 40 are 22.2 and 44.4 per cent of the first half, 72.2 and 94.4 of
     // the second; both ways of applying the key tables show the same points.
-    QTemporaryDir dir;
+    Testordner dir;
     QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
     int nach = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith("2120001-000456 0003"); });
     ASSERT_GE(nach, 0);

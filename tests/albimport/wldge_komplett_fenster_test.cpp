@@ -10,6 +10,7 @@
 #include "mainwindow/datenladen.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/suche.h"
+#include "support/pfade.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,7 @@
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 class KomplettImFenster : public ::testing::Test
 {

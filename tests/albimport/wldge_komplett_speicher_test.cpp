@@ -13,6 +13,8 @@
 #include "alb_optionen.h"
 #include "sqlite_shell.h"
 #include "zeilen_finden.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -22,7 +24,7 @@
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 // What one read leaves: every cell of the grid in row order, the choice list, the status
 // panels, and the tables of the kept temporary database in rowid order.
@@ -37,7 +39,7 @@ struct Ergebnis
 class SchlüsselImSpeicher : public ::testing::Test
 {
 protected:
-    QTemporaryDir arbeit;
+    Testordner arbeit;
     void SetUp() override
     {
         AlbOptionenZurücksetzen();
@@ -227,7 +229,7 @@ TEST_F(SchlüsselImSpeicher, KreisMitAllenSatzartenGleich)
     // A generated county of 300 parcels with every parcel, holding and key kind.
     const QString datei = arbeit.path() + QStringLiteral("/kreis.wldge");
     QProcess gen;
-    gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+    gen.start(QStringLiteral("python3"), {Quellordner("/scripts/make-wldge-samples.py"),
                                           QStringLiteral("--county"), QStringLiteral("300"), datei});
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
@@ -435,7 +437,7 @@ TEST_F(SchlüsselImSpeicher, KreisMitTausendenHinweisenBleibtBegrenzt)
     const Frist frist(300, "the complete read of 2,000 parcels with 5,001 hint records");
     const QString datei = arbeit.path() + QStringLiteral("/hinweise.wldge");
     QProcess gen;
-    gen.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-wldge-samples.py"),
+    gen.start(QStringLiteral("python3"), {Quellordner("/scripts/make-wldge-samples.py"),
                                           QStringLiteral("--county"), QStringLiteral("2000"), datei,
                                           QStringLiteral("--hints"), QStringLiteral("5000")});
     ASSERT_TRUE(gen.waitForFinished(120000));

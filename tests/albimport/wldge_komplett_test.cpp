@@ -11,6 +11,8 @@
 #include "support/testhilfe.h"
 #include "sqlite_shell.h"
 #include "zeilen_finden.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,12 +29,12 @@ QT_END_NAMESPACE
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 class WLDGEKomplett : public ::testing::Test
 {
 protected:
-    QTemporaryDir arbeit;
+    Testordner arbeit;
     QMap<int, QString> panel;
     Datenart art = Datenart::ALKIS;
     QStringList gemFlur;

@@ -7,13 +7,15 @@
 #include "support/frist.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 WLDGESchnellErgebnis Lesen(const char* name, bool tauschen = false)
 {
@@ -87,7 +89,7 @@ TEST(WLDGEZeilen, JedesByteDerReparatur)
         {128, "a€b", "a€b"},
         {130, "a‚b", "a‚b"}, {224, "aàb", "aàb"}, {226, "aâb", "aâb"}, {'z', "azb", "azb"}, {127, "a\x7f" "b", "a\x7f" "b"},
     };
-    QTemporaryDir dir;
+    Testordner dir;
     for (const Fall& f : fälle) {
         SCOPED_TRACE(int(f.byte));
         const QByteArray zeile = QByteArray("a") + char(f.byte) + "b";
@@ -348,7 +350,7 @@ TEST_F(WLDGE, FalscheEingabenLassenDasGridStehen)
 TEST_F(WLDGE, AnforderungssatzInDenErstenElfZeilen)
 {
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
-    QTemporaryDir dir;
+    Testordner dir;
     struct Fall { int vorher; QByteArray kopf; bool gefunden; };
     const QByteArray kopf = original[0].chopped(1);
     QByteArray ohneBlank26 = kopf, ohneBlank33 = kopf;
@@ -383,7 +385,7 @@ TEST_F(WLDGE, EigentümerkopfOhneKennung1Oder2)
 {
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
     ASSERT_TRUE(original[1].startsWith("2120001-000123          7 10001.01."));
-    QTemporaryDir dir;
+    Testordner dir;
     for (const char* kennung : {" 3", "  ", "x1"}) {
         SCOPED_TRACE(kennung);
         QList<QByteArray> zeilen = original;

@@ -8,6 +8,7 @@
 #include "support/kindprozess.h"
 #include "support/ohnetausch.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 #include "support/umbenennwache.h"
 
 #include <QDir>
@@ -176,7 +177,7 @@ TEST(AtomarAusgaben, AlleOderKeine)
 {
     {
         SCOPED_TRACE("Namen werden getauscht");
-        QTemporaryDir d;
+        Testordner d;
         Beide(d.path() + U("/"), true);
     }
     if (kFilterArch == 0)
@@ -188,7 +189,7 @@ TEST(AtomarAusgaben, AlleOderKeine)
     } arten[] = {{"ohne Tausch", OhneTausch}, {"ohne zweiten Namen", OhneTauschUndZweitenNamen}};
     for (const auto& a : arten) {
         SCOPED_TRACE(a.art);
-        QTemporaryDir d;
+        Testordner d;
         EXPECT_EQ(TestImNeuenProzess(U("AtomarAusgaben.DISABLED_AlleOderKeineImKind"),
                                      {U("KATAVO_KIND_ORDNER=") + d.path() + U("/"), U("KATAVO_KIND_ART=") + U(a.art)}, 60,
                                      a.filter),
@@ -256,7 +257,7 @@ TEST(AtomarAusgaben, EinGetöteterLaufWirdZurückgenommen)
     for (const auto& a : arten) {
         for (const char* bei : {"a.out", "liste.out", "n.out", "verweis.out"}) {
             SCOPED_TRACE(std::string(a.art) + ", getötet bei " + bei);
-            QTemporaryDir arbeit, d;
+            Testordner arbeit, d;
             const QString o = d.path() + U("/");
             const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
             KillOrdnerAnlegen(o);

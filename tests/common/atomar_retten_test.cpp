@@ -9,6 +9,7 @@
 #include "support/kindprozess.h"
 #include "support/ohnetausch.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -209,7 +210,7 @@ TEST(AtomarRetten, KeineDateiVerliertIhrenNamen)
 {
     {
         SCOPED_TRACE("Namen werden getauscht");
-        QTemporaryDir d;
+        Testordner d;
         const QString o = d.path() + U("/");
         {
             SCOPED_TRACE("Rettung");
@@ -222,7 +223,7 @@ TEST(AtomarRetten, KeineDateiVerliertIhrenNamen)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     for (const auto& a : kDateisysteme) {
         SCOPED_TRACE(a.art);
-        QTemporaryDir d;
+        Testordner d;
         EXPECT_EQ(TestImNeuenProzess(U("AtomarRetten.DISABLED_ImKind"),
                                      {U("KATAVO_KIND_ORDNER=") + d.path() + U("/"), U("KATAVO_KIND_ART=") + U(a.art)}, 60,
                                      a.filter),

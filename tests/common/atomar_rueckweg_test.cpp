@@ -8,6 +8,7 @@
 #include "common/prozesssperre.h"
 #include "support/sperrhilfe.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.name);
-        QTemporaryDir arbeit, aus, anderswo;
+        Testordner arbeit, aus, anderswo;
         const QString a = arbeit.path() + U("/"), o = aus.path() + U("/");
         const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
         tempArbeitsverzeichnis = a;

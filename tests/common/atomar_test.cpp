@@ -9,6 +9,7 @@
 #include "support/schreiberkind.h"
 #include "support/sperrhilfe.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,8 +73,8 @@ dev_t Gerät(const QString& pfad)
 
 TEST(Atomar, EinsetzenGleichesUndAnderesDateisystem)
 {
-    QTemporaryDir arbeit, hier;   // below /tmp
-    QTemporaryDir anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
+    Testordner arbeit, hier;   // below /tmp
+    Testordner anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
     ASSERT_TRUE(anderswo.isValid()) << "/dev/shm is needed as a second file system";
     ASSERT_NE(Gerät(arbeit.path()), Gerät(anderswo.path())) << "/tmp and /dev/shm lie on one file system";
     const QString alt = tempArbeitsverzeichnis;
@@ -124,7 +125,7 @@ TEST(Atomar, EinsetzenGleichesUndAnderesDateisystem)
 // mode.
 TEST(Atomar, EinsetzenStattErkenntDieDateiAnGerätUndKnoten)
 {
-    QTemporaryDir arbeit, ordner;
+    Testordner arbeit, ordner;
     Umgebung u(022, arbeit.path() + QLatin1Char('/'));
     const QString ziel = ordner.filePath(QStringLiteral("d.sqlite"));
     struct Fall
@@ -193,7 +194,7 @@ TEST(Atomar, EinsetzenStattBringtDenFremdenTauschZurück)
          false, "alt", "fremd", false},
         {"hält nach zweien an", {{M::VorDemTausch, 0}, {M::NachDemTausch, 0}}, false, "alt", "neu", true},
     };
-    QTemporaryDir arbeit, ordner;
+    Testordner arbeit, ordner;
     Umgebung u(022, arbeit.path() + QLatin1Char('/'));
     const QString a = ordner.filePath(U("a.sqlite")), b = ordner.filePath(U("b.sqlite"));
     const QByteArray ea = QFile::encodeName(a), eb = QFile::encodeName(b);
@@ -291,8 +292,8 @@ void Platzieren(Weg weg, const QString& ziel)
 // target's mode is not taken over), and only files in the working folder stay 0600.
 TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
 {
-    QTemporaryDir arbeit, hier;
-    QTemporaryDir anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
+    Testordner arbeit, hier;
+    Testordner anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
     ASSERT_TRUE(anderswo.isValid());
     Umgebung umgebung(027, arbeit.path() + QLatin1Char('/'));
     struct Fall
@@ -341,8 +342,8 @@ TEST(Atomar, PlatzierteDateiHatDenErwartetenModus)
 // writable for everyone, 0777 also executable); the output gets the mode of a new file.
 TEST(Atomar, FremdeDateiAmZielGibtIhrenModusNichtWeiter)
 {
-    QTemporaryDir arbeit, hier;
-    QTemporaryDir anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
+    Testordner arbeit, hier;
+    Testordner anderswo(QStringLiteral("/dev/shm/katavo-atomar-XXXXXX"));
     ASSERT_TRUE(anderswo.isValid());
     const QString probe = GemeinsamerOrdner(hier) + QStringLiteral("/probe");
     Anlegen(probe, "x");
@@ -389,7 +390,7 @@ TEST(Atomar, FremdeDateiAmZielGibtIhrenModusNichtWeiter)
 // target as it was and nothing behind.
 TEST(Atomar, SchreibenErsetztDenLinkNieSeinZiel)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString geteilt = GemeinsamerOrdner(dir);
     const QString draußen = dir.filePath(QStringLiteral("draussen"));
     Anlegen(draußen, "fremd");
@@ -445,7 +446,7 @@ TEST(Atomar, SchreibenErsetztDenLinkNieSeinZiel)
 // and "Reserviert" step past every entry at the name (a link too, never followed).
 TEST(Atomar, ProzessArbeitsnameJeProzessUndUnbelegt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + QLatin1Char('/');
     const QString selbst = EigenerProzess();
     EXPECT_EQ(ProzessArbeitsname(o, U("tmp_dao_Gaz"), U(".sqlite")), o + U("tmp_dao_Gaz_") + selbst + U(".sqlite"));
@@ -506,7 +507,7 @@ TEST(Atomar, DISABLED_ArbeitsnamenDerZweitenInstanz)
 // process cannot be judged (no lock file). The killed writer's lock file names the folder.
 TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
 {
-    QTemporaryDir arbeit, aus;
+    Testordner arbeit, aus;
     const QString a = arbeit.path() + U("/"), o = aus.path() + U("/");
     Umgebung u(022, a);
     const QString kind = U("Atomar.DISABLED_SchreibenBisZumEnde");
@@ -555,7 +556,7 @@ TEST(Atomar, TemporäresEinesGetötetenSchreibersGehtMitDemNächstenSchreiber)
 // "katavo"; look-alikes are no such name.
 TEST(Atomar, TemporärerNameHinUndZurück)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString selbst = QString::number(ProzessKennung());
     const QString lang(230, QLatin1Char('x'));
     for (const QString& ziel : {U("plan.dxf"), U("a.b.7.out"), lang}) {
@@ -609,7 +610,7 @@ const Abschnitt kAbschnitte[] = {
 // buffer in front of it. The target stays as it was and no temporary is left.
 TEST(Atomar, AbgeschnittenesSchreibenNenntDenGrund)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + U("/");
     Anlegen(o + U("ziel.out"), "alt");
     ASSERT_EQ(TestImNeuenProzess(U("Atomar.DISABLED_AbgeschnittenesSchreiben"), {U("KATAVO_KIND_ORDNER=") + o}, 60), 0);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include "common/codepage.h"
+#include "support/testordner.h"
 
 TEST(Codepage, AnsiBothWays)
 {
@@ -90,7 +91,7 @@ TEST(Codepage, StreamingAcrossBlocks)
 
 TEST(Codepage, FileConversionInSmallBlocks)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString q = dir.filePath("q.txt"), z = dir.filePath("z.txt");
     QFile f(q);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -109,7 +110,7 @@ TEST(Codepage, FileConversionInSmallBlocks)
 // a second name is refused, and a failed conversion leaves an existing target whole.
 TEST(Codepage, FileConversionNeverEmptiesItsSource)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("u"));
     const QByteArray inhalt = QString::fromUtf8("Flurstück 12/3\r\n").toUtf8();
     const QString q = dir.filePath("u/a.txt");

@@ -2,6 +2,7 @@
 #include "common/datagrid_speicher.h"
 #include "support/wachstum.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -297,7 +298,7 @@ TEST(DataGrid, AuswahlUndEntfernen)
 
 TEST(DataGrid, GridDateiHinUndZurück)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("raster.fil");
     Raster r;
     r.g.SetzeSpalteSichtbar(2, false);
@@ -332,7 +333,7 @@ TEST(DataGrid, GridDateiHinUndZurück)
 
 TEST(DataGrid, GridDateiFehlerLassenDasGridStehen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const auto schreiben = [&](const char* name, const QByteArray& inhalt) {
         QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
@@ -366,7 +367,7 @@ TEST(DataGrid, GridDateiFehlerLassenDasGridStehen)
 // among them is still refused.
 TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const auto kopf = [](int n) {
         QByteArray t = "Katavo-Grid\t1\r\nSpalten\t" + QByteArray::number(n) + "\r\n";
         for (int i = 0; i < n; ++i)
@@ -407,7 +408,7 @@ TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
 
 TEST(DataGrid, TextExport)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("export.txt");
     Raster r;
     r.Zeilen({"Mä\t001\t5\tTrue", "Ost\t002\t6", "→\t003\t7"});

@@ -17,6 +17,7 @@
 #include "exchange/qstring_druck.h"
 #include "support/frist.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 #include <clocale>
 #include <functional>
 #include <map>
@@ -36,7 +37,7 @@ public slots:
 
 TEST(Datei, StatusTexts)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString normal = dir.filePath("a.txt"), nurLesen = dir.filePath("r.txt");
     const QString versteckt = dir.filePath(".h.txt"), beides = dir.filePath(".rh.txt");
     Anlegen(normal, "x");
@@ -67,7 +68,7 @@ TEST(Datei, StatusTexts)
 
 TEST(Datei, StatusSeesFilesInUseByOthers)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("db.sqlite");
     Anlegen(pfad, "x");
 
@@ -100,7 +101,7 @@ TEST(Datei, StatusSeesFilesInUseByOthers)
 
 TEST(Datei, ExistenceAndSize)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString leer = dir.filePath("leer.txt"), groß = dir.filePath("gross.bin");
     Anlegen(leer, "");
     {
@@ -128,7 +129,7 @@ TEST(Datei, ExistenceAndSize)
 
 TEST(Datei, CountFilesByMask)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     for (const char* n : {"a.txt", "B.TXT", "c.dat", ".versteckt.txt", "_tmpDAOdbFile1.mdb", "_tmpDAOdbFile2"})
         Anlegen(dir.filePath(n), "x");
     QDir(dir.path()).mkdir("ordner.txt");
@@ -206,7 +207,7 @@ TEST(Datei, ExternalOpenHandsOverWithoutWaiting)
 // launcher.
 TEST(Datei, ExternalOpenNamesTheFileTheDesktopCannotOpen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("Flur 1")));
     const QString pdf = dir.filePath("Flur 1/ALB-4711-3-30.pdf");
     Anlegen(pdf, "%PDF-1.4\n");
@@ -383,7 +384,7 @@ TEST(Datei, GermanLocaleWhereTheSystemNamesNone)
 // folder; new folders are 0700, new files 0600, and nothing follows a link.
 TEST(Datei, OwnFoldersAndFilesForTheUserAlone)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString d = dir.path();
     {
         const QByteArray alt = qgetenv("XDG_CACHE_HOME");
@@ -433,7 +434,7 @@ TEST(Datei, OwnFoldersAndFilesForTheUserAlone)
 // user or root and lets no one else write, unless it is sticky and the next entry is the user's.
 TEST(Datei, OwnFolderOnlyOnAPathNoOneElseCanChange)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString d = dir.path();
     auto ordner = [](const QString& p, mode_t modus) {
         EXPECT_TRUE(QDir().mkpath(p));

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ Lauf DialogZeigen(const QString& ordner, const QStringList& ort)
     QProcess p;
     p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(KATAVO_BIN_DIR "/dateidialog_datum"), {ordner, QStringLiteral("plan.txt")});
+    p.start(Binordner("/dateidialog_datum"), {ordner, QStringLiteral("plan.txt")});
     Lauf l;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -43,7 +45,7 @@ Lauf DialogZeigen(const QString& ordner, const QStringList& ort)
 
 TEST(Dateidialog, DatumsspalteDeutschWoDasSystemKeinGebietsschemaNennt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QFile f(dir.filePath(QStringLiteral("plan.txt")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");

@@ -2,6 +2,7 @@
 // Helpers of the tests of what the desktop does for the program: playing the user of a
 // modal dialog, and a stand-in for the desktop's document launcher.
 #include "common/datei.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -124,6 +125,6 @@ private:
                 return true;
         return false;
     }
-    QTemporaryDir ordner;
+    Testordner ordner;
     QByteArray altePfade;
 };

@@ -8,6 +8,7 @@
 #include "support/frist.h"
 #include "support/namenstausch.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ QString ListeSchreiben(const QString& pfad, const QStringList& namen)
 
 TEST(DienstListe, LadenSuchenSchreibenZugang)
 {
-    QTemporaryDir d;
+    Testordner d;
     ASSERT_TRUE(DienstListeLaden(ListeSchreiben(d.path() + "/a.fil", {"BB-ALKIS", "BB-TOP", "BB-DOP20c"})));
     EXPECT_EQ(DienstNamen(), (QStringList{"BB-ALKIS", "BB-TOP", "BB-DOP20c"}));
     EXPECT_EQ(DienstZeile("BB-TOP"), 2);
@@ -104,7 +105,7 @@ TEST(DienstListe, LadenSuchenSchreibenZugang)
 // was given for: a list that names a foreign address under a known key gets nothing.
 TEST(DienstListe, ZugangNurFürSeinenHost)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString liste = ListeSchreiben(d.path() + "/a.fil", {"Eigen", "Fremd"});
     ASSERT_TRUE(DienstListeLaden(liste));
     WfsSpeicherOrt& v = DienstZugangVorlage();
@@ -218,7 +219,7 @@ TEST(DienstListe, ZugangNurFürSeinenHost)
 // row); otherwise its first use asks, and only "Ja" sends it.
 TEST(DienstListe, HostloserZugangNurDurchEineListeDieNurDerBenutzerSchreibt)
 {
-    QTemporaryDir d;
+    Testordner d;
     WfsSpeicherOrt& v = DienstZugangVorlage();
     v.configOrdner = d.path() + "/config";
     v.zugangsDatei = d.path() + "/zugang/vorlage";
@@ -367,7 +368,7 @@ TEST(DienstListe, HostloserZugangNurDurchEineListeDieNurDerBenutzerSchreibt)
 TEST(DienstListe, HostloserZugangNichtGebundenWährendEinOrdnerDarüberGetauschtWird)
 {
     Frist frist(120, "loading the list while a second process swaps its folder");
-    QTemporaryDir d;
+    Testordner d;
     WfsSpeicherOrt& v = DienstZugangVorlage();
     v.configOrdner = d.path() + "/config";
     v.zugangsDatei = d.path() + "/zugang/vorlage";

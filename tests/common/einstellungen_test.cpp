@@ -8,11 +8,13 @@
 #include "common/codepage.h"
 #include "common/einstellungen.h"
 #include "common/meldung.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 TEST(Einstellungen, LineGrammarOfTheReader)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("Katavo.dat");
     Anlegen(p, NachAnsi(QString::fromUtf8(
                    " \t tempArbeitsverzeichnis \t=  /tmp/k\tatavo/  \r\n"
@@ -44,7 +46,7 @@ TEST(Einstellungen, LineGrammarOfTheReader)
 
 TEST(Einstellungen, Utf8EditedFilesAreReadToo)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString ansi = dir.filePath("ansi.dat"), utf8 = dir.filePath("utf8.dat"), nfd = dir.filePath("nfd.dat");
     const QString text = QString::fromUtf8("BeschriftungFlurstück = Flurstücksnummer €\r\nEllipsHöhenKorr = 50\r\n");
     Anlegen(ansi, NachAnsi(text));
@@ -59,7 +61,7 @@ TEST(Einstellungen, Utf8EditedFilesAreReadToo)
 
 TEST(Einstellungen, ChangedFilesAreReadAgain)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("Katavo.dat");
     // same size, same time stamp (one tick of the file system's clock), written in place
     const QDateTime stempel = QDateTime::currentDateTime();
@@ -82,7 +84,7 @@ TEST(Einstellungen, ChangedFilesAreReadAgain)
 
 TEST(Einstellungen, RewritingLinesByKeyText)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("Katavo.dat");
     Anlegen(p, NachAnsi(QString::fromUtf8(
                    "StartMapWebService =Alt\r\n"
@@ -124,7 +126,7 @@ TEST(Einstellungen, RewritingLinesByKeyText)
 
 TEST(Einstellungen, RewriteFailureSaysSo)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QDir(dir.path()).mkdir("ordner");
     // a missing folder, and a folder in place of the file (which even the superuser cannot replace)
     for (const QString& p : {dir.filePath("fehlt/Katavo.dat"), dir.filePath("ordner")}) {
@@ -141,7 +143,7 @@ TEST(Einstellungen, RewriteFailureSaysSo)
 
 TEST(Einstellungen, UnencodableCharactersSurviveARewrite)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("Katavo.dat");
     Anlegen(p, QString::fromUtf8("BeschriftungFlurstück = Łódź\r\nStartMapWebService =a\r\n").toUtf8());
     EXPECT_TRUE(DateiZeileErsetzen(p, "StartMapWebService =", "StartMapWebService =b"));
@@ -154,7 +156,7 @@ TEST(Einstellungen, UnencodableCharactersSurviveARewrite)
 
 TEST(Einstellungen, DistrictLookups)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("ALKIS_Gemarkungen.dat");
     Anlegen(p, NachAnsi(QString::fromUtf8(
                    "03 = Niedersachsen\r\n"
@@ -177,7 +179,7 @@ TEST(Einstellungen, DistrictLookups)
 
 TEST(Einstellungen, RemovingQuickSelectionEntries)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("ALKIS_WebMapDienst.dat");
     const QByteArray inhalt = "ALKIS: a\r\n\r\nTopo:b\r\n \tALKIS\t : c\r\nDOP: d\r\n";
     Anlegen(p, inhalt);
@@ -195,7 +197,7 @@ TEST(Einstellungen, RemovingQuickSelectionEntries)
 
 TEST(Einstellungen, TimeStampedBackup)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("Katavo.dat");
     Anlegen(p, "a = 1\r\n");
     const QString eins = DateiSicherungAnlegen(p);
@@ -209,7 +211,7 @@ TEST(Einstellungen, TimeStampedBackup)
 
 TEST(Einstellungen, ShippedTemplateHoldsEveryKeyWithItsDefault)
 {
-    const QString p = QStringLiteral(KATAVO_SOURCE_DIR "/config/Katavo.dat");
+    const QString p = Quellordner("/config/Katavo.dat");
     const QByteArray bytes = Bytes(p);
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_FALSE(IstUtf8(bytes));                  // umlauts in Windows-1252
@@ -252,7 +254,7 @@ TEST(Einstellungen, ShippedTemplateHoldsEveryKeyWithItsDefault)
         EXPECT_EQ(DateiWertLesen(p, v.schlüssel), v.wert) << v.schlüssel.toStdString();
 
     // the map's store command finds its four start keys
-    QTemporaryDir dir;
+    Testordner dir;
     const QString kopie = dir.filePath("Katavo.dat");
     ASSERT_TRUE(QFile::copy(p, kopie));
     for (const char* k : {"StartMapWebService =", "StartMapWebServiceKoo =", "StartMapWebServiceEPSG =",

@@ -2,6 +2,7 @@
 // limit, failure status, time-out, a refused answer, cancel, and login data after a
 // redirect to another host.
 #include "common/http_parallel.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ TEST(HttpParallel, TransfersRunSideBySideUpToTheLimit)
         v.Antwort(200, "Inhalt " + a.Pfad());
     });
     for (const int grenze : {0, 2}) {
-        QTemporaryDir ordner;
+        Testordner ordner;
         höchstens = 0;
         erwartet = grenze == 0 ? 3 : 0;
         Lauf l(Schnell(grenze));
@@ -113,7 +114,7 @@ TEST(HttpParallel, FailuresKeepTheOldTargetAndLeaveNoTemporaryFile)
         else
             v.Antwort(200, "kein Bild");
     });
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QStringList namen{"fehler", "langsam", "gross", "abgelehnt"};
     for (const QString& n : namen) {
         QFile f(ordner.filePath(n));
@@ -161,7 +162,7 @@ TEST(HttpParallel, FailuresKeepTheOldTargetAndLeaveNoTemporaryFile)
 
 TEST(HttpParallel, UnknownHostAndUnwritableFolderAreReported)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     Lauf l(Schnell());
     l.netz.Hinzufügen({"http://host.invalid/x", ordner.filePath("a"), {}, {}});
     l.netz.Hinzufügen({"http://127.0.0.1:1/x", ordner.filePath("fehlt/b"), {}, {}});
@@ -185,7 +186,7 @@ TEST(HttpParallel, CancelLeavesNoPartialFileAndNoReport)
                  std::string(2000, 'x'));
         v.Warten(600000);   // held open until the cancel (or the server's end)
     });
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QString ziel = ordner.filePath("kachel.png");
     {
         QFile f(ziel);
@@ -218,7 +219,7 @@ TEST(HttpParallel, LoginGoesOnlyToTheHostItWasGivenFor)
         TestServer umleiter([ziel](const TestAnfrage&, TestVerbindung& v) {
             v.Antwort(302, "", "text/plain", "Location: " + ziel + "\r\n");
         });
-        QTemporaryDir ordner;
+        Testordner ordner;
         Lauf l(Schnell());
         l.netz.Hinzufügen({U(umleiter, "/start"), ordner.filePath("a"), "kata", "v0n-geh"});
         BisFertig(l.netz);

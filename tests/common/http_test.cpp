@@ -2,6 +2,7 @@
 #include "common/codepage.h"
 #include "common/http.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ class Http : public ::testing::Test
 {
 protected:
     TestServer server{Routen};
-    QTemporaryDir ordner;
+    Testordner ordner;
     QString Pfad(const QString& name) const { return ordner.path() + QLatin1Char('/') + name; }
 };
 

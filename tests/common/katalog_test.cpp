@@ -5,11 +5,13 @@
 #include "common/global.h"
 #include "common/katalog.h"
 #include "common/meldung.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/common/") + QLatin1String(name); }
+QString Fixture(const char* name) { return Testdaten("/common/") + QLatin1String(name); }
 
 }  // namespace
 
@@ -127,7 +129,7 @@ TEST(Katalog, LinesEndingInLfAlone)
 
 TEST(Katalog, FilesAreReadOnceAndAnewWhenChanged)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(dir.isValid());
     const QString alt = ProgrammOrdner;
     ProgrammOrdner = dir.path();

@@ -6,6 +6,7 @@
 #include "common/meldungqt.h"
 #include "support/kindprozess.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -67,7 +68,7 @@ bool ZeigtText(QWidget* d, const QString& text)
 // with a memory and time limit (DISABLED_ImEigenenProzess).
 TEST(Klartext, GridkopfFrageUndMeldungÖffnenKeineDatei)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Rohrwache rohr(dir.filePath("rohr"));
     ASSERT_TRUE(rohr.Angelegt());
     EXPECT_EQ(TestImNeuenProzess("Klartext.DISABLED_ImEigenenProzess", {"KATAVO_TEST_ROHR=" + rohr.pfad}, 120), 0);

@@ -3,6 +3,7 @@
 // capabilities name the test server as the service's address.
 #include "common/http.h"
 #include "support/mapserver.h"
+#include "support/testordner.h"
 
 #include <QImage>
 #include <QProcess>
@@ -17,7 +18,7 @@ TEST(MapServerVorne, GetMapExceptionAndCapabilities)
 {
     if (!MapServerDa())
         GTEST_SKIP() << "mapserv fehlt (Paket cgi-mapserver)";
-    QTemporaryDir d;
+    Testordner d;
     const std::string o = d.path().toStdString();
     ASSERT_EQ(QProcess::execute(QStringLiteral("gdal_create"),
                                 {"-q", "-of", "GTiff", "-outsize", "10", "10", "-bands", "3", "-burn", "200",

@@ -4,6 +4,7 @@
 #include "common/desktop_hilfe.h"
 #include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,7 +145,7 @@ TEST_F(MitQtDienst, InputBoxAndOpenDialog)
     EXPECT_EQ(Meldungen().Eingabe("Maßstab:", "Katavo", "1:1000", &abgebrochen), "");
     EXPECT_TRUE(abgebrochen);
 
-    QTemporaryDir ordner;
+    Testordner ordner;
     for (const char* n : {"a.xml", "b.xml"}) {
         QFile f(ordner.path() + "/" + n);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -168,7 +169,7 @@ TEST_F(MitQtDienst, InputBoxAndOpenDialog)
 // "Speichern" button, and a proposed file name stands in its name field.
 TEST_F(MitQtDienst, SaveDialogsStartAtTheProposalAndSave)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QString o = ordner.path();
     const QStringList filter{"Geograf (*.out)", "ACAD (*.dxf)"};
     struct Fall

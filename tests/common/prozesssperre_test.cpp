@@ -5,6 +5,7 @@
 #include "common/atomar.h"
 #include "common/prozesssperre.h"
 #include "support/sperrhilfe.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ constexpr qint64 Schritt = qint64(1) << 22;
 
 TEST(Prozesssperre, StandEinerFremdenSperrdatei)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + QStringLiteral("/");
     FremdeSperre läuft(o, 101, true), beendet(o, 102, false);
     ASSERT_TRUE(läuft.Gehalten());
@@ -83,7 +84,7 @@ TEST(Prozesssperre, StandEinerFremdenSperrdatei)
 // and its exit removes only its own lock file.
 TEST(Prozesssperre, BelegteProzessnummerGibtEineEigeneKennung)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + QStringLiteral("/");
     const qint64 pid = ::getpid();
     FremdeSperre andere(o, pid, true);
@@ -112,7 +113,7 @@ TEST(Prozesssperre, BelegteProzessnummerGibtEineEigeneKennung)
 // holds it (removing that process's files), a start takes the next number instead.
 TEST(Prozesssperre, FreieSperrdateiWirdÜbernommenAußerWährendDesAufräumens)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + QStringLiteral("/");
     const qint64 pid = ::getpid();
     FremdeSperre alt(o, pid, false);
@@ -139,7 +140,7 @@ TEST(Prozesssperre, FreieSperrdateiWirdÜbernommenAußerWährendDesAufräumens)
 // wait forever on a lock another thread held at the fork).
 TEST(Prozesssperre, GetöteterProzessGibtSeineSperreFrei)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + QStringLiteral("/");
     QProcess kind;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();

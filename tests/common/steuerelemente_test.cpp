@@ -4,6 +4,7 @@
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,7 +149,7 @@ TEST(Steuerelemente, TwipsAndPixelsAtTheScreenResolution)
 
 TEST(Steuerelemente, MauszeigerFromFileOrStandardCode)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QString alt = WebServiceOrdner;
     WebServiceOrdner = ordner.path() + "/";
     QImage bild(32, 32, QImage::Format_ARGB32);

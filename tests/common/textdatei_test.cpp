@@ -12,6 +12,7 @@
 #include "common/global.h"
 #include "common/textdatei.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace {
 // A program folder of its own with the given settings file, for the time of a test.
 struct Programmordner
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString alt = ProgrammOrdner;
     explicit Programmordner(const QByteArray& katavoDat)
     {
@@ -39,7 +40,7 @@ struct Programmordner
 
 TEST(Textdatei, WriteAndReadWindows1252WithCrLf)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("a.txt");
     DateiSchreiben(p, QString::fromUtf8("Flurstück 12/3 – Größe €"));
     EXPECT_EQ(Bytes(p), QByteArray("Flurst\xFC" "ck 12/3 \x96 Gr\xF6\xDF" "e \x80\r\n"));
@@ -57,7 +58,7 @@ TEST(Textdatei, WriteAndReadWindows1252WithCrLf)
 
 TEST(Textdatei, AppendingProtocols)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("import.prn");
     DateiAnhängen(p, "nicht", 1);
     DateiAnhängen(QString(), "nicht");
@@ -78,7 +79,7 @@ TEST(Textdatei, AppendingProtocols)
 // any new file of the user.
 TEST(Textdatei, AppendingOnlyToARegularFileOfTheUsersOwn)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString geteilt = dir.filePath("geteilt");
     ASSERT_TRUE(QDir().mkpath(geteilt));
     ASSERT_EQ(chmod(QFile::encodeName(geteilt).constData(), 0777), 0);
@@ -124,7 +125,7 @@ TEST(Textdatei, AppendingOnlyToARegularFileOfTheUsersOwn)
 
 TEST(Textdatei, PuttingLinesInFrontKeepsOneEmptyLine)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("_MAP-Anfrage.prn");
     DateiTextVoranstellen(p, "eins");
     EXPECT_EQ(Bytes(p), "eins\r\n\r\n");
@@ -148,7 +149,7 @@ TEST(Textdatei, PuttingLinesInFrontKeepsOneEmptyLine)
 // replaced, never written through.
 TEST(Textdatei, PuttingInFrontReadsOnlyARegularFileOfTheUsersOwn)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString privat = dir.filePath("privat");
     const QString geteilt = dir.filePath("geteilt");
     ASSERT_TRUE(QDir().mkpath(privat));
@@ -230,7 +231,7 @@ TEST(Textdatei, PuttingInFrontReadsOnlyARegularFileOfTheUsersOwn)
 
 TEST(Textdatei, LineAccess)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("z.txt");
     // CR LF, a lone CR and a lone LF all end a line
     Anlegen(p, "eins\r\nzwei\rdrei\nvier\r\n\r\nsechs");
@@ -269,7 +270,7 @@ TEST(Textdatei, RawLinesEndAtEveryLineEndAlsoAcrossBlocks)
 
 TEST(Textdatei, HeadIsFilledWithBlanks)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("k.xml");
     Anlegen(p, "0123456789");
     QString kopf = DateiKopfLesen(p);
@@ -283,7 +284,7 @@ TEST(Textdatei, HeadIsFilledWithBlanks)
 
 TEST(Textdatei, SearchesInLargeFiles)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("nas.xml");
     Anlegen(p, "<kopf>\r\n<x>GRS80_h</x>\r\n<a>DE_DHHN2016_NH DE_DHHN92_NH</a>  <antragsnr>A-123</antragsnr> weiter\r\n");
     const QString liste = "DE_DHHN92_NH,DE_DHHN2016_NH,GRS80_h";
@@ -324,7 +325,7 @@ TEST(Textdatei, PathsKeepTheirCase)
 
 TEST(Textdatei, FolderListingAndWriteTest)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QDir(dir.path()).mkdir("unter");
     EXPECT_EQ(VerzeichnisListe(dir.path()), QStringList({""}));
     EXPECT_EQ(VerzeichnisListe(dir.filePath("fehlt")), QStringList({""}));

@@ -7,6 +7,7 @@
 #include "common/einstellungen.h"
 #include "common/global.h"
 #include "common/verwuerfeln.h"
+#include "support/testordner.h"
 
 namespace {
 QString Ansi(const QByteArray& bytes) { return VonAnsi(bytes); }
@@ -45,7 +46,7 @@ TEST(Verwuerfeln, CharacterByCharacterWithTheRepeatedKey)
 TEST(Verwuerfeln, KeysComeFromTheSettingsWithTheBuiltInDefault)
 {
     QString alt = ProgrammOrdner;
-    QTemporaryDir dir;
+    Testordner dir;
     ProgrammOrdner = dir.path();
     EinstellungenCacheLeeren();
     EXPECT_EQ(WfsSchlüssel(), "Kt7vWfS4q2");

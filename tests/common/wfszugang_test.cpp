@@ -7,6 +7,7 @@
 #include "common/verwuerfeln.h"
 #include "common/dienste/wfszugang.h"
 #include "support/kindprozess.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ protected:
         ort.schlüsselbund = false;
         QDir().mkpath(ort.configOrdner);
     }
-    QTemporaryDir dir;
+    Testordner dir;
     WfsSpeicherOrt ort;
 };
 
@@ -133,7 +134,7 @@ namespace {
 // and an old key file ("user|password" scrambled under the services' key) taken over once.
 TEST(DienstZugang, ProSchlüsselUndAlteDateiÜbernommen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     WfsSpeicherOrt ort;
     for (const char* schlecht : {"", ".", "..", "../wfs.key", "a/b", "a\\b", "c:x", "a\tb"})
         EXPECT_FALSE(DienstZugangOrt(QString::fromUtf8(schlecht), &ort)) << schlecht;
@@ -171,7 +172,7 @@ TEST(DienstZugang, ProSchlüsselUndAlteDateiÜbernommen)
 // the config folder is neither read as a login, nor stored, nor deleted.
 TEST(DienstZugang, NurAlteKeyDateienWerdenÜbernommen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString config = dir.path() + "/config";
     QDir().mkpath(config);
     auto ort = [&](const QString& key) {

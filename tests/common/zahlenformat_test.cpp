@@ -9,12 +9,13 @@
 #include "common/meldung.h"
 #include "common/zahlenformat.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 // A locale of the test's own and a program folder with the given settings.
 struct Umgebung
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString alt = ProgrammOrdner;
     QString dezimal;      // what the locale writes 1.1 as
     int umgestellt = 0;   // switches to the point

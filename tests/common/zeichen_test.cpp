@@ -8,6 +8,7 @@
 #include "common/codepage.h"
 #include "common/zeichen.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(Zeichen, TransliterationAndLineEnds)
 
 TEST(Zeichen, FileConversion)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(dir.isValid());
     const QString quelle = dir.filePath(QStringLiteral("nas.xml"));
     const QString ziel = dir.filePath(QStringLiteral("nas_ansi.xml"));

@@ -11,6 +11,7 @@
 #include "common/meldung.h"
 #include "common/zeilenende.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 qint64 Knoten(const QString& pfad)
@@ -105,7 +106,7 @@ TEST(Zeilenende, LineCountsInAnyBlockSize)
         {"a\r\nb\r\nc\r\n", 3}, {"a\r\nb\r\nc", 3}, {"", 0}, {"x", 1}, {"a\nb\n", 1}, {"\n", 1},
         {"a\r\n   ", 1}, {"a\r\n  b", 2}, {"a\r\n\r\n", 2}, {"a\rb", 2}, {"a\r", 1}, {"   ", 0},
     };
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("z.txt");
     for (auto& f : fälle) {
         Anlegen(p, f.inhalt);
@@ -118,7 +119,7 @@ TEST(Zeilenende, LineCountsInAnyBlockSize)
 
 TEST(Zeilenende, PrecheckShowsEveryMillionLines)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString p = dir.filePath("nas.xml");
     Anlegen(p, QByteArray(1000001, '\r') + "ende");
     Anzeige anzeige;
@@ -157,7 +158,7 @@ TEST(Zeilenende, CrLfAcrossABlockBoundaryStaysOneLineEnd)
 
 TEST(Zeilenende, UnixFileIsConvertedInPlaceThroughACopy)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QDir(dir.path()).mkdir("Daten");
     QString p = dir.filePath("Daten/Punkte.TXT");
     Anlegen(p, "eins\nzwei\ndrei\n");
@@ -187,7 +188,7 @@ TEST(Zeilenende, UnixFileIsConvertedInPlaceThroughACopy)
 
 TEST(Zeilenende, PcFilesAreLeftByteForByte)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     struct { QByteArray inhalt; qint64 block; } fälle[] = {
         {"a\r\nb\r\n", 1000000},
         {"lf\nlf\nlf\ncr\r\nlf\n", 3},    // CR LF found in a later block
@@ -206,7 +207,7 @@ TEST(Zeilenende, PcFilesAreLeftByteForByte)
 
 TEST(Zeilenende, NamesBeyondTheFileSystemLimitAreRefused)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString lang = dir.filePath(QString(255, 'n'));   // no room for the copy's "#"
     QString passt = dir.filePath(QString(254, 'n'));
     Anlegen(passt, "a\n");
@@ -219,7 +220,7 @@ TEST(Zeilenende, NamesBeyondTheFileSystemLimitAreRefused)
 
 TEST(Zeilenende, FailuresAreReportedAndChangeNothing)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString p = dir.filePath("fehlt.txt");
     Dienst().einträge.clear();
     EXPECT_FALSE(UnixToPcDatei(p));
@@ -235,7 +236,7 @@ TEST(Zeilenende, FailuresAreReportedAndChangeNothing)
 
 TEST(Zeilenende, MixedLineEndsBecomeCrLfEverywhere)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString p = dir.filePath("Mixed.xml");
     const QByteArray inhalt = "<a>\r\n<b>\n<c>\r\n\n<d>";
     Anlegen(p, inhalt);
@@ -252,7 +253,7 @@ TEST(Zeilenende, MixedLineEndsBecomeCrLfEverywhere)
 
 TEST(Zeilenende, InputFileOfAnImportStaysUntouched)
 {
-    QTemporaryDir eingabe, arbeit;
+    Testordner eingabe, arbeit;
     const QString original = eingabe.filePath("Bestand.wldge");
     Anlegen(original, "a\nb\n");
     QString p = original;

@@ -4,6 +4,7 @@
 #include "common/meldung.h"
 #include "support/testhilfe.h"
 #include "database/dao.h"
+#include "support/testordner.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,7 +13,7 @@
 class DbTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir ordner;
+    Testordner ordner;
     void SetUp() override
     {
         Dienst().einträge.clear();

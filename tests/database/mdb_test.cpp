@@ -2,13 +2,14 @@
 #include "database/mdbimport.h"
 #include "common/global.h"
 #include "hilfe.h"
+#include "support/pfade.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
 namespace {
-const QString kMdb = QStringLiteral(KATAVO_TEST_DATA "/database/punkte_alt.mdb");
+const QString kMdb = Testdaten("/database/punkte_alt.mdb");
 
 QByteArray Prüfsumme(const QString& pfad)
 {

@@ -1,11 +1,12 @@
 // The node file and the NAS working database built from it.
 #include "database/nasdb.h"
 #include "hilfe.h"
+#include "support/pfade.h"
 
 #include <QFileInfo>
 
 namespace {
-const QString kKnoten = QStringLiteral(KATAVO_TEST_DATA "/database/knoten_klein.dat");
+const QString kKnoten = Testdaten("/database/knoten_klein.dat");
 }
 
 TEST(Knotendatei, LinePreparationAndObjectPath)

@@ -11,10 +11,11 @@
 #include "exchange/dxf/dxfexport.h"
 #include "exchange/dxf/dxfexport_intern.h"
 #include "support/testhilfe.h"
+#include "support/pfade.h"
 
 namespace {
 
-QByteArray Fixture() { return Bytes(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out")); }
+QByteArray Fixture() { return Bytes(Testdaten("/exchange/dxf/export.out")); }
 
 // The fixture with its LF line ends replaced.
 QByteArray MitZeilenende(const QByteArray& lf, const char* ende)

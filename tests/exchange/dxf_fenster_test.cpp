@@ -4,6 +4,8 @@
 #include "dxf_hilfe.h"
 #include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include "common/einstellungen.h"
 #include "common/zahlenformat.h"
@@ -130,7 +132,7 @@ public:
         EXPECT_EQ(OgrTypen(og.aus, &texte), EzdxfTypen(e.aus));
     }
 
-    QString lieferung = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+    QString lieferung = Quellordner("/samples/bestandsdatenauszug.xml");
     Programmordner p;
     std::unique_ptr<FormDatenbank> fenster;
     FormALKIS* f = nullptr;
@@ -156,7 +158,7 @@ TEST_F(DxfFenster, AcadWritesTheDrawingAndGivesTheWindowBack)
 TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawing)
 {
     const QString quelle = daten + QStringLiteral("export.out");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"), quelle));
+    ASSERT_TRUE(QFile::copy(Testdaten("/exchange/dxf/export.out"), quelle));
     const QString ziel = daten + QStringLiteral("akt.dxf");
     Dienst().texte = {ziel, quelle};
     Dienst().filterIndizes.push_back(6);
@@ -260,7 +262,7 @@ TEST_F(DxfFenster, EinWährendDesExportsGeänderterDezimaltrennerWirdGemeldet)
                                            "Die Ergebnisse sind wahrscheinlich nicht korrekt!\r\n"
                                            "Bitte führen Sie den Export der Daten erneut durch!");
     const QString quelle = daten + QStringLiteral("export.out");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"), quelle));
+    ASSERT_TRUE(QFile::copy(Testdaten("/exchange/dxf/export.out"), quelle));
     QString zahl;
     bool wechseln = false;
     ZahlenformatUmgebungSetzen({[&] { return zahl; }, [](const QString&) { return true; }});
@@ -340,7 +342,7 @@ TEST_F(DxfFenster, DasSpeichernSetztDenDezimaltrennerVorDemExportZurück)
 class DxfFensterLokal : public DxfFenster
 {
 public:
-    DxfFensterLokal() { lieferung = QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"); }
+    DxfFensterLokal() { lieferung = Testdaten("/nasimport/lokale_punkte.xml"); }
 };
 
 // The refused points are listed beside the drawing, which the log names; the intermediate
@@ -403,7 +405,7 @@ TEST_F(DxfFensterLokal, EinFehlgeschlagenerAuftragEntferntDasFehlerprotokollEine
 {
     const QString ziel = daten + QStringLiteral("plan.dxf"), err = ziel + QStringLiteral(".err");
     ASSERT_TRUE(QDir().mkdir(daten + QStringLiteral("plan.dxf.out")));
-    QTemporaryDir anderer;
+    Testordner anderer;
     const QString draußen = anderer.filePath(QStringLiteral("fremd.err"));
     DateiAnlegen(draußen, "fremd\r\n");
     auto* knopf = qobject_cast<QToolButton*>(

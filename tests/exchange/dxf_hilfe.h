@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include "common/global.h"
 #include "exchange/dxf/dxfschreiber.h"
+#include "support/testordner.h"
 
 inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
@@ -187,7 +188,7 @@ protected:
         BatchStill = altStill;
         LaufAusgaben().Verwerfen();   // what an export of an unattended run held back, no run's end placed
     }
-    QTemporaryDir dir;
+    Testordner dir;
     QString ordner, alt;
     bool altStill = false;
 };

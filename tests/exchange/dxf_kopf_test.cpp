@@ -1,15 +1,17 @@
 // The fixed head of every drawing (header, tables, blocks) against a file typed from the
 // written-down tables, and the line counts and particular lines of each piece.
 #include "dxf_hilfe.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 TEST(DxfKopf, HeadMatchesTheTypedFileAndBothPeersReadIt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("leer.dxf");
     QString fehler;
     ASSERT_TRUE(ZeichnungSchreiben(pfad, [](DXFDatei&) {}, &fehler)) << fehler;
-    const QByteArray soll = Bytes(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/kopf_tabellen_bloecke.dxf"));
+    const QByteArray soll = Bytes(Testdaten("/exchange/dxf/kopf_tabellen_bloecke.dxf"));
     ASSERT_GT(soll.size(), 1000);
     const QByteArray ist = Bytes(pfad);
     EXPECT_EQ(ist.left(soll.size()), soll);

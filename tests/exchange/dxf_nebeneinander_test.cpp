@@ -17,6 +17,8 @@
 #include "common/nebenlaeufig.h"
 #include "exchange/dxf/dxfnebenlaeufig.h"
 #include "support/testhilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ QByteArray Gemischt(int n)
 TEST_F(DxfNebeneinander, TheDrawingIsByteForByteThatOfTheGroupsOneAfterTheOther)
 {
     ASSERT_TRUE(NebeneinanderMöglich()) << "the test machine has one core";
-    for (const auto& [name, inhalt] : {std::pair{"fixture", Bytes(QStringLiteral(KATAVO_TEST_DATA "/exchange/dxf/export.out"))},
+    for (const auto& [name, inhalt] : {std::pair{"fixture", Bytes(Testdaten("/exchange/dxf/export.out"))},
                                        std::pair{"gemischt", Gemischt(8000)}}) {
         const QString grafbat = ordner + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".out");
         Anlegen(grafbat, inhalt);
@@ -343,7 +345,7 @@ TEST(DaoRegister, ThreadsOpenAndCloseConnectionsWhileTheRegistryIsWalked)
 {
     // Opening and closing on eight threads at once, while the window's thread asks the
     // registry, must neither lose an entry nor corrupt the list.
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath(QStringLiteral("register.sqlite"));
     {
         Datenbank db = Datenbank::Erstellen(pfad);

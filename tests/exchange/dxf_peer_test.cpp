@@ -3,6 +3,7 @@
 #include <map>
 #include "dxf_hilfe.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void Objekte(DXFDatei& d)
 
 TEST(DxfPeer, BothPeersReadEveryRecordWithItsText)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("zeichnung.dxf");
     QString fehler;
     ASSERT_TRUE(ZeichnungSchreiben(pfad, Objekte, &fehler)) << fehler;
@@ -73,7 +74,7 @@ TEST(DxfPeer, BothPeersReadEveryRecordWithItsText)
 // reader finds every one of them.
 TEST(DxfPeer, EveryRecordOfALongSectionArrives)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath("viele.dxf");
     ASSERT_TRUE(ZeichnungSchreiben(pfad, [](DXFDatei& d) {
         for (int i = 0; i < 8000; ++i) {

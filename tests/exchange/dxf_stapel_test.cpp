@@ -2,7 +2,9 @@
 // file becomes a DXF drawing beside it that both peers read in full; a run that cannot
 // write leaves an older drawing as it was and ends with a failure code.
 #include "dxf_hilfe.h"
+#include "support/pfade.h"
 #include "support/programmlauf.h"
+#include "support/testordner.h"
 
 #include <QFileDevice>
 
@@ -12,14 +14,14 @@
 
 namespace {
 
-const QString kProbe = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+const QString kProbe = Quellordner("/samples/bestandsdatenauszug.xml");
 
 // The delivery lies in "nas/", the run's working files go to "tmp/". Root ignores folder
 // rights, so a run that must meet an unwritable folder drops to "nobody" first.
 class DxfStapel : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     QString nas, tmp, xml, dxf;
 
     void SetUp() override

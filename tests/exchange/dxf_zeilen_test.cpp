@@ -16,13 +16,14 @@
 #include <unistd.h>
 #include "dxf_hilfe.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
 // The bytes a buffer gives when flushed into a file of its own.
 QByteArray Geschrieben(const std::function<void(DXFDatei&)>& schreiben)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     DXFDatei d(false);
     const QString pfad = dir.filePath("teil.txt");
     EXPECT_TRUE(d.Öffnen(pfad));
@@ -102,7 +103,7 @@ TEST(DxfZeilen, FlushAndFrame)
 
 TEST(DxfZeilen, DrawingReplacesItsTargetOnlyWhenComplete)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString ziel = dir.filePath("alt.dxf");
     Anlegen(ziel, "old drawing");
 
@@ -147,7 +148,7 @@ TEST(DxfZeilen, DrawingReplacesItsTargetOnlyWhenComplete)
 
 TEST(DxfZeilen, DrawingAndAttributeListAreReplacedTogether)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString zeichnung = dir.filePath("z.dxf"), liste = dir.filePath("z.dxf.dat");
     Anlegen(zeichnung, "old drawing");
     Anlegen(liste, "old list");
@@ -180,7 +181,7 @@ TEST(DxfZeilen, DrawingAndAttributeListAreReplacedTogether)
 // a new one gets those of any new file of the user.
 TEST(DxfZeilen, ALinkAtTheTargetIsReplacedAndRightsAreKept)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString geteilt = dir.filePath("geteilt");
     ASSERT_TRUE(QDir().mkpath(geteilt));
     ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
@@ -210,7 +211,7 @@ TEST(DxfZeilen, ALinkAtTheTargetIsReplacedAndRightsAreKept)
 // there): the failure is reported and the older drawing survives.
 TEST(DxfZeilen, WriteCutByFileSizeLimitKeepsTheOldDrawing)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString ziel = dir.filePath("gross.dxf");
     Anlegen(ziel, "old drawing");
     QProcess kind;

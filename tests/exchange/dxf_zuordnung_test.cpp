@@ -6,6 +6,7 @@
 #include "dxf_hilfe.h"
 #include "exchange/dxf/dxfexport.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
         return k;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     QString alt;
 };
 

@@ -6,8 +6,10 @@
 #include "exchange/qstring_druck.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "support/kindprozess.h"
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -34,7 +36,7 @@ const char* const kOrtsvariablen[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_CTY
 // behind the point that a reader or writer going by the locale would lose or write with ",".
 QByteArray Lieferung()
 {
-    return Bytes(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml")).replace(".000", ".125");
+    return Bytes(Quellordner("/samples/bestandsdatenauszug.xml")).replace(".000", ".125");
 }
 
 // The locale variables of the environment replaced by `ort` ("NAME=value"; the others unset).
@@ -62,7 +64,7 @@ struct Lauf
 Lauf Starten(const QStringList& ort, const QStringList& schalter)
 {
     Lauf l;
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray lieferung = Lieferung();
     const QString xml = dir.filePath(QStringLiteral("lage.xml"));
     Anlegen(xml, lieferung);
@@ -216,7 +218,7 @@ TEST(GebietsschemaKind, DISABLED_NasTabellenAlsText)
 
 TEST(Gebietsschema, NasTabellenAlsTextGleichUnterCUndDeutsch)
 {
-    std::map<QString, QTemporaryDir> ziele;
+    std::map<QString, Testordner> ziele;
     for (const QString& ort : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
         SCOPED_TRACE(ort.toStdString());
         QStringList umgebung{QStringLiteral("LANG=") + ort, QStringLiteral("KATAVO_TEXT_ZIEL=") + ziele[ort].path()};

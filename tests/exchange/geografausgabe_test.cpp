@@ -16,6 +16,7 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,7 +107,7 @@ qint64 Anzahl(const QString& db, const char* sql)
 // Reads a written file back: one row per record line and none of its line ends open.
 void RundreiseLesen(const QString& out, qint64 pk, qint64 tx, qint64 li = 0, qint64 pos = 0)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(U("s.sqlite"));
     ASSERT_EQ(GGVis(out, db), QString());
     EXPECT_EQ(Anzahl(db, "SELECT count(*) FROM GGPK"), pk);
@@ -237,7 +238,7 @@ TEST(GeografAusgabe, FlaecheInHektarArQuadratmeter)
 TEST(GeografAusgabe, EinzeltexteMitFehlerlisteUndLuecken)
 {
     OptionenZurücksetzen();
-    QTemporaryDir dir;
+    Testordner dir;
     const QString basis = dir.filePath(U("j.doe/export"));
     QDir().mkpath(dir.filePath(U("j.doe")));
     GGMeridianKZ = U("3");
@@ -297,7 +298,7 @@ TEST(GeografAusgabe, EinzeltexteMitFehlerlisteUndLuecken)
 TEST(GeografAusgabe, FehlerlisteNieDurchEinenGepflanztenLink)
 {
     OptionenZurücksetzen();
-    QTemporaryDir dir, arbeit;
+    Testordner dir, arbeit;
     const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
     tempArbeitsverzeichnis = arbeit.path() + U("/");
     const QString geteilt = dir.filePath(U("geteilt"));
@@ -325,7 +326,7 @@ TEST(GeografAusgabe, FehlerlisteNieDurchEinenGepflanztenLink)
 TEST(GeografAusgabe, UnbeschreibbaresZielStopptOhneErfolgsmeldung)
 {
     OptionenZurücksetzen();
-    QTemporaryDir dir;
+    Testordner dir;
     SpaltenSetzen({U("Name")});
     DataGrid g;
     GridFüllen(g, {U("A\t1\t1\t\t\t\t\tMeier\t\t412345.67\t5812345.89"), U("A\t1\t2\t\t\t\t\tMüller\t\t412345.67\t5812345.89")});
@@ -360,7 +361,7 @@ TEST(GeografAusgabe, UnbeschreibbaresZielStopptOhneErfolgsmeldung)
 TEST(GeografAusgabe, StempelAUndBGoldeneZeilen)
 {
     OptionenZurücksetzen();
-    QTemporaryDir dir;
+    Testordner dir;
     const QString basis = dir.filePath(U("stempel"));
     GGAusgabeArt = 3;
     GGEineZeileProFlstGbb = true;
@@ -432,7 +433,7 @@ TEST(GeografAusgabe, StempelAUndBGoldeneZeilen)
 TEST(GeografAusgabe, ZehnZeilenStempelAGebenEinenHinweis)
 {
     OptionenZurücksetzen();
-    QTemporaryDir dir;
+    Testordner dir;
     SpaltenSetzen({U("Flurstück"), U("Name")});
     DataGrid g;
     QStringList zeilen;
@@ -467,7 +468,7 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
     // The save-as branch asks, sorts and selects (its own tests); here the dialog and the
     // writer it reaches through the hook, on the main window's grid.
     OptionenZurücksetzen();
-    QTemporaryDir dir;
+    Testordner dir;
     QDir().mkpath(dir.filePath(U("j.doe")));
     FormDatenbank f;
     GeografRegistrieren();
@@ -533,7 +534,7 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
 TEST(GeografAusgabe, NeunZeilenStempelAOhneHinweis)
 {
     OptionenZurücksetzen();
-    QTemporaryDir dir;
+    Testordner dir;
     SpaltenSetzen({U("Flurstück"), U("Name")});
     for (const auto& [zeilen, hinweise] : {std::pair{9, 0u}, std::pair{10, 1u}}) {
         DataGrid g;

@@ -4,7 +4,9 @@
 #include "database/dao.h"
 #include "exchange/ggvis.h"
 #include "exchange/qstring_druck.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,7 +16,7 @@
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/exchange/") + QString::fromUtf8(name); }
+QString Fixture(const char* name) { return Testdaten("/exchange/") + QString::fromUtf8(name); }
 
 // The rows of a query, fields joined by "|", rows in rowid order.
 QStringList Zeilen(const QString& db, const QString& sql)
@@ -41,7 +43,7 @@ QStringList Felder(const QString& db, const QString& tabelle)
 
 TEST(GGVis, RandfaelleDesLesers)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(QStringLiteral("tmp_dao_GGVis.sqlite"));
     Dienst().einträge.clear();
     ASSERT_EQ(GGVis(Fixture("leser_randfaelle.out"), db), QString());
@@ -92,7 +94,7 @@ TEST(GGVis, RandfaelleDesLesers)
 // end-point lookup under the layer's names.
 TEST(GGVis, TabellenUndIndizesDesStagings)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(QStringLiteral("tmp_dao_GGVis.sqlite"));
     ASSERT_EQ(GGVis(Fixture("leser_randfaelle.out"), db), QString());
     auto tabelle = [](const char* name, std::initializer_list<const char*> felder) {
@@ -114,7 +116,7 @@ TEST(GGVis, TabellenUndIndizesDesStagings)
 
 TEST(GGVis, BezugsartAusDenMarken)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(QStringLiteral("s.sqlite"));
     const QByteArray rumpf = "PK1: 1001,0.1,10,20,\r\nPK2: 1002,0.1,30,40,\r\nLI1: PK=1001,PK=1002,0.1\r\n";
     struct Fall { QByteArray kopf; const char* pk1y; };
@@ -135,7 +137,7 @@ TEST(GGVis, BezugsartAusDenMarken)
 
 TEST(GGVis, ZweitesLesenErsetztUndAndereBleibenOffen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(QStringLiteral("s.sqlite"));
     Datenbank andere = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
     ASSERT_EQ(GGVis(Fixture("leser_randfaelle.out"), db), QString());
@@ -151,7 +153,7 @@ TEST(GGVis, ZweitesLesenErsetztUndAndereBleibenOffen)
 
 TEST(GGVis, FehlerUndFremdeDateien)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(QStringLiteral("s.sqlite"));
     const QString fehler = GGVis(dir.filePath(QStringLiteral("fehlt.out")), db);
     EXPECT_TRUE(fehler.contains(U("fehlt.out"))) << fehler.toStdString();

@@ -10,6 +10,7 @@
 #include "support/frist.h"
 #include "support/wachstum.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ TEST(GrafbatZeilen, WerteKoennenKeineSaetzeEinschleusen)
 
 TEST(GrafbatDatei, Windows1252CrLfUndAltesZielBleibt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath(QStringLiteral("a.out"));
     GrafbatDatei d;
     ASSERT_TRUE(d.Öffnen(pfad));
@@ -106,7 +107,7 @@ TEST(GrafbatDatei, Windows1252CrLfUndAltesZielBleibt)
 // leaves the old file.
 TEST(GrafbatDatei, ZurückgehalteneDateiIstLesbarUndDasZielBleibtBisZumEinsetzen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath(QStringLiteral("a.out"));
     Anlegen(pfad, "alt\r\n");
     for (const bool einsetzen : {false, true}) {
@@ -143,7 +144,7 @@ TEST(GrafbatDatei, ZurückgehalteneDateiIstLesbarUndDasZielBleibtBisZumEinsetzen
 // keeps its mode, so colleagues can still read a shared export.
 TEST(GrafbatDatei, LinkAmZielWirdErsetztUndDerModusBleibt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
     ASSERT_TRUE(QDir().mkpath(geteilt));
     ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
@@ -247,7 +248,7 @@ TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString out = dir.filePath(QStringLiteral("r.out"));
     GrafbatDatei d;
     ASSERT_TRUE(d.Öffnen(out));

@@ -3,6 +3,7 @@
 #include "common/zahl.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
 #include "exchange/nasexport/ggschluessel.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +14,7 @@ namespace {
 class Arbeitsdb : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     GGArbeitsdatenbank aus;
     GGBezugssystem system{QStringLiteral("25833"), QStringLiteral("33"), QStringLiteral("DE_DHHN2016_NH"), {}};

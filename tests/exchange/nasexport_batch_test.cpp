@@ -2,6 +2,7 @@
 #include "dxf_hilfe.h"
 #include "nasimport/positionsformen.h"
 #include "support/ohnetausch.h"
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/umbenennwache.h"
 
@@ -100,9 +101,9 @@ QStringList GrafbatVon(Batch& b, const QString& fixture)
 // same GRAFBAT file as the unprefixed sample: with the declared system and its zone.
 TEST_F(Batch, PrefixedDeliveryGivesTheSampleFile)
 {
-    const QStringList präfix = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/adv_praefix.xml"));
+    const QStringList präfix = GrafbatVon(*this, Testdaten("/nasimport/adv_praefix.xml"));
     EXPECT_TRUE(präfix.join('\n').contains(QStringLiteral("SYSTEM:"))) << präfix.join('\n').left(2000).toStdString();
-    EXPECT_EQ(präfix, GrafbatVon(*this, QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml")));
+    EXPECT_EQ(präfix, GrafbatVon(*this, Quellordner("/samples/bestandsdatenauszug.xml")));
 }
 
 // Point locations in a local system are not written as if they were in the file's system:
@@ -112,7 +113,7 @@ TEST_F(Batch, LocalPointsAreRefusedAndListed)
 {
     for (const char* fixture : {"lokale_punkte.xml", "lokale_punkte_ohne_hoehe.xml"}) {
         SCOPED_TRACE(fixture);
-        const QStringList zeilen = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/nasimport/") + QLatin1String(fixture));
+        const QStringList zeilen = GrafbatVon(*this, Testdaten("/nasimport/") + QLatin1String(fixture));
         const QString text = zeilen.join(QStringLiteral("\r\n"));
         for (const char* yx : {"349600.000,5712000.000", "349610.000,5712005.000"}) {
             EXPECT_TRUE(text.contains(QStringLiteral("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: ") +
@@ -132,7 +133,7 @@ TEST_F(Batch, LocalPointsAreRefusedAndListed)
 TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
 {
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Testdaten("/nasimport/lokale_punkte.xml"), xml));
     const QByteArray lieferung = Lesen(xml);
     QString fehlerausgabe;
     ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
@@ -151,7 +152,7 @@ TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
 
     // the sample has no refused point: the list of the run before goes, a file of the user's stays
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), xml));
     ASSERT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
     EXPECT_FALSE(QFile::exists(liste));
     EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("EPSG-Fehler"))) << fehlerausgabe.toStdString();
@@ -183,7 +184,7 @@ TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
 TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
 {
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Testdaten("/nasimport/lokale_punkte.xml"), xml));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lage.dxf.out"))));
     QString fehlerausgabe;
     EXPECT_EQ(Starten({QStringLiteral("/dxfout"), QStringLiteral("/still")}, &fehlerausgabe), 1);
@@ -198,7 +199,7 @@ TEST_F(Batch, AnUnwritableListOfRefusedPointsFailsTheDrawingsRun)
 // place: the run ends with the overflow message instead of writing the point at 0.
 TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
 {
-    QFile q(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
+    QFile q(Testdaten("/exchange/nasexport/export_faelle.xml"));
     ASSERT_TRUE(q.open(QIODevice::ReadOnly));
     const QByteArray vorlage = q.readAll();
     const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
@@ -226,7 +227,7 @@ TEST_F(Batch, UnrepresentableCoordinateEndsWithExitOneAndErrorFile)
 // output and a protocol that names the text and the object.
 TEST_F(Batch, CoordinateThatIsNoNumberEndsWithExitOneNamingTheObject)
 {
-    const QByteArray vorlage = Lesen(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
+    const QByteArray vorlage = Lesen(Testdaten("/exchange/nasexport/export_faelle.xml"));
     const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
     ASSERT_EQ(vorlage.count(linie), 1);
     const struct { const char* roh; const char* text; } werte[] = {
@@ -257,7 +258,7 @@ TEST_F(Batch, CoordinateThatIsNoNumberEndsWithExitOneNamingTheObject)
 // segment between the point records of its ends, and the DXF drawing made from it.
 TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
 {
-    const QStringList zeilen = GrafbatVon(*this, QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/linienobjekte.xml"));
+    const QStringList zeilen = GrafbatVon(*this, Testdaten("/exchange/nasexport/linienobjekte.xml"));
     QMap<QString, QString> punkte;   // element -> "easting northing"
     for (const QString& z : zeilen)
         if (z.startsWith(QLatin1String("PK"))) {
@@ -320,7 +321,7 @@ TEST_F(Batch, LineObjectsOfEveryTableReachGrafbatAndDxf)
 // without any object still ends with exit 0.
 TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
 {
-    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    QFile q(Quellordner("/samples/bestandsdatenauszug.xml"));
     ASSERT_TRUE(q.open(QIODevice::ReadOnly));
     const QString probe = QString::fromUtf8(q.readAll());
     QString fremd = probe;
@@ -360,7 +361,7 @@ TEST_F(Batch, NothingExportedFromAFileWithObjectsEndsWithExitOne)
 // temporary. The outputs of an earlier successful run stay as they were.
 TEST_F(Batch, AFailedTextExtractRunLeavesOnlyItsErrorProtocol)
 {
-    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    QFile q(Quellordner("/samples/bestandsdatenauszug.xml"));
     ASSERT_TRUE(q.open(QIODevice::ReadOnly));
     QByteArray fremd = q.readAll();
     fremd.replace("<AX_", "<AY_").replace("</AX_", "</AY_").replace("<AP_", "<AY_").replace("</AP_", "</AY_")
@@ -397,7 +398,7 @@ TEST_F(Batch, AFailedTextExtractRunLeavesOnlyItsErrorProtocol)
 // protocol of the failed run goes with that success.
 TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
 {
-    QFile q(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+    QFile q(Quellordner("/samples/bestandsdatenauszug.xml"));
     ASSERT_TRUE(q.open(QIODevice::ReadOnly));
     const QByteArray probe = q.readAll();
     QByteArray fremd = probe;
@@ -467,7 +468,7 @@ TEST_F(Batch, AFailedRunKeepsTheOutputsOfAnEarlierRun)
 TEST_F(Batch, ASuccessLeavesALinkOrASecondNameAtItsErrorProtocolsName)
 {
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), xml));
     const QString woanders = dir.filePath(QStringLiteral("woanders.txt"));
     const struct { const char* schalter; const char* protokoll; bool link; } fälle[] = {
         {"/ggout", "lage.out.err", true}, {"/dxfout", "lage.dxf.err", false}};
@@ -590,7 +591,7 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
     if (kArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), xml));
     const QStringList gründe = VolleFestplatteGründe();
     // The file named: the GRAFBAT file, or the drawing's intermediate GRAFBAT file in the
     // working folder, the first file its run writes.
@@ -628,7 +629,7 @@ TEST_F(Batch, AFailedWriteOfTheGrafbatFileIsNumberedByItsKind)
     if (kArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), xml));
     const struct { int fehler; const char* nummer; } fälle[] = {
         {ENOSPC, "61"}, {EDQUOT, "61"}, {EIO, "57"}, {EFBIG, "57"}};
     for (const auto& f : fälle) {
@@ -655,7 +656,7 @@ TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
     if (kArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     QFile::remove(xml);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), xml));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), xml));
     const QStringList schalter = {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")};
     const QString auszug = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
     ASSERT_EQ(Starten(schalter), 0);
@@ -732,7 +733,7 @@ TEST_F(Batch, AGrafbatFileThatCannotBeReadBackForTheExtractFailsTheRun)
     }
 }
 
-const QString kBezugsstrich = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml");
+const QString kBezugsstrich = Testdaten("/exchange/nasexport/bezugsstrich.xml");
 
 // Both unattended runs on one delivery text (written as lage.xml): the GRAFBAT file without
 // the header line that names the run's time, the drawing, and each run's exit code and
@@ -817,7 +818,7 @@ TEST_F(Batch, ALeaderStandsOnceInGrafbatAndDrawingInEveryFormOfTheFile)
     lf.replace("\r\n", "\n");
     for (const QByteArray& z : crlf.split('\n'))
         eineZeile += z.trimmed();
-    QByteArray gid6 = Lesen(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich_gid6.xml"));
+    QByteArray gid6 = Lesen(Testdaten("/exchange/nasexport/bezugsstrich_gid6.xml"));
     ASSERT_TRUE(gid6.contains("<adv:AP_LPO ") && gid6.contains("gml:featureMember") && !gid6.contains("\r\n"));
     for (const auto& [name, inhalt] : {std::pair{"LF", &lf}, std::pair{"one line", &eineZeile}, std::pair{"GeoInfoDok 6", &gid6}}) {
         SCOPED_TRACE(name);
@@ -934,7 +935,7 @@ TEST_F(Batch, PrettyPrintedPositionsGiveTheOneLineFilesBytes)
         }
         return aus;
     };
-    const QString sample = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+    const QString sample = Quellordner("/samples/bestandsdatenauszug.xml");
     const QStringList einzeilig = läufe(sample, nullptr);
     const QString alles = einzeilig.join('\n');
     // a parcel's corner as a point record and as the start of a line in the drawing, and texts

@@ -2,6 +2,7 @@
 // list an earlier run left there, and nothing else that stands at its name.
 #include "exchange/nasexport/ggfehlerliste.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ const QByteArray kZeile("* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musters
 // goes: only a file whose first line is the program's own header, whatever its line end.
 TEST(GGFehlerliste, NurDieEigeneListeGehtOhneAbgelehntePunkte)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString grafbat = dir.filePath(QStringLiteral("lage.out"));
     Anlegen(grafbat, "Typ: GRAFBAT V4\r\n* Erstellung: 01.01.2024\r\nPK1: 1,0021.0001,33412000.000,5712000.000\r\n");
     const QString liste = GGFehlerlisteDatei(dir.filePath(QStringLiteral("lage.dxf")));

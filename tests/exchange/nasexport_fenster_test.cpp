@@ -7,6 +7,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ namespace {
 class ExportFenster : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     std::unique_ptr<FormALKIS> f;
     QString ziel;

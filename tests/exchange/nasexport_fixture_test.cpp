@@ -5,6 +5,8 @@
 #include "exchange/nasexport/ggvorbereitung.h"
 #include "common/zahl.h"
 #include "nasimport/naseinlesen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +16,17 @@
 
 namespace {
 
-const QString kFixture = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+const QString kFixture = Testdaten("/exchange/nasexport/export_faelle.xml");
 
 class ExportFixture : public ::testing::Test
 {
 protected:
-    static inline QTemporaryDir* dir = nullptr;
+    static inline Testordner* dir = nullptr;
     static inline Datenbank db;
 
     static void SetUpTestSuite()
     {
-        dir = new QTemporaryDir;
+        dir = new Testordner;
         const QString config = dir->filePath(QStringLiteral("config"));
         QDir().mkpath(config);
         ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat"});

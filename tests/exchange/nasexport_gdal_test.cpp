@@ -4,6 +4,8 @@
 #include "database/dao.h"
 #include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +84,8 @@ class GdalVergleich : public ::testing::TestWithParam<const char*>
 
 TEST_P(GdalVergleich, FileAgreesWithGdal)
 {
-    const QString quelle = QString::fromUtf8(GetParam());
-    QTemporaryDir dir;
+    const QString quelle = Quellordner(GetParam());
+    Testordner dir;
     const QString config = dir.filePath(QStringLiteral("config"));
     QDir().mkpath(config);
     ConfigTabellenKopieren(config, {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_GG.dat"});
@@ -158,7 +160,7 @@ TEST_P(GdalVergleich, FileAgreesWithGdal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lieferungen, GdalVergleich,
-                         ::testing::Values(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml",
-                                           KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"));
+                         ::testing::Values("/tests/data/exchange/nasexport/export_faelle.xml",
+                                           "/samples/bestandsdatenauszug.xml"));
 
 }  // namespace

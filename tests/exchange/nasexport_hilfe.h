@@ -5,12 +5,13 @@
 #include "database/dao.h"
 #include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
+#include "support/pfade.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-inline const QString kExportFaelle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+inline const QString kExportFaelle = Testdaten("/exchange/nasexport/export_faelle.xml");
 
 // The path of the working database; empty (with a failure recorded) when the import failed.
 // `lieferung` is another delivery; `knoten` types appended to the node file (its lines, as an

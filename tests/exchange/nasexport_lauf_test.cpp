@@ -8,6 +8,8 @@
 #include "exchange/nasexport/ggexport.h"
 #include "nasimport/naseinlesen.h"
 #include "support/frist.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,7 @@ namespace {
 class Lauf : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     GGExportOptionen o;
     QStringList protokoll;
@@ -209,7 +211,7 @@ class LaufPräsentation : public Lauf
 protected:
     void SetUp() override
     {
-        Importieren(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/bezugsstrich.xml"),
+        Importieren(Testdaten("/exchange/nasexport/bezugsstrich.xml"),
                     "<AP_LTO\r\n\tAP_LTO@gml:id\r\n\tart=10\r\n\tschriftinhalt=10\r\n\tsrsName=10\r\n\tposition=12\r\n"
                     "\tgml:LineStringSegment=12\r\n");
     }

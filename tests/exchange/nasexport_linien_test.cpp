@@ -3,6 +3,7 @@
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
 #include "exchange/nasexport/tabellenpass/gglinien.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 class Linien : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     GGArbeitsdatenbank aus;
     QStringList zeilen;

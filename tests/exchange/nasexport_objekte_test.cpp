@@ -1,6 +1,7 @@
 // Object records of the NAS export.
 #include "database/dao.h"
 #include "exchange/nasexport/tabellenpass/ggobjekte.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 class Objekte : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     GGObjektZustand z;
     QStringList zeilen;

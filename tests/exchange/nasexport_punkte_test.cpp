@@ -4,6 +4,7 @@
 #include "exchange/nasexport/ggpunkte.h"
 #include "exchange/nasexport/ggschluessel.h"
 #include "common/zahl.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ const QString kGG = QStringLiteral(
 class Punkte : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     GGArbeitsdatenbank aus;
     GGPunktEinstellungen e;

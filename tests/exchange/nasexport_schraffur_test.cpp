@@ -2,6 +2,7 @@
 #include "database/dao.h"
 #include "exchange/nasexport/tabellenpass/ggobjekte.h"
 #include "exchange/nasexport/tabellenpass/ggschraffur.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(Schraffur, UnusableRowsGiveNoHatchAndOneProtocolLine)
 
 TEST(Schraffur, BuildingRowOfTheShippedKindIsVerticalToTheLongestEdge)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
     nas.Ausführen(QStringLiteral("CREATE TABLE AX_Gebaeude (id TEXT, gebaeudefunktion TEXT, position TEXT)"));
     nas.Ausführen(QStringLiteral("INSERT INTO AX_Gebaeude VALUES ('g', '2000', '0 0 10 0 10 5 0 5 0 0')"));
@@ -75,7 +76,7 @@ TEST(Schraffur, DxfOutlinesPerRingAndLandUseObjects)
     EXPECT_EQ(z.count(QStringLiteral("SCH5: 1.233,0,0,0,11,000000")), 1);
     EXPECT_TRUE(z.contains(QStringLiteral("  POS4: 1e+101,5")));
 
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas = Datenbank::Erstellen(dir.filePath(QStringLiteral("nas.sqlite")));
     nas.Ausführen(QStringLiteral("CREATE TABLE AX_Moor (id TEXT, position TEXT)"));
     nas.Ausführen(QStringLiteral("INSERT INTO AX_Moor VALUES ('m', ' 1 2 3 4')"));

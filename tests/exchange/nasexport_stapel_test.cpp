@@ -1,6 +1,7 @@
 // The unattended run inside the test process, with the real writers, met at the moment its
 // export starts: what another run or the user puts beside the delivery from there on is not
 // the run's, and the run's end leaves it as it is.
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/stapellauf.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kLieferung = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+const QString kLieferung = Testdaten("/exchange/nasexport/export_faelle.xml");
 
 // The delivery with a coordinate that is no number: a run on it fails in its export.
 QByteArray FehlerhafteLieferung()
@@ -255,7 +256,7 @@ TEST_F(StapelImProzess, EineGekürzteGrafbatDateiLässtDenLaufMitTextauszugSchei
 TEST_F(StapelImProzess, EinFehlgeschlagenerDxfLaufSetztKeineListeAbgewiesenerPunkte)
 {
     const QString nas = dir.filePath(QStringLiteral("lage.xml")), zeichnung = Ziel(QStringLiteral("lage"), true);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/nasimport/lokale_punkte.xml"), nas));
+    ASSERT_TRUE(QFile::copy(Testdaten("/nasimport/lokale_punkte.xml"), nas));
     const auto echt = NasExporte().dxf;
     bool gezeichnet = false;
     NasExporte().dxf = [&](const QString& grafbat, const QString& dxf) {

@@ -1,6 +1,7 @@
 // Text records of the NAS export.
 #include "database/dao.h"
 #include "exchange/nasexport/tabellenpass/ggtexte.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(NasExportTexte, GoldenTextRecord)
 class TextSchritt : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank db;
     QStringList zeilen;
     std::vector<GGTextZeile> gemerkt;

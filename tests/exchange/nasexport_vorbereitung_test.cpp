@@ -1,6 +1,7 @@
 // Preparation of the NAS working database for the GEOgraf export.
 #include "database/dao.h"
 #include "exchange/nasexport/ggvorbereitung.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 class Vorbereitung : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank db;
 
     void SetUp() override

@@ -4,6 +4,7 @@
 #include "qstring_druck.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ TEST(GGPunkt, TheRecordIsNamedByTheDeliverysIdentifier)
 class Positionen : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank nas;
     GGExportOptionen o;
     QStringList protokoll;

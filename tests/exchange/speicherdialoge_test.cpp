@@ -3,7 +3,9 @@
 // dialog service runs, and the test plays the user.
 #include "common/desktop_hilfe.h"
 #include "exchange/qstring_druck.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include "common/datagrid.h"
 #include "common/global.h"
@@ -64,7 +66,7 @@ protected:
         EXPECT_EQ(d.name, QString());
     }
 
-    QTemporaryDir ordner;
+    Testordner ordner;
     QString altOrdner;
     std::unique_ptr<MeldungsDienst> alt;
 };
@@ -94,7 +96,7 @@ TEST_F(Speicherdialog, HauptfensterSpeichern)
     GridWerkzeugeAnbinden();
     auto f = std::make_unique<FormDatenbank>();
     QString fehler;
-    ASSERT_TRUE(f->GridKatavo->DateiLaden(QStringLiteral(KATAVO_TEST_DATA "/gridtools/eigentuemer_nas.fil"), &fehler))
+    ASSERT_TRUE(f->GridKatavo->DateiLaden(Testdaten("/gridtools/eigentuemer_nas.fil"), &fehler))
         << fehler.toStdString();
     f->show();
     const Dateidialog d = Klicken(f->Coolbar2, f->Coolbar2->Knopf(QStringLiteral("btnDbSpeichernUnter")));

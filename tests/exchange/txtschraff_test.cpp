@@ -5,7 +5,9 @@
 #include "exchange/ggvis.h"
 #include "exchange/qstring_druck.h"
 #include "exchange/txtschraff.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,7 @@ namespace {
 
 QStringList Quelle()
 {
-    QString s = QString::fromLatin1(Bytes(QStringLiteral(KATAVO_TEST_DATA "/exchange/auszug_quelle.out")));
+    QString s = QString::fromLatin1(Bytes(Testdaten("/exchange/auszug_quelle.out")));
     s.chop(2);
     return s.split(U("\r\n"));
 }
@@ -34,9 +36,9 @@ QByteArray Erwartet(std::initializer_list<int> nummern)
 
 TEST(TxtSchraff, ArtenListen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString datei = dir.filePath(U("export.out"));
-    QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/auszug_quelle.out"), datei);
+    QFile::copy(Testdaten("/exchange/auszug_quelle.out"), datei);
     const QByteArray quelle = Bytes(datei);
     const QString ziel = dir.filePath(U("export_TxtSchraff.out"));
     struct Fall { const char* arten; QByteArray erwartet; };
@@ -73,7 +75,7 @@ TEST(TxtSchraff, PfadUndEingabeBleibtUnberuehrt)
     EXPECT_EQ(TxtSchraffPfad(U("/daten/a.out/export")), U(""));
     EXPECT_EQ(TxtSchraffPfad(U("/daten/.out")), U("/daten/_TxtSchraff.out"));
 
-    QTemporaryDir dir;
+    Testordner dir;
     // Without ".out" nothing is written and the input stays as it is.
     const QString gross = dir.filePath(U("EXPORT.OUT"));
     Anlegen(gross, "Typ: GRAFBAT V4\r\nTE1: ,0.1\r\n");

@@ -14,11 +14,12 @@
 #include "geometry/FormEPSG.h"
 #include "geometry/epsg.h"
 #include "geometry/transformation.h"
+#include "support/pfade.h"
 
 namespace {
 
-const QString Liste = QStringLiteral(KATAVO_TEST_DATA "/geometry/epsg_liste.dat");
-const QString Ausgeliefert = QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_EPSG.dat");
+const QString Liste = Testdaten("/geometry/epsg_liste.dat");
+const QString Ausgeliefert = Quellordner("/config/ALKIS_EPSG.dat");
 
 TEST(EPSG, ListeUndWert)
 {

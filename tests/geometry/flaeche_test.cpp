@@ -8,6 +8,7 @@
 #include "geometry/flaeche.h"
 #include "geometry/ringe.h"
 #include "ogr_abfrage.h"
+#include "support/pfade.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(FlaechePolygon, GleichDerGdalFläche)
 {
     Zustand z;
     EPSG = "31467";  // plane areas
-    QFile f(QStringLiteral(KATAVO_TEST_DATA "/geometry/flurstuecke.txt"));
+    QFile f(Testdaten("/geometry/flurstuecke.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
     int geprüft = 0;
     while (!f.atEnd()) {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include "common/meldung.h"
 #include "geometry/ringe.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ std::vector<Punkte> AlsPaare(const KoordRinge& ringe)
     return r;
 }
 
-QString Daten(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/geometry/") + QLatin1String(name); }
+QString Daten(const char* name) { return Testdaten("/geometry/") + QLatin1String(name); }
 
 }  // namespace
 
@@ -151,7 +153,7 @@ TEST(KoordDateiZuRing, LösungsdateienWerdenGeschlossenGelesen)
 TEST(KoordDateiZuRing, FehlerWerdenGemeldet)
 {
     EXPECT_THROW(KoordDateiZuRing(Daten("gibt_es_nicht.txt")), KoordFehler);
-    QTemporaryDir dir;
+    Testordner dir;
     const QString leer = dir.filePath("leer.txt");
     QFile f(leer);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

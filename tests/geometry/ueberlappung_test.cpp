@@ -11,6 +11,7 @@
 #include "geometry/ringe.h"
 #include "geometry/ueberlappung.h"
 #include "ogr_abfrage.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST(ClipperSchnitt, FlächeWieGdalUndLösungsdatei)
     const KoordRinge innen = Ringe("32412305 5812305 32412305 5812312 32412312.5 5812312 32412312.5 5812305 32412305 5812305");
     const KoordRinge nutzung = Ringe("32412290.5 5812310.25 32412350.75 5812296.5 32412340 5812340.875 32412295 5812330 32412290.5 5812310.25");
 
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(dir.isValid());
     const QString lösungPfad = dir.filePath("solution.txt");
     {

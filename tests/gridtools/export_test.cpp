@@ -5,6 +5,7 @@
 #include "gridhilfe.h"
 #include "gridtools/export.h"
 #include "gridtools/speichernunter.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ print(json.dumps({"diff": diff, "gleich": rows == text, "zeilen": len(rows), "bl
 
 TEST(Export, TextMitSchlüsselzeileUndQuoting)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     auto g = Fixture(QStringLiteral("eigentuemer_nas"));
     g->SetzeSpalteSichtbar(g->SpaltenNummer(U("ID_GG")), false);
     g->SetzeSpaltenPosition(g->SpaltenNummer(U("Name")), 1);
@@ -104,7 +105,7 @@ TEST(Export, TextMitSchlüsselzeileUndQuoting)
 
 TEST(Export, XlsxGleichDemTabExportÜberMehrereBlätter)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     auto g = Fixture(QStringLiteral("eigentuemer_nas"));
     // Keys with leading zeros stay text.
     g->SetzeZelle(1, U("Eigentümerposition"), U("0001"));
@@ -123,7 +124,7 @@ TEST(Export, XlsxGleichDemTabExportÜberMehrereBlätter)
 
 TEST(Export, SqliteTabelleAccessMitGanzenTexten)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     auto g = Fixture(QStringLiteral("eigentuemer_nas"));
     const int s = g->SpalteHinzufügen(U("Beschreibung Sondereigentum"), U("Beschreibung"), 1000);
@@ -168,7 +169,7 @@ TEST(Export, SqliteTabelleAccessMitGanzenTexten)
 
 TEST(Export, XmlUndBerichtSindWohlgeformt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     auto g = Fixture(QStringLiteral("eigentuemer_nas"));
     const QString xml = dir.filePath(QStringLiteral("flur.xml"));
     QString fehler;
@@ -215,7 +216,7 @@ namespace {
 // keeps its bytes, the target is a file of its own, and no temporary file is left anywhere.
 TEST(Export, GepflanzterLinkImGemeinsamenOrdner)
 {
-    QTemporaryDir dir, arbeit;
+    Testordner dir, arbeit;
     tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
     const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
     ASSERT_TRUE(QDir().mkpath(geteilt));

@@ -2,6 +2,7 @@
 // Small grids for the tests of the grid tools: columns by key, rows as lists of cells in
 // column order, and the 20-row fixture grids of tests/data/gridtools.
 #include "common/datagrid.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
 
 #include <QStringList>
@@ -34,7 +35,7 @@ inline std::unique_ptr<DataGrid> Fixture(const QString& name)
 {
     auto g = std::make_unique<DataGrid>();
     QString fehler;
-    const bool ok = g->DateiLaden(QStringLiteral(KATAVO_TEST_DATA "/gridtools/") + name + QStringLiteral(".fil"), &fehler);
+    const bool ok = g->DateiLaden(Testdaten("/gridtools/") + name + QStringLiteral(".fil"), &fehler);
     EXPECT_TRUE(ok) << fehler.toStdString();
     return g;
 }

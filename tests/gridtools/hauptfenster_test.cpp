@@ -9,6 +9,8 @@
 #include "gridtools/hauptfenster.h"
 #include "mainwindow/start.h"
 #include "mainwindow/werkzeuge.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +33,7 @@ protected:
         f = std::make_unique<FormDatenbank>();
         f->öffnen = [this](const QString& p) { geöffnet << p; };
         QString fehler;
-        ASSERT_TRUE(f->GridKatavo->DateiLaden(QStringLiteral(KATAVO_TEST_DATA "/gridtools/eigentuemer_nas.fil"), &fehler));
+        ASSERT_TRUE(f->GridKatavo->DateiLaden(Testdaten("/gridtools/eigentuemer_nas.fil"), &fehler));
         Dienst().einträge.clear();
         Dienst().antworten.clear();
     }
@@ -74,7 +76,7 @@ TEST_F(Fenster, BefehleSindFreiUndArbeitenAufDemGrid)
 
 TEST_F(Fenster, BerichtUndNutzungsnamenAusDemProgrammordner)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ProgrammOrdner = dir.path();
     f->Coolbar2_ButtonClick(U("btnDrucken"));
     ASSERT_EQ(geöffnet, QStringList{dir.path() + U("/report/report.htm")});
@@ -83,7 +85,7 @@ TEST_F(Fenster, BerichtUndNutzungsnamenAusDemProgrammordner)
     // Without a catalogue nothing changes; with the shipped one the column is named.
     f->NaAnpassung2019();
     EXPECT_EQ(f->GridKatavo->Zelle(1, U("NA-2019")), U("alt"));
-    ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
+    ProgrammOrdner = Binordner();
     f->NaAnpassung2019();
     EXPECT_EQ(f->GridKatavo->Zelle(1, U("NA-2019")), U("Ackerland (Landwirtschaft)=1200.50; Wald allgemein (Wald)=300.00"));
     EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
@@ -192,7 +194,7 @@ TEST_F(Fenster, JederZwischenablageknopfMitSeinemText)
 // the rows 1, 4, 6, 10, 11, 14, 16 and 20.
 TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ImportDatei = dir.filePath(U("flur7.wldge"));
     StatusleisteAnlegen(*f);
     f->show();
@@ -279,7 +281,7 @@ TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
 // The save button of the tools toolbar, clicked: the TAB kind writes the visible columns.
 TEST_F(Fenster, SpeichernknopfSchreibtDieGewählteArt)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     StatusleisteAnlegen(*f);
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));

@@ -3,6 +3,8 @@
 #include "gridhilfe.h"
 #include "gridtools/fkzliste.h"
 #include "gridtools/markierung.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDate>
 #include <QDir>
@@ -137,7 +139,7 @@ TEST(Markierung, ErsteEigentümerSpringenVonTrefferZuTreffer)
 
 TEST(Markierung, ListeSpeichernUndWiederLaden)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Lauf l;
     ImportDatei = dir.filePath(QStringLiteral("flur7.wldge"));
     l.g->SetzeHäkchen(5, l.m(), true);
@@ -175,7 +177,7 @@ TEST(Markierung, ListeSpeichernUndWiederLaden)
 
 TEST(Markierung, FehlgeschlagenesSpeichernWirdGemeldet)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Lauf l;
     ImportDatei = dir.filePath(QStringLiteral("fehlt/flur7.wldge"));
     l.g->SetzeHäkchen(1, l.m(), true);
@@ -214,9 +216,9 @@ TEST(FKZListe, ZeilenformenUndNormalisierung)
 
 TEST(FKZListe, ZeilenendenLeerzeilenUndFehlerdatei)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString liste = dir.filePath(QStringLiteral("gemischt.lst"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/gridtools/gemischt.lst"), liste));
+    ASSERT_TRUE(QFile::copy(Testdaten("/gridtools/gemischt.lst"), liste));
     const QByteArray vorher = Bytes(liste);
     QStringList zeilen;
     ASSERT_TRUE(FKZListeLesen(liste, &zeilen));
@@ -255,13 +257,13 @@ TEST(FKZListe, ZeilenendenLeerzeilenUndFehlerdatei)
 
 TEST(FKZListe, FormatfehlerUndNichtsGefunden)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Lauf l;
     l.g->SetzeHäkchen(20, l.m(), true);
-    const FKZSuchergebnis e = FKZListeSuchen(l.u, QStringLiteral(KATAVO_TEST_DATA "/gridtools/formatfehler.lst"));
+    const FKZSuchergebnis e = FKZListeSuchen(l.u, Testdaten("/gridtools/formatfehler.lst"));
     EXPECT_TRUE(e.formatfehler);
-    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei " KATAVO_TEST_DATA
-                                        "/gridtools/formatfehler.lst! Formatfehler?!   "));
+    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + Testdaten("/gridtools/formatfehler.lst") +
+                                        U("! Formatfehler?!   "));
     // The markers of the lines before stay, nothing is selected, the old markers are gone.
     EXPECT_EQ(l.Marker().size(), 3);
     EXPECT_EQ(l.g->AnzahlAusgewählt(), 0);

@@ -2,6 +2,7 @@
 #include "gridhilfe.h"
 #include "gridtools/nutzungsart2019.h"
 #include "common/textdatei.h"
+#include "support/pfade.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(Nutzungsart2019, FortschrittRundetHalbeZurGeradenZahl)
 
 TEST(Nutzungsart2019, MitDemMitgeliefertenKatalog)
 {
-    const QString katalog = DateiLesen(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Nutzungsart.dat"));
+    const QString katalog = DateiLesen(Quellordner("/config/ALKIS_Nutzungsart.dat"));
     ASSERT_FALSE(katalog.isEmpty());
     auto g = Fixture(QStringLiteral("eigentuemer_nas"));
     NaAnpassung2019(*g, katalog);

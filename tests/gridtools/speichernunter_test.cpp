@@ -3,6 +3,7 @@
 #include "gridhilfe.h"
 #include "gridtools/markierung.h"
 #include "gridtools/speichernunter.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 
 struct Speichern
 {
-    QTemporaryDir dir;
+    Testordner dir;
     std::unique_ptr<DataGrid> g = Fixture(QStringLiteral("eigentuemer"));
     QStringList status;
     QList<bool> panels;

@@ -10,6 +10,7 @@
 #include "imaging/farbe/farbanpassung.h"
 #include "muster.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 QImage Einfarbig(int w, int h, QRgb c)
@@ -22,7 +23,7 @@ QImage Einfarbig(int w, int h, QRgb c)
 
 TEST(BildLaden, ErrorTextsOfTheLoader)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString png = dir.filePath(QStringLiteral("PLAN.PNG"));
     QImage transparent(20, 10, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
@@ -78,7 +79,7 @@ TEST(BildLaden, ErrorTextsOfTheLoader)
 
 TEST(BildLaden, IntoPictureBoxGrowsNeverShrinks)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString png = dir.filePath(QStringLiteral("b.png"));
     Einfarbig(40, 30, qRgb(0, 0, 255)).save(png);
     PictureBox box(10, 10);

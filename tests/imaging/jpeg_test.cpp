@@ -9,6 +9,7 @@
 #include "imaging/jpeg/clsjpegasm.h"
 #include "peer.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ QString Schreiben(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 TEST(JpegSegments, ReportOfAWellFormedFile)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray jpeg = QtJpeg();
     const QString pfad = Schreiben(dir, QStringLiteral("a.jpg"), jpeg);
     clsJPEGasm j;
@@ -111,7 +112,7 @@ TEST(JpegSegments, GroupedNumbersAndJfifFields)
         EXPECT_EQ(GruppierteZahl(f.n), QString::fromLatin1(f.text)) << f.n;
 
     // JFIF 1.2 with dots per cm and a 16 x 8 thumbnail; units 7 is an unknown code.
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray jpeg = QtJpeg();
     struct Jfif { int einheit; const char* text; };
     for (const Jfif& f : {Jfif{0, "Aspect ratio width/height = 300 : 200"}, Jfif{1, "300 x 200 Dots/inch (DPI)"},
@@ -134,7 +135,7 @@ TEST(JpegSegments, GroupedNumbersAndJfifFields)
 
 TEST(JpegSegments, CopyWithCommentsAndRemoveSwitches)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray jpeg = QtJpeg();
     const QByteArray exif = Segment(0xE1, QByteArray("Exif\0\0MM", 8));
     const QByteArray app2 = Segment(0xE2, "ICC_PROFILE");
@@ -198,7 +199,7 @@ TEST(JpegSegments, CopyWithCommentsAndRemoveSwitches)
 
 TEST(JpegSegments, CommentListRules)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString quelle = Schreiben(dir, QStringLiteral("q.jpg"), QtJpeg());
     clsJPEGasm j;
     ASSERT_TRUE(j.ReadInJPEGfile(quelle));
@@ -237,7 +238,7 @@ TEST(JpegSegments, CommentListRules)
 
 TEST(JpegSegments, CommentWithoutZeroByteEndsWithItsSegment)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray datei = NachApp0(QtJpeg(), Segment(0xFE, "ohne Null") + Segment(0xE2, QByteArray("weiter\0", 7)));
     clsJPEGasm j;
     ASSERT_TRUE(j.ReadInJPEGfile(Schreiben(dir, QStringLiteral("c.jpg"), datei)));
@@ -247,7 +248,7 @@ TEST(JpegSegments, CommentWithoutZeroByteEndsWithItsSegment)
 
 TEST(JpegSegments, AFullCommentSegmentWithoutZeroByteSurvivesTheCopy)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray voll = Segment(0xFE, QByteArray(65533, 'v'));
     const QString quelle = Schreiben(dir, QStringLiteral("v.jpg"), NachApp0(QtJpeg(), voll));
     clsJPEGasm j;
@@ -261,7 +262,7 @@ TEST(JpegSegments, AFullCommentSegmentWithoutZeroByteSurvivesTheCopy)
 
 TEST(JpegSegments, PeersReadOurCommentsAndWeReadTheirs)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString quelle = Schreiben(dir, QStringLiteral("q.jpg"), QtJpeg(64, 48));
     const QString mitKommentar = dir.filePath(QStringLiteral("wr.jpg"));
     const PeerErgebnis wr = Peer(QStringLiteral("wrjpgcom"),
@@ -296,7 +297,7 @@ TEST(JpegSegments, PeersReadOurCommentsAndWeReadTheirs)
 
 TEST(JpegSegments, BrokenFilesGiveFalseAndAMessage)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray jpeg = QtJpeg();
     clsJPEGasm j;
     const QString klein = Schreiben(dir, QStringLiteral("klein.jpg"), jpeg.left(249));
@@ -331,7 +332,7 @@ TEST(JpegSegments, SegmentsTooShortForTheirFieldsAreRefused)
 {
     // Inside a well-formed file: the fields would otherwise be read from the next segment,
     // and a scan header of length 0 would keep the walk on the spot.
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray jpeg = QtJpeg();
     const int app0 = (static_cast<unsigned char>(jpeg[4]) << 8) + static_cast<unsigned char>(jpeg[5]);
     struct Fall { const char* name; QByteArray datei; QString fehler; };
@@ -358,7 +359,7 @@ TEST(JpegSegments, SegmentsTooShortForTheirFieldsAreRefused)
 TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)
 {
     // Thousands of small files: kept in memory-backed storage where there is one.
-    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/katavo-jpeg-XXXXXX")
+    Testordner dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/katavo-jpeg-XXXXXX")
                                                                  : QDir::tempPath() + QStringLiteral("/katavo-jpeg-XXXXXX"));
     const QByteArray jpeg = NachApp0(QtJpeg(), Segment(0xFE, "Kommentar") + Segment(0xE1, "Exif"));
     const QString pfad = dir.filePath(QStringLiteral("m.jpg"));
@@ -398,7 +399,7 @@ TEST(JpegSegments, EveryTruncationAndSeededMutationsNeverCrash)
 // with a 10-byte body: its report line in the walker's own words.
 TEST(JpegSegments, ReportLineOfEveryMarkerKind)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QByteArray jpeg = QtJpeg();
     const QString P = QStringLiteral(" starts at: 0x15 / 21  Seg.length: 0xC / 12 bytes");
     struct Fall { int marker; QString text; };
@@ -452,7 +453,7 @@ TEST(JpegSegments, ReportLineOfEveryMarkerKind)
 // markers inside the scan data do not end the scan segment, which reaches the end marker.
 TEST(JpegSegments, FillBytesStuffedZerosAndRestartMarkers)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QByteArray datei("\xFF\xD8", 2);
     datei += Segment(0xDB, QByteArray(8, '\x01'));        // 3 to 14
     datei += QByteArray("\xFF\xFF\xFF", 3);               // 15 to 17: fill
@@ -484,7 +485,7 @@ TEST(JpegSegments, FillBytesStuffedZerosAndRestartMarkers)
 // destination that cannot be created, and Clear.
 TEST(JpegSegments, SizeBoundIncompleteWalkAndOpenFailures)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     auto MitKommentar = [](int text) {
         QByteArray k(text, 'k');
         k[text - 1] = '\0';

@@ -8,6 +8,7 @@
 #include "imaging/pdf/rle.h"
 #include "peer.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ QByteArray Gezeichnet(const std::function<void(clsPDF&)>& zeichnen)
 
 TEST(PdfLayout, EmptyDocumentHasNoPageAndPassesQpdf)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     clsPDF pdf;
     const QString pfad = SpeichernGeprüft(pdf, dir);
     const QByteArray doc = Bytes(pfad);
@@ -94,7 +95,7 @@ TEST(PdfLayout, EmptyDocumentHasNoPageAndPassesQpdf)
 
 TEST(PdfLayout, OnePageObjectOrderCrossReferenceAndTrailer)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     clsPDF pdf;
     pdf.PrintLine(QStringLiteral("Hallo"));
     const QString pfad = SpeichernGeprüft(pdf, dir);
@@ -129,7 +130,7 @@ TEST(PdfLayout, OnePageObjectOrderCrossReferenceAndTrailer)
 
 TEST(PdfLayout, PagesKidsLandscapeAndPaperSizes)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     clsPDF pdf;
     pdf.setLinesPerPage(2);
     for (int i = 1; i <= 5; ++i)
@@ -209,7 +210,7 @@ TEST(PdfText, PrintTextSeparatorsAndPageBreaks)
 
 TEST(PdfText, PrintFileUmlautsAndPdftotext)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString datei = dir.filePath(QStringLiteral("text.txt"));
     Anlegen(datei, QByteArray("Gr\xF6\xDF" "e 5 \x80\r\nzweite Zeile"));
     clsPDF pdf;
@@ -248,7 +249,7 @@ TEST(PdfText, ValueTwiceAndContinuedAfterValue)
 
 TEST(PdfSave, FailureKeepsOldFileAndReports)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath(QStringLiteral("alt.pdf"));
     Anlegen(pfad, "alt");
     clsPDF pdf;
@@ -343,7 +344,7 @@ TEST(PdfDraw, RunLengthVectors)
 
 TEST(PdfDraw, PicturesInPlaceRenderedByPoppler)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QImage grau(10, 10, QImage::Format_RGB32);
     grau.fill(qRgb(200, 200, 200));
     QImage roh(2, 1, QImage::Format_RGB32); // holds the bytes 10 and 13: placed unfiltered
@@ -427,7 +428,7 @@ TEST(PdfDraw, CoderOutOfMemoryShowsMessageOnceAndPlacesSamples)
 
 TEST(PdfDraw, PictureSizeInPixels)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString datei = dir.filePath(QStringLiteral("b.png"));
     QImage(123, 45, QImage::Format_RGB32).save(datei);
     std::int32_t w = -1, h = -1;

@@ -19,6 +19,7 @@
 #include "muster.h"
 #include "peer.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void PixelWieMuster(const QString& pfad, int code, const std::string& was)
 // Every depth of every raster writer, pixel by pixel (JPEG is lossy and left out).
 TEST(SaveAs, EveryDepthPixelByPixel)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const Picture bild(Musterbild());
     clsSaveAs s;
     for (int code = 0; code <= 9; ++code) {
@@ -209,7 +210,7 @@ TEST(OcTree, ManyBrightPixelsDoNotOverflowTheSums)
 
 TEST(SaveAs, BmpAllDepthCodesReadBack)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const Picture bild(Testbild());
     clsSaveAs s;
     struct Fall { int code; int bits; int farben; };
@@ -243,7 +244,7 @@ TEST(SaveAs, BmpAllDepthCodesReadBack)
 
 TEST(SaveAs, GreyPaletteIsOpaqueAndOctreeKeepsColours)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const Picture bild(Testbild());
     clsSaveAs s;
     const QString grau = dir.filePath(QStringLiteral("g.gif"));
@@ -267,7 +268,7 @@ TEST(SaveAs, GreyPaletteIsOpaqueAndOctreeKeepsColours)
 
 TEST(SaveAs, JpegQualityAndPngDepths)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const Picture bild(Testbild());
     clsSaveAs s;
     auto Jpeg = [&](int q) {
@@ -294,7 +295,7 @@ TEST(SaveAs, JpegQualityAndPngDepths)
 
 TEST(SaveAs, TiffCompressionsAndDepths)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const Picture bild(Testbild());
     clsSaveAs s;
     struct Fall { int kompression, tiefe; const char* schema; int bits; int bänder; };
@@ -318,7 +319,7 @@ TEST(SaveAs, TiffCompressionsAndDepths)
 
 TEST(SaveAs, FailureKeepsTheOldFileAndShowsTheGdiBox)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     clsSaveAs s;
     Dienst().einträge.clear();
     EXPECT_FALSE(s.SaveAsPNG(Picture(Testbild()), dir.filePath(QStringLiteral("fehlt/x.png")), 7));
@@ -340,7 +341,7 @@ TEST(SaveAs, FailureKeepsTheOldFileAndShowsTheGdiBox)
 
 TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const Picture bild(Testbild());
     clsSaveAs s;
     const QString ohne = dir.filePath(QStringLiteral("ohne.emf"));
@@ -426,7 +427,7 @@ TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
 // file keeps that mode.
 TEST(SaveAs, ALinkAtTheTargetIsReplacedAndTheModeKept)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString geteilt = dir.filePath(QStringLiteral("geteilt"));
     ASSERT_TRUE(QDir().mkpath(geteilt));
     ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));

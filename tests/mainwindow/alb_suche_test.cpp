@@ -8,13 +8,14 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/suche.h"
+#include "support/pfade.h"
 
 #include <QCheckBox>
 #include <QDialog>
 
 namespace {
 
-QString Datei(const char* name) { return QStringLiteral(KATAVO_TEST_DATA "/albimport/") + QString::fromUtf8(name); }
+QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
 class AlbÖffnen : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 #include "nasimport/areas/flaechen.h"
 #include "nasimport/nasstatus.h"
 #include "support/sperrhilfe.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -28,7 +29,7 @@ protected:
         ALKISDatenbankDatei.clear();
         SchalterZurücksetzen();
     }
-    QTemporaryDir dir;
+    Testordner dir;
     BeendenUmgebung u;
     int endeCode = -1;
     int breiten = 0;
@@ -119,7 +120,7 @@ TEST_F(Beenden, AndereWegeAusDemStapellaufVerwerfenDieZurückgehaltenenAusgaben)
 {
     for (const bool hauptfenster : {true, false}) {
         SCOPED_TRACE(hauptfenster ? "Beenden_Click" : "the end of main");
-        QTemporaryDir ziele;
+        Testordner ziele;
         const QString ziel = ziele.filePath(QStringLiteral("lage.out"));
         DateiAnlegen(ziel, "früher");
         auto neu = std::make_unique<AtomarDatei>(ziel);
@@ -166,7 +167,7 @@ TEST_F(Beenden, EigeneDxfZwischendateiWegDieEinesLaufendenProzessesBleibt)
 TEST_F(Beenden, EigenerZeichnungsordnerGehtGanz)
 {
     FremdeSperre läuft(tempArbeitsverzeichnis, Läuft, true);
-    QTemporaryDir außen;
+    Testordner außen;
     DateiAnlegen(außen.path() + "/bleibt.svg");
     // The folder the area computation of this process draws into.
     QString eigener = NaZeichnungsOrdner();

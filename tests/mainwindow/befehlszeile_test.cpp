@@ -3,6 +3,7 @@
 #include "mainwindow/hauptzustand.h"
 
 #include "common/datei.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,7 +123,7 @@ TEST(Befehlszeile, ÜbernahmeInGemeinsameSchalter)
 // that file, not another one.
 TEST(Befehlszeile, AnführungszeichenImPfadBleiben)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString datei = dir.path() + QStringLiteral("/Kreis \"Nord\".wldge");
     QFile f(datei);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -6,6 +6,8 @@
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/FormSystemoptionen.h"
 #include "support/echte_fragen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -39,9 +41,9 @@ TEST(FormInfo, VersionstextUndHinweis)
 TEST(FormInfo, HinweisNenntDieMitgelieferteLizenzdatei)
 {
     const QString alt = ProgrammOrdner;
-    const QString lizenz = QStringLiteral(KATAVO_BIN_DIR "/config/Clipper_License.txt");
-    QTemporaryDir ohne;   // a per-user copy of config without the file: the program's own is named
-    for (const QString& ordner : {QStringLiteral(KATAVO_BIN_DIR), ohne.path()}) {
+    const QString lizenz = Binordner("/config/Clipper_License.txt");
+    Testordner ohne;   // a per-user copy of config without the file: the program's own is named
+    for (const QString& ordner : {Binordner(), ohne.path()}) {
         ProgrammOrdner = ordner;
         FormInfo f;
         const QString text = f.Text1->toPlainText();
@@ -50,7 +52,7 @@ TEST(FormInfo, HinweisNenntDieMitgelieferteLizenzdatei)
         EXPECT_FALSE(text.contains(QLatin1Char('\\')));
     }
     ProgrammOrdner = alt;
-    EXPECT_EQ(Bytes(lizenz), Bytes(QStringLiteral(KATAVO_SOURCE_DIR "/config/Clipper_License.txt")));
+    EXPECT_EQ(Bytes(lizenz), Bytes(Quellordner("/config/Clipper_License.txt")));
 
     // Every line of the package's licence paragraph, in its order (" ." is its blank line).
     QFile debian(QStringLiteral("/usr/share/doc/libpolyclipping22/copyright"));
@@ -156,7 +158,7 @@ protected:
         f = std::make_unique<FormOptionenSystem>(nullptr, config);
         f->öffnen = [this](const QString& p) { geöffnet << p; };
     }
-    QTemporaryDir dir;
+    Testordner dir;
     QString config = dir.path() + "/config/";
     std::unique_ptr<FormOptionenSystem> f;
     QStringList geöffnet;

@@ -3,8 +3,10 @@
 // on a second computer sharing the home) leaves that run's files, and the run ends with
 // success; a run that is killed frees its lock, and the next start removes what it left.
 #include "support/frist.h"
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,12 +21,12 @@
 
 namespace {
 
-const QString kProbe = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+const QString kProbe = Quellordner("/samples/bestandsdatenauszug.xml");
 
 class FremdeInstanz : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    Testordner dir;
     QString home, arbeit, gross, klein;
 
     void SetUp() override
@@ -38,7 +40,7 @@ protected:
         // A county of a few MB: its run works long enough to be caught in the middle.
         gross = dir.filePath(QStringLiteral("kreis.xml"));
         QProcess py;
-        py.start(QStringLiteral("python3"), {QStringLiteral(KATAVO_SOURCE_DIR "/scripts/make-nas-samples.py"),
+        py.start(QStringLiteral("python3"), {Quellordner("/scripts/make-nas-samples.py"),
                                              QStringLiteral("--gross"), QStringLiteral("3"), gross});
         ASSERT_TRUE(py.waitForFinished(120000)) << "the county is not written";
         ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();

@@ -8,6 +8,8 @@
 #include "mainwindow/beenden.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include "common/datagrid.h"
 
@@ -54,7 +56,7 @@ inline void SchalterZurücksetzen()
 // placeholders @TEMP@ and @STATISTIK@ are replaced.
 struct Programmordner
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString pfad;
     QString temp;
 
@@ -63,7 +65,7 @@ struct Programmordner
         pfad = dir.path() + QStringLiteral("/programm");
         temp = tempOrdner.isEmpty() ? dir.path() + QStringLiteral("/arbeit/") : tempOrdner;
         QDir().mkpath(pfad + QStringLiteral("/config"));
-        const QString quelle = QStringLiteral(KATAVO_TEST_DATA) + QStringLiteral("/mainwindow/programm/config/");
+        const QString quelle = Testdaten() + QStringLiteral("/mainwindow/programm/config/");
         for (const QString& n : QDir(quelle).entryList(QDir::Files))
             QFile::copy(quelle + n, pfad + QStringLiteral("/config/") + n);
         QFile f(pfad + QStringLiteral("/config/Katavo.dat"));

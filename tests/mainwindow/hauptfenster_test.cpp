@@ -12,6 +12,7 @@
 #include "mainwindow/suche.h"
 #include "mainwindow/werkzeuge.h"
 #include "support/kindprozess.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,7 +128,7 @@ TEST_F(Hauptfenster, WerkzeugleistenMitIhrenSchlüsseln)
 // own with a memory and time limit (DISABLED_StatusfelderImEigenenProzess).
 TEST_F(Hauptfenster, StatusfelderZeigenPfadeAlsText)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Rohrwache rohr(dir.filePath("rohr"));
     ASSERT_TRUE(rohr.Angelegt());
     EXPECT_EQ(TestImNeuenProzess("Hauptfenster.DISABLED_StatusfelderImEigenenProzess",

@@ -2,6 +2,7 @@
 #include "hauptfenster_hilfe.h"
 
 #include "mainwindow/konfigsicherung.h"
+#include "support/testordner.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -28,7 +29,7 @@ void ArchivSchreiben(const QString& pfad, const std::vector<std::pair<std::strin
 
 TEST(Konfigsicherung, RundreiseMitUnterordnernUndFremdemLeser)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString config = dir.path() + "/config";
     QDir().mkpath(config + "/vorlagen");
     DateiAnlegen(config + "/Katavo.dat", "a=b\r\n");
@@ -60,7 +61,7 @@ TEST(Konfigsicherung, FeindlicheArchiveWerdenAbgewiesen)
         {"rueckstrich", "..\\ausserhalb.txt"},
         {"laufwerk", "C:/Windows/boese.txt"}};
     for (const auto& [fall, name] : böse) {
-        QTemporaryDir dir;
+        Testordner dir;
         const QString config = dir.path() + "/config";
         QDir().mkpath(config);
         DateiAnlegen(config + "/Katavo.dat", "alt");
@@ -82,7 +83,7 @@ TEST(Konfigsicherung, FeindlicheArchiveWerdenAbgewiesen)
 
 TEST(Konfigsicherung, ErsterFehlschlagenderSchrittWirdGemeldet)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     // Not an archive at all: the open step.
     DateiAnlegen(dir.path() + "/kein.zip", "kein Archiv");
     SicherungsErgebnis r = KonfigurationZurücklesen(dir.path() + "/kein.zip", dir.path() + "/config");
@@ -122,7 +123,7 @@ std::map<QString, QByteArray> Inhalt(const QString& ordner)
 // Access data never go into a backup, and the archive is for the user alone.
 TEST(Konfigsicherung, SicherungOhneZugangsdatenUndNurFürDenBenutzer)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString config = dir.path() + "/config";
     QDir().mkpath(config);
     DateiAnlegen(config + "/Katavo.dat", "a=b\r\n");
@@ -150,7 +151,7 @@ TEST(Konfigsicherung, SicherungOhneZugangsdatenUndNurFürDenBenutzer)
 // says), a packed bomb or a damaged entry leave the folder byte for byte as it was.
 TEST(Konfigsicherung, ZurücklesenGanzOderGarNicht)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString config = dir.path() + "/config";
     QDir().mkpath(config + "/vorlagen");
     DateiAnlegen(config + "/Katavo.dat", "alt=1\r\n");

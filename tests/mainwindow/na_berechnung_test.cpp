@@ -3,6 +3,7 @@
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
 #include "hauptfenster_hilfe.h"
+#include "support/pfade.h"
 
 #include "common/datagrid.h"
 #include "database/dao.h"
@@ -44,7 +45,7 @@ public:
         const QString daten = p.dir.path() + QStringLiteral("/daten/");
         QDir().mkpath(daten);
         const QString nas = daten + QStringLiteral("auszug.xml");
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+        QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas);
         // Only into the NAS window, or (the dialog's default) on into the main grid.
         NASDialogAusführer = [this](QDialog& d) {
             if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
@@ -208,7 +209,7 @@ TEST_F(NABerechnungHauptfenster, DerNächsteImportFragtWiederUndReturnErweitert)
     ASSERT_GT(erste, 0);
 
     const QString zweite = p.dir.path() + QStringLiteral("/daten/zweite.xml");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/mainwindow/zwei_eigentuemer.xml"), zweite));
+    ASSERT_TRUE(QFile::copy(Testdaten("/mainwindow/zwei_eigentuemer.xml"), zweite));
     {
         EchteFragen echt;
         echt.Eingaben().texte.push_back(zweite);

@@ -3,6 +3,9 @@
 // unattended forms of the command line run as the built program.
 #include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
+#include "support/katavoprogramm.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include "mainwindow/oeffnen.h"
 
@@ -42,10 +45,10 @@
 
 namespace {
 
-const QString Probe = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
+const QString Probe = Quellordner("/samples/bestandsdatenauszug.xml");
 // The sample with a second owner on the sheet of parcels 12 and 13/3, and parcel 7 in
 // Flur 3 instead of 2 (scripts/make-nas-samples.py).
-const QString ZweiEigentümer = QStringLiteral(KATAVO_TEST_DATA "/mainwindow/zwei_eigentuemer.xml");
+const QString ZweiEigentümer = Testdaten("/mainwindow/zwei_eigentuemer.xml");
 
 QByteArray Prüfsumme(const QString& pfad)
 {
@@ -275,7 +278,7 @@ TEST_F(NASFensterTest, EineNeueLadungErsetztDieStatusfelderDerAlten)
         return int(QDialog::Accepted);
     };
     const QString wldge = daten + QStringLiteral("beispiel32.wldge");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/beispiel32.wldge"), wldge));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/beispiel32.wldge"), wldge));
     Öffnen(wldge, 1);
     ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 1);
     ASSERT_EQ(fenster->Panel(3), QStringLiteral("Datenbank wurde erstellt   "));
@@ -629,7 +632,7 @@ void Starten(QProcess& p, const QStringList& argumente, const QString& temp)
     env.insert(QStringLiteral("HOME"), temp);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp + QStringLiteral("/config"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KATAVO_BIN_DIR "/katavo"), argumente);
+    p.start(KatavoProgramm(), argumente);
 }
 
 // Its end; a run still going after `sekunden` hangs: it is stopped and its code stays -1.
@@ -681,12 +684,12 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
                           {"bestandsdatenauszug.xml", {QStringLiteral("/dxfout"), QStringLiteral("/still")}, "auftrag.dxf", true},
                           {"billion_laughs.xml", {QStringLiteral("/ggout"), QStringLiteral("/still")}, "auftrag.out"}};
     for (const Fall& f : fälle) {
-        QTemporaryDir dir;
+        Testordner dir;
         const QString temp = dir.path() + QStringLiteral("/tmp");
         QDir().mkpath(temp);
         const QString eingabe = dir.path() + QStringLiteral("/auftrag.xml");
         const QString quelle = QLatin1String(f.datei) == QLatin1String("billion_laughs.xml")
-                                   ? QStringLiteral(KATAVO_TEST_DATA "/nasimport/billion_laughs.xml")
+                                   ? Testdaten("/nasimport/billion_laughs.xml")
                                    : Probe;
         ASSERT_TRUE(QFile::copy(quelle, eingabe));
         const QByteArray vorher = Prüfsumme(eingabe);
@@ -710,12 +713,12 @@ TEST(NASStapellauf, DieStapelformenEndenOhneFensterUndLassenDieEingabeUnverände
 // the working folder. Three rounds, so that the two starts fall into one second.
 TEST(NASStapellauf, ZweiLäufeZugleichGelingenBeide)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString temp = dir.path() + QStringLiteral("/tmp");
     QDir().mkpath(temp);
     const QString a = dir.path() + QStringLiteral("/erster.xml"), b = dir.path() + QStringLiteral("/zweiter.xml");
     ASSERT_TRUE(QFile::copy(Probe, a));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), b));
+    ASSERT_TRUE(QFile::copy(Testdaten("/exchange/nasexport/export_faelle.xml"), b));
     for (const char* schalter : {"/ggout", "/dxfout", "/ggout"}) {
         const QString endung = QLatin1String(schalter) == QLatin1String("/ggout") ? QStringLiteral(".out")
                                                                                   : QStringLiteral(".dxf");
@@ -746,7 +749,7 @@ TEST(NASStapellauf, ZweiLäufeZugleichGelingenBeide)
 // error output. A FIFO that the run opened would keep it waiting for a writer for good.
 TEST(NASStapellauf, EineEingabeDieKeineGewöhnlicheDateiIstEndetSofort)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString temp = dir.path() + QStringLiteral("/tmp");
     QDir().mkpath(temp);
     const QString d = dir.path() + QLatin1Char('/');

@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/textdatei.h"
+#include "support/testordner.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -80,7 +81,7 @@ protected:
         EXPECT_EQ(Bytes(login), "nutzer|geheim\r\n");
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     const QString privat = dir.path() + "/privat";
     const QString geteilt = dir.path() + "/geteilt";
     const QString login = privat + "/login.key";

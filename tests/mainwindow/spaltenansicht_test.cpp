@@ -3,6 +3,8 @@
 #include "mainwindow/spalten.h"
 #include "mainwindow/spaltenansicht.h"
 #include "mainwindow/spaltenauswahl.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +21,7 @@ namespace {
 
 struct Umgebung
 {
-    QTemporaryDir dir;
+    Testordner dir;
     AnsichtUmgebung u;
     int markiert = 9;
     Umgebung()
@@ -288,7 +290,7 @@ TEST(Spaltenansicht, AnsichtPerVorgabe)
 
 TEST(Spaltenansicht, MitgelieferteDatei)
 {
-    QFile f(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALB_DatenbankSpalten.dat"));
+    QFile f(Quellordner("/config/ALB_DatenbankSpalten.dat"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray inhalt = f.readAll();
     EXPECT_TRUE(inhalt.endsWith("\r\n"));

@@ -16,6 +16,7 @@
 #include "support/schreiberkind.h"
 #include "support/sperrhilfe.h"
 #include "support/systemaufruffilter.h"
+#include "support/testordner.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -533,7 +534,7 @@ TEST_F(Start, EineFehlendeEingabedateiWirdSofortMitIhremPfadGenannt)
 
 TEST_F(Start, NutzungszeileNurWennDerOrdnerDaIst)
 {
-    QTemporaryDir statistik;
+    Testordner statistik;
     {
         Programmordner p(statistik.path() + QStringLiteral("/fehlt"));
         AufzeichnendesFenster f;
@@ -558,7 +559,7 @@ TEST_F(Start, NutzungszeileNurWennDerOrdnerDaIst)
 TEST_F(Start, NichtBeschreibbaresConfigWirdAlsBenutzerkopieGenutzt)
 {
     // Without any config folder beside the program, the program folder stays as it is.
-    QTemporaryDir leer;
+    Testordner leer;
     EXPECT_EQ(ProgrammOrdnerBestimmen(leer.path(), leer.path() + "/benutzer"), leer.path());
     Programmordner p;
     EXPECT_EQ(ProgrammOrdnerBestimmen(p.pfad, p.dir.path() + "/benutzer"), p.pfad);
@@ -568,7 +569,7 @@ TEST_F(Start, NichtBeschreibbaresConfigWirdAlsBenutzerkopieGenutzt)
 // anything is written there; a link in place of the write-test file is never followed.
 TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
 {
-    QTemporaryDir basis;
+    Testordner basis;
     const QString ziel = basis.path() + QStringLiteral("/ziel.txt");
     DateiAnlegen(ziel, "unberührt");
     struct Fall
@@ -670,7 +671,7 @@ TEST_F(Start, NeuerArbeitsordnerGehörtDemBenutzerAllein)
 // cache folder stops it with the message, before anything is written there.
 TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString cache = dir.path() + "/cache";
     QDir().mkpath(cache);
     QDir().mkpath(dir.path() + "/fremd");
@@ -689,7 +690,7 @@ TEST(StartProgramm, GepflanzterArbeitsordnerHältDasProgrammAn)
 // that fails at once.
 TEST(StartProgramm, AbgelehnteStilleLäufeLassenImArbeitsordnerNichts)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString o = dir.path() + "/";
     DateiAnlegen(o + "nas.xml", "<x/>");
     QDir().mkpath(o + "ordner");
@@ -733,7 +734,7 @@ TEST(StartProgramm, AbgelehnteStilleLäufeLassenImArbeitsordnerNichts)
 TEST_F(Start, ArbeitsordnerUnterGeteiltemOrdnerWährendErGetauschtWird)
 {
     Frist frist(180, "starts while a second process swaps the working folder");
-    QTemporaryDir basis;
+    Testordner basis;
     const QString geteilt = basis.path() + "/geteilt", wd = geteilt + "/wd", fremd = basis.path() + "/fremd";
     ASSERT_TRUE(QDir().mkpath(wd) && QDir().mkpath(fremd));
     ASSERT_EQ(chmod(QFile::encodeName(wd).constData(), 0700), 0);

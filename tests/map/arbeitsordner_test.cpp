@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "map/fenster/arbeitsordner.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void Füllen(const QString& ordner, int n)
 
 TEST(Arbeitsordner, GrenzeAntwortUndDateienInBenutzung)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     Füllen(dir.path(), 9997);
     for (const char* n : {"alkis.sqlite", "alkis.sqlite-journal", "katavo-4711.lock"}) {
         QFile f(dir.filePath(n));

@@ -13,6 +13,7 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/dateiablage.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -28,7 +29,7 @@ QString Schreiben(const QTemporaryDir& d, const QString& name, const QByteArray&
 
 TEST(Dateiablage, ErsterRechtswert)
 {
-    QTemporaryDir d;
+    Testordner d;
     struct Fall { const char* inhalt; std::optional<double> y; };
     const Fall fälle[] = {
         {"1 5812345.12 33412345.67 45.3\n2 0 1\n", 33412346},
@@ -99,7 +100,7 @@ protected:
                 n += (b.pixel(x, y) & 0xffffff) != 0xffffff;
         return n;
     }
-    QTemporaryDir dir;
+    Testordner dir;
     AufzeichnenderMeldungsDienst* m = nullptr;
     std::unique_ptr<MeldungsDienst> alt;
     FormMap f;

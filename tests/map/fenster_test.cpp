@@ -21,6 +21,7 @@
 #include "map/fenster/karte_anbindung.h"
 #include "map/fenster/uebergabe.h"
 #include "support/kindprozess.h"
+#include "support/pfade.h"
 
 using namespace kartentest;
 
@@ -178,7 +179,7 @@ TEST_F(Fenster, VerschiebenMitDerMaus)
 {
     // A drag of 100 pixels to the right moves the centre 100 pixels of ground to the west.
     const QPoint a(200, 200), b(300, 200);
-    ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
+    ProgrammOrdner = Binordner();
     QTest::mousePress(f.PictureMap, Qt::LeftButton, {}, a);
     EXPECT_EQ(f.PictureMap->cursor().shape(), Qt::BitmapCursor);
     QMouseEvent bewegung(QEvent::MouseMove, QPointF(b), f.PictureMap->mapToGlobal(QPointF(b)), Qt::NoButton,

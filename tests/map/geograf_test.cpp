@@ -6,7 +6,9 @@
 #include "exchange/ggvis.h"
 #include "kartentest.h"
 #include "map/zeichnen/geograf.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -27,7 +29,7 @@ protected:
         MapYMax = QString::number(MitteH + halbH, 'f', 3);
         Dienst().einträge.clear();
         db = dir.filePath(QStringLiteral("tmp_dao_GGVis.sqlite"));
-        ASSERT_EQ(GGVis(QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"), db), QString());
+        ASSERT_EQ(GGVis(Testdaten("/map/grafbat.out"), db), QString());
     }
 
     Zeichenbild Zeichnen(const QString& maßstab, const QString& mitText = QStringLiteral("N"), bool mitPunkten = false)
@@ -66,7 +68,7 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     QString db;
 };
 

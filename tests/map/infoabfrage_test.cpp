@@ -33,6 +33,7 @@
 #include "kartentest.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ protected:
         return sonst;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     std::string png;
     Tor tor;
     std::unique_ptr<TestServer> server;

@@ -67,6 +67,8 @@
 #include "support/kindprozess.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ QString SeiteMitDateien(const QString& ordner)
 
 TEST(InfoDokument, SeitenOeffnenKeineDatei)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QImage rot(40, 40, QImage::Format_RGB32);
     rot.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(rot.save(dir.filePath("rot.png")));
@@ -325,7 +327,7 @@ TEST(InfoDokument, FeindlicheSeitenAusDemDienst)
 TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
 {
     SpeicherBegrenzen();
-    QTemporaryDir dir;
+    Testordner dir;
     const QString rohr = dir.filePath("rohr");
     const Rohrwache wache(rohr);
     ASSERT_TRUE(wache.Angelegt());
@@ -360,7 +362,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     ASSERT_TRUE(DienstListeLaden(dir.filePath("WebService.fil")));
     tempArbeitsverzeichnis = dir.filePath("arbeit") + "/";
     QDir().mkpath(tempArbeitsverzeichnis);
-    ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
+    ProgrammOrdner = Binordner();
     kartentest::KarteEinrichten();
     MapFensterTitel.clear();
     FormMap f;
@@ -502,7 +504,7 @@ TEST(InfoDokument, KoepfeDesProgrammsSindNichtNachzumachen)
                                    "# Anfrage [ BB-<DOP> ]", strich, "Anfrage ohne Antwort..."}));
     EXPECT_EQ(sonst, QStringList({"FKZ 12-0001", strich, "# Anfrage [ BB-TOP ]", strich, "FKZ 99-9999", "FKZ 12-0002"}));
     // The window keeps and saves the parts as they came.
-    QTemporaryDir dir;
+    Testordner dir;
     FormWebBrowser w;
     w.SeiteSetzen(teile, 1);
     EXPECT_EQ(w.FeatureInfoText, teile.join(""));
@@ -591,7 +593,7 @@ TEST(InfoDokument, RohrwacheSiehtEinenTippDerMarkupLiest)
 TEST(InfoDokument, DISABLED_TippMitBildImEigenenProzess)
 {
     SpeicherBegrenzen();
-    QTemporaryDir dir;
+    Testordner dir;
     const Rohrwache wache(dir.filePath("rohr"));
     ASSERT_TRUE(wache.Angelegt());
     QWidget w;

@@ -22,6 +22,7 @@
 #include "map/web/formwebbrowser.h"
 #include "infoseite_band.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(InfoFenster, ArbeitWächstNichtMitDenDiensten)
     // The text copy of the "save information requests" box, where the line stands in place
     // of an answer: only that answer is read again, not the whole page (which reads each
     // answer at most twice, 2 x 512 KiB and a character each).
-    QTemporaryDir dir;
+    Testordner dir;
     QList<FeatureInfoAntwort> teile = LangeSeite(20, 0);
     const QString nicht = "<p>Layer 'flst' not queryable</p>";
     teile << FeatureInfoAntwort(FeatureInfoFragment("BB-TOP", true, nicht), true);
@@ -191,7 +192,7 @@ TEST(InfoFenster, KopienNurFürSeitenMitInhalt)
     };
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.dienste.back().second.toStdString() + " / " + QString::number(f.dienste.size()).toStdString());
-        QTemporaryDir dir;
+        Testordner dir;
         const QString ordner = dir.path() + "/";
         FormWebBrowser w;
         w.SpeicherOrdner = [&] { return ordner; };

@@ -17,6 +17,7 @@
 #include "map/info/infodokument.h"
 #include "map/web/featureinfo.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -24,7 +25,7 @@ namespace {
 
 struct Punktordner
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString db() const { return dir.filePath("punkte.sqlite"); }
     QString ordner() const { return dir.filePath("beschreibungen"); }
 
@@ -56,14 +57,14 @@ struct Punktordner
 
 TEST(Infoklick, BeschreibungsdateiNurMitSchlichtemNamen)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString o = d.path();
     EXPECT_EQ(BeschreibungsDatei(o, "P 17"), o + "/P 17.pdf");
     for (const char* n : {"", " ", ".", "..", "../x", "a/b", "a\\b", "c:x", "/etc/passwd", "x\ny"})
         EXPECT_EQ(BeschreibungsDatei(o, QString::fromUtf8(n)), QString()) << n;
     EXPECT_EQ(BeschreibungsDatei(QString(), "P1"), QString());
     // A link inside the folder that points out of it.
-    QTemporaryDir außen;
+    Testordner außen;
     Anlegen(außen.filePath("x.pdf"), "x");
     ASSERT_TRUE(QFile::link(außen.filePath("x.pdf"), o + "/Link.pdf"));
     EXPECT_EQ(BeschreibungsDatei(o, "Link"), QString());

@@ -7,6 +7,7 @@
 #include "common/zahl.h"
 #include "kartentest.h"
 #include "map/karte/kartenaufbau.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
 
 using namespace kartentest;
@@ -189,7 +190,7 @@ TEST_F(Aufbau, FlurstückePunkteUndWeißeEbenen)
     aufbau.Übergabe = &u.g;
     e.WMSEbene1 = "BB-ALKIS";
     e.PunktdateiAn = true;
-    GGVisDatei = QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt");
+    GGVisDatei = Testdaten("/map/punkte.txt");
     aufbau.MapLoad();
     const Zeichenbild& k = leinwand.Karte();
     // White levels, green parcel, blue point symbols.

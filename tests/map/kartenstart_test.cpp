@@ -43,6 +43,7 @@
 #include "nasimport/window/FormNasDarstellung.h"
 #include "support/frist.h"
 #include "support/mapserver.h"
+#include "support/pfade.h"
 
 using namespace kartentest;
 
@@ -51,7 +52,7 @@ namespace {
 // The lines of the start view as the program ships them.
 QByteArray GelieferteStartansicht()
 {
-    QFile f(QStringLiteral(KATAVO_SOURCE_DIR "/config/Katavo.dat"));
+    QFile f(Quellordner("/config/Katavo.dat"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray zeilen;
     for (const QByteArray& z : f.readAll().split('\n'))
@@ -863,7 +864,7 @@ void NASProbeLaden(const Programmordner& p)
                                                                 "ALB_ALKISImport.dat"});
     DatenLadenAnbinden();
     const QString nas = p.dir.filePath(QStringLiteral("auszug.xml"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas));
+    ASSERT_TRUE(QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas));
     NASDialogAusführer = [](QDialog& d) {
         if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
             o->FormNasEinlesen_Click();

@@ -16,6 +16,8 @@
 #include "map/karte/kartenaufbau.h"
 #include "map/kartenzustand.h"
 #include "map/zeichnen/zeichenbild.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace kartentest {
 
@@ -89,7 +91,7 @@ template <class Karte>
 void MitStummemDienstLaden(Karte& karte)
 {
     if (tempArbeitsverzeichnis.isEmpty() || !QFileInfo(tempArbeitsverzeichnis).isDir()) {
-        static QTemporaryDir ordner;
+        static Testordner ordner;
         tempArbeitsverzeichnis = ordner.path() + QLatin1Char('/');
     }
     StummerDienst();
@@ -139,7 +141,7 @@ inline Zeichenbild NeuesBild()
 inline QMap<QString, QString> Ringe()
 {
     QMap<QString, QString> m;
-    QFile f(QStringLiteral(KATAVO_TEST_DATA "/map/ringe.txt"));
+    QFile f(Testdaten("/map/ringe.txt"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     for (const QByteArray& z : f.readAll().split('\n')) {
         if (z.isEmpty() || z.startsWith('#'))

@@ -6,6 +6,7 @@
 #include "database/dao.h"
 #include "kartentest.h"
 #include "map/info/kurzinfo.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -39,7 +40,7 @@ protected:
                                     "Eigentümerposition, Name, UmringFlurstück) VALUES (?, ?, ?, '0012/0003', '1234.50 m²', ?, ?, 'R')"),
                      {Wert(z.e), Wert(z.n), Wert(z.fkz), Wert(z.pos), Wert(z.name)});
     }
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank db;
     Bezugspunktsuche suche;
 };

@@ -18,6 +18,7 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/info/kurzinfofenster.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -80,7 +81,7 @@ protected:
         f.Werkzeuge().Kurzinfo(0, 0);
     }
     QString Text() { return f.MiniLaden()->txtXMLMiniLaden->toPlainText(); }
-    QTemporaryDir dir;
+    Testordner dir;
     DataGrid grid;
     FormMap f;
 };

@@ -29,6 +29,7 @@
 #include "map/web/kartenebenen.h"
 #include "map/druckzustand.h"
 #include "nasimport/nasstatus.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -255,7 +256,7 @@ TEST(Kartenstart, EbenenTabsUndPapierformatBeimLaden)
 {
     KarteEinrichten();
     KartenfensterAnbindungen() = {};
-    QTemporaryDir dir;
+    Testordner dir;
     {
         DataGrid g;
         for (const char* k : {"Web-Service", "URL", "Layer", "LayerAuswahl", "Style", "vStyle", "Format", "Transparenz",

@@ -9,6 +9,7 @@
 
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
+#include "support/pfade.h"
 
 using namespace kartentest;
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         KarteEinrichten();
-        ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
+        ProgrammOrdner = Binordner();
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();

@@ -3,6 +3,7 @@
 
 #include "common/global.h"
 #include "map/karte/mauszeiger.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
 
 TEST(Mauszeiger, FünfCursorbilderMitHotspot)
@@ -11,7 +12,7 @@ TEST(Mauszeiger, FünfCursorbilderMitHotspot)
     for (const Fall& f : {Fall{"cursor_fenster.cur", {15, 15}}, Fall{"cursor_anfrage.cur", {1, 1}},
                           Fall{"cursor_finger.cur", {11, 2}}, Fall{"cursor_lupe-.cur", {12, 12}},
                           Fall{"cursor_move.cur", {15, 15}}}) {
-        const QString pfad = QStringLiteral(KATAVO_SOURCE_DIR "/config/") + f.name;
+        const QString pfad = Quellordner("/config/") + f.name;
         EXPECT_EQ(CursorHotspot(pfad), f.punkt) << f.name;
         QImageReader leser(pfad, "cur");
         const QImage bild = leser.read();
@@ -25,9 +26,9 @@ TEST(Mauszeiger, FünfCursorbilderMitHotspot)
 TEST(Mauszeiger, FehlendeDateiGibtDenStandardzeiger)
 {
     const QString alt = ProgrammOrdner;
-    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR);
+    ProgrammOrdner = Quellordner();
     EXPECT_EQ(KartenMauszeiger("cursor_move.cur", Qt::SizeAllCursor).shape(), Qt::BitmapCursor);
     EXPECT_EQ(KartenMauszeiger("fehlt.cur", Qt::SizeAllCursor).shape(), Qt::SizeAllCursor);
-    EXPECT_EQ(CursorHotspot(QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt")), QPoint(-1, -1));
+    EXPECT_EQ(CursorHotspot(Testdaten("/map/punkte.txt")), QPoint(-1, -1));
     ProgrammOrdner = alt;
 }

@@ -20,6 +20,7 @@
 #include "map/info/miniladen.h"
 #include "nasimport/nasstatus.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -44,7 +45,7 @@ protected:
         tempArbeitsverzeichnis = vorher;
         MiniLadenAusMap = false;
     }
-    QTemporaryDir arbeit;
+    Testordner arbeit;
     QString vorher;
 };
 

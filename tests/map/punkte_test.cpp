@@ -5,7 +5,9 @@
 #include "common/zahl.h"
 #include "kartentest.h"
 #include "map/zeichnen/punkte.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -153,7 +155,7 @@ TEST_F(Punkte, Punktdatei)
     // The fixture: a small circle, a double circle given with zone digits and a height, a
     // line of three fields, an empty line, blanks around the fields, code 0099 (no symbol).
     Zeichenbild b = NeuesBild();
-    EXPECT_EQ(MapDrawLoad(QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt"), b), 4);
+    EXPECT_EQ(MapDrawLoad(Testdaten("/map/punkte.txt"), b), 4);
     const QPointF p18 = PunktLage(412290, 5812290);
     EXPECT_EQ(b.Point(int(p18.x() - 1 + 4), int(p18.y() - 1)), Blau);
     const QPointF p20 = PunktLage(412310, 5812295);
@@ -162,7 +164,7 @@ TEST_F(Punkte, Punktdatei)
     EXPECT_NE(b.Point(int(p21.x() - 1 + 1), int(p21.y() - 1)), Blau);
     EXPECT_GT(Dunkel(b, QRect(int(p21.x() + 5), int(p21.y() - 10), 20, 16)), 5);
 
-    QTemporaryDir dir;
+    Testordner dir;
     const QString leer = dir.filePath("leer.txt"), binär = dir.filePath("binaer.dat");
     Anlegen(leer, QByteArray());
     QByteArray roh;

@@ -16,6 +16,7 @@
 #include "map/fenster/uebergabe.h"
 #include "nasimport/nasstatus.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -97,7 +98,7 @@ protected:
         DateiDialogFilterIndex = 3;
         tempArbeitsverzeichnis = vorher;
     }
-    QTemporaryDir arbeit;
+    Testordner arbeit;
     QString vorher;
     DataGrid grid, dummy;
     FormMap f;
@@ -208,7 +209,7 @@ TEST_F(Übergabe, DatenbankmodusAlleAusDerTabelle)
 
 TEST_F(Übergabe, NASDatenbankdateiWirdKopiert)
 {
-    QTemporaryDir außen;
+    Testordner außen;
     const QString quelle = außen.filePath("auszug.sqlite");
     AlkisAnlegen(quelle);
     const QByteArray inhalt = Bytes(quelle);

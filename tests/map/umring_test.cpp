@@ -16,6 +16,7 @@
 #include "map/zeichnen/ringtext.h"
 #include "map/zeichnen/umring.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -372,7 +373,7 @@ int OhneNachbar(const std::vector<QPoint>& a, const std::vector<QPoint>& b, int 
 
 TEST_F(Umring, GdalRasterizeBrenntDieselbenUmrisse)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(dir.isValid());
     const QString außen = ringe["quadrat_zone"] + QLatin1Char(';') + ringe["zwei_ringe_semikolon"];
     const QString innen = ringe["loch_zwei_strich"];

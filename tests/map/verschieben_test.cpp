@@ -15,6 +15,7 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/kachel_zustand.h"
+#include "support/pfade.h"
 #include <QTest>
 
 using namespace kartentest;
@@ -28,7 +29,7 @@ protected:
     {
         alt = MeldungsDienstSetzen(std::unique_ptr<MeldungsDienst>(m = new AufzeichnenderMeldungsDienst));
         KarteEinrichten();
-        ProgrammOrdner = QStringLiteral(KATAVO_BIN_DIR);
+        ProgrammOrdner = Binordner();
         MapMitFüllung = MapMitSchraffur = MapMitFlstNummer = false;
         MitStummemDienstLaden(f);
         f.resize(800, 600);

@@ -3,6 +3,7 @@
 #include "map/web/druckbild.h"
 #include "map/web/ebenenbild.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
     }
     static QColor P(const QImage& b, int x, int y) { return QColor(b.pixel(x, y)); }
 
-    QTemporaryDir dir;
+    Testordner dir;
 };
 
 TEST_F(WebBild, NurEbeneEinsUndUnlesbarBleibtWeiss)

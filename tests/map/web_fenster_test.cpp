@@ -24,6 +24,8 @@
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,7 +194,7 @@ protected:
         ASSERT_TRUE(g.DateiSpeichern(dir.path() + "/WebService.fil"));
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     QString programmOrdner = ProgrammOrdner;   // put back afterwards
     std::string konfig;
     std::atomic<bool> zurückhalten{false};   // GetMap answers wait while set
@@ -942,7 +944,7 @@ TEST_F(WebFenster, WartetexteDerUeberlagerungen)
     q.ComboTabl = "QGIS";
     q.listenZeilen = 5;
 
-    f.GrafbatWählen = [] { return QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"); };
+    f.GrafbatWählen = [] { return Testdaten("/map/grafbat.out"); };
     ::Dienst().antworten = {Antwort::Nein};
     QWidget* geograf = f.Coolbar2->widgetForAction(f.Knopf("btnMapAlkisVis"));
     ASSERT_NE(geograf, nullptr);

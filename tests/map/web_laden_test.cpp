@@ -7,6 +7,7 @@
 #include "map/web/webkarte.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QImage>
@@ -150,7 +151,7 @@ protected:
         return t;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     std::string konfig;
     std::atomic<qint64> endlosGesendet{0};
     std::unique_ptr<TestServer> server;
@@ -292,8 +293,12 @@ TEST_F(WebLaden, CachebildGleichGdalWms)
            "<Transparent>FALSE</Transparent></Service><DataWindow><UpperLeftX>400010</UpperLeftX><UpperLeftY>5800090"
            "</UpperLeftY><LowerRightX>400090</LowerRightX><LowerRightY>5800010</LowerRightY><SizeX>50</SizeX><SizeY>50"
            "</SizeY></DataWindow><BandsCount>3</BandsCount><BlockSizeX>50</BlockSizeX><BlockSizeY>50</BlockSizeY>"
-           "<Cache/></GDAL_WMS>";
+           "<Cache><Path>"
+        << dir.path().toStdString() << "/gdalwmscache</Path></Cache></GDAL_WMS>";
     QProcess::execute(QStringLiteral("gdal_translate"), {"-q", "-of", "PNG", xml, dir.path() + "/gdal.png"});
+    // GDAL's cache lies in the test's folder and goes with it, never in the working folder.
+    EXPECT_TRUE(QFileInfo(dir.path() + "/gdalwmscache").isDir());
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("gdalwmscache"))));
     auto prüfsumme = [](const QString& datei) {
         QProcess p;
         p.start(QStringLiteral("gdalinfo"), {"-checksum", datei});

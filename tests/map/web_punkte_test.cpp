@@ -8,6 +8,7 @@
 #include "map/web/punktueberlagerung.h"
 #include "pointdb/punktdb.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
                 n += (b.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         return n;
     }
-    QTemporaryDir dir;
+    Testordner dir;
     QString db;
     PunktÜberlagerungZustand z;
 };

@@ -23,6 +23,8 @@
 #include "map/info/kurzinfofenster.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "nasimport/zusammenstellung.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -151,7 +153,7 @@ TEST_F(Werkzeugleiste, ZurückZuFrüherenOrten)
 
 TEST_F(Werkzeugleiste, PunktdateiUndAndereWerkzeuge)
 {
-    const QString datei = QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt");
+    const QString datei = Testdaten("/map/punkte.txt");
     f.PunktdateiWählen = [&] { return datei; };
     f.Knopf("btnMapZoomFenster")->setChecked(true);
     f.Coolbar2_ButtonMenuClick("btnTools", "btnMapPunktdatei");
@@ -170,10 +172,10 @@ TEST_F(Werkzeugleiste, PunktdateiUndAndereWerkzeuge)
 // releases the button without a word.
 TEST_F(Werkzeugleiste, GrafbatDateiAufDerKarte)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString vorher = tempArbeitsverzeichnis;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
-    QString datei = QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out");
+    QString datei = Testdaten("/map/grafbat.out");
     f.GrafbatWählen = [&] { return datei; };
     const std::uint32_t grün = 65280;
     ASSERT_EQ(Anzahl(f.Leinwand().Karte(), grün), 0);
@@ -264,7 +266,7 @@ TEST_F(Werkzeugleiste, OrtssucheUndZoneAusDemBezirk)
 // mouse runs its command.
 TEST_F(Werkzeugleiste, MenüknöpfeÖffnenBeimKlick)
 {
-    const QString datei = QStringLiteral(KATAVO_TEST_DATA "/map/punkte.txt");
+    const QString datei = Testdaten("/map/punkte.txt");
     f.PunktdateiWählen = [&] { return datei; };
     f.Knopf("btnMapDrucken")->setEnabled(true);
     for (const char* k : {"btnMapDrucken", "btnTools"}) {
@@ -303,7 +305,7 @@ TEST_F(Werkzeugleiste, MenüknöpfeÖffnenBeimKlick)
 // buildings and use hidden.
 TEST_F(Werkzeugleiste, ReturnAufDenFragenNimmtIhreVorgabe)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString vorher = tempArbeitsverzeichnis;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     const KartenAnbindungen anbindungen = KartenfensterAnbindungen();
@@ -312,7 +314,7 @@ TEST_F(Werkzeugleiste, ReturnAufDenFragenNimmtIhreVorgabe)
     KartenfensterAnbindungen().PapierformatWählen = [&gedruckt](FormMap&, const QString& p) { gedruckt << p; };
     f.FremdbefehleAbgleichen();
     MapPlotbox = false;
-    f.GrafbatWählen = [] { return QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"); };
+    f.GrafbatWählen = [] { return Testdaten("/map/grafbat.out"); };
     GGVisMitText.clear();
     struct Fall
     {

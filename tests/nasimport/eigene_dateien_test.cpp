@@ -2,6 +2,7 @@
 // program's appends keep it so, one line of another writer between them makes it foreign for
 // good, whatever the program appends afterwards.
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include "common/textdatei.h"
 #include "nasimport/window/eigene_dateien.h"
@@ -13,7 +14,7 @@ namespace {
 
 TEST(EigeneDateien, NurWasDasProgrammAlleinSchriebGehtMit)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.filePath(QStringLiteral("f.xml.prn"));
     const struct
     {

@@ -10,6 +10,8 @@
 #include "nasimport/areas/flaechen.h"
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +129,7 @@ public:
     void Rechnen(double minFläche = 0.005) { Flächenverschneidung(minFläche, Nutzungsartkatalog()); }
     static QString Nutzungsartkatalog()
     {
-        return DateiLesen(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Nutzungsart.dat"));
+        return DateiLesen(Quellordner("/config/ALKIS_Nutzungsart.dat"));
     }
     QString Feld(const QString& fkz, const QString& feld)
     {
@@ -159,7 +161,7 @@ public:
         return l;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     QString altProgramm, altArbeit, altEpsg;
     AufzeichnenderMeldungsDienst* dienst = nullptr;
     std::unique_ptr<MeldungsDienst> altDienst;

@@ -6,6 +6,7 @@
 #include "common/zahl.h"
 #include "geometry/flaeche.h"
 #include "geometry/ringe.h"
+#include "support/testordner.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -327,7 +328,7 @@ TEST(FlaechenGdal, GanzeMillimeter)
             f.innen = {Quadrat(f.aussen[0][0].first + 1.001, f.aussen[0][0].second + 2.002, 3.333, true)};
         fl.push_back(f);
     }
-    QTemporaryDir dir;
+    Testordner dir;
     const QString csv = dir.path() + QStringLiteral("/paare.csv");
     {
         QFile d(csv);

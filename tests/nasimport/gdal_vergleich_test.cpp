@@ -1,6 +1,7 @@
 // Our working database and GDAL's NAS driver read the same feature types, counts and
 // gml ids from every fixture.
 #include "nastest.h"
+#include "support/testordner.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,7 +54,7 @@ Bestand UnsereLesen(NasImportUmgebung& u)
 
 TEST(NasGdalVergleich, FeatureTypesCountsAndIdsAgree)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     for (const QString& f : {NasSample(), NasFixture("gid7_lf.xml"), NasFixture("featuremember.xml"),
                              NasFixture("adv_featuremember.xml"), NasFixture("polygonpatches.xml"),
                              NasFixture("adv_praefix.xml"), NasFixture("lokale_punkte.xml"),
@@ -82,7 +83,7 @@ TEST(NasGdalVergleich, FeatureTypesCountsAndIdsAgree)
 // and we read on behind it.
 TEST(NasGdalVergleich, BrokenObjectEveryObjectGdalReadIsOursToo)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     NasImportUmgebung u;
     const QString f = NasFixture("kaputtes_objekt.xml");
     ASSERT_TRUE(u.Import(u.Kopie(f)));
@@ -164,7 +165,7 @@ const QStringList& Vergleichsdateien()
 // element filled in the objects reads the wrong path.
 TEST(NasGdalVergleich, NoNodeFileFieldStaysEmptyWhereTheObjectsCarryIt)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     for (const QString& datei : Vergleichsdateien()) {
         SCOPED_TRACE(datei.toStdString());
         NasImportUmgebung u;
@@ -196,7 +197,7 @@ TEST(NasGdalVergleich, NoNodeFileFieldStaysEmptyWhereTheObjectsCarryIt)
 // reference once, none in a table of a relation it does not belong to.
 TEST(NasGdalVergleich, LinkTablesHoldTheRelationsGdalLists)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     for (const QString& datei : Vergleichsdateien()) {
         SCOPED_TRACE(datei.toStdString());
         NasImportUmgebung u;

@@ -4,6 +4,8 @@
 #include "nastest.h"
 
 #include "geteilte_texte.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,7 +25,7 @@ QByteArray Lesen(const QString& pfad)
 TEST(GeteilteWerte, EveryValueCutInItsMiddleReadsAsTheUncutFile)
 {
     NasImportUmgebung u;
-    for (const QString& quelle : {NasSample(), QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"),
+    for (const QString& quelle : {NasSample(), Testdaten("/exchange/nasexport/export_faelle.xml"),
                                   NasFixture(QStringLiteral("gid7_lf.xml")), NasFixture(QStringLiteral("adv_featuremember.xml")),
                                   NasFixture(QStringLiteral("adv_praefix.xml")), NasFixture(QStringLiteral("polygonpatches.xml"))}) {
         ASSERT_TRUE(u.TextImportieren(Lesen(quelle))) << u.ergebnis.log.toStdString();
@@ -86,7 +88,7 @@ std::vector<double> Zahlen(const QString& text)
 
 TEST(GeteilteWerte, ReadAsGdalReadsThem)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString datei = NasFixture(QStringLiteral("geteilte_werte.xml"));
     NasImportUmgebung u;
     ASSERT_TRUE(u.Import(u.Kopie(datei))) << u.ergebnis.log.toStdString();

@@ -1,5 +1,6 @@
 // The shell script that exports several NAS files: every path reaches the program intact.
 #include "nastools_hilfe.h"
+#include "support/testordner.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(GGOutBatch, PfadeKommenUnversehrtAn)
 {
-    QTemporaryDir d;
+    Testordner d;
     // the program and the files in folders whose names a shell would otherwise act on
     const QString ordner = d.path() + "/NAS Daten 'neu' $HOME & co; x";
     const QString progOrdner = d.path() + "/Pro gramm's";
@@ -55,7 +56,7 @@ TEST(GGOutBatch, PfadeKommenUnversehrtAn)
 
 TEST(GGOutBatch, LeereListeUndUnschreibbarerOrdner)
 {
-    QTemporaryDir d;
+    Testordner d;
     Ergebnis e = GGOutBatchErstellen(d.path(), XMLDateienImOrdner(d.path()), "/usr/bin/katavo");
     ASSERT_TRUE(e.ok);
     EXPECT_EQ(e.objekte, 0);

@@ -5,6 +5,7 @@
 // (without). The point's record in the GRAFBAT file carries that height.
 #include <QByteArray>
 #include <QFile>
+#include "support/pfade.h"
 
 inline const char* const kHöhenortOhneDimension = "<gml:Point gml:id=\"DEBBEX0000000K13_p\" srsName=\"urn:adv:crs:DE_DHHN2016_NH\">";
 inline const char* const kHöhenortMitDimension =
@@ -12,7 +13,7 @@ inline const char* const kHöhenortMitDimension =
 
 inline QByteArray MitHöhenort(bool mitDimension)
 {
-    QFile f(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"));
+    QFile f(Testdaten("/exchange/nasexport/export_faelle.xml"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QByteArray text = f.readAll();

@@ -1,6 +1,8 @@
 // Forms of real deliveries: a header written with the namespace prefix, point locations in a
 // local system, element names the node file does not know, and the node file's generated
 // part.
+#include "support/pfade.h"
+#include "support/testordner.h"
 #include "zusammenstellung_fixture.h"
 
 #include <QProcess>
@@ -97,17 +99,17 @@ TEST(NasLieferungen, UnknownElementNamesGoToTheProtocolFile)
 // The shipped node file is what its generator writes, and a second run changes nothing.
 TEST(NasLieferungen, NodeFileIsTheGeneratorsOutput)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString kopie = dir.filePath("ALKIS_Knoten.dat");
-    ASSERT_TRUE(QFile::copy(KATAVO_SOURCE_DIR "/config/ALKIS_Knoten.dat", kopie));
+    ASSERT_TRUE(QFile::copy(Quellordner("/config/ALKIS_Knoten.dat"), kopie));
     QFile::setPermissions(kopie, QFile::ReadOwner | QFile::WriteOwner);
     for (int lauf = 0; lauf < 2; ++lauf) {
         QProcess p;
-        p.start("python3", {KATAVO_SOURCE_DIR "/scripts/make-knoten.py", KATAVO_SOURCE_DIR "/data/alkis-attributes.tsv",
-                            KATAVO_SOURCE_DIR "/data/alkis-codelists.tsv", kopie});
+        p.start("python3", {Quellordner("/scripts/make-knoten.py"), Quellordner("/data/alkis-attributes.tsv"),
+                            Quellordner("/data/alkis-codelists.tsv"), kopie});
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QFile a(kopie), b(KATAVO_SOURCE_DIR "/config/ALKIS_Knoten.dat");
+        QFile a(kopie), b(Quellordner("/config/ALKIS_Knoten.dat"));
         ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         EXPECT_EQ(a.readAll(), b.readAll()) << "Lauf " << lauf;
     }

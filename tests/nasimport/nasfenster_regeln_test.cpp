@@ -7,6 +7,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -296,7 +297,7 @@ protected:
         ALKISDatenbank.Schließen();
         ALKISDatenbank = Datenbank();
     }
-    QTemporaryDir dir;
+    Testordner dir;
     std::unique_ptr<FormALKIS> f;
 };
 

@@ -3,6 +3,8 @@
 // starts anew begins with the stop.
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include "common/global.h"
 #include "common/steuerelemente.h"
@@ -76,8 +78,8 @@ int Prozent(const QString& text)
 // protocol anew, with the stop as its first line.
 TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenstellungBeginntMitIhm)
 {
-    QTemporaryDir dir;
-    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+    Testordner dir;
+    ProgrammOrdner = Quellordner("/");
     tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
     QDir().mkpath(tempArbeitsverzeichnis);
     const QString nas = dir.path() + QStringLiteral("/stopp.xml"), prn = nas + QStringLiteral(".prn");

@@ -8,6 +8,7 @@
 #include "nasimport/window/naszustand.h"
 #include "support/echte_fragen.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,7 +51,7 @@ protected:
         f->ComboTbl->setCurrentText(QString::fromUtf8(tabelle));
         f->ComboTbl_Click();
     }
-    QTemporaryDir dir;
+    Testordner dir;
     std::unique_ptr<FormALKIS> f;
 };
 

@@ -14,6 +14,8 @@
 #include "nasimport/window/naszustand.h"
 #include "geometry/ringe.h"
 #include "support/stapellauf.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -65,7 +67,7 @@ protected:
         Dienst().antworten.clear();
         ProgrammOrdner = dir.path() + QLatin1Char('/');
         QDir().mkpath(dir.path() + QStringLiteral("/config"));
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALB_ALKISImport.dat"),
+        QFile::copy(Quellordner("/config/ALB_ALKISImport.dat"),
                     dir.path() + QStringLiteral("/config/ALB_ALKISImport.dat"));
         tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_uebergabe.sqlite");
@@ -109,7 +111,7 @@ protected:
         return QString::fromUtf8(t.data(), qsizetype(t.size()));
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     DataGrid grid;
     QComboBox gemarkungen;
     NASHauptfensterZugang zugang;
@@ -326,7 +328,7 @@ protected:
     {
         StapellaufImProzess::SetUp();
         nas = dir.path() + QStringLiteral("/auftrag.xml");
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+        QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas);
         ziel = dir.path() + QStringLiteral("/auftrag.out");
         ImportDatei = nas;
     }
@@ -401,7 +403,7 @@ TEST_F(NASStapelExport, EinFehlgeschlagenerExportEntferntNichtsAmZiel)
 TEST_F(NASStapelExport, DieFehlerdateiNieDurchEinenGepflanztenLink)
 {
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
-    QTemporaryDir anderer;
+    Testordner anderer;
     const QString draußen = anderer.filePath(QStringLiteral("profile.sh"));
     {
         QFile a(draußen);
@@ -445,12 +447,12 @@ TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben
 // stopped; "Nein" reads every object. The window is free again afterwards.
 TEST(NASFensterAbbruch, EscapeWährendDesImportsFragtUndEndetDieObjektschleife)
 {
-    QTemporaryDir dir;
-    ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+    Testordner dir;
+    ProgrammOrdner = Quellordner("/");
     tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
     QDir().mkpath(tempArbeitsverzeichnis);
     const QString nas = dir.path() + QStringLiteral("/bestand.xml");
-    QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"), nas);
+    QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas);
     for (const Antwort antwort : {Antwort::Ja, Antwort::Nein}) {
         SCOPED_TRACE(antwort == Antwort::Ja ? "Ja" : "Nein");
         Dienst().einträge.clear();
@@ -553,7 +555,7 @@ TEST_F(NASStapelExport, EinDXFAuftragBautDieZwischendateiImArbeitsordner)
     NASDirektExportDXF = true;
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
     const QString dxf = dir.path() + QStringLiteral("/auftrag.dxf"), alterName = dxf + QStringLiteral("#ggdxf.tmp");
-    QTemporaryDir anderer;
+    Testordner anderer;
     const QString draußen = anderer.filePath(QStringLiteral("draussen"));
     {
         QFile a(draußen);

@@ -3,6 +3,8 @@
 // code lists and a fixed reference-system table, a working directory, and the import.
 #include "database/dao.h"
 #include "nasimport/naseinlesen.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,8 @@
 // readable failures for texts
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-inline QString NasFixture(const QString& name) { return QStringLiteral(KATAVO_TEST_DATA "/nasimport/") + name; }
-inline QString NasSample() { return QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml"); }
+inline QString NasFixture(const QString& name) { return Testdaten("/nasimport/") + name; }
+inline QString NasSample() { return Quellordner("/samples/bestandsdatenauszug.xml"); }
 
 class NasImportUmgebung
 {
@@ -29,7 +31,7 @@ public:
         QDir().mkpath(arbeit);
         QDir().mkpath(daten);
         for (const char* n : {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat"})
-            QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+            QFile::copy(Quellordner("/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
         QFile::copy(NasFixture(QStringLiteral("config/ALKIS_EPSG.dat")), config + QStringLiteral("/ALKIS_EPSG.dat"));
     }
     // Copies a data file into the data folder (the test then sees what the import wrote beside it).
@@ -156,7 +158,7 @@ public:
         return zeilen.join(QLatin1Char('\n')).toStdString();
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     QString config, arbeit, daten;
     NasImportErgebnis ergebnis;
     int nummer = 0;

@@ -2,6 +2,8 @@
 // What the tests of the NAS file tools share: fixtures copied into a folder of the test's
 // own (the inputs are compared afterwards), and the peers that check the outputs.
 #include "nasimport/tools/naswerkzeuge.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,7 @@
 
 namespace nastools_test {
 
-inline QString Fixture(const QString& name) { return QStringLiteral(KATAVO_TEST_DATA "/nastools/") + name; }
+inline QString Fixture(const QString& name) { return Testdaten("/nastools/") + name; }
 
 inline QByteArray Lesen(const QString& pfad)
 {
@@ -72,7 +74,7 @@ inline ::testing::AssertionResult Wohlgeformt(const QString& pfad)
 // read from a folder of its own, where GDAL may leave its schema file.
 inline std::map<QString, int> GdalZählen(const QString& pfad)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString kopie = tmp.path() + QStringLiteral("/gdal.xml");
     QFile::copy(pfad, kopie);
     const Lauf l = Starten(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-so"), kopie});

@@ -1,6 +1,7 @@
 // How the file is cut into objects: every line layout a delivery can have gives the same
 // objects and rows, and GDAL reads the same number of features from it.
 #include "nastest.h"
+#include "support/testordner.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -83,7 +84,7 @@ long long GdalObjekte(const QString& datei, QTemporaryDir& tmp)
 
 TEST(NasZerlegung, ObjectsSharingALineAreAllRead)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     struct Fall { QString datei; QByteArray wrapperEnde; };
     for (const Fall& f : {Fall{NasSample(), "</wfs:member>"}, Fall{NasFixture("adv_featuremember.xml"), "</gml:featureMember>"}}) {
         SCOPED_TRACE(f.datei.toStdString());

@@ -7,6 +7,7 @@
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
         return r;
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     Datenbank db;
 };
 

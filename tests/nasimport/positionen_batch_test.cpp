@@ -1,6 +1,7 @@
 // The unattended runs "/ggout /still" and "/dxfout /still" on deliveries whose positions do
 // not fit their points, and the protocol of a value they refuse; on positions with heights,
 // height-only locations and values cut by comments, as another process.
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 
 #include <QByteArray>
@@ -12,8 +13,8 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(KATAVO_SOURCE_DIR "/samples/bestandsdatenauszug.xml");
-const QString kFälle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+const QString kSample = Quellordner("/samples/bestandsdatenauszug.xml");
+const QString kFälle = Testdaten("/exchange/nasexport/export_faelle.xml");
 
 QByteArray Lesen(const QString& pfad)
 {

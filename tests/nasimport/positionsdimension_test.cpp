@@ -10,12 +10,13 @@
 #include "dreidimensional.h"
 #include "hoehenort.h"
 #include "nasimport/reader/positionsdimension.h"
+#include "support/pfade.h"
 
 #include <cstring>
 
 namespace {
 
-const QString kFälle = QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml");
+const QString kFälle = Testdaten("/exchange/nasexport/export_faelle.xml");
 
 QByteArray Lesen(const QString& pfad)
 {

@@ -1,6 +1,7 @@
 // The sheet and municipality steps of the reorganisation run on the sample with one of its
 // references doubled in the working database before the run: a booking place on two sheets,
 // and two municipalities with the same key.
+#include "support/pfade.h"
 #include "zusammenstellung_fixture.h"
 
 #define EXPECT_EQ_T(a, b) EXPECT_EQ(T(a), T(b))
@@ -50,7 +51,7 @@ TEST_F(Zusammenstellung, ZweiGemeindenMitEinemSchlüsselGebenDieErste)
         "SELECT 'DEBBAL000000GZ99', \"schluesselGesamt\", 'Zweitstadt', \"gemeindekennzeichen\" FROM \"AX_Gemeinde\""));
     ALKISDatenbank.Schließen();
     // The municipality's columns of the reorganisation's rows, kept by a line before the script.
-    QFile geliefert(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Zuordnung.dat"));
+    QFile geliefert(Quellordner("/config/ALKIS_Zuordnung.dat"));
     ASSERT_TRUE(geliefert.open(QIODevice::ReadOnly));
     SkriptErsetzen("SQL CREATE TABLE \"gemeinden\" AS SELECT \"id\", \"id_AX_Gemeinde\", \"bezeichnung_AX_Gemeinde\", "
                    "\"gemeindekennzeichen_AX_Gemeinde\" FROM \"Alkis\"\r\n" +

@@ -1,5 +1,6 @@
 // Converting an XML file from UTF-8 to Windows-1252.
 #include "nastools_hilfe.h"
+#include "support/testordner.h"
 
 using namespace naswerkzeuge;
 using namespace nastools_test;
@@ -8,7 +9,7 @@ namespace {
 
 TEST(XMLUTF8nachANSI, GleichIconvBisAufDenNamenDerKodierung)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString ein = Kopie(d, "umlaute.xml");
     const Ergebnis e = XMLUTF8nachANSI(ein, AnsiAusgabe(ein));
     ASSERT_TRUE(e.ok) << e.fehler.toStdString();
@@ -27,7 +28,7 @@ TEST(XMLUTF8nachANSI, GleichIconvBisAufDenNamenDerKodierung)
 
 TEST(XMLUTF8nachANSI, ZeichenAusserhalbAlsVerweisOhneBom)
 {
-    QTemporaryDir d;
+    Testordner d;
     struct Fall
     {
         QByteArray ein, aus;
@@ -53,7 +54,7 @@ TEST(XMLUTF8nachANSI, ZeichenAusserhalbAlsVerweisOhneBom)
 
 TEST(XMLUTF8nachANSI, SchlechteEingabe)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString ein = Kopie(d, "kein_utf8.xml");
     Schreiben(AnsiAusgabe(ein), "alt");
     Ergebnis e = XMLUTF8nachANSI(ein, AnsiAusgabe(ein));

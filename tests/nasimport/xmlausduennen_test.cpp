@@ -1,6 +1,8 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nastools_hilfe.h"
 #include "support/frist.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 #include "support/wachstum.h"
 
 using namespace naswerkzeuge;
@@ -8,11 +10,11 @@ using namespace nastools_test;
 
 namespace {
 
-const QString Liste = QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Objektreduzierung.dat");
+const QString Liste = Quellordner("/config/ALKIS_Objektreduzierung.dat");
 
 TEST(XMLAusdünnen, BehältDieTypenDerListe)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString ein = Kopie(d, "fm_a.xml");   // gml:featureMember, LF line ends
     QStringList log;
     Rückmeldung r;
@@ -32,7 +34,7 @@ TEST(XMLAusdünnen, BehältDieTypenDerListe)
 
 TEST(XMLAusdünnen, SchließtWasDerKopfOffenLässt)
 {
-    QTemporaryDir d;
+    Testordner d;
     struct Fall
     {
         QByteArray text;
@@ -64,7 +66,7 @@ TEST(XMLAusdünnen, SchlechteEingabeBehältAlteAusgabe)
 {
     for (const char* name : {"abgeschnitten.xml", "kein_wrapper.xml"}) {
         SCOPED_TRACE(name);
-        QTemporaryDir d;
+        Testordner d;
         const QString ein = Kopie(d, name);
         Schreiben(AusdünnenAusgabe(ein), "alt");
         const Ergebnis e = XMLAusdünnen(ein, {"AX_Flurstueck"});
@@ -78,7 +80,7 @@ TEST(XMLAusdünnen, SchlechteEingabeBehältAlteAusgabe)
 
 TEST(ReduktionslisteLesen, Zeilenregeln)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString pfad = d.path() + "/liste.dat";
     // a marker before every name; "*" anywhere makes a comment; blank lines and a last line
     // without CR LF do not count; a name without marker loses its first letter
@@ -103,7 +105,7 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
 // sixteenth of its blanks cost (a copy of the rest for each blank made it 16 times).
 TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
 {
-    QTemporaryDir d;
+    Testordner d;
     const auto liste = [&d](int leerzeichen) {
         const QString pfad = d.path() + QStringLiteral("/liste_%1.dat").arg(leerzeichen);
         const QByteArray blanks(leerzeichen, ' ');

@@ -1,6 +1,7 @@
 // Merging NAS files and checking one for repeated gml:ids: outputs byte for byte, the peers'
 // view of them, and what happens to bad input.
 #include "nastools_hilfe.h"
+#include "support/testordner.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 struct Umgebung
 {
-    QTemporaryDir daten, arbeit;
+    Testordner daten, arbeit;
     std::vector<QString> log;
     Rückmeldung r{[this](const QString& t) { log.push_back(t); }, {}, {}, {}};
     bool Geloggt(const QString& teil) const
@@ -241,7 +242,7 @@ TEST(XMLIDPrüfung, AusgabenameErsetztNurDieEndungDesDateinamens)
 TEST(BlöckeEinlesen, ZeilenendenUndSchlüssel)
 {
     // CR LF, LF and CR give the same blocks, every line ending in CR LF
-    QTemporaryDir d;
+    Testordner d;
     const QByteArray crlf = "<r>\r\n<wfs:member>\r\n<AX_A gml:id=\"Ab c\">\r\n</AX_A>\r\n</wfs:member>\r\n</r>\r\n";
     for (const QByteArray& ende : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
         QByteArray t = crlf;

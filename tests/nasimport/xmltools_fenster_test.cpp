@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include "common/ereignisse.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 #include <memory>
 
 using namespace nastools_test;
@@ -31,7 +33,7 @@ protected:
         ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_tools.sqlite");
         ALKISDatenbank = Datenbank::Erstellen(tempArbeitsverzeichnis + ALKISDatenbankDatei);
         ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE \"Probe\" (\"n\" INTEGER); INSERT INTO \"Probe\" VALUES (7);"));
-        ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR);
+        ProgrammOrdner = Quellordner();
         DialogOrdner = daten.path();
         f = std::make_unique<FormALKIS>(NASHauptfensterZugang{});
     }
@@ -58,7 +60,7 @@ protected:
             t << e.text;
         return t;
     }
-    QTemporaryDir daten, arbeit;
+    Testordner daten, arbeit;
     std::unique_ptr<MeldungsDienst> alterDienst;
     AufzeichnenderMeldungsDienst* dienst = nullptr;
     std::unique_ptr<FormALKIS> f;

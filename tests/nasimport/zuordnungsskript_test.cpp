@@ -1,6 +1,7 @@
 // Reading the mapping script: comments, line ends, blank lines and TABs.
 #include "nasimport/zusammenstellung.h"
 #include "support/frist.h"
+#include "support/testordner.h"
 #include "support/wachstum.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
         {"* a\nSQL B\n", ""},                                                     // ... so the whole file is a comment
         {"SQL A\rDEL\tb\r\n *x\r\n", "SQL A\r\nDELb\r\n *x"},                     // lone CR ends a line; TABs go
     };
-    QTemporaryDir dir;
+    Testordner dir;
     const QString pfad = dir.path() + QStringLiteral("/ALKIS_Zuordnung.dat");
     for (const Fall& f : fälle) {
         QFile d(pfad);
@@ -42,7 +43,7 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
 // removed from it whole, after every line made it 16 times).
 TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const auto datei = [&dir](int zeilen) {
         const QString pfad = dir.path() + QStringLiteral("/ALKIS_Zuordnung_%1.dat").arg(zeilen);
         QByteArray inhalt;

@@ -4,6 +4,7 @@
 #include "positionsformen.h"
 
 #include "nasimport/areas/flaechen.h"
+#include "support/pfade.h"
 
 #include <QRegularExpression>
 #include <set>
@@ -290,7 +291,7 @@ TEST_F(Zusammenstellung, SkriptLiestZeilenAusDemSpeicherUndAendertSieAlsTabelle)
     // Reading the joined rows works on them as they are; a line that changes them first
     // turns them into a table, and the rebuild after it sees the change.
     Importieren(NasSample());
-    QFile geliefert(QStringLiteral(KATAVO_SOURCE_DIR "/config/ALKIS_Zuordnung.dat"));
+    QFile geliefert(Quellordner("/config/ALKIS_Zuordnung.dat"));
     ASSERT_TRUE(geliefert.open(QIODevice::ReadOnly));
     SkriptErsetzen("SQL CREATE TABLE \"kopie\" AS SELECT rowid AS nr, \"flurstueckskennzeichen\" AS fkz, \"flurnummer\" FROM "
                    "\"Alkis\" ORDER BY rowid\r\n"

@@ -15,6 +15,7 @@
 #include "output/kartenpdf.h"
 #include "output/kartendruck_anbinden.h"
 #include "output/nachweis_anbinden.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,7 +34,7 @@ QString Meldungstext(const QString& pfad)
 
 TEST(DokumentÖffnen, AlbAusgabeOhneProgrammFürPdf)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(dir.isValid());
     const QString vorher = tempArbeitsverzeichnis;
     tempArbeitsverzeichnis = dir.path() + U("/");
@@ -63,7 +64,7 @@ TEST(DokumentÖffnen, AlbAusgabeOhneProgrammFürPdf)
 
 TEST(DokumentÖffnen, KartenPdfOhneDesktop)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     tempArbeitsverzeichnis = ordner.path() + U("/");
     KartendruckAnbinden();
     FormMap f;

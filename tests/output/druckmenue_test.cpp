@@ -19,6 +19,8 @@
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
 #include "map/kartentest.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ TEST(Druckmenü, NurDiensteBautVorherImDruckUndDanachAmBildschirm)
 
     // Word, services only: also rebuilt afterwards; the view: not.
     QDir().mkpath(u.Pfad(U("config")));
-    ASSERT_TRUE(QFile::copy(U(KATAVO_SOURCE_DIR "/config/Auszug_LayoutA4_quer.docx"), u.Pfad(U("config/Auszug_LayoutA4_quer.docx"))));
+    ASSERT_TRUE(QFile::copy(Quellordner("/config/Auszug_LayoutA4_quer.docx"), u.Pfad(U("config/Auszug_LayoutA4_quer.docx"))));
     u.druck.Druckmenü(U("btnMapDruckenPNG"));
     EXPECT_EQ(u.aufbauten, 2);
     u.druck.Druckmenü(U("btnMapDruckenZA"));
@@ -119,7 +121,7 @@ TEST(Druckmenü, NurDiensteBautVorherImDruckUndDanachAmBildschirm)
 
 TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     tempArbeitsverzeichnis = ordner.path() + U("/");
     KartendruckAnbinden();
     FormMap f;
@@ -195,7 +197,7 @@ TEST(Kartenfenster, PapierformatDruckenUndSpeichernAngebunden)
 // and the sheets are kept side by side under names of their own, also within one second.
 TEST(Kartenfenster, DruckSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     tempArbeitsverzeichnis = ordner.path() + U("/");
     const QString selbst = EigenerProzess();
     const QString anderer = QString::number(QCoreApplication::applicationPid() + 1);
@@ -241,7 +243,7 @@ TEST(Kartenfenster, DruckSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
 // differences), so a small window grows to hold it; the JPEG report has its own text box.
 TEST(Kartenfenster, PlotboxVergrößertDieKleinsteKarteUndJPEGBerichtImFenster)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     tempArbeitsverzeichnis = ordner.path() + U("/");
     KartendruckAnbinden();
     FormMap f;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "imaging/jpeg/clsjpegasm.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(Rasterbezug, AchtZeilenMitHöheUndBreiteWenigerZwei)
 // A JPEG of w × h pixels with the given comments (added by wrjpgcom), and its world file.
 struct JPEGFall
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     QString jpg, jgw, ziel;
     JPEGFall(int w, int h, const QStringList& kommentare, const QString& welt)
     {

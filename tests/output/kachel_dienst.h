@@ -18,6 +18,7 @@
 #include <string>
 
 #include "support/mapserver.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 // The colour of the cell `spalte` (from 400000, by 100 m) and `zeile` (from 5800000; -1 below).
@@ -31,7 +32,7 @@ struct KachelDienst
     // Answers a request itself when it returns true.
     using Störung = std::function<bool(const TestAnfrage&, TestVerbindung&)>;
 
-    QTemporaryDir d;
+    Testordner d;
     std::string konfig;
     std::mutex m;
     Störung störung;

@@ -5,6 +5,7 @@
 #include "output/kachel_tabelle.h"
 #include "support/echte_fragen.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,7 +63,7 @@ protected:
         return {(Val(g.Zelle(z, "Ylu")) + Val(g.Zelle(z, "Yro"))) / 2, (Val(g.Zelle(z, "Xlu")) + Val(g.Zelle(z, "Xro"))) / 2};
     }
 
-    QTemporaryDir ordner;
+    Testordner ordner;
     TestKarte karte;
     std::unique_ptr<FormMapsLoad> fenster;
 };

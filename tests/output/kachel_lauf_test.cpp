@@ -11,6 +11,8 @@
 #include "common/einstellungen.h"
 #include "common/dienste/dienstliste.h"
 #include "support/testhilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -124,7 +126,7 @@ protected:
     }
 
     KachelDienst dienst;
-    QTemporaryDir ordner;
+    Testordner ordner;
     QString ziel, url;
     TestKarte karte;
     std::unique_ptr<FormMapsLoad> fenster;
@@ -217,9 +219,9 @@ TEST_F(KachelLauf, FehlerMarkiertWiederholtUndVonGdalGelesen)
         QFile::copy(liste, qEnvironmentVariable("KACHEL_GOLD") + "/liste.out");
         QFile::copy(ziel + "Dienst_1_Sicherung.sic", qEnvironmentVariable("KACHEL_GOLD") + "/s.sic");
     }
-    EXPECT_EQ(Bytes(liste), Bytes(QStringLiteral(KATAVO_TEST_DATA "/output/kacheln/Dienst 1_960_Map-Anfrage.out")));
+    EXPECT_EQ(Bytes(liste), Bytes(Testdaten("/output/kacheln/Dienst 1_960_Map-Anfrage.out")));
     EXPECT_EQ(Bytes(ziel + "Dienst_1_Sicherung.sic"),
-              Bytes(QStringLiteral(KATAVO_TEST_DATA "/output/kacheln/Dienst_1_Sicherung.sic")));
+              Bytes(Testdaten("/output/kacheln/Dienst_1_Sicherung.sic")));
 
     // GDAL reads every tile at its edges: upper-left corner = left and top edge (zone digit
     // in front), pixel size A.

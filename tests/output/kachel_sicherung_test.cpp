@@ -11,6 +11,7 @@
 #include "output/kartendruck.h"
 #include "output/kartendruck_anbinden.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,7 +42,7 @@ void Schreiben(const QString& pfad, const QStringList& zeilen)
 
 TEST(KachelKarte, SicherungUeberDieKarteWiederhergestellt)
 {
-    QTemporaryDir d;
+    Testordner d;
     tempArbeitsverzeichnis = d.path() + "/";
     EPSG = "25833";
     DienstlisteAnlegen("http://127.0.0.1:1/wms", 2);
@@ -178,7 +179,7 @@ TEST(KachelKarte, SicherungUeberDieKarteWiederhergestellt)
 
 TEST(KachelKarte, PlotboxBegrenztDieKacheln)
 {
-    QTemporaryDir d;
+    Testordner d;
     tempArbeitsverzeichnis = d.path() + "/";
     EPSG = "25833";
     DienstlisteAnlegen("http://127.0.0.1:1/wms", 2);

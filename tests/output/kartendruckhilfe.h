@@ -3,6 +3,7 @@
 // print routines over them, and an output picture that stands for the web map services.
 #include "imaging/peer.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QImage>
 #include <QPainter>
@@ -68,7 +69,7 @@ public:
 // print routines over it, with the working directory in a temporary folder.
 struct Kartenumgebung
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     Kartenleinwand leinwand;
     KartenEingaben e;
     Kartendruck druck{leinwand, e};

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/textdatei.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(MapSpeichernAls, JPEGMitKommentarUndEndungErgänzt)
 TEST(MapSpeichernAls, ZielAufAnderemDateisystem)
 {
     Kartenumgebung u(400, 200);
-    QTemporaryDir stick(U("/dev/shm/katavo-stick-XXXXXX"));
+    Testordner stick(U("/dev/shm/katavo-stick-XXXXXX"));
     ASSERT_TRUE(stick.isValid()) << "/dev/shm is needed as a second file system";
     struct stat a {}, b {};
     ASSERT_EQ(stat(QFile::encodeName(u.Pfad(U(""))).constData(), &a), 0);

@@ -6,6 +6,7 @@
 #include "mainwindow/anbindung.h"
 #include "mainwindow/werkzeuge.h"
 #include "output/nachweis_anbinden.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,7 +16,7 @@ namespace {
 
 TEST(NachweisFenster, KnopfSchreibtUndÖffnetDenNachweis)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     ASSERT_TRUE(dir.isValid());
     const QString vorher = tempArbeitsverzeichnis;
     tempArbeitsverzeichnis = dir.path() + U("/");

@@ -2,6 +2,7 @@
 // and the pages as poppler reads them, line by line in the 13-point layout.
 #include "nachweishilfe.h"
 #include "output/nachweis.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,7 +73,7 @@ protected:
     }
     QStringList Dateien() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
-    QTemporaryDir dir;
+    Testordner dir;
     DataGrid grid;
     NachweisUmgebung u;
     QStringList geöffnet;

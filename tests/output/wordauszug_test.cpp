@@ -3,6 +3,8 @@
 // each turned into PDF by LibreOffice and read back by poppler.
 #include "kartendruckhilfe.h"
 #include "output/docx.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,7 @@
 
 namespace {
 
-const QString Testvorlage = U(KATAVO_TEST_DATA "/output/Auszug_Test.docx");
+const QString Testvorlage = Testdaten("/output/Auszug_Test.docx");
 
 // Converts the .docx files to PDF beside them; LibreOffice gets a profile of its own.
 void NachPDF(const QString& ordner, const QStringList& dateien)
@@ -42,7 +44,7 @@ QString Seitengröße(const QString& pdf)
 
 TEST(DocxDokument, PlatzhalterÜberLäufeUndBildImWort)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     DocxDokument d;
     QString fehler;
     ASSERT_TRUE(d.Laden(Testvorlage, &fehler)) << fehler.toStdString();
@@ -117,7 +119,7 @@ QString VorlageBauen(const QString& pfad, qint64 füllung, qint64 bildBytes)
 // into the result exactly as they were packed.
 TEST(DocxDokument, EntpackbombeUndUnveränderteEinträge)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     QString fehler;
     {
         DocxDokument d;
@@ -172,7 +174,7 @@ TEST(DocxDokument, EntpackbombeUndUnveränderteEinträge)
 
 TEST(DocxDokument, KaputteVorlageMeldetSich)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QString kaputt = ordner.path() + U("/kaputt.docx");
     Anlegen(kaputt, "kein Zip");
     DocxDokument d;
@@ -188,7 +190,7 @@ void VorlagenKopieren(Kartenumgebung& u)
     QDir().mkpath(u.Pfad(U("config")));
     for (const char* n : {"Auszug_LayoutA4_hoch.docx", "Auszug_LayoutA4_quer.docx", "Auszug_LayoutA3_hoch.docx",
                           "Auszug_LayoutA3_quer.docx"})
-        ASSERT_TRUE(QFile::copy(U(KATAVO_SOURCE_DIR "/config/") + U(n), u.Pfad(U("config/")) + U(n)));
+        ASSERT_TRUE(QFile::copy(Quellordner("/config/") + U(n), u.Pfad(U("config/")) + U(n)));
 }
 
 TEST(MapAuszugWord, VierFormateNachLibreOffice)

@@ -1,5 +1,7 @@
 #include "pointdb/darstellung.h"
 #include "pointdb/punktdb.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,9 +23,9 @@ TEST(Darstellung, SchwellenGrößeFarben)
 
 TEST(Darstellung, VektorSchwellenAusDerTabelle)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     PunktZustand z;
-    ASSERT_TRUE(QGIS_einlesen(z, QStringLiteral(KATAVO_TEST_DATA "/pointdb/punkte_lf.pkt"), true, tmp.path() + QLatin1Char('/')).ok);
+    ASSERT_TRUE(QGIS_einlesen(z, Testdaten("/pointdb/punkte_lf.pkt"), true, tmp.path() + QLatin1Char('/')).ok);
     // Text order: "9" is the greatest, "12" the least.
     const auto [oben, unten] = VektorSchwellen(z.QGISDatenbankDatei);
     EXPECT_EQ(oben, QStringLiteral("9"));

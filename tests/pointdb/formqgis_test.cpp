@@ -3,6 +3,8 @@
 #include "pointdb/darstellung.h"
 #include "pointdb/formqgis.h"
 #include "common/meldung.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,7 +34,7 @@
 
 namespace {
 
-const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
+const QString kDaten = Testdaten("/pointdb/");
 
 // Records the calls in order; the centre and scale texts as the map's boxes would take them.
 struct FakeKarte : PunktKarte
@@ -84,7 +86,7 @@ QStringList Sqlite(const QString& db, const QString& sql)
 class FormQGISTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir tmp;
+    Testordner tmp;
     PunktZustand z;
     FakeKarte karte;
     std::unique_ptr<FormQGIS> f;
@@ -580,7 +582,7 @@ TEST_F(FormQGISTest, DisplayOptionsFillTheSharedState)
 
 TEST_F(FormQGISTest, LineTableEditingRingSaveAndFit)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     const QString datei = ordner.path() + QStringLiteral("/mess.punkte.linie");
     ASSERT_TRUE(QFile::copy(kDaten + QStringLiteral("linien.linie"), datei));
     wahlen = {{datei, 5}};
@@ -694,7 +696,7 @@ TEST_F(FormQGISTest, DocumentFolderControlsAndToolLock)
     EXPECT_EQ(gemeldet.last(), QStringLiteral("Es wurden %1 Punkte ohne Dateiverknüpfungen vorgefunden!   ").arg(zeilen));
     EXPECT_EQ(Sqlite(z.QGISDatenbankDatei, QStringLiteral("SELECT count(*) FROM QGIS WHERE link")).value(0), QStringLiteral("0"));
     // An empty folder is reported; the check runs all the same and links nothing.
-    QTemporaryDir leer;
+    Testordner leer;
     f->QGISBeschreibungPfad->setText(leer.path());
     gemeldet.clear();
     f->QGISLinksPrüfen->click();

@@ -13,6 +13,7 @@
 #include "map/kachel_zustand.h"
 #include "pointdb/formqgis.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,7 +78,7 @@ void EinpassenKlicken(FormQGIS& f)
 
 TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     FormMap karte;
     KarteStarten(karte, tmp, QSize(800, 600));
 
@@ -186,7 +187,7 @@ TEST(PunktfensterAnDerKarte, OeffnenEinpassenSchliessen)
 // shows the scale at which the map leaves the margin of half the span.
 TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     FormMap karte;
     KarteStarten(karte, tmp, QSize(1400, 1000), QSize(960, 600));
     ASSERT_EQ(karte.PictureMap->size(), QSize(960, 600));
@@ -225,7 +226,7 @@ TEST(PunktfensterAnDerKarte, EinpassenMisstDasBildInPunkten)
 // the fit ends there: no build, the map keeps its centre and scale.
 TEST(PunktfensterAnDerKarte, EinpassenOhneGemeinsameMitteAendertNichts)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     FormMap karte;
     KarteStarten(karte, tmp, QSize(800, 600));
     karte.Menüeintrag(QStringLiteral("btnTools"), QStringLiteral("btnQGIS"))->trigger();

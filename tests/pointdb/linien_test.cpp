@@ -1,11 +1,13 @@
 #include "pointdb/linien.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
+const QString kDaten = Testdaten("/pointdb/");
 }
 
 TEST(Linien, LesenSpeichernUndWiederLesen)
@@ -17,7 +19,7 @@ TEST(Linien, LesenSpeichernUndWiederLesen)
     EXPECT_EQ(z[0].farbe, QStringLiteral("13"));
     EXPECT_EQ(z[2].style, QStringLiteral("2"));
 
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString ziel = LinienDateiName(tmp.path() + QStringLiteral("/punkte.neu.pkt"));
     EXPECT_EQ(ziel, tmp.path() + QStringLiteral("/punkte.linie"));
     ASSERT_TRUE(LinienSpeichern(ziel, z).ok);

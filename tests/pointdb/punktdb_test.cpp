@@ -1,5 +1,7 @@
 #include "pointdb/punktdb.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
+const QString kDaten = Testdaten("/pointdb/");
 
 // sqlite3 reads the database back; the answer's lines.
 QStringList Sqlite(const QString& db, const QString& sql)
@@ -34,7 +36,7 @@ QByteArray Inhalt(const QString& pfad)
 class PunktDb : public ::testing::Test
 {
 protected:
-    QTemporaryDir tmp;
+    Testordner tmp;
     PunktZustand z;
     QString ordner() const { return tmp.path() + QLatin1Char('/'); }
 };
@@ -243,7 +245,7 @@ TEST_F(PunktDb, LinksSpeichernExport)
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT rev_pnr FROM QGIS WHERE link ORDER BY rev_pnr")),
               (QStringList{QStringLiteral("4711"), QStringLiteral("4712")}));
     // A flag once set stays while its document is gone; only the others are looked at again.
-    QTemporaryDir leer;
+    Testordner leer;
     z.QGISBeschreibungPfad = leer.path();
     std::vector<std::pair<int, int>> fortschritt;
     const PunktErgebnis nochmal = QGIS_LinksPrüfen(z, db, QStringLiteral("QGIS"),
@@ -299,7 +301,7 @@ TEST(PunktEinpassung, Massstab)
 
 TEST(PunktEinpassung, FortschrittJe10000Datensaetze)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     const QString pfad = tmp.path() + QStringLiteral("/viele.sqlite");
     {
         Datenbank db = Datenbank::Erstellen(pfad);

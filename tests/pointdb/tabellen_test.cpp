@@ -3,6 +3,8 @@
 // check at its bounds and the seventeen display colours.
 #include "pointdb/darstellung.h"
 #include "pointdb/punktdb.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDate>
 #include <QProcess>
@@ -11,7 +13,7 @@
 
 namespace {
 
-const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
+const QString kDaten = Testdaten("/pointdb/");
 
 QStringList Sqlite(const QString& db, const QString& sql)
 {
@@ -44,7 +46,7 @@ TEST(PunktTabelle, FelderInIhrerReihenfolge)
 // Every field of one row of each kind of file, written down from the fixtures.
 TEST(PunktTabelle, JedesFeldEinerPunktdateiUndEinerSqlZeile)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     PunktZustand z;
     const QString heute = QDate::currentDate().toString(Qt::ISODate);
     struct Fall { const char* datei; bool punktdatei; const char* nummer; const char* zeile; };

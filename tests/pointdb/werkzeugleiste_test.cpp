@@ -4,6 +4,8 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "pointdb/formqgis.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,7 +27,7 @@
 
 namespace {
 
-const QString kDaten = QStringLiteral(KATAVO_TEST_DATA "/pointdb/");
+const QString kDaten = Testdaten("/pointdb/");
 
 struct StilleKarte : PunktKarte
 {
@@ -83,7 +85,7 @@ protected:
         QTest::mouseRelease(w, Qt::LeftButton, {}, m + QPoint(1, 0));
     }
 
-    QTemporaryDir tmp;
+    Testordner tmp;
     PunktZustand z;
     StilleKarte karte;
     std::unique_ptr<FormQGIS> f;
@@ -245,7 +247,7 @@ TEST_F(Werkzeugleiste, LinienformenUndBreitenUntergrenze)
 // window before it loads (and leaves its own); unloading the window removes the rest.
 TEST_F(Werkzeugleiste, GeöffneteDatenbankLässtEineArbeitskopieZurück)
 {
-    QTemporaryDir quelle;   // the databases live outside the working folder
+    Testordner quelle;   // the databases live outside the working folder
     const QString a = quelle.filePath(QStringLiteral("a.sqlite")), b = quelle.filePath(QStringLiteral("b.sqlite"));
     auto sql = [](const QString& db, const QString& anweisung) {
         QProcess p;
@@ -307,7 +309,7 @@ TEST_F(Werkzeugleiste, GeöffneteDatenbankLässtEineArbeitskopieZurück)
 // listed, but never compacted, which would put a copy of the private database at the name.
 TEST_F(Werkzeugleiste, DatenbankHinterEinemLinkWirdGeöffnetAberNichtKomprimiert)
 {
-    QTemporaryDir basis;
+    Testordner basis;
     const QString privat = basis.filePath(QStringLiteral("privat")), geteilt = basis.filePath(QStringLiteral("geteilt"));
     ASSERT_TRUE(QDir().mkpath(privat) && QDir().mkpath(geteilt));
     ASSERT_TRUE(QFile::setPermissions(privat, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));

@@ -2,6 +2,7 @@
 // table during those yields and must see the last committed state, not a locked file.
 #include "pointdb/punktdb.h"
 #include "pointdb/zwischendurch.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,7 @@
 
 TEST(PunktZwischendurch, LeserWaehrendDerLinkpruefung)
 {
-    QTemporaryDir tmp;
+    Testordner tmp;
     // Enough rows that the changed pages outgrow the page cache of one connection.
     const QString datei = tmp.path() + QStringLiteral("/viele.pkt");
     {

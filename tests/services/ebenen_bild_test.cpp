@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ QRgb P(const QImage& i, int x, int y) { return i.pixel(x, y) & 0xFFFFFFu; }
 
 TEST(EbenenBild, WeissLaesstDurchUndDeckkraftMischt)
 {
-    QTemporaryDir d;
+    Testordner d;
     QImage ebene = Voll(qRgb(10, 20, 30));
     ebene.setPixel(0, 0, qRgb(255, 255, 255));
     const QString f = Png(d.path() + "/e.png", ebene);
@@ -110,7 +111,7 @@ TEST(EbenenBild, Korrekturen)
 
 TEST(EbenenBild, AntwortenOhneBild)
 {
-    QTemporaryDir d;
+    Testordner d;
     Anlegen(d.path() + "/leer.png", "");
     EXPECT_EQ(EbenenAntwortPrüfen(d.path() + "/leer.png").art, EbenenAntwort::Leer);
     Anlegen(d.path() + "/x.png",

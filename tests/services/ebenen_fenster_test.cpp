@@ -10,6 +10,7 @@
 #include "services/ebenen_raster.h"
 #include "support/echte_fragen.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,7 @@ namespace {
 
 struct Umgebung
 {
-    QTemporaryDir d;
+    Testordner d;
     QString liste, schnellwahl, arbeit;
     Umgebung()
     {
@@ -211,7 +212,7 @@ TEST(EbenenFenster, FehlendeListeEntladenUndLayout)
     ASSERT_TRUE(w.Form_Load());
     w.gridDienste_Event27(1);
     w.gridDienste_Event27(2);
-    QTemporaryDir draußen;
+    Testordner draußen;
     Anlegen(u.arbeit + "#e01#alt.png", "x");
     Anlegen(u.arbeit + "andere.txt", "x");
     Anlegen(draußen.path() + "/#e09#x.png", "x");

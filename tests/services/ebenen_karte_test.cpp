@@ -19,6 +19,7 @@
 #include "output/kartendruck_anbinden.h"
 #include "services/ebenen_raster.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,7 +78,7 @@ public:
 
 TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     tempArbeitsverzeichnis = ordner.path() + "/";
     KartendruckAnbinden();
     FormMap f;
@@ -176,7 +177,7 @@ TEST(EbenenKarte, ZusammensetzungPlotboxQuelleUndProtokoll)
         w.gridAuswahlDienste->SetzeZelle(r, "EbeneEinAus", "False");
     const QString oben = w.gridAuswahlDienste->Zelle(1, "DateiWMS");
     ASSERT_TRUE(oben.startsWith(tempArbeitsverzeichnis + "#e"));
-    QTemporaryDir draußen;
+    Testordner draußen;
     const QString fremd = draußen.path() + "/#e02#fremd.png";
     w.gridAuswahlDienste->SetzeZelle(2, "DateiWMS", fremd);
     for (const QString& p : {oben + ".log", oben + "_tmp_key.key", fremd + ".log"})
@@ -225,7 +226,7 @@ FormMapLegende* LegendeVon(FormMap& f)
 // and the box ticked starts the run (only then), and closing the map unloads the window.
 TEST(EbenenKarte, KnopfKartenaufbauUndSchliessen)
 {
-    QTemporaryDir ordner;
+    Testordner ordner;
     tempArbeitsverzeichnis = ordner.path() + "/";
     DataGrid liste;
     for (const char* k : {"id", "Web-Service", "URL", "Layer", "LayerAuswahl", "Format", "URL-Legende"})

@@ -13,6 +13,7 @@
 #include "services/ebenen_raster.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QImage>
@@ -118,7 +119,7 @@ void Png(const QString& pfad, QRgb farbe)
 
 TEST(EbenenLauf, HostUnbekanntEinmalGemeldetUndZustaende)
 {
-    QTemporaryDir d;
+    Testordner d;
     Auswahl a({{{"Web-Service", "Weg"}, {"URL", "http://nirgends.invalid/wms"}, {"LayerAuswahl", "true"}, {"Layer", "a~A"}},
                {{"Web-Service", "Da"}, {"URL", "http://h/wms"}, {"LayerAuswahl", "true"}, {"Layer", "b~B"}, {"MapLizenz", "L"}},
                {{"Web-Service", "Aus"}, {"URL", "http://h/wms"}, {"EbeneEinAus", "False"}},
@@ -176,7 +177,7 @@ TEST(EbenenLauf, ProtokollOhneZugangImDienstAdresse)
     };
     for (const auto& [url, maskiert] : fälle) {
         SCOPED_TRACE(url);
-        QTemporaryDir d;
+        Testordner d;
         Auswahl a(std::vector<std::map<QString, QString>>{
             {{"Web-Service", "Mit"}, {"URL", url}, {"LayerAuswahl", "true"}, {"Layer", "a~A"}}});
         QImage ergebnis;
@@ -205,7 +206,7 @@ TEST(EbenenLauf, ProtokollOhneZugangImDienstAdresse)
 
 TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
 {
-    QTemporaryDir d;
+    Testordner d;
     Auswahl a({{{"Web-Service", "Langsam"}, {"URL", "http://h/1"}, {"LayerAuswahl", "true"}},
                {{"Web-Service", "Null"}, {"URL", "http://h/2"}, {"LayerAuswahl", "true"}},
                {{"Web-Service", "Kaputt"}, {"URL", "http://h/3"}, {"LayerAuswahl", "true"}},
@@ -251,7 +252,7 @@ TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
 
 TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
 {
-    QTemporaryDir d;
+    Testordner d;
     Auswahl a({{{"Web-Service", "Xml"}, {"URL", "http://h/x"}, {"LayerAuswahl", "true"}},
                {{"Web-Service", "Aus"}, {"URL", "http://h/y"}, {"EbeneEinAus", "False"}}});
     QImage ergebnis;
@@ -285,7 +286,7 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
 {
     if (!MapServerDa())
         GTEST_SKIP() << "mapserv fehlt (Paket cgi-mapserver)";
-    QTemporaryDir d;
+    Testordner d;
     const QString o = d.path();
     // Red on the left half of the top layer, white on its right half; blue below.
     ASSERT_EQ(QProcess::execute("gdal_create", {"-q", "-of", "GTiff", "-outsize", "10", "10", "-bands", "3", "-burn",
@@ -400,7 +401,7 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
 {
     if (!MapServerDa())
         GTEST_SKIP() << "mapserv fehlt (Paket cgi-mapserver)";
-    QTemporaryDir d;
+    Testordner d;
     const QString o = d.path();
     for (const auto& [name, farbe] : {std::pair{"weiss", QStringList{"255", "255", "255"}},
                                       std::pair{"gruen", QStringList{"0", "160", "0"}}}) {

@@ -12,6 +12,7 @@
 #include "common/dienste/dienstliste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
+#include "support/testordner.h"
 
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
@@ -62,7 +63,7 @@ TEST(Legende, DateinameUndHolen)
         }
     });
     const QString b = QString::fromStdString(server.Basis());
-    QTemporaryDir d;
+    Testordner d;
     const QString f = d.path() + "/" + LegendenDateiname("Dienst", b + "/bild");
     LegendenErgebnis e = LegendeHolen(b + "/bild", f, "nutzer", "geheim");
     EXPECT_TRUE(e.meldung.isEmpty()) << e.meldung.toStdString();
@@ -97,7 +98,7 @@ TEST(Legende, EndloseAntwortEndetAnDerGrenze)
         while (gesendet < (qint64(256) << 20) && v.Senden(stück))
             gesendet += qint64(stück.size());
     });
-    QTemporaryDir d;
+    Testordner d;
     const QString f = d.path() + "/" + LegendenDateiname("Dienst", "x");
     const LegendenErgebnis e = LegendeHolen(QString::fromStdString(server.Basis()) + "/legende", f, "", "");
     EXPECT_TRUE(e.bild.isNull());
@@ -111,7 +112,7 @@ TEST(Legende, EndloseAntwortEndetAnDerGrenze)
 TEST(Legende, FensterAufDerDienstliste)
 {
     TestServer server([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
-    QTemporaryDir d;
+    Testordner d;
     DataGrid g;
     for (const char* k : {"id", "Web-Service", "URL-Legende", "Zugang", "ZugangKey"})
         g.SpalteHinzufügen(k, k, 1000);
@@ -143,7 +144,7 @@ TEST(Legende, LoginNurZumEigenenHost)
 {
     TestServer dienst([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
     TestServer fremd([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
-    QTemporaryDir d;
+    Testordner d;
     WfsSpeicherOrt& vorlage = DienstZugangVorlage();
     vorlage.configOrdner = d.path() + "/config";
     vorlage.zugangsDatei = d.path() + "/zugang/vorlage";
@@ -187,7 +188,7 @@ TEST(Legende, LoginNurZumEigenenHost)
 TEST(Legende, KastenDerKarteOhneLegendeOeffnetKeinFenster)
 {
     TestServer server([&](const TestAnfrage&, TestVerbindung& v) { v.Antwort(200, PngBytes(), "image/png"); });
-    QTemporaryDir d;
+    Testordner d;
     DataGrid g;
     for (const char* k : {"id", "Web-Service", "URL", "Layer", "LayerAuswahl", "Format", "URL-Legende"})
         g.SpalteHinzufügen(U(k), U(k), 1000);

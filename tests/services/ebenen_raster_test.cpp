@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST(EbenenRaster, VerschiebenLoeschenUndDemo)
 
 TEST(EbenenRaster, DarstellungZurueckschreiben)
 {
-    QTemporaryDir t;
+    Testordner t;
     const QString datei = t.path() + "/WebService.fil";
     DataGrid liste;
     for (const char* k : {"id", "Web-Service", "URL", "Transparenz", "vTransparenz", "Sonst"})

@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
-QString Fixture(const char* n) { return QStringLiteral(KATAVO_TEST_DATA "/services/ebenen/") + QLatin1String(n); }
+QString Fixture(const char* n) { return Testdaten("/services/ebenen/") + QLatin1String(n); }
 
 TEST(Schnellwahl, LesenMitAllenZeilenenden)
 {
@@ -38,7 +40,7 @@ TEST(Schnellwahl, LesenMitAllenZeilenenden)
 
 TEST(Schnellwahl, SchreibenAnhaengenLoeschenSichern)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString f = d.path() + "/ALKIS_WMSDienstErweitert.dat";
     ASSERT_TRUE(QFile::copy(Fixture("schnellwahl_ohne_ende.dat"), f));
     QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);

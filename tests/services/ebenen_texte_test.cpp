@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(EbenenTexte, DateinamenUndBildmass)
     // Long layer names do not lengthen the name.
     EXPECT_EQ(EbenenDateiname("1", url + QString(2000, 'x'), "", "png").size(), n.size());
 
-    QTemporaryDir d;
+    Testordner d;
     const QString w = d.path() + "/";
     EXPECT_TRUE(IstEbenenDatei(w + "#e01#abc.png", w));
     EXPECT_FALSE(IstEbenenDatei(w + "liste.fil", w));
@@ -125,7 +126,7 @@ TEST(EbenenTexte, DateinamenUndBildmass)
 
 TEST(EbenenTexte, AnfrageprotokollUndQuelle)
 {
-    QTemporaryDir d;
+    Testordner d;
     const QString p = d.path() + "/_MAP-Anfrage.prn";
     AnfrageProtokollVoranstellen(p, {"u1", "n1"});
     AnfrageProtokollVoranstellen(p, {"u2", "n2"});

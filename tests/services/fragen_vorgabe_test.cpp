@@ -22,6 +22,8 @@
 #include "services/qstring_ausgabe.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -66,7 +68,7 @@ protected:
         tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
         liste = dir.filePath(QStringLiteral("WebService.fil"));
         DataGrid g;
-        EXPECT_TRUE(g.DateiLaden(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+        EXPECT_TRUE(g.DateiLaden(Quellordner("/config/WebService.fil")));
         EXPECT_TRUE(g.DateiSpeichern(liste));
         datei = dir.filePath(QStringLiteral("WebService.dat"));
         QFile f(datei);
@@ -86,7 +88,7 @@ protected:
         befehl();
         return dienst->fragen;
     }
-    QTemporaryDir dir;
+    Testordner dir;
     QString liste, datei, altesArbeitsverzeichnis;
     std::unique_ptr<MeldungsDienst> alt;
     VorgabenDienst* dienst = nullptr;
@@ -193,10 +195,10 @@ TEST_F(FragenVorgabe, Kartenfenster)
                                            "Standardvoreinstellung übernehmen?   "),
                             Antwort::Nein}}));
     // Hiding the point display of a GRAFBAT file on the map destroys nothing.
-    QTemporaryDir arbeit;
+    Testordner arbeit;
     const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
     tempArbeitsverzeichnis = arbeit.path() + QLatin1Char('/');
-    f.GrafbatWählen = [] { return QStringLiteral(KATAVO_TEST_DATA "/map/grafbat.out"); };
+    f.GrafbatWählen = [] { return Testdaten("/map/grafbat.out"); };
     f.Knopf("btnMapAlkisVis")->setChecked(true);
     EXPECT_EQ(Fragen([&] { f.Coolbar2_ButtonClick(QStringLiteral("btnMapAlkisVis")); }),
               (Fragenliste{{QStringLiteral("Punktdarstellung Gebäude und Nutzung verbergen?   "), Antwort::Ja}}));

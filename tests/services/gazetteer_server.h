@@ -3,7 +3,9 @@
 // decoded filter value with one of the answer fixtures, result documents are served from
 // tests/data/services/gazetteer ("{BASIS}" in a fixture becomes the server's address). The
 // test's program folder holds a settings file naming the server and a Gemarkung list.
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 #include "support/testserver.h"
 
 #include "common/einstellungen.h"
@@ -19,7 +21,7 @@
 
 inline QString GazetteerFixtur(const char* name)
 {
-    return QStringLiteral(KATAVO_TEST_DATA "/services/gazetteer/") + QString::fromUtf8(name);
+    return Testdaten("/services/gazetteer/") + QString::fromUtf8(name);
 }
 
 // The decoded value of a query parameter of a recorded request.
@@ -58,7 +60,7 @@ public:
     }
     QString Arbeit(const QString& name) const { return tempArbeitsverzeichnis + name; }
 
-    QTemporaryDir ordner;
+    Testordner ordner;
     TestServer server;
 
 private:

@@ -4,6 +4,7 @@
 #include "services/gazetteer_fakekarte.h"
 #include "services/gazetteer_suche.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include "common/global.h"
 #include "common/text.h"
@@ -155,7 +156,7 @@ TEST(GazetteerTreffer, EntryTestsCoordinatesAndCentre)
 
 TEST(GazetteerTreffer, ParcelDetailsLayouts)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + '/';
     const QStringList liste = {
         U("Gemarkung: Bornim, Gemeinde: Potsdam"), U("Gemarkung: Golm, Gemeinde: Potsdam-West"),
@@ -217,7 +218,7 @@ TEST(GazetteerTreffer, DetailsFromAnswerTableBindTheKey)
 {
     // The test asks at its end that no box was shown: boxes of earlier tests do not count.
     Dienst().einträge.clear();
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + '/';
     {
         // The file name differs in case from the one the search writes.

@@ -20,6 +20,7 @@
 #include "pointdb/punktdb.h"
 #include "services/qstring_ausgabe.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 using namespace kartentest;
 
@@ -104,7 +105,7 @@ TEST_F(Abschluss, JederAufbauZeigtMaßstabsleisteQuelleUndMaßstab)
 // The point window's "Punkte einpassen" centres and scales the map through its controls.
 TEST_F(Abschluss, PunkteEinpassen)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString db = dir.filePath(QStringLiteral("p.sqlite"));
     {
         Datenbank d = Datenbank::Erstellen(db);

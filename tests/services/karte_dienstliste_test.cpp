@@ -16,6 +16,7 @@
 #include "map/web/kartenebenen.h"
 #include "services/FormWebService.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ QStringList Einträge(const QComboBox& c)
 
 TEST(KarteDienstliste, FehlendeListeLässtDieEbenenUndNenntEsImTitel)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     const QString liste = dir.filePath(QStringLiteral("WebService.fil"));
     ASSERT_TRUE(kartentest::EinDienstSpeichern(liste, QStringLiteral("http://127.0.0.1:1/wms")));

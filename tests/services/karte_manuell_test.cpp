@@ -13,6 +13,7 @@
 #include "map/web/kartenebenen.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -137,7 +138,7 @@ protected:
         return {ab(dienst->Anfragen(), d0), ab(fremd->Anfragen(), f0)};
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     std::string konfig;
     std::unique_ptr<Dienstserver> dienst, fremd;
     WfsSpeicherOrt altOrt;

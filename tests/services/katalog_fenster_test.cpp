@@ -13,6 +13,8 @@
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -32,11 +34,11 @@
 
 namespace {
 
-const QString Daten = QStringLiteral(KATAVO_TEST_DATA "/services/katalog/");
+const QString Daten = Testdaten("/services/katalog/");
 
 struct Fenster
 {
-    QTemporaryDir dir;
+    Testordner dir;
     QString liste;
     std::unique_ptr<FormWebService> f;
     explicit Fenster(bool mitListe = true)
@@ -45,7 +47,7 @@ struct Fenster
         if (mitListe) {
             // The shipped columns without the shipped services.
             DataGrid g;
-            EXPECT_TRUE(g.DateiLaden(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+            EXPECT_TRUE(g.DateiLaden(Quellordner("/config/WebService.fil")));
             g.ZeilenLeeren();
             EXPECT_TRUE(g.DateiSpeichern(liste));
         }
@@ -65,7 +67,7 @@ struct Fenster
 
 struct ZugangOrt
 {
-    QTemporaryDir config, zugang;
+    Testordner config, zugang;
     WfsSpeicherOrt alt = DienstZugangVorlage();
     ZugangOrt()
     {
@@ -170,7 +172,7 @@ TEST(KatalogFenster, ReturnAufDenFragenNimmtIhreVorgabe)
         QStringList gedrückt;   // what Return pressed on each: its default button
         std::function<void(Fenster&, const QStringList& vorher)> prüfen;
     };
-    QTemporaryDir d;
+    Testordner d;
     const QString dat = d.filePath(QStringLiteral("WebService.dat"));
     Anlegen(dat, "Web-Service;URL\r\nAus der Datei;http://127.0.0.1:9/datei\r\n");
     const auto knopf = [](const char* k) {
@@ -569,9 +571,9 @@ TEST(KatalogFenster, EscapeUndEnterSchließenNicht)
 
 TEST(KatalogFenster, KarteLädtNachDemSchließenNeu)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     const QString liste = dir.filePath(QStringLiteral("WebService.fil"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil"), liste));
+    ASSERT_TRUE(QFile::copy(Quellordner("/config/WebService.fil"), liste));
     ASSERT_TRUE(DienstListeLaden(liste));
     const int vorher = DienstAnzahl();
     QString gezeigt;

@@ -6,7 +6,9 @@
 #include "services/dienst_spalte.h"
 #include "services/webservice_layer.h"
 #include "services/webservice_liste.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +17,12 @@
 
 namespace {
 
-const QString Daten = QStringLiteral(KATAVO_TEST_DATA "/services/katalog/");
+const QString Daten = Testdaten("/services/katalog/");
 
 // A grid loaded from the program's shipped list file, with its columns completed.
 void ListeLaden(DataGrid& g)
 {
-    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    ASSERT_TRUE(WebServiceListeLaden(g, Quellordner("/config/WebService.fil")));
     g.ZeilenLeeren();
     WebServiceSpaltenEinstellen(g);
     g.SetzeSperre(false);
@@ -56,7 +58,7 @@ TEST(KatalogSpalte, SpalteVorhandenPrüftExaktUndFügtHinzu)
 
 TEST(KatalogListe, LadenErgänztFehlendeSpaltenUndNummeriert)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     DataGrid alt;
     alt.SpalteHinzufügen(QStringLiteral("Web-Service"), QStringLiteral("Web-Service"), 1000);
     alt.SpalteHinzufügen(QStringLiteral("id"), QStringLiteral("id"), 1000);
@@ -129,7 +131,7 @@ TEST(KatalogListe, SpeichernUnterSchreibtFilUndDatUndLiestZurück)
     for (const auto& b : basen)
         EXPECT_EQ(SpeicherBasis(QString::fromUtf8(b.gewählt)), QString::fromUtf8(b.basis)) << b.gewählt;
 
-    QTemporaryDir dir;
+    Testordner dir;
     QDir().mkpath(dir.filePath(QStringLiteral("ord.ner")));
     DataGrid g;
     ListeLaden(g);
@@ -377,7 +379,7 @@ TEST(KatalogListe, ZugangKeyAusName)
 TEST(KatalogListe, MitgelieferteListe)
 {
     DataGrid g;
-    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    ASSERT_TRUE(WebServiceListeLaden(g, Quellordner("/config/WebService.fil")));
     ASSERT_GE(g.ZeilenAnzahl(), 5);
     EXPECT_EQ(g.SpaltenAnzahl(), 24);
     for (int r = 1; r <= g.ZeilenAnzahl(); ++r) {

@@ -10,6 +10,8 @@
 #include "services/webservice_liste.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,7 +24,7 @@
 
 namespace {
 
-const QString Daten = QStringLiteral(KATAVO_TEST_DATA "/services/katalog/");
+const QString Daten = Testdaten("/services/katalog/");
 
 // Group layers two deep (basis, basis/kataster), styles with legends, a scale range.
 void MapDateiSchreiben(const std::string& o)
@@ -51,7 +53,7 @@ void MapDateiSchreiben(const std::string& o)
 
 struct Umgebung
 {
-    QTemporaryDir dir;
+    Testordner dir;
     std::string konfig;
     std::unique_ptr<TestServer> server;
     DataGrid grid;
@@ -70,7 +72,7 @@ struct Umgebung
             MapServerCgi(a, v, konfig);
         });
         tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
-        EXPECT_TRUE(WebServiceListeLaden(grid, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+        EXPECT_TRUE(WebServiceListeLaden(grid, Quellordner("/config/WebService.fil")));
         grid.ZeilenLeeren();
         WebServiceSpaltenEinstellen(grid);
         grid.SetzeSperre(false);
@@ -162,7 +164,7 @@ TEST(KatalogPeer, CapabilitiesFüllenDieZeileWieGdalUndXmllint)
 TEST(KatalogPeer, BasicAuthMitGespeichertemZugang)
 {
     Umgebung u;
-    QTemporaryDir config, zugang;
+    Testordner config, zugang;
     WfsSpeicherOrt& vorlage = DienstZugangVorlage();
     const WfsSpeicherOrt alt = vorlage;
     vorlage.configOrdner = config.path();
@@ -194,7 +196,7 @@ TEST(KatalogPeer, BasicAuthMitGespeichertemZugang)
 // text that should have been XML.
 TEST(KatalogPeer, KaputteAntworten)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
         const std::string p = a.Pfad();
@@ -219,7 +221,7 @@ TEST(KatalogPeer, KaputteAntworten)
             v.Antwort(500, "Fehler", "text/plain");
     });
     DataGrid g;
-    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    ASSERT_TRUE(WebServiceListeLaden(g, Quellordner("/config/WebService.fil")));
     g.ZeilenLeeren();
     g.SetzeSperre(false);
     struct Fall
@@ -273,7 +275,7 @@ TEST(KatalogPeer, KaputteAntworten)
 // download that would wait as long again, no message box. An empty answer is reported.
 TEST(KatalogPeer, StummerHostUndLeereAntwort)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
         if (a.Pfad() == "/stumm")
@@ -285,7 +287,7 @@ TEST(KatalogPeer, StummerHostUndLeereAntwort)
     WebServiceHttpOptionen.verbindenMs = 10000;
     WebServiceHttpOptionen.gesamtMs = 10000;   // the empty answer meets it, the silent host does not
     DataGrid g;
-    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    ASSERT_TRUE(WebServiceListeLaden(g, Quellordner("/config/WebService.fil")));
     g.ZeilenLeeren();
     g.SetzeSperre(false);
 
@@ -315,7 +317,7 @@ namespace {
 // that breaks XML is repaired from its own bytes, without a second request.
 TEST(KatalogPeer, ZuGroßOderFehlerstatusOhneZweitenVersuch)
 {
-    QTemporaryDir dir;
+    Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     TestServer server([](const TestAnfrage& a, TestVerbindung& v) {
         if (a.Pfad() == "/gross")
@@ -328,7 +330,7 @@ TEST(KatalogPeer, ZuGroßOderFehlerstatusOhneZweitenVersuch)
     const HttpOptionen alt = WebServiceHttpOptionen;
     WebServiceHttpOptionen.maxSpeicherGröße = 64 << 10;
     DataGrid g;
-    ASSERT_TRUE(WebServiceListeLaden(g, QStringLiteral(KATAVO_SOURCE_DIR "/config/WebService.fil")));
+    ASSERT_TRUE(WebServiceListeLaden(g, Quellordner("/config/WebService.fil")));
     g.ZeilenLeeren();
     g.SetzeSperre(false);
     for (const char* pfad : {"/gross", "/fehler500", "/kaputt"}) {

@@ -3,13 +3,14 @@
 #include "common/http.h"
 #include "services/dienst_anfrage.h"
 #include "services/webservice_anfrage.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString Daten = QStringLiteral(KATAVO_TEST_DATA "/services/katalog/");
+const QString Daten = Testdaten("/services/katalog/");
 
 // A fixture as the HTTP layer decodes it.
 QString Text(const char* datei)

@@ -54,7 +54,9 @@ inline int TestImNeuenProzess(const QString& test, const QStringList& umgebung, 
     for (const QString& eintrag : umgebung)
         e.insert(eintrag.section(QLatin1Char('='), 0, 0), eintrag.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(e);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Both channels reach this test's output: Google Test writes a failed assertion (its
+    // file, line and values) to standard output.
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
     if (!p.waitForStarted(30000))

@@ -19,8 +19,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "support/katavoprogramm.h"
+#include "support/pfade.h"
+#include "support/testordner.h"
 
-inline const QString kKatavo = QStringLiteral(KATAVO_BIN_DIR "/katavo");
+inline const QString kKatavo = KatavoProgramm();
 
 // The environment `env` (the test's own unless given) of a run whose cache folder, and so
 // its working folder, lies in `ordner`.
@@ -122,7 +125,7 @@ inline Spitzenlauf SpitzeMessen(const QString& ordner, const QStringList& argume
 class Lieferordner : public ::testing::Test
 {
 public:
-    QTemporaryDir dir;
+    Testordner dir;
     QString xml;
 
     void SetUp() override
@@ -147,6 +150,6 @@ public:
         Lieferordner::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KATAVO_TEST_DATA "/exchange/nasexport/export_faelle.xml"), xml));
+        ASSERT_TRUE(QFile::copy(Testdaten("/exchange/nasexport/export_faelle.xml"), xml));
     }
 };

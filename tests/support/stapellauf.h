@@ -3,7 +3,9 @@
 // folder in the test's folder, the config tables of the sources, and the run's exit code and
 // end as the NAS window hands them to the main window.
 #include "common/atomar.h"
+#include "support/pfade.h"
 #include "support/testhilfe.h"
+#include "support/testordner.h"
 
 #include "common/global.h"
 #include "nasimport/nasstatus.h"
@@ -23,7 +25,7 @@ protected:
     void SetUp() override
     {
         Dienst().einträge.clear();
-        ProgrammOrdner = QStringLiteral(KATAVO_SOURCE_DIR "/");
+        ProgrammOrdner = Quellordner("/");
         tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
         QDir().mkpath(tempArbeitsverzeichnis);
         ALKISExportMeldung.clear();
@@ -71,7 +73,7 @@ protected:
         EXPECT_TRUE(beendet) << "the run ends the program";
     }
 
-    QTemporaryDir dir;
+    Testordner dir;
     NASHauptfensterZugang zugang;
     int code = 0;
     bool beendet = false;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <gtest/gtest.h>
 #include "common/meldung.h"
+#include "support/pfade.h"
 
 inline QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -37,7 +38,7 @@ inline QStringList MeldungsBoxen()
 inline void ConfigTabellenKopieren(const QString& config, std::initializer_list<const char*> namen)
 {
     for (const char* n : namen)
-        QFile::copy(QStringLiteral(KATAVO_SOURCE_DIR "/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
+        QFile::copy(Quellordner("/config/") + QLatin1String(n), config + QLatin1Char('/') + QLatin1String(n));
 }
 
 inline QByteArray Bytes(const QString& pfad)
