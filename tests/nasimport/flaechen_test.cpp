@@ -308,8 +308,9 @@ TEST_F(Flaechen, AuswahlUndAbbruch)
         ASSERT_EQ(boxen.size(), 1u);
         EXPECT_EQ(S(boxen.front().text), "Wollen Sie die Berechnungen wirklich abbrechen?   ");
         EXPECT_EQ(S(boxen.front().titel), "Flächenverschneidung");
-        if (echteBox)
+        if (echteBox) {
             EXPECT_EQ(S(boxen.front().standard), "Nein");
+        }
         const bool ja = boxen.front().geklickt == "Ja";
         EXPECT_EQ(ja, std::string_view(fall) == "Ja");
         EXPECT_FALSE(AbbruchAngefordert());

@@ -128,8 +128,9 @@ TEST_F(NASSuchspalte, ReturnAufDieFrageVorGroßerTabelleHältAn)
         EXPECT_EQ(boxen.front().text, frage);
         EXPECT_EQ(boxen.front().titel, QStringLiteral("Orbisan"));
         EXPECT_EQ(boxen.front().geklickt, still ? "Nein" : "Ja");
-        if (!still)
+        if (!still) {
             EXPECT_EQ(boxen.front().standard, "Ja");
+        }
         EXPECT_EQ(f->GridDAO->ZeilenAnzahl(), still ? 5002 : 2);
         EXPECT_TRUE(f->isEnabled());
     }
