@@ -1,6 +1,6 @@
 // The parallel downloader against a loopback server: transfers side by side and their
-// limit, failure status, time-out, a refused answer, cancel, and login data after a
-// redirect to another host.
+// limit, failure status, time-out, a refused answer, cancel, login data after a redirect
+// to another host, and answers kept in memory within their bound.
 #include "common/http_parallel.h"
 #include "support/testordner.h"
 #include "support/testserver.h"
@@ -233,4 +233,43 @@ TEST(HttpParallel, LoginGoesOnlyToTheHostItWasGivenFor)
         EXPECT_EQ(bei.back().pfad, "/abgreifen");
         EXPECT_EQ(bei.back().kopf.count("authorization"), 0u) << host;
     }
+}
+
+// An answer kept in memory takes its place once, as its Content-Length says, and never more
+// than the memory bound: a length past the bound is refused before a byte is kept, one that
+// promises more than comes keeps no more than the bound, and an answer without a length
+// grows as it comes.
+TEST(HttpParallel, AnswersInMemoryTakeTheirPlaceOnceWithinTheBound)
+{
+    const std::string text(300000, 'a');
+    TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
+        if (a.Pfad() == "/genau")
+            v.Antwort(200, text, "text/html");
+        else if (a.Pfad() == "/riesig")
+            v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 99999999999999\r\n\r\n" +
+                     std::string(1000, 'b'));
+        else if (a.Pfad() == "/versprochen")
+            v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1048576\r\n\r\n" +
+                     std::string(1000, 'c'));
+        else
+            v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" + text);
+    });
+    HttpParallelOptionen o = Schnell();
+    o.http.maxSpeicherGröße = 1 << 20;
+    Lauf l(o);
+    for (const char* pfad : {"/genau", "/riesig", "/versprochen", "/ohne"})
+        l.netz.Hinzufügen({U(server, pfad), {}, {}, {}, true});
+    BisFertig(l.netz);
+    ASSERT_EQ(l.ergebnisse.size(), 4u);
+    const HttpParallelErgebnis& genau = l.ergebnisse[0];
+    EXPECT_TRUE(genau.erfolg) << genau.fehler.toStdString();
+    EXPECT_EQ(genau.inhalt, QByteArray::fromStdString(text));
+    EXPECT_EQ(genau.inhalt.capacity(), 300000);
+    EXPECT_FALSE(l.ergebnisse[1].erfolg);
+    EXPECT_TRUE(l.ergebnisse[1].zuGroß);
+    EXPECT_TRUE(l.ergebnisse[1].inhalt.isEmpty());
+    EXPECT_FALSE(l.ergebnisse[2].erfolg);
+    EXPECT_LE(l.ergebnisse[2].inhalt.capacity(), 1 << 20);
+    EXPECT_TRUE(l.ergebnisse[3].erfolg) << l.ergebnisse[3].fehler.toStdString();
+    EXPECT_EQ(l.ergebnisse[3].inhalt, QByteArray::fromStdString(text));
 }
