@@ -136,7 +136,14 @@ int main(int argc, char** argv)
     std::printf("Klick bis Seite, 20 Dienste mit je 4 MiB:   %s s\n", liste(z.zwanzig).c_str());
     if (!z.seiteVollständig)
         std::printf("FEHLER: eine Seite nannte nicht jeden Dienst mit seiner Antwort\n");
+    // The first round is the cold one (the window's first page, nothing of the answers' memory
+    // yet in the process); the verdict takes the slower of it and the least of all rounds.
+    const double ersterEiner = z.einer.front(), ersterZwanzig = z.zwanzig.front();
+    std::printf("click to page, first round: 1 service %.3f s, 20 x 4 MiB %.3f s, ratio %.2f\n", ersterEiner,
+                ersterZwanzig, ersterZwanzig / ersterEiner);
     std::printf("click to page: 1 service %.3f s, 20 x 4 MiB %.3f s, ratio %.2f (targets 1.0 s and 1.5)\n", einer,
                 zwanzig, zwanzig / einer);
-    return z.seiteVollständig && zwanzig <= 1.0 && zwanzig <= 1.5 * einer ? 0 : 1;
+    const bool gut = [](double a, double b) { return b <= 1.0 && b <= 1.5 * a; }(einer, zwanzig) &&
+                     ersterZwanzig <= 1.0 && ersterZwanzig <= 1.5 * ersterEiner;
+    return z.seiteVollständig && gut ? 0 : 1;
 }
