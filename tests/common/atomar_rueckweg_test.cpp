@@ -98,4 +98,32 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
     }
 }
 
+
+// A note is read as it was written, and a name in it that is no UTF-8 (which no text of the
+// program holds, so no run of it wrote) makes it no note of the program's: written again it
+// would name another file. Found by the fuzzer, its inputs stay in the corpus.
+TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
+{
+    const QString ordner = QStringLiteral("/ordner/der ausgaben/");
+    const auto hex = [](const QByteArray& b) { return b.toHex(); };
+    const QByteArray neu = hex(".lage.out.4711.0123456789abcdef.tmp"), alt = hex(".lage.out.4711.fedcba9876543210.tmp");
+    const auto vermerk = [&](const QByteArray& ziel) {
+        return QByteArray("katavo-rueckweg 1\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + " 2049 131073\n";
+    };
+    const std::optional<Rückwegvermerk> v = RückwegLesen(vermerk("lage.out"), ordner, 4711);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->wege.size(), 1u);
+    EXPECT_EQ(v->wege[0].ziel, ordner + QStringLiteral("lage.out"));
+    EXPECT_EQ(v->wege[0].neu, ordner + QStringLiteral(".lage.out.4711.0123456789abcdef.tmp"));
+    EXPECT_EQ(v->wege[0].alt, ordner + QStringLiteral(".lage.out.4711.fedcba9876543210.tmp"));
+    EXPECT_EQ(v->wege[0].neuGerät, dev_t(2049));
+    EXPECT_EQ(v->wege[0].neuKnoten, ino_t(131073));
+    EXPECT_EQ(RückwegText(v->instanz, v->wege), vermerk("lage.out"));
+    EXPECT_TRUE(RückwegLesen(vermerk("l\xc3\xa4ge.out"), ordner, 4711));
+    for (const QByteArray& keinUtf8 : {QByteArray("lage\xbb.out"), QByteArray("\x99\x99"), QByteArray("l\xc3ge.out")}) {
+        SCOPED_TRACE(keinUtf8.toHex().toStdString());
+        EXPECT_FALSE(RückwegLesen(vermerk(keinUtf8), ordner, 4711));
+    }
+}
+
 }  // namespace

@@ -41,7 +41,12 @@ QString NameLesen(const QByteArray& hex)
     const QByteArray name = QByteArray::fromHex(hex);
     if (name.contains('/') || name.contains('\0') || name == "." || name == "..")
         return QString();
-    return QFile::decodeName(name);
+    // A name the program's texts cannot hold byte for byte (bytes that are no UTF-8) was
+    // never written by it, and would name another file once written again.
+    const QString text = QFile::decodeName(name);
+    if (QFile::encodeName(text) != name)
+        return QString();
+    return text;
 }
 
 QByteArray NameSchreiben(const QString& pfad) { return QFile::encodeName(QFileInfo(pfad).fileName()).toHex(); }
