@@ -47,11 +47,11 @@ TEST_F(Beispieldaten, FlurstückeDesBeispielsAufDerKarte)
     for (const QString& z : zeilen) {
         const int r = grid.ZeileHinzufügen(z);
         grid.SetzeAusgewählt(r, true);
-        for (const QStringList& ring : RingeTeilen(grid.Zelle(r, "UmringFlurstück")))
-            for (qsizetype k = 0; k + 1 < ring.size(); k += 2) {
-                const double e = RechtswertOhneZone(ring[k]).toDouble(), n = ring[k + 1].toDouble();
-                minE = std::min(minE, e), maxE = std::max(maxE, e), minN = std::min(minN, n), maxN = std::max(maxN, n);
-            }
+        Weltbox box;
+        WeltRingeLesen(grid.ZelleUtf8(r, grid.SpaltenNummer("UmringFlurstück")), box);
+        if (!box.Leer())
+            minE = std::min(minE, box.minX), maxE = std::max(maxE, box.maxX), minN = std::min(minN, box.minY),
+            maxN = std::max(maxN, box.maxY);
     }
     ASSERT_LT(minE, maxE) << "no rings in table Alkis";
 

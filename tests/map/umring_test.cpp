@@ -31,21 +31,65 @@ protected:
 
 }  // namespace
 
-TEST(Ringtext, TrennerUndToken)
+namespace {
+
+// The vertices of each ring as "e n" pairs ("|" between rings), as WeltRingeLesen reads them.
+std::string Gelesen(std::string_view text)
 {
-    // "|" wins over ";" wherever it occurs; blanks at the ends and doubled ones make no tokens.
-    auto r = RingeTeilen(QStringLiteral("1 2;3 4|5 6"));
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0], QStringList({"1", "2;3", "4"}));
-    r = RingeTeilen(QStringLiteral(" 1  2 3 4 ; 5 6 "));
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0], QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(r[1], QStringList({"5", "6"}));
-    EXPECT_TRUE(RingeTeilen(QString()).empty());
-    EXPECT_TRUE(RingeTeilen(QStringLiteral("  ")).empty());
-    EXPECT_TRUE(IstSegmentliste(QStringList({"1", "2", "3", "4", "3", "4", "5", "6"})));
-    EXPECT_FALSE(IstSegmentliste(QStringList({"1", "2", "3", "4", "5", "6"})));
-    EXPECT_FALSE(IstSegmentliste(QStringList({"1", "2", "3", "4"})));
+    Weltbox box;
+    QStringList ringe;
+    for (const TextRing& r : WeltRingeLesen(text, box)) {
+        QStringList ecken;
+        for (const QPointF& p : r.ecken)
+            ecken << QString::number(p.x(), 'g', 12) + QLatin1Char(' ') + QString::number(p.y(), 'g', 12);
+        ringe << ecken.join(QLatin1Char(' '));
+    }
+    return ringe.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+
+TEST(Ringtext, TrennerTokenUndWiederholtePunkte)
+{
+    struct Fall
+    {
+        const char* text;
+        const char* ringe;
+    };
+    const Fall fälle[] = {
+        // "|" wins over ";" wherever it occurs; blanks at the ends and doubled ones make no tokens
+        {"1 2;3 4|5 6", "|5 6"},    // "2;3" is no number: a ring without a vertex
+        {" 1  2 3 4 ; 5 6 ", "1 2 3 4|5 6"},
+        {"", ""},
+        {"  ", ""},
+        {"\t \r\n", ""},
+        {"\xc2\xa0", ""},  // a no-break space only
+        {";;", ""},
+        {"|", ""},
+        {"1 2|", "1 2"},
+        // curves joined end to end: the point where one ends and the next begins is kept once
+        {"1 2 3 4 3 4 5 6 7 8 7 8 1 2", "1 2 3 4 5 6 7 8 1 2"},
+        // a ring written as its segments (an arc's point chain): the same line
+        {"1 2 3 4 3 4 5 6 5 6 1 2", "1 2 3 4 5 6 1 2"},
+        // equal as numbers, not as texts
+        {"1 2 3 4 3,0 4.00 5 6", "1 2 3 4 5 6"},
+        // a repeat is the point before it only; the closing point stays
+        {"1 2 3 4 1 2", "1 2 3 4 1 2"},
+        // an unreadable vertex is left out, and its neighbours then stand side by side
+        {"1 2 3 4 x 9 3 4 5 6", "1 2 3 4 5 6"},
+        {"33400001.5 5700002,25  400003 5700004 400009", "400001.5 5700002.25 400003 5700004"},
+        {"400001 5700001 +400002 1e3 400003\t 5700003", "400001 5700001 400002 1000 400003 5700003"},
+        {"1 2 \xff 4 \xfe 4 5 6", "1 2 5 6"},
+    };
+    for (const Fall& f : fälle)
+        EXPECT_EQ(Gelesen(f.text), f.ringe) << "\"" << f.text << "\"";
+    // The extent of what was read.
+    Weltbox box;
+    WeltRingeLesen("33400001.5 5700002,25  400003 5700004 400009", box);
+    EXPECT_EQ(box.minX, 400001.5);
+    EXPECT_EQ(box.maxX, 400003);
+    EXPECT_EQ(box.minY, 5700002.25);
+    EXPECT_EQ(box.maxY, 5700004);
 }
 
 namespace {
@@ -160,101 +204,6 @@ TEST(Ringtext, KoordinateAusDenBytesWieAusDemText)
     }
 }
 
-namespace {
-
-// A ring reading of RingeTeilen and RingInBild, with the easting's millions cut off.
-std::vector<WeltRing> AlsTextGelesen(const std::string& utf8)
-{
-    std::vector<WeltRing> ringe;
-    const PunktUmrechnung punkt = [](const QString& e, const QString& n) -> std::optional<QPointF> {
-        const auto r = KoordinateAusText(e), h = KoordinateAusText(n);
-        if (!r || !h)
-            return std::nullopt;
-        return QPointF(*r >= 1e6 ? std::fmod(*r, 1e6) : *r, *h);
-    };
-    for (const QStringList& token : RingeTeilen(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))) {
-        const BildRing b = RingInBild(token, punkt);
-        ringe.push_back(WeltRing{b.segmente, b.ecken, b.strecken});
-    }
-    return ringe;
-}
-
-// Points equal to the bit (QPointF's == allows a little).
-bool Genau(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
-bool Genau(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const QPointF& p, const QPointF& q) { return Genau(p, q); });
-}
-bool Genau(const std::vector<std::pair<QPointF, QPointF>>& a, const std::vector<std::pair<QPointF, QPointF>>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
-               return Genau(p.first, q.first) && Genau(p.second, q.second);
-           });
-}
-
-}  // namespace
-
-TEST(Ringtext, WeltRingeWieRingeTeilenUndRingInBild)
-{
-    // A worked case: a zone digit pair cut off, "," as decimal point, a vertex without its
-    // northing dropped, and the extent of what was read.
-    Weltbox box;
-    const std::vector<WeltRing> r = WeltRingeLesen("33400001.5 5700002,25  400003 5700004 400009", box);
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_FALSE(r[0].segmente);
-    EXPECT_TRUE(Genau(r[0].ecken, {QPointF(400001.5, 5700002.25), QPointF(400003, 5700004)}));
-    EXPECT_EQ(box.minX, 400001.5);
-    EXPECT_EQ(box.maxX, 400003);
-    EXPECT_EQ(box.minY, 5700002.25);
-    EXPECT_EQ(box.maxY, 5700004);
-
-    const char* const texte[] = {
-        "1 2 3 4 5 6",
-        "1 2;3 4|5 6 7 8",
-        " 1  2 3 4 ; 5 6 ;",
-        ";;",
-        "",
-        "   ",
-        "\t \r\n",
-        "\t;1 2",
-        "\xc2\xa0",                      // a no-break space only
-        "\xc2\xa0;1 2",
-        "1 2 3 4 3 4 5 6 5 6 1 2",          // a segment list
-        "1 2 3 4 3,0 4 5 6",                // "3,0" is not "3" as a text: a point list
-        "1 2 3 x 3 x 5 6",                  // a segment list with an unreadable end
-        "1 2 \xff 4 \xfe 4 5 6",            // bytes that are no UTF-8 decode alike
-        "1 2 \xc3\xa4 4 \xc3\xa4 4 5 6",    // the same letter twice
-        "33400001 5700001 a b 400002 5700002 400003",
-        "400001 5700001 +400002 1e3 400003\t 5700003",
-        "|",
-        "1 2|",
-    };
-    for (const char* t : texte) {
-        SCOPED_TRACE(std::string("\"") + t + "\"");
-        Weltbox b;
-        const std::vector<WeltRing> neu = WeltRingeLesen(t, b);
-        const std::vector<WeltRing> alt = AlsTextGelesen(t);
-        ASSERT_EQ(neu.size(), alt.size());
-        Weltbox erwartet;
-        for (std::size_t k = 0; k < neu.size(); ++k) {
-            EXPECT_EQ(neu[k].segmente, alt[k].segmente) << k;
-            EXPECT_TRUE(Genau(neu[k].ecken, alt[k].ecken)) << k;
-            EXPECT_TRUE(Genau(neu[k].strecken, alt[k].strecken)) << k;
-            for (const QPointF& p : alt[k].ecken)
-                erwartet.Dazu(p);
-            for (const auto& s : alt[k].strecken)
-                erwartet.Dazu(s.second);
-        }
-        EXPECT_EQ(b.Leer(), erwartet.Leer());
-        if (!erwartet.Leer()) {
-            EXPECT_EQ(b.minX, erwartet.minX);
-            EXPECT_EQ(b.maxX, erwartet.maxX);
-            EXPECT_EQ(b.minY, erwartet.minY);
-            EXPECT_EQ(b.maxY, erwartet.maxY);
-        }
-    }
-}
-
 TEST_F(Umring, GleichesBildMitUndOhneZoneUndAlsSegmentliste)
 {
     Zeichenbild a = NeuesBild(), b = NeuesBild(), c = NeuesBild();
@@ -342,10 +291,12 @@ namespace {
 QJsonArray AlsLinien(const QString& text)
 {
     QJsonArray features;
-    for (const QStringList& t : RingeTeilen(text)) {
+    const QByteArray utf8 = text.toUtf8();
+    Weltbox box;
+    for (const TextRing& r : WeltRingeLesen(std::string_view(utf8.constData(), std::size_t(utf8.size())), box)) {
         QJsonArray coords;
-        for (qsizetype k = 0; k + 1 < t.size(); k += 2)
-            coords.append(QJsonArray{RechtswertOhneZone(t[k]).toDouble(), t[k + 1].toDouble()});
+        for (const QPointF& p : r.ecken)
+            coords.append(QJsonArray{p.x(), p.y()});
         features.append(QJsonObject{{"type", "Feature"},
                                     {"properties", QJsonObject{}},
                                     {"geometry", QJsonObject{{"type", "LineString"}, {"coordinates", coords}}}});

@@ -1,34 +1,17 @@
 #pragma once
 // Ring texts as the parcel records carry them: rings separated by "|" when the text holds
 // one, otherwise by ";"; inside a ring, easting and northing alternate, separated by
-// blanks. A ring is either a point list or a segment list (each segment's start and end,
-// so that inner points occur twice in a row).
+// blanks, and the ring is the line through its points in order. The compilation joins a
+// ring's curves end to end, so that where one curve ends and the next begins the point
+// stands twice, and it writes an arc's point chain with each inner point twice (the end of
+// one piece and the start of the next); a ring written as its segments, each with its start
+// and end, reads the same way. A point equal to the one before it adds nothing to the line
+// and is kept once.
 #include <QPointF>
 #include <QString>
-#include <QStringList>
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
-
-// The rings of a text, each as its blank-separated tokens (runs of blanks and blanks at
-// both ends do not make empty tokens).
-std::vector<QStringList> RingeTeilen(const QString& ringtext);
-
-// A segment list: token 2 equals token 4 and token 3 equals token 5 (as texts).
-bool IstSegmentliste(const QStringList& token);
-
-// One ring in picture positions. `punkt` turns an easting and a northing token into a
-// position, or nothing when either cannot be read; such a vertex is left out.
-struct BildRing
-{
-    bool segmente = false;
-    std::vector<QPointF> ecken;                          // the vertices in order
-    std::vector<std::pair<QPointF, QPointF>> strecken;   // segment lists: the stored segments
-};
-using PunktUmrechnung = std::function<std::optional<QPointF>(const QString& rechtswert, const QString& hochwert)>;
-BildRing RingInBild(const QStringList& token, const PunktUmrechnung& punkt);
 
 // Strict number check of a coordinate token ("," read as ".").
 bool KoordinateLesbar(const QString& token);
@@ -40,13 +23,53 @@ bool KoordinateLesbar(const QString& token);
 std::optional<double> KoordinateAusText(const QString& token);
 std::optional<double> KoordinateAusUtf8(std::string_view token);
 
-// One ring in map coordinates, the easting without its zone digits (its millions).
-struct WeltRing
+// One ring: its vertices in order, none equal to the one before it.
+struct TextRing
 {
-    bool segmente = false;
     std::vector<QPointF> ecken;
-    std::vector<std::pair<QPointF, QPointF>> strecken;
 };
+
+// The one reading of a ring text (stored as UTF-8): its rings in order, a ring of tokens
+// that holds no vertex among them; a ring's vertices from its tokens 0 and 1, 2 and 3, ...,
+// each turned into a position by `punkt(easting, northing)`. A vertex `punkt` cannot read
+// (nothing) is left out, as is an odd last token; a vertex at the position of the one kept
+// before it is kept once. Runs of blanks and blanks at both ends make no tokens; a text of
+// white space only has no ring.
+namespace ringtext {
+bool NurLeerraum(std::string_view text);
+void TokenTeilen(std::string_view ring, std::vector<std::string_view>& token);
+}  // namespace ringtext
+
+template <class Punkt>
+std::vector<TextRing> RingeLesen(std::string_view text, Punkt&& punkt)
+{
+    std::vector<TextRing> ringe;
+    if (ringtext::NurLeerraum(text))
+        return ringe;
+    // The separators are ASCII: in UTF-8 they never occur inside another character, so
+    // splitting the bytes gives the tokens of the decoded text.
+    const char trenner = text.find('|') != std::string_view::npos ? '|' : ';';
+    // The token list of the thread's earlier rings: a county's millions of tokens are split
+    // without growing a list for every ring.
+    thread_local std::vector<std::string_view> token;
+    for (std::size_t anfang = 0; anfang <= text.size();) {
+        std::size_t ende = text.find(trenner, anfang);
+        if (ende == std::string_view::npos)
+            ende = text.size();
+        ringtext::TokenTeilen(text.substr(anfang, ende - anfang), token);
+        anfang = ende + 1;
+        if (token.empty())
+            continue;
+        TextRing r;
+        r.ecken.reserve(token.size() / 2);
+        for (std::size_t k = 0; k + 1 < token.size(); k += 2)
+            if (const std::optional<QPointF> p = punkt(token[k], token[k + 1]))
+                if (r.ecken.empty() || r.ecken.back().x() != p->x() || r.ecken.back().y() != p->y())
+                    r.ecken.push_back(*p);
+        ringe.push_back(std::move(r));
+    }
+    return ringe;
+}
 
 // The extent of the vertices read.
 struct Weltbox
@@ -56,7 +79,6 @@ struct Weltbox
     bool Leer() const { return minX > maxX; }
 };
 
-// The rings of a ring text stored as UTF-8, in map coordinates: the rings of RingeTeilen
-// (a ring of tokens that holds no vertex among them) and the layout, vertices and segments
-// of RingInBild, each token read by KoordinateAusUtf8. Every vertex read widens `box`.
-std::vector<WeltRing> WeltRingeLesen(std::string_view text, Weltbox& box);
+// A ring text's rings in map coordinates, the easting without its zone digits (its
+// millions), each token read by KoordinateAusUtf8. Every vertex read widens `box`.
+std::vector<TextRing> WeltRingeLesen(std::string_view text, Weltbox& box);

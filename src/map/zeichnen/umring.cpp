@@ -33,8 +33,10 @@ void StiftZurücksetzen(Zeichenbild& bild)
 }
 
 // The picture position of a vertex; the easting loses its zone digits first.
-std::optional<QPointF> BildpunktOhneZone(const QString& e, const QString& n)
+std::optional<QPointF> BildpunktOhneZone(std::string_view rechts, std::string_view hoch)
 {
+    const QString e = QString::fromUtf8(rechts.data(), qsizetype(rechts.size()));
+    const QString n = QString::fromUtf8(hoch.data(), qsizetype(hoch.size()));
     if (!KoordinateLesbar(e) || !KoordinateLesbar(n))
         return std::nullopt;
     const QString r = RechtswertOhneZone(e);
@@ -47,20 +49,11 @@ std::optional<QPointF> BildpunktOhneZone(const QString& e, const QString& n)
     }
 }
 
-void RingLinien(Zeichenbild& bild, const BildRing& r)
+void RingtextLinien(Zeichenbild& bild, const QString& text)
 {
-    if (!r.segmente) {
+    const QByteArray utf8 = text.toUtf8();
+    for (const TextRing& r : RingeLesen(std::string_view(utf8.constData(), std::size_t(utf8.size())), BildpunktOhneZone))
         bild.Linienzug(r.ecken);
-        return;
-    }
-    for (const auto& [a, b] : r.strecken)
-        bild.Line(a.x(), a.y(), b.x(), b.y());
-}
-
-void RingtextLinien(Zeichenbild& bild, const QString& text, const PunktUmrechnung& punkt)
-{
-    for (const QStringList& token : RingeTeilen(text))
-        RingLinien(bild, RingInBild(token, punkt));
 }
 
 }  // namespace
@@ -73,9 +66,9 @@ void UmringFlstAusString(const QString& aussen, Zeichenbild& bild, const QString
     bild.DrawStyle = 0;
     bild.DrawWidth = 3;
     bild.ForeColor = Blau;
-    RingtextLinien(bild, aussen, BildpunktOhneZone);
+    RingtextLinien(bild, aussen);
     if (!innen.isEmpty())
-        RingtextLinien(bild, innen, BildpunktOhneZone);
+        RingtextLinien(bild, innen);
     StiftZurücksetzen(bild);
 }
 
@@ -126,7 +119,7 @@ int InModus(double pixel, int modus)
 struct Flurstückszeile
 {
     std::string aussenText, innenText, nummerText, punktText;  // the cells as stored (UTF-8)
-    std::vector<WeltRing> aussen, innen;
+    std::vector<TextRing> aussen, innen;
     Weltbox box;
     bool beschriftet = false;     // the label below has been read
     QString beschriftung;
@@ -358,17 +351,13 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
     bool einBand = false;
     // Square ends and mitred corners reach up to twice the pen width past a vertex.
     const double stiftRand = 2.0 * stift + 2;
-    auto zustandNachRingen = [&](const std::vector<WeltRing>& ringe, std::uint32_t farbe) {
-        for (const WeltRing& r : ringe) {
+    auto zustandNachRingen = [&](const std::vector<TextRing>& ringe, std::uint32_t farbe) {
+        for (const TextRing& r : ringe) {
             if (!füllung) {
-                std::optional<QPointF> ende;
-                if (!r.segmente && !r.ecken.empty())
-                    ende = bildpunkt(r.ecken.back());
-                else if (r.segmente && !r.strecken.empty())
-                    ende = bildpunkt(r.strecken.back().second);
-                if (ende) {
-                    bild.CurrentX = ende->x();
-                    bild.CurrentY = ende->y();
+                if (!r.ecken.empty()) {
+                    const QPointF ende = bildpunkt(r.ecken.back());
+                    bild.CurrentX = ende.x();
+                    bild.CurrentY = ende.y();
                 }
             } else if (!r.ecken.empty()) {
                 bild.FillColor = farbe;
@@ -407,8 +396,8 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
             zustandNachRingen(z.innen, Weiß);
             if (!füllung && stift > 1)
                 for (const auto* ringe : {&z.aussen, &z.innen})
-                    for (const WeltRing& r : *ringe)
-                        einBand = einBand || r.segmente || r.ecken.size() == 1;
+                    for (const TextRing& r : *ringe)
+                        einBand = einBand || r.ecken.size() == 1;
         }
         if (MapMitFlstNummer && beschriftbar && !z.beschriftet) {
             BeschriftungLesen(z);
@@ -435,21 +424,14 @@ void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, c
             schritte.push_back(s);
     }
 
-    auto ringeZeichnen = [&](Zeichenbild& ziel, const std::vector<WeltRing>& ringe, std::uint32_t farbe,
+    auto ringeZeichnen = [&](Zeichenbild& ziel, const std::vector<TextRing>& ringe, std::uint32_t farbe,
                              std::vector<QPointF>& ecken, std::vector<QPoint>& polygon) {
-        for (const WeltRing& r : ringe) {
+        for (const TextRing& r : ringe) {
             ecken.clear();
             for (const QPointF& p : r.ecken)
                 ecken.push_back(bildpunkt(p));
             if (!füllung) {
-                if (!r.segmente) {
-                    ziel.Linienzug(ecken);
-                    continue;
-                }
-                for (const auto& [a, b] : r.strecken) {
-                    const QPointF pa = bildpunkt(a), pb = bildpunkt(b);
-                    ziel.Line(pa.x(), pa.y(), pb.x(), pb.y());
-                }
+                ziel.Linienzug(ecken);
                 continue;
             }
             if (ecken.empty())
