@@ -212,8 +212,21 @@ def zahlen():
     schreiben("zahlen", "double_pi", b"\x18\x2d\x44\x54\xfb\x21\x09\x40" + b"0.000")
 
 
+def ringtext():
+    # the map tests' ring texts, each an outer ring with the next one as its interior
+    zeilen = [z.split(b"\t", 1)[1] for z in lesen("tests/data/map/ringe.txt").split(b"\n") if z and not z.startswith(b"#")]
+    for i, z in enumerate(zeilen):
+        schreiben("ringtext", "%02d" % i, z + b"\n" + zeilen[(i + 1) % len(zeilen)])
+    # rings as the compilation writes them: curves joined end to end, an arc's chain, two rings
+    schreiben("ringtext", "kurven", b"412280.000 5812285.000 412320.000 5812285.000 412320.000 5812285.000 "
+              b"412320.000 5812315.000 412280.000 5812315.000 412280.000 5812285.000\n"
+              b"412290.000 5812290.000 412300.000 5812290.000 412300 5812290 412301.5 5812291.2 412301.5 5812291.2 "
+              b"412302 5812293;412290.000 5812295.000 412292.000 5812295.000 412292.000 5812297.000")
+
+
 def main():
-    for bauen in (nas, wldge, albxml, grafbat, infoseite, xmltabelle, dienstantwort, einstellungen, dat, punkte, zahlen):
+    for bauen in (nas, wldge, albxml, grafbat, infoseite, xmltabelle, dienstantwort, einstellungen, dat, punkte, zahlen,
+                  ringtext):
         bauen()
     return 0
 

@@ -144,8 +144,8 @@ TEST_F(Flurstücke, UnlesbareEckeOhneZackeZurEcke)
 
 TEST_F(Flurstücke, LayoutJeRing)
 {
-    // Row 1 a segment list, row 2 a point list: row 2 keeps its four edges (read with row 1's
-    // step it collapsed to a diagonal).
+    // Row 1 written as its segments, row 2 as its points: row 2 keeps its four edges (read
+    // with a step taken from row 1 it collapsed to a diagonal).
     Übergabe u;
     u.Zeile(ringe["quadrat_segmente"]);
     u.Zeile(QStringLiteral("412290 5812262 412310 5812262 412310 5812278 412290 5812278 412290 5812262"));

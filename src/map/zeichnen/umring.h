@@ -8,7 +8,8 @@
 class DataGrid;
 
 // Clears the picture's earlier drawings and draws the outer rings and then the interior
-// rings in blue, 3 pixels wide. A vertex that cannot be read (no number, an easting with
+// rings in blue, 3 pixels wide, each ring the line through its points (RingeLesen). A
+// vertex that cannot be read (no number, an easting with
 // fewer than six integer digits, an empty token) is left out of its ring. The picture's
 // pen is left blue, 1 pixel, solid.
 void UmringFlstAusString(const QString& aussen, Zeichenbild& bild, const QString& innen);
@@ -45,8 +46,9 @@ QString FlurstücksnummerBeschriftung(const QString& nummer);
 
 // Draws the rows of the hand-over grid (keys "A" outer rings, "B" number, "C" label point
 // "E N", "D" interior rings) as outlines, or with `füllung` as closed polygons, hatched
-// with `MapMitSchraffur`; holes filled white; labels with `MapMitFlstNummer`. The layout
-// (point or segment list) is decided per ring. Sets MapFlstFarbeLinie/MapFlstFarbeFüllung.
+// with `MapMitSchraffur`; holes filled white; labels with `MapMitFlstNummer`. Every ring is
+// the line through its points in order, read as the single outline reads it (RingeLesen).
+// Sets MapFlstFarbeLinie/MapFlstFarbeFüllung.
 void UmringFlstAusGrid(const DataGrid& grid, Zeichenbild& bild, bool füllung, const FlurstückZeichenOptionen& o);
 
 // Extent of a text in the window's standard font, in the scale mode `modus` (3 pixels,
