@@ -5,12 +5,12 @@
 // picture as the ring given as one.
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTimer>
 #include <cmath>
 #include <map>
 
 #include "common/datagrid.h"
+#include "imaging/peer.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/uebergabe.h"
@@ -131,12 +131,11 @@ std::map<QString, std::vector<GdalPolygon>> GdalFlurstücke(const QString& datei
 {
     const QString kopie = ordner + "/gdal_" + QFileInfo(datei).fileName();
     EXPECT_TRUE(QFile::copy(datei, kopie));
-    QProcess p;
-    p.start("ogrinfo", {"-ro", "-q", "-al", "-geom=ISO_WKT", kopie, "AX_Flurstueck"});
-    EXPECT_TRUE(p.waitForFinished(120000));
+    const PeerErgebnis e = Peer("ogrinfo", {"-ro", "-q", "-al", "-geom=ISO_WKT", kopie, "AX_Flurstueck"}, 120);
+    EXPECT_EQ(e.code, 0) << e.fehler.toStdString();
     std::map<QString, std::vector<GdalPolygon>> f;
     QString id;
-    for (const QString& zeile : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+    for (const QString& zeile : QString::fromUtf8(e.aus).split('\n')) {
         const QString z = zeile.trimmed();
         if (z.startsWith("gml_id (String) = "))
             id = z.section(" = ", 1);
