@@ -143,8 +143,8 @@ protected:
     }
 
     // One service's answer, as the gate lets it go. Every wait ends on its event: all requests
-    // seen, the answer before it sent, or the test's end; a click that never sends them all
-    // ends at the fixture's bound.
+    // seen, the next service's answer written out (when they answer backwards), or the test's
+    // end; a click that never sends them all ends at the fixture's bound.
     void Antworten(int k, const TestAnfrage& a, TestVerbindung& v)
     {
         std::unique_lock<std::mutex> g(tor.m);
