@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The test programs on a full disk: each runs whole with TMPDIR on a small file system that
 is full (no byte and no inode left). Every test that needs a temporary folder must then fail
-on its own, no program may crash or hang, and nothing may be written outside TMPDIR: not in
-"/", the home folder, the working folder, /tmp, /dev/shm, the checkout or the build.
+on its own, no program may crash or hang, and nothing may be written outside TMPDIR. Watched
+are: the names in "/", in /tmp (when it is a fresh one) and in /dev/shm; every file of the
+home folder and the working folder the programs are given, of the checkout (without .git)
+and of the build; the names in the checkout's parent folder; and in the user's real home (the
+password database's, not $HOME) its names, those of its .config, .cache, .local/share and
+.local/state, and every file of the program's own folders there.
 
     volle_platte.py QUELLORDNER BAUORDNER TESTPROGRAMM...
 
@@ -15,6 +19,7 @@ Exit code 0 when all holds, 1 otherwise (the findings are listed).
 """
 import os
 import pathlib
+import pwd
 import shutil
 import signal
 import stat
@@ -23,6 +28,7 @@ import sys
 import tempfile
 
 INNEN = "KATAVO_VOLLE_PLATTE_INNEN"
+ECHTES_HEIM = "KATAVO_VOLLE_PLATTE_HEIM"   # found before a user namespace makes the user root
 FRIST_S = 900   # per test program; a hang ends it there
 
 
@@ -79,6 +85,17 @@ def namen(ordner):
         return set()
 
 
+def heim_orte(heim):
+    """The real home's watched places: the folders whose names are compared, and the
+    program's own folders below them, compared file by file (both kept small: a home's whole
+    tree, caches and all, would cost more than the run)."""
+    if not heim or not os.path.isdir(heim) or os.path.abspath(heim) == "/":
+        return [], []
+    namens_orte = [heim] + [os.path.join(heim, u) for u in (".config", ".cache", ".local/share", ".local/state")]
+    eigene = [os.path.join(o, n) for o in namens_orte[1:] for n in namen(o) if n.lower() == "katavo"]
+    return namens_orte, eigene
+
+
 def von_ctest(pfad, bau):
     """Files that ctest itself writes into the build while it runs the suite (its logs, the
     lists of the discovered tests)."""
@@ -118,8 +135,16 @@ def innen(quelle, bau, programme, art):
     vorher_shm = namen("/dev/shm")
     vorher_quelle = baum(quelle, auslassen={bau, os.path.join(quelle, ".git")})
     vorher_bau = baum(bau)
+    # The checkout's parent ("/" and a shared /tmp apart, which are watched as they are or not
+    # at all), and the real home, by names; the program's own folders in that home in full.
+    eltern = os.path.dirname(quelle)
+    namens_orte = [eltern] if eltern not in ("/", "/tmp") else []
+    heim_namen, heim_eigene = heim_orte(os.environ.get(ECHTES_HEIM))
+    namens_orte += [o for o in heim_namen if o not in namens_orte]
+    vorher_namen = {o: namen(o) for o in namens_orte}
+    vorher_eigene = {o: baum(o) for o in heim_eigene}
 
-    umgebung = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != INNEN}
+    umgebung = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k not in (INNEN, ECHTES_HEIM)}
     umgebung.update(TMPDIR=voll, HOME=heim, KATAVO_TEST_EINSTELLUNGEN=lauf, XDG_CONFIG_HOME=lauf,
                     XDG_CACHE_HOME=lauf + "/cache", XDG_DATA_HOME=lauf + "/daten", XDG_RUNTIME_DIR=lauf,
                     QT_QPA_PLATFORM="offscreen")
@@ -158,11 +183,15 @@ def innen(quelle, bau, programme, art):
         neu(vorher_tmp, namen("/tmp"), "/tmp")
     if art != "ordner":
         neu(vorher_shm, namen("/dev/shm"), "/dev/shm")
+    for o, vorher in vorher_namen.items():
+        neu(vorher, namen(o), o)
     for o in (heim, start):
         for p in sorted(baum(o)):
             findungen.append(f"geschrieben: {p}")
-    for alt, jetzt, ausnahme in ((vorher_quelle, baum(quelle, auslassen={bau, os.path.join(quelle, ".git")}), None),
-                                 (vorher_bau, baum(bau), bau)):
+    vergleiche = [(vorher_quelle, baum(quelle, auslassen={bau, os.path.join(quelle, ".git")}), None),
+                  (vorher_bau, baum(bau), bau)]
+    vergleiche += [(alt, baum(o), None) for o, alt in vorher_eigene.items()]
+    for alt, jetzt, ausnahme in vergleiche:
         for p in sorted(set(alt) | set(jetzt)):
             if alt.get(p) != jetzt.get(p) and not (ausnahme and von_ctest(p, ausnahme)):
                 was = "neu" if p not in alt else "entfernt" if p not in jetzt else "geändert"
@@ -190,6 +219,10 @@ def main():
         return innen(quelle, bau, programme, art)
     selbst = [sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
     umgebung = dict(os.environ)
+    try:
+        umgebung[ECHTES_HEIM] = pwd.getpwuid(os.getuid()).pw_dir
+    except KeyError:
+        umgebung.pop(ECHTES_HEIM, None)
     if os.geteuid() == 0:
         umgebung[INNEN] = "root"
         return subprocess.run(["unshare", "--mount", "--propagation", "private"] + selbst, env=umgebung).returncode

@@ -238,7 +238,8 @@ TEST(HttpParallel, LoginGoesOnlyToTheHostItWasGivenFor)
 // An answer kept in memory takes its place once, as its Content-Length says, and never more
 // than the memory bound: a length past the bound is refused before a byte is kept, one that
 // promises more than comes keeps no more than the bound, and an answer without a length
-// grows as it comes.
+// grows as it comes. A chunked answer that grows past the bound is dropped: the part that
+// came before is no answer.
 TEST(HttpParallel, AnswersInMemoryTakeTheirPlaceOnceWithinTheBound)
 {
     const std::string text(300000, 'a');
@@ -248,7 +249,15 @@ TEST(HttpParallel, AnswersInMemoryTakeTheirPlaceOnceWithinTheBound)
         else if (a.Pfad() == "/riesig")
             v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 99999999999999\r\n\r\n" +
                      std::string(1000, 'b'));
-        else if (a.Pfad() == "/versprochen")
+        else if (a.Pfad() == "/gestueckelt") {
+            if (!v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"))
+                return;
+            // 24 chunks of 64 KiB: past the bound of 1 MiB in the seventeenth
+            for (int i = 0; i < 24; ++i)
+                if (!v.Senden("10000\r\n" + std::string(0x10000, 'd') + "\r\n"))
+                    return;
+            v.Senden("0\r\n\r\n");
+        } else if (a.Pfad() == "/versprochen")
             v.Senden("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1048576\r\n\r\n" +
                      std::string(1000, 'c'));
         else
@@ -257,10 +266,10 @@ TEST(HttpParallel, AnswersInMemoryTakeTheirPlaceOnceWithinTheBound)
     HttpParallelOptionen o = Schnell();
     o.http.maxSpeicherGröße = 1 << 20;
     Lauf l(o);
-    for (const char* pfad : {"/genau", "/riesig", "/versprochen", "/ohne"})
+    for (const char* pfad : {"/genau", "/riesig", "/versprochen", "/ohne", "/gestueckelt"})
         l.netz.Hinzufügen({U(server, pfad), {}, {}, {}, true});
     BisFertig(l.netz);
-    ASSERT_EQ(l.ergebnisse.size(), 4u);
+    ASSERT_EQ(l.ergebnisse.size(), 5u);
     const HttpParallelErgebnis& genau = l.ergebnisse[0];
     EXPECT_TRUE(genau.erfolg) << genau.fehler.toStdString();
     EXPECT_EQ(genau.inhalt, QByteArray::fromStdString(text));
@@ -272,4 +281,9 @@ TEST(HttpParallel, AnswersInMemoryTakeTheirPlaceOnceWithinTheBound)
     EXPECT_LE(l.ergebnisse[2].inhalt.capacity(), 1 << 20);
     EXPECT_TRUE(l.ergebnisse[3].erfolg) << l.ergebnisse[3].fehler.toStdString();
     EXPECT_EQ(l.ergebnisse[3].inhalt, QByteArray::fromStdString(text));
+    const HttpParallelErgebnis& gestückelt = l.ergebnisse[4];
+    EXPECT_FALSE(gestückelt.erfolg);
+    EXPECT_TRUE(gestückelt.zuGroß);
+    EXPECT_EQ(gestückelt.fehler.toStdString(), "Antwort zu groß");
+    EXPECT_TRUE(gestückelt.inhalt.isEmpty()) << gestückelt.inhalt.size();
 }

@@ -245,9 +245,11 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     EXPECT_TRUE(fenster->isEnabled());
     EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
 
-    fenster->TimerStatus->setInterval(200);
     MarkierungWählen(QStringLiteral("btnDbMarkerErzeugen"));
     EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
+    // The passing text has armed the panel's timer; it runs now instead of after its seconds.
+    ASSERT_TRUE(fenster->TimerStatus->isActive());
+    fenster->TimerStatus->start(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
         << fenster->Panel(2).toStdString();
 }

@@ -2,6 +2,7 @@
 // file becomes a DXF drawing beside it that both peers read in full; a run that cannot
 // write leaves an older drawing as it was and ends with a failure code.
 #include "dxf_hilfe.h"
+#include "support/fremder_weg.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/testordner.h"
@@ -133,6 +134,11 @@ TEST_F(DxfStapel, ARunThatCannotWriteKeepsTheOlderDrawingAndFails)
                                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
     QFile::setPermissions(nas, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    // The run as "nobody" must reach its folders and the program.
+    if (geteuid() == 0)
+        for (const QString& d : {dir.path(), QFileInfo(kKatavo).absolutePath()})
+            if (const QString versperrt = FremderWegVersperrt(d, 65534, 65534); !versperrt.isEmpty())
+                GTEST_SKIP() << versperrt.toStdString();
     const int code = Starten(true);
     EXPECT_NE(code, 0) << ausgabe;
     EXPECT_NE(code, 97) << "could not drop to nobody";

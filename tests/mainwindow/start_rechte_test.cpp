@@ -8,6 +8,7 @@
 #include "common/meldung.h"
 #include "common/textdatei.h"
 #include "mainwindow/start.h"
+#include "support/fremder_weg.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -120,6 +121,11 @@ TEST(StartRechte, NichtBeschreibbaresConfigWirdKopiertUndDieKopieGenutzt)
                        QFile::ReadOther | QFile::ExeOther;
     for (const QString& d : {basis, p.pfad})
         ASSERT_TRUE(QFile::setPermissions(d, offen));
+    // The child as "nobody" must reach its folders and the test program it runs.
+    if (root)
+        for (const QString& d : {basis, QCoreApplication::applicationDirPath()})
+            if (const QString versperrt = FremderWegVersperrt(d, uid, gid); !versperrt.isEmpty())
+                GTEST_SKIP() << versperrt.toStdString();
     ASSERT_TRUE(QFile::setPermissions(p.pfad + "/config",
                                       root ? offen : offen & ~QFileDevice::Permissions(QFile::WriteOwner)));
     if (root)

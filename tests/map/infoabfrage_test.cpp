@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,6 +30,7 @@
 #include "infoklicken.h"
 #include "infoseite_band.h"
 #include "kartentest.h"
+#include "support/frist.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 #include "support/testordner.h"
@@ -51,6 +51,7 @@ struct Tor
     bool ende = false;
     int gesehen = 0;
     std::vector<int> gesendet;            // the services in the order their answers went
+    std::vector<int> draussen;            // the same, each once its answer is written out
     std::vector<bool> toroffen;           // per answer: all requests were in before it
     std::map<int, std::string> anmeldung; // per service its Authorization header
 };
@@ -141,32 +142,35 @@ protected:
         DienstZugangVorlage() = altOrt;
     }
 
-    // One service's answer, as the gate lets it go. Every wait ends at the test's end at the
-    // latest; the bound of ten seconds only keeps a broken click from hanging the run.
+    // One service's answer, as the gate lets it go. Every wait ends on its event: all requests
+    // seen, the next service's answer written out (when they answer backwards), or the test's
+    // end; a click that never sends them all ends at the fixture's bound.
     void Antworten(int k, const TestAnfrage& a, TestVerbindung& v)
     {
         std::unique_lock<std::mutex> g(tor.m);
         const bool halten = ++tor.gesehen <= tor.haltenBis || k == tor.stumm;
         tor.anmeldung[k] = a.Kopf("authorization");
         tor.cv.notify_all();
-        const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const bool offen = tor.cv.wait_until(g, frist, [&] { return tor.ende || tor.gesehen >= tor.erwartet; }) &&
-                           tor.gesehen >= tor.erwartet;
+        tor.cv.wait(g, [&] { return tor.ende || tor.gesehen >= tor.erwartet; });
+        const bool offen = tor.gesehen >= tor.erwartet;
         if (halten)
-            tor.cv.wait_until(g, frist, [&] { return tor.ende; });
+            tor.cv.wait(g, [&] { return tor.ende; });
         if (tor.ende)
             return;
         const std::string text = halten ? "Spät von Dienst " : "Antwort von Dienst ";
         if (tor.rückwärts)
-            tor.cv.wait_until(g, frist, [&] {
+            tor.cv.wait(g, [&] {
                 return tor.ende || k == Dienste ||
-                       std::find(tor.gesendet.begin(), tor.gesendet.end(), k + 1) != tor.gesendet.end();
+                       std::find(tor.draussen.begin(), tor.draussen.end(), k + 1) != tor.draussen.end();
             });
+        // Noted before it goes: the click may end as soon as it has read the answer, and
+        // what the test reads then must be there already.
+        tor.gesendet.push_back(k);
+        tor.toroffen.push_back(offen);
         g.unlock();
         v.Antwort(200, "<p>" + text + std::to_string(k) + "</p>", "text/html; charset=utf-8");
         g.lock();
-        tor.gesendet.push_back(k);
-        tor.toroffen.push_back(offen);
+        tor.draussen.push_back(k);
         tor.cv.notify_all();
     }
 
@@ -181,6 +185,9 @@ protected:
         return sonst;
     }
 
+    // A click that never ends (the requests sent one after another, each held until all
+    // are in) fails here, named, instead of at the test runner's limit.
+    Frist frist{300, "the information click with its services"};
     Testordner dir;
     std::string png;
     Tor tor;
@@ -242,7 +249,7 @@ TEST_F(InfoAbfrage, SeiteInDerReihenfolgeDerDienste)
 // others' answers stand in their places, its own place says it had no answer.
 TEST_F(InfoAbfrage, StummerDienstHaeltDieSeiteNurBisZuSeinerFrist)
 {
-    eb->web.http.gesamtMs = 1500;
+    eb->web.http.gesamtMs = 5000;
     tor.stumm = 3;
     InfoKlicken(*f);
     QStringList band;
@@ -267,6 +274,7 @@ TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
             std::lock_guard<std::mutex> g(tor.m);
             tor.gesehen = 0;
             tor.gesendet.clear();
+            tor.draussen.clear();
             tor.haltenBis = fall == NeuerKlick ? Dienste : 1 << 30;
         }
         // The window of the page before goes with it when the click unloads it.

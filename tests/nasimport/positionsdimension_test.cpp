@@ -143,6 +143,10 @@ TEST_F(Positionsdimension, ACountThatDoesNotFitOrABadDimensionEndsTheImportNamin
         {linie, "<gml:posList srsDimension=\"1\">414100.000 5714000.000 414140.000 5714000.000</gml:posList>",
          ", ERR: Typen unverträglich (gml:posList mit srsDimension 1 außerhalb eines gml:Point: eine Höhe allein ist "
          "keine Lage), ID: DEBBEX0000000B01, Zeile: "},
+        // nor does one height in a line's place, though its count fits
+        {linie, "<gml:pos srsDimension=\"1\">45.25</gml:pos>",
+         ", ERR: Typen unverträglich (gml:pos mit srsDimension 1 außerhalb eines gml:Point: eine Höhe allein ist "
+         "keine Lage), ID: DEBBEX0000000B01, Zeile: "},
     };
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.neu);
