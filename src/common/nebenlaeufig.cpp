@@ -12,8 +12,13 @@ bool NebeneinanderMöglich()
     return std::thread::hardware_concurrency() >= 2;
 }
 
-void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arbeit,
-                 const std::function<void()>& warten)
+namespace {
+
+// The parts on threads of their own from `erster` on (arbeit(0) on the calling thread when
+// erster is 1), `hier` on the calling thread, then the wait: it ends when the last part has
+// ended, with `warten` called meanwhile when it is given.
+void Laufen(std::size_t teile, const std::function<void(std::size_t)>& arbeit, const std::function<void()>& hier,
+            const std::function<void()>& warten, std::size_t erster)
 {
     std::vector<std::exception_ptr> fehler(teile);
     std::mutex m;
@@ -29,16 +34,21 @@ void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arb
         --offen;
         fertig.notify_one();
     };
-    const std::size_t erster = warten ? 0 : 1;
     std::vector<std::thread> fäden;
     fäden.reserve(teile);
     for (std::size_t k = erster; k < teile; ++k)
         fäden.emplace_back(lauf, k);
-    std::exception_ptr wartenFehler;
-    if (!warten) {
-        if (teile > 0)
-            lauf(0);
-    } else {
+    if (erster == 1 && teile > 0)
+        lauf(0);
+    std::exception_ptr hierFehler, wartenFehler;
+    if (hier) {
+        try {
+            hier();
+        } catch (...) {
+            hierFehler = std::current_exception();
+        }
+    }
+    if (warten) {
         for (;;) {
             {
                 std::unique_lock<std::mutex> sperre(m);
@@ -59,6 +69,22 @@ void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arb
     for (const std::exception_ptr& e : fehler)
         if (e)
             std::rethrow_exception(e);
+    if (hierFehler)
+        std::rethrow_exception(hierFehler);
     if (wartenFehler)
         std::rethrow_exception(wartenFehler);
+}
+
+}  // namespace
+
+void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arbeit,
+                 const std::function<void()>& warten)
+{
+    Laufen(teile, arbeit, {}, warten, warten ? 0 : 1);
+}
+
+void Nebenläufig(const std::function<void()>& hier, std::size_t teile, const std::function<void(std::size_t)>& arbeit,
+                 const std::function<void()>& warten)
+{
+    Laufen(teile, arbeit, hier, warten, 0);
 }

@@ -15,3 +15,11 @@ bool NebeneinanderMöglich();
 // only once every part has ended, so no part outlives what it writes.
 void Nebenläufig(std::size_t teile, const std::function<void(std::size_t)>& arbeit,
                  const std::function<void()>& warten = {});
+
+// Runs `hier` on the calling thread while arbeit(0) ... arbeit(teile - 1) run on threads of
+// their own (a job that goes on beside the caller's), and returns when all have ended: once
+// `hier` has ended, the calling thread waits for the parts, calling `warten` meanwhile about
+// every 20 ms where it is given. The parts' failures are thrown first, as above, then that of
+// `hier`, then that of `warten`.
+void Nebenläufig(const std::function<void()>& hier, std::size_t teile, const std::function<void(std::size_t)>& arbeit,
+                 const std::function<void()>& warten = {});

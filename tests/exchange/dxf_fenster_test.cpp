@@ -307,6 +307,41 @@ TEST_F(DxfFenster, EinWährendDesExportsGeänderterDezimaltrennerWirdGemeldet)
     }
 }
 
+// A drawing made through a GRAFBAT file is one export: the separator that turns once the
+// GRAFBAT file is written, before the drawing is begun, is told at the drawing's end, once.
+TEST_F(DxfFenster, EinNachDerGrafbatDateiGeänderterDezimaltrennerWirdAmEndeDerZeichnungGemeldet)
+{
+    const QString meldung = QStringLiteral("Die Ländereinstellungen wurden während der Datenbearbeitung geändert!\r\n"
+                                           "Die Ergebnisse sind wahrscheinlich nicht korrekt!\r\n"
+                                           "Bitte führen Sie den Export der Daten erneut durch!");
+    QString zahl = QStringLiteral("1.1");
+    ZahlenformatUmgebungSetzen({[&] { return zahl; }, [](const QString&) { return true; }});
+    const NasExportDienste echt = NasExporte();
+    const auto zurück = qScopeGuard([echt] {
+        ZahlenformatUmgebungSetzen({});
+        NasExporte() = echt;
+    });
+    int grafbatSchritte = 0, meldungenBeimDxfSchritt = -1;
+    NasExporte().grafbat = [&](const QString& datei, Datenbank& db, bool fürDxf) {
+        ++grafbatSchritte;
+        const bool ok = echt.grafbat(datei, db, fürDxf);
+        zahl = QStringLiteral("1,1");
+        return ok;
+    };
+    NasExporte().dxf = [&](const QString& grafbat, const QString& dxf) {
+        meldungenBeimDxfSchritt = int(Texte().count(meldung));
+        return echt.dxf(grafbat, dxf);
+    };
+    const QString ziel = daten + QStringLiteral("plan.dxf");
+    Dienst().texte = {ziel};
+    Dienst().filterIndizes.push_back(5);
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
+    EXPECT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
+    EXPECT_EQ(grafbatSchritte, 1);
+    EXPECT_EQ(meldungenBeimDxfSchritt, 0);
+    EXPECT_EQ(Texte().count(meldung), 1) << Texte().join('\n').toStdString();
+}
+
 // The save-as puts the separator back to the point before it exports, where the settings
 // allow it on every use: a comma left by something else before the click is no change during
 // the export, and the export's end says nothing.
@@ -437,6 +472,47 @@ TEST_F(DxfFensterLokal, EinFehlgeschlagenerAuftragEntferntDasFehlerprotokollEine
         EXPECT_EQ(DateiZeilen(draußen), QStringList{QStringLiteral("fremd")});
         QFile::remove(err);
         QFile::remove(ziel);
+    }
+}
+
+// A job whose GRAFBAT part fails (a geometry without value) outdates that protocol too: it
+// goes as a regular file of the user's own with one name, a link there stays; no drawing is
+// written and the intermediate GRAFBAT file is gone from the working folder.
+TEST_F(DxfFenster, EinAmGrafbatTeilGescheiterterAuftragEntferntDasFehlerprotokollEinesFrüherenLaufs)
+{
+    ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE AX_Zzz (id TEXT, position TEXT, srsName TEXT)"));
+    ALKISDatenbank.Ausführen(QStringLiteral("INSERT INTO AX_Zzz VALUES ('zz1', NULL, 'urn:adv:crs:ETRS89_UTM33')"));
+    const QString ziel = daten + QStringLiteral("plan.dxf"), err = ziel + QStringLiteral(".err");
+    Testordner anderer;
+    const QString draußen = anderer.filePath(QStringLiteral("fremd.err"));
+    DateiAnlegen(draußen, "fremd\r\n");
+    auto* knopf = qobject_cast<QToolButton*>(
+        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
+    ASSERT_NE(knopf, nullptr);
+    f->show();
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link at the protocol's name" : "the earlier run's protocol");
+        if (link)
+            ASSERT_TRUE(QFile::link(draußen, err));
+        else
+            DateiAnlegen(err, "10:00:00, Datei: \"auszug.xml\"\r\n");
+        DienstLeeren();
+        Dienst().texte.push_back(ziel);
+        Dienst().filterIndizes.push_back(5);
+        Dienst().antworten = {Antwort::Ja};   // run the export
+        QTest::mouseMove(knopf, QPoint(3, 3));
+        QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(Texte().contains(QStringLiteral("PositionNachGG: Err: 94 Unzulässige Verwendung von Null "
+                                                    "(position), AX_Zzz, Datenbank umstrukturieren (Koordinaten), ID: zz1, "
+                                                    "... und Abbruch...")))
+            << Texte().join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ziel));
+        EXPECT_EQ(QFileInfo(err).isSymLink(), link);
+        EXPECT_EQ(QFileInfo::exists(err) || QFileInfo(err).isSymLink(), link);
+        EXPECT_EQ(DateiZeilen(draußen), QStringList{QStringLiteral("fremd")});
+        EXPECT_TRUE(QDir(tempArbeitsverzeichnis).entryList({QStringLiteral("*#ggdxf.tmp*")}, QDir::AllEntries | QDir::System).isEmpty())
+            << QDir(tempArbeitsverzeichnis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+        QFile::remove(err);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "common/meldung.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggfehlerliste.h"
-#include "exchange/zahlenformatwache.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
@@ -16,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,8 +79,6 @@ bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, Zurü
 
 bool Exportieren(const QString& grafbat, const QString& dxf)
 {
-    const ZahlenformatWache wache(grafbat);
-    const auto ende = qScopeGuard([&] { wache.Prüfen(); });
     FormALKIS* f = FormALKISInstanz();
     // The direct export sets the globals from its own boxes; the save-as reads the export tab.
     if (f && Angehakt(f->chkALKISDXFmitPunktbeschriftung))

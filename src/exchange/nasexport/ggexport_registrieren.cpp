@@ -13,7 +13,6 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "exchange/txtschraff.h"
-#include "exchange/zahlenformatwache.h"
 #include "mainwindow/FormDatenbank.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
@@ -25,7 +24,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTime>
 #include <algorithm>
 #include <limits>
@@ -45,14 +43,6 @@ double Grenze(const QString& schlüssel, double vorgabe)
 
 bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
 {
-    // A GRAFBAT file for a drawing hands its start on: the drawing's end is the export's.
-    const ZahlenformatWache wache;
-    const auto ende = qScopeGuard([&] {
-        if (fürDxf)
-            wache.WeitergebenAn(datei);
-        else
-            wache.Prüfen();
-    });
     FormALKIS* f = FormALKISInstanz();
     GGExportOptionen o;
     o.ziel = datei;

@@ -1,9 +1,11 @@
 #include "nasimport/areas/flaechen_intern.h"
 
+#include "common/nebenlaeufig.h"
+
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -22,12 +24,10 @@ bool IstZeichnung(const char* name)
     return n > 4 && std::strcmp(name + n - 4, ".svg") == 0;
 }
 
-// Removes the drawings in the folder `pfad` (never through a link to it), counting them,
-// and then the folder when it is empty.
+// Removes the drawings in the folder `pfad` (never through a link to it, nor a folder named
+// like one), counting them, and then the folder when `ordnerMit` and it is empty.
 void Entfernen(const std::string& pfad, bool ordnerMit, std::atomic<long long>& entfernt)
 {
-    if (NaAlteZeichnungenHaken)
-        NaAlteZeichnungenHaken();
     const int d = ::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (d < 0)
         return;
@@ -51,16 +51,20 @@ void Entfernen(const std::string& pfad, bool ordnerMit, std::atomic<long long>& 
 
 }  // namespace
 
-AlteZeichnungen::AlteZeichnungen(const QString& zeichnungsOrdner)
+void AlteZeichnungenEntfernen(const QString& zeichnungsOrdner, const std::function<void()>& lauf,
+                              const std::function<void(long long)>& warten)
 {
     QString ordner = zeichnungsOrdner;
     while (ordner.endsWith(QLatin1Char('/')))
         ordner.chop(1);
     const QByteArray alt = QFile::encodeName(ordner);
     struct stat st;
-    if (alt.isEmpty() || ::lstat(alt.constData(), &st) != 0)
-        return;   // no earlier run
+    if (alt.isEmpty() || ::lstat(alt.constData(), &st) != 0) {
+        lauf();   // no earlier run
+        return;
+    }
     // A name that is free: an aside folder of before that still holds something stays.
+    bool beiseite = false;
     std::string ziel;
     for (int n = 1; n <= 1000 && !beiseite; ++n) {
         ziel = alt.toStdString() + "-alt" + std::to_string(n);
@@ -69,29 +73,20 @@ AlteZeichnungen::AlteZeichnungen(const QString& zeichnungsOrdner)
         else if (errno != EEXIST && errno != ENOTEMPTY)
             break;
     }
-    faden = std::thread([this, pfad = beiseite ? ziel : alt.toStdString()] {
-        Entfernen(pfad, beiseite, entfernt);
-        fertig = true;
-    });
-}
-
-AlteZeichnungen::~AlteZeichnungen()
-{
-    if (faden.joinable())
-        faden.join();
-}
-
-void AlteZeichnungen::Abwarten(const std::function<void(long long)>& warten)
-{
-    if (!faden.joinable())
-        return;
-    // The thread ends by itself; the window is served while it works.
-    while (!fertig) {
+    std::atomic<long long> entfernt{0};
+    const auto stand = [&] {
         if (warten)
             warten(entfernt.load());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const std::string pfad = beiseite ? ziel : alt.toStdString();
+    const auto entfernen = [&](std::size_t) { Entfernen(pfad, beiseite, entfernt); };
+    if (beiseite) {
+        Nebenläufig(lauf, 1, entfernen, stand);
+        return;
     }
-    faden.join();
+    // The drawings are where the run writes its own: they go before it begins.
+    Nebenläufig(1, entfernen, stand);
+    lauf();
 }
 
 }  // namespace flaechen

@@ -40,9 +40,6 @@ inline NaSuche NaSuchweise = NaSuche::Index;
 // "na-zeichnungen-<ProzessKennung>"; the run empties it (and nothing else) at its start, the
 // exit removes it whole, and a later start removes those of instances that ended.
 QString NaZeichnungsOrdner();
-// Called on the thread that removes the earlier run's drawings, before the first of them
-// goes (tests).
-inline std::function<void()> NaAlteZeichnungenHaken;
 
 // The class lists of the run.
 inline const QString NaKlassenVoll = QStringLiteral(

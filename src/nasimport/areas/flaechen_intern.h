@@ -9,10 +9,8 @@
 #include <QHash>
 #include "common/zahl.h"
 #include <array>
-#include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace flaechen {
@@ -170,32 +168,18 @@ void IndexBauen(Klasse& c);
 // (touching counts).
 std::vector<int> IndexSuchen(const Klasse& c, double emin, double nmin, double emax, double nmax);
 
-// The drawings of this instance's earlier run. They leave the drawing folder in one step:
-// the folder is renamed aside ("na-zeichnungen-<Kennung>-alt<n>", which the exit and a later
-// start remove by the process rule, as they do the drawing folder itself) and the drawings
-// there are removed on a thread of their own while the new run draws into a fresh folder.
-// Only the program's drawings ("*.svg"; a link goes as a link) are removed; the folder goes
-// with them when nothing else is left in it.
-class AlteZeichnungen
-{
-public:
-    explicit AlteZeichnungen(const QString& zeichnungsOrdner);
-    ~AlteZeichnungen();
-    AlteZeichnungen(const AlteZeichnungen&) = delete;
-    AlteZeichnungen& operator=(const AlteZeichnungen&) = delete;
-
-    // False when the folder could not be renamed: its drawings are then removed where they
-    // are, and the run must wait for that before it draws.
-    bool Beiseite() const { return beiseite; }
-    // Waits for the end of the removal; `warten` gets the count removed so far about every
-    // 20 ms meanwhile (the progress, the window's events).
-    void Abwarten(const std::function<void(long long entfernt)>& warten);
-
-private:
-    bool beiseite = false;
-    std::atomic<long long> entfernt{0};
-    std::atomic<bool> fertig{false};
-    std::thread faden;
-};
+// The drawings of this instance's earlier run go while `lauf` draws the new ones. They leave
+// the drawing folder in one step before `lauf` begins: the folder is renamed aside
+// ("na-zeichnungen-<Kennung>-alt<n>", the first name free; one of before that still holds
+// something stays; the exit and a later start remove them by the process rule, as they do
+// the drawing folder itself), and the drawings there are removed on a thread of their own
+// while `lauf` runs on the calling thread, whose end then waits for what is left. Where the
+// folder cannot be renamed, its drawings are removed where they are before `lauf` begins,
+// never while it writes its own. Only the program's drawings ("*.svg"; a link goes as a link)
+// are removed, and never through a link to a folder; the folder goes with them when nothing
+// else is left in it. While the calling thread waits, `warten` gets the count removed so far
+// about every 20 ms (the progress, the window's events).
+void AlteZeichnungenEntfernen(const QString& zeichnungsOrdner, const std::function<void()>& lauf,
+                              const std::function<void(long long entfernt)>& warten);
 
 }  // namespace flaechen

@@ -598,20 +598,21 @@ void Flächenverschneidung(double minFläche, const QString& nutzungsartText)
     l.zeichnungsOrdner = NaZeichnungsOrdner();
     Versuch([&] { l.werteart = DateiLesen(ZusammenstellungConfigPfad(QStringLiteral("ALKIS_Werteart.dat"))); });
     // Only this instance's own drawings of an earlier run are removed, while this one works.
-    flaechen::AlteZeichnungen alt(l.zeichnungsOrdner);
     const auto warten = [](long long entfernt) {
         Label(QStringLiteral("Zeichnungen der letzten Flächenverschneidung löschen: ") + QString::number(entfernt) +
               QStringLiteral(" gelöscht..."));
         Ereignisse();
     };
-    if (!alt.Beiseite())
-        alt.Abwarten(warten);
-    RingVergleichGleich = false;
-    AbbruchAnfordern(false);
-    Versuch([&] { flaechen::Verschneidungslauf(l); });
-    Versuch([] { FlächenPrüfung(); });
-    Versuch([] { ProtokollListeSchreiben(); });
-    alt.Abwarten(warten);
+    flaechen::AlteZeichnungenEntfernen(
+        l.zeichnungsOrdner,
+        [&] {
+            RingVergleichGleich = false;
+            AbbruchAnfordern(false);
+            Versuch([&] { flaechen::Verschneidungslauf(l); });
+            Versuch([] { FlächenPrüfung(); });
+            Versuch([] { ProtokollListeSchreiben(); });
+        },
+        warten);
     Balken1(0);
 }
 

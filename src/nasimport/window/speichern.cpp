@@ -13,6 +13,7 @@
 #include "common/textdatei.h"
 #include "common/zahl.h"
 #include "common/zahlenformat.h"
+#include "common/zahlenformatwache.h"
 #include "database/export.h"
 #include "nasimport/window/eigene_dateien.h"
 #include "nasimport/window/FormALKIS.h"
@@ -215,7 +216,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         Log(QStringLiteral(", Datei ") + ziel + (typ == 2 ? QStringLiteral(".csv erzeugt   ...") : QStringLiteral(".xlsx erzeugt   ...")));
         return ok;
     }
-    case 4:
+    case 4: {
         if (!NasExporte().grafbat)
             return NichtVerfügbar(this, QStringLiteral("GRAFBAT-Export"));
         if (!BatchStill) {
@@ -227,7 +228,11 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         }
         NASDirektExport = false;
         xpFrameBitteWarten->setVisible(true);
-        return NasExporte().grafbat(ziel, ALKISDatenbank, false);
+        const ZahlenformatWache wache;
+        const bool ok = NasExporte().grafbat(ziel, ALKISDatenbank, false);
+        wache.Prüfen();
+        return ok;
+    }
     case 5: {
         if (!NasExporte().grafbat || !NasExporte().dxf)
             return NichtVerfügbar(this, QStringLiteral("DXF-Export"));
@@ -271,6 +276,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             if (!BatchStill)
                 FehlerprotokollEntfernen(dxf);
         };
+        // One watch over both steps: the separator may turn while the GRAFBAT file is written.
+        const ZahlenformatWache wache;
         if (!NasExporte().grafbat(tmp, ALKISDatenbank, true)) {
             QFile::remove(tmp);
             fehlerprotokollEntfernen();
@@ -301,6 +308,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         DoEvents();
         fehlerprotokollEntfernen();
         protokolleEntfernen();
+        wache.Prüfen();
         return ok;
     }
     case 6: {
@@ -311,7 +319,10 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         if (quelle.isEmpty())
             return false;
         xpFrameBitteWarten->setVisible(true);
-        return NasExporte().dxf(quelle, ziel);
+        const ZahlenformatWache wache;
+        const bool ok = NasExporte().dxf(quelle, ziel);
+        wache.Prüfen();
+        return ok;
     }
     default:
         return false;

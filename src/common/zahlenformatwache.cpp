@@ -1,4 +1,4 @@
-#include "exchange/zahlenformatwache.h"
+#include "common/zahlenformatwache.h"
 
 #include "common/meldung.h"
 #include "common/programmname.h"
@@ -8,34 +8,9 @@ namespace {
 
 const QString Komma = QStringLiteral("1,1");
 
-// The intermediate GRAFBAT file of the drawing being made, and how 1.1 was written when it
-// was begun.
-struct Übergabe
-{
-    QString grafbat, beginn;
-};
-Übergabe& Zwischendatei()
-{
-    static Übergabe ü;
-    return ü;
-}
-
 }  // namespace
 
 ZahlenformatWache::ZahlenformatWache() : beginn(SystemZahltext()) {}
-
-ZahlenformatWache::ZahlenformatWache(const QString& grafbat) : beginn(SystemZahltext())
-{
-    Übergabe& ü = Zwischendatei();
-    if (!grafbat.isEmpty() && ü.grafbat == grafbat)
-        beginn = ü.beginn;
-    ü = {};
-}
-
-void ZahlenformatWache::WeitergebenAn(const QString& grafbat) const
-{
-    Zwischendatei() = {grafbat, beginn};
-}
 
 bool ZahlenformatWache::Prüfen() const
 {

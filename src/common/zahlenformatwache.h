@@ -5,7 +5,8 @@
 // C library (zahlenformat.h): when 1.1 was written with "." as the export began and reads
 // "1,1" at its end, something switched the numeric locale meanwhile, and the export's end
 // says so. A locale that wrote "1,1" from the start ("PrüfeNummerFormat=nein" under a locale
-// with decimal comma) changed nothing and gives no message.
+// with decimal comma) changed nothing and gives no message. An export of more than one step
+// (a drawing made through a GRAFBAT file) holds one watch over all of them.
 #include <QString>
 
 class ZahlenformatWache
@@ -13,12 +14,7 @@ class ZahlenformatWache
 public:
     // Notes how 1.1 is written now.
     ZahlenformatWache();
-    // The watch of a drawing made from the GRAFBAT file `grafbat`: when that file was written
-    // for it (NAS data through an intermediate file), the watch began with it.
-    explicit ZahlenformatWache(const QString& grafbat);
 
-    // This watch's start goes on to the drawing made from the intermediate file `grafbat`.
-    void WeitergebenAn(const QString& grafbat) const;
     // The export's end: the message when the separator turned into the comma since the start.
     // Answers true when it was shown.
     bool Prüfen() const;
