@@ -3,6 +3,7 @@
 // the main window after the exports.
 #include "support/testhilfe.h"
 #include "dxf_hilfe.h"
+#include "schraffurzeilen.h"
 #include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "support/pfade.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -463,6 +465,53 @@ TEST_F(GrafbatFensterHöhe, SaveAsGrafbatGivesTheSurveyPointItsHeight)
     EXPECT_EQ(zeilen.filter(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")).size(), 1)
         << zeilen.join('\n').toStdString() << Texte().join('\n').toStdString();
     EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
+}
+
+// A hatch row of ALKIS_GG.dat whose spacing, angle or type is no number ends the window's
+// GRAFBAT export with the error box naming the row (and no file is left); a good row writes
+// its hatches.
+TEST_F(DxfFenster, EineSchraffurzeileOhneZahlBeendetDenExportMitMeldung)
+{
+    const QString gg = p.pfad + QStringLiteral("/config/ALKIS_GG.dat");
+    const QByteArray geliefert = Bytes(gg);
+    ASSERT_NE(geliefert, QByteArray("<fehlt>"));
+    const QString ziel = daten + QStringLiteral("plan.out");
+    for (const Schraffurzeile& fall : Schraffurzeilen("AX_Flurstueck")) {
+        SCOPED_TRACE(fall.zeile.toStdString());
+        DateiAnlegen(gg, fall.zeile + "\r\n" + geliefert);   // the row of parcels is the first
+        QFile::remove(ziel);
+        DienstLeeren();
+        Dienst().filterIndizes.clear();
+        Dienst().texte.push_back(ziel);
+        Dienst().filterIndizes.push_back(4);
+        Dienst().antworten = {Antwort::Ja};   // run the export
+        ALKISExportMeldung.clear();
+        ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
+        const QString log = f->txtALKISErr->toPlainText();
+        if (fall.Gut()) {
+            const QStringList z = DateiZeilen(ziel);
+            EXPECT_GT(z.count(QStringLiteral("* Schraffur AX_Flurstueck")), 0) << Texte().join('\n').toStdString();
+            EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^SCH\\d+: 0082\\.0001,0,2\\.5,50,1,000000$"))).size(),
+                      z.count(QStringLiteral("* Schraffur AX_Flurstueck")));
+            EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
+            EXPECT_TRUE(Texte().filter(QStringLiteral("ALKIS-Export")).isEmpty()) << Texte().join('\n').toStdString();
+            continue;
+        }
+        const QString grund = fall.Grund();
+        QStringList boxen;
+        for (const auto& e : Dienst().einträge)
+            if (e.titel == QLatin1String("ALKIS-Export"))
+                boxen << e.text;
+        ASSERT_EQ(boxen.size(), 1) << Texte().join('\n').toStdString();
+        EXPECT_TRUE(boxen[0].startsWith(QStringLiteral("PositionNachGG: Err: 13 ") + grund +
+                                        QStringLiteral(", AX_Flurstueck, Schraffur, ID: DE")))
+            << boxen[0].toStdString();
+        EXPECT_TRUE(boxen[0].endsWith(QStringLiteral(", ... und Abbruch..."))) << boxen[0].toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral(", ERR: ") + grund + QStringLiteral(", AX_Flurstueck, yx"))) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(ziel));
+        EXPECT_TRUE(ALKISExportMeldung.isEmpty());
+        EXPECT_TRUE(f->isEnabled());
+    }
 }
 
 // A job that fails (a folder stands at the name of the list of refused points) outdates the
