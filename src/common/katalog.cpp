@@ -221,24 +221,57 @@ void KatalogCacheLeeren()
     zuletzt.clear();
 }
 
-QString ALKISPAZuordnung(const QString& art, int nummer, const QString& trenner, const QString& objektart,
-                         const QString& katalog)
+namespace {
+
+// The first line ALKISPAZuordnung takes (its 1-based number in *nummerZeile, 0 when none);
+// *geprüft tells whether any line was examined.
+QString PAZeile(const QString& art, int nummer, const QString& trenner, const QString& objektart, const QString& katalog,
+                bool* geprüft, int* nummerZeile)
 {
     const QString stern = QStringLiteral("*");
-    bool geprüft = false;
+    *geprüft = false;
+    *nummerZeile = 0;
+    int n = 0;
     for (const QString& z : Zeilen(katalog)) {
+        ++n;
         if (z.contains(stern))
             continue;
-        geprüft = true;
+        *geprüft = true;
         if (TextFeld(z, 1, trenner) != art)
             continue;
         if (Val(TextFeld(z, 2, trenner)) != double(nummer))
             continue;
         QString typ = TextFeld(z, 4, trenner);
-        if (typ == objektart || typ == QLatin1String("0000"))
-            return TextFeld(z, 3, trenner);
+        if (typ == objektart || typ == QLatin1String("0000")) {
+            *nummerZeile = n;
+            return z;
+        }
     }
+    return {};
+}
+
+}  // namespace
+
+QString ALKISPAZuordnung(const QString& art, int nummer, const QString& trenner, const QString& objektart,
+                         const QString& katalog)
+{
+    bool geprüft = false;
+    int n = 0;
+    const QString z = PAZeile(art, nummer, trenner, objektart, katalog, &geprüft, &n);
+    if (n > 0)
+        return TextFeld(z, 3, trenner);
     return geprüft ? QStringLiteral("0000.0000") : QString();
+}
+
+QString ALKISPAZeile(const QString& art, int nummer, const QString& trenner, const QString& objektart,
+                     const QString& katalog, int* nummerZeile)
+{
+    bool geprüft = false;
+    int n = 0;
+    QString z = PAZeile(art, nummer, trenner, objektart, katalog, &geprüft, &n);
+    if (nummerZeile)
+        *nummerZeile = n;
+    return z;
 }
 
 QString ZuordnungWert(int schlüsselSpalte, const QString& schlüssel, const QString& trenner, int ergebnisSpalte,

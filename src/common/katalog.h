@@ -40,6 +40,10 @@ void KatalogCacheLeeren();
 // text holds no line that is examined (empty, or comments only).
 QString ALKISPAZuordnung(const QString& art, int nummer, const QString& trenner, const QString& objektart,
                          const QString& katalog);
+// The line itself that ALKISPAZuordnung takes its code from, as the text holds it, and its
+// 1-based number among the text's lines in *nummerZeile; ‹› and 0 when no line matches.
+QString ALKISPAZeile(const QString& art, int nummer, const QString& trenner, const QString& objektart,
+                     const QString& katalog, int* nummerZeile = nullptr);
 
 // Column `ergebnisSpalte` (trimmed) of the first line whose column `schlüsselSpalte` is not
 // empty and occurs in `schlüssel` (case-sensitive substring; ‹UTM33› is found for

@@ -41,7 +41,7 @@ void GeografRegistrieren()
         *ausgabeArt = GGAusgabeArt;
         return true;
     };
-    GeografExport().ausgabe = [](DataGrid& grid) {
+    GeografExport().ausgabe = [](DataGrid& grid, const QString& basis) {
         FormDatenbank* f = Hauptfenster();
         GeografUmgebung u;
         if (f) {
@@ -49,7 +49,7 @@ void GeografRegistrieren()
             u.status = [f](const QString& t) { f->Statustext(2, t); };
         }
         u.ereignisse = [] { DoEvents(); };
-        GeografAusgabe(grid, ImportDatei, u);
+        GeografAusgabe(grid, basis, u);
     };
     NasExportRegistrieren();
     DXFExportRegistrieren();

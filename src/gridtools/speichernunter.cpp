@@ -107,7 +107,6 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
         const SpeichernArt kind = SpeichernArt(art);
         const QString basis = SpeichernBasis(name);
         const QString ziel = SpeichernZiel(name, kind);
-        ImportDatei = basis;
         // The question and the access test are about the file the kind writes, whatever
         // extension was typed.
         if (QFileInfo::exists(ziel)) {
@@ -160,7 +159,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             const bool mitAuswahl = g.AnzahlAusgewählt() > 0;
             if (!Weiter(Anzahl(mitAuswahl ? g.AnzahlAusgewählt() : g.ZeilenAnzahl(), mitAuswahl)))
                 break;
-            gg.ausgabe(g);
+            gg.ausgabe(g, basis);
             break;
         }
         case SpeichernArt::Tab:

@@ -11,13 +11,13 @@
 
 // The GEOgraf exchange fills this hook: the modal options dialog (false when cancelled;
 // `ausgabeArt` gets the preset 0 to 4, 3 and 4 being the stamp presets "für Geograf
-// Stempel-A " and "für Geograf Stempel-B") and the writer of the current data file name +
-// ".out" (`ImportDatei` is set before) from the selected rows, or all rows when none is
-// selected.
+// Stempel-A " and "für Geograf Stempel-B") and the writer of `basis` + ".out" (the chosen
+// name without its extension) from the selected rows, or all rows when none is selected.
+// The data file stays what it was: an export names no data file.
 struct GeografAnbindung
 {
     std::function<bool(int* ausgabeArt)> optionen;
-    std::function<void(DataGrid& grid)> ausgabe;
+    std::function<void(DataGrid& grid, const QString& basis)> ausgabe;
 };
 GeografAnbindung& GeografExport();
 

@@ -1,7 +1,9 @@
 // The NAS window's save-as types "ACAD (*.dxf)" (NAS to GRAFBAT to DXF) and "ACAD-out (*.dxf)"
-// (a GRAFBAT file chosen by the user) with the DXF export plugged in.
+// (a GRAFBAT file chosen by the user) with the DXF export plugged in, and the data file of
+// the main window after the exports.
 #include "support/testhilfe.h"
 #include "dxf_hilfe.h"
+#include "schraffurzeilen.h"
 #include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "support/pfade.h"
@@ -11,6 +13,7 @@
 #include "common/zahlenformat.h"
 #include "exchange/geograf_registrieren.h"
 #include "gridtools/hauptfenster.h"
+#include "gridtools/speichernunter.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/datenladen.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -187,32 +191,97 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
     EXPECT_TRUE(f->isEnabled());
 }
 
-// The DXF export chosen in the import options of the NAS window ("öffnen" the delivery,
-// "Export direkt nach DXF", "weiter", "Ja") writes the drawing beside the delivery, and the
-// program's data file is afterwards the delivery the user opened, not the job's intermediate:
-// the main window's "Markierung/Marker speichern" writes "<delivery>.lst".
-TEST_F(DxfFenster, NachDemDxfExportIstDieDatendateiDieGeöffnete)
+// The export chosen in the import options of the NAS window ("öffnen" the delivery, "Export
+// direkt nach Geograf" or "Export direkt nach DXF", "weiter", "Ja") writes its file beside
+// the delivery, and the program's data file is afterwards the delivery the user opened, not
+// the export's file: the main window's status bar names it, and "Markierung/Marker
+// speichern" writes "<delivery>.lst".
+TEST_F(DxfFenster, NachDemDirektenExportIstDieDatendateiDieGeöffnete)
 {
     const QString nas = daten + QStringLiteral("auszug.xml");
-    DirektNachDxf();
-    Dienst().texte.push_back(nas);
-    Dienst().filterIndizes.push_back(1);
-    Dienst().antworten = {Antwort::Ja, Antwort::Ja};   // the NAS database is replaced; the export runs
-    f->show();
-    QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbÖffnen"))), Qt::LeftButton);
-    ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
-    ASSERT_TRUE(QFile::exists(daten + QStringLiteral("auszug.dxf"))) << Texte().join('\n').toStdString();
-    EXPECT_TRUE(Texte().contains(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")));
-    EXPECT_EQ(ImportDatei, nas);
+    const struct
+    {
+        int option;
+        const char* ausgabe;
+        const char* frage;
+    } fälle[] = {{0, "auszug.out", "Export-Optionen ausgewählt? GG-Export ausführen?   "},
+                 {1, "auszug.dxf", "Export-Optionen ausgewählt? DXF-Export ausführen?   "}};
+    fenster->TimerStatus->setInterval(200);
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.ausgabe);
+        for (const QString& n : QDir(daten).entryList(QDir::Files))
+            if (n != QLatin1String("auszug.xml"))
+                QFile::remove(daten + n);
+        NASDialogAusführer = [option = fall.option](QDialog& d) {
+            if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+                o->NASOption[option]->click();
+                o->FormNasEinlesen->click();
+            }
+            return int(QDialog::Accepted);
+        };
+        DienstLeeren();
+        Dienst().filterIndizes.clear();
+        Dienst().texte.push_back(nas);
+        Dienst().filterIndizes.push_back(1);
+        Dienst().antworten = {Antwort::Ja, Antwort::Ja};   // the NAS database is replaced; the export runs
+        f = FormALKISInstanz();
+        ASSERT_NE(f, nullptr);
+        f->show();
+        QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbÖffnen"))), Qt::LeftButton);
+        ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
+        ASSERT_TRUE(QFile::exists(daten + QLatin1String(fall.ausgabe))) << Texte().join('\n').toStdString();
+        EXPECT_TRUE(Texte().contains(QString::fromUtf8(fall.frage))) << Texte().join('\n').toStdString();
+        EXPECT_EQ(ImportDatei, nas);
 
-    // "Markierung/Marker speichern", chosen with the mouse in the main window's marking menu,
-    // which the export left in front
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
+        // The main window, which the export left in front, names the delivery; "Markierung/Marker
+        // speichern", chosen with the mouse in its marking menu, writes the delivery's list.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
+            << fenster->Panel(2).toStdString();
+        MarkierungWählen(QStringLiteral("btnDbMarkierungSpeichern"));
+        EXPECT_EQ(Dienst().LetzterText(),
+                  QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
+        EXPECT_EQ(QDir(daten).entryList(QDir::Files),
+                  (QStringList{QLatin1String(fall.ausgabe), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
+    }
+}
+
+// An Excel export of the selected rows from the main window's save-as ("auswahl.xlsx") is no
+// data file either: the status bar gives its passing text back to the delivery the grid was
+// read from, and the marks list is written beside the delivery under its name.
+TEST_F(DxfFenster, NachDemExcelExportDerAuswahlIstDieDatendateiDieGeöffnete)
+{
+    const QString nas = daten + QStringLiteral("auszug.xml");
+    ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 1);
+    fenster->TimerStatus->setInterval(200);
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    // The first row selected with the mouse
+    DataGrid* tabelle = fenster->GridKatavo;
+    int spalte = 0;
+    while (spalte < tabelle->model()->columnCount() &&
+           (tabelle->isColumnHidden(spalte) || tabelle->visualRect(tabelle->model()->index(0, spalte)).isEmpty()))
+        ++spalte;
+    const QRect erste = tabelle->visualRect(tabelle->model()->index(0, spalte));
+    ASSERT_FALSE(erste.isEmpty());
+    QTest::mouseClick(tabelle->viewport(), Qt::LeftButton, {}, erste.center());
+    ASSERT_EQ(fenster->GridKatavo->AnzahlAusgewählt(), 1);
+    const QString ziel = daten + QStringLiteral("auswahl.xlsx");
+    Dienst().texte.push_back(ziel);
+    Dienst().filterIndizes.push_back(int(SpeichernArt::Excel));
+    Dienst().antworten = {Antwort::Ja, Antwort::Ja};   // all visible columns; the selected row
+    QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbSpeichernUnter")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(ziel)) << Texte().join('\n').toStdString();
+    EXPECT_TRUE(Texte().contains(QStringLiteral("Es werden alle (1) selektierten Datenzeilen ausgegeben! Weiter?   ")))
+        << Texte().join('\n').toStdString();
+    EXPECT_EQ(ImportDatei, nas);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
+        << fenster->Panel(2).toStdString();
     MarkierungWählen(QStringLiteral("btnDbMarkierungSpeichern"));
     EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
-              (QStringList{QStringLiteral("auszug.dxf"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
+              (QStringList{QStringLiteral("auswahl.xlsx"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
 }
 
 // A program that made nothing but a direct export since its start: "öffnen" in the main
@@ -433,6 +502,53 @@ TEST_F(GrafbatFensterHöhe, SaveAsGrafbatGivesTheSurveyPointItsHeight)
     EXPECT_EQ(zeilen.filter(QStringLiteral("PK10: 334125714000101,0021.0001,3414100.000,5714000.000,45.250,,0,3,")).size(), 1)
         << zeilen.join('\n').toStdString() << Texte().join('\n').toStdString();
     EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
+}
+
+// A hatch row of ALKIS_GG.dat whose spacing, angle or type is no number ends the window's
+// GRAFBAT export with the error box naming the row (and no file is left); a good row writes
+// its hatches.
+TEST_F(DxfFenster, EineSchraffurzeileOhneZahlBeendetDenExportMitMeldung)
+{
+    const QString gg = p.pfad + QStringLiteral("/config/ALKIS_GG.dat");
+    const QByteArray geliefert = Bytes(gg);
+    ASSERT_NE(geliefert, QByteArray("<fehlt>"));
+    const QString ziel = daten + QStringLiteral("plan.out");
+    for (const Schraffurzeile& fall : Schraffurzeilen("AX_Flurstueck")) {
+        SCOPED_TRACE(fall.zeile.toStdString());
+        DateiAnlegen(gg, fall.zeile + "\r\n" + geliefert);   // the row of parcels is the first
+        QFile::remove(ziel);
+        DienstLeeren();
+        Dienst().filterIndizes.clear();
+        Dienst().texte.push_back(ziel);
+        Dienst().filterIndizes.push_back(4);
+        Dienst().antworten = {Antwort::Ja};   // run the export
+        ALKISExportMeldung.clear();
+        ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
+        const QString log = f->txtALKISErr->toPlainText();
+        if (fall.Gut()) {
+            const QStringList z = DateiZeilen(ziel);
+            EXPECT_GT(z.count(QStringLiteral("* Schraffur AX_Flurstueck")), 0) << Texte().join('\n').toStdString();
+            EXPECT_EQ(z.filter(QRegularExpression(QStringLiteral("^SCH\\d+: 0082\\.0001,0,2\\.5,50,1,000000$"))).size(),
+                      z.count(QStringLiteral("* Schraffur AX_Flurstueck")));
+            EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
+            EXPECT_TRUE(Texte().filter(QStringLiteral("ALKIS-Export")).isEmpty()) << Texte().join('\n').toStdString();
+            continue;
+        }
+        const QString grund = fall.Grund();
+        QStringList boxen;
+        for (const auto& e : Dienst().einträge)
+            if (e.titel == QLatin1String("ALKIS-Export"))
+                boxen << e.text;
+        ASSERT_EQ(boxen.size(), 1) << Texte().join('\n').toStdString();
+        EXPECT_TRUE(boxen[0].startsWith(QStringLiteral("PositionNachGG: Err: 13 ") + grund +
+                                        QStringLiteral(", AX_Flurstueck, Schraffur, ID: DE")))
+            << boxen[0].toStdString();
+        EXPECT_TRUE(boxen[0].endsWith(QStringLiteral(", ... und Abbruch..."))) << boxen[0].toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral(", ERR: ") + grund + QStringLiteral(", AX_Flurstueck, yx"))) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(ziel));
+        EXPECT_TRUE(ALKISExportMeldung.isEmpty());
+        EXPECT_TRUE(f->isEnabled());
+    }
 }
 
 // A job that fails (a folder stands at the name of the list of refused points) outdates the

@@ -496,8 +496,7 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
     int art = -1;
     ASSERT_TRUE(GeografExport().optionen(&art));
     EXPECT_EQ(art, 0);
-    ImportDatei = dir.filePath(U("j.doe/ziel"));
-    GeografExport().ausgabe(*f.GridKatavo);
+    GeografExport().ausgabe(*f.GridKatavo, dir.filePath(U("j.doe/ziel")));
     QStringList z = DateiZeilen(dir.filePath(U("j.doe/ziel.out")));
     ASSERT_EQ(z.size(), 8 + 6);
     EXPECT_EQ(z[9], U("  TX1: Meier"));
@@ -513,8 +512,7 @@ TEST(GeografAusgabe, SpeichernUnterImHauptfenster)
     EXPECT_EQ(art, 3);
     StempelVorbereiten(*f.GridKatavo, art);
     EXPECT_EQ(f.GridKatavo->AnzahlAusgewählt(), 2);
-    ImportDatei = dir.filePath(U("j.doe/stempel"));
-    GeografExport().ausgabe(*f.GridKatavo);
+    GeografExport().ausgabe(*f.GridKatavo, dir.filePath(U("j.doe/stempel")));
     z = DateiZeilen(dir.filePath(U("j.doe/stempel.out")));
     ASSERT_EQ(z.size(), 8 + 2 * 23);
     EXPECT_EQ(z[9], U("  TX1: 11"));

@@ -32,18 +32,86 @@ TEST(Schraffur, GoldenHatchOfALandUseRecord)
     EXPECT_EQ(nr, 14);
 }
 
-TEST(Schraffur, UnusableRowsGiveNoHatchAndOneProtocolLine)
+// A row without ";" is no hatch row: no hatch, one protocol line for the row however often
+// it is met.
+TEST(Schraffur, ARowWithoutSemicolonGivesNoHatchAndOneProtocolLine)
 {
-    GGSchraffurSchritt s(QStringLiteral("SCH=0=0082.0001=AX_Wald\r\nSCH=0=0082.0001;x;50;1=AX_Moor\r\n"), QString(), false, 33);
+    GGSchraffurSchritt s(QStringLiteral("SCH=0=0082.0001=AX_Wald\r\n"), QString(), false, 33);
     QStringList protokoll, z;
     qint64 nr = 1;
-    for (const char* t : {"AX_Wald", "AX_Moor", "AX_Moor"}) {
-        s.ParameterTabelle(QString::fromLatin1(t), [&](const QString& l) { protokoll << l; });
-        s.Schraffur(QString::fromLatin1(t), kWald, &nr, [&](const QString& l) { z << l; });
+    for (int i = 0; i < 2; ++i) {
+        s.ParameterTabelle(QStringLiteral("AX_Wald"), [&](const QString& l) { protokoll << l; });
+        s.Schraffur(QStringLiteral("AX_Wald"), kWald, &nr, [&](const QString& l) { z << l; });
     }
     EXPECT_TRUE(z.isEmpty());
     EXPECT_EQ(nr, 1);
-    EXPECT_EQ(protokoll.size(), 2);
+    EXPECT_EQ(protokoll, QStringList{QStringLiteral(", Schraffur AX_Wald: Zeile ohne gültige Werte (0082.0001), keine Schraffur")});
+}
+
+// A hatch row whose spacing, angle or type is no number (or missing), or whose type is no
+// whole number that fits, ends the export: the error names ALKIS_GG.dat, the row's number
+// and text, and the field. The table's row and a building's row alike.
+TEST(Schraffur, ARowWhoseValueIsNoNumberEndsTheExportNamingTheRow)
+{
+    struct Fall
+    {
+        const char* zeile;
+        bool gebäude;
+        int nummer;
+        const char* feld;
+    };
+    const Fall fälle[] = {
+        {"SCH=0=0082.0001;x;50;1=AX_Wald", false, 13, "Abstand"},
+        {"SCH=0=0082.0001;;50;1=AX_Wald", false, 13, "Abstand"},
+        {"SCH=0=0082.0001;2.5;5O;1=AX_Wald", false, 13, "Winkel"},
+        {"SCH=0=0082.0001;2.5;50;eins=AX_Wald", false, 13, "Schraffurtyp"},
+        {"SCH=0=0082.0001;2.5;50=AX_Wald", false, 13, "Schraffurtyp"},
+        {"SCH=0=0082.0001;2.5;50;1e20=AX_Wald", false, 6, "Schraffurtyp"},
+        {"SCH=0=0082.0001;2.5;50;-2147483649=AX_Wald", false, 6, "Schraffurtyp"},
+        {"SCH=0=0011.1013;1,5;senkrecht;0=AX_Gebaeude", true, 13, "Abstand"},
+        {"SCH=0=0011.1013;1;waagerecht;0=AX_Gebaeude", true, 13, "Winkel"},
+        {"SCH=0=0011.1013;1;senkrecht;x=AX_Gebaeude_2000", true, 13, "Schraffurtyp"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.zeile);
+        // The row is the file's third line, after a comment and another kind's row.
+        const QString zeile = QString::fromUtf8(f.zeile);
+        GGSchraffurSchritt s(QStringLiteral("* Schraffuren\r\nO=0=0081.0253=AX_Wald\r\n") + zeile + QStringLiteral("\r\n"),
+                             QString(), false, 33);
+        QStringList protokoll;
+        const auto lesen = [&] {
+            if (f.gebäude)
+                s.ParameterGebaeude("2000", 0, [&](const QString& l) { protokoll << l; });
+            else
+                s.ParameterTabelle(QStringLiteral("AX_Wald"), [&](const QString& l) { protokoll << l; });
+        };
+        try {
+            lesen();
+            ADD_FAILURE() << "no error";
+        } catch (const DBFehler& e) {
+            EXPECT_EQ(e.nummer, f.nummer);
+            const QString erwartet = (f.nummer == 13 ? QStringLiteral("Typen unverträglich") : QStringLiteral("Überlauf")) +
+                                     QStringLiteral(" (ALKIS_GG.dat, Zeile 3 \"") + zeile + QStringLiteral("\": ") +
+                                     QString::fromUtf8(f.feld) +
+                                     (f.nummer == 13 ? QStringLiteral(" ist keine Zahl)")
+                                                     : QStringLiteral(" ist keine ganze Zahl im gültigen Bereich)"));
+            EXPECT_EQ(e.beschreibung, erwartet) << e.beschreibung.toStdString();
+        }
+        EXPECT_TRUE(protokoll.isEmpty());
+    }
+
+    // The bounds of a type that fits, and a row of text around its numbers, still hatch.
+    for (const char* typ : {"2147483647", "-2147483648", " 3 "}) {
+        SCOPED_TRACE(typ);
+        GGSchraffurSchritt s(QStringLiteral("SCH=0=0082.0001; 2.5 ;50;") + QLatin1String(typ) + QStringLiteral("=AX_Wald\r\n"),
+                             QString(), false, 33);
+        s.ParameterTabelle(QStringLiteral("AX_Wald"), {});
+        QStringList z;
+        qint64 nr = 1;
+        s.Schraffur(QStringLiteral("AX_Wald"), kWald, &nr, [&](const QString& l) { z << l; });
+        ASSERT_EQ(z.size(), 6);
+        EXPECT_EQ(z[1], QStringLiteral("SCH1: 0082.0001,0,2.5,50,") + QString::fromLatin1(typ).trimmed() + QStringLiteral(",000000"));
+    }
 }
 
 TEST(Schraffur, BuildingRowOfTheShippedKindIsVerticalToTheLongestEdge)

@@ -5,6 +5,8 @@
 #include "support/programmlauf.h"
 #include "support/stapellauf.h"
 
+#include "schraffurzeilen.h"
+
 #include "exchange/geograf_registrieren.h"
 
 #include <QCheckBox>
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <cstdio>
 #include <functional>
 
@@ -270,6 +274,65 @@ TEST_F(StapelImProzess, EinFehlgeschlagenerDxfLaufSetztKeineListeAbgewiesenerPun
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("arbeit"), QStringLiteral("lage.dxf"), QStringLiteral("lage.dxf.err"),
                            QStringLiteral("lage.xml")}));
+}
+
+// A hatch row of the installation's ALKIS_GG.dat whose spacing, angle or type is no number
+// fails the unattended run in either form: exit 1, no output, the closing box says that the
+// export was stopped, and the ".err" protocol names the table's row and the object. The same
+// table with a good row hatches and succeeds.
+TEST_F(StapelImProzess, EineSchraffurzeileOhneZahlLässtDenLaufScheitern)
+{
+    // The program's folder: the config tables of the sources, the hatch row of forests first.
+    const auto zurück = qScopeGuard([alt = ProgrammOrdner] { ProgrammOrdner = alt; });
+    ProgrammOrdner = dir.filePath(QStringLiteral("programm"));
+    const QString config = ProgrammOrdner + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkpath(config));
+    for (const QString& n : QDir(Quellordner("/config")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(Quellordner("/config/") + n, config + QLatin1Char('/') + n)) << n.toStdString();
+    const QByteArray geliefert = Bytes(config + QStringLiteral("/ALKIS_GG.dat"));
+    const QString nas = dir.filePath(QStringLiteral("f.xml"));
+    ASSERT_TRUE(QFile::copy(kLieferung, nas));
+    for (const bool dxf : {false, true}) {
+        for (const Schraffurzeile& fall : Schraffurzeilen("AX_Wald")) {
+            SCOPED_TRACE(std::string(dxf ? "/dxfout " : "/ggout ") + fall.zeile.toStdString());
+            Anlegen(config + QStringLiteral("/ALKIS_GG.dat"), fall.zeile + "\r\n" + geliefert);
+            const QString ziel = Ziel(QStringLiteral("f"), dxf), err = ziel + QStringLiteral(".err");
+            QFile::remove(ziel);
+            QFile::remove(err);
+            Dienst().einträge.clear();
+            const int c = Lauf(nas, dxf, [] {});
+            QStringList schluss;
+            for (const auto& e : Dienst().einträge)
+                if (e.art == QStringLiteral("Selbstschließend"))
+                    schluss << e.text;
+            ASSERT_EQ(schluss.size(), 1);
+            if (fall.Gut()) {
+                EXPECT_EQ(c, 0);
+                EXPECT_TRUE(schluss[0].startsWith(QStringLiteral("ALKIS Export erfolgreich..."))) << schluss[0].toStdString();
+                EXPECT_FALSE(QFile::exists(err));
+                if (!dxf) {
+                    const QByteArray text = Bytes(ziel);
+                    EXPECT_TRUE(text.contains("\r\n* Schraffur AX_Wald\r\n")) << text.toStdString();
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\nSCH\\d+: 0082\\.0001,0,2\\.5,50,1,000000\r\n"))
+                                    .match(QString::fromLatin1(text))
+                                    .hasMatch());
+                } else {
+                    EXPECT_TRUE(QFile::exists(ziel));
+                }
+                continue;
+            }
+            EXPECT_EQ(c, 1);
+            EXPECT_TRUE(schluss[0].startsWith(QStringLiteral("Der ALKIS Export wurde abgebrochen!"))) << schluss[0].toStdString();
+            EXPECT_FALSE(QFile::exists(ziel));
+            const QString protokoll = QString::fromLatin1(Bytes(err));   // Windows-1252
+            const QString grund = fall.Grund();
+            EXPECT_TRUE(protokoll.contains(QStringLiteral(", ERR: ") + grund + QStringLiteral(", AX_Wald, yx")))
+                << protokoll.toStdString();
+            EXPECT_TRUE(protokoll.contains(QStringLiteral("PositionNachGG: Err: 13 (siehe ERR), AX_Wald, Schraffur, ID: ")))
+                << protokoll.toStdString();
+            EXPECT_FALSE(protokoll.contains(QStringLiteral("erfolgreich"))) << protokoll.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct Speichern
         Dienst().texte.clear();
         Dienst().filterIndizes.clear();
         tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+        ImportDatei = Pfad("flur7.wldge");   // the file the grid was read from
         u.grid = g.get();
         u.status = [this](int panel, const QString& t) {
             if (panel == 2)
@@ -32,7 +33,11 @@ struct Speichern
         };
         u.panels = [this](bool an) { panels << an; };
     }
-    ~Speichern() { tempArbeitsverzeichnis.clear(); }
+    ~Speichern()
+    {
+        tempArbeitsverzeichnis.clear();
+        ImportDatei.clear();
+    }
     QString Pfad(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     void Wahl(const QString& datei, SpeichernArt art, std::initializer_list<Antwort> antworten = {})
     {
@@ -62,7 +67,7 @@ TEST(SpeichernUnter, GetippteEndungUndÜberschreibfrageZurGeschriebenenDatei)
     s.Wahl(s.Pfad("flur.csv"), SpeichernArt::Tab);
     EXPECT_EQ(Bytes(s.Pfad("flur.csv")), QByteArray("csv"));
     EXPECT_TRUE(Bytes(s.Pfad("flur.txt")).startsWith("checkdruck\tID_GG\t"));
-    EXPECT_EQ(ImportDatei, s.Pfad("flur"));
+    EXPECT_EQ(ImportDatei, s.Pfad("flur7.wldge"));   // the data file is no export's
     EXPECT_EQ(s.Fragen(), (QStringList{U("Export-Spaltentrenner: TAB: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   ")}));
     EXPECT_EQ(s.status.last(), U("Datei ") + s.Pfad("flur") + U(".txt erzeugt   "));
     EXPECT_EQ(s.panels, (QList<bool>{false, true}));
@@ -192,7 +197,11 @@ TEST(SpeichernUnter, GeografÜberDenHaken)
         *a = art;
         return true;
     };
-    GeografExport().ausgabe = [&](DataGrid&) { ++ausgaben; };
+    QString basis;
+    GeografExport().ausgabe = [&](DataGrid&, const QString& b) {
+        ++ausgaben;
+        basis = b;
+    };
     // Stempel-B: sorted by stamp number descending, the selection becomes the markers.
     const int m = MarkerSpalte(*s.g);
     s.g->SetzeZelle(4, U("ID_GG"), U("1"));
@@ -207,7 +216,8 @@ TEST(SpeichernUnter, GeografÜberDenHaken)
     EXPECT_EQ(s.g->Zelle(1, U("ID_GG")), U("2"));
     EXPECT_TRUE(s.g->Ausgewählt(1));
     EXPECT_EQ(Dienst().LetzterText(), U("Es werden alle (2) selektierten Datenzeilen ausgegeben! Weiter?   "));
-    EXPECT_EQ(ImportDatei, s.Pfad("g"));
+    EXPECT_EQ(basis, s.Pfad("g"));
+    EXPECT_EQ(ImportDatei, s.Pfad("flur7.wldge"));
 
     // Without markers the stamp export asks about all rows; No writes nothing.
     MarkierungenLöschen(s.u);

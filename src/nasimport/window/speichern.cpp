@@ -76,10 +76,9 @@ bool NichtVerfügbar(FormALKIS* f, const QString& was)
 
 void FormALKIS::ALKISspeichernUnter()
 {
-    // A DXF job's drawing is an output of the data file, as its intermediate is: afterwards the
-    // data file is again the one the user opened (the marks list, the status bar and the open
-    // dialogs go by it), on every way out.
-    const QString datenDatei = ImportDatei;
+    // An export's file, a DXF job's intermediate among them, is an output of the data file:
+    // the data file stays the one the user opened (the marks list, the status bar and the
+    // open dialogs go by it), whatever is written here.
     // An export chosen in the import options (not the save-as of this window) ends in the
     // main window, as the transfer into the grid does: the user goes on there, with the data
     // file back in place (this guard runs after the one below). This window stays open behind.
@@ -89,10 +88,6 @@ void FormALKIS::ALKISspeichernUnter()
             MainAktivieren();
     });
     int typ = 4;
-    const auto zurück = qScopeGuard([&] {
-        if (typ == 5)
-            ImportDatei = datenDatei;
-    });
     BildschirmMauszeiger(0);
     xpFrameBitteWarten->hide();
     sevTabStripAlkis->setCurrentIndex(0);
@@ -113,7 +108,6 @@ void FormALKIS::ALKISspeichernUnter()
             Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
                                    QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   "),
                                QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
-            ImportDatei = ziel;
             exportZiel = ziel;
             return;
         }
@@ -128,7 +122,6 @@ void FormALKIS::ALKISspeichernUnter()
         DXFmitSachdaten = 0;
         DXFmitPunktnummer = 0;
     }
-    ImportDatei = ziel;
     exportZiel = ziel;
     if (QFile::exists(ziel)) {
         if (Meldungen().Zeigen(QStringLiteral("Datei \"") + LetzterTeil(ziel, QStringLiteral("/")) +

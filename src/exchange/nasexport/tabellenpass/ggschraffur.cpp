@@ -8,10 +8,13 @@
 #include "common/text.h"
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
+#include "common/zitat.h"
 #include "database/dao.h"
 #include "exchange/grafbat_zeilen.h"
 #include "geometry/geotext.h"
 #include "geometry/winkel.h"
+
+#include <climits>
 
 namespace {
 
@@ -110,7 +113,18 @@ void GGSchraffurSchritt::Nutzungsobjekt(const QString& tabelle, std::string_view
     ++z.objektNr;
 }
 
-bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& tabelle, const double* richtung,
+void GGSchraffurSchritt::Zeilenfehler(const QString& name, const char* feld, bool überlauf) const
+{
+    int nr = 0;
+    const QString zeile = ALKISPAZeile(QStringLiteral("SCH"), 0, QStringLiteral("="), name, ggText_, &nr);
+    const QString ort = QStringLiteral(" (ALKIS_GG.dat, Zeile ") + QString::number(nr) + QLatin1Char(' ') + Zitat(zeile) +
+                        QStringLiteral(": ") + QString::fromUtf8(feld);
+    if (überlauf)
+        throw DBFehler(6, QStringLiteral("Überlauf") + ort + QStringLiteral(" ist keine ganze Zahl im gültigen Bereich)"));
+    throw DBFehler(13, QStringLiteral("Typen unverträglich") + ort + QStringLiteral(" ist keine Zahl)"));
+}
+
+bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& name, const double* richtung,
                                const std::function<void(const QString&)>& protokoll)
 {
     wert_ = wert;
@@ -123,15 +137,23 @@ bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& tabelle, cons
     if (gemerkt != zeilen_.constEnd()) {
         z = *gemerkt;
     } else {
+        // A row with ";" is read in full: a spacing, angle or type that is no number (or is
+        // missing) ends the export, naming the row. A row without ";" is no hatch row.
         const QStringList f = wert.split(QLatin1Char(';'));
-        double typ = 0;
-        z.ok = f.size() >= 4 && ZahlLesen(f[1], &z.abstand) && ZahlLesen(f[3], &typ);
+        z.ok = f.size() > 1;
         if (z.ok) {
-            const QString w = f[2].trimmed();
+            double typ = 0;
+            if (!ZahlLesen(f[1], &z.abstand))
+                Zeilenfehler(name, "Abstand");
+            const QString w = f.value(2).trimmed();
             if (richtung && (w == QLatin1String("senkrecht") || w == QLatin1String("schräg")))
                 z.zuKante = w == QLatin1String("senkrecht") ? 100 : 50;
-            else
-                z.ok = ZahlLesen(w, &z.winkel);
+            else if (!ZahlLesen(w, &z.winkel))
+                Zeilenfehler(name, "Winkel");
+            if (!ZahlLesen(f.value(3), &typ))
+                Zeilenfehler(name, "Schraffurtyp");
+            if (!(typ > double(INT_MIN) - 1 && typ < double(INT_MAX) + 1))
+                Zeilenfehler(name, "Schraffurtyp", true);
             z.code = GGWertBytes(f[0].trimmed());
             z.typ = static_cast<int>(typ);
         }
@@ -141,7 +163,7 @@ bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& tabelle, cons
     if (!z.ok) {
         if (protokoll && !gemeldet_.contains(wert)) {
             gemeldet_.insert(wert);
-            protokoll(QStringLiteral(", Schraffur ") + tabelle + QStringLiteral(": Zeile ohne gültige Werte (") + wert +
+            protokoll(QStringLiteral(", Schraffur ") + name + QStringLiteral(": Zeile ohne gültige Werte (") + wert +
                       QStringLiteral("), keine Schraffur"));
         }
         return false;
@@ -171,12 +193,15 @@ void GGSchraffurSchritt::ParameterGebaeude(std::string_view funktion, double ric
     const QByteArray schlüssel(funktion.data(), qsizetype(funktion.size()));
     auto it = gebäudeWerte_.constFind(schlüssel);
     if (it == gebäudeWerte_.constEnd()) {
-        QString wert = Lookup(QStringLiteral("SCH"), tabelle + QLatin1Char('_') + GGText(funktion), ggText_);
-        if (wert == QLatin1String("0000.0000"))
+        QString name = tabelle + QLatin1Char('_') + GGText(funktion);
+        QString wert = Lookup(QStringLiteral("SCH"), name, ggText_);
+        if (wert == QLatin1String("0000.0000")) {
+            name = tabelle;
             wert = Lookup(QStringLiteral("SCH"), tabelle, ggText_);
-        it = gebäudeWerte_.insert(schlüssel, wert);
+        }
+        it = gebäudeWerte_.insert(schlüssel, {wert, name});
     }
-    Lesen(*it, tabelle, &richtung, protokoll);
+    Lesen(it->first, it->second, &richtung, protokoll);
 }
 
 void GGSchraffurSchritt::Schraffur(const QString& tabelle, std::string_view tabelleBytes, const GGUmrisstexte& umriss,

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 class Datenbank;
 class Datensatz;
@@ -68,8 +69,9 @@ public:
     void Nutzungsobjekt(const QString& tabelle, std::string_view tabelleBytes, const GGNutzungDaten& d, qint64 linienVon,
                         qint64 linien, GGObjektZustand& z, GGZeilen& aus, QString* schritt);
     // The hatch row of a table (at its first record) or of a building (every record; its
-    // function and the direction of its longest edge). A row without ";" or with a field
-    // that is no number gives no hatch and one protocol line.
+    // function and the direction of its longest edge). A row without ";" gives no hatch and
+    // one protocol line; a row whose spacing, angle or type is no number (or whose type does
+    // not fit a whole number) throws DBFehler naming the row of ALKIS_GG.dat.
     void ParameterTabelle(const QString& tabelle, const std::function<void(const QString&)>& protokoll);
     void ParameterGebaeude(std::string_view funktion, double richtung, const std::function<void(const QString&)>& protokoll);
     // The hatch of the record over its outline.
@@ -84,8 +86,12 @@ public:
                    const std::function<void(const QString&)>& zeile, QString* schritt = nullptr);
 
 private:
-    bool Lesen(const QString& wert, const QString& tabelle, const double* richtung,
+    // `name`: the type name whose row gave `wert`.
+    bool Lesen(const QString& wert, const QString& name, const double* richtung,
                const std::function<void(const QString&)>& protokoll);
+    // Ends the export at `name`'s row: its `feld` is no number, or (`überlauf`) no whole
+    // number that fits.
+    [[noreturn]] void Zeilenfehler(const QString& name, const char* feld, bool überlauf = false) const;
     QString ggText_, werteart_;
     bool dxf_;
     int zone_;
@@ -93,7 +99,7 @@ private:
     QString wert_ = QStringLiteral("0000.0000");
     std::string satz_;   // the hatch line after "SCH<n>: "
     QSet<QString> gemeldet_;   // rows already reported as unusable
-    QHash<QByteArray, QString> gebäudeWerte_;   // the hatch row of each building function
+    QHash<QByteArray, std::pair<QString, QString>> gebäudeWerte_;   // each building function's hatch row and its type name
     // A building row read: its code (the file's bytes), spacing, type and angle, the angle
     // given as 100 or 50 gon beside the longest edge (zuKante) or as a number.
     struct Zeile

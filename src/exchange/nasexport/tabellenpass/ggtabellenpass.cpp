@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -194,19 +195,25 @@ void Schreibstufe::Satz(const GGSatz& satz)
     ++zähler_;
     l_.schritt = QStringLiteral("PA/Ebene Zuordnung");
     PunkteSchreiben();
+    // A hatch row that cannot be read names its step; the step before goes on afterwards.
+    auto schraffurZeile = [&](const auto& lesen) {
+        QString vorher = std::exchange(l_.schritt, QStringLiteral("Schraffur"));
+        lesen();
+        l_.schritt = std::move(vorher);
+    };
     if (zähler_ == 1) {
         l_.obj.textCode = GGCode(QStringLiteral("TE"), 0, name, o_.ggText);
         linienCode_ = GGWertBytes(GGCode(QStringLiteral("LI"), 0, name, o_.ggText));
         objektCode_ = GGWertBytes(GGCode(QStringLiteral("O"), 0, name, o_.ggText));
         if (o_.schraffur && name != QLatin1String("AX_Gebaeude"))
-            schraffur_.ParameterTabelle(name, o_.protokoll);
+            schraffurZeile([&] { schraffur_.ParameterTabelle(name, o_.protokoll); });
         texte_ = name == QLatin1String("AP_PTO");
         textCode_ = GGWertBytes(l_.obj.textCode);
     }
     if (o_.schraffur && name == QLatin1String("AX_Gebaeude")) {
         if (satz.gebäude.fehler)
             satz.gebäude.fehler.Werfen();
-        schraffur_.ParameterGebaeude(satz.gebäude.funktion, satz.gebäude.richtung, o_.protokoll);
+        schraffurZeile([&] { schraffur_.ParameterGebaeude(satz.gebäude.funktion, satz.gebäude.richtung, o_.protokoll); });
     }
     const std::string* code = &linienCode_;
     if (name == QLatin1String("AX_BesondereFlurstuecksgrenze")) {
