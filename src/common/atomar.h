@@ -110,6 +110,9 @@ class Sperrprüfung;
 // before it first creates or places a file there. Answers the number of temporaries removed.
 int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung = nullptr, qint64 nur = -1,
                                     bool* übrig = nullptr);
+// What the taking back of killed runs said in this process since the last call (what came
+// back, what got a visible name, which note could not be read), for the run's protocol.
+QStringList RückwegBerichteNehmen();
 
 // One output written like a QSaveFile, without following a link: the bytes go to a
 // temporary file created exclusively in the target's folder (TemporärerName, 0600, never
