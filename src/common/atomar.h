@@ -10,6 +10,7 @@
 // replaces, else that of any new file of the user (0666 less the umask). Only files placed
 // in the working folder, the program's own, stay the user's alone (0600).
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -110,6 +111,11 @@ class Sperrprüfung;
 // before it first creates or places a file there. Answers the number of temporaries removed.
 int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung = nullptr, qint64 nur = -1,
                                     bool* übrig = nullptr);
+// The same for the Kennungen `nur` at once (this process's own among them only when it is one
+// of them), in one pass over the folder however many they are; *übrig gets each Kennung of
+// which something stays.
+int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung& prüfung, const QSet<qint64>& nur,
+                                    QSet<qint64>* übrig);
 // What the taking back of killed runs said in this process since the last call (what came
 // back, what got a visible name, which note could not be read), for the run's protocol.
 QStringList RückwegBerichteNehmen();

@@ -4,11 +4,13 @@
 
 #include "common/atomar.h"
 #include "common/atomar/intern.h"
+#include "common/ereignisse.h"
 #include "common/meldung.h"
 #include "common/prozesssperre.h"
 #include "common/textdatei.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -433,6 +435,20 @@ Notiz NotizÖffnen(const QString& ordner, const QString& o, const QString& name,
     return n;
 }
 
+// Says once, when the taking back of many notes in one folder works long, that it does: on the
+// error output and in the run's protocol, with the wait cursor on the program's own thread.
+class Dauer
+{
+public:
+    Dauer() { uhr.start(); }
+    void Prüfen(const QString& ordner, size_t übrig);
+
+private:
+    QElapsedTimer uhr;
+    bool gesagt = false;
+    std::optional<Sanduhr> sanduhr;
+};
+
 QMutex& BerichtSperre()
 {
     static QMutex m;
@@ -462,6 +478,24 @@ void Sagen(const QString& text)
 
 }  // namespace
 
+void Dauer::Prüfen(const QString& ordner, size_t übrig)
+{
+    if (gesagt || uhr.elapsed() < 1000)
+        return;
+    gesagt = true;
+    const QString text = QStringLiteral("In ") + ordner + QStringLiteral(" werden abgebrochene Läufe zurückgenommen (") +
+                         QString::number(qulonglong(übrig)) +
+                         QStringLiteral(" Vermerke stehen noch aus); das dauert einen Moment.");
+    {
+        QMutexLocker halten(&BerichtSperre());
+        Berichte() << text;
+    }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        sanduhr.emplace();
+}
+
 QStringList RückwegBerichteNehmen()
 {
     QMutexLocker halten(&BerichtSperre());
@@ -470,9 +504,10 @@ QStringList RückwegBerichteNehmen()
     return b;
 }
 
-void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung, qint64 nur,
-                         QSet<QString>* behalten, bool* übrig)
+void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
+                         const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig)
 {
+    const bool amEnde = nur && nur->contains(ProzessKennung());   // this process's exit
     const qint64 selbst = ProzessKennung();
     const QString o = ordner.endsWith(QLatin1Char('/')) ? ordner : ordner + QLatin1Char('/');
     QStringList gerettet;
@@ -480,10 +515,18 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
     QSet<qint64> gesperrt;                          // Kennungen whose note's lock is held
     QSet<QString> bleibt;                           // the hidden names of notes that stay
     QStringList zurück, unentschieden;              // the targets taken back; the notes that stay
+    // The notes of the folder, in one pass over its names.
+    std::vector<std::pair<const QString*, qint64>> notizen;
     for (const QString& name : namen) {
         const qint64 kennung = RückwegKennung(name);
-        if (kennung <= 0 || (nur >= 0 && kennung != nur))
-            continue;
+        if (kennung > 0 && (!nur || nur->contains(kennung)))
+            notizen.push_back({&name, kennung});
+    }
+    Dauer dauer;
+    for (size_t i = 0; i < notizen.size(); ++i) {
+        const QString& name = *notizen[i].first;
+        const qint64 kennung = notizen[i].second;
+        dauer.Prüfen(ordner, notizen.size() - i);
         Sperrlage lage;
         Notiz n = NotizÖffnen(ordner, o, name, kennung, &lage);
         const auto schließen = [&n] {
@@ -500,7 +543,7 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
             // A note of this process's Kennung is this instance's own (taken back only at its
             // exit), or one of an instance before it that ended: this one holds that Kennung's
             // lock now.
-            beendet = nur == selbst || (n.vermerk && n.vermerk->instanz != RückwegInstanz() &&
+            beendet = amEnde || (n.vermerk && n.vermerk->instanz != RückwegInstanz() &&
                                         prüfung.Stand(selbst) == Prozessstand::Läuft);
         } else {
             const Prozessstand p = prüfung.Stand(kennung);
@@ -524,7 +567,7 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
                 zurück << r.ziel;
         } else {
             if (übrig)
-                *übrig = true;
+                übrig->insert(kennung);
             unentschieden << o + name;
             for (const Rückweg& r : n.vermerk->wege)
                 bleibt << QFileInfo(r.neu).fileName() << QFileInfo(r.alt).fileName();
@@ -569,6 +612,8 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
             } else if (nummer != ENOENT) {
                 unvollständig.insert(kennung);
                 bleibt << name;
+                if (übrig)
+                    übrig->insert(kennung);
             }
         }
         for (auto it = abgelehnt.begin(); it != abgelehnt.end(); ++it) {
@@ -583,7 +628,7 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
                 if (n.fd >= 0)
                     ::close(n.fd);
                 if (!weg && übrig)
-                    *übrig = true;
+                    übrig->insert(it.key());
                 const QStringList& g = sichtbar.value(it.key());
                 if (g.isEmpty() && !weg)
                     continue;
@@ -601,8 +646,8 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
             }
         }
     }
-    if (übrig && !gesperrt.isEmpty())
-        *übrig = true;
+    if (übrig)
+        *übrig += gesperrt;
     if (behalten)
         *behalten += bleibt;
 }

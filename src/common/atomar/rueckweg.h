@@ -100,12 +100,12 @@ class Sperrprüfung;
 // read only when it is the program's own: opened without following a link, judged by that
 // descriptor (a regular file of the user's with one name and mode 0600) and read through it.
 // Its run has ended when nobody holds the note's lock and the run's lock in the working folder
-// is not held either (where the note cannot be locked: that lock is free). With `nur` >= 0
-// only that Kennung's, this process's own among them only then. The hidden names of a note
+// is not held either (where the note cannot be locked: that lock is free). With `nur` only
+// those Kennungen', this process's own among them only then. The hidden names of a note
 // that stays go into *behalten: no clean-up may remove them. A note of an ended run that
 // cannot be read makes nothing go: every hidden file of its Kennung gets a visible name, then
 // the note goes. What got a visible name is said through the message service (on the
 // program's own thread, else on the error output) and kept for the run's protocol
-// (RückwegBerichteNehmen). *übrig says whether a note or a hidden file stays.
-void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung, qint64 nur,
-                         QSet<QString>* behalten, bool* übrig);
+// (RückwegBerichteNehmen). *übrig gets the Kennung of each note or hidden file that stays.
+void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
+                         const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig);
