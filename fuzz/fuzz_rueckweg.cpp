@@ -52,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
         }
         const std::optional<Rückwegvermerk> wieder = RückwegLesen(RückwegText(v->instanz, v->wege), ordner, kennung);
         Prüfen(wieder && wieder->wege.size() == v->wege.size(), "the note written again does not read back");
+        for (size_t i = 0; i < v->wege.size(); ++i) {
+            const Rückweg &a = v->wege[i], &b = wieder->wege[i];
+            Prüfen(a.ziel == b.ziel && a.neu == b.neu && a.alt == b.alt && a.neuGerät == b.neuGerät &&
+                       a.neuKnoten == b.neuKnoten && a.neuStand.größe == b.neuStand.größe &&
+                       a.neuStand.geändert.tv_sec == b.neuStand.geändert.tv_sec &&
+                       a.neuStand.geändert.tv_nsec == b.neuStand.geändert.tv_nsec,
+                   "the note written again reads back another way");
+        }
     }
     RückwegKennung(QString::fromLatin1(b.left(300)));
     return 0;

@@ -102,9 +102,11 @@ class Sperrprüfung;
 // process, or of one that cannot be judged (no lock file, a lock that cannot be tested),
 // stays, and so does every other file. Before that, a run of such a process that was killed
 // while it placed its held outputs there is taken back by the note it left (see
-// ZurückgehalteneAusgaben): its earlier outputs come back to their names and its new ones go,
-// what cannot come back gets a visible name, which the message service says, and the hidden
-// names of a note that cannot be taken back whole stay for a later try. With `prüfung` that
+// ZurückgehalteneAusgaben; the lock its writer held on the note tells that the run has ended,
+// also when its lock file is gone): its earlier outputs come back to their names and its new
+// ones go, what cannot come back gets a visible name, which the message service says, and the
+// hidden names of a note that cannot be taken back whole stay for a later try; a note that
+// cannot be read makes every hidden file of its Kennung visible instead. With `prüfung` that
 // judge is asked (it holds the locks of the ended instances meanwhile); with `nur` >= 0 only
 // that Kennung's, this process's own only when it is `nur`. *übrig says whether one that was
 // to go could not be removed or a note stays. Every writer here does this once per folder

@@ -69,7 +69,8 @@ public:
     ~Rückwegvermerke();
     Rückwegvermerke(const Rückwegvermerke&) = delete;
     Rückwegvermerke& operator=(const Rückwegvermerke&) = delete;
-    // Writes them, before anything is placed. False with the German reason, no note left.
+    // Writes them, before anything is placed, each locked before it has its name; the locks
+    // hold until the notes go or the object does. False with the German reason, no note left.
     bool Schreiben(const std::vector<Rückweg>& wege, QString* grund);
     // Removes them, each while its name still holds it. False when one stays.
     bool Entfernen();
