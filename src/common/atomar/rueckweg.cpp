@@ -461,14 +461,20 @@ QStringList& Berichte()
     return b;
 }
 
+// Keeps a text for the run's protocol; a window that never writes one keeps the latest few.
+void Berichten(const QString& text)
+{
+    QMutexLocker halten(&BerichtSperre());
+    if (Berichte().size() >= 64)
+        Berichte().removeFirst();
+    Berichte() << text;
+}
+
 // Says `text` through the message service where the program's own thread runs this, else on
 // the error output, and keeps it for the run's protocol.
 void Sagen(const QString& text)
 {
-    {
-        QMutexLocker halten(&BerichtSperre());
-        Berichte() << text;
-    }
+    Berichten(text);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread())
         Meldungen().Zeigen(text, QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
@@ -486,10 +492,7 @@ void Dauer::Prüfen(const QString& ordner, size_t übrig)
     const QString text = QStringLiteral("In ") + ordner + QStringLiteral(" werden abgebrochene Läufe zurückgenommen (") +
                          QString::number(qulonglong(übrig)) +
                          QStringLiteral(" Vermerke stehen noch aus); das dauert einen Moment.");
-    {
-        QMutexLocker halten(&BerichtSperre());
-        Berichte() << text;
-    }
+    Berichten(text);
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread())
