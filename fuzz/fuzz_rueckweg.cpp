@@ -1,6 +1,7 @@
 // The reader of the note that a run leaves beside its held outputs, on any bytes: what it
 // takes names only entries of the note's own folder (the targets) and hidden temporaries of
-// the note's process, and a note it takes and writes again reads back the same. Anything
+// the note's process, records only what a file can have, and a note it takes and writes again
+// reads back the same. Anything
 // else ends the run.
 #include "common/atomar.h"
 #include "common/atomar/rueckweg.h"
@@ -45,9 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
                    "a second place that is no hidden temporary of the process");
             Prüfen(!r.Ausgabe() || (QFileInfo(r.neu).absolutePath() == ordner && Versteckt(r.neu, kennung)),
                    "a new file's place that is no hidden temporary of the process");
+            Prüfen(!r.Ausgabe() || (r.neuStand.größe >= 0 && r.neuStand.geändert.tv_sec >= 0 &&
+                                    r.neuStand.geändert.tv_nsec >= 0 && r.neuStand.geändert.tv_nsec < 1000000000),
+                   "a record of the new file that no file can have");
         }
         const std::optional<Rückwegvermerk> wieder = RückwegLesen(RückwegText(v->instanz, v->wege), ordner, kennung);
         Prüfen(wieder && wieder->wege.size() == v->wege.size(), "the note written again does not read back");
+        for (size_t i = 0; i < v->wege.size(); ++i) {
+            const Rückweg &a = v->wege[i], &b = wieder->wege[i];
+            Prüfen(a.ziel == b.ziel && a.neu == b.neu && a.alt == b.alt && a.neuGerät == b.neuGerät &&
+                       a.neuKnoten == b.neuKnoten && a.neuStand.größe == b.neuStand.größe &&
+                       a.neuStand.geändert.tv_sec == b.neuStand.geändert.tv_sec &&
+                       a.neuStand.geändert.tv_nsec == b.neuStand.geändert.tv_nsec,
+                   "the note written again reads back another way");
+        }
     }
     RückwegKennung(QString::fromLatin1(b.left(300)));
     return 0;

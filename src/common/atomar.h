@@ -10,6 +10,7 @@
 // replaces, else that of any new file of the user (0666 less the umask). Only files placed
 // in the working folder, the program's own, stay the user's alone (0600).
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -101,15 +102,25 @@ class Sperrprüfung;
 // process, or of one that cannot be judged (no lock file, a lock that cannot be tested),
 // stays, and so does every other file. Before that, a run of such a process that was killed
 // while it placed its held outputs there is taken back by the note it left (see
-// ZurückgehalteneAusgaben): its earlier outputs come back to their names and its new ones go,
-// what cannot come back gets a visible name, which the message service says, and the hidden
-// names of a note that cannot be taken back whole stay for a later try. With `prüfung` that
+// ZurückgehalteneAusgaben; the lock its writer held on the note tells that the run has ended,
+// also when its lock file is gone): its earlier outputs come back to their names and its new
+// ones go, what cannot come back gets a visible name, which the message service says, and the
+// hidden names of a note that cannot be taken back whole stay for a later try; a note that
+// cannot be read makes every hidden file of its Kennung visible instead. With `prüfung` that
 // judge is asked (it holds the locks of the ended instances meanwhile); with `nur` >= 0 only
 // that Kennung's, this process's own only when it is `nur`. *übrig says whether one that was
 // to go could not be removed or a note stays. Every writer here does this once per folder
 // before it first creates or places a file there. Answers the number of temporaries removed.
 int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* prüfung = nullptr, qint64 nur = -1,
                                     bool* übrig = nullptr);
+// The same for the Kennungen `nur` at once (this process's own among them only when it is one
+// of them), in one pass over the folder however many they are; *übrig gets each Kennung of
+// which something stays.
+int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung& prüfung, const QSet<qint64>& nur,
+                                    QSet<qint64>* übrig);
+// What the taking back of killed runs said in this process since the last call (what came
+// back, what got a visible name, which note could not be read), for the run's protocol.
+QStringList RückwegBerichteNehmen();
 
 // One output written like a QSaveFile, without following a link: the bytes go to a
 // temporary file created exclusively in the target's folder (TemporärerName, 0600, never

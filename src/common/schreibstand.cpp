@@ -19,7 +19,7 @@ bool Gleich(const struct timespec& a, const struct timespec& b) { return a.tv_se
 
 bool WieHinterlassen(const Stand& s, const struct stat& st)
 {
-    return st.st_size == s.größe && Gleich(st.st_mtim, s.geändert) && Gleich(st.st_ctim, s.verändert);
+    return WieAbgedruckt({s.größe, s.geändert}, st) && Gleich(st.st_ctim, s.verändert);
 }
 
 // Appends come from the window's thread and from the compilation's helpers alike.
@@ -44,6 +44,13 @@ Stand* Finden(dev_t gerät, ino_t knoten)
 }
 
 }  // namespace
+
+Abdruck AbdruckVon(const struct stat& st) { return {st.st_size, st.st_mtim}; }
+
+bool WieAbgedruckt(const Abdruck& a, const struct stat& st)
+{
+    return st.st_size == a.größe && Gleich(st.st_mtim, a.geändert);
+}
 
 void Beobachten(const struct stat& st)
 {

@@ -10,6 +10,16 @@
 
 namespace schreibstand {
 
+// What a write left in a file: its size and its modification time to the nanosecond. A file of
+// the same device and inode that differs in either was written since, by someone else.
+struct Abdruck
+{
+    off_t größe = -1;
+    struct timespec geändert {};
+};
+Abdruck AbdruckVon(const struct stat& st);
+bool WieAbgedruckt(const Abdruck& a, const struct stat& st);
+
 // From now on the file `st` describes is watched, as it stands now.
 void Beobachten(const struct stat& st);
 // The file is no longer watched.

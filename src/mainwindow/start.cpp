@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -360,20 +361,30 @@ int ProzessDateienLöschen(const QString& ordner, bool eigene)
     // The lock file of an ended instance goes with the last of its files, those it left
     // beside the outputs it was writing elsewhere included (the folders its lock file
     // names); one that left none goes too.
+    // Each folder is cleaned up once for all the instances that noted it: many ended instances
+    // that wrote into one folder cost one pass over it, not one each.
+    QList<qint64> beendete;
+    QHash<QString, QSet<qint64>> außen;
+    QStringList reihenfolge;   // the folders in the order they were first noted
     for (const QString& name : QDir(o).entryList({QStringLiteral("katavo-*.lock")}, QDir::Files | QDir::System)) {
         const qint64 kennung = SperrdateiKennung(name);
         if (kennung <= 0 || kennung == selbst || übrig.contains(kennung) ||
             prüfung.Stand(kennung) != Prozessstand::Beendet)
             continue;
-        bool rest = false;
-        for (const QString& außen : prüfung.VermerkteOrdner(kennung)) {
-            bool dort = false;
-            n += ZurückgelasseneTemporäreLöschen(außen, &prüfung, kennung, &dort);
-            rest = rest || dort;
+        beendete << kennung;
+        for (const QString& ordner : prüfung.VermerkteOrdner(kennung)) {
+            QSet<qint64>& dort = außen[ordner];
+            if (dort.isEmpty())
+                reihenfolge << ordner;
+            dort.insert(kennung);
         }
-        if (!rest)
-            prüfung.SperrdateiEntfernen(kennung);
     }
+    QSet<qint64> rest;
+    for (const QString& ordner : reihenfolge)
+        n += ZurückgelasseneTemporäreLöschen(ordner, prüfung, außen.value(ordner), &rest);
+    for (const qint64 kennung : beendete)
+        if (!rest.contains(kennung))
+            prüfung.SperrdateiEntfernen(kennung);
     // At the exit: what this process left beside its outputs (and an ended instance of the
     // same number before it).
     if (eigene && InstanzSperre().Genommen())

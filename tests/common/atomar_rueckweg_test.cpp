@@ -3,9 +3,11 @@
 // under the same Kennung (this one holds that lock now); never that of a running or unjudgeable
 // process, and never a note that is not the user's own regular file.
 #include "common/atomar.h"
+#include "common/atomar_beobachter.h"
 #include "common/atomar/rueckweg.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
+#include "common/schreibstand.h"
 #include "support/sperrhilfe.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
@@ -16,114 +18,322 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// The entries of a folder, hidden ones too.
+QStringList Einträge(const QString& ordner)
+{
+    return QDir(ordner).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The way back of an output a run placed at `ziel`: its new file stands there (`neu` bytes,
+// mode `modus`), the earlier one (`alt` bytes) waits under the new file's hidden name.
+Rückweg Platziert(const QString& o, qint64 kennung, const QByteArray& neu, const QByteArray& alt, mode_t modus = 0644)
+{
+    const QString k = QString::number(kennung);
+    Rückweg r;
+    r.ziel = o + U("a.out");
+    r.neu = o + U(".a.out.") + k + U(".0123456789abcdef.tmp");
+    r.alt = o + U(".a.out.") + k + U(".fedcba9876543210.tmp");
+    Anlegen(r.ziel, neu);
+    Anlegen(r.neu, alt);
+    chmod(QFile::encodeName(r.ziel).constData(), modus);
+    struct stat st {};
+    EXPECT_EQ(lstat(QFile::encodeName(r.ziel).constData(), &st), 0);
+    r.neuGerät = st.st_dev;
+    r.neuKnoten = st.st_ino;
+    r.neuStand = schreibstand::AbdruckVon(st);
+    return r;
+}
+
+// The working folder of a test, with this process's lock in it.
+struct Arbeitsordner
+{
+    Arbeitsordner()
+    {
+        vorher = tempArbeitsverzeichnis;
+        tempArbeitsverzeichnis = pfad();
+        EXPECT_TRUE(eigene.Nehmen(pfad()));
+    }
+    ~Arbeitsordner()
+    {
+        eigene.Freigeben(true);
+        tempArbeitsverzeichnis = vorher;
+    }
+    QString pfad() const { return ordner.path() + U("/"); }
+    Testordner ordner;
+    QString vorher;
+    Prozesssperre eigene;
+};
+
+// Whose note the clean-up takes back: that of a run that has ended (nobody holds the note's
+// lock nor the run's lock; the lock file may be gone), this process's own only at its exit, and
+// that of an instance before this one under the same Kennung; never one whose lock is held.
+// A note that is no note of the program's (a link, another user's file, one with a second name
+// or other rights) is never read: nothing of its run goes, its hidden files get visible names,
+// the note goes (only the user's own entry) and the start says where they are.
 TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
 {
-    enum Wessen { Beendet, Läuft, Unbekannt, SelbstVorher, Selbst };
-    enum Art { Datei, Verweis, Fremd };
+    enum Wessen { Beendet, Läuft, OhneSperrdatei, SelbstVorher, Selbst };
+    enum Art { Datei, Verweis, Fremd, ZweiterName, Rechte, Gesperrt };
+    enum Ausgang { Zurück, Bleibt, Sichtbar };
     const struct
     {
         const char* name;
         Wessen wessen;
         bool amEnde;   // this process's exit (only its own Kennung)
         Art art;
-        bool zurück;
+        Ausgang ausgang;
     } fälle[] = {
-        {"ein beendeter Lauf", Beendet, false, Datei, true},
-        {"ein laufender", Läuft, false, Datei, false},
-        {"einer ohne Sperrdatei", Unbekannt, false, Datei, false},
-        {"eine Instanz vor dieser mit derselben Kennung", SelbstVorher, false, Datei, true},
-        {"dieser Prozess", Selbst, false, Datei, false},
-        {"dieser Prozess an seinem Ende", Selbst, true, Datei, true},
-        {"ein Verweis auf einen Vermerk", Beendet, false, Verweis, false},
-        {"der Vermerk eines anderen Benutzers", Beendet, false, Fremd, false},
+        {"ein beendeter Lauf", Beendet, false, Datei, Zurück},
+        {"ein laufender", Läuft, false, Datei, Bleibt},
+        {"einer, dessen Sperrdatei fort ist", OhneSperrdatei, false, Datei, Zurück},
+        {"einer, der seinen Vermerk gesperrt hält", Beendet, false, Gesperrt, Bleibt},
+        {"einer ohne Sperrdatei, der seinen Vermerk gesperrt hält", OhneSperrdatei, false, Gesperrt, Bleibt},
+        {"eine Instanz vor dieser mit derselben Kennung", SelbstVorher, false, Datei, Zurück},
+        {"dieser Prozess", Selbst, false, Datei, Bleibt},
+        {"dieser Prozess an seinem Ende", Selbst, true, Datei, Zurück},
+        {"ein Verweis auf einen Vermerk", Beendet, false, Verweis, Sichtbar},
+        {"der Vermerk eines anderen Benutzers", Beendet, false, Fremd, Sichtbar},
+        {"ein zweiter Name einer Datei des Benutzers (0664)", Beendet, false, ZweiterName, Sichtbar},
+        {"ein Vermerk mit den Rechten 0644", Beendet, false, Rechte, Sichtbar},
+        {"ein Verweis, dessen Lauf ohne Sperrdatei nicht zu beurteilen ist", OhneSperrdatei, false, Verweis, Bleibt},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.name);
-        Testordner arbeit, aus, anderswo;
-        const QString a = arbeit.path() + U("/"), o = aus.path() + U("/");
-        const QString altesArbeitsverzeichnis = tempArbeitsverzeichnis;
-        tempArbeitsverzeichnis = a;
-        struct Zurück
-        {
-            QString ordner;
-            ~Zurück() { tempArbeitsverzeichnis = ordner; }
-        } zurücksetzen{altesArbeitsverzeichnis};
-        Prozesssperre eigene;
-        ASSERT_TRUE(eigene.Nehmen(a));
+        Arbeitsordner arbeit;
+        Testordner aus, anderswo;
+        const QString a = arbeit.pfad(), o = aus.path() + U("/");
         const qint64 selbst = ProzessKennung();
-        const qint64 kennung = f.wessen == Beendet ? 900001 : f.wessen == Läuft ? 900002 : f.wessen == Unbekannt ? 900003 : selbst;
+        const qint64 kennung = f.wessen == Beendet ? 900001 : f.wessen == Läuft ? 900002 : f.wessen == OhneSperrdatei ? 900003 : selbst;
         std::optional<FremdeSperre> sperre;
         if (f.wessen == Beendet || f.wessen == Läuft)
             sperre.emplace(a, kennung, f.wessen == Läuft);
 
-        // The run had placed a.out: its new file stands there, the earlier one waits under the
-        // new file's hidden name.
-        const QString k = QString::number(kennung);
-        const QString neu = o + U(".a.out.") + k + U(".0123456789abcdef.tmp");
-        Anlegen(o + U("a.out"), "neu");
-        Anlegen(neu, "alt");
-        struct stat st {};
-        ASSERT_EQ(lstat(QFile::encodeName(o + U("a.out")).constData(), &st), 0);
-        Rückweg r;
-        r.ziel = o + U("a.out");
-        r.neu = neu;
-        r.alt = o + U(".a.out.") + k + U(".fedcba9876543210.tmp");
-        r.neuGerät = st.st_dev;
-        r.neuKnoten = st.st_ino;
-        const QString vermerk = o + U(".katavo.") + k + U(".00000000000000aa.rueckweg");
-        const QString inhalt = f.art == Verweis ? anderswo.filePath(U("vermerk")) : vermerk;
+        const Rückweg r = Platziert(o, kennung, "neu", "alt");
+        const QString vermerk = o + U(".katavo.") + QString::number(kennung) + U(".00000000000000aa.rueckweg");
+        const QString inhalt = f.art == Verweis || f.art == ZweiterName ? anderswo.filePath(U("vermerk")) : vermerk;
         Anlegen(inhalt, RückwegText(f.wessen == Selbst ? RückwegInstanz() : QByteArray("fedcba9876543210"), {r}));
-        ASSERT_EQ(chmod(QFile::encodeName(inhalt).constData(), 0600), 0);
-        if (f.art == Verweis) {
+        ASSERT_EQ(chmod(QFile::encodeName(inhalt).constData(), f.art == ZweiterName ? 0664 : f.art == Rechte ? 0644 : 0600), 0);
+        if (f.art == Verweis)
             ASSERT_TRUE(QFile::link(inhalt, vermerk));
-        }
+        if (f.art == ZweiterName)
+            ASSERT_EQ(link(QFile::encodeName(inhalt).constData(), QFile::encodeName(vermerk).constData()), 0);
         if (f.art == Fremd && chown(QFile::encodeName(vermerk).constData(), 65534, 65534) != 0)
             GTEST_SKIP() << "another user's file needs root to be made (chown)";
+        // the writer's lock on its note, held by an open of its own
+        const int halt = open(QFile::encodeName(vermerk).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(halt, 0);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        if (f.art == Gesperrt)
+            ASSERT_EQ(fcntl(halt, F_OFD_SETLK, &l), 0);
+        RückwegBerichteNehmen();
 
         ZurückgelasseneTemporäreLöschen(aus.path(), nullptr, f.amEnde ? selbst : -1);
-        if (f.zurück) {
+        close(halt);
+        const QStringList berichte = RückwegBerichteNehmen();
+        switch (f.ausgang) {
+        case Zurück:
             EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("alt"));
-            EXPECT_EQ(QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                      QStringList{U("a.out")});
-        } else {
+            EXPECT_EQ(Einträge(o), QStringList{U("a.out")});
+            EXPECT_TRUE(berichte.join(' ').contains(U("wieder wie vor ihm: ") + o + U("a.out"))) << berichte.join(' ').toStdString();
+            break;
+        case Bleibt:
             EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu"));
+            EXPECT_EQ(Bytes(r.neu), QByteArray("alt"));
             EXPECT_TRUE(QFileInfo(vermerk).exists() || QFileInfo(vermerk).isSymLink());
+            EXPECT_TRUE(berichte.isEmpty()) << berichte.join(' ').toStdString();
+            break;
+        case Sichtbar:
+            EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu"));
+            EXPECT_EQ(Bytes(o + U("a.out.gerettet")), QByteArray("alt"));
+            EXPECT_EQ(Einträge(o), f.art == Fremd ? (QStringList{vermerk.mid(o.size()), U("a.out"), U("a.out.gerettet")})
+                                                  : (QStringList{U("a.out"), U("a.out.gerettet")}));
+            EXPECT_TRUE(berichte.join(' ').contains(U("Der Vermerk ") + vermerk)) << berichte.join(' ').toStdString();
+            EXPECT_TRUE(berichte.join(' ').contains(U("liegen jetzt unter:\n") + o + U("a.out.gerettet")))
+                << berichte.join(' ').toStdString();
+            if (f.art == ZweiterName || f.art == Verweis)
+                EXPECT_TRUE(QFileInfo::exists(inhalt));   // only the name in the folder went
+            break;
         }
-        eigene.Freigeben(true);
     }
 }
 
-
-// A note is read as it was written, and a name in it that is no UTF-8 (which no text of the
-// program holds, so no run of it wrote) makes it no note of the program's: written again it
-// would name another file. Found by the fuzzer, its inputs stay in the corpus.
+// A note is read as it was written, the record of each new file (size, modification time to
+// the nanosecond) with it, and anything a run of this version did not write is no note: a name
+// in it that is no UTF-8 (which no text of the program holds; written again it would name
+// another file; found by the fuzzer, its inputs stay in the corpus), a note of another version,
+// one cut inside its last line, a number out of its range, a second place or a new file's
+// place that is no hidden temporary of the note's process.
 TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
 {
     const QString ordner = QStringLiteral("/ordner/der ausgaben/");
     const auto hex = [](const QByteArray& b) { return b.toHex(); };
     const QByteArray neu = hex(".lage.out.4711.0123456789abcdef.tmp"), alt = hex(".lage.out.4711.fedcba9876543210.tmp");
+    const QByteArray stand = " 2049 131073 5 1700000000 999999999\n";
     const auto vermerk = [&](const QByteArray& ziel) {
-        return QByteArray("katavo-rueckweg 1\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + " 2049 131073\n";
+        return QByteArray("katavo-rueckweg 2\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + stand;
     };
     const std::optional<Rückwegvermerk> v = RückwegLesen(vermerk("lage.out"), ordner, 4711);
     ASSERT_TRUE(v);
     ASSERT_EQ(v->wege.size(), 1u);
+    EXPECT_EQ(v->instanz, QByteArray("0123456789abcdef"));
     EXPECT_EQ(v->wege[0].ziel, ordner + QStringLiteral("lage.out"));
     EXPECT_EQ(v->wege[0].neu, ordner + QStringLiteral(".lage.out.4711.0123456789abcdef.tmp"));
     EXPECT_EQ(v->wege[0].alt, ordner + QStringLiteral(".lage.out.4711.fedcba9876543210.tmp"));
     EXPECT_EQ(v->wege[0].neuGerät, dev_t(2049));
     EXPECT_EQ(v->wege[0].neuKnoten, ino_t(131073));
+    EXPECT_EQ(v->wege[0].neuStand.größe, off_t(5));
+    EXPECT_EQ(v->wege[0].neuStand.geändert.tv_sec, time_t(1700000000));
+    EXPECT_EQ(v->wege[0].neuStand.geändert.tv_nsec, 999999999L);
     EXPECT_EQ(RückwegText(v->instanz, v->wege), vermerk("lage.out"));
     EXPECT_TRUE(RückwegLesen(vermerk("l\xc3\xa4ge.out"), ordner, 4711));
-    for (const QByteArray& keinUtf8 : {QByteArray("lage\xbb.out"), QByteArray("\x99\x99"), QByteArray("l\xc3ge.out")}) {
-        SCOPED_TRACE(keinUtf8.toHex().toStdString());
-        EXPECT_FALSE(RückwegLesen(vermerk(keinUtf8), ordner, 4711));
+    const QByteArray e = "E " + hex("lage.dxf.out") + ' ' + hex(".lage.dxf.out.4711.fedcba9876543210.tmp") + '\n';
+    const std::optional<Rückwegvermerk> entfernung = RückwegLesen(vermerk("lage.dxf") + e, ordner, 4711);
+    ASSERT_TRUE(entfernung);
+    ASSERT_EQ(entfernung->wege.size(), 2u);
+    EXPECT_FALSE(entfernung->wege[1].Ausgabe());
+    EXPECT_EQ(entfernung->wege[1].alt, ordner + QStringLiteral(".lage.dxf.out.4711.fedcba9876543210.tmp"));
+    const QByteArray ganz = vermerk("lage.out");
+    const struct
+    {
+        const char* fall;
+        QByteArray text;
+    } keine[] = {
+        {"ein Name ohne UTF-8", vermerk("lage\xbb.out")},
+        {"zwei Bytes ohne UTF-8", vermerk("\x99\x99")},
+        {"ein abgeschnittenes Zeichen", vermerk("l\xc3ge.out")},
+        {"die Version davor", QByteArray(ganz).replace("katavo-rueckweg 2", "katavo-rueckweg 1")},
+        {"die Zeile der Version davor", QByteArray(ganz).replace(stand, " 2049 131073\n")},
+        {"in der letzten Zeile abgeschnitten", ganz.left(ganz.size() - 3)},
+        {"ohne das Ende der letzten Zeile", ganz.left(ganz.size() - 1)},
+        {"in der Mitte abgeschnitten", ganz.left(ganz.size() / 2)},
+        {"leer", QByteArray()},
+        {"Nanosekunden über der Sekunde", QByteArray(ganz).replace(" 999999999\n", " 1000000000\n")},
+        {"eine Größe über jeder Datei", QByteArray(ganz).replace(" 5 ", " 9223372036854775808 ")},
+        {"ein zweiter Platz, der keine verborgene Datei ist",
+         QByteArray(ganz).replace(alt, hex("lage_TxtSchraff.out"))},
+        {"ein zweiter Platz eines anderen Prozesses",
+         QByteArray(ganz).replace(alt, hex(".lage.out.4712.fedcba9876543210.tmp"))},
+        {"ein Platz der neuen Datei, der keine verborgene Datei ist", QByteArray(ganz).replace(neu, hex("x.out"))},
+        {"eine Entfernung an einen sichtbaren Namen", vermerk("lage.dxf") + "E " + hex("lage.dxf.out") + ' ' + hex("b") + '\n'},
+    };
+    for (const auto& k : keine) {
+        SCOPED_TRACE(k.fall);
+        EXPECT_FALSE(RückwegLesen(k.text, ordner, 4711));
     }
+}
+
+// A run's outputs in two folders get a note in each, naming that folder's outputs alone: each
+// note is read in its own folder, and takes back only what lies there.
+TEST(AtomarRückweg, JederOrdnerBekommtSeinenVermerk)
+{
+    Arbeitsordner arbeit;
+    Testordner eins, zwei;
+    const qint64 selbst = ProzessKennung();
+    const Rückweg a = Platziert(eins.path() + U("/"), selbst, "neu1", "alt1");
+    const Rückweg b = Platziert(zwei.path() + U("/"), selbst, "neu2", "alt2");
+    Rückwegvermerke vermerke;
+    QString grund;
+    ASSERT_TRUE(vermerke.Schreiben({a, b}, &grund)) << grund.toStdString();
+    for (const auto& [ordner, r] : {std::pair{eins.path(), a}, std::pair{zwei.path(), b}}) {
+        const QStringList notiz = Einträge(ordner).filter(U(".rueckweg"));
+        ASSERT_EQ(notiz.size(), 1);
+        EXPECT_EQ(QFile::permissions(ordner + U("/") + notiz[0]) & 0x0777, 0x0600);
+        const std::optional<Rückwegvermerk> v = RückwegLesen(Bytes(ordner + U("/") + notiz[0]), ordner, selbst);
+        ASSERT_TRUE(v);
+        ASSERT_EQ(v->wege.size(), 1u);
+        EXPECT_EQ(v->wege[0].ziel, r.ziel);
+        EXPECT_EQ(v->wege[0].neuStand.größe, off_t(4));
+        // the writer holds the note's lock while it lives
+        const int fd = open(QFile::encodeName(ordner + U("/") + notiz[0]).constData(), O_RDWR | O_CLOEXEC);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        EXPECT_NE(fcntl(fd, F_OFD_SETLK, &l), 0);
+        close(fd);
+    }
+    EXPECT_TRUE(vermerke.Entfernen());
+    EXPECT_EQ(Einträge(eins.path()).filter(U(".rueckweg")), QStringList());
+}
+
+// What a take-back finds at the target: the new file as it was goes and the earlier one comes
+// back; a file written since (in place, appended to, made anew at the freed inode) is the
+// user's and stays, the earlier one beside it as "<name>.gerettet"; an empty output is no
+// reservation of the name; a file that comes to the name just before the exchange gets it back.
+TEST(AtomarRückweg, NurDieNeueDateiWieSieWarGehtZurück)
+{
+    enum Nachher { Nichts, Überschrieben, Angehängt, NeuAngelegt, VorDemTausch };
+    const struct
+    {
+        const char* fall;
+        QByteArray neu;
+        Nachher nachher;
+        QByteArray ziel, gerettet;   // what stands at the end at "a.out" and "a.out.gerettet"
+    } fälle[] = {
+        {"die neue Datei, wie sie war", "neu", Nichts, "alt", "<fehlt>"},
+        {"eine leere neue Datei", "", Nichts, "alt", "<fehlt>"},
+        {"in die neue Datei geschrieben", "neu", Überschrieben, "meine Datei", "alt"},
+        {"an die neue Datei angehängt", "neu", Angehängt, "neu und meins", "alt"},
+        {"gleich groß überschrieben", "neu", Überschrieben, "xyz", "alt"},
+        {"entfernt und neu angelegt", "neu", NeuAngelegt, "meine neue", "alt"},
+        {"vor dem Tausch an den Namen gekommen", "neu", VorDemTausch, "hergekommen", "alt"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.fall);
+        Testordner aus;
+        const QString o = aus.path() + U("/");
+        const Rückweg r = Platziert(o, 4711, f.neu, "alt");
+        const QByteArray z = QFile::encodeName(r.ziel);
+        if (f.nachher == Überschrieben) {
+            // written in place with a timestamp the record cannot hold (the clock's own step may
+            // be coarser than a test's writes)
+            Anlegen(r.ziel, f.ziel);
+            const struct timespec zeiten[2] = {{0, UTIME_OMIT}, {r.neuStand.geändert.tv_sec + 1, 0}};
+            utimensat(AT_FDCWD, z.constData(), zeiten, AT_SYMLINK_NOFOLLOW);
+        } else if (f.nachher == Angehängt) {
+            QFile d(r.ziel);
+            ASSERT_TRUE(d.open(QIODevice::Append));
+            d.write(" und meins");
+        } else if (f.nachher == NeuAngelegt) {
+            ASSERT_EQ(unlink(z.constData()), 0);
+            Anlegen(r.ziel, f.ziel);
+        }
+        EinsetzenBeobachten([&](Einsetzmoment m) {
+            if (m == Einsetzmoment::VorDemTausch && f.nachher == VorDemTausch) {
+                Anlegen(o + U("her"), f.ziel);
+                rename(QFile::encodeName(o + U("her")).constData(), z.constData());
+            }
+        });
+        QStringList gerettet;
+        EXPECT_TRUE(Zurücklegen(r, &gerettet));
+        EinsetzenBeobachten({});
+        EXPECT_EQ(Bytes(r.ziel), f.ziel);
+        EXPECT_EQ(Bytes(r.ziel + U(".gerettet")), f.gerettet);
+        EXPECT_EQ(gerettet, f.gerettet == "<fehlt>" ? QStringList() : QStringList{r.ziel + U(".gerettet")});
+        EXPECT_EQ(Einträge(o), f.gerettet == "<fehlt>" ? QStringList{U("a.out")} : (QStringList{U("a.out"), U("a.out.gerettet")}));
+    }
+}
+
+// A co-user's file under a hidden name of an ended process stays: the clean-up removes only
+// the user's own left-overs.
+TEST(AtomarRückweg, EinFremderVersteckterBleibt)
+{
+    Arbeitsordner arbeit;
+    Testordner aus;
+    FremdeSperre beendet(arbeit.pfad(), 900001, false);
+    const QString eigen = aus.path() + U("/.a.out.900001.0123456789abcdef.tmp");
+    const QString fremd = aus.path() + U("/.b.out.900001.0123456789abcdef.tmp");
+    Anlegen(eigen, "eigen");
+    Anlegen(fremd, "fremd");
+    if (chown(QFile::encodeName(fremd).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's file needs root to be made (chown)";
+    EXPECT_EQ(ZurückgelasseneTemporäreLöschen(aus.path()), 1);
+    EXPECT_EQ(Einträge(aus.path()), QStringList{fremd.mid(aus.path().size() + 1)});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/sperrhilfe.h"
 #include "support/systemaufruffilter.h"
 #include "support/testordner.h"
+#include "support/wachstum.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -371,6 +372,48 @@ TEST_F(Start, TemporäresBeendeterLäufeGehtMitDemNächstenStart)
     EXPECT_FALSE(QFile::exists(p.temp + SperrdateiName(getötet)));
     EXPECT_FALSE(QFile::exists(beendet.pfad));
     EXPECT_TRUE(QFile::exists(läuft.pfad));
+}
+
+// Many instances that ended after writing into one folder (each left a note there and a hidden
+// temporary) cost the start one pass over that folder, not one each: the clean-up of sixteen
+// folders of n such instances costs what that of one folder of sixteen times n costs.
+TEST_F(Start, VieleBeendeteInEinemOrdnerKostenEinenGangDurchIhn)
+{
+    Testordner t;
+    const QString arbeit = t.path() + "/arbeit/";
+    ASSERT_TRUE(QDir().mkpath(arbeit));
+    const QString vorher = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = arbeit;
+    const auto schreiben = [](const QString& pfad, const QByteArray& inhalt, mode_t modus) {
+        const int fd = open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modus);
+        ASSERT_GE(fd, 0) << pfad.toStdString();
+        ASSERT_EQ(write(fd, inhalt.constData(), size_t(inhalt.size())), inhalt.size());
+        close(fd);
+    };
+    const double wachstum = Wachstum(
+        [&](int teile, int n) {
+            QStringList ordner;
+            for (int teil = 0; teil < teile; ++teil) {
+                const QString o = t.path() + "/aus" + QString::number(teil) + "/";
+                ASSERT_TRUE(QDir().mkpath(o));
+                ordner << o;
+                for (int i = 0; i < n; ++i) {
+                    const QString k = QString::number(800000 + teil * n + i);
+                    schreiben(arbeit + "katavo-" + k + ".lock", "1 rechner\n" + QFile::encodeName(o) + '\0', 0600);
+                    schreiben(o + ".katavo." + k + ".0123456789abcdef.rueckweg",
+                              "katavo-rueckweg 2\n0123456789abcdef\n", 0600);
+                    schreiben(o + ".a.out." + k + ".0123456789abcdef.tmp", "halb", 0600);
+                }
+            }
+            ProzessDateienLöschen(arbeit, false);
+            for (const QString& o : ordner)
+                ASSERT_EQ(QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                          QStringList());
+            ASSERT_EQ(QDir(arbeit).entryList({"katavo-*.lock"}, QDir::Files), QStringList());
+        },
+        64);
+    tempArbeitsverzeichnis = vorher;
+    EXPECT_LT(wachstum, LinearGrenze);
 }
 
 // A start in a process of its own (this test program again), for the folders the parent names.

@@ -2,6 +2,7 @@
 // process: their outputs stand all or none, also across a kill while they are placed, which
 // the next start takes back.
 #include "support/ohnetausch.h"
+#include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/umbenennwache.h"
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +235,235 @@ TEST_F(BatchAusgaben, WhatCannotGoBackKeepsAVisibleName)
                                     QStringLiteral("lage_TxtSchraff.out")}));
     EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("liegt jetzt unter:\n") + dir.filePath(QStringLiteral("lage.out.gerettet"))))
         << fehlerausgabe.toStdString();
+}
+
+// The earlier GRAFBAT outputs put in place, and a run killed as it renames at the name of its
+// output `bei` (the outputs before it stand), with `filter` in force. Answers the name of the
+// note it left, whose Kennung is the killed run's.
+QString EinenLaufTöten(BatchAusgaben& t, size_t bei, void (*filter)() = nullptr)
+{
+    const Auftrag& a = kAufträge[0];
+    for (const Früher& f : a.früher)
+        Schreiben(t.dir.filePath(QString::fromUtf8(f.name)), f.bytes);
+    {
+        Umbenennwache wache(a.früher[bei].name);
+        EXPECT_EQ(t.Starten(a.schalter, wache.Filter(filter)), -1);
+        EXPECT_TRUE(wache.Getötet());
+    }
+    const QStringList vermerk =
+        t.Alles().filter(QRegularExpression(QStringLiteral("^\\.katavo\\.\\d+\\.[0-9a-f]{16}\\.rueckweg$")));
+    EXPECT_EQ(vermerk.size(), 1) << t.Alles().join(' ').toStdString();
+    return vermerk.value(0);
+}
+
+QStringList Versteckte(const QStringList& namen) { return namen.filter(QRegularExpression(QStringLiteral("^\\."))); }
+
+// A co-user of a shared folder hard-links a group-writable file of the user's at a note's name
+// of the killed run's Kennung and writes a note there that names another file of the user's,
+// with everything a note records of it: the next run takes that for no note of the program's
+// (it has a second name and mode 0664). The file it names stays, and so does the user's file
+// under its own name; the killed run is taken back by its own note, and the run succeeds.
+TEST_F(BatchAusgaben, ACoUsersHardLinkIsNoNote)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QString echt = EinenLaufTöten(*this, 1);
+    const QString k = echt.section(QLatin1Char('.'), 2, 2);
+    const QString opfer = dir.filePath(QStringLiteral("opfer.txt")), eigene = dir.filePath(QStringLiteral("eigene.txt"));
+    Schreiben(opfer, "das Opfer");
+    Schreiben(eigene, "meins");
+    ASSERT_EQ(chmod(QFile::encodeName(eigene).constData(), 0664), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(opfer).constData(), &st), 0);
+    const auto hex = [](const QString& n) { return QFile::encodeName(n).toHex(); };
+    const QByteArray text = "katavo-rueckweg 2\n0123456789abcdef\nA " + hex(QStringLiteral("opfer.txt")) + ' ' +
+                            hex(QStringLiteral(".opfer.txt.") + k + QStringLiteral(".0123456789abcdef.tmp")) + ' ' +
+                            hex(QStringLiteral(".opfer.txt.") + k + QStringLiteral(".fedcba9876543210.tmp")) + ' ' +
+                            QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino)) +
+                            ' ' + QByteArray::number(qlonglong(st.st_size)) + ' ' +
+                            QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + ' ' +
+                            QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + '\n';
+    const QString gepflanzt = dir.filePath(QStringLiteral(".katavo.") + k + QStringLiteral(".00000000000000ab.rueckweg"));
+    ASSERT_EQ(link(QFile::encodeName(eigene).constData(), QFile::encodeName(gepflanzt).constData()), 0);
+    {
+        QFile f(gepflanzt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
+    EXPECT_EQ(Lesen(opfer), QByteArray("das Opfer"));
+    EXPECT_EQ(Lesen(eigene), text);
+    for (const Früher& f : a.früher)
+        EXPECT_NE(Lesen(dir.filePath(QString::fromUtf8(f.name))), f.bytes) << f.name;
+    EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("eigene.txt"), QStringLiteral("lage.out"),
+                                    QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out"),
+                                    QStringLiteral("opfer.txt")}));
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + gepflanzt)) << fehlerausgabe.toStdString();
+}
+
+// After a run killed between its placements, the user writes the placed output (as cp does, as
+// >> does, or removes it and makes a new file at its name): the next start leaves the user's
+// file at its name and gives the earlier output its visible rescue name, and says so on the
+// error output and in the run's protocol.
+TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    enum Art { Kopie, Angehängt, NeuAngelegt };
+    const struct
+    {
+        const char* art;
+        Art wie;
+    } arten[] = {{"cp", Kopie}, {">>", Angehängt}, {"rm und neu", NeuAngelegt}};
+    for (const auto& d : kDateisysteme) {
+        if (d.filter == OhneTauschUndZweitenNamen)
+            continue;
+        for (const auto& w : arten) {
+            SCOPED_TRACE(std::string(w.art) + ", " + d.art);
+            for (const QString& n : Alles())
+                if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml"))
+                    ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+            EinenLaufTöten(*this, 1, d.filter);
+            const QString ziel = dir.filePath(QStringLiteral("lage.out"));
+            QByteArray meins;
+            if (w.wie == Kopie) {
+                meins = "meine eigene Datei";
+                QFile f(ziel);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(meins);
+            } else if (w.wie == Angehängt) {
+                meins = Lesen(ziel) + "* meine Zeile\r\n";
+                QFile f(ziel);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("* meine Zeile\r\n");
+            } else {
+                meins = "meine neue Datei";
+                ASSERT_TRUE(QFile::remove(ziel));
+                Schreiben(ziel, meins);
+            }
+            Schreiben(xml, kKaputt);
+            QString fehlerausgabe;
+            EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+            EXPECT_EQ(Lesen(ziel), meins);
+            EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
+            EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), a.früher[1].bytes);
+            EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"),
+                                            QStringLiteral("lage.out.err"), QStringLiteral("lage.out.gerettet"),
+                                            QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+            const QString gesagt = QStringLiteral("liegt jetzt unter:\n") + ziel + QStringLiteral(".gerettet");
+            EXPECT_TRUE(fehlerausgabe.contains(gesagt)) << fehlerausgabe.toStdString();
+            const QString protokoll = QString::fromLatin1(Lesen(ziel + QStringLiteral(".err")));
+            EXPECT_TRUE(protokoll.contains(ziel + QStringLiteral(".gerettet"))) << protokoll.toStdString();
+            ASSERT_TRUE(QFile::remove(ziel + QStringLiteral(".err")));
+            Schreiben(xml, Lesen(Testdaten("/exchange/nasexport/export_faelle.xml")));
+        }
+    }
+}
+
+// A note the next start cannot read (cut in half, emptied, of the version before) makes nothing
+// of the killed run go: every hidden file of its Kennung gets a visible name (the earlier
+// output among them), the note goes, and the start says what it kept where.
+TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const struct
+    {
+        const char* art;
+        std::function<QByteArray(const QByteArray&)> wie;
+    } arten[] = {
+        {"in der Mitte abgeschnitten", [](const QByteArray& t) { return t.left(t.size() / 2); }},
+        {"geleert", [](const QByteArray&) { return QByteArray(); }},
+        {"von der Version davor", [](const QByteArray& t) { return QByteArray(t).replace("katavo-rueckweg 2", "katavo-rueckweg 1"); }},
+    };
+    const QByteArray gut = Lesen(xml);
+    for (const auto& w : arten) {
+        SCOPED_TRACE(w.art);
+        for (const QString& n : Alles())
+            if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml"))
+                ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+        const QString vermerk = dir.filePath(EinenLaufTöten(*this, 1));
+        const QByteArray neu = Lesen(dir.filePath(QStringLiteral("lage.out")));
+        const QByteArray text = Lesen(vermerk);
+        {
+            QFile f(vermerk);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(w.wie(text));
+        }
+        Schreiben(xml, kKaputt);
+        QString fehlerausgabe;
+        EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+        EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out"))), neu);
+        EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out.gerettet"))), a.früher[0].bytes);
+        EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), a.früher[1].bytes);
+        const QStringList alles = Alles();
+        EXPECT_EQ(Versteckte(alles), QStringList()) << alles.join(' ').toStdString();
+        EXPECT_TRUE(alles.contains(QStringLiteral("lage_TxtSchraff.out.gerettet"))) << alles.join(' ').toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + vermerk)) << fehlerausgabe.toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(dir.filePath(QStringLiteral("lage.out.gerettet")))) << fehlerausgabe.toStdString();
+        const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+        EXPECT_TRUE(protokoll.contains(QStringLiteral("Der Vermerk "))) << protokoll.toStdString();
+        Schreiben(xml, gut);
+    }
+}
+
+// The working folder is cleared after the kill (the killed run's lock file with it): the next
+// start still takes the run back by its note, whose lock nobody holds, and says so.
+TEST_F(BatchAusgaben, ANoteIsTakenBackWithoutItsLockFile)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    EinenLaufTöten(*this, 1);
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("cache"))).removeRecursively());
+    Schreiben(xml, kKaputt);
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+    for (const Früher& f : a.früher)
+        EXPECT_EQ(Lesen(dir.filePath(QString::fromUtf8(f.name))), f.bytes) << f.name;
+    EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                    QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("wieder wie vor ihm: ") + dir.filePath(QStringLiteral("lage.out")) + QStringLiteral(", ") +
+                                      dir.filePath(QStringLiteral("lage_TxtSchraff.out"))))
+        << fehlerausgabe.toStdString();
+    const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+    EXPECT_TRUE(protokoll.contains(QStringLiteral("wieder wie vor ihm"))) << protokoll.toStdString();
+}
+
+// A file system on which the rescue's renaming fails (renameat2 refuses every call that does
+// not exchange two names): the take-back cannot finish, so its note stays and the hidden
+// earlier output with it, kept from the clean-up; the next start that can gives it its name.
+TEST_F(BatchAusgaben, ATakeBackThatCannotFinishKeepsItsNote)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QString vermerk = EinenLaufTöten(*this, 1);
+    const QString ziel = dir.filePath(QStringLiteral("lage.out"));
+    Schreiben(ziel, "meine eigene Datei");
+    Schreiben(xml, kKaputt);
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, [] { NamenFiltern(kVerknüpfen, kErlauben, kErlauben, Fehlernummer(EPERM)); },
+                      &fehlerausgabe),
+              1)
+        << fehlerausgabe.toStdString();
+    const QStringList alles = Alles();
+    EXPECT_TRUE(alles.contains(vermerk)) << alles.join(' ').toStdString();
+    bool früherVersteckt = false;
+    for (const QString& n : Versteckte(alles))
+        früherVersteckt = früherVersteckt || Lesen(dir.filePath(n)) == a.früher[0].bytes;
+    EXPECT_TRUE(früherVersteckt) << alles.join(' ').toStdString();
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("noch nicht ganz zurückgenommen"))) << fehlerausgabe.toStdString();
+
+    EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+    EXPECT_EQ(Lesen(ziel), QByteArray("meine eigene Datei"));
+    EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
+    EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), a.früher[1].bytes);
+    EXPECT_EQ(Versteckte(Alles()), QStringList()) << Alles().join(' ').toStdString();
 }
 
 }  // namespace

@@ -34,6 +34,54 @@ bool ErstesMalImOrdner(const QString& ordner)
     return true;
 }
 
+// The clean-up of one folder, for the Kennungen `nur` (all with nullptr), in one pass.
+int Aufräumen(const QString& ordner, Sperrprüfung& prüfung, const QSet<qint64>* nur, QSet<qint64>* übrig)
+{
+    const int d = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0)
+        return 0;
+    DIR* inhalt = ::fdopendir(d);
+    if (!inhalt) {
+        ::close(d);
+        return 0;
+    }
+    QList<QByteArray> einträge;
+    QStringList namen;
+    while (const dirent* e = ::readdir(inhalt)) {
+        einträge << QByteArray(e->d_name);
+        namen << QFile::decodeName(einträge.last());
+    }
+    // First the runs killed while they placed their outputs get their earlier outputs back:
+    // until then the hidden names their notes name hold them.
+    QSet<QString> behalten;
+    RückwegeZurücklegen(ordner, namen, prüfung, nur, &behalten, übrig);
+    const qint64 selbst = ProzessKennung();
+    const bool amEnde = nur && nur->contains(selbst);
+    int n = 0;
+    for (qsizetype i = 0; i < namen.size(); ++i) {
+        const QString& name = namen[i];
+        const QByteArray& b = einträge[i];
+        qint64 kennung = -1;
+        if (!TemporärenNamenLesen(name, nullptr, &kennung) || kennung <= 0 || (nur && !nur->contains(kennung)) ||
+            behalten.contains(name))
+            continue;
+        // Only the user's own regular file, judged where it lies (a link is never followed).
+        struct stat st;
+        if (::fstatat(d, b.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // This process's own only when asked for by its Kennung (its exit): one may be being written.
+        if (kennung == selbst ? !amEnde : prüfung.Stand(kennung) != Prozessstand::Beendet)
+            continue;
+        if (::unlinkat(d, b.constData(), 0) == 0)
+            ++n;
+        else if (übrig)
+            übrig->insert(kennung);
+    }
+    ::closedir(inhalt);
+    return n;
+}
+
 }  // namespace
 
 void atomar::OrdnerAufräumen(const QString& ordner)
@@ -49,51 +97,23 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
     // Without a working folder there is no lock to tell an ended process by.
     if (ordner.isEmpty() || tempArbeitsverzeichnis.isEmpty())
         return 0;
-    const int d = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0)
-        return 0;
-    DIR* inhalt = ::fdopendir(d);
-    if (!inhalt) {
-        ::close(d);
-        return 0;
-    }
-    QList<QByteArray> einträge;
-    QStringList namen;
-    while (const dirent* e = ::readdir(inhalt)) {
-        einträge << QByteArray(e->d_name);
-        namen << QFile::decodeName(einträge.last());
-    }
     std::unique_ptr<Sperrprüfung> eigene;
     if (!prüfung) {
         eigene = std::make_unique<Sperrprüfung>(tempArbeitsverzeichnis);
         prüfung = eigene.get();
     }
-    // First the runs killed while they placed their outputs get their earlier outputs back:
-    // until then the hidden names their notes name hold them.
-    QSet<QString> behalten;
-    RückwegeZurücklegen(ordner, namen, *prüfung, nur, &behalten, übrig);
-    const qint64 selbst = ProzessKennung();
-    int n = 0;
-    for (qsizetype i = 0; i < namen.size(); ++i) {
-        const QString& name = namen[i];
-        const QByteArray& b = einträge[i];
-        qint64 kennung = -1;
-        if (!TemporärenNamenLesen(name, nullptr, &kennung) || kennung <= 0 || (nur >= 0 && kennung != nur) ||
-            behalten.contains(name))
-            continue;
-        // Only the user's own regular file, judged where it lies (a link is never followed).
-        struct stat st;
-        if (::fstatat(d, b.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        // This process's own only when asked for by its Kennung (its exit): one may be being written.
-        if (kennung == selbst ? nur != selbst : prüfung->Stand(kennung) != Prozessstand::Beendet)
-            continue;
-        if (::unlinkat(d, b.constData(), 0) == 0)
-            ++n;
-        else if (übrig)
-            *übrig = true;
-    }
-    ::closedir(inhalt);
+    const QSet<qint64> eine{nur};
+    QSet<qint64> übrige;
+    const int n = Aufräumen(ordner, *prüfung, nur >= 0 ? &eine : nullptr, &übrige);
+    if (übrig)
+        *übrig = !übrige.isEmpty();
     return n;
+}
+
+int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung& prüfung, const QSet<qint64>& nur,
+                                    QSet<qint64>* übrig)
+{
+    if (ordner.isEmpty() || tempArbeitsverzeichnis.isEmpty() || nur.isEmpty())
+        return 0;
+    return Aufräumen(ordner, prüfung, &nur, übrig);
 }

@@ -4,6 +4,7 @@
 // target, a name given only while no file holds it, and the clean-up of a folder before the
 // first placement there.
 #include "common/atomar_beobachter.h"
+#include "common/schreibstand.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,8 +62,10 @@ QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer = n
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file
 // that came meanwhile goes back to the name (or, when that is taken again, to a visible
-// rescue name, which *gerettet gets). False when a file was left under a hidden name.
-bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet = nullptr);
+// rescue name, which *gerettet gets). False when a file was left under a hidden name. With
+// `abdruck` only while the file is still as that record says: one written since stays too.
+bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet = nullptr,
+                        const schreibstand::Abdruck* abdruck = nullptr);
 
 // Once per folder and process, before this process first creates or places a file there:
 // a run that was killed while it placed its outputs there is taken back, and what runs that

@@ -100,10 +100,13 @@ QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
     return QString();
 }
 
-bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet)
+bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet,
+                        const schreibstand::Abdruck* abdruck)
 {
     const QByteArray p = QFile::encodeName(pfad);
-    if (!IstDatei(p, st))
+    struct stat vorher;
+    if (::lstat(p.constData(), &vorher) != 0 || !Gleich(vorher, st) ||
+        (abdruck && !schreibstand::WieAbgedruckt(*abdruck, vorher)))
         return true;
     const QByteArray beiseite = QFile::encodeName(TemporärerName(pfad));
     const int e = Verstecken(p, beiseite);
@@ -114,7 +117,7 @@ bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* ger
     struct stat da;
     if (::lstat(beiseite.constData(), &da) != 0)
         return true;
-    if (Gleich(da, st)) {
+    if (Gleich(da, st) && (!abdruck || schreibstand::WieAbgedruckt(*abdruck, da))) {
         ::unlink(beiseite.constData());
         return true;
     }

@@ -5,13 +5,18 @@
 // under which the new file waits (which, once the two names are exchanged, holds the earlier
 // file), the hidden name the earlier file gets where names cannot be exchanged, and the new
 // file's device and inode; for each removal its target and the hidden name the removed file
-// gets. The note goes once every output stands, or once they are all taken back. A run killed
-// in between leaves it: the next start in that folder (or the next writer there) takes back
-// what the note names, judged by what lies at each name, before anything else there goes.
+// gets. The note also records what the complete new file was (its size and modification time
+// to the nanosecond), and its writer holds a lock on it as long as the run lives. The note
+// goes once every output stands, or once they are all taken back. A run killed in between
+// leaves it: the next start in that folder (or the next writer there) takes back what the
+// note names, judged by what lies at each name, before anything else there goes; a file at
+// the target that is no longer the new file as it was is the user's and stays.
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "common/schreibstand.h"
 
 #include <optional>
 #include <vector>
@@ -25,12 +30,16 @@ struct Rückweg
     QString alt;            // the earlier file's second place (a removal: where it goes)
     dev_t neuGerät = 0;     // the new file, by device and inode
     ino_t neuKnoten = 0;
+    schreibstand::Abdruck neuStand;   // and what it was when complete
     bool Ausgabe() const { return !neu.isEmpty(); }
 };
 
 // This process's mark in its notes: a later instance that took over its Kennung (the lock of
 // an ended one) tells its own notes from those of the instance before it.
 const QByteArray& RückwegInstanz();
+
+// The first line of a note of this version; a note of another version is no note to read.
+extern const QByteArray kRückwegKopf;
 
 // The note's text for `wege` (all in one folder), by the process whose mark is `instanz`.
 QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege);
@@ -57,10 +66,11 @@ class Rückwegvermerke
 {
 public:
     Rückwegvermerke() = default;
-    ~Rückwegvermerke() = default;
+    ~Rückwegvermerke();
     Rückwegvermerke(const Rückwegvermerke&) = delete;
     Rückwegvermerke& operator=(const Rückwegvermerke&) = delete;
-    // Writes them, before anything is placed. False with the German reason, no note left.
+    // Writes them, before anything is placed, each locked before it has its name; the locks
+    // hold until the notes go or the object does. False with the German reason, no note left.
     bool Schreiben(const std::vector<Rückweg>& wege, QString* grund);
     // Removes them, each while its name still holds it. False when one stays.
     bool Entfernen();
@@ -71,6 +81,7 @@ private:
         QString pfad;
         dev_t gerät;
         ino_t knoten;
+        int halt;   // holds the note's lock while the run lives (-1: the file system has none)
     };
     std::vector<Vermerk> vermerke;
 };
@@ -85,11 +96,17 @@ bool Zurücklegen(const Rückweg& r, QStringList* gerettet);
 
 class Sperrprüfung;
 
-// Takes back, in `ordner`, the held outputs of runs whose notes lie there and that have ended
-// (their lock free; with `nur` >= 0 only that Kennung's, this process's own among them only
-// then), the way Zurücklegen does, and removes each note once all it names is taken back.
-// The hidden names of a note that stays go into *behalten: no clean-up may remove them.
-// What got a visible name is said through the message service (on the program's own thread).
-// *übrig says whether a note stays.
-void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung, qint64 nur,
-                         QSet<QString>* behalten, bool* übrig);
+// Takes back, in `ordner`, the held outputs of runs whose notes lie there and that have ended,
+// the way Zurücklegen does, and removes each note once all it names is taken back. A note is
+// read only when it is the program's own: opened without following a link, judged by that
+// descriptor (a regular file of the user's with one name and mode 0600) and read through it.
+// Its run has ended when nobody holds the note's lock and the run's lock in the working folder
+// is not held either (where the note cannot be locked: that lock is free). With `nur` only
+// those Kennungen', this process's own among them only then. The hidden names of a note
+// that stays go into *behalten: no clean-up may remove them. A note of an ended run that
+// cannot be read makes nothing go: every hidden file of its Kennung gets a visible name, then
+// the note goes. What got a visible name is said through the message service (on the
+// program's own thread, else on the error output) and kept for the run's protocol
+// (RückwegBerichteNehmen). *übrig gets the Kennung of each note or hidden file that stays.
+void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
+                         const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig);

@@ -203,6 +203,7 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             r.neu = a.datei->temp_;
             r.neuGerät = st.st_dev;
             r.neuKnoten = st.st_ino;
+            r.neuStand = schreibstand::AbdruckVon(st);
         }
         wege.push_back(r);
     }

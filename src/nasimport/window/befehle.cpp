@@ -359,9 +359,17 @@ void FormALKIS::BatchAbschluss(bool importOk)
         LaufAusgaben().Verwerfen();
     }
     batchFehlgeschlagen = !erfolg;
+    // What the start took back of a run killed before, or kept under a visible name, belongs
+    // to this run's protocol and its message as well.
+    QString zurückgenommen;
+    for (const QString& bericht : RückwegBerichteNehmen()) {
+        Log(QStringLiteral(", ") + bericht);
+        zurückgenommen += QStringLiteral("\r\n") + bericht;
+    }
     if (erfolg) {
         FehlerprotokollEntfernen(ziel);
         Meldungen().SelbstschließendeMeldung(QStringLiteral("ALKIS Export erfolgreich...\r\n") + ALKISExportMeldung +
+                                                 zurückgenommen +
                                                  QStringLiteral("   \r\nDieses Fenster wird automatisch geschlossen!   "),
                                              titel, 5);
     } else {
