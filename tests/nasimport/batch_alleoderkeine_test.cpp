@@ -365,7 +365,8 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
 
 // A note the next start cannot read (cut in half, emptied, of the version before) makes nothing
 // of the killed run go: every hidden file of its Kennung gets a visible name (the earlier
-// output among them), the note goes, and the start says what it kept where.
+// output among them), the note goes, and the start says what it kept where; so too when the
+// working folder with the run's lock file was cleared after the kill.
 TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
 {
     if (kFilterArch == 0)
@@ -381,12 +382,17 @@ TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
         {"von der Version davor", [](const QByteArray& t) { return QByteArray(t).replace("katavo-rueckweg 2", "katavo-rueckweg 1"); }},
     };
     const QByteArray gut = Lesen(xml);
+    for (const bool ohneSperrdatei : {false, true})
     for (const auto& w : arten) {
         SCOPED_TRACE(w.art);
+        // Without the run's lock file the free lock on the note alone says that its run ended.
+        SCOPED_TRACE(ohneSperrdatei ? "the working folder cleared" : "the lock file there");
         for (const QString& n : Alles())
             if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml"))
                 ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
         const QString vermerk = dir.filePath(EinenLaufTöten(*this, 1));
+        if (ohneSperrdatei)
+            ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("cache"))).removeRecursively());
         const QByteArray neu = Lesen(dir.filePath(QStringLiteral("lage.out")));
         const QByteArray text = Lesen(vermerk);
         {

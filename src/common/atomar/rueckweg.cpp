@@ -538,7 +538,9 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
             n.fd = -1;
         };
         // Has its run ended? Not while anybody holds the note's lock or the run's lock; a note
-        // that cannot be locked needs the run's lock file to say so.
+        // that cannot be locked needs the run's lock file to say so. A free lock on a note of
+        // the user's own says it even when that note cannot be read: its writer held the lock
+        // from before the note had its name.
         bool beendet = false;
         if (lage == Sperrlage::Gehalten) {
             gesperrt.insert(kennung);   // its run lives: nothing of its Kennung goes
@@ -551,7 +553,7 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
         } else {
             const Prozessstand p = prüfung.Stand(kennung);
             beendet = p == Prozessstand::Beendet ||
-                      (lage == Sperrlage::Frei && p == Prozessstand::Unbekannt && n.vermerk);
+                      (lage == Sperrlage::Frei && p == Prozessstand::Unbekannt);
         }
         if (!beendet) {
             schließen();
