@@ -7,7 +7,6 @@
 #include "common/codepage.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
-#include "common/gezaehlt.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/text.h"
@@ -26,7 +25,6 @@
 #include <QSet>
 #include <pugixml.hpp>
 
-#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -39,8 +37,6 @@ QString XMLDatenbankPfad(const QString& xmlPfad)
 
 namespace {
 const QString kXML = QStringLiteral("XML");
-
-std::atomic<std::uint64_t> zeichenUmkopiert{0};
 
 // Appends to a text of a row in place: the text moves to a larger buffer only when its room
 // runs out, which a text that doubles its room does a few times. A text rebuilt for every
@@ -78,17 +74,9 @@ struct Lader
     // The row under construction (second walk).
     bool zeileOffen = false;
     std::vector<QString> reihenfolge;
-    struct Spaltentext
-    {
-        QString text;
-        gezählt::Umzugswache wache;
-    };
-    std::map<QString, Spaltentext> werte;   // column -> text (key as first written)
-    QHash<QString, QString> schlüssel;      // lower-case column -> key in `werte`
+    std::map<QString, QString> werte;   // column -> text (key as first written)
+    QHash<QString, QString> schlüssel;  // lower-case column -> key in `werte`
     QString daten;
-    gezählt::Umzugswache datenWache;
-    // What the growing texts of the rows cost in copies as they moved (XMLZeichenUmkopiert).
-    gezählt::Arbeit umzüge{zeichenUmkopiert};
 
     void Zurücksetzen()
     {
@@ -113,11 +101,11 @@ struct Lader
                 if (namen[i].compare(s, Qt::CaseInsensitive) == 0)
                     fest = i;
             if (fest >= 0) {
-                w[fest] = Wert(w[fest].Text() + QLatin1Char(';') + werte[s].text);
+                w[fest] = Wert(w[fest].Text() + QLatin1Char(';') + werte[s]);
                 continue;
             }
             namen << s;
-            w.push_back(Wert(werte[s].text));
+            w.push_back(Wert(werte[s]));
         }
         QStringList q, platz;
         for (int i = 0; i < namen.size(); ++i) {
@@ -132,7 +120,6 @@ struct Lader
         werte.clear();
         schlüssel.clear();
         daten.clear();
-        datenWache = {};
     }
 
     void Knoten(const pugi::xml_node& n)
@@ -164,20 +151,13 @@ struct Lader
                     const QString text = QString::fromUtf8(n.first_child().value());
                     const QString klein = name.toLower();
                     auto it = schlüssel.find(klein);
-                    Spaltentext* wert = nullptr;
                     if (it == schlüssel.end()) {
                         schlüssel.insert(klein, name);
                         reihenfolge.push_back(name);
-                        wert = &werte[name];
-                        wert->text = text;
+                        werte[name] = text;
                     } else {
-                        wert = &werte[*it];
-                        ZeilentextAnhängen(wert->text, QLatin1Char(';'), text, true);
+                        ZeilentextAnhängen(werte[*it], QLatin1Char(';'), text, true);
                     }
-                    // Whatever grew the texts, a text that is no longer in the buffer it had
-                    // after the element before was copied to its new one.
-                    datenWache.Sehen(daten, umzüge);
-                    wert->wache.Sehen(wert->text, umzüge);
                 }
             }
         }
@@ -531,9 +511,4 @@ bool XMLGazetteerAuswerten(const QString& datenbankPfad, const QString& tabelle,
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     }
     return false;
-}
-
-qint64 XMLZeichenUmkopiert()
-{
-    return qint64(zeichenUmkopiert.load(std::memory_order_relaxed));
 }

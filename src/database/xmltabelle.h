@@ -23,12 +23,6 @@ QString XMLDatenbankPfad(const QString& xmlPfad);
 // written in one transaction).
 void OpenXMLDocumentAndFillStructure(const QString& xmlPath, int recordLevel, bool useExisting, bool showProgress);
 
-// The characters of the rows' growing texts (the list of element names, the values of a
-// repeated element) that the loads of this process copied as the texts moved to another
-// buffer, seen after each element whatever made the text grow: a text that grows in place
-// is copied a few times in all, one rebuilt for every element once per element.
-qint64 XMLZeichenUmkopiert();
-
 // The progress window of XML loads (used by the map window too).
 class FormXMLReaderFortschritt;
 FormXMLReaderFortschritt& XMLReaderFortschritt();

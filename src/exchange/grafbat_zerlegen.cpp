@@ -1,13 +1,8 @@
 #include "exchange/grafbat_zerlegen.h"
 
 #include "common/codepage.h"
-#include "common/gezaehlt.h"
-
-#include <atomic>
 
 namespace {
-
-std::atomic<std::uint64_t> elementnummerBewegt{0};
 
 bool BeginntMit(std::string_view s, std::string_view anfang) { return s.substr(0, anfang.size()) == anfang; }
 
@@ -117,24 +112,19 @@ void GrafbatRest(std::string_view zeile, std::string& ziel)
 
 std::string GrafbatElementnummer(std::string_view kopf, std::string_view art)
 {
-    gezählt::Arbeit arbeit(elementnummerBewegt);
-    std::string s;
-    if (art.empty()) {
-        gezählt::Anhängen(s, kopf, arbeit);
-        return s;
-    }
+    if (art.empty())
+        return std::string(kopf);
     // One pass from the left: each occurrence is passed over, the text between occurrences
     // kept, and the search goes on behind it (as erasing and searching on from the same place
     // would, but without moving the rest of the head for every occurrence).
+    std::string s;
     s.reserve(kopf.size());
     std::size_t i = 0;
-    for (std::size_t p; (p = gezählt::Finden(kopf, art, i, arbeit)) != std::string_view::npos; i = p + art.size())
-        gezählt::Anhängen(s, kopf.substr(i, p - i), arbeit);
-    gezählt::Anhängen(s, kopf.substr(i), arbeit);
+    for (std::size_t p; (p = kopf.find(art, i)) != std::string_view::npos; i = p + art.size())
+        s.append(kopf, i, p - i);
+    s.append(kopf, i);
     return s;
 }
-
-std::uint64_t GrafbatElementnummerBewegt() { return elementnummerBewegt.load(std::memory_order_relaxed); }
 
 QString GrafbatKopf(const QString& zeile) { return Text(GrafbatKopf(Zeile(NachAnsi(zeile)))); }
 QString GrafbatRumpf(const QString& zeile) { return Text(GrafbatRumpf(Zeile(NachAnsi(zeile)))); }

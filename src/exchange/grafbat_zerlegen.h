@@ -5,7 +5,6 @@
 // ASCII, so a byte is a character) and are what the readers of large files use; the text
 // forms answer the same for a QString line.
 #include <QString>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,10 +31,6 @@ void GrafbatRest(std::string_view zeile, std::string& ziel);
 
 // The element number: the head with every occurrence of the kind removed ("PK12" gives "12").
 std::string GrafbatElementnummer(std::string_view kopf, std::string_view art);
-// The bytes that forming element numbers has looked at, copied or moved so far, over all
-// calls (see common/gezaehlt.h): a head is searched once and its number copied once, no
-// occurrence moves the rest of it. Read the count before and after a call.
-std::uint64_t GrafbatElementnummerBewegt();
 
 // Text forms.
 QString GrafbatKopf(const QString& zeile);

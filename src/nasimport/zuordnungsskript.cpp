@@ -4,20 +4,13 @@
 #include "nasimport/zusammenstellung_intern.h"
 
 #include "common/codepage.h"
-#include "common/gezaehlt.h"
 #include "common/text.h"
 #include "nasimport/rohtabelle.h"
 
 #include <QFile>
-#include <atomic>
+#include <algorithm>
 
 using namespace zusammenstellung;
-
-namespace {
-std::atomic<std::uint64_t> skriptGeprüft{0};
-}  // namespace
-
-std::uint64_t ZuordnungsSkriptGeprüft() { return skriptGeprüft.load(std::memory_order_relaxed); }
 
 QString ZuordnungsSkriptLesen(const QString& pfad)
 {
@@ -34,9 +27,8 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
             break;
         }
     QString text = (!nurAscii && IstUtf8(bytes)) ? QString::fromUtf8(bytes) : VonAnsi(bytes);
-    gezählt::Arbeit arbeit(skriptGeprüft);
     if (text.startsWith(QChar(0xFEFF)))
-        gezählt::Löschen(text, 0, 1, arbeit);
+        text.remove(0, 1);
 
     // A line ends at CR LF or at a CR alone; a LF alone stays inside the line.
     QString skript;
@@ -46,21 +38,21 @@ QString ZuordnungsSkriptLesen(const QString& pfad)
     auto zeileNehmen = [&](QString zeile) {
         if (zeile.startsWith(QLatin1Char('*')))
             return;
-        gezählt::AlleEntfernen(zeile, QLatin1Char('\t'), arbeit);
+        zeile.remove(QLatin1Char('\t'));
         if (nurLeerzeichen) {
             skript = zeile;
-            nurLeerzeichen = gezählt::Überspringen(zeile, QLatin1Char(' '), 0, arbeit) == zeile.size();
+            nurLeerzeichen = std::all_of(zeile.cbegin(), zeile.cend(), [](QChar c) { return c == QLatin1Char(' '); });
         } else {
-            gezählt::Anhängen(skript, u"\r\n", arbeit);
-            gezählt::Anhängen(skript, zeile, arbeit);
+            skript += QStringLiteral("\r\n");
+            skript += zeile;
         }
     };
     const qsizetype n = text.size();
     for (qsizetype start = 0; start < n;) {
-        qsizetype cr = gezählt::Finden(text, u"\r", start, arbeit);
+        qsizetype cr = text.indexOf(QLatin1Char('\r'), start);
         if (cr < 0)
             cr = n;
-        zeileNehmen(gezählt::Teil(text, start, cr - start, arbeit));
+        zeileNehmen(text.mid(start, cr - start));
         start = cr + 1;
         if (start < n && text[start] == QLatin1Char('\n'))
             ++start;

@@ -86,11 +86,6 @@ void ALKISZusammenstellung();
 
 // The mapping script: the kept lines joined with CR LF, TABs removed, comments dropped.
 QString ZuordnungsSkriptLesen(const QString& pfad);
-// The characters that reading mapping scripts has looked at, copied or moved so far, over
-// all reads (see common/gezaehlt.h): the line ends found, the lines cut out and their TABs
-// removed, each once, and the script written once and moved as it grows. Read the count
-// before and after a read.
-std::uint64_t ZuordnungsSkriptGeprüft();
 // The path of a file in the config folder beside the program.
 QString ZusammenstellungConfigPfad(const QString& dateiname);
 

@@ -80,30 +80,11 @@ TEST_F(DbTest, RecordLevelOneMakesOneRow)
 }
 
 // A record of many elements is one row whose list of element names (and the values of its
-// repeated element) grow in place. Counted: what the load copies of them as they move to
-// larger buffers stays below twice their length, where a list rebuilt for every element,
-// inside the append or beside it, copies its length each time (40 G characters here); and
-// texts that grow from nothing to that length have moved at least once.
-// Timed, whatever form the work takes: a record costs what sixteen records of a sixteenth
-// of its elements cost in one answer (the list rebuilt for every element made it 10 times
-// and more).
+// repeated element) grow in place: a record costs what sixteen records of a sixteenth of
+// its elements cost in one answer, where a list rebuilt for every element, in whatever
+// form, makes the record cost the square of its elements.
 TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
 {
-    const QString xml = Pfad(QStringLiteral("viele.xml"));
-    QByteArray t = "<r>";
-    for (int i = 0; i < 200000; ++i)
-        t += "<a>1</a>";
-    Anlegen(xml, t + "</r>");
-    Frist frist(120, "the table of a record of many elements");
-    const qint64 vorher = XMLZeichenUmkopiert();
-    OpenXMLDocumentAndFillStructure(xml, 1, false, false);
-    const qint64 umkopiert = XMLZeichenUmkopiert() - vorher;
-    EXPECT_EQ(Sqlite3(XMLDatenbankPfad(xml), QStringLiteral("SELECT count(*) || '|' || length(XMLDaten) || '|' || "
-                                                            "length(a) FROM XML")),
-              QStringLiteral("1|399999|399999"));
-    EXPECT_LT(umkopiert, 2 * (399999 + 399999)) << umkopiert;
-    EXPECT_GT(umkopiert, 0) << "texts that grew from nothing to 399,999 characters never moved";
-
     // Records of n elements, one below the other at level 2.
     const auto antwort = [this](int sätze, int n) {
         const QString pfad = Pfad(QStringLiteral("saetze_%1.xml").arg(sätze));
@@ -117,17 +98,22 @@ TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
         Anlegen(pfad, text + "</r>");
         return pfad;
     };
-    constexpr int klein = 4096;
+    // At this size a text rebuilt for every element costs a sixteenth more than the rest of
+    // its load (the parse, the row written): one text rebuilt so grew 11- to 12-fold here,
+    // both texts 15-fold, good code about once.
+    constexpr int klein = 12288;
     const std::map<int, QString> antworten = {{WachstumTeile, antwort(WachstumTeile, klein)},
                                               {1, antwort(1, WachstumTeile * klein)}};
+    Frist frist(120, "the tables of records of many elements");
     const double wachstum = Wachstum(
         [&](int sätze, int) {
             OpenXMLDocumentAndFillStructure(antworten.at(sätze), 2, false, false);
         },
         klein);
     for (const auto& [sätze, pfad] : antworten)
-        EXPECT_EQ(Sqlite3(XMLDatenbankPfad(pfad), QStringLiteral("SELECT count(*) || '|' || max(length(XMLDaten)) FROM XML")),
-                  QStringLiteral("%1|%2").arg(sätze).arg(2 * klein * (WachstumTeile / sätze) - 1));
+        EXPECT_EQ(Sqlite3(XMLDatenbankPfad(pfad), QStringLiteral("SELECT count(*) || '|' || max(length(XMLDaten)) || '|' || "
+                                                              "max(length(a)) FROM XML")),
+                  QStringLiteral("%1|%2|%2").arg(sätze).arg(2 * klein * (WachstumTeile / sätze) - 1));
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 

@@ -214,11 +214,10 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
     EXPECT_EQ(GrafbatElementnummer("1PKP", "PK"), "1P");
 }
 
-// A head of many repeats of the kind (a hostile line without ":") costs its length once.
-// Counted: its 200,002 bytes are searched once and the 2 of its number copied, where erasing
-// each occurrence would move the rest of the head 100,000 times (10 GB); and at least the
-// head is looked at. Timed, whatever form the work takes: a head costs what sixteen heads of
-// a sixteenth cost (erasing each "PK" and searching again from the start made it 16 times).
+// A head of many repeats of the kind (a hostile line without ":") costs its length once: a
+// head costs what sixteen heads of a sixteenth cost, where erasing each occurrence (moving
+// the rest of the head each time) or searching again from the start makes it cost the
+// square of its length.
 TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
 {
     const auto kopf = [](int n) {
@@ -227,16 +226,10 @@ TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
             k += "PK";
         return k + "12";
     };
-    const std::string lang = kopf(100000);
+    // Heads of 25,002 bytes: erasing each occurrence grew 12-fold here, good code about once.
+    constexpr int klein = 12500;
+    const std::map<int, std::string> köpfe = {{WachstumTeile, kopf(klein)}, {1, kopf(WachstumTeile * klein)}};
     Frist frist(120, "the element number of a long head");
-    const std::uint64_t vorher = GrafbatElementnummerBewegt();
-    EXPECT_EQ(GrafbatElementnummer(lang, "PK"), "12");
-    const std::uint64_t arbeit = GrafbatElementnummerBewegt() - vorher;
-    EXPECT_GE(arbeit, 200002u) << arbeit;
-    EXPECT_LE(arbeit, 200002u + 2u) << arbeit;
-
-    constexpr int klein = 100000 / WachstumTeile;
-    const std::map<int, std::string> köpfe = {{WachstumTeile, kopf(klein)}, {1, lang}};
     const double wachstum = Wachstum(
         [&](int teile, int) {
             for (int i = 0; i < teile; ++i)

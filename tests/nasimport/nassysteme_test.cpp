@@ -28,12 +28,8 @@ TEST(NasLieferungen, DeviatingSystemIsFoundWhereverGmlPutsIt)
 
 // A line of many srsName attributes of the declared system on one element is read once:
 // each attribute's element is looked for behind the attribute before, not from the start.
-// Counted: forward once, backward once, and of each 35 bytes of an attribute the 12 of its
-// value looked at and copied once more, make 2.7 times the line's 700,041 bytes (and the
-// line is searched through at least once); from the start, the backward searches alone
-// would go over 7 GB. Timed, whatever form the search takes: a line of 8,000 attributes
-// costs what sixteen lines of 500 cost (a search back to the line's start for each
-// attribute made it 16 times).
+// A line of 16 n attributes costs what sixteen lines of n cost, where a search back to the
+// line's start for each attribute makes it cost the square of its attributes.
 TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
 {
     const auto zeile = [](int attribute) {
@@ -42,18 +38,11 @@ TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
             z += "srsName=\"urn:adv:crs:ETRS89_UTM33\" ";
         return z + "srsName=\"urn:adv:crs:LOKAL_E\">";
     };
-    const std::string lang = zeile(20000);
-    ASSERT_EQ(lang.size(), 700041u);
-    Frist frist(120, "the test of a line of many srsName attributes");
-    const std::uint64_t vorher = nasleser::AbweichendesSystemGelesen();
-    EXPECT_EQ(nasleser::AbweichendesSystem(lang, "ETRS89_UTM33").toStdString(), "LOKAL_E");
-    const std::uint64_t gelesen = nasleser::AbweichendesSystemGelesen() - vorher;
-    EXPECT_GE(gelesen, 700041u) << gelesen;
-    EXPECT_LE(gelesen, 3u * 700041u) << gelesen;
-
+    // Lines of 17,541 bytes: the search back to the start grew 16-fold here, good code once.
     constexpr int klein = 500;
     const std::map<int, std::string> zeilen = {{WachstumTeile, zeile(klein)}, {1, zeile(WachstumTeile * klein)}};
     const QString deklariert = QStringLiteral("ETRS89_UTM33");
+    Frist frist(120, "the test of lines of many srsName attributes");
     const double wachstum = Wachstum(
         [&](int teile, int) {
             for (int i = 0; i < teile; ++i)

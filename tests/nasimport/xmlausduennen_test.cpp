@@ -97,12 +97,9 @@ TEST(ReduktionslisteLesen, Zeilenregeln)
     EXPECT_FALSE(typen.contains("AX_Gebaeude"));
 }
 
-// A line of long blank runs around its name is trimmed once, not a blank at a time (a copy
-// of the rest for each blank would copy 1.6 G characters for these 64 k blanks). Counted:
-// its end and a "*" are looked for through it, its blanks counted from either end, its entry
-// copied, which makes about three times its 65,550 characters, and at least them once.
-// Timed, whatever form the trimming takes: the line costs what sixteen lists of a line of a
-// sixteenth of its blanks cost (a copy of the rest for each blank made it 16 times).
+// A line of long blank runs around its name is trimmed once, not a blank at a time: the
+// line costs what sixteen lists of a line of a sixteenth of its blanks cost, where a copy
+// or a move of the rest for each blank makes it cost the square of its blanks.
 TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
 {
     Testordner d;
@@ -112,17 +109,12 @@ TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
         Schreiben(pfad, blanks + "+AX_Flurstueck" + blanks + "\r\n");
         return pfad;
     };
-    const QString pfad = liste(1 << 15);
-    ASSERT_EQ(QFileInfo(pfad).size(), 65552);
-    Frist frist(120, "the reading of a reduction list of long blank runs");
-    const std::uint64_t vorher = ReduktionslisteGetrimmt();
-    EXPECT_EQ(ReduktionslisteLesen(pfad), QStringList{"AX_Flurstueck"});
-    const std::uint64_t getrimmt = ReduktionslisteGetrimmt() - vorher;
-    EXPECT_GE(getrimmt, 65550u) << getrimmt;
-    EXPECT_LE(getrimmt, 4u * 65550u) << getrimmt;
-
-    constexpr int klein = (1 << 15) / WachstumTeile;
-    const std::map<int, QString> listen = {{WachstumTeile, liste(klein)}, {1, pfad}};
+    // Lines of 16,398 characters: a copy of the rest for each blank grew 13-fold here, good
+    // code 1.1- to 1.8-fold. (Removing a blank from the front of a QString moves no rest: that
+    // form is as quick as the one pass.)
+    constexpr int klein = 8192;
+    const std::map<int, QString> listen = {{WachstumTeile, liste(klein)}, {1, liste(WachstumTeile * klein)}};
+    Frist frist(120, "the reading of reduction lists of long blank runs");
     const double wachstum = Wachstum(
         [&](int teile, int) {
             for (int i = 0; i < teile; ++i)

@@ -35,12 +35,9 @@ TEST(ZuordnungsSkript, LesenNachZeilenregeln)
 }
 
 // A script of many lines costs its length: the TABs go line by line, not from the whole
-// script again after every line (which would go over 1.2 G characters for these 140 kB).
-// Counted: its line ends are looked for, its lines cut out and their TABs removed once each,
-// the script written once and moved as it doubles its room: at most six times its length,
-// and at least its length once. Timed, whatever form the work takes: the script costs what
-// sixteen scripts of a sixteenth of its lines cost (the script rebuilt with "+", or its TABs
-// removed from it whole, after every line made it 16 times).
+// script again after every line. The script costs what sixteen scripts of a sixteenth of
+// its lines cost, where the script rebuilt with "+", or its TABs removed from it whole,
+// after every line makes it cost the square of its lines.
 TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
 {
     Testordner dir;
@@ -54,18 +51,11 @@ TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
         d.write(inhalt);
         return pfad;
     };
-    const QString pfad = datei(20000);
-    Frist frist(120, "the reading of a long mapping script");
-    const std::uint64_t vorher = ZuordnungsSkriptGeprüft();
-    const QString skript = ZuordnungsSkriptLesen(pfad);
-    const std::uint64_t geprüft = ZuordnungsSkriptGeprüft() - vorher;
-    EXPECT_GE(geprüft, 140000u) << geprüft;
-    EXPECT_LE(geprüft, 6u * 140000u) << geprüft;
-    EXPECT_EQ(skript.size(), 20000 * 6 - 2);
-    EXPECT_TRUE(skript.startsWith(QStringLiteral("SQLA\r\nSQLA\r\n")));
-
-    constexpr int klein = 20000 / WachstumTeile;
-    const std::map<int, QString> dateien = {{WachstumTeile, datei(klein)}, {1, pfad}};
+    // Scripts of 2,500 lines: the script rebuilt with "+", or its TABs removed from it whole,
+    // after every line grew 14- to 20-fold here, good code about once.
+    constexpr int klein = 2500;
+    const std::map<int, QString> dateien = {{WachstumTeile, datei(klein)}, {1, datei(WachstumTeile * klein)}};
+    Frist frist(120, "the reading of long mapping scripts");
     const double wachstum = Wachstum(
         [&](int teile, int n) {
             for (int i = 0; i < teile; ++i)
@@ -73,4 +63,5 @@ TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
         },
         klein);
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    EXPECT_EQ(ZuordnungsSkriptLesen(dateien.at(1)), QStringList(WachstumTeile * klein, QStringLiteral("SQLA")).join(u"\r\n"));
 }

@@ -9,13 +9,12 @@
 // opened), work of the square of the piece up to sixteen
 // times more as one piece. It sees such a fault however it is written (a text copied whole
 // for every piece appended, a list scanned for every item, a search begun again from the
-// start), with the code's counting functions or with the library's own calls; where the code
-// counts its work, a test bounds that count as well, from both sides.
+// start), whichever of the library's calls it is written with.
 //
 // The square shows its sixteenfold only where it already outweighs the linear part in the
 // sixteenths: a test chooses their size so that the fault it is for costs there at least
-// half as much as the rest of the work (such a fault grows sixfold as one piece, twice the
-// bound; the faults the tests were tried with grew 7- to 30-fold).
+// as much as the rest of the work (such a fault grows 8.5-fold as one piece, nearly three
+// times the bound; the faults the tests were tried with grew 7- to 30-fold).
 #include <algorithm>
 #include <functional>
 

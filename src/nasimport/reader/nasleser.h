@@ -493,10 +493,5 @@ QString NasWrapperKopfIntern(const QString& präfix, const QString& element);
 // geometry or on its gml:pos/gml:posList) that is neither the declared one nor a height
 // system; empty when there is none.
 QString AbweichendesSystem(std::string_view zeile, const QString& deklariert);
-// The bytes of lines that AbweichendesSystem has looked at or copied so far, over all calls
-// and threads (see common/gezaehlt.h): the line searched forward for the attributes once,
-// backward for their elements once, and the values' bytes looked at and copied. A line
-// costs at most three times its length; read the count before and after a call.
-std::uint64_t AbweichendesSystemGelesen();
 
 }  // namespace nasleser

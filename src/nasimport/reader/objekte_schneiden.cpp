@@ -1,44 +1,33 @@
 // The object loop: the file read and cut into objects on a reading thread.
 #include "nasimport/reader/fliessband.h"
 
-#include "common/gezaehlt.h"
 #include "common/steuerelemente.h"
-
-#include <atomic>
 
 namespace nasleser {
 
 namespace {
 // Lines with a GML element: where a reference system may be named.
 constexpr std::string_view GeometrieMarke = "<gml:";
-
-std::atomic<std::uint64_t> systemGelesen{0};
 }  // namespace
-
-std::uint64_t AbweichendesSystemGelesen() { return systemGelesen.load(std::memory_order_relaxed); }
 
 QString AbweichendesSystem(std::string_view zeile, const QString& deklariert)
 {
     // No end of the mark is the start of another, so each search goes on behind the mark
     // before: the line is searched forward once.
     constexpr std::string_view marke = "srsName=\"urn:adv:crs:";
-    gezählt::Arbeit arbeit(systemGelesen);
     // The element of each attribute: the last "<" before it, looked for only behind the
     // attribute before, so that the line is searched backward once as well.
     std::size_t lt = std::string_view::npos, gesucht = 0;
-    for (std::size_t p = gezählt::Finden(zeile, marke, 0, arbeit); p != std::string_view::npos;
-         p = gezählt::Finden(zeile, marke, p + marke.size(), arbeit)) {
-        if (const std::size_t v = gezählt::ZuletztVor(zeile, "<", gesucht, p, arbeit); v != std::string_view::npos)
-            lt = v;
+    for (std::size_t p = zeile.find(marke); p != std::string_view::npos; p = zeile.find(marke, p + marke.size())) {
+        if (const std::size_t v = zeile.substr(gesucht, p - gesucht).rfind('<'); v != std::string_view::npos)
+            lt = gesucht + v;
         gesucht = p;
         // only an attribute of a GML element
         if (lt == std::string_view::npos || zeile.compare(lt, GeometrieMarke.size(), GeometrieMarke) != 0)
             continue;
         const std::size_t an = p + marke.size();
-        const std::size_t e = gezählt::Finden(zeile, "\"", an, arbeit);
-        const std::string_view wert = zeile.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an);
-        arbeit += wert.size();   // copied into the name
-        const QString name = Q(wert);
+        const std::size_t e = zeile.find('"', an);
+        const QString name = Q(zeile.substr(an, e == std::string_view::npos ? std::string_view::npos : e - an));
         if (name != deklariert && !name.contains(QStringLiteral("dhhn"), Qt::CaseInsensitive))
             return name;
     }

@@ -1,19 +1,15 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nasimport/tools/werkzeug_intern.h"
 #include "common/codepage.h"
-#include "common/gezaehlt.h"
 
 #include <QFile>
 #include <QSet>
 
-#include <atomic>
 #include <vector>
 
 namespace naswerkzeuge {
 
 namespace {
-
-std::atomic<std::uint64_t> listeGetrimmt{0};
 
 // The elements that a header leaves open, outermost first. Declarations, comments,
 // processing instructions and empty elements open nothing; quoted values may hold ">".
@@ -68,8 +64,6 @@ std::vector<std::string> OffeneElemente(std::string_view t)
 
 QString AusdünnenAusgabe(const QString& eingabe) { return eingabe + QStringLiteral("_Ausdünnen.xml"); }
 
-std::uint64_t ReduktionslisteGetrimmt() { return listeGetrimmt.load(std::memory_order_relaxed); }
-
 QStringList ReduktionslisteLesen(const QString& pfad)
 {
     QStringList typen;
@@ -77,26 +71,28 @@ QStringList ReduktionslisteLesen(const QString& pfad)
     if (!f.open(QIODevice::ReadOnly))
         return typen;
     const QString text = VonAnsi(f.readAll());
-    gezählt::Arbeit arbeit(listeGetrimmt);
     // only what a CR LF ends counts
-    const qsizetype letzte = gezählt::ZuletztVor(text, u"\r\n", 0, text.size(), arbeit);
+    const qsizetype letzte = text.lastIndexOf(QStringLiteral("\r\n"));
     if (letzte < 0)
         return typen;
     const QStringView inhalt = QStringView(text).left(letzte);
     for (qsizetype anfang = 0; anfang <= inhalt.size();) {
-        qsizetype ende = gezählt::Finden(inhalt, u"\r\n", anfang, arbeit);
+        qsizetype ende = inhalt.indexOf(u"\r\n", anfang);
         if (ende < 0)
             ende = inhalt.size();
         const QStringView zeile = inhalt.mid(anfang, ende - anfang);
         anfang = ende + 2;
-        if (gezählt::Finden(zeile, u"*", 0, arbeit) >= 0)
+        if (zeile.contains(QLatin1Char('*')))
             continue;
         // The blanks at both ends counted and cut once, not one at a time from the front.
-        const qsizetype a = gezählt::Überspringen(zeile, QLatin1Char(' '), 0, arbeit);
-        const qsizetype e = gezählt::ÜberspringenZurück(zeile, QLatin1Char(' '), a, zeile.size(), arbeit);
+        qsizetype a = 0, e = zeile.size();
+        while (a < e && zeile[a] == QLatin1Char(' '))
+            ++a;
+        while (e > a && zeile[e - 1] == QLatin1Char(' '))
+            --e;
         if (e == a)
             continue;
-        typen << gezählt::Teil(zeile, a + 1, e - a - 1, arbeit);   // the first character marks the entry
+        typen << zeile.mid(a + 1, e - a - 1).toString();   // the first character marks the entry
     }
     return typen;
 }

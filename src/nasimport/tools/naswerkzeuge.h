@@ -90,11 +90,6 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
 // The type names of the reduction list (Windows-1252, a "*" line is a comment, the first
 // character of an entry is a marker, only lines ended by CR LF count).
 QStringList ReduktionslisteLesen(const QString& pfad);
-// The characters that reading reduction lists has looked at or copied so far, over all
-// reads (see common/gezaehlt.h): each line searched for its end and for a "*", its blanks
-// counted from either end and its entry copied, each once. Read the count before and after
-// a read.
-std::uint64_t ReduktionslisteGetrimmt();
 // Copies the header and the objects whose type is on the list (case-blind), then closes
 // what the header left open.
 Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const Rückmeldung& r = {});
