@@ -22,11 +22,6 @@ inline bool WLDGESchlüsselImSpeicher = true;
 inline int WLDGEFortschrittAbstand = 50;
 // The path of the temporary database of the last complete import.
 inline QString WLDGETempDatenbankPfad;
-// The writes on the fields of the owner rows that the complete imports of this process
-// have stored (a field set or extended is one): a holding's lines of kinds 2, 5 and 8
-// reach each of its owners once, however many such lines it has.
-std::uint64_t WLDGEEigentümerFeldschreibungen();
-
 // Reads the file completely into the grid (the caller has shown the load options).
 // Answers true when the grid was loaded. A request record of another delivery format
 // ends it early with a message; every failure is one message with the line it was

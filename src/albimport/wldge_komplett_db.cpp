@@ -6,12 +6,10 @@
 #include "common/text.h"
 
 #include <QStringEncoder>
-#include <atomic>
 #include <sqlite3.h>
 
 namespace {
 
-std::atomic<std::uint64_t> eigentümerFeldschreibungen{0};
 
 struct Feld
 {
@@ -399,15 +397,12 @@ void WLDGEKomplettImport::AdresseVerschieben()
     static const QString sql = EinfügenSql(QStringLiteral("tblBestand"), WLDGEBestandFelder());
     FürAlleAnwenden();
     Anweisung a = db.Vorbereiten(sql);
-    std::uint64_t schreibungen = 0;
     for (BestandsZeile& z : adresse) {
         if (schlüsselImSpeicher)
             schlüssel.Anwenden(z);
         Binden(a, z, FB::IDlfd_Nr, bindePuffer);
         a.Ausführen();
-        schreibungen += z.schreibungen;
     }
-    eigentümerFeldschreibungen += schreibungen;
     // A sheet's owners may have grown: asked for afresh.
     blattEigentümer.geladen = false;
     db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
@@ -437,17 +432,9 @@ void WLDGEKomplettImport::Abschluss()
         db.Ausführen(QStringLiteral("DELETE FROM \"tblAdresse\""));
         static const QString sql = EinfügenSql(QStringLiteral("tblAdresse"), WLDGEBestandFelder());
         Anweisung a = db.Vorbereiten(sql);
-        std::uint64_t schreibungen = 0;
         for (const BestandsZeile& z : adresse) {
             Binden(a, z, FB::IDlfd_Nr, bindePuffer);
             a.Ausführen();
-            schreibungen += z.schreibungen;
         }
-        eigentümerFeldschreibungen += schreibungen;
     }
-}
-
-std::uint64_t WLDGEEigentümerFeldschreibungen()
-{
-    return eigentümerFeldschreibungen.load();
 }

@@ -59,14 +59,11 @@ struct WLDGEZeile
     std::array<QString, N> wert;
     std::bitset<N> gesetzt;
     double lfdNr = 0;
-    // The writes on the row's fields (each set or append one), summed when the row is stored.
-    std::uint32_t schreibungen = 0;
 
     void Setzen(int i, const QString& v)
     {
         wert[size_t(i)] = v;
         gesetzt.set(size_t(i));
-        ++schreibungen;
     }
     const QString& Text(int i) const { return wert[size_t(i)]; }   // Null reads as empty
     bool Leer(int i) const { return !gesetzt.test(size_t(i)) || wert[size_t(i)].isEmpty(); }
@@ -81,7 +78,6 @@ struct WLDGEZeile
         QString& w = wert[size_t(i)];
         w += trenner;
         w += v;
-        ++schreibungen;
     }
 };
 using FlurstücksZeile = WLDGEZeile<FS::Anzahl>;

@@ -13,6 +13,7 @@
 #include "zeilen_finden.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
+#include "support/wachstum.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -430,7 +431,7 @@ TEST_F(WLDGEKomplett, UndefinierteSatzartenAuchVorEinemFehler)
 
 // The lines of kinds 2 and 5 give their text to every owner of the holding read before
 // them (a later line to more of them): also in a holding of 20,000 owners and as many such
-// lines, each owner's field written once, not once per line.
+// lines, whose cost grows with its lines, not with their square.
 TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
 {
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
@@ -441,12 +442,12 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
     };
     const auto zusatz = [](const char* text) { return "2120001-000123            2   01 " + QByteArray(text) + "\r"; };
     const auto anteil = [](const char* text) { return "2120001-000123            5   " + QByteArray(text) + "\r"; };
-    const auto datei = [&](const QList<QByteArray>& bestand) {
+    const auto datei = [&](const QList<QByteArray>& bestand, const QString& name = QString()) {
         QList<QByteArray> z{original[0]};
         z += bestand;
         z += original.mid(31);
         const QString pfad = arbeit.path() + QStringLiteral("/../") + QFileInfo(arbeit.path()).fileName() +
-                             QStringLiteral("_fueralle.wldge");
+                             QStringLiteral("_fueralle") + name + QStringLiteral(".wldge");
         Anlegen(pfad, z.join('\n'));
         dateien << pfad;
         return pfad;
@@ -469,17 +470,19 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
         EXPECT_EQ(z(g, r, "Anteil_Grundstück"), U("12/100"));
     }
 
-    QList<QByteArray> gross;
-    for (int i = 1; i <= 20000; ++i)
-        gross += kopf(i);
-    for (int i = 1; i <= 20000; ++i)
-        gross << zusatz(i < 20000 ? "Erben" : "Erben zuletzt");
-    const QString pfad = datei(gross);
-    Frist frist(120, "the complete read of a holding of many owners and additions");
-    const std::uint64_t vorher = WLDGEEigentümerFeldschreibungen();
+    // A holding of n owners followed by n such lines; the last line's text is the one that stays.
+    const auto bestand = [&](int n, const QString& name) {
+        QList<QByteArray> b;
+        for (int i = 1; i <= n; ++i)
+            b += kopf(i);
+        for (int i = 1; i <= n; ++i)
+            b << zusatz(i < n ? "Erben" : "Erben zuletzt");
+        return datei(b, name);
+    };
+    const QString gross = bestand(20000, U("_gross"));
+    Frist frist(240, "the complete read of holdings of many owners and additions");
     DataGrid gg;
-    ASSERT_TRUE(WLDGESchnellEinlesen(pfad, gg, u));
-    const std::uint64_t schreibungen = WLDGEEigentümerFeldschreibungen() - vorher;
+    ASSERT_TRUE(WLDGESchnellEinlesen(gross, gg, u));
     ASSERT_EQ(gg.ZeilenAnzahl(), 40000);
     int gefunden = 0;
     for (int r = 1; r <= gg.ZeilenAnzahl(); ++r)
@@ -488,10 +491,25 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
             EXPECT_EQ(z(gg, r, "Eigentümerzusatz"), U("Erben zuletzt")) << z(gg, r, "Name").toStdString();
         }
     EXPECT_EQ(gefunden, 4);   // each on both parcels of the holding
-    // An owner row has 25 fields: at most twice as many writes each, where a write for
-    // every line of the holding would make 20,000.
-    EXPECT_GT(schreibungen, 20000u);
-    EXPECT_LT(schreibungen, 50u * 20000) << schreibungen;
+
+    // Each owner's field written once, not once for every line after it: sixteen holdings of
+    // a sixteenth cost what one holding of all of them costs. Written once per line, the work
+    // grows with the square of the holding.
+    constexpr int stück = 20000 / WachstumTeile;
+    QStringList teile;
+    for (int t = 0; t < WachstumTeile; ++t)
+        teile << bestand(stück, U("_teil") + QString::number(t));
+    const double wachstum = Wachstum(
+        [&](int anzahl, int n) {
+            const QStringList dateien = anzahl == 1 ? QStringList{gross} : teile;
+            for (const QString& d : dateien) {
+                DataGrid g;
+                ASSERT_TRUE(WLDGESchnellEinlesen(d, g, u));
+                ASSERT_EQ(g.ZeilenAnzahl(), 2 * n);
+            }
+        },
+        stück);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)
