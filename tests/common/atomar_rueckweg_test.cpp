@@ -119,10 +119,12 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
         const QString inhalt = f.art == Verweis || f.art == ZweiterName ? anderswo.filePath(U("vermerk")) : vermerk;
         Anlegen(inhalt, RückwegText(f.wessen == Selbst ? RückwegInstanz() : QByteArray("fedcba9876543210"), {r}));
         ASSERT_EQ(chmod(QFile::encodeName(inhalt).constData(), f.art == ZweiterName ? 0664 : f.art == Rechte ? 0644 : 0600), 0);
-        if (f.art == Verweis)
+        if (f.art == Verweis) {
             ASSERT_TRUE(QFile::link(inhalt, vermerk));
-        if (f.art == ZweiterName)
+        }
+        if (f.art == ZweiterName) {
             ASSERT_EQ(link(QFile::encodeName(inhalt).constData(), QFile::encodeName(vermerk).constData()), 0);
+        }
         if (f.art == Fremd && chown(QFile::encodeName(vermerk).constData(), 65534, 65534) != 0)
             GTEST_SKIP() << "another user's file needs root to be made (chown)";
         // the writer's lock on its note, held by an open of its own
@@ -130,8 +132,9 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
         ASSERT_GE(halt, 0);
         struct flock l {};
         l.l_type = F_WRLCK;
-        if (f.art == Gesperrt)
+        if (f.art == Gesperrt) {
             ASSERT_EQ(fcntl(halt, F_OFD_SETLK, &l), 0);
+        }
         RückwegBerichteNehmen();
 
         ZurückgelasseneTemporäreLöschen(aus.path(), nullptr, f.amEnde ? selbst : -1);
@@ -157,8 +160,9 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
             EXPECT_TRUE(berichte.join(' ').contains(U("Der Vermerk ") + vermerk)) << berichte.join(' ').toStdString();
             EXPECT_TRUE(berichte.join(' ').contains(U("liegen jetzt unter:\n") + o + U("a.out.gerettet")))
                 << berichte.join(' ').toStdString();
-            if (f.art == ZweiterName || f.art == Verweis)
+            if (f.art == ZweiterName || f.art == Verweis) {
                 EXPECT_TRUE(QFileInfo::exists(inhalt));   // only the name in the folder went
+            }
             break;
         }
     }

@@ -323,9 +323,11 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
             continue;
         for (const auto& w : arten) {
             SCOPED_TRACE(std::string(w.art) + ", " + d.art);
-            for (const QString& n : Alles())
-                if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml"))
+            for (const QString& n : Alles()) {
+                if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
                     ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+                }
+            }
             EinenLaufTöten(*this, 1, d.filter);
             const QString ziel = dir.filePath(QStringLiteral("lage.out"));
             QByteArray meins;
@@ -387,12 +389,15 @@ TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
         SCOPED_TRACE(w.art);
         // Without the run's lock file the free lock on the note alone says that its run ended.
         SCOPED_TRACE(ohneSperrdatei ? "the working folder cleared" : "the lock file there");
-        for (const QString& n : Alles())
-            if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml"))
+        for (const QString& n : Alles()) {
+            if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
                 ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+            }
+        }
         const QString vermerk = dir.filePath(EinenLaufTöten(*this, 1));
-        if (ohneSperrdatei)
+        if (ohneSperrdatei) {
             ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("cache"))).removeRecursively());
+        }
         const QByteArray neu = Lesen(dir.filePath(QStringLiteral("lage.out")));
         const QByteArray text = Lesen(vermerk);
         {
