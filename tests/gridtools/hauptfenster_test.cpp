@@ -9,6 +9,7 @@
 #include "gridtools/hauptfenster.h"
 #include "mainwindow/start.h"
 #include "mainwindow/werkzeuge.h"
+#include "support/echte_fragen.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
 
@@ -248,6 +249,17 @@ TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
     EXPECT_EQ(ausgewählt(), alle);
     EXPECT_EQ(markiert(), alle);
 
+    {
+        // Return on the real question keeps every mark and marker: its default is "Nein".
+        EchteFragen echt;
+        MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLöschen");
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text, U("Es werden alle Markierungen und Marker gelöscht! Weiter?   "));
+        EXPECT_EQ(echt.boxen[0].standard, U("Nein"));
+        EXPECT_EQ(echt.boxen[0].geklickt, U("Nein"));
+        EXPECT_EQ(ausgewählt(), alle);
+        EXPECT_EQ(markiert(), alle);
+    }
     Dienst().antworten = {Antwort::Nein};
     MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLöschen");
     EXPECT_EQ(Dienst().LetzterText(), U("Es werden alle Markierungen und Marker gelöscht! Weiter?   "));
