@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,47 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
         << zeilen.join('\n').toStdString();
     EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
     NASDatenUnvollständig.clear();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+}
+
+// A delivery that holds no parcel (as an import stopped before its first one leaves it): the
+// compilation clicked in the window ends with the one message and one line in the log box
+// and the protocol that says so, and no database error before it.
+TEST(NasFensterStopp, OhneFlurstückeEineKlareZeile)
+{
+    Testordner dir;
+    ProgrammOrdner = Quellordner("/");
+    tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
+    QDir().mkpath(tempArbeitsverzeichnis);
+    const QString nas = dir.path() + QStringLiteral("/leer.xml"), prn = nas + QStringLiteral(".prn");
+    Anlegen(nas, Flurstücke(0));
+    ImportDatei = nas;
+    ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_leer.sqlite");
+    NASDirektNachKatavo = NASDirektExport = false;
+    NASDatenUnvollständig.clear();
+    EchteFragen echt;
+    FormALKIS f{NASHauptfensterZugang{}};
+    Setzen01(f.chkWriteAlkisProtokolldatei, 0);
+    f.show();
+    f.Timer1_Timer();
+    echt.boxen.clear();
+    QAction* zusammenstellen = f.Knopf(QStringLiteral("btnSQLZuordnung"));
+    ASSERT_NE(zusammenstellen, nullptr);
+    QTest::mouseClick(f.Coolbar2->widgetForAction(zusammenstellen), Qt::LeftButton);
+    QStringList texte;
+    for (const auto& b : echt.boxen)
+        texte << b.text;
+    EXPECT_EQ(texte.filter(QStringLiteral("Keine Daten vorhanden!")).size(), 1) << texte.join(" | ").toStdString();
+    const QString log = f.txtALKISErr->toPlainText();
+    const QString protokoll = DateiZeilenLesen(prn).join('\n');
+    for (const QString& text : {log, protokoll}) {
+        EXPECT_TRUE(text.contains(QStringLiteral(", Daten ordnen..."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("ERR: 3021"))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral(", ERR: keine Daten vorhanden, ALKIS-Zusammenstellung...")), 1)
+            << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("ERR")), 1) << text.toStdString();
+    }
     ALKISDatenbank.Schließen();
     ALKISDatenbank = Datenbank();
 }
