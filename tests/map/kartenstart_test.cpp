@@ -705,6 +705,33 @@ TEST_F(TessaroStart, TastenNachTessaroOhneRechtswert)
     EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
 }
 
+// The first "Tessaro" on a new map: its "Kataster" button is pressed and can be clicked, as
+// the main window's; clicked, it releases both and the map is drawn without the parcel.
+TEST_F(TessaroStart, KatasterknopfNachDemErstenTessaroGedrücktUndFrei)
+{
+    Starten(GelieferteStartansicht());
+    ZweiteZeile(*h->GridKatavo);
+    FormMap* f = ErsteZeileZurKarte();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !f->Timer3->isActive(); }));
+    QAction* karte = f->Knopf("btnMapVis");
+    QAction* haupt = h->Coolbar2->Knopf("btnMapVis");
+    EXPECT_TRUE(karte->isChecked());
+    EXPECT_TRUE(karte->isEnabled());
+    EXPECT_TRUE(haupt->isChecked());
+    EXPECT_TRUE(haupt->isEnabled());
+    QWidget* knopf = f->Coolbar2->widgetForAction(karte);
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(knopf->isEnabled());
+    Klicken(knopf, knopf->rect().center());
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    EXPECT_FALSE(karte->isChecked());
+    EXPECT_FALSE(karte->isEnabled());
+    EXPECT_FALSE(haupt->isChecked());
+    EXPECT_FALSE(haupt->isEnabled());
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
+}
+
 // The page the user chose in the option panel stays through the hand-overs of "Tessaro"
 // into the open map: the report box of the options page has nothing to show.
 TEST_F(TessaroStart, TessaroLässtDieGewählteSeite)
