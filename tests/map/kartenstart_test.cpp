@@ -41,6 +41,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
+#include "support/echte_fragen.h"
 #include "support/frist.h"
 #include "support/mapserver.h"
 #include "support/pfade.h"
@@ -730,6 +731,67 @@ TEST_F(TessaroStart, KatasterknopfNachDemErstenTessaroGedrücktUndFrei)
     EXPECT_FALSE(haupt->isChecked());
     EXPECT_FALSE(haupt->isEnabled());
     EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
+}
+
+// A row without an outline, handed to a new map and then to the open one: each time the
+// message that the parcel is not drawn comes once, over the map, when its picture stands.
+TEST_F(TessaroStart, OhneUmringMeldungEinmalÜberDerFertigenKarte)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    g.SetzeZelle(1, "UmringFlurstück", "");
+    ZweiteZeile(g);
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
+    const QString meldung = "Das Flurstück 12345600700012000000 wird nicht dargestellt: seine Datenzeile enthält "
+                            "keinen Umring!   ";
+    struct Moment
+    {
+        bool sichtbar = false, läuft = true, fällig = true;
+        QColor mitte;
+    };
+    std::vector<Moment> momente;
+    EchteFragen echt;
+    echt.beimZeigen = [&](const EchteFragen::Box&) {
+        Moment m;
+        if (FormMap* f = KartenfensterWennVorhanden()) {
+            m.sichtbar = f->isVisible();
+            m.läuft = f->Aufbau().Läuft();
+            m.fällig = f->Timer1->isActive();
+            m.mitte = Mitte(*f);
+        }
+        momente.push_back(m);
+    };
+    for (int mal = 1; mal <= 2; ++mal) {
+        SCOPED_TRACE(mal);
+        if (mal == 2) {
+            // The window system has not made the map the active window again yet (it keeps
+            // the main window active): the message stands over the map all the same.
+            FormMap* f = KartenfensterWennVorhanden();
+            ASSERT_NE(f, nullptr);
+            f->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+            h->activateWindow();
+            ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        }
+        ZeileWählen(1);
+        Tessaro();
+        FormMap* f = KartenfensterWennVorhanden();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(WartenBis([&] {
+            return echt.boxen.size() >= size_t(mal) && !f->Aufbau().Läuft() && !f->Timer1->isActive();
+        }));
+        // Nothing more comes after the picture.
+        QTest::qWait(50);
+        ASSERT_EQ(echt.boxen.size(), size_t(mal));
+        const EchteFragen::Box& b = echt.boxen.back();
+        EXPECT_EQ(b.text, meldung);
+        EXPECT_EQ(b.titel, "Tessaro");
+        EXPECT_EQ(b.über, "FormMap");
+        const Moment& m = momente.back();
+        EXPECT_TRUE(m.sichtbar);
+        EXPECT_FALSE(m.läuft);
+        EXPECT_FALSE(m.fällig);
+        EXPECT_EQ(m.mitte, QColor(30, 160, 90)) << "the map's picture stands behind the message";
+    }
 }
 
 // The page the user chose in the option panel stays through the hand-overs of "Tessaro"
