@@ -38,11 +38,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -772,6 +774,21 @@ void FormDatenbank::Coolbar1_ButtonMenuClick(int index, const QString& menüSchl
     ToolbarsAktiv(true);
 }
 
+void FormDatenbank::FensterAktiv(bool aktiv)
+{
+    // Qt disables the child windows with their parent; an owned window that was not
+    // disabled for itself is enabled again (a window, unlike a control, can be).
+    std::vector<QPointer<QWidget>> fenster;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !w->testAttribute(Qt::WA_ForceDisabled))
+            fenster.emplace_back(w);
+    setEnabled(aktiv);
+    if (!aktiv)
+        for (const QPointer<QWidget>& w : fenster)
+            if (w)
+                w->setEnabled(true);
+}
+
 void FormDatenbank::Coolbar2_ButtonClick(const QString& schlüssel)
 {
     ToolbarsAktiv(false);
@@ -790,7 +807,7 @@ void FormDatenbank::Coolbar2_ButtonClick(const QString& schlüssel)
                 });
         } else if (schlüssel == QLatin1String("btnALKISeinblenden")) {
             if (a.NAS) {
-                setEnabled(false);
+                FensterAktiv(false);
                 a.NAS()->Zeigen();
             }
         } else if (schlüssel == QLatin1String("btnDrucken")) {

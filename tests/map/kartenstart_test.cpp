@@ -153,6 +153,8 @@ protected:
         SchalterZurücksetzen();
         HauptfensterAnbindungen() = {};
         KarteAnbinden();
+        if (mitNAS)
+            DatenLadenAnbinden();
         EPSG.clear();
         MapMitteRechtswert = MapMitteHochwert = 0;
         MapFensterTitel.clear();
@@ -307,6 +309,7 @@ protected:
     std::string konfig;
     std::atomic<bool> zurückhalten{false};
     std::atomic<bool> schweigen{false};
+    bool mitNAS = false;   // the main window with the NAS window bound
     std::unique_ptr<TestServer> server;
     std::unique_ptr<FormDatenbank> h;
 };
@@ -792,6 +795,56 @@ TEST_F(TessaroStart, OhneUmringMeldungEinmalÜberDerFertigenKarte)
         EXPECT_FALSE(m.fällig);
         EXPECT_EQ(m.mitte, QColor(30, 160, 90)) << "the map's picture stands behind the message";
     }
+}
+
+// "Orbisan einblenden" clicked while the map is open: the main window waits for the NAS
+// window, the map beside it stays usable (its toolbar answers a click); the NAS window's
+// "Orbisan ausblenden" enables the main window again.
+TEST_F(TessaroStart, KarteBleibtBedienbarWährendDasNasFensterOffenIst)
+{
+    mitNAS = true;
+    FormMap* f = AmStartGeöffnet();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive() && f->Coolbar2->isEnabled(); }));
+    QTest::qWait(20);
+    std::vector<std::pair<QAction*, bool>> knöpfe;
+    for (QAction* a : f->Coolbar2->actions())
+        if (f->Coolbar2->widgetForAction(a))
+            knöpfe.emplace_back(a, f->Coolbar2->widgetForAction(a)->isEnabled());
+    QWidget* einblenden = h->Coolbar2->widgetForAction(h->Coolbar2->Knopf("btnALKISeinblenden"));
+    ASSERT_NE(einblenden, nullptr);
+    Klicken(einblenden, einblenden->rect().center());
+    FormALKIS* nas = FormALKISInstanz();
+    ASSERT_NE(nas, nullptr);
+    struct Weg
+    {
+        ~Weg() { delete FormALKISInstanz(); }
+    } weg;
+    ASSERT_TRUE(nas->isVisible());
+    EXPECT_FALSE(h->isEnabled());
+    EXPECT_FALSE(h->GridKatavo->isEnabled());
+    EXPECT_TRUE(f->isEnabled());
+    // No button that could be clicked before is grey now.
+    for (const auto& [a, an] : knöpfe)
+        if (an)
+            EXPECT_TRUE(f->Coolbar2->widgetForAction(a)->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(f->PictureMap->isEnabled());
+    // A click on the map's zoom window button presses it, and a second releases it.
+    QAction* zoom = f->Knopf("btnMapZoomFenster");
+    QWidget* zoomKnopf = f->Coolbar2->widgetForAction(zoom);
+    ASSERT_TRUE(zoomKnopf->isEnabled());
+    const bool vorher = zoom->isChecked();
+    Klicken(zoomKnopf, zoomKnopf->rect().center());
+    EXPECT_NE(zoom->isChecked(), vorher);
+    Klicken(zoomKnopf, zoomKnopf->rect().center());
+    EXPECT_EQ(zoom->isChecked(), vorher);
+
+    QWidget* ausblenden = nas->Coolbar2->widgetForAction(nas->Knopf("btnALKISausblenden"));
+    ASSERT_NE(ausblenden, nullptr);
+    Klicken(ausblenden, ausblenden->rect().center());
+    EXPECT_TRUE(h->isEnabled());
+    EXPECT_TRUE(h->GridKatavo->isEnabled());
+    EXPECT_TRUE(f->isEnabled());
 }
 
 // The page the user chose in the option panel stays through the hand-overs of "Tessaro"
