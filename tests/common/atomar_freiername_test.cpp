@@ -109,17 +109,6 @@ void FreieNamen(const QString& o)
     }
 }
 
-const struct
-{
-    const char* art;
-    void (*filter)();
-} kDateisysteme[] = {
-    {"ohne Tausch", OhneTausch},
-    {"ohne zweiten Namen", OhneTauschUndZweitenNamen},
-    {"nur Umbenennen", NurUmbenennen},
-    {"nur Umbenennen, ohne zweiten Namen", NurUmbenennenOhneZweitenNamen},
-};
-
 // The child's part of the test below, in the folder and on the file system it is given.
 TEST(AtomarFreierName, DISABLED_ImKind)
 {
@@ -136,7 +125,7 @@ TEST(AtomarFreierName, NimmtDenErstenFreienUndErsetztKeinen)
     }
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    for (const auto& a : kDateisysteme) {
+    for (const auto& a : kNamenlose) {
         SCOPED_TRACE(a.art);
         Testordner d;
         EXPECT_EQ(TestImNeuenProzess(U("AtomarFreierName.DISABLED_ImKind"), {U("KATAVO_KIND_ORDNER=") + d.path() + U("/")},
