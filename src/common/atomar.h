@@ -76,6 +76,17 @@ bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler =
 bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struct stat& bisher,
                          QString* fehler = nullptr);
 
+// A new file beside the user's files under a name that no file holds: `stamm` + `endung`,
+// else `stamm` + "_2" + `endung`, "_3" ... (past a thousand of them, a unique part). The
+// content (the bytes `inhalt`, or a copy of the regular file `quelle`, which stays) is written
+// and synced under a hidden temporary beside it first and then given that name in one step
+// that never replaces a file, so that two processes saving in the same second each keep their
+// own file. It gets the mode of a new file of the user (0600 in the working folder). Answers
+// the name; empty with the German reason in *fehler, and then nothing is left.
+QString NeueDateiSchreiben(const QString& stamm, const QString& endung, const QByteArray& inhalt,
+                           QString* fehler = nullptr);
+QString NeueKopieAnlegen(const QString& quelle, const QString& stamm, const QString& endung, QString* fehler = nullptr);
+
 // The mode a file placed at `ziel` gets now: that of the regular file of the user's own
 // found there (a link is not followed, it counts as no file; another user's file counts as
 // none either), else 0666 less the umask; 0600 in the working folder.

@@ -1,4 +1,5 @@
 #include "common/einstellungen.h"
+#include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/global.h"
@@ -298,11 +299,7 @@ QString DateiSicherungAnlegen(const QString& pfad)
 {
     if (!QFileInfo(pfad).isFile())
         return QString();
-    const QString stamm = pfad + u'_' + ZeitStempel();
-    QString ziel = stamm + QStringLiteral(".dat");
-    for (int n = 2; QFileInfo::exists(ziel); ++n)
-        ziel = stamm + u'_' + QString::number(n) + QStringLiteral(".dat");
-    return QFile::copy(pfad, ziel) ? ziel : QString();
+    return NeueKopieAnlegen(pfad, pfad + u'_' + ZeitStempel(), QStringLiteral(".dat"));
 }
 
 QString Einstellung(const QString& schlüssel)

@@ -44,8 +44,8 @@ QString DateiOberschlüsselWertLesen(const QString& pfad, const QString& schlüs
 void DateiEintragLöschen(const QString& pfad, int position, const QString& name);
 
 // Copies the file to its path followed by "_", ZeitStempel() and ".dat" (with "_2", "_3" ...
-// before ".dat" when that name is taken within the same second) and answers the copy's
-// path; the empty text when the file is missing or the copy failed.
+// before ".dat" while a file or link holds that name, never replacing one: NeueKopieAnlegen)
+// and answers the copy's path; the empty text when the file is missing or the copy failed.
 QString DateiSicherungAnlegen(const QString& pfad);
 
 // A setting of the program's settings file (program folder + KatavoDat, delimiter "=").

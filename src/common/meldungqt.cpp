@@ -7,12 +7,26 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <utility>
 #include <vector>
 
 namespace {
+
+QPointer<QWidget>& Besitzer()
+{
+    static QPointer<QWidget> besitzer;
+    return besitzer;
+}
+
+// The window a box stands over.
+QWidget* BoxBesitzer()
+{
+    QWidget* b = Besitzer();
+    return b && b->isVisible() ? b : QApplication::activeWindow();
+}
 
 struct Knopf
 {
@@ -78,7 +92,7 @@ int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden,
     const auto knöpfe = KnöpfeVon(stil);
     const size_t standard = StandardIndex(stil, knöpfe.size());
     // Messages can carry texts of servers and files: never read them as markup.
-    QMessageBox box(SymbolVon(stil), titel, QString(), QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(SymbolVon(stil), titel, QString(), QMessageBox::NoButton, BoxBesitzer());
     KlartextSetzen(&box, text);
     std::vector<std::pair<QAbstractButton*, int>> nummern;
     QAbstractButton* zeitKnopf = nullptr;
@@ -224,6 +238,13 @@ int StilVon(Symbol s)
 }
 
 }  // namespace
+
+MeldungsBesitzer::MeldungsBesitzer(QWidget* fenster) : vorher(Besitzer())
+{
+    Besitzer() = fenster;
+}
+
+MeldungsBesitzer::~MeldungsBesitzer() { Besitzer() = vorher; }
 
 int MsgBoxZeit(const QString& text, int knöpfe, const QString& titel, const QString&, int, int sekunden,
                bool zeitgesteuert)

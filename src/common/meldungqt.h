@@ -4,6 +4,9 @@
 // The program installs it at start; tests and unattended runs keep the recording service.
 #include "common/meldung.h"
 
+#include <QPointer>
+#include <QWidget>
+
 // Button and icon styles of MsgBoxZeit (the usual message-box style numbers).
 namespace MsgBoxStil {
 constexpr int NurOK = 0;
@@ -44,6 +47,21 @@ inline QString MsgBoxAntwort;
 // and answered with its default button.
 int MsgBoxZeit(const QString& text, int knöpfe, const QString& titel, const QString& hilfeDatei = QString(),
                int hilfeKontext = 0, int sekunden = 0, bool zeitgesteuert = false);
+
+// For its scope, the program's message boxes stand over `fenster` (while it is shown) in
+// place of the active window: a message about a window that was just brought to the front,
+// which the window system may not have made the active one yet.
+class MeldungsBesitzer
+{
+public:
+    explicit MeldungsBesitzer(QWidget* fenster);
+    ~MeldungsBesitzer();
+    MeldungsBesitzer(const MeldungsBesitzer&) = delete;
+    MeldungsBesitzer& operator=(const MeldungsBesitzer&) = delete;
+
+private:
+    QPointer<QWidget> vorher;
+};
 
 class QtMeldungsDienst : public MeldungsDienst
 {

@@ -228,6 +228,15 @@ void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken)
     BytesSchreiben(pfad, NachAnsi(text) + CrLf);
 }
 
+QString DateiNeuSchreiben(const QString& stamm, const QString& endung, const QString& text)
+{
+    QString fehler;
+    const QString name = NeueDateiSchreiben(stamm, endung, NachAnsi(text) + CrLf, &fehler);
+    if (name.isEmpty())
+        throw DateiFehler(fehler, 75);
+    return name;
+}
+
 void DateiAnhängen(const QString& pfad, const QString& text, int unterdrücken)
 {
     if (unterdrücken == 1 || pfad.isEmpty())

@@ -36,6 +36,12 @@ QString PfadNormalisieren(const QString& pfad);
 // Replaces the file by the text and CR LF. `unterdrücken` = 1 writes nothing.
 void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken = 0);
 
+// Writes the text and CR LF as DateiSchreiben does, but to a new file: `stamm` + `endung`, or
+// while a file holds that name `stamm` + "_2" + `endung` ... (NeueDateiSchreiben), never
+// replacing one, also not another instance's written in the same second. Answers the name;
+// a folder that refuses the file throws DateiFehler.
+QString DateiNeuSchreiben(const QString& stamm, const QString& endung, const QString& text);
+
 // Appends the text and CR LF, creating the file when missing; nothing for an empty path
 // or `unterdrücken` = 1. Only a regular file of the user's own with no other name is
 // appended to, never through a link; anything else throws DateiFehler, like a folder

@@ -108,7 +108,7 @@ void AlleZeilenMarkieren(const GridUmgebung& u)
 void MarkierungenLöschen(const GridUmgebung& u)
 {
     if (Meldungen().Zeigen(QStringLiteral("Es werden alle Markierungen und Marker gelöscht! Weiter?   "),
-                           QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Ja) != Antwort::Ja)
+                           QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
         return;
     DataGrid& g = *u.grid;
     Rahmen r(u);

@@ -1,4 +1,5 @@
 #include "mainwindow/FormDatenbank.h"
+#include "mainwindow/warterahmen.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -37,11 +38,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -227,20 +230,14 @@ void FormDatenbank::Anlegen()
     setCentralWidget(sevFrameKatavo);
 
     // The please-wait frame floats above the grid; whoever shows it sets its text.
-    xpFrameBitteWarten = new QFrame(sevFrameKatavo);
+    auto* warten = new WarteRahmen(QStringLiteral("Bitte haben Sie einen Augenblick Geduld..."), sevFrameKatavo);
+    xpFrameBitteWarten = warten;
     xpFrameBitteWarten->setObjectName(QStringLiteral("xpFrameBitteWarten"));
-    xpFrameBitteWarten->setFrameShape(QFrame::Box);
-    xpFrameBitteWarten->setAutoFillBackground(true);
-    LabelBitteWarten = new QLabel(QStringLiteral("Bitte haben Sie einen Augenblick Geduld..."), xpFrameBitteWarten);
+    LabelBitteWarten = warten->label;
     LabelBitteWarten->setObjectName(QStringLiteral("LabelBitteWarten"));
     KlartextLabel(LabelBitteWarten);   // the grid tools and imports show file names there
-    sevWaitBar1 = new QProgressBar(xpFrameBitteWarten);
+    sevWaitBar1 = warten->balken;
     sevWaitBar1->setObjectName(QStringLiteral("sevWaitBar1"));
-    sevWaitBar1->setTextVisible(false);
-    auto* wl = new QVBoxLayout(xpFrameBitteWarten);
-    wl->addWidget(LabelBitteWarten);
-    wl->addWidget(sevWaitBar1);
-    xpFrameBitteWarten->resize(249, 81);
     xpFrameBitteWarten->hide();
 
     // Hidden auxiliary grids.
@@ -590,8 +587,7 @@ void FormDatenbank::Form_Resize()
         return;
     // The layouts place the frames; the spacer of the first toolbar stretches so that the
     // right-hand group stands at the right edge. What is left is the wait frame's place.
-    xpFrameBitteWarten->move(std::max(0, sevFrameKatavo->width() / 2 - xpFrameBitteWarten->width() / 2),
-                             std::max(0, sevFrameKatavo->height() / 2 - xpFrameBitteWarten->height() / 2));
+    static_cast<WarteRahmen*>(xpFrameBitteWarten)->Anpassen();
     GridKatavo->Aktualisieren();
 }
 
@@ -778,6 +774,21 @@ void FormDatenbank::Coolbar1_ButtonMenuClick(int index, const QString& menüSchl
     ToolbarsAktiv(true);
 }
 
+void FormDatenbank::FensterAktiv(bool aktiv)
+{
+    // Qt disables the child windows with their parent; an owned window that was not
+    // disabled for itself is enabled again (a window, unlike a control, can be).
+    std::vector<QPointer<QWidget>> fenster;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !w->testAttribute(Qt::WA_ForceDisabled))
+            fenster.emplace_back(w);
+    setEnabled(aktiv);
+    if (!aktiv)
+        for (const QPointer<QWidget>& w : fenster)
+            if (w)
+                w->setEnabled(true);
+}
+
 void FormDatenbank::Coolbar2_ButtonClick(const QString& schlüssel)
 {
     ToolbarsAktiv(false);
@@ -796,7 +807,7 @@ void FormDatenbank::Coolbar2_ButtonClick(const QString& schlüssel)
                 });
         } else if (schlüssel == QLatin1String("btnALKISeinblenden")) {
             if (a.NAS) {
-                setEnabled(false);
+                FensterAktiv(false);
                 a.NAS()->Zeigen();
             }
         } else if (schlüssel == QLatin1String("btnDrucken")) {

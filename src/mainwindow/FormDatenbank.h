@@ -78,6 +78,9 @@ public:
     // `grund` after the program's name, until the grid is emptied.
     void TabelleUnvollständig(const QString& grund);
     void FramesSperren(bool enabled);
+    // The whole main window enabled or not, while the windows it owns (the map) keep their
+    // own state: they are windows of their own beside it, usable while it waits.
+    void FensterAktiv(bool aktiv);
     void Form_Resize();
     void ComboColVis();
     void ALBDatenColFormatierung();

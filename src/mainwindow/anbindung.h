@@ -21,6 +21,10 @@ public:
     // When shown: in front of the other windows and the active one (a message of its build
     // may have had another window in front).
     virtual void NachVorn() {}
+    // Runs `tun` once the map stands with its picture: at once when no build is running or
+    // due, else when the build that runs or is due (a new map's first picture) has ended,
+    // with the map as the window its boxes stand over.
+    virtual void WennAufgebaut(std::function<void()> tun) { tun(); }
     virtual void DemoTimerAus() = 0;                 // stop the slide show
     virtual void Entladen() = 0;
 

@@ -42,7 +42,7 @@ NASHauptfensterZugang Zugang()
     z.aktivieren = [f] {
         if (ProgrammBeendet)
             return;
-        f->setEnabled(true);
+        f->FensterAktiv(true);
         // The frames and the grid as well: a file given on the command line reaches the NAS
         // window outside the toolbar command, whose end would unlock them otherwise.
         f->FramesSperren(true);

@@ -246,10 +246,14 @@ void btnInternetMap_Click(KartenstartUmgebung& u)
     // The map the command showed stays in front, whatever its build ended with.
     karte.NachVorn();
     BildschirmMauszeiger(0);
-    // A parcel that cannot be drawn is named over the map, which stays in front after it.
+    // A parcel that cannot be drawn is named once, over the map and when the map is up
+    // (a new map builds its first picture later); the map stays in front after it.
     if (const QString grund = OhneFlurstückGrund(grid, übergeben); !grund.isEmpty()) {
-        Meldungen().Zeigen(grund, QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
-        karte.NachVorn();
+        karte.WennAufgebaut([&karte, grund] {
+            karte.NachVorn();
+            Meldungen().Zeigen(grund, QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+            karte.NachVorn();
+        });
     }
     DoEvents();
 }

@@ -761,9 +761,7 @@ bool DatenOrdnen(Datenbank& db)
     long long anzahl = 0;
     Versuch([&] { anzahl = db.Einzelwert(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(tab)).Ganzzahl(); });
     if (anzahl == 0) {
-        // Moving to the last and first row of the empty result fails twice.
-        for (int i = 0; i < 2; ++i)
-            Versuch([] { throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz.")); });
+        // One line says that there is nothing to order; no database error stands before it.
         Ereignisse();
         Meldungen().Zeigen(QStringLiteral("Keine Daten vorhanden!   "), QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler,
                            Antwort::Ok);

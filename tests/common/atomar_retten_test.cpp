@@ -182,17 +182,6 @@ void Zurücknehmen(const QString& o)
     }
 }
 
-const struct
-{
-    const char* art;
-    void (*filter)();
-} kDateisysteme[] = {
-    {"ohne Tausch", OhneTausch},
-    {"ohne zweiten Namen", OhneTauschUndZweitenNamen},
-    {"nur Umbenennen", NurUmbenennen},
-    {"nur Umbenennen, ohne zweiten Namen", NurUmbenennenOhneZweitenNamen},
-};
-
 // The child's part of the test below, in the folder and on the file system it is given.
 TEST(AtomarRetten, DISABLED_ImKind)
 {
@@ -221,7 +210,7 @@ TEST(AtomarRetten, KeineDateiVerliertIhrenNamen)
     }
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    for (const auto& a : kDateisysteme) {
+    for (const auto& a : kNamenlose) {
         SCOPED_TRACE(a.art);
         Testordner d;
         EXPECT_EQ(TestImNeuenProzess(U("AtomarRetten.DISABLED_ImKind"),

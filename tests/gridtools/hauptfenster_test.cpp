@@ -9,6 +9,7 @@
 #include "gridtools/hauptfenster.h"
 #include "mainwindow/start.h"
 #include "mainwindow/werkzeuge.h"
+#include "support/echte_fragen.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
 
@@ -16,7 +17,10 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
@@ -248,6 +252,17 @@ TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
     EXPECT_EQ(ausgewählt(), alle);
     EXPECT_EQ(markiert(), alle);
 
+    {
+        // Return on the real question keeps every mark and marker: its default is "Nein".
+        EchteFragen echt;
+        MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLöschen");
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text, U("Es werden alle Markierungen und Marker gelöscht! Weiter?   "));
+        EXPECT_EQ(echt.boxen[0].standard, U("Nein"));
+        EXPECT_EQ(echt.boxen[0].geklickt, U("Nein"));
+        EXPECT_EQ(ausgewählt(), alle);
+        EXPECT_EQ(markiert(), alle);
+    }
     Dienst().antworten = {Antwort::Nein};
     MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungLöschen");
     EXPECT_EQ(Dienst().LetzterText(), U("Es werden alle Markierungen und Marker gelöscht! Weiter?   "));
@@ -275,6 +290,70 @@ TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
     EXPECT_EQ(markiert().size(), 5u);
     EXPECT_EQ(Dienst().LetzterText(), U("5 Zeilen selektiert\n1 von 3 Flurstücken nicht gefunden \nFehler siehe in ") + liste +
                                           U(".err   "));
+    ImportDatei.clear();
+}
+
+// "Markierung/Marker speichern" answers with its box while the wait frame stands behind it:
+// the frame shows its whole text, inside the window, and its bar runs.
+TEST_F(Fenster, WarterahmenHinterDerMarkierungsmeldungGanzLesbar)
+{
+    Testordner dir;
+    ImportDatei = dir.filePath(U("flur7.wldge"));
+    StatusleisteAnlegen(*f);
+    f->resize(900, 600);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    struct Blick
+    {
+        bool gesehen = false, sichtbar = false;
+        QString text;
+        QRect rahmen, label, eltern;
+        int nötig = 0, minimum = -1, maximum = -1;
+        bool balkenSichtbar = false;
+    } blick;
+    struct Beobachter : QObject
+    {
+        FormDatenbank* f;
+        Blick* b;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o) && !b->gesehen) {
+                b->gesehen = true;
+                b->sichtbar = f->xpFrameBitteWarten->isVisible();
+                b->text = f->LabelBitteWarten->text();
+                b->rahmen = f->xpFrameBitteWarten->geometry();
+                b->label = f->LabelBitteWarten->geometry();
+                b->eltern = f->xpFrameBitteWarten->parentWidget()->rect();
+                b->nötig = f->LabelBitteWarten->fontMetrics().horizontalAdvance(b->text);
+                b->minimum = f->sevWaitBar1->minimum();
+                b->maximum = f->sevWaitBar1->maximum();
+                b->balkenSichtbar = f->sevWaitBar1->isVisible();
+            }
+            return false;
+        }
+    } beobachter;
+    beobachter.f = f.get();
+    beobachter.b = &blick;
+    qApp->installEventFilter(&beobachter);
+    f->GridKatavo->SetzeAusgewählt(3, true);
+    {
+        EchteFragen echt;
+        MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungSpeichern");
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_TRUE(echt.boxen[0].text.startsWith(U("Markierte Daten wurden unter: "))) << echt.boxen[0].text.toStdString();
+    }
+    qApp->removeEventFilter(&beobachter);
+    ASSERT_TRUE(blick.gesehen);
+    EXPECT_TRUE(blick.sichtbar);
+    EXPECT_EQ(blick.text, U("Bitte haben Sie einen Augenblick Geduld..."));
+    EXPECT_GE(blick.label.width(), blick.nötig);
+    EXPECT_TRUE(QRect(QPoint(0, 0), blick.rahmen.size()).contains(blick.label)) << blick.label.width();
+    EXPECT_TRUE(blick.eltern.contains(blick.rahmen));
+    // A running bar: no range, so that it moves while the frame stands.
+    EXPECT_TRUE(blick.balkenSichtbar);
+    EXPECT_EQ(blick.minimum, 0);
+    EXPECT_EQ(blick.maximum, 0);
+    EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
     ImportDatei.clear();
 }
 

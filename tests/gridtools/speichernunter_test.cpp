@@ -220,6 +220,7 @@ TEST(SpeichernUnter, GeografÜberDenHaken)
     EXPECT_EQ(ImportDatei, s.Pfad("flur7.wldge"));
 
     // Without markers the stamp export asks about all rows; No writes nothing.
+    Dienst().antworten = {Antwort::Ja};
     MarkierungenLöschen(s.u);
     s.Wahl(s.Pfad("g.out"), SpeichernArt::Geograf, {Antwort::Nein});
     EXPECT_EQ(Dienst().LetzterText(), U("Es werden alle (20) Datenzeilen ausgegeben! Weiter?   "));

@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -227,6 +229,38 @@ TEST_F(InfoAbfrage, AlleAnfragenSindDraussenVorDerErstenAntwort)
     ergebnisse.sort();
     EXPECT_EQ(ergebnisse, QStringList({"<p>Antwort von Dienst 1</p>", "<p>Antwort von Dienst 2</p>",
                                        "<p>Antwort von Dienst 3</p>", "<p>Antwort von Dienst 4</p>"}));
+}
+
+// Another instance saved its copies in the same seconds: its files stay as they are, and this
+// click's copies (one per answer, the page as HTML and as text) take names no file holds.
+TEST_F(InfoAbfrage, KopienErsetzenKeineDateiEinerAnderenInstanz)
+{
+    eb->chkSpeichernWMSInfo->setChecked(true);
+    tor.erwartet = 2 * Dienste;
+    const QStringList endungen = {".html", ".innerHTML", ".innerText"};
+    // The other instance's copies for every second the click may take.
+    QStringList fremde;
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s)
+        for (const QString& e : endungen) {
+            fremde << jetzt.addSecs(s).toString("ddMMyyyyHHmmss") + e;
+            Anlegen(tempArbeitsverzeichnis + fremde.back(), "fremd");
+        }
+    InfoKlicken(*f);
+    EXPECT_EQ(Seite().join(" | ").toStdString(), AlleAntworten);
+    for (const QString& n : fremde)
+        EXPECT_EQ(Bytes(tempArbeitsverzeichnis + n), QByteArray("fremd")) << n.toStdString();
+    const QDir o(tempArbeitsverzeichnis);
+    for (const QString& e : endungen) {
+        QStringList eigene = o.entryList({"*" + e}, QDir::Files, QDir::Name);
+        for (const QString& n : fremde)
+            eigene.removeOne(n);
+        EXPECT_EQ(eigene.size(), e == ".html" ? Dienste : 1) << e.toStdString();
+        for (const QString& n : eigene) {
+            EXPECT_TRUE(n.contains(QRegularExpression("^[0-9]{14}_[0-9]+\\.")) ) << n.toStdString();
+            EXPECT_TRUE(Bytes(tempArbeitsverzeichnis + n).contains("Antwort von Dienst")) << n.toStdString();
+        }
+    }
 }
 
 // The answers come last service first: the page keeps the services' order.

@@ -41,6 +41,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/FormNasDarstellung.h"
+#include "support/echte_fragen.h"
 #include "support/frist.h"
 #include "support/mapserver.h"
 #include "support/pfade.h"
@@ -152,6 +153,8 @@ protected:
         SchalterZurücksetzen();
         HauptfensterAnbindungen() = {};
         KarteAnbinden();
+        if (mitNAS)
+            DatenLadenAnbinden();
         EPSG.clear();
         MapMitteRechtswert = MapMitteHochwert = 0;
         MapFensterTitel.clear();
@@ -306,6 +309,7 @@ protected:
     std::string konfig;
     std::atomic<bool> zurückhalten{false};
     std::atomic<bool> schweigen{false};
+    bool mitNAS = false;   // the main window with the NAS window bound
     std::unique_ptr<TestServer> server;
     std::unique_ptr<FormDatenbank> h;
 };
@@ -703,6 +707,144 @@ TEST_F(TessaroStart, TastenNachTessaroOhneRechtswert)
     ASSERT_NO_FATAL_FAILURE(RunterBautZeileZwei(*f));
     EXPECT_EQ(h->sevGridDummy->Zelle(1, "C"), " ");
     EXPECT_TRUE(Dienst().einträge.empty()) << MeldungsBoxen().join(" | ").toStdString();
+}
+
+// The first "Tessaro" on a new map: its "Kataster" button is pressed and can be clicked, as
+// the main window's; clicked, it releases both and the map is drawn without the parcel.
+TEST_F(TessaroStart, KatasterknopfNachDemErstenTessaroGedrücktUndFrei)
+{
+    Starten(GelieferteStartansicht());
+    ZweiteZeile(*h->GridKatavo);
+    FormMap* f = ErsteZeileZurKarte();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !f->Timer3->isActive(); }));
+    QAction* karte = f->Knopf("btnMapVis");
+    QAction* haupt = h->Coolbar2->Knopf("btnMapVis");
+    EXPECT_TRUE(karte->isChecked());
+    EXPECT_TRUE(karte->isEnabled());
+    EXPECT_TRUE(haupt->isChecked());
+    EXPECT_TRUE(haupt->isEnabled());
+    QWidget* knopf = f->Coolbar2->widgetForAction(karte);
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_TRUE(knopf->isEnabled());
+    Klicken(knopf, knopf->rect().center());
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft(); }));
+    EXPECT_FALSE(karte->isChecked());
+    EXPECT_FALSE(karte->isEnabled());
+    EXPECT_FALSE(haupt->isChecked());
+    EXPECT_FALSE(haupt->isEnabled());
+    EXPECT_EQ(h->sevGridDummy->ZeilenAnzahl(), 0);
+}
+
+// A row without an outline, handed to a new map and then to the open one: each time the
+// message that the parcel is not drawn comes once, over the map, when its picture stands.
+TEST_F(TessaroStart, OhneUmringMeldungEinmalÜberDerFertigenKarte)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    g.SetzeZelle(1, "UmringFlurstück", "");
+    ZweiteZeile(g);
+    ASSERT_TRUE(WartenBis([&] { return g.visualRect(g.model()->index(1, 1)).isValid(); }));
+    const QString meldung = "Das Flurstück 12345600700012000000 wird nicht dargestellt: seine Datenzeile enthält "
+                            "keinen Umring!   ";
+    struct Moment
+    {
+        bool sichtbar = false, läuft = true, fällig = true;
+        QColor mitte;
+    };
+    std::vector<Moment> momente;
+    EchteFragen echt;
+    echt.beimZeigen = [&](const EchteFragen::Box&) {
+        Moment m;
+        if (FormMap* f = KartenfensterWennVorhanden()) {
+            m.sichtbar = f->isVisible();
+            m.läuft = f->Aufbau().Läuft();
+            m.fällig = f->Timer1->isActive();
+            m.mitte = Mitte(*f);
+        }
+        momente.push_back(m);
+    };
+    for (int mal = 1; mal <= 2; ++mal) {
+        SCOPED_TRACE(mal);
+        if (mal == 2) {
+            // The window system has not made the map the active window again yet (it keeps
+            // the main window active): the message stands over the map all the same.
+            FormMap* f = KartenfensterWennVorhanden();
+            ASSERT_NE(f, nullptr);
+            f->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+            h->activateWindow();
+            ASSERT_TRUE(WartenBis([&] { return QApplication::activeWindow() == h.get(); }));
+        }
+        ZeileWählen(1);
+        Tessaro();
+        FormMap* f = KartenfensterWennVorhanden();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(WartenBis([&] {
+            return echt.boxen.size() >= size_t(mal) && !f->Aufbau().Läuft() && !f->Timer1->isActive();
+        }));
+        // Nothing more comes after the picture.
+        QTest::qWait(50);
+        ASSERT_EQ(echt.boxen.size(), size_t(mal));
+        const EchteFragen::Box& b = echt.boxen.back();
+        EXPECT_EQ(b.text, meldung);
+        EXPECT_EQ(b.titel, "Tessaro");
+        EXPECT_EQ(b.über, "FormMap");
+        const Moment& m = momente.back();
+        EXPECT_TRUE(m.sichtbar);
+        EXPECT_FALSE(m.läuft);
+        EXPECT_FALSE(m.fällig);
+        EXPECT_EQ(m.mitte, QColor(30, 160, 90)) << "the map's picture stands behind the message";
+    }
+}
+
+// "Orbisan einblenden" clicked while the map is open: the main window waits for the NAS
+// window, the map beside it stays usable (its toolbar answers a click); the NAS window's
+// "Orbisan ausblenden" enables the main window again.
+TEST_F(TessaroStart, KarteBleibtBedienbarWährendDasNasFensterOffenIst)
+{
+    mitNAS = true;
+    FormMap* f = AmStartGeöffnet();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WartenBis([&] { return !f->Aufbau().Läuft() && !f->Timer1->isActive() && f->Coolbar2->isEnabled(); }));
+    QTest::qWait(20);
+    std::vector<std::pair<QAction*, bool>> knöpfe;
+    for (QAction* a : f->Coolbar2->actions())
+        if (f->Coolbar2->widgetForAction(a))
+            knöpfe.emplace_back(a, f->Coolbar2->widgetForAction(a)->isEnabled());
+    QWidget* einblenden = h->Coolbar2->widgetForAction(h->Coolbar2->Knopf("btnALKISeinblenden"));
+    ASSERT_NE(einblenden, nullptr);
+    Klicken(einblenden, einblenden->rect().center());
+    FormALKIS* nas = FormALKISInstanz();
+    ASSERT_NE(nas, nullptr);
+    struct Weg
+    {
+        ~Weg() { delete FormALKISInstanz(); }
+    } weg;
+    ASSERT_TRUE(nas->isVisible());
+    EXPECT_FALSE(h->isEnabled());
+    EXPECT_FALSE(h->GridKatavo->isEnabled());
+    EXPECT_TRUE(f->isEnabled());
+    // No button that could be clicked before is grey now.
+    for (const auto& [a, an] : knöpfe)
+        if (an)
+            EXPECT_TRUE(f->Coolbar2->widgetForAction(a)->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(f->PictureMap->isEnabled());
+    // A click on the map's zoom window button presses it, and a second releases it.
+    QAction* zoom = f->Knopf("btnMapZoomFenster");
+    QWidget* zoomKnopf = f->Coolbar2->widgetForAction(zoom);
+    ASSERT_TRUE(zoomKnopf->isEnabled());
+    const bool vorher = zoom->isChecked();
+    Klicken(zoomKnopf, zoomKnopf->rect().center());
+    EXPECT_NE(zoom->isChecked(), vorher);
+    Klicken(zoomKnopf, zoomKnopf->rect().center());
+    EXPECT_EQ(zoom->isChecked(), vorher);
+
+    QWidget* ausblenden = nas->Coolbar2->widgetForAction(nas->Knopf("btnALKISausblenden"));
+    ASSERT_NE(ausblenden, nullptr);
+    Klicken(ausblenden, ausblenden->rect().center());
+    EXPECT_TRUE(h->isEnabled());
+    EXPECT_TRUE(h->GridKatavo->isEnabled());
+    EXPECT_TRUE(f->isEnabled());
 }
 
 // The page the user chose in the option panel stays through the hand-overs of "Tessaro"

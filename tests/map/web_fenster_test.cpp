@@ -36,13 +36,17 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -706,7 +710,7 @@ TEST_F(WebFenster, AlsStartNurMitJa)
         QTest::mouseMove(knopf, m + QPoint(1, 0));
         QTest::mouseRelease(knopf, Qt::LeftButton, {}, m + QPoint(1, 0));
     };
-    auto kopien = [&] { return QDir(config).entryList({"Katavo.dat_*"}); };
+    auto kopien = [&] { return QDir(config).entryList({"Katavo.dat_*"}, QDir::Files | QDir::NoSymLinks); };
 
     std::vector<EchteFragen::Box> boxen;
     {
@@ -721,15 +725,28 @@ TEST_F(WebFenster, AlsStartNurMitJa)
     EXPECT_EQ(Bytes(config + "/Katavo.dat"), vorher);
     EXPECT_TRUE(kopien().isEmpty()) << kopien().join(" ").toStdString();
 
+    // Another user's links wait at the copy's names of the coming seconds; they lead to a
+    // file of the other user's choice, which no copy may become.
+    QStringList links;
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s) {
+        links << "Katavo.dat_" + jetzt.addSecs(s).toString("ddMMyyyyHHmmss") + ".dat";
+        ASSERT_EQ(::symlink("../fremd", QFile::encodeName(config + "/" + links.back()).constData()), 0);
+    }
     ::Dienst().einträge.clear();
     ::Dienst().antworten.push_back(Antwort::Ja);
     klicken();
+    EXPECT_FALSE(QFileInfo::exists(ProgrammOrdner + "/fremd"));
+    for (const QString& l : links)
+        EXPECT_EQ(QFileInfo(config + "/" + l).symLinkTarget(), QFileInfo(ProgrammOrdner + "/fremd").absoluteFilePath());
     const QByteArray neu = Bytes(config + "/Katavo.dat");
     EXPECT_TRUE(neu.contains("StartMapWebService =BB-ALKIS\r\n")) << neu.toStdString();
     EXPECT_TRUE(neu.contains("StartMapWebServiceKoo =412300;5812300\r\n"));
     EXPECT_FALSE(neu.contains("\r\n\r\nStart"));
     ASSERT_EQ(kopien().size(), 1);
     const QString kopie = config + "/" + kopien()[0];
+    EXPECT_TRUE(QRegularExpression("^Katavo\\.dat_[0-9]{14}_2\\.dat$").match(kopien()[0]).hasMatch())
+        << kopien()[0].toStdString();
     EXPECT_EQ(Bytes(kopie), vorher);
     ASSERT_EQ(::Dienst().einträge.size(), 2u);
     EXPECT_EQ(::Dienst().einträge[1].text, U("Systemdatei Katavo.dat erfolgreich geändert!   \n"

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,37 @@ QByteArray Flurstücke(int anzahl)
     return t + "</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n";
 }
 
+// `name` + ".xml" with `anzahl` parcels in the test's folder, which holds the working folder
+// too, as the file to import, with the import's switches at their defaults: its path.
+QString NasDateiVorbereiten(const Testordner& dir, const char* name, int anzahl)
+{
+    ProgrammOrdner = Quellordner("/");
+    tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
+    QDir().mkpath(tempArbeitsverzeichnis);
+    const QString nas = dir.path() + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".xml");
+    Anlegen(nas, Flurstücke(anzahl));
+    ImportDatei = nas;
+    ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_") + QString::fromUtf8(name) + QStringLiteral(".sqlite");
+    NASDirektNachKatavo = NASDirektExport = false;
+    NASDatenUnvollständig.clear();
+    return nas;
+}
+
+// The NAS window on such a file, its questions answered by Return in the real boxes, with
+// no protocol file of its own.
+struct NasLauf
+{
+    NasLauf(const char* name, int anzahl) : nas(NasDateiVorbereiten(dir, name, anzahl)), prn(nas + QStringLiteral(".prn"))
+    {
+        Setzen01(f.chkWriteAlkisProtokolldatei, 0);
+        f.show();
+    }
+    Testordner dir;
+    QString nas, prn;
+    EchteFragen echt;
+    FormALKIS f{NASHauptfensterZugang{}};
+};
+
 // The per cent a label names before "% eingelesen" or "% der Datei"; -1 when it names none.
 int Prozent(const QString& text)
 {
@@ -78,20 +110,7 @@ int Prozent(const QString& text)
 // protocol anew, with the stop as its first line.
 TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenstellungBeginntMitIhm)
 {
-    Testordner dir;
-    ProgrammOrdner = Quellordner("/");
-    tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
-    QDir().mkpath(tempArbeitsverzeichnis);
-    const QString nas = dir.path() + QStringLiteral("/stopp.xml"), prn = nas + QStringLiteral(".prn");
-    Anlegen(nas, Flurstücke(40000));
-    ImportDatei = nas;
-    ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_stopp.sqlite");
-    NASDirektNachKatavo = NASDirektExport = false;
-    NASDatenUnvollständig.clear();
-    EchteFragen echt;
-    FormALKIS f{NASHauptfensterZugang{}};
-    Setzen01(f.chkWriteAlkisProtokolldatei, 0);
-    f.show();
+    NasLauf l("stopp", 40000);
     // What the window shows as the question comes up.
     QString beiDerFrage;
     struct Beobachter : QObject
@@ -105,42 +124,70 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
             return false;
         }
     } beobachter;
-    beobachter.f = &f;
+    beobachter.f = &l.f;
     beobachter.text = &beiDerFrage;
     qApp->installEventFilter(&beobachter);
     QTimer taste;
-    QObject::connect(&taste, &QTimer::timeout, &f, [&] {
-        if (Prozent(f.Label1->text()) >= 30) {
+    QObject::connect(&taste, &QTimer::timeout, &l.f, [&] {
+        if (Prozent(l.f.Label1->text()) >= 30) {
             taste.stop();
-            QTest::keyClick(&f, Qt::Key_Escape);
+            QTest::keyClick(&l.f, Qt::Key_Escape);
         }
     });
     taste.start(0);
-    f.Timer1_Timer();
+    l.f.Timer1_Timer();
     qApp->removeEventFilter(&beobachter);
     ASSERT_FALSE(taste.isActive()) << "the key was pressed";
-    ASSERT_EQ(echt.boxen.size(), 1u);
-    EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "));
-    EXPECT_EQ(echt.boxen[0].geklickt, echt.boxen[0].standard);
+    ASSERT_EQ(l.echt.boxen.size(), 1u);
+    EXPECT_EQ(l.echt.boxen[0].text, QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "));
+    EXPECT_EQ(l.echt.boxen[0].geklickt, l.echt.boxen[0].standard);
     const int prozent = Prozent(beiDerFrage);
     ASSERT_GE(prozent, 30) << beiDerFrage.toStdString();
     ASSERT_LT(prozent, 100) << "the read stopped before the end";
-    const QString ende = f.Label1->text();
+    const QString ende = l.f.Label1->text();
     EXPECT_TRUE(ende.startsWith(QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei "))) << ende.toStdString();
     EXPECT_EQ(Prozent(ende), prozent) << beiDerFrage.toStdString() << " / " << ende.toStdString();
 
-    QAction* zusammenstellen = f.Knopf(QStringLiteral("btnSQLZuordnung"));
+    QAction* zusammenstellen = l.f.Knopf(QStringLiteral("btnSQLZuordnung"));
     ASSERT_NE(zusammenstellen, nullptr);
-    QTest::mouseClick(f.Coolbar2->widgetForAction(zusammenstellen), Qt::LeftButton);
-    const QStringList zeilen = DateiZeilenLesen(prn);
+    QTest::mouseClick(l.f.Coolbar2->widgetForAction(zusammenstellen), Qt::LeftButton);
+    const QStringList zeilen = DateiZeilenLesen(l.prn);
     ASSERT_GE(zeilen.size(), 3) << zeilen.join('\n').toStdString();
     EXPECT_TRUE(zeilen[0].endsWith(QStringLiteral(", Daten unvollständig: Import von \"stopp.xml\" bei ") +
                                    QString::number(prozent) + QStringLiteral("% abgebrochen...")))
         << zeilen.join('\n').toStdString();
-    EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + nas + QLatin1Char('"')))
+    EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + l.nas + QLatin1Char('"')))
         << zeilen.join('\n').toStdString();
     EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
     NASDatenUnvollständig.clear();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+}
+
+// A delivery that holds no parcel (as an import stopped before its first one leaves it): the
+// compilation clicked in the window ends with the one message and one line in the log box
+// and the protocol that says so, and no database error before it.
+TEST(NasFensterStopp, OhneFlurstückeEineKlareZeile)
+{
+    NasLauf l("leer", 0);
+    l.f.Timer1_Timer();
+    l.echt.boxen.clear();
+    QAction* zusammenstellen = l.f.Knopf(QStringLiteral("btnSQLZuordnung"));
+    ASSERT_NE(zusammenstellen, nullptr);
+    QTest::mouseClick(l.f.Coolbar2->widgetForAction(zusammenstellen), Qt::LeftButton);
+    QStringList texte;
+    for (const auto& b : l.echt.boxen)
+        texte << b.text;
+    EXPECT_EQ(texte.filter(QStringLiteral("Keine Daten vorhanden!")).size(), 1) << texte.join(" | ").toStdString();
+    const QString log = l.f.txtALKISErr->toPlainText();
+    const QString protokoll = DateiZeilenLesen(l.prn).join('\n');
+    for (const QString& text : {log, protokoll}) {
+        EXPECT_TRUE(text.contains(QStringLiteral(", Daten ordnen..."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("ERR: 3021"))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral(", ERR: keine Daten vorhanden, ALKIS-Zusammenstellung...")), 1)
+            << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("ERR")), 1) << text.toStdString();
+    }
     ALKISDatenbank.Schließen();
     ALKISDatenbank = Datenbank();
 }

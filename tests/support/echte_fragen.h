@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
         QString titel, text;
         QString standard;   // the caption of the default button
         QString geklickt;   // the caption of the button the key (or the click) pressed
+        QString über;       // the object name of the window the box stands over
     };
 
     EchteFragen()
@@ -51,6 +53,9 @@ public:
     // them get Return.
     std::deque<QString> klicks;
     std::vector<Box> boxen;
+    // Called as each box is first seen, before it is answered: what the test wants to know of
+    // the moment the box came.
+    std::function<void(const Box&)> beimZeigen;
 
 private:
     // Message boxes are the program's own; file dialogs and input boxes are answered from
@@ -108,7 +113,10 @@ private:
                 box->buttons().last()->click();
             return;
         }
-        Box b{box->windowTitle(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(), {}};
+        Box b{box->windowTitle(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(), {},
+              box->parentWidget() ? box->parentWidget()->window()->objectName() : QString()};
+        if (beimZeigen)
+            beimZeigen(b);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [this, n = boxen.size()](QAbstractButton* k) {
             if (boxen[n].geklickt.isEmpty())
                 boxen[n].geklickt = k->text();

@@ -68,6 +68,20 @@ inline void NurUmbenennenOhneZweitenNamen()
     NamenFiltern(kVerknüpfen, Fehlernummer(EPERM), Fehlernummer(EINVAL), Fehlernummer(EINVAL));
 }
 
+// The kinds of file system above, each with its filter, for a test that runs its child on
+// every kind that cannot exchange names.
+struct NamenloseArt
+{
+    const char* art;
+    void (*filter)();
+};
+inline constexpr NamenloseArt kNamenlose[] = {
+    {"ohne Tausch", OhneTausch},
+    {"ohne zweiten Namen", OhneTauschUndZweitenNamen},
+    {"nur Umbenennen", NurUmbenennen},
+    {"nur Umbenennen, ohne zweiten Namen", NurUmbenennenOhneZweitenNamen},
+};
+
 // For a child that is to be killed: it writes no core file.
 inline void OhneKerndatei()
 {

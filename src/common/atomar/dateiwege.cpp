@@ -158,6 +158,8 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
 
 }  // namespace
 
+mode_t atomar::NeueDateiRechte(const QString& ziel) { return ImArbeitsordner(ziel) ? 0600 : 0666 & ~Umask(); }
+
 mode_t ZielRechte(const QString& ziel)
 {
     if (ImArbeitsordner(ziel))
@@ -167,7 +169,7 @@ mode_t ZielRechte(const QString& ziel)
     struct stat st;
     if (::lstat(QFile::encodeName(ziel).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         return st.st_mode & 0777;
-    return 0666 & ~Umask();
+    return NeueDateiRechte(ziel);
 }
 
 bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)

@@ -41,6 +41,10 @@ int TempBeimZielAnlegen(const QString& ziel, QString* temp);
 // no temporary file is left.
 bool KopieBeimZiel(const QString& quelle, const QString& ziel, QString* temp, QString* grund, int modus = -1);
 
+// The mode of a new file of the user at `ziel`, whatever lies there now: 0600 in the working
+// folder, else 0666 less the umask.
+mode_t NeueDateiRechte(const QString& ziel);
+
 // Gives the file at `von` the name `nach` only while no file holds that name: in one step
 // where the file system can, else as a second name that cannot replace anything, else on a
 // name reserved first by creating an empty file without rights there exclusively. Answers 0,

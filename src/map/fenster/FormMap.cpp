@@ -860,6 +860,8 @@ void FormMap::Timer1_Timer()
     if (Timer1Ablauf(u) == '-')
         StartOhneMitte();
     Anzeigen();
+    // A start that built no picture still lets what waited for it run.
+    WartendeNachDemBild();
 }
 
 void FormMap::OptionsfeldEnabled(bool an)
@@ -939,6 +941,32 @@ void FormMap::AufbauAbschließen()
     for (const auto& danach : NachMapLoad)
         danach();
     PictureMap->update();
+    WartendeNachDemBild();
+}
+
+void FormMap::WennAufgebaut(std::function<void()> tun)
+{
+    if (!aufbau.Läuft() && !Timer1->isActive() && wennAufgebaut.empty()) {
+        tun();
+        return;
+    }
+    wennAufgebaut.push_back(std::move(tun));
+}
+
+void FormMap::WartendeNachDemBild()
+{
+    if (wennAufgebaut.empty())
+        return;
+    // After the build has returned: a box of what waits opens over the finished map, not
+    // inside the build.
+    QTimer::singleShot(0, this, [this] {
+        if (aufbau.Läuft() || Timer1->isActive())
+            return;   // the next picture is due; its end runs them
+        auto liste = std::move(wennAufgebaut);
+        wennAufgebaut.clear();
+        for (const auto& tun : liste)
+            tun();
+    });
 }
 
 void FormMap::BitteWarten(bool zeigen, const QString& text)

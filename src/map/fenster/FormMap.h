@@ -210,6 +210,9 @@ public:
     // Work after every map build, in the order the extensions added it (the layer run, the
     // paper format's plot box).
     std::vector<std::function<void()>> NachMapLoad;
+    // Runs `tun` once the window stands with its picture: at once when no build runs and
+    // none is due (the layout's redraw timer), else after the build that ends that.
+    void WennAufgebaut(std::function<void()> tun);
     // Extensions of other libraries, applied to every new map window at the end of its
     // construction, in the order they were registered.
     inline static std::vector<std::function<void(FormMap&)>> Erweiterungen;
@@ -266,6 +269,9 @@ private:
     // before; after, the closing steps (list, tool state, the extensions' NachMapLoad).
     void AufbauBeginnen();
     void AufbauAbschließen();
+    // What waits for the picture (WennAufgebaut), run once the build's own work has returned.
+    std::vector<std::function<void()>> wennAufgebaut;
+    void WartendeNachDemBild();
     int abschlüsse = 0;
     bool listeWiederZeigen = false;
     bool ohneMitteGemeldet = false;

@@ -2,11 +2,12 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include "common/datagrid.h"
 #include "common/global.h"
+#include "common/meldungqt.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/kartenstart.h"
 #include "map/fenster/punktkarte_anbindung.h"
@@ -92,6 +93,17 @@ public:
             kartenfenster->setWindowState(kartenfenster->windowState() & ~Qt::WindowMinimized);
         kartenfenster->raise();
         kartenfenster->activateWindow();
+    }
+    void WennAufgebaut(std::function<void()> tun) override
+    {
+        if (!kartenfenster) {
+            tun();
+            return;
+        }
+        kartenfenster->WennAufgebaut([tun = std::move(tun)] {
+            MeldungsBesitzer über(kartenfenster);
+            tun();
+        });
     }
     void MapLoad() override
     {

@@ -138,8 +138,10 @@ void FormMap::StartzustandSetzen()
 void FormMap::Timer3_Timer()
 {
     Timer3->stop();
+    // The two parcel display switches go in pairs: pressed is also enabled, so that the
+    // user can release the map's switch again.
     if (HauptMapVisGedrückt && HauptMapVisGedrückt())
-        Knopf(QStringLiteral("btnMapVis"))->setChecked(true);
+        MapVisSetzen(true, true);
     if (WebEbenen)
         WebEbenen->sevTabStripDienst->setCurrentIndex(0);
     DoEvents();

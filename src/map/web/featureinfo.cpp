@@ -171,13 +171,3 @@ QString PasswortMaskieren(const QString& anfrage)
     return t;
 }
 
-QString FeatureInfoKopieDatei(const QString& ordner)
-{
-    static QString letzter;
-    static int gleiche = 0;
-    const QString stempel = ZeitStempel();
-    gleiche = stempel == letzter ? gleiche + 1 : 1;
-    letzter = stempel;
-    return ordner + stempel + (gleiche > 1 ? QLatin1Char('_') + QString::number(gleiche) : QString()) +
-           QStringLiteral(".html");
-}

@@ -106,9 +106,5 @@ struct FeatureInfoTeil
     bool ohneAntwort = false;    // the rest is the program's no-answer row, no answer
 };
 FeatureInfoTeil FeatureInfoZerlegen(QStringView text, bool beantwortet = true);
-// The file of a saved copy of an answer in `ordner` (with its final "/"): the time stamp and
-// ".html". Copies made within one second (the answers of a click come together) are told
-// apart by "_2", "_3" ... behind the stamp, so that none replaces another.
-QString FeatureInfoKopieDatei(const QString& ordner);
 // A request with the value of PASSWORD replaced by "*****".
 QString PasswortMaskieren(const QString& anfrage);

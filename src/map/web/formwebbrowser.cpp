@@ -213,8 +213,8 @@ void FormWebBrowser::DokumentFertig()
     } else {
         text = InfoSeitenTextWieGekommen(*WebBrowser->document(), Antworten);
     }
-    DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerHTML"), html);
-    DateiSchreiben(ordner + ZeitStempel() + QStringLiteral(".innerText"), text);
+    DateiNeuSchreiben(ordner + ZeitStempel(), QStringLiteral(".innerHTML"), html);
+    DateiNeuSchreiben(ordner + ZeitStempel(), QStringLiteral(".innerText"), text);
 }
 
 void FormWebBrowser::showEvent(QShowEvent* e)

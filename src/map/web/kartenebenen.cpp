@@ -927,9 +927,11 @@ FeatureInfoAntwort KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
                                 QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                                 QStringLiteral("----------\r\n") + anzeige);
         if (kopie)
-            DateiSchreiben(FeatureInfoKopieDatei(web.arbeitsordner),
-                           QStringLiteral("Anfrage: \r\n") + anzeige + QStringLiteral("\r\nErgebnis: \r\n") +
-                               (zweite.erfolg ? HttpTextDekodieren(zweite.inhalt, zweite.inhaltsTyp) : QString()));
+            // The answers of a click come together, and another instance may save in the
+            // same second: each copy gets a name no file holds ("_2", "_3" ... behind the stamp).
+            DateiNeuSchreiben(web.arbeitsordner + ZeitStempel(), QStringLiteral(".html"),
+                              QStringLiteral("Anfrage: \r\n") + anzeige + QStringLiteral("\r\nErgebnis: \r\n") +
+                                  (zweite.erfolg ? HttpTextDekodieren(zweite.inhalt, zweite.inhaltsTyp) : QString()));
     };
     FeatureInfoAntwort offen(QString(), false);
     offen.sendung = std::move(sendung);
