@@ -825,9 +825,11 @@ TEST_F(TessaroStart, KarteBleibtBedienbarWährendDasNasFensterOffenIst)
     EXPECT_FALSE(h->GridKatavo->isEnabled());
     EXPECT_TRUE(f->isEnabled());
     // No button that could be clicked before is grey now.
-    for (const auto& [a, an] : knöpfe)
-        if (an)
+    for (const auto& [a, an] : knöpfe) {
+        if (an) {
             EXPECT_TRUE(f->Coolbar2->widgetForAction(a)->isEnabled()) << a->objectName().toStdString();
+        }
+    }
     EXPECT_TRUE(f->PictureMap->isEnabled());
     // A click on the map's zoom window button presses it, and a second releases it.
     QAction* zoom = f->Knopf("btnMapZoomFenster");

@@ -302,7 +302,7 @@ TEST_F(Flaechen, AuswahlUndAbbruch)
             dienst->antworten = {std::string_view(fall) == "Ja" ? Antwort::Ja : Antwort::Nein};
             Flächenverschneidung(0.005, Nutzungsartkatalog());
             for (const auto& e : dienst->einträge)
-                boxen.push_back({e.titel, e.text, QString(), e.antwort == Antwort::Ja ? "Ja" : "Nein"});
+                boxen.push_back({e.titel, e.text, QString(), e.antwort == Antwort::Ja ? "Ja" : "Nein", QString()});
         }
         f.anzeigeGeändert = nullptr;
         ASSERT_EQ(boxen.size(), 1u);

@@ -117,7 +117,7 @@ TEST_F(NASSuchspalte, ReturnAufDieFrageVorGroßerTabelleHältAn)
         if (still) {
             Zeigen("Alkis");
             for (const auto& e : Dienst().einträge)
-                boxen.push_back({e.titel, e.text, QString(), e.antwort == Antwort::Ja ? "Ja" : "Nein"});
+                boxen.push_back({e.titel, e.text, QString(), e.antwort == Antwort::Ja ? "Ja" : "Nein", QString()});
         } else {
             EchteFragen echt;   // the real box, answered with Return
             Zeigen("Alkis");
