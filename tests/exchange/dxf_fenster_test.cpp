@@ -22,6 +22,7 @@
 #include "nasimport/window/FormNasDarstellung.h"
 #include "nasimport/window/naszustand.h"
 
+#include <functional>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -119,6 +120,36 @@ public:
         ASSERT_NE(knopf, nullptr);
         QTest::mouseMove(knopf, QPoint(3, 3));
         QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    // A save-as job into `ziel` that fails, run once beside an earlier run's error protocol
+    // and once beside a link at its name: the protocol goes as a regular file of the user's
+    // own with one name, the link and the file behind it stay; `prüfen` sees the rest.
+    void FehlschlagBeimFrüherenProtokoll(const QString& ziel, const std::deque<Antwort>& antworten,
+                                         const std::function<void()>& prüfen)
+    {
+        const QString err = ziel + QStringLiteral(".err");
+        Testordner anderer;
+        const QString draußen = anderer.filePath(QStringLiteral("fremd.err"));
+        DateiAnlegen(draußen, "fremd\r\n");
+        for (const bool link : {false, true}) {
+            SCOPED_TRACE(link ? "a link at the protocol's name" : "the earlier run's protocol");
+            if (link) {
+                ASSERT_TRUE(QFile::link(draußen, err));
+            } else {
+                DateiAnlegen(err, "10:00:00, Datei: \"auszug.xml\"\r\n");
+            }
+            DienstLeeren();
+            Dienst().texte.push_back(ziel);
+            Dienst().filterIndizes.push_back(5);
+            Dienst().antworten = antworten;
+            SpeichernUnterKlicken();
+            prüfen();
+            EXPECT_EQ(QFileInfo(err).isSymLink(), link);
+            EXPECT_EQ(QFileInfo::exists(err) || QFileInfo(err).isSymLink(), link);
+            EXPECT_EQ(DateiZeilen(draußen), QStringList{QStringLiteral("fremd")});
+            QFile::remove(err);
+            QFile::remove(ziel);
+        }
     }
     // Both peers read the drawing with every entity.
     static void PeersLesen(const QString& dxf)
@@ -556,39 +587,17 @@ TEST_F(DxfFenster, EineSchraffurzeileOhneZahlBeendetDenExportMitMeldung)
 // succeeds does: it goes as a regular file of the user's own with one name, a link there stays.
 TEST_F(DxfFensterLokal, EinFehlgeschlagenerAuftragEntferntDasFehlerprotokollEinesFrüherenLaufs)
 {
-    const QString ziel = daten + QStringLiteral("plan.dxf"), err = ziel + QStringLiteral(".err");
+    const QString ziel = daten + QStringLiteral("plan.dxf");
     ASSERT_TRUE(QDir().mkdir(daten + QStringLiteral("plan.dxf.out")));
-    Testordner anderer;
-    const QString draußen = anderer.filePath(QStringLiteral("fremd.err"));
-    DateiAnlegen(draußen, "fremd\r\n");
-    auto* knopf = qobject_cast<QToolButton*>(
-        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
-    ASSERT_NE(knopf, nullptr);
-    f->show();
-    for (const bool link : {false, true}) {
-        SCOPED_TRACE(link ? "a link at the protocol's name" : "the earlier run's protocol");
-        if (link)
-            ASSERT_TRUE(QFile::link(draußen, err));
-        else
-            DateiAnlegen(err, "10:00:00, Datei: \"auszug.xml\"\r\n");
-        DienstLeeren();
-        Dienst().texte.push_back(ziel);
-        Dienst().filterIndizes.push_back(5);
-        Dienst().antworten = {Antwort::Ja, Antwort::Nein};   // run the export; do not assign the local system
-        QTest::mouseMove(knopf, QPoint(3, 3));
-        QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    // run the export; do not assign the local system
+    FehlschlagBeimFrüherenProtokoll(ziel, {Antwort::Ja, Antwort::Nein}, [&] {
         EXPECT_TRUE(Texte().contains(QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")))
             << Texte().join('\n').toStdString();
         EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(QStringLiteral("Die Liste der EPSG-Fehler \"plan.dxf.out\" ist "
                                                                            "nicht beschreibbar")))
             << f->txtALKISErr->toPlainText().toStdString();
         EXPECT_TRUE(ALKISExportMeldung.isEmpty()) << "the job failed";
-        EXPECT_EQ(QFileInfo(err).isSymLink(), link);
-        EXPECT_EQ(QFileInfo::exists(err) || QFileInfo(err).isSymLink(), link);
-        EXPECT_EQ(DateiZeilen(draußen), QStringList{QStringLiteral("fremd")});
-        QFile::remove(err);
-        QFile::remove(ziel);
-    }
+    });
 }
 
 // A job whose GRAFBAT part fails (a geometry without value) outdates that protocol too: it
@@ -598,38 +607,16 @@ TEST_F(DxfFenster, EinAmGrafbatTeilGescheiterterAuftragEntferntDasFehlerprotokol
 {
     ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE AX_Zzz (id TEXT, position TEXT, srsName TEXT)"));
     ALKISDatenbank.Ausführen(QStringLiteral("INSERT INTO AX_Zzz VALUES ('zz1', NULL, 'urn:adv:crs:ETRS89_UTM33')"));
-    const QString ziel = daten + QStringLiteral("plan.dxf"), err = ziel + QStringLiteral(".err");
-    Testordner anderer;
-    const QString draußen = anderer.filePath(QStringLiteral("fremd.err"));
-    DateiAnlegen(draußen, "fremd\r\n");
-    auto* knopf = qobject_cast<QToolButton*>(
-        f->Coolbar2->widgetForAction(f->findChild<QAction*>(QStringLiteral("btnDbSpeichernUnter"))));
-    ASSERT_NE(knopf, nullptr);
-    f->show();
-    for (const bool link : {false, true}) {
-        SCOPED_TRACE(link ? "a link at the protocol's name" : "the earlier run's protocol");
-        if (link)
-            ASSERT_TRUE(QFile::link(draußen, err));
-        else
-            DateiAnlegen(err, "10:00:00, Datei: \"auszug.xml\"\r\n");
-        DienstLeeren();
-        Dienst().texte.push_back(ziel);
-        Dienst().filterIndizes.push_back(5);
-        Dienst().antworten = {Antwort::Ja};   // run the export
-        QTest::mouseMove(knopf, QPoint(3, 3));
-        QTest::mouseClick(knopf, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    const QString ziel = daten + QStringLiteral("plan.dxf");
+    FehlschlagBeimFrüherenProtokoll(ziel, {Antwort::Ja}, [&] {   // run the export
         EXPECT_TRUE(Texte().contains(QStringLiteral("PositionNachGG: Err: 94 Unzulässige Verwendung von Null "
                                                     "(position), AX_Zzz, Datenbank umstrukturieren (Koordinaten), ID: zz1, "
                                                     "... und Abbruch...")))
             << Texte().join('\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(ziel));
-        EXPECT_EQ(QFileInfo(err).isSymLink(), link);
-        EXPECT_EQ(QFileInfo::exists(err) || QFileInfo(err).isSymLink(), link);
-        EXPECT_EQ(DateiZeilen(draußen), QStringList{QStringLiteral("fremd")});
         EXPECT_TRUE(QDir(tempArbeitsverzeichnis).entryList({QStringLiteral("*#ggdxf.tmp*")}, QDir::AllEntries | QDir::System).isEmpty())
             << QDir(tempArbeitsverzeichnis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
-        QFile::remove(err);
-    }
+    });
 }
 
 }  // namespace

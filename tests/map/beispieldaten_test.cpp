@@ -30,23 +30,13 @@ TEST_F(Beispieldaten, FlurstückeDesBeispielsAufDerKarte)
 {
     Importieren(NasSample());
     Kompilieren();
-    const QStringList felder = {"Flurstückskennzeichen", "UmringFlurstück", "Flurstück", "Rechtswert",
-                                "Hochwert", "InteriorFlurstück", "EPSG", "Name"};
-    QStringList ausdruck;
-    for (const QString& f : felder)
-        ausdruck << QStringLiteral("coalesce(\"%1\", '')").arg(f);
-    const QStringList zeilen = Spalte(QStringLiteral("SELECT %1 FROM \"Alkis\" ORDER BY rowid").arg(ausdruck.join(" || char(9) || ")));
+    const QStringList zeilen = Spalte(kartentest::KartenZeilenAbfrage());
     ASSERT_FALSE(zeilen.isEmpty());
 
     DataGrid grid, dummy;
-    for (const QString& f : felder)
-        grid.SpalteHinzufügen(f, f, 900);
-    for (const char* s : {"A", "B", "C", "D", "E"})
-        dummy.SpalteHinzufügen(s, s, 600);
+    kartentest::KartenRaster(grid, dummy, zeilen);
     double minE = 1e12, maxE = -1e12, minN = 1e12, maxN = -1e12;
-    for (const QString& z : zeilen) {
-        const int r = grid.ZeileHinzufügen(z);
-        grid.SetzeAusgewählt(r, true);
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
         Weltbox box;
         WeltRingeLesen(grid.ZelleUtf8(r, grid.SpaltenNummer("UmringFlurstück")), box);
         if (!box.Leer())

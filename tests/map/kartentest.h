@@ -176,6 +176,32 @@ inline bool FarbeNahe(const Zeichenbild& b, int x, int y, std::uint32_t farbe, i
     return false;
 }
 
+// The columns of table Alkis the map reads, in the order of KartenRaster's grid.
+inline const QStringList KartenFelder = {"Flurstückskennzeichen", "UmringFlurstück", "Flurstück", "Rechtswert",
+                                         "Hochwert", "InteriorFlurstück", "EPSG", "Name"};
+
+// The query for those columns of the rows of table Alkis `wo` chooses (a WHERE clause or
+// nothing), each row one text of tab-separated cells as the grid takes it.
+inline QString KartenZeilenAbfrage(const QString& wo = QString())
+{
+    QStringList ausdruck;
+    for (const QString& f : KartenFelder)
+        ausdruck << QStringLiteral("coalesce(\"%1\", '')").arg(f);
+    return QStringLiteral("SELECT %1 FROM \"Alkis\" %2 ORDER BY rowid").arg(ausdruck.join(" || char(9) || "), wo);
+}
+
+// The main window's grid of those rows, all selected, and the second grid the hand-over
+// needs beside it.
+inline void KartenRaster(DataGrid& grid, DataGrid& dummy, const QStringList& zeilen)
+{
+    for (const QString& f : KartenFelder)
+        grid.SpalteHinzufügen(f, f, 900);
+    for (const char* s : {"A", "B", "C", "D", "E"})
+        dummy.SpalteHinzufügen(s, s, 600);
+    for (const QString& z : zeilen)
+        grid.SetzeAusgewählt(grid.ZeileHinzufügen(z), true);
+}
+
 // Picture position of a ground point, as the map places it.
 inline QPoint Lage(double e, double n) { return QPoint(int(KoordinateZuBildX(e)), int(KoordinateZuBildY(n))); }
 

@@ -340,13 +340,7 @@ TEST_F(Kurvenringe, ZweiKurvenImFensterWieEine)
     Importieren(NasFixture(QStringLiteral("ringe_kurven.xml")));
     Kompilieren();
     // The parcel whose outer ring the delivery gives as a curve of 2 points and one of 4.
-    const QStringList felder = {"Flurstückskennzeichen", "UmringFlurstück", "Flurstück", "Rechtswert",
-                                "Hochwert", "InteriorFlurstück", "EPSG", "Name"};
-    QStringList ausdruck;
-    for (const QString& f : felder)
-        ausdruck << QStringLiteral("coalesce(\"%1\", '')").arg(f);
-    const QStringList zeilen = Spalte(QStringLiteral("SELECT %1 FROM \"Alkis\" WHERE \"id\" = 'DEBBAL0000000F03' ORDER BY rowid")
-                                          .arg(ausdruck.join(" || char(9) || ")));
+    const QStringList zeilen = Spalte(kartentest::KartenZeilenAbfrage(QStringLiteral("WHERE \"id\" = 'DEBBAL0000000F03'")));
     ASSERT_FALSE(zeilen.isEmpty());
     const QString einKurve = QStringLiteral("413000.000 5713000.000 413060.000 5713000.000 413060.000 5713040.000 "
                                             "413000.000 5713040.000 413000.000 5713000.000");
@@ -364,12 +358,7 @@ TEST_F(Kurvenringe, ZweiKurvenImFensterWieEine)
     f.MapVisSetzen(true, true);
 
     DataGrid grid, dummy;
-    for (const QString& s : felder)
-        grid.SpalteHinzufügen(s, s, 900);
-    for (const char* s : {"A", "B", "C", "D", "E"})
-        dummy.SpalteHinzufügen(s, s, 600);
-    for (const QString& z : zeilen)
-        grid.SetzeAusgewählt(grid.ZeileHinzufügen(z), true);
+    kartentest::KartenRaster(grid, dummy, zeilen);
     f.HauptrasterSetzen(&grid);
     const QString zweiKurven = grid.Zelle(1, "UmringFlurstück");
     ASSERT_NE(zweiKurven, einKurve);   // the junction point stands twice
