@@ -10,7 +10,6 @@
 
 namespace {
 
-
 struct Feld
 {
     const char* name;

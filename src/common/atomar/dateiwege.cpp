@@ -47,6 +47,19 @@ int TempBeimZielAnlegen(const QString& ziel, QString* temp)
     return fd;
 }
 
+int AllesSchreiben(int fd, const char* daten, std::size_t länge)
+{
+    for (std::size_t geschrieben = 0; geschrieben < länge;) {
+        const ssize_t w = ::write(fd, daten + geschrieben, länge - geschrieben);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return w < 0 ? errno : ENOSPC;
+        geschrieben += std::size_t(w);
+    }
+    return 0;
+}
+
 bool KopieBeimZiel(const QString& quelle, const QString& ziel, QString* temp, QString* grund, int modus)
 {
     const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -79,19 +92,11 @@ bool KopieBeimZiel(const QString& quelle, const QString& ziel, QString* temp, QS
             gut = false;
             break;
         }
-        for (ssize_t geschrieben = 0; gut && geschrieben < n;) {
-            const ssize_t w = ::write(aus, puffer + geschrieben, size_t(n - geschrieben));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                *grund = Grund(w < 0 ? errno : ENOSPC);
-                gut = false;
-                break;
-            }
-            geschrieben += w;
-        }
-        if (!gut)
+        if (const int e = AllesSchreiben(aus, puffer, std::size_t(n)); e != 0) {
+            *grund = Grund(e);
+            gut = false;
             break;
+        }
     }
     ::close(ein);
     if (gut && (fchmod(aus, modus >= 0 ? mode_t(modus) : st.st_mode & 0777) != 0 || fsync(aus) != 0)) {

@@ -61,16 +61,7 @@ QString NeueDateiSchreiben(const QString& stamm, const QString& endung, const QB
     const int fd = TempBeimZielAnlegen(erster, &temp);
     if (fd < 0)
         return Scheitern(erster, Grund(errno), fehler);
-    int nummer = 0;
-    for (qint64 geschrieben = 0; nummer == 0 && geschrieben < inhalt.size();) {
-        const ssize_t w = ::write(fd, inhalt.constData() + geschrieben, size_t(inhalt.size() - geschrieben));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            nummer = w < 0 ? errno : ENOSPC;
-        else
-            geschrieben += w;
-    }
+    int nummer = AllesSchreiben(fd, inhalt.constData(), std::size_t(inhalt.size()));
     if (nummer == 0 && (::fchmod(fd, NeueDateiRechte(erster)) != 0 || ::fsync(fd) != 0))
         nummer = errno;
     if (::close(fd) != 0 && nummer == 0)

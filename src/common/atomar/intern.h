@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstddef>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -35,6 +36,10 @@ bool IstDatei(const QByteArray& pfad, const struct stat& st);
 // through a link). Answers the descriptor and the name, or -1 with errno set. The folder is
 // noted in the lock file and cleaned up first (OrdnerAufräumen).
 int TempBeimZielAnlegen(const QString& ziel, QString* temp);
+
+// Writes all `länge` bytes to `fd` (an interrupted write goes on): 0, or the error number
+// (ENOSPC for a write that wrote nothing).
+int AllesSchreiben(int fd, const char* daten, std::size_t länge);
 
 // Copies `quelle` into a file created exclusively beside `ziel` (its name goes to *temp),
 // synced, with `modus`, or the mode of `quelle` when it is negative. False with *grund; then

@@ -470,13 +470,19 @@ void Berichten(const QString& text)
     Berichte() << text;
 }
 
+// Whether this runs on the program's own thread, where messages and the cursor may be shown.
+bool AufDemProgrammfaden()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 // Says `text` through the message service where the program's own thread runs this, else on
 // the error output, and keeps it for the run's protocol.
 void Sagen(const QString& text)
 {
     Berichten(text);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    if (AufDemProgrammfaden())
         Meldungen().Zeigen(text, QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     else
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -494,8 +500,7 @@ void Dauer::Prüfen(const QString& ordner, size_t übrig)
                          QStringLiteral(" Vermerke stehen noch aus); das dauert einen Moment.");
     Berichten(text);
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    if (AufDemProgrammfaden())
         sanduhr.emplace();
 }
 
