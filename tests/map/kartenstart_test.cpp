@@ -158,6 +158,9 @@ protected:
         EPSG.clear();
         MapMitteRechtswert = MapMitteHochwert = 0;
         MapFensterTitel.clear();
+        // No data file: the NAS window, when it is shown, opens empty instead of asking
+        // for the import of one.
+        ImportDatei.clear();
         h = std::make_unique<FormDatenbank>();
         KarteMitHauptfensterVerbinden(*h);
         h->beenden.prozessEnde = [](int) {};

@@ -1,5 +1,6 @@
 // The short information in the map window: the label tool's click (database and grid
 // sources, clipboard, parcel list file, marking) and the hover with its lock.
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,11 +47,16 @@ protected:
         for (const char* s : {"Flurstückskennzeichen", "Rechtswert", "Hochwert", "Name", "checkdruck"})
             grid.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 900);
         f.HauptrasterSetzen(&grid);
-        ImportDatei = dir.filePath("daten.xml");
+        altImport = std::exchange(ImportDatei, dir.filePath("daten.xml"));
         f.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(true);
         f.MovePictureSetzen(false);  // as the toolbar's command does: the mouse reaches the map
     }
-    void TearDown() override { ALKISDatenbank = Datenbank(); }
+    void TearDown() override
+    {
+        ALKISDatenbank = Datenbank();
+        ImportDatei = altImport;   // the data file named here lies in this test's folder
+    }
+    QString altImport;
     void Gridzeile(const char* fkz, const char* e, const char* n, const char* name)
     {
         const int r = grid.ZeileHinzufügen();

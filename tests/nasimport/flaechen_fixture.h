@@ -59,6 +59,9 @@ public:
     }
     void TearDown() override
     {
+        // Protocol lines a step run on its own left in the buffer (the run's end writes them)
+        // go to this test's protocol, not into the next test's.
+        zusammenstellung::ProtokollLeeren();
         ALKISDatenbank.Schließen();
         ProgrammOrdner = altProgramm;
         tempArbeitsverzeichnis = altArbeit;

@@ -127,8 +127,10 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     beobachter.f = &l.f;
     beobachter.text = &beiDerFrage;
     qApp->installEventFilter(&beobachter);
+    // The key is pressed from the import's own event processing; the timer, and with it the
+    // connection, ends with this frame, whichever way the test ends.
     QTimer taste;
-    QObject::connect(&taste, &QTimer::timeout, &l.f, [&] {
+    QObject::connect(&taste, &QTimer::timeout, &taste, [&] {
         if (Prozent(l.f.Label1->text()) >= 30) {
             taste.stop();
             QTest::keyClick(&l.f, Qt::Key_Escape);

@@ -27,6 +27,8 @@ public:
         ConfigTabellenKopieren(programm + QStringLiteral("/config"), {"ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat"});
         altProgramm = ProgrammOrdner;
         ProgrammOrdner = programm;
+        altImport = ImportDatei;
+        altArbeit = tempArbeitsverzeichnis;
         ZusammenstellungFenster() = ALKISZusammenstellungFenster();
         ALKISZusammenstellungAuto = true;
         EPSGAuswahl.clear();
@@ -38,6 +40,9 @@ public:
     {
         ALKISDatenbank.Schließen();
         ProgrammOrdner = altProgramm;
+        // The imported file and its working folder go with this test's folder.
+        ImportDatei = altImport;
+        tempArbeitsverzeichnis = altArbeit;
         MeldungsDienstSetzen(std::move(altDienst));
     }
     // Imports a NAS file (copied into the data folder) and points the compilation at it.
@@ -94,7 +99,7 @@ public:
     }
 
     NasImportUmgebung nas;
-    QString programm, altProgramm;
+    QString programm, altProgramm, altImport, altArbeit;
     AufzeichnenderMeldungsDienst* dienst = nullptr;
     std::unique_ptr<MeldungsDienst> altDienst;
 };

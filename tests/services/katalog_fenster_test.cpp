@@ -52,6 +52,8 @@ struct Fenster
             EXPECT_TRUE(g.DateiSpeichern(liste));
         }
         tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+        // A map of an earlier test that found no list leaves its word for the next window.
+        WebServiceFensterTitel.clear();
         f = std::make_unique<FormWebService>(nullptr, liste);
         Dienst().einträge.clear();
         f->Form_Load();
