@@ -4,10 +4,12 @@
 // drawing show that polygon. In the map window, a ring given as two curves draws the same
 // picture as the ring given as one.
 #include <QCheckBox>
+#include <QFile>
 #include <QCoreApplication>
 #include <QTimer>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 #include "common/datagrid.h"
 #include "imaging/peer.h"
@@ -331,6 +333,46 @@ TEST_F(Kurvenringe, JederRingIstGdalsPolygonAufDerKarte)
             UmringFlstAusGrid(soll, s, füllung, o);
             EXPECT_GT(kartentest::Anzahl(s, Schwarz), 300);
             EXPECT_EQ(b.Image().Bild(), s.Image().Bild()) << (füllung ? "filled" : "outlined");
+        }
+    }
+}
+
+// The same delivery written on one line, or with CR LF line ends, gives the same ring texts
+// from the import through the compilation.
+TEST_F(Kurvenringe, EineZeileUndCrLfGebenDieselbenRinge)
+{
+    Testordner tmp;
+    const QString datei = NasFixture(QStringLiteral("ringe_kurven.xml"));
+    Importieren(datei);
+    Kompilieren();
+    const std::vector<Zeile> soll = Flurstücke();
+    ASSERT_EQ(soll.size(), 3u);
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QByteArray eineZeile;
+    for (const QByteArray& z : text.split('\n'))
+        eineZeile += z.trimmed() + ' ';   // a line break inside a coordinate list is a blank too
+    QByteArray crlf = text;
+    crlf.replace("\n", "\r\n");
+    const std::pair<const char*, QByteArray> formen[] = {{"eine_zeile.xml", eineZeile}, {"crlf.xml", crlf}};
+    for (const auto& [name, inhalt] : formen) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(inhalt.count('\n'), name == std::string_view("crlf.xml") ? text.count('\n') : 0);
+        const QString pfad = tmp.filePath(QString::fromLatin1(name));
+        QFile d(pfad);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        ASSERT_EQ(d.write(inhalt), inhalt.size());
+        d.close();
+        Importieren(pfad);
+        NeuKompilieren();
+        const std::vector<Zeile> ist = Flurstücke();
+        ASSERT_EQ(ist.size(), soll.size());
+        for (std::size_t i = 0; i < ist.size(); ++i) {
+            EXPECT_EQ(ist[i].id, soll[i].id);
+            EXPECT_EQ(ist[i].aussen, soll[i].aussen) << ist[i].id.toStdString();
+            EXPECT_EQ(ist[i].innen, soll[i].innen) << ist[i].id.toStdString();
+            EXPECT_EQ(ist[i].nummer, soll[i].nummer);
         }
     }
 }
