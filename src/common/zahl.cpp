@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -150,12 +149,13 @@ Dezimal Zerlegen(double wert)
     if (wert == 0 || !std::isfinite(wert))
         return d;
     d.negativ = wert < 0;
+    // "d.dddddddddddddde[+-]xx", correctly rounded, and with "." whatever the locale.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(wert));
-    // buf: d.dddddddddddddde[+-]xx
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(wert), std::chars_format::scientific, 14);
     d.ziffern += buf[0];
     d.ziffern.append(buf + 2, 14);
-    d.exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, d.exponent);
     return d;
 }
 

@@ -7,7 +7,10 @@
 // comma locale every printf/strtod-style conversion of the process (in libraries too)
 // would use ",". The check therefore switches the numeric category of this process's
 // locale to the C locale when the user's locale writes 1.1 as "1,1"; switching back
-// restores the user's numeric locale. Other programs never see any of this.
+// restores the user's numeric locale. Other programs never see any of this. The calls into
+// libraries that print or read numbers do not depend on the switch: they run under
+// ZahlenMitPunkt (zahlenmitpunkt.h), which gives their thread alone the C numeric locale,
+// also when "PrüfeNummerFormat" is "nein".
 //
 // Callers keep their contract: the check is driven by the settings "PrüfeNummerFormat"
 // ("nein" switches it off), "PrüfeNummerFormatMitMeldung" ("ja": message on every switch)

@@ -7,6 +7,7 @@
 #include "common/ereignisse.h"
 #include "common/meldung.h"
 #include "common/textdatei.h"
+#include "common/zahlenmitpunkt.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,9 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         if (temp.isEmpty())
             throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
         QByteArray tempName = QFile::encodeName(temp);
+        // The library prints its numbers (the cells' values, the page margins) with printf,
+        // up to the close of the workbook.
+        const ZahlenMitPunkt punkt;
         lxw_workbook* mappe = workbook_new(tempName.constData());
         if (!mappe)
             throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));

@@ -2,6 +2,7 @@
 #include "database/dao_intern.h"
 
 #include "common/global.h"
+#include "common/zahlenmitpunkt.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,7 +41,9 @@ int DaoTyp(int mdbTyp)
     }
 }
 
-// A value as mdbtools writes it, in the type of the column.
+// A value as mdbtools writes it, in the type of the column. Its numbers have "." as the
+// decimal separator: mdbtools prints them with printf, and the import runs under
+// ZahlenMitPunkt.
 Wert MdbWert(int mdbTyp, const char* text, int länge)
 {
     if (länge <= 0)
@@ -59,8 +62,6 @@ Wert MdbWert(int mdbTyp, const char* text, int länge)
     case MDB_FLOAT:
     case MDB_DOUBLE:
     case MDB_NUMERIC: {
-        if (!s.contains(QLatin1Char('.')))
-            s.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
         double v = s.toDouble(&ok);
         return ok ? Wert(v) : Wert(s);
@@ -84,6 +85,8 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
     if (!QFileInfo(mdbPfad).isFile())
         throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(mdbPfad));
     QByteArray name = QFile::encodeName(mdbPfad);
+    // mdbtools formats the values it hands over with printf, under the thread's locale.
+    const ZahlenMitPunkt punkt;
     // Read-only: the legacy file is never written.
     std::unique_ptr<MdbHandle, MdbZu> mdb(mdb_open(name.constData(), MDB_NOFLAGS));
     if (!mdb)

@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/global.h"
+#include "common/zahlenmitpunkt.h"
 #include "database/dao.h"
 
 #include <QDir>
@@ -320,6 +321,9 @@ bool XlsxExport(const DataGrid& g, const QString& datei, QString* fehler, const 
     lxw_workbook_options optionen{};
     optionen.constant_memory = LXW_TRUE;
     optionen.tmpdir = const_cast<char*>(tmpOrdner.constData());
+    // The library prints its numbers (the page margins among them) with printf, up to the
+    // close of the workbook.
+    const ZahlenMitPunkt punkt;
     lxw_workbook* mappe = workbook_new_opt(pfad.constData(), &optionen);
     auto scheitern = [&](const QString& grund) {
         if (fehler)

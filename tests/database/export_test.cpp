@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "hilfe.h"
 #include "support/frist.h"
+#include "support/gebietsschema.h"
 #include "support/namenstausch.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -513,4 +515,40 @@ TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
             QFile::remove(daneben);
         }
     }
+}
+
+// The process in the user's German locale (the separator check switched off): the library
+// prints the cells' numbers and the page margins with the C library, and the workbook must
+// still hold every number with "." and read back as the numbers it holds, byte for byte as
+// under the C locale.
+TEST_F(DbTest, ExcelExportUnterDeutschemGebietsschemaGleichWieUnterC)
+{
+    Datenbank db = Neu(QStringLiteral("e.sqlite"));
+    ASSERT_TRUE(DAO_CreatedNewTable(db, QStringLiteral("Tab"), QStringLiteral("Name"), dbText));
+    ASSERT_TRUE(DAO_CreateField(db, QStringLiteral("Tab"), QStringLiteral("Wert"), dbDouble, 0));
+    db.Ausführen(QStringLiteral("INSERT INTO Tab VALUES ('halb', 1.5), ('minus', -2.25), ('groß', 123456789.125), "
+                                "('klein', 0.001), ('ganz', 3)"));
+    db.Schließen();
+    std::map<std::string, QString> gelesen;
+    for (const char* ort : {"C", DeutschesGebietsschema}) {
+        SCOPED_TRACE(ort);
+        const QString mappe = Pfad(QString::fromLatin1(ort) + QStringLiteral(".xlsx"));
+        {
+            const ProzessGebietsschema gebiet(ort);
+            ASSERT_TRUE(gebiet.Gesetzt());
+            ASSERT_TRUE(DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QStringLiteral("Tab"), mappe,
+                                        QStringLiteral("WorkSheet1"), QString(), QStringLiteral("8.0"), true))
+                << Dienst().LetzterText().toStdString();
+        }
+        gelesen[ort] = MappeGelesen(mappe);
+    }
+    const QString& de = gelesen[DeutschesGebietsschema];
+    EXPECT_EQ(de, gelesen["C"]);
+    for (const char* zeile : {"rand left float 0.7\n", "rand top float 0.75\n", "rand header float 0.3\n",
+                              "zelle B2 float 1.5\n", "zelle B3 float -2.25\n", "zelle B4 float 123456789.125\n",
+                              "zelle B5 float 0.001\n", "zelle B6 int 3\n", "zelle A4 str 'groß'\n"})
+        EXPECT_TRUE(de.contains(QString::fromUtf8(zeile))) << zeile << de.toStdString();
+    EXPECT_TRUE(de.contains(QStringLiteral("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                                           "header=\"0.3\" footer=\"0.3\"/>")))
+        << de.toStdString();
 }

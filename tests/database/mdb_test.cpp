@@ -2,11 +2,15 @@
 #include "database/mdbimport.h"
 #include "common/global.h"
 #include "hilfe.h"
+#include "support/gebietsschema.h"
 #include "support/pfade.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+
+#include <map>
+#include <string>
 
 namespace {
 const QString kMdb = Testdaten("/database/punkte_alt.mdb");
@@ -61,4 +65,27 @@ TEST_F(DbTest, MdbThatIsNoDatabaseFails)
     EXPECT_THROW(MdbNachSqlite(Pfad(QStringLiteral("fehlt.mdb")), Pfad(QStringLiteral("z.sqlite"))), DBFehler);
     EXPECT_FALSE(QFile::exists(Pfad(QStringLiteral("z.sqlite"))));
     EXPECT_TRUE(QDir(ordner.path()).entryList({QStringLiteral("*.tmp_dao_neu")}).isEmpty());
+}
+
+// mdbtools prints the values of number columns with the C library: under the user's German
+// locale (the separator check switched off) the copy still holds the numbers the file holds,
+// as numbers, the same as under the C locale.
+TEST_F(DbTest, MdbZahlenUnterDeutschemGebietsschemaGleichWieUnterC)
+{
+    std::map<std::string, QString> gelesen;
+    for (const char* ort : {"C", DeutschesGebietsschema}) {
+        SCOPED_TRACE(ort);
+        const QString kopie = Pfad(QString::fromLatin1(ort) + QStringLiteral(".sqlite"));
+        {
+            const ProzessGebietsschema gebiet(ort);
+            ASSERT_TRUE(gebiet.Gesetzt());
+            MdbNachSqlite(kMdb, kopie);
+        }
+        gelesen[ort] = Sqlite3(kopie, QStringLiteral("SELECT id || '|' || typeof(Hoehe) || '|' || quote(Hoehe) FROM Punkte "
+                                                     "ORDER BY rowid"));
+    }
+    EXPECT_EQ(gelesen[DeutschesGebietsschema], QStringLiteral("DENW36AL00001|real|101.25\n"
+                                                              "DENW36AL00002|real|99.5\n"
+                                                              "denw36al00003|null|NULL"));
+    EXPECT_EQ(gelesen[DeutschesGebietsschema], gelesen["C"]);
 }

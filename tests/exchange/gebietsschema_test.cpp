@@ -5,6 +5,7 @@
 // window's table text.
 #include "exchange/qstring_druck.h"
 #include "mainwindow/hauptfenster_hilfe.h"
+#include "support/gebietsschema.h"
 #include "support/kindprozess.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
@@ -26,7 +27,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +65,7 @@ struct Lauf
     QMap<QString, QByteArray> dateien;
 };
 
-Lauf Starten(const QStringList& ort, const QStringList& schalter)
+Lauf Starten(const QStringList& ort, const QStringList& schalter, const QString& programm = kKatavo)
 {
     Lauf l;
     Testordner dir;
@@ -72,7 +76,7 @@ Lauf Starten(const QStringList& ort, const QStringList& schalter)
     p.setProcessEnvironment(StapelUmgebung(dir.path(), Umgebung(ort)));
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(kKatavo, QStringList{xml} + schalter);
+    p.start(programm, QStringList{xml} + schalter);
     EXPECT_TRUE(p.waitForFinished(300000));   // nothing may wait for an answer
     l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     l.ausgabe = QString::fromLocal8Bit(p.readAll());
@@ -133,6 +137,81 @@ TEST(Gebietsschema, GrafbatUndDxfGleichUnterCUndDeutsch)
     EXPECT_EQ(dxf[c].dateien[QStringLiteral("lage.dxf")], dxf[de].dateien[QStringLiteral("lage.dxf")]);
     // The moved coordinates keep their digits behind the zone digit: the first parcel's label
     // point (412020.125, 5712015.125 in the delivery) and the drawing's lowest easting.
+    EXPECT_TRUE(gg[de].dateien[QStringLiteral("lage.out")].contains(",3412020.125,5712015.125,"));
+    EXPECT_TRUE(dxf[de].dateien[QStringLiteral("lage.dxf")].contains("\r\n3412000.125\r\n"));
+}
+
+// The program in a folder of the test's, the built one under a second name (a hard link, or
+// a copy where none can be made), with the shipped config beside it: its settings lie there.
+// Einrichten puts each of `einstellungen` ("Key = value") into Katavo.dat in place of the
+// shipped line of its key.
+struct EigenesProgramm
+{
+    Testordner dir;
+    QString programm = dir.filePath(QStringLiteral("katavo"));
+
+    void Einrichten(const QStringList& einstellungen)
+    {
+        if (::link(QFile::encodeName(kKatavo).constData(), QFile::encodeName(programm).constData()) != 0) {
+            ASSERT_TRUE(QFile::copy(kKatavo, programm));
+        }
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config);
+        for (const QString& n : QDir(Binordner("/config")).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(Binordner("/config/") + n, config + QLatin1Char('/') + n)) << n.toStdString();
+        QByteArray dat = Bytes(config + QStringLiteral("/Katavo.dat"));
+        for (const QString& e : einstellungen) {
+            const QByteArray schlüssel = e.section(QLatin1Char('='), 0, 0).trimmed().toLatin1();
+            const qsizetype a = dat.indexOf("\n" + schlüssel + " ") + 1;
+            ASSERT_GT(a, 0) << schlüssel.constData();
+            dat.replace(a, dat.indexOf('\r', a) - a, e.toLatin1());
+        }
+        QFile f(config + QStringLiteral("/Katavo.dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dat);
+    }
+};
+
+// The user keeps the German locale for the whole run ("PrüfeNummerFormat = nein", every
+// category German, LC_ALL included): the C library of the process writes and reads numbers
+// with "," throughout, and the program's files still keep every byte they have under C.
+TEST(Gebietsschema, GrafbatUndDxfOhneUmstellungGleichUnterCUndDeutsch)
+{
+    if (!QFile::exists(kKatavo))
+        GTEST_SKIP() << "the program is not built";
+    const QString de = QString::fromLatin1(DeutschesGebietsschema);
+    const QStringList deutsch{QStringLiteral("LANG=") + de, QStringLiteral("LC_ALL=") + de};
+    {
+        // The settings are read beside this program: with the check on, the comma locale is
+        // found and switched (the message is asked for, so that the run says so).
+        EigenesProgramm mitPrüfung;
+        ASSERT_NO_FATAL_FAILURE(mitPrüfung.Einrichten({QString::fromUtf8("PrüfeNummerFormatMitMeldung = ja")}));
+        const Lauf l = Starten(deutsch, {QStringLiteral("/dxfout"), QStringLiteral("/still")}, mitPrüfung.programm);
+        ASSERT_EQ(l.code, 0) << l.ausgabe.toStdString();
+        ASSERT_TRUE(l.ausgabe.contains(QStringLiteral("Das Dezimaltrennzeichen wurde von 'Komma' nach 'Punkt' geändert!")))
+            << l.ausgabe.toStdString();
+    }
+    EigenesProgramm ohne;
+    ASSERT_NO_FATAL_FAILURE(ohne.Einrichten({QString::fromUtf8("PrüfeNummerFormat = nein"),
+                                             QString::fromUtf8("PrüfeNummerFormatMitMeldung = ja")}));
+    std::map<QString, Lauf> gg, dxf;
+    for (const QStringList& ort : {QStringList{QStringLiteral("LANG=C")}, deutsch}) {
+        SCOPED_TRACE(ort.join(QLatin1Char(' ')).toStdString());
+        const QString name = ort.first().section(QLatin1Char('='), 1);
+        gg[name] = Starten(ort, {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, ohne.programm);
+        dxf[name] = Starten(ort, {QStringLiteral("/dxfout"), QStringLiteral("/still")}, ohne.programm);
+        for (const Lauf* l : {&gg[name], &dxf[name]}) {
+            EXPECT_EQ(l->code, 0) << l->ausgabe.toStdString();
+            EXPECT_TRUE(l->eingabeGleich);
+            EXPECT_FALSE(l->ausgabe.contains(QStringLiteral("Dezimaltrennzeichen"))) << l->ausgabe.toStdString();
+        }
+        EXPECT_EQ(gg[name].dateien.keys(), (QStringList{QStringLiteral("lage.out"), QStringLiteral("lage_TxtSchraff.out")}));
+        EXPECT_EQ(dxf[name].dateien.keys(), QStringList{QStringLiteral("lage.dxf")});
+    }
+    const QString c = QStringLiteral("C");
+    for (const QString& n : {QStringLiteral("lage.out"), QStringLiteral("lage_TxtSchraff.out")})
+        EXPECT_EQ(OhneZeit(gg[c].dateien[n], gg[c].datum), OhneZeit(gg[de].dateien[n], gg[de].datum)) << n.toStdString();
+    EXPECT_EQ(dxf[c].dateien[QStringLiteral("lage.dxf")], dxf[de].dateien[QStringLiteral("lage.dxf")]);
     EXPECT_TRUE(gg[de].dateien[QStringLiteral("lage.out")].contains(",3412020.125,5712015.125,"));
     EXPECT_TRUE(dxf[de].dateien[QStringLiteral("lage.dxf")].contains("\r\n3412000.125\r\n"));
 }
@@ -203,10 +282,12 @@ TEST(GebietsschemaKind, DISABLED_NasTabellenAlsText)
     for (const char* tabelle : {"Alkis", "AX_Flurstueck"}) {
         f->ComboTbl->setCurrentText(QString::fromLatin1(tabelle));
         f->ComboTbl_Click();
-        DienstLeeren();
-        Dienst().texte = {ziel + QLatin1Char('/') + QString::fromLatin1(tabelle) + QStringLiteral(".csv")};
-        Dienst().filterIndizes = {2};
-        f->ALKISspeichernUnter();
+        for (const auto& [art, endung] : {std::pair{2, ".csv"}, std::pair{3, ".xlsx"}}) {
+            DienstLeeren();
+            Dienst().texte = {ziel + QLatin1Char('/') + QString::fromLatin1(tabelle) + QString::fromLatin1(endung)};
+            Dienst().filterIndizes = {art};
+            f->ALKISspeichernUnter();
+        }
     }
     delete f;
     NASDialogAusführer = nullptr;
@@ -232,6 +313,14 @@ TEST(Gebietsschema, NasTabellenAlsTextGleichUnterCUndDeutsch)
         const QByteArray c = Bytes(ziele[QStringLiteral("C")].filePath(n));
         EXPECT_EQ(c, Bytes(ziele[QStringLiteral("de_DE.UTF-8")].filePath(n)));
         EXPECT_GT(c.count("\r\n"), 1);
+    }
+    // The workbooks (the library prints their numbers with the C library): their sheets byte
+    // for byte, and every number read back as the number it is.
+    for (const QString& n : {QStringLiteral("Alkis.xlsx"), QStringLiteral("AX_Flurstueck.xlsx")}) {
+        SCOPED_TRACE(n.toStdString());
+        const QString c = MappeGelesen(ziele[QStringLiteral("C")].filePath(n));
+        EXPECT_EQ(c, MappeGelesen(ziele[QStringLiteral("de_DE.UTF-8")].filePath(n)));
+        EXPECT_TRUE(c.contains(QStringLiteral("rand left float 0.7\n"))) << c.toStdString();
     }
     // Worked from the delivery: parcel 12's area of 1200 m² in the compiled table's form, and
     // its first vertex moved by 0.125 m.

@@ -10,6 +10,7 @@
 #include "mainwindow/start.h"
 #include "mainwindow/werkzeuge.h"
 #include "support/echte_fragen.h"
+#include "support/gebietsschema.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
 
@@ -23,7 +24,9 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -355,6 +358,43 @@ TEST_F(Fenster, WarterahmenHinterDerMarkierungsmeldungGanzLesbar)
     EXPECT_EQ(blick.maximum, 0);
     EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
     ImportDatei.clear();
+}
+
+// The save button, clicked with the Excel kind while the process has the user's German
+// locale (the separator check switched off): the library prints the page margins with the
+// C library, and the workbook must hold them with "." and as numbers, byte for byte as under
+// the C locale.
+TEST_F(Fenster, SpeichernAlsExcelUnterDeutschemGebietsschemaGleichWieUnterC)
+{
+    Testordner dir;
+    StatusleisteAnlegen(*f);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->GridKatavo->AuswahlAufheben();
+    std::map<std::string, QString> gelesen;
+    for (const char* ort : {"C", DeutschesGebietsschema}) {
+        SCOPED_TRACE(ort);
+        const QString name = dir.filePath(QString::fromLatin1(ort));
+        {
+            const ProzessGebietsschema gebiet(ort);
+            ASSERT_TRUE(gebiet.Gesetzt());
+            Dienst().einträge.clear();
+            Dienst().texte = {name + U(".xlsx")};
+            Dienst().filterIndizes = {int(SpeichernArt::Excel)};
+            Dienst().antworten = {Antwort::Ja};
+            Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
+        }
+        ASSERT_EQ(f->Panel(2), U("Datei ") + name + U(".xlsx erzeugt   "));
+        gelesen[ort] = MappeGelesen(name + U(".xlsx"));
+    }
+    const QString& de = gelesen[DeutschesGebietsschema];
+    EXPECT_EQ(de, gelesen["C"]);
+    for (const char* zeile : {"rand left float 0.7\n", "rand right float 0.7\n", "rand bottom float 0.75\n",
+                              "rand footer float 0.3\n", "zelle A1 str 'checkdruck'\n"})
+        EXPECT_TRUE(de.contains(QString::fromUtf8(zeile))) << zeile << de.toStdString();
+    EXPECT_TRUE(de.contains(U("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                              "footer=\"0.3\"/>")))
+        << de.toStdString();
 }
 
 // The save button of the tools toolbar, clicked: the TAB kind writes the visible columns.
