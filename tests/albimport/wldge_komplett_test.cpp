@@ -512,6 +512,77 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
+// The lines that append to a parcel's field (here free text, kind N) cost what they hold:
+// sixteen parcels of a sixteenth of the lines each cost what one parcel of all of them and
+// fifteen without any cost. A field built anew for each line appended grows with the square
+// of the parcel's lines.
+TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    // Sixteen parcels 00101/000 ... of the holding of one owner, each booked on it, put
+    // behind parcel 00013/002 (the parcels stay in the order of their keys).
+    const int bestandEnde = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("2120002-000789"); });
+    const int nachFlurstück =
+        ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("3120200-003-00007/000.12A"); });
+    const int textzeile = ZeileFinden(original, Flurstückssatz('N'));
+    ASSERT_GE(bestandEnde, 0);
+    ASSERT_GE(nachFlurstück, 0);
+    ASSERT_GE(textzeile, 0);
+    const auto bvnr = [](int k) { return QByteArray::number(100 + k).rightJustified(4, '0'); };
+    const auto schlüssel = [](int k) { return "120100-001-" + QByteArray::number(100 + k).rightJustified(5, '0') + "/000"; };
+    const auto text = [](int i) { return "Text" + QByteArray::number(i); };
+    Testordner eingabe;
+    // `zeilen[k]`: the number of text lines of parcel k.
+    const auto datei = [&](const std::vector<int>& zeilen, const QString& name) {
+        QList<QByteArray> z = original.mid(0, bestandEnde);
+        for (int k = 1; k <= WachstumTeile; ++k)
+            z << "2120001-000456 " + bvnr(k) + "      20   " + schlüssel(k) + ".\r";
+        z += original.mid(bestandEnde, nachFlurstück - bestandEnde);
+        for (int k = 1; k <= WachstumTeile; ++k) {
+            const QByteArray f = "3" + schlüssel(k);
+            z << f + ".12A B    1 1998/00123-01 2005/00005-01                       000000077  07\r";
+            z << f + ".    D   K-0815                      000000000001 33450000 58120000 1111 2222\r";
+            for (int i = 1; i <= zeilen[std::size_t(k - 1)]; ++i)
+                z << f + original[textzeile].mid(21, 12) + text(i) + "\r";
+            z << f + "     X     120001-000456 " + bvnr(k) + "    52\r";
+        }
+        z += original.mid(nachFlurstück);
+        const QString pfad = eingabe.filePath(name);
+        Anlegen(pfad, z.join('\n'));
+        return pfad;
+    };
+    // 2,000 lines a parcel: a field built anew for each line grew 10-fold here, the field
+    // kept and appended to about once.
+    constexpr int stück = 2000;
+    const QString verteilt = datei(std::vector<int>(WachstumTeile, stück), U("verteilt.wldge"));
+    std::vector<int> einer(WachstumTeile, 0);
+    einer[0] = WachstumTeile * stück;
+    const QString beisammen = datei(einer, U("beisammen.wldge"));
+    // The text of a parcel of n lines.
+    const auto freiText = [&](int n) {
+        QByteArrayList t;
+        for (int i = 1; i <= n; ++i)
+            t << text(i);
+        return QString::fromLatin1(t.join(' '));
+    };
+    const std::map<int, QString> texte = {{WachstumTeile, freiText(stück)}, {1, freiText(WachstumTeile * stück)}};
+    Frist frist(240, "the complete read of parcels of many text lines");
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            DataGrid g;
+            ASSERT_TRUE(WLDGESchnellEinlesen(teile == 1 ? beisammen : verteilt, g, u));
+            ASSERT_EQ(g.ZeilenAnzahl(), 7 + WachstumTeile);
+            for (int k = 1; k <= WachstumTeile; ++k) {
+                const QByteArray nummer = QByteArray::number(100 + k).rightJustified(5, '0') + "/000";
+                const int r = Zeile(g, nummer.constData(), "Bäcker");
+                ASSERT_GT(r, 0) << nummer.constData();
+                ASSERT_EQ(g.Zelle(r, U("Text_frei")), teile == 1 && k > 1 ? QString() : texte.at(teile)) << nummer.constData();
+            }
+        },
+        stück);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+}
+
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)
 {
     DataGrid grid;

@@ -216,27 +216,39 @@ TEST(GrafbatZerlegen, KlassenArtenUndFelder)
 
 // A head of many repeats of the kind (a hostile line without ":") costs its length once: a
 // head costs what sixteen heads of a sixteenth cost, where erasing each occurrence (moving
-// the rest of the head each time) or searching again from the start makes it cost the
-// square of its length.
+// the rest of the head each time), searching again from the start or building the number
+// anew for each piece kept between occurrences makes it cost the square of its length. The
+// occurrences stand side by side, and with a digit between them.
 TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
 {
-    const auto kopf = [](int n) {
-        std::string k;
-        for (int i = 0; i < n; ++i)
-            k += "PK";
-        return k + "12";
-    };
-    // Heads of 25,002 bytes: erasing each occurrence grew 12-fold here, good code about once.
-    constexpr int klein = 12500;
-    const std::map<int, std::string> köpfe = {{WachstumTeile, kopf(klein)}, {1, kopf(WachstumTeile * klein)}};
-    Frist frist(120, "the element number of a long head");
-    const double wachstum = Wachstum(
-        [&](int teile, int) {
-            for (int i = 0; i < teile; ++i)
-                ASSERT_EQ(GrafbatElementnummer(köpfe.at(teile), "PK"), "12");
-        },
-        klein);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    for (const std::string zwischen : {"", "7"}) {
+        SCOPED_TRACE("between the occurrences: \"" + zwischen + "\"");
+        const auto kopf = [&](int n) {
+            std::string k;
+            for (int i = 0; i < n; ++i)
+                k += "PK" + zwischen;
+            return k + "12";
+        };
+        const auto nummer = [&](int n) {
+            std::string k;
+            for (int i = 0; i < n; ++i)
+                k += zwischen;
+            return k + "12";
+        };
+        // Heads of 25,002 and 37,502 bytes: erasing each occurrence grew 17-fold here, the
+        // number built anew for each piece (digits between) 12- to 16-fold, good code about once.
+        constexpr int klein = 12500;
+        const std::map<int, std::string> köpfe = {{WachstumTeile, kopf(klein)}, {1, kopf(WachstumTeile * klein)}};
+        const std::map<int, std::string> nummern = {{WachstumTeile, nummer(klein)}, {1, nummer(WachstumTeile * klein)}};
+        Frist frist(120, "the element number of a long head");
+        const double wachstum = Wachstum(
+            [&](int teile, int) {
+                for (int i = 0; i < teile; ++i)
+                    ASSERT_EQ(GrafbatElementnummer(köpfe.at(teile), "PK"), nummern.at(teile));
+            },
+            klein);
+        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    }
 }
 
 TEST(GrafbatDatei, RundreiseDurchDenLeser)

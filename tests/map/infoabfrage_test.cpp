@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -48,11 +50,14 @@ struct Tor
     std::condition_variable cv;
     int erwartet = Dienste;     // information requests to see before any answer goes
     bool rückwärts = false;     // service k answers only after service k + 1 has answered
-    int haltenBis = 0;          // requests up to this number get no answer until the test ends
-    int stumm = 0;              // this service gets none either
+    int haltenBis = 0;          // requests up to this number get no answer until the test lets them go
+    int stumm = 0;              // this service gets none, whatever the test lets go
+    bool loslassen = false;     // the held answers go now
     bool ende = false;
     int gesehen = 0;
     std::vector<int> gesendet;            // the services in the order their answers went
+    std::vector<int> aufgegeben;          // held requests whose client closed before the answer went
+    std::vector<int> spät;                // held requests answered once let go
     std::vector<int> draussen;            // the same, each once its answer is written out
     std::vector<bool> toroffen;           // per answer: all requests were in before it
     std::map<int, std::string> anmeldung; // per service its Authorization header
@@ -145,8 +150,9 @@ protected:
     }
 
     // One service's answer, as the gate lets it go. Every wait ends on its event: all requests
-    // seen, the next service's answer written out (when they answer backwards), or the test's
-    // end; a click that never sends them all ends at the fixture's bound.
+    // seen, the next service's answer written out (when they answer backwards), the test
+    // letting a held answer go, the client giving its request up, or the test's end; a click
+    // that never sends them all ends at the fixture's bound.
     void Antworten(int k, const TestAnfrage& a, TestVerbindung& v)
     {
         std::unique_lock<std::mutex> g(tor.m);
@@ -155,10 +161,25 @@ protected:
         tor.cv.notify_all();
         tor.cv.wait(g, [&] { return tor.ende || tor.gesehen >= tor.erwartet; });
         const bool offen = tor.gesehen >= tor.erwartet;
-        if (halten)
-            tor.cv.wait(g, [&] { return tor.ende; });
+        // A held answer waits while its client keeps the connection; a client that closed it
+        // first (also just before the answer is let go) gave the request up.
+        while (halten) {
+            const bool los = tor.ende || (tor.loslassen && k != tor.stumm);
+            g.unlock();
+            const bool fort = v.Aufgegeben(los ? 0 : 10);
+            g.lock();
+            if (fort) {
+                tor.aufgegeben.push_back(k);
+                tor.cv.notify_all();
+                return;
+            }
+            if (los)
+                break;
+        }
         if (tor.ende)
             return;
+        if (halten)
+            tor.spät.push_back(k);
         const std::string text = halten ? "Spät von Dienst " : "Antwort von Dienst ";
         if (tor.rückwärts)
             tor.cv.wait(g, [&] {
@@ -296,11 +317,15 @@ TEST_F(InfoAbfrage, StummerDienstHaeltDieSeiteNurBisZuSeinerFrist)
 }
 
 // No service answers the click. ESC in the window ends the wait with the page of services
-// without an answer (the window of the page before unloaded first); a newer click replaces it: the page is the newer one's; closing the map
-// ends it with no page. Each comes while the event loop runs, as soon as every request
-// of the click is out.
+// without an answer (the window of the page before unloaded first); a newer click replaces
+// it: the page is the newer one's; closing the map ends it with no page. Each comes while the
+// event loop runs, as soon as every request of the click is out, and the click gives its
+// requests up at once: the services hold their answers until the event loop turns again after
+// it, and let them go then, so that a click still waiting takes them and shows it.
 TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
 {
+    // A click that does not end before its requests' own time-out fails here, named.
+    Frist bald{60, "the information click after ESC, a newer click or the map's closing"};
     enum Fall { Esc, Schließen, NeuerKlick };
     for (const Fall fall : {Esc, NeuerKlick, Schließen}) {
         SCOPED_TRACE(fall == Esc ? "ESC" : fall == Schließen ? "schließen" : "neuer Klick");
@@ -309,31 +334,55 @@ TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
             tor.gesehen = 0;
             tor.gesendet.clear();
             tor.draussen.clear();
-            tor.haltenBis = fall == NeuerKlick ? Dienste : 1 << 30;
+            tor.aufgegeben.clear();
+            tor.spät.clear();
+            tor.loslassen = false;
+            tor.haltenBis = Dienste;   // the first click's requests; a newer click's are answered
         }
         // The window of the page before goes with it when the click unloads it.
         const QPointer<FormWebBrowser> vorher = eb->browser;
+        enum Schritt { Anfragen, Handlung, Gehandelt, Losgelassen } schritt = Anfragen;
         QTimer wache;
         wache.setInterval(1);
         QObject::connect(&wache, &QTimer::timeout, [&] {
-            {
-                std::lock_guard<std::mutex> g(tor.m);
-                if (tor.gesehen < Dienste)
-                    return;
+            if (schritt == Anfragen) {
+                {
+                    std::lock_guard<std::mutex> g(tor.m);
+                    if (tor.gesehen < Dienste)
+                        return;
+                }
+                schritt = Handlung;
+                if (fall == Schließen)
+                    f->close();
+                else if (fall == Esc)
+                    QTest::keyClick(f.get(), Qt::Key_Escape);
+                else
+                    InfoKlicken(*f);
+                schritt = Gehandelt;
+            } else if (schritt == Gehandelt) {
+                wache.stop();
+                schritt = Losgelassen;
+                {
+                    std::lock_guard<std::mutex> g(tor.m);
+                    tor.loslassen = true;
+                }
+                tor.cv.notify_all();
             }
-            wache.stop();
-            if (fall == Schließen)
-                f->close();
-            else if (fall == Esc)
-                QTest::keyClick(f.get(), Qt::Key_Escape);
-            else
-                InfoKlicken(*f);
         });
         wache.start();
         InfoKlicken(*f);
-        EXPECT_FALSE(wache.isActive());
+        wache.stop();
+        EXPECT_GE(schritt, Gehandelt);
         EXPECT_TRUE(vorher.isNull());
-        std::lock_guard<std::mutex> g(tor.m);
+        std::unique_lock<std::mutex> g(tor.m);
+        // Each held request ends: given up by the click, or answered once let go.
+        ASSERT_TRUE(tor.cv.wait_for(g, std::chrono::seconds(30),
+                                    [&] { return tor.aufgegeben.size() + tor.spät.size() >= size_t(Dienste); }))
+            << "the click ended, but kept its requests open";
+        EXPECT_TRUE(tor.spät.empty()) << "the click waited on and took " << tor.spät.size()
+                                      << " answers that came after it should have ended";
+        std::sort(tor.aufgegeben.begin(), tor.aufgegeben.end());
+        EXPECT_EQ(tor.aufgegeben, (std::vector<int>{1, 2, 3, 4}));
         if (fall == Schließen) {
             EXPECT_TRUE(tor.gesendet.empty());
             EXPECT_TRUE(!eb->browser || !eb->browser->isVisible());

@@ -1,14 +1,16 @@
 // Parcels whose rings the delivery gives as several curves (of 2, 3, 4 and 13 points, with
 // holes, an arc, and a parcel of two polygons): imported and compiled, every ring text reads
 // as the polygon GDAL reads from the same file, and the single outline and the handed-over
-// drawing show that polygon. In the map window, a ring given as two curves draws the same
-// picture as the ring given as one.
+// drawing show that polygon, where GDAL's own rasterisation of it lies. In the map window, a
+// ring given as two curves draws the same picture as the ring given as one.
 #include <QCheckBox>
 #include <QFile>
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "common/datagrid.h"
@@ -252,7 +254,133 @@ protected:
     }
 };
 
-constexpr std::uint32_t Schwarz = 0;
+constexpr std::uint32_t Schwarz = 0, Grün = 65280;
+
+// A ring of GDAL's as a polygon of its own, in ISO WKT.
+QString PolygonWkt(const GdalRing& r)
+{
+    QStringList stücke;
+    for (const Stück& s : r) {
+        QStringList p;
+        for (const QPointF& q : s.punkte)
+            p << QString::number(q.x(), 'f', 6) + ' ' + QString::number(q.y(), 'f', 6);
+        stücke << (s.bogen ? QStringLiteral("CIRCULARSTRING(") : QStringLiteral("(")) + p.join(',') + ')';
+    }
+    return "CURVEPOLYGON(COMPOUNDCURVE(" + stücke.join(',') + "))";
+}
+
+// A parcel's rings laid on the map's pixel grid by GDAL alone: each ring made a polygon of
+// its own, linearised by ogr2ogr and burnt by gdal_rasterize onto a raster of the picture's
+// size around the map's middle, one pixel 1/72 inch at 1:1000 (0.3528 m). Per pixel (row by
+// row) bit k is set where ring k covers the pixel's centre.
+std::vector<std::uint8_t> GdalRaster(const std::vector<const GdalRing*>& ringe, int w, int h, const QString& ordner)
+{
+    EXPECT_LE(ringe.size(), 8u);
+    const QString csv = ordner + "/ringe.csv", gpkg = ordner + "/ringe.gpkg", bil = ordner + "/ringe.bil";
+    for (const QString& d : {gpkg, bil, ordner + "/ringe.hdr"})
+        QFile::remove(d);
+    QByteArray text = "bit,WKT\n";
+    for (std::size_t k = 0; k < ringe.size(); ++k)
+        text += QByteArray::number(1 << k) + ",\"" + PolygonWkt(*ringe[k]).toUtf8() + "\"\n";
+    QFile f(csv);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    const PeerErgebnis linear = Peer("ogr2ogr", {"-f", "GPKG", "-nlt", "CONVERT_TO_LINEAR", "-nln", "ringe", gpkg, csv}, 120);
+    EXPECT_EQ(linear.code, 0) << linear.fehler.toStdString();
+    constexpr double meter = 1000 * 0.0254 / 72;
+    const double links = MapMitteRechtswert - w / 2 * meter, oben = MapMitteHochwert + h / 2 * meter;
+    auto zahl = [](double v) { return QString::number(v, 'f', 6); };
+    const PeerErgebnis raster =
+        Peer("gdal_rasterize",
+             {"-q", "-l", "ringe", "-a", "bit", "-add", "-init", "0", "-ot", "Byte", "-of", "EHdr", "-te", zahl(links),
+              zahl(oben - h * meter), zahl(links + w * meter), zahl(oben), "-ts", QString::number(w),
+              QString::number(h), gpkg, bil},
+             120);
+    EXPECT_EQ(raster.code, 0) << raster.fehler.toStdString();
+    QFile b(bil);
+    EXPECT_TRUE(b.open(QIODevice::ReadOnly)) << bil.toStdString();
+    const QByteArray bytes = b.readAll();
+    EXPECT_EQ(bytes.size(), w * h);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A drawing of a parcel held against GDAL's raster of its rings (`loch`: ring k is a hole).
+// A region is the pixels of one set of rings (an area of the parcel, a hole, the outside);
+// its pixels farther from its edge than the pen reaches (a mitred corner reaches twice the
+// pen's width past its vertex, and both grids round) show the background, or in a hatched
+// drawing of a parcel's area its background and fill colour; every ring's edge has a pixel
+// of the pen's colour within reach. Hatched, the fill colour covers a tenth of an area's
+// inner pixels at least (the hatch's lines about a quarter), and every hole and area has
+// inner pixels to judge.
+void WieGdal(const Zeichenbild& bild, const std::vector<std::uint8_t>& lage, const std::vector<bool>& loch, int stift,
+             std::uint32_t linie, std::optional<std::uint32_t> schraffur)
+{
+    const QImage b = bild.Image().Bild();
+    const int w = b.width(), h = b.height();
+    ASSERT_EQ(lage.size(), std::size_t(w * h));
+    auto an = [&](int x, int y) { return lage[std::size_t(y * w + x)]; };
+    auto farbe = [&](int x, int y) { return PictureBox::AusQRgb(b.pixel(x, y)); };
+    const int rand = 2 * stift + 2, reichweite = stift / 2 + 2;
+    std::map<int, int> innen, gefüllt;   // per region its inner pixels, and those of the fill colour
+    int fremd = 0;
+    std::string beispiele;
+    for (int y = rand; y < h - rand; ++y)
+        for (int x = rand; x < w - rand; ++x) {
+            const int r = an(x, y);
+            bool tief = true;
+            for (int dy = -rand; dy <= rand && tief; ++dy)
+                for (int dx = -rand; dx <= rand && tief; ++dx)
+                    tief = an(x + dx, y + dy) == r;
+            if (!tief)
+                continue;
+            ++innen[r];
+            bool fläche = r != 0;   // in an outer ring and in none of the holes
+            for (std::size_t k = 0; k < loch.size(); ++k)
+                if ((r & (1 << k)) && loch[k])
+                    fläche = false;
+            const std::uint32_t c = farbe(x, y);
+            if (fläche && schraffur && c == *schraffur)
+                ++gefüllt[r];
+            else if (c != kartentest::Weiß && ++fremd <= 5)
+                beispiele += " (" + std::to_string(x) + ", " + std::to_string(y) + ") region " + std::to_string(r) +
+                             " colour " + std::to_string(c);
+        }
+    EXPECT_EQ(fremd, 0) << "pixels well inside a region, neither background nor an area's fill:" << beispiele;
+    for (std::size_t k = 0; k < loch.size(); ++k) {
+        SCOPED_TRACE((loch[k] ? "hole, ring " : "area, ring ") + std::to_string(k));
+        int kante = 0, fehlt = 0;
+        std::string wo;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // a pixel of the ring beside one outside it, or at the picture's edge
+                const bool drin = an(x, y) & (1 << k);
+                const bool umgeben = x > 0 && y > 0 && x < w - 1 && y < h - 1 &&
+                                     (an(x - 1, y) & an(x + 1, y) & an(x, y - 1) & an(x, y + 1) & (1 << k));
+                if (!drin || umgeben)
+                    continue;
+                ++kante;
+                if (!kartentest::FarbeNahe(bild, x, y, linie, reichweite) && ++fehlt <= 5)
+                    wo += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        EXPECT_GT(kante, 40);
+        EXPECT_EQ(fehlt, 0) << "edge pixels of GDAL's ring with no line near:" << wo;
+        if (!schraffur)
+            continue;
+        // The region of the ring: an area without its holes, a hole with its area around.
+        int region = 1 << k;
+        if (loch[k])
+            for (std::size_t a = 0; a < loch.size(); ++a)
+                if (!loch[a] &&
+                    std::any_of(lage.begin(), lage.end(), [&](std::uint8_t v) { return (v & (1 << k)) && (v & (1 << a)); }))
+                    region |= 1 << a;
+        EXPECT_GE(innen[region], 20) << "too few inner pixels to judge";
+        if (!loch[k]) {
+            EXPECT_GT(gefüllt[region] * 10, innen[region])
+                << gefüllt[region] << " of " << innen[region] << " inner pixels filled";
+        }
+    }
+}
 
 }  // namespace
 
@@ -334,6 +462,39 @@ TEST_F(Kurvenringe, JederRingIstGdalsPolygonAufDerKarte)
             EXPECT_GT(kartentest::Anzahl(s, Schwarz), 300);
             EXPECT_EQ(b.Image().Bild(), s.Image().Bild()) << (füllung ? "filled" : "outlined");
         }
+
+        // The pictures against GDAL's own rasterisation of the same rings: the single outline,
+        // and the handed-over drawing outlined, filled and hatched, in a pen of one pixel
+        // (1:10000), which leaves inner pixels in the smallest hole.
+        std::vector<const GdalRing*> ringe;
+        std::vector<bool> loch;
+        for (const GdalPolygon& p : gdal.at(z.id))
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                ringe.push_back(&p[k]);
+                loch.push_back(k > 0);
+            }
+        const std::vector<std::uint8_t> lage = GdalRaster(ringe, w, h, tmp.path());
+        {
+            SCOPED_TRACE("single outline");
+            WieGdal(umriss, lage, loch, 3, kartentest::Blau, std::nullopt);
+        }
+        FlurstückZeichenOptionen dünn = o;
+        dünn.MapAnzMaßstab = QStringLiteral("1:10000");
+        DataGrid g;
+        for (const char* s : {"A", "B", "C", "D", "E"})
+            g.SpalteHinzufügen(s, s, 600);
+        const int r = g.ZeileHinzufügen();
+        g.SetzeZelle(r, "A", z.aussen);
+        g.SetzeZelle(r, "B", z.nummer);
+        g.SetzeZelle(r, "D", z.innen);
+        for (const int art : {0, 1, 2}) {
+            SCOPED_TRACE(art == 0 ? "outlined" : art == 1 ? "filled" : "hatched");
+            MapMitSchraffur = art == 2;
+            Zeichenbild b = bild();
+            UmringFlstAusGrid(g, b, art > 0, dünn);
+            WieGdal(b, lage, loch, 1, Schwarz, art == 2 ? std::optional<std::uint32_t>(Grün) : std::nullopt);
+        }
+        MapMitSchraffur = false;
     }
 }
 

@@ -124,4 +124,39 @@ TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
+// A list of many lines is read line by line in place: a list costs what sixteen lists of a
+// sixteenth of its lines cost, where a copy of the rest of the list for each line makes it
+// cost the square of its lines.
+TEST(ReduktionslisteLesen, VieleZeilenKostenIhreLänge)
+{
+    Testordner d;
+    const auto typen = [](int n) {
+        QStringList t;
+        for (int i = 0; i < n; ++i)
+            t << QStringLiteral("AX_Typ%1").arg(i);
+        return t;
+    };
+    const auto liste = [&](int n) {
+        const QString pfad = d.path() + QStringLiteral("/liste_%1.dat").arg(n);
+        QByteArray text;
+        for (const QString& t : typen(n))
+            text += " +" + t.toLatin1() + " \r\n";
+        Schreiben(pfad, text);
+        return pfad;
+    };
+    // Lists of 1,000 and 16,000 lines: a copy of the rest for each line grew 12- to 16-fold
+    // here, good code 1.4- to 1.8-fold (the allocator keeps sixteen thousand names at once).
+    constexpr int klein = 1000;
+    const std::map<int, QString> listen = {{WachstumTeile, liste(klein)}, {1, liste(WachstumTeile * klein)}};
+    const std::map<int, QStringList> soll = {{WachstumTeile, typen(klein)}, {1, typen(WachstumTeile * klein)}};
+    Frist frist(120, "the reading of reduction lists of many lines");
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            for (int i = 0; i < teile; ++i)
+                ASSERT_EQ(ReduktionslisteLesen(listen.at(teile)), soll.at(teile));
+        },
+        klein);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+}
+
 }  // namespace

@@ -75,6 +75,18 @@ public:
     }
     // Waits, but returns at once when the server stops.
     inline void Warten(int ms);
+    // Whether the client has closed its end, so that no answer can reach it any more (it gave
+    // the request up); waits at most `ms` for that.
+    bool Aufgegeben(int ms)
+    {
+        pollfd p{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return false;
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+            return true;
+        char c;
+        return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
 
 private:
     int fd;
