@@ -213,6 +213,7 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
     DienstLeeren();
     Dienst().texte = {ziel, schlecht};
     Dienst().filterIndizes.push_back(6);
+    Dienst().antworten = {Antwort::Ja};   // replace the drawing
     f->ALKISspeichernUnter();
     QFile d(ziel);
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
