@@ -62,6 +62,8 @@ public:
     bool NASDatenbankÖffnen(bool befehl);
     // A NAS database is open (the database has a table AP_PTO).
     bool NASDatenbankOffen() const;
+    // The compiled table Alkis of the open NAS database holds a row.
+    bool AlkisTabelleGefüllt() const;
     // Shows the import options dialog modal; answers true when the import was started.
     bool OptionenZeigen();
 
