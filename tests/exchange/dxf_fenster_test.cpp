@@ -213,6 +213,7 @@ TEST_F(DxfFenster, AcadOutConvertsAChosenGrafbatFileAndABadOneKeepsTheOlderDrawi
     DienstLeeren();
     Dienst().texte = {ziel, schlecht};
     Dienst().filterIndizes.push_back(6);
+    Dienst().antworten = {Antwort::Ja};   // replace the drawing
     f->ALKISspeichernUnter();
     QFile d(ziel);
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
@@ -580,6 +581,27 @@ TEST_F(DxfFenster, EineSchraffurzeileOhneZahlBeendetDenExportMitMeldung)
         EXPECT_TRUE(ALKISExportMeldung.isEmpty());
         EXPECT_TRUE(f->isEnabled());
     }
+}
+
+// A hatch row without ";" gives the window's GRAFBAT export no hatch of its table, and the
+// window's log says so once for the table's three parcels; the export succeeds.
+TEST_F(DxfFenster, EineSchraffurzeileOhneSemikolonStehtImProtokollDesFensters)
+{
+    const QString gg = p.pfad + QStringLiteral("/config/ALKIS_GG.dat");
+    DateiAnlegen(gg, "SCH=0=0082.0001=AX_Flurstueck\r\n" + Bytes(gg));
+    const QString ziel = daten + QStringLiteral("plan.out");
+    Dienst().texte.push_back(ziel);
+    Dienst().filterIndizes.push_back(4);
+    Dienst().antworten = {Antwort::Ja};   // run the export
+    ALKISExportMeldung.clear();
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
+    EXPECT_EQ(ALKISExportMeldung, QStringLiteral("GG exportiert nach \"plan.out\"..."));
+    const QStringList z = DateiZeilen(ziel);
+    EXPECT_EQ(z.count(QStringLiteral("* Schraffur AX_Flurstueck")), 0);
+    EXPECT_GT(z.filter(QRegularExpression(QStringLiteral("^LI\\d+: "))).size(), 0) << "the parcels are drawn";
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_EQ(log.count(QStringLiteral(", Schraffur AX_Flurstueck: Zeile ohne gültige Werte (0082.0001), keine Schraffur\n")), 1)
+        << log.toStdString();
 }
 
 // A job that fails (a folder stands at the name of the list of refused points) outdates the

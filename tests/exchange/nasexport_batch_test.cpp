@@ -2,6 +2,7 @@
 #include "dxf_hilfe.h"
 #include "nasimport/positionsformen.h"
 #include "support/ohnetausch.h"
+#include "support/testhilfe.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/umbenennwache.h"
@@ -80,6 +81,60 @@ QByteArray Lesen(const QString& pfad)
 {
     QFile f(pfad);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Hatch rows of the program's ALKIS_GG.dat without ";" give no hatch: the buildings' row, met
+// at each of the three buildings, and the forests' row. Either run says so on its error
+// output, each row once, beside its success; a run that fails after its export (its text
+// extract cannot be written: a folder stands at its name) keeps the lines in its ".err" log
+// as well.
+TEST_F(Batch, AHatchRowWithoutSemicolonIsNamedOnTheErrorOutput)
+{
+    const Programmkopie programm(dir.filePath(QStringLiteral("programm")));
+    const QString gg = programm.config + QStringLiteral("/ALKIS_GG.dat");
+    const QByteArray geliefert = Lesen(gg);
+    ASSERT_TRUE(geliefert.contains("\r\nSCH=0=0011.1013;1;senkrecht;0=AX_Gebaeude\r\n"));
+    Anlegen(gg, "SCH=0=0011.1013=AX_Gebaeude\r\nSCH=0=0082.0001=AX_Wald\r\n" + geliefert);
+    const QStringList zeilen{QStringLiteral("Schraffur AX_Gebaeude: Zeile ohne gültige Werte (0011.1013), keine Schraffur"),
+                             QStringLiteral("Schraffur AX_Wald: Zeile ohne gültige Werte (0082.0001), keine Schraffur")};
+    const QString auszug = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    const struct
+    {
+        QStringList schalter;
+        const char* ausgabe;
+        bool scheitert;
+    } fälle[] = {
+        {{QStringLiteral("/ggout"), QStringLiteral("/still")}, "lage.out", false},
+        {{QStringLiteral("/dxfout"), QStringLiteral("/still")}, "lage.dxf", false},
+        {{QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, "lage.out", true},
+    };
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.schalter.join(' ').toStdString());
+        const QString ziel = dir.filePath(QString::fromLatin1(fall.ausgabe));
+        QFile::remove(ziel);
+        if (fall.scheitert) {
+            ASSERT_TRUE(QDir().mkpath(auszug));
+        }
+        const Stapelergebnis e = StapelLaufen(dir.path(), QStringList{xml} + fall.schalter, {}, 120, programm.programm);
+        ASSERT_TRUE(e.beendet);
+        EXPECT_EQ(e.code, fall.scheitert ? 1 : 0) << e.fehlerausgabe.toStdString();
+        for (const QString& z : zeilen)
+            EXPECT_EQ(e.fehlerausgabe.count(z + QLatin1Char('\n')), 1) << e.fehlerausgabe.toStdString();
+        EXPECT_EQ(e.fehlerausgabe.contains(QStringLiteral("ALKIS Export erfolgreich")), !fall.scheitert)
+            << e.fehlerausgabe.toStdString();
+        if (fall.scheitert) {
+            const QString log = QString::fromLatin1(Lesen(ziel + QStringLiteral(".err")));   // Windows-1252
+            for (const QString& z : zeilen)
+                EXPECT_EQ(log.count(QStringLiteral(", ") + z + QStringLiteral("\r\n")), 1) << log.toStdString();
+            EXPECT_FALSE(QFile::exists(ziel));
+        } else if (QFileInfo(ziel).suffix() == QLatin1String("out")) {
+            const QByteArray text = Lesen(ziel);
+            EXPECT_TRUE(text.contains("\r\n* GG-Export: ")) << "the file is complete";
+            EXPECT_FALSE(text.contains("\r\nSCH")) << text.toStdString();
+        } else {
+            EXPECT_TRUE(QFile::exists(ziel));
+        }
+    }
 }
 
 // The GRAFBAT file of a run on the given delivery (copied in as lage.xml), without the

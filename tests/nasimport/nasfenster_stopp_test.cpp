@@ -6,9 +6,11 @@
 #include "support/pfade.h"
 #include "support/testordner.h"
 
+#include "common/datagrid.h"
 #include "common/global.h"
 #include "common/steuerelemente.h"
 #include "common/textdatei.h"
+#include "database/dao.h"
 #include "nasimport/naseinlesen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -65,15 +68,37 @@ QByteArray Flurstücke(int anzahl)
     return t + "</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n";
 }
 
-// `name` + ".xml" with `anzahl` parcels in the test's folder, which holds the working folder
-// too, as the file to import, with the import's switches at their defaults: its path.
-QString NasDateiVorbereiten(const Testordner& dir, const char* name, int anzahl)
+// A delivery in the system `system` whose `personen` persons come first, then `punkte`
+// points with a position, then three parcels.
+QByteArray PersonenPunkteFlurstücke(const QByteArray& system, int personen, int punkte)
+{
+    QByteArray t = Flurstücke(3);
+    t.replace("urn:adv:crs:ETRS89_UTM33", "urn:adv:crs:" + system);
+    QByteArray davor;
+    for (int n = 1; n <= personen; ++n)
+        davor += "<wfs:member>\n<AX_Person gml:id=\"DEBBPE" + QByteArray::number(n).rightJustified(10, '0') +
+                 "\">\n<nachnameOderFirma>Name</nachnameOderFirma>\n</AX_Person>\n</wfs:member>\n";
+    for (int n = 1; n <= punkte; ++n) {
+        const QByteArray id = "DEBBPU" + QByteArray::number(n).rightJustified(10, '0');
+        davor += "<wfs:member>\n<AX_PunktortAU gml:id=\"" + id + "\">\n<position>\n<gml:Point gml:id=\"" + id +
+                 "_p\" srsName=\"urn:adv:crs:" + system +
+                 "\">\n<gml:pos>412000.000 5712000.000</gml:pos>\n</gml:Point>\n</position>\n</AX_PunktortAU>\n"
+                 "</wfs:member>\n";
+    }
+    const qsizetype erstes = t.indexOf("<wfs:member>");
+    return t.insert(erstes, davor);
+}
+
+// `name` + ".xml" with `anzahl` parcels (or `inhalt`) in the test's folder, which holds the
+// working folder too, as the file to import, with the import's switches at their defaults:
+// its path.
+QString NasDateiVorbereiten(const Testordner& dir, const char* name, const QByteArray& inhalt)
 {
     ProgrammOrdner = Quellordner("/");
     tempArbeitsverzeichnis = dir.path() + QStringLiteral("/arbeit/");
     QDir().mkpath(tempArbeitsverzeichnis);
     const QString nas = dir.path() + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".xml");
-    Anlegen(nas, Flurstücke(anzahl));
+    Anlegen(nas, inhalt);
     ImportDatei = nas;
     ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_") + QString::fromUtf8(name) + QStringLiteral(".sqlite");
     NASDirektNachKatavo = NASDirektExport = false;
@@ -82,18 +107,27 @@ QString NasDateiVorbereiten(const Testordner& dir, const char* name, int anzahl)
 }
 
 // The NAS window on such a file, its questions answered by Return in the real boxes, with
-// no protocol file of its own.
+// no protocol file of its own; the grid of its main window is `grid`.
 struct NasLauf
 {
-    NasLauf(const char* name, int anzahl) : nas(NasDateiVorbereiten(dir, name, anzahl)), prn(nas + QStringLiteral(".prn"))
+    NasLauf(const char* name, int anzahl) : NasLauf(name, Flurstücke(anzahl)) {}
+    NasLauf(const char* name, const QByteArray& inhalt)
+        : nas(NasDateiVorbereiten(dir, name, inhalt)), prn(nas + QStringLiteral(".prn"))
     {
         Setzen01(f.chkWriteAlkisProtokolldatei, 0);
         f.show();
     }
+    static NASHauptfensterZugang Zugang(DataGrid& grid)
+    {
+        NASHauptfensterZugang z;
+        z.grid = &grid;
+        return z;
+    }
     Testordner dir;
     QString nas, prn;
     EchteFragen echt;
-    FormALKIS f{NASHauptfensterZugang{}};
+    DataGrid grid;
+    FormALKIS f{Zugang(grid)};
 };
 
 // The per cent a label names before "% eingelesen" or "% der Datei"; -1 when it names none.
@@ -161,6 +195,54 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + l.nas + QLatin1Char('"')))
         << zeilen.join('\n').toStdString();
     EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
+    NASDatenUnvollständig.clear();
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+}
+
+// ESC in the window while the import reads the persons at the head of a delivery, whose points
+// of an unknown system and its parcels follow, with the import's option "Import direkt in den
+// Katavo": the stop question comes before anything else asks or is written, and after "Ja" by
+// Return nothing more is asked (no reference system for the points), nothing after the stop is
+// kept, and the compilation's one box says that there are no data (no second box of the
+// transfer).
+TEST(NasFensterStopp, EinStoppVorDemErstenFlurstückFragtNichtsMehrUndMeldetEinmal)
+{
+    NasLauf l("vorab", PersonenPunkteFlurstücke("UNBEKANNT", 300, 200));
+    NASDirektNachKatavo = true;
+    const auto zurück = qScopeGuard([] { NASDirektNachKatavo = false; });
+    QTimer taste;
+    QObject::connect(&taste, &QTimer::timeout, &taste, [&] {
+        if (l.f.Label1->text().endsWith(QStringLiteral("AX_Person"))) {
+            taste.stop();
+            QTest::keyClick(&l.f, Qt::Key_Escape);
+        }
+    });
+    taste.start(0);
+    l.f.Timer1_Timer();
+    ASSERT_FALSE(taste.isActive()) << "the key was pressed";
+    QStringList texte;
+    for (const auto& b : l.echt.boxen)
+        texte << b.text;
+    EXPECT_EQ(texte.join(QStringLiteral(" | ")).toStdString(),
+              "Wollen Sie den Import wirklich abbrechen?    | Keine Daten vorhanden!   ");
+    ASSERT_FALSE(l.echt.boxen.empty());
+    EXPECT_EQ(l.echt.boxen[0].geklickt, QStringLiteral("Ja"));
+    QStringList eingaben;
+    for (const auto& e : l.echt.Eingaben().einträge)
+        eingaben << e.text;
+    EXPECT_TRUE(eingaben.isEmpty()) << eingaben.join('\n').toStdString();
+    ASSERT_TRUE(ALKISDatenbank.IstOffen());
+    for (const char* tabelle : {"AX_PunktortAU", "AX_Flurstueck"}) {
+        const QString t = QString::fromLatin1(tabelle);
+        EXPECT_TRUE(!DAO_TableExists(ALKISDatenbank, t) ||
+                    ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Bezeichner(t)).Ganzzahl() == 0)
+            << tabelle;
+    }
+    const long long personen = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Person\"")).Ganzzahl();
+    EXPECT_GT(personen, 0);
+    EXPECT_LT(personen, 300);
+    EXPECT_EQ(l.grid.ZeilenAnzahl(), 0);
     NASDatenUnvollständig.clear();
     ALKISDatenbank.Schließen();
     ALKISDatenbank = Datenbank();

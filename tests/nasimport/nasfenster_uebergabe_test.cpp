@@ -656,4 +656,57 @@ TEST_F(NASÜbergabe, DXFSpeichernUnterSchreibtDenZeichnungsnamenUndRäumtAuf)
     }
 }
 
+// Return on the save-as question "Datei … ersetzen?" in the real box answers "Nein", as every
+// question whose "Ja" replaces a file: the database copy's target keeps its bytes, and so does
+// the drawing that a save-as DXF under a job's GRAFBAT name ("plan_dxf.out") would have
+// replaced; no writer runs for either.
+TEST_F(NASÜbergabe, ReturnAufDieErsetzenFrageBehältDieDatei)
+{
+    const QString plan = dir.path() + QStringLiteral("/plan");
+    ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE \"AP_PTO\" (\"id\" TEXT)"));   // a NAS database is open
+    bool geschrieben = false;
+    NasExporte().grafbat = [&](const QString& datei, Datenbank&, bool) {
+        Anlegen(datei, "GRAFBAT");
+        return true;
+    };
+    NasExporte().dxf = [&](const QString&, const QString&) { return geschrieben = true; };
+    const struct
+    {
+        const char* name;
+        int typ;
+        QString ziel, frage;
+        QStringList vorher;   // the questions before it, answered "Ja" by Return
+    } fälle[] = {
+        {"database copy", 1, plan + QStringLiteral(".sqlite"), QStringLiteral("Datei \"plan.sqlite\" ersetzen?   "), {}},
+        {"drawing", 5, plan + QStringLiteral(".dxf"), QStringLiteral("Datei ") + plan + QStringLiteral(".dxf ersetzen?   "),
+         {QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")}},
+    };
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        Anlegen(fall.ziel, "von früher");
+        std::vector<EchteFragen::Box> boxen;
+        {
+            EchteFragen echt;
+            echt.Eingaben().texte = {fall.typ == 5 ? plan + QStringLiteral("_dxf.out") : fall.ziel};
+            echt.Eingaben().filterIndizes = {fall.typ};
+            f->show();
+            QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbSpeichernUnter"))), Qt::LeftButton);
+            boxen = echt.boxen;
+        }
+        ASSERT_EQ(boxen.size(), std::size_t(fall.vorher.size() + 1));
+        for (qsizetype i = 0; i < fall.vorher.size(); ++i) {
+            EXPECT_EQ(boxen[std::size_t(i)].text, fall.vorher[i]);
+            EXPECT_EQ(boxen[std::size_t(i)].geklickt, QStringLiteral("Ja"));
+        }
+        const EchteFragen::Box& frage = boxen.back();
+        EXPECT_EQ(frage.text, fall.frage);
+        EXPECT_EQ(frage.titel, QStringLiteral("Datei schon vorhanden!"));
+        EXPECT_EQ(frage.standard, QStringLiteral("Nein"));
+        EXPECT_EQ(frage.geklickt, QStringLiteral("Nein"));
+        EXPECT_TRUE(Bytes(fall.ziel) == "von früher") << "the file was replaced";
+    }
+    EXPECT_FALSE(geschrieben);
+    NasExporte() = NasExportDienste();
+}
+
 }  // namespace

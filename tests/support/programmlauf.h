@@ -3,7 +3,9 @@
 // folder of the test's (the user's cache folder there), offscreen and without the system
 // keyring, so that nothing of the run reaches the user's folders and nothing waits for an
 // answer. And the fixture of such tests: a delivery "lage.xml" in a folder of its own.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -15,6 +17,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -51,17 +54,19 @@ struct Stapelergebnis
     QString fehlerausgabe;
 };
 
-// A run of the program with `argumente` in `ordner` (StapelEinrichten); `filter` is set in
-// the child before the program starts. The bound of `sekunden` is generous: an unattended
-// run never waits for an answer, so one that reaches it has failed.
+// A run of the program (`programm`, the one built unless given) with `argumente` in
+// `ordner` (StapelEinrichten); `filter` is set in the child before the program starts. The
+// bound of `sekunden` is generous: an unattended run never waits for an answer, so one that
+// reaches it has failed.
 inline Stapelergebnis StapelLaufen(const QString& ordner, const QStringList& argumente,
-                                   const std::function<void()>& filter = {}, int sekunden = 120)
+                                   const std::function<void()>& filter = {}, int sekunden = 120,
+                                   const QString& programm = kKatavo)
 {
     QProcess p;
     StapelEinrichten(p, ordner);
     if (filter)
         p.setChildProcessModifier(filter);
-    p.start(kKatavo, argumente);
+    p.start(programm, argumente);
     Stapelergebnis e;
     e.beendet = p.waitForFinished(sekunden * 1000);
     e.status = p.exitStatus();
@@ -69,6 +74,26 @@ inline Stapelergebnis StapelLaufen(const QString& ordner, const QStringList& arg
     e.fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
     return e;
 }
+
+// The program in `ordner` beside a copy of its config folder, for runs that read tables the
+// test changes there: the program finds its config folder beside itself. The program is a
+// second name of the one built (a copy where `ordner` lies on another file system).
+struct Programmkopie
+{
+    QString programm, config;
+
+    explicit Programmkopie(const QString& ordner)
+        : programm(ordner + QStringLiteral("/katavo")), config(ordner + QStringLiteral("/config"))
+    {
+        const QString quelle = QFileInfo(kKatavo).absolutePath() + QStringLiteral("/config/");
+        EXPECT_TRUE(QDir().mkpath(config));
+        for (const QString& n : QDir(quelle).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(quelle + n, config + QLatin1Char('/') + n)) << n.toStdString();
+        if (::link(QFile::encodeName(kKatavo).constData(), QFile::encodeName(programm).constData()) != 0) {
+            EXPECT_TRUE(QFile::copy(kKatavo, programm));
+        }
+    }
+};
 
 struct Spitzenlauf
 {

@@ -202,7 +202,12 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         to.schritteMessen = o.schritteMessen;
         to.nebeneinander = o.nebeneinander;
         to.status = status;
-        to.protokoll = protokoll;
+        to.auslassung = [&](const QString& t) {
+            if (o.auslassung)
+                o.auslassung(t);
+            else
+                protokoll(t);
+        };
         to.fortschritt = o.fortschritt;
         to.punkteSchreiben = punkteSchreiben;
         l.tabellenpass = true;

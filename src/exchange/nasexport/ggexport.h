@@ -33,6 +33,10 @@ struct GGExportOptionen
     std::function<bool()> epsgFrage;   // unknown reference system: assign ours?
     std::function<void(const QString&)> status;
     std::function<void(const QString&)> protokoll;   // texts begin with ", "
+    // A protocol line that says what the run leaves out of the file (a hatch row without
+    // values), which a user has to learn of also when the run succeeds; without it the line
+    // goes to `protokoll`.
+    std::function<void(const QString&)> auslassung;
     // The two bars: bar 2 the step (1 preparation, 2 coordinates, 3 points, 4 from the
     // header on), bar 1 the records of the step or, in the table pass, the table; both 0 at
     // the end.

@@ -71,6 +71,12 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
         if (f)
             f->Log(t);
     };
+    // An unattended run that succeeds leaves no log: what it left out of the file goes to its
+    // error output as well (and with the log into the ".err" file of a run that fails).
+    o.auslassung = [f](const QString& t) {
+        if (f)
+            f->AusgabeFehler(t.startsWith(QLatin1String(", ")) ? t.mid(2) : t);
+    };
     o.status = [f](const QString& t) {
         if (f)
             f->Label1->setText(t);

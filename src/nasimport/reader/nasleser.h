@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -448,6 +449,12 @@ private:
     bool Abschließen(bool ergebnis);   // the statements finished, the result filled in
     void KnotendateiLesen();
     void Objektschleife();
+    // On the main thread, where it stands in the file: a stop asked for with ESC is put to the
+    // user here, before anything else of the import asks or writes. "Ja" ends the import at
+    // this point: nothing after it is written, and the reading thread ends its loop. True
+    // once the import is stopped.
+    bool StoppFragen();
+    std::atomic<bool> gestoppt_{false};
     void Lesen(Fließband& band, std::FILE* f);
     // the object's result, in file order on the main thread
     void Nachverarbeiten(ObjektErgebnis& r);

@@ -55,6 +55,26 @@ void NasLeser::Objektschleife()
     Ereignisse(true);
 }
 
+bool NasLeser::StoppFragen()
+{
+    if (gestoppt_.load())
+        return true;
+    if (!AbbruchAngefordert())
+        return false;
+    BildschirmMauszeiger(0);
+    Ereignisse(true);
+    const bool ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
+    AbbruchAnfordern(false);
+    if (ja) {
+        Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
+        erg_.abgebrochen = true;
+        gestoppt_.store(true);
+    } else {
+        BildschirmMauszeiger(11);
+    }
+    return ja;
+}
+
 // On the reading thread: the lines of the file, cut into objects. What belongs to the main
 // thread goes there through the band, in file order.
 void NasLeser::Lesen(Fließband& band, std::FILE* f)
@@ -253,22 +273,19 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
 
     bool abbrechen = false;
     auto abbruchPrüfen = [&]() -> bool {
-        // 1: the cancel request
+        // 1: the cancel request, asked on the main thread after the objects cut so far; the
+        // main thread may have asked it already at one of them.
+        if (gestoppt_.load()) {
+            abbrechen = true;
+            return true;
+        }
         if (!AbbruchAngefordert())
             return false;
         bool ja = false;
         band.AufHauptWarten([&] {
-            zeile_ = zeilen;
-            BildschirmMauszeiger(0);
-            Ereignisse(true);
-            ja = Frage(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), true);
-            AbbruchAnfordern(false);
-            if (ja) {
-                Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
-                erg_.abgebrochen = true;
-            } else {
-                BildschirmMauszeiger(11);
-            }
+            if (AbbruchAngefordert())
+                zeile_ = zeilen;
+            ja = StoppFragen();
         });
         abbrechen = ja;
         return abbrechen;

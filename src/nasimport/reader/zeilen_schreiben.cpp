@@ -41,6 +41,9 @@ void NasLeser::ZustandFesthalten(const ObjektErgebnis& r)
 
 void NasLeser::Nachverarbeiten(ObjektErgebnis& r)
 {
+    // A stop asked for meanwhile comes before this object.
+    if (StoppFragen())
+        return;
     zeile_ = r.endZeile;
     gelesen_ = r.gelesen;
     // 10: progress
@@ -206,8 +209,9 @@ QString NasLeser::SrsNameWert()
     }
     EPSG = epsgCacheWert_;
     // The question comes once per file: an answer left empty is not asked for again at
-    // every later object.
-    if (EPSG.isEmpty() && EPSGAuswahlBezeichnung.isEmpty() && !epsgGefragt_) {
+    // every later object. A stop asked for meanwhile comes first; once it is given, nothing
+    // more is asked.
+    if (EPSG.isEmpty() && EPSGAuswahlBezeichnung.isEmpty() && !epsgGefragt_ && !StoppFragen()) {
         EPSGAuswahl.clear();
         srsGefragt_ = true;
         epsgGefragt_ = true;

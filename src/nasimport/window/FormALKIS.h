@@ -62,14 +62,17 @@ public:
     bool NASDatenbankÖffnen(bool befehl);
     // A NAS database is open (the database has a table AP_PTO).
     bool NASDatenbankOffen() const;
+    // The compiled table Alkis of the open NAS database holds a row.
+    bool AlkisTabelleGefüllt() const;
     // Shows the import options dialog modal; answers true when the import was started.
     bool OptionenZeigen();
 
     // The log (time, text, CR LF) and the protocol beside ImportDatei.
     void Log(const QString& text);
     void Protokoll(const QString& text);
-    // An output of the running export that cannot be written: into the log and, in an
-    // unattended run, onto the error output, where the script that started the run reads it.
+    // Into the log and, in an unattended run, onto the error output, where the script that
+    // started the run reads it also when the run succeeds: an output of the running export
+    // that cannot be written, or what the export left out of it.
     void AusgabeFehler(const QString& text);
     // The busy display: wait frame, hourglass, window and option controls disabled.
     void Beschäftigt(bool an, const QString& text = QString());

@@ -294,7 +294,10 @@ void FormALKIS::Timer1_Timer()
         xpFrameBitteWarten->show();
         ALKISZusammenstellung();
         xpFrameBitteWarten->show();
-        ALKISnachKatavo();
+        // A compilation that gave no row has said so (an import stopped before its first
+        // parcel): the transfer would only say it again.
+        if (AlkisTabelleGefüllt())
+            ALKISnachKatavo();
     }
     if (NASDirektExport) {
         if (BatchStill) {

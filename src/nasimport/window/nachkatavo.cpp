@@ -114,6 +114,19 @@ void FormALKIS::ALKISZusammenstellung()
     Knopf(QStringLiteral("btnNachKatavo"))->setEnabled(z.btnNachKatavoEnabled);
 }
 
+bool FormALKIS::AlkisTabelleGefüllt() const
+{
+    try {
+        return ALKISDatenbank.IstOffen() && DAO_TableExists(ALKISDatenbank, ALKISTabellenName) &&
+               ALKISDatenbank
+                       .Einzelwert(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + Bezeichner(ALKISTabellenName) +
+                                   QLatin1Char(')'))
+                       .Ganzzahl() != 0;
+    } catch (const DBFehler&) {
+        return true;   // the transfer names the database's error
+    }
+}
+
 void FormALKIS::ALKISnachKatavo()
 {
     DataGrid* g = zugang.grid;

@@ -49,6 +49,16 @@ bool Frage2(const QString& text)
     return Frage(text, QStringLiteral("Orbisan"), true);
 }
 
+// Whether the file at the target's name (`name` as the question shows it) is to be replaced:
+// Return keeps it. An unattended run replaces the output of an earlier run, which it puts in
+// place only with its own success.
+bool Ersetzen(const QString& name)
+{
+    return Meldungen().Zeigen(QStringLiteral("Datei ") + name + QStringLiteral(" ersetzen?   "),
+                              QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
+                              BatchStill ? Antwort::Ja : Antwort::Nein) == Antwort::Ja;
+}
+
 // A file that is locked or refuses access cannot be replaced, nor can a folder; *grund says
 // why, as the writers say it.
 bool Beschreibbar(const QString& datei, QString* grund)
@@ -124,10 +134,7 @@ void FormALKIS::ALKISspeichernUnter()
     }
     exportZiel = ziel;
     if (QFile::exists(ziel)) {
-        if (Meldungen().Zeigen(QStringLiteral("Datei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
-                                    QStringLiteral("\" ersetzen?   "),
-                                QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
-                                Antwort::Ja) != Antwort::Ja)
+        if (!Ersetzen(QLatin1Char('"') + LetzterTeil(ziel, QStringLiteral("/")) + QLatin1Char('"')))
             return;
         if (QString grund; !Beschreibbar(ziel, &grund)) {
             AusgabeFehler(QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
@@ -278,9 +285,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         }
         // The target asked about before is this one unless the name was turned into ".dxf".
         if (dxf != ziel && QFile::exists(dxf)) {
-            if (Meldungen().Zeigen(QStringLiteral("Datei ") + dxf + QStringLiteral(" ersetzen?   "),
-                                   QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
-                                   Antwort::Ja) != Antwort::Ja) {
+            if (!Ersetzen(dxf)) {
                 QFile::remove(tmp);
                 protokolleEntfernen();
                 BildschirmMauszeiger(0);

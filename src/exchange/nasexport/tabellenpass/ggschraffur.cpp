@@ -163,8 +163,9 @@ bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& name, const d
     if (!z.ok) {
         if (protokoll && !gemeldet_.contains(wert)) {
             gemeldet_.insert(wert);
-            protokoll(QStringLiteral(", Schraffur ") + name + QStringLiteral(": Zeile ohne gültige Werte (") + wert +
-                      QStringLiteral("), keine Schraffur"));
+            // The name may hold a building function of the delivery, the row whatever the table holds.
+            protokoll(QStringLiteral(", Schraffur ") + ProtokollText(name) + QStringLiteral(": Zeile ohne gültige Werte (") +
+                      ProtokollText(wert) + QStringLiteral("), keine Schraffur"));
         }
         return false;
     }

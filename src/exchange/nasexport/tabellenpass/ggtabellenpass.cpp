@@ -206,14 +206,14 @@ void Schreibstufe::Satz(const GGSatz& satz)
         linienCode_ = GGWertBytes(GGCode(QStringLiteral("LI"), 0, name, o_.ggText));
         objektCode_ = GGWertBytes(GGCode(QStringLiteral("O"), 0, name, o_.ggText));
         if (o_.schraffur && name != QLatin1String("AX_Gebaeude"))
-            schraffurZeile([&] { schraffur_.ParameterTabelle(name, o_.protokoll); });
+            schraffurZeile([&] { schraffur_.ParameterTabelle(name, o_.auslassung); });
         texte_ = name == QLatin1String("AP_PTO");
         textCode_ = GGWertBytes(l_.obj.textCode);
     }
     if (o_.schraffur && name == QLatin1String("AX_Gebaeude")) {
         if (satz.gebäude.fehler)
             satz.gebäude.fehler.Werfen();
-        schraffurZeile([&] { schraffur_.ParameterGebaeude(satz.gebäude.funktion, satz.gebäude.richtung, o_.protokoll); });
+        schraffurZeile([&] { schraffur_.ParameterGebaeude(satz.gebäude.funktion, satz.gebäude.richtung, o_.auslassung); });
     }
     const std::string* code = &linienCode_;
     if (name == QLatin1String("AX_BesondereFlurstuecksgrenze")) {

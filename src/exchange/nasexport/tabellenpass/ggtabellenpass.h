@@ -24,7 +24,10 @@ struct GGTabellenpassOptionen
     bool dxf = false;
     bool schritteMessen = false;
     bool nebeneinander = true;   // the reading stages beside the writing one, where possible
-    std::function<void(const QString&)> status, protokoll;
+    std::function<void(const QString&)> status;
+    // A protocol line that says what the pass leaves out (a hatch row without values); the
+    // text begins with ", ".
+    std::function<void(const QString&)> auslassung;
     GGFortschritt fortschritt;
     // Writes the point records; called at the first record the pass visits.
     std::function<void()> punkteSchreiben;
