@@ -30,6 +30,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -48,6 +50,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(KatavoVersionHaupt).arg(KatavoVersionNeben).arg(KatavoVersionRevision));
     const QStringList argumente = QCoreApplication::arguments().mid(1);
+    // The arguments as the system passed them (the application object took its own options
+    // out of argv, as out of arguments()): Qt's text of a path holds U+FFFD for each byte
+    // that is no UTF-8, and only the bytes name such a file.
+    QList<QByteArray> argumentBytes;
+    for (int i = 1; i < argc; ++i)
+        argumentBytes << QByteArray(argv[i]);
     // Escape cancels the long job that is running, in every window.
     AbbruchTasteÜberwachen();
 
@@ -87,7 +95,12 @@ int main(int argc, char** argv)
     StartUmgebung u;
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
     u.argumente = argumente;
+    u.argumentBytes = argumentBytes;
     u.arbeitsordner = QDir::currentPath();
+    if (char* ordner = ::getcwd(nullptr, 0)) {
+        u.arbeitsordnerBytes = ordner;
+        std::free(ordner);
+    }
     u.wfs = WfsStandardOrt();
 
     DatenLadenAnbinden();

@@ -6,6 +6,7 @@
 // every character that a screen would not show as itself (controls, format characters, line
 // and paragraph separators, halves of a character) is written as the XML character reference
 // a delivery spells it with ("&#x1B;"), so that the user can find it there.
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -21,3 +22,12 @@ QString ProtokollText(QStringView text, qsizetype länge = kZitatLänge);
 // `länge` characters is cut and says so with its length in characters:
 // ‹"41&#x1B;[31mXXXX…XX"... (10485772 Zeichen, gekürzt)›.
 QString Zitat(QStringView text, qsizetype länge = kZitatLänge);
+
+// A file name or path as the system gives it: bytes, which need not be UTF-8 (an archive made
+// on Windows unpacks Latin-1 names). It is shown as Zitat and ProtokollText show a text, and
+// every byte that is no part of a UTF-8 character is written as "\xFC", so that the user sees
+// which name is meant and where it differs from text. A path is longer than a value: the
+// bound is larger.
+inline constexpr qsizetype kNamensLänge = 1024;
+QString NamensText(const QByteArray& name, qsizetype länge = kNamensLänge);
+QString NamensZitat(const QByteArray& name, qsizetype länge = kNamensLänge);

@@ -9,6 +9,7 @@
 #include "common/mausrad.h"
 #include "common/menuefarben.h"
 #include "common/meldung.h"
+#include "common/rohname.h"
 #include "common/steuerelemente.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
@@ -534,7 +535,7 @@ namespace {
 // Panel 2's lasting text: the data file as the loads show it.
 QString DatendateiText()
 {
-    const QString datei = ImportDatei.trimmed();
+    const QString datei = PfadAnzeige(ImportDatei).trimmed();
     return datei.isEmpty() ? QString() : datei + QStringLiteral("  ");
 }
 }  // namespace
@@ -565,7 +566,7 @@ QString FormDatenbank::Panel(int panel) const
 
 void FormDatenbank::LadungBeginnt(const QString& datei)
 {
-    Statustext(2, datei.trimmed() + QStringLiteral("  "));
+    Statustext(2, PfadAnzeige(datei).trimmed() + QStringLiteral("  "));
     for (int p = 3; p <= 6; ++p)
         Statustext(p, QString());
 }

@@ -13,6 +13,8 @@
 // The arguments are taken as the system passes them: a path keeps every character, double
 // quotation marks included; only one pair of quotation marks around a whole argument that
 // names no existing file is dropped.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -27,6 +29,9 @@ struct Befehlszeilenergebnis
 {
     // The data file's path; in map mode the easting and northing joined by ";".
     QString Befehlszeile;
+    // The data file's path as the system names it, when those bytes are no text (Befehlszeile
+    // then holds a U+FFFD for each byte that is no UTF-8 and names no file); empty otherwise.
+    QByteArray BefehlszeileBytes;
     // Batch runs: the NAS file's path; data-file runs: the file type ("wldge", "xml", ...).
     QString StartDatei;
     bool StartDateiLaden = false;
@@ -49,11 +54,18 @@ struct Befehlszeilenergebnis
 };
 
 // Parses the arguments after the program name. A relative file path is taken relative
-// to `arbeitsordner`.
-Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const QString& arbeitsordner);
+// to `arbeitsordner`. `bytes`, when given, are the same arguments as the system passed them,
+// and `ordnerBytes` the folder's own bytes: a path that is no text (bytes that are no UTF-8,
+// see common/rohname.h) is judged by its bytes. An unattended export of such a file is
+// refused with its reason before anything is written (its outputs would carry its name).
+Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const QString& arbeitsordner,
+                                           const QList<QByteArray>& bytes = {}, const QByteArray& ordnerBytes = {});
 
 // A data file to be offered for loading that is not there, or is no regular file, is named
-// at once with the path looked for, and nothing is offered or asked about it.
+// at once with the path looked for, and nothing is offered or asked about it. A file whose
+// path is no text is opened and held here: Befehlszeile becomes the path of its descriptor,
+// which the readers take. A database or parcel list under such a name is refused with the
+// reason (a database is opened by its name, the list's output is named after it).
 void EingabedateiPrüfen(Befehlszeilenergebnis& e);
 
 // Writes the switches into the shared variables (the timers are the caller's).

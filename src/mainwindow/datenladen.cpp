@@ -5,6 +5,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/rohname.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/textdatei.h"
@@ -183,8 +184,18 @@ void ALBDatenLaden_Click(FormDatenbank& f)
         const QString start = StartDatei.toLower();
         if (start == QLatin1String("wldge") || start == QLatin1String("xml") || start == QLatin1String("fil") ||
             start == QLatin1String("mdb") || start == QLatin1String("sqlite") || start == QLatin1String("fkz")) {
-            const QString name = LetzterTeil(::Befehlszeile, QStringLiteral("/"));
-            if (!Frage(QStringLiteral("Soll die Eingabedatei \"") + name + QStringLiteral("\" eingelesen werden?   "))) {
+            const QString name = LetzterTeil(PfadAnzeige(::Befehlszeile), QStringLiteral("/"));
+            // A file held by its descriptor (its name is no text) is read, and what would be
+            // named after it is not written: the question says so before it asks.
+            const QByteArray gehalten = GehaltenerPfad(::Befehlszeile);
+            const QString vorab =
+                gehalten.isEmpty()
+                    ? QString()
+                    : EingabeKeinText(gehalten) +
+                          QStringLiteral(": Katavo liest die Datei, legt aber neben ihr keine Datei an, die nach ihr "
+                                         "benannt wird (Protokoll, Liste, Ausgabe). ") +
+                          UmbenennenHinweis(gehalten) + QStringLiteral("\n\n");
+            if (!Frage(vorab + QStringLiteral("Soll die Eingabedatei \"") + name + QStringLiteral("\" eingelesen werden?   "))) {
                 f.Timer1->stop();
                 StartDatei.clear();
                 ::Befehlszeile.clear();

@@ -483,7 +483,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     // one too) left beside the outputs they were writing. Before the working folder's clean-up,
     // which removes the lock files that tell those runs have ended.
     const QString arbeitsordner = u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner;
-    r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner);
+    r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner, u.argumentBytes, u.arbeitsordnerBytes);
     EingabedateiPrüfen(r.befehlszeile);
     if (!r.befehlszeile.NurMapModus && !r.befehlszeile.DialogOrdner.isEmpty())
         ZurückgelasseneTemporäreLöschen(r.befehlszeile.DialogOrdner);

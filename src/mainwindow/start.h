@@ -59,7 +59,9 @@ struct StartUmgebung
     QString programmOrdner;        // folder of the executable
     QString benutzerOrdner;        // per-user data folder for a copy of config; empty: the standard one
     QStringList argumente;         // the arguments after the program name
+    QList<QByteArray> argumentBytes;   // the same as the system passed them; empty: their text's
     QString arbeitsordner;         // current directory for relative command-line paths
+    QByteArray arbeitsordnerBytes; // its own bytes; empty: its text's
     WfsSpeicherOrt wfs;            // where the access data live; configOrdner is filled in
     bool mitWfs = true;
 };

@@ -1,4 +1,5 @@
 #include "nasimport/naseinlesen.h"
+#include "common/rohname.h"
 #include "nasimport/reader/fliessband.h"
 
 #include <QStringTokenizer>
@@ -39,7 +40,7 @@ void NasLeser::Vorbereiten()
     EPSG.clear();
     KoordinatenreferenzsystemLage.clear();
     Label1(QStringLiteral("vorarbeiten Datenbank erstellen"));
-    const QString dateiZeile = QStringLiteral(", Datei: \"") + QFileInfo(nasPfad_).fileName() + QLatin1Char('"');
+    const QString dateiZeile = QStringLiteral(", Datei: \"") + QFileInfo(PfadAnzeige(nasPfad_)).fileName() + QLatin1Char('"');
     Log(dateiZeile);
     Log(QStringLiteral(", Datenbank erstellen..."));
     if (!nasPfad_.isEmpty() && !opt_.protokollNichtSchreiben) {
@@ -49,7 +50,7 @@ void NasLeser::Vorbereiten()
         try {
             DateiAnhängen(prn, Uhrzeit() + dateiZeile);
         } catch (const DateiFehler&) {
-            const QString ersatz = arbeit + QFileInfo(nasPfad_).fileName() + QStringLiteral(".prn");
+            const QString ersatz = arbeit + QFileInfo(PfadAnzeige(nasPfad_)).fileName() + QStringLiteral(".prn");
             try {
                 QDir().mkpath(arbeit);
                 DateiAnhängen(ersatz, Uhrzeit() + dateiZeile);

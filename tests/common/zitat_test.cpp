@@ -43,4 +43,26 @@ TEST(Zitat, ALongValueIsCutAndSaysItsLength)
     EXPECT_EQ(Zitat(paare, 5), QLatin1Char('"') + U(u"\xd83d\xde00\xd83d\xde00") + QStringLiteral("\"... (41 Zeichen, gekürzt)"));
 }
 
+// A name as the system gives it: a byte that is no part of a UTF-8 character is written as
+// "\xFC", every character of text as in Zitat, controls as references.
+TEST(Zitat, EinNameZeigtSeineBytesDieKeinTextSind)
+{
+    const struct { QByteArray name; const char16_t* zitat; } fälle[] = {
+        {"M\xfcller.xml", u"\"M\\xFCller.xml\""},                     // a Latin-1 ü
+        {"M\xc3\xbcller.xml", u"\"M\xfcller.xml\""},                 // the same in UTF-8
+        {"a\x1b[31m\x07.xml", u"\"a&#x1B;[31m&#x7;.xml\""},          // controls as in Zitat
+        {"\xc0\xaf", u"\"\\xC0\\xAF\""},                           // an overlong "/"
+        {"\xed\xa0\x80", u"\"\\xED\\xA0\\x80\""},                 // half of a surrogate pair
+        {"x\xe2\x82", u"\"x\\xE2\\x82\""},                          // a character cut off at the end
+        {"\x80\xbf", u"\"\\x80\\xBF\""},                            // continuation bytes alone
+        {"\xf4\x90\x80\x80", u"\"\\xF4\\x90\\x80\\x80\""},        // beyond U+10FFFF
+        {"\xf0\x9f\x98\x80\xef\xbf\xbd", u"\"\xd83d\xde00\xfffd\""},  // four bytes, and a U+FFFD of the name's own
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(NamensZitat(f.name), U(f.zitat)) << f.name.toHex().toStdString();
+    // The bound counts a byte's form as one character; the cut says so.
+    EXPECT_EQ(NamensZitat(QByteArray(3, '\xfc'), 9), QStringLiteral("\"\\xFC\\xFC\"... (3 Zeichen, gekürzt)"));
+    EXPECT_EQ(NamensText("/a/M\xfcller"), QStringLiteral("/a/M\\xFCller"));
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 #include "mainwindow/hauptzustand.h"
 
 #include "common/datei.h"
+#include "common/rohname.h"
+#include "support/rohnamen.h"
+#include "support/testhilfe.h"
 #include "support/testordner.h"
 
 #include <QFile>
@@ -148,6 +151,83 @@ TEST(Befehlszeile, AnführungszeichenImPfadBleiben)
     EXPECT_TRUE(e.meldungen.size() == 1 && e.meldungen[0].text.contains(QStringLiteral("\".fil\"\"")))
         << (e.meldungen.empty() ? std::string() : e.meldungen[0].text.toStdString());
     EXPECT_TRUE(BefehlszeileStill({QStringLiteral("a.xml"), QStringLiteral("\"/still\"")}));
+}
+
+// A path whose bytes are no text is judged by its bytes: relative to the folder's own bytes,
+// cleaned, its quotes dropped where no file has them; the file dialogs keep to a folder of
+// text; an unattended export of it is refused before anything starts, with the name as its
+// bytes are and what to do.
+TEST(Befehlszeile, EinPfadDerKeinTextIstGiltNachSeinenBytes)
+{
+    Testordner dir;
+    RohnamenWeg weg(dir.path());
+    const QByteArray o = QFile::encodeName(dir.path());
+    ASSERT_TRUE(RohAnlegen(o + "/" + kLatin1Müller + ".xml", "<x/>"));
+    const auto auswerten = [&](const QList<QByteArray>& bytes, const QByteArray& ordner) {
+        QStringList texte;
+        for (const QByteArray& b : bytes)
+            texte << QFile::decodeName(b);
+        return BefehlszeileAuswerten(texte, QFile::decodeName(ordner), bytes, ordner);
+    };
+    Befehlszeilenergebnis e = auswerten({"\"x/../" + kLatin1Müller + ".xml\""}, o);
+    EXPECT_EQ(e.BefehlszeileBytes, o + "/" + kLatin1Müller + ".xml");
+    EXPECT_EQ(e.Befehlszeile, dir.path() + QStringLiteral("/M\uFFFDller.xml"));
+    EXPECT_EQ(e.StartDatei, QStringLiteral("xml"));
+    EXPECT_TRUE(e.StartDateiLaden && e.Timer1);
+    EXPECT_EQ(e.DialogOrdner, dir.path() + QLatin1Char('/'));
+    EXPECT_TRUE(e.meldungen.empty());
+    // A name of text in a folder of bytes: no folder for the dialogs.
+    e = auswerten({"a.wldge"}, o + "/" + kLatin1Müller);
+    EXPECT_EQ(e.BefehlszeileBytes, o + "/" + kLatin1Müller + "/a.wldge");
+    EXPECT_TRUE(e.DialogOrdner.isEmpty());
+    // Text stays text: nothing of bytes is kept.
+    e = auswerten({"a.wldge"}, o);
+    EXPECT_TRUE(e.BefehlszeileBytes.isEmpty());
+    EXPECT_EQ(e.Befehlszeile, dir.path() + QStringLiteral("/a.wldge"));
+
+    for (const QList<QByteArray>& schalter : {QList<QByteArray>{"/ggout", "/still"}, QList<QByteArray>{"/dxfout", "/still"}}) {
+        e = auswerten(QList<QByteArray>{kLatin1Müller + ".xml"} + schalter, o);
+        EXPECT_TRUE(e.Abbruch);
+        EXPECT_FALSE(e.BatchStill || e.NASDirektExport || e.Timer2);
+        ASSERT_EQ(e.meldungen.size(), 1u);
+        EXPECT_EQ(e.meldungen[0].text,
+                  QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + dir.path() +
+                      QStringLiteral("/M\\xFCller.xml\" ist kein UTF-8-Text; die Ausgaben des Laufs, die nach ihr benannt "
+                                     "werden, können nicht angelegt werden.] Bitte benennen Sie die Datei um, etwa in "
+                                     "\"Müller.xml\". Abbruch!   "));
+    }
+    // One that is not there is said to be missing.
+    e = auswerten({"Gr\xfcn.xml", "/ggout", "/still"}, o);
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_EQ(e.meldungen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + dir.path() +
+                                       QStringLiteral("/Gr\\xFCn.xml\" wurde nicht gefunden.] Abbruch!   "));
+    EXPECT_TRUE(e.Abbruch);
+    // An unknown type names its ending as its bytes are.
+    e = auswerten({"liste.t\xfc"}, o);
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_EQ(e.meldungen[0].text,
+              QStringLiteral("Der Dateityp \".t\\xFC\" kann vom Katavo z.Z. nicht automatisiert eingelesen werden!   "));
+}
+
+// The file offered for loading is held at once: the readers get its descriptor's path.
+TEST(Befehlszeile, EineDateiDieKeinTextIstWirdGehalten)
+{
+    Testordner dir;
+    RohnamenWeg weg(dir.path());
+    const QByteArray pfad = QFile::encodeName(dir.path()) + "/" + kLatin1Müller + ".wldge";
+    ASSERT_TRUE(RohAnlegen(pfad, "Kopf"));
+    Befehlszeilenergebnis e = BefehlszeileAuswerten({QFile::decodeName(pfad)}, dir.path(), {pfad});
+    EingabedateiPrüfen(e);
+    EXPECT_TRUE(e.meldungen.empty());
+    EXPECT_TRUE(e.Timer1);
+    EXPECT_EQ(GehaltenerPfad(e.Befehlszeile), pfad);
+    EXPECT_EQ(Bytes(e.Befehlszeile), QByteArray("Kopf"));
+    // Without it (the text alone) the same path names no file.
+    e = BefehlszeileAuswerten({QFile::decodeName(pfad)}, dir.path());
+    EingabedateiPrüfen(e);
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_TRUE(e.meldungen[0].text.contains(QStringLiteral("wurde nicht gefunden"))) << e.meldungen[0].text.toStdString();
+    EXPECT_FALSE(e.Timer1);
 }
 
 }  // namespace

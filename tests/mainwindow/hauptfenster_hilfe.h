@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the main-window tests: the recording message service, a fixture
 // program folder in a temporary directory, and the reset of the shared switches.
+#include "common/codepage.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -72,7 +73,9 @@ struct Programmordner
         f.open(QIODevice::ReadOnly);
         QByteArray inhalt = f.readAll();
         f.close();
-        inhalt.replace("@TEMP@", temp.toUtf8()).replace("@STATISTIK@", statistik.toUtf8());
+        // The settings file is Windows-1252, as the program reads it: a folder with an umlaut
+        // (a TMPDIR or HOME of a German user) is written so.
+        inhalt.replace("@TEMP@", NachAnsi(temp)).replace("@STATISTIK@", NachAnsi(statistik));
         QFile::remove(f.fileName());
         f.open(QIODevice::WriteOnly);
         f.write(inhalt);

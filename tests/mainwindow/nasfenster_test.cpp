@@ -3,6 +3,7 @@
 // unattended forms of the command line run as the built program.
 #include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
+#include "nasfenster_hilfe.h"
 #include "support/katavoprogramm.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
@@ -61,10 +62,7 @@ public:
     void SetUp() override
     {
         SchalterZurücksetzen();
-        HauptfensterAnbindungen() = Anbindungen();
-        DatenLadenAnbinden();
-        ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
-                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat"});
+        NASFensterEinrichten(p);
         fenster = std::make_unique<FormDatenbank>();
         const StartErgebnis r = fenster->Form_Load(p.Umgebung());
         ASSERT_TRUE(r.ok);
@@ -72,26 +70,10 @@ public:
         QDir().mkpath(daten);
         nas = daten + QStringLiteral("auszug.xml");
         QFile::copy(Probe, nas);
-        // The options dialog starts the import with its defaults (straight into the grid).
-        NASDialogAusführer = [](QDialog& d) {
-            if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
-                o->FormNasEinlesen_Click();
-            return int(QDialog::Accepted);
-        };
         DienstLeeren();
         Dienst().filterIndizes.clear();
     }
-    void TearDown() override
-    {
-        if (FormALKIS* f = FormALKISInstanz())
-            delete f;
-        NASDialogAusführer = nullptr;
-        ALKISDatenbank.Schließen();
-        ALKISDatenbank = Datenbank();
-        fenster.reset();
-        HauptfensterAnbindungen() = Anbindungen();
-        FormALKISNurInitialisieren = false;
-    }
+    void TearDown() override { NASFensterAufräumen(fenster); }
     // The open command with the dialog answering `datei` on filter entry `index`.
     void Öffnen(const QString& datei, int index)
     {

@@ -1,5 +1,9 @@
 // The shell script that exports several NAS files: every path reaches the program intact.
 #include "nastools_hilfe.h"
+#include "common/global.h"
+#include "nasimport/tools/werkzeugdialoge.h"
+#include "support/rohnamen.h"
+#include "support/testhilfe.h"
 #include "support/testordner.h"
 
 #include <sys/stat.h>
@@ -64,6 +68,45 @@ TEST(GGOutBatch, LeereListeUndUnschreibbarerOrdner)
     e = GGOutBatchErstellen(d.path() + "/fehlt", {d.path() + "/a.xml"}, "/usr/bin/katavo");
     EXPECT_FALSE(e.ok);
     EXPECT_TRUE(e.fehler.contains("kann nicht geschrieben werden")) << e.fehler.toStdString();
+}
+
+// The folder is read by its names' bytes: a NAS file whose name is no text is left out of the
+// script (its run would refuse it) and named as its bytes are in one warning before the
+// question; the script names the others and nothing under a name with U+FFFD.
+TEST(GGOutBatch, DateienOhneTextnamenWerdenGenanntUndNichtAufgenommen)
+{
+    Testordner d;
+    RohnamenWeg weg(d.path());
+    const QByteArray o = QFile::encodeName(d.path());
+    for (const QByteArray& n : {QByteArray("a.xml"), QByteArray("b.XML"), kLatin1Müller + ".xml", QByteArray("\x1b\xe4.xml"),
+                                kLatin1Müller + ".txt"})
+        ASSERT_TRUE(RohAnlegen(o + "/" + n, "<x/>"));
+    QStringList übergangen;
+    const QStringList dateien = XMLDateienImOrdner(d.path(), &übergangen);
+    EXPECT_EQ(dateien, (QStringList{d.path() + "/a.xml", d.path() + "/b.XML"}));
+    EXPECT_EQ(übergangen, (QStringList{"\"&#x1B;\\xE4.xml\"", "\"M\\xFCller.xml\""}));
+
+    // Through the tool's dialogue: no files chosen, all of the folder taken.
+    Dienst().einträge.clear();
+    Dienst().antworten.clear();
+    Dienst().texte.clear();
+    const QString vorher = DialogOrdner;
+    DialogOrdner = d.path();
+    GGOutBatchAusführen({}, "/usr/bin/katavo");
+    DialogOrdner = vorher;
+    QStringList texte;
+    for (const auto& e : Dienst().einträge)
+        texte << e.text;
+    // the file dialog, the question for the whole folder, the warning, the question, the result
+    ASSERT_EQ(texte.size(), 5) << texte.join("|").toStdString();
+    EXPECT_EQ(texte[2], QStringLiteral("2 XML-Datei(en) des Ordners werden nicht aufgenommen, ihr Name ist kein UTF-8-Text: "
+                                       "\"&#x1B;\\xE4.xml\", \"M\\xFCller.xml\".\nDer Stapellauf legt Ausgaben nach dem "
+                                       "Namen seiner Datei an und lehnt sie ab. Bitte benennen Sie die Dateien um.   "));
+    EXPECT_EQ(texte[3], QStringLiteral("Wollen Sie für 2 Dateien eine Batch-Datei erstellen?   "));
+    const QByteArray skript = Lesen(d.path() + "/GG-Out-Batch.sh");
+    EXPECT_EQ(skript.count('\n'), 3) << skript.toStdString();
+    EXPECT_FALSE(skript.contains("\xef\xbf\xbd"));
+    EXPECT_FALSE(skript.contains("ller")) << skript.toStdString();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // folder of the test's (the user's cache folder there), offscreen and without the system
 // keyring, so that nothing of the run reaches the user's folders and nothing waits for an
 // answer. And the fixture of such tests: a delivery "lage.xml" in a folder of its own.
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,7 +15,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,6 +101,95 @@ struct Programmkopie
     }
 };
 
+// The program started with posix_spawn for `ordner` (StapelUmgebung) with `argumente` as the
+// system passes them, bytes (QProcess passes the UTF-8 of texts only), in the folder
+// `startordner` (bytes; empty: `ordner`); its standard output is discarded, its error output
+// goes to `fehlerausgabe` (-1: discarded). Answers its id, -1 (and a failure of the test)
+// when it did not start.
+inline pid_t KatavoStarten(const QString& ordner, const QList<QByteArray>& argumente, int fehlerausgabe = -1,
+                           const QByteArray& startordner = {})
+{
+    std::vector<QByteArray> argv8{QFile::encodeName(kKatavo)}, envp8;
+    for (const QByteArray& a : argumente)
+        argv8.push_back(a);
+    for (const QString& e : StapelUmgebung(ordner).toStringList())
+        envp8.push_back(e.toUtf8());
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray& e : envp8)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    const QByteArray wo = startordner.isEmpty() ? QFile::encodeName(ordner) : startordner;
+    posix_spawn_file_actions_addchdir_np(&aktionen, wo.constData());
+    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+    if (fehlerausgabe >= 0)
+        posix_spawn_file_actions_adddup2(&aktionen, fehlerausgabe, 2);
+    else
+        posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&aktionen);
+    if (rc != 0) {
+        ADD_FAILURE() << "posix_spawn: " << rc;
+        return -1;
+    }
+    return pid;
+}
+
+// A run as StapelLaufen's whose arguments, and the folder it starts in, are bytes as the
+// system passes them: a path that is no UTF-8 among them. Its error output is read to its end
+// within the bound; a run that reaches the bound is killed.
+inline Stapelergebnis StapelLaufenRoh(const QString& ordner, const QList<QByteArray>& argumente,
+                                      const QByteArray& startordner = {}, int sekunden = 120)
+{
+    Stapelergebnis e;
+    int rohr[2];
+    if (::pipe2(rohr, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2";
+        return e;
+    }
+    const pid_t pid = KatavoStarten(ordner, argumente, rohr[1], startordner);
+    ::close(rohr[1]);
+    if (pid < 0) {
+        ::close(rohr[0]);
+        return e;
+    }
+    QByteArray fehler;
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(sekunden);
+    e.beendet = true;
+    for (;;) {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(ende - std::chrono::steady_clock::now());
+        pollfd p{rohr[0], POLLIN, 0};
+        const int n = rest.count() > 0 ? ::poll(&p, 1, int(rest.count())) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            e.beendet = false;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char puffer[4096];
+        const ssize_t r = ::read(rohr[0], puffer, sizeof puffer);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        fehler.append(puffer, r);
+    }
+    ::close(rohr[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    e.status = WIFEXITED(status) ? QProcess::NormalExit : QProcess::CrashExit;
+    e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    e.fehlerausgabe = QString::fromLocal8Bit(fehler);
+    return e;
+}
+
 struct Spitzenlauf
 {
     int code = -1;       // the exit code, 128 + the signal that ended it
@@ -104,35 +199,17 @@ struct Spitzenlauf
 // A run as StapelLaufen's, its output discarded, that also gives its peak: the kernel's count
 // of its resident pages. That count starts from the pages of the process that starts it (the
 // test), so a test that compares peaks holds no large buffer while it starts a run. It is
-// started with posix_spawn, which copies none of those pages, and waited for without a bound
-// of its own (the ctest time-out ends a run that does not end).
+// started with posix_spawn (KatavoStarten), which copies none of those pages, and waited for
+// without a bound of its own (the ctest time-out ends a run that does not end).
 inline Spitzenlauf SpitzeMessen(const QString& ordner, const QStringList& argumente)
 {
-    std::vector<std::string> argv8{kKatavo.toStdString()}, envp8;
+    QList<QByteArray> bytes;
     for (const QString& a : argumente)
-        argv8.push_back(a.toStdString());
-    for (const QString& e : StapelUmgebung(ordner).toStringList())
-        envp8.push_back(e.toStdString());
-    std::vector<char*> argv, envp;
-    for (std::string& a : argv8)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : envp8)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t aktionen;
-    posix_spawn_file_actions_init(&aktionen);
-    posix_spawn_file_actions_addchdir_np(&aktionen, QFile::encodeName(ordner).constData());
-    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&aktionen);
+        bytes << a.toUtf8();
     Spitzenlauf l;
-    if (rc != 0) {
-        ADD_FAILURE() << "posix_spawn: " << rc;
+    const pid_t pid = KatavoStarten(ordner, bytes);
+    if (pid < 0)
         return l;
-    }
     int status = 0;
     rusage ru{};
     if (wait4(pid, &status, 0, &ru) != pid) {

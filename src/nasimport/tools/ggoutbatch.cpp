@@ -1,11 +1,17 @@
 // The shell script that exports several NAS files to GRAFBAT one after the other.
 #include "nasimport/tools/werkzeug_intern.h"
 
+#include "common/rohname.h"
+#include "common/zitat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace naswerkzeuge {
 
@@ -18,13 +24,39 @@ QString ShellWort(const QString& text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-QStringList XMLDateienImOrdner(const QString& ordner)
+QStringList XMLDateienImOrdner(const QString& ordner, QStringList* übergangen)
 {
+    // The folder is read as bytes: Qt's listing gives a name that is no text with U+FFFD,
+    // and that text names no file.
     QStringList namen;
-    const QFileInfoList alle = QDir(ordner).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& i : alle)
-        if (i.fileName().endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
-            namen << i.absoluteFilePath();
+    const int d = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* inhalt = d < 0 ? nullptr : ::fdopendir(d);
+    if (!inhalt) {
+        if (d >= 0)
+            ::close(d);
+        return namen;
+    }
+    while (const dirent* e = ::readdir(inhalt)) {
+        const QByteArray name(e->d_name);
+        // Files and links to files, no hidden ones, as the folder's listing shows them.
+        struct stat st;
+        if (name.startsWith('.') || !name.toLower().endsWith(".xml") || ::fstatat(d, e->d_name, &st, 0) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (!NameIstText(name)) {
+            if (übergangen)
+                *übergangen << NamensZitat(name);
+            continue;
+        }
+        namen << QFile::decodeName(name);
+    }
+    ::closedir(inhalt);
+    namen.sort();
+    if (übergangen)
+        übergangen->sort();
+    const QDir o(ordner);
+    for (QString& n : namen)
+        n = o.absoluteFilePath(n);
     return namen;
 }
 

@@ -98,8 +98,10 @@ Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const R
 // outside it become character references, a byte-order mark is dropped.
 Ergebnis XMLUTF8nachANSI(const QString& eingabe, const QString& ausgabe, const Rückmeldung& r = {});
 
-// The NAS files of a folder ("*.xml", case-blind), sorted by name.
-QStringList XMLDateienImOrdner(const QString& ordner);
+// The NAS files of a folder ("*.xml", case-blind), sorted by name. A file whose name is no
+// text (see common/rohname.h) is left out, since its unattended run refuses it (the run's
+// outputs are named after it), and *übergangen gets its name as a message quotes it.
+QStringList XMLDateienImOrdner(const QString& ordner, QStringList* übergangen = nullptr);
 // Writes `ordner`/GG-Out-Batch.sh: one line per file starting `programm` on it with
 // "/ggout /still", every path single-quoted.
 Ergebnis GGOutBatchErstellen(const QString& ordner, const QStringList& dateien, const QString& programm);

@@ -66,6 +66,19 @@ void Fehlschlag(const Fenster& f, const Ergebnis& e, const QString& titel)
          Symbol::Warnung);
 }
 
+// The files of the folder left out of the script, the first few by name.
+QString NichtAufgenommen(const QStringList& namen)
+{
+    constexpr qsizetype genannt = 5;
+    QString text = QString::number(namen.size()) +
+                   QStringLiteral(" XML-Datei(en) des Ordners werden nicht aufgenommen, ihr Name ist kein UTF-8-Text: ") +
+                   namen.mid(0, genannt).join(QStringLiteral(", "));
+    if (namen.size() > genannt)
+        text += QStringLiteral(" und ") + QString::number(namen.size() - genannt) + QStringLiteral(" weitere");
+    return text + QStringLiteral(".\nDer Stapellauf legt Ausgaben nach dem Namen seiner Datei an und lehnt sie ab. Bitte "
+                                 "benennen Sie die Dateien um.   ");
+}
+
 void OrdnerMerken(const QString& datei)
 {
     if (!datei.isEmpty())
@@ -221,7 +234,10 @@ void GGOutBatchAusführen(const Fenster& f, const QString& programm)
         if (!Ja(QStringLiteral("Möchten Sie alle XML-Daten verwenden?   "), titel, Symbol::Keins))
             return;
         ordner = DialogOrdner;
-        dateien = XMLDateienImOrdner(ordner);
+        QStringList übergangen;
+        dateien = XMLDateienImOrdner(ordner, &übergangen);
+        if (!übergangen.isEmpty())
+            Info(NichtAufgenommen(übergangen), titel, Symbol::Warnung);
     } else if (dateien.size() == 1) {
         Info(QStringLiteral("Bitte wählen Sie mindestens zwei XML-Dateien aus!   "), titel);
         return;

@@ -3,6 +3,7 @@
 // "Verschneidung" tab and the closing.
 #include "nasimport/window/FormALKIS.h"
 
+#include "common/rohname.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -622,7 +623,8 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
     } else {
         txtALKISErr->clear();
     }
-    const QString text = QStringLiteral(", Datei: \"") + LetzterTeil(ImportDatei, QStringLiteral("/")) + QLatin1Char('"');
+    const QString text =
+        QStringLiteral(", Datei: \"") + LetzterTeil(PfadAnzeige(ImportDatei), QStringLiteral("/")) + QLatin1Char('"');
     Log(text);
     Protokoll(text);
     return true;

@@ -1,0 +1,95 @@
+#include "common/rohname.h"
+
+#include "common/codepage.h"
+#include "common/zitat.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex& GehaltenSperre()
+{
+    static QMutex m;
+    return m;
+}
+
+// The descriptor paths handed out and the paths they stand for.
+QHash<QString, QByteArray>& Gehalten()
+{
+    static QHash<QString, QByteArray> h;
+    return h;
+}
+
+QString Systemgrund(int nummer) { return QString::fromLocal8Bit(std::strerror(nummer)); }
+
+}  // namespace
+
+bool NameIstText(const QByteArray& name) { return QFile::encodeName(QFile::decodeName(name)) == name; }
+
+QString DateiHalten(const QByteArray& pfad, QString* grund)
+{
+    // Not blocking: a named pipe at the name would wait for a writer.
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *grund = Systemgrund(errno);
+        return QString();
+    }
+    struct stat st, weg;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *grund = QStringLiteral("keine gewöhnliche Datei");
+        ::close(fd);
+        return QString();
+    }
+    const QString name = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+    if (::stat(QFile::encodeName(name).constData(), &weg) != 0 || weg.st_dev != st.st_dev || weg.st_ino != st.st_ino) {
+        *grund = QStringLiteral("das System nennt keinen Pfad der geöffneten Datei (/proc fehlt)");
+        ::close(fd);
+        return QString();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QMutexLocker sperre(&GehaltenSperre());
+    Gehalten().insert(name, pfad);
+    return name;
+}
+
+QByteArray GehaltenerPfad(const QString& pfad)
+{
+    QMutexLocker sperre(&GehaltenSperre());
+    return Gehalten().value(pfad);
+}
+
+QString EingabeKeinText(const QByteArray& pfad)
+{
+    const bool name = !NameIstText(pfad.mid(pfad.lastIndexOf('/') + 1));
+    return (name ? QStringLiteral("Der Name der Eingabedatei ") : QStringLiteral("Der Pfad der Eingabedatei ")) +
+           NamensZitat(pfad) + QStringLiteral(" ist kein UTF-8-Text");
+}
+
+QString UmbenennenHinweis(const QByteArray& pfad)
+{
+    const QList<QByteArray> teile = pfad.split('/');
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        if (NameIstText(teile[i]))
+            continue;
+        const bool datei = i == teile.size() - 1;
+        return (datei ? QStringLiteral("Bitte benennen Sie die Datei um, etwa in ")
+                      : QStringLiteral("Bitte benennen Sie ihren Ordner ") + NamensZitat(teile[i]) +
+                            QStringLiteral(" um, etwa in ")) +
+               Zitat(VonAnsi(teile[i]), kNamensLänge) + QLatin1Char('.');
+    }
+    return QString();
+}
+
+QString PfadAnzeige(const QString& pfad)
+{
+    const QByteArray eigener = GehaltenerPfad(pfad);
+    return eigener.isEmpty() ? pfad : NamensText(eigener);
+}

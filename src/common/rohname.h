@@ -1,0 +1,37 @@
+#pragma once
+// File names as the system gives them: bytes, which need not be UTF-8 (an archive made on
+// Windows unpacks Latin-1 names, an old share holds them). The program's texts hold a name
+// byte for byte only when it is UTF-8: Qt encodes and decodes every file name as UTF-8, so
+// another byte becomes U+FFFD, and the text names another file, or none. A name that reaches
+// the program as bytes (its command line, a folder it reads itself) is judged here. A file
+// under a name that is no text is read through a descriptor the program holds, named by the
+// system's path of that descriptor ("/proc/self/fd/7"), which is text: nothing can be created
+// in that folder, so no output is ever named after such a path, and the window and messages
+// show the file's own name for it.
+#include <QByteArray>
+#include <QString>
+
+// True when the program's texts hold the name (or path) byte for byte.
+bool NameIstText(const QByteArray& name);
+
+// The regular file at `pfad`, opened for reading and held for the rest of the run: answers the
+// path of its descriptor. Empty, with the system's reason in *grund, when it cannot be opened
+// or is no regular file, or when the system names no path of the descriptor (no /proc).
+QString DateiHalten(const QByteArray& pfad, QString* grund);
+
+// The path of the file that a path DateiHalten gave stands for; empty for any other path.
+QByteArray GehaltenerPfad(const QString& pfad);
+
+// What is wrong with an input whose path is no text: "Der Name der Eingabedatei
+// "/daten/M\xFCller.xml" ist kein UTF-8-Text", or "Der Pfad ..." when a folder's name is the
+// one.
+QString EingabeKeinText(const QByteArray& pfad);
+
+// What the user does about a path that is no text: "Bitte benennen Sie die Datei um, etwa in
+// "Müller.xml"." (the name read as Windows-1252, where such names mostly come from), or the
+// same for the first folder of the path whose name is no text.
+QString UmbenennenHinweis(const QByteArray& pfad);
+
+// The path as the window and messages show it: a held file's own path (NamensText), any other
+// path as it is.
+QString PfadAnzeige(const QString& pfad);

@@ -1,0 +1,44 @@
+#pragma once
+// The NAS window in a main-window test: the import's config tables in the program folder, the
+// options dialog that starts the import with its defaults (straight into the grid), and at the
+// end the window, its database and the bindings gone.
+#include "hauptfenster_hilfe.h"
+
+#include "database/dao.h"
+#include "mainwindow/FormDatenbank.h"
+#include "mainwindow/anbindung.h"
+#include "mainwindow/datenladen.h"
+#include "nasimport/nasstatus.h"
+#include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/FormNasDarstellung.h"
+#include "support/testhilfe.h"
+
+#include <QDialog>
+
+#include <memory>
+
+inline void NASFensterEinrichten(const Programmordner& p)
+{
+    HauptfensterAnbindungen() = Anbindungen();
+    DatenLadenAnbinden();
+    ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"),
+                           {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
+                            "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat"});
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
+            o->FormNasEinlesen_Click();
+        return int(QDialog::Accepted);
+    };
+}
+
+inline void NASFensterAufräumen(std::unique_ptr<FormDatenbank>& fenster)
+{
+    if (FormALKIS* f = FormALKISInstanz())
+        delete f;
+    NASDialogAusführer = nullptr;
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+    fenster.reset();
+    HauptfensterAnbindungen() = Anbindungen();
+    FormALKISNurInitialisieren = false;
+}
