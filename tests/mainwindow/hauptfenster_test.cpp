@@ -269,7 +269,8 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         EXPECT_EQ(f->Timer3->interval(), 100);
         Takte takte(*f);
         Laden(*f);
-        QTRY_COMPARE_WITH_TIMEOUT(takte.t3.count(), 1, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return takte.t3.count() > 0; }, 30000));
+        EXPECT_EQ(takte.t3.count(), 1);
         EXPECT_FALSE(f->Timer3->isActive());
         EXPECT_EQ(takte.t1.count(), 0);
         EXPECT_EQ(takte.t2.count(), 0);
@@ -286,7 +287,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         Takte takte(*f);
         Laden(*f, {p.dir.path() + "/Kreis.wldge"});
         EXPECT_TRUE(StartDateiLaden);
-        QTRY_COMPARE_WITH_TIMEOUT(geladen, 1, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return geladen > 0; }, 30000));
         QTest::qWait(250);
         EXPECT_EQ(geladen, 1);
         EXPECT_EQ(takte.t1.count(), 1);
@@ -316,7 +317,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         EXPECT_EQ(f->Timer2->interval(), 250);
         Takte takte(*f);
         Laden(*f, {p.dir.path() + "/NAS.xml", "/ggout", "/still"});
-        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return ProgrammBeendet; }, 30000));
         EXPECT_EQ(takte.t2.count(), 1);
         EXPECT_EQ(endeCode, 1);
         EXPECT_EQ(ImportDatei, p.dir.path() + "/NAS.xml");
@@ -328,7 +329,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         // The end timer after a map-only run: no question.
         auto f = Starten();
         f->TimerEnd->start();
-        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return ProgrammBeendet; }, 30000));
         EXPECT_TRUE(BatchStill);
         EXPECT_TRUE(Dienst().einträge.empty());
     }
