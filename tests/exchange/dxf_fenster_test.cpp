@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -329,7 +330,22 @@ public:
 TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
 {
     const QString nas = daten + QStringLiteral("auszug.xml");
+    const QString dxf = daten + QStringLiteral("auszug.dxf");
     DirektNachDxf();
+    // "weiter" hands the export to the NAS window's timer: it has not run when the options
+    // close, and it runs at the timer's one tick. The open command yields to the event loop
+    // afterwards, so the tick is counted from the options on.
+    const auto optionen = NASDialogAusführer;
+    bool übergeben = false;
+    std::unique_ptr<QSignalSpy> takt;
+    NASDialogAusführer = [&](QDialog& d) {
+        const int r = optionen(d);
+        if (FormALKIS* g = FormALKISInstanz()) {
+            übergeben = g->Timer1->isActive() && !QFile::exists(dxf);
+            takt = std::make_unique<QSignalSpy>(g->Timer1, &QTimer::timeout);
+        }
+        return r;
+    };
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
     ASSERT_EQ(fenster->Panel(2), QString());
     Dienst().texte.push_back(nas);
@@ -337,9 +353,11 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
     f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
-    ASSERT_TRUE(QFile::exists(daten + QStringLiteral("auszug.dxf"))) << Texte().join('\n').toStdString();
+    ASSERT_TRUE(übergeben) << Texte().join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return takt->count() > 0; }, 120000));
+    EXPECT_EQ(takt->count(), 1);
+    EXPECT_FALSE(f->Timer1->isActive());
+    ASSERT_TRUE(QFile::exists(dxf)) << Texte().join('\n').toStdString();
     EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
     EXPECT_TRUE(f->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));

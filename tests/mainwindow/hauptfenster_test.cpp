@@ -46,15 +46,25 @@ protected:
         SchalterZurücksetzen();
     }
 
-    // A window after its start-up in the fixture program folder.
-    std::unique_ptr<FormDatenbank> Starten(const QStringList& argumente = {})
+    // A window before its start-up, its end and its openings the fixture's.
+    std::unique_ptr<FormDatenbank> Anlegen()
     {
         auto f = std::make_unique<FormDatenbank>();
         f->beenden.prozessEnde = [this](int code) { endeCode = code; };
         f->öffnen = [this](const QString& p) { geöffnet << p; };
         f->beenden.spaltenbreitenSpeichern = [] {};   // not into the user's settings
-        const StartErgebnis r = f->Form_Load(p.Umgebung(argumente));
+        return f;
+    }
+    // Its start-up in the fixture program folder.
+    void Laden(FormDatenbank& f, const QStringList& argumente = {})
+    {
+        const StartErgebnis r = f.Form_Load(p.Umgebung(argumente));
         EXPECT_TRUE(r.ok) << Texte().join("|").toStdString();
+    }
+    std::unique_ptr<FormDatenbank> Starten(const QStringList& argumente = {})
+    {
+        auto f = Anlegen();
+        Laden(*f, argumente);
         return f;
     }
 
@@ -240,28 +250,47 @@ TEST_F(Hauptfenster, SchließfrageEinmalUndNeinHältOffen)
     EXPECT_EQ(endeCode, 0);
 }
 
+// The start's timers by their ticks, counted from before the start: the start itself yields
+// to the event loop, in which a timer's tick may already have done its work.
+struct Takte
+{
+    explicit Takte(FormDatenbank& f)
+        : t1(f.Timer1, &QTimer::timeout), t2(f.Timer2, &QTimer::timeout), t3(f.Timer3, &QTimer::timeout)
+    {
+    }
+    QSignalSpy t1, t2, t3;
+};
+
 TEST_F(Hauptfenster, ZeitgeberDerStartarten)
 {
     {
-        auto f = Starten();
-        EXPECT_TRUE(f->Timer3->isActive());
+        // A plain start: Timer3 lays the window out at one tick and stops; the others never run.
+        auto f = Anlegen();
+        EXPECT_EQ(f->Timer3->interval(), 100);
+        Takte takte(*f);
+        Laden(*f);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return takte.t3.count() > 0; }, 30000));
+        EXPECT_EQ(takte.t3.count(), 1);
+        EXPECT_FALSE(f->Timer3->isActive());
+        EXPECT_EQ(takte.t1.count(), 0);
+        EXPECT_EQ(takte.t2.count(), 0);
         EXPECT_FALSE(f->Timer1->isActive());
         EXPECT_FALSE(f->Timer2->isActive());
-        EXPECT_EQ(f->Timer3->interval(), 100);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->Timer3->isActive(), 30000);
     }
     DienstLeeren();
     {
-        // A data file: Timer1 hands over once to the open command.
+        // A data file: Timer1 hands over once to the open command, at its one tick.
         int geladen = 0;
         HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
         DateiAnlegen(p.dir.path() + "/Kreis.wldge");
-        auto f = Starten({p.dir.path() + "/Kreis.wldge"});
-        EXPECT_TRUE(f->Timer1->isActive());
+        auto f = Anlegen();
+        Takte takte(*f);
+        Laden(*f, {p.dir.path() + "/Kreis.wldge"});
         EXPECT_TRUE(StartDateiLaden);
-        QTRY_COMPARE_WITH_TIMEOUT(geladen, 1, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return geladen > 0; }, 30000));
         QTest::qWait(250);
         EXPECT_EQ(geladen, 1);
+        EXPECT_EQ(takte.t1.count(), 1);
         EXPECT_FALSE(f->Timer1->isActive());
     }
     DienstLeeren();
@@ -269,21 +298,27 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         // A data file that is not there: named at once, and the open command never runs.
         int geladen = 0;
         HauptfensterAnbindungen().ALBDatenLaden_Click = [&] { ++geladen; };
-        auto f = Starten({QStringLiteral("daten/x.xml")});
-        EXPECT_FALSE(f->Timer1->isActive());
+        auto f = Anlegen();
+        Takte takte(*f);
+        Laden(*f, {QStringLiteral("daten/x.xml")});
         EXPECT_EQ(Texte(), QStringList({"Fehler: [Die Eingabedatei \"" + p.dir.path() +
                                         "/daten/x.xml\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "}));
         QTest::qWait(250);
         EXPECT_EQ(geladen, 0);
+        EXPECT_EQ(takte.t1.count(), 0);
+        EXPECT_FALSE(f->Timer1->isActive());
     }
     SchalterZurücksetzen();
     HauptfensterAnbindungen() = {};
     {
-        // A batch job without the NAS window: it says so and ends with a failure code, unasked.
-        auto f = Starten({p.dir.path() + "/NAS.xml", "/ggout", "/still"});
-        EXPECT_TRUE(f->Timer2->isActive());
+        // A batch job without the NAS window: at Timer2's tick it says so and ends with a
+        // failure code, unasked.
+        auto f = Anlegen();
         EXPECT_EQ(f->Timer2->interval(), 250);
-        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
+        Takte takte(*f);
+        Laden(*f, {p.dir.path() + "/NAS.xml", "/ggout", "/still"});
+        ASSERT_TRUE(QTest::qWaitFor([] { return ProgrammBeendet; }, 30000));
+        EXPECT_EQ(takte.t2.count(), 1);
         EXPECT_EQ(endeCode, 1);
         EXPECT_EQ(ImportDatei, p.dir.path() + "/NAS.xml");
         EXPECT_FALSE(Texte().contains(BeendenFrage));
@@ -294,7 +329,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         // The end timer after a map-only run: no question.
         auto f = Starten();
         f->TimerEnd->start();
-        QTRY_VERIFY_WITH_TIMEOUT(ProgrammBeendet, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return ProgrammBeendet; }, 30000));
         EXPECT_TRUE(BatchStill);
         EXPECT_TRUE(Dienst().einträge.empty());
     }
