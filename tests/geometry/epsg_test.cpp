@@ -96,7 +96,8 @@ TEST(EPSG, DialogOffscreen)
 
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg.Timer1->isActive(), 30000);
+    // A Qt wait macro that times out only returns from the test: the wait decides here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.Timer1->isActive(); }, 30000));
     QTest::mouseClick(dlg.EPSGÜbernehmen, Qt::LeftButton);
     EXPECT_EQ(EPSGAuswahl, "25832_32");
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
