@@ -417,6 +417,15 @@ TEST(AtomarRückweg, DieWorteÜberEineAusgabe)
     EXPECT_EQ(behalten(Belegung::Anderes, g), U("An ") + e + U(" steht inzwischen eine andere Datei, die bleibt") + unter);
     EXPECT_EQ(behalten(Belegung::Frei, g), U("An ") + e + U(" steht keine Datei mehr") + unter);
     EXPECT_EQ(behalten(Belegung::EigeneDatei, {}), U("An ") + e + U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei"));
+    {
+        // an earlier file that went away meanwhile: nothing is said of where it lies
+        Rücknahme t;
+        t.ziel = z;
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = Belegung::EigeneDatei;
+        t.frühere = true;
+        EXPECT_EQ(RücknahmeWorte(t), U("An ") + e + U(" bleibt Ihre Datei"));
+    }
     EXPECT_EQ(behalten(Belegung::EigeneDatei, {}, {U("/geteilt/x.out.gerettet")}),
               U("An ") + e + U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei; eine Datei, die währenddessen an "
                                "den Namen kam, liegt jetzt unter /geteilt/x.out.gerettet"));

@@ -112,8 +112,9 @@ struct Rücknahme
     QString ziel;
     Rücknahmeart art = Rücknahmeart::WieVorher;
     Belegung belegung = Belegung::Frei;   // for Behalten
-    QStringList früher;   // the visible names the earlier file got beside the target
-    QStringList andere;   // the visible names of files that came to the target meanwhile
+    bool frühere = false;   // an earlier file stood at the target before the run
+    QStringList früher;     // the visible names the earlier file got beside the target
+    QStringList andere;     // the visible names of files that came to the target meanwhile
 };
 
 // Takes back what one output or removal of a held run changed, by what lies at each name now:

@@ -103,7 +103,7 @@ QString RücknahmeWorte(const Rücknahme& t)
     QString s = QStringLiteral("An ") + ziel + QLatin1Char(' ') + Belegungsworte(t.belegung);
     if (!t.früher.isEmpty())
         s += QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") + Namen(t.früher);
-    else
+    else if (!t.frühere)
         s += QStringLiteral("; vor dem Lauf stand dort keine Datei");
     if (!t.andere.isEmpty())
         s += QStringLiteral("; eine Datei, die währenddessen an den Namen kam, liegt jetzt unter ") + Namen(t.andere);

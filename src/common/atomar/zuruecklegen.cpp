@@ -103,7 +103,7 @@ Rücknahme Zurücklegen(const Rückweg& r)
     Rücknahme t;
     t.ziel = r.ziel;
     bool ganz = true;
-    bool frühere = false;   // an earlier file of the target's was found
+    bool amNamen = false;   // the earlier file stands at the target's name again, or never left it
     // A file under a hidden name that cannot come back to the target gets a visible name.
     const auto retten = [&](const QByteArray& versteckt, QStringList* wohin) {
         int nummer = 0;
@@ -113,14 +113,15 @@ Rücknahme Zurücklegen(const Rückweg& r)
         else if (nummer != ENOENT)
             ganz = false;
     };
-    // What the take-back left at the target, once it is done.
+    // What the take-back left at the target, once it is done: without an earlier file the
+    // name is as before the run while it is free.
     const auto urteil = [&] {
         if (!ganz || (r.Ausgabe() && IstNeu(z, r)))
             t.art = Rücknahmeart::Offen;
-        else if (!t.früher.isEmpty() || !t.andere.isEmpty() || (!frühere && r.Ausgabe() && !Frei(z)))
-            t.art = Rücknahmeart::Behalten;
-        else
+        else if (amNamen || (!t.frühere && Frei(z)))
             t.art = Rücknahmeart::WieVorher;
+        else
+            t.art = Rücknahmeart::Behalten;
         if (t.art == Rücknahmeart::Behalten)
             t.belegung = BelegungVon(z);
         return t;
@@ -132,12 +133,16 @@ Rücknahme Zurücklegen(const Rückweg& r)
     if (!r.Ausgabe()) {
         // A removed file comes back while its name is free; a file that took the name meanwhile
         // stays. Without the removed file under its hidden name the removal never happened.
-        if (::lstat(a.constData(), &st) != 0)
+        if (::lstat(a.constData(), &st) != 0) {
+            amNamen = true;
             return urteil();
-        frühere = true;
+        }
+        t.frühere = true;
         Moment(Einsetzmoment::VorDemBlick);
         const int e = NeuBenennen(a, z);
-        if (e != 0 && e != ENOENT)
+        if (e == 0 || e == ENOENT)
+            amNamen = true;
+        else
             retten(a, &t.früher);
         return urteil();
     }
@@ -146,7 +151,8 @@ Rücknahme Zurücklegen(const Rückweg& r)
     neuSt.st_ino = r.neuKnoten;
     // The new file still waits under its hidden name: the output never took its place, and the
     // target holds what it held before the run.
-    const bool gesetzt = !IstNeu(n, r);
+    if (IstNeu(n, r))
+        amNamen = true;
     Moment(Einsetzmoment::VorDemBlick);
     // Only the new file as it was complete goes: one written since at the target (in place, or
     // a new file that got the freed inode) is the user's and stays.
@@ -165,7 +171,7 @@ Rücknahme Zurücklegen(const Rückweg& r)
             if (!g.isEmpty())
                 t.andere << g;
         } else {
-            frühere = true;
+            t.frühere = true;
             Moment(Einsetzmoment::VorDemTausch);
             if (::renameat2(AT_FDCWD, früher.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE) == 0) {
                 Moment(Einsetzmoment::NachDemTausch);
@@ -174,9 +180,11 @@ Rücknahme Zurücklegen(const Rückweg& r)
                 // visible name below.
                 if (::lstat(früher.constData(), &st) == 0 && !IstNeu(st, r))
                     ::renameat2(AT_FDCWD, früher.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE);
+                else
+                    amNamen = true;
             } else if (OhneTausch(errno) && IstNeu(z, r)) {
                 // A file system that cannot exchange names: the last look and the rename are two steps.
-                std::rename(früher.constData(), z.constData());
+                amNamen = std::rename(früher.constData(), z.constData()) == 0;
             }
         }
     }
@@ -191,16 +199,15 @@ Rücknahme Zurücklegen(const Rückweg& r)
             ::unlink(h.constData());
             continue;
         }
-        frühere = true;
+        t.frühere = true;
         if (h == a && Abbild(z, a)) {
             ::unlink(h.constData());
+            amNamen = true;
+        } else if (Frei(z) && NeuBenennen(h, z) == 0) {
+            amNamen = true;
         } else {
-            const int e = Frei(z) ? NeuBenennen(h, z) : EEXIST;
-            if (e != 0 && e != ENOENT)
-                retten(h, &t.früher);
+            retten(h, &t.früher);
         }
     }
-    if (!gesetzt)
-        frühere = true;   // what stands at the target stood there before the run
     return urteil();
 }
