@@ -1,10 +1,11 @@
 // The reader of the note that a run leaves beside its held outputs, on any bytes: what it
 // takes names only entries of the note's own folder (the targets) and hidden temporaries of
 // the note's process, records only what a file can have, and a note it takes and writes again
-// reads back the same. Anything
-// else ends the run.
+// reads back the same; the start's words about what it names hold no control character of a
+// name. Anything else ends the run.
 #include "common/atomar.h"
 #include "common/atomar/rueckweg.h"
+#include "common/atomar/rueckwegbericht.h"
 #include "fuzzhilfe.h"
 
 #include <QFileInfo>
@@ -20,6 +21,15 @@ void Prüfen(bool ok, const char* was)
         std::fprintf(stderr, "fuzz_rueckweg: %s\n", was);
         std::abort();
     }
+}
+
+// No character of the words is one a screen would not show as itself.
+bool Sichtbar(const QString& worte)
+{
+    for (const QChar c : worte)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    return true;
 }
 
 bool Versteckt(const QString& pfad, qint64 kennung)
@@ -49,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
             Prüfen(!r.Ausgabe() || (r.neuStand.größe >= 0 && r.neuStand.geändert.tv_sec >= 0 &&
                                     r.neuStand.geändert.tv_nsec >= 0 && r.neuStand.geändert.tv_nsec < 1000000000),
                    "a record of the new file that no file can have");
+            Rücknahme t;
+            t.ziel = r.ziel;
+            t.art = Rücknahmeart::Behalten;
+            t.früher = {r.alt};
+            t.andere = {r.neu};
+            Prüfen(Sichtbar(RücknahmeWorte(t)), "a control character of a name in the start's words");
         }
         const std::optional<Rückwegvermerk> wieder = RückwegLesen(RückwegText(v->instanz, v->wege), ordner, kennung);
         Prüfen(wieder && wieder->wege.size() == v->wege.size(), "the note written again does not read back");

@@ -130,8 +130,27 @@ int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung* pr�
 int ZurückgelasseneTemporäreLöschen(const QString& ordner, Sperrprüfung& prüfung, const QSet<qint64>& nur,
                                     QSet<qint64>* übrig);
 // What the taking back of killed runs said in this process since the last call (what came
-// back, what got a visible name, which note could not be read), for the run's protocol.
+// back, what got a visible name, which note could not be read), for the run's protocol: the
+// first texts up to a bound, and a last one that says how many more there were.
 QStringList RückwegBerichteNehmen();
+
+// While an object of this class lives, what the taking back of killed runs says (on any
+// thread) is gathered instead of shown; Zeigen shows it all in one message, keeps it for the
+// run's protocol like any such text, and answers its texts. A start holds one around its
+// clean-up: however many folders and notes it takes back, it shows one message. Within one
+// that lives, a second gathers nothing of its own.
+class RückwegMeldungen
+{
+public:
+    RückwegMeldungen();
+    ~RückwegMeldungen();   // shows what was gathered and not yet shown
+    RückwegMeldungen(const RückwegMeldungen&) = delete;
+    RückwegMeldungen& operator=(const RückwegMeldungen&) = delete;
+    QStringList Zeigen();
+
+private:
+    bool eigene = false;   // this object gathers (no other did when it came)
+};
 
 // One output written like a QSaveFile, without following a link: the bytes go to a
 // temporary file created exclusively in the target's folder (TemporärerName, 0600, never

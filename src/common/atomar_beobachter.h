@@ -7,8 +7,10 @@
 // the co-user's is being brought back. In a rescue: before each visible name is tried
 // (`VorDemBenennen`), and, where the file system gives a name neither in one step nor as a
 // second name, after the name was reserved by an empty file and before the file takes it
-// (`NachDemReservieren`). The program sets no function; a test sets one that changes a name at
-// such a moment. Set it while no other thread places a file.
+// (`NachDemReservieren`). In the removal of a file by a name the user sees, between the look at
+// that name and the move of its entry to a hidden name (`VorDemVerstecken`). The program sets
+// no function; a test sets one that changes a name at such a moment. Set it while no other
+// thread places a file.
 #include <functional>
 
 enum class Einsetzmoment
@@ -18,5 +20,11 @@ enum class Einsetzmoment
     NachDemTausch,
     VorDemBenennen,
     NachDemReservieren,
+    VorDemVerstecken,
 };
 void EinsetzenBeobachten(std::function<void(Einsetzmoment)> beobachter);
+
+// The clock by which the taking back of many notes in one folder tells that it works long, in
+// milliseconds from any start; the program's own is the monotonic clock. A test sets one that
+// it moves itself; an empty function gives back the program's own.
+void RückwegUhrSetzen(std::function<long long()> uhr);

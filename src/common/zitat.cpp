@@ -119,10 +119,13 @@ qsizetype Zeichen(QStringView text)
 
 }  // namespace
 
-QString ProtokollText(QStringView text, qsizetype länge)
+QString ProtokollText(QStringView text, qsizetype länge, bool* ganz)
 {
-    bool ganz = false;
-    return Kürzen(text, länge, &ganz);
+    bool alles = false;
+    const QString t = Kürzen(text, länge, &alles);
+    if (ganz)
+        *ganz = alles;
+    return t;
 }
 
 namespace {

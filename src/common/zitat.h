@@ -15,8 +15,9 @@
 inline constexpr qsizetype kZitatLänge = 80;
 
 // The text as a protocol shows it: escaped and at most `länge` characters long, cut before
-// a reference rather than inside it. Nothing marks a cut here; see Zitat for that.
-QString ProtokollText(QStringView text, qsizetype länge = kZitatLänge);
+// a reference rather than inside it. Nothing marks a cut here (*ganz tells whether all of it
+// fit); see Zitat for that.
+QString ProtokollText(QStringView text, qsizetype länge = kZitatLänge, bool* ganz = nullptr);
 
 // The text in double quotes, escaped: ‹"412000.900x"›. A text that does not fit
 // `länge` characters is cut and says so with its length in characters:

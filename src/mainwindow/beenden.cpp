@@ -44,6 +44,8 @@ void TemporäreDateienBeimBeenden(const QString& ordner)
                             {QStringLiteral("_tmpDAOdbFile*"), QStringLiteral("_tmp_DAODB_QGIS_*"),
                              QStringLiteral("_tmp_katavo_*"), QStringLiteral("tmp_dao_GGVis_*"),
                              QStringLiteral("#katavo_*"), QStringLiteral(".#katavo_*")});
+    // What this takes back of killed runs, in however many folders, is said in one message.
+    RückwegMeldungen zurückgenommen;
     ProzessDateienLöschen(ordner, true);
 }
 

@@ -485,9 +485,20 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     const QString arbeitsordner = u.arbeitsordner.isEmpty() ? QDir::currentPath() : u.arbeitsordner;
     r.befehlszeile = BefehlszeileAuswerten(u.argumente, arbeitsordner, u.argumentBytes, u.arbeitsordnerBytes);
     EingabedateiPrüfen(r.befehlszeile);
-    if (!r.befehlszeile.NurMapModus && !r.befehlszeile.DialogOrdner.isEmpty())
-        ZurückgelasseneTemporäreLöschen(r.befehlszeile.DialogOrdner);
-    ProzessDateienLöschen(tempArbeitsverzeichnis, false);
+    {
+        // What the clean-up took back of killed runs, in all the folders it visits, is said in
+        // one message and goes into the start's protocol (in an unattended run the message
+        // itself goes to the error output).
+        RückwegMeldungen zurückgenommen;
+        if (!r.befehlszeile.NurMapModus && !r.befehlszeile.DialogOrdner.isEmpty())
+            ZurückgelasseneTemporäreLöschen(r.befehlszeile.DialogOrdner);
+        ProzessDateienLöschen(tempArbeitsverzeichnis, false);
+        for (const QString& text : zurückgenommen.Zeigen()) {
+            r.protokoll << text;
+            if (!r.befehlszeile.BatchStill)
+                qWarning().noquote() << text;
+        }
+    }
     schritt("Aufräumen");
 
     // 10-13

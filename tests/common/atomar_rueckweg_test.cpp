@@ -5,6 +5,7 @@
 #include "common/atomar.h"
 #include "common/atomar_beobachter.h"
 #include "common/atomar/rueckweg.h"
+#include "common/atomar/rueckwegbericht.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
 #include "common/schreibstand.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -265,61 +267,344 @@ TEST(AtomarRückweg, JederOrdnerBekommtSeinenVermerk)
     EXPECT_EQ(Einträge(eins.path()).filter(U(".rueckweg")), QStringList());
 }
 
-// What a take-back finds at the target: the new file as it was goes and the earlier one comes
-// back; a file written since (in place, appended to, made anew at the freed inode) is the
-// user's and stays, the earlier one beside it as "<name>.gerettet"; an empty output is no
-// reservation of the name; a file that comes to the name just before the exchange gets it back.
+// What a take-back finds at the target, and what it says of it. The new file as it was goes
+// and the earlier one comes back; a file written since (in place, appended to, also with the
+// recorded time on a file system whose clock steps coarsely, made anew at the freed inode) is
+// the user's and stays, the earlier one beside it as "<name>.gerettet"; an empty output is no
+// reservation of the name; a file that comes to the name just before the exchange gets it
+// back. When the user removed the placed output, the earlier one comes back to its free name.
+// Without an earlier output the name is free again, and a file that came to it while the new
+// file was moved aside to go gets it back. An output that never took its place leaves the
+// earlier file where it stands.
 TEST(AtomarRückweg, NurDieNeueDateiWieSieWarGehtZurück)
 {
-    enum Nachher { Nichts, Überschrieben, Angehängt, NeuAngelegt, VorDemTausch };
+    enum Vorher { Getauscht, OhneFrühere, NieGesetzt };
+    enum Nachher { Nichts, Überschrieben, Angehängt, AngehängtGleicheZeit, NeuAngelegt, Entfernt, Verknüpft,
+                   VorDemTausch, BeimEntfernen };
+    using A = Rücknahmeart;
     const struct
     {
         const char* fall;
+        Vorher vorher;
         QByteArray neu;
         Nachher nachher;
         QByteArray ziel, gerettet;   // what stands at the end at "a.out" and "a.out.gerettet"
+        A art;
+        const char* worte;           // after "An <o>a.out " for a kept one
     } fälle[] = {
-        {"die neue Datei, wie sie war", "neu", Nichts, "alt", "<fehlt>"},
-        {"eine leere neue Datei", "", Nichts, "alt", "<fehlt>"},
-        {"in die neue Datei geschrieben", "neu", Überschrieben, "meine Datei", "alt"},
-        {"an die neue Datei angehängt", "neu", Angehängt, "neu und meins", "alt"},
-        {"gleich groß überschrieben", "neu", Überschrieben, "xyz", "alt"},
-        {"entfernt und neu angelegt", "neu", NeuAngelegt, "meine neue", "alt"},
-        {"vor dem Tausch an den Namen gekommen", "neu", VorDemTausch, "hergekommen", "alt"},
+        {"die neue Datei, wie sie war", Getauscht, "neu", Nichts, "alt", "<fehlt>", A::WieVorher, ""},
+        {"eine leere neue Datei", Getauscht, "", Nichts, "alt", "<fehlt>", A::WieVorher, ""},
+        {"in die neue Datei geschrieben", Getauscht, "neu", Überschrieben, "meine Datei", "alt", A::Behalten,
+         "bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter "},
+        {"an die neue Datei angehängt", Getauscht, "neu", Angehängt, "neu und meins", "alt", A::Behalten,
+         "bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter "},
+        {"angehängt, mit der vermerkten Zeit", Getauscht, "neu", AngehängtGleicheZeit, "neu und meins", "alt",
+         A::Behalten, "bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter "},
+        {"gleich groß überschrieben", Getauscht, "neu", Überschrieben, "xyz", "alt", A::Behalten,
+         "bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter "},
+        {"entfernt und neu angelegt", Getauscht, "neu", NeuAngelegt, "meine neue", "alt", A::Behalten,
+         "bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter "},
+        {"vom Benutzer entfernt", Getauscht, "neu", Entfernt, "alt", "<fehlt>", A::WieVorher, ""},
+        {"entfernt, eine Verknüpfung an ihrer Stelle", Getauscht, "neu", Verknüpft, "<Verknüpfung>", "alt",
+         A::Behalten, "steht inzwischen eine Verknüpfung, die bleibt; die frühere Ausgabe liegt jetzt unter "},
+        {"vor dem Tausch an den Namen gekommen", Getauscht, "neu", VorDemTausch, "hergekommen", "alt", A::Behalten,
+         "bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter "},
+        {"ohne frühere, wie sie war", OhneFrühere, "neu", Nichts, "<fehlt>", "<fehlt>", A::WieVorher, ""},
+        {"ohne frühere, überschrieben", OhneFrühere, "neu", Überschrieben, "meine Datei", "<fehlt>", A::Behalten,
+         "bleibt Ihre Datei; vor dem Lauf stand dort keine Datei"},
+        {"ohne frühere, beim Entfernen an den Namen gekommen", OhneFrühere, "neu", BeimEntfernen, "hergekommen",
+         "<fehlt>", A::Behalten, "bleibt Ihre Datei; vor dem Lauf stand dort keine Datei"},
+        {"nie an ihren Platz gekommen", NieGesetzt, "neu", Nichts, "alt", "<fehlt>", A::WieVorher, ""},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.fall);
         Testordner aus;
         const QString o = aus.path() + U("/");
-        const Rückweg r = Platziert(o, 4711, f.neu, "alt");
+        Rückweg r = Platziert(o, 4711, f.neu, "alt");
         const QByteArray z = QFile::encodeName(r.ziel);
+        if (f.vorher == OhneFrühere) {
+            ASSERT_TRUE(QFile::remove(r.neu));
+        } else if (f.vorher == NieGesetzt) {
+            // the new file waits under its hidden name, the earlier one stands at the target
+            ASSERT_EQ(renameat2(AT_FDCWD, z.constData(), AT_FDCWD, QFile::encodeName(r.neu).constData(), RENAME_EXCHANGE), 0);
+        }
+        const auto herkommen = [&] {
+            Anlegen(o + U("her"), "hergekommen");
+            ASSERT_EQ(rename(QFile::encodeName(o + U("her")).constData(), z.constData()), 0);
+        };
         if (f.nachher == Überschrieben) {
             // written in place with a timestamp the record cannot hold (the clock's own step may
             // be coarser than a test's writes)
             Anlegen(r.ziel, f.ziel);
             const struct timespec zeiten[2] = {{0, UTIME_OMIT}, {r.neuStand.geändert.tv_sec + 1, 0}};
             utimensat(AT_FDCWD, z.constData(), zeiten, AT_SYMLINK_NOFOLLOW);
-        } else if (f.nachher == Angehängt) {
+        } else if (f.nachher == Angehängt || f.nachher == AngehängtGleicheZeit) {
             QFile d(r.ziel);
             ASSERT_TRUE(d.open(QIODevice::Append));
             d.write(" und meins");
+            d.close();
+            if (f.nachher == AngehängtGleicheZeit) {
+                // a file system whose times are coarser than the append: only the size tells
+                const struct timespec zeiten[2] = {{0, UTIME_OMIT}, r.neuStand.geändert};
+                ASSERT_EQ(utimensat(AT_FDCWD, z.constData(), zeiten, AT_SYMLINK_NOFOLLOW), 0);
+            }
         } else if (f.nachher == NeuAngelegt) {
             ASSERT_EQ(unlink(z.constData()), 0);
             Anlegen(r.ziel, f.ziel);
+        } else if (f.nachher == Entfernt) {
+            ASSERT_EQ(unlink(z.constData()), 0);
+        } else if (f.nachher == Verknüpft) {
+            ASSERT_EQ(unlink(z.constData()), 0);
+            ASSERT_EQ(symlink("nirgends", z.constData()), 0);
         }
+        bool gekommen = false;
         EinsetzenBeobachten([&](Einsetzmoment m) {
-            if (m == Einsetzmoment::VorDemTausch && f.nachher == VorDemTausch) {
-                Anlegen(o + U("her"), f.ziel);
-                rename(QFile::encodeName(o + U("her")).constData(), z.constData());
+            if ((m == Einsetzmoment::VorDemTausch && f.nachher == VorDemTausch) ||
+                (m == Einsetzmoment::VorDemVerstecken && f.nachher == BeimEntfernen)) {
+                herkommen();
+                gekommen = true;
             }
         });
-        QStringList gerettet;
-        EXPECT_TRUE(Zurücklegen(r, &gerettet));
+        const Rücknahme t = Zurücklegen(r);
         EinsetzenBeobachten({});
-        EXPECT_EQ(Bytes(r.ziel), f.ziel);
+        EXPECT_EQ(gekommen, f.nachher == VorDemTausch || f.nachher == BeimEntfernen);
+        if (f.nachher == Verknüpft) {
+            EXPECT_TRUE(QFileInfo(r.ziel).isSymLink());
+        } else {
+            EXPECT_EQ(Bytes(r.ziel), f.ziel);
+        }
         EXPECT_EQ(Bytes(r.ziel + U(".gerettet")), f.gerettet);
-        EXPECT_EQ(gerettet, f.gerettet == "<fehlt>" ? QStringList() : QStringList{r.ziel + U(".gerettet")});
-        EXPECT_EQ(Einträge(o), f.gerettet == "<fehlt>" ? QStringList{U("a.out")} : (QStringList{U("a.out"), U("a.out.gerettet")}));
+        const bool gerettet = f.gerettet != "<fehlt>";
+        EXPECT_EQ(t.art, f.art);
+        EXPECT_EQ(t.früher, gerettet ? QStringList{r.ziel + U(".gerettet")} : QStringList());
+        EXPECT_EQ(t.andere, QStringList());
+        QStringList alles;
+        if (f.ziel != "<fehlt>")
+            alles << U("a.out");
+        if (gerettet)
+            alles << U("a.out.gerettet");
+        EXPECT_EQ(Einträge(o), alles);
+        const QString worte = f.art == A::WieVorher ? r.ziel
+                                                    : U("An ") + r.ziel + U(" ") + U(f.worte) +
+                                                          (gerettet ? r.ziel + U(".gerettet") : QString());
+        EXPECT_EQ(RücknahmeWorte(t).toStdString(), worte.toStdString());
+    }
+}
+
+// The words about one kept output name what holds its name and where the earlier output lies,
+// every name with its control characters escaped (a co-user in a shared folder can give a name
+// ESC and BEL, which a terminal would carry out).
+TEST(AtomarRückweg, DieWorteÜberEineAusgabe)
+{
+    const QString z = U("/geteilt/\x1b]0;x\x07.out"), e = U("/geteilt/&#x1B;]0;x&#x7;.out");
+    const auto behalten = [&](Belegung b, QStringList früher, QStringList andere = {}) {
+        Rücknahme t;
+        t.ziel = z;
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = b;
+        t.früher = früher;
+        t.andere = andere;
+        return RücknahmeWorte(t);
+    };
+    const QStringList g{z + U(".gerettet")};
+    const QString unter = U("; die frühere Ausgabe liegt jetzt unter ") + e + U(".gerettet");
+    EXPECT_EQ(behalten(Belegung::EigeneDatei, g), U("An ") + e + U(" bleibt Ihre Datei") + unter);
+    EXPECT_EQ(behalten(Belegung::FremdeDatei, g), U("An ") + e + U(" steht inzwischen die Datei eines anderen Benutzers, die bleibt") + unter);
+    EXPECT_EQ(behalten(Belegung::Verknüpfung, g), U("An ") + e + U(" steht inzwischen eine Verknüpfung, die bleibt") + unter);
+    EXPECT_EQ(behalten(Belegung::FremdeVerknüpfung, g),
+              U("An ") + e + U(" steht inzwischen eine Verknüpfung eines anderen Benutzers, die bleibt") + unter);
+    EXPECT_EQ(behalten(Belegung::Ordner, g), U("An ") + e + U(" steht inzwischen ein Ordner, der bleibt") + unter);
+    EXPECT_EQ(behalten(Belegung::Anderes, g), U("An ") + e + U(" steht inzwischen eine andere Datei, die bleibt") + unter);
+    EXPECT_EQ(behalten(Belegung::Frei, g), U("An ") + e + U(" steht keine Datei mehr") + unter);
+    EXPECT_EQ(behalten(Belegung::EigeneDatei, {}), U("An ") + e + U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei"));
+    {
+        // an earlier file that went away meanwhile: nothing is said of where it lies
+        Rücknahme t;
+        t.ziel = z;
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = Belegung::EigeneDatei;
+        t.frühere = true;
+        EXPECT_EQ(RücknahmeWorte(t), U("An ") + e + U(" bleibt Ihre Datei"));
+    }
+    EXPECT_EQ(behalten(Belegung::EigeneDatei, {}, {U("/geteilt/x.out.gerettet")}),
+              U("An ") + e + U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei; eine Datei, die währenddessen an "
+                               "den Namen kam, liegt jetzt unter /geteilt/x.out.gerettet"));
+    Rücknahme wie;
+    wie.ziel = z;
+    EXPECT_EQ(RücknahmeWorte(wie), e);
+    // a name longer than any path is cut and marked
+    EXPECT_EQ(Namenstext(QString(5000, QLatin1Char('n'))), QString(4096, QLatin1Char('n')) + U("…"));
+}
+
+// What a start says of many notes is bounded: each list names its first ten entries and how
+// many more there are, whatever the number of outputs, kept ones or notes that cannot be read;
+// the reports of several folders become one, about runs in the plural.
+TEST(AtomarRückweg, DerBerichtNenntDieErstenUndWievieleNochKommen)
+{
+    const auto namen = [](const char* stamm, int von, int bis, const char* trenner) {
+        QStringList n;
+        for (int i = von; i <= bis; ++i)
+            n << U("/o/") + U(stamm) + QString::number(i) + U(".out");
+        return n.join(U(trenner));
+    };
+    Rückwegbericht eins;
+    for (int i = 1; i <= 25; ++i) {
+        Rücknahme t;
+        t.ziel = U("/o/a") + QString::number(i) + U(".out");
+        eins.Aufnehmen(U("900001.0123456789abcdef"), t);
+    }
+    for (int i = 1; i <= 12; ++i) {
+        Rücknahme t;
+        t.ziel = U("/o/b") + QString::number(i) + U(".out");
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = Belegung::EigeneDatei;
+        t.früher = {t.ziel + U(".gerettet")};
+        eins.Aufnehmen(U("900001.0123456789abcdef"), t);
+    }
+    QStringList behalten;
+    for (int i = 1; i <= 10; ++i) {
+        const QString b = U("/o/b") + QString::number(i) + U(".out");
+        behalten << U("An ") + b + U(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + b + U(".gerettet");
+    }
+    EXPECT_EQ(eins.Texte(),
+              (QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + namen("a", 1, 10, ", ") +
+                               U(", … und 15 weitere"),
+                           U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n") + behalten.join('\n') +
+                               U("\n… und 2 weitere")}));
+
+    Rückwegbericht zwei;
+    Rücknahme offen;
+    offen.ziel = U("/p/c.out");
+    offen.art = Rücknahmeart::Offen;
+    zwei.Aufnehmen(U("900002.0123456789abcdef"), offen);
+    zwei.Offen(U("/p/.katavo.900002.00000000000000aa.rueckweg"));
+    QStringList verborgen;
+    for (int i = 1; i <= 15; ++i)
+        verborgen << U("/p/d") + QString::number(i) + U(".out.gerettet");
+    for (int i = 1; i <= 12; ++i)
+        zwei.Unlesbar(U("/p/.katavo.90001") + QString::number(i) + U(".00000000000000aa.rueckweg"), U("er ist leer"),
+                      i == 1 ? verborgen : QStringList{}, i == 2);
+    eins.Übernehmen(zwei);
+    const QStringList t = eins.Texte();
+    ASSERT_EQ(t.size(), 14) << t.join(U("|")).toStdString();
+    EXPECT_EQ(t[0], U("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ") + namen("a", 1, 10, ", ") +
+                        U(", … und 15 weitere"));
+    EXPECT_EQ(t[1], U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n") + behalten.join('\n') +
+                        U("\n… und 2 weitere"));
+    EXPECT_EQ(t[2], U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
+                      "bleiben, bis ein späterer Start es kann. Noch nicht zurück: /p/c.out. Vermerk: "
+                      "/p/.katavo.900002.00000000000000aa.rueckweg"));
+    EXPECT_EQ(t[3], U("Der Vermerk /p/.katavo.900011.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+                      "gelesen werden (er ist leer). Nichts davon wurde entfernt; seine verborgenen Dateien liegen jetzt "
+                      "unter:\n") +
+                        verborgen.mid(0, 10).join('\n') + U("\n… und 5 weitere"));
+    EXPECT_EQ(t[4], U("Der Vermerk /p/.katavo.900012.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+                      "gelesen werden (er ist leer). Nichts davon wurde entfernt.\nWeitere verborgene Dateien und der "
+                      "Vermerk bleiben, bis sie einen Namen bekommen können."));
+    EXPECT_EQ(t[12], U("Der Vermerk /p/.katavo.9000110.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+                       "gelesen werden (er ist leer). Nichts davon wurde entfernt."));
+    EXPECT_EQ(t[13], U("… und 2 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; nichts davon wurde "
+                       "entfernt."));
+}
+
+// The run's protocol keeps every text the taking back said, in order, up to its bound of 64,
+// and then says how many more there were.
+TEST(AtomarRückweg, DasProtokollBehältAlleTexteBisZurGrenze)
+{
+    RückwegBerichteNehmen();
+    for (int i = 1; i <= 3; ++i)
+        RückwegBerichten(U("Text ") + QString::number(i));
+    EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{U("Text 1"), U("Text 2"), U("Text 3")}));
+    QStringList erwartet;
+    for (int i = 1; i <= 70; ++i) {
+        RückwegBerichten(U("Text ") + QString::number(i));
+        if (i <= 64)
+            erwartet << U("Text ") + QString::number(i);
+    }
+    erwartet << U("… und 6 weitere Meldungen zu abgebrochenen Läufen.");
+    EXPECT_EQ(RückwegBerichteNehmen(), erwartet);
+    EXPECT_EQ(RückwegBerichteNehmen(), QStringList());
+}
+
+// While a start gathers, what the taking back in its folders says (on its own thread and on
+// another) waits; the start then shows it in one message, which goes into the protocol too.
+// Outside a start each folder's take-back shows its own one message.
+TEST(AtomarRückweg, EinStartZeigtEineMeldung)
+{
+    const auto bericht = [](const char* ziel, const char* lauf) {
+        Rückwegbericht b;
+        Rücknahme t;
+        t.ziel = U(ziel);
+        b.Aufnehmen(U(lauf), t);
+        return b;
+    };
+    Dienst().einträge.clear();
+    RückwegBerichteNehmen();
+    QStringList gezeigt;
+    {
+        RückwegMeldungen start;
+        RückwegMelden(bericht("/o/a.out", "1.a"));
+        std::thread anderer([&] { RückwegMelden(bericht("/p/b.out", "2.b")); });
+        anderer.join();
+        {
+            RückwegMeldungen innen;   // gathers nothing of its own
+            RückwegMelden(bericht("/q/c.out", "3.c"));
+            EXPECT_EQ(innen.Zeigen(), QStringList());
+        }
+        EXPECT_TRUE(Dienst().einträge.empty());
+        gezeigt = start.Zeigen();
+    }
+    const QString text = U("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: /o/a.out, /p/b.out, /q/c.out");
+    EXPECT_EQ(gezeigt, QStringList{text});
+    EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + text + U("   ")});
+    EXPECT_EQ(RückwegBerichteNehmen(), QStringList{text});
+    RückwegMelden(bericht("/o/a.out", "1.a"));
+    EXPECT_EQ(MeldungsBoxen().size(), 2);
+    EXPECT_EQ(RückwegBerichteNehmen(), QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: /o/a.out")});
+    Dienst().einträge.clear();
+}
+
+// The taking back of many notes in one folder says once that it works long, as soon as it has
+// worked a second by the clock (here the test's, which each output taken back moves on by 600
+// ms), with the number of notes still to come; not while the clock stands still.
+TEST(AtomarRückweg, LangesZurücknehmenSagtEsEinmal)
+{
+    for (const bool uhrLäuft : {true, false}) {
+        SCOPED_TRACE(uhrLäuft ? "the clock moves" : "the clock stands still");
+        Arbeitsordner arbeit;
+        Testordner aus;
+        const QString o = aus.path() + U("/");
+        FremdeSperre beendet(arbeit.pfad(), 900001, false);
+        for (int i = 0; i < 4; ++i) {
+            Rückweg r = Platziert(o, 900001, "neu", "alt");
+            // each note its own output
+            for (QString* p : {&r.ziel, &r.neu, &r.alt}) {
+                const QString neu = QString(*p).replace(U("a.out"), U("a") + QString::number(i) + U(".out"));
+                ASSERT_TRUE(QFile::rename(*p, neu) || !QFileInfo::exists(*p));
+                *p = neu;
+            }
+            const QString vermerk = o + U(".katavo.900001.000000000000000") + QString::number(i) + U(".rueckweg");
+            Anlegen(vermerk, RückwegText("fedcba9876543210", {r}));
+            ASSERT_EQ(chmod(QFile::encodeName(vermerk).constData(), 0600), 0);
+        }
+        long long jetzt = 0;
+        RückwegUhrSetzen([&] { return jetzt; });
+        EinsetzenBeobachten([&](Einsetzmoment m) {
+            if (m == Einsetzmoment::VorDemBlick && uhrLäuft)
+                jetzt += 600;
+        });
+        RückwegBerichteNehmen();
+        Dienst().einträge.clear();
+        ZurückgelasseneTemporäreLöschen(aus.path());
+        EinsetzenBeobachten({});
+        RückwegUhrSetzen({});
+        const QStringList berichte = RückwegBerichteNehmen();
+        const QString lange = U("In ") + aus.path() + U(" werden abgebrochene Läufe zurückgenommen (2 Vermerke stehen noch aus); das "
+                                               "dauert einen Moment.");
+        EXPECT_EQ(berichte.count(lange), uhrLäuft ? 1 : 0) << berichte.join('|').toStdString();
+        EXPECT_EQ(berichte.filter(U("dauert einen Moment")).size(), uhrLäuft ? 1 : 0) << berichte.join('|').toStdString();
+        EXPECT_EQ(Einträge(o), (QStringList{U("a0.out"), U("a1.out"), U("a2.out"), U("a3.out")}));
+        Dienst().einträge.clear();
     }
 }
 

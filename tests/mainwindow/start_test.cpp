@@ -1,12 +1,14 @@
 #include "hauptfenster_hilfe.h"
 
 #include "common/atomar.h"
+#include "common/atomar/rueckweg.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
 #include "common/zahlenformat.h"
 #include "database/nasdb.h"
+#include "mainwindow/beenden.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
@@ -414,6 +416,88 @@ TEST_F(Start, VieleBeendeteInEinemOrdnerKostenEinenGangDurchIhn)
         64);
     tempArbeitsverzeichnis = vorher;
     EXPECT_LT(wachstum, LinearGrenze);
+}
+
+// Twenty runs that ended while they placed their outputs, each in a folder of its own, and one
+// whose note cannot be read beside a hidden file whose name a co-user gave ESC and BEL: the
+// window start takes them all back before the main window and says so in one message, its
+// names escaped and its list bounded, and the start's protocol holds the same texts. The exit
+// says what it takes back of runs that ended meanwhile in one message too.
+TEST_F(Start, AbgebrocheneLäufeSagtDerStartInEinerMeldung)
+{
+    Programmordner p;
+    QDir().mkpath(p.temp);
+    Testordner t;
+    const auto schreiben = [](const QString& pfad, const QByteArray& inhalt) {
+        const int fd = open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << pfad.toStdString();
+        ASSERT_EQ(write(fd, inhalt.constData(), size_t(inhalt.size())), inhalt.size());
+        close(fd);
+    };
+    // A run `k` that ended in its folder: its lock file names the folder, and its note one
+    // placed output there (the new file at its name, the earlier under the new file's hidden
+    // name), or with `unlesbar` a note cut short beside a hidden file of its Kennung.
+    const auto beendet = [&](int k, bool unlesbar = false) {
+        const QString o = t.path() + "/aus " + QString::number(k) + "/", kennung = QString::number(800000 + k);
+        EXPECT_TRUE(QDir().mkpath(o));
+        schreiben(p.temp + "katavo-" + kennung + ".lock", "1 rechner\n" + QFile::encodeName(o) + '\0');
+        const QString vermerk = o + ".katavo." + kennung + ".0123456789abcdef.rueckweg";
+        if (unlesbar) {
+            schreiben(vermerk, "katavo-rueckweg 2\n01234567");
+            schreiben(QFile::decodeName(QFile::encodeName(o) + ".\x1b]0;x\x07.out." + kennung.toLatin1() +
+                                        ".0123456789abcdef.tmp"),
+                      "versteckt");
+            return o;
+        }
+        Rückweg r;
+        r.ziel = o + "a.out";
+        r.neu = o + ".a.out." + kennung + ".0123456789abcdef.tmp";
+        r.alt = o + ".a.out." + kennung + ".fedcba9876543210.tmp";
+        schreiben(r.ziel, "neu");
+        schreiben(r.neu, "alt");
+        struct stat st {};
+        EXPECT_EQ(lstat(QFile::encodeName(r.ziel).constData(), &st), 0);
+        r.neuGerät = st.st_dev;
+        r.neuKnoten = st.st_ino;
+        r.neuStand = schreibstand::AbdruckVon(st);
+        schreiben(vermerk, RückwegText("fedcba9876543210", {r}));
+        return r.ziel;
+    };
+    QStringList ziele;
+    for (int k = 0; k < 20; ++k)
+        ziele << beendet(k);
+    const QString o = beendet(20, true);
+    Dienst().einträge.clear();
+    RückwegBerichteNehmen();
+    AufzeichnendesFenster f;
+    const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+    ASSERT_TRUE(r.ok) << Texte().join("|").toStdString();
+    for (const QString& z : ziele)
+        EXPECT_EQ(Bytes(z), QByteArray("alt")) << z.toStdString();
+    EXPECT_EQ(Bytes(QFile::decodeName(QFile::encodeName(o) + "\x1b]0;x\x07.out.gerettet")), QByteArray("versteckt"));
+    ASSERT_EQ(MeldungsBoxen().size(), 1) << MeldungsBoxen().join("|").toStdString();
+    const QString box = Dienst().einträge.front().text;
+    EXPECT_FALSE(box.contains(QChar(0x1b)) || box.contains(QChar(0x07))) << box.toStdString();
+    // the lock files are judged in the order of their names, so the folders come in that order
+    const QString zurück = "Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: " +
+                           ziele.mid(0, 10).join(", ") + ", … und 10 weitere";
+    const QString unlesbar = "Der Vermerk " + o + ".katavo.800020.0123456789abcdef.rueckweg eines abgebrochenen Laufs "
+                             "kann nicht gelesen werden (er ist unvollständig oder beschädigt). Nichts davon wurde "
+                             "entfernt; seine verborgenen Dateien liegen jetzt unter:\n" +
+                             o + "&#x1B;]0;x&#x7;.out.gerettet";
+    EXPECT_EQ(box.toStdString(), (zurück + "\n\n" + unlesbar + "   ").toStdString());
+    EXPECT_EQ(r.protokoll, (QStringList{zurück, unlesbar}));
+    EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{zurück, unlesbar}));
+
+    const QStringList später{beendet(21), beendet(22), beendet(23)};
+    TemporäreDateienBeimBeenden(p.temp);
+    for (const QString& z : später)
+        EXPECT_EQ(Bytes(z), QByteArray("alt")) << z.toStdString();
+    EXPECT_EQ(MeldungsBoxen().size(), 2) << MeldungsBoxen().join("|").toStdString();
+    EXPECT_EQ(Dienst().einträge.back().text.toStdString(),
+              ("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: " + später.join(", ") + "   ").toStdString());
+    RückwegBerichteNehmen();
+    Dienst().einträge.clear();
 }
 
 // A start in a process of its own (this test program again), for the folders the parent names.

@@ -6,8 +6,11 @@
 #include "support/programmlauf.h"
 #include "support/umbenennwache.h"
 
+#include "common/codepage.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -233,8 +237,15 @@ TEST_F(BatchAusgaben, WhatCannotGoBackKeepsAVisibleName)
     EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
                                     QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.xml"),
                                     QStringLiteral("lage_TxtSchraff.out")}));
-    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("liegt jetzt unter:\n") + dir.filePath(QStringLiteral("lage.out.gerettet"))))
+    // of each output one true thing: the extract, never placed, is as before; the user's file stays
+    const QString l = dir.filePath(QStringLiteral("lage.out")), t = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("wieder wie vor ihm: ") + t + QStringLiteral("\n")))
         << fehlerausgabe.toStdString();
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("\nAn ") + l +
+                                       QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + l +
+                                       QStringLiteral(".gerettet")))
+        << fehlerausgabe.toStdString();
+    EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("andere Datei"))) << fehlerausgabe.toStdString();
 }
 
 // The earlier GRAFBAT outputs put in place, and a run killed as it renames at the name of its
@@ -304,20 +315,26 @@ TEST_F(BatchAusgaben, ACoUsersHardLinkIsNoNote)
 }
 
 // After a run killed between its placements, the user writes the placed output (as cp does, as
-// >> does, or removes it and makes a new file at its name): the next start leaves the user's
-// file at its name and gives the earlier output its visible rescue name, and says so on the
+// >> does, also on a file system whose times are too coarse to show the append, or removes it
+// and makes a new file at its name), or a co-user of the shared folder puts a link at the name
+// the user freed: the next start leaves that file at its name and gives the earlier output its
+// visible rescue name. When the user only removed the placed output, the earlier one comes back
+// to its free name. The start says of each output the one thing that happened to it, on the
 // error output and in the run's protocol.
 TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
 {
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     const Auftrag& a = kAufträge[0];
-    enum Art { Kopie, Angehängt, NeuAngelegt };
+    enum Art { Kopie, Angehängt, AngehängtGleicheZeit, NeuAngelegt, Entfernt, Verknüpft };
     const struct
     {
         const char* art;
         Art wie;
-    } arten[] = {{"cp", Kopie}, {">>", Angehängt}, {"rm und neu", NeuAngelegt}};
+    } arten[] = {{"cp", Kopie},           {">>", Angehängt},     {">> mit der vermerkten Zeit", AngehängtGleicheZeit},
+                 {"rm und neu", NeuAngelegt}, {"rm", Entfernt}, {"rm und ein Verweis eines anderen", Verknüpft}};
+    const QString ziel = dir.filePath(QStringLiteral("lage.out"));
+    const QString auszug = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
     for (const auto& d : kDateisysteme) {
         if (d.filter == OhneTauschUndZweitenNamen)
             continue;
@@ -329,36 +346,73 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
                 }
             }
             EinenLaufTöten(*this, 1, d.filter);
-            const QString ziel = dir.filePath(QStringLiteral("lage.out"));
             QByteArray meins;
+            QString bleibt = QStringLiteral(" bleibt Ihre Datei");
             if (w.wie == Kopie) {
                 meins = "meine eigene Datei";
                 QFile f(ziel);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 f.write(meins);
-            } else if (w.wie == Angehängt) {
+            } else if (w.wie == Angehängt || w.wie == AngehängtGleicheZeit) {
+                struct stat vorher {};
+                ASSERT_EQ(lstat(QFile::encodeName(ziel).constData(), &vorher), 0);
                 meins = Lesen(ziel) + "* meine Zeile\r\n";
-                QFile f(ziel);
-                ASSERT_TRUE(f.open(QIODevice::Append));
-                f.write("* meine Zeile\r\n");
-            } else {
+                {
+                    QFile f(ziel);
+                    ASSERT_TRUE(f.open(QIODevice::Append));
+                    f.write("* meine Zeile\r\n");
+                }
+                if (w.wie == AngehängtGleicheZeit) {
+                    const struct timespec zeiten[2] = {{0, UTIME_OMIT}, vorher.st_mtim};
+                    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(ziel).constData(), zeiten, AT_SYMLINK_NOFOLLOW), 0);
+                }
+            } else if (w.wie == NeuAngelegt) {
                 meins = "meine neue Datei";
                 ASSERT_TRUE(QFile::remove(ziel));
                 Schreiben(ziel, meins);
+            } else {
+                ASSERT_TRUE(QFile::remove(ziel));
+            }
+            if (w.wie == Verknüpft) {
+                ASSERT_EQ(symlink("/anderswo", QFile::encodeName(ziel).constData()), 0);
+                // Another user's link where one can be made (root), else the user's own.
+                bleibt = lchown(QFile::encodeName(ziel).constData(), 65534, 65534) == 0
+                             ? QStringLiteral(" steht inzwischen eine Verknüpfung eines anderen Benutzers, die bleibt")
+                             : QStringLiteral(" steht inzwischen eine Verknüpfung, die bleibt");
             }
             Schreiben(xml, kKaputt);
             QString fehlerausgabe;
             EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
-            EXPECT_EQ(Lesen(ziel), meins);
-            EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
-            EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), a.früher[1].bytes);
-            EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"),
-                                            QStringLiteral("lage.out.err"), QStringLiteral("lage.out.gerettet"),
-                                            QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
-            const QString gesagt = QStringLiteral("liegt jetzt unter:\n") + ziel + QStringLiteral(".gerettet");
-            EXPECT_TRUE(fehlerausgabe.contains(gesagt)) << fehlerausgabe.toStdString();
-            const QString protokoll = QString::fromLatin1(Lesen(ziel + QStringLiteral(".err")));
-            EXPECT_TRUE(protokoll.contains(ziel + QStringLiteral(".gerettet"))) << protokoll.toStdString();
+            QStringList erwartet{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                 QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.xml"),
+                                 QStringLiteral("lage_TxtSchraff.out")};
+            QStringList gesagt;
+            if (w.wie == Entfernt) {
+                EXPECT_EQ(Lesen(ziel), a.früher[0].bytes);
+                erwartet.removeAll(QStringLiteral("lage.out.gerettet"));
+                gesagt << QStringLiteral("wieder wie vor ihm: ") + ziel + QStringLiteral(", ") + auszug +
+                              QStringLiteral("   ");
+            } else {
+                if (w.wie == Verknüpft) {
+                    EXPECT_EQ(QFileInfo(ziel).symLinkTarget(), QStringLiteral("/anderswo"));
+                } else {
+                    EXPECT_EQ(Lesen(ziel), meins);
+                }
+                EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
+                gesagt << QStringLiteral("wieder wie vor ihm: ") + auszug + QStringLiteral("\n")
+                       << QStringLiteral("\nAn ") + ziel + bleibt +
+                              QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") + ziel +
+                              QStringLiteral(".gerettet   ");
+            }
+            EXPECT_EQ(Lesen(auszug), a.früher[1].bytes);
+            EXPECT_EQ(Alles(), erwartet);
+            EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("andere Datei"))) << fehlerausgabe.toStdString();
+            // the protocol holds every text the start said
+            const QString protokoll = VonAnsi(Lesen(ziel + QStringLiteral(".err")));
+            for (const QString& g : gesagt) {
+                EXPECT_TRUE(fehlerausgabe.contains(g)) << g.toStdString() << "\n" << fehlerausgabe.toStdString();
+                EXPECT_TRUE(protokoll.contains(g.trimmed())) << g.toStdString() << "\n" << protokoll.toStdString();
+            }
             ASSERT_TRUE(QFile::remove(ziel + QStringLiteral(".err")));
             Schreiben(xml, Lesen(Testdaten("/exchange/nasexport/export_faelle.xml")));
         }
@@ -420,6 +474,112 @@ TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
         EXPECT_TRUE(protokoll.contains(QStringLiteral("Der Vermerk "))) << protokoll.toStdString();
         Schreiben(xml, gut);
     }
+}
+
+// A co-user of a shared folder gives a hidden file of a killed run whose note cannot be read a
+// name that holds ESC and BEL (a second name of a file of the user's): the next start gives it
+// a visible name like every hidden file of that run, and names it with those characters
+// escaped, on the error output and in the run's protocol; neither byte reaches them.
+TEST_F(BatchAusgaben, ANameWithControlCharactersIsSaidEscaped)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QString vermerk = dir.filePath(EinenLaufTöten(*this, 1));
+    const QString k = QFileInfo(vermerk).fileName().section(QLatin1Char('.'), 2, 2);
+    {
+        QFile f(vermerk);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    const QString eigene = dir.filePath(QStringLiteral("eigene.txt"));
+    Schreiben(eigene, "meins");
+    const QByteArray name = "\x1b]0;gekapert\x07.out";
+    const QByteArray versteckt = QFile::encodeName(dir.path()) + "/." + name + '.' + k.toLatin1() + ".0123456789abcdef.tmp";
+    ASSERT_EQ(link(QFile::encodeName(eigene).constData(), versteckt.constData()), 0);
+    Schreiben(xml, kKaputt);
+    const Stapelergebnis e = Laufen(a.schalter);
+    ASSERT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1) << e.fehlerausgabe.toStdString();
+    EXPECT_EQ(Lesen(QFile::decodeName(QFile::encodeName(dir.path()) + '/' + name + ".gerettet")), QByteArray("meins"));
+    const QByteArray protokoll = Lesen(dir.filePath(QStringLiteral("lage.out.err")));
+    const QString gesagt = dir.path() + QStringLiteral("/&#x1B;]0;gekapert&#x7;.out.gerettet");
+    EXPECT_TRUE(e.fehlerausgabe.contains(gesagt)) << e.fehlerausgabe.toStdString();
+    EXPECT_TRUE(VonAnsi(protokoll).contains(gesagt)) << protokoll.toStdString();
+    for (const char c : {'\x1b', '\x07'}) {
+        EXPECT_FALSE(e.fehlerausgabe.contains(QLatin1Char(c))) << int(c);
+        EXPECT_FALSE(protokoll.contains(c)) << int(c);
+    }
+    EXPECT_TRUE(e.fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + vermerk)) << e.fehlerausgabe.toStdString();
+}
+
+// Twenty runs, each beside the earlier outputs in a folder of its own and all of one working
+// folder, stand at once between their two placements (each held at its second output's name,
+// the first placed) and are killed together: the next start takes all twenty back and says so
+// in one message, which names the first ten outputs that are as before and how many more
+// there are, on the error output and in the run's protocol.
+TEST_F(BatchAusgaben, TwentyKilledRunsGiveOneBoundedMessage)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QByteArray lieferung = Lesen(xml);
+    std::vector<std::unique_ptr<Umbenennwache>> wachen;
+    std::vector<std::unique_ptr<QProcess>> läufe;
+    QStringList ordner, ziele;
+    for (int k = 0; k < 20; ++k) {
+        const QString o = dir.filePath(QStringLiteral("lauf ") + QString::number(k));
+        ASSERT_TRUE(QDir().mkpath(o));
+        ordner << o;
+        Schreiben(o + QStringLiteral("/lage.xml"), lieferung);
+        for (const Früher& f : a.früher) {
+            Schreiben(o + QLatin1Char('/') + QString::fromUtf8(f.name), f.bytes);
+            ziele << o + QLatin1Char('/') + QString::fromUtf8(f.name);
+        }
+        wachen.push_back(std::make_unique<Umbenennwache>(a.früher[1].name, true));
+        läufe.push_back(std::make_unique<QProcess>());
+        QProcess& p = *läufe.back();
+        p.setProcessEnvironment(StapelUmgebung(dir.path()));
+        p.setWorkingDirectory(o);
+        p.setChildProcessModifier(wachen.back()->Filter());
+        p.start(kKatavo, QStringList{o + QStringLiteral("/lage.xml")} + a.schalter);
+        ASSERT_TRUE(wachen.back()->AngehaltenWarten(120)) << k;
+    }
+    for (size_t k = 0; k < läufe.size(); ++k) {
+        wachen[k]->Töten();
+        ASSERT_TRUE(läufe[k]->waitForFinished(60000)) << k;
+    }
+    const QRegularExpression notiz(QStringLiteral("^\\.katavo\\.\\d+\\.[0-9a-f]{16}\\.rueckweg$"));
+    for (const QString& o : ordner) {
+        ASSERT_EQ(QDir(o).entryList(QDir::Files | QDir::Hidden).filter(notiz).size(), 1) << o.toStdString();
+    }
+
+    Schreiben(xml, kKaputt);
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+    for (const QString& o : ordner) {
+        SCOPED_TRACE(o.toStdString());
+        for (const Früher& f : a.früher)
+            EXPECT_EQ(Lesen(o + QLatin1Char('/') + QString::fromUtf8(f.name)), f.bytes) << f.name;
+        EXPECT_EQ(QDir(o).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{QStringLiteral("lage.out"), QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+    }
+    // one message, whose list names the first ten and how many more
+    EXPECT_EQ(fehlerausgabe.count(QStringLiteral("Katavo: ")), 1) << fehlerausgabe.toStdString();
+    const QString anfang = QStringLiteral("Katavo: Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ");
+    const qsizetype i = fehlerausgabe.indexOf(anfang);
+    ASSERT_GE(i, 0) << fehlerausgabe.toStdString();
+    const QString rest = fehlerausgabe.mid(i + anfang.size());
+    const QString liste = rest.left(rest.indexOf(QStringLiteral("   \n")));
+    const QStringList genannt = liste.split(QStringLiteral(", "));
+    ASSERT_EQ(genannt.size(), 11) << liste.toStdString();
+    EXPECT_EQ(genannt.last(), QStringLiteral("… und 30 weitere"));
+    for (qsizetype n = 0; n < 10; ++n) {
+        EXPECT_TRUE(ziele.contains(genannt[n])) << genannt[n].toStdString();
+        EXPECT_EQ(genannt.count(genannt[n]), 1) << genannt[n].toStdString();
+    }
+    const QString protokoll = VonAnsi(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
+    EXPECT_TRUE(protokoll.contains(anfang.mid(8) + liste)) << protokoll.toStdString();
 }
 
 // The working folder is cleared after the kill (the killed run's lock file with it): the next

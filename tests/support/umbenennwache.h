@@ -4,6 +4,8 @@
 // to the watch (a seccomp listener that the child passes to the test), which lets it go on,
 // and kills the child at the first that names a file called `name` on either side. So a run
 // ends exactly between two steps of its own, decided by what it does, never by the clock.
+// With `anhalten` the child is held there instead, that call unanswered, until Töten: several
+// runs can so stand at once between two steps, each holding its locks, and end together.
 // Filters set before it (systemaufruffilter.h, ohnetausch.h) stay in force and answer first:
 // a call they refuse never reaches the watch.
 #include "support/systemaufruffilter.h"
@@ -13,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -28,7 +33,7 @@
 class Umbenennwache
 {
 public:
-    explicit Umbenennwache(const QByteArray& name) : name(name)
+    explicit Umbenennwache(const QByteArray& name, bool anhalten = false) : name(name), anhalten(anhalten)
     {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0)
             ADD_FAILURE() << "socketpair";
@@ -36,6 +41,7 @@ public:
     }
     ~Umbenennwache()
     {
+        Töten();
         halt.store(true);
         if (wache.joinable())
             wache.join();
@@ -88,6 +94,22 @@ public:
     }
     // The child was killed at such a call.
     bool Getötet() const { return getötet.load(); }
+    // Waits, at most `sekunden`, until the child is held at such a call; false when it is not.
+    bool AngehaltenWarten(int sekunden)
+    {
+        std::unique_lock<std::mutex> l(sperre);
+        return gekommen.wait_for(l, std::chrono::seconds(sekunden), [this] { return gehalten > 0; });
+    }
+    // Kills the child held at such a call.
+    void Töten()
+    {
+        std::lock_guard<std::mutex> l(sperre);
+        if (gehalten > 0) {
+            getötet.store(true);
+            ::kill(gehalten, SIGKILL);
+            gehalten = -1;
+        }
+    }
 
 private:
     // The message that hands the listener over: one byte and room for a descriptor.
@@ -162,6 +184,13 @@ private:
             const QByteArray von = Lesen(pid_t(frage.pid), kurz ? frage.data.args[0] : frage.data.args[1]);
             const QByteArray nach = Lesen(pid_t(frage.pid), kurz ? frage.data.args[1] : frage.data.args[3]);
             if (Trifft(von) || Trifft(nach)) {
+                if (anhalten) {
+                    std::lock_guard<std::mutex> l(sperre);
+                    if (gehalten == 0)
+                        gehalten = pid_t(frage.pid);
+                    gekommen.notify_all();
+                    continue;
+                }
                 getötet.store(true);
                 ::kill(pid_t(frage.pid), SIGKILL);
                 continue;
@@ -177,6 +206,10 @@ private:
     }
 
     QByteArray name;
+    const bool anhalten;
+    std::mutex sperre;
+    std::condition_variable gekommen;
+    pid_t gehalten = 0;   // the child held at the call (-1 once killed)
     int paar[2] = {-1, -1};
     std::atomic<bool> halt{false}, getötet{false};
     std::thread wache;

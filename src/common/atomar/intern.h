@@ -21,6 +21,13 @@ QString Grund(int fehlerNummer);
 // Tells the test's observer, if one is set, that the program has come to `m`.
 void Moment(Einsetzmoment m);
 
+// Whether this runs on the program's own thread, where messages and the cursor may be shown.
+bool AufDemProgrammfaden();
+
+// Takes the lock on a note of a held run, the open file description's own (it holds between
+// processes and goes when the last descriptor of it closes, a kill included). False with errno.
+bool NotizSperren(int fd);
+
 // 16 hex digits, unique to the call.
 QString Eindeutig();
 

@@ -109,6 +109,7 @@ bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* ger
         (abdruck && !schreibstand::WieAbgedruckt(*abdruck, vorher)))
         return true;
     const QByteArray beiseite = QFile::encodeName(TemporärerName(pfad));
+    Moment(Einsetzmoment::VorDemVerstecken);
     const int e = Verstecken(p, beiseite);
     if (e == ENOENT)
         return true;

@@ -86,13 +86,44 @@ private:
     std::vector<Vermerk> vermerke;
 };
 
+// What taking back one output or removal of a held run left at its name, judged by what lies
+// there afterwards: what the start says of that output (rueckwegbericht.h) follows from it alone.
+enum class Rücknahmeart
+{
+    WieVorher,   // the name holds what it held before the run (or is free again, as it was)
+    Behalten,    // another file holds the name and stays; an earlier file went beside it
+    Offen,       // not done: a file stays under a hidden name, or the new file at the name
+};
+
+// What holds the target's name after a take-back that kept it.
+enum class Belegung
+{
+    Frei,
+    EigeneDatei,      // a regular file of the user's own
+    FremdeDatei,      // one of another user
+    Verknüpfung,      // a link of the user's own
+    FremdeVerknüpfung,
+    Ordner,
+    Anderes,          // a pipe, a socket, a device
+};
+
+struct Rücknahme
+{
+    QString ziel;
+    Rücknahmeart art = Rücknahmeart::WieVorher;
+    Belegung belegung = Belegung::Frei;   // for Behalten
+    bool frühere = false;   // an earlier file stood at the target before the run
+    QStringList früher;     // the visible names the earlier file got beside the target
+    QStringList andere;     // the visible names of files that came to the target meanwhile
+};
+
 // Takes back what one output or removal of a held run changed, by what lies at each name now:
-// the new file goes while the target's name holds it and the earlier file comes back there;
-// what cannot come back (another file took the target's name meanwhile) gets a visible name
-// beside the target, which *gerettet collects (as "target: visible name"). Nothing else is
-// removed. False when a file stays under a hidden name (no visible name could be given) or
-// the new file stays at the target.
-bool Zurücklegen(const Rückweg& r, QStringList* gerettet);
+// the new file goes while the target's name holds it and the earlier file comes back there,
+// also when the name is free (the user removed the placed output); what cannot come back
+// (another file took the target's name meanwhile, or the new file was written since) gets a
+// visible name beside the target. Nothing else is removed. Offen when a file stays under a
+// hidden name (no visible name could be given) or the new file stays at the target.
+Rücknahme Zurücklegen(const Rückweg& r);
 
 class Sperrprüfung;
 
@@ -105,8 +136,7 @@ class Sperrprüfung;
 // those Kennungen', this process's own among them only then. The hidden names of a note
 // that stays go into *behalten: no clean-up may remove them. A note of an ended run that
 // cannot be read makes nothing go: every hidden file of its Kennung gets a visible name, then
-// the note goes. What got a visible name is said through the message service (on the
-// program's own thread, else on the error output) and kept for the run's protocol
-// (RückwegBerichteNehmen). *übrig gets the Kennung of each note or hidden file that stays.
+// the note goes. What became of each output, and what got a visible name, is said once for
+// the folder (RückwegMelden). *übrig gets the Kennung of each note or hidden file that stays.
 void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
                          const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig);

@@ -3,6 +3,7 @@
 #include "common/atomar.h"
 #include "common/atomar/intern.h"
 #include "common/atomar/rueckweg.h"
+#include "common/atomar/rueckwegbericht.h"
 
 #include "common/prozesssperre.h"
 
@@ -186,7 +187,7 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
         return true;
     const auto scheitern = [&](const QString& ziel, const QString& grund) {
         if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht ersetzt werden: ") + grund +
+            *fehler = QStringLiteral("Fehler: [") + Namenstext(ziel) + QStringLiteral(" kann nicht ersetzt werden: ") + grund +
                       QLatin1Char(']');
         return false;
     };
@@ -220,8 +221,12 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
     const auto zurücknehmen = [&](const QString& ziel, const QString& warum) {
         QStringList gerettet;
         bool ganz = true;
-        for (auto i = gesetzt.rbegin(); i != gesetzt.rend(); ++i)
-            ganz = Zurücklegen(i->first, &gerettet) && ganz;
+        for (auto i = gesetzt.rbegin(); i != gesetzt.rend(); ++i) {
+            const Rücknahme t = Zurücklegen(i->first);
+            ganz = t.art != Rücknahmeart::Offen && ganz;
+            for (const QString& g : t.früher + t.andere)
+                gerettet << Namenstext(g);
+        }
         l.clear();
         if (ganz)
             vermerke.Entfernen();

@@ -1,0 +1,273 @@
+// The held runs of ended processes in one folder, taken back by their notes: which note is the
+// program's own and whose run has ended, the taking back of each output it names, and what
+// becomes of the hidden files of a note that cannot be read.
+#include "common/atomar.h"
+#include "common/atomar/intern.h"
+#include "common/atomar/rueckweg.h"
+#include "common/atomar/rueckwegbericht.h"
+#include "common/ereignisse.h"
+#include "common/prozesssperre.h"
+#include "common/textdatei.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace atomar;
+
+namespace {
+
+// A note as a start finds it: opened as the user's own, or refused with the reason.
+struct Notiz
+{
+    QString name;
+    qint64 kennung = -1;
+    int fd = -1;          // open while its lock is held
+    struct stat st {};
+    QString grund;        // why it is no note to read; empty for one that is read
+    std::optional<Rückwegvermerk> vermerk;
+    void Schließen()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+enum class Sperrlage
+{
+    Frei,        // nobody held it: now this process holds it
+    Gehalten,    // a running writer holds it
+    Ungeprüft,   // the note cannot be locked (another file system, no note opened)
+};
+
+Sperrlage NotizSperrlage(int fd)
+{
+    if (fd < 0)
+        return Sperrlage::Ungeprüft;
+    if (NotizSperren(fd))
+        return Sperrlage::Frei;
+    return errno == EAGAIN || errno == EACCES ? Sperrlage::Gehalten : Sperrlage::Ungeprüft;
+}
+
+// Opens and reads the note `name` of `ordner`, judged by its descriptor.
+Notiz NotizÖffnen(const QString& ordner, const QString& o, const QString& name, qint64 kennung, Sperrlage* lage)
+{
+    Notiz n;
+    n.name = name;
+    n.kennung = kennung;
+    n.fd = EigeneDateiÖffnen(o + name, O_RDWR | O_NOCTTY, &n.grund, nullptr, &n.st);
+    *lage = NotizSperrlage(n.fd);
+    if (n.fd < 0 || *lage == Sperrlage::Gehalten)
+        return n;
+    QByteArray text;
+    if ((n.st.st_mode & 07777) != 0600) {
+        n.grund = QStringLiteral("die Datei hat nicht die Rechte eines Vermerks");
+    } else if (n.st.st_size > kRückwegGrenze) {
+        n.grund = QStringLiteral("die Datei ist zu groß");
+    } else {
+        QFile f;
+        if (f.open(n.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            text = f.read(kRückwegGrenze + 1);
+        n.vermerk = RückwegLesen(text, ordner, kennung);
+        if (!n.vermerk)
+            n.grund = text.startsWith(kRückwegKopf + '\n')
+                          ? QStringLiteral("er ist unvollständig oder beschädigt")
+                          : QStringLiteral("er ist leer, beschädigt oder von einer anderen Version");
+    }
+    return n;
+}
+
+// Has the run of note `n` ended? Not while anybody holds the note's lock or the run's lock; a
+// note that cannot be locked needs the run's lock file to say so. A free lock on a note of the
+// user's own says it even when that note cannot be read: its writer held the lock from before
+// the note had its name.
+bool Beendet(const Notiz& n, Sperrlage lage, Sperrprüfung& prüfung, bool amEnde)
+{
+    if (lage == Sperrlage::Gehalten)
+        return false;
+    const qint64 selbst = ProzessKennung();
+    if (n.kennung == selbst)
+        // A note of this process's Kennung is this instance's own (taken back only at its exit),
+        // or one of an instance before it that ended: this one holds that Kennung's lock now.
+        return amEnde ||
+               (n.vermerk && n.vermerk->instanz != RückwegInstanz() && prüfung.Stand(selbst) == Prozessstand::Läuft);
+    const Prozessstand p = prüfung.Stand(n.kennung);
+    return p == Prozessstand::Beendet || (lage == Sperrlage::Frei && p == Prozessstand::Unbekannt);
+}
+
+std::function<long long()>& Uhr()
+{
+    static std::function<long long()> uhr;
+    return uhr;
+}
+
+long long Jetzt()
+{
+    if (Uhr())
+        return Uhr()();
+    static QElapsedTimer seit = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return seit.elapsed();
+}
+
+// Says once, when the taking back of many notes in one folder works long, that it does: on the
+// error output and in the run's protocol, with the wait cursor on the program's own thread.
+class Dauer
+{
+public:
+    Dauer() : anfang(Jetzt()) {}
+    void Prüfen(const QString& ordner, size_t übrig)
+    {
+        if (gesagt || Jetzt() - anfang < 1000)
+            return;
+        gesagt = true;
+        const QString text = QStringLiteral("In ") + Namenstext(ordner) +
+                             QStringLiteral(" werden abgebrochene Läufe zurückgenommen (") +
+                             (übrig == 1 ? QStringLiteral("1 Vermerk steht")
+                                         : QString::number(qulonglong(übrig)) + QStringLiteral(" Vermerke stehen")) +
+                             QStringLiteral(" noch aus); das dauert einen Moment.");
+        RückwegBerichten(text);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        if (AufDemProgrammfaden())
+            sanduhr.emplace();
+    }
+
+private:
+    long long anfang;
+    bool gesagt = false;
+    std::optional<Sanduhr> sanduhr;
+};
+
+// The notes of ended runs that cannot be read, of the Kennungen `abgelehnt`: nothing of such a
+// run is removed, as what it left under hidden names may be an earlier output. Every hidden
+// file of its Kennung gets a visible name, those of a Kennung in `gesperrt` (its run holds its
+// note) stay, and each such note goes once nothing of its run stays hidden, in one pass over
+// the folder's `namen`.
+void UnlesbareAufdecken(const QString& o, const QStringList& namen, QHash<qint64, std::vector<Notiz>>& abgelehnt,
+                        const QSet<qint64>& gesperrt, QSet<QString>& bleibt, QSet<qint64>* übrig,
+                        Rückwegbericht& bericht)
+{
+    QHash<qint64, QStringList> sichtbar;
+    QSet<qint64> unvollständig;
+    for (const QString& name : namen) {
+        QString datei;
+        qint64 kennung = -1;
+        if (!TemporärenNamenLesen(name, &datei, &kennung))
+            continue;
+        if (gesperrt.contains(kennung))
+            bleibt << name;
+        if (!abgelehnt.contains(kennung) || bleibt.contains(name))
+            continue;
+        const QByteArray h = QFile::encodeName(o + name);
+        struct stat st;
+        if (::lstat(h.constData(), &st) != 0 || st.st_uid != ::geteuid() || S_ISDIR(st.st_mode))
+            continue;
+        int nummer = 0;
+        const QString g = Retten(h, o + datei, &nummer);
+        if (!g.isEmpty()) {
+            sichtbar[kennung] << g;
+        } else if (nummer != ENOENT) {
+            unvollständig.insert(kennung);
+            bleibt << name;
+            if (übrig)
+                übrig->insert(kennung);
+        }
+    }
+    for (auto it = abgelehnt.begin(); it != abgelehnt.end(); ++it) {
+        for (Notiz& n : it.value()) {
+            const QByteArray pfad = QFile::encodeName(o + n.name);
+            struct stat st;
+            // The note goes once nothing of its run stays hidden; another user's file stays.
+            bool weg = false;
+            if (!unvollständig.contains(it.key()) && ::lstat(pfad.constData(), &st) == 0 &&
+                (st.st_uid == ::geteuid() || S_ISLNK(st.st_mode)) && !S_ISDIR(st.st_mode))
+                weg = ::unlink(pfad.constData()) == 0;
+            n.Schließen();
+            if (!weg && übrig)
+                übrig->insert(it.key());
+            const QStringList g = sichtbar.take(it.key());   // said once, with the first note of that Kennung
+            if (!g.isEmpty() || weg)
+                bericht.Unlesbar(o + n.name, n.grund, g, unvollständig.contains(it.key()));
+        }
+    }
+}
+
+}  // namespace
+
+void RückwegUhrSetzen(std::function<long long()> uhr) { Uhr() = std::move(uhr); }
+
+void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
+                         const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig)
+{
+    const bool amEnde = nur && nur->contains(ProzessKennung());   // this process's exit
+    const QString o = ordner.endsWith(QLatin1Char('/')) ? ordner : ordner + QLatin1Char('/');
+    Rückwegbericht bericht;
+    QHash<qint64, std::vector<Notiz>> abgelehnt;   // notes of ended runs that cannot be read, by Kennung
+    QSet<qint64> gesperrt;                          // Kennungen whose note's lock is held
+    QSet<QString> bleibt;                           // the hidden names of notes that stay
+    // The notes of the folder, in one pass over its names.
+    std::vector<std::pair<const QString*, qint64>> notizen;
+    for (const QString& name : namen) {
+        const qint64 kennung = RückwegKennung(name);
+        if (kennung > 0 && (!nur || nur->contains(kennung)))
+            notizen.push_back({&name, kennung});
+    }
+    Dauer dauer;
+    for (size_t i = 0; i < notizen.size(); ++i) {
+        dauer.Prüfen(ordner, notizen.size() - i);
+        Sperrlage lage;
+        Notiz n = NotizÖffnen(ordner, o, *notizen[i].first, notizen[i].second, &lage);
+        if (lage == Sperrlage::Gehalten)
+            gesperrt.insert(n.kennung);   // its run lives: nothing of its Kennung goes
+        if (!Beendet(n, lage, prüfung, amEnde)) {
+            n.Schließen();
+            continue;
+        }
+        if (!n.vermerk) {
+            abgelehnt[n.kennung].push_back(n);   // its descriptor stays open: the lock is held
+            continue;
+        }
+        // The last output first: the note names them in the order they took their places, and
+        // the start says them in that order.
+        const std::vector<Rückweg>& wege = n.vermerk->wege;
+        std::vector<Rücknahme> rücknahmen(wege.size());
+        bool ganz = true;
+        for (size_t w = wege.size(); w-- > 0;) {
+            rücknahmen[w] = Zurücklegen(wege[w]);
+            ganz = ganz && rücknahmen[w].art != Rücknahmeart::Offen;
+        }
+        const QString lauf = QString::number(n.kennung) + QLatin1Char('.') + QString::fromLatin1(n.vermerk->instanz);
+        for (const Rücknahme& t : rücknahmen)
+            bericht.Aufnehmen(lauf, t);
+        const QByteArray pfad = QFile::encodeName(o + n.name);
+        if (!ganz || !IstDatei(pfad, n.st) || ::unlink(pfad.constData()) != 0) {
+            if (übrig)
+                übrig->insert(n.kennung);
+            bericht.Offen(o + n.name);
+            for (const Rückweg& r : wege)
+                bleibt << QFileInfo(r.neu).fileName() << QFileInfo(r.alt).fileName();
+        }
+        n.Schließen();
+    }
+    if (!abgelehnt.isEmpty() || !gesperrt.isEmpty())
+        UnlesbareAufdecken(o, namen, abgelehnt, gesperrt, bleibt, übrig, bericht);
+    RückwegMelden(bericht);
+    if (übrig)
+        *übrig += gesperrt;
+    if (behalten)
+        *behalten += bleibt;
+}

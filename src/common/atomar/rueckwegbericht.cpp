@@ -1,0 +1,278 @@
+// The words of the taking back of held runs, and where they go: one message per start (or
+// per folder outside a start), the error output off the program's own thread, and the run's
+// protocol.
+#include "common/atomar/rueckwegbericht.h"
+
+#include "common/atomar.h"
+#include "common/atomar/intern.h"
+#include "common/meldung.h"
+#include "common/zitat.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A path is at most this long; a longer text is no name the program gave.
+constexpr qsizetype kNamenlänge = 4096;
+
+// How many texts the run's protocol keeps.
+constexpr qsizetype kBerichte = 64;
+
+QString Weitere(qint64 n) { return QStringLiteral("… und ") + QString::number(n) + QStringLiteral(" weitere"); }
+
+QString Namen(const QStringList& pfade)
+{
+    QStringList t;
+    for (const QString& p : pfade)
+        t << Namenstext(p);
+    return t.join(QStringLiteral(", "));
+}
+
+// What holds a kept output's name, as the start says it.
+QString Belegungsworte(Belegung b)
+{
+    switch (b) {
+    case Belegung::Frei: return QStringLiteral("steht keine Datei mehr");
+    case Belegung::EigeneDatei: return QStringLiteral("bleibt Ihre Datei");
+    case Belegung::FremdeDatei: return QStringLiteral("steht inzwischen die Datei eines anderen Benutzers, die bleibt");
+    case Belegung::Verknüpfung: return QStringLiteral("steht inzwischen eine Verknüpfung, die bleibt");
+    case Belegung::FremdeVerknüpfung:
+        return QStringLiteral("steht inzwischen eine Verknüpfung eines anderen Benutzers, die bleibt");
+    case Belegung::Ordner: return QStringLiteral("steht inzwischen ein Ordner, der bleibt");
+    case Belegung::Anderes: return QStringLiteral("steht inzwischen eine andere Datei, die bleibt");
+    }
+    return QString();
+}
+
+struct Berichtsstand
+{
+    QMutex sperre;
+    QStringList texte;
+    qint64 weitere = 0;               // texts past the bound
+    std::unique_ptr<Rückwegbericht> sammlung;   // while a start gathers
+};
+
+Berichtsstand& Stand()
+{
+    static Berichtsstand s;
+    return s;
+}
+
+// Says `texte` in one message where the program's own thread runs this, else on the error
+// output, and keeps them for the run's protocol.
+void Aussprechen(const QStringList& texte)
+{
+    if (texte.isEmpty())
+        return;
+    for (const QString& t : texte)
+        RückwegBerichten(t);
+    if (atomar::AufDemProgrammfaden()) {
+        Meldungen().Zeigen(texte.join(QStringLiteral("\n\n")) + QStringLiteral("   "), QStringLiteral("Katavo"),
+                           Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    } else {
+        for (const QString& t : texte)
+            std::fprintf(stderr, "%s\n", t.toLocal8Bit().constData());
+    }
+}
+
+}  // namespace
+
+bool atomar::AufDemProgrammfaden()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QString Namenstext(const QString& pfad)
+{
+    bool ganz = true;
+    const QString t = ProtokollText(pfad, kNamenlänge, &ganz);
+    return ganz ? t : t + QStringLiteral("…");
+}
+
+QString RücknahmeWorte(const Rücknahme& t)
+{
+    const QString ziel = Namenstext(t.ziel);
+    if (t.art != Rücknahmeart::Behalten)
+        return ziel;
+    QString s = QStringLiteral("An ") + ziel + QLatin1Char(' ') + Belegungsworte(t.belegung);
+    if (!t.früher.isEmpty())
+        s += QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") + Namen(t.früher);
+    else if (!t.frühere)
+        s += QStringLiteral("; vor dem Lauf stand dort keine Datei");
+    if (!t.andere.isEmpty())
+        s += QStringLiteral("; eine Datei, die währenddessen an den Namen kam, liegt jetzt unter ") + Namen(t.andere);
+    return s;
+}
+
+void Rückwegbericht::Liste::Aufnehmen(const QString& eintrag)
+{
+    if (!Voll())
+        erste << eintrag;
+    ++anzahl;
+}
+
+void Rückwegbericht::Liste::Übernehmen(const Liste& l)
+{
+    for (const QString& e : l.erste)
+        if (!Voll())
+            erste << e;
+    anzahl += l.anzahl;
+}
+
+QString Rückwegbericht::Liste::Text(const QString& trenner) const
+{
+    QString t = erste.join(trenner);
+    if (anzahl > erste.size())
+        t += trenner + Weitere(anzahl - erste.size());
+    return t;
+}
+
+void Rückwegbericht::Aufnehmen(const QString& lauf, const Rücknahme& t)
+{
+    läufe.insert(lauf);
+    // Only what a list shows is put into words: a note of many outputs costs no text for the rest.
+    Liste& l = t.art == Rücknahmeart::WieVorher ? wieVorher : t.art == Rücknahmeart::Behalten ? behalten : offeneZiele;
+    l.Aufnehmen(l.Voll() ? QString() : RücknahmeWorte(t));
+}
+
+void Rückwegbericht::Offen(const QString& vermerk) { offeneVermerke.Aufnehmen(offeneVermerke.Voll() ? QString() : Namenstext(vermerk)); }
+
+void Rückwegbericht::Unlesbar(const QString& vermerk, const QString& grund, const QStringList& sichtbar, bool unvollständig)
+{
+    if (unlesbar.Voll()) {
+        unlesbar.Aufnehmen(QString());
+        return;
+    }
+    QString text = QStringLiteral("Der Vermerk ") + Namenstext(vermerk) +
+                   QStringLiteral(" eines abgebrochenen Laufs kann nicht gelesen werden (") + grund +
+                   QStringLiteral("). Nichts davon wurde entfernt");
+    if (sichtbar.isEmpty()) {
+        text += QLatin1Char('.');
+    } else {
+        Liste namen;
+        for (const QString& s : sichtbar)
+            namen.Aufnehmen(namen.Voll() ? QString() : Namenstext(s));
+        text += QStringLiteral("; seine verborgenen Dateien liegen jetzt unter:\n") + namen.Text(QStringLiteral("\n"));
+    }
+    if (unvollständig)
+        text += QStringLiteral("\nWeitere verborgene Dateien und der Vermerk bleiben, bis sie einen Namen bekommen können.");
+    unlesbar.Aufnehmen(text);
+}
+
+void Rückwegbericht::Übernehmen(const Rückwegbericht& b)
+{
+    läufe += b.läufe;
+    wieVorher.Übernehmen(b.wieVorher);
+    behalten.Übernehmen(b.behalten);
+    offeneZiele.Übernehmen(b.offeneZiele);
+    offeneVermerke.Übernehmen(b.offeneVermerke);
+    unlesbar.Übernehmen(b.unlesbar);
+}
+
+bool Rückwegbericht::Leer() const
+{
+    return wieVorher.anzahl == 0 && behalten.anzahl == 0 && offeneZiele.anzahl == 0 && offeneVermerke.anzahl == 0 &&
+           unlesbar.anzahl == 0;
+}
+
+QStringList Rückwegbericht::Texte() const
+{
+    QStringList t;
+    const bool einer = läufe.size() <= 1;
+    if (wieVorher.anzahl > 0)
+        t << (einer ? QStringLiteral("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ")
+                    : QStringLiteral("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ")) +
+                 wieVorher.Text(QStringLiteral(", "));
+    if (behalten.anzahl > 0)
+        t << (einer ? QStringLiteral("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n")
+                    : QStringLiteral("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n")) +
+                 behalten.Text(QStringLiteral("\n"));
+    if (offeneVermerke.anzahl > 0) {
+        QString s = offeneVermerke.anzahl == 1
+                        ? QStringLiteral("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine "
+                                         "verborgenen Dateien bleiben, bis ein späterer Start es kann.")
+                        : QStringLiteral("Abgebrochene Läufe können noch nicht ganz zurückgenommen werden; ihre "
+                                         "verborgenen Dateien bleiben, bis ein späterer Start es kann.");
+        if (offeneZiele.anzahl > 0)
+            s += QStringLiteral(" Noch nicht zurück: ") + offeneZiele.Text(QStringLiteral(", ")) + QLatin1Char('.');
+        s += (offeneVermerke.anzahl == 1 ? QStringLiteral(" Vermerk: ") : QStringLiteral(" Vermerke: ")) +
+             offeneVermerke.Text(QStringLiteral(", "));
+        t << s;
+    }
+    t << unlesbar.erste;
+    if (unlesbar.anzahl > unlesbar.erste.size())
+        t << Weitere(unlesbar.anzahl - unlesbar.erste.size()) +
+                 QStringLiteral(" Vermerke abgebrochener Läufe können nicht gelesen werden; nichts davon wurde entfernt.");
+    return t;
+}
+
+void RückwegBerichten(const QString& text)
+{
+    Berichtsstand& s = Stand();
+    QMutexLocker halten(&s.sperre);
+    if (s.texte.size() < kBerichte)
+        s.texte << text;
+    else
+        ++s.weitere;
+}
+
+QStringList RückwegBerichteNehmen()
+{
+    Berichtsstand& s = Stand();
+    QMutexLocker halten(&s.sperre);
+    QStringList b;
+    b.swap(s.texte);
+    if (s.weitere > 0)
+        b << Weitere(s.weitere) + QStringLiteral(" Meldungen zu abgebrochenen Läufen.");
+    s.weitere = 0;
+    return b;
+}
+
+void RückwegMelden(const Rückwegbericht& b)
+{
+    if (b.Leer())
+        return;
+    {
+        Berichtsstand& s = Stand();
+        QMutexLocker halten(&s.sperre);
+        if (s.sammlung) {
+            s.sammlung->Übernehmen(b);
+            return;
+        }
+    }
+    Aussprechen(b.Texte());
+}
+
+RückwegMeldungen::RückwegMeldungen()
+{
+    Berichtsstand& s = Stand();
+    QMutexLocker halten(&s.sperre);
+    if (!s.sammlung) {
+        s.sammlung = std::make_unique<Rückwegbericht>();
+        eigene = true;
+    }
+}
+
+RückwegMeldungen::~RückwegMeldungen() { Zeigen(); }
+
+QStringList RückwegMeldungen::Zeigen()
+{
+    if (!eigene)
+        return {};
+    eigene = false;
+    std::unique_ptr<Rückwegbericht> b;
+    {
+        Berichtsstand& s = Stand();
+        QMutexLocker halten(&s.sperre);
+        b.swap(s.sammlung);
+    }
+    const QStringList texte = b->Texte();
+    Aussprechen(texte);
+    return texte;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What a start says of the held runs it took back: of each output one true thing (as before
+// the run; kept, and where the earlier file lies; not yet done), of each note that stays or
+// cannot be read what became of its files. A name is shown with its control characters
+// escaped, every list names its first entries and how many more there are, and a start, however
+// many folders and notes it takes back, says it all in one message.
+#include "common/atomar/rueckweg.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// How many names or lines a list shows before it says how many more there are.
+inline constexpr qsizetype kRückwegErste = 10;
+
+// A file name as a message shows it: its control characters escaped, a name longer than any
+// path cut and marked.
+QString Namenstext(const QString& pfad);
+
+// The words about one output: for one that is as before the run, its name (the start lists
+// those together); else a sentence that says what holds its name and where the earlier file
+// lies, or that it is not taken back yet.
+QString RücknahmeWorte(const Rücknahme& t);
+
+// What the taking back in one folder, or in all folders of a start, did; bounded however many
+// notes and outputs it takes.
+class Rückwegbericht
+{
+public:
+    // One output or removal of the note of the run `lauf` (its Kennung and mark).
+    void Aufnehmen(const QString& lauf, const Rücknahme& t);
+    // A note that stays, because not all it names could be taken back.
+    void Offen(const QString& vermerk);
+    // A note that cannot be read (`grund`), of which nothing went: its run's hidden files now
+    // lie under `sichtbar`; with `unvollständig` further ones and the note stay.
+    void Unlesbar(const QString& vermerk, const QString& grund, const QStringList& sichtbar, bool unvollständig);
+    void Übernehmen(const Rückwegbericht& b);
+    bool Leer() const;
+    // The texts, one paragraph each: what is as before, what was kept, what stays, what could
+    // not be read.
+    QStringList Texte() const;
+
+private:
+    struct Liste
+    {
+        QStringList erste;
+        qint64 anzahl = 0;
+        bool Voll() const { return erste.size() >= kRückwegErste; }
+        void Aufnehmen(const QString& eintrag);
+        void Übernehmen(const Liste& l);
+        QString Text(const QString& trenner) const;
+    };
+    QSet<QString> läufe;   // the runs taken back (a run can leave notes in several folders)
+    Liste wieVorher, behalten, offeneZiele, offeneVermerke, unlesbar;
+};
+
+// Says what a take-back did: while a start gathers (RückwegMeldungen) for its one message,
+// else at once in one message (on the program's own thread, else on the error output); and
+// keeps the texts for the run's protocol (RückwegBerichteNehmen).
+void RückwegMelden(const Rückwegbericht& b);
+
+// Keeps a text for the run's protocol: the first texts up to a bound, and how many more came.
+void RückwegBerichten(const QString& text);

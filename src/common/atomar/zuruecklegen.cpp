@@ -1,0 +1,213 @@
+// The taking back of one output or removal of a held run, and the judgement of what it left at
+// the target's name.
+#include "common/atomar/intern.h"
+#include "common/atomar/rueckweg.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace atomar;
+
+namespace {
+
+// The new file of `r` as it was complete: the same file, written by nobody since.
+bool IstNeu(const struct stat& st, const Rückweg& r)
+{
+    return st.st_dev == r.neuGerät && st.st_ino == r.neuKnoten && schreibstand::WieAbgedruckt(r.neuStand, st);
+}
+
+bool IstNeu(const QByteArray& pfad, const Rückweg& r)
+{
+    struct stat st;
+    return ::lstat(pfad.constData(), &st) == 0 && IstNeu(st, r);
+}
+
+bool Frei(const QByteArray& pfad)
+{
+    struct stat st;
+    return ::lstat(pfad.constData(), &st) != 0 && errno == ENOENT;
+}
+
+// The entry at `b` is a second name or a copy of the entry at `a`: the same file, two links
+// that lead to the same place, or two regular files of the same bytes.
+bool Abbild(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa, sb;
+    if (::lstat(a.constData(), &sa) != 0 || ::lstat(b.constData(), &sb) != 0)
+        return false;
+    if (Gleich(sa, sb))
+        return true;
+    if (S_ISLNK(sa.st_mode) && S_ISLNK(sb.st_mode)) {
+        char wa[4096], wb[4096];
+        const ssize_t na = ::readlink(a.constData(), wa, sizeof wa), nb = ::readlink(b.constData(), wb, sizeof wb);
+        return na >= 0 && na == nb && na < ssize_t(sizeof wa) && std::equal(wa, wa + na, wb);
+    }
+    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    const int fa = ::open(a.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fb = ::open(b.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    bool gleich = fa >= 0 && fb >= 0;
+    char pa[1 << 15], pb[1 << 15];
+    while (gleich) {
+        const ssize_t na = ::read(fa, pa, sizeof pa);
+        ssize_t nb = 0;
+        while (nb < na) {
+            const ssize_t n = ::read(fb, pb + nb, size_t(na - nb));
+            if (n <= 0)
+                break;
+            nb += n;
+        }
+        if (na < 0 || nb != na || !std::equal(pa, pa + na, pb))
+            gleich = false;
+        else if (na == 0)
+            break;
+    }
+    if (gleich) {
+        char rest;
+        gleich = ::read(fb, &rest, 1) == 0;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return gleich;
+}
+
+// What holds the name `pfad` now.
+Belegung BelegungVon(const QByteArray& pfad)
+{
+    struct stat st;
+    if (::lstat(pfad.constData(), &st) != 0)
+        return Belegung::Frei;
+    const bool eigen = st.st_uid == ::geteuid();
+    if (S_ISLNK(st.st_mode))
+        return eigen ? Belegung::Verknüpfung : Belegung::FremdeVerknüpfung;
+    if (S_ISDIR(st.st_mode))
+        return Belegung::Ordner;
+    if (S_ISREG(st.st_mode))
+        return eigen ? Belegung::EigeneDatei : Belegung::FremdeDatei;
+    return Belegung::Anderes;
+}
+
+}  // namespace
+
+Rücknahme Zurücklegen(const Rückweg& r)
+{
+    const QByteArray z = QFile::encodeName(r.ziel), n = QFile::encodeName(r.neu), a = QFile::encodeName(r.alt);
+    Rücknahme t;
+    t.ziel = r.ziel;
+    bool ganz = true;
+    bool amNamen = false;   // the earlier file stands at the target's name again, or never left it
+    // A file under a hidden name that cannot come back to the target gets a visible name.
+    const auto retten = [&](const QByteArray& versteckt, QStringList* wohin) {
+        int nummer = 0;
+        const QString g = Retten(versteckt, r.ziel, &nummer);
+        if (!g.isEmpty())
+            *wohin << g;
+        else if (nummer != ENOENT)
+            ganz = false;
+    };
+    // What the take-back left at the target, once it is done: without an earlier file the
+    // name is as before the run while it is free.
+    const auto urteil = [&] {
+        if (!ganz || (r.Ausgabe() && IstNeu(z, r)))
+            t.art = Rücknahmeart::Offen;
+        else if (amNamen || (!t.frühere && Frei(z)))
+            t.art = Rücknahmeart::WieVorher;
+        else
+            t.art = Rücknahmeart::Behalten;
+        if (t.art == Rücknahmeart::Behalten)
+            t.belegung = BelegungVon(z);
+        return t;
+    };
+    struct stat st;
+    // A reservation of the target's name that a process killed in the middle of giving it left.
+    if (::lstat(z.constData(), &st) == 0 && IstReservierung(st))
+        ::unlink(z.constData());
+    if (!r.Ausgabe()) {
+        // A removed file comes back while its name is free; a file that took the name meanwhile
+        // stays. Without the removed file under its hidden name the removal never happened.
+        if (::lstat(a.constData(), &st) != 0) {
+            amNamen = true;
+            return urteil();
+        }
+        t.frühere = true;
+        Moment(Einsetzmoment::VorDemBlick);
+        const int e = NeuBenennen(a, z);
+        if (e == 0 || e == ENOENT)
+            amNamen = true;
+        else
+            retten(a, &t.früher);
+        return urteil();
+    }
+    struct stat neuSt {};
+    neuSt.st_dev = r.neuGerät;
+    neuSt.st_ino = r.neuKnoten;
+    // The new file still waits under its hidden name: the output never took its place, and the
+    // target holds what it held before the run.
+    if (IstNeu(n, r))
+        amNamen = true;
+    Moment(Einsetzmoment::VorDemBlick);
+    // Only the new file as it was complete goes: one written since at the target (in place, or
+    // a new file that got the freed inode) is the user's and stays.
+    if (IstNeu(z, r)) {
+        // The earlier file waits under the new file's hidden name once the names were
+        // exchanged, else under its second place; without one, none stood at the target.
+        QByteArray früher;
+        if (::lstat(n.constData(), &st) == 0 && !Gleich(st, neuSt))
+            früher = n;
+        else if (::lstat(a.constData(), &st) == 0)
+            früher = a;
+        if (früher.isEmpty()) {
+            QString g;
+            if (!EntfernenWennDatei(r.ziel, neuSt, &g, &r.neuStand))
+                ganz = false;
+            if (!g.isEmpty())
+                t.andere << g;
+        } else {
+            t.frühere = true;
+            Moment(Einsetzmoment::VorDemTausch);
+            if (::renameat2(AT_FDCWD, früher.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE) == 0) {
+                Moment(Einsetzmoment::NachDemTausch);
+                // Another file had taken the target's name between the look and the exchange (or
+                // the new file was written meanwhile): it gets it back, and the earlier file a
+                // visible name below.
+                if (::lstat(früher.constData(), &st) == 0 && !IstNeu(st, r))
+                    ::renameat2(AT_FDCWD, früher.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE);
+                else
+                    amNamen = true;
+            } else if (OhneTausch(errno) && IstNeu(z, r)) {
+                // A file system that cannot exchange names: the last look and the rename are two steps.
+                amNamen = std::rename(früher.constData(), z.constData()) == 0;
+            }
+        }
+    }
+    // What is left under the hidden names: the new file goes, and a second name or copy of
+    // what stands at the target (made before a replacement where names cannot be exchanged).
+    // Anything else is the earlier file: it comes back to the target while that name is free
+    // (the user removed the placed output), else it gets a visible name beside it.
+    for (const QByteArray& h : {n, a}) {
+        if (::lstat(h.constData(), &st) != 0)
+            continue;
+        if (IstNeu(st, r)) {
+            ::unlink(h.constData());
+            continue;
+        }
+        t.frühere = true;
+        if (h == a && Abbild(z, a)) {
+            ::unlink(h.constData());
+            amNamen = true;
+        } else if (Frei(z) && NeuBenennen(h, z) == 0) {
+            amNamen = true;
+        } else {
+            retten(h, &t.früher);
+        }
+    }
+    return urteil();
+}
