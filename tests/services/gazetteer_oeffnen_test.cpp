@@ -1,7 +1,6 @@
 // The open command's "FKZ (*.fkz)" entry in a started main window: a list chosen in the
 // dialog, a dropped list and a list from the command line run the batch lookup in the wait
 // frame and write "<list>.csv".
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_server.h"
 #include "services/FormMapsSuche.h"
 #include "services/ortssuche_anbindung.h"
