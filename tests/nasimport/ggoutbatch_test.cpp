@@ -41,7 +41,8 @@ TEST(GGOutBatch, PfadeKommenUnversehrtAn)
         ASSERT_TRUE(e.ok) << e.fehler.toStdString();
         struct stat st{};
         ASSERT_EQ(::stat(QFile::encodeName(e.ausgabe).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, modus) << "umask " << std::oct << maske;
+        EXPECT_EQ(st.st_mode & 0777, modus) << std::oct << std::showbase << "umask " << maske << ": mode "
+                                            << (st.st_mode & 0777) << " instead of " << modus;
     }
     EXPECT_EQ(e.ausgabe, ordner + "/GG-Out-Batch.sh");
     EXPECT_EQ(e.objekte, 4);
