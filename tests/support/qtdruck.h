@@ -34,21 +34,7 @@ inline void Zeichen(char32_t c, std::string& aus)
         aus += zahl;
         return;
     }
-    if (c < 0x80) {
-        aus += char(c);
-    } else if (c < 0x800) {
-        aus += char(0xc0 | (c >> 6));
-        aus += char(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        aus += char(0xe0 | (c >> 12));
-        aus += char(0x80 | ((c >> 6) & 0x3f));
-        aus += char(0x80 | (c & 0x3f));
-    } else {
-        aus += char(0xf0 | (c >> 18));
-        aus += char(0x80 | ((c >> 12) & 0x3f));
-        aus += char(0x80 | ((c >> 6) & 0x3f));
-        aus += char(0x80 | (c & 0x3f));
-    }
+    aus += QString::fromUcs4(&c, 1).toStdString();
 }
 
 inline std::string Text(const QString& s)
