@@ -123,6 +123,13 @@ TEST(StartRechte, NichtBeschreibbaresConfigWirdKopiertUndDieKopieGenutzt)
     for (const QString& n : QDir(p.pfad + "/config").entryList(QDir::Files))
         ASSERT_TRUE(QFile::setPermissions(p.pfad + "/config/" + n, QFile::ReadOwner | QFile::WriteOwner |
                                                                        QFile::ReadGroup | QFile::ReadOther));
+    // The test's folder goes with it: its user may write into the config folder again first.
+    struct Zurück
+    {
+        QString config;
+        QFileDevice::Permissions rechte;
+        ~Zurück() { QFile::setPermissions(config, rechte); }
+    } zurück{p.pfad + "/config", offen};
     ASSERT_TRUE(QFile::setPermissions(p.pfad + "/config",
                                       root ? offen : offen & ~QFileDevice::Permissions(QFile::WriteOwner)));
     if (root)
