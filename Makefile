@@ -4,24 +4,35 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps deps-programm configure build run test bench fuzz clean
 
 all: build
 
+# Every package of the program, its tests and benchmarks; deps-programm only those the program
+# needs to be built and to run. A user who is not root is told what is missing and the command
+# to run as root.
 deps:
 	@bash scripts/install-deps.sh
 
+deps-programm:
+	@bash scripts/install-deps.sh programm
+
+KONFIGURIEREN = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# A build that `make run` configured without GoogleTest is configured again, so that it gets
+# the test suites.
 configure: deps
-	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
+	@if [ ! -f $(BUILD)/build.ninja ] || grep -qx 'KATAVO_SUITEN:INTERNAL=OFF' $(BUILD)/CMakeCache.txt; then \
+	  $(KONFIGURIEREN); fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Without ARGS the program opens the sample NAS file as if it were given on the command line.
-# Only what the program needs is built (the test programs and benchmarks are not).
+# Only what the program needs is installed and built (the test programs and benchmarks are not).
 SAMPLE ?= $(CURDIR)/samples/bestandsdatenauszug.xml
-run: configure
+run: deps-programm
+	@if [ ! -f $(BUILD)/build.ninja ]; then $(KONFIGURIEREN); fi
 	cmake --build $(BUILD) -j $(JOBS) --target katavo katavo_config
 	cd $(BUILD)/bin && ./katavo $(if $(ARGS),$(ARGS),"$(SAMPLE)")
 

@@ -40,26 +40,6 @@ inline bool GanzerWeg(const std::uint8_t* daten, std::size_t länge, std::uint64
     return h % anteil == 0;
 }
 
-// The application (a QApplication, so that the readers that make widgets or documents find
-// one), the program folder, the message service and the working folder. Once per process.
-inline void Anwendung()
-{
-    static bool fertig = false;
-    if (fertig)
-        return;
-    fertig = true;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    ProgrammNamenSetzen();
-    ProgrammOrdner = QCoreApplication::applicationDirPath();
-    MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
-    BatchStill = true;
-}
-
 // The folder of this process (removed at its end). Made on first use.
 inline const QString& Ordner()
 {
@@ -70,6 +50,29 @@ inline const QString& Ordner()
     }
     static const QString pfad = ordner.path();
     return pfad;
+}
+
+// The application (a QApplication, so that the readers that make widgets or documents find
+// one), the program folder, the message service and the working folder. Once per process.
+inline void Anwendung()
+{
+    static bool fertig = false;
+    if (fertig)
+        return;
+    fertig = true;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The runtime folder is this process's own (QTemporaryDir makes it 0700, as one must be):
+    // neither the user's session's nor one in /tmp that another user may have made first.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Ordner()));
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    ProgrammNamenSetzen();
+    ProgrammOrdner = QCoreApplication::applicationDirPath();
+    MeldungsDienstSetzen(std::make_unique<AufzeichnenderMeldungsDienst>());
+    BatchStill = true;
 }
 
 // The working folder of the readers: an empty folder inside Ordner(), ending in "/".

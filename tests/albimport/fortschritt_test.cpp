@@ -5,7 +5,6 @@
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "mainwindow/hauptzustand.h"
-#include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
 #include "zeilen_finden.h"

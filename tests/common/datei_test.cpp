@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include "common/datei.h"
 #include "common/desktop_hilfe.h"
-#include "exchange/qstring_druck.h"
 #include "support/frist.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"

@@ -2,7 +2,6 @@
 // plays the user.
 #include "common/meldungqt.h"
 #include "common/desktop_hilfe.h"
-#include "exchange/qstring_druck.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 

@@ -5,10 +5,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
+
+namespace {
+// The C library's reading of a decimal with "." as its point, whatever locale the process
+// runs in (the program's numbers never follow it).
+double CLesen(const std::string& text)
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return strtod_l(text.c_str(), nullptr, c);
+}
+}  // namespace
 
 TEST(Zahl, ValLeadingNumberRule)
 {
@@ -156,7 +168,7 @@ TEST(Zahl, RoundingMatchesTheDecimalTextExactly)
         bruch += char('0' + folge % 10);
         const bool negativ = zufall(2) == 1;
         const std::string text = (negativ ? "-" : "") + std::to_string(ganz) + "." + bruch;
-        const double wert = std::stod(text);
+        const double wert = CLesen(text);
         for (const bool gerade : {true, false}) {
             // whole units of 10^-stellen, then the two digits behind decide
             std::uint64_t k = ganz;
@@ -164,8 +176,8 @@ TEST(Zahl, RoundingMatchesTheDecimalTextExactly)
                 k = k * 10 + std::uint64_t(bruch[std::size_t(s)] - '0');
             const bool auf = folge > 50 || (folge == 50 && (!gerade || k % 2 == 1));
             k += auf ? 1 : 0;
-            const double erwartet = k == 0 ? 0.0 : std::stod((negativ ? "-" : "") + std::to_string(k) + "e-" +
-                                                             std::to_string(stellen));
+            const double erwartet = k == 0 ? 0.0 : CLesen((negativ ? "-" : "") + std::to_string(k) + "e-" +
+                                                          std::to_string(stellen));
             const double ist = gerade ? RundenGerade(wert, stellen) : RundenKaufmännisch(wert, stellen);
             ASSERT_EQ(ist, erwartet) << text << " " << stellen << (gerade ? " even" : " away");
             if (!gerade) {
@@ -211,7 +223,6 @@ TEST(Zahl, IndependentOfProcessLocale)
 // gives for the same text, and the default text of that double is the decimal again.
 TEST(Zahl, SchlichteDezimalzahlenBitgenau)
 {
-    ASSERT_STREQ(std::localeconv()->decimal_point, ".");  // strtod below reads "." as the point
     std::uint64_t z = 12345;
     auto zufall = [&](std::uint64_t n) {
         z = z * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -226,7 +237,7 @@ TEST(Zahl, SchlichteDezimalzahlenBitgenau)
             bruch += char('0' + zufall(i % 7 == 0 ? 2 : 10));   // every seventh mostly zeros
         const bool negativ = zufall(2) == 1;
         const std::string text = (negativ ? "-" : "") + std::to_string(ganz) + "." + bruch;
-        const double erwartet = std::strtod(text.c_str(), nullptr);
+        const double erwartet = CLesen(text);
 
         const QString q = QString::fromStdString(text);
         ASSERT_EQ(Val(q), erwartet) << text;

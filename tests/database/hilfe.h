@@ -45,4 +45,3 @@ inline QString Sqlite3(const QString& datei, const QString& sql)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }

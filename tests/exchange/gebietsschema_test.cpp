@@ -3,7 +3,6 @@
 // writers run in processes of their own, started with the locale in their environment: the
 // unattended runs of the program for GRAFBAT and DXF, and this test program for the NAS
 // window's table text.
-#include "exchange/qstring_druck.h"
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "support/gebietsschema.h"
 #include "support/kindprozess.h"

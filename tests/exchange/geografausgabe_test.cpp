@@ -11,7 +11,6 @@
 #include "gridtools/speichernunter.h"
 #include "exchange/ggvis.h"
 #include "exchange/grafbat_zerlegen.h"
-#include "exchange/qstring_druck.h"
 #include "exchange/stempel.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"

@@ -3,7 +3,6 @@
 #include "common/global.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
-#include "exchange/qstring_druck.h"
 #include "support/pfade.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"

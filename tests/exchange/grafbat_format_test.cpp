@@ -6,7 +6,6 @@
 #include "exchange/grafbat_datei.h"
 #include "exchange/grafbat_zeilen.h"
 #include "exchange/grafbat_zerlegen.h"
-#include "exchange/qstring_druck.h"
 #include "support/frist.h"
 #include "support/wachstum.h"
 #include "support/testhilfe.h"

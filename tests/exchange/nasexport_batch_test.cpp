@@ -1,5 +1,6 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
 #include "dxf_hilfe.h"
+#include "common/codepage.h"
 #include "nasimport/positionsformen.h"
 #include "support/ohnetausch.h"
 #include "support/testhilfe.h"
@@ -69,7 +70,8 @@ TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
         ASSERT_TRUE(err.open(QIODevice::ReadOnly));
         const QString grund = QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + ziel +
                               QStringLiteral(" ist ein Ordner]");
-        for (const QString& kanal : {QString::fromUtf8(err.readAll()), fehlerausgabe})
+        // the ".err" log is written in Windows-1252, as the program's logs are
+        for (const QString& kanal : {VonAnsi(err.readAll()), fehlerausgabe})
             EXPECT_TRUE(kanal.contains(grund)) << kanal.toStdString();
         err.close();
         ASSERT_TRUE(QFile::remove(ziel + QStringLiteral(".err")));

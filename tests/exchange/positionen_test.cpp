@@ -1,7 +1,6 @@
 // Positions that do not fit a point, and the protocol of a position the NAS export refuses:
 // the run on an imported delivery, its error message and protocol lines.
 #include "exchange/nasexport_hilfe.h"
-#include "qstring_druck.h"
 #include "database/dao.h"
 #include "exchange/nasexport/ggarbeitsdb.h"
 #include "support/testordner.h"

@@ -2,7 +2,6 @@
 // the dialog folder, with the "Speichern" button and no name proposed. The program's own
 // dialog service runs, and the test plays the user.
 #include "common/desktop_hilfe.h"
-#include "exchange/qstring_druck.h"
 #include "support/pfade.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"

@@ -3,7 +3,6 @@
 // auszug_quelle.out has 30 CR LF lines in the layout of the NAS export.
 #include "database/dao.h"
 #include "exchange/ggvis.h"
-#include "exchange/qstring_druck.h"
 #include "exchange/txtschraff.h"
 #include "support/pfade.h"
 #include "support/testhilfe.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "qstring_druck.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,7 +3,6 @@
 // far as they go.
 #include <gtest/gtest.h>
 
-#include "qstring_druck.h"
 #include "geometry/ringe.h"
 
 #include <vector>

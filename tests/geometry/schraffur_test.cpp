@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "qstring_druck.h"
 
 #include <algorithm>
 

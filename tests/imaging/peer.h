@@ -4,7 +4,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <unistd.h>
 
 struct PeerErgebnis
 {
@@ -21,15 +24,29 @@ inline PeerErgebnis Peer(const QString& programm, const QStringList& argumente, 
         return e;
     }
     QProcess p;
+    // The peer leads a process group of its own, and the group ends with the peer, after its
+    // time as after its own end: what it started (LibreOffice's soffice starts soffice.bin)
+    // never outlives the test.
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(programm, argumente);
-    if (!p.waitForFinished(sekunden * 1000)) {
-        p.kill();
+    const pid_t gruppe = p.waitForStarted(30000) ? pid_t(p.processId()) : 0;
+    const bool fertig = gruppe > 0 && p.waitForFinished(sekunden * 1000);
+    if (gruppe > 0)
+        ::kill(-gruppe, SIGKILL);
+    if (!fertig) {
         p.waitForFinished();
-        ADD_FAILURE() << "peer timed out: " << programm.toStdString();
+        ADD_FAILURE() << (gruppe > 0 ? "peer timed out: " : "peer did not start: ") << programm.toStdString();
         return e;
     }
     e.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     e.aus = p.readAllStandardOutput();
     e.fehler = p.readAllStandardError();
     return e;
+}
+
+// LibreOffice's argument for a profile of its own in `ordner`: the folder as an encoded URL
+// (a blank or an umlaut as it stands leaves LibreOffice waiting for good).
+inline QString LibreOfficeProfil(const QString& ordner)
+{
+    return QStringLiteral("-env:UserInstallation=") + QString::fromLatin1(QUrl::fromLocalFile(ordner).toEncoded());
 }

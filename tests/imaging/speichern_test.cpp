@@ -392,7 +392,7 @@ TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
     const QString aus = dir.filePath(QStringLiteral("png"));
     QDir().mkpath(aus);
     const PeerErgebnis r = Peer(QStringLiteral("soffice"),
-                                {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo")), QStringLiteral("--headless"),
+                                {LibreOfficeProfil(dir.filePath(QStringLiteral("lo"))), QStringLiteral("--headless"),
                                  QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), aus, mit, plus, nurPlus},
                                 240);
     ASSERT_EQ(r.code, 0) << r.fehler.toStdString();

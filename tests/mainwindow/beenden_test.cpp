@@ -202,11 +202,7 @@ TEST_F(Beenden, DezimaltrennzeichenZurückMitMeldung)
                                 }});
     Programmordner p;
     ProgrammOrdner = p.pfad;
-    QFile f(p.pfad + "/config/Katavo.dat");
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("Pr\xfc" "feNummerFormatMitMeldung = ja\r\n");  // the file is Windows-1252
-    f.close();
-    EinstellungenCacheLeeren();
+    EinstellungenAnhängen(p.pfad, QStringLiteral("PrüfeNummerFormatMitMeldung = ja"));
     DezimalpunktGeändert = true;
     BeendenNachfrage = false;   // the close box has asked already
     EXPECT_TRUE(Beenden_Click(u));

@@ -1,7 +1,6 @@
 #pragma once
 // Shared helpers of the main-window tests: the recording message service, a fixture
 // program folder in a temporary directory, and the reset of the shared switches.
-#include "common/codepage.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -69,17 +68,11 @@ struct Programmordner
         const QString quelle = Testdaten() + QStringLiteral("/mainwindow/programm/config/");
         for (const QString& n : QDir(quelle).entryList(QDir::Files))
             QFile::copy(quelle + n, pfad + QStringLiteral("/config/") + n);
-        QFile f(pfad + QStringLiteral("/config/Katavo.dat"));
-        f.open(QIODevice::ReadOnly);
-        QByteArray inhalt = f.readAll();
-        f.close();
-        // The settings file is Windows-1252, as the program reads it: a folder with an umlaut
-        // (a TMPDIR or HOME of a German user) is written so.
-        inhalt.replace("@TEMP@", NachAnsi(temp)).replace("@STATISTIK@", NachAnsi(statistik));
-        QFile::remove(f.fileName());
-        f.open(QIODevice::WriteOnly);
-        f.write(inhalt);
-        f.close();
+        // Written as the program writes its settings: a path with umlauts stays the path the
+        // program reads back, whatever code page the file then has.
+        const QString dat = pfad + QStringLiteral("/config/Katavo.dat");
+        EXPECT_TRUE(DateiZeileErsetzen(dat, QStringLiteral("@TEMP@"), QStringLiteral("tempArbeitsverzeichnis = ") + temp));
+        EXPECT_TRUE(DateiZeileErsetzen(dat, QStringLiteral("@STATISTIK@"), QStringLiteral("StatistikOrdner = ") + statistik));
         EinstellungenCacheLeeren();
     }
 
@@ -96,6 +89,23 @@ struct Programmordner
         return u;
     }
 };
+
+// Adds the lines (CR LF between them) to the settings of the program folder `programm`,
+// written as the program writes its settings file, so that it reads back what was added.
+inline void EinstellungenAnhängen(const QString& programm, const QString& zeilen)
+{
+    const QString dat = programm + QStringLiteral("/config/Katavo.dat");
+    {
+        QFile k(dat);
+        ASSERT_TRUE(k.open(QIODevice::Append)) << dat.toStdString();
+        k.write("\r\n@ANHANG@\r\n");
+    }
+    QString neu = zeilen;
+    while (neu.endsWith(u'\n') || neu.endsWith(u'\r'))
+        neu.chop(1);
+    ASSERT_TRUE(DateiZeileErsetzen(dat, QStringLiteral("@ANHANG@"), neu));
+    EinstellungenCacheLeeren();
+}
 
 inline void DateiAnlegen(const QString& pfad, const QByteArray& inhalt = "x")
 {

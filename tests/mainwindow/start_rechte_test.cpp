@@ -104,16 +104,9 @@ TEST(StartRechte, NichtBeschreibbaresConfigWirdKopiertUndDieKopieGenutzt)
     const QString daten = heim + "/daten";
     const QString temp1 = heim + "/arbeit1/";
     const QString temp2 = heim + "/arbeit2/";
-    {
-        // the fixture wrote a placeholder folder; point the working folder into the user's home
-        QFile f(p.pfad + "/config/Katavo.dat");
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray inhalt = f.readAll();
-        f.close();
-        inhalt.replace(p.temp.toUtf8(), temp1.toUtf8());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(inhalt);
-    }
+    // the fixture wrote a placeholder folder; point the working folder into the user's home
+    ASSERT_TRUE(DateiZeileErsetzen(p.pfad + "/config/Katavo.dat", "tempArbeitsverzeichnis",
+                                   "tempArbeitsverzeichnis = " + temp1));
     ASSERT_TRUE(QDir().mkpath(daten));
     ASSERT_TRUE(QDir().mkpath(heim + "/laufzeit"));
     ASSERT_TRUE(QDir().mkpath(heim + "/cache"));
@@ -126,6 +119,17 @@ TEST(StartRechte, NichtBeschreibbaresConfigWirdKopiertUndDieKopieGenutzt)
         for (const QString& d : {basis, QCoreApplication::applicationDirPath()})
             if (const QString versperrt = FremderWegVersperrt(d, uid, gid); !versperrt.isEmpty())
                 GTEST_SKIP() << versperrt.toStdString();
+    // An installed program's data can be read by every user, whatever umask it was copied under.
+    for (const QString& n : QDir(p.pfad + "/config").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::setPermissions(p.pfad + "/config/" + n, QFile::ReadOwner | QFile::WriteOwner |
+                                                                       QFile::ReadGroup | QFile::ReadOther));
+    // The test's folder goes with it: its user may write into the config folder again first.
+    struct Zurück
+    {
+        QString config;
+        QFileDevice::Permissions rechte;
+        ~Zurück() { QFile::setPermissions(config, rechte); }
+    } zurück{p.pfad + "/config", offen};
     ASSERT_TRUE(QFile::setPermissions(p.pfad + "/config",
                                       root ? offen : offen & ~QFileDevice::Permissions(QFile::WriteOwner)));
     if (root)
@@ -180,14 +184,11 @@ TEST(StartRechte, NichtBeschreibbaresConfigWirdKopiertUndDieKopieGenutzt)
 
     // Second start: the user's own copy, changed since, is what the program reads; it is not
     // copied over again.
-    QByteArray geändert = Inhalt(kopie + "/Katavo.dat");
-    ASSERT_TRUE(geändert.contains(temp1.toUtf8()));
-    geändert.replace(temp1.toUtf8(), temp2.toUtf8());
-    {
-        QFile f(kopie + "/Katavo.dat");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(geändert);
-    }
+    ASSERT_EQ(DateiWertLesen(kopie + "/Katavo.dat", "tempArbeitsverzeichnis"), temp1);
+    ASSERT_TRUE(DateiZeileErsetzen(kopie + "/Katavo.dat", "tempArbeitsverzeichnis", "tempArbeitsverzeichnis = " + temp2));
+    if (root)
+        Besitzer(kopie + "/Katavo.dat", uid, gid);
+    const QByteArray geändert = Inhalt(kopie + "/Katavo.dat");
     lauf(temp2);
     if (HasFatalFailure())
         return;

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -381,6 +382,27 @@ TEST_F(Start, TemporäresBeendeterLäufeGehtMitDemNächstenStart)
 // folders of n such instances costs what that of one folder of sixteen times n costs.
 TEST_F(Start, VieleBeendeteInEinemOrdnerKostenEinenGangDurchIhn)
 {
+    // The start holds the lock of every ended instance it judged until that instance's files
+    // are gone: a start among 1,024 of them needs more descriptors than the soft limit a
+    // user's session has by default (1,024). It takes them up to the hard limit, as any
+    // user may.
+    constexpr int n = 64;
+    constexpr rlim_t nötig = WachstumTeile * n + 256;
+    rlimit vorherGrenze{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &vorherGrenze), 0);
+    if (vorherGrenze.rlim_max != RLIM_INFINITY && vorherGrenze.rlim_max < nötig)
+        GTEST_SKIP() << "the hard limit of open files (" << vorherGrenze.rlim_max << ") is below the " << nötig
+                     << " this start among " << WachstumTeile * n << " ended instances needs";
+    struct Grenze
+    {
+        rlimit alt;
+        ~Grenze() { setrlimit(RLIMIT_NOFILE, &alt); }
+    } zurück{vorherGrenze};
+    if (vorherGrenze.rlim_cur != RLIM_INFINITY && vorherGrenze.rlim_cur < nötig) {
+        rlimit mehr = vorherGrenze;
+        mehr.rlim_cur = nötig;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &mehr), 0);
+    }
     Testordner t;
     const QString arbeit = t.path() + "/arbeit/";
     ASSERT_TRUE(QDir().mkpath(arbeit));
@@ -413,7 +435,7 @@ TEST_F(Start, VieleBeendeteInEinemOrdnerKostenEinenGangDurchIhn)
                           QStringList());
             ASSERT_EQ(QDir(arbeit).entryList({"katavo-*.lock"}, QDir::Files), QStringList());
         },
-        64);
+        n);
     tempArbeitsverzeichnis = vorher;
     EXPECT_LT(wachstum, LinearGrenze);
 }
@@ -573,17 +595,20 @@ TEST_F(Start, EinRestDenDerStartNichtEntfernenKonnteGehtMitEinemSpäteren)
 TEST_F(Start, StoppsMitIhrenMeldungen)
 {
     {
-        // The working directory cannot be written.
-        Programmordner p(QString(), QStringLiteral("/proc/"));
+        // The working directory cannot be written: this process's folder in /proc is its
+        // user's own, and no one, root included, can make a file there.
+        const QString proc = QStringLiteral("/proc/%1/").arg(QCoreApplication::applicationPid());
+        Programmordner p(QString(), proc);
         AufzeichnendesFenster f;
         const StartErgebnis r = StartAusführen(p.Umgebung(), f);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.exitCode, 1);
         ASSERT_EQ(Dienst().einträge.size(), 1u);
         EXPECT_EQ(Dienst().einträge[0].text,
-                  QStringLiteral("Das Arbeitsverzeichnis: \"/proc/\" konnte nicht erstellt werden.\n\nBitte prüfen Sie "
-                                 "Ihre Lese- und Schreibrechte,\noder informieren Ihren System-Administrator!\n\n"
-                                 "Abbruch!   "));
+                  QStringLiteral("Das Arbeitsverzeichnis: \"") + proc +
+                      QStringLiteral("\" konnte nicht erstellt werden.\n\nBitte prüfen Sie "
+                                     "Ihre Lese- und Schreibrechte,\noder informieren Ihren System-Administrator!\n\n"
+                                     "Abbruch!   "));
         EXPECT_TRUE(f.schritte.isEmpty());
     }
     DienstLeeren();
@@ -692,6 +717,26 @@ TEST_F(Start, NichtBeschreibbaresConfigWirdAlsBenutzerkopieGenutzt)
     EXPECT_EQ(ProgrammOrdnerBestimmen(p.pfad, p.dir.path() + "/benutzer"), p.pfad);
 }
 
+namespace {
+
+// A start on the working folder `ordner` stops with one message that holds `meldung`, before
+// any step of the window and without taking a lock there.
+void StartLehntAb(const QString& ordner, const char* meldung, const char* fall)
+{
+    SCOPED_TRACE(fall);
+    DienstLeeren();
+    Programmordner p(QString(), ordner);
+    AufzeichnendesFenster f;
+    const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(Dienst().einträge.size(), 1u) << Texte().join("|").toStdString();
+    EXPECT_TRUE(Dienst().einträge[0].text.contains(QString::fromUtf8(meldung))) << Dienst().einträge[0].text.toStdString();
+    EXPECT_TRUE(f.schritte.isEmpty());
+    EXPECT_TRUE(QDir(p.temp).entryList({"katavo-*.lock"}, QDir::Files).isEmpty());
+}
+
+}  // namespace
+
 // Working folders another user could have planted or may write into are refused before
 // anything is written there; a link in place of the write-test file is never followed.
 TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
@@ -707,8 +752,11 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
     };
     const QString b = basis.path();
     const std::vector<Fall> fälle = {
+        // Root gives a folder to "nobody"; to any other user root's own folders are another's.
         {"fremder_Besitzer",
          [b] {
+             if (::geteuid() != 0)
+                 return QStringLiteral("/");
              const QString o = b + "/fremd";
              QDir().mkdir(o);
              EXPECT_EQ(chown(QFile::encodeName(o).constData(), 65534, 65534), 0);
@@ -741,15 +789,6 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
              return o + "/";
          },
          "/geteilt\" auf dem Pfad dürfen andere Benutzer schreiben."},
-        {"Ordner_darueber_gehoert_anderem",
-         [b] {
-             const QString o = b + "/fremdoben/wd";
-             QDir().mkpath(o);
-             chmod(QFile::encodeName(o).constData(), 0700);
-             EXPECT_EQ(chown(QFile::encodeName(b + "/fremdoben").constData(), 65534, 65534), 0);
-             return o + "/";
-         },
-         "/fremdoben\" auf dem Pfad gehört einem anderen Benutzer."},
         {"Verknuepfung_statt_Testdatei",
          [b, ziel] {
              const QString o = b + "/eigen";
@@ -760,21 +799,26 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
          },
          "konnte nicht erstellt werden."},
     };
-    for (const Fall& fall : fälle) {
-        DienstLeeren();
-        Programmordner p(QString(), fall.anlegen());
-        AufzeichnendesFenster f;
-        const StartErgebnis r = StartAusführen(p.Umgebung(), f);
-        EXPECT_FALSE(r.ok) << fall.name;
-        ASSERT_EQ(Dienst().einträge.size(), 1u) << fall.name;
-        EXPECT_TRUE(Dienst().einträge[0].text.contains(QString::fromUtf8(fall.meldung)))
-            << fall.name << ": " << Dienst().einträge[0].text.toStdString();
-        EXPECT_TRUE(f.schritte.isEmpty()) << fall.name;
-        EXPECT_TRUE(QDir(p.temp).entryList({"katavo-*.lock"}, QDir::Files).isEmpty()) << fall.name;
-    }
+    for (const Fall& fall : fälle)
+        StartLehntAb(fall.anlegen(), fall.meldung, fall.name);
     QFile z(ziel);
     ASSERT_TRUE(z.open(QIODevice::ReadOnly));
     EXPECT_EQ(z.readAll(), QByteArray("unberührt"));
+}
+
+// A folder above the working folder that belongs to another user (not root) lets that user
+// put a folder of his in its place.
+TEST_F(Start, OrdnerDarüberEinesAnderenWirdAbgelehnt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user (chown), and a folder of root's above the "
+                        "working folder is no one else's";
+    Testordner basis;
+    const QString o = basis.path() + "/fremdoben/wd";
+    QDir().mkpath(o);
+    chmod(QFile::encodeName(o).constData(), 0700);
+    ASSERT_EQ(chown(QFile::encodeName(basis.path() + "/fremdoben").constData(), 65534, 65534), 0);
+    StartLehntAb(o + "/", "/fremdoben\" auf dem Pfad gehört einem anderen Benutzer.", "Ordner_darueber_gehoert_anderem");
 }
 
 TEST_F(Start, NeuerArbeitsordnerGehörtDemBenutzerAllein)
@@ -892,19 +936,6 @@ TEST_F(Start, ArbeitsordnerUnterGeteiltemOrdnerWährendErGetauschtWird)
 
 }  // namespace
 
-namespace {
-
-void EinstellungenAnhängen(const Programmordner& p, const QByteArray& zeilen)
-{
-    QFile k(p.pfad + "/config/Katavo.dat");
-    ASSERT_TRUE(k.open(QIODevice::Append));
-    k.write("\r\n" + zeilen);
-    k.close();
-    EinstellungenCacheLeeren();
-}
-
-}  // namespace
-
 // A folder of per-computer service lists: the first start of this computer copies the
 // program's list there and works on the copy; when the copy cannot be made (a folder holds
 // its name), the start says so and works on the program's list.
@@ -920,7 +951,7 @@ TEST_F(Start, ListeDiesesRechnersWirdAngelegt)
         if (!geht) {
             ASSERT_TRUE(QDir().mkpath(liste));
         }
-        EinstellungenAnhängen(p, "WebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\n");
+        EinstellungenAnhängen(p.pfad, "WebServiceBenutzerOrdner =" + listen);
         AufzeichnendesFenster f;
         ASSERT_TRUE(StartAusführen(p.Umgebung(), f).ok) << Texte().join("|").toStdString();
         if (geht) {
@@ -955,8 +986,7 @@ TEST_F(Start, ListeDiesesRechnersAusDerVorlage)
         const QByteArray vorlageInhalt = "Vorlage des Amts\r\nDienst A\r\nDienst B\r\n";
         if (vorlageDa)
             DateiAnlegen(vorlage, vorlageInhalt);
-        EinstellungenAnhängen(p, "WebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\nWebServiceVorlage =" +
-                                     vorlage.toUtf8() + "\r\n");
+        EinstellungenAnhängen(p.pfad, "WebServiceBenutzerOrdner =" + listen + "\r\nWebServiceVorlage =" + vorlage);
         const QByteArray programmListe = Bytes(p.pfad + "/config/WebService.fil");
         ASSERT_NE(programmListe, vorlageInhalt);
         AufzeichnendesFenster f;
@@ -981,8 +1011,8 @@ TEST_F(Start, EigeneListeGenügtOhneDieDesProgramms)
     const QByteArray eigene = "eigene Liste dieses Rechners\r\n";
     DateiAnlegen(liste, eigene);
     DateiAnlegen(p.dir.path() + "/Vorlage.fil", "Vorlage\r\n");
-    EinstellungenAnhängen(p, "WebServiceBenutzerOrdner =" + listen.toUtf8() + "\r\nWebServiceVorlage =" +
-                                 p.dir.path().toUtf8() + "/Vorlage.fil\r\n");
+    EinstellungenAnhängen(p.pfad, "WebServiceBenutzerOrdner =" + listen + "\r\nWebServiceVorlage =" + p.dir.path() +
+                                      "/Vorlage.fil");
     ASSERT_TRUE(QFile::remove(p.pfad + "/config/WebService.fil"));
     AufzeichnendesFenster f;
     const StartErgebnis r = StartAusführen(p.Umgebung(), f);

@@ -15,7 +15,6 @@
 
 #include "map/info/htmlbaum.h"
 #include "map/info/seitenneubau.h"
-#include "services/qstring_ausgabe.h"
 
 namespace {
 

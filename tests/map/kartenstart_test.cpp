@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 
+#include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "kartentest.h"
@@ -144,12 +145,7 @@ protected:
     // sample's first Gemarkung in its grid and no row selected.
     void Starten(const QByteArray& startansicht)
     {
-        {
-            QFile k(p.pfad + "/config/Katavo.dat");
-            ASSERT_TRUE(k.open(QIODevice::Append));
-            k.write("\r\n" + startansicht);
-        }
-        EinstellungenCacheLeeren();
+        EinstellungenAnhängen(p.pfad, VonAnsi(startansicht));
         SchalterZurücksetzen();
         HauptfensterAnbindungen() = {};
         KarteAnbinden();

@@ -7,6 +7,7 @@
 #include "support/testordner.h"
 
 #include <sys/stat.h>
+#include <utility>
 
 using namespace naswerkzeuge;
 using namespace nastools_test;
@@ -33,16 +34,25 @@ TEST(GGOutBatch, PfadeKommenUnversehrtAn)
 
     const QStringList dateien = XMLDateienImOrdner(ordner);
     ASSERT_EQ(dateien.size(), 4);
-    const Ergebnis e = GGOutBatchErstellen(ordner, dateien, programm);
-    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    // A new script has the mode of any new file of the user, and whoever may read it may run
+    // it: umask 022 gives 0755, umask 077 gives 0700.
+    Ergebnis e;
+    for (const auto& [maske, modus] : {std::pair<mode_t, mode_t>{022, 0755}, {077, 0700}}) {
+        QFile::remove(ordner + "/GG-Out-Batch.sh");
+        const mode_t alteMaske = umask(maske);
+        e = GGOutBatchErstellen(ordner, dateien, programm);
+        umask(alteMaske);
+        ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(e.ausgabe).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, modus) << std::oct << std::showbase << "umask " << maske << ": mode "
+                                            << (st.st_mode & 0777) << " instead of " << modus;
+    }
     EXPECT_EQ(e.ausgabe, ordner + "/GG-Out-Batch.sh");
     EXPECT_EQ(e.objekte, 4);
     const QByteArray skript = Lesen(e.ausgabe);
     EXPECT_FALSE(skript.contains('\r'));
     EXPECT_EQ(skript.count('\n'), 5);
-    struct stat st{};
-    ASSERT_EQ(::stat(QFile::encodeName(e.ausgabe).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0755u);
 
     Lauf l = Starten("sh", {"-n", e.ausgabe});
     EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();

@@ -64,11 +64,12 @@ TEST(NasArbeit, TwoImportsAtOnceGetTwoDatabases)
         const QString aus = QString::fromUtf8(p->readAllStandardOutput());
         const qsizetype i = aus.indexOf("ERGEBNIS ");
         ASSERT_GE(i, 0) << aus.toStdString();
-        const QStringList teile = aus.mid(i).section('\n', 0, 0).split(' ');
-        ASSERT_EQ(teile.size(), 4) << aus.toStdString();
-        EXPECT_EQ(teile[1], "1");
-        EXPECT_GT(teile[2].toLongLong(), 30);
-        pfade << teile[3];
+        // "ERGEBNIS", success, objects, then the database's path to the line's end (blanks and all)
+        const QString zeile = aus.mid(i).section('\n', 0, 0);
+        ASSERT_GE(zeile.count(' '), 3) << aus.toStdString();
+        EXPECT_EQ(zeile.section(' ', 1, 1), "1");
+        EXPECT_GT(zeile.section(' ', 2, 2).toLongLong(), 30);
+        pfade << zeile.section(' ', 3);
     }
     EXPECT_NE(pfade[0], pfade[1]);
     for (const QString& p : pfade) {

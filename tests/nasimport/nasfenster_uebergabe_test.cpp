@@ -35,9 +35,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// readable failures for texts
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 AufzeichnenderMeldungsDienst& Dienst() { return static_cast<AufzeichnenderMeldungsDienst&>(Meldungen()); }

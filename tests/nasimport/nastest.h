@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-// readable failures for texts
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline QString NasFixture(const QString& name) { return Testdaten("/nasimport/") + name; }
 inline QString NasSample() { return Quellordner("/samples/bestandsdatenauszug.xml"); }

@@ -2,7 +2,6 @@
 // "ALB-Ausgabe" on a desktop whose launcher finds no program for PDF files, and the map's
 // PDF print where there is no desktop at all (offscreen). The file stays where it was written.
 #include "common/desktop_hilfe.h"
-#include "exchange/qstring_druck.h"
 #include "kartendruckhilfe.h"
 #include "nachweishilfe.h"
 

@@ -19,7 +19,7 @@ const QString Testvorlage = Testdaten("/output/Auszug_Test.docx");
 // Converts the .docx files to PDF beside them; LibreOffice gets a profile of its own.
 void NachPDF(const QString& ordner, const QStringList& dateien)
 {
-    const PeerErgebnis r = Peer(U("soffice"), QStringList{U("-env:UserInstallation=file://") + ordner + U("/lo-profil"),
+    const PeerErgebnis r = Peer(U("soffice"), QStringList{LibreOfficeProfil(ordner + U("/lo-profil")),
                                                           U("--headless"), U("--convert-to"), U("pdf"), U("--outdir"),
                                                           ordner} + dateien,
                                 180);

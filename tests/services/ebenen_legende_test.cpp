@@ -17,7 +17,6 @@
 #include "map/fenster/FormMap.h"
 #include "map/kartenzustand.h"
 #include "map/web/kartenebenen.h"
-#include "services/qstring_ausgabe.h"
 
 #include <QBuffer>
 #include <QCheckBox>

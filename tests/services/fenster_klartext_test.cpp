@@ -210,11 +210,8 @@ TEST(FensterKlartext, DISABLED_AlleFensterImEigenenProzess)
         ASSERT_TRUE(kartentest::EinDienstSpeichern(p.pfad + "/config/WebService.fil", dienst.Basis() + "/wms?SERVICE=WMS",
                                                    dienst.Basis() + "/legende.png"));
         // The map starts on it.
-        QFile einstellungen(p.pfad + "/config/Katavo.dat");
-        ASSERT_TRUE(einstellungen.open(QIODevice::Append));
-        einstellungen.write("StartMapWebService = BB-ALKIS\r\n");
+        EinstellungenAnhängen(p.pfad, QStringLiteral("StartMapWebService = BB-ALKIS"));
     }
-    EinstellungenCacheLeeren();
 
     // The program's registrations, as its start makes them.
     GeografRegistrieren();

@@ -19,7 +19,6 @@
 #include "map/web/kartenebenen.h"
 #include "services/FormMapLayerControl.h"
 #include "services/FormWebService.h"
-#include "services/qstring_ausgabe.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
 #include "support/pfade.h"

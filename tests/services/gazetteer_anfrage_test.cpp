@@ -1,6 +1,5 @@
 // The gazetteer protocol: request strings, the answer test and the result-document
 // addresses.
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_anfrage.h"
 #include "support/testhilfe.h"
 

@@ -1,6 +1,5 @@
 // Batch coordinates for parcel lists: line splitting, the golden CSVs against a gazetteer
 // on loopback, the question, the progress texts and the failure paths.
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_batch.h"
 #include "services/gazetteer_anfrage.h"
 #include "services/gazetteer_server.h"

@@ -1,6 +1,5 @@
 // The field rules of the search window: completions, clear and detail buttons, and the
 // result grid's row handler.
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_felder.h"
 #include "support/testhilfe.h"
 

@@ -1,6 +1,5 @@
 // The search window offscreen: load state, tabs, the Enter, focus and completion rules of
 // the input fields, the buttons and the busy guard.
-#include "services/qstring_ausgabe.h"
 #include "services/FormMapsSuche.h"
 #include "services/gazetteer_fakekarte.h"
 #include "services/gazetteer_server.h"

@@ -2,7 +2,6 @@
 // parcel key against the loopback gazetteer jumps to the parcel, and the real map window
 // applies scale and centre through its own fields and rebuilds, its level picture coming
 // from MapServer on loopback for the new extent; the outline lies over the map.
-#include "services/qstring_ausgabe.h"
 #include "services/FormMapsSuche.h"
 #include "services/gazetteer_server.h"
 #include "services/ortssuche_anbindung.h"

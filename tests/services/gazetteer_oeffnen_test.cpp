@@ -1,7 +1,6 @@
 // The open command's "FKZ (*.fkz)" entry in a started main window: a list chosen in the
 // dialog, a dropped list and a list from the command line run the batch lookup in the wait
 // frame and write "<list>.csv".
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_server.h"
 #include "services/FormMapsSuche.h"
 #include "services/ortssuche_anbindung.h"
@@ -28,12 +27,7 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
     fenster->öffnen = [](const QString&) {};
     fenster->beenden.spaltenbreitenSpeichern = [] {};
     ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
-    {
-        QFile k(p.pfad + QStringLiteral("/config/Katavo.dat"));
-        ASSERT_TRUE(k.open(QIODevice::Append));
-        k.write("\r\nGazetteerBasisadresse = " + QByteArray::fromStdString(g.server.Basis()) + "\r\n");
-    }
-    EinstellungenCacheLeeren();
+    EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
     EXPECT_EQ(ÖffnenFilter().value(5), QStringLiteral("FKZ (*.fkz)"));
     EXPECT_TRUE(ÖffnenVerfügbar(6));
 

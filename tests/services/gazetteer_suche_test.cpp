@@ -1,7 +1,6 @@
 // The search run against a gazetteer on loopback: the request as the server receives it,
 // the result documents in one table `XML`, the evaluation, the parcel jump and the failure
 // paths.
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_server.h"
 #include "services/gazetteer_suche.h"
 #include "services/gazetteer_anfrage.h"

@@ -1,6 +1,5 @@
 // Showing a hit on the map (the kind table against a recording map) and the parcel
 // details of a hit.
-#include "services/qstring_ausgabe.h"
 #include "services/gazetteer_fakekarte.h"
 #include "services/gazetteer_suche.h"
 #include "support/testhilfe.h"

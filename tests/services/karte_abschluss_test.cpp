@@ -18,7 +18,6 @@
 #include "output/kartendruck_anbinden.h"
 #include "pointdb/formqgis.h"
 #include "pointdb/punktdb.h"
-#include "services/qstring_ausgabe.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 

@@ -9,7 +9,6 @@
 #include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
 #include "support/echte_fragen.h"
-#include "services/qstring_ausgabe.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
