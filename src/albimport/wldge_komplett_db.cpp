@@ -3,6 +3,7 @@
 #include "albimport/wldge_komplett.h"
 #include "albimport/wldge_komplett_intern.h"
 
+#include "common/markup.h"
 #include "common/text.h"
 
 #include <QStringEncoder>
@@ -249,6 +250,13 @@ void WLDGEKomplettImport::FlurstückSpeichern()
 {
     if (!flurstückDa || (flurstückRowid && flurstückNeuLesen))
         return;   // nothing new since it was stored or read back
+    // The mean of the positive ratios and the sum of the yields, once from what the row holds:
+    // the other lines of kind M after the last one of class 32 add only zeros, which change
+    // neither.
+    if (bodenschätzung) {
+        flurstück.Setzen(FS::AZ_Mittel, MittelwertPositivText(flurstück.Text(FS::AZ), QStringLiteral(";")));
+        flurstück.Setzen(FS::EMZ_Summe, SummeText(flurstück.Text(FS::EMZ), QStringLiteral(";")));
+    }
     if (!flurstückRowid) {
         // Finished: every later line is a key line, so the row is stored as they leave it.
         if (schlüsselImSpeicher) {
@@ -386,6 +394,7 @@ FlurstücksZeile& WLDGEKomplettImport::AktuellesFlurstück()
         }
         AnhängeÜbernehmen(flurstück, flurstückRowid);
         flurstückNeuLesen = false;
+        klassifizierungReduziert = false;
     }
     return flurstück;
 }

@@ -79,6 +79,12 @@ struct WLDGEZeile
         w += trenner;
         w += v;
     }
+    // Appends v to what the field holds (Null reads as empty), in place.
+    void Anfügen(int i, QStringView v)
+    {
+        wert[size_t(i)] += v;
+        gesetzt.set(size_t(i));
+    }
 };
 using FlurstücksZeile = WLDGEZeile<FS::Anzahl>;
 using BestandsZeile = WLDGEZeile<FB::Anzahl>;
@@ -296,8 +302,14 @@ private:
     bool flurstückDa = false;
     qint64 flurstückRowid = 0;
     bool flurstückNeuLesen = false;
+    // Whether a line of kind M of class 32 came for the parcel: the mean of its ratios and the
+    // sum of its yields are then written with the row.
+    bool bodenschätzung = false;
+    // Whether the row's classification names are reduced as a whole (see
+    // KlassifizierungsnameAnhängen).
+    bool klassifizierungReduziert = false;
 
-    QHash<QString, int> nutzungErste;   // code -> first row of `nutzungen`
+    QHash<QString, int> nutzungErste;   // every beginning of a code -> first row of `nutzungen` with it
     QString straßenText;
     WLDGEWiederholungen wiederholungen;
     Fortschrittstakt takt;
@@ -335,6 +347,7 @@ private:
     void ListenEintragen(qint64 rowid, const FlurstücksZeile& z);
     void SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle = "tblFlurstück");
     QString NACodeSuchen(const QString& code) const;
+    void KlassifizierungsnameAnhängen(FlurstücksZeile& f, const QString& name);
     void Ausführen(const QString& sql, const std::vector<Wert>& werte);
     void ListenAnhängen(int anFeld, Liste liste, const QString& feld, const QString& schlüssel, const QString& name,
                         const QString& zusatzBedingung = QString(), const std::vector<Wert>& zusatzWerte = {});

@@ -6,7 +6,6 @@
 #include "albimport/wldge_zeilen.h"
 
 #include "common/ereignisse.h"
-#include "common/markup.h"
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
@@ -130,8 +129,10 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
         const QString code = S(z, 2, 3) + QLatin1Char('-') + S(z, 4, 6);
         const QString name = S(z, 30, 63).trimmed() + QLatin1Char(' ') + S(z, 65, 98).trimmed() +
                              QLatin1Char(' ') + S(z, 100, 133).trimmed();
-        if (!nutzungErste.contains(code))   // the first row of a code answers
-            nutzungErste.insert(code, int(nutzungen.size()));
+        // Each beginning of the code (the empty one too) answers with its first row.
+        for (qsizetype n = 0; n <= code.size(); ++n)
+            if (const QString anfang = code.left(n); !nutzungErste.contains(anfang))
+                nutzungErste.insert(anfang, int(nutzungen.size()));
         nutzungen.emplace_back(code, name);
     }
     schlüsselImSpeicher = geordnet && WLDGESchlüsselImSpeicher;
@@ -141,14 +142,28 @@ void WLDGEKomplettImport::Vorlauf(const QString& datei)
 // The name of the first row whose code begins with the given code; empty when none.
 QString WLDGEKomplettImport::NACodeSuchen(const QString& code) const
 {
-    if (code.size() == 6) {   // as long as every code: "begins with" is equality
-        const auto it = nutzungErste.constFind(code);
-        return it != nutzungErste.cend() ? nutzungen[size_t(*it)].second : QString();
+    const auto it = nutzungErste.constFind(code);
+    return it != nutzungErste.cend() ? nutzungen[size_t(*it)].second : QString();
+}
+
+// The classification names stay reduced as a whole (blank runs as one blank, no blank at
+// either end). A text that is so already ends in another character, so nothing of it
+// changes: the new part is the separator's "; " with the name reduced, and its ";" alone
+// where the name reduces to nothing. Any other text (a new row's, one read back) is
+// reduced whole, once.
+void WLDGEKomplettImport::KlassifizierungsnameAnhängen(FlurstücksZeile& f, const QString& name)
+{
+    constexpr int feld = FS::Bezeichnung_Klassifizierung;
+    if (!klassifizierungReduziert || f.Leer(feld)) {
+        f.Anhängen(feld, name, QStringLiteral("; "));
+        f.Setzen(feld, Reduziert(f.Text(feld)));
+    } else if (const QString neu = Reduziert(name); neu.isEmpty())
+        f.Anfügen(feld, u";");
+    else {
+        f.Anfügen(feld, u"; ");
+        f.Anfügen(feld, neu);
     }
-    for (const auto& [c, n] : nutzungen)
-        if (c.startsWith(code))
-            return n;
-    return QString();
+    klassifizierungReduziert = true;
 }
 
 void WLDGEKomplettImport::Fortschritt(std::string_view z)
@@ -358,6 +373,8 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
         flurstückDa = true;
         flurstückRowid = 0;
         flurstückNeuLesen = false;
+        bodenschätzung = false;
+        klassifizierungReduziert = false;
         FlurstücksZeile& f = flurstück;
         f.lfdNr = lfdNrFlurstück;
         f.Setzen(FS::Land, S(z, 2, 3));
@@ -393,28 +410,32 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
     case 'G': {
         f.Setzen(FS::Gemeinde, S(z, 31, 42));
         f.Anhängen(FS::Straßenschlüssel, S(z, 43, 47), QStringLiteral("; "));
+        // A missing house number reads "ohne".
         const QString h = S(z, 49, 56).trimmed();
-        if (!f.Leer(FS::Hausnummer))
-            f.Setzen(FS::Hausnummer, f.Text(FS::Hausnummer) + (h.isEmpty() ? QStringLiteral(", ohne") : QStringLiteral("; ") + h));
-        else
+        if (f.Leer(FS::Hausnummer))
             f.Setzen(FS::Hausnummer, h.isEmpty() ? QStringLiteral("ohne") : h);
+        else if (h.isEmpty())
+            f.Anfügen(FS::Hausnummer, u", ohne");
+        else {
+            f.Anfügen(FS::Hausnummer, u"; ");
+            f.Anfügen(FS::Hausnummer, h);
+        }
         break;
     }
     case 'H':
         if (SpaltenGleich(z, 31, "01"))
             f.Setzen(FS::Lagebezeichnung, R(z, 34, 63));
-        else if (SpaltenGleich(z, 31, "02") || SpaltenGleich(z, 31, "03") || SpaltenGleich(z, 31, "04"))
-            f.Setzen(FS::Lagebezeichnung, f.Text(FS::Lagebezeichnung) + QLatin1Char(' ') + R(z, 34, 63));
+        else if (SpaltenGleich(z, 31, "02") || SpaltenGleich(z, 31, "03") || SpaltenGleich(z, 31, "04")) {
+            f.Anfügen(FS::Lagebezeichnung, u" ");
+            f.Anfügen(FS::Lagebezeichnung, R(z, 34, 63));
+        }
         break;
     case 'K': {
         const QString eintrag = R(z, 34, 47);
         f.Anhängen(FS::Nutzungsart, eintrag, QStringLiteral("; "));
-        if (ALBNutzungTatsächlich == 1) {
-            QString nt = f.Text(FS::Nutzung_tatsächlich);
-            if (!nt.isEmpty())
-                nt += QStringLiteral("; ");
-            f.Setzen(FS::Nutzung_tatsächlich, nt + Reduziert(NACodeSuchen(eintrag.left(6).trimmed()).trimmed()));
-        }
+        if (ALBNutzungTatsächlich == 1)
+            f.Anhängen(FS::Nutzung_tatsächlich, Reduziert(NACodeSuchen(eintrag.left(6).trimmed()).trimmed()),
+                       QStringLiteral("; "));
         f.Anhängen(FS::NA_Klassifizierung, R(z, 34, 39), QStringLiteral("; "));
         f.Anhängen(FS::NA_Fläche, R(z, 41, 47), QStringLiteral("; "));
         break;
@@ -425,11 +446,8 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
         QString t = R(z, 49);
         f.Anhängen(FS::Angaben_Klassifizierung, t.isEmpty() ? QStringLiteral(" ") : t, QStringLiteral("; "));
         f.Anhängen(FS::Schlüssel_Klassifizierung, R(z, 34, 39), QStringLiteral("; "));
-        if (ALBNutzungTatsächlich == 1) {
-            f.Anhängen(FS::Bezeichnung_Klassifizierung, NACodeSuchen(eintrag.left(6).trimmed()).trimmed(),
-                       QStringLiteral("; "));
-            f.Setzen(FS::Bezeichnung_Klassifizierung, Reduziert(f.Text(FS::Bezeichnung_Klassifizierung)));
-        }
+        if (ALBNutzungTatsächlich == 1)
+            KlassifizierungsnameAnhängen(f, NACodeSuchen(eintrag.left(6).trimmed()).trimmed());
         t = R(z, 49, 58);
         f.Anhängen(FS::Schätzung, t.isEmpty() ? QStringLiteral(" ") : t, QStringLiteral("; "));
         const double fläche = Val(R(z, 41, 47));
@@ -437,20 +455,18 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
             const double az = Val(S(z, 64, 66));
             f.Anhängen(FS::BZ, F0(Val(S(z, 60, 62))), QStringLiteral("; "));
             f.Anhängen(FS::AZ, F0(az), QStringLiteral("; "));
-            f.Setzen(FS::AZ_Mittel, MittelwertPositivText(f.Text(FS::AZ), QStringLiteral(";")));
             f.Anhängen(FS::BZ_AZ_Fläche, F0(fläche), QStringLiteral("; "));
             f.Anhängen(FS::EMZ, F0(fläche / 100 * az), QStringLiteral("; "));
-            f.Setzen(FS::EMZ_Summe, SummeText(f.Text(FS::EMZ), QStringLiteral(";")));
+            bodenschätzung = true;
         } else {
+            // A field that holds nothing but "0" stays "0".
             for (int feld : {int(FS::BZ), int(FS::AZ), int(FS::EMZ)}) {
-                const QString alt = f.Text(feld);
-                f.Setzen(feld, !alt.isEmpty() && alt != QLatin1String("0") ? alt + QStringLiteral("; 0")
-                                                                            : QStringLiteral("0"));
+                if (!f.Leer(feld) && f.Text(feld) != QLatin1String("0"))
+                    f.Anfügen(feld, u"; 0");
+                else
+                    f.Setzen(feld, QStringLiteral("0"));
             }
-            QString bzaz = f.Text(FS::BZ_AZ_Fläche);
-            if (!bzaz.isEmpty())
-                bzaz += QStringLiteral("; ");
-            f.Setzen(FS::BZ_AZ_Fläche, bzaz + (fläche == 0 ? QStringLiteral("0") : F0(fläche)));
+            f.Anhängen(FS::BZ_AZ_Fläche, fläche == 0 ? QStringLiteral("0") : F0(fläche), QStringLiteral("; "));
         }
         break;
     }

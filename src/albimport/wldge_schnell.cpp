@@ -102,17 +102,46 @@ Schlüsseltabellen SchlüsseltabellenLesen(const WLDGEZeilen& zeilen, WLDGEPassF
     }
     // The names are matched after all Gemarkung records are known, so that neither the
     // order of the C09 and D09 records nor the length of a name moves a value into the
-    // wrong field. The first matching record gives the name.
+    // wrong field. The first record with a name gives the county (its key begins the
+    // municipality key) and the municipality, the last record the court. Each record is
+    // found by its key, not tested against every Gemarkung.
+    struct Erster
+    {
+        int satz;
+        QString name;
+    };
+    QHash<QString, Erster> kreisNachSchlüssel;
+    QList<qsizetype> kreisLängen;   // the lengths of the county keys, each once
+    for (int i = 0; i < int(kreise.size()); ++i) {
+        const std::string_view z = kreise[size_t(i)];
+        const QString k = Spalten(z, 2, 6), name = Trim(Spalten(z, 30));
+        if (name.isEmpty() || kreisNachSchlüssel.contains(k))
+            continue;
+        kreisNachSchlüssel.insert(k, {i, name});
+        if (!kreisLängen.contains(k.size()))
+            kreisLängen << k.size();
+    }
+    QHash<QString, QString> gemeindeNachSchlüssel, gerichtNachSchlüssel;
+    for (std::string_view z : gemeinden)
+        if (const QString k = Spalten(z, 2, 9), name = Trim(Spalten(z, 30));
+            !name.isEmpty() && !gemeindeNachSchlüssel.contains(k))
+            gemeindeNachSchlüssel.insert(k, name);
+    for (std::string_view z : gerichte)
+        gerichtNachSchlüssel.insert(Spalten(z, 2, 5), Spalten(z, 30));
     for (auto& e : t.gemarkungen) {
-        for (std::string_view z : kreise)
-            if (e.landkreis.isEmpty() && e.gemeindeschlüssel.startsWith(Spalten(z, 2, 6)))
-                e.landkreis = Trim(Spalten(z, 30));
-        for (std::string_view z : gemeinden)
-            if (e.gemeinde.isEmpty() && e.gemeindeschlüssel.left(8) == Spalten(z, 2, 9))
-                e.gemeinde = Trim(Spalten(z, 30));
-        for (std::string_view z : gerichte)
-            if (e.amtsgerichtsschlüssel == Spalten(z, 2, 5))
-                e.amtsgericht = Spalten(z, 30);
+        const Erster* kreis = nullptr;
+        for (const qsizetype länge : kreisLängen) {
+            if (e.gemeindeschlüssel.size() < länge)
+                continue;
+            const auto it = kreisNachSchlüssel.constFind(e.gemeindeschlüssel.left(länge));
+            if (it != kreisNachSchlüssel.cend() && (!kreis || it->satz < kreis->satz))
+                kreis = &*it;
+        }
+        if (kreis)
+            e.landkreis = kreis->name;
+        e.gemeinde = gemeindeNachSchlüssel.value(e.gemeindeschlüssel.left(8));
+        if (const auto it = gerichtNachSchlüssel.constFind(e.amtsgerichtsschlüssel); it != gerichtNachSchlüssel.cend())
+            e.amtsgericht = *it;
     }
     for (int i = 0; i < int(t.gemarkungen.size()); ++i)
         t.gemarkungNachSchlüssel.insert(t.gemarkungen[size_t(i)].gemarkungsschlüssel, i);
@@ -475,10 +504,17 @@ struct Leser
                     else if (sub == '4')
                         e.Ort = ZeileBereinigen(Spalten(z, 49));
                 }
+                // The addition's lines joined by one blank, each trimmed; the addition has no
+                // blank at its ends, so each line goes on behind it in place.
                 for (; j < abschnitt && SpaltenGleich(zeilen.Zeile(j), 26, " 2"); ++j)
                     if (!eigentümer.empty()) {
-                        Eigentümer& e = eigentümer.back();
-                        e.Eigentümerzusatz = Trim(e.Eigentümerzusatz + QLatin1Char(' ') + Trim(Spalten(zeilen.Zeile(j), 34)));
+                        QString& zusatz = eigentümer.back().Eigentümerzusatz;
+                        const QString t = Trim(Spalten(zeilen.Zeile(j), 34));
+                        if (t.isEmpty())
+                            continue;
+                        if (!zusatz.isEmpty())
+                            zusatz += QLatin1Char(' ');
+                        zusatz += t;
                     }
                 fortschritt(j);
                 // A head whose columns 26-27 are neither " 1" nor " 2" is no owner line:
@@ -572,18 +608,35 @@ struct Leser
         if (melden)
             melden(QStringLiteral("85% eingelesen  "));
         WLDGEPassFortschritt zeilenFortschritt(melden, 85, qint64(rows.size()));
-        for (int r = 0; r < int(rows.size()); ++r) {
+        const int zeilenAnzahl = int(rows.size());
+        std::vector<int> position(size_t(zeilenAnzahl), 0);
+        std::vector<QString> zusätze(static_cast<size_t>(zeilenAnzahl));
+        for (int r = 0; r < zeilenAnzahl; ++r) {
             zeilenFortschritt(r + 1);
             FlurstückZeile& z = rows[size_t(r)];
             for (QString* f : {&z.Name, &z.Namenszusatz, &z.Straße, &z.Ort})
                 *f = DoppelteLeerzeichen(*f);
             if (z.Name.isEmpty())
                 ++erg.ohneEigentümerAnzahl;
-            const int pos = GanzzahlAbgeschnittenInt(Val(z.Eigentümerposition));
-            for (int k = 0; k < pos && r - k >= 0; ++k) {
-                rows[size_t(r - k)].Eigentümerzusatz = z.Eigentümerzusatz;
-                rows[size_t(r - k)].Eigentümerposition = ZahlText(pos - k);
+            position[size_t(r)] = GanzzahlAbgeschnittenInt(Val(z.Eigentümerposition));
+            zusätze[size_t(r)] = z.Eigentümerzusatz;
+        }
+        // A booking at position p gives its addition to the p rows up to its own and counts
+        // their positions back from p; of two bookings that reach a row, the later one wins.
+        // Given from the last row back, each row takes its values once: of a booking's rows,
+        // the later bookings reached those from the lowest row any of them reached on
+        // (`erreicht`), so it gives its values only to the rows below that.
+        qint64 erreicht = zeilenAnzahl;
+        for (int r = zeilenAnzahl - 1; r >= 0; --r) {
+            const int pos = position[size_t(r)];
+            if (pos < 1)
+                continue;
+            const qint64 von = std::max<qint64>(0, qint64(r) - pos + 1);
+            for (qint64 k = von; k <= std::min<qint64>(r, erreicht - 1); ++k) {
+                rows[size_t(k)].Eigentümerzusatz = zusätze[size_t(r)];
+                rows[size_t(k)].Eigentümerposition = ZahlText(std::int64_t(pos - (r - k)));
             }
+            erreicht = std::min(erreicht, von);
         }
     }
 };

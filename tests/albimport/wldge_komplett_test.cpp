@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -509,10 +511,11 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
-// The lines that append to a parcel's field (here free text, kind N) cost what they hold:
-// sixteen parcels of a sixteenth of the lines each cost what one parcel of all of them and
-// fifteen without any cost. A field built anew for each line appended grows with the square
-// of the parcel's lines.
+// The lines that build a parcel's field piece by piece cost what they hold: sixteen parcels
+// of a sixteenth of the lines each cost what one parcel of all of them and fifteen without
+// any cost. A field built anew for each line (the text copied whole with its new piece, the
+// list read whole again for its sum or mean, the text reduced whole again) grows with the
+// square of the parcel's lines. Each kind of line first shows its texts on a parcel of four.
 TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
 {
     const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
@@ -521,16 +524,17 @@ TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
     const int bestandEnde = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("2120002-000789"); });
     const int nachFlurstück =
         ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("3120200-003-00007/000.12A"); });
-    const int textzeile = ZeileFinden(original, Flurstückssatz('N'));
+    const int ackerland = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("932123 "); });
     ASSERT_GE(bestandEnde, 0);
     ASSERT_GE(nachFlurstück, 0);
-    ASSERT_GE(textzeile, 0);
+    ASSERT_GE(ackerland, 0);
     const auto bvnr = [](int k) { return QByteArray::number(100 + k).rightJustified(4, '0'); };
     const auto schlüssel = [](int k) { return "120100-001-" + QByteArray::number(100 + k).rightJustified(5, '0') + "/000"; };
-    const auto text = [](int i) { return "Text" + QByteArray::number(i); };
     Testordner eingabe;
-    // `zeilen[k]`: the number of text lines of parcel k.
-    const auto datei = [&](const std::vector<int>& zeilen, const QString& name) {
+    // `zeilen[k]`: the number of lines of parcel k, line i (from 1) being `zeile(i)` from
+    // column 22 on. One more class name, with a blank run inside it, among the key records.
+    const auto datei = [&](const std::vector<int>& zeilen, const std::function<QByteArray(int)>& zeile,
+                           const QString& name) {
         QList<QByteArray> z = original.mid(0, bestandEnde);
         for (int k = 1; k <= WachstumTeile; ++k)
             z << "2120001-000456 " + bvnr(k) + "      20   " + schlüssel(k) + ".\r";
@@ -540,40 +544,188 @@ TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
             z << f + ".12A B    1 1998/00123-01 2005/00005-01                       000000077  07\r";
             z << f + ".    D   K-0815                      000000000001 33450000 58120000 1111 2222\r";
             for (int i = 1; i <= zeilen[std::size_t(k - 1)]; ++i)
-                z << f + original[textzeile].mid(21, 12) + text(i) + "\r";
+                z << f + zeile(i) + "\r";
             z << f + "     X     120001-000456 " + bvnr(k) + "    52\r";
         }
-        z += original.mid(nachFlurstück);
+        QList<QByteArray> schluss = original.mid(nachFlurstück);
+        schluss.insert(ackerland - nachFlurstück + 1, "921100" + QByteArray(20, ' ') + "E  Wiese  und Weide\r");
+        z += schluss;
         const QString pfad = eingabe.filePath(name);
         Anlegen(pfad, z.join('\n'));
         return pfad;
     };
-    // 2,000 lines a parcel: a field built anew for each line grew 10-fold here, the field
-    // kept and appended to about once.
-    constexpr int stück = 2000;
-    const QString verteilt = datei(std::vector<int>(WachstumTeile, stück), U("verteilt.wldge"));
-    std::vector<int> einer(WachstumTeile, 0);
-    einer[0] = WachstumTeile * stück;
-    const QString beisammen = datei(einer, U("beisammen.wldge"));
-    // The text of a parcel of n lines.
-    const auto freiText = [&](int n) {
-        QByteArrayList t;
+    // The texts of n pieces: `stück(i)` for the i-th, `trenner(i)` before it (from the second on).
+    const auto liste = [](int n, const std::function<QString(int)>& stück,
+                          const std::function<QString(int)>& trenner = [](int) { return QStringLiteral("; "); }) {
+        QString t;
         for (int i = 1; i <= n; ++i)
-            t << text(i);
-        return QString::fromLatin1(t.join(' '));
+            t += (i > 1 ? trenner(i) : QString()) + stück(i);
+        return t;
     };
-    const std::map<int, QString> texte = {{WachstumTeile, freiText(stück)}, {1, freiText(WachstumTeile * stück)}};
-    Frist frist(240, "the complete read of parcels of many text lines");
-    const double wachstum = Wachstum(
-        [&](int teile, int) {
+
+    struct Feld
+    {
+        const char* name;
+        const char* vier;                    // its text on a parcel of four lines
+        std::function<QString(int)> text;    // on a parcel of n lines (n a multiple of four)
+    };
+    // A field's text copied whole for each line costs in sixteenths of some thousand lines at
+    // least what the rest of the work costs there; a list of numbers read whole again or a
+    // text reduced whole again, character by character, does so with some hundred.
+    struct Fall
+    {
+        const char* was;
+        bool nutzungTatsächlich;
+        int stück;   // the lines of a parcel of the sixteenths (a multiple of four)
+        std::function<QByteArray(int)> zeile;
+        std::vector<Feld> felder;
+    };
+    const auto m = [](const char* klasse, const char* fläche, const char* az) {
+        return QByteArray("     M      ") + klasse + " " + fläche + " L4LO       055 " + az;
+    };
+    const std::vector<Fall> fälle = {
+        {"free text, kind N", false, 5000, [](int i) { return "     N      Text" + QByteArray::number(i); },
+         {{"Text_frei", "Text1 Text2 Text3 Text4",
+           [&](int n) { return liste(n, [](int i) { return U("Text") + QString::number(i); }, [](int) { return U(" "); }); }}}},
+        {"house numbers, a missing one \"ohne\"", false, 5000,
+         [](int i) { return "     G   12060020000000100 " + (i % 3 == 1 ? QByteArray() : QByteArray::number(i)); },
+         {{"Hausnummer", "ohne; 2; 3, ohne", [&](int n) {
+               return liste(n, [](int i) { return i % 3 == 1 ? (i == 1 ? U("ohne") : U(", ohne")) : QString::number(i); },
+                            [](int i) { return i % 3 == 1 ? QString() : U("; "); });
+           }}}},
+        {"situation lines 02 to 04 behind 01, 05 left out", false, 5000,
+         [](int i) {
+             static const char* const art[] = {"05", "02", "03", "04"};
+             return "     H   " + QByteArray(i == 1 ? "01 Am  Bach" : art[i % 4]) + (i == 1 ? "" : " Teil" + QByteArray::number(i));
+         },
+         {{"Lagebezeichnung", "Am Bach Teil2 Teil3", [](int n) {
+               QString t = n ? U("Am Bach") : QString();
+               for (int i = 2; i <= n; ++i)
+                   if (i % 4)
+                       t += U(" Teil") + QString::number(i);
+               return t;
+           }}}},
+        {"land-use names looked up while reading", true, 5000,
+         [](int i) { return i % 2 ? QByteArray("     K      21-001 0000010") : QByteArray("     K      31-002 0000020"); },
+         {{"Nutzung_tatsächlich", "Gebäude- und Freifläche; ; Gebäude- und Freifläche; ",
+           [&](int n) { return liste(n, [](int i) { return i % 2 ? U("Gebäude- und Freifläche") : QString(); }); }}}},
+        {"soil estimation of class 32: mean ratio and sum of yields", false, 256,
+         [&](int i) { return m("32-123", "0000100", i % 2 ? "040" : i % 4 == 2 ? "080" : "000"); },
+         {{"AZ", "40; 80; 40; 0", [&](int n) { return liste(n, [](int i) { return U(i % 2 ? "40" : i % 4 == 2 ? "80" : "0"); }); }},
+          {"EMZ", "40; 80; 40; 0", [&](int n) { return liste(n, [](int i) { return U(i % 2 ? "40" : i % 4 == 2 ? "80" : "0"); }); }},
+          // The mean of 40, 80 and 40 (the zero left out) is 53 1/3; four lines yield 160.
+          {"AZ-Mittel", "53", [](int n) { return n ? U("53") : QString(); }},
+          {"EMZ-Summe", "160", [](int n) { return n ? QString::number(40 * n) : QString(); }}}},
+        {"other classes: zeros, a field of \"0\" alone staying so", false, 6000,
+         [&](int i) { return i == 3 ? m("32-123", "0000100", "060") : QByteArray("     M      21-100 0000020"); },
+         {{"BZ", "0; 55; 0", [&](int n) { return liste(n - 1, [](int i) { return U(i == 1 ? "0" : i == 2 ? "55" : "0"); }); }},
+          {"AZ", "0; 60; 0", [&](int n) { return liste(n - 1, [](int i) { return U(i == 1 ? "0" : i == 2 ? "60" : "0"); }); }},
+          {"EMZ", "0; 60; 0", [&](int n) { return liste(n - 1, [](int i) { return U(i == 1 ? "0" : i == 2 ? "60" : "0"); }); }},
+          {"BZ-AZ-Fläche", "20; 20; 100; 20", [&](int n) { return liste(n, [](int i) { return U(i == 3 ? "100" : "20"); }); }},
+          {"AZ-Mittel", "60", [](int n) { return n ? U("60") : QString(); }},
+          {"EMZ-Summe", "60", [](int n) { return n ? U("60") : QString(); }}}},
+        {"class names looked up while reading, the whole text reduced", true, 500,
+         [&](int i) { return m(i % 3 == 1 ? "32-123" : i % 3 == 2 ? "21-100" : "31-002", "0000100", "060"); },
+         {{"Bezeichnung_Klassifizierung", "Ackerland; Wiese und Weide;; Ackerland", [&](int n) {
+               return liste(n, [](int i) { return U(i % 3 == 1 ? "Ackerland" : i % 3 == 2 ? "Wiese und Weide" : ""); },
+                            [](int i) { return U(i % 3 == 0 ? ";" : "; "); });
+           }}}},
+    };
+    const auto bäcker = [](const DataGrid& g, int k) {
+        return Zeile(g, (QByteArray::number(100 + k).rightJustified(5, '0') + "/000").constData(), "Bäcker");
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.was);
+        ALBNutzungTatsächlich = fall.nutzungTatsächlich ? 1 : 0;
+        {
+            std::vector<int> vier(WachstumTeile, 0);
+            vier[0] = 4;
             DataGrid g;
-            ASSERT_TRUE(WLDGESchnellEinlesen(teile == 1 ? beisammen : verteilt, g, u));
-            ASSERT_EQ(g.ZeilenAnzahl(), 7 + WachstumTeile);
-            for (int k = 1; k <= WachstumTeile; ++k) {
-                const QByteArray nummer = QByteArray::number(100 + k).rightJustified(5, '0') + "/000";
-                const int r = Zeile(g, nummer.constData(), "Bäcker");
-                ASSERT_GT(r, 0) << nummer.constData();
-                ASSERT_EQ(g.Zelle(r, U("Text_frei")), teile == 1 && k > 1 ? QString() : texte.at(teile)) << nummer.constData();
+            ASSERT_TRUE(WLDGESchnellEinlesen(datei(vier, fall.zeile, U("vier.wldge")), g, u));
+            const int r = bäcker(g, 1);
+            ASSERT_GT(r, 0);
+            for (const Feld& f : fall.felder) {
+                EXPECT_EQ(g.Zelle(r, U(f.name)), U(f.vier)) << f.name;
+                EXPECT_EQ(f.text(4), U(f.vier)) << f.name;   // the texts below say the same
+            }
+        }
+        const int stück = fall.stück;
+        const QString verteilt = datei(std::vector<int>(WachstumTeile, stück), fall.zeile, U("verteilt.wldge"));
+        std::vector<int> einer(WachstumTeile, 0);
+        einer[0] = WachstumTeile * stück;
+        const QString beisammen = datei(einer, fall.zeile, U("beisammen.wldge"));
+        // Each field's text on a parcel of the sixteenths and on the one parcel of all lines.
+        std::map<std::pair<int, const char*>, QString> texte;
+        for (const Feld& f : fall.felder)
+            for (int n : {0, stück, WachstumTeile * stück})
+                texte[{n, f.name}] = f.text(n);
+        Frist frist(240, std::string("the complete read of parcels of many lines: ") + fall.was);
+        const double wachstum = Wachstum(
+            [&](int teile, int) {
+                DataGrid g;
+                ASSERT_TRUE(WLDGESchnellEinlesen(teile == 1 ? beisammen : verteilt, g, u));
+                ASSERT_EQ(g.ZeilenAnzahl(), 7 + WachstumTeile);
+                for (int k = 1; k <= WachstumTeile; ++k) {
+                    const int r = bäcker(g, k);
+                    ASSERT_GT(r, 0) << k;
+                    const int n = teile == 1 ? (k == 1 ? WachstumTeile * stück : 0) : stück;
+                    for (const Feld& f : fall.felder)
+                        ASSERT_EQ(g.Zelle(r, U(f.name)), texte.at({n, f.name})) << f.name << " " << k;
+                }
+            },
+            stück);
+        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    }
+}
+
+// A land-use code shorter than six characters finds the first name whose code begins with
+// it, among many names, at the cost of its line: sixteen reads of a file of a sixteenth of
+// the names and of the lines cost what one read of a file of all of them costs. Each short
+// code searched through every name grows with the names times the lines.
+TEST_F(WLDGEKomplett, KurzeNutzungscodesVielerNamenKostenIhreZeilen)
+{
+    ALBNutzungTatsächlich = 1;
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    const int nutzung = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("3120100-001-00012/000     K      31-002"); });
+    const int zähler = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("9                         Z"); });
+    ASSERT_GE(nutzung, 0);
+    ASSERT_GE(zähler, 0);
+    Testordner eingabe;
+    // n names of codes "50-000" on, then two of codes beginning with "4", and n lines of
+    // parcel 00012/000 with the code "4": each finds the first of the two.
+    const auto datei = [&](int n) {
+        QList<QByteArray> z = original.mid(0, nutzung + 1);
+        for (int i = 0; i < n; ++i)
+            z << "3120100-001-00012/000     K      4\r";
+        z += original.mid(nutzung + 1, zähler - nutzung - 1);
+        for (int i = 0; i < n; ++i)
+            z << "95" + QByteArray::number(i % 10000).rightJustified(4, '0') + QByteArray(20, ' ') + "D  Name " +
+                     QByteArray::number(i) + "\r";
+        z << "941000" + QByteArray(20, ' ') + "D  Erste\r";
+        z << "942000" + QByteArray(20, ' ') + "D  Zweite\r";
+        z += original.mid(zähler);
+        const QString pfad = eingabe.filePath(QStringLiteral("codes_%1.wldge").arg(n));
+        Anlegen(pfad, z.join('\n'));
+        return pfad;
+    };
+    constexpr int stück = 1000;
+    const std::map<int, QString> dateien = {{stück, datei(stück)}, {WachstumTeile * stück, datei(WachstumTeile * stück)}};
+    const auto text = [](int n) {
+        QString t = U("Gebäude- und Freifläche; ");   // the parcel's own two lines
+        for (int i = 0; i < n; ++i)
+            t += U("; Erste");
+        return t;
+    };
+    const std::map<int, QString> texte = {{stück, text(stück)}, {WachstumTeile * stück, text(WachstumTeile * stück)}};
+    Frist frist(240, "the complete read of many short land-use codes among many names");
+    const double wachstum = Wachstum(
+        [&](int teile, int n) {
+            for (int t = 0; t < teile; ++t) {
+                DataGrid g;
+                ASSERT_TRUE(WLDGESchnellEinlesen(dateien.at(n), g, u));
+                const int r = Zeile(g, "00012/000", "Mustermann");
+                ASSERT_GT(r, 0);
+                ASSERT_EQ(g.Zelle(r, U("Nutzung_tatsächlich")), texte.at(n));
             }
         },
         stück);

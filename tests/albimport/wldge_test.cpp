@@ -7,11 +7,15 @@
 #include "support/frist.h"
 #include "support/testhilfe.h"
 #include "alb_optionen.h"
+#include "zeilen_finden.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
+#include "support/wachstum.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -429,6 +433,146 @@ TEST_F(WLDGE, AbgebrochenerDialogLiestNichts)
     EXPECT_EQ(grid.ZeilenAnzahl(), 0);
     EXPECT_EQ(ImportFormat, U("32"));
     EXPECT_TRUE(ImportXMLFormat);
+}
+
+// The names of the key tables: a county's and a municipality's come from the first record
+// of the key that has a name, a court's from the last record of its key.
+TEST_F(WLDGE, KreisUndGemeindeVomErstenSatzMitNamenGerichtVomLetzten)
+{
+    QList<QByteArray> zeilen = Bytes(Datei("format32.wldge")).split('\n');
+    const int kreis = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith("712060 "); });
+    const int gericht = ZeileFinden(zeilen, [](const QByteArray& z) { return z.startsWith("8A123 "); });
+    ASSERT_GE(kreis, 0);
+    ASSERT_GT(gericht, kreis);
+    zeilen.insert(gericht + 1, "8A123" + QByteArray(21, ' ') + "A0 Letztes Gericht\r");
+    zeilen.insert(kreis, "712060" + QByteArray(20, ' ') + "C09   \r");
+    zeilen.insert(kreis + 1, "712060" + QByteArray(20, ' ') + "C09Erster Kreis\r");
+    zeilen.insert(kreis + 2, "712060020" + QByteArray(17, ' ') + "D09 \r");
+    zeilen.insert(kreis + 3, "712060020" + QByteArray(17, ' ') + "D09Erste Gemeinde\r");
+    WLDGEZeilen z;
+    z.Setzen(zeilen.join('\n'));
+    WLDGESchnellErgebnis e;
+    QString meldung;
+    bool kritisch = false;
+    ASSERT_TRUE(WLDGESchnellLesen(z, {}, e, &meldung, &kritisch)) << meldung.toStdString();
+    const FlurstückZeile* nordfeld = Zeile(e, "00012/000");
+    const FlurstückZeile* südheim = Zeile(e, "00007/000");
+    ASSERT_TRUE(nordfeld);
+    ASSERT_TRUE(südheim);
+    EXPECT_EQ(nordfeld->Landkreis, U("Erster Kreis"));
+    EXPECT_EQ(nordfeld->Gemeinde, U("Erste Gemeinde"));
+    EXPECT_EQ(nordfeld->Amtsgericht, U("Letztes Gericht"));
+    EXPECT_EQ(südheim->Landkreis, U("Erster Kreis"));
+    EXPECT_EQ(südheim->Gemeinde, U("Ödingen"));
+}
+
+// The quick read costs what its input holds, however its lines are grouped: sixteen inputs
+// of a piece each cost what one input of sixteen pieces costs. Each case grew with the
+// square of its piece when read line by line from the start again: an owner's addition of
+// many lines copied whole for each line, the positions of a parcel of many bookings (format
+// 35) counted from each booking back to the first, and each Gemarkung record tested against
+// every county, municipality and court record.
+TEST_F(WLDGE, EinGrossesStückKostetWieSechzehnKleine)
+{
+    const QByteArray kopf32 = "10001                     E   01 32\r\n";
+    const auto nummer = [](int i) { return QByteArray::number(i).rightJustified(4, '0'); };
+    struct Fall
+    {
+        const char* was;
+        int stück;
+        std::function<QByteArray(int)> eingabe;   // of n lines of its kind
+        std::function<void(const WLDGESchnellErgebnis&, int)> prüfen;
+    };
+    const std::vector<Fall> fälle = {
+        {"an owner's addition of many lines", 1000,
+         [&](int n) {
+             QByteArray d = kopf32;
+             d += "2120001-000123          7 10001.01.00000.00000 0 01 1/1\r\n";
+             d += "2120001-000123            1                    1Name\r\n";
+             for (int i = 1; i <= n; ++i)
+                 d += "2120001-000123            2   01  Zusatz" + QByteArray::number(i) + " \r\n";
+             d += "2120001-000123 0001      10   120100-001-00012/000.\r\n";
+             d += "3120100-001-00012/000.12A B    1 1998/00123-01 2005/00005-01                       000001234  07\r\n";
+             return d;
+         },
+         [](const WLDGESchnellErgebnis& e, int n) {
+             ASSERT_EQ(e.zeilen.size(), 1u);
+             // Each line's text trimmed, one blank between them, and the one before the
+             // first that the owner list gives its first owner.
+             QString t;
+             for (int i = 1; i <= n; ++i)
+                 t += U(" Zusatz") + QString::number(i);
+             ASSERT_EQ(e.zeilen[0].Eigentümerzusatz, t);
+         }},
+        {"a parcel of many bookings, format 35", 500,
+         [&](int n) {
+             QByteArray d = "10001                     E   01 35\r\n";
+             const QByteArray z = "4120100-001-00012/000     Z            00123  0001     11                   ";
+             d += "4120100-001-00012/000 12A B    1 1998/00123-01 2005/00005-01                       000001234  07\r\n";
+             for (int i = 1; i <= n; ++i)
+                 d += z + "0\r\n" + z + "1Name" + QByteArray::number(i) + "\r\n";
+             d += "4120100-001-00012/000     Z                             2      Erben\r\n";
+             return d;
+         },
+         [](const WLDGESchnellErgebnis& e, int n) {
+             // The last booking's addition reaches every booking of the parcel, which keep
+             // their positions.
+             ASSERT_EQ(e.zeilen.size(), size_t(n));
+             for (int i = 1; i <= n; ++i) {
+                 const FlurstückZeile& r = e.zeilen[size_t(i - 1)];
+                 ASSERT_EQ(r.Name, U("Name") + QString::number(i));
+                 ASSERT_EQ(r.Eigentümerposition, QString::number(i));
+                 ASSERT_EQ(r.Eigentümerzusatz, U("Erben"));
+             }
+         }},
+        {"Gemarkungen among as many counties, municipalities and courts", 500,
+         [&](int n) {
+             // Gemarkung i (key 12iiii) lies in municipality 1iiii002 of county 1iiii and
+             // belongs to court iiii; the parcel lies in the last one.
+             QByteArray d = kopf32;
+             d += "2120001-000123          7 10001.01.00000.00000 0 01 1/1\r\n";
+             d += "2120001-000123            1                    1Name\r\n";
+             d += "2120001-000123 0001      10   12" + nummer(n - 1) + "-001-00001/000.\r\n";
+             d += "312" + nummer(n - 1) + "-001-00001/000.12A B    1 1998/00123-01 2005/00005-01                       000001234  07\r\n";
+             for (int i = 0; i < n; ++i)
+                 d += "712" + nummer(i) + " 1" + nummer(i) + "002     " + nummer(i) + " B09Gemarkung" + QByteArray::number(i) + "\r\n";
+             for (int i = 0; i < n; ++i)
+                 d += "71" + nummer(i) + QByteArray(20, ' ') + "C09Kreis" + QByteArray::number(i) + "\r\n";
+             for (int i = 0; i < n; ++i)
+                 d += "71" + nummer(i) + "002" + QByteArray(17, ' ') + "D09Gemeinde" + QByteArray::number(i) + "\r\n";
+             for (int i = 0; i < n; ++i)
+                 d += "8" + nummer(i) + QByteArray(21, ' ') + "A0 Gericht" + QByteArray::number(i) + "\r\n";
+             return d;
+         },
+         [](const WLDGESchnellErgebnis& e, int n) {
+             ASSERT_EQ(e.zeilen.size(), 1u);
+             const QString i = QString::number(n - 1);
+             ASSERT_EQ(e.zeilen[0].Gemarkung, U("Gemarkung") + i);
+             ASSERT_EQ(e.zeilen[0].Landkreis, U("Kreis") + i);
+             ASSERT_EQ(e.zeilen[0].Gemeinde, U("Gemeinde") + i);
+             ASSERT_EQ(e.zeilen[0].Amtsgericht, U("Gericht") + i);
+         }},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.was);
+        const std::map<int, QByteArray> eingaben = {{fall.stück, fall.eingabe(fall.stück)},
+                                                    {WachstumTeile * fall.stück, fall.eingabe(WachstumTeile * fall.stück)}};
+        Frist frist(240, std::string("the quick read of ") + fall.was);
+        const double wachstum = Wachstum(
+            [&](int teile, int n) {
+                for (int t = 0; t < teile; ++t) {
+                    WLDGEZeilen z;
+                    z.Setzen(eingaben.at(n));
+                    WLDGESchnellErgebnis e;
+                    QString meldung;
+                    bool kritisch = false;
+                    ASSERT_TRUE(WLDGESchnellLesen(z, {}, e, &meldung, &kritisch)) << meldung.toStdString();
+                    fall.prüfen(e, n);
+                }
+            },
+            fall.stück);
+        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    }
 }
 
 TEST(WLDGEProzent, HalbeZurGeradenZahl)
