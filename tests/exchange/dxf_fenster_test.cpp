@@ -6,6 +6,7 @@
 #include "schraffurzeilen.h"
 #include "nasimport/hoehenort.h"
 #include "mainwindow/hauptfenster_hilfe.h"
+#include "mainwindow/nasfenster_hilfe.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
 
@@ -47,23 +48,16 @@ public:
     void SetUp() override
     {
         SchalterZurücksetzen();
-        HauptfensterAnbindungen() = Anbindungen();
-        DatenLadenAnbinden();
+        NASFensterEinrichten(p);
         GridWerkzeugeAnbinden();
         GeografRegistrieren();
-        ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat", "ALKIS_Zuordnung.dat",
-                              "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat", "ALKIS_GG.dat"});
+        ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_GG.dat"});
         fenster = std::make_unique<FormDatenbank>();
         ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok);
         daten = p.dir.path() + QStringLiteral("/daten/");
         QDir().mkpath(daten);
         const QString nas = daten + QStringLiteral("auszug.xml");
         QFile::copy(lieferung, nas);
-        NASDialogAusführer = [](QDialog& d) {
-            if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
-                o->FormNasEinlesen_Click();
-            return int(QDialog::Accepted);
-        };
         DienstLeeren();
         Dienst().filterIndizes.clear();
         if (!MitImport())
@@ -101,17 +95,7 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menü));
         QTest::mouseClick(menü, Qt::LeftButton, {}, menü->actionGeometry(eintrag).center());
     }
-    void TearDown() override
-    {
-        if (FormALKIS* g = FormALKISInstanz())
-            delete g;
-        NASDialogAusführer = nullptr;
-        ALKISDatenbank.Schließen();
-        ALKISDatenbank = Datenbank();
-        fenster.reset();
-        HauptfensterAnbindungen() = Anbindungen();
-        FormALKISNurInitialisieren = false;
-    }
+    void TearDown() override { NASFensterAufräumen(fenster); }
     // A click on the NAS window's save-as button, the window shown.
     void SpeichernUnterKlicken()
     {

@@ -4,6 +4,7 @@
 // unattended runs of the program for GRAFBAT and DXF, and this test program for the NAS
 // window's table text.
 #include "mainwindow/hauptfenster_hilfe.h"
+#include "mainwindow/nasfenster_hilfe.h"
 #include "support/gebietsschema.h"
 #include "support/kindprozess.h"
 #include "support/pfade.h"
@@ -255,21 +256,13 @@ TEST(GebietsschemaKind, DISABLED_NasTabellenAlsText)
     ASSERT_FALSE(ziel.isEmpty());
     DeutschesGebietsschemaVorgeben();   // as the program's start; the C library took LANG at the start
     SchalterZurücksetzen();
-    HauptfensterAnbindungen() = Anbindungen();
-    DatenLadenAnbinden();
-    GeografRegistrieren();
     Programmordner p;
-    ConfigTabellenKopieren(p.pfad + QStringLiteral("/config"), {"ALKIS_Knoten.dat", "ALKIS_Werteart.dat", "ALKIS_EPSG.dat",
-                                                                "ALKIS_Zuordnung.dat", "ALKIS_Amtsgerichte.dat", "ALB_ALKISImport.dat"});
+    NASFensterEinrichten(p);
+    GeografRegistrieren();
     auto fenster = std::make_unique<FormDatenbank>();
     ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok);
     const QString nas = p.dir.filePath(QStringLiteral("lage.xml"));
     Anlegen(nas, Lieferung());
-    NASDialogAusführer = [](QDialog& d) {
-        if (auto* o = qobject_cast<FormNasDarstellung*>(&d))
-            o->FormNasEinlesen_Click();
-        return int(QDialog::Accepted);
-    };
     DienstLeeren();
     Dienst().texte.push_back(nas);
     Dienst().filterIndizes = {4};
@@ -288,12 +281,7 @@ TEST(GebietsschemaKind, DISABLED_NasTabellenAlsText)
             f->ALKISspeichernUnter();
         }
     }
-    delete f;
-    NASDialogAusführer = nullptr;
-    ALKISDatenbank.Schließen();
-    ALKISDatenbank = Datenbank();
-    fenster.reset();
-    HauptfensterAnbindungen() = Anbindungen();
+    NASFensterAufräumen(fenster);
 }
 
 TEST(Gebietsschema, NasTabellenAlsTextGleichUnterCUndDeutsch)

@@ -3,6 +3,7 @@
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
 #include "hauptfenster_hilfe.h"
+#include "nasfenster_hilfe.h"
 #include "support/pfade.h"
 
 #include "common/datagrid.h"
@@ -75,13 +76,7 @@ public:
     virtual bool MitFlächen() const { return false; }
     void TearDown() override
     {
-        if (FormALKIS* g = FormALKISInstanz())
-            delete g;
-        NASDialogAusführer = nullptr;
-        ALKISDatenbank.Schließen();
-        ALKISDatenbank = Datenbank();
-        fenster.reset();
-        HauptfensterAnbindungen() = Anbindungen();
+        NASFensterAufräumen(fenster);
         ZusammenstellungFenster().LstAuswFkzKatavo.clear();
         ALKISOhneNachfrage = false;
         ALKISNaBerechnen = true;
