@@ -139,41 +139,6 @@ void WLDGEKomplettImport::AnhängeAblegen()
     stückeAbgelegt = true;
 }
 
-void WLDGEKomplettImport::AnhängeÜbernehmen(FlurstücksZeile& f, qint64 rowid)
-{
-    if (anhänge.empty())
-        return;
-    auto anhängen = [&](int feld, const QString& text) {
-        if (!f.gesetzt.test(size_t(feld)))
-            f.Setzen(feld, text);
-        else
-            f.wert[size_t(feld)] += text;
-    };
-    // The pieces first (they are older), then what still waits.
-    bool abgelegt = false;
-    {
-        Anweisung a = db.Vorbereiten(QStringLiteral(
-            "SELECT \"Feld\", \"Text\" FROM \"tblAnhang\" WHERE \"Zeile\" = ?1 ORDER BY \"Feld\", rowid"));
-        a.Binden(1, std::int64_t(rowid));
-        while (a.Schritt()) {
-            anhängen(int(a.Ganzzahl(0)), a.Text(1));
-            abgelegt = true;
-        }
-    }
-    if (abgelegt)
-        db.Ausführen(QStringLiteral("DELETE FROM \"tblAnhang\" WHERE \"Zeile\" = ?1"), {Wert(std::int64_t(rowid))});
-    for (int feld = 0; feld < FS::Anzahl; ++feld) {
-        if (!AnhangFeld(feld))
-            continue;
-        const auto it = anhänge.find(AnhangSchlüssel(rowid, feld));
-        if (it == anhänge.end())
-            continue;
-        anhängen(feld, it->second.text);
-        anhangZeichen -= it->second.text.size();
-        anhänge.erase(it);
-    }
-}
-
 void WLDGEKomplettImport::AnhängeSchreiben()
 {
     for (Anweisung& l : längeAbfragen)

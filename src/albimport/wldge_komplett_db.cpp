@@ -236,20 +236,24 @@ void WLDGEKomplettImport::SchlüsselIndex(const char* name, const char* ausdruck
     db.Ausführen(IndexSql(QString::fromUtf8(tabelle), n, QString::fromUtf8(ausdruck), false));
 }
 
-void WLDGEKomplettImport::ListenEintragen(qint64 rowid, const FlurstücksZeile& z)
+void WLDGEKomplettImport::ListenEintragen(qint64 rowid, const FlurstücksZeile& z, Listenmenge ohne)
 {
     Anweisung a = db.Vorbereiten(
         QStringLiteral("INSERT INTO \"tblListenEintrag\" (\"Liste\", \"Eintrag\", \"Zeile\") VALUES (?1, ?2, ?3)"));
     ListenEinträge(z, [&](Liste l, const QString& eintrag) {
+        if (ohne.test(size_t(l)))
+            return;
         a.Binden(1, int(l)).Binden(2, eintrag).Binden(3, std::int64_t(rowid));
         a.Ausführen();
     });
 }
 
+// The current row is finished: it goes to the table once, as it stands.
 void WLDGEKomplettImport::FlurstückSpeichern()
 {
-    if (!flurstückDa || (flurstückRowid && flurstückNeuLesen))
-        return;   // nothing new since it was stored or read back
+    if (!flurstückDa)
+        return;   // none, or stored already
+    flurstückDa = false;
     // The mean of the positive ratios and the sum of the yields, once from what the row holds:
     // the other lines of kind M after the last one of class 32 add only zeros, which change
     // neither.
@@ -257,38 +261,27 @@ void WLDGEKomplettImport::FlurstückSpeichern()
         flurstück.Setzen(FS::AZ_Mittel, MittelwertPositivText(flurstück.Text(FS::AZ), QStringLiteral(";")));
         flurstück.Setzen(FS::EMZ_Summe, SummeText(flurstück.Text(FS::EMZ), QStringLiteral(";")));
     }
-    if (!flurstückRowid) {
-        // Finished: every later line is a key line, so the row is stored as they leave it.
-        if (schlüsselImSpeicher) {
-            const std::bitset<FS::Anzahl> gekürzteFelder = schlüssel.Anwenden(flurstück);
-            for (int i = 0; gekürzteFelder.any() && i < FS::Anzahl; ++i)
-                if (gekürzteFelder.test(size_t(i)))
-                    GekürztMelden(i, FlurstücksBezeichnung(flurstück.Text(FS::IDKeyFlst)));
-        }
-        static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
-        Anweisung a = db.Vorbereiten(sql);
-        Kodieren(flurstück, bindePuffer, flurstückFelder.data());
-        Binden(a, flurstück, FS::IDlfd_Nr, flurstückFelder.data());
-        a.Ausführen();
-        flurstückRowid = db.LetzteZeilenId();
-        if (direktVerbinden)
-            Verbinden(flurstück);
-    } else {
-        QStringList setzen;
-        for (int i = 0; i < FS::Anzahl; ++i)
-            setzen << Bezeichner(WLDGEFlurstückFelder()[i]) + QStringLiteral(" = ?") + QString::number(i + 1);
-        static const QString sql = QStringLiteral("UPDATE \"tblFlurstück\" SET ") + setzen.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" WHERE rowid = ?") + QString::number(FS::Anzahl + 1);
-        Anweisung a = db.Vorbereiten(sql);
-        Binden(a, flurstück, FS::IDlfd_Nr, bindePuffer);
-        a.Binden(FS::Anzahl + 1, std::int64_t(flurstückRowid));
-        a.Ausführen();
-        db.Ausführen(QStringLiteral("DELETE FROM \"tblListenEintrag\" WHERE \"Zeile\" = ?1"),
-                     {Wert(std::int64_t(flurstückRowid))});
+    // From memory, the key tables reach the row now: it meets them as the statements would
+    // have met it after the last line.
+    if (schlüsselImSpeicher) {
+        const std::bitset<FS::Anzahl> gekürzteFelder = schlüssel.Anwenden(flurstück);
+        for (int i = 0; gekürzteFelder.any() && i < FS::Anzahl; ++i)
+            if (gekürzteFelder.test(size_t(i)))
+                GekürztMelden(i, FlurstücksBezeichnung(flurstück.Text(FS::IDKeyFlst)));
     }
-    if (!schlüsselImSpeicher)
-        ListenEintragen(flurstückRowid, flurstück);
-    flurstückNeuLesen = true;
+    static const QString sql = EinfügenSql(QStringLiteral("tblFlurstück"), WLDGEFlurstückFelder());
+    Anweisung a = db.Vorbereiten(sql);
+    Kodieren(flurstück, bindePuffer, flurstückFelder.data());
+    Binden(a, flurstück, FS::IDlfd_Nr, flurstückFelder.data());
+    a.Ausführen();
+    const qint64 rowid = db.LetzteZeilenId();
+    if (direktVerbinden)
+        Verbinden(flurstück, rowid);
+    if (!schlüsselImSpeicher) {
+        // The later records find it through its items, and count its names on.
+        ListenEintragen(rowid, flurstück, zwischen.ohneEinträge);
+        ZwischenWeitergeben(rowid);
+    }
 }
 
 // The owner rows of one sheet (its 13-character key as the parcel row holds it, UTF-8),
@@ -343,7 +336,7 @@ void WLDGEKomplettImport::BlattEigentümerLaden(std::string_view blatt)
 
 // The stored parcel row (its fields still in `flurstückFelder`) with every owner row of its
 // sheet: F."IDKeyGb" = substr(B."IDKeyGb", 1, 13) on the NOCASE column.
-void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f)
+void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f, qint64 rowid)
 {
     const std::string_view blatt = flurstückFelder[size_t(FS::IDKeyGb)];
     if (!blatt.data())
@@ -369,7 +362,7 @@ void WLDGEKomplettImport::Verbinden(const FlurstücksZeile& f)
             zellen[size_t(FS::Anzahl + i)] =
                 länge < 0 ? std::string_view() : std::string_view(b.text.data() + anfang, size_t(länge));
         }
-        verbundOrdnung.push_back({b.rowids[k], flurstückRowid, std::uint32_t(verbund.Anzahl())});
+        verbundOrdnung.push_back({b.rowids[k], rowid, std::uint32_t(verbund.Anzahl())});
         verbund.Anhängen(zellen.data(), int(zellen.size()));
     }
 }
@@ -378,24 +371,7 @@ FlurstücksZeile& WLDGEKomplettImport::AktuellesFlurstück()
 {
     if (!flurstückDa)
         throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
-    if (flurstückRowid && flurstückNeuLesen) {
-        // Stored before a key record: the table holds what the key records wrote.
-        Anweisung a = db.Vorbereiten(QStringLiteral("SELECT * FROM \"tblFlurstück\" WHERE rowid = ?1"));
-        a.Binden(1, std::int64_t(flurstückRowid));
-        if (!a.Schritt())
-            throw DBFehler(3021, QStringLiteral("Kein aktueller Datensatz."));
-        for (int i = 0; i < FS::Anzahl; ++i) {
-            if (i == FS::IDlfd_Nr)
-                flurstück.lfdNr = a.Zahl(i);
-            else if (a.IstNull(i))
-                flurstück.gesetzt.reset(size_t(i)), flurstück.wert[size_t(i)].clear();
-            else
-                flurstück.Setzen(i, a.Text(i));
-        }
-        AnhängeÜbernehmen(flurstück, flurstückRowid);
-        flurstückNeuLesen = false;
-        klassifizierungReduziert = false;
-    }
+    zwischen.ZeileGelesen();
     return flurstück;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,8 +96,9 @@ using BestandsZeile = WLDGEZeile<FB::Anzahl>;
 // the database and every export with it). What would go beyond is cut off, and the read
 // names the parcels it cut.
 inline constexpr qsizetype WLDGEAnhangGrenze = 32000;
-// Appends `name` to `text`, which follows `davor` characters of the field held elsewhere,
-// up to the limit; answers true when something of the name was cut off.
+// Appends `name` to `text`, which follows `davor` characters of the field held elsewhere
+// (negative: of whose characters the limit leaves -davor uncounted), up to the limit;
+// answers true when something of the name was cut off.
 bool BegrenztAnhängen(QString& text, qsizetype davor, const QString& name);
 // Whether key records append to the field.
 bool AnhangFeld(int feld);
@@ -106,6 +108,7 @@ QString FlurstücksBezeichnung(const QString& idKeyFlst);
 // The lists whose items the key records look for by containment, each with its own
 // number in the item table.
 enum class Liste : int { Straßenschlüssel = 1, Nutzungsart = 2, Klassifizierung = 3, Hinweis = 4 };
+using Listenmenge = std::bitset<5>;   // some lists, by their number
 
 // Whether a key lies in a list exactly when it equals one of the list's items (or the
 // list is listed under "*"), so that its rows can be found through the items; a key
@@ -114,6 +117,12 @@ bool ÜberEinträge(Liste liste, const QString& schlüssel);
 // The items of a row's lists as the item table holds them, in list order.
 template <class F>
 void ListenEinträge(const FlurstücksZeile& z, F&& eintragen);
+// The items of a piece of a street, land-use or classification list (its whole text, or
+// what a line appended after the "; "), in order: the street keys as they stand, the
+// entries of the other lists by their code. An entry with a "-" elsewhere than in a code
+// makes its list irregular (`regelmäßig` turns false).
+template <class F>
+void ListenStück(Liste liste, const QString& stück, bool& regelmäßig, F&& eintragen);
 
 // What a key record names: its kind, its key, the name, and two further values (7B: the
 // municipality and the court key; 7E: the municipality key; 9Z: the two counts in
@@ -149,6 +158,16 @@ private:
 };
 // One key line read (a street name's text collects over its lines in `straßenText`).
 SchlüsselEintrag SchlüsselsatzLesen(std::string_view z, QString& straßenText);
+// What a record writes into a parcel row it reaches, as its statement writes it;
+// `anhängen(feld)` appends its name to an appending field.
+void SchlüsselSchreiben(const SchlüsselEintrag& e, FlurstücksZeile& f, const std::function<void(int feld)>& anhängen);
+// The field a kind of record finds its rows by, by equality; -1 for the other kinds.
+int WLDGESchlüsselfeld(SchlüsselArt art);
+// instr(feld, schlüssel) > 0: Null contains nothing, every text the empty key.
+inline bool WLDGEEnthält(const FlurstücksZeile& f, int feld, const QString& schlüssel)
+{
+    return f.gesetzt.test(size_t(feld)) && f.Text(feld).contains(schlüssel);
+}
 
 // The key records of a file whose key tables all come after its holdings and parcels,
 // kept in memory and applied to each row as it is stored: every record in file order, as
@@ -220,6 +239,44 @@ private:
 
 // An import ended on purpose (the request record of another format): no error report.
 struct WLDGEFrühesEnde {};
+
+// By statements, the current parcel row stays in memory until it is finished (stored at the
+// next parcel, at a further booking, or after the last line), and a key record between its
+// lines changes it there as its statement changes a stored row: storing it for each such
+// record and reading it back at its next line would cost the whole row every time. What the
+// row needs beside its fields for that.
+struct WLDGEZwischenstand
+{
+    // The items of its street, land-use and classification lists (see ListenEinträge), taken
+    // from what each field gained since they were last asked for: while the row is current,
+    // a list only grows, by "; " and an entry.
+    struct Einträge
+    {
+        qsizetype bis = 0;   // the characters of the field taken
+        QSet<QString> menge;
+        bool regelmäßig = true;
+    };
+    std::array<Einträge, 3> listen;
+    // The fields the key records appended to since the row's last line, and those of them
+    // whose name was cut. A stored row's names wait beside it, and the limit counts what
+    // the table's length() counts of its field: the characters before the first NUL. The
+    // table's field would be the row's field as it was when the first of these names came;
+    // `ungezählt` holds how many characters length() left out of it then.
+    std::bitset<FS::Anzahl> angehängt, gekürzt;
+    std::array<qsizetype, FS::Anzahl> ungezählt{};
+    std::array<qsizetype, FS::Anzahl> erstesNul;   // where a field's first NUL stands, -1: none
+    // The lists whose items the table gave up for a cut name since the row's last line.
+    Listenmenge ohneEinträge;
+
+    WLDGEZwischenstand() { erstesNul.fill(-1); }
+    // A line of the row: the names before it are part of its fields now.
+    void ZeileGelesen()
+    {
+        angehängt.reset();
+        gekürzt.reset();
+        ohneEinträge.reset();
+    }
+};
 
 class WLDGEKomplettImport
 {
@@ -296,12 +353,10 @@ private:
     FürAlle zusatzFürAlle, anteilFürAlle, planFürAlle, sonderFürAlle;
     void Vormerken(FürAlle& f, const QString& wert, qsizetype länge = -1);
     void FürAlleAnwenden();
-    // The current parcel row; once stored, its rowid (key records may then change it in
-    // the table, so it is read back before it is changed again).
+    // The current parcel row, not stored yet (see WLDGEZwischenstand).
     FlurstücksZeile flurstück;
     bool flurstückDa = false;
-    qint64 flurstückRowid = 0;
-    bool flurstückNeuLesen = false;
+    WLDGEZwischenstand zwischen;
     // Whether a line of kind M of class 32 came for the parcel: the mean of its ratios and the
     // sum of its yields are then written with the row.
     bool bodenschätzung = false;
@@ -335,7 +390,7 @@ private:
     std::string gefaltetesBlatt;
 
     void BlattEigentümerLaden(std::string_view blatt);
-    void Verbinden(const FlurstücksZeile& f);
+    void Verbinden(const FlurstücksZeile& f, qint64 rowid);
 
     void Fortschritt(std::string_view z);
     void Bestand(std::string_view z);
@@ -344,7 +399,8 @@ private:
     BestandsZeile& AktuellerEigentümer();
     FlurstücksZeile& AktuellesFlurstück();
     void FlurstückSpeichern();
-    void ListenEintragen(qint64 rowid, const FlurstücksZeile& z);
+    // The items of the row's lists into the item table, but those of the lists `ohne`.
+    void ListenEintragen(qint64 rowid, const FlurstücksZeile& z, Listenmenge ohne);
     void SchlüsselIndex(const char* name, const char* ausdruck, const char* tabelle = "tblFlurstück");
     QString NACodeSuchen(const QString& code) const;
     void KlassifizierungsnameAnhängen(FlurstücksZeile& f, const QString& name);
@@ -357,8 +413,8 @@ private:
     void Undefiniert(std::string_view z, const char* wo);
 
     // By statements, the names that key records append to stored rows wait here, per row and
-    // field (and, when they hold much, in the table of pieces tblAnhang), and the row takes
-    // them in one piece: when it is read back, and after the last line.
+    // field (and, when they hold much, in the table of pieces tblAnhang), and the rows take
+    // them in one piece after the last line.
     struct Anhang
     {
         QString text;            // still to be appended in the table
@@ -376,11 +432,20 @@ private:
     // to that field: they find nothing more there.
     void ZeilenAnhängen(int feld, const QString& bedingung, const std::vector<Wert>& werte, const QString& name,
                         std::optional<Liste> liste = std::nullopt);
-    // The waiting names of a row read back, into the row (it is stored again as a whole).
-    void AnhängeÜbernehmen(FlurstücksZeile& f, qint64 rowid);
     void AnhängeAblegen();
     // Every row takes its waiting names (after the last line).
     void AnhängeSchreiben();
+
+    // By statements, a key record on the current row (see WLDGEZwischenstand), after its
+    // statement reached the stored rows.
+    void ZwischenAnwenden(const SchlüsselEintrag& e);
+    bool ZwischenTrifft(const SchlüsselEintrag& e);
+    // instr(list, key) > 0 on the current row (`feld` the list's field), through its items
+    // where they answer it.
+    bool ZwischenListeEnthält(Liste liste, int feld, const QString& schlüssel);
+    void ZwischenAnhängen(int feld, const QString& name, std::optional<Liste> liste);
+    // The stored row's count of the names since its last line goes on beside the table.
+    void ZwischenWeitergeben(qint64 rowid);
 };
 
 // The message on the cut fields, naming the parcels.
@@ -400,12 +465,31 @@ std::string_view WLDGEZahltext(double wert, char (&puffer)[32]);
 QString Reduziert(const QString& text);
 
 template <class F>
+void ListenStück(Liste liste, const QString& stück, bool& regelmäßig, F&& eintragen)
+{
+    // A list's items split at every "; ": those of a text and "; " and a piece are the
+    // text's and then the piece's, so a list that grows piece by piece has the items of its
+    // pieces.
+    for (const QString& t : stück.split(QStringLiteral("; "))) {
+        if (liste == Liste::Straßenschlüssel) {
+            eintragen(t);
+            continue;
+        }
+        const qsizetype strich = t.indexOf(QLatin1Char('-'));
+        if ((strich >= 0 && strich != 2) || t.indexOf(QLatin1Char('-'), 3) >= 0)
+            regelmäßig = false;
+        eintragen(t.left(6));
+    }
+}
+
+template <class F>
 void ListenEinträge(const FlurstücksZeile& z, F&& eintragen)
 {
     // Street keys: the items as they were appended.
+    bool regelmäßig = true;
     if (!z.Leer(FS::Straßenschlüssel))
-        for (const QString& t : z.Text(FS::Straßenschlüssel).split(QStringLiteral("; ")))
-            eintragen(Liste::Straßenschlüssel, t);
+        ListenStück(Liste::Straßenschlüssel, z.Text(FS::Straßenschlüssel), regelmäßig,
+                    [&](const QString& t) { eintragen(Liste::Straßenschlüssel, t); });
     // Land-use and classification entries: the code of each item. A list with a "-"
     // elsewhere than in a code could hold a code across its items; such a row is listed
     // under "*" and always tested.
@@ -413,14 +497,9 @@ void ListenEinträge(const FlurstücksZeile& z, F&& eintragen)
                                std::pair{Liste::Klassifizierung, int(FS::Klassifizierung)}}) {
         if (z.Leer(feld))
             continue;
-        bool regelmäßig = true;
+        regelmäßig = true;
         QStringList codes;
-        for (const QString& t : z.Text(feld).split(QStringLiteral("; "))) {
-            const qsizetype strich = t.indexOf(QLatin1Char('-'));
-            if ((strich >= 0 && strich != 2) || t.indexOf(QLatin1Char('-'), 3) >= 0)
-                regelmäßig = false;
-            codes << t.left(6);
-        }
+        ListenStück(liste, z.Text(feld), regelmäßig, [&](const QString& c) { codes << c; });
         if (!regelmäßig)
             eintragen(liste, QStringLiteral("*"));
         else

@@ -149,8 +149,7 @@ QString WLDGEKomplettImport::NACodeSuchen(const QString& code) const
 // The classification names stay reduced as a whole (blank runs as one blank, no blank at
 // either end). A text that is so already ends in another character, so nothing of it
 // changes: the new part is the separator's "; " with the name reduced, and its ";" alone
-// where the name reduces to nothing. Any other text (a new row's, one read back) is
-// reduced whole, once.
+// where the name reduces to nothing. A new row's text is reduced whole, once.
 void WLDGEKomplettImport::KlassifizierungsnameAnhängen(FlurstücksZeile& f, const QString& name)
 {
     constexpr int feld = FS::Bezeichnung_Klassifizierung;
@@ -371,8 +370,7 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
         buchungGelesen = false;
         flurstück = FlurstücksZeile();
         flurstückDa = true;
-        flurstückRowid = 0;
-        flurstückNeuLesen = false;
+        zwischen = WLDGEZwischenstand();
         bodenschätzung = false;
         klassifizierungReduziert = false;
         FlurstücksZeile& f = flurstück;
@@ -483,14 +481,14 @@ void WLDGEKomplettImport::Flurstück(std::string_view z)
     case 'X': {
         if (buchungGelesen) {
             // A further booking: the row so far is stored with its booking, and a copy
-            // with the next running number carries the new one from now on.
+            // with the next running number carries the new one from now on (its fields
+            // and lists are the row's, so what `zwischen` knows of them holds for it too).
             FlurstücksZeile kopie = f;
             FlurstückSpeichern();
             lfdNrFlurstück += 1;
             kopie.lfdNr = lfdNrFlurstück;
             flurstück = std::move(kopie);
-            flurstückRowid = 0;
-            flurstückNeuLesen = false;
+            flurstückDa = true;
         }
         FlurstücksZeile& b = flurstück;
         b.Setzen(FS::Grundbuchblatt, S(z, 40, 45));

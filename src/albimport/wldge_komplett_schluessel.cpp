@@ -1,11 +1,12 @@
-// The key records of the complete WLDGE import (classes 7, 8 and 9): what each names, read
-// once for both ways of applying it, and the statements: each writes its name into every
-// stored row that carries its key, at once and in file order, so later records find what
-// earlier ones wrote (7C, 7D and 7E find their rows through the municipality key that 7B
-// sets). A name that a record appends waits beside the table for each row it reaches and
-// goes in with the row's other waiting names, so that no cell is rewritten once per record.
-// All values are bound; the conditions on lists test containment with instr(), their
-// candidate rows found through the item table.
+// The key records of the complete WLDGE import (classes 7, 8 and 9): what each names and
+// writes into a row it reaches, read once for both ways of applying it, and the statements:
+// each writes its name into every stored row that carries its key, at once and in file
+// order, so later records find what earlier ones wrote (7C, 7D and 7E find their rows
+// through the municipality key that 7B sets); the current row, not stored yet, gets it in
+// memory alike. A name that a record appends waits beside the table for each row it
+// reaches and goes in with the row's other waiting names, so that no cell is rewritten once
+// per record. All values are bound; the conditions on lists test containment with instr(),
+// their candidate rows found through the item table.
 #include "albimport/wldge_komplett_intern.h"
 #include "albimport/wldge_zeilen.h"
 
@@ -129,10 +130,61 @@ SchlüsselEintrag SchlüsselsatzLesen(std::string_view z, QString& straßenText)
     return {};
 }
 
+void SchlüsselSchreiben(const SchlüsselEintrag& e, FlurstücksZeile& f, const std::function<void(int)>& anhängen)
+{
+    using A = SchlüsselArt;
+    switch (e.art) {
+    case A::Katasteramt: f.Setzen(FS::Katasteramt, e.name); break;
+    case A::Gemarkung:
+        f.Setzen(FS::Grundbuchbezirk, e.name);
+        f.Setzen(FS::Gemarkungsschlüssel, e.schlüssel);
+        f.Setzen(FS::Gemeindeschlüssel, e.wert2);
+        f.Setzen(FS::Amtsgerichtsschlüssel, e.wert3);
+        f.Setzen(FS::Gemarkung, e.name);
+        break;
+    case A::Landkreis: f.Setzen(FS::Landkreis, e.name); break;
+    case A::Gemeinde: f.Setzen(FS::Gemeinde, e.name); break;
+    case A::Straße: anhängen(FS::Straßenschlüsselname); break;
+    case A::Amtsgericht: f.Setzen(FS::Amtsgericht, e.name); break;
+    case A::Buchungsart: f.Setzen(FS::Bezeichnung_Buchungsart, e.name); break;
+    case A::Forstamt: f.Setzen(FS::Forstamt, e.name); break;
+    case A::Finanzamt: f.Setzen(FS::Finanzamt, e.name); break;
+    case A::Hinweis: anhängen(FS::Bezeichnung_Hinweis_Flurstück); break;
+    case A::Nutzung: anhängen(FS::Nutzung_tatsächlich); break;
+    case A::Klassifizierung: anhängen(FS::Bezeichnung_Klassifizierung); break;
+    case A::Stelle: anhängen(FS::Name_ausführende_Stelle); break;
+    case A::Verfahren:
+        if (!e.wiederholt)
+            anhängen(FS::Bemerkung_zum_Verfahren);
+        // concat(): Null is empty.
+        f.Setzen(FS::sonstigesBOV, f.Text(FS::Schlüssel_ausführende_Stelle) + QLatin1Char('-') +
+                                       f.Text(FS::Nummer_Verfahren) + QStringLiteral(", ") + e.name);
+        break;
+    default: break;
+    }
+}
+
+int WLDGESchlüsselfeld(SchlüsselArt art)
+{
+    using A = SchlüsselArt;
+    switch (art) {
+    case A::Gemeinde: return FS::Gemeindeschlüssel;
+    case A::Amtsgericht: return FS::Amtsgerichtsschlüssel;
+    case A::Buchungsart: return FS::Buchungsart;
+    case A::Forstamt: return FS::Forstamtsschlüssel;
+    case A::Finanzamt: return FS::Finanzamtsschlüssel;
+    case A::Stelle: return FS::Schlüssel_ausführende_Stelle;
+    case A::Verfahren: return FS::Bemerkung_zum_Verfahren_Schlüssel;
+    default: return -1;
+    }
+}
+
 void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
 {
-    // The current parcel row goes to the table first, so the statement reaches it too.
-    FlurstückSpeichern();
+    // From memory, the key tables reach each row as it is stored, and every later line is a
+    // key line: the current row is finished.
+    if (schlüsselImSpeicher)
+        FlurstückSpeichern();
     if (takt.Fällig()) {
         if (u.status)
             u.status(3, ZahlFormat(zeilenGelesen * 100 / std::max(1.0, zeilenGesamt), QStringLiteral("0")) +
@@ -227,4 +279,5 @@ void WLDGEKomplettImport::Schlüsselsatz(std::string_view z)
         break;
     default: break;
     }
+    ZwischenAnwenden(e);
 }

@@ -36,27 +36,6 @@ bool Gleich(const FlurstücksZeile& f, int feld, const QString& schlüssel)
     return f.gesetzt.test(size_t(feld)) && NocaseGleich(f.Text(feld), schlüssel);
 }
 
-// instr(feld, schlüssel) > 0: Null contains nothing, every text the empty key.
-bool Enthält(const FlurstücksZeile& f, int feld, const QString& schlüssel)
-{
-    return f.gesetzt.test(size_t(feld)) && f.Text(feld).contains(schlüssel);
-}
-
-// The field a kind of record looks for by equality.
-int Schlüsselfeld(A art)
-{
-    switch (art) {
-    case A::Gemeinde: return FS::Gemeindeschlüssel;
-    case A::Amtsgericht: return FS::Amtsgerichtsschlüssel;
-    case A::Buchungsart: return FS::Buchungsart;
-    case A::Forstamt: return FS::Forstamtsschlüssel;
-    case A::Finanzamt: return FS::Finanzamtsschlüssel;
-    case A::Stelle: return FS::Schlüssel_ausführende_Stelle;
-    case A::Verfahren: return FS::Bemerkung_zum_Verfahren_Schlüssel;
-    default: return -1;
-    }
-}
-
 QString Straßenschlüssel(const QString& gemeinde, const QString& straße)
 {
     return Gefaltet(gemeinde) + QChar(0x1f) + straße;
@@ -158,12 +137,12 @@ bool WLDGESchlüsseltabellen::Trifft(const SchlüsselEintrag& e, const Flurstüc
     case A::Landkreis:
         return f.gesetzt.test(size_t(FS::Gemeindeschlüssel)) && f.Text(FS::Gemeindeschlüssel).left(5) == e.schlüssel;
     case A::Straße:
-        return Enthält(f, FS::Straßenschlüssel, e.schlüssel) && Gleich(f, FS::Gemeindeschlüssel, e.wert2);
-    case A::Hinweis: return Enthält(f, FS::Schlüssel_Bezeichnung_Hinweis_Flurstück, e.schlüssel);
-    case A::Nutzung: return Enthält(f, FS::Nutzungsart, e.schlüssel);
-    case A::Klassifizierung: return Enthält(f, FS::Klassifizierung, e.schlüssel);
+        return WLDGEEnthält(f, FS::Straßenschlüssel, e.schlüssel) && Gleich(f, FS::Gemeindeschlüssel, e.wert2);
+    case A::Hinweis: return WLDGEEnthält(f, FS::Schlüssel_Bezeichnung_Hinweis_Flurstück, e.schlüssel);
+    case A::Nutzung: return WLDGEEnthält(f, FS::Nutzungsart, e.schlüssel);
+    case A::Klassifizierung: return WLDGEEnthält(f, FS::Klassifizierung, e.schlüssel);
     default: {
-        const int feld = Schlüsselfeld(e.art);
+        const int feld = WLDGESchlüsselfeld(e.art);
         return feld >= 0 && Gleich(f, feld, e.schlüssel);
     }
     }
@@ -173,40 +152,12 @@ int WLDGESchlüsseltabellen::Setzen(const SchlüsselEintrag& e, FlurstücksZeile
 {
     // concat(): Null is empty; the text grows in place, up to the limit.
     int gekürzt = -1;
-    auto anhängen = [&](int feld) {
+    SchlüsselSchreiben(e, f, [&](int feld) {
         if (!f.gesetzt.test(size_t(feld)))
             f.Setzen(feld, QString());
         if (BegrenztAnhängen(f.wert[size_t(feld)], 0, e.name))
             gekürzt = feld;
-    };
-    switch (e.art) {
-    case A::Katasteramt: f.Setzen(FS::Katasteramt, e.name); break;
-    case A::Gemarkung:
-        f.Setzen(FS::Grundbuchbezirk, e.name);
-        f.Setzen(FS::Gemarkungsschlüssel, e.schlüssel);
-        f.Setzen(FS::Gemeindeschlüssel, e.wert2);
-        f.Setzen(FS::Amtsgerichtsschlüssel, e.wert3);
-        f.Setzen(FS::Gemarkung, e.name);
-        break;
-    case A::Landkreis: f.Setzen(FS::Landkreis, e.name); break;
-    case A::Gemeinde: f.Setzen(FS::Gemeinde, e.name); break;
-    case A::Straße: anhängen(FS::Straßenschlüsselname); break;
-    case A::Amtsgericht: f.Setzen(FS::Amtsgericht, e.name); break;
-    case A::Buchungsart: f.Setzen(FS::Bezeichnung_Buchungsart, e.name); break;
-    case A::Forstamt: f.Setzen(FS::Forstamt, e.name); break;
-    case A::Finanzamt: f.Setzen(FS::Finanzamt, e.name); break;
-    case A::Hinweis: anhängen(FS::Bezeichnung_Hinweis_Flurstück); break;
-    case A::Nutzung: anhängen(FS::Nutzung_tatsächlich); break;
-    case A::Klassifizierung: anhängen(FS::Bezeichnung_Klassifizierung); break;
-    case A::Stelle: anhängen(FS::Name_ausführende_Stelle); break;
-    case A::Verfahren:
-        if (!e.wiederholt)
-            anhängen(FS::Bemerkung_zum_Verfahren);
-        f.Setzen(FS::sonstigesBOV, f.Text(FS::Schlüssel_ausführende_Stelle) + QLatin1Char('-') +
-                                       f.Text(FS::Nummer_Verfahren) + QStringLiteral(", ") + e.name);
-        break;
-    default: break;
-    }
+    });
     return gekürzt;
 }
 

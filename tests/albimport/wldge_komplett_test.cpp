@@ -31,6 +31,16 @@ namespace {
 
 QString Datei(const char* name) { return Testdaten("/albimport/") + QString::fromUtf8(name); }
 
+// The pieces of the parcels of the growth tests: piece i (from 1) of parcel k, its lines.
+using Stück = std::function<QList<QByteArray>(int k, int i)>;
+// A field of those parcels: its text on a parcel of n pieces.
+struct StückFeld
+{
+    const char* name;
+    const char* klein;                   // its text on a parcel of a few pieces
+    std::function<QString(int)> text;    // on a parcel of n pieces
+};
+
 class WLDGEKomplett : public ::testing::Test
 {
 protected:
@@ -61,6 +71,8 @@ protected:
         ALBKomplett = 0;
         tempArbeitsverzeichnis.clear();
     }
+    void StückWachstum(const std::string& was, int klein, int stück, const Stück& teil,
+                       const std::vector<StückFeld>& felder);
     // The files the import left in the working directory.
     QStringList Übrig() const { return QDir(arbeit.path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -511,6 +523,96 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
     EXPECT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
+// Sixteen parcels 00101/000 ... of the holding of one owner, each booked on it, put behind
+// parcel 00013/002 (the parcels stay in the order of their keys), parcel k with the
+// forestry office 10kk. Parcel k holds `stücke[k - 1]` pieces, piece i (from 1) the lines
+// `stück(k, i)`: a line beginning with a blank is one of the parcel's own from column 22
+// on, any other a key record. One more class name, with a blank run inside it, among the
+// key records at the end.
+QString SechzehnFlurstücke(const QString& pfad, const std::vector<int>& stücke, const Stück& stück)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    const int bestandEnde = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("2120002-000789"); });
+    const int nachFlurstück =
+        ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("3120200-003-00007/000.12A"); });
+    const int ackerland = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("932123 "); });
+    EXPECT_GE(bestandEnde, 0);
+    EXPECT_GE(nachFlurstück, 0);
+    EXPECT_GE(ackerland, 0);
+    const auto bvnr = [](int k) { return QByteArray::number(100 + k).rightJustified(4, '0'); };
+    const auto schlüssel = [](int k) { return "120100-001-" + QByteArray::number(100 + k).rightJustified(5, '0') + "/000"; };
+    QList<QByteArray> z = original.mid(0, bestandEnde);
+    for (int k = 1; k <= WachstumTeile; ++k)
+        z << "2120001-000456 " + bvnr(k) + "      20   " + schlüssel(k) + ".\r";
+    z += original.mid(bestandEnde, nachFlurstück - bestandEnde);
+    for (int k = 1; k <= WachstumTeile; ++k) {
+        const QByteArray f = "3" + schlüssel(k);
+        z << f + ".12A B    1 1998/00123-01 2005/00005-01                       000000077  07\r";
+        z << f + ".    D   K-0815                      000000000001 33450000 58120000 10" +
+                 QByteArray::number(k).rightJustified(2, '0') + " 2222\r";
+        for (int i = 1; i <= stücke[std::size_t(k - 1)]; ++i)
+            for (const QByteArray& zeile : stück(k, i))
+                z << (zeile.startsWith(' ') ? f + zeile : zeile) + "\r";
+        z << f + "     X     120001-000456 " + bvnr(k) + "    52\r";
+    }
+    QList<QByteArray> schluss = original.mid(nachFlurstück);
+    schluss.insert(ackerland - nachFlurstück + 1, "921100" + QByteArray(20, ' ') + "E  Wiese  und Weide\r");
+    z += schluss;
+    Anlegen(pfad, z.join('\n'));
+    return pfad;
+}
+
+// The growth of the complete read in the pieces of one parcel: parcel 00101/000 of `klein`
+// pieces first shows the fields' `klein` texts; then sixteen parcels of `stück` pieces each
+// are read against parcel 00101/000 of all of them and fifteen without any, every field
+// checked on every parcel.
+void WLDGEKomplett::StückWachstum(const std::string& was, int klein, int stück, const Stück& teil,
+                                  const std::vector<StückFeld>& felder)
+{
+    Testordner eingabe;
+    const auto bäcker = [](const DataGrid& g, int k) {
+        return Zeile(g, (QByteArray::number(100 + k).rightJustified(5, '0') + "/000").constData(), "Bäcker");
+    };
+    {
+        std::vector<int> wenige(WachstumTeile, 0);
+        wenige[0] = klein;
+        DataGrid g;
+        ASSERT_TRUE(WLDGESchnellEinlesen(SechzehnFlurstücke(eingabe.filePath(U("klein.wldge")), wenige, teil), g, u));
+        const int r = bäcker(g, 1);
+        ASSERT_GT(r, 0);
+        for (const StückFeld& f : felder) {
+            EXPECT_EQ(g.Zelle(r, U(f.name)), U(f.klein)) << f.name;
+            EXPECT_EQ(f.text(klein), U(f.klein)) << f.name;   // the texts below say the same
+        }
+    }
+    const QString verteilt =
+        SechzehnFlurstücke(eingabe.filePath(U("verteilt.wldge")), std::vector<int>(WachstumTeile, stück), teil);
+    std::vector<int> einer(WachstumTeile, 0);
+    einer[0] = WachstumTeile * stück;
+    const QString beisammen = SechzehnFlurstücke(eingabe.filePath(U("beisammen.wldge")), einer, teil);
+    // Each field's text on a parcel of the sixteenths and on the one parcel of all pieces.
+    std::map<std::pair<int, const char*>, QString> texte;
+    for (const StückFeld& f : felder)
+        for (int n : {0, stück, WachstumTeile * stück})
+            texte[{n, f.name}] = f.text(n);
+    Frist frist(240, was);
+    const double wachstum = Wachstum(
+        [&](int teile, int) {
+            DataGrid g;
+            ASSERT_TRUE(WLDGESchnellEinlesen(teile == 1 ? beisammen : verteilt, g, u));
+            ASSERT_EQ(g.ZeilenAnzahl(), 7 + WachstumTeile);
+            for (int k = 1; k <= WachstumTeile; ++k) {
+                const int r = bäcker(g, k);
+                ASSERT_GT(r, 0) << k;
+                const int n = teile == 1 ? (k == 1 ? WachstumTeile * stück : 0) : stück;
+                for (const StückFeld& f : felder)
+                    ASSERT_EQ(g.Zelle(r, U(f.name)), texte.at({n, f.name})) << f.name << " " << k;
+            }
+        },
+        stück);
+    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+}
+
 // The lines that build a parcel's field piece by piece cost what they hold: sixteen parcels
 // of a sixteenth of the lines each cost what one parcel of all of them and fifteen without
 // any cost. A field built anew for each line (the text copied whole with its new piece, the
@@ -518,42 +620,6 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
 // square of the parcel's lines. Each kind of line first shows its texts on a parcel of four.
 TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
 {
-    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
-    // Sixteen parcels 00101/000 ... of the holding of one owner, each booked on it, put
-    // behind parcel 00013/002 (the parcels stay in the order of their keys).
-    const int bestandEnde = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("2120002-000789"); });
-    const int nachFlurstück =
-        ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("3120200-003-00007/000.12A"); });
-    const int ackerland = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("932123 "); });
-    ASSERT_GE(bestandEnde, 0);
-    ASSERT_GE(nachFlurstück, 0);
-    ASSERT_GE(ackerland, 0);
-    const auto bvnr = [](int k) { return QByteArray::number(100 + k).rightJustified(4, '0'); };
-    const auto schlüssel = [](int k) { return "120100-001-" + QByteArray::number(100 + k).rightJustified(5, '0') + "/000"; };
-    Testordner eingabe;
-    // `zeilen[k]`: the number of lines of parcel k, line i (from 1) being `zeile(i)` from
-    // column 22 on. One more class name, with a blank run inside it, among the key records.
-    const auto datei = [&](const std::vector<int>& zeilen, const std::function<QByteArray(int)>& zeile,
-                           const QString& name) {
-        QList<QByteArray> z = original.mid(0, bestandEnde);
-        for (int k = 1; k <= WachstumTeile; ++k)
-            z << "2120001-000456 " + bvnr(k) + "      20   " + schlüssel(k) + ".\r";
-        z += original.mid(bestandEnde, nachFlurstück - bestandEnde);
-        for (int k = 1; k <= WachstumTeile; ++k) {
-            const QByteArray f = "3" + schlüssel(k);
-            z << f + ".12A B    1 1998/00123-01 2005/00005-01                       000000077  07\r";
-            z << f + ".    D   K-0815                      000000000001 33450000 58120000 1111 2222\r";
-            for (int i = 1; i <= zeilen[std::size_t(k - 1)]; ++i)
-                z << f + zeile(i) + "\r";
-            z << f + "     X     120001-000456 " + bvnr(k) + "    52\r";
-        }
-        QList<QByteArray> schluss = original.mid(nachFlurstück);
-        schluss.insert(ackerland - nachFlurstück + 1, "921100" + QByteArray(20, ' ') + "E  Wiese  und Weide\r");
-        z += schluss;
-        const QString pfad = eingabe.filePath(name);
-        Anlegen(pfad, z.join('\n'));
-        return pfad;
-    };
     // The texts of n pieces: `stück(i)` for the i-th, `trenner(i)` before it (from the second on).
     const auto liste = [](int n, const std::function<QString(int)>& stück,
                           const std::function<QString(int)>& trenner = [](int) { return QStringLiteral("; "); }) {
@@ -563,12 +629,6 @@ TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
         return t;
     };
 
-    struct Feld
-    {
-        const char* name;
-        const char* vier;                    // its text on a parcel of four lines
-        std::function<QString(int)> text;    // on a parcel of n lines (n a multiple of four)
-    };
     // A field's text copied whole for each line costs in sixteenths of some thousand lines at
     // least what the rest of the work costs there; a list of numbers read whole again or a
     // text reduced whole again, character by character, does so with some hundred.
@@ -578,7 +638,7 @@ TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
         bool nutzungTatsächlich;
         int stück;   // the lines of a parcel of the sixteenths (a multiple of four)
         std::function<QByteArray(int)> zeile;
-        std::vector<Feld> felder;
+        std::vector<StückFeld> felder;   // their texts on a parcel of four lines
     };
     const auto m = [](const char* klasse, const char* fläche, const char* az) {
         return QByteArray("     M      ") + klasse + " " + fläche + " L4LO       055 " + az;
@@ -631,50 +691,65 @@ TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
                             [](int i) { return U(i % 3 == 0 ? ";" : "; "); });
            }}}},
     };
-    const auto bäcker = [](const DataGrid& g, int k) {
-        return Zeile(g, (QByteArray::number(100 + k).rightJustified(5, '0') + "/000").constData(), "Bäcker");
-    };
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(fall.was);
         ALBNutzungTatsächlich = fall.nutzungTatsächlich ? 1 : 0;
-        {
-            std::vector<int> vier(WachstumTeile, 0);
-            vier[0] = 4;
-            DataGrid g;
-            ASSERT_TRUE(WLDGESchnellEinlesen(datei(vier, fall.zeile, U("vier.wldge")), g, u));
-            const int r = bäcker(g, 1);
-            ASSERT_GT(r, 0);
-            for (const Feld& f : fall.felder) {
-                EXPECT_EQ(g.Zelle(r, U(f.name)), U(f.vier)) << f.name;
-                EXPECT_EQ(f.text(4), U(f.vier)) << f.name;   // the texts below say the same
-            }
-        }
-        const int stück = fall.stück;
-        const QString verteilt = datei(std::vector<int>(WachstumTeile, stück), fall.zeile, U("verteilt.wldge"));
-        std::vector<int> einer(WachstumTeile, 0);
-        einer[0] = WachstumTeile * stück;
-        const QString beisammen = datei(einer, fall.zeile, U("beisammen.wldge"));
-        // Each field's text on a parcel of the sixteenths and on the one parcel of all lines.
-        std::map<std::pair<int, const char*>, QString> texte;
-        for (const Feld& f : fall.felder)
-            for (int n : {0, stück, WachstumTeile * stück})
-                texte[{n, f.name}] = f.text(n);
-        Frist frist(240, std::string("the complete read of parcels of many lines: ") + fall.was);
-        const double wachstum = Wachstum(
-            [&](int teile, int) {
-                DataGrid g;
-                ASSERT_TRUE(WLDGESchnellEinlesen(teile == 1 ? beisammen : verteilt, g, u));
-                ASSERT_EQ(g.ZeilenAnzahl(), 7 + WachstumTeile);
-                for (int k = 1; k <= WachstumTeile; ++k) {
-                    const int r = bäcker(g, k);
-                    ASSERT_GT(r, 0) << k;
-                    const int n = teile == 1 ? (k == 1 ? WachstumTeile * stück : 0) : stück;
-                    for (const Feld& f : fall.felder)
-                        ASSERT_EQ(g.Zelle(r, U(f.name)), texte.at({n, f.name})) << f.name << " " << k;
-                }
-            },
-            stück);
-        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+        StückWachstum(std::string("the complete read of parcels of many lines: ") + fall.was, 4, fall.stück,
+                      [&](int, int i) { return QList<QByteArray>{fall.zeile(i)}; }, fall.felder);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Key records between a parcel's lines cost what they write: sixteen parcels with a
+// sixteenth of the lines and records each cost what one parcel of all of them and fifteen
+// without any cost. The row stored for each record and read back at its next line (or its
+// list items taken anew from the whole list) grows with the square of the parcel's lines.
+TEST_F(WLDGEKomplett, SchlüsselsätzeZwischenDenZeilenEinesFlurstücksKostenIhreLänge)
+{
+    // Parcel k has its own forestry office 10kk and, here, its own land-use code 22-0kk: a
+    // record reaches the one parcel whose lines it stands between.
+    const auto kk = [](int k) { return QByteArray::number(k).rightJustified(2, '0'); };
+    const auto liste = [](int n, const std::function<QString(int)>& stück, const QString& trenner) {
+        QStringList t;
+        for (int i = 1; i <= n; ++i)
+            t << stück(i);
+        return t.join(trenner);
+    };
+    struct Fall
+    {
+        const char* was;
+        int stück;   // the pairs of a line and a record of a parcel of the sixteenths
+        Stück paar;
+        std::vector<StückFeld> felder;   // their texts on a parcel of two pairs
+    };
+    const std::vector<Fall> fälle = {
+        {"a forestry office's name after each free text of a full line", 1500,
+         [&](int k, int i) {
+             return QList<QByteArray>{"     N      " + ("Text" + QByteArray::number(i)).leftJustified(52, 'x'),
+                                      "910" + kk(k) + QByteArray(21, ' ') + "A  Forstamt " + QByteArray::number(i)};
+         },
+         {{"Text_frei", "Text1xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx Text2" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+           [&](int n) {
+               return liste(n, [](int i) { return (U("Text") + QString::number(i)).leftJustified(52, QLatin1Char('x')); },
+                            U(" "));
+           }},
+          {"Forstamt", "Forstamt 2", [](int n) { return n ? U("Forstamt ") + QString::number(n) : QString(); }}}},
+        {"a land-use name after each land-use line, found through the list", 200,
+         [&](int k, int i) {
+             return QList<QByteArray>{"     K      22-0" + kk(k) + " 0000010",
+                                      "9220" + kk(k) + QByteArray(20, ' ') + "D  N" + QByteArray::number(i)};
+         },
+         {{"Nutzung_tatsächlich", "N1; N2; ", [&](int n) {
+               return n ? liste(n, [](int i) { return U("N") + QString::number(i); }, U("; ")) + U("; ") : QString();
+           }}}},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.was);
+        StückWachstum(std::string("the complete read of key records between a parcel's lines: ") + fall.was, 2,
+                      fall.stück, fall.paar, fall.felder);
+        if (HasFatalFailure())
+            return;
     }
 }
 
