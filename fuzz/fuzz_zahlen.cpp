@@ -1,14 +1,17 @@
 // The number and code-page helpers on any bytes: the leading-number rule, strict reading
 // (the program's and XML's), the number texts and patterns, the roundings, Windows-1252 and
-// strict UTF-8. Where the helpers promise the same answer on two roads (the byte and the
+// strict UTF-8, and a file name's bytes as a message shows them. Where the helpers promise the same answer on two roads (the byte and the
 // text form of a number, a whole and a split UTF-8 check, a Windows-1252 round trip), a
 // difference ends the run.
 #include "common/codepage.h"
+#include "common/rohname.h"
 #include "common/zahl.h"
 #include "common/zahlbytes.h"
+#include "common/zitat.h"
 #include "fuzzhilfe.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +73,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     ein.open(QIODevice::ReadOnly);
     aus.open(QIODevice::WriteOnly);
     StromUmkodieren(ein, aus, utf8 ? Zeichensatz::Utf8 : Zeichensatz::Ansi, Zeichensatz::Utf8, true, 7);
+
+    // The bytes as a file name: judged text exactly when they are strict UTF-8, shown bounded
+    // and with no character a screen would not show as itself; a name that is text shown as
+    // the text is.
+    // (Qt's text of a name that begins with a byte-order mark lacks it: such a name is no text.)
+    Gleich(!NameIstText(b) || utf8, "NameIstText and IstUtf8");
+    const QString name = NamensText(b);
+    Gleich(name.size() <= kNamensLänge, "NamensText and its bound");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        Gleich(c >= 0x20 && (c < 0x7F || c > 0x9F), "NamensText and its control characters");
+        if (QChar::isHighSurrogate(c)) {
+            Gleich(i + 1 < name.size() && name[i + 1].isLowSurrogate(), "NamensText and its surrogates");
+            ++i;
+        } else {
+            Gleich(!QChar::isLowSurrogate(c), "NamensText and its surrogates");
+        }
+    }
+    if (utf8) {
+        QStringDecoder alsText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString t = alsText.decode(b);
+        Gleich(name == ProtokollText(t, kNamensLänge), "NamensText and ProtokollText");
+    }
+    Gleich(NamensZitat(b).startsWith(QLatin1Char('"')), "NamensZitat and its quotes");
 
     // Numbers: the text read as the program reads numbers, and as a pattern.
     const QString s = utf8 ? QString::fromUtf8(b) : ansi;

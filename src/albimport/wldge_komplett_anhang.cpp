@@ -5,6 +5,8 @@
 // that reads the row behind it would walk through that text again.
 #include "albimport/wldge_komplett_intern.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 
 namespace {
@@ -64,9 +66,7 @@ QString WLDGEGekürztMeldung(const std::vector<std::pair<int, QString>>& gekürz
                 QString::number(WLDGEAnhangGrenze) + QStringLiteral(" Zeichen begrenzt und wurden gekürzt:");
     for (const auto& [feld, liste] : felder) {
         t += QLatin1Char('\n') + WLDGEFlurstückFelder()[feld] + QStringLiteral(" bei ") + QString::number(liste.size()) +
-             QStringLiteral(" Flurstück(en): ") + liste.mid(0, genannt).join(QStringLiteral(", "));
-        if (liste.size() > genannt)
-            t += QStringLiteral(" und ") + QString::number(liste.size() - genannt) + QStringLiteral(" weitere");
+             QStringLiteral(" Flurstück(en): ") + ErsteNamen(liste, genannt);
     }
     return t + QStringLiteral("   ");
 }

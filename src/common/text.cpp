@@ -367,3 +367,11 @@ bool IstInListe(const QStringList& liste, const QString& wert)
 }
 
 QString TextUnverändert(const QString& text) { return text; }
+
+QString ErsteNamen(const QStringList& namen, qsizetype genannt)
+{
+    QString t = namen.mid(0, genannt).join(QStringLiteral(", "));
+    if (namen.size() > genannt)
+        t += QStringLiteral(" und ") + QString::number(namen.size() - genannt) + QStringLiteral(" weitere");
+    return t;
+}

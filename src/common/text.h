@@ -105,5 +105,9 @@ bool IstInListe(const QStringList& liste, const QString& wert);
 // The text itself.
 QString TextUnverändert(const QString& text);
 
+// A bounded list of names: the first `genannt` of them joined by ", ", and when there are
+// more, " und N weitere" ("a, b und 3 weitere").
+QString ErsteNamen(const QStringList& namen, qsizetype genannt);
+
 // Splitting by the rule above (an empty text gives no piece, an empty delimiter one piece).
 QStringList TextTeilen(const QString& text, const QString& trenner);

@@ -1,5 +1,7 @@
 #include "common/zitat.h"
 
+#include "common/codepage.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,50 +10,38 @@ namespace {
 // a surrogate pair of its own (U+DC80 ... U+DCFF), which decoding UTF-8 never gives.
 constexpr char16_t kByteMarke = 0xDC00;
 
-bool Folgebyte(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The length of the UTF-8 character at `b` (`rest` bytes left), 0 when none begins there: no
-// overlong form, no half of a surrogate pair, nothing beyond U+10FFFF.
-int Utf8Länge(const unsigned char* b, qsizetype rest)
+// The length of the UTF-8 character at `b` (`rest` bytes left), 0 when none begins there:
+// the lead byte tells the length, the strict check the rest (no overlong form, no half of a
+// surrogate pair, nothing beyond U+10FFFF).
+int Utf8Länge(const char* b, qsizetype rest)
 {
-    const unsigned char c = b[0];
-    if (c < 0x80)
-        return 1;
-    int länge = 0;
-    unsigned char von = 0x80, bis = 0xBF;   // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        länge = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        länge = 3;
-        von = c == 0xE0 ? 0xA0 : 0x80;
-        bis = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        länge = 4;
-        von = c == 0xF0 ? 0x90 : 0x80;
-        bis = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
+    const unsigned char c = static_cast<unsigned char>(b[0]);
+    const int länge = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (länge == 0 || rest < länge)
         return 0;
-    }
-    if (rest < länge || b[1] < von || b[1] > bis)
-        return 0;
-    for (int i = 2; i < länge; ++i)
-        if (!Folgebyte(b[i]))
-            return 0;
-    return länge;
+    Utf8Prüfung p;
+    return p.Block(b, länge) && p.Ende() ? länge : 0;
 }
 
 QString MitByteMarken(const QByteArray& name)
 {
     QString t;
     t.reserve(name.size());
-    const auto* b = reinterpret_cast<const unsigned char*>(name.constData());
+    const char* b = name.constData();
     for (qsizetype i = 0; i < name.size();) {
         const int länge = Utf8Länge(b + i, name.size() - i);
         if (länge == 0) {
-            t += QChar(char16_t(kByteMarke + b[i]));
+            t += QChar(char16_t(kByteMarke + static_cast<unsigned char>(b[i])));
             ++i;
         } else {
-            t += QString::fromUtf8(name.constData() + i, länge);
+            // Decoded here: fromUtf8 would take the three bytes of U+FEFF for a byte-order
+            // mark and drop them, and the name shown would lack a character it has.
+            char32_t z = länge == 1 ? char32_t(static_cast<unsigned char>(b[i]))
+                                    : char32_t(static_cast<unsigned char>(b[i]) & (0xFF >> (länge + 1)));
+            for (int k = 1; k < länge; ++k)
+                z = (z << 6) | (static_cast<unsigned char>(b[i + k]) & 0x3F);
+            const auto zeichen = QChar::fromUcs4(z);
+            t += QStringView(zeichen);
             i += länge;
         }
     }

@@ -206,3 +206,12 @@ TEST(Text, IstInListeSkipsTheLastElement)
     EXPECT_FALSE(IstInListe({U("b")}, U("b")));
     EXPECT_FALSE(IstInListe({}, U("b")));
 }
+
+TEST(Text, ErsteNamenNenntDieErstenUndWievielWeitere)
+{
+    EXPECT_EQ(ErsteNamen({}, 2), U(""));
+    EXPECT_EQ(ErsteNamen({U("a")}, 2), U("a"));
+    EXPECT_EQ(ErsteNamen({U("a"), U("b")}, 2), U("a, b"));
+    EXPECT_EQ(ErsteNamen({U("a"), U("b"), U("c")}, 2), U("a, b und 1 weitere"));
+    EXPECT_EQ(ErsteNamen({U("a"), U("b"), U("c"), U("d"), U("e")}, 2), U("a, b und 3 weitere"));
+}

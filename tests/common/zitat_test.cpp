@@ -53,6 +53,7 @@ TEST(Zitat, EinNameZeigtSeineBytesDieKeinTextSind)
         {"\x80\xbf", u"\"\\x80\\xBF\""},                            // continuation bytes alone
         {"\xf4\x90\x80\x80", u"\"\\xF4\\x90\\x80\\x80\""},        // beyond U+10FFFF
         {"\xf0\x9f\x98\x80\xef\xbf\xbd", u"\"\xd83d\xde00\xfffd\""},  // four bytes, and a U+FFFD of the name's own
+        {"a\xef\xbb\xbf", u"\"a&#xFEFF;\""},                          // U+FEFF is a character of the name
     };
     for (const auto& f : fälle)
         EXPECT_EQ(NamensZitat(f.name), U(f.zitat)) << f.name.toHex().toStdString();

@@ -3,29 +3,34 @@
 #include "imaging/peer.h"
 #include "support/testordner.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <string>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
-// Whether the process has ended: gone, or a zombie its new parent has not reaped yet.
-bool Beendet(pid_t pid)
+// Waits for the end of the process `pid` (no child of ours: the peer's child, which its init
+// or a subreaper reaps) by its pidfd, which turns readable when it ends: true when it has
+// ended within `millisekunden`, or was gone before.
+bool EndeAbwarten(pid_t pid, int millisekunden)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string zeile;
-    if (!std::getline(stat, zeile))
-        return true;
-    const std::size_t klammer = zeile.rfind(')');
-    return klammer != std::string::npos && klammer + 2 < zeile.size() && zeile[klammer + 2] == 'Z';
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    int n;
+    while ((n = ::poll(&p, 1, millisekunden)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    return n > 0;
 }
 
 TEST(Peer, WasErStartetEndetMitIhm)
@@ -62,13 +67,11 @@ TEST(Peer, WasErStartetEndetMitIhm)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the peer did not start its child";
         const pid_t kind = pid_t(f.readAll().trimmed().toLong());
         ASSERT_GT(kind, 0);
-        // SIGKILL ends it at once; its state follows within moments
-        QElapsedTimer uhr;
-        uhr.start();
-        while (!Beendet(kind) && uhr.elapsed() < 10000)
-            QThread::msleep(10);
-        EXPECT_TRUE(Beendet(kind)) << "the peer's child " << kind << " outlived it";
-        if (!Beendet(kind))
+        // The peer's end sent SIGKILL, which ends it at once; the wait ends on that end, and
+        // its bound only names a child that outlived the peer (it sleeps for 300 s).
+        const bool beendet = EndeAbwarten(kind, 10000);
+        EXPECT_TRUE(beendet) << "the peer's child " << kind << " outlived it";
+        if (!beendet)
             ::kill(kind, SIGKILL);   // a red run leaves nothing either
     }
 }

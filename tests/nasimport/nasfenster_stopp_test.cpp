@@ -117,6 +117,13 @@ struct NasLauf
         Setzen01(f.chkWriteAlkisProtokolldatei, 0);
         f.show();
     }
+    // What the import leaves in the shared state goes with the test, however the test ends.
+    ~NasLauf()
+    {
+        NASDatenUnvollständig.clear();
+        ALKISDatenbank.Schließen();
+        ALKISDatenbank = Datenbank();
+    }
     static NASHauptfensterZugang Zugang(DataGrid& grid)
     {
         NASHauptfensterZugang z;
@@ -195,9 +202,6 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + l.nas + QLatin1Char('"')))
         << zeilen.join('\n').toStdString();
     EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
-    NASDatenUnvollständig.clear();
-    ALKISDatenbank.Schließen();
-    ALKISDatenbank = Datenbank();
 }
 
 // ESC in the window while the import reads the persons at the head of a delivery, whose points
@@ -243,9 +247,6 @@ TEST(NasFensterStopp, EinStoppVorDemErstenFlurstückFragtNichtsMehrUndMeldetEinm
     EXPECT_GT(personen, 0);
     EXPECT_LT(personen, 300);
     EXPECT_EQ(l.grid.ZeilenAnzahl(), 0);
-    NASDatenUnvollständig.clear();
-    ALKISDatenbank.Schließen();
-    ALKISDatenbank = Datenbank();
 }
 
 // A delivery that holds no parcel (as an import stopped before its first one leaves it): the
@@ -272,8 +273,6 @@ TEST(NasFensterStopp, OhneFlurstückeEineKlareZeile)
             << text.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("ERR")), 1) << text.toStdString();
     }
-    ALKISDatenbank.Schließen();
-    ALKISDatenbank = Datenbank();
 }
 
 }  // namespace

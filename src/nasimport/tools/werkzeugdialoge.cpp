@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/datei.h"
 #include "common/meldung.h"
+#include "common/text.h"
 #include "nasimport/nasstatus.h"
 
 #include <QCoreApplication>
@@ -70,13 +71,11 @@ void Fehlschlag(const Fenster& f, const Ergebnis& e, const QString& titel)
 QString NichtAufgenommen(const QStringList& namen)
 {
     constexpr qsizetype genannt = 5;
-    QString text = QString::number(namen.size()) +
-                   QStringLiteral(" XML-Datei(en) des Ordners werden nicht aufgenommen, ihr Name ist kein UTF-8-Text: ") +
-                   namen.mid(0, genannt).join(QStringLiteral(", "));
-    if (namen.size() > genannt)
-        text += QStringLiteral(" und ") + QString::number(namen.size() - genannt) + QStringLiteral(" weitere");
-    return text + QStringLiteral(".\nDer Stapellauf legt Ausgaben nach dem Namen seiner Datei an und lehnt sie ab. Bitte "
-                                 "benennen Sie die Dateien um.   ");
+    return QString::number(namen.size()) +
+           QStringLiteral(" XML-Datei(en) des Ordners werden nicht aufgenommen, ihr Name ist kein UTF-8-Text: ") +
+           ErsteNamen(namen, genannt) +
+           QStringLiteral(".\nDer Stapellauf legt Ausgaben nach dem Namen seiner Datei an und lehnt sie ab. Bitte "
+                          "benennen Sie die Dateien um.   ");
 }
 
 void OrdnerMerken(const QString& datei)
