@@ -141,24 +141,19 @@ TEST(Gebietsschema, GrafbatUndDxfGleichUnterCUndDeutsch)
     EXPECT_TRUE(dxf[de].dateien[QStringLiteral("lage.dxf")].contains("\r\n3412000.125\r\n"));
 }
 
-// The program in a folder of the test's, the built one under a second name (a hard link, or
-// a copy where none can be made), with the shipped config beside it: its settings lie there.
-// Einrichten puts each of `einstellungen` ("Key = value") into Katavo.dat in place of the
-// shipped line of its key.
+// The program in a folder of the test's with the shipped config beside it (Programmkopie):
+// its settings lie there. Einrichten puts each of `einstellungen` ("Key = value") into
+// Katavo.dat in place of the shipped line of its key.
 struct EigenesProgramm
 {
     Testordner dir;
-    QString programm = dir.filePath(QStringLiteral("katavo"));
+    QString programm;
 
     void Einrichten(const QStringList& einstellungen)
     {
-        if (::link(QFile::encodeName(kKatavo).constData(), QFile::encodeName(programm).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(kKatavo, programm));
-        }
-        const QString config = dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config);
-        for (const QString& n : QDir(Binordner("/config")).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(Binordner("/config/") + n, config + QLatin1Char('/') + n)) << n.toStdString();
+        const Programmkopie kopie(dir.path());
+        programm = kopie.programm;
+        const QString config = kopie.config;
         QByteArray dat = Bytes(config + QStringLiteral("/Katavo.dat"));
         for (const QString& e : einstellungen) {
             const QByteArray schlüssel = e.section(QLatin1Char('='), 0, 0).trimmed().toLatin1();

@@ -286,9 +286,7 @@ TEST_F(StapelImProzess, EineSchraffurzeileOhneZahlLässtDenLaufScheitern)
     const auto zurück = qScopeGuard([alt = ProgrammOrdner] { ProgrammOrdner = alt; });
     ProgrammOrdner = dir.filePath(QStringLiteral("programm"));
     const QString config = ProgrammOrdner + QStringLiteral("/config");
-    ASSERT_TRUE(QDir().mkpath(config));
-    for (const QString& n : QDir(Quellordner("/config")).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(Quellordner("/config/") + n, config + QLatin1Char('/') + n)) << n.toStdString();
+    ASSERT_TRUE(ConfigKopieren(config));
     const QByteArray geliefert = Bytes(config + QStringLiteral("/ALKIS_GG.dat"));
     const QString nas = dir.filePath(QStringLiteral("f.xml"));
     ASSERT_TRUE(QFile::copy(kLieferung, nas));

@@ -81,9 +81,30 @@ inline Stapelergebnis StapelLaufen(const QString& ordner, const QStringList& arg
     return e;
 }
 
-// The program in `ordner` beside a copy of its config folder, for runs that read tables the
-// test changes there: the program finds its config folder beside itself. The program is a
-// second name of the one built (a copy where `ordner` lies on another file system).
+// The config folder as it is shipped (the checkout's) copied to `ziel`: true when all of it
+// came over (each file that did not is a failure of the test). The one beside the built program holds the working files of the programs that
+// run meanwhile (a start's probe of its write access), which come and go.
+inline bool ConfigKopieren(const QString& ziel)
+{
+    const QString quelle = Quellordner("/config/");
+    if (!QDir().mkpath(ziel)) {
+        ADD_FAILURE() << "no folder " << ziel.toStdString();
+        return false;
+    }
+    bool ganz = true;
+    for (const QString& n : QDir(quelle).entryList(QDir::Files)) {
+        if (!QFile::copy(quelle + n, ziel + QLatin1Char('/') + n)) {
+            ADD_FAILURE() << "not copied: " << n.toStdString();
+            ganz = false;
+        }
+    }
+    return ganz;
+}
+
+// The program in `ordner` beside a copy of its config folder, for runs that read tables or
+// settings the test changes there: the program finds its config folder beside itself. The
+// program is a second name of the one built (a copy where `ordner` lies on another file
+// system); the config is the shipped one (ConfigKopieren).
 struct Programmkopie
 {
     QString programm, config;
@@ -91,10 +112,7 @@ struct Programmkopie
     explicit Programmkopie(const QString& ordner)
         : programm(ordner + QStringLiteral("/katavo")), config(ordner + QStringLiteral("/config"))
     {
-        const QString quelle = QFileInfo(kKatavo).absolutePath() + QStringLiteral("/config/");
-        EXPECT_TRUE(QDir().mkpath(config));
-        for (const QString& n : QDir(quelle).entryList(QDir::Files))
-            EXPECT_TRUE(QFile::copy(quelle + n, config + QLatin1Char('/') + n)) << n.toStdString();
+        ConfigKopieren(config);
         if (::link(QFile::encodeName(kKatavo).constData(), QFile::encodeName(programm).constData()) != 0) {
             EXPECT_TRUE(QFile::copy(kKatavo, programm));
         }
