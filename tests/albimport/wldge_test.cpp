@@ -193,6 +193,103 @@ TEST_F(WLDGE, Format35EineZeileJeBuchung)
     }
 }
 
+// A parcel of several bookings, each with its own sheet, inventory number, kind, owner and
+// addition (format35_zusaetze.wldge): each row keeps its booking's own fields and its number
+// within the parcel, and the parcel's last booking gives its addition to every booking of
+// the parcel; a parcel whose last booking has none has none in any row.
+TEST_F(WLDGE, Format35JedeBuchungMitEigenemZusatz)
+{
+    DataGrid grid;
+    Umgebung u;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format35_zusaetze.wldge"), grid, u.u)) << Dienst().LetzterText().toStdString();
+    struct Buchung
+    {
+        const char *flurstück, *position, *name, *ort, *blatt, *bvnr, *art, *zusatz;
+    };
+    const Buchung buchungen[] = {
+        {"00012/000", "1", "Mustermann,Erika", "12345 Musterstadt", "123", "0001", "1", "Erben Drei"},
+        {"00012/000", "2", "Weber,Karl", "12346 Nordfeld", "456", "0002", "2", "Erben Drei"},
+        {"00012/000", "3", "Schmidt,Joerg", "12347 Suedheim", "789", "0003", "3", "Erben Drei"},
+        {"00013/002", "1", "Baecker GmbH", "", "321", "0004", "1", "Vorbehalt"},
+        {"00014/000", "1", "Koch,Eva", "", "654", "0005", "1", ""},
+        {"00014/000", "2", "Weber,Karl", "", "987", "0006", "2", ""},
+    };
+    ASSERT_EQ(grid.ZeilenAnzahl(), int(std::size(buchungen)));
+    EXPECT_EQ(u.panel[5], U("6 Zeilen erzeugt  "));
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+        const Buchung& b = buchungen[r - 1];
+        SCOPED_TRACE(r);
+        const auto feld = [&](const char* schlüssel) { return grid.Zelle(r, U(schlüssel)).toStdString(); };
+        EXPECT_EQ(feld("Flurstück"), b.flurstück);
+        EXPECT_EQ(feld("Eigentümerposition"), b.position);
+        EXPECT_EQ(feld("Name"), b.name);
+        EXPECT_EQ(feld("Ort"), b.ort);
+        EXPECT_EQ(feld("Grundbuchblatt"), b.blatt);
+        EXPECT_EQ(feld("BVNR"), b.bvnr);
+        EXPECT_EQ(feld("Buchungsart"), b.art);
+        EXPECT_EQ(feld("Eigentümerzusatz"), b.zusatz);
+        EXPECT_EQ(feld("Namenszusatz"), "");
+        EXPECT_EQ(feld("Straße"), "");
+        // The parcel's fields in every booking's row; the position and the coordinates of
+        // the first parcel reach its later bookings too.
+        const bool erstes = r <= 3;
+        EXPECT_EQ(feld("Gemeinde"), "Musterstadt");
+        EXPECT_EQ(feld("Gemarkung"), "Nordfeld");
+        EXPECT_EQ(feld("Flur"), "001");
+        EXPECT_EQ(feld("Grundbuchbezirk"), "0100");
+        EXPECT_EQ(feld("Amtsgericht"), "Amtsgericht Musterhausen");
+        EXPECT_EQ(feld("Katasteramt"), "Katasteramt Musterkreis");
+        EXPECT_EQ(feld("Fläche"), "000001234");
+        EXPECT_EQ(feld("Lagebezeichnung"), erstes ? "Hauptstraße 12" : "");
+        EXPECT_EQ(feld("Straßenschlüssel"), erstes ? "00100" : "");
+        EXPECT_EQ(feld("Rechtswert"), erstes ? "3345678.9" : "");
+        EXPECT_EQ(feld("Hochwert"), erstes ? "5812345.6" : "");
+    }
+}
+
+// The lines of an owner's addition are joined by one blank each, every line trimmed; an
+// empty line or one of blanks alone, first, between or last, adds no blank. The three
+// owners of the holding take the last owner's addition; the fourth owner's holding has none.
+TEST_F(WLDGE, LeereZeileImEigentümerzusatz)
+{
+    const QList<QByteArray> original = Bytes(Datei("format32.wldge")).split('\n');
+    const int zusatz = ZeileFinden(original, [](const QByteArray& z) { return z.startsWith("2120001-000123            2   01 "); });
+    ASSERT_GE(zusatz, 0);
+    const QByteArray kopf = "2120001-000123            2   01 ";
+    struct Fall
+    {
+        const char* was;
+        QList<QByteArray> zeilen;
+    };
+    const Fall fälle[] = {
+        {"empty first line", {kopf + "\r", kopf + "Erben\r", kopf + "Anteil\r"}},
+        {"empty line between", {kopf + "Erben\r", kopf + "\r", kopf + "Anteil\r"}},
+        {"empty last line", {kopf + "Erben\r", kopf + "Anteil\r", kopf + "\r"}},
+        {"lines of blanks and lines that end before the text", {kopf.left(31) + "\r", kopf + "   Erben  \r",
+                                                               kopf + "    \r", kopf + " Anteil\r", kopf.left(33) + "\r"}},
+        {"empty lines alone", {kopf + "\r", kopf + "\r"}},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.was);
+        QList<QByteArray> zeilen = original;
+        zeilen.removeAt(zusatz);
+        for (qsizetype i = f.zeilen.size(); i-- > 0;)
+            zeilen.insert(zusatz, f.zeilen[i]);
+        WLDGEZeilen z;
+        z.Setzen(zeilen.join('\n'));
+        WLDGESchnellErgebnis e;
+        QString meldung;
+        bool kritisch = false;
+        ASSERT_TRUE(WLDGESchnellLesen(z, {}, e, &meldung, &kritisch)) << meldung.toStdString();
+        const FlurstückZeile* f1 = Zeile(e, "00012/000");
+        const FlurstückZeile* f2 = Zeile(e, "00013/002");
+        ASSERT_TRUE(f1 && f2);
+        const bool leer = f.zeilen.size() == 2;
+        EXPECT_EQ(f1->Eigentümerzusatz.toStdString(), leer ? " ; ; ; " : " Erben Anteil; Erben Anteil; Erben Anteil; ");
+        EXPECT_EQ(f2->Eigentümerzusatz.toStdString(), leer ? " ; ; " : " Erben Anteil; Erben Anteil; Erben Anteil");
+    }
+}
+
 TEST_F(WLDGE, GrosserBestandOhneFesteGrenze)
 {
     QByteArray daten = "10001                     E   01 32\r\n";
