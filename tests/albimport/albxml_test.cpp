@@ -171,7 +171,7 @@ TEST(AlbXml, WiederholteZeilenEinesObjekts)
                     f.letzte = gelesen;
             },
             f.n);
-        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+        ASSERT_LT(wachstum, LinearGrenze) << wachstum;
     }
     const auto& [zeilen, g] = fälleGroß[0].letzte;
     ASSERT_EQ(zeilen, 1);

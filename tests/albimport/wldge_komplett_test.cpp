@@ -520,7 +520,7 @@ TEST_F(WLDGEKomplett, BestandszeilenFürAlleEigentümerEinesBestands)
             }
         },
         stück);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 // Sixteen parcels 00101/000 ... of the holding of one owner, each booked on it, put behind
@@ -585,6 +585,8 @@ void WLDGEKomplett::StückWachstum(const std::string& was, int klein, int stück
             EXPECT_EQ(f.text(klein), U(f.klein)) << f.name;   // the texts below say the same
         }
     }
+    if (HasFailure())
+        return;   // a failed case ends the test before its growth is measured
     const QString verteilt =
         SechzehnFlurstücke(eingabe.filePath(U("verteilt.wldge")), std::vector<int>(WachstumTeile, stück), teil);
     std::vector<int> einer(WachstumTeile, 0);
@@ -610,7 +612,7 @@ void WLDGEKomplett::StückWachstum(const std::string& was, int klein, int stück
             }
         },
         stück);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 // The lines that build a parcel's field piece by piece cost what they hold: sixteen parcels
@@ -696,7 +698,7 @@ TEST_F(WLDGEKomplett, VieleAnhangzeilenEinesFlurstücksKostenIhreLänge)
         ALBNutzungTatsächlich = fall.nutzungTatsächlich ? 1 : 0;
         StückWachstum(std::string("the complete read of parcels of many lines: ") + fall.was, 4, fall.stück,
                       [&](int, int i) { return QList<QByteArray>{fall.zeile(i)}; }, fall.felder);
-        if (HasFatalFailure())
+        if (HasFailure())
             return;
     }
 }
@@ -748,7 +750,7 @@ TEST_F(WLDGEKomplett, SchlüsselsätzeZwischenDenZeilenEinesFlurstücksKostenIhr
         SCOPED_TRACE(fall.was);
         StückWachstum(std::string("the complete read of key records between a parcel's lines: ") + fall.was, 2,
                       fall.stück, fall.paar, fall.felder);
-        if (HasFatalFailure())
+        if (HasFailure())
             return;
     }
 }
@@ -804,7 +806,7 @@ TEST_F(WLDGEKomplett, KurzeNutzungscodesVielerNamenKostenIhreZeilen)
             }
         },
         stück);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST_F(WLDGEKomplett, AnderesFormatEndetFrüh)

@@ -668,7 +668,7 @@ TEST_F(WLDGE, EinGrossesStückKostetWieSechzehnKleine)
                 }
             },
             fall.stück);
-        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+        ASSERT_LT(wachstum, LinearGrenze) << wachstum;
     }
 }
 

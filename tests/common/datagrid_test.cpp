@@ -403,7 +403,7 @@ TEST(DataGrid, GridDateiVielerSpaltenKostetIhreLänge)
             }
         },
         klein);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST(DataGrid, TextExport)

@@ -114,7 +114,7 @@ TEST_F(DbTest, RecordOfManyElementsCostsItsLength)
         EXPECT_EQ(Sqlite3(XMLDatenbankPfad(pfad), QStringLiteral("SELECT count(*) || '|' || max(length(XMLDaten)) || '|' || "
                                                               "max(length(a)) FROM XML")),
                   QStringLiteral("%1|%2|%2").arg(sätze).arg(2 * klein * (WachstumTeile / sätze) - 1));
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 TEST_F(DbTest, EmptyAndBrokenAnswersTouchNoDatabase)

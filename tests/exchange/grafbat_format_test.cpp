@@ -246,7 +246,7 @@ TEST(GrafbatZerlegen, ElementnummerEinesLangenKopfs)
                     ASSERT_EQ(GrafbatElementnummer(köpfe.at(teile), "PK"), nummern.at(teile));
             },
             klein);
-        EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+        ASSERT_LT(wachstum, LinearGrenze) << wachstum;
     }
 }
 

@@ -437,7 +437,7 @@ TEST_F(Start, VieleBeendeteInEinemOrdnerKostenEinenGangDurchIhn)
         },
         n);
     tempArbeitsverzeichnis = vorher;
-    EXPECT_LT(wachstum, LinearGrenze);
+    ASSERT_LT(wachstum, LinearGrenze);
 }
 
 // Twenty runs that ended while they placed their outputs, each in a folder of its own, and one

@@ -150,7 +150,7 @@ TEST(NasPfad, JoiningTheCutPiecesOfATextGrowsWithThePiecesAlone)
             }
         },
         n);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
     EXPECT_EQ(länge, std::size_t(2 * WachstumTeile * n));
 }
 

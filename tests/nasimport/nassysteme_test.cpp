@@ -49,7 +49,7 @@ TEST(NasLieferungen, ManySystemAttributesInOneLineCostTheLineOnce)
                 ASSERT_EQ(nasleser::AbweichendesSystem(zeilen.at(teile), deklariert), QStringLiteral("LOKAL_E"));
         },
         klein);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(ReduktionslisteLesen, VieleLeerzeichenKostenIhreLänge)
                 ASSERT_EQ(ReduktionslisteLesen(listen.at(teile)), QStringList{"AX_Flurstueck"});
         },
         klein);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 // A list of many lines is read line by line in place: a list costs what sixteen lists of a
@@ -156,7 +156,7 @@ TEST(ReduktionslisteLesen, VieleZeilenKostenIhreLänge)
                 ASSERT_EQ(ReduktionslisteLesen(listen.at(teile)), soll.at(teile));
         },
         klein);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
 }
 
 }  // namespace

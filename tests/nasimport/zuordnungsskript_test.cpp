@@ -62,6 +62,6 @@ TEST(ZuordnungsSkript, VieleZeilenKostenIhreLänge)
                 ASSERT_EQ(ZuordnungsSkriptLesen(dateien.at(teile)).size(), n * 6 - 2);
         },
         klein);
-    EXPECT_LT(wachstum, LinearGrenze) << wachstum;
+    ASSERT_LT(wachstum, LinearGrenze) << wachstum;
     EXPECT_EQ(ZuordnungsSkriptLesen(dateien.at(1)), QStringList(WachstumTeile * klein, QStringLiteral("SQLA")).join(u"\r\n"));
 }

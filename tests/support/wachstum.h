@@ -15,8 +15,17 @@
 // sixteenths: a test chooses their size so that the fault it is for costs there at least
 // as much as the rest of the work (such a fault grows 8.5-fold as one piece, nearly three
 // times the bound; the faults the tests were tried with grew 7- to 30-fold).
+//
+// A growth test ends at its first failed case: its check is fatal (ASSERT_LT against
+// LinearGrenze), and a test of several cases goes on only while none has failed, since
+// the cases after a fault mostly meet the same fault and would each run up to their bound.
+// A fatal failure inside the work ends the runs at once; Wachstum() then answers infinity,
+// so that the check fails too.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "support/rechenzeit.h"
 
@@ -29,16 +38,20 @@ inline constexpr double LinearGrenze = 3.0;
 
 // `arbeit(teile, n)` does the work on `teile` pieces of size n at once (and may check its
 // result); it is called five times with (WachstumTeile, n) and five times with
-// (1, WachstumTeile * n).
+// (1, WachstumTeile * n), in turn, until the first call that fails fatally.
 inline double Wachstum(const std::function<void(int, int)>& arbeit, int n)
 {
     double geteilt = 1e300, ganz = 1e300;
     for (int lauf = 0; lauf < 5; ++lauf) {
         double vorher = Rechenzeit();
         arbeit(WachstumTeile, n);
+        if (::testing::Test::HasFatalFailure())
+            return std::numeric_limits<double>::infinity();
         geteilt = std::min(geteilt, Rechenzeit() - vorher);
         vorher = Rechenzeit();
         arbeit(1, WachstumTeile * n);
+        if (::testing::Test::HasFatalFailure())
+            return std::numeric_limits<double>::infinity();
         ganz = std::min(ganz, Rechenzeit() - vorher);
     }
     return ganz / std::max(geteilt, 1e-6);
