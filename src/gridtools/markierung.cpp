@@ -127,6 +127,17 @@ void MarkierungenLöschen(const GridUmgebung& u)
     r.Ende(QStringLiteral("alle Markierungen gelöscht  "));
 }
 
+namespace {
+// The first owner of a parcel by its number: the complete read and the XML extracts write
+// the positions with four digits ("0001"), the quick WLDGE read without leading zeros ("1").
+// Digits alone whose number is 1.
+bool ErsterEigentümer(std::string_view position)
+{
+    const std::size_t eins = position.find_first_not_of('0');
+    return eins != std::string_view::npos && eins + 1 == position.size() && position[eins] == '1';
+}
+}  // namespace
+
 void FlurstückeMarkieren(const GridUmgebung& u)
 {
     DataGrid& g = *u.grid;
@@ -135,8 +146,9 @@ void FlurstückeMarkieren(const GridUmgebung& u)
     int zähler = 0;
     const int m = MarkerSpalte(g), pos = g.SpaltenNummer(QStringLiteral("Eigentümerposition"));
     const int zeilen = g.ZeilenAnzahl();
-    for (int z = pos > 0 ? g.Suchen(QStringLiteral("0001"), pos, 1) : 0; z > 0;
-         z = z < zeilen ? g.Suchen(QStringLiteral("0001"), pos, z + 1) : 0) {
+    for (int z = 1; pos > 0 && z <= zeilen; ++z) {
+        if (!ErsterEigentümer(g.ZelleUtf8(z, pos)))
+            continue;
         if (m > 0)
             g.SetzeHäkchen(z, m, true);
         g.SetzeAusgewählt(z, true);

@@ -1,6 +1,7 @@
 // The grid tools reached through the main window: registered at start-up, enabled, and
 // working on the window's grid, status bar and clipboard.
 #include "common/global.h"
+#include "fensterhilfe.h"
 #include "gridhilfe.h"
 #include "gridtools/speichernunter.h"
 #include "gridtools/zwischenablage.h"
@@ -101,29 +102,6 @@ TEST_F(Fenster, BerichtUndNutzungsnamenAusDemProgrammordner)
 // The status bar's panels, which the start sequence lays out (a step of the window's private
 // start interface, reached as the sequence reaches it).
 void StatusleisteAnlegen(FormDatenbank& f) { ((StartFenster*)&f)->Statusleiste(); }
-
-// A click with a small move, as a user makes it.
-void Klicken(QWidget* w, QPoint p = {})
-{
-    if (p.isNull())
-        p = w->rect().center();
-    QTest::mouseMove(w, p + QPoint(1, 1));
-    QTest::mousePress(w, Qt::LeftButton, {}, p + QPoint(1, 1));
-    QTest::mouseMove(w, p);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
-}
-
-// An entry of a toolbar drop-down menu, chosen in the open menu with the mouse.
-void MenüWählen(Werkzeugleiste* leiste, const char* knopf, const char* eintrag)
-{
-    QMenu* m = leiste->Menü(U(knopf));
-    QAction* a = leiste->Eintrag(U(knopf), U(eintrag));
-    ASSERT_TRUE(m && a) << eintrag;
-    m->popup(leiste->mapToGlobal(QPoint(0, leiste->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m)) << eintrag;
-    Klicken(m, m->actionGeometry(a).center());
-    ASSERT_FALSE(m->isVisible()) << eintrag;
-}
 
 }  // namespace
 

@@ -137,6 +137,23 @@ TEST(Markierung, ErsteEigentümerSpringenVonTrefferZuTreffer)
     EXPECT_EQ(l.status.last(), U("0 Markierungen erzeugt  "));
 }
 
+// A first owner by its number, whether written with four digits or without leading zeros;
+// a number that merely begins or ends with 1, or a text besides the digits, is none.
+TEST(Markierung, ErsterEigentümerInJederSchreibweise)
+{
+    Lauf l;
+    const QStringList positionen = {U("1"), U("0001"), U("01"), U("10"), U("0010"), U("11"), U("21"), U("0"),
+                                    U("0000"), U(""), U(" 1"), U("1 "), U("1a"), U("1.0"), U("-1"), U("2")};
+    l.g = Grid({U("checkdruck"), U("Eigentümerposition")});
+    for (const QString& p : positionen)
+        l.g->SetzeZelle(l.g->ZeileHinzufügen(), 2, p);
+    l.u.grid = l.g.get();
+    FlurstückeMarkieren(l.u);
+    EXPECT_EQ(l.Auswahl(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(l.Marker(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(l.status.last(), U("3 Markierungen erzeugt  "));
+}
+
 TEST(Markierung, ListeSpeichernUndWiederLaden)
 {
     Testordner dir;
