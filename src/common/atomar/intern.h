@@ -39,6 +39,9 @@ inline bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev
 // The entry at `pfad` itself (a link is not followed) is the file `st`.
 bool IstDatei(const QByteArray& pfad, const struct stat& st);
 
+// TemporärenNamenLesen for a name as the folder holds it: bytes, which need not be UTF-8.
+bool TemporärenNamenLesen(const QByteArray& name, QByteArray* datei, qint64* kennung);
+
 // A new file created exclusively beside `ziel` under a unique hidden name (0600, never
 // through a link). Answers the descriptor and the name, or -1 with errno set. The folder is
 // noted in the lock file and cleaned up first (OrdnerAufräumen).
@@ -74,6 +77,8 @@ int Verstecken(const QByteArray& von, const QByteArray& versteckt);
 // unique part. Answers that name; empty with *nummer set when the folder gives none (and the
 // file stays where it is), also when nothing lies at `versteckt` any more (ENOENT).
 QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer = nullptr);
+// The same beside a target named by its bytes (which need not be UTF-8): answers the bytes.
+QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer = nullptr);
 
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file

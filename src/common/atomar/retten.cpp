@@ -79,25 +79,29 @@ int Verstecken(const QByteArray& von, const QByteArray& versteckt)
     return std::rename(von.constData(), versteckt.constData()) == 0 ? 0 : errno;
 }
 
-QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
+QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer)
 {
-    const QFileInfo z(ziel);
-    const QString stamm = z.absolutePath() + QLatin1Char('/') +
-                          (QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName()) +
-                          QStringLiteral(".gerettet");
+    const qsizetype schnitt = ziel.lastIndexOf('/') + 1;
+    const QByteArray name = ziel.mid(schnitt);
+    const QByteArray stamm = ziel.left(schnitt) + (name.size() > 200 ? QByteArray("katavo") : name) + ".gerettet";
     int e = EEXIST;
     for (int n = 1; n <= kNummern + kEindeutige && e == EEXIST; ++n) {
-        const QString name = n == 1 ? stamm
-                             : n <= kNummern ? stamm + QLatin1Char('_') + QString::number(n)
-                                             : stamm + QLatin1Char('_') + Eindeutig();
+        const QByteArray kandidat = n == 1 ? stamm
+                                    : n <= kNummern ? stamm + '_' + QByteArray::number(n)
+                                                    : stamm + '_' + Eindeutig().toLatin1();
         Moment(Einsetzmoment::VorDemBenennen);
-        e = NeuBenennen(versteckt, QFile::encodeName(name));
+        e = NeuBenennen(versteckt, kandidat);
         if (e == 0)
-            return name;
+            return kandidat;
     }
     if (nummer)
         *nummer = e;
-    return QString();
+    return QByteArray();
+}
+
+QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
+{
+    return QFile::decodeName(Retten(versteckt, QFile::encodeName(QFileInfo(ziel).absoluteFilePath()), nummer));
 }
 
 bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet,
