@@ -255,8 +255,13 @@ void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen
             ganz = ganz && rücknahmen[w].art != Rücknahmeart::Offen;
         }
         const QString lauf = QString::number(n.kennung) + QLatin1Char('.') + QString::fromLatin1(n.vermerk->instanz);
-        for (const Rücknahme& t : rücknahmen)
+        for (const Rücknahme& t : rücknahmen) {
             bericht.Aufnehmen(lauf, t);
+            // Said to stay the user's: a placement of this process there keeps it.
+            if (t.art == Rücknahmeart::Behalten &&
+                (t.belegung == Belegung::EigeneDatei || t.belegung == Belegung::Verknüpfung))
+                BelassenVermerken(t.ziel);
+        }
         const QByteArray pfad = QFile::encodeName(o + n.name);
         if (!ganz || !IstDatei(pfad, n.st) || ::unlink(pfad.constData()) != 0) {
             if (übrig)

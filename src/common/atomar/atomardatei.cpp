@@ -148,6 +148,7 @@ bool AtomarDatei::Einsetzen()
 {
     if (!fertig_)
         return Scheitern(QStringLiteral("Die Datei ist nicht fertig geschrieben"));
+    atomar::BelasseneSichern(ziel_);
     // rename() replaces the name itself: a link there is replaced, its target stays.
     if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(ziel_).constData()) != 0)
         return Scheitern(Grund(errno));

@@ -154,6 +154,7 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
     QString temp;
     if (!KopieBeimZiel(quelle, ziel, &temp, grund, modus))
         return false;
+    BelasseneSichern(ziel);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) == 0)
         return true;
     *grund = Grund(errno);
@@ -183,6 +184,7 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
     // The work file is the user's alone until it is in place; then it takes the target's mode.
     ::chmod(von.constData(), ZielRechte(ziel));
     OrdnerAufräumen(QFileInfo(ziel).absolutePath());
+    BelasseneSichern(ziel);
     if (std::rename(von.constData(), QFile::encodeName(ziel).constData()) == 0)
         return true;
     const int nummer = errno;

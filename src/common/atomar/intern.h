@@ -80,6 +80,15 @@ QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer = n
 // The same beside a target named by its bytes (which need not be UTF-8): answers the bytes.
 QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer = nullptr);
 
+// A take-back of this process left the user's own file or link at `ziel` (said as theirs): a
+// placement of this process at that name keeps it (BelasseneSichern).
+void BelassenVermerken(const QString& ziel);
+// Before this process puts a file at `ziel`: the file a take-back left there as the user's, while
+// it is still at that name, gets a second visible name beside it ("<name>.gerettet", numbered
+// when taken), which is said; a file system without second names gets a copy there. Once per
+// such file.
+void BelasseneSichern(const QString& ziel);
+
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file
 // that came meanwhile goes back to the name (or, when that is taken again, to a visible

@@ -347,6 +347,8 @@ QStringList RückwegBerichteNehmen()
     return b;
 }
 
+void RückwegNachtragen(const QString& text) { Aussprechen({text}); }
+
 void RückwegMelden(const Rückwegbericht& b)
 {
     if (b.Leer())

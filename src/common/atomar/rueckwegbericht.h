@@ -99,3 +99,7 @@ void RückwegMelden(const Rückwegbericht& b);
 
 // Keeps a text for the run's protocol: the first texts up to a bound, and how many more came.
 void RückwegBerichten(const QString& text);
+
+// Says a text about what a take-back left, later in the run (one message, or the error output
+// off the program's own thread), and keeps it for the run's protocol.
+void RückwegNachtragen(const QString& text);
