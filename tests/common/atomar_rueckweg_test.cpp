@@ -581,6 +581,37 @@ TEST(AtomarRückweg, ZehnEinträgeGanzElfMitEinemWeiteren)
     }
 }
 
+// Many notes that name one output give it one line: what each take-back did there goes into
+// it (where the earlier outputs lie, the first ten of them and how many more), under the gravest
+// kind, so that an output not yet taken back is not also said to be as before.
+TEST(AtomarRückweg, JedeAusgabeEineZeile)
+{
+    Rückwegbericht b;
+    QStringList gerettet;
+    for (int i = 1; i <= 20; ++i) {
+        Rücknahme t;
+        t.ziel = U("/o/x.out");
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = Belegung::EigeneDatei;
+        t.frühere = true;
+        t.früher = {i == 1 ? U("/o/x.out.gerettet") : U("/o/x.out.gerettet_") + QString::number(i)};
+        gerettet << t.früher;
+        b.Aufnehmen(U("9") + QString::number(i) + U(".a"), t);
+        Rücknahme w;
+        w.ziel = U("/o/y.out");
+        w.art = i == 5 ? Rücknahmeart::Offen : Rücknahmeart::WieVorher;
+        b.Aufnehmen(U("9") + QString::number(i) + U(".a"), w);
+    }
+    b.Offen(U("/o/.katavo.95.00000000000000aa.rueckweg"));
+    EXPECT_EQ(b.Texte(),
+              (QStringList{U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn /o/x.out bleibt "
+                             "Ihre Datei; die frühere Ausgabe liegt jetzt unter ") +
+                               gerettet.mid(0, 10).join(U(", ")) + U(", … und 10 weitere"),
+                           U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
+                             "bleiben, bis ein späterer Start es kann. Noch nicht zurück: /o/y.out. Vermerk: "
+                             "/o/.katavo.95.00000000000000aa.rueckweg")}));
+}
+
 // The run's protocol keeps every text the taking back said, in order, up to its bound of 64,
 // and then says how many more there were.
 TEST(AtomarRückweg, DasProtokollBehältAlleTexteBisZurGrenze)
