@@ -165,6 +165,12 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
             if (f.art == ZweiterName || f.art == Verweis) {
                 EXPECT_TRUE(QFileInfo::exists(inhalt));   // only the name in the folder went
             }
+            // what became of the note itself
+            EXPECT_TRUE(berichte.join(' ').contains(
+                f.art == Verweis ? U("). An seinem Namen stand eine Verknüpfung; entfernt wurde nur sie, nicht, worauf sie zeigt;")
+                : f.art == Fremd ? U("). Nichts davon wurde entfernt, auch der Vermerk bleibt;")
+                                 : U("). Entfernt wurde nur der Vermerk selbst;")))
+                << berichte.join(' ').toStdString();
             break;
         }
     }
