@@ -5,6 +5,7 @@
 #include "common/atomar/intern.h"
 #include "common/atomar/rueckwegbericht.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -132,6 +133,9 @@ Belassene& Belassen()
     return b;
 }
 
+// One key for one path, however it is spelled.
+QString Schlüssel(const QString& ziel) { return QDir::cleanPath(QFileInfo(ziel).absoluteFilePath()); }
+
 }  // namespace
 
 void BelassenVermerken(const QString& ziel)
@@ -142,7 +146,7 @@ void BelassenVermerken(const QString& ziel)
         return;
     Belassene& b = Belassen();
     QMutexLocker halten(&b.sperre);
-    b.dateien.insert(ziel, {st.st_dev, st.st_ino});
+    b.dateien.insert(Schlüssel(ziel), {st.st_dev, st.st_ino});
 }
 
 void BelasseneSichern(const QString& ziel)
@@ -151,9 +155,12 @@ void BelasseneSichern(const QString& ziel)
     {
         Belassene& b = Belassen();
         QMutexLocker halten(&b.sperre);
-        if (b.dateien.isEmpty() || !b.dateien.contains(ziel))
+        if (b.dateien.isEmpty())
             return;
-        datei = b.dateien.take(ziel);
+        const QString k = Schlüssel(ziel);
+        if (!b.dateien.contains(k))
+            return;
+        datei = b.dateien.take(k);
     }
     const QByteArray z = QFile::encodeName(ziel);
     struct stat st;
