@@ -644,6 +644,27 @@ TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
                                         QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
         Schreiben(xml, lieferung);
     }
+    // Where the user's file can get no second name (here the system refuses it), the run
+    // puts nothing at its name: it fails, and the file stays there.
+    for (const QString& n : Alles()) {
+        if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+            ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+        }
+    }
+    EinenLaufTöten(*this, 1);
+    Schreiben(ziel, "meine eigene Datei");
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, [] { NamenFiltern(kVerknüpfen, Fehlernummer(EIO), kErlauben, kErlauben); },
+                      &fehlerausgabe),
+              1)
+        << fehlerausgabe.toStdString();
+    EXPECT_EQ(Lesen(ziel), QByteArray("meine eigene Datei"));
+    EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
+    EXPECT_FALSE(QFileInfo::exists(ziel + QStringLiteral(".gerettet_2")));
+    EXPECT_TRUE(fehlerausgabe.contains(ziel + QStringLiteral(" kann nicht ersetzt werden: Ihre Datei, die der Start dort "
+                                                             "ließ, bekommt keinen zweiten Namen: ") +
+                                       QString::fromLocal8Bit(std::strerror(EIO))))
+        << fehlerausgabe.toStdString();
 }
 
 // Twenty runs, each beside the earlier outputs in a folder of its own and all of one working

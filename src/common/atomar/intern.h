@@ -86,8 +86,8 @@ void BelassenVermerken(const QString& ziel);
 // Before this process puts a file at `ziel`: the file a take-back left there as the user's, while
 // it is still at that name, gets a second visible name beside it ("<name>.gerettet", numbered
 // when taken), which is said; a file system without second names gets a copy there. Once per
-// such file.
-void BelasseneSichern(const QString& ziel);
+// such file. False with the German reason when it gets none: then nothing may take its name.
+bool BelasseneSichern(const QString& ziel, QString* grund);
 
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file

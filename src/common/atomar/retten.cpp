@@ -149,30 +149,29 @@ void BelassenVermerken(const QString& ziel)
     b.dateien.insert(Schlüssel(ziel), {st.st_dev, st.st_ino});
 }
 
-void BelasseneSichern(const QString& ziel)
+bool BelasseneSichern(const QString& ziel, QString* grund)
 {
     std::pair<dev_t, ino_t> datei;
+    const QString k = Schlüssel(ziel);
     {
         Belassene& b = Belassen();
         QMutexLocker halten(&b.sperre);
-        if (b.dateien.isEmpty())
-            return;
-        const QString k = Schlüssel(ziel);
-        if (!b.dateien.contains(k))
-            return;
+        if (b.dateien.isEmpty() || !b.dateien.contains(k))
+            return true;
         datei = b.dateien.take(k);
     }
     const QByteArray z = QFile::encodeName(ziel);
     struct stat st;
     if (::lstat(z.constData(), &st) != 0 || st.st_dev != datei.first || st.st_ino != datei.second)
-        return;   // the file the start left there is no longer at its name
+        return true;   // the file the start left there is no longer at its name
     // A second name where the file system makes them (the file itself stays until the
-    // output replaces it), else a copy of it, which takes its name only once it is whole.
+    // output replaces it), else a copy of it (of a link: a new link to the same place), which
+    // takes its name only once it is whole.
     int nummer = 0;
     QByteArray g = FreierRettungsname(
         z, [&](const QByteArray& kandidat) { return ::linkat(AT_FDCWD, z.constData(), AT_FDCWD, kandidat.constData(), 0) == 0 ? 0 : errno; },
         &nummer);
-    QString grund;
+    QString warum;
     if (g.isEmpty() && OhneZweitenNamen(nummer) && S_ISLNK(st.st_mode)) {
         QByteArray wohin(PATH_MAX, '\0');
         const ssize_t n = ::readlink(z.constData(), wohin.data(), size_t(wohin.size()));
@@ -184,20 +183,29 @@ void BelasseneSichern(const QString& ziel)
         }
     } else if (g.isEmpty() && OhneZweitenNamen(nummer) && S_ISREG(st.st_mode)) {
         QString kopie;
-        if (KopieBeimZiel(ziel, ziel, &kopie, &grund)) {
-            const QByteArray k = QFile::encodeName(kopie);
-            g = Retten(k, z, &nummer);
+        if (KopieBeimZiel(ziel, ziel, &kopie, &warum)) {
+            const QByteArray kb = QFile::encodeName(kopie);
+            g = Retten(kb, z, &nummer);
             if (g.isEmpty())
-                ::unlink(k.constData());
+                ::unlink(kb.constData());
         }
     }
-    const QString text = g.isEmpty()
-        ? QStringLiteral("Ihre Datei an ") + Namenstext(ziel) + QStringLiteral(", die der Start dort ließ, bekommt keinen "
-                                                                           "zweiten Namen (") +
-              (grund.isEmpty() ? Grund(nummer) : grund) + QStringLiteral("); dieser Lauf setzt seine Ausgabe an ihren Namen.")
-        : QStringLiteral("Ihre Datei an ") + Namenstext(ziel) + QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") +
-              Namenstext(g) + QStringLiteral(": dieser Lauf setzt seine Ausgabe an ihren Namen.");
-    RückwegNachtragen(text);
+    if (g.isEmpty()) {
+        // Nothing is put at its name then: the file stays the user's, and a later try keeps it too.
+        {
+            Belassene& b = Belassen();
+            QMutexLocker halten(&b.sperre);
+            b.dateien.insert(k, datei);
+        }
+        if (grund)
+            *grund = QStringLiteral("Ihre Datei, die der Start dort ließ, bekommt keinen zweiten Namen: ") +
+                     (warum.isEmpty() ? Grund(nummer) : warum);
+        return false;
+    }
+    RückwegNachtragen(QStringLiteral("Ihre Datei an ") + Namenstext(ziel) +
+                      QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + Namenstext(g) +
+                      QStringLiteral(": dieser Lauf setzt seine Ausgabe an ihren Namen."));
+    return true;
 }
 
 bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet,
