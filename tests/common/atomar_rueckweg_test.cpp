@@ -165,6 +165,12 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
             if (f.art == ZweiterName || f.art == Verweis) {
                 EXPECT_TRUE(QFileInfo::exists(inhalt));   // only the name in the folder went
             }
+            // what became of the note itself
+            EXPECT_TRUE(berichte.join(' ').contains(
+                f.art == Verweis ? U("). An seinem Namen stand eine Verknüpfung; entfernt wurde nur sie, nicht, worauf sie zeigt;")
+                : f.art == Fremd ? U("). Nichts davon wurde entfernt, auch der Vermerk bleibt;")
+                                 : U("). Entfernt wurde nur der Vermerk selbst;")))
+                << berichte.join(' ').toStdString();
             break;
         }
     }
@@ -478,12 +484,16 @@ TEST(AtomarRückweg, DerBerichtNenntDieErstenUndWievieleNochKommen)
     offen.art = Rücknahmeart::Offen;
     zwei.Aufnehmen(U("900002.0123456789abcdef"), offen);
     zwei.Offen(U("/p/.katavo.900002.00000000000000aa.rueckweg"));
-    QStringList verborgen;
-    for (int i = 1; i <= 15; ++i)
-        verborgen << U("/p/d") + QString::number(i) + U(".out.gerettet");
+    QList<QByteArray> verborgen{"/p/M\xfcller.out.gerettet"};
+    for (int i = 2; i <= 15; ++i)
+        verborgen << "/p/d" + QByteArray::number(i) + ".out.gerettet";
     for (int i = 1; i <= 12; ++i)
         zwei.Unlesbar(U("/p/.katavo.90001") + QString::number(i) + U(".00000000000000aa.rueckweg"), U("er ist leer"),
-                      i == 1 ? verborgen : QStringList{}, i == 2);
+                      i == 1 ? verborgen : QList<QByteArray>{},
+                      i == 2 || i == 12 ? Vermerkverbleib::Bleibt
+                      : i == 3          ? Vermerkverbleib::VerknüpfungEntfernt
+                                        : Vermerkverbleib::Entfernt,
+                      i == 2);
     eins.Übernehmen(zwei);
     const QStringList t = eins.Texte();
     ASSERT_EQ(t.size(), 14) << t.join(U("|")).toStdString();
@@ -494,17 +504,118 @@ TEST(AtomarRückweg, DerBerichtNenntDieErstenUndWievieleNochKommen)
     EXPECT_EQ(t[2], U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
                       "bleiben, bis ein späterer Start es kann. Noch nicht zurück: /p/c.out. Vermerk: "
                       "/p/.katavo.900002.00000000000000aa.rueckweg"));
+    QStringList gezeigt{U("/p/M\\xFCller.out.gerettet")};
+    for (int i = 2; i <= 10; ++i)
+        gezeigt << U("/p/d") + QString::number(i) + U(".out.gerettet");
     EXPECT_EQ(t[3], U("Der Vermerk /p/.katavo.900011.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
-                      "gelesen werden (er ist leer). Nichts davon wurde entfernt; seine verborgenen Dateien liegen jetzt "
-                      "unter:\n") +
-                        verborgen.mid(0, 10).join('\n') + U("\n… und 5 weitere"));
+                      "gelesen werden (er ist leer). Entfernt wurde nur der Vermerk selbst; die verborgenen Dateien "
+                      "seines Laufs liegen jetzt unter:\n") +
+                        gezeigt.join('\n') + U("\n… und 5 weitere"));
     EXPECT_EQ(t[4], U("Der Vermerk /p/.katavo.900012.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
                       "gelesen werden (er ist leer). Nichts davon wurde entfernt.\nWeitere verborgene Dateien und der "
                       "Vermerk bleiben, bis sie einen Namen bekommen können."));
+    EXPECT_EQ(t[5], U("Der Vermerk /p/.katavo.900013.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+                      "gelesen werden (er ist leer). An seinem Namen stand eine Verknüpfung; entfernt wurde nur sie, "
+                      "nicht, worauf sie zeigt."));
     EXPECT_EQ(t[12], U("Der Vermerk /p/.katavo.9000110.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
-                       "gelesen werden (er ist leer). Nichts davon wurde entfernt."));
-    EXPECT_EQ(t[13], U("… und 2 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; nichts davon wurde "
-                       "entfernt."));
+                       "gelesen werden (er ist leer). Entfernt wurde nur der Vermerk selbst."));
+    // of the two past the first ten one went, one stays
+    EXPECT_EQ(t[13], U("… und 2 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; entfernt wurden nur "
+                       "Vermerke selbst, 1 von 2, die anderen bleiben (stand an einem Vermerknamen eine Verknüpfung, "
+                       "nur sie, nicht, worauf sie zeigt)."));
+}
+
+// Each list of the report is bounded at ten on both sides: ten entries are all named, with no
+// "more"; the eleventh is "… und 1 weitere". One open note is said in the singular, two and
+// more in the plural.
+TEST(AtomarRückweg, ZehnEinträgeGanzElfMitEinemWeiteren)
+{
+    for (const int n : {1, 2, 10, 11}) {
+        SCOPED_TRACE(n);
+        Rückwegbericht b;
+        QStringList wie, behalten, offen, vermerke, unlesbar, gerettet;
+        QList<QByteArray> verborgen;
+        for (int i = 1; i <= n; ++i) {
+            const QString k = QString::number(i);
+            Rücknahme t;
+            t.ziel = U("/o/a") + k + U(".out");
+            b.Aufnehmen(U("1.a"), t);
+            wie << t.ziel;
+            t.ziel = U("/o/b") + k + U(".out");
+            t.art = Rücknahmeart::Behalten;
+            t.belegung = Belegung::EigeneDatei;
+            b.Aufnehmen(U("1.a"), t);
+            behalten << U("An /o/b") + k + U(".out bleibt Ihre Datei; vor dem Lauf stand dort keine Datei");
+            t.ziel = U("/o/c") + k + U(".out");
+            t.art = Rücknahmeart::Offen;
+            b.Aufnehmen(U("1.a"), t);
+            offen << t.ziel;
+            b.Offen(U("/o/.katavo.") + k + U(".00000000000000aa.rueckweg"));
+            vermerke << U("/o/.katavo.") + k + U(".00000000000000aa.rueckweg");
+            verborgen << "/o/d" + QByteArray::number(i) + ".out.gerettet";
+            gerettet << U("/o/d") + k + U(".out.gerettet");
+        }
+        for (int i = 1; i <= n; ++i) {
+            const QString v = U("/o/.katavo.8") + QString::number(i) + U(".00000000000000aa.rueckweg");
+            b.Unlesbar(v, U("er ist leer"), i == 1 ? verborgen : QList<QByteArray>{}, Vermerkverbleib::Entfernt, false);
+            unlesbar << U("Der Vermerk ") + v + U(" eines abgebrochenen Laufs kann nicht gelesen werden (er ist leer). "
+                                                  "Entfernt wurde nur der Vermerk selbst") +
+                            (i == 1 ? U("; die verborgenen Dateien seines Laufs liegen jetzt unter:\n") +
+                                          gerettet.mid(0, 10).join('\n') + (n == 11 ? U("\n… und 1 weitere") : QString())
+                                    : U("."));
+        }
+        const QString mehr = n == 11 ? U("… und 1 weitere") : QString();
+        const auto liste = [&](const QStringList& l, const char* trenner) {
+            return (l.mid(0, 10) + (mehr.isEmpty() ? QStringList() : QStringList{mehr})).join(U(trenner));
+        };
+        QStringList erwartet{
+            U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + liste(wie, ", "),
+            U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n") + liste(behalten, "\n"),
+            (n == 1 ? U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
+                        "bleiben, bis ein späterer Start es kann. Noch nicht zurück: ") + liste(offen, ", ") +
+                          U(". Vermerk: ")
+                    : U("Abgebrochene Läufe können noch nicht ganz zurückgenommen werden; ihre verborgenen Dateien "
+                        "bleiben, bis ein späterer Start es kann. Noch nicht zurück: ") + liste(offen, ", ") +
+                          U(". Vermerke: ")) +
+                liste(vermerke, ", ")};
+        erwartet += unlesbar.mid(0, 10);
+        if (n == 11)
+            erwartet << U("… und 1 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; entfernt wurden nur "
+                          "diese Vermerke selbst (stand an einem Vermerknamen eine Verknüpfung, nur sie, nicht, worauf "
+                          "sie zeigt).");
+        EXPECT_EQ(b.Texte().join(U("|")).toStdString(), erwartet.join(U("|")).toStdString());
+    }
+}
+
+// Many notes that name one output give it one line: what each take-back did there goes into
+// it (where the earlier outputs lie, the first ten of them and how many more), under the gravest
+// kind, so that an output not yet taken back is not also said to be as before.
+TEST(AtomarRückweg, JedeAusgabeEineZeile)
+{
+    Rückwegbericht b;
+    QStringList gerettet;
+    for (int i = 1; i <= 20; ++i) {
+        Rücknahme t;
+        t.ziel = U("/o/x.out");
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = Belegung::EigeneDatei;
+        t.frühere = true;
+        t.früher = {i == 1 ? U("/o/x.out.gerettet") : U("/o/x.out.gerettet_") + QString::number(i)};
+        gerettet << t.früher;
+        b.Aufnehmen(U("9") + QString::number(i) + U(".a"), t);
+        Rücknahme w;
+        w.ziel = U("/o/y.out");
+        w.art = i == 5 ? Rücknahmeart::Offen : Rücknahmeart::WieVorher;
+        b.Aufnehmen(U("9") + QString::number(i) + U(".a"), w);
+    }
+    b.Offen(U("/o/.katavo.95.00000000000000aa.rueckweg"));
+    EXPECT_EQ(b.Texte(),
+              (QStringList{U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn /o/x.out bleibt "
+                             "Ihre Datei; die frühere Ausgabe liegt jetzt unter ") +
+                               gerettet.mid(0, 10).join(U(", ")) + U(", … und 10 weitere"),
+                           U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
+                             "bleiben, bis ein späterer Start es kann. Noch nicht zurück: /o/y.out. Vermerk: "
+                             "/o/.katavo.95.00000000000000aa.rueckweg")}));
 }
 
 // The run's protocol keeps every text the taking back said, in order, up to its bound of 64,
@@ -595,7 +706,9 @@ TEST(AtomarRückweg, LangesZurücknehmenSagtEsEinmal)
         });
         RückwegBerichteNehmen();
         Dienst().einträge.clear();
+        testing::internal::CaptureStderr();
         ZurückgelasseneTemporäreLöschen(aus.path());
+        const QString fehlerausgabe = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
         EinsetzenBeobachten({});
         RückwegUhrSetzen({});
         const QStringList berichte = RückwegBerichteNehmen();
@@ -603,9 +716,53 @@ TEST(AtomarRückweg, LangesZurücknehmenSagtEsEinmal)
                                                "dauert einen Moment.");
         EXPECT_EQ(berichte.count(lange), uhrLäuft ? 1 : 0) << berichte.join('|').toStdString();
         EXPECT_EQ(berichte.filter(U("dauert einen Moment")).size(), uhrLäuft ? 1 : 0) << berichte.join('|').toStdString();
+        // on the error output too, where an unattended run's user sees it
+        EXPECT_EQ(fehlerausgabe.count(lange), uhrLäuft ? 1 : 0) << fehlerausgabe.toStdString();
         EXPECT_EQ(Einträge(o), (QStringList{U("a0.out"), U("a1.out"), U("a2.out"), U("a3.out")}));
         Dienst().einträge.clear();
     }
+}
+
+// A run that placed two outputs at one target (the second replaced the first) is taken back
+// the last first: the first output comes back from under the second's hidden name and then
+// gives the name back to the file from before the run. The start names that output once.
+TEST(AtomarRückweg, ZweimalDasselbeZielDasLetzteZuerst)
+{
+    Arbeitsordner arbeit;
+    Testordner aus;
+    const QString o = aus.path() + U("/");
+    FremdeSperre beendet(arbeit.pfad(), 900001, false);
+    const auto stand = [](Rückweg& r, const QString& neu) {
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(neu).constData(), &st), 0);
+        r.neuGerät = st.st_dev;
+        r.neuKnoten = st.st_ino;
+        r.neuStand = schreibstand::AbdruckVon(st);
+    };
+    Rückweg erste, zweite;
+    erste.ziel = zweite.ziel = o + U("a.out");
+    erste.neu = o + U(".a.out.900001.0000000000000001.tmp");
+    erste.alt = o + U(".a.out.900001.0000000000000002.tmp");
+    zweite.neu = o + U(".a.out.900001.0000000000000003.tmp");
+    zweite.alt = o + U(".a.out.900001.0000000000000004.tmp");
+    // as the two exchanges left it: the second output at the name, the first under the
+    // second's hidden name, the file from before under the first's
+    Anlegen(erste.ziel, "zweite Ausgabe");
+    Anlegen(zweite.neu, "erste Ausgabe");
+    Anlegen(erste.neu, "von vorher");
+    stand(erste, zweite.neu);
+    stand(zweite, erste.ziel);
+    const QString vermerk = o + U(".katavo.900001.00000000000000aa.rueckweg");
+    Anlegen(vermerk, RückwegText("fedcba9876543210", {erste, zweite}));
+    ASSERT_EQ(chmod(QFile::encodeName(vermerk).constData(), 0600), 0);
+    RückwegBerichteNehmen();
+    Dienst().einträge.clear();
+    ZurückgelasseneTemporäreLöschen(aus.path());
+    EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("von vorher"));
+    EXPECT_EQ(Einträge(o), QStringList{U("a.out")});
+    EXPECT_EQ(RückwegBerichteNehmen(),
+              QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("a.out")});
+    Dienst().einträge.clear();
 }
 
 // A co-user's file under a hidden name of an ended process stays: the clean-up removes only

@@ -504,8 +504,8 @@ TEST_F(Start, AbgebrocheneLäufeSagtDerStartInEinerMeldung)
     const QString zurück = "Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: " +
                            ziele.mid(0, 10).join(", ") + ", … und 10 weitere";
     const QString unlesbar = "Der Vermerk " + o + ".katavo.800020.0123456789abcdef.rueckweg eines abgebrochenen Laufs "
-                             "kann nicht gelesen werden (er ist unvollständig oder beschädigt). Nichts davon wurde "
-                             "entfernt; seine verborgenen Dateien liegen jetzt unter:\n" +
+                             "kann nicht gelesen werden (er ist unvollständig oder beschädigt). Entfernt wurde nur "
+                             "der Vermerk selbst; die verborgenen Dateien seines Laufs liegen jetzt unter:\n" +
                              o + "&#x1B;]0;x&#x7;.out.gerettet";
     EXPECT_EQ(box.toStdString(), (zurück + "\n\n" + unlesbar + "   ").toStdString());
     EXPECT_EQ(r.protokoll, (QStringList{zurück, unlesbar}));

@@ -4,6 +4,7 @@
 #include "support/ohnetausch.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
+#include "support/rohnamen.h"
 #include "support/umbenennwache.h"
 
 #include "common/codepage.h"
@@ -15,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -511,6 +514,157 @@ TEST_F(BatchAusgaben, ANameWithControlCharactersIsSaidEscaped)
         EXPECT_FALSE(protokoll.contains(c)) << int(c);
     }
     EXPECT_TRUE(e.fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + vermerk)) << e.fehlerausgabe.toStdString();
+}
+
+// A killed run whose note the next start cannot read, and files that a co-user laid down under
+// hidden names of that run's Kennung, each its file's only name. Answers what the start said.
+Stapelergebnis UnlesbarMitVersteckten(BatchAusgaben& t, const std::vector<std::pair<QByteArray, QByteArray>>& dateien,
+                                      QString* vermerk)
+{
+    *vermerk = t.dir.filePath(EinenLaufTöten(t, 1));
+    const QByteArray k = QFileInfo(*vermerk).fileName().section(QLatin1Char('.'), 2, 2).toLatin1();
+    {
+        QFile f(*vermerk);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.resize(f.size() / 2));
+    }
+    const QByteArray o = QFile::encodeName(t.dir.path()) + '/';
+    for (const auto& [name, inhalt] : dateien)
+        EXPECT_TRUE(RohAnlegen(o + '.' + name + '.' + k + ".0123456789abcdef.tmp", inhalt)) << name.toStdString();
+    Schreiben(t.xml, kKaputt);
+    const Stapelergebnis e = t.Laufen(kAufträge[0].schalter);
+    EXPECT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1) << e.fehlerausgabe.toStdString();
+    return e;
+}
+
+// What lies at the bytes `pfad`.
+std::string RohLesen(const QByteArray& pfad)
+{
+    std::string t;
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_CLOEXEC);
+    char b[64];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;)
+        t.append(b, size_t(n));
+    if (fd >= 0)
+        ::close(fd);
+    return t;
+}
+
+// Beside a note the next start cannot read, a hidden file of the killed run's Kennung whose
+// name is no UTF-8 and is the file's only name gets a visible name by its own bytes (it does not
+// go), which the start shows with the byte marked; it says that only the note went.
+TEST_F(BatchAusgaben, AHiddenNameThatIsNoUtf8KeepsAVisibleName)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    RohnamenWeg weg(dir.path());
+    QString vermerk;
+    const Stapelergebnis e = UnlesbarMitVersteckten(*this, {{kLatin1Müller + ".K", "nur hier"}}, &vermerk);
+    const QByteArray o = QFile::encodeName(dir.path()) + '/';
+    EXPECT_EQ(RohLesen(o + kLatin1Müller + ".K.gerettet"), "nur hier");
+    for (const QByteArray& n : NamenImOrdner(dir.path()))
+        EXPECT_FALSE(n.startsWith('.')) << n.toStdString();
+    const QString& gesagt = e.fehlerausgabe;
+    EXPECT_TRUE(gesagt.contains(dir.path() + QStringLiteral("/M\\xFCller.K.gerettet"))) << gesagt.toStdString();
+    EXPECT_TRUE(gesagt.contains(QStringLiteral("Der Vermerk ") + vermerk)) << gesagt.toStdString();
+    EXPECT_TRUE(gesagt.contains(QStringLiteral("Entfernt wurde nur der Vermerk selbst"))) << gesagt.toStdString();
+    EXPECT_FALSE(gesagt.contains(QStringLiteral("Nichts davon wurde entfernt"))) << gesagt.toStdString();
+}
+
+// Two hidden files beside such a note whose names differ only as ESC against the text "&#x1B;"
+// each get their own visible name, and the start shows them as two texts that differ: the one
+// with ESC as "&#x1B;", the other in a form of its own.
+TEST_F(BatchAusgaben, TwoHiddenNamesThatDifferAsEscAgainstItsTextAreShownApart)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    RohnamenWeg weg(dir.path());
+    QString vermerk;
+    const Stapelergebnis e =
+        UnlesbarMitVersteckten(*this, {{"H\x1b[31m.out", "mit ESC"}, {"H&#x1B;[31m.out", "mit Text"}}, &vermerk);
+    const QByteArray o = QFile::encodeName(dir.path()) + '/';
+    EXPECT_EQ(RohLesen(o + "H\x1b[31m.out.gerettet"), "mit ESC");
+    EXPECT_EQ(RohLesen(o + "H&#x1B;[31m.out.gerettet"), "mit Text");
+    const QString& gesagt = e.fehlerausgabe;
+    EXPECT_FALSE(gesagt.contains(QLatin1Char('\x1b')));
+    QStringList zeilen;
+    for (const QString& z : gesagt.split(QLatin1Char('\n')))
+        if (z.contains(QStringLiteral("[31m.out.gerettet")))
+            zeilen << z.trimmed();
+    ASSERT_EQ(zeilen.size(), 2) << gesagt.toStdString();
+    EXPECT_NE(zeilen[0], zeilen[1]);
+    EXPECT_EQ(zeilen.count(dir.path() + QStringLiteral("/H&#x1B;[31m.out.gerettet")), 1) << zeilen.join('|').toStdString();
+    for (const QString& z : zeilen)
+        EXPECT_TRUE(z.startsWith(dir.path() + QStringLiteral("/H&")) && z.endsWith(QStringLiteral("#x1B;[31m.out.gerettet")))
+            << z.toStdString();
+}
+
+// After a kill the user writes a copy of their own at the first output's name; the next start
+// says that it stays theirs and where the earlier output lies. That start is itself a run that
+// succeeds and places its output at that name: before it does, the user's file gets a second
+// visible name (a copy where the file system makes no second names), which the run says; so
+// the user's file, the earlier output and the new output all stand, each under its own name.
+TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QString ziel = dir.filePath(QStringLiteral("lage.out"));
+    const QByteArray lieferung = Lesen(xml);
+    for (const auto& d : kDateisysteme) {
+        SCOPED_TRACE(d.art);
+        for (const QString& n : Alles()) {
+            if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+                ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+            }
+        }
+        EinenLaufTöten(*this, 1, d.filter);
+        {
+            QFile f(ziel);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("meine eigene Datei");
+        }
+        QString fehlerausgabe;
+        EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("An ") + ziel +
+                                           QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") +
+                                           ziel + QStringLiteral(".gerettet")))
+            << fehlerausgabe.toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Ihre Datei an ") + ziel +
+                                           QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + ziel +
+                                           QStringLiteral(".gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.")))
+            << fehlerausgabe.toStdString();
+        EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet_2")), QByteArray("meine eigene Datei"));
+        EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
+        EXPECT_TRUE(Lesen(ziel).contains("Typ: GRAFBAT V4")) << Lesen(ziel).left(40).toHex().toStdString();
+        EXPECT_NE(Lesen(ziel), a.früher[0].bytes);
+        EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"),
+                                        QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.out.gerettet_2"),
+                                        QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+        Schreiben(xml, lieferung);
+    }
+    // Where the user's file can get no second name (here the system refuses it), the run
+    // puts nothing at its name: it fails, and the file stays there.
+    for (const QString& n : Alles()) {
+        if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+            ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+        }
+    }
+    EinenLaufTöten(*this, 1);
+    Schreiben(ziel, "meine eigene Datei");
+    QString fehlerausgabe;
+    EXPECT_EQ(Starten(a.schalter, [] { NamenFiltern(kVerknüpfen, Fehlernummer(EIO), kErlauben, kErlauben); },
+                      &fehlerausgabe),
+              1)
+        << fehlerausgabe.toStdString();
+    EXPECT_EQ(Lesen(ziel), QByteArray("meine eigene Datei"));
+    EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
+    EXPECT_FALSE(QFileInfo::exists(ziel + QStringLiteral(".gerettet_2")));
+    EXPECT_TRUE(fehlerausgabe.contains(ziel + QStringLiteral(" kann nicht ersetzt werden: Ihre Datei, die der Start dort "
+                                                             "ließ, bekommt keinen zweiten Namen: ") +
+                                       QString::fromLocal8Bit(std::strerror(EIO))))
+        << fehlerausgabe.toStdString();
 }
 
 // Twenty runs, each beside the earlier outputs in a folder of its own and all of one working

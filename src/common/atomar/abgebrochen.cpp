@@ -154,17 +154,18 @@ private:
 
 // The notes of ended runs that cannot be read, of the Kennungen `abgelehnt`: nothing of such a
 // run is removed, as what it left under hidden names may be an earlier output. Every hidden
-// file of its Kennung gets a visible name, those of a Kennung in `gesperrt` (its run holds its
-// note) stay, and each such note goes once nothing of its run stays hidden, in one pass over
-// the folder's `namen`.
-void UnlesbareAufdecken(const QString& o, const QStringList& namen, QHash<qint64, std::vector<Notiz>>& abgelehnt,
-                        const QSet<qint64>& gesperrt, QSet<QString>& bleibt, QSet<qint64>* übrig,
+// file of its Kennung gets a visible name (beside its target, byte for byte, also where that
+// name is no UTF-8), those of a Kennung in `gesperrt` (its run holds its note) stay, and each
+// such note goes once nothing of its run stays hidden, in one pass over the folder's `namen`.
+void UnlesbareAufdecken(const QString& o, const QList<QByteArray>& namen, QHash<qint64, std::vector<Notiz>>& abgelehnt,
+                        const QSet<qint64>& gesperrt, QSet<QByteArray>& bleibt, QSet<qint64>* übrig,
                         Rückwegbericht& bericht)
 {
-    QHash<qint64, QStringList> sichtbar;
+    const QByteArray ob = QFile::encodeName(o);
+    QHash<qint64, QList<QByteArray>> sichtbar;
     QSet<qint64> unvollständig;
-    for (const QString& name : namen) {
-        QString datei;
+    for (const QByteArray& name : namen) {
+        QByteArray datei;
         qint64 kennung = -1;
         if (!TemporärenNamenLesen(name, &datei, &kennung))
             continue;
@@ -172,12 +173,12 @@ void UnlesbareAufdecken(const QString& o, const QStringList& namen, QHash<qint64
             bleibt << name;
         if (!abgelehnt.contains(kennung) || bleibt.contains(name))
             continue;
-        const QByteArray h = QFile::encodeName(o + name);
+        const QByteArray h = ob + name;
         struct stat st;
         if (::lstat(h.constData(), &st) != 0 || st.st_uid != ::geteuid() || S_ISDIR(st.st_mode))
             continue;
         int nummer = 0;
-        const QString g = Retten(h, o + datei, &nummer);
+        const QByteArray g = Retten(h, ob + datei, &nummer);
         if (!g.isEmpty()) {
             sichtbar[kennung] << g;
         } else if (nummer != ENOENT) {
@@ -191,17 +192,19 @@ void UnlesbareAufdecken(const QString& o, const QStringList& namen, QHash<qint64
         for (Notiz& n : it.value()) {
             const QByteArray pfad = QFile::encodeName(o + n.name);
             struct stat st;
-            // The note goes once nothing of its run stays hidden; another user's file stays.
-            bool weg = false;
+            // The note goes once nothing of its run stays hidden; another user's file stays,
+            // and of a link only the link goes.
+            Vermerkverbleib verbleib = Vermerkverbleib::Bleibt;
             if (!unvollständig.contains(it.key()) && ::lstat(pfad.constData(), &st) == 0 &&
-                (st.st_uid == ::geteuid() || S_ISLNK(st.st_mode)) && !S_ISDIR(st.st_mode))
-                weg = ::unlink(pfad.constData()) == 0;
+                (st.st_uid == ::geteuid() || S_ISLNK(st.st_mode)) && !S_ISDIR(st.st_mode) &&
+                ::unlink(pfad.constData()) == 0)
+                verbleib = S_ISLNK(st.st_mode) ? Vermerkverbleib::VerknüpfungEntfernt : Vermerkverbleib::Entfernt;
             n.Schließen();
-            if (!weg && übrig)
+            if (verbleib == Vermerkverbleib::Bleibt && übrig)
                 übrig->insert(it.key());
-            const QStringList g = sichtbar.take(it.key());   // said once, with the first note of that Kennung
-            if (!g.isEmpty() || weg)
-                bericht.Unlesbar(o + n.name, n.grund, g, unvollständig.contains(it.key()));
+            const QList<QByteArray> g = sichtbar.take(it.key());   // said once, with the first note of that Kennung
+            if (!g.isEmpty() || verbleib != Vermerkverbleib::Bleibt)
+                bericht.Unlesbar(o + n.name, n.grund, g, verbleib, unvollständig.contains(it.key()));
         }
     }
 }
@@ -210,27 +213,28 @@ void UnlesbareAufdecken(const QString& o, const QStringList& namen, QHash<qint64
 
 void RückwegUhrSetzen(std::function<long long()> uhr) { Uhr() = std::move(uhr); }
 
-void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
-                         const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig)
+void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen, Sperrprüfung& prüfung,
+                         const QSet<qint64>* nur, QSet<QByteArray>* behalten, QSet<qint64>* übrig)
 {
     const bool amEnde = nur && nur->contains(ProzessKennung());   // this process's exit
     const QString o = ordner.endsWith(QLatin1Char('/')) ? ordner : ordner + QLatin1Char('/');
     Rückwegbericht bericht;
     QHash<qint64, std::vector<Notiz>> abgelehnt;   // notes of ended runs that cannot be read, by Kennung
     QSet<qint64> gesperrt;                          // Kennungen whose note's lock is held
-    QSet<QString> bleibt;                           // the hidden names of notes that stay
-    // The notes of the folder, in one pass over its names.
-    std::vector<std::pair<const QString*, qint64>> notizen;
-    for (const QString& name : namen) {
-        const qint64 kennung = RückwegKennung(name);
+    QSet<QByteArray> bleibt;                        // the hidden names of notes that stay
+    // The notes of the folder, in one pass over its names (a note's name is ASCII).
+    std::vector<std::pair<QString, qint64>> notizen;
+    for (const QByteArray& name : namen) {
+        const QString text = QString::fromLatin1(name);
+        const qint64 kennung = RückwegKennung(text);
         if (kennung > 0 && (!nur || nur->contains(kennung)))
-            notizen.push_back({&name, kennung});
+            notizen.push_back({text, kennung});
     }
     Dauer dauer;
     for (size_t i = 0; i < notizen.size(); ++i) {
         dauer.Prüfen(ordner, notizen.size() - i);
         Sperrlage lage;
-        Notiz n = NotizÖffnen(ordner, o, *notizen[i].first, notizen[i].second, &lage);
+        Notiz n = NotizÖffnen(ordner, o, notizen[i].first, notizen[i].second, &lage);
         if (lage == Sperrlage::Gehalten)
             gesperrt.insert(n.kennung);   // its run lives: nothing of its Kennung goes
         if (!Beendet(n, lage, prüfung, amEnde)) {
@@ -251,15 +255,20 @@ void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sper
             ganz = ganz && rücknahmen[w].art != Rücknahmeart::Offen;
         }
         const QString lauf = QString::number(n.kennung) + QLatin1Char('.') + QString::fromLatin1(n.vermerk->instanz);
-        for (const Rücknahme& t : rücknahmen)
+        for (const Rücknahme& t : rücknahmen) {
             bericht.Aufnehmen(lauf, t);
+            // Said to stay the user's: a placement of this process there keeps it.
+            if (t.art == Rücknahmeart::Behalten &&
+                (t.belegung == Belegung::EigeneDatei || t.belegung == Belegung::Verknüpfung))
+                BelassenVermerken(t.ziel);
+        }
         const QByteArray pfad = QFile::encodeName(o + n.name);
         if (!ganz || !IstDatei(pfad, n.st) || ::unlink(pfad.constData()) != 0) {
             if (übrig)
                 übrig->insert(n.kennung);
             bericht.Offen(o + n.name);
             for (const Rückweg& r : wege)
-                bleibt << QFileInfo(r.neu).fileName() << QFileInfo(r.alt).fileName();
+                bleibt << QFile::encodeName(QFileInfo(r.neu).fileName()) << QFile::encodeName(QFileInfo(r.alt).fileName());
         }
         n.Schließen();
     }

@@ -148,6 +148,9 @@ bool AtomarDatei::Einsetzen()
 {
     if (!fertig_)
         return Scheitern(QStringLiteral("Die Datei ist nicht fertig geschrieben"));
+    QString grund;
+    if (!atomar::BelasseneSichern(ziel_, &grund))
+        return Scheitern(grund);
     // rename() replaces the name itself: a link there is replaced, its target stays.
     if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(ziel_).constData()) != 0)
         return Scheitern(Grund(errno));

@@ -45,25 +45,22 @@ int Aufräumen(const QString& ordner, Sperrprüfung& prüfung, const QSet<qint64
         ::close(d);
         return 0;
     }
+    // The names as the folder holds them: bytes, judged as bytes (a name that is no UTF-8,
+    // decoded to a text, would name no file or another).
     QList<QByteArray> einträge;
-    QStringList namen;
-    while (const dirent* e = ::readdir(inhalt)) {
+    while (const dirent* e = ::readdir(inhalt))
         einträge << QByteArray(e->d_name);
-        namen << QFile::decodeName(einträge.last());
-    }
     // First the runs killed while they placed their outputs get their earlier outputs back:
     // until then the hidden names their notes name hold them.
-    QSet<QString> behalten;
-    RückwegeZurücklegen(ordner, namen, prüfung, nur, &behalten, übrig);
+    QSet<QByteArray> behalten;
+    RückwegeZurücklegen(ordner, einträge, prüfung, nur, &behalten, übrig);
     const qint64 selbst = ProzessKennung();
     const bool amEnde = nur && nur->contains(selbst);
     int n = 0;
-    for (qsizetype i = 0; i < namen.size(); ++i) {
-        const QString& name = namen[i];
-        const QByteArray& b = einträge[i];
+    for (const QByteArray& b : einträge) {
         qint64 kennung = -1;
-        if (!TemporärenNamenLesen(name, nullptr, &kennung) || kennung <= 0 || (nur && !nur->contains(kennung)) ||
-            behalten.contains(name))
+        if (!atomar::TemporärenNamenLesen(b, nullptr, &kennung) || kennung <= 0 || (nur && !nur->contains(kennung)) ||
+            behalten.contains(b))
             continue;
         // Only the user's own regular file, judged where it lies (a link is never followed).
         struct stat st;

@@ -154,6 +154,10 @@ bool KopierenUndErsetzen(const QString& quelle, const QString& ziel, QString* gr
     QString temp;
     if (!KopieBeimZiel(quelle, ziel, &temp, grund, modus))
         return false;
+    if (!BelasseneSichern(ziel, grund)) {
+        ::unlink(QFile::encodeName(temp).constData());
+        return false;
+    }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) == 0)
         return true;
     *grund = Grund(errno);
@@ -183,11 +187,18 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
     // The work file is the user's alone until it is in place; then it takes the target's mode.
     ::chmod(von.constData(), ZielRechte(ziel));
     OrdnerAufräumen(QFileInfo(ziel).absolutePath());
+    QString grund;
+    bool gut = false;
+    if (!BelasseneSichern(ziel, &grund)) {
+        ::unlink(von.constData());
+        if (fehler)
+            *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
+                      QStringLiteral(")");
+        return false;
+    }
     if (std::rename(von.constData(), QFile::encodeName(ziel).constData()) == 0)
         return true;
     const int nummer = errno;
-    QString grund;
-    bool gut = false;
     if (nummer == EXDEV)
         gut = KopierenUndErsetzen(fertig, ziel, &grund);
     else

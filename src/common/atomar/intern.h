@@ -39,6 +39,9 @@ inline bool Gleich(const struct stat& a, const struct stat& b) { return a.st_dev
 // The entry at `pfad` itself (a link is not followed) is the file `st`.
 bool IstDatei(const QByteArray& pfad, const struct stat& st);
 
+// TemporärenNamenLesen for a name as the folder holds it: bytes, which need not be UTF-8.
+bool TemporärenNamenLesen(const QByteArray& name, QByteArray* datei, qint64* kennung);
+
 // A new file created exclusively beside `ziel` under a unique hidden name (0600, never
 // through a link). Answers the descriptor and the name, or -1 with errno set. The folder is
 // noted in the lock file and cleaned up first (OrdnerAufräumen).
@@ -74,6 +77,17 @@ int Verstecken(const QByteArray& von, const QByteArray& versteckt);
 // unique part. Answers that name; empty with *nummer set when the folder gives none (and the
 // file stays where it is), also when nothing lies at `versteckt` any more (ENOENT).
 QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer = nullptr);
+// The same beside a target named by its bytes (which need not be UTF-8): answers the bytes.
+QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer = nullptr);
+
+// A take-back of this process left the user's own file or link at `ziel` (said as theirs): a
+// placement of this process at that name keeps it (BelasseneSichern).
+void BelassenVermerken(const QString& ziel);
+// Before this process puts a file at `ziel`: the file a take-back left there as the user's, while
+// it is still at that name, gets a second visible name beside it ("<name>.gerettet", numbered
+// when taken), which is said; a file system without second names gets a copy there. Once per
+// such file. False with the German reason when it gets none: then nothing may take its name.
+bool BelasseneSichern(const QString& ziel, QString* grund);
 
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file

@@ -3,11 +3,16 @@
 // the removal of a file by a name the user sees only while that name holds it.
 #include "common/atomar.h"
 #include "common/atomar/intern.h"
+#include "common/atomar/rueckwegbericht.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,25 +84,128 @@ int Verstecken(const QByteArray& von, const QByteArray& versteckt)
     return std::rename(von.constData(), versteckt.constData()) == 0 ? 0 : errno;
 }
 
-QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
+// Gives the file a visible name beside `ziel` that no file holds, by `geben` (0, EEXIST for a
+// name that is taken, or the system's error number): "<name>.gerettet", else numbered, and past
+// those with a unique part. Answers that name; empty with *nummer set when none could be given.
+template <typename Geben>
+QByteArray FreierRettungsname(const QByteArray& ziel, Geben geben, int* nummer)
 {
-    const QFileInfo z(ziel);
-    const QString stamm = z.absolutePath() + QLatin1Char('/') +
-                          (QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName()) +
-                          QStringLiteral(".gerettet");
+    const qsizetype schnitt = ziel.lastIndexOf('/') + 1;
+    const QByteArray name = ziel.mid(schnitt);
+    const QByteArray stamm = ziel.left(schnitt) + (name.size() > 200 ? QByteArray("katavo") : name) + ".gerettet";
     int e = EEXIST;
     for (int n = 1; n <= kNummern + kEindeutige && e == EEXIST; ++n) {
-        const QString name = n == 1 ? stamm
-                             : n <= kNummern ? stamm + QLatin1Char('_') + QString::number(n)
-                                             : stamm + QLatin1Char('_') + Eindeutig();
+        const QByteArray kandidat = n == 1 ? stamm
+                                    : n <= kNummern ? stamm + '_' + QByteArray::number(n)
+                                                    : stamm + '_' + Eindeutig().toLatin1();
         Moment(Einsetzmoment::VorDemBenennen);
-        e = NeuBenennen(versteckt, QFile::encodeName(name));
+        e = geben(kandidat);
         if (e == 0)
-            return name;
+            return kandidat;
     }
     if (nummer)
         *nummer = e;
-    return QString();
+    return QByteArray();
+}
+
+QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer)
+{
+    return FreierRettungsname(ziel, [&](const QByteArray& kandidat) { return NeuBenennen(versteckt, kandidat); }, nummer);
+}
+
+QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
+{
+    return QFile::decodeName(Retten(versteckt, QFile::encodeName(QFileInfo(ziel).absoluteFilePath()), nummer));
+}
+
+namespace {
+
+// The files a take-back of this process left at their targets as the user's, by target.
+struct Belassene
+{
+    QMutex sperre;
+    QHash<QString, std::pair<dev_t, ino_t>> dateien;
+};
+
+Belassene& Belassen()
+{
+    static Belassene b;
+    return b;
+}
+
+// One key for one path, however it is spelled.
+QString Schlüssel(const QString& ziel) { return QDir::cleanPath(QFileInfo(ziel).absoluteFilePath()); }
+
+}  // namespace
+
+void BelassenVermerken(const QString& ziel)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(ziel).constData(), &st) != 0 || st.st_uid != ::geteuid() ||
+        !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return;
+    Belassene& b = Belassen();
+    QMutexLocker halten(&b.sperre);
+    b.dateien.insert(Schlüssel(ziel), {st.st_dev, st.st_ino});
+}
+
+bool BelasseneSichern(const QString& ziel, QString* grund)
+{
+    std::pair<dev_t, ino_t> datei;
+    const QString k = Schlüssel(ziel);
+    {
+        Belassene& b = Belassen();
+        QMutexLocker halten(&b.sperre);
+        if (b.dateien.isEmpty() || !b.dateien.contains(k))
+            return true;
+        datei = b.dateien.take(k);
+    }
+    const QByteArray z = QFile::encodeName(ziel);
+    struct stat st;
+    if (::lstat(z.constData(), &st) != 0 || st.st_dev != datei.first || st.st_ino != datei.second)
+        return true;   // the file the start left there is no longer at its name
+    // A second name where the file system makes them (the file itself stays until the
+    // output replaces it), else a copy of it (of a link: a new link to the same place), which
+    // takes its name only once it is whole.
+    int nummer = 0;
+    QByteArray g = FreierRettungsname(
+        z, [&](const QByteArray& kandidat) { return ::linkat(AT_FDCWD, z.constData(), AT_FDCWD, kandidat.constData(), 0) == 0 ? 0 : errno; },
+        &nummer);
+    QString warum;
+    if (g.isEmpty() && OhneZweitenNamen(nummer) && S_ISLNK(st.st_mode)) {
+        QByteArray wohin(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(z.constData(), wohin.data(), size_t(wohin.size()));
+        if (n >= 0 && n < wohin.size()) {
+            wohin.truncate(n);
+            g = FreierRettungsname(
+                z, [&](const QByteArray& kandidat) { return ::symlink(wohin.constData(), kandidat.constData()) == 0 ? 0 : errno; },
+                &nummer);
+        }
+    } else if (g.isEmpty() && OhneZweitenNamen(nummer) && S_ISREG(st.st_mode)) {
+        QString kopie;
+        if (KopieBeimZiel(ziel, ziel, &kopie, &warum)) {
+            const QByteArray kb = QFile::encodeName(kopie);
+            g = Retten(kb, z, &nummer);
+            if (g.isEmpty())
+                ::unlink(kb.constData());
+        }
+    }
+    if (g.isEmpty()) {
+        // Nothing is put at its name then: the file stays the user's, and a later try keeps it too.
+        {
+            Belassene& b = Belassen();
+            QMutexLocker halten(&b.sperre);
+            b.dateien.insert(k, datei);
+        }
+        if (grund)
+            *grund = QStringLiteral("Ihre Datei, die der Start dort ließ, bekommt keinen zweiten Namen: ") +
+                     (warum.isEmpty() ? Grund(nummer) : warum);
+        return false;
+    }
+    RückwegNachtragen(QStringLiteral("Ihre Datei an ") + Namenstext(ziel) +
+                      QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + Namenstext(g) +
+                      QStringLiteral(": dieser Lauf setzt seine Ausgabe an ihren Namen."));
+    return true;
 }
 
 bool EntfernenWennDatei(const QString& pfad, const struct stat& st, QString* gerettet,

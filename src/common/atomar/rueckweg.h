@@ -138,5 +138,6 @@ class Sperrprüfung;
 // cannot be read makes nothing go: every hidden file of its Kennung gets a visible name, then
 // the note goes. What became of each output, and what got a visible name, is said once for
 // the folder (RückwegMelden). *übrig gets the Kennung of each note or hidden file that stays.
-void RückwegeZurücklegen(const QString& ordner, const QStringList& namen, Sperrprüfung& prüfung,
-                         const QSet<qint64>* nur, QSet<QString>* behalten, QSet<qint64>* übrig);
+// The folder's `namen` are its entries as bytes.
+void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen, Sperrprüfung& prüfung,
+                         const QSet<qint64>* nur, QSet<QByteArray>* behalten, QSet<qint64>* übrig);

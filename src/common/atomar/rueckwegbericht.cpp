@@ -25,11 +25,14 @@ constexpr qsizetype kBerichte = 64;
 
 QString Weitere(qint64 n) { return QStringLiteral("… und ") + QString::number(n) + QStringLiteral(" weitere"); }
 
+// The first names of a list and how many more there are.
 QString Namen(const QStringList& pfade)
 {
     QStringList t;
-    for (const QString& p : pfade)
+    for (const QString& p : pfade.mid(0, kRückwegErste))
         t << Namenstext(p);
+    if (pfade.size() > kRückwegErste)
+        t << Weitere(pfade.size() - kRückwegErste);
     return t.join(QStringLiteral(", "));
 }
 
@@ -95,6 +98,13 @@ QString Namenstext(const QString& pfad)
     return ganz ? t : t + QStringLiteral("…");
 }
 
+QString Namenstext(const QByteArray& pfad)
+{
+    // An escaped byte takes at most six characters.
+    const QString t = NamensText(pfad, 8 * kNamenlänge);
+    return t.size() <= kNamenlänge ? t : NamensText(pfad, kNamenlänge) + QStringLiteral("…");
+}
+
 QString RücknahmeWorte(const Rücknahme& t)
 {
     const QString ziel = Namenstext(t.ziel);
@@ -133,52 +143,138 @@ QString Rückwegbericht::Liste::Text(const QString& trenner) const
     return t;
 }
 
+QString Rückwegbericht::Ausgaben::Text(const QString& trenner) const
+{
+    QStringList t;
+    for (const Rücknahme& r : erste)
+        t << RücknahmeWorte(r);
+    if (anzahl > qint64(erste.size()))
+        t << Weitere(anzahl - qint64(erste.size()));
+    return t.join(trenner);
+}
+
+Rückwegbericht::Ausgaben& Rückwegbericht::Art(Rücknahmeart a)
+{
+    return a == Rücknahmeart::WieVorher ? wieVorher : a == Rücknahmeart::Behalten ? behalten : offeneZiele;
+}
+
+void Rückwegbericht::Einreihen(const Rücknahme& t)
+{
+    // Only what a list shows is kept: a note of many outputs costs no text for the rest.
+    const size_t h = qHash(t.ziel);
+    if (!ziele.contains(h)) {
+        ziele.insert(h);
+        Ausgaben& l = Art(t.art);
+        if (!l.Voll())
+            l.erste.push_back(t);
+        ++l.anzahl;
+        return;
+    }
+    for (const Rücknahmeart a : {Rücknahmeart::WieVorher, Rücknahmeart::Behalten, Rücknahmeart::Offen}) {
+        Ausgaben& l = Art(a);
+        for (size_t i = 0; i < l.erste.size(); ++i) {
+            if (l.erste[i].ziel != t.ziel)
+                continue;
+            Rücknahme m = l.erste[i];
+            m.früher += t.früher;
+            m.andere += t.andere;
+            m.frühere = m.frühere || t.frühere;
+            if (int(t.art) >= int(m.art)) {
+                m.art = t.art;
+                m.belegung = t.belegung;   // what holds the name after the later take-back
+            }
+            if (m.art == a) {
+                l.erste[i] = m;
+                return;
+            }
+            l.erste.erase(l.erste.begin() + qsizetype(i));
+            --l.anzahl;
+            Ausgaben& z = Art(m.art);
+            if (!z.Voll())
+                z.erste.push_back(m);
+            ++z.anzahl;
+            return;
+        }
+    }
+    // Named before among those past the list's first: counted once already.
+}
+
 void Rückwegbericht::Aufnehmen(const QString& lauf, const Rücknahme& t)
 {
     läufe.insert(lauf);
-    // Only what a list shows is put into words: a note of many outputs costs no text for the rest.
-    Liste& l = t.art == Rücknahmeart::WieVorher ? wieVorher : t.art == Rücknahmeart::Behalten ? behalten : offeneZiele;
-    l.Aufnehmen(l.Voll() ? QString() : RücknahmeWorte(t));
+    Einreihen(t);
 }
 
 void Rückwegbericht::Offen(const QString& vermerk) { offeneVermerke.Aufnehmen(offeneVermerke.Voll() ? QString() : Namenstext(vermerk)); }
 
-void Rückwegbericht::Unlesbar(const QString& vermerk, const QString& grund, const QStringList& sichtbar, bool unvollständig)
+void Rückwegbericht::UnlesbarAufnehmen(Unlesbarer u)
 {
-    if (unlesbar.Voll()) {
-        unlesbar.Aufnehmen(QString());
-        return;
-    }
-    QString text = QStringLiteral("Der Vermerk ") + Namenstext(vermerk) +
-                   QStringLiteral(" eines abgebrochenen Laufs kann nicht gelesen werden (") + grund +
-                   QStringLiteral("). Nichts davon wurde entfernt");
-    if (sichtbar.isEmpty()) {
-        text += QLatin1Char('.');
+    ++unlesbarAnzahl;
+    if (qsizetype(unlesbar.size()) < kRückwegErste && !u.text.isEmpty()) {
+        unlesbar.push_back(std::move(u));
     } else {
-        Liste namen;
-        for (const QString& s : sichtbar)
-            namen.Aufnehmen(namen.Voll() ? QString() : Namenstext(s));
-        text += QStringLiteral("; seine verborgenen Dateien liegen jetzt unter:\n") + namen.Text(QStringLiteral("\n"));
+        weitereEntfernt += u.entfernt ? 1 : 0;
+        weitereSichtbar += u.sichtbar;
     }
-    if (unvollständig)
-        text += QStringLiteral("\nWeitere verborgene Dateien und der Vermerk bleiben, bis sie einen Namen bekommen können.");
-    unlesbar.Aufnehmen(text);
+}
+
+void Rückwegbericht::Unlesbar(const QString& vermerk, const QString& grund, const QList<QByteArray>& sichtbar,
+                              Vermerkverbleib verbleib, bool unvollständig)
+{
+    Unlesbarer u;
+    u.entfernt = verbleib != Vermerkverbleib::Bleibt;
+    u.sichtbar = sichtbar.size();
+    if (qsizetype(unlesbar.size()) < kRückwegErste) {
+        QString& text = u.text;
+        text = QStringLiteral("Der Vermerk ") + Namenstext(vermerk) +
+               QStringLiteral(" eines abgebrochenen Laufs kann nicht gelesen werden (") + grund + QStringLiteral("). ");
+        switch (verbleib) {
+        case Vermerkverbleib::Entfernt: text += QStringLiteral("Entfernt wurde nur der Vermerk selbst"); break;
+        case Vermerkverbleib::VerknüpfungEntfernt:
+            text += QStringLiteral("An seinem Namen stand eine Verknüpfung; entfernt wurde nur sie, nicht, worauf sie zeigt");
+            break;
+        case Vermerkverbleib::Bleibt:
+            text += unvollständig ? QStringLiteral("Nichts davon wurde entfernt")
+                                  : QStringLiteral("Nichts davon wurde entfernt, auch der Vermerk bleibt");
+            break;
+        }
+        if (sichtbar.isEmpty()) {
+            text += QLatin1Char('.');
+        } else {
+            Liste namen;
+            for (const QByteArray& s : sichtbar)
+                namen.Aufnehmen(namen.Voll() ? QString() : Namenstext(s));
+            text += QStringLiteral("; die verborgenen Dateien seines Laufs liegen jetzt unter:\n") +
+                    namen.Text(QStringLiteral("\n"));
+        }
+        if (unvollständig)
+            text += QStringLiteral("\nWeitere verborgene Dateien und der Vermerk bleiben, bis sie einen Namen bekommen können.");
+    }
+    UnlesbarAufnehmen(std::move(u));
 }
 
 void Rückwegbericht::Übernehmen(const Rückwegbericht& b)
 {
     läufe += b.läufe;
-    wieVorher.Übernehmen(b.wieVorher);
-    behalten.Übernehmen(b.behalten);
-    offeneZiele.Übernehmen(b.offeneZiele);
+    for (const Ausgaben* l : {&b.wieVorher, &b.behalten, &b.offeneZiele})
+        for (const Rücknahme& t : l->erste)
+            Einreihen(t);
+    wieVorher.anzahl += b.wieVorher.anzahl - qint64(b.wieVorher.erste.size());
+    behalten.anzahl += b.behalten.anzahl - qint64(b.behalten.erste.size());
+    offeneZiele.anzahl += b.offeneZiele.anzahl - qint64(b.offeneZiele.erste.size());
+    ziele += b.ziele;
     offeneVermerke.Übernehmen(b.offeneVermerke);
-    unlesbar.Übernehmen(b.unlesbar);
+    for (const Unlesbarer& u : b.unlesbar)
+        UnlesbarAufnehmen(u);
+    unlesbarAnzahl += b.unlesbarAnzahl - qint64(b.unlesbar.size());
+    weitereEntfernt += b.weitereEntfernt;
+    weitereSichtbar += b.weitereSichtbar;
 }
 
 bool Rückwegbericht::Leer() const
 {
     return wieVorher.anzahl == 0 && behalten.anzahl == 0 && offeneZiele.anzahl == 0 && offeneVermerke.anzahl == 0 &&
-           unlesbar.anzahl == 0;
+           unlesbarAnzahl == 0;
 }
 
 QStringList Rückwegbericht::Texte() const
@@ -205,10 +301,27 @@ QStringList Rückwegbericht::Texte() const
              offeneVermerke.Text(QStringLiteral(", "));
         t << s;
     }
-    t << unlesbar.erste;
-    if (unlesbar.anzahl > unlesbar.erste.size())
-        t << Weitere(unlesbar.anzahl - unlesbar.erste.size()) +
-                 QStringLiteral(" Vermerke abgebrochener Läufe können nicht gelesen werden; nichts davon wurde entfernt.");
+    for (const Unlesbarer& u : unlesbar)
+        t << u.text;
+    const qint64 weitere = unlesbarAnzahl - qint64(unlesbar.size());
+    if (weitere > 0) {
+        QString s = Weitere(weitere) + QStringLiteral(" Vermerke abgebrochener Läufe können nicht gelesen werden; ");
+        if (weitereEntfernt == weitere)
+            s += QStringLiteral("entfernt wurden nur diese Vermerke selbst");
+        else if (weitereEntfernt == 0)
+            s += QStringLiteral("nichts davon wurde entfernt, auch sie bleiben");
+        else
+            s += QStringLiteral("entfernt wurden nur Vermerke selbst, ") + QString::number(weitereEntfernt) +
+                 QStringLiteral(" von ") + QString::number(weitere) + QStringLiteral(", die anderen bleiben");
+        if (weitereEntfernt > 0)
+            s += QStringLiteral(" (stand an einem Vermerknamen eine Verknüpfung, nur sie, nicht, worauf sie zeigt)");
+        if (weitereSichtbar > 0)
+            s += QStringLiteral("; ") + QString::number(weitereSichtbar) +
+                 (weitereSichtbar == 1 ? QStringLiteral(" verborgene Datei ihrer Läufe liegt")
+                                       : QStringLiteral(" verborgene Dateien ihrer Läufe liegen")) +
+                 QStringLiteral(" jetzt unter sichtbaren Namen („<Name>.gerettet“) neben ihren Ausgaben");
+        t << s + QLatin1Char('.');
+    }
     return t;
 }
 
@@ -233,6 +346,8 @@ QStringList RückwegBerichteNehmen()
     s.weitere = 0;
     return b;
 }
+
+void RückwegNachtragen(const QString& text) { Aussprechen({text}); }
 
 void RückwegMelden(const Rückwegbericht& b)
 {

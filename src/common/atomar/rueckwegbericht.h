@@ -10,12 +10,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // How many names or lines a list shows before it says how many more there are.
 inline constexpr qsizetype kRückwegErste = 10;
 
 // A file name as a message shows it: its control characters escaped, a name longer than any
 // path cut and marked.
 QString Namenstext(const QString& pfad);
+// The same of a name as the system gives it: bytes, which need not be UTF-8.
+QString Namenstext(const QByteArray& pfad);
+
+// What became of a note that cannot be read.
+enum class Vermerkverbleib
+{
+    Bleibt,                 // it stays (not all its run's files have a name yet, or it is another user's)
+    Entfernt,               // the note's file went
+    VerknüpfungEntfernt,    // a link stood at the note's name: the link went, not what it leads to
+};
 
 // The words about one output: for one that is as before the run, its name (the start lists
 // those together); else a sentence that says what holds its name and where the earlier file
@@ -31,9 +43,11 @@ public:
     void Aufnehmen(const QString& lauf, const Rücknahme& t);
     // A note that stays, because not all it names could be taken back.
     void Offen(const QString& vermerk);
-    // A note that cannot be read (`grund`), of which nothing went: its run's hidden files now
-    // lie under `sichtbar`; with `unvollständig` further ones and the note stay.
-    void Unlesbar(const QString& vermerk, const QString& grund, const QStringList& sichtbar, bool unvollständig);
+    // A note that cannot be read (`grund`), of which nothing but the note itself went (as
+    // `verbleib` says): its run's hidden files now lie under `sichtbar`; with `unvollständig`
+    // further ones and the note stay.
+    void Unlesbar(const QString& vermerk, const QString& grund, const QList<QByteArray>& sichtbar,
+                  Vermerkverbleib verbleib, bool unvollständig);
     void Übernehmen(const Rückwegbericht& b);
     bool Leer() const;
     // The texts, one paragraph each: what is as before, what was kept, what stays, what could
@@ -50,8 +64,32 @@ private:
         void Übernehmen(const Liste& l);
         QString Text(const QString& trenner) const;
     };
+    // The outputs of one kind, each once however many notes name it: the first ones with what
+    // became of them, put into words only when said.
+    struct Ausgaben
+    {
+        std::vector<Rücknahme> erste;
+        qint64 anzahl = 0;
+        bool Voll() const { return qsizetype(erste.size()) >= kRückwegErste; }
+        QString Text(const QString& trenner) const;
+    };
+    struct Unlesbarer
+    {
+        QString text;
+        bool entfernt = false;
+        qint64 sichtbar = 0;
+    };
+    // A later note that names a target again: what it did goes with the first words about it,
+    // under the gravest of their kinds.
+    void Einreihen(const Rücknahme& t);
+    Ausgaben& Art(Rücknahmeart a);
+    void UnlesbarAufnehmen(Unlesbarer u);
     QSet<QString> läufe;   // the runs taken back (a run can leave notes in several folders)
-    Liste wieVorher, behalten, offeneZiele, offeneVermerke, unlesbar;
+    QSet<size_t> ziele;    // the outputs said, by their path's hash
+    Ausgaben wieVorher, behalten, offeneZiele;
+    Liste offeneVermerke;
+    std::vector<Unlesbarer> unlesbar;   // the first notes that cannot be read
+    qint64 unlesbarAnzahl = 0, weitereEntfernt = 0, weitereSichtbar = 0;
 };
 
 // Says what a take-back did: while a start gathers (RückwegMeldungen) for its one message,
@@ -61,3 +99,7 @@ void RückwegMelden(const Rückwegbericht& b);
 
 // Keeps a text for the run's protocol: the first texts up to a bound, and how many more came.
 void RückwegBerichten(const QString& text);
+
+// Says a text about what a take-back left, later in the run (one message, or the error output
+// off the program's own thread), and keeps it for the run's protocol.
+void RückwegNachtragen(const QString& text);

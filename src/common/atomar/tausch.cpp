@@ -149,6 +149,13 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     QString gerettet;       // the visible name of a file kept from under the hidden one
     QString geblieben;      // the hidden name under which such a file stays when the folder gives none
     OrdnerAufräumen(QFileInfo(ziel).absolutePath());
+    if (!BelasseneSichern(ziel, &grund)) {
+        ::unlink(von.constData());
+        if (fehler)
+            *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
+                      QStringLiteral(")");
+        return false;
+    }
     // The new file comes beside the target first, under a name of its own: the file it is
     // exchanged with then stays in the target's folder, whatever it is.
     QString temp;

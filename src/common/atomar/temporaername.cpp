@@ -35,3 +35,15 @@ bool TemporärenNamenLesen(const QString& name, QString* datei, qint64* kennung)
         *kennung = m.capturedLength(2) > 0 ? m.captured(2).toLongLong() : 0;
     return true;
 }
+
+bool atomar::TemporärenNamenLesen(const QByteArray& name, QByteArray* datei, qint64* kennung)
+{
+    // Read one character per byte: the parts around the file name are ASCII, and the file
+    // name comes back byte for byte, also where it is no UTF-8.
+    QString d;
+    if (!::TemporärenNamenLesen(QString::fromLatin1(name), datei ? &d : nullptr, kennung))
+        return false;
+    if (datei)
+        *datei = d.toLatin1();
+    return true;
+}

@@ -80,6 +80,8 @@ bool Platzieren(const Rückweg& r, Früher* früher, QString* grund)
         *grund = QStringLiteral("die fertige Datei ist nicht mehr da");
         return false;
     }
+    if (!BelasseneSichern(r.ziel, grund))
+        return false;
     for (int versuch = 0; versuch < 16; ++versuch) {
         struct stat da;
         if (::lstat(z.constData(), &da) != 0) {
