@@ -1,5 +1,6 @@
 // Joining NAS files, and checking one file for repeated gml:ids.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 
 #include <QFileInfo>
 
@@ -97,7 +98,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
     for (int i = 0; i < dateien.size(); ++i) {
         const bool erste = i == 0, letzte = i == dateien.size() - 1;
         Log(r, QStringLiteral(", ") + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')) +
-                   QStringLiteral(".Datei XML-Merge in Bearbeitung: ") + QFileInfo(dateien[i]).fileName() +
+                   QStringLiteral(".Datei XML-Merge in Bearbeitung: ") + PfadText(QFileInfo(dateien[i]).fileName()) +
                    QStringLiteral(" ..."));
         bool schreibfehler = false;
         const bool ok = BlöckeEinlesen(

@@ -3,6 +3,7 @@
 // (through the export services once they are there). Every output is written beside its
 // target and renamed over it when complete, so a failed run leaves an older file intact.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -64,7 +65,7 @@ bool Ersetzen(const QString& name)
 bool Beschreibbar(const QString& datei, QString* grund)
 {
     if (QFileInfo(datei).isDir()) {
-        *grund = datei + QStringLiteral(" ist ein Ordner");
+        *grund = PfadText(datei) + QStringLiteral(" ist ein Ordner");
         return false;
     }
     QFile probe(datei);
@@ -114,8 +115,8 @@ void FormALKIS::ALKISspeichernUnter()
         ziel = BatchZielDatei(ImportDatei, NASDirektExportDXF);
         // A NAS file named like its own target ("plan.out") is never written over.
         if (QFileInfo(ziel) == QFileInfo(ImportDatei)) {
-            Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + ziel);
-            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+            Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + PfadText(ziel));
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + PfadText(LetzterTeil(ziel, QStringLiteral("/"))) +
                                    QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   "),
                                QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
             exportZiel = ziel;
@@ -134,12 +135,12 @@ void FormALKIS::ALKISspeichernUnter()
     }
     exportZiel = ziel;
     if (QFile::exists(ziel)) {
-        if (!Ersetzen(QLatin1Char('"') + LetzterTeil(ziel, QStringLiteral("/")) + QLatin1Char('"')))
+        if (!Ersetzen(PfadZitat(LetzterTeil(ziel, QStringLiteral("/")))))
             return;
         if (QString grund; !Beschreibbar(ziel, &grund)) {
-            AusgabeFehler(QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
+            AusgabeFehler(QStringLiteral("Fehler: [") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
                           QLatin1Char(']'));
-            Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+            Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + PfadText(LetzterTeil(ziel, QStringLiteral("/"))) +
                                    QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
             BildschirmMauszeiger(0);
