@@ -1,4 +1,5 @@
 #include "mainwindow/konfigsicherung.h"
+#include "common/zitat.h"
 
 #include "common/datei.h"
 
@@ -294,7 +295,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
         const QString pfad = stufe.absoluteFilePath(name);
         if (name.endsWith(QLatin1Char('/'))) {
             if (!QDir().mkpath(pfad))
-                return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht anlegbar: ") + pfad + nichts);
+                return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht anlegbar: ") + PfadText(pfad) + nichts);
             continue;
         }
         if (!QDir().mkpath(QFileInfo(pfad).absolutePath()))

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -189,7 +190,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
                 runde();
                 if (chkProtokoll->isChecked()) {
                     ProtokollZeile(QStringLiteral(",Maps-Kacheln: URL: ") + KachelURLMaskieren(anfrage));
-                    ProtokollZeile(QStringLiteral(",Maps-Kacheln: Name: ") + pfad);
+                    ProtokollZeile(QStringLiteral(",Maps-Kacheln: Name: ") + PfadText(pfad));
                 }
             } else {
                 cmbBatchWMSAnfrage << QStringLiteral("ohne");

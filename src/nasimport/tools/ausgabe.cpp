@@ -1,5 +1,6 @@
 // The tools' output files and their table of ids.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/datei.h"
 
@@ -46,7 +47,7 @@ bool Ausgabedatei::Öffnen(const QString& ziel, QString* fehler)
     const int fd = mkstemp(muster.data());
     if (fd < 0) {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden (") +
+            *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden (") +
                       Ursache(errno) + QLatin1Char(')');
         return false;
     }

@@ -68,7 +68,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
     const QString ausgabe = MergeAusgabe(dateien.first());
     for (const QString& d : dateien)
         if (d == ausgabe || DieselbeDatei(d, ausgabe)) {
-            e.fehler = QStringLiteral("Die Ausgabedatei ") + ausgabe + QStringLiteral(" ist zugleich eine Eingabedatei");
+            e.fehler = QStringLiteral("Die Ausgabedatei ") + PfadText(ausgabe) + QStringLiteral(" ist zugleich eine Eingabedatei");
             return e;
         }
     // every file's own wrapper, checked before anything is written
@@ -143,7 +143,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
         return e;
     e.ok = true;
     e.ausgabe = ausgabe;
-    Log(r, QStringLiteral(", XML-Dateien nach ") + ausgabe + QStringLiteral(" zusammengefügt..."));
+    Log(r, QStringLiteral(", XML-Dateien nach ") + PfadText(ausgabe) + QStringLiteral(" zusammengefügt..."));
     return e;
 }
 
@@ -157,7 +157,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
     const QString ausgabe = PrüfungAusgabe(eingabe);
     const QString liste = ausgabe + QStringLiteral(".err");
     if (DieselbeDatei(eingabe, ausgabe) || DieselbeDatei(eingabe, liste)) {
-        e.fehler = QStringLiteral("Die Ausgabedatei ") + ausgabe + QStringLiteral(" ist zugleich die Eingabedatei");
+        e.fehler = QStringLiteral("Die Ausgabedatei ") + PfadText(ausgabe) + QStringLiteral(" ist zugleich die Eingabedatei");
         return e;
     }
     IdTabelle ids;
@@ -215,7 +215,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
         e.ausgabe = ausgabe;
         e.fehlerliste = liste;
         Log(r, QStringLiteral(", XML-Datei auf ID-Fehler geprüft und ") + QString::number(e.wiederholungen) +
-                   QStringLiteral(" Fehler gefunden! Export nach ") + ausgabe + QStringLiteral(" ..."));
+                   QStringLiteral(" Fehler gefunden! Export nach ") + PfadText(ausgabe) + QStringLiteral(" ..."));
     } else {
         // nothing to report: neither file is kept, nor an older one of the same names
         aus.Verwerfen();

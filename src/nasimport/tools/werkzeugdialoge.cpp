@@ -204,7 +204,7 @@ void XMLUTF8nachANSIAusführen(const Fenster& f)
     const QString ausgabe = AnsiAusgabe(datei);
     // an older output is replaced only when the new one is complete
     if (QFileInfo::exists(ausgabe) &&
-        Meldungen().Zeigen(QStringLiteral("Soll die Datei ") + ausgabe + QStringLiteral(" überschrieben werden?   "), titel,
+        Meldungen().Zeigen(QStringLiteral("Soll die Datei ") + PfadText(ausgabe) + QStringLiteral(" überschrieben werden?   "), titel,
                            Knöpfe::OkAbbrechen, Symbol::Keins, Antwort::Ok) != Antwort::Ok)
         return;
     Info(QStringLiteral("Es kann für diese Applikation kein Fortschritt angezeigt werden! Bitte brechen Sie diese Aktion trotz "

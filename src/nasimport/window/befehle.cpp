@@ -109,7 +109,7 @@ void FormALKIS::Coolbar2_ButtonClick(const QString& schlüssel)
                     Beschäftigt(true, QStringLiteral("Datenbank wird geladen, bitte warten..."));
                     NASDatenbankÖffnen(true);
                     xpFrameBitteWarten->hide();
-                    Label1->setText(QStringLiteral("Datenbank ") + ImportDatei + QStringLiteral(" geladen..."));
+                    Label1->setText(QStringLiteral("Datenbank ") + PfadText(ImportDatei) + QStringLiteral(" geladen..."));
                     ComboTbl->setCurrentText(QStringLiteral("AX_Flurstueck"));
                     ComboTbl_Click();
                 }

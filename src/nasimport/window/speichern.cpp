@@ -162,7 +162,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
     case 1: {
         Beschäftigt(true, QStringLiteral("Bitte warten, Datenbank wird kopiert..."));
         Timer3->start();
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" speichern..."));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" speichern..."));
         DoEvents();
         bool ok = false;
         try {
@@ -186,7 +186,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             Log(QStringLiteral(", Fehler: ") + f.beschreibung);
         }
         Beschäftigt(false);
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" gespeichert..."));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" gespeichert..."));
         LabelBitteWarten->setText(QStringLiteral("Datenbank erstellen..."));
         Timer3->stop();
         DoEvents();
@@ -202,7 +202,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             return false;
         Sanduhr sanduhr;
         xpFrameBitteWarten->setVisible(true);
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" speichern..."));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" speichern..."));
         DoEvents();
         bool ok = false;
         QString fehler;
@@ -213,8 +213,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
                                  QString(), QStringLiteral("8.0"), true);
         if (!ok && !fehler.isEmpty())
             Log(QStringLiteral(", Fehler: ") + fehler);
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" gespeichert..."));
-        Log(QStringLiteral(", Datei ") + ziel + (typ == 2 ? QStringLiteral(".csv erzeugt   ...") : QStringLiteral(".xlsx erzeugt   ...")));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" gespeichert..."));
+        Log(QStringLiteral(", Datei ") + PfadText(ziel) + (typ == 2 ? QStringLiteral(".csv erzeugt   ...") : QStringLiteral(".xlsx erzeugt   ...")));
         return ok;
     }
     case 4: {
