@@ -46,7 +46,7 @@ QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const Q
             break;
     }
     if (fehler)
-        *fehler = QStringLiteral("Die Arbeitsdatei ") + basis + endung + QStringLiteral(" kann nicht angelegt werden (") +
+        *fehler = QStringLiteral("Die Arbeitsdatei ") + PfadText(basis + endung) + QStringLiteral(" kann nicht angelegt werden (") +
                   Grund(nummer ? nummer : EEXIST) + QLatin1Char(')');
     return QString();
 }
