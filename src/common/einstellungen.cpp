@@ -226,7 +226,7 @@ bool DateiZeileErsetzen(const QString& pfad, const QString& schlüsseltext, cons
         zwischenspeicher.remove(p);
     } catch (const DateiFehler& e) {
         // the old file is only replaced once the new one is complete, so it is still there
-        Meldung(QStringLiteral("Err: ") + e.Beschreibung() + QStringLiteral("!   \r\nFile: ") + p +
+        Meldung(QStringLiteral("Err: ") + e.Beschreibung() + QStringLiteral("!   \r\nFile: ") + PfadText(p) +
                     QStringLiteral("\r\nSicherung wird zurückgeschrieben!   "),
                 QStringLiteral("Katavo"), Symbol::Fehler);
         return false;

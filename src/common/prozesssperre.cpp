@@ -210,7 +210,7 @@ bool Prozesssperre::Nehmen(const QString& ordner, QString* fehler)
         }
     }
     if (fehler)
-        *fehler = QStringLiteral("Keine freie Sperrdatei in ") + o;
+        *fehler = QStringLiteral("Keine freie Sperrdatei in ") + PfadText(o);
     return false;
 }
 

@@ -580,7 +580,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
             WebServiceBenutzerDatei = liste;
         } else {
             // Without its own copy this computer works on the program's list, when there is one.
-            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Web-Service-Liste ") + liste +
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Web-Service-Liste ") + PfadText(liste) +
                                    QStringLiteral(" konnte nicht angelegt werden: ") + fehler + QStringLiteral("]"),
                                QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         }

@@ -1,4 +1,5 @@
 #include "nasimport/naseinlesen.h"
+#include "common/zitat.h"
 #include "common/rohname.h"
 #include "nasimport/reader/fliessband.h"
 
@@ -58,7 +59,7 @@ void NasLeser::Vorbereiten()
                     QLatin1Char('"'));
                 prn = ersatz;
             } catch (const DateiFehler&) {
-                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + prn + QLatin1Char('"'));
+                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + PfadAnzeige(prn) + QLatin1Char('"'));
                 prn.clear();
             }
         }

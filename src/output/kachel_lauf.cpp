@@ -119,7 +119,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             ordner << g.Zelle(i, QStringLiteral("Pfad"));
     for (const QString& o : ordner)
         if (!OrdnerBeschreibbar(o)) {
-            Hinweis(QStringLiteral("Fehler: [Im Zielordner \"") + o +
+            Hinweis(QStringLiteral("Fehler: [Im Zielordner \"") + PfadText(o) +
                     QStringLiteral("\" können keine Dateien angelegt werden.] Es wurde nichts gespeichert. Bitte "
                                    "überprüfen Sie Ihre Eingaben!"));
             return;

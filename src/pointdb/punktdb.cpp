@@ -819,7 +819,7 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
         if (QFileInfo(ziel).absoluteFilePath() == QFileInfo(datenbank).absoluteFilePath())
             throw DBFehler(3204, QStringLiteral("Ziel und Quelle sind dieselbe Datei."));
         if (!QFileInfo(datenbank).isFile())
-            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(datenbank));
+            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(PfadText(datenbank)));
         // The copy is made in a work file of this user's own (created exclusively, never through
         // a link) and replaces the target in one step: until then the old file stays whole.
         QString grund;

@@ -286,7 +286,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         }
         // The target asked about before is this one unless the name was turned into ".dxf".
         if (dxf != ziel && QFile::exists(dxf)) {
-            if (!Ersetzen(dxf)) {
+            if (!Ersetzen(PfadText(dxf))) {
                 QFile::remove(tmp);
                 protokolleEntfernen();
                 BildschirmMauszeiger(0);
