@@ -1,6 +1,7 @@
 // The number and code-page helpers on any bytes: the leading-number rule, strict reading
 // (the program's and XML's), the number texts and patterns, the roundings, Windows-1252 and
-// strict UTF-8, and a file name's bytes as a message shows them. Where the helpers promise the same answer on two roads (the byte and the
+// strict UTF-8, and a file name's bytes as a message shows them, which is read back to the
+// name: one shown text stands for one name. Where the helpers promise the same answer on two roads (the byte and the
 // text form of a number, a whole and a split UTF-8 check, a Windows-1252 round trip), a
 // difference ends the run.
 #include "common/codepage.h"
@@ -42,6 +43,70 @@ void Zahl(double w)
     ZahlTextGelesen(w);
 }
 
+// Bytes of a name that the escape shows whole: each byte takes at most six characters.
+constexpr qsizetype kKurz = kNamensLänge / 6;
+
+// A reference "&#x1B;" or "&amp;" at `i` of `t`: its code point, and *länge its length; -1
+// when none stands there.
+long Referenz(const QString& t, qsizetype i, qsizetype* länge)
+{
+    if (t.mid(i, 5) == QLatin1String("&amp;")) {
+        *länge = 5;
+        return '&';
+    }
+    if (t.mid(i, 3) != QLatin1String("&#x"))
+        return -1;
+    const qsizetype ende = t.indexOf(QLatin1Char(';'), i);
+    bool ok = false;
+    const long c = ende < 0 ? -1 : t.mid(i + 3, ende - i - 3).toLong(&ok, 16);
+    if (!ok)
+        return -1;
+    *länge = ende + 1 - i;
+    return c;
+}
+
+// The text that ProtokollText showed as `t`.
+QString TextZurück(const QString& t)
+{
+    QString aus;
+    for (qsizetype i = 0; i < t.size();) {
+        qsizetype n = 1;
+        const long c = Referenz(t, i, &n);
+        if (c < 0)
+            aus += t[i];
+        else if (c > 0xFFFF)
+            aus += QChar::fromUcs4(char32_t(c));
+        else
+            aus += QChar(char16_t(c));
+        i += n;
+    }
+    return aus;
+}
+
+// The name that NamensText showed as `t`.
+QByteArray NameZurück(const QString& t)
+{
+    QByteArray aus;
+    for (qsizetype i = 0; i < t.size();) {
+        qsizetype n = 1;
+        const long c = Referenz(t, i, &n);
+        if (c >= 0) {
+            aus += QStringView(QChar::fromUcs4(char32_t(c))).toUtf8();
+        } else if (t.mid(i, 2) == QLatin1String("\\\\")) {
+            aus += '\\';
+            n = 2;
+        } else if (t.mid(i, 2) == QLatin1String("\\x")) {
+            aus += char(t.mid(i + 2, 2).toInt(nullptr, 16));
+            n = 4;
+        } else {
+            n = t[i].isHighSurrogate() ? 2 : 1;
+            aus += t.mid(i, n).toUtf8();
+        }
+        i += n;
+    }
+    return aus;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t länge)
@@ -80,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     // (Qt's text of a name that begins with a byte-order mark lacks it: such a name is no text.)
     Gleich(!NameIstText(b) || utf8, "NameIstText and IstUtf8");
     const QString name = NamensText(b);
-    Gleich(name.size() <= kNamensLänge, "NamensText and its bound");
+    // the bound, and the words of a cut after it
+    Gleich(name.size() <= kNamensLänge + 40, "NamensText and its bound");
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         Gleich(c >= 0x20 && (c < 0x7F || c > 0x9F), "NamensText and its control characters");
@@ -94,9 +160,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
     if (utf8) {
         QStringDecoder alsText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         const QString t = alsText.decode(b);
-        Gleich(name == ProtokollText(t, kNamensLänge), "NamensText and ProtokollText");
+        // a text has no byte form: its backslashes stand for themselves
+        if (!t.contains(QLatin1Char('\\')) && b.size() <= kKurz)
+            Gleich(name == ProtokollText(t, kNamensLänge), "NamensText and ProtokollText");
+        if (t.size() <= kKurz)
+            Gleich(TextZurück(ProtokollText(t, kNamensLänge)) == t, "ProtokollText and the text it shows");
     }
     Gleich(NamensZitat(b).startsWith(QLatin1Char('"')), "NamensZitat and its quotes");
+    // One shown name stands for one name: a name that fits is read back from what is shown,
+    // and the name that spells what is shown literally (its references and byte forms as
+    // text) is shown differently.
+    if (b.size() <= kKurz) {
+        Gleich(NameZurück(name) == b, "NamensText and the name it shows");
+        const QByteArray buchstäblich = name.toUtf8();
+        if (buchstäblich != b)
+            Gleich(NamensText(buchstäblich) != name, "NamensText of a name and of its references spelled");
+        const QByteArray andersherum = QByteArray(b).replace("&#x", QByteArray("\x1b")).replace("\\x", QByteArray("\xfc"));
+        if (andersherum != b)
+            Gleich(NamensText(andersherum) != name, "NamensText of a name and of its spelled references as characters");
+    }
 
     // Numbers: the text read as the program reads numbers, and as a pattern.
     const QString s = utf8 ? QString::fromUtf8(b) : ansi;

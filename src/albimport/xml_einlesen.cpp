@@ -1,5 +1,6 @@
 // The ALB XML import: the chosen extracts into the main grid.
 #include "albimport/alb_einlesen.h"
+#include "common/zitat.h"
 #include "albimport/albxml.h"
 
 #include "common/datagrid.h"
@@ -97,7 +98,7 @@ bool XMLDatenLaden(const QStringList& dateien, DataGrid& grid, const AlbUmgebung
             Status(u, 3, prozent(dateiNr * 100.0 / dateiAnzahl) + erzeugt);
         QFile f(datei);
         if (!f.open(QIODevice::ReadOnly)) {
-            Meldung(QStringLiteral("Fehler: [") + f.errorString() + QStringLiteral(" (") + datei +
+            Meldung(QStringLiteral("Fehler: [") + f.errorString() + QStringLiteral(" (") + PfadText(datei) +
                         QStringLiteral(")] beim XML-Import! Bitte Daten bereinigen!   "),
                     QStringLiteral("Katavo"), Symbol::Fehler);
             ende();
@@ -106,7 +107,7 @@ bool XMLDatenLaden(const QStringList& dateien, DataGrid& grid, const AlbUmgebung
         const QStringList zeilen = AlbXmlLeser::DateiZeilen(f.readAll());
         if (AlbXmlLeser::ObjektElement(zeilen).isEmpty()) {
             // Without a feature wrapper no feature ends: the file holds no extract.
-            Meldung(QStringLiteral("Fehler: [Die Datei ") + datei +
+            Meldung(QStringLiteral("Fehler: [Die Datei ") + PfadText(datei) +
                         QStringLiteral(" enthält kein Objekt (gml:featureMember oder wfs:member)] beim XML-Import! "
                                        "Bitte Daten bereinigen!   "),
                     QStringLiteral("Katavo"), Symbol::Fehler);

@@ -1,4 +1,5 @@
 #include "common/codepage.h"
+#include "common/zitat.h"
 #include "common/atomar.h"
 
 #include <QFile>
@@ -190,26 +191,26 @@ bool DateiUmkodieren(const QString& quelle, const QString& ziel, Zeichensatz von
     };
     QFile ein(quelle);
     if (!ein.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
+        return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + PfadText(quelle));
     // The same file under another path text ("./a" and "a", a link, a second name) is
     // told by its device and inode, not by its name.
     struct stat q, z;
     if (fstat(ein.handle(), &q) == 0 && stat(QFile::encodeName(ziel).constData(), &z) == 0 &&
         q.st_dev == z.st_dev && q.st_ino == z.st_ino)
-        return fail(QStringLiteral("Fehler: [Quelle und Ziel sind dieselbe Datei] ") + ziel);
+        return fail(QStringLiteral("Fehler: [Quelle und Ziel sind dieselbe Datei] ") + PfadText(ziel));
     AtomarDatei aus(ziel);
     if (!aus.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + PfadText(ziel));
     switch (StromUmkodieren(ein, aus, von, nach, false, blockGröße)) {
     case StromFehler::Lesen:
-        return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + quelle);
+        return fail(QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral("] ") + PfadText(quelle));
     case StromFehler::Schreiben:
-        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + PfadText(ziel));
     case StromFehler::Keiner:
         break;
     }
     if (!aus.commit())
-        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + ziel);
+        return fail(QStringLiteral("Fehler: [") + aus.errorString() + QStringLiteral("] ") + PfadText(ziel));
     return true;
 }
 

@@ -25,6 +25,7 @@
 // - Lines after the m row lines are ignored; a row line with fewer fields leaves the rest
 //   of its cells empty, fields beyond n are dropped.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datagrid_intern.h"
@@ -349,7 +350,7 @@ bool DataGrid::DateiLaden(const QString& datei, QString* fehler)
     QFile ein(datei);
     if (!ein.open(QIODevice::ReadOnly)) {
         if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral(": ") + datei + QStringLiteral("]");
+            *fehler = QStringLiteral("Fehler: [") + ein.errorString() + QStringLiteral(": ") + PfadText(datei) + QStringLiteral("]");
         return false;
     }
     return DateiLaden(ein, datei, fehler);

@@ -1,4 +1,5 @@
 #include "common/datei.h"
+#include "common/zitat.h"
 #include "common/meldung.h"
 #include "common/dienste/adresse.h"
 #include <QCoreApplication>
@@ -171,7 +172,7 @@ double DateiGröße(const QString& pfad)
 {
     QFileInfo info(pfad);
     if (pfad.isEmpty() || !info.exists() || !info.isFile())
-        throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + pfad, 53);
+        throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + PfadText(pfad), 53);
     return static_cast<double>(info.size());
 }
 

@@ -1,4 +1,5 @@
 #include "common/einstellungen.h"
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
@@ -124,11 +125,11 @@ const GeleseneDatei* Lesen(const QString& pfad)
         return &*it;
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
-        throw DateiFehler(QStringLiteral("Datei kann nicht gelesen werden: ") + pfad + QStringLiteral(": ") +
+        throw DateiFehler(QStringLiteral("Datei kann nicht gelesen werden: ") + PfadText(pfad) + QStringLiteral(": ") +
                               f.errorString(), 75);
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw DateiFehler(QStringLiteral("Datei kann nicht gelesen werden: ") + pfad + QStringLiteral(": ") +
+        throw DateiFehler(QStringLiteral("Datei kann nicht gelesen werden: ") + PfadText(pfad) + QStringLiteral(": ") +
                               f.errorString(), 75);
     if (zwischenspeicher.size() >= HöchstensDateien)
         zwischenspeicher.clear();
@@ -225,7 +226,7 @@ bool DateiZeileErsetzen(const QString& pfad, const QString& schlüsseltext, cons
         zwischenspeicher.remove(p);
     } catch (const DateiFehler& e) {
         // the old file is only replaced once the new one is complete, so it is still there
-        Meldung(QStringLiteral("Err: ") + e.Beschreibung() + QStringLiteral("!   \r\nFile: ") + p +
+        Meldung(QStringLiteral("Err: ") + e.Beschreibung() + QStringLiteral("!   \r\nFile: ") + PfadText(p) +
                     QStringLiteral("\r\nSicherung wird zurückgeschrieben!   "),
                 QStringLiteral("Katavo"), Symbol::Fehler);
         return false;
@@ -278,7 +279,7 @@ void DateiEintragLöschen(const QString& pfad, int position, const QString& name
     if (QFileInfo(pfad).isFile()) {
         QFile f(pfad);
         if (!f.open(QIODevice::ReadOnly))
-            throw DateiFehler(QStringLiteral("Datei kann nicht gelesen werden: ") + pfad, 75);
+            throw DateiFehler(QStringLiteral("Datei kann nicht gelesen werden: ") + PfadText(pfad), 75);
         zeilen = Dekodieren(f.readAll()).split(QStringLiteral("\r\n"));
     }
     const QString gesucht = Feld(name, 1, QString());

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -87,13 +91,113 @@ int ZeitAntwort(const std::vector<Knopf>& knöpfe, size_t standard)
     return knöpfe[standard].nummer;
 }
 
+// The width of a box's line, in characters, and how long a run without blanks may be
+// before the box shows it cut in its middle.
+constexpr qsizetype kBoxZeile = 80;
+constexpr qsizetype kBoxWort = 3 * kBoxZeile;
+
+// The length of the piece of the escaped text at `i` that a line must not split: a character
+// reference ("&#x1B;", "&amp;"), a byte's form ("\xFC"), a doubled backslash, a pair of
+// surrogates; else one character.
+qsizetype Stück(const QString& t, qsizetype i)
+{
+    if (t[i] == u'&') {
+        for (qsizetype k = i + 1; k < t.size() && k <= i + 10; ++k) {
+            if (t[k] == u';')
+                return k + 1 - i;
+            if (!(t[k] == u'#' || t[k].isLetterOrNumber()) || t[k].unicode() > 0x7F)
+                break;
+        }
+    } else if (t[i] == u'\\' && i + 1 < t.size()) {
+        if (t[i + 1] == u'\\')
+            return 2;
+        if (t[i + 1] == u'x' && i + 3 < t.size() && isxdigit(t[i + 2].unicode()) && isxdigit(t[i + 3].unicode()))
+            return 4;
+    } else if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+        return 2;
+    }
+    return 1;
+}
+
+// A run without blanks (a path, an escaped name) as the box shows it: in lines of at most
+// kBoxZeile characters, never inside a piece; a run longer than kBoxWort keeps its first two
+// lines and its end, and says in words what is left out and where the whole text stands.
+QString WortImKasten(const QString& wort, bool* gekürzt)
+{
+    if (wort.size() <= kBoxZeile)
+        return wort;
+    QList<qsizetype> grenzen{0};   // where each piece begins
+    for (qsizetype i = 0; i < wort.size(); i += Stück(wort, i))
+        grenzen << i;
+    grenzen.removeFirst();
+    grenzen << wort.size();
+    auto zeilen = [&](qsizetype von, qsizetype bis) {
+        QString aus;
+        qsizetype anfang = von, ende = von;
+        for (qsizetype g : grenzen) {
+            if (g <= von || g > bis)
+                continue;
+            if (g - anfang > kBoxZeile) {
+                aus += wort.mid(anfang, ende - anfang) + QLatin1Char('\n');
+                anfang = ende;
+            }
+            ende = g;
+        }
+        return aus + wort.mid(anfang, ende - anfang);
+    };
+    if (wort.size() <= kBoxWort)
+        return zeilen(0, wort.size());
+    *gekürzt = true;
+    // the first two lines and the last, each ending at a piece's bound
+    qsizetype kopf = 0, schwanz = wort.size();
+    for (qsizetype g : grenzen)
+        if (g <= 2 * kBoxZeile)
+            kopf = g;
+    for (auto it = grenzen.crbegin(); it != grenzen.crend(); ++it)
+        if (wort.size() - *it <= kBoxZeile)
+            schwanz = *it;
+    return zeilen(0, kopf) + QStringLiteral("\n… (") + QString::number(wort.size()) +
+           QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …\n") + wort.mid(schwanz);
+}
+
+// The text as a box shows it: every run without blanks as WortImKasten gives it.
+QString TextImKasten(const QString& text, bool* gekürzt)
+{
+    QString aus;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype k = i;
+        while (k < text.size() && !text[k].isSpace())
+            ++k;
+        aus += WortImKasten(text.mid(i, k - i), gekürzt);
+        for (i = k; i < text.size() && text[i].isSpace(); ++i)
+            aus += text[i];
+    }
+    return aus;
+}
+
 int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden, bool obenHalten)
 {
     const auto knöpfe = KnöpfeVon(stil);
     const size_t standard = StandardIndex(stil, knöpfe.size());
     // Messages can carry texts of servers and files: never read them as markup.
     QMessageBox box(SymbolVon(stil), titel, QString(), QMessageBox::NoButton, BoxBesitzer());
-    KlartextSetzen(&box, text);
+    // A long name, written without blanks, would run past the box's edge, cut without a
+    // mark: the box breaks it into lines and shows a very long one cut in words, the whole
+    // text then standing in its details.
+    bool gekürzt = false;
+    KlartextSetzen(&box, TextImKasten(text, &gekürzt));
+    if (gekürzt)
+        box.setDetailedText(text);
+    // The box sizes itself by its words: wide enough for the widest of these lines, so that
+    // none runs past the edge (the box's own limit, the screen's width, still holds).
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        box.ensurePolished();
+        int breit = 0;
+        for (const QString& wort : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+            breit = std::max(breit, label->fontMetrics().horizontalAdvance(wort));
+        label->setMinimumWidth(breit);
+    }
     std::vector<std::pair<QAbstractButton*, int>> nummern;
     QAbstractButton* zeitKnopf = nullptr;
     const int zeitNummer = ZeitAntwort(knöpfe, standard);

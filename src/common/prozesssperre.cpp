@@ -1,4 +1,5 @@
 #include "common/prozesssperre.h"
+#include "common/zitat.h"
 
 #include <QFile>
 #include <QMutex>
@@ -168,7 +169,7 @@ bool Prozesssperre::Nehmen(const QString& ordner, QString* fehler)
                 if (errno == ELOOP || errno == EISDIR || errno == ENXIO)
                     break;   // something else lies at the name: the next number
                 if (fehler)
-                    *fehler = QStringLiteral("Die Sperrdatei ") + pfad + QStringLiteral(" kann nicht angelegt werden (") +
+                    *fehler = QStringLiteral("Die Sperrdatei ") + PfadText(pfad) + QStringLiteral(" kann nicht angelegt werden (") +
                               Grund(errno) + QLatin1Char(')');
                 return false;
             }
@@ -209,7 +210,7 @@ bool Prozesssperre::Nehmen(const QString& ordner, QString* fehler)
         }
     }
     if (fehler)
-        *fehler = QStringLiteral("Keine freie Sperrdatei in ") + o;
+        *fehler = QStringLiteral("Keine freie Sperrdatei in ") + PfadText(o);
     return false;
 }
 

@@ -91,5 +91,5 @@ QString UmbenennenHinweis(const QByteArray& pfad)
 QString PfadAnzeige(const QString& pfad)
 {
     const QByteArray eigener = GehaltenerPfad(pfad);
-    return eigener.isEmpty() ? pfad : NamensText(eigener);
+    return eigener.isEmpty() ? PfadText(pfad) : NamensText(eigener);
 }

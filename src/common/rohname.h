@@ -32,6 +32,6 @@ QString EingabeKeinText(const QByteArray& pfad);
 // same for the first folder of the path whose name is no text.
 QString UmbenennenHinweis(const QByteArray& pfad);
 
-// The path as the window and messages show it: a held file's own path (NamensText), any other
-// path as it is.
+// The path as the window and messages show it, escaped (zitat.h): a held file's own path
+// (NamensText), any other path by its bytes (PfadText).
 QString PfadAnzeige(const QString& pfad);

@@ -1,4 +1,5 @@
 #include "common/textdatei.h"
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
@@ -28,7 +29,7 @@ const QByteArray CrLf("\r\n");
 
 [[noreturn]] void Fehler(const QString& was, const QString& pfad, const QString& grund)
 {
-    throw DateiFehler(was + QStringLiteral(" ") + pfad + QStringLiteral(": ") + grund, 75);
+    throw DateiFehler(was + QStringLiteral(" ") + PfadText(pfad) + QStringLiteral(": ") + grund, 75);
 }
 
 void BytesSchreiben(const QString& pfad, const QByteArray& bytes)

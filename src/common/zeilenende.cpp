@@ -1,4 +1,5 @@
 #include "common/zeilenende.h"
+#include "common/zitat.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/meldung.h"
@@ -157,7 +158,7 @@ qint64 ZeilenZählen(QIODevice& quelle, qint64 blockGröße, const std::function
 qint64 DateiZeilenZählen(const QString& pfad, qint64 blockGröße)
 {
     if (!QFileInfo(pfad).isFile())
-        throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + pfad, 53);
+        throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + PfadText(pfad), 53);
     QFile f(pfad);
     Öffnen(f, QIODevice::ReadOnly);
     return ZeilenZählen(f, blockGröße);
@@ -169,7 +170,7 @@ bool DateiZeilenVorprüfen(const QString& pfad, qint64 blockGröße)
     auto anzeigen = [](qint64 zeilen) { Hinweis(QString::number(zeilen) + QStringLiteral(" Zeilen vorgeprüft...")); };
     try {
         if (!QFileInfo(pfad).isFile())
-            throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + pfad, 53);
+            throw DateiFehler(QStringLiteral("Datei nicht gefunden: ") + PfadText(pfad), 53);
         QFile f(pfad);
         Öffnen(f, QIODevice::ReadOnly);
         qint64 zeilen = ZeilenZählen(f, blockGröße, [&](qint64 z) {

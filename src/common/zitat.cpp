@@ -2,6 +2,8 @@
 
 #include "common/codepage.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -80,8 +82,14 @@ QString Kürzen(QStringView text, qsizetype länge, bool* ganz, bool bytes = fal
         const bool paar = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t code = paar ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
         const qsizetype breite = paar ? 2 : 1;
-        if (Unsichtbar(code)) {
-            const QString r = bytes && IstByteMarke(code)
+        // The escape's own introducers are escaped too: a text "&#x1B;" is shown as
+        // "&amp;#x1B;", a backslash of a name as two, so that the shown text stands for
+        // one text, or one name, alone.
+        const bool einleitung = code == u'&' || (bytes && code == u'\\');
+        if (einleitung || Unsichtbar(code)) {
+            const QString r = code == u'&'     ? QStringLiteral("&amp;")
+                              : code == u'\\' ? QStringLiteral("\\\\")
+                              : bytes && IstByteMarke(code)
                                   ? QStringLiteral("\\x") + QString::number(code - kByteMarke, 16).toUpper()
                                   : Referenz(code);
             if (aus.size() + r.size() > länge)
@@ -137,7 +145,14 @@ QString Zitat(QStringView text, qsizetype länge) { return Zitieren(text, länge
 QString NamensText(const QByteArray& name, qsizetype länge)
 {
     bool ganz = false;
-    return Kürzen(MitByteMarken(name), länge, &ganz, true);
+    const QString text = MitByteMarken(name);
+    const QString t = Kürzen(text, länge, &ganz, true);
+    // Said in words, like Zitat's cut: a "…" of the name itself stays what it is.
+    return ganz ? t : t + QStringLiteral("… (") + QString::number(Zeichen(text)) + QStringLiteral(" Zeichen, gekürzt)");
 }
+
+QString PfadText(const QString& pfad, qsizetype länge) { return NamensText(QFile::encodeName(pfad), länge); }
+
+QString PfadZitat(const QString& pfad, qsizetype länge) { return NamensZitat(QFile::encodeName(pfad), länge); }
 
 QString NamensZitat(const QByteArray& name, qsizetype länge) { return Zitieren(MitByteMarken(name), länge, true); }

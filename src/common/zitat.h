@@ -6,6 +6,12 @@
 // every character that a screen would not show as itself (controls, format characters, line
 // and paragraph separators, halves of a character) is written as the XML character reference
 // a delivery spells it with ("&#x1B;"), so that the user can find it there.
+//
+// The escape's own introducer is escaped as well, so that one shown text stands for one text:
+// "&" is always written "&amp;" (a text holding the six characters "&#x1B;" is shown as
+// "&amp;#x1B;", one holding ESC as "&#x1B;"). In a name, "\xFC" stands for a byte that is no
+// part of a UTF-8 character, and a backslash of the name itself is written twice ("\\").
+// Every other character stands for itself.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -28,7 +34,13 @@ QString Zitat(QStringView text, qsizetype länge = kZitatLänge);
 // on Windows unpacks Latin-1 names). It is shown as Zitat and ProtokollText show a text, and
 // every byte that is no part of a UTF-8 character is written as "\xFC", so that the user sees
 // which name is meant and where it differs from text. A path is longer than a value: the
-// bound is larger.
+// bound is larger. NamensText says a cut in words, after the part shown:
+// ‹/daten/lang…… (5000 Zeichen, gekürzt)›; a "…" of the name itself is no cut.
 inline constexpr qsizetype kNamensLänge = 1024;
 QString NamensText(const QByteArray& name, qsizetype länge = kNamensLänge);
 QString NamensZitat(const QByteArray& name, qsizetype länge = kNamensLänge);
+
+// A path the program holds as text (Qt's file names), shown by the bytes it names
+// (QFile::encodeName) as NamensText and NamensZitat show them.
+QString PfadText(const QString& pfad, qsizetype länge = kNamensLänge);
+QString PfadZitat(const QString& pfad, qsizetype länge = kNamensLänge);

@@ -1,5 +1,6 @@
 // The connection, statement and record-set layer over the SQLite C API.
 #include "database/dao.h"
+#include "common/zitat.h"
 #include "database/dao_intern.h"
 
 #include "common/datei.h"
@@ -156,7 +157,7 @@ static std::shared_ptr<DatenbankKern> Verbinden(const QString& pfad, int flags)
         QString text = k->db ? QString::fromUtf8(sqlite3_errmsg(k->db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(k->db);
         k->db = nullptr;
-        throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
+        throw DBFehler(rc, text + QStringLiteral(" (") + PfadText(pfad) + QLatin1Char(')'));
     }
     sqlite3_extended_result_codes(k->db, 0);
     sqlite3_busy_timeout(k->db, 2000);
@@ -166,7 +167,7 @@ static std::shared_ptr<DatenbankKern> Verbinden(const QString& pfad, int flags)
     if (rc != SQLITE_OK) {
         QString text = QString::fromUtf8(sqlite3_errmsg(k->db));
         k->Schließen();
-        throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
+        throw DBFehler(rc, text + QStringLiteral(" (") + PfadText(pfad) + QLatin1Char(')'));
     }
     {
         std::lock_guard<std::mutex> sperre(OffeneSperre());
@@ -180,7 +181,7 @@ static std::shared_ptr<DatenbankKern> Verbinden(const QString& pfad, int flags)
 Datenbank Datenbank::Öffnen(const QString& pfad, bool nurLesen)
 {
     if (!QFile::exists(pfad))
-        throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(pfad));
+        throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(PfadText(pfad)));
     Datenbank d(Verbinden(pfad, nurLesen ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE));
     JetFunktionenRegistrieren(d);
     return d;
@@ -189,7 +190,7 @@ Datenbank Datenbank::Öffnen(const QString& pfad, bool nurLesen)
 Datenbank Datenbank::Erstellen(const QString& pfad)
 {
     if (QFile::exists(pfad))
-        throw DBFehler(3204, QStringLiteral("Datenbank '%1' existiert bereits.").arg(pfad));
+        throw DBFehler(3204, QStringLiteral("Datenbank '%1' existiert bereits.").arg(PfadText(pfad)));
     // Databases hold owner data: the file is made for the user alone before SQLite opens
     // it (its journals take the same mode).
     if (!pfad.isEmpty() && pfad != QLatin1String(":memory:")) {

@@ -1,5 +1,6 @@
 // The DAO_ helpers: tables, fields, indexes and new databases.
 #include "database/dao.h"
+#include "common/zitat.h"
 #include "database/dao_intern.h"
 
 #include "common/ereignisse.h"
@@ -241,7 +242,7 @@ void DAO_NeueDatenbank(Datenbank& db, const QString& pfad, bool andereOffenLasse
         db.Schließen();
     if (QFileInfo::exists(pfad)) {
         if (!QFile::remove(pfad))
-            throw DBFehler(3045, QStringLiteral("Die Datei '%1' konnte nicht gelöscht werden.").arg(pfad));
+            throw DBFehler(3045, QStringLiteral("Die Datei '%1' konnte nicht gelöscht werden.").arg(PfadText(pfad)));
     }
     for (const char* rest : {"-journal", "-wal", "-shm"})
         QFile::remove(pfad + QLatin1String(rest));

@@ -1,4 +1,5 @@
 #include "database/export.h"
+#include "common/zitat.h"
 #include "database/dao.h"
 #include "database/dao_intern.h"
 #include "database/deskriptor.h"
@@ -189,12 +190,12 @@ bool DAO_Komprimieren(const QString& pfad)
     try {
         if (datei.fd < 0) {
             if (nummer == EACCES || nummer == EPERM || nummer == EROFS)
-                throw DBFehler(8, QStringLiteral("Die Datenbank '%1' ist schreibgeschützt.").arg(pfad));
-            throw DBFehler(14, QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden (%2).").arg(pfad, grund));
+                throw DBFehler(8, QStringLiteral("Die Datenbank '%1' ist schreibgeschützt.").arg(PfadText(pfad)));
+            throw DBFehler(14, QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden (%2).").arg(PfadText(pfad), grund));
         }
         // Compacting a database this program holds open would swap the file under it.
         if (DatenbankImProgrammOffen(pfad))
-            throw DBFehler(3356, QStringLiteral("Die Datenbank '%1' ist bereits geöffnet.").arg(pfad));
+            throw DBFehler(3356, QStringLiteral("Die Datenbank '%1' ist bereits geöffnet.").arg(PfadText(pfad)));
         // Held until the copy is in place: no other program writes what would then be lost.
         // Another program's connection to a database in WAL mode (the version bytes of its
         // header are 2) writes into the log beside it, past any lock of a writer, so there no
@@ -203,7 +204,7 @@ bool DAO_Komprimieren(const QString& pfad)
         const bool wal = ::pread(datei.fd, version, sizeof version, 18) == ssize_t(sizeof version) && version[0] == 2 &&
                          version[1] == 2;
         if (!DeskriptorSperren(datei.fd, wal))
-            throw DBFehler(5, QStringLiteral("Die Datenbank '%1' wird von einem anderen Programm bearbeitet.").arg(pfad));
+            throw DBFehler(5, QStringLiteral("Die Datenbank '%1' wird von einem anderen Programm bearbeitet.").arg(PfadText(pfad)));
         const QString protokoll = OffenesProtokoll(pfad);
         if (!protokoll.isEmpty())
             throw DBFehler(3045, QStringLiteral("Die Datenbank '%1' wurde nicht abgeschlossen ('%2' liegt daneben) und "
@@ -220,7 +221,7 @@ bool DAO_Komprimieren(const QString& pfad)
         QString text;
         sqlite3* db = DeskriptorVerbinden(datei.fd, &rc, &text);
         if (!db)
-            throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
+            throw DBFehler(rc, text + QStringLiteral(" (") + PfadText(pfad) + QLatin1Char(')'));
         auto ausführen = [&](const char* sql, const QString& bindung) {
             sqlite3_stmt* a = nullptr;
             int r = sqlite3_prepare_v2(db, sql, -1, &a, nullptr);
@@ -248,7 +249,7 @@ bool DAO_Komprimieren(const QString& pfad)
         if (rc != SQLITE_OK) {
             text = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_close(db);
-            throw DBFehler(rc, text + QStringLiteral(" (") + pfad + QLatin1Char(')'));
+            throw DBFehler(rc, text + QStringLiteral(" (") + PfadText(pfad) + QLatin1Char(')'));
         }
         sqlite3_close(db);
         const bool eingesetzt = DateiEinsetzenStatt(arbeit, pfad, vorher, &fehler);

@@ -1,4 +1,5 @@
 #include "database/mdbimport.h"
+#include "common/zitat.h"
 #include "database/dao_intern.h"
 
 #include "common/global.h"
@@ -200,7 +201,7 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(zielPfad).constData()) != 0) {
         QFile::remove(temp);
-        throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(zielPfad));
+        throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(zielPfad)));
     }
 }
 

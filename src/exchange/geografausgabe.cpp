@@ -1,4 +1,5 @@
 #include "exchange/geografausgabe.h"
+#include "common/zitat.h"
 
 #include "common/codepage.h"
 #include "common/datagrid.h"
@@ -158,7 +159,7 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
 
     // 4-5
     if (!datei.Öffnen(ziel)) {
-        abbrechen(ziel + QStringLiteral(": ") + datei.Fehler());
+        abbrechen(PfadText(ziel) + QStringLiteral(": ") + datei.Fehler());
     } else {
         const bool warGesperrt = grid.Gesperrt();
         grid.SetzeSperre(true);
@@ -209,7 +210,7 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
             ++n;
         }
         if (ok && !datei.Fehler().isEmpty())
-            abbrechen(ziel + QStringLiteral(": ") + datei.Fehler());
+            abbrechen(PfadText(ziel) + QStringLiteral(": ") + datei.Fehler());
         // 7
         if (!ohneKoordinaten.isEmpty()) {
             try {
@@ -230,7 +231,7 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
             }
         }
         if (ok && !datei.Abschließen())
-            abbrechen(ziel + QStringLiteral(": ") + datei.Fehler());
+            abbrechen(PfadText(ziel) + QStringLiteral(": ") + datei.Fehler());
         if (!ok)
             datei.Verwerfen();
         grid.SetzeSperre(warGesperrt);

@@ -1,4 +1,5 @@
 #include "exchange/ggvis.h"
+#include "common/zitat.h"
 
 #include "common/prozesssperre.h"
 #include "common/textdatei.h"
@@ -267,7 +268,7 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
             Transaktion t(db);
             Leser leser(db);
             if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
-                throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+                throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht gelesen werden: %2").arg(PfadText(f.fileName()), f.errorString()));
             bezug = leser.bezug;
             schOhnePos = leser.schOhnePos;
             t.Bestätigen();

@@ -1,4 +1,5 @@
 #include "exchange/grafbat_datei.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/codepage.h"
@@ -33,7 +34,7 @@ QString GrafbatDatei::Fehlerbeschreibung() const
 {
     if (nummer == 75 || nummer == 0)
         return fehler;
-    return QDir::toNativeSeparators(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + fehler;
+    return PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + fehler;
 }
 
 void GrafbatDatei::Schreibfehler()

@@ -230,10 +230,10 @@ KoordRinge KoordDateiZuRing(const QString& pfad)
 {
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
-        throw KoordFehler(QStringLiteral("Fehler: [Polygondatei nicht gefunden: %1]").arg(pfad));
+        throw KoordFehler(QStringLiteral("Fehler: [Polygondatei nicht gefunden: %1]").arg(PfadText(pfad)));
     const QByteArray inhalt = datei.readAll();
     if (inhalt.trimmed().isEmpty())
-        throw KoordFehler(QStringLiteral("Fehler: [Polygondatei ist leer: %1]").arg(pfad));
+        throw KoordFehler(QStringLiteral("Fehler: [Polygondatei ist leer: %1]").arg(PfadText(pfad)));
     return ClipTextZuRing(VonAnsi(inhalt));
 }
 

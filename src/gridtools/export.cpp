@@ -1,4 +1,5 @@
 #include "gridtools/export.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/codepage.h"
@@ -95,7 +96,7 @@ private:
     bool Fehler(QString* fehler)
     {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden (") +
+            *fehler = QStringLiteral("Die Datei ") + PfadText(datei) + QStringLiteral(" kann nicht geschrieben werden (") +
                       f.errorString() + QStringLiteral(")");
         f.cancelWriting();
         return false;
@@ -311,7 +312,7 @@ bool XlsxExport(const DataGrid& g, const QString& datei, QString* fehler, const 
     const QString temp = ArbeitsDateiAnlegen(QStringLiteral(".xlsx"), &grundTemp);
     if (temp.isEmpty()) {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden (") +
+            *fehler = QStringLiteral("Die Datei ") + PfadText(datei) + QStringLiteral(" kann nicht geschrieben werden (") +
                       grundTemp + QStringLiteral(")");
         return false;
     }
@@ -327,7 +328,7 @@ bool XlsxExport(const DataGrid& g, const QString& datei, QString* fehler, const 
     lxw_workbook* mappe = workbook_new_opt(pfad.constData(), &optionen);
     auto scheitern = [&](const QString& grund) {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + datei + QStringLiteral(" kann nicht geschrieben werden (") + grund +
+            *fehler = QStringLiteral("Die Datei ") + PfadText(datei) + QStringLiteral(" kann nicht geschrieben werden (") + grund +
                       QStringLiteral(")");
         QFile::remove(temp);
         return false;

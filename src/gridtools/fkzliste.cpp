@@ -1,4 +1,5 @@
 #include "gridtools/fkzliste.h"
+#include "common/zitat.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -125,7 +126,7 @@ FKZSuchergebnis FKZListeSuchen(const GridUmgebung& u, const QString& liste)
             e.formatfehler = true;
             g.SetzeSperre(false);
             g.Aktualisieren();
-            Meldungen().Zeigen(QStringLiteral("Bitte überprüfen Sie die Eingabedatei ") + liste +
+            Meldungen().Zeigen(QStringLiteral("Bitte überprüfen Sie die Eingabedatei ") + PfadText(liste) +
                                    QStringLiteral("! Formatfehler?!   "),
                                QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
             schluss();

@@ -1,4 +1,5 @@
 #include "gridtools/markierung.h"
+#include "common/zitat.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -192,12 +193,12 @@ void MarkierungenSpeichern(const GridUmgebung& u, const QString& datei)
     } catch (const DateiFehler& f) {
         // A failed write is said as such: no confirmation follows it.
         r.Ende(QString());
-        Meldungen().Zeigen(QStringLiteral("Fehler: [") + f.Beschreibung() + QStringLiteral("]\nDie Datei ") + ziel +
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + f.Beschreibung() + QStringLiteral("]\nDie Datei ") + PfadText(ziel) +
                                QStringLiteral(" wurde nicht geschrieben!   "),
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         return;
     }
-    Meldungen().Zeigen(QStringLiteral("Markierte Daten wurden unter: ") + ziel + QStringLiteral(" abgespeichert!   "),
+    Meldungen().Zeigen(QStringLiteral("Markierte Daten wurden unter: ") + PfadText(ziel) + QStringLiteral(" abgespeichert!   "),
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
     r.Ende(QString());
 }

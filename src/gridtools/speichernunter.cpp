@@ -1,4 +1,5 @@
 #include "gridtools/speichernunter.h"
+#include "common/zitat.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -110,7 +111,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
         // The question and the access test are about the file the kind writes, whatever
         // extension was typed.
         if (QFileInfo::exists(ziel)) {
-            if (Meldungen().Zeigen(QStringLiteral("Datei ") + ziel + QStringLiteral(" ersetzen?   "),
+            if (Meldungen().Zeigen(QStringLiteral("Datei ") + PfadText(ziel) + QStringLiteral(" ersetzen?   "),
                                    QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
                                    Antwort::Nein) != Antwort::Ja) {
                 schluss();
@@ -119,7 +120,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             int code = 0;
             DateiStatus(ziel, &code);
             if (code == 5 || code == 32 || !QFileInfo(ziel).isWritable()) {
-                Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + ziel +
+                Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + PfadText(ziel) +
                                        QStringLiteral(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                    QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
                 schluss();

@@ -1,4 +1,5 @@
 #include "mainwindow/FormSystemoptionen.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/datei.h"
@@ -143,7 +144,7 @@ QString FormOptionenSystem::btnOptAlkisEditDat_Click()
         return QString();
     const QString kopie = DateiSicherungAnlegen(pfad);
     if (kopie.isEmpty()) {
-        Meldungen().Zeigen(QStringLiteral("Fehler: [Die Sicherungskopie von ") + pfad +
+        Meldungen().Zeigen(QStringLiteral("Fehler: [Die Sicherungskopie von ") + PfadText(pfad) +
                                QStringLiteral(" konnte nicht angelegt werden] Die Datei wird nicht geöffnet!   "),
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         return QString();
@@ -174,7 +175,7 @@ bool FormOptionenSystem::cmdSicherung_Click()
         Fehlermeldung(e);
         return false;
     }
-    Meldungen().Zeigen(QStringLiteral("Zip-Systemsicherung    \n") + datei + QStringLiteral("   \nerfolgreich erstellt!   "),
+    Meldungen().Zeigen(QStringLiteral("Zip-Systemsicherung    \n") + PfadText(datei) + QStringLiteral("   \nerfolgreich erstellt!   "),
                        TitelSicherung + QStringLiteral("   "), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
     return true;
 }
@@ -201,7 +202,7 @@ bool FormOptionenSystem::smdZurück_Click()
         return false;
     }
     EinstellungenCacheLeeren();
-    Meldungen().Zeigen(QStringLiteral("Zip-Systemsicherung    \n") + datei + QStringLiteral("   \nerfolgreich nach \n") +
+    Meldungen().Zeigen(QStringLiteral("Zip-Systemsicherung    \n") + PfadText(datei) + QStringLiteral("   \nerfolgreich nach \n") +
                            config + QStringLiteral("   \nentpackt!   "),
                        TitelSicherung + QStringLiteral("   "), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
     return true;

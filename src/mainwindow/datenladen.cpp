@@ -1,4 +1,5 @@
 #include "mainwindow/datenladen.h"
+#include "common/zitat.h"
 
 #include "mainwindow/oeffnen.h"
 #include "common/datagrid.h"
@@ -114,7 +115,7 @@ void LeserAufrufen(FormDatenbank& f, int index)
 // The loading steps after the kind is known (grid file, Web-XML, WLDGE).
 void Laden(FormDatenbank& f, int index)
 {
-    f.Statustext(2, ImportDatei.trimmed() + QStringLiteral("  "));
+    f.Statustext(2, PfadAnzeige(ImportDatei).trimmed() + QStringLiteral("  "));
     if (index == 3) {
         QStringList& liste = ÖffnenDateiliste();
         if (StartDateiLaden && !befehlszeilenDatei.isEmpty())

@@ -1,4 +1,5 @@
 #include "mainwindow/konfigsicherung.h"
+#include "common/zitat.h"
 
 #include "common/datei.h"
 
@@ -255,22 +256,22 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
         const bool verweis = opsys == ZIP_OPSYS_UNIX && S_ISLNK(attribute >> 16);
         if (!ZipEintragSicher(name) || verweis)
             return Fehler(TitelZusammenstellen,
-                          QStringLiteral("Fehler: [unzulässiger Eintrag \"") + name +
+                          QStringLiteral("Fehler: [unzulässiger Eintrag \"") + PfadText(name) +
                               QStringLiteral("\" in der Sicherung]") + nichts);
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return Fehler(TitelZusammenstellen, name + QStringLiteral(": ") + ZipFehlerText(z) + nichts);
+            return Fehler(TitelZusammenstellen, PfadText(name) + QStringLiteral(": ") + ZipFehlerText(z) + nichts);
         const qint64 größe = st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
                                                                                         : qint64(st.size);
         const qint64 gepackt = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
         summe = größe > g.gesamt ? g.gesamt + 1 : summe + größe;
         if (größe > g.eintrag || summe > g.gesamt)
-            return Fehler(TitelZusammenstellen, QStringLiteral("Fehler: [der Eintrag \"") + name +
+            return Fehler(TitelZusammenstellen, QStringLiteral("Fehler: [der Eintrag \"") + PfadText(name) +
                                                     QStringLiteral("\" ist zu groß (") + Größe(größe) +
                                                     QStringLiteral(") für eine Sicherung der Systemdateien]") + nichts);
         if (größe >= g.verhältnisAb && (gepackt <= 0 || double(größe) / double(gepackt) > g.verhältnis))
-            return Fehler(TitelZusammenstellen, QStringLiteral("Fehler: [der Eintrag \"") + name +
+            return Fehler(TitelZusammenstellen, QStringLiteral("Fehler: [der Eintrag \"") + PfadText(name) +
                                                     QStringLiteral("\" ist ungewöhnlich stark gepackt (") +
                                                     Größe(gepackt) + QStringLiteral(" zu ") + Größe(größe) +
                                                     QStringLiteral(")]") + nichts);
@@ -294,7 +295,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
         const QString pfad = stufe.absoluteFilePath(name);
         if (name.endsWith(QLatin1Char('/'))) {
             if (!QDir().mkpath(pfad))
-                return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht anlegbar: ") + pfad + nichts);
+                return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht anlegbar: ") + PfadText(pfad) + nichts);
             continue;
         }
         if (!QDir().mkpath(QFileInfo(pfad).absolutePath()))
@@ -302,7 +303,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
                           QStringLiteral("Ordner nicht anlegbar: ") + QFileInfo(pfad).absolutePath() + nichts);
         zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
         if (!f)
-            return Fehler(TitelZusammenstellen, name + QStringLiteral(": ") + ZipFehlerText(z) + nichts);
+            return Fehler(TitelZusammenstellen, PfadText(name) + QStringLiteral(": ") + ZipFehlerText(z) + nichts);
         QFile aus(pfad);
         if (!aus.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             zip_fclose(f);
@@ -333,7 +334,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
             grund = aus.errorString();
         aus.close();
         if (!grund.isEmpty())
-            return Fehler(TitelZusammenstellen, QStringLiteral("Fehler: [") + grund + QStringLiteral("] ") + name + nichts);
+            return Fehler(TitelZusammenstellen, QStringLiteral("Fehler: [") + grund + QStringLiteral("] ") + PfadText(name) + nichts);
         dateien << name;
     }
 

@@ -1,4 +1,5 @@
 #include "mainwindow/start.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/datei.h"
@@ -441,11 +442,11 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     if (!OrdnerVorhanden(tempArbeitsverzeichnis) &&
         !EigenenOrdnerAnlegen(tempArbeitsverzeichnis, standardOrdner, &grund) &&
         !OrdnerVorhanden(tempArbeitsverzeichnis)) {
-        AllgemeinerFehler(76, QStringLiteral("Pfad nicht gefunden: ") + tempArbeitsverzeichnis);
+        AllgemeinerFehler(76, QStringLiteral("Pfad nicht gefunden: ") + PfadText(tempArbeitsverzeichnis));
         return stopp();
     }
     if (!EigenerOrdner(tempArbeitsverzeichnis, &grund)) {
-        Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + tempArbeitsverzeichnis +
+        Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + PfadText(tempArbeitsverzeichnis) +
                                QStringLiteral("\" kann nicht genutzt werden.\n\n") + grund +
                                QStringLiteral("\n\nBitte legen Sie ein eigenes Arbeitsverzeichnis fest,\noder informieren "
                                               "Ihren System-Administrator!\n\nAbbruch!   "),
@@ -456,7 +457,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
     // otherwise remove each other's test file and each take the other's folder for read-only.
     if (!SchreibrechtPrüfen(ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("###schreibrecht###"), QString())) ||
         !InstanzSperre().Sperren(tempArbeitsverzeichnis)) {
-        Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + tempArbeitsverzeichnis +
+        Meldungen().Zeigen(QStringLiteral("Das Arbeitsverzeichnis: \"") + PfadText(tempArbeitsverzeichnis) +
                                QStringLiteral("\" konnte nicht erstellt werden.\n\nBitte prüfen Sie Ihre Lese- und "
                                               "Schreibrechte,\noder informieren Ihren System-Administrator!\n\nAbbruch!   "),
                            Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
@@ -579,7 +580,7 @@ StartErgebnis StartAusführen(const StartUmgebung& u, StartFenster& fenster)
             WebServiceBenutzerDatei = liste;
         } else {
             // Without its own copy this computer works on the program's list, when there is one.
-            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Web-Service-Liste ") + liste +
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Web-Service-Liste ") + PfadText(liste) +
                                    QStringLiteral(" konnte nicht angelegt werden: ") + fehler + QStringLiteral("]"),
                                QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         }

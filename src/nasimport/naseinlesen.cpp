@@ -1,4 +1,5 @@
 #include "nasimport/naseinlesen.h"
+#include "common/zitat.h"
 #include "common/rohname.h"
 #include "nasimport/reader/fliessband.h"
 
@@ -50,15 +51,19 @@ void NasLeser::Vorbereiten()
         try {
             DateiAnhängen(prn, Uhrzeit() + dateiZeile);
         } catch (const DateiFehler&) {
-            const QString ersatz = arbeit + QFileInfo(PfadAnzeige(nasPfad_)).fileName() + QStringLiteral(".prn");
+            // named as the delivery; one held by its descriptor (its name is no text) by its
+            // shown name, which is text
+            const QString ersatz = arbeit +
+                                   QFileInfo(GehaltenerPfad(nasPfad_).isEmpty() ? nasPfad_ : PfadAnzeige(nasPfad_)).fileName() +
+                                   QStringLiteral(".prn");
             try {
                 QDir().mkpath(arbeit);
                 DateiAnhängen(ersatz, Uhrzeit() + dateiZeile);
-                Log(QStringLiteral(", Protokolldatei neben der NAS-Datei nicht beschreibbar, Protokoll in: \"") + ersatz +
+                Log(QStringLiteral(", Protokolldatei neben der NAS-Datei nicht beschreibbar, Protokoll in: \"") + PfadText(ersatz) +
                     QLatin1Char('"'));
                 prn = ersatz;
             } catch (const DateiFehler&) {
-                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + prn + QLatin1Char('"'));
+                Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + PfadAnzeige(prn) + QLatin1Char('"'));
                 prn.clear();
             }
         }

@@ -1,5 +1,6 @@
 // The frame of the compilation run: stages, protocol and log box, error handling and end.
 #include "nasimport/zusammenstellung.h"
+#include "common/zitat.h"
 #include "nasimport/zusammenstellung_intern.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/areas/flaechen.h"
@@ -334,7 +335,7 @@ void ALKISZusammenstellung()
     Balken2(f.sevProgressBar2Wert, 6);
     Log(QStringLiteral(", XML-Reorganisation..."));
     Versuch([] {
-        ProtokollBeginnen(QStringLiteral(", ALKIS-Zusammenstellung für \"") + ImportDatei + QLatin1Char('"'));
+        ProtokollBeginnen(QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadText(ImportDatei) + QLatin1Char('"'));
     });
 
     const QString skriptPfad = ZusammenstellungConfigPfad(QStringLiteral("ALKIS_Zuordnung.dat"));

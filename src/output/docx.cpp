@@ -1,5 +1,6 @@
 // The .docx template filler over libzip and pugixml.
 #include "output/docx.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 
@@ -197,7 +198,7 @@ bool DocxDokument::Laden(const QString& vorlage, QString* fehler, const DocxGren
         zip_error_t e;
         zip_error_init_with_code(&e, code);
         if (fehler)
-            *fehler = QStringLiteral("Vorlage ") + vorlage + QStringLiteral(" nicht lesbar: ") +
+            *fehler = QStringLiteral("Vorlage ") + PfadText(vorlage) + QStringLiteral(" nicht lesbar: ") +
                       QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
         return false;
@@ -225,7 +226,7 @@ bool DocxDokument::Laden(const QString& vorlage, QString* fehler, const DocxGren
     }
     if (!t->Xml("word/document.xml") || !t->Xml("word/document.xml")->child("w:document").child("w:body")) {
         if (fehler)
-            *fehler = QStringLiteral("Vorlage ") + vorlage + QStringLiteral(" ist kein Word-Dokument (word/document.xml fehlt)");
+            *fehler = QStringLiteral("Vorlage ") + PfadText(vorlage) + QStringLiteral(" ist kein Word-Dokument (word/document.xml fehlt)");
         t = std::make_unique<Teile>();
         return false;
     }

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -118,7 +119,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             ordner << g.Zelle(i, QStringLiteral("Pfad"));
     for (const QString& o : ordner)
         if (!OrdnerBeschreibbar(o)) {
-            Hinweis(QStringLiteral("Fehler: [Im Zielordner \"") + o +
+            Hinweis(QStringLiteral("Fehler: [Im Zielordner \"") + PfadText(o) +
                     QStringLiteral("\" können keine Dateien angelegt werden.] Es wurde nichts gespeichert. Bitte "
                                    "überprüfen Sie Ihre Eingaben!"));
             return;
@@ -189,7 +190,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
                 runde();
                 if (chkProtokoll->isChecked()) {
                     ProtokollZeile(QStringLiteral(",Maps-Kacheln: URL: ") + KachelURLMaskieren(anfrage));
-                    ProtokollZeile(QStringLiteral(",Maps-Kacheln: Name: ") + pfad);
+                    ProtokollZeile(QStringLiteral(",Maps-Kacheln: Name: ") + PfadText(pfad));
                 }
             } else {
                 cmbBatchWMSAnfrage << QStringLiteral("ohne");

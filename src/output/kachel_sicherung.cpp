@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "common/codepage.h"
+#include "common/zitat.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -35,7 +36,7 @@ void FormMapsLoad::BtnMapsLoadWiederherstellen_Click()
         KachelSicherungLesen(zeilen, &d, &fehler);
     }
     if (!fehler.isEmpty()) {
-        Meldungen().Zeigen(QStringLiteral("Fehler: [") + fehler + QStringLiteral("] ") + datei +
+        Meldungen().Zeigen(QStringLiteral("Fehler: [") + fehler + QStringLiteral("] ") + PfadText(datei) +
                                QStringLiteral("\nBitte überprüfen Sie Ihre Eingaben!"),
                            QStringLiteral("Map-Kacheln"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return;

@@ -2,6 +2,7 @@
 // image (services only from the output picture, or the screen without the plot box), the
 // world file, the raster reference and, for JPEG, the georeference comment.
 #include "output/kartendruck.h"
+#include "common/zitat.h"
 #include "map/ausgabebild.h"
 #include "map/druckzustand.h"
 #include "output/georeferenz.h"
@@ -62,7 +63,7 @@ void Kartendruck::MapSpeichernAls()
 
     DoEvents();
     if (DateiVorhanden(p)) {
-        if (Meldungen().Zeigen(QStringLiteral("Datei ") + p + QStringLiteral(" ersetzen?   "),
+        if (Meldungen().Zeigen(QStringLiteral("Datei ") + PfadText(p) + QStringLiteral(" ersetzen?   "),
                                QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
                                Antwort::Nein) != Antwort::Ja) {
             ende();
@@ -71,7 +72,7 @@ void Kartendruck::MapSpeichernAls()
         int code = 0;
         DateiStatus(p, &code);
         if (code == 5 || code == 32) {
-            Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + p +
+            Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + PfadText(p) +
                                    QStringLiteral(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
             ende();
@@ -154,7 +155,7 @@ void Kartendruck::MapSpeichernAls()
             if (txtResultZeigen)
                 txtResultZeigen();
         } else {
-            Meldungen().Zeigen(QStringLiteral("Die zugehörige Datei \"") + p + QStringLiteral("\" fehlt!"),
+            Meldungen().Zeigen(QStringLiteral("Die zugehörige Datei \"") + PfadText(p) + QStringLiteral("\" fehlt!"),
                                QStringLiteral("JPEG-File"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
         }
     }

@@ -2,6 +2,7 @@
 // format, the four placeholders filled, the page set up, the map picture with a thin
 // frame in place of the first "Bitmap".
 #include "output/kartendruck.h"
+#include "common/zitat.h"
 #include "map/ausgabebild.h"
 #include "output/docx.h"
 #include "map/druckzustand.h"
@@ -75,7 +76,7 @@ WordErgebnis Kartendruck::MapAuszugWord()
         const QString pfad = ProgrammOrdner + QStringLiteral("/config/") +
                              QString::fromLatin1(v ? v->datei : Vorlagen[0].datei);
         if (!DateiVorhanden(pfad))
-            throw Schrittfehler{53, QStringLiteral("Die Vorlage ") + pfad + QStringLiteral(" wurde nicht gefunden.")};
+            throw Schrittfehler{53, QStringLiteral("Die Vorlage ") + PfadText(pfad) + QStringLiteral(" wurde nicht gefunden.")};
         DocxDokument doc;
         QString grund;
         if (!doc.Laden(pfad, &grund))

@@ -1,4 +1,5 @@
 #include "pointdb/formqgis.h"
+#include "common/zitat.h"
 
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -773,7 +774,7 @@ void FormQGIS::VorlageSetzen(const QString& pfad, const QString& ersatz)
     vorlageErsatzPfad = ersatz;
     for (QAction* a : Coolbar1->actions())
         if (a->data().toString() == QStringLiteral("QGISöffnenQGIS"))
-            a->setToolTip(KlartextTipp(QStringLiteral("öffne \"%1\"").arg(pfad)));
+            a->setToolTip(KlartextTipp(QStringLiteral("öffne \"%1\"").arg(PfadText(pfad))));
 }
 
 void FormQGIS::vorlageÖffnen()

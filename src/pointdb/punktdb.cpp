@@ -1,4 +1,5 @@
 #include "pointdb/punktdb.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/codepage.h"
@@ -109,7 +110,7 @@ bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly)) {
         if (fehler)
-            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString());
+            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(PfadText(pfad), f.errorString());
         return false;
     }
     // Read in blocks so that the memory does not grow with the file; a line ends at LF,
@@ -165,7 +166,7 @@ bool TextdateiLesen(const QString& pfad, const std::function<bool(const QString&
     }
     if (f.error() != QFileDevice::NoError) {
         if (fehler)
-            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString());
+            *fehler = QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(PfadText(pfad), f.errorString());
         return false;
     }
     if (!rest.isEmpty())
@@ -526,7 +527,7 @@ PunktErgebnis QGIS_einlesen(PunktZustand& z, const QString& datei, bool punktdat
         PunktErgebnis e;
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = QStringLiteral("Fehler: Datei '%1' kann nicht gelesen werden, siehe eventuell Zeile Punktdatei: , Abbruch!   ").arg(datei);
+        e.meldung = QStringLiteral("Fehler: Datei '%1' kann nicht gelesen werden, siehe eventuell Zeile Punktdatei: , Abbruch!   ").arg(PfadText(datei));
         return e;
     }
     z.QGISDatenbankDatei = NeueArbeitskopie(z, arbeitsverzeichnis);
@@ -818,7 +819,7 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
         if (QFileInfo(ziel).absoluteFilePath() == QFileInfo(datenbank).absoluteFilePath())
             throw DBFehler(3204, QStringLiteral("Ziel und Quelle sind dieselbe Datei."));
         if (!QFileInfo(datenbank).isFile())
-            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(datenbank));
+            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(PfadText(datenbank)));
         // The copy is made in a work file of this user's own (created exclusively, never through
         // a link) and replaces the target in one step: until then the old file stays whole.
         QString grund;
@@ -842,7 +843,7 @@ PunktErgebnis DatenbankKopieren(const QString& datenbank, const QString& ziel,
         }
         const bool ersetzt = umbenennen ? umbenennen(arbeit, ziel) : DateiEinsetzen(arbeit, ziel, &grund);
         if (!ersetzt)
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(ziel));
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(ziel)));
         return PunktErgebnis();
     } catch (const DBFehler& f) {
         if (!arbeit.isEmpty())
@@ -1065,7 +1066,7 @@ PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const Q
 {
     try {
         if (!QFileInfo(datei).isFile())
-            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(datei));
+            throw DBFehler(3024, QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(PfadText(datei)));
         QString pfad = datei;
         if (IstAltDatenbank(datei)) {
             pfad = NeueArbeitskopie(z, arbeitsverzeichnis);
@@ -1077,7 +1078,7 @@ PunktErgebnis PunktdatenbankLaden(PunktZustand& z, const QString& datei, const Q
         }
         const QStringList tabellen = PunktTabellen(pfad);
         if (tabellen.isEmpty())
-            throw DBFehler(3078, QStringLiteral("Die Datenbank '%1' enthält keine Tabelle.").arg(datei));
+            throw DBFehler(3078, QStringLiteral("Die Datenbank '%1' enthält keine Tabelle.").arg(PfadText(datei)));
         const QString t = tabellen.first();
         {
             Datenbank db = Datenbank::Öffnen(pfad);

@@ -1,4 +1,5 @@
 #include "services/FormWebService.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/datagrid.h"
@@ -341,7 +342,7 @@ void FormWebService::WebServiceDateiÖffnen()
         QString fehler;
         if (!g.DateiLaden(datei, &fehler)) {
             g.SetzeSperre(false);
-            Hinweis(QStringLiteral("Web-Service Datei: \"") + datei + QStringLiteral("\" nicht lesbar!   \n") + fehler +
+            Hinweis(QStringLiteral("Web-Service Datei: \"") + PfadText(datei) + QStringLiteral("\" nicht lesbar!   \n") + fehler +
                         QStringLiteral("\nAbbruch!   "),
                     Symbol::Fehler);
             return;

@@ -1,4 +1,5 @@
 #include "services/gazetteer_batch.h"
+#include "common/zitat.h"
 
 #include "services/gazetteer_anfrage.h"
 
@@ -142,7 +143,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
     z.listIndex = -1;
     QFile f(datei);
     if (!QFileInfo(datei).isFile() || !f.open(QIODevice::ReadOnly)) {
-        Meldungen().Zeigen(QStringLiteral("Fehler: [Die Liste \"") + datei +
+        Meldungen().Zeigen(QStringLiteral("Fehler: [Die Liste \"") + PfadText(datei) +
                                QStringLiteral("\" kann nicht gelesen werden] Es wurden keine Gazetteer-Anfragen "
                                               "gestartet!   "),
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);

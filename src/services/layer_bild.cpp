@@ -1,4 +1,5 @@
 #include "services/layer_bild.h"
+#include "common/zitat.h"
 
 #include "common/markup.h"
 #include "common/codepage.h"
@@ -61,7 +62,7 @@ bool EbeneLaden(const QString& datei, int w, int h, bool txt, QImage* bild, QStr
     QImage quelle = leser.read();
     if (quelle.isNull()) {
         if (fehler)
-            *fehler = QStringLiteral("Bitmap ") + datei + QStringLiteral(" kann nicht geöffnet werden ") + leser.errorString();
+            *fehler = QStringLiteral("Bitmap ") + PfadText(datei) + QStringLiteral(" kann nicht geöffnet werden ") + leser.errorString();
         return false;
     }
     if (w <= 0 || h <= 0) {

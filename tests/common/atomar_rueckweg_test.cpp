@@ -438,8 +438,9 @@ TEST(AtomarRückweg, DieWorteÜberEineAusgabe)
     Rücknahme wie;
     wie.ziel = z;
     EXPECT_EQ(RücknahmeWorte(wie), e);
-    // a name longer than any path is cut and marked
-    EXPECT_EQ(Namenstext(QString(5000, QLatin1Char('n'))), QString(4096, QLatin1Char('n')) + U("…"));
+    // a name longer than any path is cut, and the cut is said in words: a "…" of the name is no cut
+    EXPECT_EQ(Namenstext(QString(5000, QLatin1Char('n'))), QString(4096, QLatin1Char('n')) + U("… (5000 Zeichen, gekürzt)"));
+    EXPECT_EQ(Namenstext(U("/a/n…")), U("/a/n…"));
 }
 
 // What a start says of many notes is bounded: each list names its first ten entries and how

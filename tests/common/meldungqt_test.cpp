@@ -9,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -211,6 +214,81 @@ TEST(MsgBoxZeitOhneFenster, RecordedAndAnsweredWithTheDefault)
     EXPECT_EQ(MsgBoxAntwort, "7");
     r.antworten.push_back(Antwort::Ja);
     EXPECT_EQ(MsgBoxZeit("Löschen?", MsgBoxStil::JaNein, "Katavo"), MsgBoxErgebnis::Ja);
+}
+
+}  // namespace
+
+namespace {
+
+// A box with ten escaped names of 180 ESC each (the start's words on ten rescued outputs): no
+// line runs past the box's edge, each name shows its start, a cut said in words and its end,
+// and the box's details hold the whole text. A short text is shown as it is, without details.
+TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
+{
+    QStringList namen;
+    for (int i = 0; i < 10; ++i) {
+        QString n = QStringLiteral("/tmp/ordner/H") + QString::number(i);
+        for (int k = 0; k < 180; ++k)
+            n += QStringLiteral("&#x1B;");
+        namen << n + QStringLiteral(".gerettet");
+    }
+    const QString text = QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei; die früheren Ausgaben liegen jetzt unter ") +
+                         namen.join(QStringLiteral(", ")) + QStringLiteral("   ");
+    struct Gesehen
+    {
+        QString text, details;
+        QStringList zuBreit;
+        bool höherAlsDerSchirm = true;
+    };
+    auto ansehen = [](Gesehen* g) {
+        BeiDialog([g](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            g->text = box->text();
+            g->details = box->detailedText();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const QFontMetrics m(label->font());
+            // the label breaks lines at blanks itself: what must fit is each run without one
+            for (const QString& wort : g->text.split(QRegularExpression(QStringLiteral("\\s+"))))
+                if (m.horizontalAdvance(wort) > label->contentsRect().width())
+                    g->zuBreit << wort;
+            g->höherAlsDerSchirm = box->frameGeometry().height() > box->screen()->availableGeometry().height();
+            Klicken(d, QStringLiteral("OK"));
+        });
+    };
+    Gesehen lang;
+    ansehen(&lang);
+    Meldungen().Zeigen(text, QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    EXPECT_EQ(lang.zuBreit, QStringList()) << lang.text.toStdString();
+    EXPECT_FALSE(lang.höherAlsDerSchirm);
+    EXPECT_EQ(lang.details, text);
+    const QStringList zeilen = lang.text.split(QLatin1Char('\n'));
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const QString anfang = QStringLiteral("/tmp/ordner/H") + QString::number(i) + QStringLiteral("&#x1B;");
+        qsizetype z = -1;
+        for (qsizetype k = 0; k < zeilen.size() && z < 0; ++k)
+            if (zeilen[k].contains(anfang))
+                z = k;
+        ASSERT_GE(z, 0) << lang.text.toStdString();
+        ASSERT_LT(z + 3, zeilen.size());
+        // two lines of the name's start, each ending with a whole reference, the cut, the end
+        EXPECT_TRUE(zeilen[z].endsWith(u';') && zeilen[z + 1].endsWith(u';')) << lang.text.toStdString();
+        EXPECT_TRUE(zeilen[z + 1].startsWith(QStringLiteral("&#x1B;")));
+        // 14 + 180 * 6 + 9 characters, and the comma that follows all but the last
+        EXPECT_EQ(zeilen[z + 2], QStringLiteral("… (") + QString::number(i < 9 ? 1104 : 1103) +
+                                     QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …"));
+        EXPECT_TRUE(zeilen[z + 3].startsWith(QStringLiteral("&#x1B;")));
+        EXPECT_TRUE(zeilen[z + 3].contains(QStringLiteral("&#x1B;.gerettet"))) << zeilen[z + 3].toStdString();
+    }
+    // A path longer than a line, shorter than the cut: in lines, all of it, no details.
+    const QString mittel = QStringLiteral("/daten/") + QString(140, QLatin1Char('a')) + QStringLiteral(".xml");   // 151 characters
+    Gesehen kurz;
+    ansehen(&kurz);
+    Meldungen().Zeigen(QStringLiteral("Datei ") + mittel + QStringLiteral(" gelesen."), QStringLiteral("Katavo"), Knöpfe::Ok,
+                       Symbol::Warnung, Antwort::Ok);
+    EXPECT_EQ(kurz.text, QStringLiteral("Datei ") + mittel.left(80) + QLatin1Char('\n') + mittel.mid(80) + QStringLiteral(" gelesen."));
+    EXPECT_EQ(kurz.details, QString());
+    EXPECT_EQ(kurz.zuBreit, QStringList());
 }
 
 }  // namespace

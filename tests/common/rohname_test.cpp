@@ -4,6 +4,7 @@
 #include "common/atomar.h"
 #include "common/rohname.h"
 #include "common/textdatei.h"
+#include "common/zitat.h"
 #include "support/kindprozess.h"
 #include "support/rohnamen.h"
 #include "support/testordner.h"
@@ -59,8 +60,9 @@ TEST(Rohname, GehalteneDateiWirdGelesenUndNebenIhrEntstehtNichts)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Inhalt\r\n"));
     EXPECT_EQ(GehaltenerPfad(gehalten), pfad);
-    EXPECT_EQ(PfadAnzeige(gehalten), dir.path() + QStringLiteral("/M\\xFCller.wldge"));
-    EXPECT_EQ(PfadAnzeige(dir.path()), dir.path());
+    EXPECT_EQ(PfadAnzeige(gehalten), PfadText(dir.path()) + QStringLiteral("/M\\xFCller.wldge"));
+    // any other path is shown escaped as well: the bytes it names, the escape's introducers
+    EXPECT_EQ(PfadAnzeige(QStringLiteral("/daten/E\x1b]0;T\a\n&.xml")), QStringLiteral("/daten/E&#x1B;]0;T&#x7;&#xA;&amp;.xml"));
     EXPECT_TRUE(GehaltenerPfad(dir.path()).isEmpty());
 
     EXPECT_THROW(DateiSchreiben(gehalten + QStringLiteral(".lst"), QStringLiteral("x")), DateiFehler);

@@ -62,4 +62,38 @@ TEST(Zitat, EinNameZeigtSeineBytesDieKeinTextSind)
     EXPECT_EQ(NamensText("/a/M\xfcller"), QStringLiteral("/a/M\\xFCller"));
 }
 
+// The escape's introducers are escaped themselves, so that two texts, or two names, that
+// differ are shown differently: a text spelling a reference against the character, a name
+// spelling a byte's form against the byte, a "…" of the name against the cut.
+TEST(Zitat, DieEinleitungDerUmschreibungWirdSelbstUmschrieben)
+{
+    const struct { const char16_t* text; const char16_t* zitat; } texte[] = {
+        {u"\x1b", u"\"&#x1B;\""},
+        {u"&#x1B;", u"\"&amp;#x1B;\""},
+        {u"&amp;", u"\"&amp;amp;\""},
+        {u"A & B", u"\"A &amp; B\""},
+        {u"\\xFC", u"\"\\xFC\""},   // a text has no byte form: its backslash stands for itself
+    };
+    for (const auto& f : texte)
+        EXPECT_EQ(Zitat(U(f.text)), U(f.zitat)) << U(f.text).toStdString();
+    EXPECT_EQ(ProtokollText(U(u"&#x1B;\x1b")), U(u"&amp;#x1B;&#x1B;"));
+    const struct { QByteArray name; const char16_t* text; } namen[] = {
+        {"H\x1b[31m.gerettet", u"H&#x1B;[31m.gerettet"},
+        {"H&#x1B;[31m.gerettet", u"H&amp;#x1B;[31m.gerettet"},
+        {"M\xfcller", u"M\\xFCller"},
+        {"M\\xFCller", u"M\\\\xFCller"},
+        {"C:\\Daten\\a&b.xml", u"C:\\\\Daten\\\\a&amp;b.xml"},
+        {"abc\xe2\x80\xa6", u"abc\x2026"},   // a "…" of the name, shown whole
+    };
+    for (const auto& f : namen)
+        EXPECT_EQ(NamensText(f.name), U(f.text)) << f.name.toStdString();
+    // a cut is said in words after the part that is shown
+    EXPECT_EQ(NamensText(QByteArray(3, '\xfc'), 9), U(u"\\xFC\\xFC\x2026 (3 Zeichen, gekürzt)"));
+    EXPECT_EQ(NamensText("abcdef", 3), U(u"abc\x2026 (6 Zeichen, gekürzt)"));
+    EXPECT_EQ(NamensText("ab\xe2\x80\xa6", 3), U(u"ab\x2026"));
+    EXPECT_EQ(NamensText("a&b", 3), U(u"a\x2026 (3 Zeichen, gekürzt)"));   // cut before "&amp;", not inside
+    EXPECT_EQ(PfadText(QStringLiteral("/a/\x1b\n&.xml")), U(u"/a/&#x1B;&#xA;&amp;.xml"));
+    EXPECT_EQ(PfadZitat(QStringLiteral("/a/b\\c")), U(u"\"/a/b\\\\c\""));
+}
+
 }  // namespace

@@ -602,7 +602,8 @@ TEST_F(DxfFenster, EineSchraffurzeileOhneSemikolonStehtImProtokollDesFensters)
     EXPECT_EQ(z.count(QStringLiteral("* Schraffur AX_Flurstueck")), 0);
     EXPECT_GT(z.filter(QRegularExpression(QStringLiteral("^LI\\d+: "))).size(), 0) << "the parcels are drawn";
     const QString log = f->txtALKISErr->toPlainText();
-    EXPECT_EQ(log.count(QStringLiteral(", Schraffur AX_Flurstueck: Zeile ohne gültige Werte (0082.0001), keine Schraffur\n")), 1)
+    EXPECT_EQ(log.count(QStringLiteral(", Schraffur AX_Flurstueck: Zeile ohne gültige Werte (ALKIS_GG.dat, Zeile 1 "
+                                          "\"SCH=0=0082.0001=AX_Flurstueck\"), keine Schraffur\n")), 1)
         << log.toStdString();
 }
 

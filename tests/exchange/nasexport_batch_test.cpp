@@ -85,6 +85,72 @@ QByteArray Lesen(const QString& pfad)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What a terminal would act on in `text`: a control character other than the line ends, or a
+// character that turns the direction of what follows.
+QString Steuerzeichen(const QString& text)
+{
+    QString gefunden;
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\r' && c != u'\n') || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
+            gefunden += QStringLiteral("U+") + QString::number(c.unicode(), 16) + QLatin1Char(' ');
+    return gefunden;
+}
+
+// A delivery named with ESC, BEL, a line feed and U+202E, in every unattended way out: the
+// GRAFBAT and the drawings run that succeed, and both when a folder stands at the output's
+// name. The error output and the failed run's ".err" log show the name escaped, hold no
+// control character of it, and no line of theirs begins with the text the name carries after
+// its line feed.
+TEST_F(Batch, ADeliveryNamedWithControlCharactersIsShownEscapedOnEveryChannel)
+{
+    const QString stamm = QStringLiteral("E\x1b]0;TITEL\a\x1b[2J\nFehler: keiner") + QChar(0x202E);
+    const QString gezeigt = QStringLiteral("E&#x1B;]0;TITEL&#x7;&#x1B;[2J&#xA;Fehler: keiner&#x202E;");
+    const QString lieferung = dir.filePath(stamm + QStringLiteral(".xml"));
+    ASSERT_TRUE(QFile::rename(xml, lieferung));
+    const struct
+    {
+        const char* schalter;
+        const char* endung;
+        bool scheitert;
+    } fälle[] = {{"/ggout", ".out", false}, {"/dxfout", ".dxf", false}, {"/ggout", ".out", true}, {"/dxfout", ".dxf", true}};
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(std::string(fall.schalter) + (fall.scheitert ? " failing" : ""));
+        const QString ziel = dir.filePath(stamm + QString::fromLatin1(fall.endung));
+        if (fall.scheitert) {
+            ASSERT_TRUE(QDir().mkpath(ziel));
+        }
+        const Stapelergebnis e =
+            StapelLaufen(dir.path(), {lieferung, QString::fromLatin1(fall.schalter), QStringLiteral("/still")});
+        ASSERT_TRUE(e.beendet);
+        EXPECT_EQ(e.code, fall.scheitert ? 1 : 0) << e.fehlerausgabe.toStdString();
+        QStringList kanäle{e.fehlerausgabe};
+        if (fall.scheitert) {
+            const QByteArray log = Lesen(ziel + QStringLiteral(".err"));
+            ASSERT_FALSE(log.isEmpty());
+            kanäle << VonAnsi(log);
+            EXPECT_TRUE(VonAnsi(log).contains(QStringLiteral(", Datei: \"") + gezeigt + QStringLiteral(".xml\"\r\n")))
+                << log.toStdString();
+            ASSERT_TRUE(QFile::remove(ziel + QStringLiteral(".err")));
+            ASSERT_TRUE(QDir().rmdir(ziel));
+        } else {
+            EXPECT_TRUE(QFile::exists(ziel));
+            ASSERT_TRUE(QFile::remove(ziel));
+            EXPECT_TRUE(e.fehlerausgabe.contains(QStringLiteral(" exportiert nach \"") + gezeigt + QString::fromLatin1(fall.endung) +
+                                                 QStringLiteral("\"...")))
+                << e.fehlerausgabe.toStdString();
+        }
+        EXPECT_TRUE(e.fehlerausgabe.contains(QStringLiteral("Info ALKIS Export - ") + gezeigt + QString::fromLatin1(fall.endung) +
+                                             QStringLiteral(": ")))
+            << e.fehlerausgabe.toStdString();
+        for (const QString& kanal : kanäle) {
+            EXPECT_EQ(Steuerzeichen(kanal), QString()) << kanal.toStdString();
+            for (const QString& zeile : kanal.split(QLatin1Char('\n')))
+                EXPECT_FALSE(zeile.contains(QRegularExpression(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d, )?Fehler: keiner"))))
+                    << kanal.toStdString();
+        }
+    }
+}
+
 // Hatch rows of the program's ALKIS_GG.dat without ";" give no hatch: the buildings' row, met
 // at each of the three buildings, and the forests' row. Either run says so on its error
 // output, each row once, beside its success; a run that fails after its export (its text
@@ -97,8 +163,10 @@ TEST_F(Batch, AHatchRowWithoutSemicolonIsNamedOnTheErrorOutput)
     const QByteArray geliefert = Lesen(gg);
     ASSERT_TRUE(geliefert.contains("\r\nSCH=0=0011.1013;1;senkrecht;0=AX_Gebaeude\r\n"));
     Anlegen(gg, "SCH=0=0011.1013=AX_Gebaeude\r\nSCH=0=0082.0001=AX_Wald\r\n" + geliefert);
-    const QStringList zeilen{QStringLiteral("Schraffur AX_Gebaeude: Zeile ohne gültige Werte (0011.1013), keine Schraffur"),
-                             QStringLiteral("Schraffur AX_Wald: Zeile ohne gültige Werte (0082.0001), keine Schraffur")};
+    const QStringList zeilen{QStringLiteral("Schraffur AX_Gebaeude: Zeile ohne gültige Werte (ALKIS_GG.dat, Zeile 1 "
+                                            "\"SCH=0=0011.1013=AX_Gebaeude\"), keine Schraffur"),
+                             QStringLiteral("Schraffur AX_Wald: Zeile ohne gültige Werte (ALKIS_GG.dat, Zeile 2 "
+                                            "\"SCH=0=0082.0001=AX_Wald\"), keine Schraffur")};
     const QString auszug = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
     const struct
     {
@@ -288,7 +356,7 @@ TEST_F(Batch, CoordinateThatIsNoNumberEndsWithExitOneNamingTheObject)
     const QByteArray linie = "<gml:posList>414100.000 5714000.000 414140.000";
     ASSERT_EQ(vorlage.count(linie), 1);
     const struct { const char* roh; const char* text; } werte[] = {
-        {"0x1p3", "0x1p3"}, {"1,5e3", "1,5e3"}, {"412000.900x", "412000.900x"}, {"&amp;H7FFFFFFF", "&H7FFFFFFF"}};
+        {"0x1p3", "0x1p3"}, {"1,5e3", "1,5e3"}, {"412000.900x", "412000.900x"}, {"&amp;H7FFFFFFF", "&amp;H7FFFFFFF"}};   // shown escaped: "&" as "&amp;"
     for (const auto& w : werte) {
         for (const char* ausgabe : {"lage.out", "lage.dxf"}) {
             SCOPED_TRACE(std::string(w.text) + " " + ausgabe);

@@ -103,10 +103,10 @@ TEST(GGSchluessel, ValuesAreNumbersInFullOrRefused)
     };
     for (const auto& f : gelesen)
         EXPECT_EQ(GGZahl(QString::fromLatin1(f.text)), f.wert) << f.text;
-    // the message quotes the text, a TAB in it written as its reference
+    // the message quotes the text, a TAB in it written as its reference, an "&" as "&amp;"
     const struct { const char* text; const char* zitat; } abgelehnt[] = {
-        {"0x1p3", "0x1p3"}, {"1,5e3", "1,5e3"}, {"412000.900x", "412000.900x"}, {"&H7FFFFFFF", "&H7FFFFFFF"},
-        {"&O17", "&O17"},   {"1D3", "1D3"},     {"12abc", "12abc"},             {"abc", "abc"},
+        {"0x1p3", "0x1p3"}, {"1,5e3", "1,5e3"}, {"412000.900x", "412000.900x"}, {"&H7FFFFFFF", "&amp;H7FFFFFFF"},
+        {"&O17", "&amp;O17"},   {"1D3", "1D3"},     {"12abc", "12abc"},             {"abc", "abc"},
         {"1\t2", "1&#x9;2"}, {"1.5.3", "1.5.3"}, {"-", "-"},                     {"", ""},
     };
     for (const auto& [text, zitat] : abgelehnt) {
@@ -155,8 +155,8 @@ TEST(GGSchluessel, CoordinateTextOfObjectsAndTexts)
         } catch (const DBFehler& e) {
             EXPECT_EQ(e.nummer, f.fehler) << f.text;
             if (f.fehler == 9) {
-                EXPECT_EQ(e.beschreibung, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") + text +
-                                              QStringLiteral("\"]"));
+                EXPECT_EQ(e.beschreibung, QStringLiteral("Fehler: [Koordinatenwert ist keine Zahl: \"") +
+                                              QString(text).replace(u'&', QStringLiteral("&amp;")) + QStringLiteral("\"]"));
             }
         }
     }

@@ -45,7 +45,20 @@ TEST(Schraffur, ARowWithoutSemicolonGivesNoHatchAndOneProtocolLine)
     }
     EXPECT_TRUE(z.isEmpty());
     EXPECT_EQ(nr, 1);
-    EXPECT_EQ(protokoll, QStringList{QStringLiteral(", Schraffur AX_Wald: Zeile ohne gültige Werte (0082.0001), keine Schraffur")});
+    EXPECT_EQ(protokoll, QStringList{QStringLiteral(", Schraffur AX_Wald: Zeile ohne gültige Werte (ALKIS_GG.dat, Zeile 1 "
+                                                    "\"SCH=0=0082.0001=AX_Wald\"), keine Schraffur")});
+}
+
+// The line names the row by its line in ALKIS_GG.dat and shows the row escaped: a control
+// character of the table reaches no terminal, and a "&" of the row is shown as "&amp;".
+TEST(Schraffur, TheLineOfARowWithoutSemicolonNamesItsLineEscaped)
+{
+    GGSchraffurSchritt s(QStringLiteral("* Kopf\r\nSCH=0=0011.1013=AX_Gebaeude\r\nSCH=0=0082\x1b[2J&\a.0001=AX_Wald\r\n"), QString(),
+                         false, 33);
+    QStringList protokoll;
+    s.ParameterTabelle(QStringLiteral("AX_Wald"), [&](const QString& l) { protokoll << l; });
+    EXPECT_EQ(protokoll, QStringList{QStringLiteral(", Schraffur AX_Wald: Zeile ohne gültige Werte (ALKIS_GG.dat, Zeile 3 "
+                                                    "\"SCH=0=0082&#x1B;[2J&amp;&#x7;.0001=AX_Wald\"), keine Schraffur")});
 }
 
 // A hatch row whose spacing, angle or type is no number (or missing), or whose type is no

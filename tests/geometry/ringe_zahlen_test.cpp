@@ -28,7 +28,7 @@ TEST(RingeZahlen, ValuesInXmlsFormAreRead)
 TEST(RingeZahlen, BasicsFormsAreRefusedWithTheirText)
 {
     const struct { const char* wert; const char* zitat; } fälle[] = {
-        {"&H7FFFFFFF", "\"&H7FFFFFFF\""}, {"&O17", "\"&O17\""},   {"1D3", "\"1D3\""},
+        {"&H7FFFFFFF", "\"&amp;H7FFFFFFF\""}, {"&O17", "\"&amp;O17\""}, {"1D3", "\"1D3\""},
         {"12abc", "\"12abc\""},           {"1,5", "\"1,5\""},     {"0x1p3", "\"0x1p3\""},
         {"INF", "\"INF\""},             {"1e999", "\"1e999\""},
     };

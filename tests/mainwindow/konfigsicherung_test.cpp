@@ -54,13 +54,14 @@ TEST(Konfigsicherung, RundreiseMitUnterordnernUndFremdemLeser)
 
 TEST(Konfigsicherung, FeindlicheArchiveWerdenAbgewiesen)
 {
-    const std::pair<const char*, std::string> böse[] = {
-        {"punktpunkt", "../ausserhalb.txt"},
-        {"tief", "unter/../../ausserhalb.txt"},
-        {"absolut", "/tmp/katavo-boese.txt"},
-        {"rueckstrich", "..\\ausserhalb.txt"},
-        {"laufwerk", "C:/Windows/boese.txt"}};
-    for (const auto& [fall, name] : böse) {
+    // the message names the entry escaped as every name: a backslash of it twice
+    const struct { const char* fall; std::string name; const char* gezeigt; } böse[] = {
+        {"punktpunkt", "../ausserhalb.txt", "../ausserhalb.txt"},
+        {"tief", "unter/../../ausserhalb.txt", "unter/../../ausserhalb.txt"},
+        {"absolut", "/tmp/katavo-boese.txt", "/tmp/katavo-boese.txt"},
+        {"rueckstrich", "..\\ausserhalb.txt", "..\\\\ausserhalb.txt"},
+        {"laufwerk", "C:/Windows/boese.txt", "C:/Windows/boese.txt"}};
+    for (const auto& [fall, name, gezeigt] : böse) {
         Testordner dir;
         const QString config = dir.path() + "/config";
         QDir().mkpath(config);
@@ -70,7 +71,7 @@ TEST(Konfigsicherung, FeindlicheArchiveWerdenAbgewiesen)
         ArchivSchreiben(zip, {{"Katavo.dat", "neu"}, {name, "boese"}});
         const SicherungsErgebnis r = KonfigurationZurücklesen(zip, config);
         EXPECT_FALSE(r.ok) << fall;
-        EXPECT_TRUE(r.text.contains(QString::fromStdString(name))) << fall;
+        EXPECT_TRUE(r.text.contains(QString::fromUtf8(gezeigt))) << fall << ": " << r.text.toStdString();
         QFile f(config + "/Katavo.dat");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("alt")) << fall;

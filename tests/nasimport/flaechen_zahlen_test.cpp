@@ -25,7 +25,7 @@ TEST_F(Flaechen, ARingInBasicsFormIsRefusedAndTheParcelKeepsWhatItHad)
         if (z.startsWith(QStringLiteral(", ERR: ")))
             fehler << z;
     EXPECT_EQ(fehler.filter(QStringLiteral("Koordinatenwert ist keine Zahl: \"1D1\"")).size(), 1) << S(fehler);
-    EXPECT_EQ(fehler.filter(QStringLiteral("Koordinatenwert ist keine Zahl: \"&HA\"")).size(), 1) << S(fehler);
+    EXPECT_EQ(fehler.filter(QStringLiteral("Koordinatenwert ist keine Zahl: \"&amp;HA\"")).size(), 1) << S(fehler);
 }
 
 }  // namespace

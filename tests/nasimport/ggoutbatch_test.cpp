@@ -82,14 +82,15 @@ TEST(GGOutBatch, LeereListeUndUnschreibbarerOrdner)
 
 // The folder is read by its names' bytes: a NAS file whose name is no text is left out of the
 // script (its run would refuse it) and named as its bytes are in one warning before the
-// question; the script names the others and nothing under a name with U+FFFD.
+// question; the script names the others and nothing under a name with U+FFFD. Hidden files
+// are no part of the folder's listing: neither taken nor named, whatever their names.
 TEST(GGOutBatch, DateienOhneTextnamenWerdenGenanntUndNichtAufgenommen)
 {
     Testordner d;
     RohnamenWeg weg(d.path());
     const QByteArray o = QFile::encodeName(d.path());
     for (const QByteArray& n : {QByteArray("a.xml"), QByteArray("b.XML"), kLatin1Müller + ".xml", QByteArray("\x1b\xe4.xml"),
-                                kLatin1Müller + ".txt"})
+                                kLatin1Müller + ".txt", QByteArray(".versteckt.xml"), QByteArray(".V.XML"), "." + kLatin1Müller + ".xml"})
         ASSERT_TRUE(RohAnlegen(o + "/" + n, "<x/>"));
     QStringList übergangen;
     const QStringList dateien = XMLDateienImOrdner(d.path(), &übergangen);
@@ -114,9 +115,14 @@ TEST(GGOutBatch, DateienOhneTextnamenWerdenGenanntUndNichtAufgenommen)
                                        "Namen seiner Datei an und lehnt sie ab. Bitte benennen Sie die Dateien um.   "));
     EXPECT_EQ(texte[3], QStringLiteral("Wollen Sie für 2 Dateien eine Batch-Datei erstellen?   "));
     const QByteArray skript = Lesen(d.path() + "/GG-Out-Batch.sh");
-    EXPECT_EQ(skript.count('\n'), 3) << skript.toStdString();
     EXPECT_FALSE(skript.contains("\xef\xbf\xbd"));
-    EXPECT_FALSE(skript.contains("ller")) << skript.toStdString();
+    // Judged by the names the lines end with, not by the folder's path, which may hold anything.
+    QList<QByteArray> zeilen = skript.split('\n');
+    ASSERT_EQ(zeilen.size(), 4) << skript.toStdString();
+    EXPECT_EQ(zeilen[0], QByteArray("#!/bin/sh"));
+    EXPECT_TRUE(zeilen[1].endsWith("/a.xml' /ggout /still")) << skript.toStdString();
+    EXPECT_TRUE(zeilen[2].endsWith("/b.XML' /ggout /still")) << skript.toStdString();
+    EXPECT_EQ(zeilen[3], QByteArray());
 }
 
 }  // namespace

@@ -59,9 +59,10 @@ TEST(XMLMerge, ZweiDateienMitGemeinsamenObjekten)
     const std::map<QString, int> erwartet = {{"AX_Flurstueck", 2}, {"AX_Person", 2}, {"AX_Gebaeude", 1},
                                              {"AX_Buchungsstelle", 1}, {"AX_Anschrift", 1}};
     EXPECT_EQ(GdalZählen(e.ausgabe), erwartet);
-    EXPECT_TRUE(u.Geloggt("001.Datei XML-Merge in Bearbeitung: a b'$&;.xml ..."));
+    EXPECT_TRUE(u.Geloggt("001.Datei XML-Merge in Bearbeitung: a b'$&amp;;.xml ..."));
     EXPECT_TRUE(u.Geloggt("002.Datei XML-Merge in Bearbeitung: wfs_b.xml ..."));
-    EXPECT_TRUE(u.Geloggt(", XML-Dateien nach " + e.ausgabe + " zusammengefügt..."));
+    // the log names the output escaped: an "&" of its path as "&amp;"
+    EXPECT_TRUE(u.Geloggt(", XML-Dateien nach " + QString(e.ausgabe).replace(u'&', QStringLiteral("&amp;")) + " zusammengefügt..."));
     EXPECT_TRUE(u.ArbeitLeer());
 }
 

@@ -1,6 +1,7 @@
 // The names of a process's work files: they carry its Kennung, so that two instances never
 // share one and a later start tells by the name and the lock whether its process has ended.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/atomar/intern.h"
 
 #include "common/datei.h"
@@ -45,7 +46,7 @@ QString ProzessArbeitsname(const QString& ordner, const QString& anfang, const Q
             break;
     }
     if (fehler)
-        *fehler = QStringLiteral("Die Arbeitsdatei ") + basis + endung + QStringLiteral(" kann nicht angelegt werden (") +
+        *fehler = QStringLiteral("Die Arbeitsdatei ") + PfadText(basis + endung) + QStringLiteral(" kann nicht angelegt werden (") +
                   Grund(nummer ? nummer : EEXIST) + QLatin1Char(')');
     return QString();
 }
@@ -73,7 +74,7 @@ QString ArbeitsDateiAnlegen(const QString& endung, QString* fehler)
             break;
     }
     if (fehler)
-        *fehler = QStringLiteral("Die Arbeitsdatei in ") + ordner + QStringLiteral(" kann nicht angelegt werden (") +
+        *fehler = QStringLiteral("Die Arbeitsdatei in ") + PfadText(ordner) + QStringLiteral(" kann nicht angelegt werden (") +
                   Grund(errno) + QStringLiteral(")");
     return QString();
 }

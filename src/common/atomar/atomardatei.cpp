@@ -1,6 +1,7 @@
 // One output written like a QSaveFile, without following a link: a temporary created
 // exclusively beside the target, synced and renamed over the target's name.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/atomar/intern.h"
 
 #include <QFile>
@@ -76,7 +77,7 @@ bool AtomarDatei::open(OpenMode modus)
     // A folder cannot be replaced by a file: said before anything is written.
     struct stat st;
     if (::lstat(QFile::encodeName(ziel_).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        setErrorString(ziel_ + QStringLiteral(" ist ein Ordner"));
+        setErrorString(PfadText(ziel_) + QStringLiteral(" ist ein Ordner"));
         return false;
     }
     const int fd = atomar::TempBeimZielAnlegen(ziel_, &temp_);

@@ -1,6 +1,7 @@
 // The plain ways of a finished file to its target: renamed from the working folder or copied
 // from another file system through a temporary beside the target, and the mode it gets there.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/atomar/intern.h"
 
 #include "common/datei.h"
@@ -205,7 +206,7 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
         grund = Grund(nummer);
     ::unlink(von.constData());
     if (!gut && fehler)
-        *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
+        *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");
     return gut;
 }
@@ -216,7 +217,7 @@ bool DateiKopieren(const QString& quelle, const QString& ziel, QString* fehler)
     if (KopierenUndErsetzen(quelle, ziel, &grund, int(ZielRechte(ziel))))
         return true;
     if (fehler)
-        *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden (") + grund +
+        *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden (") + grund +
                   QStringLiteral(")");
     return false;
 }

@@ -1,6 +1,7 @@
 // A new file under the first of its numbered names that no file holds, taken in one step
 // that never replaces a file: a copy kept beside the user's files, a saved page.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/atomar/intern.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ QString Benennen(const QString& temp, const QString& stamm, const QString& endun
     }
     ::unlink(von.constData());
     if (fehler)
-        *fehler = QStringLiteral("Die Datei ") + stamm + endung + QStringLiteral(" kann nicht angelegt werden (") +
+        *fehler = QStringLiteral("Die Datei ") + PfadText(stamm + endung) + QStringLiteral(" kann nicht angelegt werden (") +
                   Grund(e) + QStringLiteral(")");
     return QString();
 }
@@ -47,7 +48,7 @@ QString Benennen(const QString& temp, const QString& stamm, const QString& endun
 QString Scheitern(const QString& name, const QString& grund, QString* fehler)
 {
     if (fehler)
-        *fehler = QStringLiteral("Die Datei ") + name + QStringLiteral(" kann nicht geschrieben werden (") + grund +
+        *fehler = QStringLiteral("Die Datei ") + PfadText(name) + QStringLiteral(" kann nicht geschrieben werden (") + grund +
                   QStringLiteral(")");
     return QString();
 }

@@ -91,12 +91,7 @@ bool atomar::AufDemProgrammfaden()
     return app && QThread::currentThread() == app->thread();
 }
 
-QString Namenstext(const QString& pfad)
-{
-    bool ganz = true;
-    const QString t = ProtokollText(pfad, kNamenlänge, &ganz);
-    return ganz ? t : t + QStringLiteral("…");
-}
+QString Namenstext(const QString& pfad) { return PfadText(pfad, kNamenlänge); }
 
 QString Namenstext(const QByteArray& pfad)
 {

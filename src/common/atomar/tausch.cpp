@@ -2,6 +2,7 @@
 // swap the target's name with another file: each file is followed by what the name shows and
 // what each exchange brings out, and whatever is not the program's keeps a visible name.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/atomar/intern.h"
 
 #include <QFile>
@@ -231,7 +232,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     if (!geblieben.isEmpty())
         grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt noch unter ") + geblieben;
     if (!gut && fehler)
-        *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
+        *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht ersetzt werden (") + grund +
                   QStringLiteral(")");
     return gut;
 }

@@ -1,4 +1,5 @@
 #include "common/dienste/dienstliste.h"
+#include "common/zitat.h"
 
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -47,7 +48,7 @@ bool ListeÖffnen(const QString& pfad, QFile* datei, bool* nurVomBenutzer, QStri
 {
     auto nein = [&](const QString& was) {
         if (fehler)
-            *fehler = QStringLiteral("Fehler: [") + was + QStringLiteral(": ") + pfad + QStringLiteral("]");
+            *fehler = QStringLiteral("Fehler: [") + was + QStringLiteral(": ") + PfadText(pfad) + QStringLiteral("]");
         return false;
     };
     const PfadWeg weg(pfad);
@@ -408,7 +409,7 @@ bool EbenenDienstListeLaden(const QString& datei, QString* fehler)
     if (!QFileInfo::exists(pfad)) {
         WebServiceFensterTitel = DienstListeFehltTitel;
         if (fehler)
-            *fehler = QStringLiteral("Fehler: [nicht vorhanden: ") + pfad + QStringLiteral("]");
+            *fehler = QStringLiteral("Fehler: [nicht vorhanden: ") + PfadText(pfad) + QStringLiteral("]");
         return false;
     }
     if (!DienstListeLaden(pfad, fehler))

@@ -1,4 +1,5 @@
 #include "common/dienste/wfszugang.h"
+#include "common/zitat.h"
 
 #include "common/codepage.h"
 #include "common/datagrid.h"
@@ -239,7 +240,7 @@ bool WfsZugangLaden(const WfsSpeicherOrt& ort, WfsZugangDaten* daten, QString* f
     if (!ort.dienstDatei && ort.altÜbernehmen && QFileInfo(alt).isFile()) {
         if (!AlteDateiLesen(ort, alt, &d)) {
             if (fehler)
-                *fehler = QStringLiteral("Fehler beim Einlesen der Key-Datei ") + alt + QStringLiteral("!   ");
+                *fehler = QStringLiteral("Fehler beim Einlesen der Key-Datei ") + PfadText(alt) + QStringLiteral("!   ");
             return false;
         }
         *daten = d;

@@ -1,4 +1,5 @@
 #include "exchange/dxf/dxfbytes.h"
+#include "common/zitat.h"
 
 #include "common/codepage.h"
 #include "common/global.h"
@@ -36,7 +37,7 @@ DXFSpill::DXFSpill()
     datei = std::make_unique<QTemporaryFile>(ordner + QStringLiteral("tmp_dao_dxf_export_spill_XXXXXX"));
     if (!datei->open())
         throw DXFFehler(QStringLiteral("Fehler: [Zwischendatei in %1 kann nicht angelegt werden: %2]")
-                            .arg(QDir::toNativeSeparators(ordner), datei->errorString()));
+                            .arg(PfadText(ordner), datei->errorString()));
 }
 
 DXFSpill::~DXFSpill() = default;  // the temporary file removes itself
@@ -45,7 +46,7 @@ void DXFSpill::Schreiben(const char* bytes, qsizetype länge)
 {
     if (datei->write(bytes, länge) != länge || !datei->flush())
         throw DXFFehler(QStringLiteral("Fehler: [Zwischendatei %1 kann nicht geschrieben werden: %2]")
-                            .arg(QDir::toNativeSeparators(datei->fileName()), datei->errorString()));
+                            .arg(PfadText(datei->fileName()), datei->errorString()));
 }
 
 int DXFSpill::Handle() const { return datei->handle(); }

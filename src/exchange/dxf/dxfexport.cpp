@@ -1,4 +1,5 @@
 #include "exchange/dxf/dxfexport.h"
+#include "common/zitat.h"
 
 #include "common/atomar.h"
 #include "common/datei.h"
@@ -422,14 +423,14 @@ bool DXFExport(const QString& grafbat, const QString& dxf, const DXFOptionen& op
     if (fortschritt)
         lauf.f = fortschritt;
     DXFFortschritt& f = *lauf.f;
-    const QString name = DateinameAusPfad(dxf);
+    const QString name = PfadText(DateinameAusPfad(dxf));
     QString staging;
 
     f.Ereignisse();
     f.Protokoll(QStringLiteral(", Datenbank nach DXF exportieren..."));
     try {
         if (GleicheDatei(grafbat, dxf) || GleicheDatei(grafbat, dxf + QStringLiteral(".dat")))
-            throw DXFEingabeFehler(QStringLiteral("Die DXF-Datei darf nicht die GRAFBAT-Datei \"%1\" sein.").arg(grafbat));
+            throw DXFEingabeFehler(QStringLiteral("Die DXF-Datei darf nicht die GRAFBAT-Datei \"%1\" sein.").arg(PfadText(grafbat)));
         f.Balken2(0);
         staging = DXFStagingPfad();
         lauf.db = Datenbank::Erstellen(staging);

@@ -1,4 +1,5 @@
 #include "dxfexport_registrieren.h"
+#include "common/zitat.h"
 
 #include "dxfexport.h"
 
@@ -62,7 +63,7 @@ bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, Zurü
     const QString liste = GGFehlerlisteDatei(dxf);
     const GGFehlerliste e = GGFehlerlisteSchreiben(grafbat, liste, zurückhalten);
     if (!e.ok) {
-        const QString text = QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") + QFileInfo(liste).fileName() +
+        const QString text = QStringLiteral("Fehler: [Die Liste der EPSG-Fehler \"") + PfadText(QFileInfo(liste).fileName()) +
                              QStringLiteral("\" ist nicht beschreibbar: ") + e.fehler + QStringLiteral("] Abbruch!   ");
         if (f)
             f->AusgabeFehler(text);

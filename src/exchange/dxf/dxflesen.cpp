@@ -2,6 +2,7 @@
 // staging tables GGPK (points and attribute lines), GGLI (lines), GGTE (text lines) and
 // GGSCH (outline points of hatch records).
 #include "common/codepage.h"
+#include "common/zitat.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
@@ -455,7 +456,7 @@ void DXFLesen(DXFLauf& lauf, const QString& grafbat)
         throw DXFEingabeFehler(QStringLiteral("Die GRAFBAT-Datei \"%1\" kann nicht gelesen werden: %2").arg(grafbat, f.errorString()));
     qint64 zeilen = 0;
     if (!RohzeilenLesen(f, [&](std::string_view) { ++zeilen; }))
-        throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+        throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(PfadText(f.fileName()), f.errorString()));
     lauf.f->Balken1Maximum(int(qMin<qint64>(zeilen, INT_MAX)));
     lauf.f->Balken1(0);
     f.seek(0);
@@ -464,7 +465,7 @@ void DXFLesen(DXFLauf& lauf, const QString& grafbat)
     Leser leser(lauf, *speicher, werk);
     try {
         if (!RohzeilenLesen(f, [&](std::string_view z) { leser.Zeile(z); }))
-            throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(f.fileName(), f.errorString()));
+            throw DXFEingabeFehler(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(PfadText(f.fileName()), f.errorString()));
     } catch (...) {
         // Rows before the failing line that could not be stored failed first.
         werk.Beenden();

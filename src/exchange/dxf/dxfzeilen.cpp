@@ -1,4 +1,5 @@
 #include "exchange/dxf/dxfzeilen.h"
+#include "common/zitat.h"
 
 #include <charconv>
 #include <cmath>
@@ -113,7 +114,7 @@ QString DXFLayerWert(const QString& layer)
 
 namespace {
 
-QString Nativ(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+QString Nativ(const QString& pfad) { return PfadText(pfad); }
 
 }  // namespace
 

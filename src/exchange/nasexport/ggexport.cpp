@@ -166,7 +166,7 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         if (aus.EpsgFehlerZahl() > 0)
             protokoll(QStringLiteral(", ") + QString::number(aus.EpsgFehlerZahl()) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei") +
                       (o.epsgFehlerliste.isEmpty() ? QString()
-                                                   : QStringLiteral(" \"") + QFileInfo(o.epsgFehlerliste).fileName() + QLatin1Char('"')) +
+                                                   : QStringLiteral(" \"") + PfadText(QFileInfo(o.epsgFehlerliste).fileName()) + QLatin1Char('"')) +
                       QStringLiteral("..."));
         // The points are written once the table pass visits a record; with none, there are none.
         GGPunkteAufbauen(aus, nas, {ggText, o.grenzeStufe, o.grenzeWert, zone, o.datum}, status, o.fortschritt,
@@ -238,16 +238,16 @@ GGExportErgebnis PositionNachGG(Datenbank& nas, const GGExportOptionen& o)
         }
         status(summe);
         erg.ok = true;
-        erg.meldung = QStringLiteral("GG exportiert nach \"") + QFileInfo(o.ziel).fileName() + QStringLiteral("\"...");
+        erg.meldung = QStringLiteral("GG exportiert nach \"") + PfadText(QFileInfo(o.ziel).fileName()) + QStringLiteral("\"...");
         protokoll(QStringLiteral(", GG-Export komplett..."));
         QString ende = summe;
         ende.remove(QStringLiteral(" exportiert..."));
-        status(ende + QStringLiteral(" nach ") + o.ziel.right(60) + QStringLiteral(" exportiert..."));
+        status(ende + QStringLiteral(" nach ") + PfadText(o.ziel.right(60)) + QStringLiteral(" exportiert..."));
         erg.zusammenfassung = summe;
         phase.Ende("Abschluss");
     } catch (const DBFehler& e) {
         if (!datei.Fehler().isEmpty())
-            erg.dateiFehler = QStringLiteral("Fehler: [") + QDir::toNativeSeparators(o.ziel) +
+            erg.dateiFehler = QStringLiteral("Fehler: [") + PfadText(o.ziel) +
                               QStringLiteral(" kann nicht geschrieben werden: ") + datei.Fehler() + QLatin1Char(']');
         datei.Verwerfen();
         // Until the table pass begins, the table and record are those the coordinate pass

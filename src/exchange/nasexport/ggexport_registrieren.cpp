@@ -1,4 +1,5 @@
 #include "ggexport_registrieren.h"
+#include "common/zitat.h"
 
 #include "ggexport.h"
 #include "ggfehlerliste.h"
@@ -146,11 +147,11 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
         QFile ein;
         QString grund;
         if (!halten->InhaltÖffnen(datei, ein))
-            grund = QStringLiteral("Fehler: [") + datei + QStringLiteral(" kann nicht gelesen werden]");
+            grund = QStringLiteral("Fehler: [") + PfadText(datei) + QStringLiteral(" kann nicht gelesen werden]");
         else if (!DefAusgabeGGout(datei, QStringLiteral("te;sch"), halten, &ein, &grund))
             grund = QStringLiteral("Fehler: [") + grund + QLatin1Char(']');
         else if (ein.pos() != e.größe)
-            grund = QStringLiteral("Fehler: [") + datei + QStringLiteral(" kann nicht gelesen werden: sie endet nach ") +
+            grund = QStringLiteral("Fehler: [") + PfadText(datei) + QStringLiteral(" kann nicht gelesen werden: sie endet nach ") +
                     QString::number(ein.pos()) + QStringLiteral(" von ") + QString::number(e.größe) +
                     QStringLiteral(" Bytes]");
         if (!grund.isEmpty()) {

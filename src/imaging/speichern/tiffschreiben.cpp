@@ -8,6 +8,7 @@
 #include <tiffio.h>
 #include <vector>
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "imaging/speichern/clssaveas.h"
 
 namespace {
@@ -113,7 +114,7 @@ bool TIFFSchreiben(const Arbeitsbild& a, const QString& datei, int kompression, 
     if (!ok) {
         QFile::remove(temp);
         if (fehler)
-            *fehler = QStringLiteral("Die TIFF-Datei %1 kann nicht geschrieben werden.").arg(datei);
+            *fehler = QStringLiteral("Die TIFF-Datei %1 kann nicht geschrieben werden.").arg(PfadText(datei));
         return false;
     }
     return Umbenennen(temp, datei, fehler);
@@ -158,7 +159,7 @@ bool GIFSchreiben(const Arbeitsbild& a, const QString& datei, QString* fehler)
     if (!ok) {
         QFile::remove(temp);
         if (fehler)
-            *fehler = QStringLiteral("Die GIF-Datei %1 kann nicht geschrieben werden.").arg(datei);
+            *fehler = QStringLiteral("Die GIF-Datei %1 kann nicht geschrieben werden.").arg(PfadText(datei));
         return false;
     }
     return Umbenennen(temp, datei, fehler);

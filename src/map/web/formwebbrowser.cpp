@@ -1,4 +1,5 @@
 #include "map/web/formwebbrowser.h"
+#include "common/zitat.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -295,12 +296,12 @@ void FormWebBrowser::Coolbar1_ButtonClick(const QString& k)
             return;
         if (QFileInfo::exists(datei)) {
             const QString name = QFileInfo(datei).fileName();
-            if (Meldungen().Zeigen(QStringLiteral("Datei \"") + name + QStringLiteral("\" ersetzen?   "),
+            if (Meldungen().Zeigen(QStringLiteral("Datei \"") + PfadText(name) + QStringLiteral("\" ersetzen?   "),
                                    QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage,
                                    Antwort::Nein) != Antwort::Ja)
                 return;
             if (!QFileInfo(datei).isWritable()) {
-                Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + name +
+                Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + PfadText(name) +
                                        QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                    QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
                 return;

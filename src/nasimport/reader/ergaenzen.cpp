@@ -1,5 +1,6 @@
 // The completion passes of the NAS reader and the end of the import.
 #include "nasimport/reader/nasleser.h"
+#include "common/zitat.h"
 #include "database/export.h"
 
 namespace nasleser {
@@ -584,7 +585,7 @@ void NasLeser::ProtokollZeile(const QString& zeile)
     try {
         DateiAnhängen(erg_.protokollDatei, Uhrzeit() + zeile);
     } catch (const DateiFehler&) {
-        Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + erg_.protokollDatei + QLatin1Char('"'));
+        Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + PfadText(erg_.protokollDatei) + QLatin1Char('"'));
     }
 }
 

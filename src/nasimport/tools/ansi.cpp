@@ -1,5 +1,6 @@
 // Converting an XML file from UTF-8 to Windows-1252.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 #include "common/codepage.h"
 
 #include <QFile>
@@ -69,12 +70,12 @@ Ergebnis XMLUTF8nachANSI(const QString& eingabe, const QString& ausgabe, const R
     Ergebnis e;
     QFile ein(eingabe);
     if (!ein.open(QIODevice::ReadOnly)) {
-        e.fehler = QStringLiteral("Datei nicht lesbar: ") + eingabe + QStringLiteral(" (") + ein.errorString() +
+        e.fehler = QStringLiteral("Datei nicht lesbar: ") + PfadText(eingabe) + QStringLiteral(" (") + ein.errorString() +
                    QLatin1Char(')');
         return e;
     }
     if (ausgabe == eingabe || DieselbeDatei(eingabe, ausgabe)) {
-        e.fehler = QStringLiteral("Die Ausgabedatei ") + ausgabe + QStringLiteral(" ist zugleich die Eingabedatei");
+        e.fehler = QStringLiteral("Die Ausgabedatei ") + PfadText(ausgabe) + QStringLiteral(" ist zugleich die Eingabedatei");
         return e;
     }
     Ausgabedatei aus;
@@ -91,14 +92,14 @@ Ergebnis XMLUTF8nachANSI(const QString& eingabe, const QString& ausgabe, const R
         block = ein.read(Blockgröße);
         if (block.isEmpty()) {
             if (ein.error() != QFileDevice::NoError) {
-                e.fehler = QStringLiteral("Lesefehler in ") + eingabe + QStringLiteral(" (") + ein.errorString() +
+                e.fehler = QStringLiteral("Lesefehler in ") + PfadText(eingabe) + QStringLiteral(" (") + ein.errorString() +
                            QLatin1Char(')');
                 return e;
             }
             break;
         }
         if (!prüfung.Block(block.constData(), block.size())) {
-            e.fehler = QStringLiteral("Die Datei ") + eingabe +
+            e.fehler = QStringLiteral("Die Datei ") + PfadText(eingabe) +
                        QStringLiteral(" ist keine UTF-8-Datei (ungültige Bytefolge im Bereich ab Byte ") +
                        QString::number(gelesen) + QLatin1Char(')');
             return e;
@@ -113,7 +114,7 @@ Ergebnis XMLUTF8nachANSI(const QString& eingabe, const QString& ausgabe, const R
         }
         Kodieren(text, bytes);
         if (!aus.Schreiben(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
-            e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
+            e.fehler = QStringLiteral("Die Datei ") + PfadText(ausgabe) + QStringLiteral(" kann nicht geschrieben werden");
             return e;
         }
         if (r.ereignisse)
@@ -124,13 +125,13 @@ Ergebnis XMLUTF8nachANSI(const QString& eingabe, const QString& ausgabe, const R
         }
     }
     if (!prüfung.Ende()) {
-        e.fehler = QStringLiteral("Die Datei ") + eingabe + QStringLiteral(" ist keine UTF-8-Datei (unvollständige Bytefolge am Ende)");
+        e.fehler = QStringLiteral("Die Datei ") + PfadText(eingabe) + QStringLiteral(" ist keine UTF-8-Datei (unvollständige Bytefolge am Ende)");
         return e;
     }
     if (erster) {
         // an empty file: just the declaration
         if (!aus.Schreiben(Erklärung)) {
-            e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
+            e.fehler = QStringLiteral("Die Datei ") + PfadText(ausgabe) + QStringLiteral(" kann nicht geschrieben werden");
             return e;
         }
     }

@@ -1,5 +1,6 @@
 // Thinning a NAS file to the feature types of the reduction list.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 #include "common/codepage.h"
 
 #include <QFile>
@@ -162,7 +163,7 @@ Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const R
     for (auto it = offen.rbegin(); it != offen.rend() && !schreibfehler; ++it)
         schreibfehler = !(aus.Schreiben("</") && aus.Schreiben(*it) && aus.Schreiben(">\r\n"));
     if (schreibfehler) {
-        e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
+        e.fehler = QStringLiteral("Die Datei ") + PfadText(ausgabe) + QStringLiteral(" kann nicht geschrieben werden");
         return e;
     }
     if (!aus.Übernehmen(&e.fehler))

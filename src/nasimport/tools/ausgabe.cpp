@@ -1,5 +1,6 @@
 // The tools' output files and their table of ids.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/datei.h"
 
@@ -46,7 +47,7 @@ bool Ausgabedatei::Öffnen(const QString& ziel, QString* fehler)
     const int fd = mkstemp(muster.data());
     if (fd < 0) {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden (") +
+            *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden (") +
                       Ursache(errno) + QLatin1Char(')');
         return false;
     }
@@ -89,7 +90,7 @@ bool Ausgabedatei::Übernehmen(QString* fehler)
     f_ = nullptr;
     if (!ok || std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(ziel_).constData()) != 0) {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + ziel_ + QStringLiteral(" kann nicht geschrieben werden (") +
+            *fehler = QStringLiteral("Die Datei ") + PfadText(ziel_) + QStringLiteral(" kann nicht geschrieben werden (") +
                       Ursache(ok ? errno : e) + QLatin1Char(')');
         Verwerfen();
         return false;
@@ -146,7 +147,7 @@ bool IdTabelle::Anlegen(const QString& arbeitsordner, const QString& tabelle, bo
     }
     if (fd < 0) {
         if (fehler)
-            *fehler = QStringLiteral("Die Arbeitsdatenbank ") + pfad_ + QStringLiteral(" kann nicht angelegt werden (") +
+            *fehler = QStringLiteral("Die Arbeitsdatenbank ") + PfadText(pfad_) + QStringLiteral(" kann nicht angelegt werden (") +
                       Ursache(errno) + QLatin1Char(')');
         pfad_.clear();
         return false;
@@ -155,7 +156,7 @@ bool IdTabelle::Anlegen(const QString& arbeitsordner, const QString& tabelle, bo
     if (sqlite3_open_v2(QFile::encodeName(pfad_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         if (fehler)
-            *fehler = QStringLiteral("Die Arbeitsdatenbank ") + pfad_ + QStringLiteral(" kann nicht geöffnet werden");
+            *fehler = QStringLiteral("Die Arbeitsdatenbank ") + PfadText(pfad_) + QStringLiteral(" kann nicht geöffnet werden");
         return false;
     }
     // The table is scratch: no journal, no syncing; a fixed page cache keeps memory flat.

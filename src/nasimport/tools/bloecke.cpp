@@ -1,5 +1,6 @@
 // Cutting a NAS file into header, objects and trailing part, and the keys of the objects.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ QString XMLObjektElementErmitteln(const QString& pfad, const QString& bisher, QS
     d.f = std::fopen(QFile::encodeName(pfad).constData(), "rb");
     if (!d.f) {
         if (fehler)
-            *fehler = QStringLiteral("Datei nicht lesbar: ") + pfad + QStringLiteral(" (") +
+            *fehler = QStringLiteral("Datei nicht lesbar: ") + PfadText(pfad) + QStringLiteral(" (") +
                       QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
         return bisher;
     }
@@ -93,7 +94,7 @@ QString XMLObjektElementErmitteln(const QString& pfad, const QString& bisher, QS
             break;
     }
     if (std::ferror(d.f) && fehler)
-        *fehler = QStringLiteral("Lesefehler in ") + pfad;
+        *fehler = QStringLiteral("Lesefehler in ") + PfadText(pfad);
     return wfsGesehen ? QStringLiteral("wfs:member") : bisher;
 }
 
@@ -108,7 +109,7 @@ bool BlöckeEinlesen(const QString& pfad, const QString& wrapper, const std::fun
     Datei d;
     d.f = std::fopen(QFile::encodeName(pfad).constData(), "rb");
     if (!d.f)
-        return fehlerSetzen(QStringLiteral("Datei nicht lesbar: ") + pfad + QStringLiteral(" (") +
+        return fehlerSetzen(QStringLiteral("Datei nicht lesbar: ") + PfadText(pfad) + QStringLiteral(" (") +
                             QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
     const std::string w = wrapper.toStdString();
     const std::string start = "<" + w + ">", ende = "</" + w + ">";
@@ -211,7 +212,7 @@ bool BlöckeEinlesen(const QString& pfad, const QString& wrapper, const std::fun
             const std::size_t n = std::fread(puffer.data() + länge, 1, puffer.size() - länge, d.f);
             if (n == 0) {
                 if (std::ferror(d.f))
-                    return fehlerSetzen(QStringLiteral("Lesefehler in ") + pfad);
+                    return fehlerSetzen(QStringLiteral("Lesefehler in ") + PfadText(pfad));
                 dateiEnde = true;
             }
             länge += n;
@@ -278,10 +279,10 @@ bool BlöckeEinlesen(const QString& pfad, const QString& wrapper, const std::fun
     if (gestoppt)
         return true;
     if (z == Zustand::Kopf)
-        return fehlerSetzen(QStringLiteral("Die Datei ") + pfad + QStringLiteral(" enthält kein Objekt (kein Element <") +
+        return fehlerSetzen(QStringLiteral("Die Datei ") + PfadText(pfad) + QStringLiteral(" enthält kein Objekt (kein Element <") +
                             wrapper + QStringLiteral(">)"));
     if (z == Zustand::Objekt)
-        return fehlerSetzen(QStringLiteral("Die Datei ") + pfad + QStringLiteral(" ist unvollständig: das Objekt ab Zeile ") +
+        return fehlerSetzen(QStringLiteral("Die Datei ") + PfadText(pfad) + QStringLiteral(" ist unvollständig: das Objekt ab Zeile ") +
                             QString::number(objektZeile) + QStringLiteral(" ist nicht abgeschlossen"));
     abgeben(BlockArt::Schluss);
     return true;
@@ -347,7 +348,7 @@ QString NASObjektElement(const QString& pfad, QString* fehler)
     if (!f.isEmpty())
         *fehler = f;
     else if (w.isEmpty())
-        *fehler = QStringLiteral("Die Datei ") + pfad +
+        *fehler = QStringLiteral("Die Datei ") + PfadText(pfad) +
                   QStringLiteral(" enthält weder gml:featureMember noch wfs:member und ist keine NAS-Datei");
     return f.isEmpty() ? w : QString();
 }
@@ -361,7 +362,7 @@ bool DurchlaufBeendet(bool ok, const IdTabelle& ids, bool schreibfehler, const Q
         return false;
     }
     if (schreibfehler) {
-        e.fehler = QStringLiteral("Die Datei ") + ausgabe + QStringLiteral(" kann nicht geschrieben werden");
+        e.fehler = QStringLiteral("Die Datei ") + PfadText(ausgabe) + QStringLiteral(" kann nicht geschrieben werden");
         return false;
     }
     return !e.abgebrochen;

@@ -73,12 +73,12 @@ Ergebnis GGOutBatchErstellen(const QString& ordner, const QStringList& dateien, 
     if (!aus.Öffnen(ziel, &e.fehler))
         return e;
     if (!aus.Schreiben(std::string_view(text.constData(), std::size_t(text.size())))) {
-        e.fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht geschrieben werden");
+        e.fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden");
         return e;
     }
     if (!aus.Ausführbar() || !aus.Übernehmen(&e.fehler)) {
         if (e.fehler.isEmpty())
-            e.fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ausführbar gemacht werden");
+            e.fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht ausführbar gemacht werden");
         return e;
     }
     e.ok = true;

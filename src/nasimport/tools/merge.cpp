@@ -1,5 +1,6 @@
 // Joining NAS files, and checking one file for repeated gml:ids.
 #include "nasimport/tools/werkzeug_intern.h"
+#include "common/zitat.h"
 
 #include <QFileInfo>
 
@@ -67,7 +68,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
     const QString ausgabe = MergeAusgabe(dateien.first());
     for (const QString& d : dateien)
         if (d == ausgabe || DieselbeDatei(d, ausgabe)) {
-            e.fehler = QStringLiteral("Die Ausgabedatei ") + ausgabe + QStringLiteral(" ist zugleich eine Eingabedatei");
+            e.fehler = QStringLiteral("Die Ausgabedatei ") + PfadText(ausgabe) + QStringLiteral(" ist zugleich eine Eingabedatei");
             return e;
         }
     // every file's own wrapper, checked before anything is written
@@ -97,7 +98,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
     for (int i = 0; i < dateien.size(); ++i) {
         const bool erste = i == 0, letzte = i == dateien.size() - 1;
         Log(r, QStringLiteral(", ") + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')) +
-                   QStringLiteral(".Datei XML-Merge in Bearbeitung: ") + QFileInfo(dateien[i]).fileName() +
+                   QStringLiteral(".Datei XML-Merge in Bearbeitung: ") + PfadText(QFileInfo(dateien[i]).fileName()) +
                    QStringLiteral(" ..."));
         bool schreibfehler = false;
         const bool ok = BlöckeEinlesen(
@@ -142,7 +143,7 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
         return e;
     e.ok = true;
     e.ausgabe = ausgabe;
-    Log(r, QStringLiteral(", XML-Dateien nach ") + ausgabe + QStringLiteral(" zusammengefügt..."));
+    Log(r, QStringLiteral(", XML-Dateien nach ") + PfadText(ausgabe) + QStringLiteral(" zusammengefügt..."));
     return e;
 }
 
@@ -156,7 +157,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
     const QString ausgabe = PrüfungAusgabe(eingabe);
     const QString liste = ausgabe + QStringLiteral(".err");
     if (DieselbeDatei(eingabe, ausgabe) || DieselbeDatei(eingabe, liste)) {
-        e.fehler = QStringLiteral("Die Ausgabedatei ") + ausgabe + QStringLiteral(" ist zugleich die Eingabedatei");
+        e.fehler = QStringLiteral("Die Ausgabedatei ") + PfadText(ausgabe) + QStringLiteral(" ist zugleich die Eingabedatei");
         return e;
     }
     IdTabelle ids;
@@ -214,7 +215,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
         e.ausgabe = ausgabe;
         e.fehlerliste = liste;
         Log(r, QStringLiteral(", XML-Datei auf ID-Fehler geprüft und ") + QString::number(e.wiederholungen) +
-                   QStringLiteral(" Fehler gefunden! Export nach ") + ausgabe + QStringLiteral(" ..."));
+                   QStringLiteral(" Fehler gefunden! Export nach ") + PfadText(ausgabe) + QStringLiteral(" ..."));
     } else {
         // nothing to report: neither file is kept, nor an older one of the same names
         aus.Verwerfen();

@@ -1,5 +1,6 @@
 // The dialogue around the NAS file tools.
 #include "nasimport/tools/werkzeugdialoge.h"
+#include "common/zitat.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/datei.h"
@@ -131,13 +132,13 @@ void XMLIDPrüfungAusführen(const Fenster& f)
     OrdnerMerken(datei);
     const QString ausgabe = PrüfungAusgabe(datei);
     if (QFileInfo::exists(ausgabe) &&
-        !Ja(QStringLiteral("Datei \"") + QFileInfo(ausgabe).fileName() + QStringLiteral("\" ersetzen?   "),
+        !Ja(QStringLiteral("Datei \"") + PfadText(QFileInfo(ausgabe).fileName()) + QStringLiteral("\" ersetzen?   "),
             QStringLiteral("Datei schon vorhanden!")))
         return;
     if (QFileInfo::exists(ausgabe)) {
         const QString status = DateiStatus(ausgabe);
         if (status == QStringLiteral("ER:Zugriff verweigert") || status == QStringLiteral("ER:In Bearbeitung")) {
-            Info(QStringLiteral("Eingabedatei \"") + QFileInfo(ausgabe).fileName() +
+            Info(QStringLiteral("Eingabedatei \"") + PfadText(QFileInfo(ausgabe).fileName()) +
                      QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                  QStringLiteral("Datei in Bearbeitung!?"), Symbol::Warnung);
             return;
@@ -203,7 +204,7 @@ void XMLUTF8nachANSIAusführen(const Fenster& f)
     const QString ausgabe = AnsiAusgabe(datei);
     // an older output is replaced only when the new one is complete
     if (QFileInfo::exists(ausgabe) &&
-        Meldungen().Zeigen(QStringLiteral("Soll die Datei ") + ausgabe + QStringLiteral(" überschrieben werden?   "), titel,
+        Meldungen().Zeigen(QStringLiteral("Soll die Datei ") + PfadText(ausgabe) + QStringLiteral(" überschrieben werden?   "), titel,
                            Knöpfe::OkAbbrechen, Symbol::Keins, Antwort::Ok) != Antwort::Ok)
         return;
     Info(QStringLiteral("Es kann für diese Applikation kein Fortschritt angezeigt werden! Bitte brechen Sie diese Aktion trotz "

@@ -2,6 +2,7 @@
 // then the compilation and transfer or the direct export, and for an unattended run the
 // result message, the clean-up of what the run made and the end of the program.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -108,7 +109,7 @@ void FormALKIS::Coolbar2_ButtonClick(const QString& schlüssel)
                     Beschäftigt(true, QStringLiteral("Datenbank wird geladen, bitte warten..."));
                     NASDatenbankÖffnen(true);
                     xpFrameBitteWarten->hide();
-                    Label1->setText(QStringLiteral("Datenbank ") + ImportDatei + QStringLiteral(" geladen..."));
+                    Label1->setText(QStringLiteral("Datenbank ") + PfadText(ImportDatei) + QStringLiteral(" geladen..."));
                     ComboTbl->setCurrentText(QStringLiteral("AX_Flurstueck"));
                     ComboTbl_Click();
                 }
@@ -268,7 +269,7 @@ void FormALKIS::Timer1_Timer()
     // What the reader's end said of a stop stays the window's last word after the job.
     const QString stopp = e.abgebrochen ? Label1->text() : QString();
     NASDatenUnvollständig = e.abgebrochen ? QStringLiteral("Daten unvollständig: Import von \"") +
-                                                QFileInfo(nasDatei).fileName() + QStringLiteral("\" bei ") +
+                                                PfadText(QFileInfo(nasDatei).fileName()) + QStringLiteral("\" bei ") +
                                                 QString::number(e.prozentGelesen) + QStringLiteral("% abgebrochen")
                                           : QString();
     if (ok) {
@@ -347,7 +348,7 @@ void FormALKIS::BatchAbschluss(bool importOk)
     DAO_CloseAll(true);
     ALKISDatenbank = Datenbank();
     MainAktivieren();
-    const QString titel = QStringLiteral("Info ALKIS Export - ") + LetzterTeil(ziel, QStringLiteral("/"));
+    const QString titel = QStringLiteral("Info ALKIS Export - ") + PfadText(LetzterTeil(ziel, QStringLiteral("/")));
     bool erfolg = importOk && !ALKISExportMeldung.trimmed().isEmpty();
     // The outputs held back stand before the run says that it succeeded: one that cannot take
     // its place fails the run like any other failure, and what follows it goes.

@@ -3,6 +3,7 @@
 // (through the export services once they are there). Every output is written beside its
 // target and renamed over it when complete, so a failed run leaves an older file intact.
 #include "common/atomar.h"
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -64,7 +65,7 @@ bool Ersetzen(const QString& name)
 bool Beschreibbar(const QString& datei, QString* grund)
 {
     if (QFileInfo(datei).isDir()) {
-        *grund = datei + QStringLiteral(" ist ein Ordner");
+        *grund = PfadText(datei) + QStringLiteral(" ist ein Ordner");
         return false;
     }
     QFile probe(datei);
@@ -114,8 +115,8 @@ void FormALKIS::ALKISspeichernUnter()
         ziel = BatchZielDatei(ImportDatei, NASDirektExportDXF);
         // A NAS file named like its own target ("plan.out") is never written over.
         if (QFileInfo(ziel) == QFileInfo(ImportDatei)) {
-            Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + ziel);
-            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+            Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + PfadText(ziel));
+            Meldungen().Zeigen(QStringLiteral("Fehler: [Die Ausgabedatei \"") + PfadText(LetzterTeil(ziel, QStringLiteral("/"))) +
                                    QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   "),
                                QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
             exportZiel = ziel;
@@ -134,12 +135,12 @@ void FormALKIS::ALKISspeichernUnter()
     }
     exportZiel = ziel;
     if (QFile::exists(ziel)) {
-        if (!Ersetzen(QLatin1Char('"') + LetzterTeil(ziel, QStringLiteral("/")) + QLatin1Char('"')))
+        if (!Ersetzen(PfadZitat(LetzterTeil(ziel, QStringLiteral("/")))))
             return;
         if (QString grund; !Beschreibbar(ziel, &grund)) {
-            AusgabeFehler(QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
+            AusgabeFehler(QStringLiteral("Fehler: [") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
                           QLatin1Char(']'));
-            Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + LetzterTeil(ziel, QStringLiteral("/")) +
+            Meldungen().Zeigen(QStringLiteral("Eingabedatei \"") + PfadText(LetzterTeil(ziel, QStringLiteral("/"))) +
                                    QStringLiteral("\" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
             BildschirmMauszeiger(0);
@@ -161,7 +162,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
     case 1: {
         Beschäftigt(true, QStringLiteral("Bitte warten, Datenbank wird kopiert..."));
         Timer3->start();
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" speichern..."));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" speichern..."));
         DoEvents();
         bool ok = false;
         try {
@@ -185,7 +186,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             Log(QStringLiteral(", Fehler: ") + f.beschreibung);
         }
         Beschäftigt(false);
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" gespeichert..."));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" gespeichert..."));
         LabelBitteWarten->setText(QStringLiteral("Datenbank erstellen..."));
         Timer3->stop();
         DoEvents();
@@ -201,7 +202,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
             return false;
         Sanduhr sanduhr;
         xpFrameBitteWarten->setVisible(true);
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" speichern..."));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" speichern..."));
         DoEvents();
         bool ok = false;
         QString fehler;
@@ -212,8 +213,8 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
                                  QString(), QStringLiteral("8.0"), true);
         if (!ok && !fehler.isEmpty())
             Log(QStringLiteral(", Fehler: ") + fehler);
-        Label1->setText(QStringLiteral("Datenbank ") + ziel + QStringLiteral(" gespeichert..."));
-        Log(QStringLiteral(", Datei ") + ziel + (typ == 2 ? QStringLiteral(".csv erzeugt   ...") : QStringLiteral(".xlsx erzeugt   ...")));
+        Label1->setText(QStringLiteral("Datenbank ") + PfadText(ziel) + QStringLiteral(" gespeichert..."));
+        Log(QStringLiteral(", Datei ") + PfadText(ziel) + (typ == 2 ? QStringLiteral(".csv erzeugt   ...") : QStringLiteral(".xlsx erzeugt   ...")));
         return ok;
     }
     case 4: {
@@ -285,7 +286,7 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
         }
         // The target asked about before is this one unless the name was turned into ".dxf".
         if (dxf != ziel && QFile::exists(dxf)) {
-            if (!Ersetzen(dxf)) {
+            if (!Ersetzen(PfadText(dxf))) {
                 QFile::remove(tmp);
                 protokolleEntfernen();
                 BildschirmMauszeiger(0);

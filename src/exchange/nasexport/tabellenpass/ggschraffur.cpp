@@ -163,9 +163,15 @@ bool GGSchraffurSchritt::Lesen(const QString& wert, const QString& name, const d
     if (!z.ok) {
         if (protokoll && !gemeldet_.contains(wert)) {
             gemeldet_.insert(wert);
-            // The name may hold a building function of the delivery, the row whatever the table holds.
-            protokoll(QStringLiteral(", Schraffur ") + ProtokollText(name) + QStringLiteral(": Zeile ohne gültige Werte (") +
-                      ProtokollText(wert) + QStringLiteral("), keine Schraffur"));
+            // The name may hold a building function of the delivery, the row whatever the table
+            // holds. The row is named as a row that is no number is: by the table's file, its
+            // line and the line's text.
+            int nr = 0;
+            const QString zeile = ALKISPAZeile(QStringLiteral("SCH"), 0, QStringLiteral("="), name, ggText_, &nr);
+            const QString ort = nr > 0 ? QStringLiteral("ALKIS_GG.dat, Zeile ") + QString::number(nr) + QLatin1Char(' ') + Zitat(zeile)
+                                       : Zitat(wert);
+            protokoll(QStringLiteral(", Schraffur ") + ProtokollText(name) + QStringLiteral(": Zeile ohne gültige Werte (") + ort +
+                      QStringLiteral("), keine Schraffur"));
         }
         return false;
     }
