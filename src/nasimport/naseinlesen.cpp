@@ -32,7 +32,7 @@ void NasLeser::Vorbereiten()
     }
 
     // 1-3: busy state, start of the protocol
-    mehrereSysteme_ = false;
+    mehrereSysteme_ = mehrereSystemeGelesen_ = false;
     EPSGAuswahl.clear();
     EPSGAuswahlBezeichnung.clear();
     // a declaration of an earlier file must not reach this one
