@@ -139,8 +139,9 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
     // looked at in pieces): it is counted already.
     bool fortsetzung = false;
 
-    // A position in another system goes to the main thread behind the object that holds it:
-    // there, in file order, it counts only when no stop came before.
+    // A position in another system goes to the main thread behind the object that holds it
+    // (in a line of several objects, behind the first that ends there): there, in file order,
+    // it counts only when no stop came before.
     QString systemOffen;
     auto systemÜbergeben = [&] {
         if (systemOffen.isEmpty())
