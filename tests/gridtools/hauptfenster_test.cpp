@@ -1,7 +1,6 @@
 // The grid tools reached through the main window: registered at start-up, enabled, and
 // working on the window's grid, status bar and clipboard.
 #include "common/global.h"
-#include "common/rohname.h"
 #include "gridhilfe.h"
 #include "gridtools/speichernunter.h"
 #include "gridtools/zwischenablage.h"
@@ -371,10 +370,9 @@ TEST_F(Fenster, MarkierungenEinerDateiOhneTextnamenSagenDenGrund)
 {
     Testordner dir;
     RohnamenWeg weg(dir.path());
-    const QByteArray roh = QFile::encodeName(dir.path()) + "/" + kLatin1Müller + ".fil";
-    ASSERT_TRUE(RohAnlegen(roh, Bytes(Testdaten("/gridtools/eigentuemer_nas.fil"))));
     QString grund;
-    const QString gehalten = DateiHalten(roh, &grund);
+    const QString gehalten =
+        RohAnlegenUndHalten(dir.path(), kLatin1Müller + ".fil", Bytes(Testdaten("/gridtools/eigentuemer_nas.fil")), &grund);
     ASSERT_FALSE(gehalten.isEmpty()) << grund.toStdString();
     QString fehler;
     ASSERT_TRUE(f->GridKatavo->DateiLaden(gehalten, &fehler)) << fehler.toStdString();
