@@ -50,7 +50,7 @@ void NasLeser::Vorbereiten()
         try {
             DateiAnhängen(prn, Uhrzeit() + dateiZeile);
         } catch (const DateiFehler&) {
-            const QString ersatz = arbeit + QFileInfo(PfadAnzeige(nasPfad_)).fileName() + QStringLiteral(".prn");
+            const QString ersatz = ProtokollImArbeitsordner(nasPfad_, arbeit);
             try {
                 QDir().mkpath(arbeit);
                 DateiAnhängen(ersatz, Uhrzeit() + dateiZeile);

@@ -2,8 +2,11 @@
 
 #include "common/atomar.h"
 #include "common/codepage.h"
+#include "common/global.h"
+#include "common/rohname.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <vector>
 
 std::string posUmring(std::string_view ring)
@@ -121,4 +124,15 @@ int ListenIndexSuchen(const QStringList& liste, const QString& text)
         if (liste[i] == text)
             return i;
     return 0;
+}
+
+QString ProtokollImArbeitsordner(const QString& datei, const QString& arbeitsordner)
+{
+    return arbeitsordner + QFileInfo(PfadAnzeige(datei)).fileName() + QStringLiteral(".prn");
+}
+
+QString NasProtokollDatei()
+{
+    return GehaltenerPfad(ImportDatei).isEmpty() ? ImportDatei + QStringLiteral(".prn")
+                                                 : ProtokollImArbeitsordner(ImportDatei, tempArbeitsverzeichnis);
 }

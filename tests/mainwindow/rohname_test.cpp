@@ -7,6 +7,8 @@
 #include "albimport/alb_registrieren.h"
 #include "common/datagrid.h"
 #include "common/global.h"
+#include "common/steuerelemente.h"
+#include "common/textdatei.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/oeffnen.h"
@@ -274,4 +276,28 @@ TEST_F(RohnameImFenster, DirekterExportSagtDenGrundDerFrage)
         NASFensterEinrichten(p);
         FallBeenden();
     }
+}
+
+// The sample delivery under such a name with "Protokolldatei schreiben": the compilation after
+// the import starts the protocol anew where the import put it, in the working folder under the
+// name as shown, and names the delivery as its bytes are; the log says no error of a protocol
+// beside it.
+TEST_F(RohnameImFenster, ProtokollDerZusammenstellungImArbeitsordner)
+{
+    Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+    Dienst().antworten.push_back(Antwort::Ja);
+    fenster->Timer1_Timer();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    Setzen01(f->chkWriteAlkisProtokolldatei, 0);
+    f->Timer1_Timer();
+    ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0) << Texte().join("|").toStdString();
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_FALSE(log.contains(QStringLiteral("ERR"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("/proc/self/fd"))) << log.toStdString();
+    const QString protokoll = DateiZeilenLesen(tempArbeitsverzeichnis + QStringLiteral("M\\xFCller.xml.prn")).join('\n');
+    EXPECT_TRUE(protokoll.contains(QStringLiteral(", ALKIS-Zusammenstellung für \"") + daten +
+                                   QStringLiteral("/M\\xFCller.xml\"")))
+        << protokoll.toStdString();
+    EXPECT_EQ(NamenImOrdner(daten), std::vector<QByteArray>{Latin1Xml});
 }
