@@ -1,9 +1,13 @@
 #include "common/meldungqt.h"
 
 #include "common/klartext.h"
+#include "common/rohname.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QRegularExpression>
@@ -249,9 +253,34 @@ QString ErsterPfad(const QStringList& pfade)
     return pfade.isEmpty() ? QString() : pfade.first();
 }
 
+// Under the list of an open dialog, a line that says of the folder shown whether it holds
+// files whose names are no text, which the list cannot show, and how to open them; it follows
+// the folder as the user goes elsewhere. The program's own dialog, since only it can say so.
+void OhneTextHinweisAnbringen(QFileDialog& d)
+{
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* raster = qobject_cast<QGridLayout*>(d.layout());
+    auto* modell = d.findChild<QFileSystemModel*>();
+    if (!raster || !modell)
+        return;
+    auto* hinweis = new QLabel(&d);
+    hinweis->setObjectName(QStringLiteral("lblNamenOhneText"));
+    hinweis->setWordWrap(true);
+    hinweis->setTextFormat(Qt::PlainText);
+    raster->addWidget(hinweis, raster->rowCount(), 0, 1, raster->columnCount());
+    auto zeigen = [hinweis](const QString& ordner) {
+        const QString text = OrdnerHinweisOhneText(ordner);
+        hinweis->setText(text);
+        hinweis->setVisible(!text.isEmpty());
+    };
+    QObject::connect(modell, &QFileSystemModel::rootPathChanged, hinweis, zeigen);
+    zeigen(d.directory().absolutePath());
+}
+
 QStringList ÖffnenDialog(const QString& titel, const QString& ordner, const QString& filter, QFileDialog::FileMode modus)
 {
     QFileDialog d(QApplication::activeWindow(), titel, ordner, filter);
+    OhneTextHinweisAnbringen(d);
     FileDialogDeutsch(d, QStringLiteral("Öffnen"));
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(modus);
@@ -447,6 +476,7 @@ QStringList QtMeldungsDienst::DateienÖffnenMitFilter(const QString& titel, cons
                                                      int* filterIndex, bool mehrfach)
 {
     QFileDialog d(QApplication::activeWindow(), titel, ordner);
+    OhneTextHinweisAnbringen(d);
     d.setNameFilters(filter);
     FilterVorwählen(d, filter, filterIndex);
     FileDialogDeutsch(d, QStringLiteral("Öffnen"));

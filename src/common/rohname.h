@@ -9,6 +9,7 @@
 // in that folder, so no output is ever named after such a path, and the window and messages
 // show the file's own name for it.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // True when the program's texts hold the name (or path) byte for byte.
@@ -31,6 +32,32 @@ QString EingabeKeinText(const QByteArray& pfad);
 // "Müller.xml"." (the name read as Windows-1252, where such names mostly come from), or the
 // same for the first folder of the path whose name is no text.
 QString UmbenennenHinweis(const QByteArray& pfad);
+
+// The message for an input whose path is no text, where the part of the program that cannot
+// take it gives `grund`: "Fehler: [Der Name der Eingabedatei "..." ist kein UTF-8-Text; <grund>.]
+// Bitte benennen Sie die Datei um, etwa in "Müller.xml"."
+QString KeinTextFehler(const QByteArray& pfad, const QString& grund);
+
+// The same for a file that would be named after the input `eingabe` (the data file, a path
+// DateiHalten gave): `was` is the file ("die Liste der Markierungen"). Empty when the input's
+// name is text, and something named after it can be written.
+QString NachEingabeBenanntFehler(const QString& eingabe, const QString& was);
+
+// The visible files of a folder, read as bytes (Qt's listing gives a name that is no text
+// with U+FFFD, and that text names no file): regular files and links to them, no hidden
+// ones, as the folder's listing shows them; with `endung` ("xml") only those whose name ends
+// in "." and it, case ignored. Each list sorted by bytes.
+struct OrdnerDateien
+{
+    QList<QByteArray> text;       // names the program's texts hold
+    QList<QByteArray> ohneText;   // names that are no text
+};
+OrdnerDateien DateienImOrdner(const QString& ordner, const QByteArray& endung = QByteArray());
+
+// What an open dialog says of the folder it shows when that folder holds files whose names
+// are no text (which the dialog cannot show): how many, the first of them, and how to open
+// them. Empty when there are none.
+QString OrdnerHinweisOhneText(const QString& ordner);
 
 // The path as the window and messages show it, escaped (zitat.h): a held file's own path
 // (NamensText), any other path by its bytes (PfadText).

@@ -6,6 +6,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/rohname.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
 
@@ -183,7 +184,16 @@ QString MarkierteKennzeichen(const DataGrid& g)
 void MarkierungenSpeichern(const GridUmgebung& u, const QString& datei)
 {
     DataGrid& g = *u.grid;
-    const QString ziel = (datei.isEmpty() ? ImportDatei : datei) + QStringLiteral(".lst");
+    const QString quelle = datei.isEmpty() ? ImportDatei : datei;
+    // A data file read through its descriptor (its name is no text) has no name a list can be
+    // given beside it: said as the question before its loading said it, and the marks stay.
+    if (const QString grund = NachEingabeBenanntFehler(quelle, QStringLiteral("die Liste der Markierungen"));
+        !grund.isEmpty()) {
+        Meldungen().Zeigen(grund + QStringLiteral(" Die Markierungen wurden nicht gespeichert!   "), QStringLiteral("Katavo"),
+                           Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
+        return;
+    }
+    const QString ziel = quelle + QStringLiteral(".lst");
     Rahmen r(u);
     const QString text = MarkierteKennzeichen(g);
     g.SetzeSperre(false);

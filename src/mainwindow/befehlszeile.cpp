@@ -48,8 +48,7 @@ QString EingabeFehlt(const QByteArray& pfad, const Eingabe& eingabe, const QStri
 // for the part of the program that cannot take it (`grund`), and what follows.
 QString NameKeinText(const QByteArray& pfad, const QString& grund, const QString& folge)
 {
-    return QStringLiteral("Fehler: [") + EingabeKeinText(pfad) + QStringLiteral("; ") + grund + QStringLiteral(".] ") +
-           UmbenennenHinweis(pfad) + QLatin1Char(' ') + folge;
+    return KeinTextFehler(pfad, grund) + QLatin1Char(' ') + folge;
 }
 
 bool IstSchalter(const QString& a)

@@ -33,7 +33,7 @@ void NasLeser::Vorbereiten()
     }
 
     // 1-3: busy state, start of the protocol
-    mehrereSysteme_ = false;
+    mehrereSysteme_ = mehrereSystemeGelesen_ = false;
     EPSGAuswahl.clear();
     EPSGAuswahlBezeichnung.clear();
     // a declaration of an earlier file must not reach this one
@@ -51,11 +51,7 @@ void NasLeser::Vorbereiten()
         try {
             DateiAnhängen(prn, Uhrzeit() + dateiZeile);
         } catch (const DateiFehler&) {
-            // named as the delivery; one held by its descriptor (its name is no text) by its
-            // shown name, which is text
-            const QString ersatz = arbeit +
-                                   QFileInfo(GehaltenerPfad(nasPfad_).isEmpty() ? nasPfad_ : PfadAnzeige(nasPfad_)).fileName() +
-                                   QStringLiteral(".prn");
+            const QString ersatz = ProtokollImArbeitsordner(nasPfad_, arbeit);
             try {
                 QDir().mkpath(arbeit);
                 DateiAnhängen(ersatz, Uhrzeit() + dateiZeile);

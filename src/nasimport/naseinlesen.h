@@ -67,6 +67,9 @@ struct NasImportErgebnis
                                       // a table, or failing to load
     long long zeilen = 0;          // lines read
     long long gelesen = 0;         // bytes of the file read, to the end of the last object read
+    long long nachDemStopp = 0;    // bytes of the file the reading thread went through after the
+                                   // stop was answered "Ja": at most the lines up to the end of
+                                   // the object it was cutting then
     int prozentGelesen = 0;        // that part of the file in per cent (ProzentGelesen)
     QStringList übersprungeneObjektarten;   // feature types without a table ("AX_Foo (3)")
 };

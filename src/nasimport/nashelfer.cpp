@@ -2,8 +2,11 @@
 
 #include "common/atomar.h"
 #include "common/codepage.h"
+#include "common/global.h"
+#include "common/rohname.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <vector>
 
 std::string posUmring(std::string_view ring)
@@ -121,4 +124,18 @@ int ListenIndexSuchen(const QStringList& liste, const QString& text)
         if (liste[i] == text)
             return i;
     return 0;
+}
+
+QString ProtokollImArbeitsordner(const QString& datei, const QString& arbeitsordner)
+{
+    // a held delivery (its name is no text) by its shown name, which is text; any other by its
+    // own name, unescaped, since the escape is for showing, not for naming a file
+    const QString name = GehaltenerPfad(datei).isEmpty() ? datei : PfadAnzeige(datei);
+    return arbeitsordner + QFileInfo(name).fileName() + QStringLiteral(".prn");
+}
+
+QString NasProtokollDatei()
+{
+    return GehaltenerPfad(ImportDatei).isEmpty() ? ImportDatei + QStringLiteral(".prn")
+                                                 : ProtokollImArbeitsordner(ImportDatei, tempArbeitsverzeichnis);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Small operations of the NAS window that other parts reach: the point list of a NAS line
-// geometry, an attribute by name, a digit checksum, writing a text line by line, and the
-// index of a list entry.
+// geometry, an attribute by name, a digit checksum, writing a text line by line, the index
+// of a list entry, and where a delivery's protocol goes.
 #include <QString>
 #include <QStringList>
 #include <pugixml.hpp>
@@ -38,3 +38,13 @@ void TextInDateiSchreiben(const QString& text, const QString& datei);
 
 // The index of the first entry equal to `text` (exact); 0 when none.
 int ListenIndexSuchen(const QStringList& liste, const QString& text);
+
+// The protocol of `datei` in the working folder `arbeitsordner` (ending in "/"): its name as
+// shown ("M\\xFCller.xml.prn" for a name that is no text) with ".prn". Where the import's
+// protocol goes when nothing can be written beside the delivery.
+QString ProtokollImArbeitsordner(const QString& datei, const QString& arbeitsordner);
+
+// The protocol of the NAS window's data file (ImportDatei): beside it ("<datei>.prn"), or for a
+// file read through its descriptor (its name is no text), which takes nothing beside it, in
+// the working folder as the import placed it.
+QString NasProtokollDatei();

@@ -4,6 +4,7 @@
 #include "nasimport/zusammenstellung_intern.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/areas/flaechen.h"
+#include "nasimport/nashelfer.h"
 
 #include "common/datei.h"
 #include "common/einstellungen.h"
@@ -11,6 +12,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
+#include "common/rohname.h"
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
@@ -330,12 +332,12 @@ void ALKISZusammenstellung()
     f.sevTabStripAlkis = 1;
     Ereignisse();
     PrüffelderAnlegen = true;
-    ProtokollDatei = ImportDatei + QStringLiteral(".prn");
+    ProtokollDatei = NasProtokollDatei();
     m.stufe = QStringLiteral("1");
     Balken2(f.sevProgressBar2Wert, 6);
     Log(QStringLiteral(", XML-Reorganisation..."));
     Versuch([] {
-        ProtokollBeginnen(QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadText(ImportDatei) + QLatin1Char('"'));
+        ProtokollBeginnen(QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadAnzeige(ImportDatei) + QLatin1Char('"'));
     });
 
     const QString skriptPfad = ZusammenstellungConfigPfad(QStringLiteral("ALKIS_Zuordnung.dat"));

@@ -13,6 +13,7 @@
 #include "support/echte_fragen.h"
 #include "support/gebietsschema.h"
 #include "support/pfade.h"
+#include "support/rohnamen.h"
 #include "support/testordner.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -336,6 +338,38 @@ TEST_F(Fenster, WarterahmenHinterDerMarkierungsmeldungGanzLesbar)
     EXPECT_EQ(blick.maximum, 0);
     EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
     ImportDatei.clear();
+}
+
+// The grid read from a file whose name is no UTF-8 text ("M\xfcller.fil", a Latin-1 "ü"),
+// through the descriptor the start holds: "Markierung/Marker speichern", chosen with the
+// mouse, says what the question before the loading said (the name and how to rename it) in
+// one box, writes nothing, and the marks stay.
+TEST_F(Fenster, MarkierungenEinerDateiOhneTextnamenSagenDenGrund)
+{
+    Testordner dir;
+    RohnamenWeg weg(dir.path());
+    QString grund;
+    const QString gehalten =
+        RohAnlegenUndHalten(dir.path(), kLatin1Müller + ".fil", Bytes(Testdaten("/gridtools/eigentuemer_nas.fil")), &grund);
+    ASSERT_FALSE(gehalten.isEmpty()) << grund.toStdString();
+    QString fehler;
+    ASSERT_TRUE(f->GridKatavo->DateiLaden(gehalten, &fehler)) << fehler.toStdString();
+    ImportDatei = gehalten;
+    const auto zurück = qScopeGuard([] { ImportDatei.clear(); });
+    f->GridKatavo->SetzeAusgewählt(3, true);
+    {
+        EchteFragen echt;
+        MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungSpeichern");
+        ASSERT_EQ(echt.boxen.size(), 1u);
+        EXPECT_EQ(echt.boxen[0].text,
+                  U("Fehler: [Der Name der Eingabedatei \"") + dir.path() +
+                      U("/M\\xFCller.fil\" ist kein UTF-8-Text; die Liste der Markierungen, die nach ihr benannt wird, kann "
+                        "neben ihr nicht angelegt werden.] Bitte benennen Sie die Datei um, etwa in \"Müller.fil\". Die "
+                        "Markierungen wurden nicht gespeichert!   "));
+    }
+    EXPECT_EQ(NamenImOrdner(dir.path()), std::vector<QByteArray>{kLatin1Müller + ".fil"});
+    EXPECT_TRUE(f->GridKatavo->Ausgewählt(3));
+    EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
 }
 
 // The save button, clicked with the Excel kind while the process has the user's German

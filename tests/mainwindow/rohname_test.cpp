@@ -7,6 +7,8 @@
 #include "albimport/alb_registrieren.h"
 #include "common/datagrid.h"
 #include "common/global.h"
+#include "common/steuerelemente.h"
+#include "common/textdatei.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/oeffnen.h"
@@ -17,6 +19,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -225,4 +229,75 @@ TEST(RohnameStapel, ExportWirdAbgelehntUndNichtsEntsteht)
             EXPECT_EQ(NamenImOrdner(cache + QStringLiteral("/katavo")), std::vector<QByteArray>{});
         }
     }
+}
+
+// The sample delivery under such a name, with "Export direkt nach Geograf" or "Export direkt
+// nach DXF" chosen with the mouse in the import options: the import reads it, and the export
+// says in one box and in the log what the question before the loading said (the name and how
+// to rename it) and what it does not write; nothing lands beside the delivery.
+TEST_F(RohnameImFenster, DirekterExportSagtDenGrundDerFrage)
+{
+    const struct
+    {
+        int option;
+        const char* was;
+    } fälle[] = {{0, "die GRAFBAT-Datei"}, {1, "die DXF-Zeichnung"}};
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        NASDialogAusführer = [&f](QDialog& d) {
+            if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+                o->show();
+                // on its mark: the button takes a click on its mark and caption, not on the rest of its row
+                QRadioButton* knopf = o->NASOption[f.option];
+                QTest::mouseClick(knopf, Qt::LeftButton, {}, QPoint(knopf->height() / 2, knopf->height() / 2));
+                o->FormNasEinlesen_Click();
+            }
+            return int(QDialog::Accepted);
+        };
+        Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+        Dienst().antworten.push_back(Antwort::Ja);
+        fenster->Timer1_Timer();
+        FormALKIS* nas = FormALKISInstanz();
+        ASSERT_NE(nas, nullptr) << Texte().join("|").toStdString();
+        nas->Timer1_Timer();
+        EXPECT_TRUE(NASDirektExport);
+        const QString grund = QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + daten +
+                              QStringLiteral("/M\\xFCller.xml\" ist kein UTF-8-Text; ") + QString::fromUtf8(f.was) +
+                              QStringLiteral(", die nach ihr benannt wird, kann neben ihr nicht angelegt werden.] Bitte "
+                                             "benennen Sie die Datei um, etwa in \"Müller.xml\".");
+        EXPECT_EQ(Texte().filter(QStringLiteral("Fehler")), QStringList{grund + QStringLiteral(" Nichts wurde exportiert!   ")})
+            << Texte().join("|").toStdString();
+        EXPECT_TRUE(nas->txtALKISErr->toPlainText().contains(QStringLiteral(", ") + grund))
+            << nas->txtALKISErr->toPlainText().toStdString();
+        EXPECT_FALSE(nas->txtALKISErr->toPlainText().contains(QStringLiteral("/proc/self/fd")))
+            << nas->txtALKISErr->toPlainText().toStdString();
+        EXPECT_EQ(NamenImOrdner(daten), std::vector<QByteArray>{Latin1Xml});
+        NASFensterAufräumen(fenster);
+        NASFensterEinrichten(p);
+        FallBeenden();
+    }
+}
+
+// The sample delivery under such a name with "Protokolldatei schreiben": the compilation after
+// the import starts the protocol anew where the import put it, in the working folder under the
+// name as shown, and names the delivery as its bytes are; the log says no error of a protocol
+// beside it.
+TEST_F(RohnameImFenster, ProtokollDerZusammenstellungImArbeitsordner)
+{
+    Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+    Dienst().antworten.push_back(Antwort::Ja);
+    fenster->Timer1_Timer();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    Setzen01(f->chkWriteAlkisProtokolldatei, 0);
+    f->Timer1_Timer();
+    ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0) << Texte().join("|").toStdString();
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_FALSE(log.contains(QStringLiteral("ERR"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("/proc/self/fd"))) << log.toStdString();
+    const QString protokoll = DateiZeilenLesen(tempArbeitsverzeichnis + QStringLiteral("M\\xFCller.xml.prn")).join('\n');
+    EXPECT_TRUE(protokoll.contains(QStringLiteral(", ALKIS-Zusammenstellung für \"") + daten +
+                                   QStringLiteral("/M\\xFCller.xml\"")))
+        << protokoll.toStdString();
+    EXPECT_EQ(NamenImOrdner(daten), std::vector<QByteArray>{Latin1Xml});
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,8 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/info/kurzinfofenster.h"
+#include "support/rohnamen.h"
+#include "support/testhilfe.h"
 #include "support/testordner.h"
 
 using namespace kartentest;
@@ -126,6 +130,63 @@ TEST_F(Kurzinfofenster, KlickAufDieDatenbankZeigtDasNächsteFlurstück)
     EXPECT_TRUE(Text().startsWith("Ohne Ergebnis oder keine Eigentümerdaten gefunden!"));
     EXPECT_EQ(QApplication::clipboard()->text(), "");
     EXPECT_EQ(f.listXMLFKZ->count(), 0);
+}
+
+// The data file read through the descriptor the start holds, its name no UTF-8 text
+// ("M\xfcller.xml", a Latin-1 "ü"), or a list that cannot be written (a folder at its
+// name): a click with "FKZ speichern" says in one box what the question before the loading
+// said, or the system's reason, writes nothing, and shows and marks the parcel as ever.
+TEST_F(Kurzinfofenster, DieListeDerFlurstückeSagtWarumSieNichtGeschriebenWird)
+{
+    Tabelle();
+    Gridzeile("A", "", "", "Anna");
+    RohnamenWeg weg(dir.path());
+    QString grund;
+    const QString gehalten = RohAnlegenUndHalten(dir.path(), kLatin1Müller + ".xml", "<x/>", &grund);
+    ASSERT_FALSE(gehalten.isEmpty()) << grund.toStdString();
+    f.MiniLaden()->chkXMLFKZspeichern->setChecked(true);
+    f.MiniLaden()->chkXMLFKZmarkieren->setChecked(true);
+    const QString ordner = dir.filePath("ordner.xml");
+    const struct
+    {
+        const char* was;
+        QString daten;
+        QString meldung;
+    } fälle[] = {
+        {"name no text", gehalten,
+         "Fehler: [Der Name der Eingabedatei \"" + dir.path() +
+             "/M\\xFCller.xml\" ist kein UTF-8-Text; die Liste der Flurstücke, die nach ihr benannt wird, kann neben "
+             "ihr nicht angelegt werden.] Bitte benennen Sie die Datei um, etwa in \"Müller.xml\". Das Flurstück wurde "
+             "nicht in die Liste geschrieben!   "},
+        {"a folder at the list's name", ordner, QString()},
+    };
+    for (const auto& c : fälle) {
+        SCOPED_TRACE(c.was);
+        ImportDatei = c.daten;
+        if (c.meldung.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(FlurstückslistenDatei()));
+        }
+        grid.AuswahlAufheben();
+        Dienst().einträge.clear();
+        Klick(412301, 5812300);
+        EXPECT_TRUE(Text().contains("FKZ: A - Flurstück: 12/3")) << Text().toStdString();
+        EXPECT_TRUE(grid.Ausgewählt(1));
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        if (!c.meldung.isEmpty()) {
+            EXPECT_EQ(Dienst().LetzterText(), c.meldung);
+        } else {
+            EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: [")) << Dienst().LetzterText().toStdString();
+            EXPECT_TRUE(Dienst().LetzterText().endsWith("] Das Flurstück wurde nicht in die Liste geschrieben!   "))
+                << Dienst().LetzterText().toStdString();
+            EXPECT_TRUE(QFileInfo(FlurstückslistenDatei()).isDir());
+        }
+    }
+    std::vector<QByteArray> erwartet = {kLatin1Müller + ".xml", "alkis.sqlite", "ordner.xml#"};
+    const std::vector<QByteArray> namen = NamenImOrdner(dir.path());
+    ASSERT_EQ(namen.size(), 3u);
+    EXPECT_EQ(namen[0], erwartet[0]);
+    EXPECT_EQ(namen[1], erwartet[1]);
+    EXPECT_TRUE(namen[2].startsWith(erwartet[2])) << namen[2].toStdString();
 }
 
 TEST_F(Kurzinfofenster, KlickAufDasRasterOhneTreffer)

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <functional>
 
 namespace {
 
@@ -68,25 +71,68 @@ QByteArray Flurstücke(int anzahl)
     return t + "</wfs:FeatureCollection>\n</enthaelt>\n</AX_Bestandsdatenauszug>\n";
 }
 
-// A delivery in the system `system` whose `personen` persons come first, then `punkte`
-// points with a position, then three parcels.
-QByteArray PersonenPunkteFlurstücke(const QByteArray& system, int personen, int punkte)
+// What stands before the parcels of a delivery.
+struct Vorab
 {
-    QByteArray t = Flurstücke(3);
+    int personen = 0, punkte = 0;
+    QByteArray punktSystem;       // the system of the points' positions; empty: the file's
+    bool punkteZuerst = false;    // the points before the persons
+    int flurstücke = 3;
+};
+
+// A delivery in the system `system` whose persons and points with a position come first,
+// then its parcels.
+QByteArray PersonenPunkteFlurstücke(const QByteArray& system, const Vorab& v)
+{
+    QByteArray t = Flurstücke(v.flurstücke);
     t.replace("urn:adv:crs:ETRS89_UTM33", "urn:adv:crs:" + system);
-    QByteArray davor;
-    for (int n = 1; n <= personen; ++n)
-        davor += "<wfs:member>\n<AX_Person gml:id=\"DEBBPE" + QByteArray::number(n).rightJustified(10, '0') +
-                 "\">\n<nachnameOderFirma>Name</nachnameOderFirma>\n</AX_Person>\n</wfs:member>\n";
-    for (int n = 1; n <= punkte; ++n) {
+    QByteArray personen, punkte;
+    for (int n = 1; n <= v.personen; ++n)
+        personen += "<wfs:member>\n<AX_Person gml:id=\"DEBBPE" + QByteArray::number(n).rightJustified(10, '0') +
+                    "\">\n<nachnameOderFirma>Name</nachnameOderFirma>\n</AX_Person>\n</wfs:member>\n";
+    for (int n = 1; n <= v.punkte; ++n) {
         const QByteArray id = "DEBBPU" + QByteArray::number(n).rightJustified(10, '0');
-        davor += "<wfs:member>\n<AX_PunktortAU gml:id=\"" + id + "\">\n<position>\n<gml:Point gml:id=\"" + id +
-                 "_p\" srsName=\"urn:adv:crs:" + system +
-                 "\">\n<gml:pos>412000.000 5712000.000</gml:pos>\n</gml:Point>\n</position>\n</AX_PunktortAU>\n"
-                 "</wfs:member>\n";
+        punkte += "<wfs:member>\n<AX_PunktortAU gml:id=\"" + id + "\">\n<position>\n<gml:Point gml:id=\"" + id +
+                  "_p\" srsName=\"urn:adv:crs:" + (v.punktSystem.isEmpty() ? system : v.punktSystem) +
+                  "\">\n<gml:pos>412000.000 5712000.000</gml:pos>\n</gml:Point>\n</position>\n</AX_PunktortAU>\n"
+                  "</wfs:member>\n";
     }
     const qsizetype erstes = t.indexOf("<wfs:member>");
-    return t.insert(erstes, davor);
+    return t.insert(erstes, v.punkteZuerst ? punkte + personen : personen + punkte);
+}
+QByteArray PersonenPunkteFlurstücke(const QByteArray& system, int personen, int punkte)
+{
+    Vorab v;
+    v.personen = personen;
+    v.punkte = punkte;
+    return PersonenPunkteFlurstücke(system, v);
+}
+
+// ESC pressed from the import's own event processing as soon as `bereit` holds for the
+// window's progress label. The timer, and with it the connection, ends with this frame,
+// whichever way the test ends. True once the key was pressed.
+bool EscBei(FormALKIS& f, const std::function<bool(const QString&)>& bereit)
+{
+    QTimer taste;
+    bool gedrückt = false;
+    QObject::connect(&taste, &QTimer::timeout, &taste, [&] {
+        if (!gedrückt && bereit(f.Label1->text())) {
+            gedrückt = true;
+            taste.stop();
+            QTest::keyClick(&f, Qt::Key_Escape);
+        }
+    });
+    taste.start(0);
+    f.Timer1_Timer();
+    return gedrückt;
+}
+
+QStringList BoxTexte(const EchteFragen& echt)
+{
+    QStringList texte;
+    for (const auto& b : echt.boxen)
+        texte << b.text;
+    return texte;
 }
 
 // `name` + ".xml" with `anzahl` parcels (or `inhalt`) in the test's folder, which holds the
@@ -168,19 +214,9 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     beobachter.f = &l.f;
     beobachter.text = &beiDerFrage;
     qApp->installEventFilter(&beobachter);
-    // The key is pressed from the import's own event processing; the timer, and with it the
-    // connection, ends with this frame, whichever way the test ends.
-    QTimer taste;
-    QObject::connect(&taste, &QTimer::timeout, &taste, [&] {
-        if (Prozent(l.f.Label1->text()) >= 30) {
-            taste.stop();
-            QTest::keyClick(&l.f, Qt::Key_Escape);
-        }
-    });
-    taste.start(0);
-    l.f.Timer1_Timer();
+    const bool gedrückt = EscBei(l.f, [](const QString& label) { return Prozent(label) >= 30; });
     qApp->removeEventFilter(&beobachter);
-    ASSERT_FALSE(taste.isActive()) << "the key was pressed";
+    ASSERT_TRUE(gedrückt);
     ASSERT_EQ(l.echt.boxen.size(), 1u);
     EXPECT_EQ(l.echt.boxen[0].text, QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "));
     EXPECT_EQ(l.echt.boxen[0].geklickt, l.echt.boxen[0].standard);
@@ -190,6 +226,10 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     const QString ende = l.f.Label1->text();
     EXPECT_TRUE(ende.startsWith(QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei "))) << ende.toStdString();
     EXPECT_EQ(Prozent(ende), prozent) << beiDerFrage.toStdString() << " / " << ende.toStdString();
+    // After "Ja" the reading thread ends its loop at its next line: it goes no further than to
+    // the end of the parcel it was cutting (one parcel of the file is 169 bytes).
+    EXPECT_TRUE(l.f.importErgebnis.abgebrochen);
+    EXPECT_LT(l.f.importErgebnis.nachDemStopp, 169) << "bytes read behind the stop";
 
     QAction* zusammenstellen = l.f.Knopf(QStringLiteral("btnSQLZuordnung"));
     ASSERT_NE(zusammenstellen, nullptr);
@@ -215,19 +255,8 @@ TEST(NasFensterStopp, EinStoppVorDemErstenFlurstückFragtNichtsMehrUndMeldetEinm
     NasLauf l("vorab", PersonenPunkteFlurstücke("UNBEKANNT", 300, 200));
     NASDirektNachKatavo = true;
     const auto zurück = qScopeGuard([] { NASDirektNachKatavo = false; });
-    QTimer taste;
-    QObject::connect(&taste, &QTimer::timeout, &taste, [&] {
-        if (l.f.Label1->text().endsWith(QStringLiteral("AX_Person"))) {
-            taste.stop();
-            QTest::keyClick(&l.f, Qt::Key_Escape);
-        }
-    });
-    taste.start(0);
-    l.f.Timer1_Timer();
-    ASSERT_FALSE(taste.isActive()) << "the key was pressed";
-    QStringList texte;
-    for (const auto& b : l.echt.boxen)
-        texte << b.text;
+    ASSERT_TRUE(EscBei(l.f, [](const QString& label) { return label.endsWith(QStringLiteral("AX_Person")); }));
+    const QStringList texte = BoxTexte(l.echt);
     EXPECT_EQ(texte.join(QStringLiteral(" | ")).toStdString(),
               "Wollen Sie den Import wirklich abbrechen?    | Keine Daten vorhanden!   ");
     ASSERT_FALSE(l.echt.boxen.empty());
@@ -247,6 +276,57 @@ TEST(NasFensterStopp, EinStoppVorDemErstenFlurstückFragtNichtsMehrUndMeldetEinm
     EXPECT_GT(personen, 0);
     EXPECT_LT(personen, 300);
     EXPECT_EQ(l.grid.ZeilenAnzahl(), 0);
+}
+
+// ESC at the head of a delivery whose points lie in a system other than the file's (read on
+// threads: more than one packet of the file), with "Import direkt in den Katavo", ESC
+// pressed as the progress names the persons and the question answered "Ja" by Return: the
+// end warns of several systems
+// only when such a point lies before the stop, and the compilation says once that there are
+// no data. Behind the stop the reading thread has cut the points already.
+TEST(NasFensterStopp, MehrereSystemeNurAusDemTeilVorDemStopp)
+{
+    const QString frage = QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ");
+    const QString mehrere = QStringLiteral(
+        "Koordinatenreferenzsystem: ETRS89_UTM33   \nKoordinatensystem lokal: ETRS89_UTM32\n"
+        "In den XML-Daten sind mehrere Koordinatensysteme hinterlegt!   \n"
+        "Beim Export nach Geograf oder DXF kann es zu Problemen kommen!   ");
+    const QString keine = QStringLiteral("Keine Daten vorhanden!   ");
+    const struct
+    {
+        const char* was;
+        bool punkteZuerst;
+        QStringList boxen;
+        long long punkte;
+    } fälle[] = {
+        {"points behind the stop", false, {frage, keine}, 0},
+        {"points before the stop", true, {frage, mehrere, keine}, 200},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Vorab v;
+        v.personen = 100;
+        v.punkte = 200;
+        v.punktSystem = "ETRS89_UTM32";
+        v.punkteZuerst = f.punkteZuerst;
+        v.flurstücke = 1000;
+        NasLauf l("systeme", PersonenPunkteFlurstücke("ETRS89_UTM33", v));
+        ASSERT_GT(QFileInfo(l.nas).size(), 128 * 1024);
+        NASDirektNachKatavo = true;
+        const auto zurück = qScopeGuard([] { NASDirektNachKatavo = false; });
+        ASSERT_TRUE(EscBei(l.f, [](const QString& label) { return label.endsWith(QStringLiteral("AX_Person")); }));
+        EXPECT_EQ(BoxTexte(l.echt), f.boxen);
+        ASSERT_TRUE(ALKISDatenbank.IstOffen());
+        const long long personen =
+            ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"AX_Person\"")).Ganzzahl();
+        EXPECT_GT(personen, 0);
+        EXPECT_LT(personen, 100);
+        const QString punkte = QStringLiteral("AX_PunktortAU");
+        EXPECT_EQ(DAO_TableExists(ALKISDatenbank, punkte)
+                      ? ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM ") + Bezeichner(punkte)).Ganzzahl()
+                      : 0,
+                  f.punkte);
+    }
 }
 
 // A delivery that holds no parcel (as an import stopped before its first one leaves it): the

@@ -3,6 +3,8 @@
 // listed and removed by their bytes. Qt's own file functions turn such a name into another
 // one (U+FFFD for each byte that is no UTF-8), so they neither find the file nor remove it,
 // and a test folder that holds one would not go with its QTemporaryDir.
+#include "common/rohname.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -41,6 +43,19 @@ inline bool RohAnlegen(const QByteArray& pfad, const QByteArray& inhalt)
         return false;
     const bool ok = ::write(fd, inhalt.constData(), size_t(inhalt.size())) == inhalt.size();
     return ::close(fd) == 0 && ok;
+}
+
+// Writes `inhalt` under the bytes `name` in the folder `ordner` and holds the file as the start
+// holds a data file whose name is no text: answers the path of its descriptor, or empty with
+// the reason in *grund.
+inline QString RohAnlegenUndHalten(const QString& ordner, const QByteArray& name, const QByteArray& inhalt, QString* grund)
+{
+    const QByteArray pfad = QFile::encodeName(ordner) + '/' + name;
+    if (!RohAnlegen(pfad, inhalt)) {
+        *grund = QStringLiteral("nicht angelegt");
+        return QString();
+    }
+    return DateiHalten(pfad, grund);
 }
 
 // Removes everything inside the folder `ordner` by its bytes, folders whole, never through

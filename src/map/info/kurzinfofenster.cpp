@@ -16,6 +16,8 @@
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
+#include "common/meldung.h"
+#include "common/rohname.h"
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
@@ -94,9 +96,24 @@ void AlbKurzinfoZeigen(KurzinfoUmgebung& u, const QString& txtY, const QString& 
     } else {
         markieren = zeilen.front().Flurstückskennzeichen;
         setzen(Kurzinfotext(zeilen, nas));
-        // The parcel is listed once, however many owner rows it has.
-        if (f.chkXMLFKZspeichern->isChecked())
-            DateiAnhängen(FlurstückslistenDatei(), markieren);
+        // The parcel is listed once, however many owner rows it has. A data file read through
+        // its descriptor (its name is no text) has no name a list can be given beside it, and a
+        // list that cannot be written costs its line: each is said, and the rest of the
+        // information stands.
+        if (f.chkXMLFKZspeichern->isChecked()) {
+            const QString folge = QStringLiteral(" Das Flurstück wurde nicht in die Liste geschrieben!   ");
+            if (const QString grund = NachEingabeBenanntFehler(ImportDatei, QStringLiteral("die Liste der Flurstücke"));
+                !grund.isEmpty()) {
+                Meldungen().Zeigen(grund + folge, QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+            } else {
+                try {
+                    DateiAnhängen(FlurstückslistenDatei(), markieren);
+                } catch (const DateiFehler& e) {
+                    Meldungen().Zeigen(QStringLiteral("Fehler: [") + e.Beschreibung() + QLatin1Char(']') + folge,
+                                       QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+                }
+            }
+        }
         UmringZeichnen(u, zeilen.front());
     }
     QApplication::clipboard()->setText(WerteZuSchlüsselSammeln(text + QStringLiteral("\r\n"), QStringLiteral("Eigentümer:")));

@@ -662,7 +662,7 @@ void NasLeser::Ende()
         Log(QStringLiteral(", ALKIS importiert..."));
     Ereignisse(true);
     // 10
-    if (mehrereSysteme_)
+    if (mehrereSystemeGelesen_)
         Meldung(QStringLiteral("Koordinatenreferenzsystem: ") + EPSGNeu + QStringLiteral("   \n") +
                     QStringLiteral("Koordinatensystem lokal: ") + abweichendesSystem_ + QStringLiteral("\n") +
                     QStringLiteral("In den XML-Daten sind mehrere Koordinatensysteme hinterlegt!   \n") +

@@ -348,7 +348,12 @@ private:
     long long gelesen_ = 0;
     int prozent_ = 0, nächsterProzent_ = 1;
     QString tabelleZuletzt_;
+    // The reading thread's own: a position in another system was seen (the line search for
+    // it ends there).
     bool mehrereSysteme_ = false;
+    // The main thread's, in file order: such a position lies in what the import read before
+    // any stop; only then does its end warn of several systems.
+    bool mehrereSystemeGelesen_ = false;
     QString abweichendesSystem_;
     QString epsgCacheSchlüssel_, epsgCacheWert_;
     bool epsgCacheGültig_ = false;
@@ -455,6 +460,10 @@ private:
     // once the import is stopped.
     bool StoppFragen();
     std::atomic<bool> gestoppt_{false};
+    // Where in the file the reading thread looks for the stop, and where it was when the stop
+    // was answered: the result says how far the reading went on behind the stop.
+    std::atomic<long long> stelle_{0};
+    long long stelleBeimStopp_ = 0;
     void Lesen(Fließband& band, std::FILE* f);
     // the object's result, in file order on the main thread
     void Nachverarbeiten(ObjektErgebnis& r);

@@ -47,6 +47,8 @@ void NasLeser::Objektschleife()
 
     Fließband band(*this);
     band.Ausführen([&] { Lesen(band, f); });
+    if (gestoppt_.load())
+        erg_.nachDemStopp = stelle_.load() - stelleBeimStopp_;
     // 27
     Balken1(0, 100);
     Balken2(100, 100);
@@ -69,6 +71,7 @@ bool NasLeser::StoppFragen()
         Log(QStringLiteral(", Abbruch DAO_ALKISEinlesen"));
         erg_.abgebrochen = true;
         gestoppt_.store(true);
+        stelleBeimStopp_ = stelle_.load();
     } else {
         BildschirmMauszeiger(11);
     }
@@ -136,6 +139,22 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
     // looked at in pieces): it is counted already.
     bool fortsetzung = false;
 
+    // A position in another system goes to the main thread behind the object that holds it
+    // (in a line of several objects, behind the first that ends there): there, in file order,
+    // it counts only when no stop came before.
+    QString systemOffen;
+    auto systemÜbergeben = [&] {
+        if (systemOffen.isEmpty())
+            return;
+        band.AufHaupt([this, name = systemOffen] {
+            if (gestoppt_.load())
+                return;
+            abweichendesSystem_ = name;
+            mehrereSystemeGelesen_ = true;
+        });
+        systemOffen.clear();
+    };
+
     // One line [a, nl) that may hold a marker (nl: its line feed, or the end of the data),
     // or a piece of a long line ending before `nl` (`teil`).
     auto zeileVerarbeiten = [&](std::size_t a, std::size_t nl, bool teil = false) {
@@ -184,6 +203,8 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         // wake the main thread for every line of every object.
         if (imBlock && epsgNeu)
             band.AufHaupt([this, zeilen, epsg] {
+                if (gestoppt_.load())
+                    return;
                 zeile_ = zeilen;
                 EPSGNeu = epsg;
                 epsgCacheGültig_ = false;
@@ -194,7 +215,7 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         if ((marken & MPunkt) && !mehrereSysteme_) {
             const QString name = AbweichendesSystem(z, epsg);
             if (!name.isEmpty()) {
-                abweichendesSystem_ = name;
+                systemOffen = name;
                 mehrereSysteme_ = true;
             }
         }
@@ -244,12 +265,17 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                     continue;
                 }
                 if (e != npos) {
+                    // After "Ja" the line is not cut further: a line may hold every object.
+                    if (gestoppt_.load())
+                        break;
                     imObjekt = false;
                     i = e + wrapperEnde_.size();
                     const std::size_t objektEnde = nächsterStart == npos ? ende : a + i;
                     größePrüfen(objektEnde);
                     if (objektZuGroß) {
                         band.AufHaupt([this, zeilen, objektStart] {
+                            if (gestoppt_.load())
+                                return;
                             zeile_ = zeilen;
                             Log(QStringLiteral(", Fehler: Objekt ab Zeile ") + QString::number(objektStart) +
                                 QStringLiteral(" ist zu groß und wird übersprungen..."));
@@ -258,6 +284,7 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                         band.Objekt(std::string_view(puffer.data() + objektAnfang, objektEnde - objektAnfang), objektStart,
                                     zeilen, basis + static_cast<long long>(objektEnde));
                     }
+                    systemÜbergeben();
                     continue;
                 }
                 break;
@@ -267,12 +294,15 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
             else if (!wurzelGeschlossen && suchen(MWurzelEnde, wurzelEnde_, i) != npos)
                 wurzelGeschlossen = true;
         }
+        if (!imObjekt)
+            systemÜbergeben();
         if (vorher[0] != wurzelGeschlossen || vorher[1] != mehrereSysteme_ || vorher[2] != vorErstemObjekt)
             filterGültig = false;
     };
 
     bool abbrechen = false;
     auto abbruchPrüfen = [&]() -> bool {
+        stelle_.store(basis + static_cast<long long>(pos));
         // 1: the cancel request, asked on the main thread after the objects cut so far; the
         // main thread may have asked it already at one of them.
         if (gestoppt_.load()) {
@@ -385,6 +415,7 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         if (n == 0)
             dateiEnde = true;
     }
+    stelle_.store(basis + static_cast<long long>(pos));
     // a file that ends inside an object, or without the end of its root element
     band.AufHaupt([this, zeilen, imObjekt, wurzelGeschlossen, objektStart] {
         zeile_ = zeilen;

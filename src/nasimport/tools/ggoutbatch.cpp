@@ -8,11 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace naswerkzeuge {
 
 QString ShellWort(const QString& text)
@@ -26,37 +21,14 @@ QString ShellWort(const QString& text)
 
 QStringList XMLDateienImOrdner(const QString& ordner, QStringList* übergangen)
 {
-    // The folder is read as bytes: Qt's listing gives a name that is no text with U+FFFD,
-    // and that text names no file.
-    QStringList namen;
-    const int d = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* inhalt = d < 0 ? nullptr : ::fdopendir(d);
-    if (!inhalt) {
-        if (d >= 0)
-            ::close(d);
-        return namen;
-    }
-    while (const dirent* e = ::readdir(inhalt)) {
-        const QByteArray name(e->d_name);
-        // Files and links to files, no hidden ones, as the folder's listing shows them.
-        struct stat st;
-        if (name.startsWith('.') || !name.toLower().endsWith(".xml") || ::fstatat(d, e->d_name, &st, 0) != 0 ||
-            !S_ISREG(st.st_mode))
-            continue;
-        if (!NameIstText(name)) {
-            if (übergangen)
-                *übergangen << NamensZitat(name);
-            continue;
-        }
-        namen << QFile::decodeName(name);
-    }
-    ::closedir(inhalt);
-    namen.sort();
+    const OrdnerDateien dateien = DateienImOrdner(ordner, "xml");
     if (übergangen)
-        übergangen->sort();
+        for (const QByteArray& n : dateien.ohneText)
+            *übergangen << NamensZitat(n);
+    QStringList namen;
     const QDir o(ordner);
-    for (QString& n : namen)
-        n = o.absoluteFilePath(n);
+    for (const QByteArray& n : dateien.text)
+        namen << o.absoluteFilePath(QFile::decodeName(n));
     return namen;
 }
 

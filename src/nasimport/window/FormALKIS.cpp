@@ -18,6 +18,7 @@
 #include "database/mdbimport.h"
 #include "database/nasdb.h"
 #include "geometry/epsg.h"
+#include "nasimport/nashelfer.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 
@@ -413,7 +414,7 @@ void FormALKIS::Protokoll(const QString& text)
         return;
     // A folder that refuses the protocol, or something planted at its name, only costs the line.
     try {
-        DateiAnhängen(ImportDatei + QStringLiteral(".prn"),
+        DateiAnhängen(NasProtokollDatei(),
                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + text, Wert01(chkWriteAlkisProtokolldatei));
     } catch (const DateiFehler& e) {
         Log(QStringLiteral(", Protokolldatei nicht beschreibbar: ") + e.Beschreibung());

@@ -3,6 +3,7 @@
 // its tables in the grid GridDAO, the import and export options on four tabs, the running
 // log, the toolbar commands and the timer-driven job driver. Modeless, without owner; one
 // instance at a time (FormALKISInstanz), created and unloaded by the main window.
+#include "nasimport/naseinlesen.h"
 #include "nasimport/window/eigene_dateien.h"
 #include "nasimport/window/naszustand.h"
 
@@ -112,6 +113,8 @@ public:
     // intermediate GRAFBAT file lies in the working folder). The end of an unattended run names
     // its files by it.
     QString exportZiel;
+    // What the last import of the window gave (how far it read, where it stopped).
+    NasImportErgebnis importErgebnis;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -266,6 +266,7 @@ void FormALKIS::Timer1_Timer()
     }
     if (!ok && !e.fehler.isEmpty())
         Log(QStringLiteral(", Fehler: ") + e.fehler);
+    importErgebnis = e;
     // What the reader's end said of a stop stays the window's last word after the job.
     const QString stopp = e.abgebrochen ? Label1->text() : QString();
     NASDatenUnvollständig = e.abgebrochen ? QStringLiteral("Daten unvollständig: Import von \"") +

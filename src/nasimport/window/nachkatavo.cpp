@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "nasimport/areas/flaechen.h"
+#include "nasimport/nashelfer.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/window/FormALKIS.h"
@@ -99,7 +100,7 @@ void FormALKIS::ZusammenstellungAnbinden()
 void FormALKIS::ALKISZusammenstellung()
 {
     ZusammenstellungAnbinden();
-    ProtokollDatei = ImportDatei + QStringLiteral(".prn");
+    ProtokollDatei = NasProtokollDatei();
     ::ALKISZusammenstellung();
     ALKISZusammenstellungFenster& z = ZusammenstellungFenster();
     z.logHinzugefügt = nullptr;

@@ -9,6 +9,7 @@
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
+#include "common/rohname.h"
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/textdatei.h"
@@ -113,6 +114,16 @@ void FormALKIS::ALKISspeichernUnter()
     if (NASDirektExport) {
         typ = NASDirektExportDXF ? 5 : 4;
         ziel = BatchZielDatei(ImportDatei, NASDirektExportDXF);
+        // A delivery read through its descriptor (its name is no text) has no name an output
+        // can be given beside it: said as the question before its loading said it.
+        if (const QString grund = NachEingabeBenanntFehler(
+                ImportDatei, NASDirektExportDXF ? QStringLiteral("die DXF-Zeichnung") : QStringLiteral("die GRAFBAT-Datei"));
+            !grund.isEmpty()) {
+            Log(QStringLiteral(", ") + grund);
+            Meldungen().Zeigen(grund + QStringLiteral(" Nichts wurde exportiert!   "), QStringLiteral("Orbisan"), Knöpfe::Ok,
+                               Symbol::Warnung, Antwort::Ok);
+            return;
+        }
         // A NAS file named like its own target ("plan.out") is never written over.
         if (QFileInfo(ziel) == QFileInfo(ImportDatei)) {
             Log(QStringLiteral(", Fehler: die Ausgabedatei wäre die NAS-Datei selbst: ") + PfadText(ziel));

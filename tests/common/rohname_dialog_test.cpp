@@ -1,0 +1,169 @@
+// The program's open dialog on folders that hold files whose names are no UTF-8 text: the
+// dialog cannot show them, so a line under its list says so, names them and how to open
+// them, and follows the folder the user goes to. The user is played with keys.
+#include "common/meldungqt.h"
+#include "support/rohnamen.h"
+#include "support/testhilfe.h"
+#include "support/testordner.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `tun` in the dialog's own event loop, once, when the first file dialog shows.
+class BeimDialog : public QObject
+{
+public:
+    explicit BeimDialog(std::function<void(QFileDialog*)> t) : tun(std::move(t)) { qApp->installEventFilter(this); }
+    ~BeimDialog() override { qApp->removeEventFilter(this); }
+    bool gezeigt = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !gezeigt) {
+            if (auto* d = qobject_cast<QFileDialog*>(o)) {
+                gezeigt = true;
+                QPointer<QFileDialog> dialog(d);
+                QMetaObject::invokeMethod(
+                    d,
+                    [this, dialog] {
+                        if (!dialog)
+                            return;
+                        tun(dialog);
+                        // the dialog goes however `tun` ended
+                        if (dialog && dialog->isVisible())
+                            dialog->reject();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QFileDialog*)> tun;
+};
+
+// The line's text, empty while it is hidden.
+QString Hinweis(QFileDialog* d)
+{
+    auto* l = d->findChild<QLabel*>(QStringLiteral("lblNamenOhneText"));
+    return l && !l->isHidden() ? l->text() : QString();
+}
+
+// The user types a folder's path into the name field and presses Return: the dialog goes there.
+void Hingehen(QFileDialog* d, const QString& ordner)
+{
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    // the path arrives at once, as pasted: typed one character after another, each beginning
+    // of it ("/", "/tmp" ...) would stay selected in the dialog's list as well
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, ordner, Qt::NoModifier);
+    // the completion's list, where it opened, would take the key
+    if (QCompleter* c = name->completer(); c && c->popup()->isVisible())
+        QTest::keyClick(c->popup(), Qt::Key_Escape);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(d->directory().absolutePath(), ordner);
+}
+
+class OhneTextImDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override { alt = MeldungsDienstSetzen(std::make_unique<QtMeldungsDienst>()); }
+    void TearDown() override { MeldungsDienstSetzen(std::move(alt)); }
+    std::unique_ptr<MeldungsDienst> alt;
+    Testordner dir;
+    RohnamenWeg weg{dir.path()};
+
+    // A folder of the test with files under these names (bytes).
+    QString Ordner(const char* name, const QList<QByteArray>& dateien)
+    {
+        const QString o = dir.path() + QLatin1Char('/') + QString::fromUtf8(name);
+        EXPECT_TRUE(QDir().mkpath(o));
+        for (const QByteArray& d : dateien)
+            EXPECT_TRUE(RohAnlegen(QFile::encodeName(o) + '/' + d, "x"));
+        return o;
+    }
+};
+
+}  // namespace
+
+// One such file alone, then a folder of text names only, then five such files among others
+// (and a hidden one and a folder of such a name, which the list would not show as files
+// either): the line names the one file and how to open it, goes, and names the first three
+// of five and how many more. Both open dialogs of the program have it.
+TEST_F(OhneTextImDialog, DerOrdnerSagtWelcheDateienErNichtZeigt)
+{
+    const QString einer = Ordner("einer", {kLatin1Müller + ".xml"});
+    const QString text = Ordner("text", {"a.xml", "M\xc3\xbcller.xml"});
+    QList<QByteArray> fünf = {"b.xml", ".versteckt\xfc.xml"};
+    for (const char* n : {"\xc4rger.wldge", "Gr\xfc\xdf.xml", "K\xf6ln.xml", "S\xfc" "d.xml", "\xdc" "bel.xml"})
+        fünf << QByteArray(n);
+    const QString viele = Ordner("viele", fünf);
+    ASSERT_EQ(::mkdir((QFile::encodeName(viele) + "/Ordner \xfc").constData(), 0700), 0);
+
+    const QString eine = QStringLiteral(
+        "Dieser Ordner enthält eine Datei, deren Name kein UTF-8-Text ist: \"M\\xFCller.xml\". Dieser Dialog kann sie "
+        "nicht zeigen; Katavo öffnet sie, wenn Sie es mit ihrem Namen auf der Befehlszeile starten. Bitte benennen Sie "
+        "die Datei um, etwa in \"Müller.xml\".");
+    const QString mehrere = QStringLiteral(
+        "Dieser Ordner enthält 5 Dateien, deren Namen kein UTF-8-Text sind: \"Gr\\xFC\\xDF.xml\", \"K\\xF6ln.xml\", "
+        "\"S\\xFCd.xml\" und 2 weitere. Dieser Dialog kann sie nicht zeigen; Katavo öffnet eine solche Datei, wenn Sie es "
+        "mit ihrem Namen auf der Befehlszeile starten. Bitte benennen Sie die Dateien um, etwa \"Gr\\xFC\\xDF.xml\" in "
+        "\"Grüß.xml\".");
+    // The program's two open dialogs, started in `ordner`.
+    const std::function<QStringList(const QString&)> dialoge[] = {
+        [](const QString& ordner) {
+            return QStringList{Meldungen().DateiÖffnen(QStringLiteral("Öffnen"), ordner, QStringLiteral("NAS (*.xml)"))};
+        },
+        [](const QString& ordner) {
+            int index = 1;
+            return Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner,
+                                                      {QStringLiteral("NAS (*.xml)"), QStringLiteral("Alle (*)")}, &index,
+                                                      false);
+        },
+    };
+    const struct
+    {
+        const char* was;
+        QString start, danach;   // where the dialog starts, where the user goes then (or nowhere)
+        QStringList gesehen;
+    } fälle[] = {
+        {"one, then five", einer, viele, {eine, mehrere}},
+        {"five, then text names only", viele, text, {mehrere, QString()}},
+        {"text names only", text, QString(), {QString()}},
+    };
+    for (const auto& zeigen : dialoge) {
+        for (const auto& f : fälle) {
+            SCOPED_TRACE(f.was);
+            QStringList gesehen;
+            BeimDialog beim([&](QFileDialog* d) {
+                gesehen << Hinweis(d);
+                if (!f.danach.isEmpty()) {
+                    Hingehen(d, f.danach);
+                    gesehen << Hinweis(d);
+                }
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            EXPECT_EQ(zeigen(f.start).join(QString()), QString()) << "cancelled";
+            ASSERT_TRUE(beim.gezeigt);
+            EXPECT_EQ(gesehen, f.gesehen);
+        }
+    }
+}
