@@ -46,6 +46,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -185,7 +186,7 @@ struct Wache {
     uid_t uid = 0;
     gid_t gid = 0;
     std::string fehlt;                // what is not watched, and why
-    std::vector<std::string> hinweise;  // places left out (not there)
+    std::vector<std::string> hinweise;  // places that cannot be watched, and why
 };
 
 std::vector<std::string> Orte(const std::string& tmpdir, const std::string& quelle, const std::string& bau,
@@ -319,8 +320,9 @@ bool Einrichten(Wache& w, const std::string& tmpdir, const std::vector<std::stri
             continue;
         std::string warum;
         if (!Überlagern(w, o, &warum)) {
-            w.fehlt = warum + " (" + Name(o.pfad) + ")";
-            return false;
+            w.hinweise.push_back(Name(o.pfad) + " (" + warum + ")");
+            close(o.unten);
+            continue;
         }
         w.orte.push_back(o);
     }
@@ -418,6 +420,37 @@ Befunde Auswerten(const Wache& w)
     return b;
 }
 
+int Entfernen(const char* pfad, const struct stat*, int, FTW*)
+{
+    remove(pfad);
+    return 0;
+}
+
+// When TMPDIR is a watched place itself (not set: /tmp), the test gets a folder of its own
+// there as its TMPDIR, so that what it writes beside it in /tmp is seen; it is removed at the
+// end with whatever the test left in it.
+std::string EigenesTmpdir(const std::string& tmpdir)
+{
+    for (const char* o : {"/tmp", "/var/tmp", "/dev/shm"})
+        if (tmpdir == Echt(o)) {
+            std::string muster = tmpdir + "/schreibwache-XXXXXX";
+            if (mkdtemp(muster.data()) && setenv("TMPDIR", muster.c_str(), 1) == 0)
+                return muster;
+        }
+    return {};
+}
+
+// Removes the test's own TMPDIR: its content by its path, the folder itself in the real folder
+// that holds it (here it is a mount point, bound back over the overlay).
+void TmpdirEntfernen(const Wache& w, const std::string& eigenes)
+{
+    nftw(eigenes.c_str(), Entfernen, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    for (const auto& o : w.orte)
+        if (Unter(eigenes, o.pfad) && eigenes != o.pfad)
+            unlinkat(o.unten, eigenes.c_str() + o.pfad.size() + 1, AT_REMOVEDIR);
+    rmdir(eigenes.c_str());   // unwatched: no mount there
+}
+
 [[noreturn]] void Starten(char** argv)
 {
     execvp(argv[0], argv);
@@ -468,6 +501,42 @@ int Weitergeben(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The watched test: its PID namespace, its end, the findings. The test's exit code or signal
+// is given back (a signal by dying of it), 1 for a passed test with findings.
+int Bewachen(const Wache& w, char** programm, const std::string& testname, const std::string& eigenes)
+{
+    int melder[2];
+    if (pipe2(melder, O_CLOEXEC) != 0)
+        return 125;
+    const bool eigeneProzesse = unshare(CLONE_NEWPID) == 0;
+    const pid_t anfang = fork();
+    if (anfang < 0) {
+        perror("schreibwache: fork");
+        return 125;
+    }
+    if (anfang == 0) {
+        close(melder[0]);
+        Anfang(w, programm, melder[1], eigeneProzesse);
+    }
+    close(melder[1]);
+    int status = 0;
+    while (waitpid(anfang, &status, 0) < 0 && errno == EINTR) {
+    }
+    int teststatus = 0;
+    if (read(melder[0], &teststatus, sizeof teststatus) != sizeof teststatus)
+        teststatus = status;
+    const Befunde b = Auswerten(w);
+    const std::string test = Name(testname);
+    for (const auto& f : b.liste)
+        fprintf(stderr, "Fehler: %s schrieb außerhalb von TMPDIR: %s\n", test.c_str(), f.c_str());
+    if (b.anzahl > kGenannt)
+        fprintf(stderr, "Fehler: %s schrieb außerhalb von TMPDIR: … und %ld weitere\n", test.c_str(), b.anzahl - kGenannt);
+    if (!eigenes.empty())
+        TmpdirEntfernen(w, eigenes);
+    const int code = Weitergeben(teststatus);
+    return code == 0 && b.anzahl > 0 ? 1 : code;
+}
+
 std::string TestName(char** argv, const std::string& name)
 {
     if (!name.empty())
@@ -509,54 +578,66 @@ int main(int argc, char** argv)
     char** programm = argv + i;
     const char* t = getenv("TMPDIR");
     std::string tmpdir = Echt(t && *t ? t : "/tmp");
+    const std::string eigenes = EigenesTmpdir(tmpdir);
+    if (!eigenes.empty())
+        tmpdir = eigenes;
     const std::vector<std::string> orte = Orte(tmpdir, quelle, bau, heime);
 
-    Wache w;
-    const bool bewacht = Einrichten(w, tmpdir, orte);
-    if (prüfen) {
-        for (const auto& o : w.orte)
-            printf("bewacht: %s\n", Name(o.pfad).c_str());
-        printf("TMPDIR: %s\n", Name(tmpdir).c_str());
-        if (!bewacht) {
-            printf("nicht bewacht: was die Tests außerhalb von TMPDIR schreiben (%s); sie laufen ohne diese Prüfung\n", w.fehlt.c_str());
-            return kNichtBewacht;
-        }
-        return 0;
-    }
-    if (!bewacht) {
-        // unwatched: the system gives no namespace (said once per run by the launcher's own test)
+    // The watch is set up in a process of its own: where the system refuses a step, this
+    // process is still in the namespaces it came with and starts the test there, unwatched.
+    int bereit[2];
+    if (pipe2(bereit, O_CLOEXEC) != 0)
         Starten(programm);
-    }
-
-    int melder[2];
-    if (pipe2(melder, O_CLOEXEC) != 0)
-        Starten(programm);
-    const bool eigeneProzesse = unshare(CLONE_NEWPID) == 0;
-    const pid_t anfang = fork();
-    if (anfang < 0) {
-        perror("schreibwache: fork");
-        return 125;
-    }
-    if (anfang == 0) {
-        close(melder[0]);
-        Anfang(w, programm, melder[1], eigeneProzesse);
-    }
-    close(melder[1]);
     // the test's own signals (Ctrl-C reaches it itself) do not end the watch before its end
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
-    int status = 0;
-    while (waitpid(anfang, &status, 0) < 0 && errno == EINTR) {
+    const pid_t wächter = fork();
+    if (wächter == 0) {
+        close(bereit[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        Wache w;
+        const bool bewacht = Einrichten(w, tmpdir, orte);
+        if (prüfen) {
+            for (const auto& o : w.orte)
+                printf("bewacht: %s\n", Name(o.pfad).c_str());
+            printf("TMPDIR: %s\n", Name(eigenes.empty() ? tmpdir : Echt(t && *t ? t : "/tmp") + " (ein eigener Ordner darin für jeden Test)").c_str());
+            for (const auto& h : w.hinweise)
+                printf("nicht bewacht: %s\n", h.c_str());
+            if (!bewacht)
+                printf("nicht bewacht: was die Tests außerhalb von TMPDIR schreiben (%s); sie laufen ohne diese Prüfung\n", w.fehlt.c_str());
+            fflush(stdout);
+        }
+        const char antwort = bewacht ? 'j' : 'n';
+        (void)!write(bereit[1], &antwort, 1);
+        if (!bewacht || prüfen) {
+            if (bewacht && !eigenes.empty())
+                TmpdirEntfernen(w, eigenes);
+            _exit(bewacht && w.hinweise.empty() ? 0 : kNichtBewacht);
+        }
+        close(bereit[1]);
+        _exit(Bewachen(w, programm, TestName(programm, name), eigenes));
     }
-    int teststatus = 0;
-    if (read(melder[0], &teststatus, sizeof teststatus) != sizeof teststatus)
-        teststatus = status;
-    const Befunde b = Auswerten(w);
-    const std::string test = Name(TestName(programm, name));
-    for (const auto& f : b.liste)
-        fprintf(stderr, "Fehler: %s schrieb außerhalb von TMPDIR: %s\n", test.c_str(), f.c_str());
-    if (b.anzahl > kGenannt)
-        fprintf(stderr, "Fehler: %s schrieb außerhalb von TMPDIR: … und %ld weitere\n", test.c_str(), b.anzahl - kGenannt);
-    const int code = Weitergeben(teststatus);
-    return code == 0 && b.anzahl > 0 ? 1 : code;
+    close(bereit[1]);
+    char antwort = 'n';
+    if (wächter < 0 || read(bereit[0], &antwort, 1) != 1)
+        antwort = 'n';
+    int status = 0;
+    if (antwort != 'j' || prüfen) {
+        if (wächter > 0)
+            while (waitpid(wächter, &status, 0) < 0 && errno == EINTR) {
+            }
+        if (prüfen)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : kNichtBewacht;
+        // unwatched: the system gives no namespace (said once per run by the watch's own test)
+        if (!eigenes.empty()) {
+            rmdir(eigenes.c_str());
+            t ? setenv("TMPDIR", t, 1) : unsetenv("TMPDIR");
+        }
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        Starten(programm);
+    }
+    while (waitpid(wächter, &status, 0) < 0 && errno == EINTR) {
+    }
+    return Weitergeben(status);
 }
