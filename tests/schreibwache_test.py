@@ -9,8 +9,10 @@ watched and counts as skipped (exit 77), once for the whole run.
     schreibwache_test.py SCHREIBWACHE QUELLORDNER BAUORDNER
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 ÜBERSPRUNGEN = 77
 
@@ -23,7 +25,8 @@ def main():
     if prüfung.returncode == ÜBERSPRUNGEN:
         return ÜBERSPRUNGEN
     orte = [z[len("bewacht: "):] for z in prüfung.stdout.splitlines() if z.startswith("bewacht: ")]
-    tmpdir = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
+    # the child's TMPDIR: a folder of this test (a fifo there links both sides)
+    tmpdir = os.path.realpath(tempfile.mkdtemp(prefix="schreibwache-test-"))
     # a place the user can write into (the user's home always is one)
     ort = next(o for o in orte if os.access(o, os.W_OK))
     kennung = f"schreibwache-probe-{os.getpid()}"
@@ -39,7 +42,7 @@ def main():
         # and outside TMPDIR and leaves a process behind that holds `lebt_w`.
         kind = ('read x < "$TOR"; echo kind > "$GEPFLANZT"; echo kind > "$DRINNEN"; '
                 'sleep 100000 & exit 0')
-        umgebung = dict(os.environ, TOR=tor, GEPFLANZT=gepflanzt, DRINNEN=drinnen)
+        umgebung = dict(os.environ, TMPDIR=tmpdir, TOR=tor, GEPFLANZT=gepflanzt, DRINNEN=drinnen)
         lauf = subprocess.Popen(aufruf + ["--name", "Probe.Kind", "--", "sh", "-c", kind], env=umgebung,
                                 stderr=subprocess.PIPE, text=True, pass_fds=(lebt_w,))
         with open(fremd, "w") as f:
@@ -69,9 +72,9 @@ def main():
         if ruhig.returncode != 3 or "Fehler" in ruhig.stderr:
             fehler.append(f"ein Test, der nur in TMPDIR schrieb: Exit-Code {ruhig.returncode}, {ruhig.stderr!r}")
     finally:
-        for p in (fremd, drinnen, tor):
-            if os.path.lexists(p):
-                os.remove(p)
+        if os.path.lexists(fremd):
+            os.remove(fremd)
+        shutil.rmtree(tmpdir)
         os.close(lebt_r)
         if lebt_w is not None:
             os.close(lebt_w)

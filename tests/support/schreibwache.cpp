@@ -22,8 +22,8 @@
 // process, and with them the mounts.
 //
 // Then every entry of the upper layers is a finding: a new or changed file, a new folder, a
-// removed entry. A folder that was only copied up to hold a finding is none itself; a folder
-// copied up with nothing in it (a file made and removed there, its rights changed) is one. The
+// removed entry. A folder that was only copied up to hold a finding is none itself, nor is one
+// where a file was made and removed again; one whose rights or owner changed is one. The
 // findings are printed to stderr, at most kGenannt, and the exit code is 1 when the test
 // itself passed. The test's own exit code or signal is passed on otherwise.
 //
@@ -177,6 +177,7 @@ struct Ort {
     size_t nr = 0;    // its layers' folders in the upper tmpfs
     int unten = -1;   // the real folder, opened before the overlay covers it
     struct stat stand {};
+    mode_t zugang = 0;   // what the user may do in the real folder (rwx as the owner's bits)
 };
 
 struct Wache {
@@ -231,8 +232,14 @@ bool Überlagern(Wache& w, const Ort& o, std::string* warum)
         return false;
     }
     // The overlay's root shows the upper root's rights and owner: those of the real folder.
-    fchmodat(w.oben, u.c_str(), o.stand.st_mode & 07777, 0);
-    if (fchownat(w.oben, u.c_str(), o.stand.st_uid, o.stand.st_gid, 0) != 0 && !w.benutzer) {
+    if (fchownat(w.oben, u.c_str(), o.stand.st_uid, o.stand.st_gid, 0) == 0)
+        fchmodat(w.oben, u.c_str(), o.stand.st_mode & 07777, 0);
+    else if (w.benutzer)
+        // a folder of another user (root's /tmp, /work) shows as the user's own in the user
+        // namespace: its owner's rights are what the user may do there, so that a test meets
+        // the same refusal as outside
+        fchmodat(w.oben, u.c_str(), (o.stand.st_mode & 07077) | o.zugang, 0);
+    else {
         *warum = "Eigentümer nicht zu setzen";
         return false;
     }
@@ -269,6 +276,10 @@ bool Überlagern(Wache& w, const Ort& o, std::string* warum)
 // Nothing is mounted outside this process's namespace whatever fails.
 bool Einrichten(Wache& w, const std::string& tmpdir, const std::vector<std::string>& orte)
 {
+    std::vector<mode_t> zugänge;   // asked before the user namespace makes the user root
+    for (const auto& o : orte)
+        zugänge.push_back((access(o.c_str(), R_OK) == 0 ? S_IRUSR : 0) | (access(o.c_str(), W_OK) == 0 ? S_IWUSR : 0)
+                          | (access(o.c_str(), X_OK) == 0 ? S_IXUSR : 0));
     w.uid = getuid();
     w.gid = getgid();
     w.benutzer = geteuid() != 0;
@@ -315,6 +326,7 @@ bool Einrichten(Wache& w, const std::string& tmpdir, const std::vector<std::stri
         Ort o;
         o.pfad = orte[i];
         o.nr = i;
+        o.zugang = zugänge[i];
         o.unten = open(o.pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (o.unten < 0 || fstat(o.unten, &o.stand) != 0)
             continue;
@@ -396,10 +408,10 @@ bool Durchgehen(const Ort& o, int oben, const std::string& rel, Befunde& b)
             continue;
         }
         if (!Durchgehen(o, unter, r, b)) {
-            // copied up with nothing in it: something was made and removed there, or its
-            // rights or owner changed
-            if (s.st_mode != alt.st_mode || s.st_uid != alt.st_uid || s.st_gid != alt.st_gid
-                || s.st_mtim.tv_sec != alt.st_mtim.tv_sec || s.st_mtim.tv_nsec != alt.st_mtim.tv_nsec)
+            // copied up with nothing in it: its rights or owner changed, or something was
+            // made and removed again there (a start's probe of its write access), which
+            // leaves nothing and is none
+            if (s.st_mode != alt.st_mode || s.st_uid != alt.st_uid || s.st_gid != alt.st_gid)
                 b.add(pfad, "geändert");
             else
                 gefunden = false;
@@ -460,11 +472,16 @@ void TmpdirEntfernen(const Wache& w, const std::string& eigenes)
 
 // The first process of the PID namespace: a fresh /proc for it, then the test; it ends with
 // the test (and so does everything the test left), its status written to `melder`.
-[[noreturn]] void Anfang(const Wache& w, char** argv, int melder, bool eigenesProc)
+[[noreturn]] void Anfang(const Wache& w, char** argv, int melder, bool eigenesProc, pid_t wächter)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (eigenesProc)
+    if (eigenesProc) {
         mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr);
+        // The test's process ids go on from the watch's own: ids as small as a fresh
+        // namespace gives would meet those of a namespace that a test makes itself (a start
+        // "on another computer"), which a run outside never does.
+        Schreiben("/proc/sys/kernel/ns_last_pid", std::to_string(wächter));
+    }
     const pid_t test = fork();
     if (test < 0)
         _exit(127);
@@ -501,6 +518,17 @@ int Weitergeben(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The first process of the test's PID namespace, ended when this watch is told to end (its
+// starter was killed: the ctest timeout), so that the watch still removes what it made.
+pid_t gAnfang = 0;
+volatile sig_atomic_t gEnde = 0;
+void Beenden(int)
+{
+    gEnde = 1;
+    if (gAnfang > 0)
+        kill(gAnfang, SIGKILL);
+}
+
 // The watched test: its PID namespace, its end, the findings. The test's exit code or signal
 // is given back (a signal by dying of it), 1 for a passed test with findings.
 int Bewachen(const Wache& w, char** programm, const std::string& testname, const std::string& eigenes)
@@ -509,6 +537,7 @@ int Bewachen(const Wache& w, char** programm, const std::string& testname, const
     if (pipe2(melder, O_CLOEXEC) != 0)
         return 125;
     const bool eigeneProzesse = unshare(CLONE_NEWPID) == 0;
+    const pid_t ich = getpid();   // as the namespace's first process sees its parent: 0
     const pid_t anfang = fork();
     if (anfang < 0) {
         perror("schreibwache: fork");
@@ -516,8 +545,11 @@ int Bewachen(const Wache& w, char** programm, const std::string& testname, const
     }
     if (anfang == 0) {
         close(melder[0]);
-        Anfang(w, programm, melder[1], eigeneProzesse);
+        Anfang(w, programm, melder[1], eigeneProzesse, ich);
     }
+    gAnfang = anfang;
+    if (gEnde)
+        kill(anfang, SIGKILL);
     close(melder[1]);
     int status = 0;
     while (waitpid(anfang, &status, 0) < 0 && errno == EINTR) {
@@ -591,10 +623,17 @@ int main(int argc, char** argv)
     // the test's own signals (Ctrl-C reaches it itself) do not end the watch before its end
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
+    const pid_t starter = getpid();
     const pid_t wächter = fork();
     if (wächter == 0) {
         close(bereit[0]);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        struct sigaction ende {};
+        ende.sa_handler = Beenden;
+        sigaction(SIGHUP, &ende, nullptr);
+        sigaction(SIGTERM, &ende, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGHUP);
+        if (getppid() != starter)
+            _exit(125);
         Wache w;
         const bool bewacht = Einrichten(w, tmpdir, orte);
         if (prüfen) {
