@@ -4,9 +4,11 @@
 //     schreibwache [--quelle ORDNER] [--bau ORDNER] [--heim ORDNER]... [--name TEST] [--] PROGRAMM ARG...
 //     schreibwache --pruefen [--quelle ORDNER] [--bau ORDNER]
 //
-// The test gets a mount namespace of its own (as root directly; otherwise in a user namespace
-// where it is root for the mounts, and a nested one that maps it back to its own uid and gid,
-// so that the test sees itself as the user it is). There each watched place is an overlay:
+// The test gets a mount namespace of its own (as root directly; for a user who is not root,
+// when KATAVO_WACHE_ALS_BENUTZER=1 asks for it, in a user namespace where it is root for the
+// mounts, and a nested one that maps it back to its own uid and gid, so that the test sees
+// itself as the user it is; there root's folders show as another user's, so by default a user
+// who is not root runs the tests unwatched). There each watched place is an overlay:
 // its lower layer is the real folder, its upper layer lies on a tmpfs of this process and
 // collects exactly what the test's processes wrote there; the real TMPDIR (and every mount
 // below a watched place) is bound back over its own path, so the test's big data goes to the
@@ -63,6 +65,7 @@ namespace {
 
 constexpr int kGenannt = 20;        // findings listed; the rest are counted
 constexpr int kNichtBewacht = 77;   // --pruefen: something is not watched (ctest's skip code)
+constexpr const char* kAlsBenutzer = "KATAVO_WACHE_ALS_BENUTZER";   // watch a user who is not root
 
 int FsOpen(const char* fs) { return static_cast<int>(syscall(SYS_fsopen, fs, FSOPEN_CLOEXEC)); }
 int FsConfig(int fd, unsigned cmd, const char* key, const void* wert, int aux)
@@ -234,15 +237,11 @@ bool Überlagern(Wache& w, const Ort& o, std::string* warum)
     // The overlay's root shows the upper root's rights and owner: those of the real folder.
     if (fchownat(w.oben, u.c_str(), o.stand.st_uid, o.stand.st_gid, 0) == 0)
         fchmodat(w.oben, u.c_str(), o.stand.st_mode & 07777, 0);
-    else if (w.benutzer)
-        // a folder of another user (root's /tmp, /work) shows as the user's own in the user
-        // namespace: its owner's rights are what the user may do there, so that a test meets
-        // the same refusal as outside
+    else
+        // a folder of an owner the user namespace does not know (root's /tmp, /work) shows
+        // as its user's own: its owner's rights are what the user may do there, so that a
+        // test meets the same refusal as outside
         fchmodat(w.oben, u.c_str(), (o.stand.st_mode & 07077) | o.zugang, 0);
-    else {
-        *warum = "Eigentümer nicht zu setzen";
-        return false;
-    }
     const int ov = FsOpen("overlay");
     if (ov < 0) {
         *warum = "kein overlay";
@@ -283,6 +282,13 @@ bool Einrichten(Wache& w, const std::string& tmpdir, const std::vector<std::stri
     w.uid = getuid();
     w.gid = getgid();
     w.benutzer = geteuid() != 0;
+    if (w.benutzer && !getenv(kAlsBenutzer)) {
+        // A user namespace knows only the user's own ids: root's folders ("/", /home, /tmp)
+        // show there as another user's (nobody), and a test of the program's checks for
+        // folders that no one else can change goes red for good code.
+        w.fehlt = std::string("als Benutzer ohne root zeigt ein Benutzer-Namensraum die Ordner von root als die eines anderen; ") + kAlsBenutzer + "=1 bewacht trotzdem";
+        return false;
+    }
     if (unshare(CLONE_NEWNS | (w.benutzer ? CLONE_NEWUSER : 0)) != 0) {
         w.fehlt = w.benutzer ? "kein Benutzer-Namensraum" : "kein Mount-Namensraum";
         return false;
