@@ -452,7 +452,12 @@ std::string EigenesTmpdir(const std::string& tmpdir)
     for (const char* o : {"/tmp", "/var/tmp", "/dev/shm"})
         if (tmpdir == Echt(o)) {
             std::string muster = tmpdir + "/schreibwache-XXXXXX";
-            if (mkdtemp(muster.data()) && setenv("TMPDIR", muster.c_str(), 1) == 0)
+            struct stat s {};
+            if (stat(tmpdir.c_str(), &s) != 0 || !mkdtemp(muster.data()))
+                return {};
+            // with the rights of the folder it stands for: other users pass it as they pass /tmp
+            chmod(muster.c_str(), s.st_mode & 07777);
+            if (setenv("TMPDIR", muster.c_str(), 1) == 0)
                 return muster;
         }
     return {};
