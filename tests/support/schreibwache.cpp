@@ -631,9 +631,6 @@ int main(int argc, char** argv)
     int bereit[2];
     if (pipe2(bereit, O_CLOEXEC) != 0)
         Starten(programm);
-    // the test's own signals (Ctrl-C reaches it itself) do not end the watch before its end
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
     const pid_t starter = getpid();
     const pid_t wächter = fork();
     if (wächter == 0) {
@@ -643,6 +640,9 @@ int main(int argc, char** argv)
         sigaction(SIGHUP, &ende, nullptr);
         sigaction(SIGTERM, &ende, nullptr);
         prctl(PR_SET_PDEATHSIG, SIGHUP);
+        // A group of its own: what ends the starter's group (ctest at a test's timeout, Ctrl-C)
+        // ends the starter, and the watch then ends the test and removes what it made.
+        setpgid(0, 0);
         if (getppid() != starter)
             _exit(125);
         Wache w;
@@ -683,8 +683,6 @@ int main(int argc, char** argv)
             rmdir(eigenes.c_str());
             t ? setenv("TMPDIR", t, 1) : unsetenv("TMPDIR");
         }
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
         Starten(programm);
     }
     while (waitpid(wächter, &status, 0) < 0 && errno == EINTR) {
