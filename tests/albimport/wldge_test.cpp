@@ -34,6 +34,18 @@ WLDGESchnellErgebnis Lesen(const char* name, bool tauschen = false)
     return e;
 }
 
+// The quick read of lines a test assembled.
+WLDGESchnellErgebnis ZeilenLesen(const QList<QByteArray>& zeilen)
+{
+    WLDGEZeilen z;
+    z.Setzen(zeilen.join('\n'));
+    WLDGESchnellErgebnis e;
+    QString meldung;
+    bool kritisch = false;
+    EXPECT_TRUE(WLDGESchnellLesen(z, {}, e, &meldung, &kritisch)) << meldung.toStdString();
+    return e;
+}
+
 const FlurstückZeile* Zeile(const WLDGESchnellErgebnis& e, const char* flurstück, int nr = 1)
 {
     for (const auto& z : e.zeilen)
@@ -275,12 +287,7 @@ TEST_F(WLDGE, LeereZeileImEigentümerzusatz)
         zeilen.removeAt(zusatz);
         for (qsizetype i = f.zeilen.size(); i-- > 0;)
             zeilen.insert(zusatz, f.zeilen[i]);
-        WLDGEZeilen z;
-        z.Setzen(zeilen.join('\n'));
-        WLDGESchnellErgebnis e;
-        QString meldung;
-        bool kritisch = false;
-        ASSERT_TRUE(WLDGESchnellLesen(z, {}, e, &meldung, &kritisch)) << meldung.toStdString();
+        const WLDGESchnellErgebnis e = ZeilenLesen(zeilen);
         const FlurstückZeile* f1 = Zeile(e, "00012/000");
         const FlurstückZeile* f2 = Zeile(e, "00013/002");
         ASSERT_TRUE(f1 && f2);
@@ -546,12 +553,7 @@ TEST_F(WLDGE, KreisUndGemeindeVomErstenSatzMitNamenGerichtVomLetzten)
     zeilen.insert(kreis + 1, "712060" + QByteArray(20, ' ') + "C09Erster Kreis\r");
     zeilen.insert(kreis + 2, "712060020" + QByteArray(17, ' ') + "D09 \r");
     zeilen.insert(kreis + 3, "712060020" + QByteArray(17, ' ') + "D09Erste Gemeinde\r");
-    WLDGEZeilen z;
-    z.Setzen(zeilen.join('\n'));
-    WLDGESchnellErgebnis e;
-    QString meldung;
-    bool kritisch = false;
-    ASSERT_TRUE(WLDGESchnellLesen(z, {}, e, &meldung, &kritisch)) << meldung.toStdString();
+    const WLDGESchnellErgebnis e = ZeilenLesen(zeilen);
     const FlurstückZeile* nordfeld = Zeile(e, "00012/000");
     const FlurstückZeile* südheim = Zeile(e, "00007/000");
     ASSERT_TRUE(nordfeld);
