@@ -6,6 +6,7 @@
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/nasfenster_hilfe.h"
 #include "support/gebietsschema.h"
+#include "support/takte.h"
 #include "support/kindprozess.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
@@ -264,7 +265,7 @@ TEST(GebietsschemaKind, DISABLED_NasTabellenAlsText)
     HauptfensterAnbindungen().ALBDatenLaden_Click();
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0);
     for (const char* tabelle : {"Alkis", "AX_Flurstueck"}) {
         f->ComboTbl->setCurrentText(QString::fromLatin1(tabelle));
