@@ -9,7 +9,8 @@
 #
 # Root installs them with apt-get; another user through sudo where there is one. Where that
 # cannot be done, the script names what is missing and the one command to run as root, and
-# ends with exit code 1.
+# ends with exit code 1; when root's own run of it fails, it says so with the command's exit
+# code (the command's own message stands above) instead of sending root to become root.
 set -euo pipefail
 
 art="${1:-alles}"
@@ -87,8 +88,17 @@ fi
 
 [ ${#missing[@]} -gt 0 ] && echo "installing: ${missing[*]}"
 [ $ohne_locale -eq 1 ] && echo "generating the locale de_DE.UTF-8"
-if ! "${als_root[@]}" sh -c "$befehl"; then
-  echo "Could not install. Run as root (su -), then make again:"
+code=0
+"${als_root[@]}" sh -c "$befehl" || code=$?
+if [ $code -ne 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    # Root ran the command itself: being root again would not help. What failed says so
+    # above (no network, no package list, another apt-get holding its lock, a full disk).
+    echo "Could not install: the command ended with exit code $code; its own message above says why."
+    echo "Mend that, then make again (or run the command yourself):"
+  else
+    echo "Could not install through sudo (exit code $code). Run as root (su -), then make again:"
+  fi
   echo "    $befehl"
   exit 1
 fi

@@ -83,8 +83,9 @@ public:
         if (code >= 0) {
             QFile s(ordner.filePath(QStringLiteral("xdg-open")));
             s.open(QIODevice::WriteOnly);
-            s.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(AufrufDatei()) + "'\nexit " +
-                    QByteArray::number(code) + "\n");
+            // The note lies beside the script, found from the script's own path: no path of
+            // the test enters the script's text, whatever characters TMPDIR holds.
+            s.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"${0%/*}/aufrufe\"\nexit " + QByteArray::number(code) + "\n");
             s.close();
             s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }

@@ -77,14 +77,20 @@ TEST_F(MitQtDienst, SelfClosingBoxClosesItselfWithOK)
 TEST_F(MitQtDienst, AnAnswerBeforeTheTimeReturnsAtOnce)
 {
     bool oben = false;
+    int uhren = -1;
+    bool abgelaufen = false;
     BeiDialog([&](QWidget* d) {
         oben = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        const auto gefunden = d->findChildren<QTimer*>();
+        uhren = int(gefunden.size());
+        for (QTimer* t : gefunden)
+            QObject::connect(t, &QTimer::timeout, [&abgelaufen] { abgelaufen = true; });
         Klicken(d, "Nein");
     });
-    QElapsedTimer uhr;
-    uhr.start();
     EXPECT_EQ(MsgBoxZeit("Weiter?", MsgBoxStil::JaNein, "Katavo", {}, 0, 30, true), MsgBoxErgebnis::Nein);
-    EXPECT_LT(uhr.elapsed(), 30000);   // at the answer, before the box's own 30 s
+    // At the answer: the box's own timer of 30 s never ticked.
+    EXPECT_EQ(uhren, 1);
+    EXPECT_FALSE(abgelaufen);
     EXPECT_TRUE(oben);
     EXPECT_EQ(MsgBoxAntwort, "7");
     // The pending close of that box is gone with it: an ordinary box now waits for the user.

@@ -8,6 +8,7 @@
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/nasfenster_hilfe.h"
 #include "support/pfade.h"
+#include "support/takte.h"
 #include "support/testordner.h"
 
 #include "common/einstellungen.h"
@@ -33,7 +34,6 @@
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -67,7 +67,7 @@ public:
         HauptfensterAnbindungen().ALBDatenLaden_Click();
         f = FormALKISInstanz();
         ASSERT_NE(f, nullptr);
-        f->Timer1_Timer();
+        ASSERT_TRUE(NASAuftragGeben(*f));
         ASSERT_TRUE(ALKISDatenbank.IstOffen());
         DienstLeeren();
         Dienst().filterIndizes.clear();
@@ -244,9 +244,13 @@ TEST_F(DxfFenster, NachDemDirektenExportIstDieDatendateiDieGeöffnete)
         f = FormALKISInstanz();
         ASSERT_NE(f, nullptr);
         f->show();
+        // "weiter" arms the job driver, and the export runs at its tick: the open command yields
+        // to the event loop after the options, so the tick is counted from them on.
+        NASAuftragsTakt auftrag;
         QTest::mouseClick(f->Coolbar2->widgetForAction(f->Knopf(QStringLiteral("btnDbÖffnen"))), Qt::LeftButton);
-        ASSERT_TRUE(f->Timer1->isActive()) << Texte().join('\n').toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 120000));   // the job ran at the tick
+        ASSERT_TRUE(auftrag.gestartet) << Texte().join('\n').toStdString();
+        ASSERT_TRUE(auftrag.Abwarten()) << Texte().join('\n').toStdString();
+        EXPECT_EQ(auftrag.Anzahl(), 1);
         ASSERT_TRUE(QFile::exists(daten + QLatin1String(fall.ausgabe))) << Texte().join('\n').toStdString();
         EXPECT_TRUE(Texte().contains(QString::fromUtf8(fall.frage))) << Texte().join('\n').toStdString();
         EXPECT_EQ(ImportDatei, nas);
@@ -319,17 +323,14 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     // "weiter" hands the export to the NAS window's timer: it has not run when the options
     // close, and it runs at the timer's one tick. The open command yields to the event loop
     // afterwards, so the tick is counted from the options on.
-    const auto optionen = NASDialogAusführer;
     bool übergeben = false;
-    std::unique_ptr<QSignalSpy> takt;
+    const auto optionen = NASDialogAusführer;
     NASDialogAusführer = [&](QDialog& d) {
         const int r = optionen(d);
-        if (FormALKIS* g = FormALKISInstanz()) {
-            übergeben = g->Timer1->isActive() && !QFile::exists(dxf);
-            takt = std::make_unique<QSignalSpy>(g->Timer1, &QTimer::timeout);
-        }
+        übergeben = !QFile::exists(dxf);
         return r;
     };
+    NASAuftragsTakt auftrag;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
     ASSERT_EQ(fenster->Panel(2), QString());
     Dienst().texte.push_back(nas);
@@ -337,9 +338,9 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
     f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(übergeben) << Texte().join('\n').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return takt->count() > 0; }, 120000));
-    EXPECT_EQ(takt->count(), 1);
+    ASSERT_TRUE(übergeben && auftrag.gestartet) << Texte().join('\n').toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join('\n').toStdString();
+    EXPECT_EQ(auftrag.Anzahl(), 1);
     EXPECT_FALSE(f->Timer1->isActive());
     ASSERT_TRUE(QFile::exists(dxf)) << Texte().join('\n').toStdString();
     EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
@@ -348,13 +349,18 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     EXPECT_TRUE(fenster->isEnabled());
     EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
 
+    // The passing text arms the panel's timer, whose tick gives the panel back to the data
+    // file; it runs now instead of after its seconds, unless the command's yields took them.
+    Takt zurück(fenster->TimerStatus);
     MarkierungWählen(QStringLiteral("btnDbMarkerErzeugen"));
-    EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
-    // The passing text has armed the panel's timer; it runs now instead of after its seconds.
-    ASSERT_TRUE(fenster->TimerStatus->isActive());
-    fenster->TimerStatus->start(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
-        << fenster->Panel(2).toStdString();
+    if (zurück.Anzahl() == 0) {
+        EXPECT_EQ(fenster->Panel(2), QStringLiteral("alle Marker erzeugt  "));
+        ASSERT_TRUE(fenster->TimerStatus->isActive());
+        fenster->TimerStatus->start(0);
+    }
+    ASSERT_TRUE(zurück.Abwarten(1, 30000));
+    EXPECT_EQ(zurück.Anzahl(), 1);
+    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  "));
 }
 
 // The decimal separator of the process (its C library) turned into the comma while an export

@@ -6,6 +6,7 @@
 #include "mainwindow/hauptfenster_hilfe.h"
 #include "mainwindow/nasfenster_hilfe.h"
 #include "support/gebietsschema.h"
+#include "support/takte.h"
 #include "support/kindprozess.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
@@ -63,9 +64,18 @@ struct Lauf
     QString datum, uhrzeit;
     QString ausgabe;   // what the run said
     QMap<QString, QByteArray> dateien;
+    QString trenner;   // 1.5 as the C library of the run's process wrote it, when asked for
 };
 
-Lauf Starten(const QStringList& ort, const QStringList& schalter, const QString& programm = kKatavo)
+// The run's process writes 1.5 by its C library (coreutils' printf takes the locale from the
+// environment as the program's start does) into `probe` and then becomes the program, so
+// that the environment the program got is the one the probe proves.
+const char* const OhneKomma = "the run's process did not write 1.5 with its locale's separator: the locale it "
+                              "names is missing or changed meanwhile, so the run would prove nothing";
+const char* const kProbeUndProgramm = "/usr/bin/printf '%.1f' 1.5 > \"$1\"; shift; exec \"$@\"";
+
+Lauf Starten(const QStringList& ort, const QStringList& schalter, const QString& programm = kKatavo,
+             bool mitProbe = false)
 {
     Lauf l;
     Testordner dir;
@@ -76,11 +86,20 @@ Lauf Starten(const QStringList& ort, const QStringList& schalter, const QString&
     p.setProcessEnvironment(StapelUmgebung(dir.path(), Umgebung(ort)));
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programm, QStringList{xml} + schalter);
+    Testordner probeOrdner;
+    const QString probe = probeOrdner.filePath(QStringLiteral("trenner"));
+    if (mitProbe)
+        p.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QString::fromLatin1(kProbeUndProgramm),
+                                                       QStringLiteral("sh"), probe, programm, xml} +
+                                               schalter);
+    else
+        p.start(programm, QStringList{xml} + schalter);
     EXPECT_TRUE(p.waitForFinished(300000));   // nothing may wait for an answer
     l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     l.ausgabe = QString::fromLocal8Bit(p.readAll());
     l.eingabeGleich = Bytes(xml) == lieferung;
+    if (mitProbe)
+        l.trenner = QString::fromLatin1(Bytes(probe));
     for (const QString& n : QDir(dir.path()).entryList(QDir::Files))
         if (n != QLatin1String("lage.xml"))
             l.dateien[n] = Bytes(dir.filePath(n));
@@ -174,6 +193,13 @@ TEST(Gebietsschema, GrafbatUndDxfOhneUmstellungGleichUnterCUndDeutsch)
 {
     if (!QFile::exists(kKatavo))
         GTEST_SKIP() << "the program is not built";
+    {
+        // Without the German locale the program would keep the C locale, and its files would
+        // equal those of C for that reason alone.
+        ProzessGebietsschema probe(DeutschesGebietsschema);
+        if (!probe.Gesetzt())
+            GTEST_SKIP() << probe.Gesetzt().message() << ": the comma locale cannot be tested here";
+    }
     const QString de = QString::fromLatin1(DeutschesGebietsschema);
     const QStringList deutsch{QStringLiteral("LANG=") + de, QStringLiteral("LC_ALL=") + de};
     {
@@ -181,7 +207,8 @@ TEST(Gebietsschema, GrafbatUndDxfOhneUmstellungGleichUnterCUndDeutsch)
         // found and switched (the message is asked for, so that the run says so).
         EigenesProgramm mitPrüfung;
         ASSERT_NO_FATAL_FAILURE(mitPrüfung.Einrichten({QString::fromUtf8("PrüfeNummerFormatMitMeldung = ja")}));
-        const Lauf l = Starten(deutsch, {QStringLiteral("/dxfout"), QStringLiteral("/still")}, mitPrüfung.programm);
+        const Lauf l = Starten(deutsch, {QStringLiteral("/dxfout"), QStringLiteral("/still")}, mitPrüfung.programm, true);
+        ASSERT_EQ(l.trenner, QStringLiteral("1,5")) << OhneKomma;
         ASSERT_EQ(l.code, 0) << l.ausgabe.toStdString();
         ASSERT_TRUE(l.ausgabe.contains(QStringLiteral("Das Dezimaltrennzeichen wurde von 'Komma' nach 'Punkt' geändert!")))
             << l.ausgabe.toStdString();
@@ -193,8 +220,14 @@ TEST(Gebietsschema, GrafbatUndDxfOhneUmstellungGleichUnterCUndDeutsch)
     for (const QStringList& ort : {QStringList{QStringLiteral("LANG=C")}, deutsch}) {
         SCOPED_TRACE(ort.join(QLatin1Char(' ')).toStdString());
         const QString name = ort.first().section(QLatin1Char('='), 1);
-        gg[name] = Starten(ort, {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, ohne.programm);
-        dxf[name] = Starten(ort, {QStringLiteral("/dxfout"), QStringLiteral("/still")}, ohne.programm);
+        gg[name] = Starten(ort, {QStringLiteral("/ggout"), QStringLiteral("/still"), QStringLiteral("/txt-sch")}, ohne.programm,
+                           true);
+        dxf[name] = Starten(ort, {QStringLiteral("/dxfout"), QStringLiteral("/still")}, ohne.programm, true);
+        // Each run's own process proves the separator it ran under: equal files of a run that
+        // never had the comma would prove nothing.
+        const QString trenner = name == de ? QStringLiteral("1,5") : QStringLiteral("1.5");
+        for (const Lauf* l : {&gg[name], &dxf[name]})
+            ASSERT_EQ(l->trenner, trenner) << OhneKomma;
         for (const Lauf* l : {&gg[name], &dxf[name]}) {
             EXPECT_EQ(l->code, 0) << l->ausgabe.toStdString();
             EXPECT_TRUE(l->eingabeGleich);
@@ -264,7 +297,7 @@ TEST(GebietsschemaKind, DISABLED_NasTabellenAlsText)
     HauptfensterAnbindungen().ALBDatenLaden_Click();
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0);
     for (const char* tabelle : {"Alkis", "AX_Flurstueck"}) {
         f->ComboTbl->setCurrentText(QString::fromLatin1(tabelle));

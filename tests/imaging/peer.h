@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 struct PeerErgebnis
@@ -24,11 +25,22 @@ inline PeerErgebnis Peer(const QString& programm, const QStringList& argumente, 
         return e;
     }
     QProcess p;
-    // The peer leads a process group of its own, and the group ends with the peer, after its
-    // time as after its own end: what it started (LibreOffice's soffice starts soffice.bin)
-    // never outlives the test.
-    p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.start(programm, argumente);
+    // The peer runs in a process group of its own, led by a shell that waits for it, and the
+    // group ends with the peer, after its time as after its own end: what it started
+    // (LibreOffice's soffice starts soffice.bin) never outlives the test. The leader is told
+    // of the end of the test program however that ends (SIGKILL too: the kernel signals it
+    // when its parent is gone) and then ends the whole group.
+    const pid_t eltern = ::getpid();
+    p.setChildProcessModifier([eltern] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != eltern)   // the test program ended before the signal was asked for
+            ::_exit(127);
+    });
+    p.start(QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"), QStringLiteral("trap 'kill -KILL 0' TERM; \"$@\" & wait $!"),
+                        QStringLiteral("sh"), programm} +
+                argumente);
     const pid_t gruppe = p.waitForStarted(30000) ? pid_t(p.processId()) : 0;
     const bool fertig = gruppe > 0 && p.waitForFinished(sekunden * 1000);
     if (gruppe > 0)

@@ -3,7 +3,11 @@
 #include "imaging/peer.h"
 #include "support/testordner.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -73,6 +77,53 @@ TEST(Peer, WasErStartetEndetMitIhm)
         EXPECT_TRUE(beendet) << "the peer's child " << kind << " outlived it";
         if (!beendet)
             ::kill(kind, SIGKILL);   // a red run leaves nothing either
+    }
+}
+
+// A test program that is killed while its peer runs, as a runner's time limit or a user's
+// kill -9 ends it: its peer and what the peer started end with it. The peer notes its own
+// number and that of its child in the folder KATAVO_PEER_ORDNER names and waits.
+TEST(Peer, DISABLED_LäuftBisZumEnde)
+{
+    const QString ordner = qEnvironmentVariable("KATAVO_PEER_ORDNER");
+    ASSERT_FALSE(ordner.isEmpty());
+    Peer(QStringLiteral("sh"),
+         {QStringLiteral("-c"),
+          QStringLiteral("sleep 300 </dev/null >/dev/null 2>&1 & echo $$ $! > \"$1.neu\"; mv \"$1.neu\" \"$1\"; wait"),
+          QStringLiteral("sh"), ordner + QStringLiteral("/pids")},
+         300);
+}
+
+TEST(Peer, EndetMitDemGetötetenTestprogramm)
+{
+    Testordner ordner;
+    const QString pids = ordner.path() + QStringLiteral("/pids");
+    QProcess test;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("KATAVO_PEER_ORDNER"), ordner.path());
+    test.setProcessEnvironment(e);
+    test.setProcessChannelMode(QProcess::ForwardedChannels);
+    test.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=Peer.DISABLED_LäuftBisZumEnde"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(test.waitForStarted(30000));
+    // The peer has started its child once the note stands (it is renamed into place whole).
+    const bool notiert = QTest::qWaitFor([&] { return QFile::exists(pids) || test.state() == QProcess::NotRunning; }, 120000);
+    ::kill(pid_t(test.processId()), SIGKILL);
+    test.waitForFinished(30000);
+    ASSERT_TRUE(notiert && QFile::exists(pids)) << "the peer did not note its processes";
+    QFile f(pids);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> nummern = f.readAll().simplified().split(' ');
+    ASSERT_EQ(nummern.size(), 2);
+    for (const QByteArray& n : nummern) {
+        const pid_t pid = pid_t(n.toLong());
+        ASSERT_GT(pid, 0);
+        // The wait ends on the process's end; its bound only names one that outlived the
+        // test program (both would wait for 300 s).
+        const bool beendet = EndeAbwarten(pid, 10000);
+        EXPECT_TRUE(beendet) << "process " << pid << " of the peer outlived the killed test program";
+        if (!beendet)
+            ::kill(pid, SIGKILL);   // a red run leaves nothing either
     }
 }
 

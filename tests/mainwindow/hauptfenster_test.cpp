@@ -12,6 +12,7 @@
 #include "mainwindow/suche.h"
 #include "mainwindow/werkzeuge.h"
 #include "support/kindprozess.h"
+#include "support/takte.h"
 #include "support/testordner.h"
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -254,11 +254,8 @@ TEST_F(Hauptfenster, SchließfrageEinmalUndNeinHältOffen)
 // to the event loop, in which a timer's tick may already have done its work.
 struct Takte
 {
-    explicit Takte(FormDatenbank& f)
-        : t1(f.Timer1, &QTimer::timeout), t2(f.Timer2, &QTimer::timeout), t3(f.Timer3, &QTimer::timeout)
-    {
-    }
-    QSignalSpy t1, t2, t3;
+    explicit Takte(FormDatenbank& f) : t1(f.Timer1), t2(f.Timer2), t3(f.Timer3) {}
+    Takt t1, t2, t3;
 };
 
 TEST_F(Hauptfenster, ZeitgeberDerStartarten)
@@ -269,11 +266,11 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         EXPECT_EQ(f->Timer3->interval(), 100);
         Takte takte(*f);
         Laden(*f);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return takte.t3.count() > 0; }, 30000));
-        EXPECT_EQ(takte.t3.count(), 1);
+        ASSERT_TRUE(takte.t3.Abwarten(1, 30000));
+        EXPECT_EQ(takte.t3.Anzahl(), 1);
         EXPECT_FALSE(f->Timer3->isActive());
-        EXPECT_EQ(takte.t1.count(), 0);
-        EXPECT_EQ(takte.t2.count(), 0);
+        EXPECT_EQ(takte.t1.Anzahl(), 0);
+        EXPECT_EQ(takte.t2.Anzahl(), 0);
         EXPECT_FALSE(f->Timer1->isActive());
         EXPECT_FALSE(f->Timer2->isActive());
     }
@@ -288,9 +285,9 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         Laden(*f, {p.dir.path() + "/Kreis.wldge"});
         EXPECT_TRUE(StartDateiLaden);
         ASSERT_TRUE(QTest::qWaitFor([&] { return geladen > 0; }, 30000));
-        QTest::qWait(250);
+        // Stopped after its one tick, the timer gives no later one.
         EXPECT_EQ(geladen, 1);
-        EXPECT_EQ(takte.t1.count(), 1);
+        EXPECT_EQ(takte.t1.Anzahl(), 1);
         EXPECT_FALSE(f->Timer1->isActive());
     }
     DienstLeeren();
@@ -303,9 +300,9 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         Laden(*f, {QStringLiteral("daten/x.xml")});
         EXPECT_EQ(Texte(), QStringList({"Fehler: [Die Eingabedatei \"" + p.dir.path() +
                                         "/daten/x.xml\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "}));
-        QTest::qWait(250);
+        // Never armed: no tick in the start's yield, and none to come.
         EXPECT_EQ(geladen, 0);
-        EXPECT_EQ(takte.t1.count(), 0);
+        EXPECT_EQ(takte.t1.Anzahl(), 0);
         EXPECT_FALSE(f->Timer1->isActive());
     }
     SchalterZurücksetzen();
@@ -318,7 +315,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         Takte takte(*f);
         Laden(*f, {p.dir.path() + "/NAS.xml", "/ggout", "/still"});
         ASSERT_TRUE(QTest::qWaitFor([] { return ProgrammBeendet; }, 30000));
-        EXPECT_EQ(takte.t2.count(), 1);
+        EXPECT_EQ(takte.t2.Anzahl(), 1);
         EXPECT_EQ(endeCode, 1);
         EXPECT_EQ(ImportDatei, p.dir.path() + "/NAS.xml");
         EXPECT_FALSE(Texte().contains(BeendenFrage));

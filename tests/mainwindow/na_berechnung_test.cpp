@@ -2,6 +2,7 @@
 // parcel choice and run the intersection in the compilation.
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
+#include "support/takte.h"
 #include "hauptfenster_hilfe.h"
 #include "nasfenster_hilfe.h"
 #include "support/pfade.h"
@@ -65,7 +66,7 @@ public:
         HauptfensterAnbindungen().ALBDatenLaden_Click();
         f = FormALKISInstanz();
         ASSERT_NE(f, nullptr);
-        f->Timer1_Timer();
+        ASSERT_TRUE(NASAuftragGeben(*f));
         ASSERT_TRUE(ALKISDatenbank.IstOffen());
         if (NurNASFenster()) {
             ASSERT_EQ(f->ComboTbl->currentText(), QStringLiteral("AX_Flurstueck"));
@@ -209,11 +210,15 @@ TEST_F(NABerechnungHauptfenster, DerNächsteImportFragtWiederUndReturnErweitert)
         EchteFragen echt;
         echt.Eingaben().texte.push_back(zweite);
         echt.Eingaben().filterIndizes.push_back(4);
+        // The options arm the job driver, and the import runs at its tick: the open command
+        // yields to the event loop after the options, so the tick is counted from them on.
+        NASAuftragsTakt auftrag;
         QTest::mouseClick(fenster->Coolbar2->KnopfWidget(QStringLiteral("btnDbÖffnen")), Qt::LeftButton);
         FormALKIS* neu = FormALKISInstanz();
         ASSERT_NE(neu, nullptr);
-        ASSERT_TRUE(neu->Timer1->isActive());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !neu->Timer1->isActive(); }, 120000));   // the job ran at the tick
+        ASSERT_TRUE(auftrag.gestartet) << Texte().join('\n').toStdString();
+        ASSERT_TRUE(auftrag.Abwarten()) << Texte().join('\n').toStdString();
+        EXPECT_EQ(auftrag.Anzahl(), 1);
         ASSERT_EQ(echt.boxen.size(), 1u) << Texte().join('\n').toStdString();
         EXPECT_EQ(echt.boxen[0].titel, QStringLiteral("Auswahl Import NAS-Daten"));
         EXPECT_EQ(echt.boxen[0].text, QStringLiteral("<Ja> vorliegende Datenbank wird erweitert   \n<Nein> vorliegende "

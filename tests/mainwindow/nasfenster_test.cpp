@@ -4,6 +4,7 @@
 #include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
 #include "nasfenster_hilfe.h"
+#include "support/takte.h"
 #include "support/katavoprogramm.h"
 #include "support/pfade.h"
 #include "support/testordner.h"
@@ -107,8 +108,7 @@ TEST_F(NASFensterTest, DerWegVonDerNASDateiInDasHauptgridHältDieTabelleAlkis)
     Öffnen(nas, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->Timer1->isActive()) << "the options dialog switches the job driver on";
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f)) << "the options dialog switches the job driver on";
     ASSERT_TRUE(ALKISDatenbank.IstOffen());
     EXPECT_TRUE(f->txtAlkisSystem->text().startsWith(QStringLiteral("System: "))) << f->txtAlkisSystem->text().toStdString();
     EXPECT_TRUE(f->txtAlkisSystem->text().contains(QStringLiteral(", EPSG: ")));
@@ -164,8 +164,7 @@ TEST_F(NASFensterTest, DasProtokollDesImportsBeginntMitDerDatei)
         Öffnen(datei, 4);
         FormALKIS* f = FormALKISInstanz();
         ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(f->Timer1->isActive());
-        f->Timer1_Timer();
+        ASSERT_TRUE(NASAuftragGeben(*f));
         QStringList zeilen = f->txtALKISErr->toPlainText().split(QLatin1Char('\n'));
         for (QString& z : zeilen)
             z = z.mid(8);   // the time of day
@@ -196,7 +195,7 @@ TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
     Öffnen(nas, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     DataGrid* g = fenster->GridKatavo;
     ASSERT_GT(g->ZeilenAnzahl(), 0);
     SuchPanel* s = fenster->FrameAlbSuchen;
@@ -276,7 +275,7 @@ TEST_F(NASFensterTest, EineNeueLadungErsetztDieStatusfelderDerAlten)
     Öffnen(nas, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     ASSERT_GT(g.ZeilenAnzahl(), 0);
     EXPECT_EQ(g.AnzahlAusgewählt(), 0);
     EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  "));
@@ -291,7 +290,7 @@ TEST_F(NASFensterTest, EineGriddateiSuchtMitDenBreitenIhrerZeilen)
     Öffnen(nas, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     const QString fil = daten + QStringLiteral("auszug.fil");
     ASSERT_TRUE(fenster->GridKatavo->DateiSpeichern(fil));
     fenster->FrameAlbSuchen->stellen = SuchStellenFür(Datenart::WLDGE);
@@ -335,7 +334,7 @@ TEST_F(NASFensterTest, JedeÜbergabeFülltDieGemarkungslisteMitJedemPaarEinmal)
         Öffnen(s.datei, 4);
         FormALKIS* f = FormALKISInstanz();
         ASSERT_NE(f, nullptr);
-        f->Timer1_Timer();
+        ASSERT_TRUE(NASAuftragGeben(*f));
         QStringList liste;
         for (int i = 0; i < gem->count(); ++i)
             liste << gem->itemText(i);
@@ -410,7 +409,7 @@ TEST_F(NASFensterTest, SpeichernUnterUndWiederÖffnenDerGespeichertenDatenbank)
     Öffnen(nas, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0) << "import only: nothing in the main grid";
     ASSERT_GT(f->GridDAO->ZeilenAnzahl(), 0);
     const QString system = f->txtAlkisSystem->text();
@@ -534,7 +533,6 @@ TEST_F(NASFensterTest, EinMitESCAbgebrochenerImportSagtDassDieDatenUnvollständi
     Öffnen(viele, 4);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->Timer1->isActive());
     // The key is pressed when the progress names 1 %. The reading runs ahead of the rows
     // written and stops where it sees the request, so how far it came is read off the table.
     QTimer taste;
@@ -545,7 +543,7 @@ TEST_F(NASFensterTest, EinMitESCAbgebrochenerImportSagtDassDieDatenUnvollständi
         }
     });
     taste.start(0);
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     ASSERT_FALSE(taste.isActive()) << "the key was pressed";
     ASSERT_TRUE(Texte().contains(QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ")));
 
@@ -589,7 +587,7 @@ TEST_F(NASFensterTest, EinMitESCAbgebrochenerImportSagtDassDieDatenUnvollständi
         Dienst().antworten = {erweitern};
         Öffnen(nas, 4);
         ASSERT_NE(FormALKISInstanz(), nullptr);
-        FormALKISInstanz()->Timer1_Timer();
+        ASSERT_TRUE(NASAuftragGeben(*FormALKISInstanz()));
         EXPECT_TRUE(FormALKISInstanz()->LogText().contains(QStringLiteral(", ALKIS importiert...")));
         EXPECT_EQ(fenster->windowTitle(), erweitern == Antwort::Ja ? unvollständig : titel);
     }

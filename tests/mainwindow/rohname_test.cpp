@@ -15,6 +15,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "support/programmlauf.h"
 #include "support/rohnamen.h"
+#include "support/takte.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -52,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        angebot.reset();
         NASFensterAufräumen(fenster);
         ÖffnenDateiliste().clear();
         ImportDatei.clear();
@@ -59,7 +61,9 @@ protected:
     }
 
     // The delivery `quelle` under the bytes `name` in the data folder; the window started
-    // with it on the command line, relative to that folder.
+    // with it on the command line, relative to that folder. The start's Timer1, which offers
+    // the file for loading, is counted from before the start: the start yields to the event
+    // loop, in which it may tick already.
     void Starten(const QString& quelle, const QByteArray& name)
     {
         ASSERT_TRUE(RohAnlegen(QFile::encodeName(daten) + '/' + name, Bytes(quelle)));
@@ -69,12 +73,14 @@ protected:
         fenster = std::make_unique<FormDatenbank>();
         fenster->beenden.prozessEnde = [](int) {};
         fenster->beenden.spaltenbreitenSpeichern = [] {};
+        angebot = std::make_unique<Takt>(fenster->Timer1);
         ASSERT_TRUE(fenster->Form_Load(u).ok) << Texte().join("|").toStdString();
     }
 
     // One case of a table ends: the window goes, and the delivery with it.
     void FallBeenden()
     {
+        angebot.reset();
         fenster.reset();
         InstanzSperre().Freigeben();
         DienstLeeren();
@@ -85,6 +91,7 @@ protected:
     RohnamenWeg weg{p.dir.path()};
     QString daten;
     std::unique_ptr<FormDatenbank> fenster;
+    std::unique_ptr<Takt> angebot;
 };
 
 }  // namespace
@@ -106,12 +113,15 @@ TEST_F(RohnameImFenster, WldgeUndWebXmlKommenInsGrid)
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.endung);
         const QByteArray name = kLatin1Müller + f.endung;
-        Starten(Testdaten(f.quelle), name);
-        ASSERT_TRUE(Texte().isEmpty()) << Texte().join("|").toStdString();
-        ASSERT_TRUE(fenster->Timer1->isActive()) << "the file is offered for loading";
+        // The file is offered for loading at the timer's one tick, and read at "Ja".
         Dienst().antworten.push_back(Antwort::Ja);
-        fenster->Timer1_Timer();
+        Starten(Testdaten(f.quelle), name);
+        ASSERT_TRUE(angebot->Abwarten()) << "the file is offered for loading: " << Texte().join("|").toStdString();
+        EXPECT_EQ(angebot->Anzahl(), 1);
+        EXPECT_FALSE(fenster->Timer1->isActive());
+        EXPECT_TRUE(Dienst().antworten.empty()) << "the question was asked";
         ASSERT_FALSE(Texte().isEmpty());
+        // The start said nothing before: the question comes first.
         const QString frage = Texte().first();
         const QString gezeigt = QStringLiteral("M\\xFCller") + QString::fromLatin1(f.endung);
         EXPECT_TRUE(frage.startsWith(QStringLiteral("Der Name der Eingabedatei \"") + daten + QLatin1Char('/') + gezeigt +
@@ -137,14 +147,18 @@ TEST_F(RohnameImFenster, WldgeUndWebXmlKommenInsGrid)
 // the file as its bytes are.
 TEST_F(RohnameImFenster, NasDateiKommtInsGrid)
 {
-    Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
-    ASSERT_TRUE(fenster->Timer1->isActive());
+    // The start's tick offers the file, "Ja" opens the NAS window, whose options arm its job
+    // driver; the import runs at the driver's tick.
+    NASAuftragsTakt auftrag;
     Dienst().antworten.push_back(Antwort::Ja);
-    fenster->Timer1_Timer();
+    Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+    EXPECT_EQ(angebot->Anzahl(), 1);
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
-    ASSERT_TRUE(f->Timer1->isActive()) << Texte().join("|").toStdString();
-    f->Timer1_Timer();
+    ASSERT_TRUE(auftrag.gestartet) << Texte().join("|").toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+    EXPECT_EQ(auftrag.Anzahl(), 1);
     ASSERT_TRUE(ALKISDatenbank.IstOffen()) << Texte().join("|").toStdString();
     const long long n = ALKISDatenbank.Einzelwert(QStringLiteral("SELECT count(*) FROM \"Alkis\"")).Ganzzahl();
     ASSERT_GT(n, 0);
@@ -177,7 +191,9 @@ TEST_F(RohnameImFenster, DatenbankUndListeWerdenMitGrundAbgelehnt)
                                        QStringLiteral(".] Bitte benennen Sie die Datei um, etwa in \"Müller") +
                                        QString::fromLatin1(f.endung) +
                                        QStringLiteral("\". Sie wird nicht eingelesen!   ")});
+        // Never armed: it neither runs nor has ticked in the start's yield.
         EXPECT_FALSE(fenster->Timer1->isActive());
+        EXPECT_EQ(angebot->Anzahl(), 0);
         EXPECT_FALSE(StartDateiLaden);
         EXPECT_EQ(NamenImOrdner(daten), std::vector<QByteArray>{name});
         FallBeenden();

@@ -601,9 +601,8 @@ TEST(InfoDokument, DISABLED_TippMitBildImEigenenProzess)
     w.show();
     QToolTip::showText(w.mapToGlobal(QPoint(10, 10)), "<img src=\"" + wache.pfad + "\">x", &w);
     QCoreApplication::processEvents();
-    for (int i = 0; i < 50 && !wache.Geöffnet(); ++i)
-        QTest::qWait(10);
-    EXPECT_TRUE(wache.Geöffnet());
+    // The wait ends when the tip's markup reads the file; its bound only names one that never does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wache.Geöffnet(); }, 30000));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "support/frist.h"
 #include "support/mapserver.h"
 #include "support/pfade.h"
+#include "support/takte.h"
 
 using namespace kartentest;
 
@@ -1018,8 +1019,7 @@ void NASProbeLaden(const Programmordner& p)
     HauptfensterAnbindungen().ALBDatenLaden_Click();
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->Timer1->isActive());
-    f->Timer1_Timer();
+    ASSERT_TRUE(NASAuftragGeben(*f));
     NASDialogAusführer = nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/web/kartenebenen.h"
 #include "map/druckzustand.h"
+#include "support/takte.h"
 
 using namespace kartentest;
 
@@ -58,10 +59,12 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
     f.Knopf("btnMapZoomFenster")->setChecked(true);
     f.chkAutoZeichnen->setChecked(true);
     f.Timer1->stop();
+    // The resize arms the redraw timer; the event loop that delivers it may let it tick too.
+    Takt neuZeichnen(f.Timer1);
     f.resize(1300, 900);
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.Knopf("btnMapZoomFenster")->isChecked());
-    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_TRUE(f.Timer1->isActive() || neuZeichnen.Anzahl() > 0);
 }
 
 
