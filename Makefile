@@ -17,7 +17,9 @@ deps:
 deps-programm:
 	@bash scripts/install-deps.sh programm
 
-KONFIGURIEREN = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Qt's CMake package is not found when TMPDIR holds a single quote: the configure step alone
+# keeps its temporaries in /tmp; the build and the tests use the user's TMPDIR.
+KONFIGURIEREN = env -u TMPDIR cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # A build that `make run` configured without GoogleTest is configured again, so that it gets
 # the test suites.

@@ -23,8 +23,8 @@ pruefungen="address,undefined,float-cast-overflow"
 san="-fsanitize=$pruefungen -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
 
 # Configured every time (cheap when nothing changed), so that a build folder made with older
-# flags takes the current ones.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKATAVO_BENCH=OFF \
+# flags takes the current ones. Its temporaries lie in /tmp, as the Makefile says why.
+env -u TMPDIR cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKATAVO_BENCH=OFF \
   -DCMAKE_C_FLAGS="$san" \
   -DCMAKE_CXX_FLAGS="$san -DKATAVO_SANITIZER_FAKTOR=$faktor" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$pruefungen" >/dev/null
