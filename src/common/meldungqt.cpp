@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
-#include <QLabel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QRegularExpression>

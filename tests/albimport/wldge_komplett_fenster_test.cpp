@@ -29,9 +29,7 @@ protected:
         HauptfensterAnbindungen() = {};
         AlbLeserRegistrieren();
         fenster = std::make_unique<FormDatenbank>();
-        fenster->beenden.prozessEnde = [](int) {};
-        fenster->öffnen = [](const QString&) {};
-        fenster->beenden.spaltenbreitenSpeichern = [] {};
+        OhneWirkungNachAußen(*fenster);
         ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
         // The load options dialog: the complete read.
         ModalerDialogAusführer = [](QDialog& d) {

@@ -53,6 +53,7 @@ TEST_F(MitQtDienst, SelfClosingBoxClosesItselfWithOK)
     // The box's own timer decides, not the wall clock: a timer may fire a little early or late.
     int uhren = -1, intervall = -1;
     bool einmal = false, abgelaufen = false;
+    QObject frame;   // the connections to the box's timer end with this test
     BeiDialog([&](QWidget* d) {
         const auto gefunden = d->findChildren<QTimer*>();
         uhren = int(gefunden.size());
@@ -60,7 +61,7 @@ TEST_F(MitQtDienst, SelfClosingBoxClosesItselfWithOK)
             return;
         intervall = gefunden[0]->interval();
         einmal = gefunden[0]->isSingleShot() && gefunden[0]->isActive();
-        QObject::connect(gefunden[0], &QTimer::timeout, [&abgelaufen] { abgelaufen = true; });
+        QObject::connect(gefunden[0], &QTimer::timeout, &frame, [&abgelaufen] { abgelaufen = true; });
     });
     const int n = MsgBoxZeit("ALKIS Export erfolgreich...", MsgBoxStil::NurOK | MsgBoxStil::Information,
                              "Katavo", {}, 0, 1, true);
@@ -79,12 +80,13 @@ TEST_F(MitQtDienst, AnAnswerBeforeTheTimeReturnsAtOnce)
     bool oben = false;
     int uhren = -1;
     bool abgelaufen = false;
+    QObject frame;   // the connections to the box's timer end with this test
     BeiDialog([&](QWidget* d) {
         oben = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         const auto gefunden = d->findChildren<QTimer*>();
         uhren = int(gefunden.size());
         for (QTimer* t : gefunden)
-            QObject::connect(t, &QTimer::timeout, [&abgelaufen] { abgelaufen = true; });
+            QObject::connect(t, &QTimer::timeout, &frame, [&abgelaufen] { abgelaufen = true; });
         Klicken(d, "Nein");
     });
     EXPECT_EQ(MsgBoxZeit("Weiter?", MsgBoxStil::JaNein, "Katavo", {}, 0, 30, true), MsgBoxErgebnis::Nein);

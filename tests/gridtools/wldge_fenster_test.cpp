@@ -35,9 +35,7 @@ protected:
         AlbLeserRegistrieren();
         GridWerkzeugeAnbinden();
         f = std::make_unique<FormDatenbank>();
-        f->beenden.prozessEnde = [](int) {};
-        f->öffnen = [](const QString&) {};
-        f->beenden.spaltenbreitenSpeichern = [] {};
+        OhneWirkungNachAußen(*f);
         ASSERT_TRUE(f->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
         f->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
@@ -123,9 +121,11 @@ TEST_F(WldgeImFenster, ErsteEigentümerSchnellUndVollständigGelesen)
         if (HasFatalFailure())
             return;
         const DataGrid& g = *f->GridKatavo;
-        for (int r = 1; r <= g.ZeilenAnzahl(); ++r)
-            if (g.Zelle(r, U("Name")) == U("Mustermann,Erika"))
+        for (int r = 1; r <= g.ZeilenAnzahl(); ++r) {
+            if (g.Zelle(r, U("Name")) == U("Mustermann,Erika")) {
                 EXPECT_EQ(g.Zelle(r, U("Eigentümerposition")), U(fall.erster));
+            }
+        }
         MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbFlurstückMarkieren");
         const auto [markiert, ausgewählt] = Marken();
         EXPECT_EQ(markiert, fall.erste);

@@ -30,9 +30,7 @@ protected:
         ALBKomplett = 0;
         AlbLeserRegistrieren();
         fenster = std::make_unique<FormDatenbank>();
-        fenster->beenden.prozessEnde = [](int) {};
-        fenster->öffnen = [](const QString&) {};
-        fenster->beenden.spaltenbreitenSpeichern = [] {};
+        OhneWirkungNachAußen(*fenster);
         ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
         // The load options dialog: partial read, one row per owner.
         ModalerDialogAusführer = [](QDialog& d) {

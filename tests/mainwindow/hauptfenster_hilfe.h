@@ -5,6 +5,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "support/testhilfe.h"
+#include "mainwindow/FormDatenbank.h"
 #include "mainwindow/beenden.h"
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
@@ -27,6 +28,15 @@ inline void DienstLeeren()
     Dienst().einträge.clear();
     Dienst().antworten.clear();
     Dienst().texte.clear();
+}
+
+// A main window of a test whose end, desktop opening and column widths reach nothing outside:
+// the process goes on, no file is opened on the desktop, the user's settings stay as they are.
+inline void OhneWirkungNachAußen(FormDatenbank& f)
+{
+    f.beenden.prozessEnde = [](int) {};
+    f.öffnen = [](const QString&) {};
+    f.beenden.spaltenbreitenSpeichern = [] {};
 }
 
 inline QStringList Texte()

@@ -23,9 +23,7 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
     OrtssucheAnbinden();
     Programmordner p;
     auto fenster = std::make_unique<FormDatenbank>();
-    fenster->beenden.prozessEnde = [](int) {};
-    fenster->öffnen = [](const QString&) {};
-    fenster->beenden.spaltenbreitenSpeichern = [] {};
+    OhneWirkungNachAußen(*fenster);
     ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
     EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
     EXPECT_EQ(ÖffnenFilter().value(5), QStringLiteral("FKZ (*.fkz)"));

@@ -152,11 +152,15 @@ void BelassenVermerken(const QString& ziel)
 bool BelasseneSichern(const QString& ziel, QString* grund)
 {
     std::pair<dev_t, ino_t> datei;
-    const QString k = Schlüssel(ziel);
+    QString k;
     {
+        // every placement asks: most runs left nothing, and then the path is not even spelled out
         Belassene& b = Belassen();
         QMutexLocker halten(&b.sperre);
-        if (b.dateien.isEmpty() || !b.dateien.contains(k))
+        if (b.dateien.isEmpty())
+            return true;
+        k = Schlüssel(ziel);
+        if (!b.dateien.contains(k))
             return true;
         datei = b.dateien.take(k);
     }
