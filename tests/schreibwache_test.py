@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""The write watch that every test runs through (support/schreibwache.cpp), run on a tiny child:
-it names what the child writes outside TMPDIR, and only that: not what the child writes into
-TMPDIR, nor what another process writes into the same place meanwhile; what it names does not
-land in the real folder; a process the child leaves running ends with it; the child's own exit
-code is passed on. Where the system gives no namespace for the watch this test says what is not
-watched and counts as skipped (exit 77), once for the whole run.
+"""The write watch that every test runs through (support/schreibwache.cpp), on a tiny child.
 
-    schreibwache_test.py SCHREIBWACHE QUELLORDNER BAUORDNER
+The child, started through the watch, says that it stands; then this process writes beside it
+into the same watched place, and only then opens the gate, behind which the child does each kind
+of write of the table below. The watch must name exactly the table's findings (not what this
+process wrote, not what the child wrote into TMPDIR), none of them may land in the real folder,
+a process the child leaves running must end with it, the child's own exit code is passed on,
+a test without TMPDIR gets a folder of its own that is gone afterwards, and past 20 findings the
+rest are counted. Where the system gives the watch no namespace this test says what is not
+watched and counts as skipped (exit 77).
+
+    schreibwache_test.py SCHREIBWACHE
 """
 import os
 import shutil
@@ -15,69 +19,129 @@ import sys
 import tempfile
 
 ÜBERSPRUNGEN = 77
+BEFUND = "Fehler: Probe.Kind schrieb außerhalb von TMPDIR: "
+
+# What the child does, what was there before (files with their content, folders with None), and
+# what the watch must name for it ("" for nothing). $P is the child's working folder, a folder of
+# this test in a watched place; $W the same folder as the watch names it.
+FÄLLE = [
+    ("eine neue Datei", {}, 'echo neu > "$P/neu"', "$W/neu (neu)"),
+    ("eine geänderte Datei", {"alt": "alt\n"}, 'echo neu > "$P/alt"', "$W/alt (geändert)"),
+    ("ein entfernter Eintrag", {"weg": "weg\n"}, 'rm "$P/weg"', "$W/weg (entfernt)"),
+    ("die Rechte eines Ordners", {"ordner": None}, 'chmod 700 "$P/ordner"', "$W/ordner (geändert)"),
+    ("gemacht und wieder entfernt", {"leer": None}, 'echo x > "$P/leer/f"; rm "$P/leer/f"', ""),
+    ("eine nur berührte Datei", {"berührt": "b\n"}, 'touch "$P/berührt"', ""),
+    ("eine nur zum Schreiben geöffnete Datei", {"offen": "o\n"}, ': 1<> "$P/offen"', ""),
+    ("relativ zum Arbeitsordner", {}, "echo x > relativ", "$W/relativ (neu)"),
+    ("ein Name mit einem Steuerzeichen", {}, 'echo x > "$P/$(printf "s\\033[31m")"', "$W/s&#x1B;[31m (neu)"),
+    ("in TMPDIR", {}, 'echo x > "$TMPDIR/drinnen"', ""),
+    ("in /", {}, 'echo x > "$WURZEL"', "$WURZEL (neu)"),
+]
+
+
+def lauf(aufruf, umgebung, **weiter):
+    return subprocess.run(aufruf, env=umgebung, capture_output=True, text=True, **weiter)
 
 
 def main():
-    wache, quelle, bau = sys.argv[1:4]
-    aufruf = [wache, "--quelle", quelle, "--bau", bau]
-    prüfung = subprocess.run(aufruf + ["--pruefen"], capture_output=True, text=True)
+    wache = sys.argv[1]
+    prüfung = lauf([wache, "--pruefen"], os.environ)
     print(prüfung.stdout, end="")
     if prüfung.returncode == ÜBERSPRUNGEN:
         return ÜBERSPRUNGEN
     orte = [z[len("bewacht: "):] for z in prüfung.stdout.splitlines() if z.startswith("bewacht: ")]
-    # the child's TMPDIR: a folder of this test (a fifo there links both sides)
-    tmpdir = os.path.realpath(tempfile.mkdtemp(prefix="schreibwache-test-"))
-    # a place the user can write into (the user's home always is one)
-    ort = next(o for o in orte if os.access(o, os.W_OK))
     kennung = f"schreibwache-probe-{os.getpid()}"
-    gepflanzt = os.path.join(ort, kennung + "-kind")
-    fremd = os.path.join(ort, kennung + "-fremd")
-    drinnen = os.path.join(tmpdir, kennung + "-drinnen")
-    tor = os.path.join(tmpdir, kennung + "-tor")
-    os.mkfifo(tor, 0o600)
-    lebt_r, lebt_w = os.pipe()
+    tmpdir = os.path.realpath(tempfile.mkdtemp(prefix="schreibwache-test-"))
+    ort = next(o for o in orte if o != "/" and os.access(o, os.W_OK))
+    probe = os.path.join(ort, kennung)
+    wurzel = "/" + kennung
     fehler = []
+    # / only where the watch says why it cannot watch it (an overlay over / in a user namespace)
+    fälle = [f for f in FÄLLE if f[0] != "in /" or "/" in orte]
+    if len(fälle) < len(FÄLLE):
+        print("übergangen: in / (/ ist nicht bewacht)")
+        if not any(z.startswith("nicht bewacht: ") and "/ (" in z for z in prüfung.stdout.splitlines()):
+            fehler.append("/ ist nicht bewacht, und die Wache sagt nicht, warum")
+    lebt_r, lebt_w = os.pipe()
+    steht_r, steht_w = os.pipe()
+    tor_r, tor_w = os.pipe()
     try:
-        # The child waits at the gate until the other process has written, then writes inside
-        # and outside TMPDIR and leaves a process behind that holds `lebt_w`.
-        kind = ('read x < "$TOR"; echo kind > "$GEPFLANZT"; echo kind > "$DRINNEN"; '
-                'sleep 100000 & exit 0')
-        umgebung = dict(os.environ, TMPDIR=tmpdir, TOR=tor, GEPFLANZT=gepflanzt, DRINNEN=drinnen)
-        lauf = subprocess.Popen(aufruf + ["--name", "Probe.Kind", "--", "sh", "-c", kind], env=umgebung,
-                                stderr=subprocess.PIPE, text=True, pass_fds=(lebt_w,))
+        os.mkdir(probe)
+        for _, vorher, _, _ in fälle:
+            for name, inhalt in vorher.items():
+                if inhalt is None:
+                    os.mkdir(os.path.join(probe, name))
+                    os.chmod(os.path.join(probe, name), 0o755)
+                else:
+                    with open(os.path.join(probe, name), "w") as f:
+                        f.write(inhalt)
+        # The child says it stands, waits at the gate, does the table's writes and leaves a
+        # process behind that holds `lebt_w`.
+        kind = (f'echo steht >&{steht_w}; read x <&{tor_r}; '
+                + "; ".join(f[2] for f in fälle) + "; sleep 100000 & exit 0")
+        umgebung = dict(os.environ, TMPDIR=tmpdir, P=probe, WURZEL=wurzel)
+        lauf_ = subprocess.Popen([wache, "--name", "Probe.Kind", "--", "sh", "-c", kind], env=umgebung, cwd=probe,
+                                 stderr=subprocess.PIPE, text=True, pass_fds=(lebt_w, steht_w, tor_r))
+        for fd in (lebt_w, steht_w, tor_r):
+            os.close(fd)
+        lebt_w = steht_w = tor_r = None
+        with os.fdopen(steht_r) as steht:
+            steht_r = None
+            if steht.readline() != "steht\n":
+                fehler.append("das Kind sagt nicht, dass es steht")
+        # beside the child while its watch stands: never named, and in the real folder
+        fremd = os.path.join(probe, "fremd")
         with open(fremd, "w") as f:
             f.write("fremd\n")
-        with open(tor, "w") as f:
-            f.write("los\n")
-        ausgabe = lauf.stderr.read()
-        code = lauf.wait()
-        os.close(lebt_w)
-        lebt_w = None
+        with os.fdopen(tor_w, "w") as tor:
+            tor_w = None
+            tor.write("los\n")
+        ausgabe = lauf_.stderr.read()
+        code = lauf_.wait()
         print(ausgabe, end="")
-        if code != 1:
-            fehler.append(f"Exit-Code {code} statt 1 für den Schreiber")
-        if f"Fehler: Probe.Kind schrieb außerhalb von TMPDIR: {gepflanzt} (neu)" not in ausgabe:
-            fehler.append("der Schreiber ist nicht genannt")
-        if fremd in ausgabe or drinnen in ausgabe:
-            fehler.append("genannt, was der Test nicht außerhalb schrieb")
-        if os.path.lexists(gepflanzt):
-            fehler.append("was der Test außerhalb schrieb, liegt im echten Ordner")
-        if not os.path.isfile(drinnen):
-            fehler.append("was der Test in TMPDIR schrieb, fehlt dort")
         # ends (end of file) only when the child's background process is gone
         os.read(lebt_r, 1)
+        if code != 1:
+            fehler.append(f"Exit-Code {code} statt 1 für den Schreiber")
+        genannt = {z[len(BEFUND):] for z in ausgabe.splitlines() if z.startswith(BEFUND)}
+        for was, _, _, erwartet in fälle:
+            soll = erwartet.replace("$WURZEL", wurzel).replace("$W", probe)
+            if soll and soll not in genannt:
+                fehler.append(f"{was}: nicht genannt ({soll})")
+            genannt.discard(soll)
+        for z in sorted(genannt):
+            fehler.append(f"genannt, was der Test nicht außerhalb schrieb: {z}")
+        if not os.path.isfile(fremd):
+            fehler.append("was ein anderer Prozess schrieb, fehlt im echten Ordner")
+        if not os.path.isfile(os.path.join(tmpdir, "drinnen")):
+            fehler.append("was der Test in TMPDIR schrieb, fehlt dort")
+        echt = sorted(os.listdir(probe))
+        if echt != sorted(["fremd"] + [n for f in fälle for n in f[1]]) or os.path.lexists(wurzel):
+            fehler.append(f"was der Test außerhalb schrieb, liegt im echten Ordner: {echt}")
+        if open(os.path.join(probe, "alt")).read() != "alt\n" or os.stat(os.path.join(probe, "ordner")).st_mode & 0o777 != 0o755:
+            fehler.append("eine Änderung des Tests liegt im echten Ordner")
 
-        ruhig = subprocess.run(aufruf + ["--", "sh", "-c", 'echo x > "$DRINNEN"; exit 3'], env=umgebung,
-                               stderr=subprocess.PIPE, text=True)
-        if ruhig.returncode != 3 or "Fehler" in ruhig.stderr:
-            fehler.append(f"ein Test, der nur in TMPDIR schrieb: Exit-Code {ruhig.returncode}, {ruhig.stderr!r}")
+        # without TMPDIR: a folder of its own, gone afterwards; the child's exit code passed on
+        ohne = {k: v for k, v in os.environ.items() if k != "TMPDIR"}
+        ruhig = lauf([wache, "--", "sh", "-c", 'echo x > "$TMPDIR/drinnen" && echo "$TMPDIR"; exit 3'], ohne)
+        eigenes = ruhig.stdout.strip()
+        if ruhig.returncode != 3 or "Fehler" in ruhig.stderr or not eigenes.startswith("/tmp/"):
+            fehler.append(f"ein Test, der nur in TMPDIR schrieb: Exit-Code {ruhig.returncode}, TMPDIR {eigenes!r}, {ruhig.stderr!r}")
+        elif os.path.lexists(eigenes):
+            fehler.append(f"das eigene TMPDIR des Tests bleibt: {eigenes}")
+
+        # 23 findings: 20 named, the rest counted
+        viele = lauf([wache, "--name", "Probe.Viele", "--", "sh", "-c", 'for i in $(seq 23); do : > "$P/v$i"; done'],
+                     umgebung)
+        zeilen = [z for z in viele.stderr.splitlines() if z.startswith("Fehler: Probe.Viele schrieb außerhalb von TMPDIR: ")]
+        if viele.returncode != 1 or len(zeilen) != 21 or not zeilen[-1].endswith(": … und 3 weitere"):
+            fehler.append(f"23 Befunde: Exit-Code {viele.returncode}, {len(zeilen)} Zeilen, die letzte {zeilen[-1:]}")
     finally:
-        if os.path.lexists(fremd):
-            os.remove(fremd)
+        shutil.rmtree(probe, ignore_errors=True)
         shutil.rmtree(tmpdir)
-        os.close(lebt_r)
-        if lebt_w is not None:
-            os.close(lebt_w)
+        for fd in (lebt_r, lebt_w, steht_r, steht_w, tor_r, tor_w):
+            if fd is not None:
+                os.close(fd)
     for f in fehler:
         print("Fehler: " + f)
     return 1 if fehler else 0

@@ -7,13 +7,16 @@ which names what its processes wrote outside TMPDIR and nothing else, in the use
 beside the checkout, in /tmp, /var/tmp and /dev/shm, and in the home and working folder the
 programs are given.
 
-    volle_platte.py SCHREIBWACHE QUELLORDNER BAUORDNER TESTPROGRAMM...
+    volle_platte.py SCHREIBWACHE TESTPROGRAMM...
 
-As root (or as root of a user namespace where the system allows one) the check runs in a mount
-namespace of its own, where TMPDIR is a tmpfs, filled up. Elsewhere TMPDIR is a folder without
-write rights. The run folder the test programs share (settings, caches) is made inside TMPDIR
-before it is filled, so that the programs get past their start and each test meets the full
-disk itself. Exit code 0 when all holds, 1 otherwise (the findings are listed).
+Where the system gives a mount namespace (to root, or to the root of a user namespace where it
+gives one of those), the check runs in one of its own: there its folders lie on a tmpfs of their
+own, gone with the namespace, and TMPDIR is a tmpfs, filled up. Elsewhere TMPDIR is a folder
+without write rights; where such a folder does not stop this user either (root without
+CAP_SYS_ADMIN), the check is skipped with the reason (exit 77). The run folder the test programs
+share (settings, caches) is made inside TMPDIR before it is filled, so that the programs get past
+their start and each test meets the full disk itself. Exit code 0 when all holds, 1 otherwise
+(the findings are listed).
 """
 import os
 import pathlib
@@ -27,7 +30,7 @@ import tempfile
 INNEN = "KATAVO_VOLLE_PLATTE_INNEN"
 ECHTES_HEIM = "KATAVO_VOLLE_PLATTE_HEIM"   # found before a user namespace makes the user root
 FRIST_S = 900   # per test program; a hang ends it there
-NICHT_BEWACHT = 77   # the write watch's answer when the system gives it no namespace
+ÜBERSPRUNGEN = 77
 BEFUND = "schrieb außerhalb von TMPDIR: "
 
 
@@ -67,10 +70,13 @@ def echtes_heim():
         return None
 
 
-def innen(wache, quelle, bau, programme, art):
+def innen(wache, programme, art):
     findungen = []
-    # the check's own folders lie in its TMPDIR; the programs' home and working folder too,
-    # watched as the user's home is (the write watch is told of them)
+    # the check's own folders lie in its TMPDIR (in a namespace on a tmpfs of their own); the
+    # programs' home and working folder too, watched as the user's home is (the write watch is
+    # told of them)
+    if art != "ordner":
+        mounten(tempfile.gettempdir(), "mode=1777")
     arbeit = tempfile.mkdtemp(prefix="volle-platte-")
     voll, heim, protokolle = (os.path.join(arbeit, n) for n in ("voll", "heim", "protokolle"))
     start = os.path.join(heim, "start")
@@ -88,18 +94,17 @@ def innen(wache, quelle, bau, programme, art):
         if not füllen(voll):
             print("Fehler: [der tmpfs lässt sich nicht füllen]")
             return 1
-        print(f"TMPDIR={voll}: ein tmpfs, voll" + (" (als root)" if os.geteuid() == 0 and art == "root" else ""))
+        print(f"TMPDIR={voll}: ein tmpfs, voll" + (" (in einem Benutzer-Namensraum)" if art == "benutzer" else ""))
 
     umgebung = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k not in (INNEN, ECHTES_HEIM)}
     umgebung.update(TMPDIR=voll, HOME=heim, KATAVO_TEST_EINSTELLUNGEN=lauf, XDG_CONFIG_HOME=lauf,
                     XDG_CACHE_HOME=lauf + "/cache", XDG_DATA_HOME=lauf + "/daten", XDG_RUNTIME_DIR=lauf,
                     QT_QPA_PLATFORM="offscreen")
-    aufruf = [wache, "--quelle", quelle, "--bau", bau, "--heim", heim]
+    aufruf = [wache, "--heim", heim]
     if os.environ.get(ECHTES_HEIM):
         aufruf += ["--heim", os.environ[ECHTES_HEIM]]
     prüfung = subprocess.run(aufruf + ["--pruefen"], env=umgebung, capture_output=True, text=True)
-    if prüfung.returncode == NICHT_BEWACHT:
-        print(prüfung.stdout.splitlines()[-1])
+    print("".join(z + "\n" for z in prüfung.stdout.splitlines() if z.startswith("nicht bewacht: ")), end="")
     for programm in programme:
         name = os.path.basename(programm)
         protokoll = os.path.join(protokolle, name + ".txt")
@@ -140,28 +145,37 @@ def innen(wache, quelle, bau, programme, art):
 
 
 def main():
-    if len(sys.argv) < 5:
+    if len(sys.argv) < 3:
         print(__doc__)
         return 64
-    wache, quelle, bau = (os.path.abspath(p) for p in sys.argv[1:4])
-    programme = [os.path.abspath(p) for p in sys.argv[4:]]
+    wache = os.path.abspath(sys.argv[1])
+    programme = [os.path.abspath(p) for p in sys.argv[2:]]
     art = os.environ.get(INNEN)
     if art:
-        return innen(wache, quelle, bau, programme, art)
+        return innen(wache, programme, art)
     selbst = [sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
     umgebung = dict(os.environ)
     umgebung.pop(ECHTES_HEIM, None)
     heim = echtes_heim()
     if heim is not None:
         umgebung[ECHTES_HEIM] = heim
-    if os.geteuid() == 0:
-        umgebung[INNEN] = "root"
-        return subprocess.run(["unshare", "--mount", "--propagation", "private"] + selbst, env=umgebung).returncode
-    if subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "true"],
-                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-        umgebung[INNEN] = "benutzer"
-        return subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"] + selbst,
-                              env=umgebung).returncode
+    # decided by what the system gives, not by the user id
+    for art, namensraum in (("namensraum", ["unshare", "--mount"]),
+                            ("benutzer", ["unshare", "--user", "--map-root-user", "--mount"])):
+        if subprocess.run(namensraum + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            umgebung[INNEN] = art
+            return subprocess.run(namensraum + ["--propagation", "private"] + selbst, env=umgebung).returncode
+    with tempfile.TemporaryDirectory(prefix="volle-platte-probe-") as probe:
+        os.chmod(probe, 0o555)
+        try:
+            os.mkdir(os.path.join(probe, "x"))
+            print("übersprungen: kein Mount-Namensraum für einen vollen tmpfs, und ein Ordner ohne Schreibrecht "
+                  "hält diesen Benutzer nicht auf")
+            return ÜBERSPRUNGEN
+        except PermissionError:
+            pass
+        finally:
+            os.chmod(probe, 0o700)
     umgebung[INNEN] = "ordner"
     return subprocess.run(selbst, env=umgebung).returncode
 
