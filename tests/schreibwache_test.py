@@ -29,6 +29,8 @@ FÄLLE = [
     ("eine geänderte Datei", {"alt": "alt\n"}, 'echo neu > "$P/alt"', "$W/alt (geändert)"),
     ("ein entfernter Eintrag", {"weg": "weg\n"}, 'rm "$P/weg"', "$W/weg (entfernt)"),
     ("die Rechte eines Ordners", {"ordner": None}, 'chmod 700 "$P/ordner"', "$W/ordner (geändert)"),
+    ("ein entfernter und neu gemachter Ordner", {"anders": None}, 'rmdir "$P/anders"; mkdir -m 755 "$P/anders"',
+     "$W/anders (geändert)"),
     ("gemacht und wieder entfernt", {"leer": None}, 'echo x > "$P/leer/f"; rm "$P/leer/f"', ""),
     ("eine nur berührte Datei", {"berührt": "b\n"}, 'touch "$P/berührt"', ""),
     ("eine nur zum Schreiben geöffnete Datei", {"offen": "o\n"}, ': 1<> "$P/offen"', ""),
@@ -138,7 +140,7 @@ def main():
             fehler.append(f"23 Befunde: Exit-Code {viele.returncode}, {len(zeilen)} Zeilen, die letzte {zeilen[-1:]}")
     finally:
         shutil.rmtree(probe, ignore_errors=True)
-        shutil.rmtree(tmpdir)
+        shutil.rmtree(tmpdir, ignore_errors=True)
         for fd in (lebt_r, lebt_w, steht_r, steht_w, tor_r, tor_w):
             if fd is not None:
                 os.close(fd)

@@ -252,6 +252,11 @@ struct Befunde {
     }
 };
 
+bool GleicheRechte(const struct stat& s, const struct stat& alt)
+{
+    return s.st_mode == alt.st_mode && s.st_uid == alt.st_uid && s.st_gid == alt.st_gid;
+}
+
 bool GleicherInhalt(int a, int b)
 {
     static char x[65536], y[65536];
@@ -264,7 +269,7 @@ bool GleicherInhalt(int a, int b)
 // A copied-up entry that is what it was: same kind, rights, owner and content (times aside).
 bool Unverändert(int oben, int unten, const std::string& name, const std::string& rel, const struct stat& s, const struct stat& alt)
 {
-    if (s.st_mode != alt.st_mode || s.st_uid != alt.st_uid || s.st_gid != alt.st_gid)
+    if (!GleicheRechte(s, alt))
         return false;
     if (S_ISLNK(s.st_mode)) {
         char x[4096], y[4096];
@@ -303,9 +308,8 @@ void Durchgehen(const Ort& o, int oben, const std::string& rel, const std::strin
         } else if (S_ISDIR(s.st_mode) && S_ISDIR(alt.st_mode)) {
             const int unter = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             char wert[2] = {};
-            if (fgetxattr(unter, "user.overlay.opaque", wert, sizeof wert) > 0 && wert[0] == 'y')   // made anew
-                b.add(pfad, "geändert");
-            else if (s.st_mode != alt.st_mode || s.st_uid != alt.st_uid || s.st_gid != alt.st_gid)
+            const bool neuGemacht = fgetxattr(unter, "user.overlay.opaque", wert, sizeof wert) > 0 && wert[0] == 'y';
+            if (neuGemacht || !GleicheRechte(s, alt))
                 b.add(pfad, "geändert");
             Durchgehen(o, unter, r, ausgenommen, b);
         } else if (!Unverändert(dirfd(d), o.unten, e->d_name, r, s, alt)) {
@@ -383,7 +387,7 @@ int Bewachen(const Wache& w, char** programm, const std::string& testname)
     Befunde b;
     for (const auto& o : w.orte) {
         struct stat s {};
-        if (fstat(o.oben, &s) == 0 && (s.st_mode != o.stand.st_mode || s.st_uid != o.stand.st_uid || s.st_gid != o.stand.st_gid))
+        if (fstat(o.oben, &s) == 0 && !GleicheRechte(s, o.stand))
             b.add(o.pfad, "geändert");
         Durchgehen(o, openat(o.oben, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, w.eigenes, b);
     }
