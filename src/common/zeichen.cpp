@@ -3,6 +3,7 @@
 #include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/ereignisse.h"
+#include "common/zitat.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ Zeichensatz ZeichensatzVon(const QString& name)
 
 [[noreturn]] void Fehler(const QString& beschreibung, const QString& pfad)
 {
-    throw std::runtime_error((QStringLiteral("Fehler: [") + beschreibung + QStringLiteral("] ") + pfad).toStdString());
+    throw std::runtime_error((QStringLiteral("Fehler: [") + beschreibung + QStringLiteral("] ") + PfadText(pfad)).toStdString());
 }
 
 const QByteArray bom("\xEF\xBB\xBF");

@@ -146,7 +146,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             const GeografAnbindung& gg = GeografExport();
             if (!gg.optionen || !gg.ausgabe) {
                 Meldungen().Zeigen(QStringLiteral("Fehler: [Die GEOgraf-Ausgabe ist noch nicht verfügbar] Die Datei ") +
-                                       ziel + QStringLiteral(" wurde nicht geschrieben!   "),
+                                       PfadText(ziel) + QStringLiteral(" wurde nicht geschrieben!   "),
                                    Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
                 break;
             }
