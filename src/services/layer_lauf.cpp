@@ -304,7 +304,7 @@ void EbenenLauf::Zusammensetzen()
                 SetzeZeileTextfarbe(g, i, 255);
                 Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("xml"));
                 g.SetzeSperre(false);
-                Meldung(QStringLiteral("Meldung Dienst: ") + ProtokollText(name) + QStringLiteral("   \n") + Zitat(p.meldung, kNamensLänge),
+                Meldung(QStringLiteral("Meldung Dienst: ") + ProtokollText(name) + QStringLiteral("   \n") + ProtokollText(p.meldung, kNamensLänge),
                         QStringLiteral("Err: \"XML-Rückantwort\""));
             } else if (p.art == EbenenAntwort::Leer) {
                 SetzeZeileTextfarbe(g, i, 255);

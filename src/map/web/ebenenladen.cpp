@@ -202,7 +202,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             else if (text.contains(QStringLiteral("<ServiceException ")) ||
                      text.contains(QStringLiteral("<ServiceException>")))
                 Zeigen(QStringLiteral("Meldung Dienst: ") +
-                           Zitat(XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(), kNamensLänge),
+                           ProtokollText(XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(), kNamensLänge),
                        titel + QStringLiteral("XML-Rückantwort\""));
             else
                 Zeigen(misslungen, misslungenTitel);
