@@ -194,7 +194,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             }
             if (!ok)
                 throw Schreibfehler(fehler);
-            u.Status(2, QStringLiteral("Datei ") + basis + Endungen[art] + QStringLiteral(" erzeugt   "));
+            u.Status(2, QStringLiteral("Datei ") + PfadText(basis + Endungen[art]) + QStringLiteral(" erzeugt   "));
             break;
         }
         case SpeichernArt::Katavo:
@@ -203,7 +203,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             warten();
             if (!g.DateiSpeichern(ziel, &fehler))
                 throw Schreibfehler(fehler);
-            u.Status(2, QStringLiteral("Datei ") + basis + QStringLiteral(".fil erzeugt   "));
+            u.Status(2, QStringLiteral("Datei ") + PfadText(basis + QStringLiteral(".fil")) + QStringLiteral(" erzeugt   "));
             break;
         }
     } catch (const std::exception& e) {

@@ -300,7 +300,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
         }
         if (!QDir().mkpath(QFileInfo(pfad).absolutePath()))
             return Fehler(TitelZusammenstellen,
-                          QStringLiteral("Ordner nicht anlegbar: ") + QFileInfo(pfad).absolutePath() + nichts);
+                          QStringLiteral("Ordner nicht anlegbar: ") + PfadText(QFileInfo(pfad).absolutePath()) + nichts);
         zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
         if (!f)
             return Fehler(TitelZusammenstellen, PfadText(name) + QStringLiteral(": ") + ZipFehlerText(z) + nichts);
