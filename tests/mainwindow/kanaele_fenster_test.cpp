@@ -3,15 +3,12 @@
 // NAS window's log that name them show the name escaped, one shown text for one name.
 #include "nasfenster_hilfe.h"
 
-#include "albimport/alb_registrieren.h"
 #include "common/global.h"
 #include "common/zitat.h"
 #include "mainwindow/FormDatenbank.h"
-#include "mainwindow/FormLadeoptionen.h"
 #include "nasimport/window/FormALKIS.h"
 #include "support/takte.h"
 
-#include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 
@@ -27,22 +24,7 @@ const char16_t* const kGezeigt = u"a&amp;b&#x1B;]0;x&#x7;&#xA;&#x202E;q";
 class KanäleImFenster : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SchalterZurücksetzen();
-        NASFensterEinrichten(p);
-        AlbLeserRegistrieren();
-        daten = p.dir.path() + QStringLiteral("/daten");
-        ASSERT_TRUE(QDir().mkpath(daten));
-        ModalerDialogAusführer = [](QDialog& d) {
-            if (auto* o = dynamic_cast<FormDatenbankDarstellung*>(&d)) {
-                o->chkAlbKomplett->setChecked(false);
-                o->chkAlbKomplett_Click();
-                o->CmdEigentümerJeFlurstück_Click();
-            }
-            return int(QDialog::Accepted);
-        };
-    }
+    void SetUp() override { daten = NASHauptfensterEinrichten(p); }
     void TearDown() override
     {
         angebot.reset();
@@ -109,7 +91,8 @@ TEST_F(KanäleImFenster, DieAbsageNenntDieDateiEscapt)
     }
 }
 
-// An MDB file that is none: the NAS window's log names it escaped.
+// An MDB file that is none: the NAS window's log names it escaped, and shows no control
+// of a line that missed its escape.
 TEST_F(KanäleImFenster, DieMdbDateiImLogEscapt)
 {
     Starten(U(kName) + QStringLiteral(".mdb"), QByteArray(4096, 'x'));
@@ -119,6 +102,10 @@ TEST_F(KanäleImFenster, DieMdbDateiImLogEscapt)
     const QString erwartet = QStringLiteral(", Fehler: Nicht erkanntes Datenbankformat '") + PfadText(daten) +
                              QLatin1Char('/') + U(kGezeigt) + QStringLiteral(".mdb'.");
     EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(erwartet)) << f->txtALKISErr->toPlainText().toStdString();
+    // A line that reaches the log without its escape still moves no cursor there.
+    f->Log(U(u", Fehler: x\x1b[2J\x07\x202e"));
+    EXPECT_TRUE(f->txtALKISErr->toPlainText().endsWith(QStringLiteral(", Fehler: x&#x1B;[2J&#x7;&#x202E;")))
+        << f->txtALKISErr->toPlainText().toStdString();
 }
 
 }  // namespace
