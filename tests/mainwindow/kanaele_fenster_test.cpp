@@ -3,12 +3,14 @@
 // NAS window's log that name them show the name escaped, one shown text for one name.
 #include "nasfenster_hilfe.h"
 
+#include "common/codepage.h"
 #include "common/global.h"
 #include "common/zitat.h"
 #include "mainwindow/FormDatenbank.h"
 #include "nasimport/window/FormALKIS.h"
 #include "support/takte.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 
@@ -106,6 +108,42 @@ TEST_F(KanäleImFenster, DieMdbDateiImLogEscapt)
     f->Log(U(u", Fehler: x\x1b[2J\x07\x202e"));
     EXPECT_TRUE(f->txtALKISErr->toPlainText().endsWith(QStringLiteral(", Fehler: x&#x1B;[2J&#x7;&#x202E;")))
         << f->txtALKISErr->toPlainText().toStdString();
+}
+
+// The sample delivery under such a name, imported in the NAS window: the window's log and the
+// compilation's protocol beside the delivery name it escaped, and hold no control but their line breaks.
+TEST_F(KanäleImFenster, LogUndProtokollNennenDieLieferungEscapt)
+{
+    // The import options with the protocol file written.
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            o->chkWriteAlkisProtokolldatei->setChecked(false);
+            o->FormNasEinlesen_Click();
+        }
+        return int(QDialog::Accepted);
+    };
+    NASAuftragsTakt auftrag;
+    const QString pfad = Starten(U(kName) + QStringLiteral(".xml"), Bytes(Quellordner("/samples/bestandsdatenauszug.xml")));
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+    const QString zeile = QStringLiteral(", Datei: \"") + U(kGezeigt) + QStringLiteral(".xml\"");
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_TRUE(log.contains(zeile + QLatin1Char('\n'))) << log.toStdString();
+    // The compilation's protocol, which replaces the import's (Windows-1252, CR LF).
+    const QByteArray prn = Bytes(pfad + QStringLiteral(".prn"));
+    const QString kopf = QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadText(daten) + QLatin1Char('/') + U(kGezeigt) +
+                         QStringLiteral(".xml\"\r\n");
+    EXPECT_TRUE(prn.contains(NachAnsi(kopf))) << prn.toStdString();
+    EXPECT_FALSE(log.contains(QChar(0x202E)));
+    for (const QByteArray& t : {log.toUtf8(), prn}) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(t[i]);
+            const bool umbruch = c == '\n' || (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n');
+            EXPECT_TRUE(umbruch || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
+        }
+    }
 }
 
 }  // namespace
