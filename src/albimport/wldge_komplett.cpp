@@ -12,6 +12,7 @@
 #include "common/meldung.h"
 #include "common/prozesssperre.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "mainwindow/spalten.h"
 
 #include <QDir>
@@ -207,7 +208,7 @@ void GridLaden(Datenbank& db, DataGrid& grid, const AlbUmgebung& u, WLDGEKomplet
 
 bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
 {
-    Status(u, 2, datei.trimmed() + QStringLiteral("  "));
+    Status(u, 2, PfadText(datei.trimmed()) + QStringLiteral("  "));
     for (int p = 3; p <= 6; ++p)
         Status(u, p, QString());
     std::string letzteZeile;
@@ -288,7 +289,7 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
         const QString beschreibung = db ? db->beschreibung : QString::fromLocal8Bit(e.what());
         Meldung(QStringLiteral("Fehler: [") + beschreibung + QStringLiteral("], in Zeile [") +
                     ZahlText(zeilenGelesen) + QStringLiteral("],\nDaten [") +
-                    VonAnsi(letzteZeile.data(), qsizetype(letzteZeile.size())) +
+                    ProtokollText(VonAnsi(letzteZeile.data(), qsizetype(letzteZeile.size())), kNamensLänge) +
                     QStringLiteral("]!\nBitte Daten bereinigen!   "),
                 QStringLiteral("Achtung Fehler!"), Symbol::Fehler);
         Status(u, 3, QStringLiteral("Achtung Fehler   "));

@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 
 #include <QHash>
 #include <algorithm>
@@ -664,15 +665,15 @@ void WLDGEPassFortschritt::Melden(qint64 erledigt)
 
 QString WLDGEMeldungA(const QString& kennung, const QString& datei)
 {
-    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + kennung + Anführung +
-           QStringLiteral(" der Datei ") + datei + QStringLiteral(" wird nicht unterstützt!\n") +
+    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + ProtokollText(kennung) + Anführung +
+           QStringLiteral(" der Datei ") + PfadText(datei) + QStringLiteral(" wird nicht unterstützt!\n") +
            QStringLiteral("Die Datei kann nicht eingelesen werden! Bitte stellen Sie die Daten im "
                           "WLDGE-Abgabeformat \"32\" oder \"35\" bereit!\nAbbruch!   ");
 }
 
 QString WLDGEMeldungB(const QString& kennung)
 {
-    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + kennung + Anführung +
+    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + ProtokollText(kennung) + Anführung +
            QStringLiteral(" wird nicht unterstützt!\nDie Datei kann nicht eingelesen werden!\n"
                           "Bitte stellen Sie Die Daten im WLDGE-Abgabeformat \"32\" oder \"35\" "
                           "bereit!\nAbbruch!   ");

@@ -2,6 +2,7 @@
 // recording one for unattended "/still" runs, which logs every message to the standard error
 // stream), then the main window and its start-up sequence.
 #include "albimport/alb_registrieren.h"
+#include "common/ausgabekanal.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -35,6 +36,9 @@
 
 int main(int argc, char** argv)
 {
+    // Qt's messages, and those of the program's own that go through Qt, pass the last guard
+    // of the error output as well.
+    QtMeldungenSchützen();
     // An unattended run shows no window: without a display it runs offscreen.
     bool still = false;
     for (int i = 1; i < argc; ++i)
@@ -67,7 +71,7 @@ int main(int argc, char** argv)
 
     if (BefehlszeileStill(argumente)) {
         auto dienst = std::make_unique<AufzeichnenderMeldungsDienst>();
-        dienst->protokoll = [](const QString& zeile) { std::fprintf(stderr, "%s\n", zeile.toLocal8Bit().constData()); };
+        dienst->protokoll = [](const QString& zeile) { FehlerausgabeZeile(zeile); };
         MeldungsDienstSetzen(std::move(dienst));
         ModalerDialogAusführer = [](QDialog&) { return int(QDialog::Rejected); };
         NASDialogAusführer = [](QDialog&) { return int(QDialog::Rejected); };

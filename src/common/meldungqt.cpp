@@ -2,6 +2,7 @@
 
 #include "common/klartext.h"
 #include "common/rohname.h"
+#include "common/zitat.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -184,14 +185,14 @@ int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden,
     const auto knöpfe = KnöpfeVon(stil);
     const size_t standard = StandardIndex(stil, knöpfe.size());
     // Messages can carry texts of servers and files: never read them as markup.
-    QMessageBox box(SymbolVon(stil), titel, QString(), QMessageBox::NoButton, BoxBesitzer());
+    QMessageBox box(SymbolVon(stil), AusgabeText(titel), QString(), QMessageBox::NoButton, BoxBesitzer());
     // A long name, written without blanks, would run past the box's edge, cut without a
     // mark: the box breaks it into lines and shows a very long one cut in words, the whole
     // text then standing in its details.
     bool gekürzt = false;
-    KlartextSetzen(&box, TextImKasten(text, &gekürzt));
+    KlartextSetzen(&box, TextImKasten(AusgabeText(text), &gekürzt));
     if (gekürzt)
-        box.setDetailedText(text);
+        box.setDetailedText(AusgabeText(text));
     // The box sizes itself by its words: wide enough for the widest of these lines, so that
     // none runs past the edge (the box's own limit, the screen's width, still holds).
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
@@ -421,8 +422,8 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
                                   bool* abgebrochen)
 {
     QInputDialog d(QApplication::activeWindow());
-    d.setWindowTitle(titel);
-    KlartextSetzen(&d, text);
+    d.setWindowTitle(AusgabeText(titel));
+    KlartextSetzen(&d, AusgabeText(text));
     d.setTextValue(vorgabe);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));
@@ -435,8 +436,8 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
 QString QtMeldungsDienst::PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen)
 {
     QInputDialog d(QApplication::activeWindow());
-    d.setWindowTitle(titel);
-    KlartextSetzen(&d, text);
+    d.setWindowTitle(AusgabeText(titel));
+    KlartextSetzen(&d, AusgabeText(text));
     d.setTextEchoMode(QLineEdit::Password);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));

@@ -3,6 +3,7 @@
 #include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/ereignisse.h"
+#include "common/zitat.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +75,12 @@ Zeichensatz ZeichensatzVon(const QString& name)
     if (n == QLatin1String("windows-1252") || n == QLatin1String("cp1252") || n == QLatin1String("ansi"))
         return Zeichensatz::Ansi;
     throw std::runtime_error(
-        (QStringLiteral("Fehler: [Unbekannter Zeichensatz: ") + name + QLatin1Char(']')).toStdString());
+        (QStringLiteral("Fehler: [Unbekannter Zeichensatz: ") + ProtokollText(name) + QLatin1Char(']')).toStdString());
 }
 
 [[noreturn]] void Fehler(const QString& beschreibung, const QString& pfad)
 {
-    throw std::runtime_error((QStringLiteral("Fehler: [") + beschreibung + QStringLiteral("] ") + pfad).toStdString());
+    throw std::runtime_error((QStringLiteral("Fehler: [") + beschreibung + QStringLiteral("] ") + PfadText(pfad)).toStdString());
 }
 
 const QByteArray bom("\xEF\xBB\xBF");

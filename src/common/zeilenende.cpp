@@ -114,7 +114,7 @@ void UnixPrüfungAnzeigen(qint64 block, qint64)
 void UnixPrüfungFehler(const DateiFehler& e, const QString& pfad)
 {
     Meldung(QStringLiteral("Fehler: [") + e.Beschreibung() + QStringLiteral("] in Datei-Funktion [UnixToPcDatei] Datei ") +
-                pfad + QStringLiteral(" !   "),
+                PfadText(pfad) + QStringLiteral(" !   "),
             QStringLiteral("Katavo"), Symbol::Warnung);
 }
 }
@@ -307,7 +307,7 @@ bool AnsiUnixToAnsiPc(QString& pfad, bool ersetzen, qint64 blockGröße)
     } catch (const DateiFehler& e) {
         KopieVerwerfen(quelle, ziel, kopie);
         Meldung(QStringLiteral("Fehler: [") + QString::number(e.Code()) + QStringLiteral(", ") + e.Beschreibung() +
-                    QStringLiteral("] in Datei-Funktion [AnsiUnixToAnsiPc] Datei ") + pfad + QStringLiteral(" !   "),
+                    QStringLiteral("] in Datei-Funktion [AnsiUnixToAnsiPc] Datei ") + PfadText(pfad) + QStringLiteral(" !   "),
                 QStringLiteral("Katavo"), Symbol::Warnung);
         Balken(größe, erreicht);
         return false;

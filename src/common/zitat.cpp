@@ -156,3 +156,34 @@ QString PfadText(const QString& pfad, qsizetype länge) { return NamensText(QFil
 QString PfadZitat(const QString& pfad, qsizetype länge) { return NamensZitat(QFile::encodeName(pfad), länge); }
 
 QString NamensZitat(const QByteArray& name, qsizetype länge) { return Zitieren(MitByteMarken(name), länge, true); }
+
+namespace {
+
+bool SteuerndesZeichen(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+QString AusgabeText(const QString& text)
+{
+    qsizetype i = 0;
+    const auto bleibt = [&](qsizetype k) {
+        const char16_t c = text[k].unicode();
+        return !SteuerndesZeichen(c) || c == u'\n' || (c == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n');
+    };
+    while (i < text.size() && bleibt(i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString aus = text.first(i);
+    for (; i < text.size(); ++i) {
+        if (bleibt(i))
+            aus += text[i];
+        else
+            aus += Referenz(text[i].unicode());
+    }
+    return aus;
+}

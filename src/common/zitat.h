@@ -44,3 +44,12 @@ QString NamensZitat(const QByteArray& name, qsizetype länge = kNamensLänge);
 // (QFile::encodeName) as NamensText and NamensZitat show them.
 QString PfadText(const QString& pfad, qsizetype länge = kNamensLänge);
 QString PfadZitat(const QString& pfad, qsizetype länge = kNamensLänge);
+
+// The last guard of every text the program writes to a terminal, an error file, a protocol,
+// a log or a box, behind the escape of each name and value: every control and bidi character
+// (C0 and C1 controls, DEL, the directional marks, embeddings, overrides and isolates, the
+// line and paragraph separators) is written as its reference ("&#x1B;"), so that a text that
+// missed its escape can never move a terminal's cursor, change its title or reverse the rest
+// of a line. The text's own line breaks stay: a line feed, and a carriage return before one.
+// Nothing else changes: "&" is not escaped again, so an escaped text passes as it is.
+QString AusgabeText(const QString& text);

@@ -197,7 +197,7 @@ Datenbank Datenbank::Erstellen(const QString& pfad)
         const int fd = NurBenutzerDateiAnlegen(pfad);
         if (fd < 0)
             throw DBFehler(3204, QStringLiteral("Datenbank '%1' kann nicht angelegt werden: %2")
-                                     .arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
+                                     .arg(PfadText(pfad), QString::fromLocal8Bit(std::strerror(errno))));
         ::close(fd);
     }
     std::shared_ptr<DatenbankKern> kern;

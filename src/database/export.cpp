@@ -43,7 +43,7 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         Datenbank db = Datenbank::Öffnen(datenbankPfad, true);
         if (QFileInfo::exists(mappePfad) && !überschreiben)
             throw DBFehler(3010, QStringLiteral("Die Tabelle '%1' ist bereits vorhanden (die Arbeitsmappe '%2' wird nicht überschrieben).")
-                                     .arg(blatt, mappePfad));
+                                     .arg(blatt, PfadText(mappePfad)));
         QString gespeichert = TabellenNameGespeichert(db, tabelle);
         if (gespeichert.isEmpty())
             throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
@@ -58,14 +58,14 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         // replaces the target's name in one step.
         temp = ArbeitsDateiAnlegen(QStringLiteral(".xlsx"));
         if (temp.isEmpty())
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(mappePfad)));
         QByteArray tempName = QFile::encodeName(temp);
         // The library prints its numbers (the cells' values, the page margins) with printf,
         // up to the close of the workbook.
         const ZahlenMitPunkt punkt;
         lxw_workbook* mappe = workbook_new(tempName.constData());
         if (!mappe)
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(mappePfad)));
         QByteArray blattName = blatt.toUtf8();
         lxw_worksheet* ws = workbook_add_worksheet(mappe, blattName.constData());
         auto prüfen = [&](lxw_error e) {
@@ -103,7 +103,7 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         if (e != LXW_NO_ERROR)
             throw DBFehler(3000 + static_cast<int>(e), QString::fromUtf8(lxw_strerror(e)));
         if (!DateiEinsetzen(temp, mappePfad))
-            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(mappePfad));
+            throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(mappePfad)));
         return true;
     } catch (const DBFehler& e) {
         if (!temp.isEmpty())
@@ -242,7 +242,7 @@ bool DAO_Komprimieren(const QString& pfad)
         if (rc == SQLITE_OK && !heil) {
             sqlite3_close(db);
             throw DBFehler(SQLITE_CORRUPT, QStringLiteral("Die Datenbank '%1' ist beschädigt und bleibt, wie sie ist: %2")
-                                               .arg(pfad, befund));
+                                               .arg(PfadText(pfad), befund));
         }
         if (rc == SQLITE_OK)
             rc = ausführen("VACUUM INTO ?1", arbeit);

@@ -84,14 +84,14 @@ struct TabelleZu
 void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
 {
     if (!QFileInfo(mdbPfad).isFile())
-        throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(mdbPfad));
+        throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(PfadText(mdbPfad)));
     QByteArray name = QFile::encodeName(mdbPfad);
     // mdbtools formats the values it hands over with printf, under the thread's locale.
     const ZahlenMitPunkt punkt;
     // Read-only: the legacy file is never written.
     std::unique_ptr<MdbHandle, MdbZu> mdb(mdb_open(name.constData(), MDB_NOFLAGS));
     if (!mdb)
-        throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(mdbPfad));
+        throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(PfadText(mdbPfad)));
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(mdb.get());
     // Memo fields of NAS databases hold long coordinate lists.
@@ -99,7 +99,7 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
     constexpr size_t sonstGröße = 64u << 10;
     mdb_set_bind_size(mdb.get(), memoGröße);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(mdbPfad));
+        throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(PfadText(mdbPfad)));
 
     const QString temp = zielPfad + QStringLiteral(".tmp_dao_neu");
     QFile::remove(temp);

@@ -13,6 +13,7 @@
 #include "common/meldung.h"
 #include "common/prozesssperre.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -256,7 +257,7 @@ bool DAO_CreateDB(Datenbank& db, const QString& datenbankPfad, const QString& kn
     QStringList zeilen;
     if (!ZeilenLesen(knotenDateiPfad, &zeilen)) {
         db.Schließen();
-        Meldungen().Zeigen(QStringLiteral("ERR: Knotendatei ") + knotenDateiPfad + QStringLiteral(" nicht vorhanden!") +
+        Meldungen().Zeigen(QStringLiteral("ERR: Knotendatei ") + PfadText(knotenDateiPfad) + QStringLiteral(" nicht vorhanden!") +
                                QLatin1Char('\n') + QStringLiteral("Abbruch Funktion!   "),
                            QStringLiteral("DAO_CreateDB"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return false;

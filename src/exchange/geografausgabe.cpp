@@ -252,6 +252,6 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
                                                       : QStringLiteral("\nDie Liste steht in \"") + ersatzliste +
                                                             QStringLiteral("\".   ")),
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
-    status(QStringLiteral("Datei ") + importDatei + QStringLiteral(".out erzeugt   "));
+    status(QStringLiteral("Datei ") + PfadText(importDatei + QStringLiteral(".out")) + QStringLiteral(" erzeugt   "));
     return true;
 }

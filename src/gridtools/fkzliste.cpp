@@ -1,4 +1,5 @@
 #include "gridtools/fkzliste.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 
 #include "common/datagrid.h"
@@ -141,13 +142,13 @@ FKZSuchergebnis FKZListeSuchen(const GridUmgebung& u, const QString& liste)
         ++e.fehlend;
         const QDateTime jetzt = QDateTime::currentDateTime();
         const QString text = jetzt.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") +
-                             jetzt.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", FKZ: ") + schlüssel +
-                             QStringLiteral(" in \"") + datenDatei + QStringLiteral("\" nicht gefunden");
+                             jetzt.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", FKZ: ") + ProtokollText(schlüssel) +
+                             QStringLiteral(" in \"") + PfadText(datenDatei) + QStringLiteral("\" nicht gefunden");
         try {
             if (ersterFehler)
-                DateiSchreiben(fehlerDatei, text);
+                ProtokollSchreiben(fehlerDatei, text);
             else
-                DateiAnhängen(fehlerDatei, text);
+                ProtokollAnhängen(fehlerDatei, text);
         } catch (const DateiFehler&) {
             // The error file is a by-product: the search goes on without it.
         }

@@ -146,7 +146,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             const GeografAnbindung& gg = GeografExport();
             if (!gg.optionen || !gg.ausgabe) {
                 Meldungen().Zeigen(QStringLiteral("Fehler: [Die GEOgraf-Ausgabe ist noch nicht verfügbar] Die Datei ") +
-                                       ziel + QStringLiteral(" wurde nicht geschrieben!   "),
+                                       PfadText(ziel) + QStringLiteral(" wurde nicht geschrieben!   "),
                                    Titel, Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
                 break;
             }
@@ -194,7 +194,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             }
             if (!ok)
                 throw Schreibfehler(fehler);
-            u.Status(2, QStringLiteral("Datei ") + basis + Endungen[art] + QStringLiteral(" erzeugt   "));
+            u.Status(2, QStringLiteral("Datei ") + PfadText(basis + Endungen[art]) + QStringLiteral(" erzeugt   "));
             break;
         }
         case SpeichernArt::Katavo:
@@ -203,7 +203,7 @@ void ALBDatenSpeichernUnter_Click(const GridUmgebung& u)
             warten();
             if (!g.DateiSpeichern(ziel, &fehler))
                 throw Schreibfehler(fehler);
-            u.Status(2, QStringLiteral("Datei ") + basis + QStringLiteral(".fil erzeugt   "));
+            u.Status(2, QStringLiteral("Datei ") + PfadText(basis + QStringLiteral(".fil")) + QStringLiteral(" erzeugt   "));
             break;
         }
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "common/steuerelemente.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "mainwindow/FormInfo.h"
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/FormSystemoptionen.h"
@@ -893,8 +894,8 @@ void FormDatenbank::Timer1_Timer()
         return;
     }
     Meldungen().Zeigen(QStringLiteral("Fehler: [Das Einlesen von Daten ist ") + NichtVerfügbarHinweis +
-                           QStringLiteral("] Die Eingabedatei \"") + ::Befehlszeile +
-                           QStringLiteral("\" wurde nicht eingelesen!   "),
+                           QStringLiteral("] Die Eingabedatei ") + PfadZitat(::Befehlszeile) +
+                           QStringLiteral(" wurde nicht eingelesen!   "),
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
     StartDateiLaden = false;
 }
@@ -913,7 +914,7 @@ void FormDatenbank::Timer2_Timer()
     }
     // An unattended run that cannot do its job says so and ends with a failure code.
     Meldungen().Zeigen(QStringLiteral("Fehler: [Der NAS-Stapellauf ist ") + NichtVerfügbarHinweis +
-                           QStringLiteral("] Die Datei \"") + ImportDatei + QStringLiteral("\" wurde nicht exportiert!   "),
+                           QStringLiteral("] Die Datei ") + PfadZitat(ImportDatei) + QStringLiteral(" wurde nicht exportiert!   "),
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
     ProgrammExitCode = 1;
     Beenden_Click();

@@ -125,7 +125,7 @@ bool FormOptionenSystem::Form_Load()
     Meldungen().Zeigen(fehler +
                            QStringLiteral("Es liegen keine Schreibrechte für Änderungen an den Systemdateien im "
                                           "Programmverzeichnis     \n") +
-                           config + QStringLiteral("... vor!   \n\nBitte informieren Sie bei Bedarf Ihren "
+                           PfadText(config) + QStringLiteral("... vor!   \n\nBitte informieren Sie bei Bedarf Ihren "
                                                    "Systemadministrator!   "),
                        QStringLiteral("Änderungen an den Systemdateien nicht möglich!"), Knöpfe::Ok, Symbol::Fehler,
                        Antwort::Ok);
@@ -203,7 +203,7 @@ bool FormOptionenSystem::smdZurück_Click()
     }
     EinstellungenCacheLeeren();
     Meldungen().Zeigen(QStringLiteral("Zip-Systemsicherung    \n") + PfadText(datei) + QStringLiteral("   \nerfolgreich nach \n") +
-                           config + QStringLiteral("   \nentpackt!   "),
+                           PfadText(config) + QStringLiteral("   \nentpackt!   "),
                        TitelSicherung + QStringLiteral("   "), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
     return true;
 }

@@ -72,7 +72,7 @@ void GridDateiLaden(FormDatenbank& f)
     f.GridKatavo->SetzeSperre(true);
     f.GridKatavo->AllesLeeren();
     if (!f.GridKatavo->DateiLaden(ImportDatei))
-        Hinweis(QStringLiteral("Während des Lesens der Daten aus der Datei ") + ImportDatei +
+        Hinweis(QStringLiteral("Während des Lesens der Daten aus der Datei ") + PfadAnzeige(ImportDatei) +
                     QStringLiteral(" ist ein Fehler aufgetreten!"),
                 QStringLiteral("Katavo"), Symbol::Fehler);
     // A grid file does not say which reader made its rows; the search pads to what they hold.

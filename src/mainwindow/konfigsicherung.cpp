@@ -128,7 +128,7 @@ SicherungsErgebnis KonfigurationSichern(const QString& configOrdner, const QStri
 {
     const QDir quelle(configOrdner);
     if (!quelle.exists())
-        return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht vorhanden: ") + configOrdner);
+        return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht vorhanden: ") + PfadText(configOrdner));
     const QString zielAbsolut = QFileInfo(zipDatei).absoluteFilePath();
 
     // The files first, so that the archive (when it lies in the folder) is not taken in.
@@ -144,7 +144,7 @@ SicherungsErgebnis KonfigurationSichern(const QString& configOrdner, const QStri
     dateien.sort();
     // An archive without entries would not even be written: that is no backup.
     if (dateien.isEmpty())
-        return Fehler(TitelZusammenstellen, QStringLiteral("Keine Dateien im Ordner ") + configOrdner);
+        return Fehler(TitelZusammenstellen, QStringLiteral("Keine Dateien im Ordner ") + PfadText(configOrdner));
 
     // The archive is built in memory and written out by us, so that it is never readable
     // by others, not even for a moment.
@@ -178,7 +178,7 @@ SicherungsErgebnis KonfigurationSichern(const QString& configOrdner, const QStri
                 zip_source_free(s);
             const QString t = ZipFehlerText(z);
             zip_discard(z);
-            return Fehler(TitelZusammenstellen, name + QStringLiteral(": ") + t);
+            return Fehler(TitelZusammenstellen, PfadText(name) + QStringLiteral(": ") + t);
         }
         ++e.dateien;
     }
@@ -237,7 +237,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(zipDatei).constData(), ZIP_RDONLY, &code);
     if (!z)
-        return Fehler(TitelÖffnen, ZipFehlerText(code) + QStringLiteral(": ") + zipDatei);
+        return Fehler(TitelÖffnen, ZipFehlerText(code) + QStringLiteral(": ") + PfadText(zipDatei));
     struct Schließen
     {
         zip_t* z;
@@ -278,10 +278,10 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
     }
 
     if (!QDir().mkpath(configOrdner))
-        return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht anlegbar: ") + configOrdner + nichts);
+        return Fehler(TitelZusammenstellen, QStringLiteral("Ordner nicht anlegbar: ") + PfadText(configOrdner) + nichts);
     Zwischenordner zwischen{ZwischenordnerAnlegen(configOrdner)};
     if (zwischen.pfad.isEmpty())
-        return Fehler(TitelZusammenstellen, QStringLiteral("Kein Zwischenordner neben ") + configOrdner +
+        return Fehler(TitelZusammenstellen, QStringLiteral("Kein Zwischenordner neben ") + PfadText(configOrdner) +
                                                 QStringLiteral(" anlegbar: ") +
                                                 QString::fromLocal8Bit(std::strerror(errno)) + nichts);
 
@@ -300,14 +300,14 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
         }
         if (!QDir().mkpath(QFileInfo(pfad).absolutePath()))
             return Fehler(TitelZusammenstellen,
-                          QStringLiteral("Ordner nicht anlegbar: ") + QFileInfo(pfad).absolutePath() + nichts);
+                          QStringLiteral("Ordner nicht anlegbar: ") + PfadText(QFileInfo(pfad).absolutePath()) + nichts);
         zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
         if (!f)
             return Fehler(TitelZusammenstellen, PfadText(name) + QStringLiteral(": ") + ZipFehlerText(z) + nichts);
         QFile aus(pfad);
         if (!aus.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             zip_fclose(f);
-            return Fehler(TitelZusammenstellen, pfad + QStringLiteral(": ") + aus.errorString() + nichts);
+            return Fehler(TitelZusammenstellen, PfadText(pfad) + QStringLiteral(": ") + aus.errorString() + nichts);
         }
         if (IstZugangsdatei(name))
             aus.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -346,7 +346,7 @@ SicherungsErgebnis KonfigurationZurücklesen(const QString& zipDatei, const QStr
         if (!QDir().mkpath(QFileInfo(nach).absolutePath()) ||
             std::rename(QFile::encodeName(stufe.absoluteFilePath(name)).constData(),
                         QFile::encodeName(nach).constData()) != 0)
-            return Fehler(TitelZusammenstellen, nach + QStringLiteral(": ") +
+            return Fehler(TitelZusammenstellen, PfadText(nach) + QStringLiteral(": ") +
                                                     QString::fromLocal8Bit(std::strerror(errno)));
         ++e.dateien;
     }

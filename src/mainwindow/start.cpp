@@ -91,7 +91,7 @@ QString Nutzungszeile(const QString& ordnerEinstellung)
             QString verworfen;
             DateiTextVoranstellen(datei, zeile, 0, &verworfen);
             if (!verworfen.isEmpty())
-                return QStringLiteral("Nutzungszeile: \"") + datei + QStringLiteral("\" war keine eigene Datei (") +
+                return QStringLiteral("Nutzungszeile: ") + PfadZitat(datei) + QStringLiteral(" war keine eigene Datei (") +
                        verworfen + QStringLiteral("), die Zeile beginnt eine neue Datei.");
         } else if (QFileInfo(ordner).isDir()) {
             DateiSchreiben(datei, zeile);

@@ -1,4 +1,5 @@
 #include "nasimport/naseinlesen.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 #include "common/rohname.h"
 #include "nasimport/reader/fliessband.h"
@@ -49,12 +50,12 @@ void NasLeser::Vorbereiten()
         // folder, and the import goes on.
         QString prn = nasPfad_ + QStringLiteral(".prn");
         try {
-            DateiAnhängen(prn, Uhrzeit() + dateiZeile);
+            ProtokollAnhängen(prn, Uhrzeit() + dateiZeile);
         } catch (const DateiFehler&) {
             const QString ersatz = ProtokollImArbeitsordner(nasPfad_, arbeit);
             try {
                 QDir().mkpath(arbeit);
-                DateiAnhängen(ersatz, Uhrzeit() + dateiZeile);
+                ProtokollAnhängen(ersatz, Uhrzeit() + dateiZeile);
                 Log(QStringLiteral(", Protokolldatei neben der NAS-Datei nicht beschreibbar, Protokoll in: \"") + PfadText(ersatz) +
                     QLatin1Char('"'));
                 prn = ersatz;
@@ -73,7 +74,7 @@ void NasLeser::Vorbereiten()
     // 5: the sample
     QFile f(nasPfad_);
     if (nasPfad_.isEmpty() || !QFileInfo(nasPfad_).isFile() || !f.open(QIODevice::ReadOnly)) {
-        Meldung(QStringLiteral("Fehler: [Die NAS-Datei \"") + nasPfad_ +
+        Meldung(QStringLiteral("Fehler: [Die NAS-Datei \"") + PfadAnzeige(nasPfad_) +
                     QStringLiteral("\" wurde nicht gefunden oder kann nicht gelesen werden.]\nAbbruch Funktion!   "),
                 Titel, Symbol::Fehler);
         Log(QStringLiteral(", Fehler: NAS-Datei nicht lesbar, Import abgebrochen..."));
@@ -125,7 +126,7 @@ void NasLeser::Vorbereiten()
 
     // 14-16: the node file
     if (!QFileInfo(knotenPfad_).isFile()) {
-        Meldung(QStringLiteral("ERR: Knotendatei ") + KnotenDatei + QStringLiteral(" nicht vorhanden!\nAbbruch Funktion!   "),
+        Meldung(QStringLiteral("ERR: Knotendatei ") + PfadText(KnotenDatei) + QStringLiteral(" nicht vorhanden!\nAbbruch Funktion!   "),
                 Titel, Symbol::Fehler);
         Log(QStringLiteral(", Fehler: Knotendatei nicht vorhanden, Import abgebrochen..."));
         throw FrüherAbbruch{};
@@ -196,7 +197,7 @@ void NasLeser::KnotendateiLesen()
 {
     QFile f(knotenPfad_);
     if (!f.open(QIODevice::ReadOnly))
-        throw NasFehler(53, QStringLiteral("Datei nicht gefunden: ") + knotenPfad_);
+        throw NasFehler(53, QStringLiteral("Datei nicht gefunden: ") + PfadText(knotenPfad_));
     const QString text = VonAnsi(f.readAll());
     QString liste;
     bool erste = true;

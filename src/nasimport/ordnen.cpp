@@ -12,6 +12,7 @@
 #include "nasimport/zusammenstellung.h"
 #include "nasimport/zusammenstellung_intern.h"
 
+#include "common/ausgabekanal.h"
 #include "common/katalog.h"
 #include "common/meldung.h"
 #include "common/meldungqt.h"
@@ -1003,7 +1004,7 @@ bool DatenOrdnen(Datenbank& db)
 
     // The protocol lines are encoded for the file while the table is updated.
     const QStringList liste = f.LstProtokoll;
-    auto kodiert = std::async(std::launch::async, [liste] { return ListeAlsAnsi(liste); });
+    auto kodiert = std::async(std::launch::async, [liste] { return ProtokollAlsAnsi(liste); });
 
     // The update pass: one statement over the table in its own order, each wide record
     // rewritten once; a column keeps its value where the stage wrote none for the row.
@@ -1017,7 +1018,7 @@ bool DatenOrdnen(Datenbank& db)
         QByteArray bytes = kodiert.get();
         ProtokollLeeren();
         if (f.LstProtokoll != liste)   // lines came or went meanwhile
-            bytes = ListeAlsAnsi(f.LstProtokoll);
+            bytes = ProtokollAlsAnsi(f.LstProtokoll);
         BytesAnDateiAnhängen(ProtokollDatei, bytes, f.chkWriteAlkisProtokolldatei);
         f.LstProtokoll.clear();
     });

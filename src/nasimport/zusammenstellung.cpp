@@ -1,5 +1,6 @@
 // The frame of the compilation run: stages, protocol and log box, error handling and end.
 #include "nasimport/zusammenstellung.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 #include "nasimport/zusammenstellung_intern.h"
 #include "nasimport/nasstatus.h"
@@ -108,7 +109,7 @@ void ProtokollLeeren()
         return;
     QStringList zeilen;
     zeilen.swap(p);
-    ListeAnDateiAnhängen(ProtokollDatei, zeilen, ZusammenstellungFenster().chkWriteAlkisProtokolldatei);
+    ProtokollListeAnhängen(ProtokollDatei, zeilen, ZusammenstellungFenster().chkWriteAlkisProtokolldatei);
 }
 
 void ProtokollBeginnen(const QString& text)
@@ -118,14 +119,14 @@ void ProtokollBeginnen(const QString& text)
     const QString kopf = Uhrzeit() + QLatin1Char(' ') + Datum();
     const QString stopp = f.importStopp.isEmpty() ? QString() : kopf + QStringLiteral(", ") + f.importStopp +
                                                                      QStringLiteral("...\r\n");
-    DateiSchreiben(ProtokollDatei, stopp + kopf + text, f.chkWriteAlkisProtokolldatei);
+    ProtokollSchreiben(ProtokollDatei, stopp + kopf + text, f.chkWriteAlkisProtokolldatei);
 }
 
 void ProtokollListeSchreiben()
 {
     auto& f = ZusammenstellungFenster();
     ProtokollLeeren();
-    ListeAnDateiAnhängen(ProtokollDatei, f.LstProtokoll, f.chkWriteAlkisProtokolldatei);
+    ProtokollListeAnhängen(ProtokollDatei, f.LstProtokoll, f.chkWriteAlkisProtokolldatei);
     f.LstProtokoll.clear();
 }
 

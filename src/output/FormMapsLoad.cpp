@@ -28,6 +28,7 @@
 #include "geometry/bildkoord.h"
 #include "mainwindow/hauptzustand.h"
 #include "common/dienste/dienstliste.h"
+#include "common/zitat.h"
 #include "output/kachel_tabelle.h"
 #include "map/kachel_zustand.h"
 
@@ -191,7 +192,7 @@ void FormMapsLoad::Form_Load()
     Timer2->stop();
     chkProtokoll->setChecked(ProtokollMapAnfrage2 == 1);
     KachelZielOrdner = tempArbeitsverzeichnis;
-    lblMapsLoadXMLZielOrdner->setText(QStringLiteral("Anfragen speichern unter: ") + KachelZielOrdner);
+    lblMapsLoadXMLZielOrdner->setText(QStringLiteral("Anfragen speichern unter: ") + PfadText(KachelZielOrdner));
     comboDienst->clear();
     comboDienst->addItems(DienstNamen());
     comboDienst->setCurrentIndex(-1);
@@ -327,7 +328,7 @@ void FormMapsLoad::BtnMapsLoadZielPfad_Click()
     else if (!ordner.endsWith(QLatin1Char('/')))
         ordner += QLatin1Char('/');
     KachelZielOrdner = ordner;
-    lblMapsLoadXMLZielOrdner->setText(QStringLiteral("Anfragen speichern unter: ") + KachelZielOrdner);
+    lblMapsLoadXMLZielOrdner->setText(QStringLiteral("Anfragen speichern unter: ") + PfadText(KachelZielOrdner));
     const int pfad = Spalte(QStringLiteral("Pfad"));
     if (pfad > 0)
         for (int z = 1; z <= GridMapsLoad->ZeilenAnzahl(); ++z)

@@ -215,7 +215,7 @@ bool DocxDokument::Laden(const QString& vorlage, QString* fehler, const DocxGren
             const QString grund = Lesen(z, zip_uint64_t(i), grenzen, &summe, &e.inhalt);
             if (!grund.isEmpty()) {
                 if (fehler)
-                    *fehler = QStringLiteral("Vorlage ") + vorlage + QStringLiteral(": ") + QString::fromUtf8(name) +
+                    *fehler = QStringLiteral("Vorlage ") + PfadText(vorlage) + QStringLiteral(": ") + NamensText(name) +
                               QStringLiteral(": ") + grund;
                 t = std::make_unique<Teile>();
                 return false;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "common/atomar.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 #include "common/codepage.h"
 #include "common/datagrid.h"
@@ -55,7 +56,7 @@ void ZeilenSchreiben(const QString& pfad, const QStringList& zeilen)
         b.append("\r\n");
     }
     if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
-        throw std::runtime_error((QStringLiteral("Die Datei ") + pfad + QStringLiteral(" kann nicht geschrieben werden: ") +
+        throw std::runtime_error((QStringLiteral("Die Datei ") + PfadText(pfad) + QStringLiteral(" kann nicht geschrieben werden: ") +
                                   f.errorString())
                                      .toStdString());
 }
@@ -73,7 +74,7 @@ QString Jetzt() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyy
 
 void FormMapsLoad::ProtokollZeile(const QString& text)
 {
-    DateiAnhängen(tempArbeitsverzeichnis + QStringLiteral("_MAP-Anfrage.prn"), Jetzt() + text);
+    ProtokollAnhängen(tempArbeitsverzeichnis + QStringLiteral("_MAP-Anfrage.prn"), Jetzt() + text);
 }
 
 void FormMapsLoad::cmdMapAnfrage_Click()
@@ -284,7 +285,7 @@ void FormMapsLoad::cmdMapAnfrage_Click()
             g.SetzeZelle(i, status, Fehlgeschlagen);
             if (chkProtokoll->isChecked())
                 ProtokollZeile(QStringLiteral(",Maps-Kacheln: Fehler: ") + lader->Fehler(nr) +
-                               QStringLiteral(" Name: ") + pfade[i - 1]);
+                               QStringLiteral(" Name: ") + PfadText(pfade[i - 1]));
             // Only the tile's own image and world file go; other files of the folder stay.
             QFile::remove(pfade[i - 1]);
             QFile::remove(KachelWeltPfad(pfade[i - 1], KachelBildEndung, KachelWeltEndung));

@@ -18,6 +18,7 @@
 #include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/text.h"
+#include "common/zitat.h"
 #include "imaging/pdf/clspdf.h"
 
 const QStringList& KartenPDFHinweis()
@@ -126,7 +127,7 @@ bool KartenPDFSchreiben(const KartenPDFDaten& d, QString* fehler)
     if (!pdf.SavePDF(d.datei, &grund)) {
         if (fehler)
             *fehler = grund;
-        Meldung(QStringLiteral("Fehler: Die Datei ") + d.datei + QStringLiteral(" konnte nicht geschrieben werden: ") + grund,
+        Meldung(QStringLiteral("Fehler: Die Datei ") + PfadText(d.datei) + QStringLiteral(" konnte nicht geschrieben werden: ") + grund,
                 QStringLiteral("Katavo"), Symbol::Fehler);
         return false;
     }

@@ -101,13 +101,13 @@ WordErgebnis Kartendruck::MapAuszugWord()
         if (ansicht) {
             QFile::remove(bmp);
             if (!clsSaveAs().SaveAsBMP(Picture(ansichtsbild), bmp, 7))
-                throw Schrittfehler{75, QStringLiteral("Das Bild ") + bmp + QStringLiteral(" konnte nicht geschrieben werden.")};
+                throw Schrittfehler{75, QStringLiteral("Das Bild ") + PfadText(bmp) + QStringLiteral(" konnte nicht geschrieben werden.")};
         }
         schritt = QStringLiteral("Selection.InlineShapes.AddPicture");
         const QString bilddatei = ansicht ? bmp : png;
         const QImage bild = QImageReader(bilddatei).read();
         if (bild.isNull())
-            throw Schrittfehler{53, QStringLiteral("Das Bild ") + bilddatei + QStringLiteral(" wurde nicht gefunden.")};
+            throw Schrittfehler{53, QStringLiteral("Das Bild ") + PfadText(bilddatei) + QStringLiteral(" wurde nicht gefunden.")};
         // The picture takes the map field of the paper format (its own size in points
         // without a plot box).
         const double breite = MapPlotboxBreite > 0 ? MapPlotboxBreite : leinwand.Breite();

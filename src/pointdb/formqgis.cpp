@@ -781,7 +781,7 @@ void FormQGIS::vorlageÖffnen()
 {
     QString pfad = vorlagePfad;
     if (pfad.isEmpty() || !QFileInfo::exists(pfad)) {
-        meldung(QStringLiteral("Katavo"), QStringLiteral("QGIS-Datei ") + vorlagePfad + QStringLiteral(" fehlt! Abbruch!   "));
+        meldung(QStringLiteral("Katavo"), QStringLiteral("QGIS-Datei ") + PfadText(vorlagePfad) + QStringLiteral(" fehlt! Abbruch!   "));
         pfad = vorlageErsatzPfad;
         if (pfad.isEmpty() || !QFileInfo::exists(pfad))
             return;

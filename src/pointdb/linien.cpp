@@ -4,6 +4,7 @@
 #include "common/codepage.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "pointdb/punktdb.h"
 
 #include <QDir>
@@ -116,9 +117,9 @@ LinienErgebnis LinienSpeichern(const QString& ziel, const std::vector<LinienZeil
     e.titel = QStringLiteral("Speichern");
     if (ziel.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(aus) != aus.size() || !f.commit()) {
         e.ok = false;
-        e.meldung = QStringLiteral("Datei %1 konnte nicht gespeichert werden!   ").arg(ziel);
+        e.meldung = QStringLiteral("Datei %1 konnte nicht gespeichert werden!   ").arg(PfadText(ziel));
         return e;
     }
-    e.meldung = QStringLiteral("Datei %1 gespeichert!   ").arg(ziel);
+    e.meldung = QStringLiteral("Datei %1 gespeichert!   ").arg(PfadText(ziel));
     return e;
 }

@@ -433,7 +433,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
                     return false;
                 }
                 if (fall < 0)
-                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Rechtswert '%1')").arg(r.werte[14]));
+                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Rechtswert '%1')").arg(ProtokollText(r.werte[14])));
             }
             Binden(ein, r);
             ein.Ausführen();
@@ -568,7 +568,7 @@ PunktErgebnis QGIS_anhängen(PunktZustand& z, const QString& datei, const QStrin
         PunktErgebnis e;
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = QStringLiteral("53, Datei '%1' kann nicht gelesen werden").arg(datei);
+        e.meldung = QStringLiteral("53, Datei '%1' kann nicht gelesen werden").arg(PfadText(datei));
         return e;
     }
     try {
@@ -889,7 +889,7 @@ PunktErgebnis PunktdateiSchreiben(const QString& ziel, const std::vector<QString
         PunktErgebnis e;
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = QStringLiteral("3051, Die Datei '%1' kann nicht geschrieben werden.").arg(ziel);
+        e.meldung = QStringLiteral("3051, Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(ziel));
         return e;
     }
     return PunktErgebnis();
@@ -917,7 +917,7 @@ PunktErgebnis Etrs89Füllen(const QString& datenbank, const QString& datei,
     } catch (...) {
         e.ok = false;
         e.titel = QStringLiteral("Katavo");
-        e.meldung = QStringLiteral("Datei '%1' kann nicht gelesen werden.").arg(datei);
+        e.meldung = QStringLiteral("Datei '%1' kann nicht gelesen werden.").arg(PfadText(datei));
         return e;
     }
     QList<int> übersprungen;

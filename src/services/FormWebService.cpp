@@ -440,8 +440,8 @@ void FormWebService::WebServiceSpeichernUnterBefehl()
                 QStringLiteral("Web-Service speichern unter..."));
         return;
     }
-    QString text = QStringLiteral("Web-Service Daten gespeichert unter:    \n") + basis + QStringLiteral(".fil\n") + basis +
-                   QStringLiteral(".dat");
+    QString text = QStringLiteral("Web-Service Daten gespeichert unter:    \n") + PfadText(basis + QStringLiteral(".fil")) +
+                   QStringLiteral("\n") + PfadText(basis + QStringLiteral(".dat"));
     if (!unsicher.isEmpty())
         text += QStringLiteral("\n\nIn der .dat-Datei nicht vollständig (\";\", Zeilenumbruch oder Zeichen außerhalb Windows-1252 im Wert): ") +
                 unsicher.join(QStringLiteral(", "));

@@ -205,7 +205,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
                 Meldungen().Zeigen(QString::number(i + 1) +
                                        QStringLiteral(". Zeile Datenformat nicht korrekt! Format: \"Auftragsnummer FKZ\""),
                                    QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
-                fehler = QStringLiteral(" - Eingabeformatfehler: \"") + zeile.bereinigt + QLatin1Char('"');
+                fehler = QStringLiteral(" - Eingabeformatfehler: ") + Zitat(zeile.bereinigt);
                 gb.clear();
                 fkz.clear();
             }

@@ -6,6 +6,7 @@
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "map/kartenzustand.h"
 #include "services/ebenen_raster.h"
 #include "services/layer_bild.h"
@@ -175,7 +176,7 @@ void EbenenLauf::Anfragen()
             u.beschriftung(QStringLiteral("Anfrage WMS-Dienst: ") + Anfang(z.name, 40));
         if (u.protokoll)
             u.protokoll(QStringLiteral("\r\n----------Mehrfachauswahl----------") + ZeitText() +
-                        QStringLiteral("----------\r\n") + AdresseMaskieren(z.url) + QStringLiteral("\r\n") + z.datei +
+                        QStringLiteral("----------\r\n") + AdresseMaskieren(z.url) + QStringLiteral("\r\n") + PfadText(z.datei) +
                         QLatin1Char(' '));
         if (DateiVorhanden(z.datei)) {
             // An equal request of the same user answered before: its picture serves.
@@ -234,7 +235,7 @@ void EbenenLauf::Geladen(const LayerLadeErgebnis& e)
         Zelle(e.kennung, QStringLiteral("DateiLoad"), QStringLiteral("?"));
         SetzeZeileTextfarbe(g, e.kennung, 255);
         if (u.protokoll)
-            u.protokoll(QStringLiteral("\r\n") + z.name + QStringLiteral(": ") + e.fehler);
+            u.protokoll(QStringLiteral("\r\n") + ProtokollText(z.name) + QStringLiteral(": ") + e.fehler);
     }
     int fertig = 0;
     for (const auto& [r, x] : zeilen)
@@ -303,7 +304,7 @@ void EbenenLauf::Zusammensetzen()
                 SetzeZeileTextfarbe(g, i, 255);
                 Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("xml"));
                 g.SetzeSperre(false);
-                Meldung(QStringLiteral("Meldung Dienst: ") + name + QStringLiteral("   \n") + p.meldung,
+                Meldung(QStringLiteral("Meldung Dienst: ") + ProtokollText(name) + QStringLiteral("   \n") + ProtokollText(p.meldung, kNamensLänge),
                         QStringLiteral("Err: \"XML-Rückantwort\""));
             } else if (p.art == EbenenAntwort::Leer) {
                 SetzeZeileTextfarbe(g, i, 255);
@@ -323,7 +324,7 @@ void EbenenLauf::Zusammensetzen()
                     SetzeZeileTextfarbe(g, i, 255);
                     Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("err"));
                     if (u.protokoll)
-                        u.protokoll(QStringLiteral("\r\n") + name + QStringLiteral(": ") + fehler);
+                        u.protokoll(QStringLiteral("\r\n") + ProtokollText(name) + QStringLiteral(": ") + fehler);
                 } else {
                     Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("ok"));
                     const bool leer = EbeneNurWeiß(ebene);

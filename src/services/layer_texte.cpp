@@ -5,6 +5,7 @@
 #include "common/http.h"
 #include "common/text.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -174,7 +175,7 @@ void AnfrageProtokollVoranstellen(const QString& datei, const QStringList& zeile
 {
     QByteArray neu;
     for (int i = zeilen.size() - 1; i >= 0; --i) {
-        neu += NachAnsi(zeilen[i]);
+        neu += NachAnsi(AusgabeText(zeilen[i]));
         neu += "\r\n";
     }
     QByteArray alt;

@@ -4,6 +4,7 @@
 // end the window, its database and the bindings gone.
 #include "hauptfenster_hilfe.h"
 
+#include "albimport/alb_registrieren.h"
 #include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
@@ -29,6 +30,18 @@ inline void NASFensterEinrichten(const Programmordner& p)
             o->FormNasEinlesen_Click();
         return int(QDialog::Accepted);
     };
+}
+
+// A main window's test with the NAS window and the ALB readers, and a folder "daten" for the
+// files it opens; answers that folder.
+inline QString NASHauptfensterEinrichten(const Programmordner& p)
+{
+    SchalterZurücksetzen();
+    NASFensterEinrichten(p);
+    AlbLeserRegistrieren();
+    const QString daten = p.dir.path() + QStringLiteral("/daten");
+    EXPECT_TRUE(QDir().mkpath(daten));
+    return daten;
 }
 
 inline void NASFensterAufräumen(std::unique_ptr<FormDatenbank>& fenster)

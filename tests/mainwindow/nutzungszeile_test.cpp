@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/textdatei.h"
+#include "common/zitat.h"
 #include "support/testordner.h"
 
 #include <functional>
@@ -125,7 +126,7 @@ TEST_F(Nutzungszeile, NurEineEigeneDateiWirdFortgeschrieben)
             }
             NeueDatei(1);
             ASSERT_EQ(r.protokoll.size(), 1) << r.protokoll.join("|").toStdString();
-            EXPECT_TRUE(r.protokoll[0].startsWith("Nutzungszeile: \"" + datei + "\" war keine eigene Datei ("))
+            EXPECT_TRUE(r.protokoll[0].startsWith("Nutzungszeile: " + PfadZitat(datei) + " war keine eigene Datei ("))
                 << r.protokoll[0].toStdString();
             PrivatUnberührt();
             // The next start goes on with the new file and says nothing.
@@ -148,5 +149,25 @@ TEST_F(Nutzungszeile, EinLinkNachDemLesenWirdErsetztNichtBeschrieben)
     const StartErgebnis r = Starten();
     EXPECT_TRUE(r.protokoll.isEmpty()) << r.protokoll.join("|").toStdString();
     NeueDatei(1, {"01.01.2025, 08:00:00, PC1"});
+    PrivatUnberührt();
+}
+
+// The usage-log folder's name as the protocol names it: escaped, so that a name holding the
+// escape's own "&" or a terminal's controls stands for that folder alone. (A settings line
+// holds no line break and no character outside Windows-1252.)
+TEST_F(Nutzungszeile, DerOrdnerWirdEscaptGenannt)
+{
+    const QString ordner = dir.path() + QStringLiteral("/a&b\x1b]0;x\x07");
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    ASSERT_EQ(chmod(QFile::encodeName(ordner).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::link(login, ordner + "/katavo_statistik.dat"));
+    Programmordner p(ordner);
+    PflanzendesFenster f;
+    const StartErgebnis r = StartAusführen(p.Umgebung(), f);
+    InstanzSperre().Freigeben();
+    ASSERT_EQ(r.protokoll.size(), 1) << r.protokoll.join("|").toStdString();
+    const QString erwartet = "Nutzungszeile: \"" + PfadText(dir.path()) +
+                             "/a&amp;b&#x1B;]0;x&#x7;/katavo_statistik.dat\" war keine eigene Datei (";
+    EXPECT_TRUE(r.protokoll[0].startsWith(erwartet)) << r.protokoll[0].toStdString();
     PrivatUnberührt();
 }

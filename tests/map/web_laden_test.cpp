@@ -94,6 +94,8 @@ protected:
             const std::string fehler = "<ServiceException>Ebene kaputt</ServiceException>";
             const std::string füllung(2 << 20, ' ');
             v.Antwort(200, pfad == "/spaet" ? füllung + fehler : fehler + füllung, "text/xml");
+        } else if (pfad == "/steuer") {
+            v.Antwort(200, "<ServiceException>Ebene&kaputt\x1b]0;t\x07\n!</ServiceException>", "text/xml");
         } else if (pfad == "/html") {
             v.Antwort(200, "<html><head></head><body>Wartung</body></html>", "text/html");
         } else {
@@ -400,6 +402,20 @@ TEST_F(WebLaden, GrosseAntwortenGekapptUndNurIhrAnfangGelesen)
     EXPECT_EQ(t[1], QStringLiteral("Ebene: 2, Fehler beim Download"));
     EXPECT_EQ(t[2], U("Ebene: 3, Err: \"XML-Rückantwort\""));
     EXPECT_EQ(::Dienst().einträge[2].text, QStringLiteral("Meldung Dienst: Ebene kaputt"));
+}
+
+// The words of a service exception are a server's: the map's box shows them through the
+// text escape (the answer is read in Windows-1252, which holds no bidi control).
+TEST_F(WebLaden, DieAusnahmeDesDienstesWirdEscaptGezeigt)
+{
+    WebDienstlisteSpeicher liste;
+    liste.dienste = {Dienst("D1", "/steuer")};
+    WebKarte k = Karte(liste);
+    k.Ebenenbild(50, 50);
+    QStringList texte;
+    for (const auto& e : ::Dienst().einträge)
+        texte << e.text;
+    EXPECT_EQ(texte, QStringList{U("Meldung Dienst: Ebene&amp;kaputt&#x1B;]0;t&#x7;&#xA;!")});
 }
 
 }  // namespace

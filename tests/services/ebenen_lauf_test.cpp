@@ -260,8 +260,11 @@ TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
     auto lader = std::make_unique<FalscherLader>();
     FalscherLader* l = lader.get();
     l->beim = [l](int k, const QString&, const QString& datei) {
-        Anlegen(datei, "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>kaputt</ServiceException>"
-                       "</ServiceExceptionReport>");
+        // The server's words hold an "&", a terminal's controls and a line feed (the answer
+        // is read in Windows-1252, which holds no bidi control): the box shows them through
+        // the text escape.
+        Anlegen(datei, "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>ka&putt\x1b]0;t\x07\n!"
+                       "</ServiceException></ServiceExceptionReport>");
         QTimer::singleShot(0, l, [l, k] { l->Melden({k, true, false, {}}); });
     };
     LayerlaufMaßstab = "1:1000";
@@ -274,7 +277,8 @@ TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
     lauf.Starten();
     ASSERT_TRUE(fertig.wait(60000));
     EXPECT_TRUE(Dienst().einträge.empty());
-    EXPECT_TRUE(protokoll.join("").contains("Meldung Dienst: Xml   \nkaputt"));
+    EXPECT_TRUE(protokoll.join("").contains("Meldung Dienst: Xml   \nka&amp;putt&#x1B;]0;t&#x7;&#xA;!"))
+        << protokoll.join("").toStdString();
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "err"}));
     EXPECT_TRUE(ergebnis.isNull());   // no layer: the map keeps its picture
     ASSERT_EQ(liste.size(), 2);

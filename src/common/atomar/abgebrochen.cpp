@@ -5,6 +5,7 @@
 #include "common/atomar/intern.h"
 #include "common/atomar/rueckweg.h"
 #include "common/atomar/rueckwegbericht.h"
+#include "common/ausgabekanal.h"
 #include "common/ereignisse.h"
 #include "common/prozesssperre.h"
 #include "common/textdatei.h"
@@ -141,7 +142,7 @@ public:
                                          : QString::number(qulonglong(übrig)) + QStringLiteral(" Vermerke stehen")) +
                              QStringLiteral(" noch aus); das dauert einen Moment.");
         RückwegBerichten(text);
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        FehlerausgabeZeile(text);
         if (AufDemProgrammfaden())
             sanduhr.emplace();
     }

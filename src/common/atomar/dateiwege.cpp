@@ -182,6 +182,12 @@ mode_t ZielRechte(const QString& ziel)
     return NeueDateiRechte(ziel);
 }
 
+QString atomar::NichtErsetzbar(const QString& ziel, const QString& grund)
+{
+    return QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht ersetzt werden (") + grund +
+           QLatin1Char(')');
+}
+
 bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
 {
     const QByteArray von = QFile::encodeName(fertig);
@@ -193,8 +199,7 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
     if (!BelasseneSichern(ziel, &grund)) {
         ::unlink(von.constData());
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
-                      QStringLiteral(")");
+            *fehler = NichtErsetzbar(ziel, grund);
         return false;
     }
     if (std::rename(von.constData(), QFile::encodeName(ziel).constData()) == 0)
@@ -206,8 +211,7 @@ bool DateiEinsetzen(const QString& fertig, const QString& ziel, QString* fehler)
         grund = Grund(nummer);
     ::unlink(von.constData());
     if (!gut && fehler)
-        *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht ersetzt werden (") + grund +
-                  QStringLiteral(")");
+        *fehler = NichtErsetzbar(ziel, grund);
     return gut;
 }
 

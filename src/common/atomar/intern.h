@@ -88,6 +88,8 @@ void BelassenVermerken(const QString& ziel);
 // when taken), which is said; a file system without second names gets a copy there. Once per
 // such file. False with the German reason when it gets none: then nothing may take its name.
 bool BelasseneSichern(const QString& ziel, QString* grund);
+// The words of a placement at `ziel` that failed for `grund`.
+QString NichtErsetzbar(const QString& ziel, const QString& grund);
 
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file

@@ -2,6 +2,7 @@
 // per folder outside a start), the error output off the program's own thread, and the run's
 // protocol.
 #include "common/atomar/rueckwegbericht.h"
+#include "common/ausgabekanal.h"
 
 #include "common/atomar.h"
 #include "common/atomar/intern.h"
@@ -79,7 +80,7 @@ void Aussprechen(const QStringList& texte)
                            Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     } else {
         for (const QString& t : texte)
-            std::fprintf(stderr, "%s\n", t.toLocal8Bit().constData());
+            FehlerausgabeZeile(t);
     }
 }
 

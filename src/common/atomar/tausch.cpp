@@ -153,8 +153,7 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     if (!BelasseneSichern(ziel, &grund)) {
         ::unlink(von.constData());
         if (fehler)
-            *fehler = QStringLiteral("Die Datei ") + ziel + QStringLiteral(" kann nicht ersetzt werden (") + grund +
-                      QStringLiteral(")");
+            *fehler = NichtErsetzbar(ziel, grund);
         return false;
     }
     // The new file comes beside the target first, under a name of its own: the file it is
@@ -228,11 +227,10 @@ bool DateiEinsetzenStatt(const QString& fertig, const QString& ziel, const struc
     if (ersetzt)
         grund = QStringLiteral("sie wurde inzwischen durch eine andere ersetzt");
     if (!gerettet.isEmpty())
-        grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt jetzt unter ") + gerettet;
+        grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt jetzt unter ") + PfadText(gerettet);
     if (!geblieben.isEmpty())
-        grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt noch unter ") + geblieben;
+        grund += QStringLiteral("; eine Datei, die an ihrem Namen stand, liegt noch unter ") + PfadText(geblieben);
     if (!gut && fehler)
-        *fehler = QStringLiteral("Die Datei ") + PfadText(ziel) + QStringLiteral(" kann nicht ersetzt werden (") + grund +
-                  QStringLiteral(")");
+        *fehler = NichtErsetzbar(ziel, grund);
     return gut;
 }

@@ -1,4 +1,5 @@
 #include "dxfexport_registrieren.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 
 #include "dxfexport.h"
@@ -73,8 +74,7 @@ bool Fehlerliste(const QString& grafbat, const QString& dxf, FormALKIS* f, Zurü
         return false;
     }
     if (e.anzahl > 0 && BatchStill)
-        std::fprintf(stderr, "%s\n",
-                     (QString::number(e.anzahl) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei ") + liste).toLocal8Bit().constData());
+        FehlerausgabeZeile(QString::number(e.anzahl) + QStringLiteral(" EPSG-Fehler, siehe OUT-Datei ") + PfadText(liste));
     return true;
 }
 
@@ -111,7 +111,7 @@ bool Exportieren(const QString& grafbat, const QString& dxf)
              Fehlerliste(grafbat, dxf, f, halten);
         // The run logged its failure; an unattended one says it on the error output too.
         if (!fehler.isEmpty() && BatchStill)
-            std::fprintf(stderr, "%s\n", fehler.toLocal8Bit().constData());
+            FehlerausgabeZeile(fehler);
         f->setEnabled(warAktiv);
         f->sevProgressBar1->setValue(0);
         f->sevProgressBar2->setValue(0);

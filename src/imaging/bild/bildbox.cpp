@@ -6,6 +6,7 @@
 #include "common/datei.h"
 #include "common/meldung.h"
 #include "common/text.h"
+#include "common/zitat.h"
 #include "imaging/bild/bildladen.h"
 #include "imaging/bild/picturebox.h"
 
@@ -36,7 +37,7 @@ bool Laden(const QString& dateiname, PictureBox* box, bool anpassen, QString& fe
         const QImage bild = leser.read();
         if (bild.isNull()) {
             fehler = v.zweite ? QStringLiteral("Bitmap kann nicht geöffnet werden")
-                              : QStringLiteral("Bitmap ") + name + QStringLiteral(" kann nicht geöffnet werden ") + DateiStatus(name);
+                              : QStringLiteral("Bitmap ") + PfadText(name) + QStringLiteral(" kann nicht geöffnet werden ") + DateiStatus(name);
             return false;
         }
         if (v.zweite) {

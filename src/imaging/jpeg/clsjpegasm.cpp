@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include "common/atomar.h"
 #include "common/codepage.h"
+#include "common/zitat.h"
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -126,7 +127,7 @@ bool clsJPEGasm::ParseFile()
     auto Bericht = [&](const QString& text) { s.report += text + CRLF; };
 
     try {
-        Bericht(QStringLiteral("Filename: ") + s.source);
+        Bericht(QStringLiteral("Filename: ") + PfadText(s.source));
         Bericht(QStringLiteral("Filesize: ") + GruppierteZahl(größe) + QStringLiteral(" bytes") + CRLF);
         if (größe < 4 || B(1) != 0xFF || B(2) != 0xD8 || B(größe - 1) != 0xFF || B(größe) != 0xD9) {
             s.error = QStringLiteral("JPEG start (SOI-FFD8) or end markers (EOI-FFD9) not valid !");
@@ -207,7 +208,7 @@ bool clsJPEGasm::ParseFile()
                 if (!kommentar.isEmpty())
                     s.comments.append(kommentar);
                 Bericht(marker + QStringLiteral(" - Comment header") + P + CRLF + QStringLiteral("    Comment: '")
-                        + kommentar + QLatin1Char('\'') + CRLF);
+                        + ProtokollText(kommentar, kNamensLänge) + QLatin1Char('\'') + CRLF);
             } else if (IstFrame(marker)) {
                 s.yPicture = SW(pos + 5);
                 s.xPicture = SW(pos + 7);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include "common/atomar.h"
 #include "common/codepage.h"
+#include "common/zitat.h"
 
 bool PDFFlag = false;
 
@@ -386,7 +387,7 @@ bool clsPDF::SavePDF(const QString& dateiname, QString* fehler)
     if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size() || !datei.commit()) {
         if (fehler)
             *fehler = QStringLiteral("Fehler: [") + datei.errorString() + QStringLiteral("]\nDie PDF-Datei ")
-                + dateiname + QStringLiteral(" kann nicht geschrieben werden.");
+                + PfadText(dateiname) + QStringLiteral(" kann nicht geschrieben werden.");
         datei.cancelWriting();
         return false;
     }

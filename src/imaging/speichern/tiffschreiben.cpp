@@ -47,7 +47,7 @@ bool TIFFSchreiben(const Arbeitsbild& a, const QString& datei, int kompression, 
     if (!tif) {
         QFile::remove(temp);
         if (fehler)
-            *fehler = QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(temp);
+            *fehler = QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(PfadText(temp));
         return false;
     }
     const QImage& bild = a.bild;

@@ -63,6 +63,7 @@
 #include "mainwindow/werkzeuge.h"
 #include "common/datei.h"
 #include "common/textdatei.h"
+#include "common/zitat.h"
 #include "map/fenster/arbeitsordner.h"
 #include "map/info/kurzinfo.h"
 #include "map/info/kurzinfofenster.h"
@@ -886,7 +887,7 @@ void FormMap::MaßstabfeldAnwenden()
 void FormMap::ProtokollEinfügen(const QString& text)
 {
     if (auto* log = findChild<QPlainTextEdit*>(QStringLiteral("txtErrorTextBox")))
-        log->textCursor().insertText(text);
+        log->textCursor().insertText(AusgabeText(text));
 }
 
 bool FormMap::ReferenzfeldAnwenden()

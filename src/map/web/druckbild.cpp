@@ -6,6 +6,7 @@
 #include "common/atomar.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "imaging/bild/bildladen.h"
 #include "imaging/farbe/bitmap.h"
 #include "imaging/farbe/farbanpassung.h"
@@ -74,7 +75,7 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
             return true;
         ergebnis.vollständig = false;
         const QString n = QString::number(e.ebene);
-        Meldungen().Zeigen(QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + e.dienst.name +
+        Meldungen().Zeigen(QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + ProtokollText(e.dienst.name) +
                                QStringLiteral(" fehlgeschlagen!   \nBitte prüfen Sie Ihre WMS-Anfrage!   "),
                            QStringLiteral("Ebene: ") + n + QStringLiteral(", Fehler beim Download"), Knöpfe::Ok,
                            Symbol::Keins, Antwort::Ok);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QFileInfo>
 
+#include "common/ausgabekanal.h"
 #include "common/codepage.h"
 #include "common/datei.h"
 #include "common/dienste/adresse.h"
@@ -15,6 +16,7 @@
 #include "common/meldung.h"
 #include "common/text.h"
 #include "common/textdatei.h"
+#include "common/zitat.h"
 
 std::vector<bool> ParallelLaden(const std::vector<std::array<QString, 4>>& aufträge, const HttpOptionen& optionen,
                                 std::vector<QString>* fehler, qint64 maxGröße)
@@ -125,7 +127,7 @@ void EbenenHolen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             if (!u.zugang || !u.zugang(e.dienst, &e.benutzer, &e.passwort)) {
                 e.benutzer.clear();
                 e.passwort.clear();
-                Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + e.dienst.name,
+                Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + ProtokollText(e.dienst.name),
                        QStringLiteral("WMS-Service"), Symbol::Fehler);
             }
         }
@@ -160,7 +162,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
         e.ebenenFehler = false;
         const QString kopf = QStringLiteral("\r\n----------") + Datum(u) + QLatin1Char(' ') + Zeit(u) +
                              QStringLiteral("----------\r\n");
-        Log(u, kopf + AdresseMaskieren(e.anfrage) + QStringLiteral("\r\n") + e.cacheDatei);
+        Log(u, kopf + AdresseMaskieren(e.anfrage) + QStringLiteral("\r\n") + PfadText(e.cacheDatei));
         if (e.downloadErgebnis == 0) {
             Log(u, kopf + e.fehlerText);
             if (e.fehlerText.contains(QStringLiteral("Server nicht gefunden"))) {
@@ -174,7 +176,8 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
                 e.ebenenFehler = true;
             }
         }
-        const QString name = e.dienst.name;
+        // A name of the service list: a text of a file.
+        const QString name = ProtokollText(e.dienst.name);
         const QString misslungen = QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + name +
                                    QStringLiteral(" fehlgeschlagen!   \nBitte prüfen Sie Ihre WMS-Anfrage!   ");
         const QString misslungenTitel = QStringLiteral("Ebene: ") + n + QStringLiteral(", Fehler beim Download");
@@ -198,7 +201,8 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
                        titel + QStringLiteral("XML-Rückantwort\""));
             else if (text.contains(QStringLiteral("<ServiceException ")) ||
                      text.contains(QStringLiteral("<ServiceException>")))
-                Zeigen(QStringLiteral("Meldung Dienst: ") + XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(),
+                Zeigen(QStringLiteral("Meldung Dienst: ") +
+                           ProtokollText(XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(), kNamensLänge),
                        titel + QStringLiteral("XML-Rückantwort\""));
             else
                 Zeigen(misslungen, misslungenTitel);
@@ -208,8 +212,8 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             QFile::remove(e.cacheDatei);
         if (u.protokoll && !u.protokollDatei.isEmpty()) {
             const QString vorn = Zeit(u) + QLatin1Char(' ') + Datum(u) + QStringLiteral(", ") + n;
-            DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: URL: ") + AdresseMaskieren(e.anfrage), 0);
-            DateiTextVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: Name: ") + e.cacheDatei, 0);
+            ProtokollVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: URL: ") + AdresseMaskieren(e.anfrage), 0);
+            ProtokollVoranstellen(u.protokollDatei, vorn + QStringLiteral(".Ebene: Name: ") + PfadText(e.cacheDatei), 0);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "common/zahl.h"
 #include "common/global.h"
+#include "common/zitat.h"
 #include "map/kartenzustand.h"
 
 double AnzeigeMaßstabAus(const QString& startMaßstab, double korrektur, const QString& dpi)
@@ -152,7 +153,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
     }
     s.EPSG = s.txtEPSG;
     if (Val(s.EPSG) == 0)
-        s.meldungen.push_back({QStringLiteral("EPSG-Code: ") + s.EPSG +
+        s.meldungen.push_back({QStringLiteral("EPSG-Code: ") + ProtokollText(s.EPSG) +
                                    QStringLiteral(" ist falsch! Bitte wiederholen Sie Ihre Aktion!   "),
                                QStringLiteral("Tessaro"), Symbol::Fehler});
     if (e.WMSEbene1 == QLatin1String("BW-TOP")) {

@@ -5,6 +5,7 @@
 #include "nasimport/areas/flaechen_intern.h"
 #include "nasimport/zusammenstellung_intern.h"
 
+#include "common/ausgabekanal.h"
 #include "common/markup.h"
 #include "common/text.h"
 #include "common/textdatei.h"
@@ -62,7 +63,7 @@ void FlächenPrüfung()
     Datenbank& db = ALKISDatenbank;
     Log(QStringLiteral(", Flächenprüfung..."));
     ProtokollLeeren();
-    DateiAnhängen(ProtokollDatei, Uhrzeit() + QStringLiteral(", Flächenprüfung für folgende Flächen..."),
+    ProtokollAnhängen(ProtokollDatei, Uhrzeit() + QStringLiteral(", Flächenprüfung für folgende Flächen..."),
                   f.chkWriteAlkisProtokolldatei);
     f.LstProtokoll.clear();
 

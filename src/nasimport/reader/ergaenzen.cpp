@@ -1,5 +1,6 @@
 // The completion passes of the NAS reader and the end of the import.
 #include "nasimport/reader/nasleser.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 #include "database/export.h"
 
@@ -583,7 +584,7 @@ void NasLeser::ProtokollZeile(const QString& zeile)
     if (erg_.protokollDatei.isEmpty())
         return;
     try {
-        DateiAnhängen(erg_.protokollDatei, Uhrzeit() + zeile);
+        ProtokollAnhängen(erg_.protokollDatei, Uhrzeit() + zeile);
     } catch (const DateiFehler&) {
         Log(QStringLiteral(", Protokolldatei nicht beschreibbar: \"") + PfadText(erg_.protokollDatei) + QLatin1Char('"'));
     }
@@ -647,7 +648,7 @@ void NasLeser::Ende()
     if (!übersprungen_.empty()) {
         QString liste;
         for (const auto& [name, n] : übersprungen_)
-            liste += (liste.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" (") + QString::number(n) +
+            liste += (liste.isEmpty() ? QString() : QStringLiteral(", ")) + ProtokollText(name) + QStringLiteral(" (") + QString::number(n) +
                      QLatin1Char(')');
         // The protocol file keeps the element names the node file does not know, so that a
         // delivery's missing types can be looked up after the run.
@@ -663,8 +664,8 @@ void NasLeser::Ende()
     Ereignisse(true);
     // 10
     if (mehrereSystemeGelesen_)
-        Meldung(QStringLiteral("Koordinatenreferenzsystem: ") + EPSGNeu + QStringLiteral("   \n") +
-                    QStringLiteral("Koordinatensystem lokal: ") + abweichendesSystem_ + QStringLiteral("\n") +
+        Meldung(QStringLiteral("Koordinatenreferenzsystem: ") + ProtokollText(EPSGNeu) + QStringLiteral("   \n") +
+                    QStringLiteral("Koordinatensystem lokal: ") + ProtokollText(abweichendesSystem_) + QStringLiteral("\n") +
                     QStringLiteral("In den XML-Daten sind mehrere Koordinatensysteme hinterlegt!   \n") +
                     QStringLiteral("Beim Export nach Geograf oder DXF kann es zu Problemen kommen!   "),
                 QStringLiteral("Koordinatenreferenzsystemangaben"), Symbol::Fehler);

@@ -2,6 +2,7 @@
 #include "nasimport/reader/fliessband.h"
 
 #include "common/steuerelemente.h"
+#include "common/zitat.h"
 
 namespace nasleser {
 
@@ -38,7 +39,7 @@ void NasLeser::Objektschleife()
 {
     std::FILE* f = std::fopen(QFile::encodeName(nasPfad_).constData(), "rb");
     if (!f)
-        throw NasFehler(53, QStringLiteral("Datei nicht gefunden: ") + nasPfad_);
+        throw NasFehler(53, QStringLiteral("Datei nicht gefunden: ") + PfadText(nasPfad_));
     struct Schließer
     {
         std::FILE* f;

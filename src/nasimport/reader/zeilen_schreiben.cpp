@@ -1,6 +1,7 @@
 // The objects' steps carried out on the main thread in file order: rows, links, the
 // reference system.
 #include "nasimport/reader/nasleser.h"
+#include "common/zitat.h"
 
 namespace nasleser {
 
@@ -220,8 +221,8 @@ QString NasLeser::SrsNameWert()
         } else {
             bool abgebrochen = false;
             const QString antwort = Meldungen().Eingabe(
-                QStringLiteral("Das Koordinatenreferenzsystem der NAS-Daten (\"") + EPSGNeu +
-                    QStringLiteral("\") ist nicht bekannt.\nBitte geben Sie den EPSG-Code mit Zone an (z.B. 25833_33):   "),
+                QStringLiteral("Das Koordinatenreferenzsystem der NAS-Daten (") + Zitat(EPSGNeu) +
+                    QStringLiteral(") ist nicht bekannt.\nBitte geben Sie den EPSG-Code mit Zone an (z.B. 25833_33):   "),
                 QStringLiteral("Koordinatenreferenzsystem"), QString(), &abgebrochen);
             if (!abgebrochen)
                 EPSGAuswahl = antwort.trimmed();

@@ -173,7 +173,7 @@ Ergebnis XMLAusdünnen(const QString& eingabe, const QStringList& typen, const R
     e.ok = true;
     e.ausgabe = ausgabe;
     if (r.log)
-        r.log(QStringLiteral(", XML-Datei nach ") + ausgabe + QStringLiteral(" erzeugt"));
+        r.log(QStringLiteral(", XML-Datei nach ") + PfadText(ausgabe) + QStringLiteral(" erzeugt"));
     return e;
 }
 

@@ -78,8 +78,9 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
         if (w.isEmpty())
             return e;
         if (!wrapper.isEmpty() && w != wrapper) {
-            e.fehler = QStringLiteral("Die Dateien verwenden verschiedene Objektelemente (") + dateien.first() +
-                       QStringLiteral(": ") + wrapper + QStringLiteral(", ") + d + QStringLiteral(": ") + w +
+            e.fehler = QStringLiteral("Die Dateien verwenden verschiedene Objektelemente (") + PfadText(dateien.first()) +
+                       QStringLiteral(": ") + ProtokollText(wrapper) + QStringLiteral(", ") + PfadText(d) + QStringLiteral(": ") +
+                       ProtokollText(w) +
                        QStringLiteral(") und können nicht zusammengeführt werden");
             return e;
         }
@@ -187,7 +188,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
                         w = err.Schreiben("<!-- XML-Pruefung: ID: ") && err.Schreiben(id) &&
                             err.Schreiben(" mehrfach vorgefunden -->\r\n") && err.Schreiben(b.text) && err.Schreiben(CRLF);
                         ++e.wiederholungen;
-                        Log(r, QStringLiteral(", XML-Prüfung: ID: ") + QString::fromUtf8(id.data(), qsizetype(id.size())) +
+                        Log(r, QStringLiteral(", XML-Prüfung: ID: ") + ProtokollText(QString::fromUtf8(id.data(), qsizetype(id.size()))) +
                                    QStringLiteral(" mehrfach vorgefunden"));
                     }
                     if (ids.Fehler())

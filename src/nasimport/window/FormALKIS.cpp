@@ -3,6 +3,7 @@
 // "Verschneidung" tab and the closing.
 #include "nasimport/window/FormALKIS.h"
 
+#include "common/ausgabekanal.h"
 #include "common/rohname.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -15,6 +16,7 @@
 #include "common/text.h"
 #include "common/textdatei.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "database/mdbimport.h"
 #include "database/nasdb.h"
 #include "geometry/epsg.h"
@@ -400,8 +402,10 @@ void FormALKIS::Log(const QString& text)
 {
     const QString zeile = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + text;
     txtALKISErr->moveCursor(QTextCursor::End);
-    txtALKISErr->appendPlainText(zeile);
+    LogZeileAnfügen(zeile);
 }
+
+void FormALKIS::LogZeileAnfügen(const QString& zeile) { txtALKISErr->appendPlainText(AusgabeText(zeile)); }
 
 QString FormALKIS::LogText() const
 {
@@ -414,7 +418,7 @@ void FormALKIS::Protokoll(const QString& text)
         return;
     // A folder that refuses the protocol, or something planted at its name, only costs the line.
     try {
-        DateiAnhängen(NasProtokollDatei(),
+        ProtokollAnhängen(NasProtokollDatei(),
                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + text, Wert01(chkWriteAlkisProtokolldatei));
     } catch (const DateiFehler& e) {
         Log(QStringLiteral(", Protokolldatei nicht beschreibbar: ") + e.Beschreibung());
@@ -595,7 +599,7 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                     EPSGZone = zone;
                 }
                 txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
-                txtAlkisSystem->setText(QStringLiteral("System: ") + KoordinatenreferenzsystemLage +
+                txtAlkisSystem->setText(QStringLiteral("System: ") + ProtokollText(KoordinatenreferenzsystemLage) +
                                         QStringLiteral(", EPSG: ") + EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
             }
         } catch (const DBFehler& f) {

@@ -71,6 +71,8 @@ public:
     // The log (time, text, CR LF) and the protocol beside ImportDatei.
     void Log(const QString& text);
     void Protokoll(const QString& text);
+    // A line as it stands into the log box: the one way into it, through the last guard.
+    void LogZeileAnfügen(const QString& zeile);
     // Into the log and, in an unattended run, onto the error output, where the script that
     // started the run reads it also when the run succeeds: an output of the running export
     // that cannot be written, or what the export left out of it.

@@ -2,6 +2,7 @@
 // then the compilation and transfer or the direct export, and for an unattended run the
 // result message, the clean-up of what the run made and the end of the program.
 #include "common/atomar.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -207,7 +208,7 @@ void FormALKIS::AusgabeFehler(const QString& text)
 {
     Log(QStringLiteral(", ") + text);
     if (BatchStill)
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        FehlerausgabeZeile(text);
 }
 
 void FormALKIS::Timer1_Timer()
@@ -242,7 +243,7 @@ void FormALKIS::Timer1_Timer()
         QString z = zeile;
         while (z.endsWith(QLatin1Char('\n')) || z.endsWith(QLatin1Char('\r')))
             z.chop(1);
-        txtALKISErr->appendPlainText(z);
+        LogZeileAnfügen(z);
     };
     o.anzeige.kopf = [this](const QString& antragsnr, const QString& system) {
         txtAntragsnr->setText(antragsnr);
@@ -274,7 +275,7 @@ void FormALKIS::Timer1_Timer()
                                                 QString::number(e.prozentGelesen) + QStringLiteral("% abgebrochen")
                                           : QString();
     if (ok) {
-        txtAlkisSystem->setText(QStringLiteral("System: ") + KoordinatenreferenzsystemLage + QStringLiteral(", EPSG: ") +
+        txtAlkisSystem->setText(QStringLiteral("System: ") + ProtokollText(KoordinatenreferenzsystemLage) + QStringLiteral(", EPSG: ") +
                                 EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
         txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
         if (ComboTbl->findText(QStringLiteral("AX_Flurstueck")) >= 0) {
@@ -357,7 +358,7 @@ void FormALKIS::BatchAbschluss(bool importOk)
         QString grund;
         if (!LaufAusgaben().Einsetzen(&grund)) {
             Log(QStringLiteral(", ") + grund);
-            std::fprintf(stderr, "%s\n", grund.toLocal8Bit().constData());
+            FehlerausgabeZeile(grund);
             erfolg = false;
         }
     } else {
@@ -384,7 +385,7 @@ void FormALKIS::BatchAbschluss(bool importOk)
         // A folder that refuses the ".err" file must not abort the end of the run: the
         // failure code still goes out, and the log then goes to the error output.
         try {
-            DateiSchreiben(ziel + QStringLiteral(".err"), LogText());
+            DateiSchreiben(ziel + QStringLiteral(".err"), AusgabeText(LogText()));
         } catch (const DateiFehler& e) {
             qWarning("%s\n%s", qUtf8Printable(e.Beschreibung()), qUtf8Printable(LogText()));
         }

@@ -80,7 +80,7 @@ void FormALKIS::ZusammenstellungAnbinden()
         QString t = zeile;
         while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
             t.chop(1);
-        txtALKISErr->appendPlainText(t);
+        LogZeileAnfügen(t);
     };
     z.anzeigeGeändert = [this] {
         const ALKISZusammenstellungFenster& f = ZusammenstellungFenster();

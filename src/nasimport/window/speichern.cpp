@@ -304,9 +304,9 @@ bool FormALKIS::Speichern(int typ, const QString& ziel)
                 return false;
             }
             if (QString grund; !Beschreibbar(dxf, &grund)) {
-                AusgabeFehler(QStringLiteral("Fehler: [") + dxf + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
+                AusgabeFehler(QStringLiteral("Fehler: [") + PfadText(dxf) + QStringLiteral(" kann nicht geschrieben werden: ") + grund +
                               QLatin1Char(']'));
-                Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + dxf +
+                Meldungen().Zeigen(QStringLiteral("Eingabedatei ") + PfadText(dxf) +
                                        QStringLiteral(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "),
                                    QStringLiteral("Datei in Bearbeitung!?"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
                 BildschirmMauszeiger(0);

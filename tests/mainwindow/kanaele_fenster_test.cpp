@@ -1,0 +1,149 @@
+// Files named on the command line whose names hold the escape's own "&", a terminal's
+// controls, a line feed and a right-to-left override, in the main window: the boxes and the
+// NAS window's log that name them show the name escaped, one shown text for one name.
+#include "nasfenster_hilfe.h"
+
+#include "common/codepage.h"
+#include "common/global.h"
+#include "common/zitat.h"
+#include "mainwindow/FormDatenbank.h"
+#include "nasimport/window/FormALKIS.h"
+#include "support/takte.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPlainTextEdit>
+
+#include <memory>
+
+namespace {
+
+QString U(const char16_t* t) { return QString::fromUtf16(t); }
+
+const char16_t* const kName = u"a&b\x1b]0;x\x07\n\x202eq";
+const char16_t* const kGezeigt = u"a&amp;b&#x1B;]0;x&#x7;&#xA;&#x202E;q";
+
+class KanäleImFenster : public ::testing::Test
+{
+protected:
+    void SetUp() override { daten = NASHauptfensterEinrichten(p); }
+    void TearDown() override
+    {
+        angebot.reset();
+        NASFensterAufräumen(fenster);
+        ImportDatei.clear();
+        SchalterZurücksetzen();
+    }
+
+    // The file `name` in the data folder, holding `inhalt`, named on the command line of a
+    // new main window; "Ja" to the offer to load it. Answers its path.
+    QString Starten(const QString& name, const QByteArray& inhalt)
+    {
+        const QString pfad = daten + QLatin1Char('/') + name;
+        QFile f(pfad);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(inhalt);
+        f.close();
+        Dienst().antworten.push_back(Antwort::Ja);
+        StartUmgebung u = p.Umgebung({pfad});
+        u.argumentBytes = {QFile::encodeName(pfad)};
+        u.arbeitsordner = daten;
+        fenster = std::make_unique<FormDatenbank>();
+        fenster->beenden.prozessEnde = [](int) {};
+        fenster->beenden.spaltenbreitenSpeichern = [] {};
+        angebot = std::make_unique<Takt>(fenster->Timer1);
+        EXPECT_TRUE(fenster->Form_Load(u).ok) << Texte().join("|").toStdString();
+        return pfad;
+    }
+
+    Programmordner p;
+    QString daten;
+    std::unique_ptr<FormDatenbank> fenster;
+    std::unique_ptr<Takt> angebot;
+};
+
+// A grid file that cannot be read, and a WLDGE file of a kind the program does not read:
+// the box that refuses it names the file escaped.
+TEST_F(KanäleImFenster, DieAbsageNenntDieDateiEscapt)
+{
+    const struct
+    {
+        const char* endung;
+        QByteArray inhalt;
+        const char16_t* davor;
+        const char16_t* danach;
+    } fälle[] = {
+        {".fil", "kein Grid\r\n", u"Während des Lesens der Daten aus der Datei ", u".fil ist ein Fehler aufgetreten!"},
+        {".wldge", Bytes(Testdaten("/albimport/kennung33.wldge")), u"Das WLDGE-Abgabeformat Kennung \"33\" der Datei ",
+         u".wldge wird nicht unterstützt!\n"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.endung);
+        Starten(U(kName) + QString::fromLatin1(f.endung), f.inhalt);
+        ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+        const QString erwartet = U(f.davor) + PfadText(daten) + QLatin1Char('/') + U(kGezeigt) + U(f.danach);
+        bool gesagt = false;
+        for (const QString& t : Texte())
+            gesagt = gesagt || t.contains(erwartet);
+        EXPECT_TRUE(gesagt) << erwartet.toStdString() << "\n--\n" << Texte().join("|").toStdString();
+        angebot.reset();
+        fenster.reset();
+        InstanzSperre().Freigeben();
+        DienstLeeren();
+    }
+}
+
+// An MDB file that is none: the NAS window's log names it escaped, and shows no control
+// of a line that missed its escape.
+TEST_F(KanäleImFenster, DieMdbDateiImLogEscapt)
+{
+    Starten(U(kName) + QStringLiteral(".mdb"), QByteArray(4096, 'x'));
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    const QString erwartet = QStringLiteral(", Fehler: Nicht erkanntes Datenbankformat '") + PfadText(daten) +
+                             QLatin1Char('/') + U(kGezeigt) + QStringLiteral(".mdb'.");
+    EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(erwartet)) << f->txtALKISErr->toPlainText().toStdString();
+    // A line that reaches the log without its escape still moves no cursor there.
+    f->Log(U(u", Fehler: x\x1b[2J\x07\x202e"));
+    EXPECT_TRUE(f->txtALKISErr->toPlainText().endsWith(QStringLiteral(", Fehler: x&#x1B;[2J&#x7;&#x202E;")))
+        << f->txtALKISErr->toPlainText().toStdString();
+}
+
+// The sample delivery under such a name, imported in the NAS window: the window's log and the
+// compilation's protocol beside the delivery name it escaped, and hold no control but their line breaks.
+TEST_F(KanäleImFenster, LogUndProtokollNennenDieLieferungEscapt)
+{
+    // The import options with the protocol file written.
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            o->chkWriteAlkisProtokolldatei->setChecked(false);
+            o->FormNasEinlesen_Click();
+        }
+        return int(QDialog::Accepted);
+    };
+    NASAuftragsTakt auftrag;
+    const QString pfad = Starten(U(kName) + QStringLiteral(".xml"), Bytes(Quellordner("/samples/bestandsdatenauszug.xml")));
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+    const QString zeile = QStringLiteral(", Datei: \"") + U(kGezeigt) + QStringLiteral(".xml\"");
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_TRUE(log.contains(zeile + QLatin1Char('\n'))) << log.toStdString();
+    // The compilation's protocol, which replaces the import's (Windows-1252, CR LF).
+    const QByteArray prn = Bytes(pfad + QStringLiteral(".prn"));
+    const QString kopf = QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadText(daten) + QLatin1Char('/') + U(kGezeigt) +
+                         QStringLiteral(".xml\"\r\n");
+    EXPECT_TRUE(prn.contains(NachAnsi(kopf))) << prn.toStdString();
+    EXPECT_FALSE(log.contains(QChar(0x202E)));
+    for (const QByteArray& t : {log.toUtf8(), prn}) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(t[i]);
+            const bool umbruch = c == '\n' || (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n');
+            EXPECT_TRUE(umbruch || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
+        }
+    }
+}
+
+}  // namespace
