@@ -15,6 +15,7 @@
 #include "common/datei.h"
 #include "common/desktop_hilfe.h"
 #include "support/frist.h"
+#include "support/fremder_weg.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 #include <clocale>
@@ -471,11 +472,11 @@ TEST(Datei, OwnFolderOnlyOnAPathNoOneElseCanChange)
          },
          ""},
         {"fehlt", [&](const QString& b) { return b + "/nichts/wd"; }, "nichts\": "},
-        // Giving a folder away needs root (as the tests run here): the last cases.
+        // Giving a folder away needs root outside a user namespace: the last cases.
         {"oben_fremd",
          [&](const QString& b) {
              ordner(b + "/o/wd", 0700);
-             EXPECT_EQ(chown(QFile::encodeName(b + "/o").constData(), 65534, 65534), 0);
+             EXPECT_EQ(AnderemGeben(b + "/o"), QString());
              return b + "/o/wd";
          },
          "/o\" auf dem Pfad gehört einem anderen Benutzer."},
@@ -483,17 +484,20 @@ TEST(Datei, OwnFolderOnlyOnAPathNoOneElseCanChange)
          [&](const QString& b) {
              ordner(b + "/o/x/wd", 0700);
              ordner(b + "/o", 01777);
-             EXPECT_EQ(chown(QFile::encodeName(b + "/o/x").constData(), 65534, 65534), 0);
+             EXPECT_EQ(AnderemGeben(b + "/o/x"), QString());
              return b + "/o/x/wd";
          },
          "/o/x\" gehört einem anderen Benutzer."},
     };
+    // Giving a folder away is tried once, on a folder of its own.
+    const QString keinFremder = QDir().mkdir(d + "/probe") ? AnderemGeben(d + "/probe") : QStringLiteral("no folder to try");
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name);
         const QString basis = d + "/" + QString::fromUtf8(f.name);
         ASSERT_TRUE(QDir().mkpath(basis));
-        if (std::string_view(f.name).find("fremd") != std::string_view::npos && geteuid() != 0)
-            GTEST_SKIP() << "another user's folder needs root to be made (chown); the other cases ran";
+        if (std::string_view(f.name).find("fremd") != std::string_view::npos && !keinFremder.isEmpty())
+            GTEST_SKIP() << "another user's folder cannot be made here: " << keinFremder.toStdString()
+                         << "; the other cases ran";
         QString grund;
         const bool eigen = EigenerOrdner(f.anlegen(basis), &grund);
         EXPECT_EQ(eigen, !*f.grund) << grund.toStdString();

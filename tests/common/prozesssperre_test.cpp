@@ -4,6 +4,7 @@
 // system frees when its process is killed.
 #include "common/atomar.h"
 #include "common/prozesssperre.h"
+#include "support/fremder_weg.h"
 #include "support/sperrhilfe.h"
 #include "support/testordner.h"
 
@@ -43,10 +44,9 @@ TEST(Prozesssperre, StandEinerFremdenSperrdatei)
     ganz.l_type = F_WRLCK;
     ganz.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(satzFd, F_OFD_SETLK, &ganz), 0);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(QFile::encodeName(fremd.pfad).constData(), 65534, 65534), 0);
-    }
+    // Where no file can be given away (a user who is not root, root in a container), that
+    // case is left out.
+    const bool fremdGemacht = AnderemGeben(fremd.pfad).isEmpty();
     struct Fall
     {
         qint64 kennung;
@@ -66,7 +66,7 @@ TEST(Prozesssperre, StandEinerFremdenSperrdatei)
     Sperrprüfung prüfung(o);
     for (const Fall& f : fälle)
         EXPECT_EQ(prüfung.Stand(f.kennung), f.stand) << f.was;
-    if (root) {
+    if (fremdGemacht) {
         EXPECT_EQ(prüfung.Stand(106), Prozessstand::Unbekannt) << "another user's lock file";
     }
     // Only the lock file of the ended one may be removed, and the judge removes nothing else.

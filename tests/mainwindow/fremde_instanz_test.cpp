@@ -116,10 +116,45 @@ protected:
     }
 };
 
+// The command that starts a program in a process-id namespace of its own, the first this
+// system gives of: unshare alone (root), unshare in a user namespace (root without
+// CAP_SYS_ADMIN, as a container gives it). Each is tried for real, asking there who owns "/":
+// in the user namespace of a user who is not root, root's folders show as another user's, and
+// the program rightly refuses a working folder below them. Empty when none serves, with
+// `grund` saying what each did.
+QStringList EigenerProzessraum(QString* grund)
+{
+    const QStringList wege[] = {
+        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
+         QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+    };
+    QStringList gründe;
+    for (const QStringList& weg : wege) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(weg.first(), weg.mid(1) + QStringList{QStringLiteral("stat"), QStringLiteral("-c"), QStringLiteral("%u"),
+                                                      QStringLiteral("/")});
+        const bool geendet = p.waitForFinished(120000);
+        const QString ausgabe = QString::fromLocal8Bit(p.readAll()).trimmed();
+        const bool gelaufen = geendet && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (gelaufen && ausgabe == QStringLiteral("0"))
+            return weg;
+        gründe << QStringLiteral("\"") + weg.join(QLatin1Char(' ')) + QStringLiteral("\" ") +
+                      (gelaufen ? QStringLiteral("shows \"/\" as the uid ") + ausgabe +
+                                      QStringLiteral(", another user's, below which the program refuses its working folder")
+                                : QStringLiteral("failed: ") + (ausgabe.isEmpty() ? p.errorString() : ausgabe));
+    }
+    *grund = QStringLiteral("no process-id namespace of its own for the second start: ") + gründe.join(QStringLiteral("; "));
+    return {};
+}
+
 TEST_F(FremdeInstanz, EinStartImEigenenProzessraumLässtDieDateienEinesLaufendenExports)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a process-id namespace (unshare --pid) needs root";
+    QString ohneRaum;
+    const QStringList raum = EigenerProzessraum(&ohneRaum);
+    if (raum.isEmpty())
+        GTEST_SKIP() << ohneRaum.toStdString();
     Frist frist(900, "the two runs");
     QProcess export_;
     Starten(export_, {gross, QStringLiteral("/dxfout"), QStringLiteral("/still")});
@@ -132,8 +167,7 @@ TEST_F(FremdeInstanz, EinStartImEigenenProzessraumLässtDieDateienEinesLaufenden
     const QStringList währenddessen = Arbeitsordner();
 
     QProcess zweiter;
-    Starten(zweiter, {klein, QStringLiteral("/ggout"), QStringLiteral("/still")},
-            {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")});
+    Starten(zweiter, {klein, QStringLiteral("/ggout"), QStringLiteral("/still")}, raum);
     const int codeZweiter = Ende(zweiter);
     const QString ausgabeZweiter = QString::fromLocal8Bit(zweiter.readAll());
     const QStringList danach = Arbeitsordner();

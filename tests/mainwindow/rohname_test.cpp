@@ -270,12 +270,18 @@ TEST_F(RohnameImFenster, DirekterExportSagtDenGrundDerFrage)
             }
             return int(QDialog::Accepted);
         };
-        Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+        // The start's tick offers the file, "Ja" opens the NAS window, whose options (chosen
+        // above) arm its job driver; the export runs at the driver's own tick, once.
+        NASAuftragsTakt auftrag;
         Dienst().antworten.push_back(Antwort::Ja);
-        fenster->Timer1_Timer();
+        Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+        ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
         FormALKIS* nas = FormALKISInstanz();
         ASSERT_NE(nas, nullptr) << Texte().join("|").toStdString();
-        nas->Timer1_Timer();
+        ASSERT_TRUE(auftrag.gestartet) << Texte().join("|").toStdString();
+        ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+        EXPECT_EQ(angebot->Anzahl(), 1);
+        EXPECT_EQ(auftrag.Anzahl(), 1);
         EXPECT_TRUE(NASDirektExport);
         const QString grund = QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + daten +
                               QStringLiteral("/M\\xFCller.xml\" ist kein UTF-8-Text; ") + QString::fromUtf8(f.was) +
@@ -300,13 +306,24 @@ TEST_F(RohnameImFenster, DirekterExportSagtDenGrundDerFrage)
 // beside it.
 TEST_F(RohnameImFenster, ProtokollDerZusammenstellungImArbeitsordner)
 {
-    Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+    // "Protokolldatei schreiben" is ticked in the options, before they arm the job driver;
+    // the compilation runs at the driver's own tick, once.
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            Setzen01(FormALKISInstanz()->chkWriteAlkisProtokolldatei, 0);
+            o->FormNasEinlesen_Click();
+        }
+        return int(QDialog::Accepted);
+    };
+    NASAuftragsTakt auftrag;
     Dienst().antworten.push_back(Antwort::Ja);
-    fenster->Timer1_Timer();
+    Starten(Quellordner("/samples/bestandsdatenauszug.xml"), Latin1Xml);
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
     FormALKIS* f = FormALKISInstanz();
     ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
-    Setzen01(f->chkWriteAlkisProtokolldatei, 0);
-    f->Timer1_Timer();
+    ASSERT_TRUE(auftrag.gestartet) << Texte().join("|").toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+    EXPECT_EQ(auftrag.Anzahl(), 1);
     ASSERT_GT(fenster->GridKatavo->ZeilenAnzahl(), 0) << Texte().join("|").toStdString();
     const QString log = f->txtALKISErr->toPlainText();
     EXPECT_FALSE(log.contains(QStringLiteral("ERR"))) << log.toStdString();

@@ -12,6 +12,7 @@
 #include "mainwindow/hauptzustand.h"
 #include "mainwindow/start.h"
 #include "nasimport/nasstatus.h"
+#include "support/fremder_weg.h"
 #include "support/frist.h"
 #include "support/namenstausch.h"
 #include "support/programmlauf.h"
@@ -751,16 +752,23 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
         const char* meldung;
     };
     const QString b = basis.path();
+    QString ohneFremden;   // why no folder of another user is at hand
     const std::vector<Fall> fälle = {
-        // Root gives a folder to "nobody"; to any other user root's own folders are another's.
+        // Root gives a folder to "nobody"; where no folder can be given away, root's own
+        // folder "/" is another's to any other user (and the case is left out where it is
+        // the user's own, as for root in a user namespace).
         {"fremder_Besitzer",
-         [b] {
-             if (::geteuid() != 0)
-                 return QStringLiteral("/");
+         [b, &ohneFremden] {
              const QString o = b + "/fremd";
              QDir().mkdir(o);
-             EXPECT_EQ(chown(QFile::encodeName(o).constData(), 65534, 65534), 0);
-             return o + "/";
+             const QString nein = AnderemGeben(o);
+             if (nein.isEmpty())
+                 return o + "/";
+             struct stat st;
+             if (::stat("/", &st) == 0 && st.st_uid != ::geteuid())
+                 return QStringLiteral("/");
+             ohneFremden = nein + QStringLiteral(", and \"/\" is this user's own");
+             return QString();
          },
          "Der Ordner gehört einem anderen Benutzer."},
         {"fuer_alle_beschreibbar",
@@ -800,24 +808,26 @@ TEST_F(Start, FremderArbeitsordnerWirdAbgelehnt)
          "konnte nicht erstellt werden."},
     };
     for (const Fall& fall : fälle)
-        StartLehntAb(fall.anlegen(), fall.meldung, fall.name);
+        if (const QString ordner = fall.anlegen(); !ordner.isEmpty())
+            StartLehntAb(ordner, fall.meldung, fall.name);
     QFile z(ziel);
     ASSERT_TRUE(z.open(QIODevice::ReadOnly));
     EXPECT_EQ(z.readAll(), QByteArray("unberührt"));
+    if (!ohneFremden.isEmpty())
+        GTEST_SKIP() << "the case of another user's folder is left out: " << ohneFremden.toStdString()
+                     << "; the other cases ran";
 }
 
 // A folder above the working folder that belongs to another user (not root) lets that user
 // put a folder of his in its place.
 TEST_F(Start, OrdnerDarüberEinesAnderenWirdAbgelehnt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a folder to another user (chown), and a folder of root's above the "
-                        "working folder is no one else's";
     Testordner basis;
     const QString o = basis.path() + "/fremdoben/wd";
     QDir().mkpath(o);
     chmod(QFile::encodeName(o).constData(), 0700);
-    ASSERT_EQ(chown(QFile::encodeName(basis.path() + "/fremdoben").constData(), 65534, 65534), 0);
+    if (const QString nein = AnderemGeben(basis.path() + "/fremdoben"); !nein.isEmpty())
+        GTEST_SKIP() << nein.toStdString() << ", and a folder of root's above the working folder is no one else's";
     StartLehntAb(o + "/", "/fremdoben\" auf dem Pfad gehört einem anderen Benutzer.", "Ordner_darueber_gehoert_anderem");
 }
 

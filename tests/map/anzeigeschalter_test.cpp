@@ -11,6 +11,7 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/karte/regler.h"
+#include "support/takte.h"
 
 using namespace kartentest;
 
@@ -48,8 +49,7 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
-        f.Timer1->stop();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         f.Timer1_Timer();
         grid.SpalteHinzufügen("Flurstückskennzeichen", "Flurstückskennzeichen", 900);
         f.HauptrasterSetzen(&grid);
@@ -132,7 +132,8 @@ TEST_F(Schalter, AnimationUndWirksamerMaßstabImFenster)
     EXPECT_TRUE(f.DemoTimer->isActive());
     EXPECT_EQ(f.DemoTimer->interval(), 2000);
     f.MapAnzMaßstab->setText("1:750");
-    f.DemoTimer_Timer();
+    // One step, given here: the armed timer's own ticks wait while its build yields.
+    TaktGeben(f.DemoTimer, [&] { f.DemoTimer_Timer(); });
     // The scale box's Enter built the map at 1:1500, and the timer writes it back.
     EXPECT_TRUE(f.Timer4->isActive());
     f.Timer4_Timer();

@@ -17,6 +17,7 @@
 #include "map/fenster/uebergabe.h"
 #include "map/zeichnen/ringtext.h"
 #include "nasimport/zusammenstellung_fixture.h"
+#include "support/takte.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ TEST_F(Beispieldaten, FlurstückeDesBeispielsAufDerKarte)
     kartentest::MitStummemDienstLaden(f);
     f.resize(1000, 700);
     f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(f.Timer1);
     MapMitteRechtswert = (minE + maxE) / 2;
     MapMitteHochwert = (minN + maxN) / 2;
     // A scale that shows all parcels with a margin: ground per pixel = factor × 2.54 / 7200.

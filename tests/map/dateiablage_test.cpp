@@ -13,6 +13,7 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "map/fenster/dateiablage.h"
+#include "support/takte.h"
 #include "support/testordner.h"
 
 using namespace kartentest;
@@ -72,8 +73,7 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
-        f.Timer1->stop();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         f.Timer1_Timer();
         GGVisDatei.clear();
     }

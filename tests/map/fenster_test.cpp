@@ -22,6 +22,7 @@
 #include "map/fenster/uebergabe.h"
 #include "support/kindprozess.h"
 #include "support/pfade.h"
+#include "support/takte.h"
 
 using namespace kartentest;
 
@@ -74,10 +75,9 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;
-        f.Timer1->stop();
         f.Timer1_Timer();
     }
     FormMap f;
@@ -296,10 +296,9 @@ TEST(Hauptfenster, KatasterZeigtDieAusgewähltenFlurstücke)
     ASSERT_NE(f, nullptr);
     f->Eingaben().WMSEbene1 = StummerDienstName;
     f->resize(800, 600);
-    QCoreApplication::processEvents();
+    EinmalOhneTaktVerarbeiten(f->Timer1);
     MapMitteRechtswert = MitteR;
     MapMitteHochwert = MitteH;
-    f->Timer1->stop();
     f->Timer1_Timer();
     EXPECT_TRUE(karte->Existiert());
     EXPECT_EQ(Flurstückspixel(*f), 0);
@@ -384,10 +383,9 @@ TEST(Hauptfenster, EPSGAusDerZeileNurAlsCode)
         f = KartenfensterWennVorhanden();
         ASSERT_NE(f, nullptr);
         f->resize(800, 600);
-        QCoreApplication::processEvents();
+        EinmalOhneTaktVerarbeiten(f->Timer1);
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;
-        f->Timer1->stop();
         f->Timer1_Timer();
         // The pointer moves over the map as the window system reports it.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f));

@@ -35,6 +35,7 @@
 #include "infoseite_band.h"
 #include "kartentest.h"
 #include "support/frist.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 #include "support/testordner.h"
@@ -122,8 +123,7 @@ protected:
         kartentest::LadezeitgeberAblaufen(*f);
         f->resize(800, 600);
         f->show();
-        QCoreApplication::processEvents();
-        f->Timer1->stop();
+        EinmalOhneTaktVerarbeiten(f->Timer1);
         f->Timer1_Timer();
         eb = f->WebEbenen;
         // The services as the layer control names them, in its order.

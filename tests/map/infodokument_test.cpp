@@ -65,6 +65,7 @@
 #include "map/web/kartenebenen.h"
 #include "support/feindliche_seiten.h"
 #include "support/kindprozess.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 #include "support/pfade.h"
@@ -369,8 +370,7 @@ TEST(InfoDokument, DISABLED_FeindlicheSeiteImEigenenProzess)
     f.Form_Load();
     f.resize(800, 600);
     f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(f.Timer1);
     f.Timer1_Timer();
     QTest::mouseClick(f.Coolbar2->widgetForAction(f.Knopf("btnMapInfo")), Qt::LeftButton);
     ASSERT_TRUE(f.Knopf("btnMapInfo")->isChecked());

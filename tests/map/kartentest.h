@@ -17,6 +17,7 @@
 #include "map/kartenzustand.h"
 #include "map/zeichnen/zeichenbild.h"
 #include "support/pfade.h"
+#include "support/takte.h"
 #include "support/testordner.h"
 
 namespace kartentest {
@@ -107,8 +108,7 @@ void ErstenAufbauStarten(Karte& karte, int w, int h)
 {
     karte.resize(w, h);
     karte.show();
-    QCoreApplication::processEvents();
-    karte.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(karte.Timer1);
     MapMitteRechtswert = 457000;
     MapMitteHochwert = 5754000;
     EPSG = QStringLiteral("25833");

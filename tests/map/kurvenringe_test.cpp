@@ -21,6 +21,7 @@
 #include "map/zeichnen/ringtext.h"
 #include "map/zeichnen/umring.h"
 #include "nasimport/zusammenstellung_fixture.h"
+#include "support/takte.h"
 #include "support/testordner.h"
 
 namespace {
@@ -552,8 +553,7 @@ TEST_F(Kurvenringe, ZweiKurvenImFensterWieEine)
     kartentest::MitStummemDienstLaden(f);
     f.resize(700, 500);
     f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(f.Timer1);
     MapMitteRechtswert = 413030;
     MapMitteHochwert = 5713020;
     MapMaßstabKorrektur = 250;   // 1:1000

@@ -22,6 +22,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/info/kurzinfofenster.h"
 #include "support/rohnamen.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -43,10 +44,9 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;
-        f.Timer1->stop();
         f.Timer1_Timer();
         for (const char* s : {"Flurstückskennzeichen", "Rechtswert", "Hochwert", "Name", "checkdruck"})
             grid.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 900);

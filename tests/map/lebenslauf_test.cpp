@@ -29,6 +29,7 @@
 #include "map/web/kartenebenen.h"
 #include "map/druckzustand.h"
 #include "nasimport/nasstatus.h"
+#include "support/takte.h"
 #include "support/testordner.h"
 
 using namespace kartentest;
@@ -240,9 +241,8 @@ TEST(Kartenstart, OptionenWartenAufDasErsteBild)
     f.Form_Load();
     f.resize(800, 600);
     f.show();
-    QCoreApplication::processEvents();
+    EinmalOhneTaktVerarbeiten(f.Timer1);
     EXPECT_FALSE(f.cmdNeuZeichnen->isEnabled());
-    f.Timer1->stop();
     f.Timer1_Timer();
     EXPECT_TRUE(f.cmdNeuZeichnen->isEnabled());
     MapFensterTitel.clear();

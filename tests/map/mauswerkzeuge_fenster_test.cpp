@@ -10,6 +10,7 @@
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
 #include "support/pfade.h"
+#include "support/takte.h"
 
 using namespace kartentest;
 
@@ -25,10 +26,9 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;
-        f.Timer1->stop();
         f.Timer1_Timer();
         f.MovePictureSetzen(false);  // the map itself receives the mouse
     }

@@ -19,6 +19,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/info/miniladen.h"
 #include "nasimport/nasstatus.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -158,8 +159,7 @@ TEST_F(MiniLaden, EndeAufDerKarte)
     karte.Form_Load();
     karte.resize(800, 600);
     karte.show();
-    QCoreApplication::processEvents();
-    karte.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(karte.Timer1);
     karte.Timer1_Timer();
     karte.Knopf("btnMapAlbAlkisBeschriftung")->setChecked(true);
     karte.MovePictureSetzen(false);

@@ -16,6 +16,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/kachel_zustand.h"
 #include "support/pfade.h"
+#include "support/takte.h"
 #include <QTest>
 
 using namespace kartentest;
@@ -34,8 +35,7 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
-        f.Timer1->stop();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         f.Timer1_Timer();
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;

@@ -22,6 +22,7 @@
 #include "infoseite_band.h"
 #include "kartentest.h"
 #include "support/mapserver.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
 #include "support/pfade.h"
@@ -137,8 +138,7 @@ protected:
         kartentest::LadezeitgeberAblaufen(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
-        f.Timer1->stop();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         f.Timer1_Timer();
         eb = f.WebEbenen;
     }

@@ -16,6 +16,7 @@
 #include "common/datagrid.h"
 #include "exchange/ggvis.h"
 #include "support/echte_fragen.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "kartentest.h"
 #include "map/fenster/FormMap.h"
@@ -40,10 +41,9 @@ protected:
         MitStummemDienstLaden(f);
         f.resize(800, 600);
         f.show();
-        QCoreApplication::processEvents();
+        EinmalOhneTaktVerarbeiten(f.Timer1);
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;
-        f.Timer1->stop();
         f.Timer1_Timer();
         for (const char* s : {"Flurstückskennzeichen", "Rechtswert"})
             grid.SpalteHinzufügen(QString::fromUtf8(s), QString::fromUtf8(s), 900);

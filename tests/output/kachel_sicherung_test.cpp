@@ -10,6 +10,7 @@
 #include "map/druckzustand.h"
 #include "output/kartendruck.h"
 #include "output/kartendruck_anbinden.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -60,11 +61,10 @@ TEST(KachelKarte, SicherungUeberDieKarteWiederhergestellt)
     EXPECT_EQ(KachelZielOrdner, tempArbeitsverzeichnis);
     map.resize(900, 650);
     map.show();
-    QCoreApplication::processEvents();
+    EinmalOhneTaktVerarbeiten(map.Timer1);
     map.Eingaben().WMSEbene1 = "Dienst 1";
     MapMitteRechtswert = 400075;
     MapMitteHochwert = 5800050;
-    map.Timer1->stop();
     map.Timer1_Timer();
     ASSERT_EQ(map.MapAnzMaßstab->text(), "1:1000");
 
@@ -195,11 +195,10 @@ TEST(KachelKarte, PlotboxBegrenztDieKacheln)
     map.Form_Load();
     map.resize(1400, 1100);
     map.show();
-    QCoreApplication::processEvents();
+    EinmalOhneTaktVerarbeiten(map.Timer1);
     map.Eingaben().WMSEbene1 = "Dienst 1";
     MapMitteRechtswert = 400075;
     MapMitteHochwert = 5800050;
-    map.Timer1->stop();
     map.Timer1_Timer();
     map.Coolbar2_ButtonMenuClick("btnTools", "btnMapKacheln");
     FormMapsLoad* f = KachelfensterWennVorhanden();

@@ -12,6 +12,7 @@
 #include "output/kachel_formmap.h"
 #include "map/kachel_zustand.h"
 #include "pointdb/formqgis.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -46,8 +47,7 @@ void KarteStarten(FormMap& karte, const QTemporaryDir& tmp, QSize fenster, QSize
     karte.show();
     if (bild.isValid())
         karte.PictureMap->setFixedSize(bild);
-    QCoreApplication::processEvents();
-    karte.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(karte.Timer1);
     karte.Timer1_Timer();
 }
 

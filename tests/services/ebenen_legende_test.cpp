@@ -10,6 +10,7 @@
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/dienste/dienstliste.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
 #include "support/testordner.h"
@@ -222,8 +223,7 @@ TEST(Legende, KastenDerKarteOhneLegendeOeffnetKeinFenster)
     f.Form_Load();
     f.resize(900, 700);
     f.show();
-    QCoreApplication::processEvents();
-    f.Timer1->stop();
+    EinmalOhneTaktVerarbeiten(f.Timer1);
     f.Timer1_Timer();
     KartenEbenen* eb = f.WebEbenen;
     ASSERT_TRUE(eb && f.chkLegendeShow);

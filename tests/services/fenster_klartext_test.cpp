@@ -69,6 +69,7 @@
 #include "services/FormWebService.h"
 #include "services/ortssuche_anbindung.h"
 #include "support/kindprozess.h"
+#include "support/takte.h"
 #include "support/testserver.h"
 
 namespace {
@@ -269,8 +270,7 @@ TEST(FensterKlartext, DISABLED_AlleFensterImEigenenProzess)
     FormMap* karte = KartenfensterWennVorhanden();
     ASSERT_NE(karte, nullptr);
     karte->resize(800, 600);
-    QCoreApplication::processEvents();
-    karte->Timer1->stop();
+    EinmalOhneTaktVerarbeiten(karte->Timer1);
     karte->Timer1_Timer();
     prüfen(*karte, "FormMap");
     prüfen(*karte->MiniLaden(), "FormXMLMiniLaden");

@@ -6,6 +6,7 @@
 #include "services/gazetteer_server.h"
 #include "services/ortssuche_anbindung.h"
 #include "support/mapserver.h"
+#include "support/takte.h"
 
 #include "common/datagrid.h"
 #include "common/http.h"
@@ -93,10 +94,9 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
     karte.Eingaben().WMSEbene1 = QStringLiteral("BB-TOP");
     karte.resize(800, 600);
     karte.show();
-    QCoreApplication::processEvents();
+    EinmalOhneTaktVerarbeiten(karte.Timer1);
     MapMitteRechtswert = 400000;
     MapMitteHochwert = 5800000;
-    karte.Timer1->stop();
     karte.Timer1_Timer();
     // The map's request log (its own box when the map has one).
     QPlainTextEdit* eigenesProtokoll = nullptr;

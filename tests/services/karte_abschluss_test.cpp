@@ -18,6 +18,7 @@
 #include "output/kartendruck_anbinden.h"
 #include "pointdb/formqgis.h"
 #include "pointdb/punktdb.h"
+#include "support/takte.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -38,10 +39,9 @@ protected:
         MitStummemDienstLaden(*f);
         f->resize(800, 600);
         f->show();
-        QCoreApplication::processEvents();
+        EinmalOhneTaktVerarbeiten(f->Timer1);
         MapMitteRechtswert = MitteR;
         MapMitteHochwert = MitteH;
-        f->Timer1->stop();
         f->Timer1_Timer();
     }
     void TearDown() override

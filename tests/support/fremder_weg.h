@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,4 +60,18 @@ inline QString FremderWegVersperrt(const QString& ordner, uid_t uid, gid_t gid)
         .arg(QFile::decodeName(stufe.c_str()))
         .arg(da ? QStringLiteral("mode %1, owner %2").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(st.st_uid)
                 : QStringLiteral("not there"));
+}
+
+// Gives `pfad` to another user, "nobody" (65534), as a test does that meets the program with
+// another user's file or folder. The empty text when done; else why not, for the test to run
+// the case as it runs for a user who is not root, or to end it with the reason: such a user
+// may not give files away (EPERM), and root in a user namespace (a container) finds that
+// user unmapped (EINVAL).
+inline QString AnderemGeben(const QString& pfad)
+{
+    if (::chown(QFile::encodeName(pfad).constData(), 65534, 65534) == 0)
+        return {};
+    const int fehler = errno;
+    return QStringLiteral("this process cannot give a file to another user (chown to the uid 65534: %1)")
+        .arg(QString::fromLocal8Bit(std::strerror(fehler)));
 }

@@ -7,7 +7,9 @@
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -75,4 +77,26 @@ inline bool NASAuftragGeben(FormALKIS& f)
     f.Timer1->stop();
     f.Timer1_Timer();
     return true;
+}
+
+// The event loop run once, as a window just shown needs for its layout, with the ticks of
+// `t` held back meanwhile, and the timer stopped afterwards: a tick that came due in that
+// time (a busy machine may hold the test anywhere for longer than the interval) is dropped,
+// so that the tick the test then gives by hand is the only one.
+inline void EinmalOhneTaktVerarbeiten(QTimer* t)
+{
+    {
+        const QSignalBlocker halt(t);
+        QCoreApplication::processEvents();
+    }
+    t->stop();
+}
+
+// A tick given by hand to a timer that stays armed (a repeating one whose state the test
+// checks later): its own ticks are held back while the slot runs, however long it yields.
+template <class Slot>
+void TaktGeben(QTimer* t, Slot&& slot)
+{
+    const QSignalBlocker halt(t);
+    slot();
 }
