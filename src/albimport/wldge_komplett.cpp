@@ -289,7 +289,7 @@ bool WLDGEEinlesen(const QString& datei, DataGrid& grid, const AlbUmgebung& u)
         const QString beschreibung = db ? db->beschreibung : QString::fromLocal8Bit(e.what());
         Meldung(QStringLiteral("Fehler: [") + beschreibung + QStringLiteral("], in Zeile [") +
                     ZahlText(zeilenGelesen) + QStringLiteral("],\nDaten [") +
-                    ProtokollText(VonAnsi(letzteZeile.data(), qsizetype(letzteZeile.size())), kNamensLänge) +
+                    SatzText(VonAnsi(letzteZeile.data(), qsizetype(letzteZeile.size())), kNamensLänge) +
                     QStringLiteral("]!\nBitte Daten bereinigen!   "),
                 QStringLiteral("Achtung Fehler!"), Symbol::Fehler);
         Status(u, 3, QStringLiteral("Achtung Fehler   "));

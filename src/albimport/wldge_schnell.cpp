@@ -665,7 +665,7 @@ void WLDGEPassFortschritt::Melden(qint64 erledigt)
 
 QString WLDGEMeldungA(const QString& kennung, const QString& datei)
 {
-    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + ProtokollText(kennung) + Anführung +
+    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + SatzText(kennung) + Anführung +
            QStringLiteral(" der Datei ") + PfadText(datei) + QStringLiteral(" wird nicht unterstützt!\n") +
            QStringLiteral("Die Datei kann nicht eingelesen werden! Bitte stellen Sie die Daten im "
                           "WLDGE-Abgabeformat \"32\" oder \"35\" bereit!\nAbbruch!   ");
@@ -673,7 +673,7 @@ QString WLDGEMeldungA(const QString& kennung, const QString& datei)
 
 QString WLDGEMeldungB(const QString& kennung)
 {
-    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + ProtokollText(kennung) + Anführung +
+    return QStringLiteral("Das WLDGE-Abgabeformat Kennung ") + Anführung + SatzText(kennung) + Anführung +
            QStringLiteral(" wird nicht unterstützt!\nDie Datei kann nicht eingelesen werden!\n"
                           "Bitte stellen Sie Die Daten im WLDGE-Abgabeformat \"32\" oder \"35\" "
                           "bereit!\nAbbruch!   ");

@@ -75,7 +75,7 @@ Zeichensatz ZeichensatzVon(const QString& name)
     if (n == QLatin1String("windows-1252") || n == QLatin1String("cp1252") || n == QLatin1String("ansi"))
         return Zeichensatz::Ansi;
     throw std::runtime_error(
-        (QStringLiteral("Fehler: [Unbekannter Zeichensatz: ") + ProtokollText(name) + QLatin1Char(']')).toStdString());
+        (QStringLiteral("Fehler: [Unbekannter Zeichensatz: ") + SatzText(name) + QLatin1Char(']')).toStdString());
 }
 
 [[noreturn]] void Fehler(const QString& beschreibung, const QString& pfad)

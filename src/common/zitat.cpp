@@ -142,14 +142,22 @@ QString Zitieren(QStringView text, qsizetype länge, bool bytes)
 
 QString Zitat(QStringView text, qsizetype länge) { return Zitieren(text, länge, false); }
 
-QString NamensText(const QByteArray& name, qsizetype länge)
+namespace {
+
+// The escaped text, its cut said in words, like Zitat's: a "…" of the text itself stays what
+// it is.
+QString MitSchnittGesagt(QStringView text, qsizetype länge, bool bytes)
 {
     bool ganz = false;
-    const QString text = MitByteMarken(name);
-    const QString t = Kürzen(text, länge, &ganz, true);
-    // Said in words, like Zitat's cut: a "…" of the name itself stays what it is.
+    const QString t = Kürzen(text, länge, &ganz, bytes);
     return ganz ? t : t + QStringLiteral("… (") + QString::number(Zeichen(text)) + QStringLiteral(" Zeichen, gekürzt)");
 }
+
+}  // namespace
+
+QString SatzText(QStringView text, qsizetype länge) { return MitSchnittGesagt(text, länge, false); }
+
+QString NamensText(const QByteArray& name, qsizetype länge) { return MitSchnittGesagt(MitByteMarken(name), länge, true); }
 
 QString PfadText(const QString& pfad, qsizetype länge) { return NamensText(QFile::encodeName(pfad), länge); }
 

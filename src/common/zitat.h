@@ -30,6 +30,12 @@ QString ProtokollText(QStringView text, qsizetype länge = kZitatLänge, bool* g
 // ‹"41&#x1B;[31mXXXX…XX"... (10485772 Zeichen, gekürzt)›.
 QString Zitat(QStringView text, qsizetype länge = kZitatLänge);
 
+// A text from outside inside a message's own sentence, unquoted (a service's name, its
+// exception text, a reference system): escaped as ProtokollText, and a text that does not fit
+// `länge` characters says its cut in words after the part shown, as NamensText does:
+// ‹Dienst mit langem Namen…… (412 Zeichen, gekürzt)›.
+QString SatzText(QStringView text, qsizetype länge = kZitatLänge);
+
 // A file name or path as the system gives it: bytes, which need not be UTF-8 (an archive made
 // on Windows unpacks Latin-1 names). It is shown as Zitat and ProtokollText show a text, and
 // every byte that is no part of a UTF-8 character is written as "\xFC", so that the user sees

@@ -142,7 +142,7 @@ FKZSuchergebnis FKZListeSuchen(const GridUmgebung& u, const QString& liste)
         ++e.fehlend;
         const QDateTime jetzt = QDateTime::currentDateTime();
         const QString text = jetzt.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") +
-                             jetzt.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", FKZ: ") + ProtokollText(schlüssel) +
+                             jetzt.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", FKZ: ") + SatzText(schlüssel) +
                              QStringLiteral(" in \"") + PfadText(datenDatei) + QStringLiteral("\" nicht gefunden");
         try {
             if (ersterFehler)

@@ -433,7 +433,7 @@ PunktErgebnis PunktzeilenSchreiben(Datenbank& db, const QString& datei, bool pun
                     return false;
                 }
                 if (fall < 0)
-                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Rechtswert '%1')").arg(ProtokollText(r.werte[14])));
+                    throw DBFehler(13, QStringLiteral("Typen unverträglich (Rechtswert '%1')").arg(SatzText(r.werte[14])));
             }
             Binden(ein, r);
             ein.Ausführen();

@@ -235,7 +235,7 @@ void EbenenLauf::Geladen(const LayerLadeErgebnis& e)
         Zelle(e.kennung, QStringLiteral("DateiLoad"), QStringLiteral("?"));
         SetzeZeileTextfarbe(g, e.kennung, 255);
         if (u.protokoll)
-            u.protokoll(QStringLiteral("\r\n") + ProtokollText(z.name) + QStringLiteral(": ") + e.fehler);
+            u.protokoll(QStringLiteral("\r\n") + SatzText(z.name) + QStringLiteral(": ") + e.fehler);
     }
     int fertig = 0;
     for (const auto& [r, x] : zeilen)
@@ -304,7 +304,7 @@ void EbenenLauf::Zusammensetzen()
                 SetzeZeileTextfarbe(g, i, 255);
                 Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("xml"));
                 g.SetzeSperre(false);
-                Meldung(QStringLiteral("Meldung Dienst: ") + ProtokollText(name) + QStringLiteral("   \n") + ProtokollText(p.meldung, kNamensLänge),
+                Meldung(QStringLiteral("Meldung Dienst: ") + SatzText(name) + QStringLiteral("   \n") + SatzText(p.meldung, kNamensLänge),
                         QStringLiteral("Err: \"XML-Rückantwort\""));
             } else if (p.art == EbenenAntwort::Leer) {
                 SetzeZeileTextfarbe(g, i, 255);
@@ -324,7 +324,7 @@ void EbenenLauf::Zusammensetzen()
                     SetzeZeileTextfarbe(g, i, 255);
                     Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("err"));
                     if (u.protokoll)
-                        u.protokoll(QStringLiteral("\r\n") + ProtokollText(name) + QStringLiteral(": ") + fehler);
+                        u.protokoll(QStringLiteral("\r\n") + SatzText(name) + QStringLiteral(": ") + fehler);
                 } else {
                     Zelle(i, QStringLiteral("DateiLoad"), QStringLiteral("ok"));
                     const bool leer = EbeneNurWeiß(ebene);

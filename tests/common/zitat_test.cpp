@@ -96,4 +96,15 @@ TEST(Zitat, DieEinleitungDerUmschreibungWirdSelbstUmschrieben)
     EXPECT_EQ(PfadZitat(QStringLiteral("/a/b\\c")), U(u"\"/a/b\\\\c\""));
 }
 
+// A word from outside inside a message's sentence: escaped as a text (a backslash stands for
+// itself), unquoted, and a cut said in words.
+TEST(Zitat, SatzTextSagtDenSchnitt)
+{
+    EXPECT_EQ(SatzText(U(u"TopPlus\x1b\x202e&Co\\a")), U(u"TopPlus&#x1B;&#x202E;&amp;Co\\a"));
+    EXPECT_EQ(SatzText(QString(80, QLatin1Char('x'))), QString(80, QLatin1Char('x')));
+    EXPECT_EQ(SatzText(QString(81, QLatin1Char('x'))), QString(80, QLatin1Char('x')) + U(u"\x2026 (81 Zeichen, gekürzt)"));
+    EXPECT_EQ(SatzText(U(u"ab&c"), 3), U(u"ab\x2026 (4 Zeichen, gekürzt)"));   // cut before "&amp;", not inside
+    EXPECT_EQ(SatzText(U(u"ab\x2026"), 3), U(u"ab\x2026"));                 // a "…" of the text, shown whole
+}
+
 }  // namespace

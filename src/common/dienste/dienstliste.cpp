@@ -283,12 +283,12 @@ WfsZugangDaten ZugangNeuErfragen(const QString& ursprung)
     const QString benutzer = Meldungen().Eingabe(
         QStringLiteral("Der gespeicherte Zugang dieses Dienstes gehört zu einem anderen Server.\n"
                        "Geben Sie bitte Ihren User-Name für ") +
-            ProtokollText(ursprung) + QStringLiteral(" ein!   "),
+            SatzText(ursprung) + QStringLiteral(" ein!   "),
         QStringLiteral("User"), QString(), &abgebrochen);
     if (abgebrochen)
         return {};
     QString passwort = Meldungen().PasswortEingabe(
-        QStringLiteral("Geben Sie bitte Ihr Passwort für ") + ProtokollText(ursprung) + QStringLiteral(" ein!   "),
+        QStringLiteral("Geben Sie bitte Ihr Passwort für ") + SatzText(ursprung) + QStringLiteral(" ein!   "),
         QStringLiteral("Passwort"), &abgebrochen);
     if (abgebrochen || (benutzer.isEmpty() && passwort.isEmpty())) {
         passwort.fill(QLatin1Char(' '));
@@ -319,7 +319,7 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
         const bool senden =
             !Abgelehnt().contains(merken) &&
             Frage(QStringLiteral("Der gespeicherte Zugang \"") + zugangKey + QStringLiteral("\" (User-Name \"") +
-                      d.benutzer + QStringLiteral("\") gehört noch zu keinem Server.\nSoll er an ") + ProtokollText(ursprung) +
+                      d.benutzer + QStringLiteral("\") gehört noch zu keinem Server.\nSoll er an ") + SatzText(ursprung) +
                       QStringLiteral(" gesendet und künftig nur dort verwendet werden?   "),
                   QStringLiteral("Zugang"), false);
         if (!senden) {

@@ -109,12 +109,12 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
             // one (a local system) is not taken for it: it is refused and listed.
             const bool zuordnen = EPSG.isEmpty() || EPSG == QLatin1String("0000");
             if (f)
-                f->Log(QStringLiteral(", EPSG-Code unbekannt: ") + ProtokollText(system) +
+                f->Log(QStringLiteral(", EPSG-Code unbekannt: ") + SatzText(system) +
                        (zuordnen ? QStringLiteral(" allen folgenden unbekannten Daten zugeordnet (unbeaufsichtigt: Ja)")
                                  : QStringLiteral(" keinen Daten eines anderen Systems zugeordnet (unbeaufsichtigt: Nein)")));
             return zuordnen;
         }
-        return Meldungen().Zeigen(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code ") + ProtokollText(system) +
+        return Meldungen().Zeigen(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code ") + SatzText(system) +
                                       QStringLiteral(" allen folgenden unbekannten Daten zugeordnet werden?   "),
                                   QStringLiteral("EPSG-Code zuordnen?"), Knöpfe::JaNein, Symbol::Frage,
                                   Antwort::Ja) == Antwort::Ja;

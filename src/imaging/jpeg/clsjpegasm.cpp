@@ -208,7 +208,7 @@ bool clsJPEGasm::ParseFile()
                 if (!kommentar.isEmpty())
                     s.comments.append(kommentar);
                 Bericht(marker + QStringLiteral(" - Comment header") + P + CRLF + QStringLiteral("    Comment: '")
-                        + ProtokollText(kommentar, kNamensLänge) + QLatin1Char('\'') + CRLF);
+                        + SatzText(kommentar, kNamensLänge) + QLatin1Char('\'') + CRLF);
             } else if (IstFrame(marker)) {
                 s.yPicture = SW(pos + 5);
                 s.xPicture = SW(pos + 7);

@@ -75,7 +75,7 @@ Druckbild DruckbildErstellen(EbenenAnfragen& ebenen, const DruckbildAuftrag& a)
             return true;
         ergebnis.vollständig = false;
         const QString n = QString::number(e.ebene);
-        Meldungen().Zeigen(QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + ProtokollText(e.dienst.name) +
+        Meldungen().Zeigen(QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + SatzText(e.dienst.name) +
                                QStringLiteral(" fehlgeschlagen!   \nBitte prüfen Sie Ihre WMS-Anfrage!   "),
                            QStringLiteral("Ebene: ") + n + QStringLiteral(", Fehler beim Download"), Knöpfe::Ok,
                            Symbol::Keins, Antwort::Ok);

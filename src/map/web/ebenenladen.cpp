@@ -127,7 +127,7 @@ void EbenenHolen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             if (!u.zugang || !u.zugang(e.dienst, &e.benutzer, &e.passwort)) {
                 e.benutzer.clear();
                 e.passwort.clear();
-                Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + ProtokollText(e.dienst.name),
+                Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + SatzText(e.dienst.name),
                        QStringLiteral("WMS-Service"), Symbol::Fehler);
             }
         }
@@ -177,7 +177,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             }
         }
         // A name of the service list: a text of a file.
-        const QString name = ProtokollText(e.dienst.name);
+        const QString name = SatzText(e.dienst.name);
         const QString misslungen = QStringLiteral("Download Kartendienst ") + n + QStringLiteral(".Ebene ") + name +
                                    QStringLiteral(" fehlgeschlagen!   \nBitte prüfen Sie Ihre WMS-Anfrage!   ");
         const QString misslungenTitel = QStringLiteral("Ebene: ") + n + QStringLiteral(", Fehler beim Download");
@@ -202,7 +202,7 @@ void EbenenPrüfen(EbenenAnfragen& ebenen, const EbenenLadeUmgebung& u)
             else if (text.contains(QStringLiteral("<ServiceException ")) ||
                      text.contains(QStringLiteral("<ServiceException>")))
                 Zeigen(QStringLiteral("Meldung Dienst: ") +
-                           ProtokollText(XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(), kNamensLänge),
+                           SatzText(XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed(), kNamensLänge),
                        titel + QStringLiteral("XML-Rückantwort\""));
             else
                 Zeigen(misslungen, misslungenTitel);

@@ -642,24 +642,24 @@ void KartenEbenen::chkLegendeShow_Click(bool an)
     }
     const WebDienst eins = liste.Dienst(WMSEbene[0]->currentIndex() + 1);
     if (!eins.urlLegende.isEmpty()) {
-        zeigen(0, QStringLiteral("Legende zu: ") + ProtokollText(eins.name), false);
+        zeigen(0, QStringLiteral("Legende zu: ") + SatzText(eins.name), false);
         return;
     }
-    zeigen(0, QStringLiteral("Legende zu: ") + ProtokollText(eins.name), true);
+    zeigen(0, QStringLiteral("Legende zu: ") + SatzText(eins.name), true);
     const int drei = WMSEbene[2]->currentIndex();
     if (drei < 0 || drei >= liste.Anzahl()) {
         karte.chkLegendeShow->setChecked(false);
-        Meldungen().Zeigen(QStringLiteral("Zum WMS-Dienst: ") + ProtokollText(eins.name) +
+        Meldungen().Zeigen(QStringLiteral("Zum WMS-Dienst: ") + SatzText(eins.name) +
                                QStringLiteral(" wurde keine Legende vorgefunden!   "),
-                           QStringLiteral("Legende ") + ProtokollText(eins.name), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
+                           QStringLiteral("Legende ") + SatzText(eins.name), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
         return;
     }
     const WebDienst d = liste.Dienst(drei + 1);
     if (!d.urlLegende.isEmpty()) {
-        zeigen(drei, QStringLiteral("Legende zu: ") + ProtokollText(d.name), false);
+        zeigen(drei, QStringLiteral("Legende zu: ") + SatzText(d.name), false);
         return;
     }
-    zeigen(drei, QStringLiteral("Legende zu: ") + ProtokollText(d.name), true);
+    zeigen(drei, QStringLiteral("Legende zu: ") + SatzText(d.name), true);
     Meldungen().Zeigen(QStringLiteral("Legende für aufgerufenden WMS-Dienst nicht vorhanden!   "), QStringLiteral("Tessaro"),
                        Knöpfe::Ok, Symbol::Information, Antwort::Ok);
     karte.chkLegendeShow->setChecked(false);
@@ -907,7 +907,7 @@ FeatureInfoAntwort KartenEbenen::WMSGetFeatureInfo(int zeile, int x, int y)
     e.y = y;
     const FeatureInfoAnfrage a = FeatureInfoAnfrageBilden(e);
     if (a.maßstabHinweis)
-        Meldungen().Zeigen(QStringLiteral("Web-Service: ") + ProtokollText(d.name) +
+        Meldungen().Zeigen(QStringLiteral("Web-Service: ") + SatzText(d.name) +
                                QStringLiteral("\nBitte korrigieren Sie unter 'Map-Service' mit der Funktion 'Maßstab' den "
                                               "Bereich in 'von ... bis'!   "),
                            QStringLiteral("WMS-Anfrage Maßstabsanpassung nicht möglich!      "), Knöpfe::Ok,

@@ -153,7 +153,7 @@ Kartenstand KartenstandBerechnen(const KartenstandEingabe& e)
     }
     s.EPSG = s.txtEPSG;
     if (Val(s.EPSG) == 0)
-        s.meldungen.push_back({QStringLiteral("EPSG-Code: ") + ProtokollText(s.EPSG) +
+        s.meldungen.push_back({QStringLiteral("EPSG-Code: ") + SatzText(s.EPSG) +
                                    QStringLiteral(" ist falsch! Bitte wiederholen Sie Ihre Aktion!   "),
                                QStringLiteral("Tessaro"), Symbol::Fehler});
     if (e.WMSEbene1 == QLatin1String("BW-TOP")) {

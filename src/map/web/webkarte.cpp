@@ -196,7 +196,7 @@ Druckbild WebKarte::NurDruckbild(const QString& epsg, const QString& bbox, doubl
         if (e.dienst.zugang && (!zugang || !zugang(e.dienst, &e.benutzer, &e.passwort))) {
             e.benutzer.clear();
             e.passwort.clear();
-            Meldungen().Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + ProtokollText(e.dienst.name),
+            Meldungen().Zeigen(QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + SatzText(e.dienst.name),
                                QStringLiteral("WMS-Service"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         }
     }

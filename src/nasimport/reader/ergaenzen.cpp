@@ -648,7 +648,7 @@ void NasLeser::Ende()
     if (!übersprungen_.empty()) {
         QString liste;
         for (const auto& [name, n] : übersprungen_)
-            liste += (liste.isEmpty() ? QString() : QStringLiteral(", ")) + ProtokollText(name) + QStringLiteral(" (") + QString::number(n) +
+            liste += (liste.isEmpty() ? QString() : QStringLiteral(", ")) + SatzText(name) + QStringLiteral(" (") + QString::number(n) +
                      QLatin1Char(')');
         // The protocol file keeps the element names the node file does not know, so that a
         // delivery's missing types can be looked up after the run.
@@ -664,8 +664,8 @@ void NasLeser::Ende()
     Ereignisse(true);
     // 10
     if (mehrereSystemeGelesen_)
-        Meldung(QStringLiteral("Koordinatenreferenzsystem: ") + ProtokollText(EPSGNeu) + QStringLiteral("   \n") +
-                    QStringLiteral("Koordinatensystem lokal: ") + ProtokollText(abweichendesSystem_) + QStringLiteral("\n") +
+        Meldung(QStringLiteral("Koordinatenreferenzsystem: ") + SatzText(EPSGNeu) + QStringLiteral("   \n") +
+                    QStringLiteral("Koordinatensystem lokal: ") + SatzText(abweichendesSystem_) + QStringLiteral("\n") +
                     QStringLiteral("In den XML-Daten sind mehrere Koordinatensysteme hinterlegt!   \n") +
                     QStringLiteral("Beim Export nach Geograf oder DXF kann es zu Problemen kommen!   "),
                 QStringLiteral("Koordinatenreferenzsystemangaben"), Symbol::Fehler);

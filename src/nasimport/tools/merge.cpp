@@ -79,8 +79,8 @@ Ergebnis XMLMerge(const QStringList& dateien, const QString& arbeitsordner, cons
             return e;
         if (!wrapper.isEmpty() && w != wrapper) {
             e.fehler = QStringLiteral("Die Dateien verwenden verschiedene Objektelemente (") + PfadText(dateien.first()) +
-                       QStringLiteral(": ") + ProtokollText(wrapper) + QStringLiteral(", ") + PfadText(d) + QStringLiteral(": ") +
-                       ProtokollText(w) +
+                       QStringLiteral(": ") + SatzText(wrapper) + QStringLiteral(", ") + PfadText(d) + QStringLiteral(": ") +
+                       SatzText(w) +
                        QStringLiteral(") und können nicht zusammengeführt werden");
             return e;
         }
@@ -188,7 +188,7 @@ Ergebnis XMLIDPrüfung(const QString& eingabe, const QString& arbeitsordner, con
                         w = err.Schreiben("<!-- XML-Pruefung: ID: ") && err.Schreiben(id) &&
                             err.Schreiben(" mehrfach vorgefunden -->\r\n") && err.Schreiben(b.text) && err.Schreiben(CRLF);
                         ++e.wiederholungen;
-                        Log(r, QStringLiteral(", XML-Prüfung: ID: ") + ProtokollText(QString::fromUtf8(id.data(), qsizetype(id.size()))) +
+                        Log(r, QStringLiteral(", XML-Prüfung: ID: ") + SatzText(QString::fromUtf8(id.data(), qsizetype(id.size()))) +
                                    QStringLiteral(" mehrfach vorgefunden"));
                     }
                     if (ids.Fehler())

@@ -599,7 +599,7 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                     EPSGZone = zone;
                 }
                 txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
-                txtAlkisSystem->setText(QStringLiteral("System: ") + ProtokollText(KoordinatenreferenzsystemLage) +
+                txtAlkisSystem->setText(QStringLiteral("System: ") + SatzText(KoordinatenreferenzsystemLage) +
                                         QStringLiteral(", EPSG: ") + EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
             }
         } catch (const DBFehler& f) {

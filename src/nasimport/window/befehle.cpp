@@ -275,7 +275,7 @@ void FormALKIS::Timer1_Timer()
                                                 QString::number(e.prozentGelesen) + QStringLiteral("% abgebrochen")
                                           : QString();
     if (ok) {
-        txtAlkisSystem->setText(QStringLiteral("System: ") + ProtokollText(KoordinatenreferenzsystemLage) + QStringLiteral(", EPSG: ") +
+        txtAlkisSystem->setText(QStringLiteral("System: ") + SatzText(KoordinatenreferenzsystemLage) + QStringLiteral(", EPSG: ") +
                                 EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
         txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
         if (ComboTbl->findText(QStringLiteral("AX_Flurstueck")) >= 0) {
