@@ -105,6 +105,11 @@ bool atomar::NotizSperren(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
 }
 
+bool RückwegKopfBekannt(const QByteArray& text)
+{
+    return text.startsWith(kRückwegKopf + '\n') || text.startsWith(kRückwegKopfDavor + '\n');
+}
+
 const QByteArray& RückwegInstanz()
 {
     static const QByteArray mark = Eindeutig().toLatin1();

@@ -51,6 +51,8 @@ const QByteArray& RückwegInstanz();
 // The first line of a note of this version; a note of another version is no note to read, but
 // for the version before, which lacks only the record of what stood at each target.
 extern const QByteArray kRückwegKopf;
+// True when `text` begins with the first line of a note this version reads.
+bool RückwegKopfBekannt(const QByteArray& text);
 
 // The note's text for `wege` (all in one folder), by the process whose mark is `instanz`.
 QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege);
