@@ -59,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
             Prüfen(!r.Ausgabe() || (r.neuStand.größe >= 0 && r.neuStand.geändert.tv_sec >= 0 &&
                                     r.neuStand.geändert.tv_nsec >= 0 && r.neuStand.geändert.tv_nsec < 1000000000),
                    "a record of the new file that no file can have");
+            Prüfen(r.vorher != Rückweg::Vorher::Datei ||
+                       (r.vorherStand.größe >= 0 && r.vorherStand.geändert.tv_sec >= 0 &&
+                        r.vorherStand.geändert.tv_nsec >= 0 && r.vorherStand.geändert.tv_nsec < 1000000000),
+                   "a record of the earlier file that no file can have");
             Rücknahme t;
             t.ziel = r.ziel;
             t.art = Rücknahmeart::Behalten;
@@ -73,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
             Prüfen(a.ziel == b.ziel && a.neu == b.neu && a.alt == b.alt && a.neuGerät == b.neuGerät &&
                        a.neuKnoten == b.neuKnoten && a.neuStand.größe == b.neuStand.größe &&
                        a.neuStand.geändert.tv_sec == b.neuStand.geändert.tv_sec &&
-                       a.neuStand.geändert.tv_nsec == b.neuStand.geändert.tv_nsec,
+                       a.neuStand.geändert.tv_nsec == b.neuStand.geändert.tv_nsec && a.vorher == b.vorher &&
+                       a.vorherGerät == b.vorherGerät && a.vorherKnoten == b.vorherKnoten &&
+                       a.vorherStand.größe == b.vorherStand.größe &&
+                       a.vorherStand.geändert.tv_sec == b.vorherStand.geändert.tv_sec &&
+                       a.vorherStand.geändert.tv_nsec == b.vorherStand.geändert.tv_nsec,
                    "the note written again reads back another way");
         }
     }

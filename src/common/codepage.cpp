@@ -60,6 +60,26 @@ void NachAnsiAnhängen(const QString& text, QByteArray& ziel)
     ziel.resize(anfang + n);
 }
 
+QByteArray NachAnsiMitReferenzen(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const QChar* s = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const int code = CodeVon(c);
+        if (code != '?' || c == u'?') {
+            out += char(code);
+            continue;
+        }
+        char32_t z = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+            z = QChar::surrogateToUcs4(c, s[++i].unicode());
+        out += "&#x" + QByteArray::number(quint32(z), 16).toUpper() + ';';
+    }
+    return out;
+}
+
 QString VonAnsi(const char* bytes, qsizetype länge)
 {
     QString out(länge, Qt::Uninitialized);

@@ -15,6 +15,12 @@ class QIODevice;
 QByteArray NachAnsi(const QString& text);
 // The same, appended to `ziel`.
 void NachAnsiAnhängen(const QString& text, QByteArray& ziel);
+// Windows-1252 bytes of a text that a reader must tell apart from any other text (a log that
+// names files): a character outside the code page is written as the reference the escape of
+// names writes ("&#x159;" for "ř"), so "Dvořák.xml" and "Dvo?ák.xml" leave different bytes. The
+// text must come escaped already (every "&" of a name as "&amp;"), or a reference and the text
+// of one could not be told apart.
+QByteArray NachAnsiMitReferenzen(const QString& text);
 // Text of Windows-1252 bytes. The five codes the page leaves free (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) become the control characters of the same number, so that every byte survives a
 // round trip.

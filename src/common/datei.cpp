@@ -293,15 +293,11 @@ void DesktopStarterEntfernen()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-QString DateinameAusPfad(const QString& pfad)
-{
-    int schnitt = std::max(pfad.lastIndexOf(u'/'), pfad.lastIndexOf(u'\\'));
-    return pfad.mid(schnitt + 1);
-}
+QString DateinameAusPfad(const QString& pfad) { return pfad.mid(pfad.lastIndexOf(u'/') + 1); }
 
 QString DateiendungSetzen(const QString& name, const QString& endung)
 {
-    int schnitt = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype schnitt = name.lastIndexOf(u'/');
     QString ordner = name.left(schnitt + 1);
     QString datei = name.mid(schnitt + 1);
     if (!datei.contains(u'.'))

@@ -71,13 +71,14 @@ void DesktopStarterEinrichten();
 // (Qt complains of a handler destroyed while registered).
 void DesktopStarterEntfernen();
 
-// The last piece of a path after "/" (or "\" in texts of old files), untrimmed; the whole
-// text when it holds neither; the empty text for an empty path or a path ending in "/".
+// The last piece of a path after "/", untrimmed; the whole text when it holds none; the empty
+// text for an empty path or a path ending in "/". A backslash is part of a name (paths of old
+// files get their "/" from PfadNormalisieren first).
 QString DateinameAusPfad(const QString& pfad);
 
 // The file name with a new extension: the part of the file name before its first "."
 // (TABs removed, blanks trimmed), "." and the extension; a name without "." gets "."
-// and the extension appended. The folder part of a path stays as it is.
+// and the extension appended. The folder part of a path (up to its last "/") stays as it is.
 QString DateiendungSetzen(const QString& name, const QString& endung);
 
 // The computer's name.

@@ -76,6 +76,53 @@ QString EingabeKeinText(const QByteArray& pfad)
            NamensZitat(pfad) + QStringLiteral(" ist kein UTF-8-Text");
 }
 
+namespace {
+
+// How many numbered names a proposal tries before it says that all of them are taken.
+constexpr int kVorschläge = 99;
+
+// The name the user could give the entry `name` of the folder `ordner` (bytes): read as
+// Windows-1252, where such names mostly come from, and, while a file, link or folder of that
+// name stands there, numbered before its extension ("Müller_2.xml"). Shown as a name is
+// shown (NamensZitat), so that it reads as what the user types. Empty when every numbered
+// name is taken too.
+QString NameVorschlagen(const QByteArray& ordner, const QByteArray& name)
+{
+    const QByteArray text = QFile::encodeName(VonAnsi(name));
+    const qsizetype punkt = text.lastIndexOf('.');
+    const QByteArray stamm = punkt > 0 ? text.left(punkt) : text, endung = punkt > 0 ? text.mid(punkt) : QByteArray();
+    const int d = ::open(ordner.isEmpty() ? "." : ordner.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int n = 1; n <= kVorschläge; ++n) {
+        const QByteArray kandidat = n == 1 ? text : stamm + '_' + QByteArray::number(n) + endung;
+        struct stat st;
+        // A folder that cannot be read gives no answer: the first proposal then stands.
+        if (d < 0 || ::fstatat(d, kandidat.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (d >= 0)
+                ::close(d);
+            return NamensZitat(kandidat);
+        }
+    }
+    ::close(d);
+    return QString();
+}
+
+// What follows "Bitte benennen Sie die Datei um": ", etwa in "Müller.xml"." or, when every
+// proposal is taken, that they are.
+QString Vorschlag(const QByteArray& ordner, const QByteArray& name)
+{
+    const QString neu = NameVorschlagen(ordner, name);
+    if (!neu.isEmpty())
+        return QStringLiteral(", etwa in ") + neu + QLatin1Char('.');
+    const QByteArray text = QFile::encodeName(VonAnsi(name));
+    const qsizetype punkt = text.lastIndexOf('.');
+    const QByteArray letzter = punkt > 0 ? text.left(punkt) + '_' + QByteArray::number(kVorschläge) + text.mid(punkt)
+                                         : text + '_' + QByteArray::number(kVorschläge);
+    return QStringLiteral("; die Namen ") + NamensZitat(text) + QStringLiteral(" bis ") + NamensZitat(letzter) +
+           QStringLiteral(" sind dort schon vergeben.");
+}
+
+}  // namespace
+
 QString UmbenennenHinweis(const QByteArray& pfad)
 {
     const QList<QByteArray> teile = pfad.split('/');
@@ -83,10 +130,12 @@ QString UmbenennenHinweis(const QByteArray& pfad)
         if (NameIstText(teile[i]))
             continue;
         const bool datei = i == teile.size() - 1;
-        return (datei ? QStringLiteral("Bitte benennen Sie die Datei um, etwa in ")
-                      : QStringLiteral("Bitte benennen Sie ihren Ordner ") + NamensZitat(teile[i]) +
-                            QStringLiteral(" um, etwa in ")) +
-               Zitat(VonAnsi(teile[i]), kNamensLänge) + QLatin1Char('.');
+        // the folder that holds the name: "/" for a part right below it, "." for a relative first part
+        const QByteArray ordner = i == 0 ? QByteArray(".") : i == 1 && teile[0].isEmpty() ? QByteArray("/")
+                                                                                         : teile.mid(0, i).join('/');
+        return (datei ? QStringLiteral("Bitte benennen Sie die Datei um")
+                      : QStringLiteral("Bitte benennen Sie ihren Ordner ") + NamensZitat(teile[i]) + QStringLiteral(" um")) +
+               Vorschlag(ordner, teile[i]);
     }
     return QString();
 }
@@ -140,6 +189,11 @@ QString OrdnerHinweisOhneText(const QString& ordner)
         gezeigt << NamensZitat(n);
     constexpr qsizetype genannt = 3;
     const bool eine = namen.size() == 1;
+    // the proposal looks in the folder for a free name
+    QByteArray o = QFile::encodeName(ordner);
+    if (!o.endsWith('/'))
+        o += '/';
+    const QString neu = eine ? QString() : NameVorschlagen(o, namen.first());
     return (eine ? QStringLiteral("Dieser Ordner enthält eine Datei, deren Name kein UTF-8-Text ist: ")
                  : QStringLiteral("Dieser Ordner enthält ") + QString::number(namen.size()) +
                        QStringLiteral(" Dateien, deren Namen kein UTF-8-Text sind: ")) +
@@ -148,9 +202,11 @@ QString OrdnerHinweisOhneText(const QString& ordner)
                                   "auf der Befehlszeile starten. ")
                  : QStringLiteral(". Dieser Dialog kann sie nicht zeigen; Katavo öffnet eine solche Datei, wenn Sie es mit "
                                   "ihrem Namen auf der Befehlszeile starten. ")) +
-           (eine ? UmbenennenHinweis(namen.first())
-                 : QStringLiteral("Bitte benennen Sie die Dateien um, etwa ") + gezeigt.first() +
-                       QStringLiteral(" in ") + Zitat(VonAnsi(namen.first()), kNamensLänge) + QLatin1Char('.'));
+           (eine ? UmbenennenHinweis(o + namen.first())
+            : neu.isEmpty()
+                ? QStringLiteral("Bitte benennen Sie die Dateien um") + Vorschlag(o, namen.first())
+                : QStringLiteral("Bitte benennen Sie die Dateien um, etwa ") + gezeigt.first() + QStringLiteral(" in ") +
+                      neu + QLatin1Char('.'));
 }
 
 QString PfadAnzeige(const QString& pfad)

@@ -229,6 +229,8 @@ void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken)
     BytesSchreiben(pfad, NachAnsi(text) + CrLf);
 }
 
+void LogDateiSchreiben(const QString& pfad, const QString& text) { BytesSchreiben(pfad, NachAnsiMitReferenzen(text) + CrLf); }
+
 QString DateiNeuSchreiben(const QString& stamm, const QString& endung, const QString& text)
 {
     QString fehler;

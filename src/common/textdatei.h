@@ -36,6 +36,11 @@ QString PfadNormalisieren(const QString& pfad);
 // Replaces the file by the text and CR LF. `unterdrücken` = 1 writes nothing.
 void DateiSchreiben(const QString& pfad, const QString& text, int unterdrücken = 0);
 
+// Replaces the file by the text and CR LF as DateiSchreiben does, every character outside
+// Windows-1252 written as its reference ("&#x159;", NachAnsiMitReferenzen): for a log whose
+// names must stay one text each.
+void LogDateiSchreiben(const QString& pfad, const QString& text);
+
 // Writes the text and CR LF as DateiSchreiben does, but to a new file: `stamm` + `endung`, or
 // while a file holds that name `stamm` + "_2" + `endung` ... (NeueDateiSchreiben), never
 // replacing one, also not another instance's written in the same second. Answers the name;

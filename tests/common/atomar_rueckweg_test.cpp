@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,7 +178,8 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
 }
 
 // A note is read as it was written, the record of each new file (size, modification time to
-// the nanosecond) with it, and anything a run of this version did not write is no note: a name
+// the nanosecond) and of what stood at its target with it, and anything a run of this version
+// (or, without that record, of the version before) did not write is no note: a name
 // in it that is no UTF-8 (which no text of the program holds; written again it would name
 // another file; found by the fuzzer, its inputs stay in the corpus), a note of another version,
 // one cut inside its last line, a number out of its range, a second place or a new file's
@@ -187,9 +189,10 @@ TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
     const QString ordner = QStringLiteral("/ordner/der ausgaben/");
     const auto hex = [](const QByteArray& b) { return b.toHex(); };
     const QByteArray neu = hex(".lage.out.4711.0123456789abcdef.tmp"), alt = hex(".lage.out.4711.fedcba9876543210.tmp");
-    const QByteArray stand = " 2049 131073 5 1700000000 999999999\n";
+    // the new file, then the file that stood at the target
+    const QByteArray stand = " 2049 131073 5 1700000000 999999999", vorher = " 2049 131075 2400000 1690000000 5\n";
     const auto vermerk = [&](const QByteArray& ziel) {
-        return QByteArray("katavo-rueckweg 2\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + stand;
+        return QByteArray("katavo-rueckweg 3\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + stand + vorher;
     };
     const std::optional<Rückwegvermerk> v = RückwegLesen(vermerk("lage.out"), ordner, 4711);
     ASSERT_TRUE(v);
@@ -203,7 +206,27 @@ TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
     EXPECT_EQ(v->wege[0].neuStand.größe, off_t(5));
     EXPECT_EQ(v->wege[0].neuStand.geändert.tv_sec, time_t(1700000000));
     EXPECT_EQ(v->wege[0].neuStand.geändert.tv_nsec, 999999999L);
+    EXPECT_EQ(v->wege[0].vorher, Rückweg::Vorher::Datei);
+    EXPECT_EQ(v->wege[0].vorherGerät, dev_t(2049));
+    EXPECT_EQ(v->wege[0].vorherKnoten, ino_t(131075));
+    EXPECT_EQ(v->wege[0].vorherStand.größe, off_t(2400000));
+    EXPECT_EQ(v->wege[0].vorherStand.geändert.tv_sec, time_t(1690000000));
+    EXPECT_EQ(v->wege[0].vorherStand.geändert.tv_nsec, 5L);
     EXPECT_EQ(RückwegText(v->instanz, v->wege), vermerk("lage.out"));
+    // no file stood there, or it was not known; a note of the version before knows nothing of it
+    // and is written again in this version
+    const QByteArray ohne = QByteArray(vermerk("lage.out")).replace(vorher, " -\n");
+    const QByteArray unbekannt = QByteArray(vermerk("lage.out")).replace(vorher, " ?\n");
+    const QByteArray davor = QByteArray(vermerk("lage.out")).replace(vorher, "\n").replace("rueckweg 3", "rueckweg 2");
+    for (const auto& [text, art, wieder] : {std::tuple{ohne, Rückweg::Vorher::Keine, ohne},
+                                             std::tuple{unbekannt, Rückweg::Vorher::Unbekannt, unbekannt},
+                                             std::tuple{davor, Rückweg::Vorher::Unbekannt, unbekannt}}) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<Rückwegvermerk> w = RückwegLesen(text, ordner, 4711);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->wege[0].vorher, art);
+        EXPECT_EQ(RückwegText(w->instanz, w->wege), wieder);
+    }
     EXPECT_TRUE(RückwegLesen(vermerk("l\xc3\xa4ge.out"), ordner, 4711));
     const QByteArray e = "E " + hex("lage.dxf.out") + ' ' + hex(".lage.dxf.out.4711.fedcba9876543210.tmp") + '\n';
     const std::optional<Rückwegvermerk> entfernung = RückwegLesen(vermerk("lage.dxf") + e, ordner, 4711);
@@ -220,13 +243,19 @@ TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
         {"ein Name ohne UTF-8", vermerk("lage\xbb.out")},
         {"zwei Bytes ohne UTF-8", vermerk("\x99\x99")},
         {"ein abgeschnittenes Zeichen", vermerk("l\xc3ge.out")},
-        {"die Version davor", QByteArray(ganz).replace("katavo-rueckweg 2", "katavo-rueckweg 1")},
-        {"die Zeile der Version davor", QByteArray(ganz).replace(stand, " 2049 131073\n")},
+        {"eine Version vor der davor", QByteArray(ganz).replace("katavo-rueckweg 3", "katavo-rueckweg 1")},
+        {"eine Zeile einer Version vor der davor", QByteArray(ganz).replace(stand + vorher, " 2049 131073\n")},
+        {"eine Zeile der Version davor in dieser", QByteArray(ganz).replace(vorher, "\n")},
+        {"die Version davor mit einer Zeile dieser", QByteArray(ganz).replace("rueckweg 3", "rueckweg 2")},
+        {"ein anderes Zeichen für keine frühere Datei", QByteArray(ganz).replace(vorher, " x\n")},
+        {"eine unvollständige frühere Datei", QByteArray(ganz).replace(vorher, " 2049 131075 2400000\n")},
+        {"Nanosekunden der früheren Datei über der Sekunde",
+         QByteArray(ganz).replace(vorher, " 2049 131075 2400000 1690000000 1000000000\n")},
         {"in der letzten Zeile abgeschnitten", ganz.left(ganz.size() - 3)},
         {"ohne das Ende der letzten Zeile", ganz.left(ganz.size() - 1)},
         {"in der Mitte abgeschnitten", ganz.left(ganz.size() / 2)},
         {"leer", QByteArray()},
-        {"Nanosekunden über der Sekunde", QByteArray(ganz).replace(" 999999999\n", " 1000000000\n")},
+        {"Nanosekunden über der Sekunde", QByteArray(ganz).replace(" 999999999 ", " 1000000000 ")},
         {"eine Größe über jeder Datei", QByteArray(ganz).replace(" 5 ", " 9223372036854775808 ")},
         {"ein zweiter Platz, der keine verborgene Datei ist",
          QByteArray(ganz).replace(alt, hex("lage_TxtSchraff.out"))},
@@ -441,6 +470,10 @@ TEST(AtomarRückweg, DieWorteÜberEineAusgabe)
     // a name longer than any path is cut, and the cut is said in words: a "…" of the name is no cut
     EXPECT_EQ(Namenstext(QString(5000, QLatin1Char('n'))), QString(4096, QLatin1Char('n')) + U("… (5000 Zeichen, gekürzt)"));
     EXPECT_EQ(Namenstext(U("/a/n…")), U("/a/n…"));
+    // the same of a name as bytes, with one mark of the cut
+    EXPECT_EQ(Namenstext(QByteArray(5000, 'n')), QString(4096, QLatin1Char('n')) + U("… (5000 Zeichen, gekürzt)"));
+    EXPECT_EQ(Namenstext(QByteArray("/a/") + QByteArray(2000, '\xfc')),
+              U("/a/") + U("\\xFC").repeated(1023) + U("… (2003 Zeichen, gekürzt)"));
 }
 
 // What a start says of many notes is bounded: each list names its first ten entries and how

@@ -27,6 +27,25 @@ TEST(Codepage, AnsiBothWays)
 // Every one of the 256 codes against Python's cp1252 codec, the published mapping. The
 // codec leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined; our table keeps them as the C1
 // control character of the same number, so that no byte of a file is lost.
+// A log that names files keeps every character outside the page as its reference, so that
+// two names stay two texts; what the page holds, "?" and a reference's own text among it,
+// keeps its one byte.
+TEST(Codepage, OutsideThePageAReference)
+{
+    const struct { QString text; QByteArray bytes; } fälle[] = {
+        {QString::fromUtf8("Dvořák.xml"), "Dvo&#x159;\xE1k.xml"},
+        {QString::fromUtf8("Dvo?ák.xml"), "Dvo?\xE1k.xml"},
+        {QString::fromUtf8("€ „x“ ß"), "\x80 \x84x\x93 \xDF"},
+        {QString::fromUtf8("a😀b"), "a&#x1F600;b"},                  // a pair is one character
+        {QString(QChar(0xD800)) + QLatin1Char('x'), "&#xD800;x"},   // a lone half stands for itself
+        {QString::fromUtf8("&amp;#x159;"), "&amp;#x159;"},
+        {QString(), ""},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(NachAnsiMitReferenzen(f.text), f.bytes) << f.text.toStdString();
+    EXPECT_EQ(NachAnsi(QString::fromUtf8("Dvořák")), QByteArray("Dvo?\xE1k"));   // the page's own conversion stays
+}
+
 TEST(Codepage, EveryCodeMatchesThePublishedMapping)
 {
     QProcess py;

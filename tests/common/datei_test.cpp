@@ -145,7 +145,9 @@ TEST(Datei, CountFilesByMask)
 TEST(Datei, NamePartsOfPaths)
 {
     struct { QString pfad, name; } namen[] = {
-        {"/a/b.txt", "b.txt"}, {"b.txt", "b.txt"}, {"/a/", ""}, {"c:\\a\\b.txt", "b.txt"},
+        {"/a/b.txt", "b.txt"}, {"b.txt", "b.txt"}, {"/a/", ""},
+        // a backslash is part of a name on this system
+        {"/o/back\\slash.dxf", "back\\slash.dxf"}, {"c:\\a\\b.txt", "c:\\a\\b.txt"},
         {"/a/ b .txt", " b .txt"}, {"", ""},
     };
     for (auto& f : namen)
@@ -159,6 +161,7 @@ TEST(Datei, NamePartsOfPaths)
         // the folder of a path keeps its dots
         {"/tmp/a.b/liste.txt", "lst", "/tmp/a.b/liste.lst"},
         {"/tmp/a.b/liste", "lst", "/tmp/a.b/liste.lst"},
+        {"/tmp/a.b\\c.txt", "lst", "/tmp/a.lst"},
         {"/Daten/Flur.XML", "prn", "/Daten/Flur.prn"},
     };
     for (auto& f : endungen)

@@ -7,8 +7,10 @@
 #include "common/zitat.h"
 #include "support/kindprozess.h"
 #include "support/rohnamen.h"
+#include "support/testhilfe.h"
 #include "support/testordner.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,53 @@ TEST(Rohname, UmbenennenNenntDenErstenTeilDerKeinTextIst)
               QStringLiteral("Der Name der Eingabedatei \"/daten/M\\xFCller.xml\" ist kein UTF-8-Text"));
     EXPECT_EQ(EingabeKeinText("/d\xe4ten/a.xml"),
               QStringLiteral("Der Pfad der Eingabedatei \"/d\\xE4ten/a.xml\" ist kein UTF-8-Text"));
+}
+
+// The proposal is a name, shown as the refused name is shown (a backslash of it doubled in
+// both, so that it reads as the name to type), and a free one: a file, a link (even one that
+// leads nowhere) or a folder at the proposed name makes it the next numbered name; the
+// numbers go before the extension, after the whole of a name without one. When all are
+// taken it says so instead of proposing a taken name.
+TEST(Rohname, DerVorschlagIstEinFreierNameWieEinNameGezeigt)
+{
+    Testordner dir;
+    const QString o = dir.path() + QStringLiteral("/");
+    const QByteArray ob = QFile::encodeName(o);
+    EXPECT_EQ(UmbenennenHinweis(ob + "a\\M\xfcller.xml"),
+              QStringLiteral("Bitte benennen Sie die Datei um, etwa in \"a\\\\Müller.xml\"."));
+    EXPECT_EQ(EingabeKeinText(ob + "a\\M\xfcller.xml"),
+              QStringLiteral("Der Name der Eingabedatei \"") + PfadText(o) +
+                  QStringLiteral("a\\\\M\\xFCller.xml\" ist kein UTF-8-Text"));
+    const QString datei = QStringLiteral("Bitte benennen Sie die Datei um, etwa in ");
+    ASSERT_TRUE(QFile::link(o + QStringLiteral("nirgends"), o + QStringLiteral("Müller.xml")));
+    EXPECT_EQ(UmbenennenHinweis(ob + kLatin1Müller + ".xml"), datei + QStringLiteral("\"Müller_2.xml\"."));
+    Anlegen(o + QStringLiteral("Müller_2.xml"), "x");
+    ASSERT_TRUE(QDir(o).mkdir(QStringLiteral("Müller_3.xml")));
+    EXPECT_EQ(UmbenennenHinweis(ob + kLatin1Müller + ".xml"), datei + QStringLiteral("\"Müller_4.xml\"."));
+    // without an extension, and a folder of the path that is taken as its proposal
+    Anlegen(o + QStringLiteral("Müller"), "x");
+    EXPECT_EQ(UmbenennenHinweis(ob + kLatin1Müller), datei + QStringLiteral("\"Müller_2\"."));
+    EXPECT_EQ(UmbenennenHinweis(ob + kLatin1Müller + "/a.xml"),
+              QStringLiteral("Bitte benennen Sie ihren Ordner \"M\\xFCller\" um, etwa in \"Müller_2\"."));
+    for (int n = 2; n <= 99; ++n)
+        Anlegen(o + QStringLiteral("Müller_%1").arg(n), "x");
+    EXPECT_EQ(UmbenennenHinweis(ob + kLatin1Müller),
+              QStringLiteral("Bitte benennen Sie die Datei um; die Namen \"Müller\" bis \"Müller_99\" sind dort schon "
+                             "vergeben."));
+
+    // the open dialog's words about a folder propose a free name in that folder too
+    Testordner zwei;
+    RohnamenWeg weg(zwei.path());
+    const QByteArray z = QFile::encodeName(zwei.path()) + '/';
+    ASSERT_TRUE(RohAnlegen(z + "Gr\xfc\xdf.xml", "x") && RohAnlegen(z + "K\xf6ln.xml", "x"));
+    Anlegen(zwei.filePath(QStringLiteral("Grüß.xml")), "x");
+    EXPECT_TRUE(OrdnerHinweisOhneText(zwei.path())
+                    .endsWith(QStringLiteral(" Bitte benennen Sie die Dateien um, etwa \"Gr\\xFC\\xDF.xml\" in \"Grüß_2.xml\".")))
+        << OrdnerHinweisOhneText(zwei.path()).toStdString();
+    ASSERT_EQ(::unlink((z + "K\xf6ln.xml").constData()), 0);
+    EXPECT_TRUE(OrdnerHinweisOhneText(zwei.path() + QStringLiteral("/"))
+                    .endsWith(QStringLiteral(" Bitte benennen Sie die Datei um, etwa in \"Grüß_2.xml\".")))
+        << OrdnerHinweisOhneText(zwei.path()).toStdString();
 }
 
 // A Latin-1 name is read through the descriptor's path, which shows as the file's own path.

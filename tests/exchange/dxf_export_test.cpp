@@ -265,6 +265,22 @@ TEST_F(DxfExport, ReadPassEdgeCases)
     EXPECT_EQ(g.pk.size(), 3);
 }
 
+// A backslash is part of a file name here: the run names its output by the whole name, shown
+// as a name is shown (the backslash doubled), and writes it there.
+TEST_F(DxfExport, ABackslashInTheOutputsNameIsPartOfIt)
+{
+    const QString grafbat = ordner + QStringLiteral("/export.out");
+    Anlegen(grafbat, MitZeilenende(Fixture(), "\r\n"));
+    const QString dxf = ordner + QStringLiteral("/back\\slash.dxf");
+    Aufzeichnung a;
+    QString meldung, fehler;
+    ASSERT_TRUE(DXFExport(grafbat, dxf, DXFOptionen(), &a, &meldung, &fehler)) << fehler;
+    EXPECT_EQ(meldung, QStringLiteral("DXF exportiert nach \"back\\\\slash.dxf\"..."));
+    EXPECT_EQ(a.protokoll, (QStringList{QStringLiteral(", Datenbank nach DXF exportieren..."),
+                                        QStringLiteral(", DXF-Export nach \"back\\\\slash.dxf\" komplett...")}));
+    EXPECT_EQ(DateiZeilen(dxf).last(), QStringLiteral("EOF"));
+}
+
 TEST_F(DxfExport, WholeDrawingReadByBothPeers)
 {
     const QString grafbat = ordner + QStringLiteral("/export.out");

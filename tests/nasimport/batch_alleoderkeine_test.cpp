@@ -422,7 +422,7 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
     }
 }
 
-// A note the next start cannot read (cut in half, emptied, of the version before) makes nothing
+// A note the next start cannot read (cut in half, emptied, of a version it does not read) makes nothing
 // of the killed run go: every hidden file of its Kennung gets a visible name (the earlier
 // output among them), the note goes, and the start says what it kept where; so too when the
 // working folder with the run's lock file was cleared after the kill.
@@ -438,7 +438,8 @@ TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
     } arten[] = {
         {"in der Mitte abgeschnitten", [](const QByteArray& t) { return t.left(t.size() / 2); }},
         {"geleert", [](const QByteArray&) { return QByteArray(); }},
-        {"von der Version davor", [](const QByteArray& t) { return QByteArray(t).replace("katavo-rueckweg 2", "katavo-rueckweg 1"); }},
+        {"von einer Version vor der davor",
+         [](const QByteArray& t) { return QByteArray(t).replace("katavo-rueckweg 3", "katavo-rueckweg 1"); }},
     };
     const QByteArray gut = Lesen(xml);
     for (const bool ohneSperrdatei : {false, true})
@@ -604,7 +605,8 @@ TEST_F(BatchAusgaben, TwoHiddenNamesThatDifferAsEscAgainstItsTextAreShownApart)
 // says that it stays theirs and where the earlier output lies. That start is itself a run that
 // succeeds and places its output at that name: before it does, the user's file gets a second
 // visible name (a copy where the file system makes no second names), which the run says; so
-// the user's file, the earlier output and the new output all stand, each under its own name.
+// the user's file, the earlier output and the new output all stand, each under its own name,
+// and the run's closing words, after its output took the name, say so.
 TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
 {
     if (kFilterArch == 0)
@@ -635,6 +637,16 @@ TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
                                            QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + ziel +
                                            QStringLiteral(".gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.")))
             << fehlerausgabe.toStdString();
+        // The run's closing words, written once its output took the name, say what holds then.
+        const QString schluss =
+            QStringLiteral("Info ALKIS Export - lage.out: ALKIS Export erfolgreich...\nGG exportiert nach \"lage.out\"...\n"
+                           "Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
+            dir.filePath(QStringLiteral("lage_TxtSchraff.out")) +
+            QStringLiteral("\nNicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ziel +
+            QStringLiteral(" steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + ziel +
+            QStringLiteral(".gerettet; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + ziel +
+            QStringLiteral(".gerettet_2   \nDieses Fenster wird automatisch geschlossen!   \n");
+        EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(schluss)) << fehlerausgabe.toStdString();
         EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet_2")), QByteArray("meine eigene Datei"));
         EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
         EXPECT_TRUE(Lesen(ziel).contains("Typ: GRAFBAT V4")) << Lesen(ziel).left(40).toHex().toStdString();
@@ -665,6 +677,61 @@ TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
                                                              "ließ, bekommt keinen zweiten Namen: ") +
                                        QString::fromLocal8Bit(std::strerror(EIO))))
         << fehlerausgabe.toStdString();
+}
+
+// A start killed as it takes back a killed run whose second output was never placed (the start
+// has removed that output's new file and is killed at the first output's exchange) leaves its
+// note. The next start says of both outputs that they are as before the run, not that the
+// second holds the user's file, and they are, byte for byte, the second with its first inode;
+// a good run in that start keeps no copy of an earlier output as the user's.
+TEST_F(BatchAusgaben, AStartKilledWhileItTakesBackARunLeavesTrueWords)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QString l = dir.filePath(QStringLiteral("lage.out")), t = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    const QByteArray gut = Lesen(xml);
+    // the next start's run fails (only the take-back is seen), or succeeds and places its outputs
+    for (const bool gelingt : {false, true}) {
+        SCOPED_TRACE(gelingt ? "der Lauf danach gelingt" : "der Lauf danach scheitert");
+        for (const QString& n : Alles()) {
+            if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+                ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
+            }
+        }
+        EinenLaufTöten(*this, 1);
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(t).constData(), &st), 0);
+        const ino_t knoten = st.st_ino;
+        {
+            Umbenennwache wache(a.früher[0].name);
+            ASSERT_EQ(Starten(a.schalter, wache.Filter()), -1);
+            ASSERT_TRUE(wache.Getötet());
+        }
+        EXPECT_EQ(Versteckte(Alles()).filter(QStringLiteral(".rueckweg")).size(), 1) << Alles().join(' ').toStdString();
+        Schreiben(xml, gelingt ? gut : kKaputt);
+        QString fehlerausgabe;
+        EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), gelingt ? 0 : 1) << fehlerausgabe.toStdString();
+        EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(
+            QStringLiteral("Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + l +
+            QStringLiteral(", ") + t + QStringLiteral("   \n")))
+            << fehlerausgabe.toStdString();
+        EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("Ihre Datei"))) << fehlerausgabe.toStdString();
+        EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("gerettet"))) << fehlerausgabe.toStdString();
+        if (gelingt) {
+            EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.xml"),
+                                            QStringLiteral("lage_TxtSchraff.out")}));
+            EXPECT_NE(Lesen(t), a.früher[1].bytes);
+        } else {
+            EXPECT_EQ(Lesen(l), a.früher[0].bytes);
+            EXPECT_EQ(Lesen(t), a.früher[1].bytes);
+            ASSERT_EQ(lstat(QFile::encodeName(t).constData(), &st), 0);
+            EXPECT_EQ(st.st_ino, knoten);
+            EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                            QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+        }
+        Schreiben(xml, gut);
+    }
 }
 
 // Twenty runs, each beside the earlier outputs in a folder of its own and all of one working

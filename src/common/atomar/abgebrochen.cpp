@@ -82,7 +82,7 @@ Notiz NotizÖffnen(const QString& ordner, const QString& o, const QString& name,
             text = f.read(kRückwegGrenze + 1);
         n.vermerk = RückwegLesen(text, ordner, kennung);
         if (!n.vermerk)
-            n.grund = text.startsWith(kRückwegKopf + '\n')
+            n.grund = RückwegKopfBekannt(text)
                           ? QStringLiteral("er ist unvollständig oder beschädigt")
                           : QStringLiteral("er ist leer, beschädigt oder von einer anderen Version");
     }

@@ -206,9 +206,9 @@ bool BelasseneSichern(const QString& ziel, QString* grund)
                      (warum.isEmpty() ? Grund(nummer) : warum);
         return false;
     }
-    RückwegNachtragen(QStringLiteral("Ihre Datei an ") + Namenstext(ziel) +
-                      QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + Namenstext(g) +
-                      QStringLiteral(": dieser Lauf setzt seine Ausgabe an ihren Namen."));
+    struct stat zweite {};
+    ::lstat(g.constData(), &zweite);
+    RückwegZweiterName(ziel, g, st, zweite);
     return true;
 }
 

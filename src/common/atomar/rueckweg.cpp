@@ -20,7 +20,11 @@
 
 using namespace atomar;
 
-const QByteArray kRückwegKopf = "katavo-rueckweg 2";
+const QByteArray kRückwegKopf = "katavo-rueckweg 3";
+
+namespace {
+const QByteArray kRückwegKopfDavor = "katavo-rueckweg 2";
+}
 
 namespace {
 
@@ -70,6 +74,21 @@ bool VersteckterName(const QString& name, qint64 kennung)
     return TemporärenNamenLesen(name, nullptr, &k) && k == kennung;
 }
 
+// What stood at an output's target: "-" none, "?" not known, else the file's device, inode,
+// size and modification time.
+QByteArray VorherSchreiben(const Rückweg& r)
+{
+    switch (r.vorher) {
+    case Rückweg::Vorher::Keine: return "-";
+    case Rückweg::Vorher::Unbekannt: return "?";
+    case Rückweg::Vorher::Datei: break;
+    }
+    return QByteArray::number(qulonglong(r.vorherGerät)) + ' ' + QByteArray::number(qulonglong(r.vorherKnoten)) + ' ' +
+           QByteArray::number(qlonglong(r.vorherStand.größe)) + ' ' +
+           QByteArray::number(qlonglong(r.vorherStand.geändert.tv_sec)) + ' ' +
+           QByteArray::number(qlonglong(r.vorherStand.geändert.tv_nsec));
+}
+
 QString NotizName(const QString& ordner)
 {
     return ordner + QStringLiteral("/.katavo.") + QString::number(ProzessKennung()) + QLatin1Char('.') + Eindeutig() +
@@ -86,10 +105,28 @@ bool atomar::NotizSperren(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
 }
 
+bool RückwegKopfBekannt(const QByteArray& text)
+{
+    return text.startsWith(kRückwegKopf + '\n') || text.startsWith(kRückwegKopfDavor + '\n');
+}
+
 const QByteArray& RückwegInstanz()
 {
     static const QByteArray mark = Eindeutig().toLatin1();
     return mark;
+}
+
+void Rückweg::VorherFesthalten()
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(ziel).constData(), &st) == 0) {
+        vorher = Vorher::Datei;
+        vorherGerät = st.st_dev;
+        vorherKnoten = st.st_ino;
+        vorherStand = schreibstand::AbdruckVon(st);
+    } else {
+        vorher = errno == ENOENT ? Vorher::Keine : Vorher::Unbekannt;
+    }
 }
 
 QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege)
@@ -101,7 +138,7 @@ QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& 
                  QByteArray::number(qulonglong(r.neuGerät)) + ' ' + QByteArray::number(qulonglong(r.neuKnoten)) + ' ' +
                  QByteArray::number(qlonglong(r.neuStand.größe)) + ' ' +
                  QByteArray::number(qlonglong(r.neuStand.geändert.tv_sec)) + ' ' +
-                 QByteArray::number(qlonglong(r.neuStand.geändert.tv_nsec)) + '\n';
+                 QByteArray::number(qlonglong(r.neuStand.geändert.tv_nsec)) + ' ' + VorherSchreiben(r) + '\n';
         else
             t += "E " + NameSchreiben(r.ziel) + ' ' + NameSchreiben(r.alt) + '\n';
     }
@@ -113,7 +150,8 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
     if (text.size() > kRückwegGrenze || !text.endsWith('\n'))
         return std::nullopt;
     const QList<QByteArray> zeilen = text.left(text.size() - 1).split('\n');
-    if (zeilen.size() < 2 || zeilen[0] != kRückwegKopf || zeilen[1].size() != 16 || !IstHex(zeilen[1]))
+    const bool davor = zeilen.value(0) == kRückwegKopfDavor;
+    if (zeilen.size() < 2 || (zeilen[0] != kRückwegKopf && !davor) || zeilen[1].size() != 16 || !IstHex(zeilen[1]))
         return std::nullopt;
     Rückwegvermerk v;
     v.instanz = zeilen[1];
@@ -122,7 +160,9 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
         const QList<QByteArray> f = zeilen[i].split(' ');
         Rückweg r;
         QString ziel, neu, alt;
-        if (f.size() == 9 && f[0] == "A") {
+        // the record of what stood at the target: none in a note of the version before
+        const qsizetype vorher = davor ? 0 : f.size() - 9;
+        if (f.size() >= 9 && f[0] == "A" && (davor ? f.size() == 9 : vorher == 1 || vorher == 5)) {
             qulonglong gerät = 0, knoten = 0, größe = 0, sekunden = 0, nano = 0;
             ziel = NameLesen(f[1]);
             neu = NameLesen(f[2]);
@@ -137,6 +177,21 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
             r.neuStand.größe = off_t(größe);
             r.neuStand.geändert.tv_sec = time_t(sekunden);
             r.neuStand.geändert.tv_nsec = long(nano);
+            if (vorher == 1 && (f[9] == "-" || f[9] == "?")) {
+                r.vorher = f[9] == "-" ? Rückweg::Vorher::Keine : Rückweg::Vorher::Unbekannt;
+            } else if (vorher == 5) {
+                if (!ZahlLesen(f[9], &gerät) || !ZahlLesen(f[10], &knoten) || !ZahlLesen(f[11], &größe, qulonglong(LLONG_MAX)) ||
+                    !ZahlLesen(f[12], &sekunden, qulonglong(LLONG_MAX)) || !ZahlLesen(f[13], &nano, 999999999))
+                    return std::nullopt;
+                r.vorher = Rückweg::Vorher::Datei;
+                r.vorherGerät = dev_t(gerät);
+                r.vorherKnoten = ino_t(knoten);
+                r.vorherStand.größe = off_t(größe);
+                r.vorherStand.geändert.tv_sec = time_t(sekunden);
+                r.vorherStand.geändert.tv_nsec = long(nano);
+            } else if (vorher != 0) {
+                return std::nullopt;
+            }
         } else if (f.size() == 3 && f[0] == "E") {
             ziel = NameLesen(f[1]);
             alt = NameLesen(f[2]);

@@ -4,7 +4,8 @@
 // user's alone, written through AtomarDatei), for each output its target, the hidden name
 // under which the new file waits (which, once the two names are exchanged, holds the earlier
 // file), the hidden name the earlier file gets where names cannot be exchanged, and the new
-// file's device and inode; for each removal its target and the hidden name the removed file
+// file's device and inode, and what stood at the target (none, or the file by device, inode,
+// size and modification time); for each removal its target and the hidden name the removed file
 // gets. The note also records what the complete new file was (its size and modification time
 // to the nanosecond), and its writer holds a lock on it as long as the run lives. The note
 // goes once every output stands, or once they are all taken back. A run killed in between
@@ -31,15 +32,27 @@ struct Rückweg
     dev_t neuGerät = 0;     // the new file, by device and inode
     ino_t neuKnoten = 0;
     schreibstand::Abdruck neuStand;   // and what it was when complete
+    // What stood at an output's target when the note was written: so a later start knows the
+    // earlier file when a take-back that was killed before its note went has put it back.
+    enum class Vorher { Unbekannt, Keine, Datei };
+    Vorher vorher = Vorher::Unbekannt;   // Unbekannt: a note of the version before, or no look
+    dev_t vorherGerät = 0;
+    ino_t vorherKnoten = 0;
+    schreibstand::Abdruck vorherStand;
     bool Ausgabe() const { return !neu.isEmpty(); }
+    // Records what stands at the target now (an output's, before it takes its place).
+    void VorherFesthalten();
 };
 
 // This process's mark in its notes: a later instance that took over its Kennung (the lock of
 // an ended one) tells its own notes from those of the instance before it.
 const QByteArray& RückwegInstanz();
 
-// The first line of a note of this version; a note of another version is no note to read.
+// The first line of a note of this version; a note of another version is no note to read, but
+// for the version before, which lacks only the record of what stood at each target.
 extern const QByteArray kRückwegKopf;
+// True when `text` begins with the first line of a note this version reads.
+bool RückwegKopfBekannt(const QByteArray& text);
 
 // The note's text for `wege` (all in one folder), by the process whose mark is `instanz`.
 QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege);

@@ -10,11 +10,17 @@
 #include "common/zitat.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,10 +59,24 @@ QString Belegungsworte(Belegung b)
     return QString();
 }
 
+// One key for one path, however it is spelled.
+QString Schlüssel(const QString& pfad) { return QDir::cleanPath(QFileInfo(pfad).absoluteFilePath()); }
+
+// What the run's protocol keeps of one thing said: a text as it stands, a take-back's report, or
+// a file left as the user's that got a second name. The last two are put into words when the
+// protocol is taken, by what holds then.
+struct Eintrag
+{
+    QString text;
+    std::shared_ptr<const Rückwegbericht> bericht;
+    std::shared_ptr<const ZweiterName> zweiter;
+};
+
 struct Berichtsstand
 {
     QMutex sperre;
-    QStringList texte;
+    std::vector<Eintrag> einträge;
+    qsizetype texte = 0;              // the texts they say
     qint64 weitere = 0;               // texts past the bound
     std::unique_ptr<Rückwegbericht> sammlung;   // while a start gathers
 };
@@ -67,14 +87,25 @@ Berichtsstand& Stand()
     return s;
 }
 
+// Keeps `e` for the run's protocol, where it says `texte` texts, while the bound allows.
+void Behalten(Eintrag e, qsizetype texte)
+{
+    Berichtsstand& s = Stand();
+    QMutexLocker halten(&s.sperre);
+    if (s.texte + texte <= kBerichte) {
+        s.einträge.push_back(std::move(e));
+        s.texte += texte;
+    } else {
+        s.weitere += texte;
+    }
+}
+
 // Says `texte` in one message where the program's own thread runs this, else on the error
-// output, and keeps them for the run's protocol.
-void Aussprechen(const QStringList& texte)
+// output.
+void Sagen(const QStringList& texte)
 {
     if (texte.isEmpty())
         return;
-    for (const QString& t : texte)
-        RückwegBerichten(t);
     if (atomar::AufDemProgrammfaden()) {
         Meldungen().Zeigen(texte.join(QStringLiteral("\n\n")) + QStringLiteral("   "), QStringLiteral("Katavo"),
                            Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
@@ -82,6 +113,36 @@ void Aussprechen(const QStringList& texte)
         for (const QString& t : texte)
             FehlerausgabeZeile(t);
     }
+}
+
+// Says what the report `b` says, and keeps it for the run's protocol, which puts it into words
+// again when it is taken. Answers the texts said.
+QStringList Aussprechen(const Rückwegbericht& b)
+{
+    const QStringList texte = b.Texte();
+    if (texte.isEmpty())
+        return texte;
+    Eintrag e;
+    e.bericht = std::make_shared<const Rückwegbericht>(b);
+    Behalten(std::move(e), texte.size());
+    Sagen(texte);
+    return texte;
+}
+
+// Whether the file `datei` (device, inode) stands at `pfad` (bytes).
+bool Steht(const QByteArray& pfad, const std::pair<dev_t, ino_t>& datei)
+{
+    struct stat st;
+    return ::lstat(pfad.constData(), &st) == 0 && st.st_dev == datei.first && st.st_ino == datei.second;
+}
+
+// What holds a name that the file a start left there no longer holds.
+QString JetztAmNamen(const QString& ziel)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(ziel).constData(), &st) != 0 && errno == ENOENT
+               ? QStringLiteral("steht jetzt keine Datei")
+               : QStringLiteral("steht jetzt eine andere Datei");
 }
 
 }  // namespace
@@ -94,26 +155,39 @@ bool atomar::AufDemProgrammfaden()
 
 QString Namenstext(const QString& pfad) { return PfadText(pfad, kNamenlänge); }
 
-QString Namenstext(const QByteArray& pfad)
-{
-    // An escaped byte takes at most six characters.
-    const QString t = NamensText(pfad, 8 * kNamenlänge);
-    return t.size() <= kNamenlänge ? t : NamensText(pfad, kNamenlänge) + QStringLiteral("…");
-}
+QString Namenstext(const QByteArray& pfad) { return NamensText(pfad, kNamenlänge); }
 
-QString RücknahmeWorte(const Rücknahme& t)
+QString RücknahmeWorte(const Rücknahme& t, const ZweiteNamen* zweite)
 {
     const QString ziel = Namenstext(t.ziel);
     if (t.art != Rücknahmeart::Behalten)
         return ziel;
-    QString s = QStringLiteral("An ") + ziel + QLatin1Char(' ') + Belegungsworte(t.belegung);
+    // The file left at the name as the user's got a second name since, as the run put a file
+    // there: what is said now of the name is what holds now.
+    const ZweiterName* z = zweite ? zweite->value(Schlüssel(t.ziel)).get() : nullptr;
+    QString nachher;
+    QString s = QStringLiteral("An ") + ziel + QLatin1Char(' ');
+    if (!z) {
+        s += Belegungsworte(t.belegung);
+    } else if (Steht(QFile::encodeName(t.ziel), z->datei)) {
+        s += Belegungsworte(t.belegung);
+        nachher = Steht(z->name, z->zweite) ? QStringLiteral("; Ihre Datei liegt jetzt auch unter ") + Namenstext(z->name)
+                                            : QStringLiteral("; unter ") + Namenstext(z->name) +
+                                                  QStringLiteral(" steht Ihre Datei nicht mehr");
+    } else {
+        s += JetztAmNamen(t.ziel);
+        nachher = Steht(z->name, z->zweite)
+                      ? QStringLiteral("; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + Namenstext(z->name)
+                      : QStringLiteral("; Ihre Datei, die der Start dort ließ, steht auch unter ") + Namenstext(z->name) +
+                            QStringLiteral(" nicht mehr");
+    }
     if (!t.früher.isEmpty())
         s += QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") + Namen(t.früher);
     else if (!t.frühere)
         s += QStringLiteral("; vor dem Lauf stand dort keine Datei");
     if (!t.andere.isEmpty())
         s += QStringLiteral("; eine Datei, die währenddessen an den Namen kam, liegt jetzt unter ") + Namen(t.andere);
-    return s;
+    return s + nachher;
 }
 
 void Rückwegbericht::Liste::Aufnehmen(const QString& eintrag)
@@ -139,11 +213,11 @@ QString Rückwegbericht::Liste::Text(const QString& trenner) const
     return t;
 }
 
-QString Rückwegbericht::Ausgaben::Text(const QString& trenner) const
+QString Rückwegbericht::Ausgaben::Text(const QString& trenner, const ZweiteNamen* zweite) const
 {
     QStringList t;
     for (const Rücknahme& r : erste)
-        t << RücknahmeWorte(r);
+        t << RücknahmeWorte(r, zweite);
     if (anzahl > qint64(erste.size()))
         t << Weitere(anzahl - qint64(erste.size()));
     return t.join(trenner);
@@ -273,7 +347,15 @@ bool Rückwegbericht::Leer() const
            unlesbarAnzahl == 0;
 }
 
-QStringList Rückwegbericht::Texte() const
+bool Rückwegbericht::NenntBehalten(const QString& schlüssel) const
+{
+    for (const Rücknahme& r : behalten.erste)
+        if (Schlüssel(r.ziel) == schlüssel)
+            return true;
+    return false;
+}
+
+QStringList Rückwegbericht::Texte(const ZweiteNamen* zweite) const
 {
     QStringList t;
     const bool einer = läufe.size() <= 1;
@@ -284,7 +366,7 @@ QStringList Rückwegbericht::Texte() const
     if (behalten.anzahl > 0)
         t << (einer ? QStringLiteral("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n")
                     : QStringLiteral("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n")) +
-                 behalten.Text(QStringLiteral("\n"));
+                 behalten.Text(QStringLiteral("\n"), zweite);
     if (offeneVermerke.anzahl > 0) {
         QString s = offeneVermerke.anzahl == 1
                         ? QStringLiteral("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine "
@@ -323,27 +405,81 @@ QStringList Rückwegbericht::Texte() const
 
 void RückwegBerichten(const QString& text)
 {
-    Berichtsstand& s = Stand();
-    QMutexLocker halten(&s.sperre);
-    if (s.texte.size() < kBerichte)
-        s.texte << text;
-    else
-        ++s.weitere;
+    Eintrag e;
+    e.text = text;
+    Behalten(std::move(e), 1);
 }
 
 QStringList RückwegBerichteNehmen()
 {
-    Berichtsstand& s = Stand();
-    QMutexLocker halten(&s.sperre);
+    std::vector<Eintrag> einträge;
+    qint64 weitere = 0;
+    {
+        Berichtsstand& s = Stand();
+        QMutexLocker halten(&s.sperre);
+        einträge.swap(s.einträge);
+        weitere = s.weitere;
+        s.texte = 0;
+        s.weitere = 0;
+    }
+    // Put into words now, by what holds now: a file a start left as the user's that got a
+    // second name is said with the words about its name, else on its own.
+    ZweiteNamen zweite;
+    for (const Eintrag& e : einträge)
+        if (e.zweiter)
+            zweite.insert(Schlüssel(e.zweiter->ziel), e.zweiter);
     QStringList b;
-    b.swap(s.texte);
-    if (s.weitere > 0)
-        b << Weitere(s.weitere) + QStringLiteral(" Meldungen zu abgebrochenen Läufen.");
-    s.weitere = 0;
+    for (const Eintrag& e : einträge) {
+        if (e.bericht) {
+            b += e.bericht->Texte(&zweite);
+        } else if (e.zweiter) {
+            const QString k = Schlüssel(e.zweiter->ziel);
+            bool genannt = false;
+            for (const Eintrag& f : einträge)
+                genannt = genannt || (f.bericht && f.bericht->NenntBehalten(k));
+            if (!genannt)
+                b << ZweiterNameWorte(*e.zweiter);
+        } else {
+            b << e.text;
+        }
+    }
+    if (weitere > 0)
+        b << Weitere(weitere) + QStringLiteral(" Meldungen zu abgebrochenen Läufen.");
     return b;
 }
 
-void RückwegNachtragen(const QString& text) { Aussprechen({text}); }
+QString ZweiterNameWorte(const ZweiterName& z)
+{
+    const QString ziel = Namenstext(z.ziel), name = Namenstext(z.name);
+    const bool amZiel = Steht(QFile::encodeName(z.ziel), z.datei), amZweiten = Steht(z.name, z.zweite);
+    if (amZiel && amZweiten)
+        return QStringLiteral("Ihre Datei an ") + ziel + QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") +
+               name + QLatin1Char('.');
+    if (amZiel)
+        return QStringLiteral("Ihre Datei an ") + ziel + QStringLiteral(", die der Start dort ließ, steht dort noch, unter ") +
+               name + QStringLiteral(" nicht mehr.");
+    if (amZweiten)
+        return QStringLiteral("Ihre Datei, die der Start an ") + ziel + QStringLiteral(" ließ, liegt jetzt unter ") + name +
+               QStringLiteral("; an ihrem Namen ") + JetztAmNamen(z.ziel) + QLatin1Char('.');
+    return QStringLiteral("Ihre Datei, die der Start an ") + ziel + QStringLiteral(" ließ, steht weder dort noch unter ") +
+           name + QLatin1Char('.');
+}
+
+void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite)
+{
+    auto z = std::make_shared<ZweiterName>();
+    z->ziel = ziel;
+    z->name = name;
+    z->datei = {datei.st_dev, datei.st_ino};
+    z->zweite = {zweite.st_dev, zweite.st_ino};
+    Eintrag e;
+    e.zweiter = z;
+    Behalten(std::move(e), 1);
+    // said before the run puts its file at the name
+    Sagen({QStringLiteral("Ihre Datei an ") + Namenstext(ziel) +
+           QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + Namenstext(name) +
+           QStringLiteral(": dieser Lauf setzt seine Ausgabe an ihren Namen.")});
+}
 
 void RückwegMelden(const Rückwegbericht& b)
 {
@@ -357,7 +493,7 @@ void RückwegMelden(const Rückwegbericht& b)
             return;
         }
     }
-    Aussprechen(b.Texte());
+    Aussprechen(b);
 }
 
 RückwegMeldungen::RückwegMeldungen()
@@ -383,7 +519,5 @@ QStringList RückwegMeldungen::Zeigen()
         QMutexLocker halten(&s.sperre);
         b.swap(s.sammlung);
     }
-    const QStringList texte = b->Texte();
-    Aussprechen(texte);
-    return texte;
+    return Aussprechen(*b);
 }

@@ -6,11 +6,18 @@
 // many folders and notes it takes back, says it all in one message.
 #include "common/atomar/rueckweg.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 // How many names or lines a list shows before it says how many more there are.
 inline constexpr qsizetype kRückwegErste = 10;
@@ -29,10 +36,28 @@ enum class Vermerkverbleib
     VerknüpfungEntfernt,    // a link stood at the note's name: the link went, not what it leads to
 };
 
+// A file a take-back left at `ziel` as the user's, which got the second visible name `name`
+// (bytes) before this process put a file at `ziel`: the file (device, inode) and what stands
+// under the second name (the same file, or a copy where the file system makes no second names).
+struct ZweiterName
+{
+    QString ziel;
+    QByteArray name;
+    std::pair<dev_t, ino_t> datei, zweite;
+};
+// Such files by their target (its clean absolute path).
+using ZweiteNamen = QHash<QString, std::shared_ptr<const ZweiterName>>;
+
 // The words about one output: for one that is as before the run, its name (the start lists
 // those together); else a sentence that says what holds its name and where the earlier file
-// lies, or that it is not taken back yet.
-QString RücknahmeWorte(const Rücknahme& t);
+// lies, or that it is not taken back yet. Where `zweite` names the output's target, the file
+// left there as the user's got a second name since, and the sentence says what holds now:
+// whether that file still stands at the name, and that it lies under its second name.
+QString RücknahmeWorte(const Rücknahme& t, const ZweiteNamen* zweite = nullptr);
+
+// What holds now of such a file: whether it stands at its target, under its second name, both
+// or neither (and then what holds its target).
+QString ZweiterNameWorte(const ZweiterName& z);
 
 // What the taking back in one folder, or in all folders of a start, did; bounded however many
 // notes and outputs it takes.
@@ -51,8 +76,10 @@ public:
     void Übernehmen(const Rückwegbericht& b);
     bool Leer() const;
     // The texts, one paragraph each: what is as before, what was kept, what stays, what could
-    // not be read.
-    QStringList Texte() const;
+    // not be read; a kept output that `zweite` names as RücknahmeWorte says it.
+    QStringList Texte(const ZweiteNamen* zweite = nullptr) const;
+    // Whether the words about kept outputs name the target of the clean path `schlüssel`.
+    bool NenntBehalten(const QString& schlüssel) const;
 
 private:
     struct Liste
@@ -71,7 +98,7 @@ private:
         std::vector<Rücknahme> erste;
         qint64 anzahl = 0;
         bool Voll() const { return qsizetype(erste.size()) >= kRückwegErste; }
-        QString Text(const QString& trenner) const;
+        QString Text(const QString& trenner, const ZweiteNamen* zweite = nullptr) const;
     };
     struct Unlesbarer
     {
@@ -100,6 +127,9 @@ void RückwegMelden(const Rückwegbericht& b);
 // Keeps a text for the run's protocol: the first texts up to a bound, and how many more came.
 void RückwegBerichten(const QString& text);
 
-// Says a text about what a take-back left, later in the run (one message, or the error output
-// off the program's own thread), and keeps it for the run's protocol.
-void RückwegNachtragen(const QString& text);
+// Says that the file a take-back left at `ziel` as the user's (`datei`) lies also under its
+// second name `name` (`zweite`, the file there), as this process is about to put a file at
+// `ziel` (one message, or the error output off the program's own thread). The run's protocol
+// says what holds when it is taken: whether the file still stands at `ziel` too, or only under
+// `name`, with the words about `ziel` where the start's report names it.
+void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite);

@@ -207,6 +207,7 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             r.neuGerät = st.st_dev;
             r.neuKnoten = st.st_ino;
             r.neuStand = schreibstand::AbdruckVon(st);
+            r.VorherFesthalten();
         }
         wege.push_back(r);
     }

@@ -116,6 +116,14 @@ Rücknahme Zurücklegen(const Rückweg& r)
     // What the take-back left at the target, once it is done: without an earlier file the
     // name is as before the run while it is free.
     const auto urteil = [&] {
+        if (r.vorher == Rückweg::Vorher::Datei) {
+            // The note knows the earlier file: at the name, as it was, it is back (also when a
+            // take-back killed before its note went had put it there already).
+            t.frühere = true;
+            struct stat da;
+            amNamen = amNamen || (::lstat(z.constData(), &da) == 0 && da.st_dev == r.vorherGerät &&
+                                  da.st_ino == r.vorherKnoten && schreibstand::WieAbgedruckt(r.vorherStand, da));
+        }
         if (!ganz || (r.Ausgabe() && IstNeu(z, r)))
             t.art = Rücknahmeart::Offen;
         else if (amNamen || (!t.frühere && Frei(z)))

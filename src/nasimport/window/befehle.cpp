@@ -385,7 +385,7 @@ void FormALKIS::BatchAbschluss(bool importOk)
         // A folder that refuses the ".err" file must not abort the end of the run: the
         // failure code still goes out, and the log then goes to the error output.
         try {
-            DateiSchreiben(ziel + QStringLiteral(".err"), AusgabeText(LogText()));
+            LogDateiSchreiben(ziel + QStringLiteral(".err"), AusgabeText(LogText()));
         } catch (const DateiFehler& e) {
             qWarning("%s\n%s", qUtf8Printable(e.Beschreibung()), qUtf8Printable(LogText()));
         }
