@@ -251,17 +251,6 @@ Kastenblick Ansehen(const QString& text, const QString& titel, Knöpfe knöpfe =
     return blick;
 }
 
-// Whether the user sees all of a box: every line of its text inside the label, the label in
-// the box, the box (with its details open too) on the screen, as wide as its title needs.
-void GanzZuSehen(const Kastenblick& b)
-{
-    EXPECT_EQ(b.außerhalb, QStringList()) << b.text.toStdString();
-    EXPECT_TRUE(b.labelImKasten);
-    EXPECT_TRUE(b.kastenImSchirm);
-    EXPECT_TRUE(b.mitDetailsImSchirm);
-    EXPECT_TRUE(b.titelGanz) << b.titel.toStdString();
-}
-
 QString Lang(const char* anfang, int n, const char* ende)
 {
     return QString::fromUtf8(anfang) + QString(n, QLatin1Char('a')) + QString::fromUtf8(ende);

@@ -37,13 +37,10 @@ struct Gesehen
     }
 };
 
+// All of the box to see, and its lines hold the whole text.
 void GanzZuSehen(const Kastenblick& b, const QString& text)
 {
-    EXPECT_EQ(b.außerhalb, QStringList()) << b.text.toStdString();
-    EXPECT_TRUE(b.labelImKasten);
-    EXPECT_TRUE(b.kastenImSchirm);
-    EXPECT_TRUE(b.mitDetailsImSchirm);
-    EXPECT_TRUE(b.titelGanz) << b.titel.toStdString();
+    GanzZuSehen(b);
     EXPECT_EQ(b.Zusammen(), OhneUmbrüche(text));
 }
 
@@ -85,6 +82,7 @@ TEST(KastenImFenster, DieFrageDesStartsStehtGanzDa)
     EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
     NASFensterAufräumen(fenster);
     InstanzSperre().Freigeben();
+    ImportDatei.clear();
     SchalterZurücksetzen();
 }
 
@@ -103,6 +101,9 @@ TEST(KastenImFenster, ErsetzenUndDieWorteDesRückwegsStehenGanzDa)
     ALKISDatenbank.Ausführen(QStringLiteral("CREATE TABLE \"AP_PTO\" (\"id\" TEXT)"));   // a NAS database is open
     ALKISOhneNachfrage = false;
     FormALKISNurInitialisieren = false;
+    NASDirektExport = false;   // the import button of the options dialog sets them
+    NASDirektExportDXF = false;
+    ImportDatei.clear();
     DataGrid grid;
     QComboBox gemarkungen;
     NASHauptfensterZugang zugang;

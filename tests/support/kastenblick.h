@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <gtest/gtest.h>
 
 struct Kastenblick
 {
@@ -86,4 +87,15 @@ inline Kastenblick KastenAnsehen(QMessageBox* box)
         a.mitDetailsImSchirm = schirm.contains(box->frameGeometry());
     }
     return a;
+}
+
+// Whether the user sees all of a box: every line of its text inside the label, the label in
+// the box, the box (with its details open too) on the screen, as wide as its title needs.
+inline void GanzZuSehen(const Kastenblick& b)
+{
+    EXPECT_EQ(b.außerhalb, QStringList()) << b.text.toStdString();
+    EXPECT_TRUE(b.labelImKasten);
+    EXPECT_TRUE(b.kastenImSchirm);
+    EXPECT_TRUE(b.mitDetailsImSchirm);
+    EXPECT_TRUE(b.titelGanz) << b.titel.toStdString();
 }
