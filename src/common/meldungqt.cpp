@@ -185,7 +185,7 @@ struct Kastentext
 // Lays out `text`, `breite` pixels wide in `schrift`, line by line as the label does (Qt's word
 // wrap: after a blank, a hyphen, a slash). Where Qt would end a line inside a piece (it splits
 // a doubled backslash, which then reads as a backslash of its own), the line ends before that
-// piece; a part without a place to break that runs past the edge ends after its last whole
+// piece; a stretch without a place to break that runs past the edge ends after its last whole
 // piece that fits. A run longer than kBoxWort shows its first two lines' worth, its end and
 // between them in words what is left out; past `höchstens` lines the text ends, saying so.
 Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsizetype höchstens, Schnitt schnitt)
