@@ -10,11 +10,12 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -95,10 +96,8 @@ int ZeitAntwort(const std::vector<Knopf>& knöpfe, size_t standard)
     return knöpfe[standard].nummer;
 }
 
-// The width of a box's line, in characters, and how long a run without blanks may be
-// before the box shows it cut in its middle.
-constexpr qsizetype kBoxZeile = 80;
-constexpr qsizetype kBoxWort = 3 * kBoxZeile;
+// How long a run without blanks may be before the box shows it cut in its middle.
+constexpr qsizetype kBoxWort = 240;
 
 // The length of the piece of the escaped text at `i` that a line must not split: a character
 // reference ("&#x1B;", "&amp;"), a byte's form ("\xFC"), a doubled backslash, a pair of
@@ -123,84 +122,240 @@ qsizetype Stück(const QString& t, qsizetype i)
     return 1;
 }
 
-// A run without blanks (a path, an escaped name) as the box shows it: in lines of at most
-// kBoxZeile characters, never inside a piece; a run longer than kBoxWort keeps its first two
-// lines and its end, and says in words what is left out and where the whole text stands.
-QString WortImKasten(const QString& wort, bool* gekürzt)
+// Whether a line fits the label: its text, without the blanks it ends with (which take no room
+// at a break), at most `breite` pixels of the label's font.
+struct Zeilenmaß
 {
-    if (wort.size() <= kBoxZeile)
-        return wort;
-    QList<qsizetype> grenzen{0};   // where each piece begins
-    for (qsizetype i = 0; i < wort.size(); i += Stück(wort, i))
-        grenzen << i;
-    grenzen.removeFirst();
-    grenzen << wort.size();
-    auto zeilen = [&](qsizetype von, qsizetype bis) {
-        QString aus;
-        qsizetype anfang = von, ende = von;
-        for (qsizetype g : grenzen) {
-            if (g <= von || g > bis)
-                continue;
-            if (g - anfang > kBoxZeile) {
-                aus += wort.mid(anfang, ende - anfang) + QLatin1Char('\n');
-                anfang = ende;
-            }
-            ende = g;
-        }
-        return aus + wort.mid(anfang, ende - anfang);
-    };
-    if (wort.size() <= kBoxWort)
-        return zeilen(0, wort.size());
-    *gekürzt = true;
-    // the first two lines and the last, each ending at a piece's bound
-    qsizetype kopf = 0, schwanz = wort.size();
-    for (qsizetype g : grenzen)
-        if (g <= 2 * kBoxZeile)
-            kopf = g;
-    for (auto it = grenzen.crbegin(); it != grenzen.crend(); ++it)
-        if (wort.size() - *it <= kBoxZeile)
-            schwanz = *it;
-    return zeilen(0, kopf) + QStringLiteral("\n… (") + QString::number(wort.size()) +
-           QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …\n") + wort.mid(schwanz);
-}
-
-// The text as a box shows it: every run without blanks as WortImKasten gives it.
-QString TextImKasten(const QString& text, bool* gekürzt)
-{
-    QString aus;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype k = i;
-        while (k < text.size() && !text[k].isSpace())
-            ++k;
-        aus += WortImKasten(text.mid(i, k - i), gekürzt);
-        for (i = k; i < text.size() && text[i].isSpace(); ++i)
-            aus += text[i];
+    QFontMetricsF schrift;
+    qreal breite;
+    bool operator()(const QString& t, qsizetype von, qsizetype bis) const
+    {
+        while (bis > von && t[bis - 1].isSpace())
+            --bis;
+        return schrift.horizontalAdvance(t.mid(von, bis - von)) <= breite;
     }
-    return aus;
+};
+
+// The end of the longest run of whole pieces from `von` that fits a line; one piece at least.
+qsizetype Stückweise(const QString& t, qsizetype von, const Zeilenmaß& passt)
+{
+    qsizetype ende = von + Stück(t, von);
+    while (ende < t.size()) {
+        const qsizetype weiter = ende + Stück(t, ende);
+        if (!passt(t, von, weiter))
+            break;
+        ende = weiter;
+    }
+    return ende;
 }
 
-int BoxZeigen(const QString& text, int stil, const QString& titel, int sekunden, bool obenHalten)
+// What the box says in place of the middle of a run it cuts.
+enum class Schnitt
 {
+    Details,   // the box's details hold the whole text
+    Tipp,      // the text's tool tip holds it
+};
+
+// A run without blanks (a path, an escaped name) longer than kBoxWort as the box shows it: the
+// first two lines' worth and the last, each ending at a piece's bound, and between them in words
+// what is left out and where the whole text stands.
+QString Gekürzt(const QString& wort, const Zeilenmaß& passt, Schnitt schnitt)
+{
+    const qsizetype kopf = Stückweise(wort, Stückweise(wort, 0, passt), passt);
+    qsizetype schwanz = wort.size();
+    for (qsizetype i = kopf; i < wort.size(); i += Stück(wort, i))
+        if (passt(wort, i, wort.size())) {
+            schwanz = i;
+            break;
+        }
+    return wort.left(kopf) + QStringLiteral("\n… (") + QString::number(wort.size()) +
+           (schnitt == Schnitt::Details ? QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …\n")
+                                        : QStringLiteral(" Zeichen, hier in der Mitte gekürzt) …\n")) +
+           wort.mid(schwanz);
+}
+
+// The text as the label shows it: the box's own line ends put in, and how many lines it has.
+struct Kastentext
+{
+    QString text;
+    qsizetype zeilen = 0;
+    bool umbrochen = false;   // a paragraph takes more than one line
+    bool gekürzt = false;     // a run or the end is cut; the whole text stands elsewhere
+};
+
+// Lays out `text`, `breite` pixels wide in `schrift`, line by line as the label does (Qt's word
+// wrap: after a blank, a hyphen, a slash). Where Qt would end a line inside a piece (it splits
+// a doubled backslash, which then reads as a backslash of its own), the line ends before that
+// piece; a stretch without a place to break that runs past the edge ends after its last whole
+// piece that fits. A run longer than kBoxWort shows its first two lines' worth, its end and
+// between them in words what is left out; past `höchstens` lines the text ends, saying so.
+Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsizetype höchstens, Schnitt schnitt)
+{
+    Kastentext k;
+    const Zeilenmaß passt{QFontMetricsF(schrift), breite};
+    QString kurz;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype e = i;
+        while (e < text.size() && !text[e].isSpace())
+            ++e;
+        if (e - i > kBoxWort) {
+            kurz += Gekürzt(text.mid(i, e - i), passt, schnitt);
+            k.gekürzt = true;
+        } else {
+            kurz += QStringView(text).mid(i, e - i);
+        }
+        for (i = e; i < text.size() && text[i].isSpace(); ++i)
+            kurz += text[i];
+    }
+    QTextOption art;
+    art.setWrapMode(QTextOption::WordWrap);
+    const QStringList absätze = kurz.split(QLatin1Char('\n'));
+    for (qsizetype a = 0; a < absätze.size(); ++a) {
+        const QString& absatz = absätze[a];
+        if (a > 0)
+            k.text += QLatin1Char('\n');
+        std::vector<char> grenze(size_t(absatz.size()) + 1, 0);
+        for (qsizetype i = 0; i < absatz.size(); i += Stück(absatz, i))
+            grenze[size_t(i)] = 1;
+        grenze.back() = 1;
+        qsizetype von = 0;
+        do {
+            if (k.zeilen == höchstens) {
+                if (!k.text.isEmpty() && !k.text.endsWith(QLatin1Char('\n')))
+                    k.text += QLatin1Char('\n');
+                k.text += (schnitt == Schnitt::Details ? QStringLiteral("… (hier gekürzt; ganz unter Details) …")
+                                                       : QStringLiteral("… (hier gekürzt) …"));
+                k.gekürzt = true;
+                return k;
+            }
+            ++k.zeilen;
+            // A line holds far fewer characters than this: Qt need not lay out the rest of a long paragraph.
+            QTextLayout satz(absatz.mid(von, 2000), schrift);
+            satz.setTextOption(art);
+            satz.beginLayout();
+            QTextLine zeile = satz.createLine();
+            qsizetype ende = absatz.size();
+            bool selbst = false;   // the box ends this line, not Qt
+            if (zeile.isValid()) {
+                zeile.setLineWidth(breite);
+                ende = von + zeile.textLength();
+                selbst = !passt(absatz, von, ende);
+            }
+            satz.endLayout();
+            if (selbst || ende <= von) {
+                ende = Stückweise(absatz, von, passt);
+            } else if (!grenze[size_t(ende)]) {
+                while (ende > von && !grenze[size_t(ende)])
+                    --ende;
+                if (ende == von)
+                    ende = Stückweise(absatz, von, passt);
+                selbst = true;
+            }
+            k.text += QStringView(absatz).mid(von, ende - von);
+            if (ende < absatz.size()) {
+                k.umbrochen = true;
+                if (selbst)
+                    k.text += QLatin1Char('\n');
+            }
+            von = ende;
+        } while (von < absatz.size());
+    }
+    return k;
+}
+
+// Where a window's label stands when the window is `breite` pixels wide: the width of its text
+// (less its margins) and of the label itself; `leer`: how high the window stands without its
+// text. What stands beside the label is what the layout needs at least beside it.
+struct Labelmaß
+{
+    int text = 0, label = 0, leer = 0;
+};
+
+Labelmaß Ausmessen(QWidget& fenster, QLabel* label, int breite)
+{
+    fenster.ensurePolished();
+    Labelmaß m;
+    QLayout* l = fenster.layout();
+    int neben = 0;   // a window that lays out its widgets only when shown: the label is given its width
+    if (l) {
+        constexpr int probe = 4000;   // wider than all else beside it
+        const int vorher = label->minimumWidth();
+        label->setMinimumWidth(probe);
+        l->invalidate();
+        l->activate();
+        neben = l->totalMinimumSize().width() - probe;
+        m.leer = l->totalMinimumSize().height();
+        label->setMinimumWidth(vorher);
+        l->invalidate();
+    }
+    const QMargins rand = label->contentsMargins();
+    m.label = breite - neben;
+    m.text = std::max(m.label - rand.left() - rand.right() - 2 * label->margin() - std::max(label->indent(), 0),
+                      label->fontMetrics().averageCharWidth() * 10);
+    return m;
+}
+
+// The text of `label` in `fenster` as the window shows it, and the width its label must be
+// given (0 where Qt's own sizing gives what the text needs): as wide as a message box wraps
+// its text (half the screen, at most 500 pixels; wider for a longer title, as Qt makes it). A
+// text that would then stand taller than the screen leaves, with the room of the open details
+// and of a window's frame, comes as wide as such a box grows at most (the screen's width less a
+// window's frame on a small screen, else the screen less room on both sides, at most 1000
+// pixels); a text taller still shows the lines that fit, and says so.
+Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Schnitt schnitt, int* labelbreite)
+{
+    const QRect schirm = fenster.screen()->availableGeometry();
+    const int hart = schirm.width() <= 1024 ? schirm.width() - 40 : std::min(schirm.width() - 480, 1000);
+    const QFontMetrics titelschrift(QApplication::font("QMdiSubWindowTitleBar"));
+    const int weich = std::max(std::min(schirm.width() / 2, 500),
+                               std::min(titelschrift.horizontalAdvance(fenster.windowTitle()) + 50, hart));
+    const int zeile = label->fontMetrics().lineSpacing();
+    Labelmaß m = Ausmessen(fenster, label, weich);
+    // The details open below the text of a box that stands in the middle of the screen, and it grows down.
+    const qsizetype höchstens = std::max(4, (schirm.height() - m.leer) / zeile - 21);
+    Kastentext k = ImKasten(text, label->font(), m.text, höchstens + 1, schnitt);
+    if (k.zeilen > höchstens) {
+        m = Ausmessen(fenster, label, hart);
+        k = ImKasten(text, label->font(), m.text, höchstens, schnitt);
+    }
+    *labelbreite = k.umbrochen ? m.label : 0;
+    return k;
+}
+
+int BoxZeigen(const QString& rohText, int stil, const QString& rohTitel, int sekunden, bool obenHalten)
+{
+    // The last guard first: its references are wider than the characters they stand for, and
+    // the lines are laid out for what the box shows.
+    const QString text = AusgabeText(rohText), titel = AusgabeText(rohTitel);
     const auto knöpfe = KnöpfeVon(stil);
     const size_t standard = StandardIndex(stil, knöpfe.size());
     // Messages can carry texts of servers and files: never read them as markup.
-    QMessageBox box(SymbolVon(stil), AusgabeText(titel), QString(), QMessageBox::NoButton, BoxBesitzer());
-    // A long name, written without blanks, would run past the box's edge, cut without a
-    // mark: the box breaks it into lines and shows a very long one cut in words, the whole
-    // text then standing in its details.
-    bool gekürzt = false;
-    KlartextSetzen(&box, TextImKasten(AusgabeText(text), &gekürzt));
-    if (gekürzt)
-        box.setDetailedText(AusgabeText(text));
-    // The box sizes itself by its words: wide enough for the widest of these lines, so that
-    // none runs past the edge (the box's own limit, the screen's width, still holds).
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        box.ensurePolished();
-        int breit = 0;
-        for (const QString& wort : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
-            breit = std::max(breit, label->fontMetrics().horizontalAdvance(wort));
-        label->setMinimumWidth(breit);
+    QMessageBox box(SymbolVon(stil), titel, QString(), QMessageBox::NoButton, BoxBesitzer());
+    // The box sizes itself and wraps its text as Qt does for any box. A long name, written
+    // without blanks, would run past the box's edge, and Qt would split a doubled backslash:
+    // there the box ends the line itself, between whole pieces; a very long name is shown cut
+    // in words, the whole text then standing in the box's details.
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    Kastentext gezeigt{text};
+    int labelbreite = 0;
+    if (label)
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, &labelbreite);
+    if (gezeigt.gekürzt) {
+        // the details change the box's layout: the lines are laid out again in the box with them
+        box.setDetailedText(text);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, &labelbreite);
+    }
+    KlartextSetzen(&box, gezeigt.text);
+    // A text that wraps: its label's column is as wide as the lines were laid out for, so that
+    // Qt wraps them where the box saw them end. The label itself gets no width, which would
+    // stand for its own and keep Qt from wrapping.
+    if (auto* raster = qobject_cast<QGridLayout*>(box.layout()); raster && label && labelbreite > 0) {
+        const int i = raster->indexOf(label);
+        int zeile = 0, spalte = 0, hoch = 0, breit = 0;
+        if (i >= 0) {
+            raster->getItemPosition(i, &zeile, &spalte, &hoch, &breit);
+            raster->setColumnMinimumWidth(spalte, labelbreite);
+        }
     }
     std::vector<std::pair<QAbstractButton*, int>> nummern;
     QAbstractButton* zeitKnopf = nullptr;
@@ -285,6 +440,34 @@ QStringList ÖffnenDialog(const QString& titel, const QString& ordner, const QSt
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(modus);
     return Gewählt(d);
+}
+
+// The question of an input box in lines as a message box shows its text; a run cut in its
+// middle leaves the whole question in the tool tip (an input box has no details).
+void FrageSetzen(QInputDialog& d, const QString& text)
+{
+    KlartextSetzen(&d, QString());
+    QLabel* label = nullptr;
+    for (QLabel* l : d.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        label = l;
+    if (!label) {
+        KlartextSetzen(&d, text);
+        return;
+    }
+    int breite = 0;
+    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, &breite);
+    KlartextSetzen(&d, k.text);
+    // The dialog lays out its widgets only when shown: a question that wraps gets the width
+    // its lines were laid out for.
+    if (breite > 0) {
+        label->setWordWrap(true);
+        label->setFixedWidth(breite);
+    }
+    if (k.gekürzt)
+        label->setToolTip(KlartextTipp(text));
+    // as wide as its title, as a message box is
+    const QFontMetrics titelschrift(QApplication::font("QMdiSubWindowTitleBar"));
+    d.setMinimumWidth(std::min(titelschrift.horizontalAdvance(d.windowTitle()) + 50, d.screen()->availableGeometry().width() - 40));
 }
 
 Knöpfe KnöpfeFürDienst(int stil)
@@ -423,7 +606,7 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
 {
     QInputDialog d(QApplication::activeWindow());
     d.setWindowTitle(AusgabeText(titel));
-    KlartextSetzen(&d, AusgabeText(text));
+    FrageSetzen(d, AusgabeText(text));
     d.setTextValue(vorgabe);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));
@@ -437,7 +620,7 @@ QString QtMeldungsDienst::PasswortEingabe(const QString& text, const QString& ti
 {
     QInputDialog d(QApplication::activeWindow());
     d.setWindowTitle(AusgabeText(titel));
-    KlartextSetzen(&d, AusgabeText(text));
+    FrageSetzen(d, AusgabeText(text));
     d.setTextEchoMode(QLineEdit::Password);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));

@@ -56,10 +56,11 @@ void BeiDialog(std::function<bool(QWidget*)> tun, bool* gesehen)
     uhr->start(20);
 }
 
+// Whether a label of the dialog shows `text` (a box breaks a long text into lines).
 bool ZeigtText(QWidget* d, const QString& text)
 {
     for (QLabel* l : d->findChildren<QLabel*>())
-        if (l->text().contains(text))
+        if (QString(l->text()).remove(QLatin1Char('\n')).contains(text))
             return l->isVisible() && l->textFormat() == Qt::PlainText;
     return false;
 }

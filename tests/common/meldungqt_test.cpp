@@ -3,6 +3,7 @@
 #include "common/meldungqt.h"
 #include "common/desktop_hilfe.h"
 #include "support/testhilfe.h"
+#include "support/kastenblick.h"
 #include "support/testordner.h"
 
 #include <QApplication>
@@ -228,9 +229,218 @@ TEST(MsgBoxZeitOhneFenster, RecordedAndAnsweredWithTheDefault)
 
 namespace {
 
-// A box with ten escaped names of 180 ESC each (the start's words on ten rescued outputs): no
-// line runs past the box's edge, each name shows its start, a cut said in words and its end,
-// and the box's details hold the whole text. A short text is shown as it is, without details.
+// Shows `text` in the service's box and looks at it as the user sees it; the box is then
+// answered with its default button.
+Kastenblick Ansehen(const QString& text, const QString& titel, Knöpfe knöpfe = Knöpfe::Ok, Symbol symbol = Symbol::Warnung)
+{
+    Kastenblick blick;
+    bool gesehen = false;
+    BeiDialog([&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        if (!box)
+            return;
+        blick = KastenAnsehen(box);
+        gesehen = true;
+        if (box->defaultButton())
+            box->defaultButton()->click();
+        else
+            box->reject();
+    });
+    Meldungen().Zeigen(text, titel, knöpfe, symbol, knöpfe == Knöpfe::JaNein ? Antwort::Nein : Antwort::Ok);
+    EXPECT_TRUE(gesehen) << "no box came";
+    return blick;
+}
+
+QString Lang(const char* anfang, int n, const char* ende)
+{
+    return QString::fromUtf8(anfang) + QString(n, QLatin1Char('a')) + QString::fromUtf8(ende);
+}
+
+// The program's texts in its real boxes, short ones first: every line of each, as the label
+// lays it out, lies inside the label, the box on the screen, and the lines together hold the
+// whole text; a run too long to wrap stands cut in its middle, said in words, and whole in the
+// open details.
+TEST_F(MitQtDienst, JederKastenZeigtSeinenGanzenText)
+{
+    const QString pfad = QStringLiteral("/home/sachbearbeiter/Kataster/Auswertungen 2024/Gemarkung Nordfeld/Flur 12/"
+                                        "plan_mit_eigentuemern_und_nutzungsarten.sqlite");
+    const QString ausgabe = QStringLiteral("/home/sachbearbeiter/Kataster/Lieferungen/2024-05/bestandsdatenauszug_nordfeld_TxtSchraff.out");
+    const struct
+    {
+        const char* was;
+        QString text, titel;
+        Knöpfe knöpfe;
+        bool gekürzt;
+    } fälle[] = {
+        {"short question", QStringLiteral("Wollen Sie den Import wirklich abbrechen?   "), QStringLiteral("Import"), Knöpfe::JaNein, false},
+        {"short message", QStringLiteral("Keine Daten vorhanden!   "), QStringLiteral("Katavo"), Knöpfe::Ok, false},
+        {"title longer than the text", QStringLiteral("Error: Datei fehlt"), QStringLiteral("OpenXMLDocumentAndFillStructure"),
+         Knöpfe::Ok, false},
+        {"question", QStringLiteral("Es werden alle Markierungen und Marker gelöscht! Weiter?   "), QStringLiteral("Katavo"),
+         Knöpfe::JaNein, false},
+        {"the start's question with a long name",
+         QStringLiteral("Soll die Eingabedatei \"bestandsdatenauszug_gemarkung_nordfeld_flur_12_stand_2024-05-31.xml\" "
+                        "eingelesen werden?   "),
+         QStringLiteral("Katavo"), Knöpfe::JaNein, false},
+        {"replace question with a path", QStringLiteral("Datei ") + pfad + QStringLiteral(" ersetzen?   "),
+         QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, false},
+        {"two paragraphs", QStringLiteral("HOST nicht gefunden!\r\nBitte prüfen Sie Ihre INTERNET-Verbindung und wiederholen Ihre Anfrage!   "),
+         QStringLiteral("Fehler HTTP: WSAHOST_NOT_FOUND"), Knöpfe::Ok, false},
+        {"the take-back's words",
+         QStringLiteral("Ihre Datei an ") + ausgabe + QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + ausgabe +
+             QStringLiteral(".gerettet: dieser Lauf setzt seine Ausgabe an ihren Namen.   "),
+         QStringLiteral("Katavo"), Knöpfe::Ok, false},
+        {"several paragraphs of the take-back",
+         QStringLiteral("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ausgabe +
+             QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + ausgabe +
+             QStringLiteral(".gerettet\n\nEin abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen "
+                            "Dateien bleiben, bis ein späterer Start es kann. Vermerk: /home/sachbearbeiter/Kataster/"
+                            "Lieferungen/2024-05/.katavo-vermerk-4711   "),
+         QStringLiteral("Katavo"), Knöpfe::Ok, false},
+        {"a run of 1000 without blanks", Lang("Datei /daten/", 1000, ".xml gelesen.   "), QStringLiteral("Katavo"), Knöpfe::Ok, true},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        const Kastenblick b = Ansehen(f.text, f.titel, f.knöpfe, f.knöpfe == Knöpfe::JaNein ? Symbol::Frage : Symbol::Warnung);
+        GanzZuSehen(b);
+        EXPECT_EQ(b.titel, f.titel);
+        if (!f.gekürzt) {
+            EXPECT_EQ(b.Zusammen(), OhneUmbrüche(f.text));
+            EXPECT_EQ(b.details, QString());
+            continue;
+        }
+        // the start and the end of the run, and between them the cut in words
+        const QString schnitt = QStringLiteral("… (1011 Zeichen, hier in der Mitte gekürzt; ganz unter Details) …");
+        const QString zusammen = b.Zusammen();
+        const qsizetype s = zusammen.indexOf(schnitt);
+        ASSERT_GT(s, 0) << zusammen.toStdString();
+        EXPECT_TRUE(f.text.startsWith(zusammen.left(s))) << zusammen.toStdString();
+        EXPECT_TRUE(f.text.endsWith(zusammen.mid(s + schnitt.size()))) << zusammen.toStdString();
+        EXPECT_TRUE(zusammen.left(s).startsWith(QStringLiteral("Datei /daten/aaa")));
+        EXPECT_TRUE(zusammen.endsWith(QStringLiteral("aaa.xml gelesen.   ")));
+        EXPECT_EQ(b.details, f.text);
+        EXPECT_EQ(b.detailsGezeigt, f.text);
+    }
+}
+
+// The input box asks with a text from a file (the unknown reference system of a delivery): a
+// long one stands in lines inside the box and the box on the screen, its lines holding the
+// whole question; a run too long to wrap is cut in its middle, saying so, and the question's
+// tool tip holds it whole.
+TEST_F(MitQtDienst, DieEingabeZeigtIhreGanzeFrage)
+{
+    const auto frage = [](const QString& system) {
+        return QStringLiteral("Das Koordinatenreferenzsystem der NAS-Daten (\"") + system +
+               QStringLiteral("\") ist nicht bekannt.\nBitte geben Sie den EPSG-Code mit Zone an (z.B. 25833_33):   ");
+    };
+    const struct
+    {
+        const char* was;
+        QString text;
+        bool gekürzt;
+    } fälle[] = {
+        {"short", frage(QStringLiteral("urn:adv:crs:ETRS89_UTM33")), false},
+        {"long, with blanks", frage(QStringLiteral("Lagestatus 489 des Landes, ").repeated(12)), false},
+        {"a run of 1000", frage(QStringLiteral("urn:adv:crs:") + QString(1000, QLatin1Char('X'))), true},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Kastenblick b;
+        QString tipp;
+        BeiDialog([&](QWidget* d) {
+            auto* e = qobject_cast<QInputDialog*>(d);
+            ASSERT_NE(e, nullptr);
+            for (QLabel* l : e->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+                b = LabelAnsehen(e, l);
+                tipp = l->toolTip();
+            }
+            e->reject();
+        });
+        Meldungen().Eingabe(f.text, QStringLiteral("Koordinatenreferenzsystem"), QString(), nullptr);
+        GanzZuSehen(b);
+        if (!f.gekürzt) {
+            EXPECT_EQ(b.Zusammen(), OhneUmbrüche(f.text));
+            EXPECT_EQ(tipp, QString());
+            continue;
+        }
+        const QString zusammen = b.Zusammen();
+        const QString schnitt = QStringLiteral("… (1016 Zeichen, hier in der Mitte gekürzt) …");   // ("urn:adv:crs: 1000 X ")
+        const qsizetype s = zusammen.indexOf(schnitt);
+        ASSERT_GT(s, 0) << zusammen.toStdString();
+        EXPECT_TRUE(f.text.startsWith(zusammen.left(s)));
+        EXPECT_TRUE(OhneUmbrüche(f.text).endsWith(zusammen.mid(s + schnitt.size()))) << zusammen.toStdString();
+        EXPECT_EQ(tipp, f.text);
+    }
+}
+
+// A run without blanks made of one kind of piece that a line must not split (a byte's form, a
+// doubled backslash, characters outside the BMP, references of nine and of five characters),
+// behind a few narrow letters, so that the pieces stand at each offset to the line's end: the
+// box breaks it into lines, and cuts the long one, only between whole pieces, and the lines
+// hold the whole text.
+TEST_F(MitQtDienst, EinLangerLaufWirdNurZwischenGanzenStückenGebrochen)
+{
+    const struct
+    {
+        const char* was;
+        QString stück;
+    } stücke[] = {
+        {"byte's form", QStringLiteral("\\xFC")},
+        {"doubled backslash", QStringLiteral("\\\\")},
+        {"outside the BMP", QString::fromUcs4(U"\U0001F600")},
+        {"a letter outside the BMP", QString::fromUcs4(U"\U0001D416")},   // wider than half a pair alone
+        {"reference of nine", QStringLiteral("&#x1F600;")},
+        {"reference of five", QStringLiteral("&amp;")},
+    };
+    const QString vorn = QStringLiteral("Datei /d/");
+    const QString notiz = QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …");
+    for (const auto& st : stücke) {
+        const qsizetype l = st.stück.size();
+        for (qsizetype versatz = 0; versatz < 8; ++versatz) {
+            for (const qsizetype länge : {qsizetype(200), qsizetype(1000)}) {
+                SCOPED_TRACE(std::string(st.was) + " offset " + std::to_string(versatz) + " length " + std::to_string(länge));
+                const qsizetype n = länge / l;
+                const qsizetype anfang = vorn.size() + versatz, ende = anfang + n * l;
+                const QString text = vorn + QString(versatz, QLatin1Char('i')) + st.stück.repeated(n) + QStringLiteral(".xml gelesen.");
+                // whether a line may end before position p of the text
+                auto ganz = [&](qsizetype p) { return p <= anfang || p >= ende || (p - anfang) % l == 0; };
+                const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
+                GanzZuSehen(b);
+                const QString zusammen = b.Zusammen();
+                // where the text shown stands in the text: all of it, or its start and its end
+                qsizetype kopf = text.size(), schwanz = 0;
+                const qsizetype s = zusammen.indexOf(QStringLiteral("… ("));
+                if (s < 0) {
+                    EXPECT_EQ(zusammen, text);
+                    EXPECT_EQ(b.details, QString());
+                } else {
+                    const QString schnitt = QStringLiteral("… (") + QString::number(text.size() - 6 - 9) + notiz;
+                    ASSERT_EQ(zusammen.mid(s, schnitt.size()), schnitt) << zusammen.toStdString();
+                    kopf = s;
+                    schwanz = zusammen.size() - s - schnitt.size();
+                    EXPECT_EQ(zusammen.left(kopf), text.left(kopf));
+                    EXPECT_EQ(zusammen.right(schwanz), text.right(schwanz));
+                    EXPECT_TRUE(ganz(kopf)) << zusammen.toStdString();
+                    EXPECT_TRUE(ganz(text.size() - schwanz)) << zusammen.toStdString();
+                    EXPECT_EQ(b.details, text);
+                }
+                qsizetype p = 0;
+                for (const QString& z : b.zeilen) {
+                    p += z.size();
+                    const qsizetype imText = p <= kopf ? p : text.size() - (zusammen.size() - p);
+                    if (p <= kopf || zusammen.size() - p <= schwanz) {
+                        EXPECT_TRUE(ganz(imText)) << "a line ends inside a piece: " << z.toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A box with ten escaped names of 180 ESC each (the start's words on ten rescued outputs): every
+// line inside the box and the box on the screen, with its details open too; each name shown
+// shows its start, a cut said in words and its end; where the lines no longer fit the screen,
+// the box says it ends there, and its details hold the whole text.
 TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
 {
     QStringList namen;
@@ -242,61 +452,44 @@ TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
     }
     const QString text = QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei; die früheren Ausgaben liegen jetzt unter ") +
                          namen.join(QStringLiteral(", ")) + QStringLiteral("   ");
-    struct Gesehen
-    {
-        QString text, details;
-        QStringList zuBreit;
-        bool höherAlsDerSchirm = true;
-    };
-    auto ansehen = [](Gesehen* g) {
-        BeiDialog([g](QWidget* d) {
-            auto* box = qobject_cast<QMessageBox*>(d);
-            g->text = box->text();
-            g->details = box->detailedText();
-            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            const QFontMetrics m(label->font());
-            // the label breaks lines at blanks itself: what must fit is each run without one
-            for (const QString& wort : g->text.split(QRegularExpression(QStringLiteral("\\s+"))))
-                if (m.horizontalAdvance(wort) > label->contentsRect().width())
-                    g->zuBreit << wort;
-            g->höherAlsDerSchirm = box->frameGeometry().height() > box->screen()->availableGeometry().height();
-            Klicken(d, QStringLiteral("OK"));
-        });
-    };
-    Gesehen lang;
-    ansehen(&lang);
-    Meldungen().Zeigen(text, QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
-    EXPECT_EQ(lang.zuBreit, QStringList()) << lang.text.toStdString();
-    EXPECT_FALSE(lang.höherAlsDerSchirm);
-    EXPECT_EQ(lang.details, text);
-    const QStringList zeilen = lang.text.split(QLatin1Char('\n'));
+    const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
+    GanzZuSehen(b);
+    EXPECT_EQ(b.details, text);
+    EXPECT_EQ(b.detailsGezeigt, text);
+    ASSERT_FALSE(b.zeilen.isEmpty());
+        // The offscreen screen is 800 pixels high: not all of the 10 names fit, and the box says so.
+    EXPECT_EQ(b.zeilen.last(), QStringLiteral("… (hier gekürzt; ganz unter Details) …")) << b.text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei; die früheren Ausgaben liegen jetzt unter /tmp/")));
+    // Each name shown whole: its start with whole references up to the cut, the cut, its end.
+    QString rest = b.Zusammen();
+    int ganz = 0;
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         const QString anfang = QStringLiteral("/tmp/ordner/H") + QString::number(i) + QStringLiteral("&#x1B;");
-        qsizetype z = -1;
-        for (qsizetype k = 0; k < zeilen.size() && z < 0; ++k)
-            if (zeilen[k].contains(anfang))
-                z = k;
-        ASSERT_GE(z, 0) << lang.text.toStdString();
-        ASSERT_LT(z + 3, zeilen.size());
-        // two lines of the name's start, each ending with a whole reference, the cut, the end
-        EXPECT_TRUE(zeilen[z].endsWith(u';') && zeilen[z + 1].endsWith(u';')) << lang.text.toStdString();
-        EXPECT_TRUE(zeilen[z + 1].startsWith(QStringLiteral("&#x1B;")));
+        const qsizetype a = rest.indexOf(anfang);
         // 14 + 180 * 6 + 9 characters, and the comma that follows all but the last
-        EXPECT_EQ(zeilen[z + 2], QStringLiteral("… (") + QString::number(i < 9 ? 1104 : 1103) +
-                                     QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …"));
-        EXPECT_TRUE(zeilen[z + 3].startsWith(QStringLiteral("&#x1B;")));
-        EXPECT_TRUE(zeilen[z + 3].contains(QStringLiteral("&#x1B;.gerettet"))) << zeilen[z + 3].toStdString();
+        const QString schnitt = QStringLiteral("… (") + QString::number(i < 9 ? 1104 : 1103) +
+                                QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …");
+        const qsizetype s = rest.indexOf(schnitt, a);
+        const qsizetype e = rest.indexOf(QStringLiteral(".gerettet"), s);
+        if (a < 0 || s < 0 || e < 0)
+            break;
+        ++ganz;
+        const QString kopf = rest.mid(a + anfang.size(), s - a - anfang.size());
+        EXPECT_EQ(kopf, QStringLiteral("&#x1B;").repeated(kopf.size() / 6)) << kopf.toStdString();
+        const QString schwanz = rest.mid(s + schnitt.size(), e - s - schnitt.size());
+        EXPECT_GT(schwanz.size(), 0);
+        EXPECT_EQ(schwanz, QStringLiteral("&#x1B;").repeated(schwanz.size() / 6)) << schwanz.toStdString();
+        rest = rest.mid(e);
     }
+    EXPECT_GE(ganz, 3) << b.text.toStdString();
     // A path longer than a line, shorter than the cut: in lines, all of it, no details.
-    const QString mittel = QStringLiteral("/daten/") + QString(140, QLatin1Char('a')) + QStringLiteral(".xml");   // 151 characters
-    Gesehen kurz;
-    ansehen(&kurz);
-    Meldungen().Zeigen(QStringLiteral("Datei ") + mittel + QStringLiteral(" gelesen."), QStringLiteral("Katavo"), Knöpfe::Ok,
-                       Symbol::Warnung, Antwort::Ok);
-    EXPECT_EQ(kurz.text, QStringLiteral("Datei ") + mittel.left(80) + QLatin1Char('\n') + mittel.mid(80) + QStringLiteral(" gelesen."));
+    const QString mittel = QStringLiteral("Datei /daten/") + QString(140, QLatin1Char('a')) + QStringLiteral(".xml gelesen.");
+    const Kastenblick kurz = Ansehen(mittel, QStringLiteral("Katavo"));
+    GanzZuSehen(kurz);
+    EXPECT_GT(kurz.zeilen.size(), 1);
+    EXPECT_EQ(kurz.Zusammen(), mittel);
     EXPECT_EQ(kurz.details, QString());
-    EXPECT_EQ(kurz.zuBreit, QStringList());
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// What a user sees of a message box on the screen: every line of its text as its label lays
+// it out (the label's font, width and wrap), whether each line lies inside the label, the label
+// inside the box and the box inside the screen, with its details open too, and what the open
+// details show.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+struct Kastenblick
+{
+    QString titel, text, details;
+    QStringList zeilen;        // every line of the text as the label lays it out
+    QStringList außerhalb;     // the lines that run past the label's edge or below its end
+    bool labelImKasten = false;
+    bool kastenImSchirm = false;
+    bool mitDetailsImSchirm = false;   // the box with its details open (as shown: no details)
+    QString detailsGezeigt;            // what the open details show
+    // The box is as wide as its title and the title bar's buttons (50 pixels) need.
+    bool titelGanz = false;
+    // The lines together: the text without the line breaks of the text and the box.
+    QString Zusammen() const { return zeilen.join(QString()); }
+};
+
+// The text without its line breaks, as the lines of a box hold it together.
+inline QString OhneUmbrüche(QString t) { return t.remove(QLatin1Char('\n')); }
+
+// Looks at the text of `label` in the window `fenster` shown.
+inline Kastenblick LabelAnsehen(QWidget* fenster, QLabel* label)
+{
+    QApplication::processEvents();
+    Kastenblick a;
+    a.titel = fenster->windowTitle();
+    a.text = label->text();
+    const int m = label->margin();
+    const QRect innen = label->contentsRect().adjusted(m, m, -m, -m);
+    QTextOption art;
+    art.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    qreal y = 0;
+    for (const QString& absatz : a.text.split(QLatin1Char('\n'))) {
+        QTextLayout satz(absatz, label->font());
+        satz.setTextOption(art);
+        satz.beginLayout();
+        for (QTextLine z = satz.createLine(); z.isValid(); z = satz.createLine()) {
+            z.setLineWidth(innen.width());
+            z.setPosition(QPointF(0, y));
+            y += z.height();
+            const QString t = absatz.mid(z.textStart(), z.textLength());
+            a.zeilen << t;
+            if (z.naturalTextWidth() > innen.width() || y > innen.height() + 1)
+                a.außerhalb << t;
+        }
+        satz.endLayout();
+    }
+    a.labelImKasten = fenster->rect().contains(label->geometry());
+    a.kastenImSchirm = fenster->screen()->availableGeometry().contains(fenster->frameGeometry());
+    a.mitDetailsImSchirm = a.kastenImSchirm;
+    const QFontMetrics titelschrift(QApplication::font("QMdiSubWindowTitleBar"));
+    a.titelGanz = fenster->width() >= titelschrift.horizontalAdvance(a.titel) + 50;
+    return a;
+}
+
+// Looks at the box shown; opens its details, where it has some.
+inline Kastenblick KastenAnsehen(QMessageBox* box)
+{
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return {};
+    Kastenblick a = LabelAnsehen(box, label);
+    a.details = box->detailedText();
+    const QRect schirm = box->screen()->availableGeometry();
+    if (!a.details.isEmpty()) {
+        // the details' button is the box's one button that answers nothing
+        for (QAbstractButton* k : box->buttons())
+            if (box->buttonRole(k) == QMessageBox::ActionRole)
+                k->click();
+        QApplication::processEvents();
+        const auto* details = box->findChild<QTextEdit*>();
+        a.detailsGezeigt = details && details->isVisible() ? details->toPlainText() : QString();
+        a.mitDetailsImSchirm = schirm.contains(box->frameGeometry());
+    }
+    return a;
+}
+
+// Whether the user sees all of a box: every line of its text inside the label, the label in
+// the box, the box (with its details open too) on the screen, as wide as its title needs.
+inline void GanzZuSehen(const Kastenblick& b)
+{
+    EXPECT_EQ(b.außerhalb, QStringList()) << b.text.toStdString();
+    EXPECT_TRUE(b.labelImKasten);
+    EXPECT_TRUE(b.kastenImSchirm);
+    EXPECT_TRUE(b.mitDetailsImSchirm);
+    EXPECT_TRUE(b.titelGanz) << b.titel.toStdString();
+}
