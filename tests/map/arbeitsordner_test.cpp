@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "kartentest.h"
+#include "map/fenster/FormMap.h"
 #include "map/fenster/arbeitsordner.h"
+#include "support/testhilfe.h"
 #include "support/testordner.h"
 
 namespace {
@@ -54,4 +57,30 @@ TEST(Arbeitsordner, GrenzeAntwortUndDateienInBenutzung)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({"alkis.sqlite", "alkis.sqlite-journal", "katavo-4711.lock"}));
     EXPECT_TRUE(QFile::exists(dir.filePath("unter/bleibt.txt")));
+}
+
+// The map window asks through the message service, as every box does: its question in German
+// with "Ja" and "Nein", and "Nein" where no one answers, so that nothing is removed.
+TEST(Arbeitsordner, DieKarteFragtÜberDenMeldungsdienst)
+{
+    Testordner dir;
+    Füllen(dir.path(), 10001);
+    const QString vorher = tempArbeitsverzeichnis;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    KarteEinrichten();
+    StummerDienst();
+    Dienst().einträge.clear();
+    {
+        FormMap karte;
+        karte.Form_Load();
+        LadezeitgeberAblaufen(karte);
+    }
+    tempArbeitsverzeichnis = vorher;
+    QStringList fragen;
+    for (const auto& e : Dienst().einträge)
+        if (e.text.contains(QStringLiteral("Dateien vorgefunden")))
+            fragen << e.titel + QStringLiteral(": ") + e.text;
+    EXPECT_EQ(fragen, QStringList{U("Katavo: Im temporären Verzeichnis wurden über 10001 Dateien vorgefunden!\n"
+                                    "Alle Dateien löschen?   ")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 10001);
 }

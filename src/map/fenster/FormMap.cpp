@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include "exchange/ggvis.h"
-#include <QMessageBox>
 #include "common/meldung.h"
 #include "common/datei.h"
 #include "common/mausrad.h"
@@ -831,9 +830,11 @@ void FormMap::Form_Load()
         a.ordner = tempArbeitsverzeichnis;
         a.andereInstanz = InstanzSperre().AndereInstanzAktiv();
         a.behalten = {ALKISDatenbank.IstOffen() ? ALKISDatenbank.Pfad() : QString(), ImportDatei};
-        a.frage = Aufräumfrage ? Aufräumfrage : [this](const QString& t) {
-            return QMessageBox::question(this, QStringLiteral("Katavo"), t, QMessageBox::Yes | QMessageBox::No) ==
-                   QMessageBox::Yes;
+        // Asked through the message service like every box: German buttons, the whole text, and
+        // "Nein" (nothing removed) for a run that cannot ask.
+        a.frage = Aufräumfrage ? Aufräumfrage : [](const QString& t) {
+            return Meldungen().Zeigen(t, QStringLiteral("Katavo"), Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) ==
+                   Antwort::Ja;
         };
         ArbeitsverzeichnisAufräumen(a);
     }
