@@ -259,6 +259,42 @@ TEST_F(WLDGE, Format35JedeBuchungMitEigenemZusatz)
     }
 }
 
+// A parcel whose records begin with an owner line, without its parcel record (a delivery cut
+// apart; format35_verstreut.wldge), goes on counting the bookings of the parcel before it: its
+// booking stands at position 2 and reaches the last booking of that parcel, but not its first.
+// Each booking's addition and position go to the rows it reaches, a later booking's first:
+// parcel 12's second booking gives its addition and position 1 to the first booking's row,
+// and parcel 13/2's booking gives "Vorbehalt" and position 1 to parcel 12's second booking.
+// Every field of every row, as the grid holds it.
+TEST_F(WLDGE, Format35EineBuchungErreichtNichtAlleZeilenVorIhr)
+{
+    DataGrid grid;
+    Umgebung u;
+    ASSERT_TRUE(WLDGESchnellEinlesen(Datei("format35_verstreut.wldge"), grid, u.u)) << Dienst().LetzterText().toStdString();
+    const QString flurstück12 = U(
+        "Landkreis=Landkreis Musterkreis|Katasteramt=Katasteramt Musterkreis|Gemeinde=Musterstadt"
+        "|Gemeindeschlüssel=12060020|Gemarkung=Nordfeld|Gemarkungsschlüssel=120100|Flur=001"
+        "|Amtsgericht=Amtsgericht Musterhausen|Amtsgerichtsschlüssel=A123|Grundbuchbezirk=0100|");
+    const QString stand12 = U("|Flurstück=00012/000|Fläche=000001234|Prüfzeichen=12A|Aktualitätsnummer=07|");
+    const QStringList zeilen = {
+        flurstück12 + U("Grundbuchblatt=123|BVNR=0001|Buchungsart=1") + stand12 +
+            U("Eigentümerposition=1|Name=Mustermann,Erika|Ort=12345 Musterstadt|Eigentümerzusatz=Erben Zwei|checkdruck=False"),
+        flurstück12 + U("Grundbuchblatt=456|BVNR=0002|Buchungsart=2") + stand12 +
+            U("Eigentümerposition=1|Name=Weber,Karl|Eigentümerzusatz=Vorbehalt|checkdruck=False"),
+        U("Katasteramt=Katasteramt Musterkreis|Grundbuchbezirk=0100|Grundbuchblatt=321|BVNR=0004|Buchungsart=1"
+          "|Flurstück=00013/002|Eigentümerposition=2|Name=Baecker GmbH|Ort=12347 Suedheim|Eigentümerzusatz=Vorbehalt"
+          "|checkdruck=False"),
+    };
+    ASSERT_EQ(grid.ZeilenAnzahl(), int(zeilen.size()));
+    for (int r = 1; r <= grid.ZeilenAnzahl(); ++r) {
+        QStringList felder;
+        for (int s = 1; s <= grid.SpaltenAnzahl(); ++s)
+            if (const QString wert = grid.Zelle(r, s); !wert.isEmpty())
+                felder << grid.SpaltenSchlüssel(s) + U("=") + wert;
+        EXPECT_EQ(felder.join(U("|")).toStdString(), zeilen[r - 1].toStdString()) << r;
+    }
+}
+
 // The lines of an owner's addition are joined by one blank each, every line trimmed; an
 // empty line or one of blanks alone, first, between or last, adds no blank. The three
 // owners of the holding take the last owner's addition; the fourth owner's holding has none.

@@ -182,19 +182,8 @@ TEST(AtomarAusgaben, AlleOderKeine)
     }
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    const struct
-    {
-        const char* art;
-        void (*filter)();
-    } arten[] = {{"ohne Tausch", OhneTausch}, {"ohne zweiten Namen", OhneTauschUndZweitenNamen}};
-    for (const auto& a : arten) {
-        SCOPED_TRACE(a.art);
-        Testordner d;
-        EXPECT_EQ(TestImNeuenProzess(U("AtomarAusgaben.DISABLED_AlleOderKeineImKind"),
-                                     {U("KATAVO_KIND_ORDNER=") + d.path() + U("/"), U("KATAVO_KIND_ART=") + U(a.art)}, 60,
-                                     a.filter),
-                  0);
-    }
+    const NamenloseArt arten[] = {{"ohne Tausch", OhneTausch}, {"ohne zweiten Namen", OhneTauschUndZweitenNamen}};
+    InJederArtImKind(U("AtomarAusgaben.DISABLED_AlleOderKeineImKind"), arten);
 }
 
 // The held outputs of the kill test below, in the folder `o`: the earlier a.out (0640), an

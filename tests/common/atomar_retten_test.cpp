@@ -210,14 +210,7 @@ TEST(AtomarRetten, KeineDateiVerliertIhrenNamen)
     }
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    for (const auto& a : kNamenlose) {
-        SCOPED_TRACE(a.art);
-        Testordner d;
-        EXPECT_EQ(TestImNeuenProzess(U("AtomarRetten.DISABLED_ImKind"),
-                                     {U("KATAVO_KIND_ORDNER=") + d.path() + U("/"), U("KATAVO_KIND_ART=") + U(a.art)}, 60,
-                                     a.filter),
-                  0);
-    }
+    InJederArtImKind(U("AtomarRetten.DISABLED_ImKind"), kNamenlose);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The grid tools reached through the main window: registered at start-up, enabled, and
 // working on the window's grid, status bar and clipboard.
+#include "common/atomar.h"
 #include "common/global.h"
+#include "common/prozesssperre.h"
+#include "common/zitat.h"
 #include "fensterhilfe.h"
 #include "gridhilfe.h"
 #include "gridtools/speichernunter.h"
@@ -12,9 +15,11 @@
 #include "mainwindow/werkzeuge.h"
 #include "support/echte_fragen.h"
 #include "support/gebietsschema.h"
+#include "support/kindprozess.h"
 #include "support/pfade.h"
 #include "support/rohnamen.h"
 #include "support/testordner.h"
+#include "support/umbenennwache.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -407,6 +412,82 @@ TEST_F(Fenster, SpeichernAlsExcelUnterDeutschemGebietsschemaGleichWieUnterC)
     EXPECT_TRUE(de.contains(U("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
                               "footer=\"0.3\"/>")))
         << de.toStdString();
+}
+
+// A run of another process that places two held outputs, flur.xlsx and then liste.txt, in
+// the folder it is given, with its lock in the working folder it is given; the test kills it
+// between the two.
+TEST(FensterKind, DISABLED_ZweiAusgabenEinsetzen)
+{
+    const QString o = qEnvironmentVariable("KATAVO_KIND_ORDNER");
+    tempArbeitsverzeichnis = qEnvironmentVariable("KATAVO_KIND_ARBEIT");
+    ASSERT_FALSE(o.isEmpty() || tempArbeitsverzeichnis.isEmpty());
+    Prozesssperre sperre;
+    ASSERT_TRUE(sperre.Nehmen(tempArbeitsverzeichnis));
+    ZurückgehalteneAusgaben gehalten;
+    for (const char* name : {"flur.xlsx", "liste.txt"}) {
+        auto f = std::make_unique<AtomarDatei>(o + U(name));
+        ASSERT_TRUE(f->open(QIODevice::WriteOnly));
+        f->write("Ausgabe des Laufs");
+        ASSERT_TRUE(f->Fertigstellen());
+        gehalten.Halten(std::move(f));
+    }
+    gehalten.Einsetzen();
+}
+
+// A run was killed after it placed flur.xlsx, and the user then wrote a workbook of their own
+// there. The Excel export clicked in the main window to that name asks to replace it; the
+// take-back of the killed run, which comes first, says that the file stays the user's, and
+// the export, before it puts its workbook there, gives the user's file the name
+// flur.xlsx.gerettet and says so: the user's workbook and the export both stand.
+TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    Testordner dir, arbeit;
+    const QString o = dir.path() + U("/"), ziel = o + U("flur.xlsx");
+    const auto zurück = qScopeGuard([vorher = tempArbeitsverzeichnis] { tempArbeitsverzeichnis = vorher; });
+    tempArbeitsverzeichnis = arbeit.path() + U("/");
+    {
+        Umbenennwache wache("liste.txt");
+        ASSERT_EQ(TestImNeuenProzess(U("FensterKind.DISABLED_ZweiAusgabenEinsetzen"),
+                                     {U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + tempArbeitsverzeichnis}, 60,
+                                     wache.Filter()),
+                  99);
+        ASSERT_TRUE(wache.Getötet());
+    }
+    ASSERT_EQ(Bytes(ziel), QByteArray("Ausgabe des Laufs"));
+    Anlegen(ziel, "meine Mappe");
+
+    StatusleisteAnlegen(*f);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->GridKatavo->AuswahlAufheben();
+    Dienst().texte = {ziel};
+    Dienst().filterIndizes = {int(SpeichernArt::Excel)};
+    Dienst().antworten = {Antwort::Ja, Antwort::Ja};
+    Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
+    ASSERT_EQ(f->Panel(2), U("Datei ") + o + U("flur.xlsx erzeugt   "));
+    QStringList gesehen;
+    for (const auto& e : Dienst().einträge)
+        gesehen << e.art + U(" ") + e.titel + U(": ") + e.text;
+    const QString z = PfadText(ziel);
+    EXPECT_EQ(gesehen.join(U("\n|\n")).toStdString(),
+              QStringList({U("DateiSpeichern ALB-Daten speichern unter: "),
+                           U("Meldung Datei schon vorhanden!: Datei ") + z + U(" ersetzen?   "),
+                           U("Meldung Katavo: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "),
+                           U("Meldung Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
+                               PfadText(o + U("liste.txt")) +
+                               U("\n\nNicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + z +
+                               U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei   "),
+                           U("Meldung Katavo: Ihre Datei an ") + z + U(", die der Start dort ließ, liegt jetzt auch unter ") +
+                               z + U(".gerettet: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")})
+                  .join(U("\n|\n"))
+                  .toStdString());
+    EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("meine Mappe"));
+    EXPECT_TRUE(MappeGelesen(ziel).contains(U("zelle A1 str 'checkdruck'\n"))) << MappeGelesen(ziel).toStdString();
+    EXPECT_EQ(QDir(o).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{U("flur.xlsx"), U("flur.xlsx.gerettet")}));
 }
 
 // The save button of the tools toolbar, clicked: the TAB kind writes the visible columns.

@@ -4,6 +4,7 @@
 
 #include "common/datei.h"
 #include "common/global.h"
+#include "common/zitat.h"
 #include "database/nasdb.h"
 #include "nasimport/nasstatus.h"
 
@@ -103,36 +104,41 @@ TEST(NasArbeit, TwoImportsAtOnceGetTwoDatabases)
     EXPECT_TRUE(n5.startsWith("_tmpDAOdbFile") && n5.endsWith(".sqlite") && n5.contains(QString::number(::getpid())));
 }
 
-// A delivery on a read-only share: the protocol goes into the working folder, the log
-// says where, and the import goes on.
+// A delivery on a read-only share: the protocol goes into the working folder under the
+// delivery's own name (also one that the escape shows otherwise, "a&b.xml" as "a&amp;b.xml"),
+// the log says where, and the import goes on.
 TEST(NasArbeit, ProtocolGoesToTheWorkingFolderWhenTheNasFolderIsReadOnly)
 {
-    NasImportUmgebung u;
-    const QString ordner = u.dir.path() + "/nurlesen/";
-    QDir().mkpath(ordner);
-    const QString datei = ordner + "bestand.xml";
-    QFile::copy(NasSample(), datei);
-    ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0555), 0);
-    struct Zurück
-    {
-        QString o;
-        ~Zurück() { ::chmod(QFile::encodeName(o).constData(), 0755); }
-    } zurück{ordner};
-    // Root writes into a folder whatever its mode: the protocol's name is then taken by a
-    // folder, which no one can append to.
-    if (::access(QFile::encodeName(ordner).constData(), W_OK) == 0) {
-        ::chmod(QFile::encodeName(ordner).constData(), 0755);
-        ASSERT_TRUE(QDir().mkdir(datei + ".prn"));
-        ::chmod(QFile::encodeName(ordner).constData(), 0555);
+    for (const char* name : {"bestand.xml", "a&b.xml"}) {
+        SCOPED_TRACE(name);
+        NasImportUmgebung u;
+        const QString ordner = u.dir.path() + "/nurlesen/";
+        QDir().mkpath(ordner);
+        const QString datei = ordner + QString::fromUtf8(name);
+        QFile::copy(NasSample(), datei);
+        ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0555), 0);
+        struct Zurück
+        {
+            QString o;
+            ~Zurück() { ::chmod(QFile::encodeName(o).constData(), 0755); }
+        } zurück{ordner};
+        // Root writes into a folder whatever its mode: the protocol's name is then taken by a
+        // folder, which no one can append to.
+        if (::access(QFile::encodeName(ordner).constData(), W_OK) == 0) {
+            ::chmod(QFile::encodeName(ordner).constData(), 0755);
+            ASSERT_TRUE(QDir().mkdir(datei + ".prn"));
+            ::chmod(QFile::encodeName(ordner).constData(), 0555);
+        }
+        const QByteArray vorher = Lesen(datei);
+        ASSERT_TRUE(u.Import(datei)) << u.ergebnis.log.toStdString() << u.ergebnis.fehler.toStdString();
+        EXPECT_GT(u.ergebnis.objekte, 30);
+        const QString ersatz = u.arbeit + QString::fromUtf8(name) + ".prn";
+        EXPECT_EQ(u.ergebnis.protokollDatei, ersatz);
+        EXPECT_EQ(QDir(u.arbeit).entryList({"*.prn"}, QDir::Files), QStringList{QString::fromUtf8(name) + ".prn"});
+        EXPECT_TRUE(u.ergebnis.log.contains("Protokoll in: \"" + PfadText(ersatz) + "\"")) << u.ergebnis.log.toStdString();
+        EXPECT_TRUE(Lesen(ersatz).contains((", Datei: \"" + PfadText(QString::fromUtf8(name)) + "\"\r\n").toUtf8()));
+        EXPECT_EQ(Lesen(datei), vorher);
     }
-    const QByteArray vorher = Lesen(datei);
-    ASSERT_TRUE(u.Import(datei)) << u.ergebnis.log.toStdString() << u.ergebnis.fehler.toStdString();
-    EXPECT_GT(u.ergebnis.objekte, 30);
-    const QString ersatz = u.arbeit + "bestand.xml.prn";
-    EXPECT_EQ(u.ergebnis.protokollDatei, ersatz);
-    EXPECT_TRUE(u.ergebnis.log.contains("Protokoll in: \"" + ersatz + "\"")) << u.ergebnis.log.toStdString();
-    EXPECT_TRUE(Lesen(ersatz).contains(", Datei: \"bestand.xml\"\r\n"));
-    EXPECT_EQ(Lesen(datei), vorher);
     // where the folder can be written, the protocol stays beside the file
     NasImportUmgebung v;
     const QString kopie = v.Kopie(NasSample());

@@ -1,6 +1,7 @@
 // An import stopped with ESC in the NAS window: the part of the file read is given in one
 // rounding while the file is read and at the end, and the protocol that the compilation then
-// starts anew begins with the stop.
+// starts anew begins with the stop; a delivery on one line stops there too. What an import
+// found of several systems is not said again by the next import in the same window.
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
 #include "support/pfade.h"
@@ -14,7 +15,9 @@
 #include "nasimport/naseinlesen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
+#include "nasimport/window/FormNasDarstellung.h"
 #include "nasimport/window/naszustand.h"
+#include "support/takte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -242,6 +246,62 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + l.nas + QLatin1Char('"')))
         << zeilen.join('\n').toStdString();
     EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
+}
+
+// The same stop in a delivery written on one line, without a line break: the line is read in
+// pieces and cut into its objects, and after "Ja" the reading thread cuts no further object of
+// it (one parcel of the line is 163 bytes); the import ends before the end of the file.
+TEST(NasFensterStopp, DerStoppHältAuchInEinerZeile)
+{
+    QByteArray zeile = Flurstücke(40000);
+    zeile.replace('\n', QByteArray());
+    NasLauf l("eine_zeile", zeile);
+    ASSERT_TRUE(EscBei(l.f, [](const QString& label) { return Prozent(label) >= 30; }));
+    EXPECT_EQ(BoxTexte(l.echt), QStringList{QStringLiteral("Wollen Sie den Import wirklich abbrechen?   ")});
+    const QString ende = l.f.Label1->text();
+    EXPECT_TRUE(ende.startsWith(QStringLiteral("ALKIS-Daten unvollständig eingelesen: Import mit [ESC] bei "))) << ende.toStdString();
+    EXPECT_GE(Prozent(ende), 30) << ende.toStdString();
+    EXPECT_LT(Prozent(ende), 100) << ende.toStdString();
+    EXPECT_TRUE(l.f.importErgebnis.abgebrochen);
+    EXPECT_LT(l.f.importErgebnis.nachDemStopp, 164) << "bytes read behind the stop";
+}
+
+// A delivery whose points lie in a system other than the file's, imported in the NAS window,
+// warns of the two systems; a delivery of one system, imported next in the same window through
+// its open button, does not.
+TEST(NasFensterStopp, DieWarnungVorMehrerenSystemenGiltNurIhrerLieferung)
+{
+    Vorab v;
+    v.punkte = 20;
+    v.punktSystem = "ETRS89_UTM32";
+    NasLauf l("systeme", PersonenPunkteFlurstücke("ETRS89_UTM33", v));
+    const QString eine = l.dir.path() + QStringLiteral("/ein_system.xml");
+    Anlegen(eine, PersonenPunkteFlurstücke("ETRS89_UTM33", 0, 20));
+    l.f.Timer1_Timer();
+    EXPECT_EQ(BoxTexte(l.echt),
+              QStringList{QStringLiteral("Koordinatenreferenzsystem: ETRS89_UTM33   \nKoordinatensystem lokal: ETRS89_UTM32\n"
+                                         "In den XML-Daten sind mehrere Koordinatensysteme hinterlegt!   \n"
+                                         "Beim Export nach Geograf oder DXF kann es zu Problemen kommen!   ")});
+    ASSERT_GT(l.f.GridDAO->ZeilenAnzahl(), 0);
+    l.echt.boxen.clear();
+
+    const auto zurück = qScopeGuard([vorher = NASDialogAusführer] { NASDialogAusführer = vorher; });
+    NASDialogAusführer = [](QDialog& d) {
+        if (auto* o = qobject_cast<FormNasDarstellung*>(&d)) {
+            o->NASOption[3]->click();   // only into the NAS window
+            o->FormNasEinlesen_Click();
+        }
+        return int(QDialog::Accepted);
+    };
+    NASAuftragsTakt takt;
+    l.echt.Eingaben().texte = {eine};
+    l.echt.Eingaben().filterIndizes = {1};
+    QTest::mouseClick(l.f.Coolbar2->widgetForAction(l.f.Knopf(QStringLiteral("btnDbÖffnen"))), Qt::LeftButton);
+    ASSERT_TRUE(takt.gestartet);
+    ASSERT_TRUE(NASAuftragGeben(l.f));
+    EXPECT_EQ(BoxTexte(l.echt), QStringList{QStringLiteral("Soll die vorhandene NAS-Datenbank überschrieben werden?   ")});
+    EXPECT_EQ(l.f.Label1->text(), QStringLiteral("ALKIS-Daten komplett eingelesen"));
+    EXPECT_FALSE(l.f.importErgebnis.abgebrochen);
 }
 
 // ESC in the window while the import reads the persons at the head of a delivery, whose points

@@ -4,9 +4,14 @@
 // RENAME_EXCHANGE answers EINVAL), one that makes no second names of a file either (link,
 // linkat answer EPERM), as a FAT stick does, one that renames only plainly, and a process
 // killed as it renames.
+#include "support/kindprozess.h"
 #include "support/systemaufruffilter.h"
+#include "support/testordner.h"
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <linux/fs.h>
 #include <sys/resource.h>
 
@@ -81,6 +86,23 @@ inline constexpr NamenloseArt kNamenlose[] = {
     {"nur Umbenennen", NurUmbenennen},
     {"nur Umbenennen, ohne zweiten Namen", NurUmbenennenOhneZweitenNamen},
 };
+
+// Runs the disabled test `kind` of this test program once for each kind of file system, in a
+// process of its own under that kind's filter and in a new folder, which the child finds in
+// KATAVO_KIND_ORDNER (ending in "/"), the kind's name in KATAVO_KIND_ART; each must pass.
+template <std::size_t N>
+inline void InJederArtImKind(const QString& kind, const NamenloseArt (&arten)[N])
+{
+    for (const NamenloseArt& a : arten) {
+        SCOPED_TRACE(a.art);
+        Testordner d;
+        EXPECT_EQ(TestImNeuenProzess(kind,
+                                     {QStringLiteral("KATAVO_KIND_ORDNER=") + d.path() + QLatin1Char('/'),
+                                      QStringLiteral("KATAVO_KIND_ART=") + QString::fromUtf8(a.art)},
+                                     60, a.filter),
+                  0);
+    }
+}
 
 // For a child that is to be killed: it writes no core file.
 inline void OhneKerndatei()

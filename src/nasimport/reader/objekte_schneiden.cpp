@@ -139,6 +139,9 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
     // The line at `pos` was begun by an earlier piece (a line longer than the buffer is
     // looked at in pieces): it is counted already.
     bool fortsetzung = false;
+    // "Ja" came while a line was cut: the reading ended at the last object cut, not at the
+    // end of the line.
+    bool inZeileGestoppt = false;
 
     // A position in another system goes to the main thread behind the object that holds it
     // (in a line of several objects, behind the first that ends there): there, in file order,
@@ -267,10 +270,14 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
                 }
                 if (e != npos) {
                     // After "Ja" the line is not cut further: a line may hold every object.
-                    if (gestoppt_.load())
+                    if (gestoppt_.load()) {
+                        inZeileGestoppt = true;
                         break;
+                    }
                     imObjekt = false;
                     i = e + wrapperEnde_.size();
+                    // how far the reading has come, also inside a line of many objects
+                    stelle_.store(basis + static_cast<long long>(a + i));
                     const std::size_t objektEnde = nächsterStart == npos ? ende : a + i;
                     größePrüfen(objektEnde);
                     if (objektZuGroß) {
@@ -303,7 +310,8 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
 
     bool abbrechen = false;
     auto abbruchPrüfen = [&]() -> bool {
-        stelle_.store(basis + static_cast<long long>(pos));
+        if (!inZeileGestoppt)
+            stelle_.store(basis + static_cast<long long>(pos));
         // 1: the cancel request, asked on the main thread after the objects cut so far; the
         // main thread may have asked it already at one of them.
         if (gestoppt_.load()) {
@@ -416,7 +424,8 @@ void NasLeser::Lesen(Fließband& band, std::FILE* f)
         if (n == 0)
             dateiEnde = true;
     }
-    stelle_.store(basis + static_cast<long long>(pos));
+    if (!inZeileGestoppt)
+        stelle_.store(basis + static_cast<long long>(pos));
     // a file that ends inside an object, or without the end of its root element
     band.AufHaupt([this, zeilen, imObjekt, wurzelGeschlossen, objektStart] {
         zeile_ = zeilen;
