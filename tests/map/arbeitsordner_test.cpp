@@ -63,6 +63,7 @@ TEST(Arbeitsordner, GrenzeAntwortUndDateienInBenutzung)
 // with "Ja" and "Nein", and "Nein" where no one answers, so that nothing is removed.
 TEST(Arbeitsordner, DieKarteFragtÜberDenMeldungsdienst)
 {
+    using namespace kartentest;
     Testordner dir;
     Füllen(dir.path(), 10001);
     const QString vorher = tempArbeitsverzeichnis;
