@@ -37,6 +37,13 @@ QString Gesagt(const QString& ziel, const QString& zweiter)
            PfadText(zweiter) + U(": dieser Lauf setzt seine Ausgabe an ihren Namen.");
 }
 
+// What the run's report says of it afterwards, from what then stands: the output at its name.
+QString Berichtet(const QString& ziel, const QString& zweiter)
+{
+    return U("Ihre Datei, die der Start an ") + PfadText(ziel) + U(" ließ, liegt jetzt unter ") + PfadText(zweiter) +
+           U("; an ihrem Namen steht jetzt eine andere Datei.");
+}
+
 // The user's file at `ziel`, "meine" (or a link to `verweis`), as a take-back left it there.
 void Belassen(const QString& ziel, const QString& verweis = {})
 {
@@ -134,7 +141,7 @@ TEST(AtomarBelassen, JedesEinsetzenGibtDerDateiDesNutzersZuerstEinenZweitenNamen
             EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("belegt"));
             EXPECT_EQ(Bytes(o + U("draussen")), QByteArray("draussen"));
             EXPECT_EQ(Alles(o), (QStringList{U("draussen"), U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2")}));
-            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Gesagt(ziel, zweiter)});
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Berichtet(ziel, zweiter)});
             EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + Gesagt(ziel, zweiter) + U("   ")});
 
             Dienst().einträge.clear();
@@ -180,7 +187,7 @@ TEST(AtomarBelassen, NurDieDateiDieDerStartLießUndNurSolangeSieDortSteht)
         if (f.zweiterName) {
             // said as the placement names it
             EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("meine"));
-            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Gesagt(o + U(f.unter), o + U(f.unter) + U(".gerettet"))});
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Berichtet(o + U(f.unter), o + U(f.unter) + U(".gerettet"))});
             EXPECT_EQ(Alles(o), (QStringList{U("unten"), U("x.out"), U("x.out.gerettet")}));
         } else {
             EXPECT_EQ(RückwegBerichteNehmen(), QStringList());
@@ -206,7 +213,7 @@ TEST(AtomarBelassen, DISABLED_OhneZweitenNamenImKind)
         for (const QString& z : {ziel, verweis}) {
             ASSERT_TRUE(DateiEinsetzen(Fertig(z), z, &fehler)) << fehler.toStdString();
             EXPECT_EQ(Bytes(z), QByteArray("neu"));
-            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Gesagt(z, z + U(".gerettet"))});
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Berichtet(z, z + U(".gerettet"))});
         }
         EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("meine"));
         EXPECT_FALSE(QFileInfo(ziel + U(".gerettet")).isSymLink());
