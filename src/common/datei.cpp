@@ -208,7 +208,7 @@ void NichtGeöffnet(const QUrl& url, const QString& text)
     if (url.isLocalFile())
         Meldung(QStringLiteral("Die Datei kann nicht angezeigt werden: für ihren Dateityp ist kein Programm "
                                "eingerichtet, oder es ließ sich nicht starten.\n\nDatei: ") +
-                    url.toLocalFile(),
+                    PfadText(url.toLocalFile()),
                 QStringLiteral("Katavo"), Symbol::Warnung);
     else
         // A login or key written into the address is not shown.

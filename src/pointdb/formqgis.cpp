@@ -701,7 +701,7 @@ void FormQGIS::speichernUnter()
     const QString ziel = DateiendungSetzen(name, QString::fromLatin1(index == 1 ? "sqlite" : index == 2 ? "xlsx" : "in"));
     // The kind decides the file written: the question is about that file.
     if (QFileInfo::exists(ziel) &&
-        Meldungen().Zeigen(QStringLiteral("Datei \"") + DateinameAusPfad(ziel) + QStringLiteral("\" ersetzen?   "),
+        Meldungen().Zeigen(QStringLiteral("Datei \"") + PfadText(DateinameAusPfad(ziel)) + QStringLiteral("\" ersetzen?   "),
                            QStringLiteral("Datei schon vorhanden!"), Knöpfe::JaNein, Symbol::Frage, Antwort::Nein) != Antwort::Ja)
         return;
     DoEvents();

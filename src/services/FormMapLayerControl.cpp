@@ -7,6 +7,7 @@
 #include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
 #include "map/druckzustand.h"
@@ -359,10 +360,10 @@ bool FormMapLayerControl::Gesperrt() const { return FensterBeschäftigt || lauf-
 bool FormMapLayerControl::Form_Load()
 {
     gridDienste->SetzeSperre(true);
-    setWindowTitle(QStringLiteral("eWMS-Bearbeitung Map-Service: ") + listenDatei);
+    setWindowTitle(QStringLiteral("eWMS-Bearbeitung Map-Service: ") + PfadText(listenDatei));
     if (!DateiVorhanden(listenDatei)) {
         gridDienste->SetzeSperre(false);
-        Meldungen().Zeigen(QStringLiteral("Web-Service Datei: \"") + listenDatei + QStringLiteral("\" nicht vorhanden!   \n") +
+        Meldungen().Zeigen(QStringLiteral("Web-Service Datei: \"") + PfadText(listenDatei) + QStringLiteral("\" nicht vorhanden!   \n") +
                                QStringLiteral("Bitte Web-Service installieren!   \nAbbruch!   "),
                            QStringLiteral("Tessaro"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         // Only this window closes; the program and the map go on.
@@ -658,10 +659,15 @@ void FormMapLayerControl::cmdDatenÜbernehmen_Click()
         Fehler(QStringLiteral("Dienstliste nicht gespeichert: ") + e.fehler);
         return;
     }
-    if (!e.nichtZugeordnet.isEmpty())
+    if (!e.nichtZugeordnet.isEmpty()) {
+        // names of the service list: texts of a file
+        QStringList namen;
+        for (const QString& n : e.nichtZugeordnet)
+            namen << SatzText(n);
         Meldungen().Zeigen(QStringLiteral("Nicht in der Dienstliste gefunden, nicht gespeichert:   \n") +
-                               e.nichtZugeordnet.join(QLatin1Char('\n')),
+                               namen.join(QLatin1Char('\n')),
                            QStringLiteral("WMS-Dienste"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
+    }
 }
 
 void FormMapLayerControl::chkDemoKatavo_Click()
@@ -758,7 +764,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstAdd_Click()
     QString name = cmbVorlageWMSDienstVorlage->currentText();
     const QString liste = AktuelleAuswahl(*gridAuswahlDienste);
     if (!DateiVorhanden(schnellwahlDatei)) {
-        Meldungen().Zeigen(QStringLiteral("Schnellauswahl nicht gespeichert: Datei \"") + schnellwahlDatei +
+        Meldungen().Zeigen(QStringLiteral("Schnellauswahl nicht gespeichert: Datei \"") + PfadText(schnellwahlDatei) +
                                QStringLiteral("\" nicht vorhanden!   "),
                            QStringLiteral("Web-Dienst"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return;
@@ -776,7 +782,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstAdd_Click()
     DoEvents();
     VorlagenLaden();
     cmbVorlageWMSDienstVorlage->setEditText(name);
-    Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst mit \"") + name + QStringLiteral("\" erweitert!   "),
+    Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst mit \"") + SatzText(name) + QStringLiteral("\" erweitert!   "),
                        QStringLiteral("Web-Dienst"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
 }
 
@@ -785,7 +791,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstRefresch_Click()
     const QString name = cmbVorlageWMSDienstVorlage->currentText();
     const int pos = cmbVorlageWMSDienstVorlage->currentIndex();
     if (!DateiVorhanden(schnellwahlDatei)) {
-        Meldungen().Zeigen(QStringLiteral("Schnellauswahl nicht gespeichert: Datei \"") + schnellwahlDatei +
+        Meldungen().Zeigen(QStringLiteral("Schnellauswahl nicht gespeichert: Datei \"") + PfadText(schnellwahlDatei) +
                                QStringLiteral("\" nicht vorhanden!   "),
                            QStringLiteral("Web-Dienst"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return;
@@ -807,7 +813,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstRefresch_Click()
     DoEvents();
     VorlagenLaden();
     cmbVorlageWMSDienstVorlage->setCurrentIndex(pos);
-    Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst \"") + name + QStringLiteral("\" aktualisiert!   "),
+    Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst \"") + SatzText(name) + QStringLiteral("\" aktualisiert!   "),
                        QStringLiteral("Web-Dienst"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
 }
 
@@ -816,11 +822,11 @@ void FormMapLayerControl::cmbVorlageWMSDienstDel_Click()
     const QString name = cmbVorlageWMSDienstVorlage->currentText();
     if (name == QLatin1String("ohne") || Gesperrt())
         return;
-    if (!Frage(QStringLiteral("Schnellauswahl WMS-Dienst: \"") + name + QStringLiteral("\" löschen?   "),
+    if (!Frage(QStringLiteral("Schnellauswahl WMS-Dienst: \"") + SatzText(name) + QStringLiteral("\" löschen?   "),
                QStringLiteral("Web-Dienst"), false))
         return;
     if (!DateiVorhanden(schnellwahlDatei)) {
-        Meldungen().Zeigen(QStringLiteral("Nichts gelöscht: Datei \"") + schnellwahlDatei + QStringLiteral("\" nicht vorhanden!   "),
+        Meldungen().Zeigen(QStringLiteral("Nichts gelöscht: Datei \"") + PfadText(schnellwahlDatei) + QStringLiteral("\" nicht vorhanden!   "),
                            QStringLiteral("Web-Dienst"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return;
     }
@@ -834,7 +840,7 @@ void FormMapLayerControl::cmbVorlageWMSDienstDel_Click()
     VorlagenLaden();
     gridAuswahlDienste->ZeilenLeeren();
     LayerLeeren();
-    Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst: \"") + name + QStringLiteral("\" gelöscht!   "),
+    Meldungen().Zeigen(QStringLiteral("Schnellauswahl WMS-Dienst: \"") + SatzText(name) + QStringLiteral("\" gelöscht!   "),
                        QStringLiteral("Web-Dienst"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
 }
 

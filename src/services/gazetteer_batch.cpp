@@ -267,7 +267,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
         return;
     }
     ende();
-    Meldungen().Zeigen(QString::number(n) + QStringLiteral(" Gazetteer-Anfragen in Datei: \"") + ausgabe +
+    Meldungen().Zeigen(QString::number(n) + QStringLiteral(" Gazetteer-Anfragen in Datei: \"") + PfadText(ausgabe) +
                            QStringLiteral("\" gespeichert!   "),
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Information, Antwort::Ok);
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include "common/datei.h"
 #include "common/desktop_hilfe.h"
+#include "common/zitat.h"
 #include "support/frist.h"
 #include "support/fremder_weg.h"
 #include "support/testhilfe.h"
@@ -212,10 +213,12 @@ TEST(Datei, ExternalOpenNamesTheFileTheDesktopCannotOpen)
 {
     Testordner dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("Flur 1")));
-    const QString pdf = dir.filePath("Flur 1/ALB-4711-3-30.pdf");
+    // a name with the escape's introducer and a control: the message shows it escaped
+    const QString pdf = dir.filePath("Flur 1/ALB-4711&3\x1b-30.pdf");
     Anlegen(pdf, "%PDF-1.4\n");
     const QString meldung = U("Die Datei kann nicht angezeigt werden: für ihren Dateityp ist kein Programm "
-                              "eingerichtet, oder es ließ sich nicht starten.\n\nDatei: ") + pdf;
+                              "eingerichtet, oder es ließ sich nicht starten.\n\nDatei: ") +
+                            PfadText(dir.path()) + U("/Flur 1/ALB-4711&amp;3&#x1B;-30.pdf");
     struct Fall
     {
         const char* was;

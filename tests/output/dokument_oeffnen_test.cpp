@@ -6,6 +6,7 @@
 #include "nachweishilfe.h"
 
 #include "common/global.h"
+#include "common/zitat.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "mainwindow/werkzeuge.h"
@@ -28,7 +29,7 @@ QString Meldungstext(const QString& pfad)
 {
     return U("Katavo: Die Datei kann nicht angezeigt werden: für ihren Dateityp ist kein Programm eingerichtet, "
              "oder es ließ sich nicht starten.\n\nDatei: ") +
-           pfad;
+           PfadText(pfad);
 }
 
 TEST(DokumentÖffnen, AlbAusgabeOhneProgrammFürPdf)

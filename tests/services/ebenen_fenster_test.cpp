@@ -191,6 +191,10 @@ TEST(EbenenFenster, Schnellauswahl)
     EXPECT_EQ(Bytes(u.schnellwahl), "Letzte:Dienst C;Dienst A\r\nNeu:Dienst C;Dienst A\r\n");
     EXPECT_EQ(QDir(u.d.path()).entryList({"ALKIS_WMSDienstErweitert.dat_*.dat"}).size(), 1);
     EXPECT_EQ(w.gridAuswahlDienste->ZeilenAnzahl(), 0);
+    // A name with the escape's introducer and a control is said escaped.
+    Dienst().texte.push_back(U("A&B\x1b"));
+    w.cmbVorlageWMSDienstAdd_Click();
+    EXPECT_TRUE(Gemeldet(U("Schnellauswahl WMS-Dienst mit \"A&amp;B&#x1B;\" erweitert!")));
 }
 
 TEST(EbenenFenster, FehlendeListeEntladenUndLayout)

@@ -3,6 +3,7 @@
 #include "services/gazetteer_batch.h"
 #include "services/gazetteer_anfrage.h"
 #include "services/gazetteer_server.h"
+#include "common/zitat.h"
 
 #include <QFile>
 
@@ -86,7 +87,7 @@ TEST(GazetteerBatch, GoldenCsvs)
         } else {
             EXPECT_EQ(Dienst().einträge.front().text, U("Möchten Sie 3 Gazetteer-Anfragen starten?   "));
             EXPECT_EQ(Dienst().einträge.back().text,
-                      U("3 Gazetteer-Anfragen in Datei: \"") + liste + U(".csv\" gespeichert!   "));
+                      U("3 Gazetteer-Anfragen in Datei: \"") + PfadText(liste + U(".csv")) + U("\" gespeichert!   "));
         }
     }
     Dienst().einträge.clear();

@@ -318,8 +318,8 @@ bool ZugangFürAdresse(const QString& zugangKey, const QString& dienstUrl, const
         const QString merken = Ablehnung(QStringLiteral("ohne Host"), zugangKey, ursprung);
         const bool senden =
             !Abgelehnt().contains(merken) &&
-            Frage(QStringLiteral("Der gespeicherte Zugang \"") + zugangKey + QStringLiteral("\" (User-Name \"") +
-                      d.benutzer + QStringLiteral("\") gehört noch zu keinem Server.\nSoll er an ") + SatzText(ursprung) +
+            Frage(QStringLiteral("Der gespeicherte Zugang \"") + SatzText(zugangKey) + QStringLiteral("\" (User-Name \"") +
+                      SatzText(d.benutzer) + QStringLiteral("\") gehört noch zu keinem Server.\nSoll er an ") + SatzText(ursprung) +
                       QStringLiteral(" gesendet und künftig nur dort verwendet werden?   "),
                   QStringLiteral("Zugang"), false);
         if (!senden) {

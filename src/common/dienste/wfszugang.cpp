@@ -290,7 +290,7 @@ bool sevGridPW_Event23(const WfsSpeicherOrt& ort, const WfsZugangDaten& daten)
                            Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
         return false;
     }
-    Meldungen().Zeigen(QStringLiteral("Key \"") + wo + QStringLiteral("\" neu erstellt und eingelesen!"),
+    Meldungen().Zeigen(QStringLiteral("Key \"") + PfadText(wo) + QStringLiteral("\" neu erstellt und eingelesen!"),
                        QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Keins, Antwort::Ok);
     return true;
 }
