@@ -1,8 +1,8 @@
 #include "services/layer_bild.h"
+#include "common/http.h"
 #include "common/zitat.h"
 
 #include "common/markup.h"
-#include "common/codepage.h"
 #include "imaging/farbe/bitmap.h"
 #include "imaging/farbe/farbanpassung.h"
 
@@ -41,7 +41,8 @@ EbenenPrüfung EbenenAntwortPrüfen(const QString& datei)
     const QByteArray anfang = f.peek(5);
     if (anfang == "<?xml") {
         p.art = EbenenAntwort::Xml;
-        const QString text = VonAnsi(f.read(1 << 20));
+        // A server's words: in the encoding its XML declares, UTF-8 by default.
+        const QString text = HttpTextDekodieren(f.read(1 << 20));
         p.meldung = XmlTagInhalt(text, QStringLiteral("ServiceException")).trimmed();
         return p;
     }

@@ -95,7 +95,7 @@ protected:
             const std::string füllung(2 << 20, ' ');
             v.Antwort(200, pfad == "/spaet" ? füllung + fehler : fehler + füllung, "text/xml");
         } else if (pfad == "/steuer") {
-            v.Antwort(200, "<ServiceException>Ebene&kaputt\x1b]0;t\x07\n!</ServiceException>", "text/xml");
+            v.Antwort(200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ServiceException>Ungültig: Ebene&kaputt\x1b]0;t\x07\n\u202e!</ServiceException>", "text/xml");
         } else if (pfad == "/html") {
             v.Antwort(200, "<html><head></head><body>Wartung</body></html>", "text/html");
         } else {
@@ -404,8 +404,8 @@ TEST_F(WebLaden, GrosseAntwortenGekapptUndNurIhrAnfangGelesen)
     EXPECT_EQ(::Dienst().einträge[2].text, QStringLiteral("Meldung Dienst: Ebene kaputt"));
 }
 
-// The words of a service exception are a server's: the map's box shows them through the
-// text escape (the answer is read in Windows-1252, which holds no bidi control).
+// The words of a service exception are a server's: the map's box shows them in the encoding
+// the answer declares, through the text escape.
 TEST_F(WebLaden, DieAusnahmeDesDienstesWirdEscaptGezeigt)
 {
     WebDienstlisteSpeicher liste;
@@ -415,7 +415,7 @@ TEST_F(WebLaden, DieAusnahmeDesDienstesWirdEscaptGezeigt)
     QStringList texte;
     for (const auto& e : ::Dienst().einträge)
         texte << e.text;
-    EXPECT_EQ(texte, QStringList{U("Meldung Dienst: Ebene&amp;kaputt&#x1B;]0;t&#x7;&#xA;!")});
+    EXPECT_EQ(texte, QStringList{U("Meldung Dienst: Ungültig: Ebene&amp;kaputt&#x1B;]0;t&#x7;&#xA;&#x202E;!")});
 }
 
 }  // namespace

@@ -260,10 +260,9 @@ TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
     auto lader = std::make_unique<FalscherLader>();
     FalscherLader* l = lader.get();
     l->beim = [l](int k, const QString&, const QString& datei) {
-        // The server's words hold an "&", a terminal's controls and a line feed (the answer
-        // is read in Windows-1252, which holds no bidi control): the box shows them through
-        // the text escape.
-        Anlegen(datei, "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>ka&putt\x1b]0;t\x07\n!"
+        // The server's words hold an umlaut, an "&", a terminal's controls, a line feed and a
+        // bidi control: the box shows them in the answer's UTF-8, through the text escape.
+        Anlegen(datei, "<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>Ungültig: ka&putt\x1b]0;t\x07\n\u202e!"
                        "</ServiceException></ServiceExceptionReport>");
         QTimer::singleShot(0, l, [l, k] { l->Melden({k, true, false, {}}); });
     };
@@ -277,7 +276,7 @@ TEST(EbenenLauf, DiaschauOhneMeldungsfenster)
     lauf.Starten();
     ASSERT_TRUE(fertig.wait(60000));
     EXPECT_TRUE(Dienst().einträge.empty());
-    EXPECT_TRUE(protokoll.join("").contains("Meldung Dienst: Xml   \nka&amp;putt&#x1B;]0;t&#x7;&#xA;!"))
+    EXPECT_TRUE(protokoll.join("").contains(U("Meldung Dienst: Xml   \nUngültig: ka&amp;putt&#x1B;]0;t&#x7;&#xA;&#x202E;!")))
         << protokoll.join("").toStdString();
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"xml", "err"}));
     EXPECT_TRUE(ergebnis.isNull());   // no layer: the map keeps its picture

@@ -7,10 +7,10 @@
 #include <QFileInfo>
 
 #include "common/ausgabekanal.h"
-#include "common/codepage.h"
 #include "common/datei.h"
 #include "common/dienste/adresse.h"
 #include "common/ereignisse.h"
+#include "common/http.h"
 #include "common/http_parallel.h"
 #include "common/markup.h"
 #include "common/meldung.h"
@@ -55,7 +55,8 @@ QString AntwortAnfangLesen(const QString& datei, qint64 höchstens)
     QFile f(datei);
     if (!QFileInfo(datei).isFile() || !f.open(QIODevice::ReadOnly))
         return QString();
-    return VonAnsi(f.read(höchstens));
+    // A server's words: in the encoding its XML declares, UTF-8 by default.
+    return HttpTextDekodieren(f.read(höchstens));
 }
 
 bool AntwortIstBild(const QString& datei)
