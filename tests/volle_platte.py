@@ -70,13 +70,35 @@ def echtes_heim():
         return None
 
 
+def unter(pfad, ordner):
+    pfad = os.path.realpath(pfad)
+    return pfad == ordner or pfad.startswith(ordner.rstrip("/") + "/")
+
+
+def quellen(wache):
+    """The checkout the test programs read, named by the file `testquellen` beside them."""
+    try:
+        return [pathlib.Path(os.path.dirname(wache), "testquellen").read_text().strip()]
+    except OSError:
+        return []
+
+
 def innen(wache, programme, art):
     findungen = []
     # the check's own folders lie in its TMPDIR (in a namespace on a tmpfs of their own); the
     # programs' home and working folder too, watched as the user's home is (the write watch is
     # told of them)
+    eigen = None
     if art != "ordner":
-        mounten(tempfile.gettempdir(), "mode=1777")
+        # A tmpfs over TMPDIR would hide what lies below it: a checkout or a build in /tmp. Then
+        # the check's own folder gets the tmpfs instead.
+        tmp = os.path.realpath(tempfile.gettempdir())
+        if any(unter(p, tmp) for p in [wache] + programme + quellen(wache)):
+            eigen = tempfile.mkdtemp(prefix="volle-platte-ns-")
+            mounten(eigen, "mode=1777")
+            tempfile.tempdir = eigen
+        else:
+            mounten(tmp, "mode=1777")
     arbeit = tempfile.mkdtemp(prefix="volle-platte-")
     voll, heim, protokolle = (os.path.join(arbeit, n) for n in ("voll", "heim", "protokolle"))
     start = os.path.join(heim, "start")
@@ -138,6 +160,9 @@ def innen(wache, programme, art):
     else:
         subprocess.run(["umount", voll])
     shutil.rmtree(arbeit, ignore_errors=True)
+    if eigen:
+        subprocess.run(["umount", eigen])
+        os.rmdir(eigen)
     for f in findungen:
         print("Fehler: " + f)
     print("voller TMPDIR: " + ("nichts außerhalb geschrieben, kein Absturz" if not findungen else f"{len(findungen)} Befunde"))
