@@ -57,6 +57,12 @@
 
 #include <linux/mount.h>
 
+// The watch stays in the PID namespace its children are born into; once the test's first
+// process, that namespace's first, has ended, the watch can start no task there, and the leak
+// check of a sanitizer build starts its tracer as one at the exit ("Failed spawning a tracer
+// thread"). The watch keeps nothing across tests: its leaks are not checked.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 namespace {
 
 constexpr int kGenannt = 20;        // findings listed; the rest are counted
