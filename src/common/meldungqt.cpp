@@ -98,6 +98,8 @@ int ZeitAntwort(const std::vector<Knopf>& knöpfe, size_t standard)
 
 // How long a run without blanks may be before the box shows it cut in its middle.
 constexpr qsizetype kBoxWort = 240;
+// More characters than any line of a box holds.
+constexpr qsizetype kZeileHöchstens = 2000;
 
 // The length of the piece of the escaped text at `i` that a line must not split: a character
 // reference ("&#x1B;", "&amp;"), a byte's form ("\xFC"), a doubled backslash, a pair of
@@ -163,7 +165,12 @@ QString Gekürzt(const QString& wort, const Zeilenmaß& passt, Schnitt schnitt)
 {
     const qsizetype kopf = Stückweise(wort, Stückweise(wort, 0, passt), passt);
     qsizetype schwanz = wort.size();
-    for (qsizetype i = kopf; i < wort.size(); i += Stück(wort, i))
+    // The end that fits a line is far shorter than kZeileHöchstens: only there is it measured,
+    // so that a run of megabytes costs its length once.
+    qsizetype i = kopf;
+    while (i < wort.size() - kZeileHöchstens)
+        i += Stück(wort, i);
+    for (; i < wort.size(); i += Stück(wort, i))
         if (passt(wort, i, wort.size())) {
             schwanz = i;
             break;
@@ -229,8 +236,8 @@ Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsi
                 return k;
             }
             ++k.zeilen;
-            // A line holds far fewer characters than this: Qt need not lay out the rest of a long paragraph.
-            QTextLayout satz(absatz.mid(von, 2000), schrift);
+            // Qt need not lay out the rest of a long paragraph.
+            QTextLayout satz(absatz.mid(von, kZeileHöchstens), schrift);
             satz.setTextOption(art);
             satz.beginLayout();
             QTextLine zeile = satz.createLine();

@@ -81,19 +81,28 @@ namespace {
 // How many numbered names a proposal tries before it says that all of them are taken.
 constexpr int kVorschläge = 99;
 
-// The name the user could give the entry `name` of the folder `ordner` (bytes): read as
-// Windows-1252, where such names mostly come from, and, while a file, link or folder of that
-// name stands there, numbered before its extension ("Müller_2.xml"). Shown as a name is
+// The name `text` numbered before its extension: "Müller_2.xml"; the first is the name itself.
+QByteArray Nummeriert(const QByteArray& text, int n)
+{
+    if (n == 1)
+        return text;
+    const qsizetype punkt = text.lastIndexOf('.');
+    return punkt > 0 ? text.left(punkt) + '_' + QByteArray::number(n) + text.mid(punkt) : text + '_' + QByteArray::number(n);
+}
+
+// The name (bytes that are no text) read as Windows-1252, where such names mostly come from.
+QByteArray AlsText(const QByteArray& name) { return QFile::encodeName(VonAnsi(name)); }
+
+// The name the user could give the entry `name` of the folder `ordner`: AlsText, and, while a
+// file, link or folder of that name stands there, numbered (Nummeriert). Shown as a name is
 // shown (NamensZitat), so that it reads as what the user types. Empty when every numbered
 // name is taken too.
 QString NameVorschlagen(const QByteArray& ordner, const QByteArray& name)
 {
-    const QByteArray text = QFile::encodeName(VonAnsi(name));
-    const qsizetype punkt = text.lastIndexOf('.');
-    const QByteArray stamm = punkt > 0 ? text.left(punkt) : text, endung = punkt > 0 ? text.mid(punkt) : QByteArray();
+    const QByteArray text = AlsText(name);
     const int d = ::open(ordner.isEmpty() ? "." : ordner.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int n = 1; n <= kVorschläge; ++n) {
-        const QByteArray kandidat = n == 1 ? text : stamm + '_' + QByteArray::number(n) + endung;
+        const QByteArray kandidat = Nummeriert(text, n);
         struct stat st;
         // A folder that cannot be read gives no answer: the first proposal then stands.
         if (d < 0 || ::fstatat(d, kandidat.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -106,19 +115,20 @@ QString NameVorschlagen(const QByteArray& ordner, const QByteArray& name)
     return QString();
 }
 
+// What follows "Bitte benennen Sie die Datei um" when every proposal for `name` is taken.
+QString AlleVergeben(const QByteArray& name)
+{
+    const QByteArray text = AlsText(name);
+    return QStringLiteral("; die Namen ") + NamensZitat(text) + QStringLiteral(" bis ") +
+           NamensZitat(Nummeriert(text, kVorschläge)) + QStringLiteral(" sind dort schon vergeben.");
+}
+
 // What follows "Bitte benennen Sie die Datei um": ", etwa in "Müller.xml"." or, when every
 // proposal is taken, that they are.
 QString Vorschlag(const QByteArray& ordner, const QByteArray& name)
 {
     const QString neu = NameVorschlagen(ordner, name);
-    if (!neu.isEmpty())
-        return QStringLiteral(", etwa in ") + neu + QLatin1Char('.');
-    const QByteArray text = QFile::encodeName(VonAnsi(name));
-    const qsizetype punkt = text.lastIndexOf('.');
-    const QByteArray letzter = punkt > 0 ? text.left(punkt) + '_' + QByteArray::number(kVorschläge) + text.mid(punkt)
-                                         : text + '_' + QByteArray::number(kVorschläge);
-    return QStringLiteral("; die Namen ") + NamensZitat(text) + QStringLiteral(" bis ") + NamensZitat(letzter) +
-           QStringLiteral(" sind dort schon vergeben.");
+    return neu.isEmpty() ? AlleVergeben(name) : QStringLiteral(", etwa in ") + neu + QLatin1Char('.');
 }
 
 }  // namespace
@@ -204,7 +214,7 @@ QString OrdnerHinweisOhneText(const QString& ordner)
                                   "ihrem Namen auf der Befehlszeile starten. ")) +
            (eine ? UmbenennenHinweis(o + namen.first())
             : neu.isEmpty()
-                ? QStringLiteral("Bitte benennen Sie die Dateien um") + Vorschlag(o, namen.first())
+                ? QStringLiteral("Bitte benennen Sie die Dateien um") + AlleVergeben(namen.first())
                 : QStringLiteral("Bitte benennen Sie die Dateien um, etwa ") + gezeigt.first() + QStringLiteral(" in ") +
                       neu + QLatin1Char('.'));
 }
