@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -187,15 +188,73 @@ struct Kastentext
     QString text;
     qsizetype zeilen = 0;
     bool umbrochen = false;   // a paragraph takes more than one line
-    bool gekürzt = false;     // a run or the end is cut; the whole text stands elsewhere
+    bool gekürzt = false;     // a run or lines are cut; the whole text stands elsewhere
+    bool zuHoch = false;      // more lines than fit: its middle is left out
 };
 
-// Lays out `text`, `breite` pixels wide in `schrift`, line by line as the label does (Qt's word
-// wrap: after a blank, a hyphen, a slash). Where Qt would end a line inside a piece (it splits
-// a doubled backslash, which then reads as a backslash of its own), the line ends before that
-// piece; a stretch without a place to break that runs past the edge ends after its last whole
-// piece that fits. A run longer than kBoxWort shows its first two lines' worth, its end and
-// between them in words what is left out; past `höchstens` lines the text ends, saying so.
+// One line of a paragraph as the label lays it out: where it ends, and whether the box ends it
+// itself (Qt would end it elsewhere, so the box puts in a line end).
+struct Zeile
+{
+    qsizetype absatz = 0, von = 0, bis = 0;
+    bool selbst = false;
+};
+
+// The lines of `absatz` (paragraph number `nummer`), `breite` pixels wide, as the label lays
+// them out (Qt's word wrap: after a blank, a hyphen, a slash). Where Qt would end a line inside
+// a piece (it splits a doubled backslash, which then reads as a backslash of its own), the line
+// ends before that piece; a stretch without a place to break that runs past the edge ends after
+// its last whole piece that fits. Stops once it holds `höchstens` lines.
+void Absatzzeilen(const QString& absatz, qsizetype nummer, const QFont& schrift, const Zeilenmaß& passt,
+                  std::vector<Zeile>& zeilen, size_t höchstens)
+{
+    if (absatz.isEmpty()) {
+        if (zeilen.size() < höchstens)
+            zeilen.push_back({nummer, 0, 0, false});
+        return;
+    }
+    QTextOption art;
+    art.setWrapMode(QTextOption::WordWrap);
+    std::vector<char> grenze(size_t(absatz.size()) + 1, 0);
+    for (qsizetype i = 0; i < absatz.size(); i += Stück(absatz, i))
+        grenze[size_t(i)] = 1;
+    grenze.back() = 1;
+    qsizetype von = 0;
+    do {
+        if (zeilen.size() >= höchstens)
+            return;
+        // Qt need not lay out the rest of a long paragraph.
+        QTextLayout satz(absatz.mid(von, kZeileHöchstens), schrift);
+        satz.setTextOption(art);
+        satz.beginLayout();
+        QTextLine zeile = satz.createLine();
+        qsizetype ende = absatz.size();
+        bool selbst = false;   // the box ends this line, not Qt
+        if (zeile.isValid()) {
+            zeile.setLineWidth(passt.breite);
+            ende = von + zeile.textLength();
+            selbst = !passt(absatz, von, ende);
+        }
+        satz.endLayout();
+        if (selbst || ende <= von) {
+            ende = Stückweise(absatz, von, passt);
+        } else if (!grenze[size_t(ende)]) {
+            while (ende > von && !grenze[size_t(ende)])
+                --ende;
+            if (ende == von)
+                ende = Stückweise(absatz, von, passt);
+            selbst = true;
+        }
+        zeilen.push_back({nummer, von, ende, selbst && ende < absatz.size()});
+        von = ende;
+    } while (von < absatz.size());
+}
+
+// Lays out `text`, `breite` pixels wide in `schrift`, as the label does. A run longer than
+// kBoxWort shows its first two lines' worth, its end and between them in words what is left
+// out. A text of more than `höchstens` lines keeps its first lines and its last, the end
+// rather more, and says between them that its middle is left out: what a user must act on
+// mostly stands at a text's end, below the list it follows.
 Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsizetype höchstens, Schnitt schnitt)
 {
     Kastentext k;
@@ -214,59 +273,48 @@ Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsi
         for (i = e; i < text.size() && text[i].isSpace(); ++i)
             kurz += text[i];
     }
-    QTextOption art;
-    art.setWrapMode(QTextOption::WordWrap);
     const QStringList absätze = kurz.split(QLatin1Char('\n'));
-    for (qsizetype a = 0; a < absätze.size(); ++a) {
-        const QString& absatz = absätze[a];
-        if (a > 0)
-            k.text += QLatin1Char('\n');
-        std::vector<char> grenze(size_t(absatz.size()) + 1, 0);
-        for (qsizetype i = 0; i < absatz.size(); i += Stück(absatz, i))
-            grenze[size_t(i)] = 1;
-        grenze.back() = 1;
-        qsizetype von = 0;
-        do {
-            if (k.zeilen == höchstens) {
-                if (!k.text.isEmpty() && !k.text.endsWith(QLatin1Char('\n')))
-                    k.text += QLatin1Char('\n');
-                k.text += (schnitt == Schnitt::Details ? QStringLiteral("… (hier gekürzt; ganz unter Details) …")
-                                                       : QStringLiteral("… (hier gekürzt) …"));
-                k.gekürzt = true;
-                return k;
-            }
-            ++k.zeilen;
-            // Qt need not lay out the rest of a long paragraph.
-            QTextLayout satz(absatz.mid(von, kZeileHöchstens), schrift);
-            satz.setTextOption(art);
-            satz.beginLayout();
-            QTextLine zeile = satz.createLine();
-            qsizetype ende = absatz.size();
-            bool selbst = false;   // the box ends this line, not Qt
-            if (zeile.isValid()) {
-                zeile.setLineWidth(breite);
-                ende = von + zeile.textLength();
-                selbst = !passt(absatz, von, ende);
-            }
-            satz.endLayout();
-            if (selbst || ende <= von) {
-                ende = Stückweise(absatz, von, passt);
-            } else if (!grenze[size_t(ende)]) {
-                while (ende > von && !grenze[size_t(ende)])
-                    --ende;
-                if (ende == von)
-                    ende = Stückweise(absatz, von, passt);
-                selbst = true;
-            }
-            k.text += QStringView(absatz).mid(von, ende - von);
-            if (ende < absatz.size()) {
-                k.umbrochen = true;
-                if (selbst)
-                    k.text += QLatin1Char('\n');
-            }
-            von = ende;
-        } while (von < absatz.size());
+    const size_t alle = size_t(höchstens);
+    // from the start, one line more than fit: enough to tell whether all of them do
+    std::vector<Zeile> vorn;
+    for (qsizetype a = 0; a < absätze.size() && vorn.size() <= alle; ++a)
+        Absatzzeilen(absätze[a], a, schrift, passt, vorn, alle + 1);
+    std::vector<Zeile> zeilen;
+    if (vorn.size() <= alle) {
+        zeilen = std::move(vorn);
+    } else {
+        // the lines of its end from its last paragraphs back: they stand apart from the first
+        const size_t hinten = (alle - 1) - (alle - 1) / 3, kopf = alle - 1 - hinten;
+        std::vector<Zeile> ende;
+        for (qsizetype a = absätze.size() - 1; a >= 0 && ende.size() < hinten; --a) {
+            std::vector<Zeile> absatz;
+            Absatzzeilen(absätze[a], a, schrift, passt, absatz, std::numeric_limits<size_t>::max());
+            ende.insert(ende.begin(), absatz.begin(), absatz.end());
+        }
+        zeilen.assign(vorn.begin(), vorn.begin() + qsizetype(kopf));
+        zeilen.push_back({-1, 0, 0, true});   // the note of the cut
+        zeilen.insert(zeilen.end(), ende.end() - qsizetype(hinten), ende.end());
+        k.gekürzt = k.zuHoch = true;
     }
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        const Zeile& z = zeilen[i];
+        if (i > 0) {
+            // a line ends where its paragraph ends, where the box ends it, and around the cut
+            const Zeile& davor = zeilen[i - 1];
+            if (davor.absatz != z.absatz || davor.selbst || z.absatz < 0)
+                k.text += QLatin1Char('\n');
+        }
+        if (z.absatz < 0) {
+            k.text += schnitt == Schnitt::Details ? QStringLiteral("… (hier in der Mitte gekürzt; ganz unter Details) …")
+                                                  : QStringLiteral("… (hier in der Mitte gekürzt) …");
+            continue;
+        }
+        const QString& absatz = absätze[z.absatz];
+        k.text += QStringView(absatz).mid(z.von, z.bis - z.von);
+        if (z.bis < absatz.size())
+            k.umbrochen = true;
+    }
+    k.zeilen = qsizetype(zeilen.size());
     return k;
 }
 
@@ -302,30 +350,47 @@ Labelmaß Ausmessen(QWidget& fenster, QLabel* label, int breite)
     return m;
 }
 
+// The width a window's title needs in a window manager's title bar, at most `höchstens`: the
+// title in the title bar's font, bold as most draw it, beside the window's icon and its three
+// buttons, each about as wide as the bar is high. Qt leaves a box's title 50 pixels beside it,
+// too few for those buttons: the title bar then shows the title cut.
+int Titelbreite(const QWidget& fenster, int höchstens)
+{
+    QFont schrift = QApplication::font("QMdiSubWindowTitleBar");
+    schrift.setBold(true);
+    const QFontMetrics titelschrift(schrift);
+    return std::min(titelschrift.horizontalAdvance(fenster.windowTitle()) + 4 * (titelschrift.height() + 8) + 16, höchstens);
+}
+
 // The text of `label` in `fenster` as the window shows it, and the width its label must be
-// given (0 where Qt's own sizing gives what the text needs): as wide as a message box wraps
-// its text (half the screen, at most 500 pixels; wider for a longer title, as Qt makes it). A
-// text that would then stand taller than the screen leaves, with the room of the open details
-// and of a window's frame, comes as wide as such a box grows at most (the screen's width less a
-// window's frame on a small screen, else the screen less room on both sides, at most 1000
-// pixels); a text taller still shows the lines that fit, and says so.
-Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Schnitt schnitt, int* labelbreite)
+// given: as wide as a message box wraps its text (half the screen, at most 500 pixels; wider
+// for a longer title), and a text that does not wrap as wide as the title needs. A
+// text that would then stand taller than the screen leaves, with a window's frame and, for a
+// box with `details`, the room of the open details, comes as wide as such a box grows at most
+// (the screen's width less a window's frame on a small screen, else the screen less room on
+// both sides, at most 1000 pixels), and its label is given that width: left to itself, Qt would
+// wrap its long lines again at half the screen. A text taller still keeps its first lines and
+// its last, saying that its middle is left out.
+Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Schnitt schnitt, bool details,
+                        int* labelbreite)
 {
     const QRect schirm = fenster.screen()->availableGeometry();
     const int hart = schirm.width() <= 1024 ? schirm.width() - 40 : std::min(schirm.width() - 480, 1000);
-    const QFontMetrics titelschrift(QApplication::font("QMdiSubWindowTitleBar"));
-    const int weich = std::max(std::min(schirm.width() / 2, 500),
-                               std::min(titelschrift.horizontalAdvance(fenster.windowTitle()) + 50, hart));
+    const int weich = std::max(std::min(schirm.width() / 2, 500), Titelbreite(fenster, hart));
     const int zeile = label->fontMetrics().lineSpacing();
     Labelmaß m = Ausmessen(fenster, label, weich);
-    // The details open below the text of a box that stands in the middle of the screen, and it grows down.
-    const qsizetype höchstens = std::max(4, (schirm.height() - m.leer) / zeile - 21);
-    Kastentext k = ImKasten(text, label->font(), m.text, höchstens + 1, schnitt);
-    if (k.zeilen > höchstens) {
+    // The details open below the text of a box that stands in the middle of the screen, and it
+    // grows down; a window's frame takes about three lines.
+    const qsizetype höchstens = std::max(4, (schirm.height() - m.leer) / zeile - (details ? 21 : 3));
+    Kastentext k = ImKasten(text, label->font(), m.text, höchstens, schnitt);
+    bool breit = false;
+    if (k.zuHoch) {
         m = Ausmessen(fenster, label, hart);
         k = ImKasten(text, label->font(), m.text, höchstens, schnitt);
+        breit = true;
     }
-    *labelbreite = k.umbrochen ? m.label : 0;
+    // A text that does not wrap leaves the box as wide as its text; the title may need more.
+    *labelbreite = k.umbrochen || breit ? m.label : std::max(Ausmessen(fenster, label, Titelbreite(fenster, hart)).label, 0);
     return k;
 }
 
@@ -346,16 +411,17 @@ int BoxZeigen(const QString& rohText, int stil, const QString& rohTitel, int sek
     Kastentext gezeigt{text};
     int labelbreite = 0;
     if (label)
-        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, &labelbreite);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, false, &labelbreite);
     if (gezeigt.gekürzt) {
-        // the details change the box's layout: the lines are laid out again in the box with them
+        // the details change the box's layout and take room below it: the lines are laid out
+        // again in the box with them
         box.setDetailedText(text);
-        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, &labelbreite);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, true, &labelbreite);
     }
     KlartextSetzen(&box, gezeigt.text);
-    // A text that wraps: its label's column is as wide as the lines were laid out for, so that
-    // Qt wraps them where the box saw them end. The label itself gets no width, which would
-    // stand for its own and keep Qt from wrapping.
+    // The label's column is as wide as the lines were laid out for, so that Qt wraps them where
+    // the box saw them end (a short text: as wide as the title needs). The label itself gets no
+    // width, which would stand for its own and keep Qt from wrapping.
     if (auto* raster = qobject_cast<QGridLayout*>(box.layout()); raster && label && labelbreite > 0) {
         const int i = raster->indexOf(label);
         int zeile = 0, spalte = 0, hoch = 0, breit = 0;
@@ -462,19 +528,19 @@ void FrageSetzen(QInputDialog& d, const QString& text)
         return;
     }
     int breite = 0;
-    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, &breite);
+    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, false, &breite);
     KlartextSetzen(&d, k.text);
-    // The dialog lays out its widgets only when shown: a question that wraps gets the width
-    // its lines were laid out for.
-    if (breite > 0) {
+    // The dialog lays out its widgets only when shown, and sets its least width from what
+    // stands in it: a question that wraps gets the width its lines were laid out for, one that
+    // does not the width its title needs.
+    if (k.umbrochen) {
         label->setWordWrap(true);
         label->setFixedWidth(breite);
+    } else {
+        label->setMinimumWidth(breite);
     }
     if (k.gekürzt)
         label->setToolTip(KlartextTipp(text));
-    // as wide as its title, as a message box is
-    const QFontMetrics titelschrift(QApplication::font("QMdiSubWindowTitleBar"));
-    d.setMinimumWidth(std::min(titelschrift.horizontalAdvance(d.windowTitle()) + 50, d.screen()->availableGeometry().width() - 40));
 }
 
 Knöpfe KnöpfeFürDienst(int stil)
@@ -608,13 +674,18 @@ Antwort QtMeldungsDienst::Zeigen(const QString& text, const QString& titel, Knö
     return DienstAntwort(stil, nummer);
 }
 
-QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, const QString& vorgabe,
-                                  bool* abgebrochen)
+namespace {
+// An input box with its question and title through the last guard, as a message box has them;
+// `passwort`: the input is not shown.
+QString Eingabebox(const QString& text, const QString& titel, const QString& vorgabe, bool passwort, bool* abgebrochen)
 {
     QInputDialog d(QApplication::activeWindow());
     d.setWindowTitle(AusgabeText(titel));
     FrageSetzen(d, AusgabeText(text));
-    d.setTextValue(vorgabe);
+    if (passwort)
+        d.setTextEchoMode(QLineEdit::Password);
+    else
+        d.setTextValue(vorgabe);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Abbrechen"));
     const bool ok = d.exec() == QDialog::Accepted;
@@ -622,19 +693,17 @@ QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, con
         *abgebrochen = !ok;
     return ok ? d.textValue() : QString();
 }
+}  // namespace
+
+QString QtMeldungsDienst::Eingabe(const QString& text, const QString& titel, const QString& vorgabe,
+                                  bool* abgebrochen)
+{
+    return Eingabebox(text, titel, vorgabe, false, abgebrochen);
+}
 
 QString QtMeldungsDienst::PasswortEingabe(const QString& text, const QString& titel, bool* abgebrochen)
 {
-    QInputDialog d(QApplication::activeWindow());
-    d.setWindowTitle(AusgabeText(titel));
-    FrageSetzen(d, AusgabeText(text));
-    d.setTextEchoMode(QLineEdit::Password);
-    d.setOkButtonText(QStringLiteral("OK"));
-    d.setCancelButtonText(QStringLiteral("Abbrechen"));
-    const bool ok = d.exec() == QDialog::Accepted;
-    if (abgebrochen)
-        *abgebrochen = !ok;
-    return ok ? d.textValue() : QString();
+    return Eingabebox(text, titel, QString(), true, abgebrochen);
 }
 
 QString QtMeldungsDienst::DateiÖffnen(const QString& titel, const QString& ordner, const QString& filter)

@@ -5,8 +5,10 @@
 #include "support/testhilfe.h"
 #include "support/kastenblick.h"
 #include "support/testordner.h"
+#include "support/kindprozess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -333,15 +335,18 @@ TEST_F(MitQtDienst, DieEingabeZeigtIhreGanzeFrage)
         return QStringLiteral("Das Koordinatenreferenzsystem der NAS-Daten (\"") + system +
                QStringLiteral("\") ist nicht bekannt.\nBitte geben Sie den EPSG-Code mit Zone an (z.B. 25833_33):   ");
     };
+    const QString titel = QStringLiteral("Koordinatenreferenzsystem");
     const struct
     {
         const char* was;
-        QString text;
+        QString text, titel;
         bool gekürzt;
     } fälle[] = {
-        {"short", frage(QStringLiteral("urn:adv:crs:ETRS89_UTM33")), false},
-        {"long, with blanks", frage(QStringLiteral("Lagestatus 489 des Landes, ").repeated(12)), false},
-        {"a run of 1000", frage(QStringLiteral("urn:adv:crs:") + QString(1000, QLatin1Char('X'))), true},
+        {"short", frage(QStringLiteral("urn:adv:crs:ETRS89_UTM33")), titel, false},
+        {"long, with blanks", frage(QStringLiteral("Lagestatus 489 des Landes, ").repeated(12)), titel, false},
+        {"a run of 1000", frage(QStringLiteral("urn:adv:crs:") + QString(1000, QLatin1Char('X'))), titel, true},
+        {"a title longer than the question", QStringLiteral("EPSG-Code:"),
+         QStringLiteral("Koordinatenreferenzsystem der NAS-Daten der Gemarkung Nordfeld, Lieferung 2024-05"), false},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.was);
@@ -356,7 +361,7 @@ TEST_F(MitQtDienst, DieEingabeZeigtIhreGanzeFrage)
             }
             e->reject();
         });
-        Meldungen().Eingabe(f.text, QStringLiteral("Koordinatenreferenzsystem"), QString(), nullptr);
+        Meldungen().Eingabe(f.text, f.titel, QString(), nullptr);
         GanzZuSehen(b);
         if (!f.gekürzt) {
             EXPECT_EQ(b.Zusammen(), OhneUmbrüche(f.text));
@@ -457,11 +462,16 @@ TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
     EXPECT_EQ(b.details, text);
     EXPECT_EQ(b.detailsGezeigt, text);
     ASSERT_FALSE(b.zeilen.isEmpty());
-        // The offscreen screen is 800 pixels high: not all of the 10 names fit, and the box says so.
-    EXPECT_EQ(b.zeilen.last(), QStringLiteral("… (hier gekürzt; ganz unter Details) …")) << b.text.toStdString();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei; die früheren Ausgaben liegen jetzt unter /tmp/")));
-    // Each name shown whole: its start with whole references up to the cut, the cut, its end.
-    QString rest = b.Zusammen();
+    // Not all of the 10 names fit the screen: the box leaves out the middle of the text, says
+    // so, and shows its start and its end.
+    const QString mitte = QStringLiteral("… (hier in der Mitte gekürzt; ganz unter Details) …");
+    const qsizetype schnitt = b.zeilen.indexOf(mitte);
+    ASSERT_GT(schnitt, 0) << b.text.toStdString();
+    ASSERT_LT(schnitt, b.zeilen.size() - 1) << b.text.toStdString();
+    EXPECT_TRUE(text.startsWith(b.zeilen.first()));
+    EXPECT_TRUE(text.endsWith(b.zeilen.last())) << b.text.toStdString();
+    // Each name shown shows its start with whole references up to the cut, the cut, its end.
+    QString rest = b.zeilen.mid(0, schnitt).join(QString());
     int ganz = 0;
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
@@ -482,7 +492,9 @@ TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
         EXPECT_EQ(schwanz, QStringLiteral("&#x1B;").repeated(schwanz.size() / 6)) << schwanz.toStdString();
         rest = rest.mid(e);
     }
-    EXPECT_GE(ganz, 3) << b.text.toStdString();
+    EXPECT_GE(ganz, 1) << b.text.toStdString();
+    // the last name's end, and the text's
+    EXPECT_TRUE(b.Zusammen().endsWith(QStringLiteral("&#x1B;&#x1B;.gerettet   "))) << b.text.toStdString();
     // A path longer than a line, shorter than the cut: in lines, all of it, no details.
     const QString mittel = QStringLiteral("Datei /daten/") + QString(140, QLatin1Char('a')) + QStringLiteral(".xml gelesen.");
     const Kastenblick kurz = Ansehen(mittel, QStringLiteral("Katavo"));
@@ -490,6 +502,153 @@ TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
     EXPECT_GT(kurz.zeilen.size(), 1);
     EXPECT_EQ(kurz.Zusammen(), mittel);
     EXPECT_EQ(kurz.details, QString());
+}
+
+// A service's name of a line between 430 and 930 pixels wide in the box's font, different for
+// each `i`, as the map's layer list names what it did not find.
+QString MittelbreiterName(int i)
+{
+    const QFontMetrics schrift(QApplication::font("QMessageBox"));
+    const int ziel = 430 + (i * 137) % 500;
+    QString n = QStringLiteral("Dienst ") + QString::number(i) + QStringLiteral(":");
+    static const QStringList wörter{QStringLiteral("Liegenschaftskarte"), QStringLiteral("des"), QStringLiteral("Landkreises"),
+                                    QStringLiteral("Nordfeld"), QStringLiteral("mit"), QStringLiteral("Gebäuden"),
+                                    QStringLiteral("und"), QStringLiteral("Flurstücken")};
+    for (int w = 0; schrift.horizontalAdvance(n + QLatin1Char(' ') + wörter[w % wörter.size()]) < ziel; ++w)
+        n += QLatin1Char(' ') + wörter[w % wörter.size()];
+    return n;
+}
+
+QString NichtGefunden(int zeilen)
+{
+    QStringList namen;
+    for (int i = 0; i < zeilen; ++i)
+        namen << MittelbreiterName(i);
+    return QStringLiteral("Nicht in der Dienstliste gefunden, nicht gespeichert:   \n") + namen.join(QLatin1Char('\n'));
+}
+
+// The start's words after ten killed runs: the outputs that are as before them, and three the
+// user must look at.
+QString ZehnAbgebrochene()
+{
+    const QString ordner = QStringLiteral("/home/sachbearbeiterin/Dokumente/Katasterauszüge/Gemarkung Nordfeld/Lieferung 2024-05/");
+    QStringList wie;
+    for (int i = 1; i <= 10; ++i)
+        wie << QStringLiteral("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ") + ordner +
+                   QStringLiteral("Flur_") + QString::number(i) + QStringLiteral("_Bestand.out, ") + ordner +
+                   QStringLiteral("Flur_") + QString::number(i) + QStringLiteral("_Bestand.dxf");
+    QStringList eigene;
+    for (const char* f : {"D", "E", "F"})
+        eigene << QStringLiteral("An ") + ordner + QLatin1String(f) + QStringLiteral(".out bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") +
+                      ordner + QLatin1String(f) + QStringLiteral(".out.gerettet");
+    return wie.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nNicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n") +
+           eigene.join(QLatin1Char('\n'));
+}
+
+// The boxes that a small screen and a large one show differently, on the screen this process
+// has: each shows all of itself; a text taller than the box first stands in a wider box, and
+// only one taller still leaves out its middle, its start and its end whole. Run by the test
+// below on screens of 1024x768 and 1600x1000.
+TEST_F(MitQtDienst, DISABLED_KastenAufDiesemSchirm)
+{
+    const QString mitte = QStringLiteral("… (hier in der Mitte gekürzt; ganz unter Details) …");
+    const struct
+    {
+        const char* was;
+        QString text, titel;
+        bool ganz;   // all of it in the box, else its middle left out
+    } fälle[] = {
+        {"ten killed runs", ZehnAbgebrochene(), QStringLiteral("Katavo"), true},
+        {"30 lines of middle width", NichtGefunden(30), QStringLiteral("WMS-Dienste"), true},
+        {"40 lines of middle width", NichtGefunden(40), QStringLiteral("WMS-Dienste"), true},
+        {"120 lines of middle width", NichtGefunden(120), QStringLiteral("WMS-Dienste"), false},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        const Kastenblick b = Ansehen(f.text, f.titel);
+        GanzZuSehen(b);
+        if (f.ganz) {
+            EXPECT_EQ(b.Zusammen(), OhneUmbrüche(f.text));
+            EXPECT_EQ(b.details, QString());
+            continue;
+        }
+        const qsizetype schnitt = b.zeilen.indexOf(mitte);
+        ASSERT_GT(schnitt, 0) << b.text.toStdString();
+        const QString kopf = b.zeilen.mid(0, schnitt).join(QString()), ende = b.zeilen.mid(schnitt + 1).join(QString());
+        EXPECT_TRUE(OhneUmbrüche(f.text).startsWith(kopf)) << b.text.toStdString();
+        EXPECT_TRUE(OhneUmbrüche(f.text).endsWith(ende)) << b.text.toStdString();
+        // the last line whole
+        const int zeilen = int(f.text.count(QLatin1Char('\n')));
+        EXPECT_TRUE(ende.endsWith(MittelbreiterName(zeilen - 1))) << b.text.toStdString();
+        EXPECT_EQ(b.details, f.text);
+        EXPECT_EQ(b.detailsGezeigt, f.text);
+    }
+}
+
+TEST(KastenAufDemSchirm, GanzAufKleinemUndGroßemSchirm)
+{
+    for (const QSize schirm : {QSize(1024, 768), QSize(1600, 1000)}) {
+        SCOPED_TRACE(std::to_string(schirm.width()) + "x" + std::to_string(schirm.height()));
+        Testordner ordner;
+        const QString datei = ordner.path() + QStringLiteral("/schirm.json");
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"screens": [{"name": "Schirm", "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96}]})")
+                    .arg(schirm.width())
+                    .arg(schirm.height())
+                    .toUtf8());
+        f.close();
+        // The child starts in this process's folder; Qt reads the platform's options as Latin-1,
+        // and an umlaut of TMPDIR would then name no file.
+        EXPECT_EQ(TestImNeuenProzess(QStringLiteral("MitQtDienst.DISABLED_KastenAufDiesemSchirm"),
+                                     {QStringLiteral("QT_QPA_PLATFORM=offscreen:configfile=") + QDir::current().relativeFilePath(datei)},
+                                     120),
+                  0);
+    }
+}
+
+// A long title widens the lines of its box: a name that fits the box as wide as its title stands
+// on one line, not broken where a box of half the screen would end it.
+TEST_F(MitQtDienst, EinLangerTitelMachtDieZeilenBreit)
+{
+    const QString name = QStringLiteral("bestandsdatenauszug_gemarkung_nordfeld_flur_12_stand_20240531.xml");
+    const QString titel = QStringLiteral("Katavo Systemsicherung: Vorlagen und Tabellen zurücklesen");
+    const Kastenblick b = Ansehen(QStringLiteral("Datei ") + name + QStringLiteral(" eingelesen.   "), titel);
+    GanzZuSehen(b);
+    EXPECT_TRUE(std::any_of(b.zeilen.begin(), b.zeilen.end(), [&](const QString& z) { return z.contains(name); }))
+        << b.text.toStdString();
+}
+
+// The input box and the password box show their question and title through the last guard: a
+// control or bidi character of a name that missed its escape shows as its reference.
+TEST_F(MitQtDienst, EingabeUndPasswortZeigenSteuerzeichenAlsVerweis)
+{
+    const QString roh = QStringLiteral("Kennwort für Dienst \x1B]0;gefälscht\x07 und Foto_\u202Egpj.xml:");
+    const QString titel = QStringLiteral("Anmeldung \x1B[31m\u202E");
+    const struct
+    {
+        const char* was;
+        std::function<void()> zeigen;
+    } boxen[] = {
+        {"input", [&] { Meldungen().Eingabe(roh, titel, QString(), nullptr); }},
+        {"password", [&] { Meldungen().PasswortEingabe(roh, titel, nullptr); }},
+    };
+    for (const auto& box : boxen) {
+        SCOPED_TRACE(box.was);
+        QString text, gezeigterTitel;
+        BeiDialog([&](QWidget* d) {
+            auto* e = qobject_cast<QInputDialog*>(d);
+            ASSERT_NE(e, nullptr);
+            for (QLabel* l : e->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                text += l->text();
+            gezeigterTitel = e->windowTitle();
+            e->reject();
+        });
+        box.zeigen();
+        EXPECT_EQ(OhneUmbrüche(text), QStringLiteral("Kennwort für Dienst &#x1B;]0;gefälscht&#x7; und Foto_&#x202E;gpj.xml:"));
+        EXPECT_EQ(gezeigterTitel, QStringLiteral("Anmeldung &#x1B;[31m&#x202E;"));
+    }
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ struct Kastenblick
     bool labelImKasten = false;
     bool kastenImSchirm = false;
     bool mitDetailsImSchirm = false;   // the box with its details open (as shown: no details)
+    bool knöpfeImSchirm = false;       // every button inside the box and on the screen, details open too
     QString detailsGezeigt;            // what the open details show
-    // The box is as wide as its title and the title bar's buttons (50 pixels) need.
+    // A window manager's title bar over the box shows its title whole: in bold, beside the
+    // window's icon and three buttons as wide as the bar is high.
     bool titelGanz = false;
     // The lines together: the text without the line breaks of the text and the box.
     QString Zusammen() const { return zeilen.join(QString()); }
@@ -31,6 +33,20 @@ struct Kastenblick
 
 // The text without its line breaks, as the lines of a box hold it together.
 inline QString OhneUmbrüche(QString t) { return t.remove(QLatin1Char('\n')); }
+
+// Whether every button of `fenster` shown lies inside it and on its screen.
+inline bool KnöpfeImSchirm(QWidget* fenster)
+{
+    const QRect schirm = fenster->screen()->availableGeometry();
+    for (QAbstractButton* k : fenster->findChildren<QAbstractButton*>()) {
+        if (!k->isVisibleTo(fenster))
+            continue;
+        const QRect ort(k->mapTo(fenster, QPoint(0, 0)), k->size());
+        if (!fenster->rect().contains(ort) || !schirm.contains(QRect(k->mapToGlobal(QPoint(0, 0)), k->size())))
+            return false;
+    }
+    return true;
+}
 
 // Looks at the text of `label` in the window `fenster` shown.
 inline Kastenblick LabelAnsehen(QWidget* fenster, QLabel* label)
@@ -62,8 +78,12 @@ inline Kastenblick LabelAnsehen(QWidget* fenster, QLabel* label)
     a.labelImKasten = fenster->rect().contains(label->geometry());
     a.kastenImSchirm = fenster->screen()->availableGeometry().contains(fenster->frameGeometry());
     a.mitDetailsImSchirm = a.kastenImSchirm;
-    const QFontMetrics titelschrift(QApplication::font("QMdiSubWindowTitleBar"));
-    a.titelGanz = fenster->width() >= titelschrift.horizontalAdvance(a.titel) + 50;
+    a.knöpfeImSchirm = KnöpfeImSchirm(fenster);
+    QFont fett = QApplication::font("QMdiSubWindowTitleBar");
+    fett.setBold(true);
+    const QFontMetrics titelschrift(fett);
+    const int knöpfe = 4 * (titelschrift.height() + 8) + 16;
+    a.titelGanz = fenster->width() >= titelschrift.horizontalAdvance(a.titel) + knöpfe;
     return a;
 }
 
@@ -85,17 +105,20 @@ inline Kastenblick KastenAnsehen(QMessageBox* box)
         const auto* details = box->findChild<QTextEdit*>();
         a.detailsGezeigt = details && details->isVisible() ? details->toPlainText() : QString();
         a.mitDetailsImSchirm = schirm.contains(box->frameGeometry());
+        a.knöpfeImSchirm = a.knöpfeImSchirm && KnöpfeImSchirm(box);
     }
     return a;
 }
 
 // Whether the user sees all of a box: every line of its text inside the label, the label in
-// the box, the box (with its details open too) on the screen, as wide as its title needs.
+// the box, the box and its buttons (with its details open too) on the screen, as wide as its
+// title needs.
 inline void GanzZuSehen(const Kastenblick& b)
 {
     EXPECT_EQ(b.außerhalb, QStringList()) << b.text.toStdString();
     EXPECT_TRUE(b.labelImKasten);
     EXPECT_TRUE(b.kastenImSchirm);
     EXPECT_TRUE(b.mitDetailsImSchirm);
+    EXPECT_TRUE(b.knöpfeImSchirm);
     EXPECT_TRUE(b.titelGanz) << b.titel.toStdString();
 }
