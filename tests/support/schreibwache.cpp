@@ -252,8 +252,8 @@ void Einrichten(Wache& w, const std::vector<std::string>& orte, const std::strin
     alle.erase(std::unique(alle.begin(), alle.end()), alle.end());
     for (const auto& p : alle) {
         struct stat s {};
-        if (stat(p.c_str(), &s) == 0 && std::count(w.geräte.begin(), w.geräte.end(), s.st_dev))
-            continue;
+        if (stat(p.c_str(), &s) != 0 || std::count(w.geräte.begin(), w.geräte.end(), s.st_dev))
+            continue;   // a mount another hides, or a place on an overlay that covers it
         std::string warum;
         if (!Überlagern(w, tmpfs, p, &warum)) {
             if (!w.kaputt.empty())
