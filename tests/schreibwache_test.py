@@ -7,8 +7,10 @@ of write of the table below. The watch must name exactly the table's findings (n
 process wrote, not what the child wrote into TMPDIR), none of them may land in the real folder,
 a process the child leaves running must end with it, the child's own exit code is passed on,
 a test without TMPDIR gets a folder of its own that is gone afterwards, and past 20 findings the
-rest are counted. Where the system gives the watch no namespace this test says what is not
-watched and counts as skipped (exit 77).
+rest are counted. In a mount namespace of this test, a tmpfs mounted below a watched place is
+watched as a place of its own, and an overlay that no further overlay can stack on is named as
+not watched. Where the system gives the watch no namespace this test says what is not watched and
+counts as skipped (exit 77).
 
     schreibwache_test.py SCHREIBWACHE
 """
@@ -21,9 +23,14 @@ import tempfile
 ÜBERSPRUNGEN = 77
 BEFUND = "Fehler: Probe.Kind schrieb außerhalb von TMPDIR: "
 
-# What the child does, what was there before (files with their content, folders with None), and
-# what the watch must name for it ("" for nothing). $P is the child's working folder, a folder of
-# this test in a watched place; $W the same folder as the watch names it.
+
+class Verweis(str):
+    """A symbolic link to the text it is."""
+
+
+# What the child does, what was there before (files with their content, folders with None, links
+# as Verweis), and what the watch must name for it ("" for nothing). $P is the child's working
+# folder, a folder of this test in a watched place; $W the same folder as the watch names it.
 FÄLLE = [
     ("eine neue Datei", {}, 'echo neu > "$P/neu"', "$W/neu (neu)"),
     ("eine geänderte Datei", {"alt": "alt\n"}, 'echo neu > "$P/alt"', "$W/alt (geändert)"),
@@ -38,11 +45,34 @@ FÄLLE = [
     ("ein Name mit einem Steuerzeichen", {}, 'echo x > "$P/$(printf "s\\033[31m")"', "$W/s&#x1B;[31m (neu)"),
     ("in TMPDIR", {}, 'echo x > "$TMPDIR/drinnen"', ""),
     ("in /", {}, 'echo x > "$WURZEL"', "$WURZEL (neu)"),
+    ("ein anderer Eigentümer", {"eigner": "e\n"}, 'chown 1 "$P/eigner"', "$W/eigner (geändert)"),
+    ("eine andere Gruppe", {"gruppe": "g\n"}, 'chgrp 1 "$P/gruppe"', "$W/gruppe (geändert)"),
+    ("ein umgelenkter Verweis", {"verweis": Verweis("a")}, 'ln -sfn b "$P/verweis"', "$W/verweis (geändert)"),
 ]
+EIGNER = ("ein anderer Eigentümer", "eine andere Gruppe")
+
+# In a mount namespace of this test, below the folder $E: a tmpfs t, an overlay o1 (its layers in
+# t), o2, an overlay on o1, on which the system stacks no third, a file system of the kernel's m
+# and a read-only tmpfs r; what the watch must do with each ("bewacht", "genannt" in the console
+# line as not watched, "" neither), and what it must name of the child's writes there.
+EINHÄNGEN = ('mount -t tmpfs probe t && mkdir t/l t/u t/w t/u2 t/w2'
+             ' && mount -t overlay probe -o lowerdir=t/l,upperdir=t/u,workdir=t/w o1'
+             ' && mount -t overlay probe -o lowerdir=o1,upperdir=t/u2,workdir=t/w2 o2'
+             ' && mount -t devpts probe m && mount -t tmpfs -o ro probe r')
+EINGEHÄNGT = {"t": "bewacht", "o1": "bewacht", "o2": "genannt", "m": "", "r": ""}
+IN_EINGEHÄNGTEN = 'echo x > t/f; chmod 700 t; echo x > o2/f'
+IN_EINGEHÄNGTEN_GENANNT = {"$E/t/f (neu)", "$E/t (geändert)"}
 
 
 def lauf(aufruf, umgebung, **weiter):
     return subprocess.run(aufruf, env=umgebung, capture_output=True, text=True, **weiter)
+
+
+def stand(pfad):
+    s = os.lstat(pfad)
+    if os.path.islink(pfad):
+        return s.st_mode, s.st_uid, s.st_gid, os.readlink(pfad)
+    return s.st_mode, s.st_uid, s.st_gid, None if os.path.isdir(pfad) else open(pfad).read()
 
 
 def main():
@@ -64,6 +94,13 @@ def main():
         print("übergangen: in / (/ ist nicht bewacht)")
         if not any(z.startswith("nicht bewacht: ") and "/ (" in z for z in prüfung.stdout.splitlines()):
             fehler.append("/ ist nicht bewacht, und die Wache sagt nicht, warum")
+    try:
+        versuch = os.path.join(tmpdir, "eigner")
+        open(versuch, "w").close()
+        os.chown(versuch, 1, 1)
+    except OSError as e:
+        print(f"übergangen: ein anderer Eigentümer, eine andere Gruppe (chown: {e.strerror})")
+        fälle = [f for f in fälle if f[0] not in EIGNER]
     lebt_r, lebt_w = os.pipe()
     steht_r, steht_w = os.pipe()
     tor_r, tor_w = os.pipe()
@@ -74,9 +111,12 @@ def main():
                 if inhalt is None:
                     os.mkdir(os.path.join(probe, name))
                     os.chmod(os.path.join(probe, name), 0o755)
+                elif isinstance(inhalt, Verweis):
+                    os.symlink(inhalt, os.path.join(probe, name))
                 else:
                     with open(os.path.join(probe, name), "w") as f:
                         f.write(inhalt)
+        vorher = {n: stand(os.path.join(probe, n)) for n in os.listdir(probe)}
         # The child says it stands, waits at the gate, does the table's writes and leaves a
         # process behind that holds `lebt_w`.
         kind = (f'echo steht >&{steht_w}; read x <&{tor_r}; '
@@ -120,7 +160,7 @@ def main():
         echt = sorted(os.listdir(probe))
         if echt != sorted(["fremd"] + [n for f in fälle for n in f[1]]) or os.path.lexists(wurzel):
             fehler.append(f"was der Test außerhalb schrieb, liegt im echten Ordner: {echt}")
-        if open(os.path.join(probe, "alt")).read() != "alt\n" or os.stat(os.path.join(probe, "ordner")).st_mode & 0o777 != 0o755:
+        if any(stand(os.path.join(probe, n)) != vorher[n] for n in echt if n in vorher):
             fehler.append("eine Änderung des Tests liegt im echten Ordner")
 
         # without TMPDIR: a folder of its own, gone afterwards; the child's exit code passed on
@@ -138,6 +178,26 @@ def main():
         zeilen = [z for z in viele.stderr.splitlines() if z.startswith("Fehler: Probe.Viele schrieb außerhalb von TMPDIR: ")]
         if viele.returncode != 1 or len(zeilen) != 21 or not zeilen[-1].endswith(": … und 3 weitere"):
             fehler.append(f"23 Befunde: Exit-Code {viele.returncode}, {len(zeilen)} Zeilen, die letzte {zeilen[-1:]}")
+
+        # mounts below a watched place
+        e = os.path.join(probe, "e")
+        for n in [""] + list(EINGEHÄNGT):
+            os.mkdir(os.path.join(e, n))
+        innen = (EINHÄNGEN + ' || exit 90; "$0" --pruefen; "$0" --hinweis; "$0" --name Probe.Einh -- sh -c "$1";'
+                 ' echo "Exit-Code $?"')
+        eingehängt = lauf(["unshare", "--mount", "--propagation", "private", "sh", "-c", innen, wache, IN_EINGEHÄNGTEN],
+                          umgebung, cwd=e)
+        print(eingehängt.stdout + eingehängt.stderr, end="")
+        zeilen = eingehängt.stdout.splitlines()
+        hinweis = next((z for z in zeilen if z.startswith("Schreibwache: nicht bewacht: ")), "")
+        ist = {n: "bewacht" if f"bewacht: {e}/{n}" in zeilen else "genannt" if f"{e}/{n} (" in hinweis else ""
+               for n in EINGEHÄNGT}
+        genannt = {z[len("Fehler: Probe.Einh schrieb außerhalb von TMPDIR: "):] for z in eingehängt.stderr.splitlines()
+                   if z.startswith("Fehler: Probe.Einh schrieb außerhalb von TMPDIR: ")}
+        if "Exit-Code" not in eingehängt.stdout:
+            print(f"übergangen: Einhängungen unter einem bewachten Ort (Exit-Code {eingehängt.returncode})")
+        elif ist != EINGEHÄNGT or "Exit-Code 1" not in zeilen or genannt != {g.replace("$E", e) for g in IN_EINGEHÄNGTEN_GENANNT}:
+            fehler.append(f"Einhängungen unter einem bewachten Ort: {ist}, genannt {sorted(genannt)}")
     finally:
         shutil.rmtree(probe, ignore_errors=True)
         shutil.rmtree(tmpdir, ignore_errors=True)

@@ -13,10 +13,12 @@
 //  2. Each watched place is an overlay: its lower layer is the real folder, its upper layer on
 //     a private tmpfs collects exactly what the test's processes wrote there. Watched are /,
 //     the user's home (the password database's, $HOME and each --heim), the checkout, its build
-//     and the folder that holds them, /tmp, /var/tmp and /dev/shm; a place on the same mount as
-//     one above it is covered by that one. Every other mount below a place and TMPDIR are bound
-//     back over their own paths, so that the test's TMPDIR is the real one; where TMPDIR is not
-//     set or is a watched place itself, the test gets a tmpfs of its own below it as TMPDIR.
+//     and the folder that holds them, /tmp, /var/tmp and /dev/shm, and every writable mount of
+//     files (a tmpfs, a /var or /run/user/UID of its own); a place on the same mount as one above
+//     it is covered by that one. The kernel's mounts (proc, sysfs, devtmpfs...), read-only ones
+//     and TMPDIR are bound back over their own paths, so that the test's TMPDIR is the real one;
+//     where TMPDIR is not set or is a watched place itself, the test gets a tmpfs of its own below
+//     it as TMPDIR. A place whose overlay the system refuses stays as it is, named by --hinweis.
 //     Writes of any other process (the user's shell, a program the user started, ctest itself)
 //     go to the real folders and are never seen.
 //  3. After the test, the walk of the upper layers: each new entry, changed file or folder
@@ -40,11 +42,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -117,29 +122,48 @@ std::string Eltern(const std::string& pfad)
     return i == 0 || i == std::string::npos ? std::string("/") : pfad.substr(0, i);
 }
 
-// The mount points of this namespace strictly below `ort`, of nested ones only the outer
-// (mountinfo spells blanks and the like as \ooo).
-std::vector<std::string> MountsDarunter(const std::string& ort)
+// The mount points of this namespace, each with whether it is a place of files that can be
+// written (the top mount of a path counts), decoded (mountinfo spells a blank as \040).
+// The kernel's own (proc, sysfs, devtmpfs...) and what lies below /proc and /sys are not:
+// nobody keeps files there.
+std::map<std::string, bool> Einhängungen()
 {
-    std::vector<std::string> punkte;
+    static const std::set<std::string> kernel{"autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs",
+                                              "devpts", "devtmpfs", "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs",
+                                              "proc", "pstore", "rpc_pipefs", "securityfs", "selinuxfs", "sysfs", "tracefs"};
+    const auto nurLesen = [](const std::string& o) { return o == "ro" || o.compare(0, 3, "ro,") == 0; };
+    std::map<std::string, bool> punkte;
+    std::vector<std::string> schnittstellen;   // /proc and /sys
     std::ifstream f("/proc/self/mountinfo");
     for (std::string zeile; std::getline(f, zeile);) {
-        size_t i = 0;
-        for (int n = 0; n < 4 && i != std::string::npos; ++n)
-            i = zeile.find(' ', i + (n > 0));
+        std::vector<std::string> feld;
+        for (size_t i = 0, j; i <= zeile.size(); i = j + 1)
+            feld.push_back(zeile.substr(i, (j = std::min(zeile.find(' ', i), zeile.size())) - i));
+        const auto trenner = std::find(feld.begin() + std::min<size_t>(6, feld.size()), feld.end(), "-");
+        if (feld.end() - trenner < 4)
+            continue;
+        const auto typ = trenner + 1;   // the type, its source, the file system's options
         std::string p;
-        for (const char* c = zeile.c_str() + (i == std::string::npos ? zeile.size() : i + 1); *c && *c != ' '; ++c) {
+        for (const char* c = feld[4].c_str(); *c; ++c) {
             const bool okt = c[0] == '\\' && c[1] >= '0' && c[1] <= '3' && c[2] && c[3];
             p += okt ? static_cast<char>((c[1] - '0') * 64 + (c[2] - '0') * 8 + (c[3] - '0')) : *c;
             c += okt ? 3 : 0;
         }
-        if (p != ort && Unter(p, ort))
-            punkte.push_back(p);
+        if (*typ == "proc" || *typ == "sysfs")
+            schnittstellen.push_back(p);
+        punkte[p] = !nurLesen(feld[5]) && !nurLesen(typ[2]) && !kernel.count(*typ);
     }
-    std::sort(punkte.begin(), punkte.end());
+    for (auto& [p, dateien] : punkte)
+        dateien = dateien && std::none_of(schnittstellen.begin(), schnittstellen.end(), [&](const std::string& k) { return Unter(p, k); });
+    return punkte;
+}
+
+// The mount points strictly below `ort`, of nested ones only the outer.
+std::vector<std::string> MountsDarunter(const std::string& ort)
+{
     std::vector<std::string> aussen;
-    for (const auto& p : punkte)
-        if (aussen.empty() || !Unter(p, aussen.back()))
+    for (const auto& [p, _] : Einhängungen())
+        if (p != ort && Unter(p, ort) && std::none_of(aussen.begin(), aussen.end(), [&](const std::string& a) { return Unter(p, a); }))
             aussen.push_back(p);
     return aussen;
 }
@@ -217,10 +241,19 @@ void Einrichten(Wache& w, const std::vector<std::string>& orte, const std::strin
         w.fehlt = Fehler("kein eigener tmpfs");
         return;
     }
-    for (const auto& p : orte) {
+    // each mount of files below a place is a place of its own, but TMPDIR and what lies in it
+    // (where TMPDIR is a place itself, the test's TMPDIR is a tmpfs of its own)
+    const bool tmpdirBewacht = std::binary_search(orte.begin(), orte.end(), tmpdir);
+    std::vector<std::string> alle = orte;
+    for (const auto& [p, dateien] : Einhängungen())
+        if (dateien && (tmpdir.empty() || tmpdirBewacht || !Unter(p, tmpdir)))
+            alle.push_back(p);
+    std::sort(alle.begin(), alle.end());
+    alle.erase(std::unique(alle.begin(), alle.end()), alle.end());
+    for (const auto& p : alle) {
         struct stat s {};
-        if (stat(p.c_str(), &s) == 0 && std::count(w.geräte.begin(), w.geräte.end(), s.st_dev))
-            continue;
+        if (stat(p.c_str(), &s) != 0 || std::count(w.geräte.begin(), w.geräte.end(), s.st_dev))
+            continue;   // a mount another hides, or a place on an overlay that covers it
         std::string warum;
         if (!Überlagern(w, tmpfs, p, &warum)) {
             if (!w.kaputt.empty())
@@ -233,7 +266,7 @@ void Einrichten(Wache& w, const std::vector<std::string>& orte, const std::strin
         w.fehlt = "kein Ort zu überlagern";
     else if (tmpdir.empty() || stat(tmpdir.c_str(), &s) != 0 || !std::count(w.geräte.begin(), w.geräte.end(), s.st_dev))
         ;   // TMPDIR lies on no overlay
-    else if (!std::binary_search(orte.begin(), orte.end(), tmpdir)) {
+    else if (!tmpdirBewacht) {
         if (!MoveMount(zurück, tmpdir))
             w.kaputt = Fehler(("TMPDIR nicht zurückzubinden: " + Name(tmpdir)).c_str());
     } else {
@@ -337,6 +370,10 @@ void Durchgehen(const Ort& o, int oben, const std::string& rel, const std::strin
 [[noreturn]] void Anfang(char** argv, int melder, pid_t wächter)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A watch that ended before it was asked for sends no signal; its end of the pipe is gone
+    // then (the parent's id reads 0 in this namespace whether the watch lives or not).
+    if (pollfd p{melder, 0, 0}; poll(&p, 1, 0) != 0)
+        _exit(125);
     // The test's process ids go on from the watch's own: ids as small as a fresh namespace
     // gives would meet those of a namespace that a test makes itself (a start "on another
     // computer"), which a run outside never does.
@@ -486,8 +523,9 @@ int main(int argc, char** argv)
     std::string nicht;
     if (!w.fehlt.empty())
         nicht = "was die Tests außerhalb von TMPDIR schreiben (" + w.fehlt + "); sie laufen ohne diese Prüfung";
-    for (const auto& h : w.hinweise)
-        nicht += (nicht.empty() ? "" : ", ") + h;
+    for (size_t k = 0; k < w.hinweise.size() && k <= kGenannt; ++k)
+        nicht += (nicht.empty() ? "" : ", ")
+                 + (k < kGenannt ? w.hinweise[k] : "… und " + std::to_string(w.hinweise.size() - kGenannt) + " weitere");
     if (art == "--hinweis") {
         if (!nicht.empty())
             printf("Schreibwache: nicht bewacht: %s\n", nicht.c_str());
