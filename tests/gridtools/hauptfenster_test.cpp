@@ -53,6 +53,8 @@ protected:
         ASSERT_TRUE(f->GridKatavo->DateiLaden(Testdaten("/gridtools/eigentuemer_nas.fil"), &fehler));
         Dienst().einträge.clear();
         Dienst().antworten.clear();
+        // a save dialog opens in the folder the last one chose, whichever test chose it
+        DialogOrdner.clear();
     }
     void TearDown() override
     {
@@ -389,10 +391,7 @@ TEST_F(Fenster, EinLangerPfadNenntSeineDateiInDenKästen)
     const QString ordner = LangerOrdner(dir.path(), 1020, U("Flurkarte.xml"));
     ImportDatei = ordner + U("/Flurkarte.xml");
     ASSERT_EQ(ImportDatei.size(), 1020);
-    const auto zurück = qScopeGuard([ordnerVorher = DialogOrdner] {
-        ImportDatei.clear();
-        DialogOrdner = ordnerVorher;
-    });
+    const auto zurück = qScopeGuard([] { ImportDatei.clear(); });
     StatusleisteAnlegen(*f);
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
