@@ -1,5 +1,6 @@
 #include "common/ausgabekanal.h"
 
+#include "common/codepage.h"
 #include "common/textdatei.h"
 #include "common/zitat.h"
 
@@ -24,33 +25,38 @@ void QtMeldung(QtMsgType art, const QMessageLogContext& ort, const QString& text
 
 void QtMeldungenSchützen() { qInstallMessageHandler(QtMeldung); }
 
-QStringList AusgabeZeilen(const QStringList& zeilen)
-{
-    QStringList aus;
-    aus.reserve(zeilen.size());
-    for (const QString& z : zeilen)
-        aus << AusgabeText(z);
-    return aus;
-}
-
 void ProtokollSchreiben(const QString& pfad, const QString& text, int unterdrücken)
 {
-    DateiSchreiben(pfad, AusgabeText(text), unterdrücken);
+    if (unterdrücken != 1)
+        LogDateiSchreiben(pfad, AusgabeText(text));
 }
 
 void ProtokollAnhängen(const QString& pfad, const QString& text, int unterdrücken)
 {
-    DateiAnhängen(pfad, AusgabeText(text), unterdrücken);
+    BytesAnDateiAnhängen(pfad, ProtokollAlsAnsi({text}), unterdrücken);
 }
 
 void ProtokollListeAnhängen(const QString& pfad, const QStringList& zeilen, int unterdrücken)
 {
-    ListeAnDateiAnhängen(pfad, AusgabeZeilen(zeilen), unterdrücken);
+    BytesAnDateiAnhängen(pfad, ProtokollAlsAnsi(zeilen), unterdrücken);
 }
 
 void ProtokollVoranstellen(const QString& pfad, const QString& text, int unterdrücken, QString* verworfen)
 {
-    DateiTextVoranstellen(pfad, AusgabeText(text), unterdrücken, verworfen);
+    if (unterdrücken != 1)
+        BytesVoranstellen(pfad, NachAnsiMitReferenzen(AusgabeText(text)), verworfen);
 }
 
-QByteArray ProtokollAlsAnsi(const QStringList& zeilen) { return ListeAlsAnsi(AusgabeZeilen(zeilen)); }
+QByteArray ProtokollAlsAnsi(const QStringList& zeilen)
+{
+    qsizetype länge = 0;
+    for (const QString& z : zeilen)
+        länge += z.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(länge);
+    for (const QString& z : zeilen) {
+        NachAnsiMitReferenzenAnhängen(AusgabeText(z), bytes);
+        bytes += "\r\n";
+    }
+    return bytes;
+}

@@ -15,13 +15,13 @@ void FehlerausgabeZeile(const QString& text);
 void QtMeldungenSchützen();
 
 // The protocol files (".prn", the error lists): as DateiSchreiben, DateiAnhängen,
-// ListeAnDateiAnhängen and DateiTextVoranstellen of common/textdatei.h, each text guarded.
+// ListeAnDateiAnhängen and DateiTextVoranstellen of common/textdatei.h, each text guarded, and
+// a character outside Windows-1252 written as its reference (NachAnsiMitReferenzen), so that
+// two names a protocol tells apart leave two texts ("Dvořák.xml" is no "Dvo?ák.xml").
 void ProtokollSchreiben(const QString& pfad, const QString& text, int unterdrücken = 0);
 void ProtokollAnhängen(const QString& pfad, const QString& text, int unterdrücken = 0);
 void ProtokollListeAnhängen(const QString& pfad, const QStringList& zeilen, int unterdrücken = 0);
 void ProtokollVoranstellen(const QString& pfad, const QString& text, int unterdrücken = 0,
                            QString* verworfen = nullptr);
-// The lines as ListeAlsAnsi writes them, each guarded.
+// The lines as ListeAlsAnsi writes them, each guarded, outside the page by references.
 QByteArray ProtokollAlsAnsi(const QStringList& zeilen);
-// Each line guarded.
-QStringList AusgabeZeilen(const QStringList& zeilen);

@@ -64,6 +64,12 @@ QByteArray NachAnsiMitReferenzen(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
+    NachAnsiMitReferenzenAnhängen(text, out);
+    return out;
+}
+
+void NachAnsiMitReferenzenAnhängen(const QString& text, QByteArray& out)
+{
     const QChar* s = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = s[i].unicode();
@@ -77,7 +83,6 @@ QByteArray NachAnsiMitReferenzen(const QString& text)
             z = QChar::surrogateToUcs4(c, s[++i].unicode());
         out += "&#x" + QByteArray::number(quint32(z), 16).toUpper() + ';';
     }
-    return out;
 }
 
 QString VonAnsi(const char* bytes, qsizetype länge)

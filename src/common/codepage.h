@@ -21,6 +21,8 @@ void NachAnsiAnhängen(const QString& text, QByteArray& ziel);
 // text must come escaped already (every "&" of a name as "&amp;"), or a reference and the text
 // of one could not be told apart.
 QByteArray NachAnsiMitReferenzen(const QString& text);
+// The same, appended to `ziel`.
+void NachAnsiMitReferenzenAnhängen(const QString& text, QByteArray& ziel);
 // Text of Windows-1252 bytes. The five codes the page leaves free (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) become the control characters of the same number, so that every byte survives a
 // round trip.

@@ -224,3 +224,11 @@ QString PfadAnzeige(const QString& pfad)
     const QByteArray eigener = GehaltenerPfad(pfad);
     return eigener.isEmpty() ? PfadText(pfad) : NamensText(eigener);
 }
+
+QString DateinamenAnzeige(const QString& pfad)
+{
+    QByteArray bytes = GehaltenerPfad(pfad);
+    if (bytes.isEmpty())
+        bytes = QFile::encodeName(pfad);
+    return NamensText(bytes.mid(bytes.lastIndexOf('/') + 1));
+}

@@ -62,3 +62,6 @@ QString OrdnerHinweisOhneText(const QString& ordner);
 // The path as the window and messages show it, escaped (zitat.h): a held file's own path
 // (NamensText), any other path by its bytes (PfadText).
 QString PfadAnzeige(const QString& pfad);
+// The file's own name, the path's last part, as PfadAnzeige shows it: taken before the escape,
+// so that a long path's folders never stand in its place.
+QString DateinamenAnzeige(const QString& pfad);

@@ -279,6 +279,11 @@ void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdr
 {
     if (unterdrücken == 1)
         return;
+    BytesVoranstellen(pfad, NachAnsi(text), verworfen);
+}
+
+void BytesVoranstellen(const QString& pfad, const QByteArray& zeile, QString* verworfen)
+{
     // The old content is read only from a regular file of the user's own with one name: in
     // a shared folder a link to a private file (or a second name of one) would otherwise
     // have its content copied into the protocol, and a FIFO would hang the read. Anything
@@ -317,7 +322,7 @@ void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdr
         VoranstellenZwischenschritt(pfad);
     // The new file takes the name's place in one step: whatever stands there by now, a link
     // among it, is replaced, never written through.
-    BytesSchreiben(pfad, NachAnsi(text) + CrLf + alt + CrLf);
+    BytesSchreiben(pfad, zeile + CrLf + alt + CrLf);
 }
 
 bool EigeneDatei(const QString& pfad, QString* grund, struct stat* stand)

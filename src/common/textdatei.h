@@ -70,6 +70,8 @@ void BytesAnDateiAnhängen(const QString& pfad, const QByteArray& bytes, int unt
 // The file is rewritten through common/atomar.
 void DateiTextVoranstellen(const QString& pfad, const QString& text, int unterdrücken = 0,
                            QString* verworfen = nullptr);
+// The same of a line given as its bytes.
+void BytesVoranstellen(const QString& pfad, const QByteArray& zeile, QString* verworfen = nullptr);
 // Called between reading the old content and writing the new file, with the path (tests
 // change the name there, as a co-user of a shared folder could).
 inline std::function<void(const QString& pfad)> VoranstellenZwischenschritt;

@@ -69,41 +69,75 @@ QString Referenz(char32_t c)
     return QStringLiteral("&#x") + QString::number(c, 16).toUpper() + QLatin1Char(';');
 }
 
-// The escaped text of at most `länge` characters; *ganz tells whether all of it fit. With
-// `bytes` the text holds byte markers (MitByteMarken), each written as "\xFC".
+// The character at `i` of `text` and its width there: a pair of surrogates is one character,
+// a lone half stands for itself.
+std::pair<char32_t, qsizetype> ZeichenBei(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
+    return {c.unicode(), 1};
+}
+
+// The same of the character that ends before `ende`.
+std::pair<char32_t, qsizetype> ZeichenVor(QStringView text, qsizetype ende)
+{
+    const QChar c = text[ende - 1];
+    if (c.isLowSurrogate() && ende >= 2 && text[ende - 2].isHighSurrogate())
+        return {QChar::surrogateToUcs4(text[ende - 2], c), 2};
+    return {c.unicode(), 1};
+}
+
+// How a character that a screen would not show as itself, or an introducer of the escape, is
+// shown; null for any other character, which stands for itself. The escape's own introducers
+// are escaped too: a text "&#x1B;" is shown as "&amp;#x1B;", a backslash of a name as two, so
+// that the shown text stands for one text, or one name, alone. With `bytes` the text holds
+// byte markers (MitByteMarken), each written as "\xFC".
+QString Umschrieben(char32_t code, bool bytes)
+{
+    if (code == u'&')
+        return QStringLiteral("&amp;");
+    if (bytes && code == u'\\')
+        return QStringLiteral("\\\\");
+    if (!Unsichtbar(code))
+        return QString();
+    return bytes && IstByteMarke(code) ? QStringLiteral("\\x") + QString::number(code - kByteMarke, 16).toUpper()
+                                       : Referenz(code);
+}
+
+// The escaped text of at most `länge` characters, cut before a piece rather than inside it;
+// *ganz tells whether all of it fit.
 QString Kürzen(QStringView text, qsizetype länge, bool* ganz, bool bytes = false)
 {
     QString aus;
     aus.reserve(std::min(text.size(), länge) + 8);
     qsizetype i = 0;
     while (i < text.size()) {
-        const QChar c = text[i];
-        // A pair of surrogates is one character; a lone half stands for itself.
-        const bool paar = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const char32_t code = paar ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
-        const qsizetype breite = paar ? 2 : 1;
-        // The escape's own introducers are escaped too: a text "&#x1B;" is shown as
-        // "&amp;#x1B;", a backslash of a name as two, so that the shown text stands for
-        // one text, or one name, alone.
-        const bool einleitung = code == u'&' || (bytes && code == u'\\');
-        if (einleitung || Unsichtbar(code)) {
-            const QString r = code == u'&'     ? QStringLiteral("&amp;")
-                              : code == u'\\' ? QStringLiteral("\\\\")
-                              : bytes && IstByteMarke(code)
-                                  ? QStringLiteral("\\x") + QString::number(code - kByteMarke, 16).toUpper()
-                                  : Referenz(code);
-            if (aus.size() + r.size() > länge)
-                break;
-            aus += r;
-        } else {
-            if (aus.size() + breite > länge)
-                break;
-            aus += text.mid(i, breite);
-        }
+        const auto [code, breite] = ZeichenBei(text, i);
+        const QString r = Umschrieben(code, bytes);
+        const QStringView stück = r.isNull() ? text.mid(i, breite) : QStringView(r);
+        if (aus.size() + stück.size() > länge)
+            break;
+        aus += stück;
         i += breite;
     }
     *ganz = i == text.size();
     return aus;
+}
+
+// Where the end of the text that shows in at most `länge` characters begins, not before `von`.
+qsizetype EndeAb(QStringView text, qsizetype von, qsizetype länge, bool bytes)
+{
+    qsizetype n = 0, i = text.size();
+    while (i > von) {
+        const auto [code, breite] = ZeichenVor(text, i);
+        const QString r = Umschrieben(code, bytes);
+        n += r.isNull() ? breite : r.size();
+        if (n > länge)
+            break;
+        i -= breite;
+    }
+    return i;
 }
 
 qsizetype Zeichen(QStringView text)
@@ -128,10 +162,10 @@ QString ProtokollText(QStringView text, qsizetype länge, bool* ganz)
 
 namespace {
 
-QString Zitieren(QStringView text, qsizetype länge, bool bytes)
+QString Zitieren(QStringView text, qsizetype länge)
 {
     bool ganz = false;
-    const QString t = Kürzen(text, länge, &ganz, bytes);
+    const QString t = Kürzen(text, länge, &ganz);
     if (ganz)
         return QLatin1Char('"') + t + QLatin1Char('"');
     return QLatin1Char('"') + t + QStringLiteral("\"... (") + QString::number(Zeichen(text)) +
@@ -140,30 +174,59 @@ QString Zitieren(QStringView text, qsizetype länge, bool bytes)
 
 }  // namespace
 
-QString Zitat(QStringView text, qsizetype länge) { return Zitieren(text, länge, false); }
+QString Zitat(QStringView text, qsizetype länge) { return Zitieren(text, länge); }
 
 namespace {
 
 // The escaped text, its cut said in words, like Zitat's: a "…" of the text itself stays what
 // it is.
-QString MitSchnittGesagt(QStringView text, qsizetype länge, bool bytes)
+QString MitSchnittGesagt(QStringView text, qsizetype länge)
 {
     bool ganz = false;
-    const QString t = Kürzen(text, länge, &ganz, bytes);
+    const QString t = Kürzen(text, länge, &ganz);
     return ganz ? t : t + QStringLiteral("… (") + QString::number(Zeichen(text)) + QStringLiteral(" Zeichen, gekürzt)");
 }
 
 }  // namespace
 
-QString SatzText(QStringView text, qsizetype länge) { return MitSchnittGesagt(text, länge, false); }
+QString SatzText(QStringView text, qsizetype länge) { return MitSchnittGesagt(text, länge); }
 
-QString NamensText(const QByteArray& name, qsizetype länge) { return MitSchnittGesagt(MitByteMarken(name), länge, true); }
+namespace {
+
+// A name (with byte markers) as NamensText or, `zitiert`, NamensZitat shows it. One that does
+// not fit is cut in its middle: what tells it from its neighbours is its end, the file, which
+// stays whole where it fits three fourths of the bound (a path ends in at least half the bound,
+// the folders it lies in), the rest of the bound showing its start.
+QString Namensteile(QStringView name, qsizetype länge, bool zitiert)
+{
+    const QLatin1Char zeichen('"');
+    bool ganz = false;
+    const QString alles = Kürzen(name, länge, &ganz, true);
+    if (ganz)
+        return zitiert ? zeichen + alles + zeichen : alles;
+    const qsizetype teil = std::max<qsizetype>(name.lastIndexOf(u'/'), 0);
+    qsizetype ab = EndeAb(name, teil, länge - (länge + 3) / 4, true);
+    if (ab == teil)
+        ab = std::min(ab, EndeAb(name, 0, länge / 2, true));
+    const QString ende = Kürzen(name.mid(ab), länge, &ganz, true);
+    // What the end leaves of the bound, from the start on, ends before the end: the two would
+    // together show the whole name, which does not fit.
+    const QString anfang = Kürzen(name, länge - ende.size(), &ganz, true);
+    const QString schnitt = QString::number(Zeichen(name)) + QStringLiteral(" Zeichen, in der Mitte gekürzt)");
+    if (zitiert)
+        return zeichen + anfang + QStringLiteral("\"... (") + schnitt + QStringLiteral(" ...\"") + ende + zeichen;
+    return anfang + QStringLiteral("… (") + schnitt + QStringLiteral(" …") + ende;
+}
+
+}  // namespace
+
+QString NamensText(const QByteArray& name, qsizetype länge) { return Namensteile(MitByteMarken(name), länge, false); }
 
 QString PfadText(const QString& pfad, qsizetype länge) { return NamensText(QFile::encodeName(pfad), länge); }
 
 QString PfadZitat(const QString& pfad, qsizetype länge) { return NamensZitat(QFile::encodeName(pfad), länge); }
 
-QString NamensZitat(const QByteArray& name, qsizetype länge) { return Zitieren(MitByteMarken(name), länge, true); }
+QString NamensZitat(const QByteArray& name, qsizetype länge) { return Namensteile(MitByteMarken(name), länge, true); }
 
 namespace {
 

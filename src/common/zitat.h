@@ -40,8 +40,11 @@ QString SatzText(QStringView text, qsizetype länge = kZitatLänge);
 // on Windows unpacks Latin-1 names). It is shown as Zitat and ProtokollText show a text, and
 // every byte that is no part of a UTF-8 character is written as "\xFC", so that the user sees
 // which name is meant and where it differs from text. A path is longer than a value: the
-// bound is larger. NamensText says a cut in words, after the part shown:
-// ‹/daten/lang…… (5000 Zeichen, gekürzt)›; a "…" of the name itself is no cut.
+// bound is larger. A name that does not fit is cut in its middle, its last part (the file)
+// whole where it fits, and the cut is said in words between the two parts shown:
+// ‹/daten/lan… (5000 Zeichen, in der Mitte gekürzt) …ge/Flurkarte.xml›, quoted
+// ‹"/daten/lan"... (5000 Zeichen, in der Mitte gekürzt) ..."ge/Flurkarte.xml"›; a "…" of the
+// name itself is no cut.
 inline constexpr qsizetype kNamensLänge = 1024;
 QString NamensText(const QByteArray& name, qsizetype länge = kNamensLänge);
 QString NamensZitat(const QByteArray& name, qsizetype länge = kNamensLänge);

@@ -1,4 +1,5 @@
 #include "exchange/geografausgabe.h"
+#include "common/ausgabekanal.h"
 #include "common/zitat.h"
 
 #include "common/codepage.h"
@@ -195,11 +196,12 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
                             datei.Zeile(GrafbatTX(n, wert));
                     }
                 } else {
-                    ohneKoordinaten +=
-                        NachAnsi(QStringLiteral("Gemarkung ") + GrafbatWert(TrimZeichen(zelle(r, spGemarkung))) +
-                                 QStringLiteral(", Flur ") + GrafbatWert(TrimZeichen(zelle(r, spFlur))) +
-                                 QStringLiteral(", Flurstück ") + GrafbatWert(TrimZeichen(zelle(r, spFlst))) +
-                                 QStringLiteral(" ohne Georeferenzierung!\r\n"));
+                    // A protocol line: its values escaped, a character outside Windows-1252 by
+                    // its reference, so that two parcels' names stay two texts.
+                    ohneKoordinaten += ProtokollAlsAnsi(
+                        {QStringLiteral("Gemarkung ") + SatzText(TrimZeichen(zelle(r, spGemarkung))) +
+                         QStringLiteral(", Flur ") + SatzText(TrimZeichen(zelle(r, spFlur))) + QStringLiteral(", Flurstück ") +
+                         SatzText(TrimZeichen(zelle(r, spFlst))) + QStringLiteral(" ohne Georeferenzierung!")});
                     ++fehlend;
                 }
             } else if (GGAusgabeArt == 3 || GGAusgabeArt == 4) {

@@ -185,7 +185,7 @@ void ALBDatenLaden_Click(FormDatenbank& f)
         const QString start = StartDatei.toLower();
         if (start == QLatin1String("wldge") || start == QLatin1String("xml") || start == QLatin1String("fil") ||
             start == QLatin1String("mdb") || start == QLatin1String("sqlite") || start == QLatin1String("fkz")) {
-            const QString name = LetzterTeil(PfadAnzeige(::Befehlszeile), QStringLiteral("/"));
+            const QString name = DateinamenAnzeige(::Befehlszeile);
             // A file held by its descriptor (its name is no text) is read, and what would be
             // named after it is not written: the question says so before it asks.
             const QByteArray gehalten = GehaltenerPfad(::Befehlszeile);

@@ -42,7 +42,7 @@ void NasLeser::Vorbereiten()
     EPSG.clear();
     KoordinatenreferenzsystemLage.clear();
     Label1(QStringLiteral("vorarbeiten Datenbank erstellen"));
-    const QString dateiZeile = QStringLiteral(", Datei: \"") + QFileInfo(PfadAnzeige(nasPfad_)).fileName() + QLatin1Char('"');
+    const QString dateiZeile = QStringLiteral(", Datei: \"") + DateinamenAnzeige(nasPfad_) + QLatin1Char('"');
     Log(dateiZeile);
     Log(QStringLiteral(", Datenbank erstellen..."));
     if (!nasPfad_.isEmpty() && !opt_.protokollNichtSchreiben) {

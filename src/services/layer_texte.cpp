@@ -175,7 +175,7 @@ void AnfrageProtokollVoranstellen(const QString& datei, const QStringList& zeile
 {
     QByteArray neu;
     for (int i = zeilen.size() - 1; i >= 0; --i) {
-        neu += NachAnsi(AusgabeText(zeilen[i]));
+        NachAnsiMitReferenzenAnhängen(AusgabeText(zeilen[i]), neu);
         neu += "\r\n";
     }
     QByteArray alt;

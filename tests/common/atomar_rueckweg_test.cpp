@@ -467,13 +467,24 @@ TEST(AtomarRückweg, DieWorteÜberEineAusgabe)
     Rücknahme wie;
     wie.ziel = z;
     EXPECT_EQ(RücknahmeWorte(wie), e);
-    // a name longer than any path is cut, and the cut is said in words: a "…" of the name is no cut
-    EXPECT_EQ(Namenstext(QString(5000, QLatin1Char('n'))), QString(4096, QLatin1Char('n')) + U("… (5000 Zeichen, gekürzt)"));
+    // a name longer than any path is cut in its middle, and the cut is said in words: a "…" of
+    // the name is no cut
+    const QString schnitt = U("… (5000 Zeichen, in der Mitte gekürzt) …");
+    EXPECT_EQ(Namenstext(QString(5000, QLatin1Char('n'))), QString(1024, QLatin1Char('n')) + schnitt + QString(3072, QLatin1Char('n')));
     EXPECT_EQ(Namenstext(U("/a/n…")), U("/a/n…"));
     // the same of a name as bytes, with one mark of the cut
-    EXPECT_EQ(Namenstext(QByteArray(5000, 'n')), QString(4096, QLatin1Char('n')) + U("… (5000 Zeichen, gekürzt)"));
+    EXPECT_EQ(Namenstext(QByteArray(5000, 'n')), QString(1024, QLatin1Char('n')) + schnitt + QString(3072, QLatin1Char('n')));
     EXPECT_EQ(Namenstext(QByteArray("/a/") + QByteArray(2000, '\xfc')),
-              U("/a/") + U("\\xFC").repeated(1023) + U("… (2003 Zeichen, gekürzt)"));
+              U("/a/") + U("\\xFC").repeated(255) + U("… (2003 Zeichen, in der Mitte gekürzt) …") + U("\\xFC").repeated(768));
+    // a path of 6,000 characters keeps its end, the folders and the file
+    const QString tief = U("/tief").repeated(1197) + U("/Flur 12/xy.out");
+    ASSERT_EQ(tief.size(), 6000);
+    Rücknahme tiefer;
+    tiefer.ziel = tief;
+    const QStringList teile = RücknahmeWorte(tiefer).split(U("… (6000 Zeichen, in der Mitte gekürzt) …"));
+    ASSERT_EQ(teile.size(), 2) << RücknahmeWorte(tiefer).toStdString();
+    EXPECT_EQ(teile[1], U("ief") + U("/tief").repeated(406) + U("/Flur 12/xy.out"));
+    EXPECT_EQ(teile[0].size() + teile[1].size(), 4096);
 }
 
 // What a start says of many notes is bounded: each list names its first ten entries and how

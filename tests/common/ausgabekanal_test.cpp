@@ -89,22 +89,23 @@ TEST(Ausgabekanal, FehlerausgabeZeigtSteuerzeichenAlsReferenz)
                                       "Nutzungszeile: x&#x1B;]0;t&#x7;y\n"));
 }
 
-// The protocol files: each way of writing one guards its text; CR LF stays.
+// The protocol files: each way of writing one guards its text; CR LF stays. A character outside
+// Windows-1252 is written as its reference, so that "Dvořák" and "Dvo?ák" stay two texts.
 TEST(Ausgabekanal, ProtokolleZeigenSteuerzeichenAlsReferenz)
 {
     Testordner dir;
     const QString prn = dir.filePath(QStringLiteral("lage.xml.prn"));
-    ProtokollSchreiben(prn, U(u"08:00:00, Datei: a\x1b[31m"));
-    ProtokollAnhängen(prn, U(u"08:00:01, System: b\x07\x202e"));
-    ProtokollListeAnhängen(prn, {U(u"08:00:02, c\x9b" u"1m"), U(u"08:00:03, d\r\ne")});
-    EXPECT_EQ(Lesen(prn), QByteArray("08:00:00, Datei: a&#x1B;[31m\r\n"
-                                     "08:00:01, System: b&#x7;&#x202E;\r\n"
-                                     "08:00:02, c&#x9B;1m\r\n"
+    ProtokollSchreiben(prn, U(u"08:00:00, Datei: a\x1b[31m Dvo\x159\xe1k"));
+    ProtokollAnhängen(prn, U(u"08:00:01, System: b\x07\x202e Dvo?\xe1k"));
+    ProtokollListeAnhängen(prn, {U(u"08:00:02, c\x9b" u"1m \x159"), U(u"08:00:03, d\r\ne")});
+    EXPECT_EQ(Lesen(prn), QByteArray("08:00:00, Datei: a&#x1B;[31m Dvo&#x159;\xe1k\r\n"
+                                     "08:00:01, System: b&#x7;&#x202E; Dvo?\xe1k\r\n"
+                                     "08:00:02, c&#x9B;1m &#x159;\r\n"
                                      "08:00:03, d\r\ne\r\n"));
     const QString vorn = dir.filePath(QStringLiteral("_MAP-Anfrage.prn"));
-    ProtokollVoranstellen(vorn, U(u"1.Ebene: Name: x\x1b"));
-    EXPECT_TRUE(Lesen(vorn).startsWith("1.Ebene: Name: x&#x1B;\r\n")) << Lesen(vorn).toStdString();
-    EXPECT_EQ(ProtokollAlsAnsi({U(u"\xfc\x1b")}), QByteArray("\xfc&#x1B;\r\n"));
+    ProtokollVoranstellen(vorn, U(u"1.Ebene: Name: x\x1b\x159"));
+    EXPECT_TRUE(Lesen(vorn).startsWith("1.Ebene: Name: x&#x1B;&#x159;\r\n")) << Lesen(vorn).toStdString();
+    EXPECT_EQ(ProtokollAlsAnsi({U(u"\xfc\x1b\xd83d\xde00")}), QByteArray("\xfc&#x1B;&#x1F600;\r\n"));
 }
 
 // Runs `prüfen` with the first box or input dialog that is shown, once it stands; the

@@ -58,7 +58,8 @@ TEST(Zitat, EinNameZeigtSeineBytesDieKeinTextSind)
     for (const auto& f : fälle)
         EXPECT_EQ(NamensZitat(f.name), U(f.zitat)) << f.name.toHex().toStdString();
     // The bound counts a byte's form as one character; the cut says so.
-    EXPECT_EQ(NamensZitat(QByteArray(3, '\xfc'), 9), QStringLiteral("\"\\xFC\\xFC\"... (3 Zeichen, gekürzt)"));
+    EXPECT_EQ(NamensZitat(QByteArray(3, '\xfc'), 9),
+              QStringLiteral("\"\\xFC\"... (3 Zeichen, in der Mitte gekürzt) ...\"\\xFC\""));
     EXPECT_EQ(NamensText("/a/M\xfcller"), QStringLiteral("/a/M\\xFCller"));
 }
 
@@ -87,13 +88,56 @@ TEST(Zitat, DieEinleitungDerUmschreibungWirdSelbstUmschrieben)
     };
     for (const auto& f : namen)
         EXPECT_EQ(NamensText(f.name), U(f.text)) << f.name.toStdString();
-    // a cut is said in words after the part that is shown
-    EXPECT_EQ(NamensText(QByteArray(3, '\xfc'), 9), U(u"\\xFC\\xFC\x2026 (3 Zeichen, gekürzt)"));
-    EXPECT_EQ(NamensText("abcdef", 3), U(u"abc\x2026 (6 Zeichen, gekürzt)"));
-    EXPECT_EQ(NamensText("ab\xe2\x80\xa6", 3), U(u"ab\x2026"));
-    EXPECT_EQ(NamensText("a&b", 3), U(u"a\x2026 (3 Zeichen, gekürzt)"));   // cut before "&amp;", not inside
+    // a cut is said in words between the parts that are shown
+    EXPECT_EQ(NamensText("ab\xe2\x80\xa6", 3), U(u"ab…"));
+    EXPECT_EQ(NamensText("a&b", 3), U(u"a… (3 Zeichen, in der Mitte gekürzt) …b"));   // never inside "&amp;"
     EXPECT_EQ(PfadText(QStringLiteral("/a/\x1b\n&.xml")), U(u"/a/&#x1B;&#xA;&amp;.xml"));
     EXPECT_EQ(PfadZitat(QStringLiteral("/a/b\\c")), U(u"\"/a/b\\\\c\""));
+}
+
+// A name longer than the bound is cut in its middle: its start, and its end with the last part
+// (the file) whole where that fits three fourths of the bound, never a piece of the escape cut
+// in two; the name's length in characters between them.
+TEST(Zitat, EinLangerNameBehältSeinEnde)
+{
+    const struct
+    {
+        QByteArray name;
+        qsizetype länge;
+        const char16_t* text;
+    } fälle[] = {
+        {"/ordner/a.xml", 13, u"/ordner/a.xml"},
+        {"/ordner/a.xml", 12, u"/ordne… (13 Zeichen, in der Mitte gekürzt) …/a.xml"},
+        // the end keeps half the bound, more than the file
+        {"/ordner/a.x", 10, u"/ordn… (11 Zeichen, in der Mitte gekürzt) …r/a.x"},
+        // a file longer than three fourths of the bound keeps its end, the start at least a fourth
+        {"/ordner/datei.xml", 12, u"/or… (17 Zeichen, in der Mitte gekürzt) …datei.xml"},
+        {"abcdef", 3, u"a… (6 Zeichen, in der Mitte gekürzt) …ef"},
+        // a folder of escape characters: the cut falls before a reference, the file stays whole
+        {"/\x1b\x1b\x1b/a.xml", 12, u"/… (10 Zeichen, in der Mitte gekürzt) …/a.xml"},
+        {"/\xfc\xfc/a\xfc", 12, u"/\\xFC… (6 Zeichen, in der Mitte gekürzt) …/a\\xFC"},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(NamensText(f.name, f.länge), U(f.text)) << f.name.toStdString() << " " << f.länge;
+
+    // A path of 1,020 characters whose folders hold "&" (each shown as five): at the default
+    // bound its file stands at the end whole, and the shown name keeps to the bound.
+    const QString pfad = QStringLiteral("/daten_/") + QStringLiteral("A&B_").repeated(160) + QStringLiteral("/flur_12/Flurkarte.xml");
+    const QString lang = QStringLiteral("/x").repeated(175) + pfad;
+    ASSERT_EQ(lang.size(), 1020);
+    const QString gezeigt = PfadText(lang);
+    const QString schnitt = QStringLiteral("\u2026 (1020 Zeichen, in der Mitte gekürzt) \u2026");
+    ASSERT_EQ(gezeigt.count(schnitt), 1) << gezeigt.toStdString();
+    const QString anfang = gezeigt.section(schnitt, 0, 0), ende = gezeigt.section(schnitt, 1);
+    EXPECT_TRUE(ende.endsWith(QStringLiteral("/flur_12/Flurkarte.xml"))) << ende.toStdString();
+    EXPECT_TRUE(anfang.startsWith(QStringLiteral("/x/x/x"))) << anfang.toStdString();
+    EXPECT_LE(anfang.size() + ende.size(), kNamensLänge);
+    EXPECT_GE(anfang.size() + ende.size(), kNamensLänge - 5);
+    // a quoted name the same way, its two parts each in quotes
+    const QString zitat = PfadZitat(lang);
+    EXPECT_TRUE(zitat.startsWith(QLatin1Char('"') + anfang + QStringLiteral("\"... (1020 Zeichen, in der Mitte gekürzt) ...\"")))
+        << zitat.toStdString();
+    EXPECT_TRUE(zitat.endsWith(QStringLiteral("/flur_12/Flurkarte.xml\""))) << zitat.toStdString();
 }
 
 // A word from outside inside a message's sentence: escaped as a text (a backslash stands for

@@ -291,6 +291,26 @@ TEST(GeografAusgabe, EinzeltexteMitFehlerlisteUndLuecken)
     EXPECT_EQ(Bytes(basis + U(".out")), QByteArray());
 }
 
+// The error list names each parcel by its own text: a character outside Windows-1252 by its
+// reference, the escape's "&" and a control character escaped, so that "Chóśebuz" and
+// "Chó?ebuz" stay two lines.
+TEST(GeografAusgabe, FehlerlisteNenntJedenWertMitSeinemText)
+{
+    OptionenZurücksetzen();
+    Testordner dir;
+    const QString basis = dir.filePath(U("export"));
+    SpaltenSetzen({U("Name")});
+    GGAusgabeArt = 2;
+    DataGrid g;
+    GridFüllen(g, {U("Chóśebuz\t1\t1\t\t\t\t\tMeier\t\t\t"), U("Chó?ebuz\t1\t1\t\t\t\t\tMeier\t\t\t"),
+                   U("A&#x15B;\t2\t3\x1b\t\t\t\t\tMeier\t\t\t")});
+    Dienst().einträge.clear();
+    ASSERT_TRUE(GeografAusgabe(g, basis, Umgebung()));
+    EXPECT_EQ(Bytes(basis + U(".out.err")), QByteArray("Gemarkung Ch\xF3&#x15B;ebuz, Flur 1, Flurst\xFC" "ck 1 ohne Georeferenzierung!\r\n"
+                                                       "Gemarkung Ch\xF3?ebuz, Flur 1, Flurst\xFC" "ck 1 ohne Georeferenzierung!\r\n"
+                                                       "Gemarkung A&amp;#x15B;, Flur 2, Flurst\xFC" "ck 3&#x1B; ohne Georeferenzierung!\r\n"));
+}
+
 // In a folder every user may write into, a co-user plants a link at the error list's name,
 // leading to a file the user later runs. Nothing is appended through it: the list goes to
 // the working folder, the closing box says where, and the export is written.

@@ -16,6 +16,8 @@
 #include "support/echte_fragen.h"
 #include "support/gebietsschema.h"
 #include "support/kindprozess.h"
+#include "support/kastenblick.h"
+#include "support/langerpfad.h"
 #include "support/pfade.h"
 #include "support/rohnamen.h"
 #include "support/testordner.h"
@@ -51,6 +53,8 @@ protected:
         ASSERT_TRUE(f->GridKatavo->DateiLaden(Testdaten("/gridtools/eigentuemer_nas.fil"), &fehler));
         Dienst().einträge.clear();
         Dienst().antworten.clear();
+        // a save dialog opens in the folder the last one chose, whichever test chose it
+        DialogOrdner.clear();
     }
     void TearDown() override
     {
@@ -375,6 +379,73 @@ TEST_F(Fenster, MarkierungenEinerDateiOhneTextnamenSagenDenGrund)
     EXPECT_EQ(NamenImOrdner(dir.path()), std::vector<QByteArray>{kLatin1Müller + ".fil"});
     EXPECT_TRUE(f->GridKatavo->Ausgewählt(3));
     EXPECT_TRUE(f->xpFrameBitteWarten->isHidden());
+}
+
+// A data file whose path has 1,020 characters, its folders' "&" shown as five each: the box
+// after "Markierung/Marker speichern" and the question before a file is replaced name the file
+// they are about at the end of their text and in the box's lines, whatever of the folders is
+// cut in the middle.
+TEST_F(Fenster, EinLangerPfadNenntSeineDateiInDenKästen)
+{
+    Testordner dir;
+    const QString ordner = LangerOrdner(dir.path(), 1020, U("Flurkarte.xml"));
+    ImportDatei = ordner + U("/Flurkarte.xml");
+    ASSERT_EQ(ImportDatei.size(), 1020);
+    const auto zurück = qScopeGuard([] { ImportDatei.clear(); });
+    StatusleisteAnlegen(*f);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    // What the user saw of each box, and what he read in it.
+    const auto gesehen = [](EchteFragen& echt, std::vector<Kastenblick>& boxen) {
+        echt.beimZeigen = [&boxen](const EchteFragen::Box&) {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                boxen.push_back(KastenAnsehen(box));
+        };
+    };
+    const struct
+    {
+        const char* was;
+        std::function<void(EchteFragen&)> befehl;
+        QString ende;
+    } fälle[] = {
+        {"Markierungen speichern",
+         [this](EchteFragen&) {
+             f->GridKatavo->SetzeAusgewählt(3, true);
+             MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungSpeichern");
+         },
+         U("/Flurkarte.xml.lst abgespeichert!   ")},
+        {"Ersetzen",
+         [this, ordner](EchteFragen& echt) {
+             echt.Eingaben().texte = {ordner + U("/Flurkarte.txt")};
+             echt.Eingaben().filterIndizes = {int(SpeichernArt::Tab)};
+             echt.klicks = {U("Nein")};
+             Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
+         },
+         U("/Flurkarte.txt ersetzen?   ")},
+    };
+    Anlegen(ordner + U("/Flurkarte.txt"), "meine Liste");
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.was);
+        std::vector<Kastenblick> boxen;
+        std::vector<EchteFragen::Box> antworten;
+        {
+            EchteFragen echt;
+            gesehen(echt, boxen);
+            fall.befehl(echt);
+            antworten = echt.boxen;
+        }
+        ASSERT_EQ(antworten.size(), 1u);
+        ASSERT_EQ(boxen.size(), 1u);
+        // the box's lines end with the file; its details, where the box cut its lines, hold the
+        // whole text, which ends with the file too
+        EXPECT_TRUE(boxen[0].Zusammen().trimmed().endsWith(fall.ende.trimmed())) << boxen[0].Zusammen().toStdString();
+        EXPECT_TRUE(boxen[0].außerhalb.isEmpty()) << boxen[0].außerhalb.join(U("|")).toStdString();
+        const QString ganz = boxen[0].details.isEmpty() ? antworten[0].text : boxen[0].details;
+        EXPECT_TRUE(ganz.endsWith(fall.ende)) << ganz.toStdString();
+        EXPECT_EQ(ganz.count(U(" Zeichen, in der Mitte gekürzt) …")), 1) << ganz.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(ImportDatei + U(".lst")));
+    EXPECT_EQ(Bytes(ordner + U("/Flurkarte.txt")), QByteArray("meine Liste"));
 }
 
 // The save button, clicked with the Excel kind while the process has the user's German

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <tuple>
 
@@ -270,6 +271,32 @@ TEST(FKZListe, ZeilenendenLeerzeilenUndFehlerdatei)
     ASSERT_EQ(auswahl.size(), 10);
     EXPECT_EQ(auswahl.last() - auswahl.first(), 9);
     EXPECT_EQ(Bytes(liste), vorher);
+}
+
+// The error file names the data file as one text: "Dvořák" with its reference, so that it
+// never reads as the file "Dvo?ák".
+TEST(FKZListe, DieFehlerdateiNenntDieDatendateiMitIhremText)
+{
+    Testordner dir;
+    const QString liste = dir.filePath(QStringLiteral("fehlt.lst"));
+    Anlegen(liste, "99999900100001000000\r\n");
+    const auto zurück = qScopeGuard([vorher = ImportDatei] { ImportDatei = vorher; });
+    const struct
+    {
+        const char* datei;
+        QByteArray gezeigt;
+    } fälle[] = {
+        {"/daten/Dvořák.wldge", " in \"Dvo&#x159;\xE1k.wldge\" nicht gefunden\r\n"},
+        {"/daten/Dvo?ák.wldge", " in \"Dvo?\xE1k.wldge\" nicht gefunden\r\n"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.datei);
+        Lauf l;
+        ImportDatei = QString::fromUtf8(f.datei);
+        EXPECT_EQ(FKZListeSuchen(l.u, liste).fehlend, 1);
+        const QByteArray fehler = Bytes(liste + QStringLiteral(".err"));
+        EXPECT_TRUE(fehler.endsWith(", FKZ: 99999900100001000000" + f.gezeigt)) << fehler.toStdString();
+    }
 }
 
 TEST(FKZListe, FormatfehlerUndNichtsGefunden)

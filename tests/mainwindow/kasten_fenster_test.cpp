@@ -11,6 +11,7 @@
 #include "nasimport/window/FormALKIS.h"
 #include "support/echte_fragen.h"
 #include "support/kastenblick.h"
+#include "support/langerpfad.h"
 #include "support/takte.h"
 
 #include <QApplication>
@@ -44,6 +45,44 @@ void GanzZuSehen(const Kastenblick& b, const QString& text)
     EXPECT_EQ(b.Zusammen(), OhneUmbrüche(text));
 }
 
+// The start with `datei` on the command line, answered "Nein": the question's box as the user
+// saw it and as it was answered; the window reads nothing.
+struct StartFrage
+{
+    Kastenblick box;
+    EchteFragen::Box antwort;
+};
+StartFrage StartMitDatei(Programmordner& p, const QString& ordner, const QString& datei)
+{
+    std::vector<Kastenblick> boxen;
+    std::vector<EchteFragen::Box> antworten;
+    std::unique_ptr<FormDatenbank> fenster;
+    {
+        EchteFragen echt;
+        Gesehen gesehen(echt);
+        echt.klicks = {QStringLiteral("Nein")};
+        StartUmgebung u = p.Umgebung({datei});
+        u.arbeitsordner = ordner;
+        fenster = std::make_unique<FormDatenbank>();
+        OhneWirkungNachAußen(*fenster);
+        Takt angebot(fenster->Timer1);
+        EXPECT_TRUE(fenster->Form_Load(u).ok);
+        EXPECT_TRUE(angebot.Abwarten()) << "the file is offered for loading";
+        boxen = gesehen.boxen;
+        antworten = echt.boxen;
+    }
+    EXPECT_EQ(boxen.size(), std::size_t(1));
+    EXPECT_EQ(antworten.size(), std::size_t(1));
+    EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
+    NASFensterAufräumen(fenster);
+    InstanzSperre().Freigeben();
+    ImportDatei.clear();
+    SchalterZurücksetzen();
+    if (boxen.empty() || antworten.empty())
+        return {};
+    return {boxen[0], antworten[0]};
+}
+
 // The start with a delivery of a long name on the command line: the question whether to read
 // it stands whole in its box; "Nein" reads nothing.
 TEST(KastenImFenster, DieFrageDesStartsStehtGanzDa)
@@ -55,35 +94,31 @@ TEST(KastenImFenster, DieFrageDesStartsStehtGanzDa)
     const QString daten = p.dir.path() + QStringLiteral("/daten");
     ASSERT_TRUE(QDir().mkpath(daten));
     Anlegen(daten + QLatin1Char('/') + name, Bytes(Quellordner("/samples/bestandsdatenauszug.xml")));
-    std::vector<Kastenblick> boxen;
-    std::vector<EchteFragen::Box> antworten;
-    std::unique_ptr<FormDatenbank> fenster;
-    {
-        EchteFragen echt;
-        Gesehen gesehen(echt);
-        echt.klicks = {QStringLiteral("Nein")};
-        StartUmgebung u = p.Umgebung({name});
-        u.arbeitsordner = daten;
-        fenster = std::make_unique<FormDatenbank>();
-        OhneWirkungNachAußen(*fenster);
-        Takt angebot(fenster->Timer1);
-        ASSERT_TRUE(fenster->Form_Load(u).ok);
-        ASSERT_TRUE(angebot.Abwarten()) << "the file is offered for loading";
-        boxen = gesehen.boxen;
-        antworten = echt.boxen;
-    }
+    const StartFrage f = StartMitDatei(p, daten, name);
     const QString frage = QStringLiteral("Soll die Eingabedatei \"") + name + QStringLiteral("\" eingelesen werden?   ");
-    ASSERT_EQ(boxen.size(), std::size_t(1));
     // the name, wider than a line, is broken by the box
-    EXPECT_EQ(OhneUmbrüche(antworten[0].text), frage);
-    EXPECT_EQ(antworten[0].geklickt, QStringLiteral("Nein"));
-    GanzZuSehen(boxen[0], frage);
-    EXPECT_GT(boxen[0].zeilen.size(), 1) << "the question is longer than a box is wide before it wraps";
-    EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), 0);
-    NASFensterAufräumen(fenster);
-    InstanzSperre().Freigeben();
-    ImportDatei.clear();
+    EXPECT_EQ(OhneUmbrüche(f.antwort.text), frage);
+    EXPECT_EQ(f.antwort.geklickt, QStringLiteral("Nein"));
+    GanzZuSehen(f.box, frage);
+    EXPECT_GT(f.box.zeilen.size(), 1) << "the question is longer than a box is wide before it wraps";
+}
+
+// A delivery whose path has 1,020 characters, its folders' "&" shown as five each: the question
+// names the file itself, never a folder of the path cut short.
+TEST(KastenImFenster, DieFrageNenntDieDateiEinesLangenPfads)
+{
     SchalterZurücksetzen();
+    Programmordner p;
+    NASFensterEinrichten(p);
+    const QString name = QStringLiteral("Flurkarte.xml");
+    const QString ordner = LangerOrdner(p.dir.path(), 1020, name);
+    const QString pfad = ordner + QLatin1Char('/') + name;
+    ASSERT_EQ(pfad.size(), 1020);
+    Anlegen(pfad, Bytes(Quellordner("/samples/bestandsdatenauszug.xml")));
+    const StartFrage f = StartMitDatei(p, p.dir.path(), pfad);
+    const QString frage = QStringLiteral("Soll die Eingabedatei \"Flurkarte.xml\" eingelesen werden?   ");
+    EXPECT_EQ(f.antwort.text, frage);
+    GanzZuSehen(f.box, frage);
 }
 
 // "speichern" of the NAS window onto a database copy of a long path, where a take-back of a

@@ -97,6 +97,33 @@ TEST_F(NasImportTest, SampleImportsWithRowsLinksAndValues)
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
 }
 
+// The protocol names each delivery as one text: a character outside Windows-1252 as its
+// reference, so that "Dvořák.xml" and "Dvo?ák.xml" leave different lines, and the reference's
+// own text as a name with its "&" escaped.
+TEST_F(NasImportTest, DasProtokollNenntJedeLieferungMitIhremText)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray zeile;
+    } fälle[] = {
+        {"Dvořák.xml", ", Datei: \"Dvo&#x159;\xE1k.xml\"\r\n"},
+        {"Dvo?ák.xml", ", Datei: \"Dvo?\xE1k.xml\"\r\n"},
+        {"Dvo&#x159;ák.xml", ", Datei: \"Dvo&amp;#x159;\xE1k.xml\"\r\n"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.name);
+        const QString datei = u.daten + QString::fromUtf8(f.name);
+        ASSERT_TRUE(QFile::copy(NasSample(), datei));
+        ASSERT_TRUE(u.Import(datei)) << u.ergebnis.log.toStdString();
+        QFile prn(datei + ".prn");
+        ASSERT_TRUE(prn.open(QIODevice::ReadOnly));
+        const QByteArray text = prn.readAll();
+        EXPECT_EQ(text.count(f.zeile), 1) << text.left(300).toStdString();
+        EXPECT_EQ(text.count(", Datei: "), 1) << text.left(300).toStdString();
+    }
+}
+
 TEST_F(NasImportTest, RingTextsKeepTheFileNumbersAndArcs)
 {
     ASSERT_TRUE(u.Import(u.Kopie(NasSample())));

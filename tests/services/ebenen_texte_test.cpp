@@ -129,8 +129,9 @@ TEST(EbenenTexte, AnfrageprotokollUndQuelle)
     Testordner d;
     const QString p = d.path() + "/_MAP-Anfrage.prn";
     AnfrageProtokollVoranstellen(p, {"u1", "n1"});
-    AnfrageProtokollVoranstellen(p, {"u2", "n2"});
-    EXPECT_EQ(Bytes(p), "n2\r\nu2\r\nn1\r\nu1\r\n");
+    // a character outside Windows-1252 as its reference: "Dvořák" is no "Dvo?ák"
+    AnfrageProtokollVoranstellen(p, {"u2", U("n2 Dvořák Dvo?ák")});
+    EXPECT_EQ(Bytes(p), "n2 Dvo&#x159;\xE1k Dvo?\xE1k\r\nu2\r\nn1\r\nu1\r\n");
     // The log keeps its newest lines up to the limit, cut at a line end.
     AnfrageProtokollVoranstellen(p, {QString(30, 'a'), QString(30, 'b')}, 40);
     EXPECT_EQ(Bytes(p), QByteArray(30, 'b') + "\r\n");

@@ -629,7 +629,7 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
         txtALKISErr->clear();
     }
     const QString text =
-        QStringLiteral(", Datei: \"") + LetzterTeil(PfadAnzeige(ImportDatei), QStringLiteral("/")) + QLatin1Char('"');
+        QStringLiteral(", Datei: \"") + DateinamenAnzeige(ImportDatei) + QLatin1Char('"');
     Log(text);
     Protokoll(text);
     return true;
