@@ -146,20 +146,25 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
 }
 
 // After a kill the user writes a file of their own at the first output's name; the start says
-// it stays theirs. Its run then puts its own output at that name, and the user's file gets a
-// second name first, which the run says at once. What the run says at its end holds then: when
-// its output stands, that another file holds the name and the user's file lies only under its
-// second name; when the run failed and took its output back, that the user's file stays at the
-// name and lies also under its second name. The disk shows the same.
+// first that it stays theirs and lies also under a second name it got at once (so that no later
+// run's output takes it), then what is as before. A run of this process then puts its own
+// output at that name (by another spelling of its path) and says again where the user's file
+// lies; the next run, in a process of its own, finds the file there too. What is said at the end
+// holds then: when the output stands, that another file holds the name and the user's file lies
+// under its second name, and of the second output, replaced since, no "as before"; when the run
+// failed and took its output back, that the user's file stays at the name and lies also under
+// its second name. The disk shows the same.
 TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
 {
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    for (const bool scheitern : {false, true}) {
-        SCOPED_TRACE(scheitern ? "der Lauf scheitert" : "der Lauf gelingt");
+    enum Danach { Gelingt, Scheitert, NächsterLauf };
+    for (const Danach danach : {Gelingt, Scheitert, NächsterLauf}) {
+        SCOPED_TRACE(danach == Gelingt ? "der Lauf gelingt" : danach == Scheitert ? "der Lauf scheitert" : "der nächste Lauf");
         Testordner arbeit, d;
         const QString o = d.path() + U("/");
-        EinenLaufTöten(o, {U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")}, nullptr);
+        const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
+        EinenLaufTöten(o, umgebung, nullptr);
         {
             QFile f(o + U("x.out"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -169,30 +174,41 @@ TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
         Dienst().einträge.clear();
         RückwegBerichteNehmen();
         const QString zurück = U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("x_TxtSchraff.out");
-        const QString behalten = U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o +
-                                 U("x.out bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + o + U("x.out.gerettet");
+        const QString kopf = U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o + U("x.out ");
+        const QString früher = U("; die frühere Ausgabe liegt jetzt unter ") + o + U("x.out.gerettet");
+        const QString behalten = kopf + U("bleibt Ihre Datei") + früher + U("; Ihre Datei liegt jetzt auch unter ") + o +
+                                 U("x.out.gerettet_2, wo ein späterer Lauf sie nicht ersetzt");
         {
             RückwegMeldungen start;
             ZurückgelasseneTemporäreLöschen(d.path());
-            EXPECT_EQ(start.Zeigen(), (QStringList{zurück, behalten}));
+            EXPECT_EQ(start.Zeigen(), (QStringList{behalten, zurück}));
         }
-        EXPECT_EQ(Platzieren(o, scheitern), !scheitern);
-        EXPECT_EQ(MeldungsBoxen(),
-                  (QStringList{U("Katavo: ") + zurück + U("\n\n") + behalten + U("   "),
-                               U("Katavo: Ihre Datei an ") + o + U("x.out, die der Start dort ließ, liegt jetzt auch unter ") + o +
-                                   U("x.out.gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")}));
-        const QString schluss =
-            scheitern ? behalten + U("; Ihre Datei liegt jetzt auch unter ") + o + U("x.out.gerettet_2")
-                      : U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o +
-                            U("x.out steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + o +
-                            U("x.out.gerettet; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + o + U("x.out.gerettet_2");
-        EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{zurück, schluss}));
-        EXPECT_EQ(Bytes(o + U("x.out")), scheitern ? QByteArray("meine eigene Datei") : QByteArray("neu x.out"));
+        QStringList boxen{U("Katavo: ") + behalten + U("\n\n") + zurück + U("   ")};
+        if (danach == NächsterLauf) {
+            EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60), 0);
+        } else {
+            EXPECT_EQ(Platzieren(danach == Gelingt ? o + U("./") : o, danach == Scheitert), danach == Gelingt);
+            boxen << U("Katavo: Ihre Datei an ") + o + (danach == Gelingt ? U("./") : QString()) +
+                         U("x.out, die der Start dort ließ, liegt jetzt auch unter ") + o +
+                         U("x.out.gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.   ");
+        }
+        EXPECT_EQ(MeldungsBoxen(), boxen);
+        const QString seitdem =
+            U("Ein abgebrochener Lauf wurde zurückgenommen; nach der Rücknahme wieder wie vor ihm, seitdem geändert: ") + o +
+            U("x_TxtSchraff.out");
+        const QStringList schluss =
+            danach == Scheitert
+                ? QStringList{behalten, seitdem}   // a folder took the second output's name
+                : QStringList{kopf + U("steht jetzt eine andere Datei") + früher +
+                                  U("; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + o + U("x.out.gerettet_2"),
+                              seitdem};
+        EXPECT_EQ(RückwegBerichteNehmen(), schluss);
+        EXPECT_EQ(Bytes(o + U("x.out")), danach == Scheitert ? QByteArray("meine eigene Datei") : QByteArray("neu x.out"));
         EXPECT_EQ(Bytes(o + U("x.out.gerettet")), QByteArray("frühere Ausgabe"));
         EXPECT_EQ(Bytes(o + U("x.out.gerettet_2")), QByteArray("meine eigene Datei"));
-        EXPECT_EQ(Knoten(o + U("x.out.gerettet_2")) == Knoten(o + U("x.out")), scheitern);
+        EXPECT_EQ(Knoten(o + U("x.out.gerettet_2")) == Knoten(o + U("x.out")), danach == Scheitert);
         EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2"), U("x_TxtSchraff.out")}));
-        if (!scheitern) {
+        if (danach != Scheitert) {
             EXPECT_EQ(Bytes(o + U("x_TxtSchraff.out")), QByteArray("neu x_TxtSchraff.out"));
         }
         Dienst().einträge.clear();

@@ -133,3 +133,5 @@ void RückwegBerichten(const QString& text);
 // says what holds when it is taken: whether the file still stands at `ziel` too, or only under
 // `name`, with the words about `ziel` where the start's report names it.
 void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite);
+// Keeps for the run's protocol the second name `z` a take-back gave a file it left as the user's.
+void RückwegZweiterNameVermerken(std::shared_ptr<const ZweiterName> z);
