@@ -45,8 +45,12 @@ bool AmZielNeu(const QByteArray& pfad, const Rückweg& r)
         return false;
     if (!r.inhalt.isEmpty())
         return Inhaltssumme(pfad, st) == r.inhalt;
-    return r.platz == Rückweg::Platz::Ungeprüft ||
-           (st.st_ctim.tv_sec == r.platzVerändert.tv_sec && st.st_ctim.tv_nsec == r.platzVerändert.tv_nsec);
+    if (r.platz == Rückweg::Platz::Ungeprüft)
+        return true;
+    // Times of whole seconds cannot tell a write in the second of the placement: without the
+    // content nothing proves the file the run's.
+    return !GanzeSekunden(st) && st.st_ctim.tv_sec == r.platzVerändert.tv_sec &&
+           st.st_ctim.tv_nsec == r.platzVerändert.tv_nsec;
 }
 
 // The earlier file as the note recorded it: the same file, written by nobody since.
