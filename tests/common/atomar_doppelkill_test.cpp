@@ -1,7 +1,8 @@
 // A start killed while it takes back a killed run, and the start after it: the words about each
 // output match the disk, the earlier outputs stand again with their bytes and inodes, and the
 // run after it keeps no copy of them as the user's. And what a start that keeps the user's file
-// says at the end of its run, once its own output has or has not taken that file's name.
+// says at the end of its run, once its own output has or has not taken that file's name; that a
+// user's edit which keeps the placed output's size and time stays the user's.
 #include "common/atomar.h"
 #include "common/atomar/rueckwegbericht.h"
 #include "common/atomar_beobachter.h"
