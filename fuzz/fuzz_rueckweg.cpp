@@ -63,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
                        (r.vorherStand.größe >= 0 && r.vorherStand.geändert.tv_sec >= 0 &&
                         r.vorherStand.geändert.tv_nsec >= 0 && r.vorherStand.geändert.tv_nsec < 1000000000),
                    "a record of the earlier file that no file can have");
+            Prüfen((r.inhalt.isEmpty() || r.inhalt.size() == 32) &&
+                       (r.platz != Rückweg::Platz::Gesetzt ||
+                        (r.platzVerändert.tv_sec >= 0 && r.platzVerändert.tv_nsec >= 0 &&
+                         r.platzVerändert.tv_nsec < 1000000000)),
+                   "a record of the placed file that no file can have");
+            // the placement's place, filled in, keeps the note's length
+            Rückweg gesetzt = r;
+            gesetzt.platz = Rückweg::Platz::Gesetzt;
+            Rückweg offen = r;
+            offen.platz = Rückweg::Platz::Offen;
+            Prüfen(!r.Ausgabe() || PlatzText(gesetzt).size() == PlatzText(offen).size(),
+                   "a placement that changes the note's length");
             Rücknahme t;
             t.ziel = r.ziel;
             t.art = Rücknahmeart::Behalten;
@@ -81,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lä
                        a.vorherGerät == b.vorherGerät && a.vorherKnoten == b.vorherKnoten &&
                        a.vorherStand.größe == b.vorherStand.größe &&
                        a.vorherStand.geändert.tv_sec == b.vorherStand.geändert.tv_sec &&
-                       a.vorherStand.geändert.tv_nsec == b.vorherStand.geändert.tv_nsec,
+                       a.vorherStand.geändert.tv_nsec == b.vorherStand.geändert.tv_nsec && a.inhalt == b.inhalt &&
+                       a.platz == b.platz && a.platzVerändert.tv_sec == b.platzVerändert.tv_sec &&
+                       a.platzVerändert.tv_nsec == b.platzVerändert.tv_nsec,
                    "the note written again reads back another way");
         }
     }

@@ -28,3 +28,9 @@ void EinsetzenBeobachten(std::function<void(Einsetzmoment)> beobachter);
 // milliseconds from any start; the program's own is the monotonic clock. A test sets one that
 // it moves itself; an empty function gives back the program's own.
 void RückwegUhrSetzen(std::function<long long()> uhr);
+
+// Whether the file system's times are taken as whole seconds, whatever they are: a test's
+// stand-in for a file system whose times cannot tell two writes in one second apart (ext2,
+// vfat, many network shares), where a run's note records also its outputs' content. The
+// program sets nothing; there only times without nanoseconds say so.
+void GanzeSekundenVorgeben(bool ja);

@@ -153,9 +153,10 @@ TEST(AtomarBelassen, JedesEinsetzenGibtDerDateiDesNutzersZuerstEinenZweitenNamen
     }
 }
 
-// The protection follows the file, not the name: a placement under another spelling of the
-// path keeps it too; once the user has removed the file or put another one at its name,
-// the placement there makes no second name and says nothing.
+// The protection follows the file, not the name: the file has its second name from the take-back
+// on, a placement under another spelling of the path says it too; once the user has removed
+// the file or put another one at its name, the placement there makes no further name and says
+// nothing.
 TEST(AtomarBelassen, NurDieDateiDieDerStartLießUndNurSolangeSieDortSteht)
 {
     const struct
@@ -184,15 +185,17 @@ TEST(AtomarBelassen, NurDieDateiDieDerStartLießUndNurSolangeSieDortSteht)
         QString fehler;
         ASSERT_TRUE(DateiEinsetzen(Fertig(ziel), o + U(f.unter), &fehler)) << fehler.toStdString();
         EXPECT_EQ(Bytes(ziel), QByteArray("neu"));
+        EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("meine"));
+        EXPECT_EQ(Alles(o), (QStringList{U("unten"), U("x.out"), U("x.out.gerettet")}));
         if (f.zweiterName) {
             // said as the placement names it
-            EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("meine"));
-            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Berichtet(o + U(f.unter), o + U(f.unter) + U(".gerettet"))});
-            EXPECT_EQ(Alles(o), (QStringList{U("unten"), U("x.out"), U("x.out.gerettet")}));
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{Berichtet(o + U(f.unter), ziel + U(".gerettet"))});
+            EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: ") + Gesagt(o + U(f.unter), ziel + U(".gerettet")) + U("   ")});
         } else {
             EXPECT_EQ(RückwegBerichteNehmen(), QStringList());
-            EXPECT_EQ(Alles(o), (QStringList{U("unten"), U("x.out")}));
+            EXPECT_EQ(MeldungsBoxen(), QStringList());
         }
+        Dienst().einträge.clear();
     }
 }
 

@@ -1,9 +1,11 @@
 // A start killed while it takes back a killed run, and the start after it: the words about each
 // output match the disk, the earlier outputs stand again with their bytes and inodes, and the
 // run after it keeps no copy of them as the user's. And what a start that keeps the user's file
-// says at the end of its run, once its own output has or has not taken that file's name.
+// says at the end of its run, once its own output has or has not taken that file's name; that a
+// user's edit which keeps the placed output's size and time stays the user's.
 #include "common/atomar.h"
 #include "common/atomar/rueckwegbericht.h"
+#include "common/atomar_beobachter.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
 #include "support/kindprozess.h"
@@ -34,15 +36,17 @@ ino_t Knoten(const QString& pfad)
     return lstat(QFile::encodeName(pfad).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A run's two held outputs in the folder `o`, placed in this order.
-const char* const kAusgaben[] = {"x.out", "x_TxtSchraff.out"};
+// A run's two held outputs in the folder `o`, placed in this order; some runs have a third.
+const char* const kAusgaben[] = {"x.out", "x_TxtSchraff.out", "x_drei.out"};
 
 // The held outputs placed together, each as "neu <name>"; with `scheitern` a folder takes the
 // second one's name before they are placed. Answers whether they stand.
-bool Platzieren(const QString& o, bool scheitern = false)
+bool Platzieren(const QString& o, bool scheitern = false, bool dritte = false)
 {
     ZurückgehalteneAusgaben gehalten;
     for (const char* name : kAusgaben) {
+        if (name == kAusgaben[2] && !dritte)
+            break;
         auto f = std::make_unique<AtomarDatei>(o + U(name));
         EXPECT_TRUE(f->open(QIODevice::WriteOnly)) << name;
         f->write(QByteArray("neu ") + name);
@@ -63,7 +67,8 @@ TEST(AtomarDoppelkill, DISABLED_EinsetzenImKind)
     tempArbeitsverzeichnis = arbeit;
     Prozesssperre sperre;
     ASSERT_TRUE(sperre.Nehmen(arbeit));
-    Platzieren(o);
+    GanzeSekundenVorgeben(qEnvironmentVariableIsSet("KATAVO_KIND_GANZE_SEKUNDEN"));
+    Platzieren(o, false, qEnvironmentVariableIsSet("KATAVO_KIND_DRITTE"));
 }
 
 // A start's clean-up of that folder, in a child of its own, until the watch kills it.
@@ -74,12 +79,16 @@ TEST(AtomarDoppelkill, DISABLED_AufräumenImKind)
 }
 
 // The folder `o` with the earlier outputs, and a run killed as it places the second (the first
-// placed, the second waiting under its hidden name), on the file system `filter` gives.
+// placed, the second waiting under its hidden name), on the file system `filter` gives; with
+// KATAVO_KIND_DRITTE in `umgebung` as it places the third.
 void EinenLaufTöten(const QString& o, const QStringList& umgebung, void (*filter)())
 {
     Anlegen(o + U("x.out"), "frühere Ausgabe");
     Anlegen(o + U("x_TxtSchraff.out"), "frühere Schraffur");
-    Umbenennwache wache(kAusgaben[1]);
+    const bool dritte = umgebung.contains(U("KATAVO_KIND_DRITTE=1"));
+    if (dritte)
+        Anlegen(o + U("x_drei.out"), "frühere dritte");
+    Umbenennwache wache(kAusgaben[dritte ? 2 : 1]);
     EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60, wache.Filter(filter)), 99);
     EXPECT_TRUE(wache.Getötet());
     EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("neu x.out"));
@@ -91,6 +100,34 @@ struct Arbeitsordner
     ~Arbeitsordner() { tempArbeitsverzeichnis = vorher; }
     QString vorher;
 };
+
+// The test's stand-in for a file system of whole-second times, for as long as it lives.
+struct GanzeSekunden
+{
+    explicit GanzeSekunden(bool ja) { GanzeSekundenVorgeben(ja); }
+    ~GanzeSekunden() { GanzeSekundenVorgeben(false); }
+};
+
+const QString kZurück = U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ");
+
+// What the start says of the output `ziel` that it keeps as the user's file: `wie` ("; die
+// frühere Ausgabe liegt …" or nothing), and the second name the file got.
+QString Behalten(const QString& ziel, const QString& wie, const QString& zweiter)
+{
+    return U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ziel + U(" bleibt Ihre Datei") +
+           wie + U("; Ihre Datei liegt jetzt auch unter ") + zweiter + U(", wo ein späterer Lauf sie nicht ersetzt");
+}
+
+QString Früher(const QString& wo) { return U("; die frühere Ausgabe liegt jetzt unter ") + wo; }
+
+// A start's clean-up of the folder in a child, killed at its first renaming of a file called
+// `name`.
+void EinenStartTöten(const char* name, const QStringList& umgebung, void (*filter)() = nullptr)
+{
+    Umbenennwache wache(name);
+    EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_AufräumenImKind"), umgebung, 60, wache.Filter(filter)), 99);
+    EXPECT_TRUE(wache.Getötet());
+}
 
 // The start after the kill is killed itself as it takes back the first output, once it has
 // taken back the second (its new file gone, the earlier one never left its name); its note
@@ -107,19 +144,15 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
         const char* art;
         void (*filter)();
     } arten[] = {{"Tausch", nullptr}, {"ohne Tausch", OhneTausch}};
-    for (const auto& a : arten) {
-        SCOPED_TRACE(a.art);
+    for (const auto& a : arten)
+    for (const bool bearbeitet : {false, true}) {
+        SCOPED_TRACE(std::string(a.art) + (bearbeitet ? ", the earlier file written since" : ""));
         Testordner arbeit, d;
         const QString o = d.path() + U("/");
         const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
         EinenLaufTöten(o, umgebung, a.filter);
         const ino_t x = Knoten(o + U("x_TxtSchraff.out"));
-        {
-            Umbenennwache wache(kAusgaben[0]);
-            EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_AufräumenImKind"), umgebung, 60, wache.Filter(a.filter)),
-                      99);
-            EXPECT_TRUE(wache.Getötet());
-        }
+        EinenStartTöten(kAusgaben[0], umgebung, a.filter);
         EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("neu x.out"));
         EXPECT_EQ(Alles(o).filter(U(".x_TxtSchraff.out.")), QStringList());   // its new file went
         EXPECT_EQ(Alles(o).filter(U(".rueckweg")).size(), 1);                  // the note stays
@@ -127,10 +160,23 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
         Arbeitsordner hier(arbeit.path() + U("/"));
         Dienst().einträge.clear();
         RückwegBerichteNehmen();
+        if (bearbeitet) {
+            // The same inode at the name, but no longer as it was before the run: the user's.
+            QFile f(o + U("x_TxtSchraff.out"));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(" und meine");
+            f.close();
+            ZurückgelasseneTemporäreLöschen(d.path());
+            const QString ziel = o + U("x_TxtSchraff.out");
+            EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, QString(), ziel + U(".gerettet")), kZurück + o + U("x.out")}));
+            EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out"), U("x_TxtSchraff.out.gerettet")}));
+            EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Schraffur und meine"));
+            EXPECT_EQ(Knoten(ziel), x);
+            Dienst().einträge.clear();
+            continue;
+        }
         ZurückgelasseneTemporäreLöschen(d.path());
-        EXPECT_EQ(RückwegBerichteNehmen(),
-                  QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("x.out, ") + o +
-                              U("x_TxtSchraff.out")});
+        EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + o + U("x.out, ") + o + U("x_TxtSchraff.out")});
         EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
         EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
         EXPECT_EQ(Bytes(o + U("x_TxtSchraff.out")), QByteArray("frühere Schraffur"));
@@ -145,21 +191,148 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
     }
 }
 
+// The start after a kill of a run of three outputs is killed itself as it takes back the first,
+// once it has given the earlier file of the second, whose placed file the user wrote since, a
+// rescue name. The next start names where that earlier file lies, found by the note's record of
+// it, and keeps the user's file under a second name too; the first and third are as before.
+TEST(AtomarDoppelkill, DerStartDanachNenntDieGerettete)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    Testordner arbeit, d;
+    const QString o = d.path() + U("/"), ziel = o + U("x_TxtSchraff.out");
+    const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/"),
+                               U("KATAVO_KIND_DRITTE=1")};
+    EinenLaufTöten(o, umgebung, nullptr);
+    Anlegen(ziel, "meine Schraffur");
+    EinenStartTöten(kAusgaben[0], umgebung);
+    EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Schraffur"));
+    EXPECT_EQ(Alles(o).filter(U(".rueckweg")).size(), 1);
+
+    Arbeitsordner hier(arbeit.path() + U("/"));
+    Dienst().einträge.clear();
+    RückwegBerichteNehmen();
+    ZurückgelasseneTemporäreLöschen(d.path());
+    EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, Früher(ziel + U(".gerettet")), ziel + U(".gerettet_2")),
+                                                     kZurück + o + U("x.out, ") + o + U("x_drei.out")}));
+    QStringList alles = Alles(o), erwartet{U("x.out"), U("x_TxtSchraff.out"), U("x_TxtSchraff.out.gerettet"),
+                                            U("x_TxtSchraff.out.gerettet_2"), U("x_drei.out")};
+    alles.sort();
+    EXPECT_EQ(alles, erwartet);
+    EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
+    EXPECT_EQ(Bytes(o + U("x_drei.out")), QByteArray("frühere dritte"));
+    EXPECT_EQ(Bytes(ziel), QByteArray("meine Schraffur"));
+    EXPECT_EQ(Bytes(ziel + U(".gerettet_2")), QByteArray("meine Schraffur"));
+    Dienst().einträge.clear();
+}
+
+// After a run killed at its placement the user writes its placed output in place, at the same
+// size, and sets its modification time back (as `touch -r` or an editor that keeps it does): the
+// next start keeps it as the user's and gives the earlier output a name beside it; left as it
+// was, the output goes and the earlier one is back. Where the file system's times are whole
+// seconds (the test's stand-in), the content tells what the change time tells elsewhere.
+TEST(AtomarDoppelkill, EineÄnderungMitZurückgesetzterZeitBleibt)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    for (const bool ganze : {false, true})
+    for (const bool geändert : {false, true}) {
+        SCOPED_TRACE(std::string(ganze ? "whole seconds" : "nanoseconds") + (geändert ? ", written" : ", as placed"));
+        Testordner arbeit, d;
+        const QString o = d.path() + U("/"), ziel = o + U("x.out");
+        QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
+        if (ganze)
+            umgebung << U("KATAVO_KIND_GANZE_SEKUNDEN=1");
+        GanzeSekunden vorgabe(ganze);
+        EinenLaufTöten(o, umgebung, nullptr);
+        const QByteArray z = QFile::encodeName(ziel);
+        struct stat platziert {};
+        ASSERT_EQ(lstat(z.constData(), &platziert), 0);
+        if (geändert) {
+            QFile f(ziel);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.write("NEU X.OUT"), 9);
+            f.close();
+            const struct timespec zeiten[2] = {platziert.st_atim, platziert.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, z.constData(), zeiten, AT_SYMLINK_NOFOLLOW), 0);
+            struct stat da {};
+            ASSERT_EQ(lstat(z.constData(), &da), 0);
+            ASSERT_TRUE(da.st_ino == platziert.st_ino && da.st_size == platziert.st_size &&
+                        da.st_mtim.tv_sec == platziert.st_mtim.tv_sec && da.st_mtim.tv_nsec == platziert.st_mtim.tv_nsec);
+        }
+        Arbeitsordner hier(arbeit.path() + U("/"));
+        Dienst().einträge.clear();
+        RückwegBerichteNehmen();
+        ZurückgelasseneTemporäreLöschen(d.path());
+        if (geändert) {
+            EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, Früher(ziel + U(".gerettet")), ziel + U(".gerettet_2")),
+                                                             kZurück + o + U("x_TxtSchraff.out")}));
+            EXPECT_EQ(Bytes(ziel), QByteArray("NEU X.OUT"));
+            EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
+            EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2"), U("x_TxtSchraff.out")}));
+        } else {
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + o + U("x.out, ") + o + U("x_TxtSchraff.out")});
+            EXPECT_EQ(Bytes(ziel), QByteArray("frühere Ausgabe"));
+            EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
+        }
+        Dienst().einträge.clear();
+    }
+}
+
+// A link the user puts at an output's name after a kill stays, and gets a second name at once:
+// the next run, in a process of its own, puts its output at the name, and the link lies, leading
+// where it led, under that second name.
+TEST(AtomarDoppelkill, EineVerknüpfungDesNutzersBleibtAuchBeimNächstenLauf)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    Testordner arbeit, d;
+    const QString o = d.path() + U("/"), ziel = o + U("x.out");
+    const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
+    EinenLaufTöten(o, umgebung, nullptr);
+    Anlegen(o + U("woanders"), "woanders");
+    ASSERT_TRUE(QFile::remove(ziel) && QFile::link(o + U("woanders"), ziel));
+    {
+        Arbeitsordner hier(arbeit.path() + U("/"));
+        Dienst().einträge.clear();
+        RückwegBerichteNehmen();
+        ZurückgelasseneTemporäreLöschen(d.path());
+        EXPECT_EQ(RückwegBerichteNehmen().value(0),
+                  U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ziel +
+                      U(" steht inzwischen eine Verknüpfung, die bleibt") + Früher(ziel + U(".gerettet")) +
+                      U("; Ihre Datei liegt jetzt auch unter ") + ziel + U(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt"));
+    }
+    EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60), 0);
+    EXPECT_EQ(Bytes(ziel), QByteArray("neu x.out"));
+    EXPECT_FALSE(QFileInfo(ziel).isSymLink());
+    EXPECT_EQ(QFileInfo(ziel + U(".gerettet_2")).symLinkTarget(), o + U("woanders"));
+    EXPECT_EQ(Bytes(o + U("woanders")), QByteArray("woanders"));
+    Dienst().einträge.clear();
+}
+
 // After a kill the user writes a file of their own at the first output's name; the start says
-// it stays theirs. Its run then puts its own output at that name, and the user's file gets a
-// second name first, which the run says at once. What the run says at its end holds then: when
-// its output stands, that another file holds the name and the user's file lies only under its
-// second name; when the run failed and took its output back, that the user's file stays at the
-// name and lies also under its second name. The disk shows the same.
+// first that it stays theirs and lies also under a second name it got at once (so that no later
+// run's output takes it), then what is as before. A run of this process then puts its own
+// output at that name (by another spelling of its path) and says again where the user's file
+// lies; the next run, in a process of its own, finds the file there too. What is said at the end
+// holds then: when the output stands, that another file holds the name and the user's file lies
+// under its second name, and of the second output, replaced since, no "as before"; when the run
+// failed and took its output back, that the user's file stays at the name and lies also under
+// its second name. The disk shows the same.
 TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
 {
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    for (const bool scheitern : {false, true}) {
-        SCOPED_TRACE(scheitern ? "der Lauf scheitert" : "der Lauf gelingt");
+    enum Danach { Gelingt, Scheitert, NächsterLauf, ZweiterEntfernt };
+    for (const Danach danach : {Gelingt, Scheitert, NächsterLauf, ZweiterEntfernt}) {
+        SCOPED_TRACE(danach == Gelingt     ? "der Lauf gelingt"
+                     : danach == Scheitert ? "der Lauf scheitert"
+                     : danach == NächsterLauf ? "der nächste Lauf"
+                                              : "der zweite Name entfernt");
         Testordner arbeit, d;
         const QString o = d.path() + U("/");
-        EinenLaufTöten(o, {U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")}, nullptr);
+        const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
+        EinenLaufTöten(o, umgebung, nullptr);
         {
             QFile f(o + U("x.out"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -169,30 +342,52 @@ TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
         Dienst().einträge.clear();
         RückwegBerichteNehmen();
         const QString zurück = U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("x_TxtSchraff.out");
-        const QString behalten = U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o +
-                                 U("x.out bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + o + U("x.out.gerettet");
+        const QString kopf = U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o + U("x.out ");
+        const QString früher = U("; die frühere Ausgabe liegt jetzt unter ") + o + U("x.out.gerettet");
+        const QString behalten = kopf + U("bleibt Ihre Datei") + früher + U("; Ihre Datei liegt jetzt auch unter ") + o +
+                                 U("x.out.gerettet_2, wo ein späterer Lauf sie nicht ersetzt");
         {
             RückwegMeldungen start;
             ZurückgelasseneTemporäreLöschen(d.path());
-            EXPECT_EQ(start.Zeigen(), (QStringList{zurück, behalten}));
+            EXPECT_EQ(start.Zeigen(), (QStringList{behalten, zurück}));
         }
-        EXPECT_EQ(Platzieren(o, scheitern), !scheitern);
-        EXPECT_EQ(MeldungsBoxen(),
-                  (QStringList{U("Katavo: ") + zurück + U("\n\n") + behalten + U("   "),
-                               U("Katavo: Ihre Datei an ") + o + U("x.out, die der Start dort ließ, liegt jetzt auch unter ") + o +
-                                   U("x.out.gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")}));
-        const QString schluss =
-            scheitern ? behalten + U("; Ihre Datei liegt jetzt auch unter ") + o + U("x.out.gerettet_2")
-                      : U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o +
-                            U("x.out steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + o +
-                            U("x.out.gerettet; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + o + U("x.out.gerettet_2");
-        EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{zurück, schluss}));
-        EXPECT_EQ(Bytes(o + U("x.out")), scheitern ? QByteArray("meine eigene Datei") : QByteArray("neu x.out"));
+        QStringList boxen{U("Katavo: ") + behalten + U("\n\n") + zurück + U("   ")};
+        if (danach == ZweiterEntfernt) {
+            // no run: what holds at the end is only what the user did
+            ASSERT_TRUE(QFile::remove(o + U("x.out.gerettet_2")));
+            EXPECT_EQ(MeldungsBoxen(), boxen);
+            EXPECT_EQ(RückwegBerichteNehmen(),
+                      (QStringList{kopf + U("bleibt Ihre Datei") + früher + U("; unter ") + o +
+                                       U("x.out.gerettet_2 steht Ihre Datei nicht mehr"),
+                                   zurück}));
+            Dienst().einträge.clear();
+            continue;
+        }
+        if (danach == NächsterLauf) {
+            EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60), 0);
+        } else {
+            EXPECT_EQ(Platzieren(danach == Gelingt ? o + U("./") : o, danach == Scheitert), danach == Gelingt);
+            boxen << U("Katavo: Ihre Datei an ") + o + (danach == Gelingt ? U("./") : QString()) +
+                         U("x.out, die der Start dort ließ, liegt jetzt auch unter ") + o +
+                         U("x.out.gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.   ");
+        }
+        EXPECT_EQ(MeldungsBoxen(), boxen);
+        const QString seitdem =
+            U("Ein abgebrochener Lauf wurde zurückgenommen; nach der Rücknahme wieder wie vor ihm, seitdem geändert: ") + o +
+            U("x_TxtSchraff.out");
+        const QStringList schluss =
+            danach == Scheitert
+                ? QStringList{behalten, seitdem}   // a folder took the second output's name
+                : QStringList{kopf + U("steht jetzt eine andere Datei") + früher +
+                                  U("; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + o + U("x.out.gerettet_2"),
+                              seitdem};
+        EXPECT_EQ(RückwegBerichteNehmen(), schluss);
+        EXPECT_EQ(Bytes(o + U("x.out")), danach == Scheitert ? QByteArray("meine eigene Datei") : QByteArray("neu x.out"));
         EXPECT_EQ(Bytes(o + U("x.out.gerettet")), QByteArray("frühere Ausgabe"));
         EXPECT_EQ(Bytes(o + U("x.out.gerettet_2")), QByteArray("meine eigene Datei"));
-        EXPECT_EQ(Knoten(o + U("x.out.gerettet_2")) == Knoten(o + U("x.out")), scheitern);
+        EXPECT_EQ(Knoten(o + U("x.out.gerettet_2")) == Knoten(o + U("x.out")), danach == Scheitert);
         EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2"), U("x_TxtSchraff.out")}));
-        if (!scheitern) {
+        if (danach != Scheitert) {
             EXPECT_EQ(Bytes(o + U("x_TxtSchraff.out")), QByteArray("neu x_TxtSchraff.out"));
         }
         Dienst().einträge.clear();

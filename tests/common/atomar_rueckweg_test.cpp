@@ -178,53 +178,80 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
 }
 
 // A note is read as it was written, the record of each new file (size, modification time to
-// the nanosecond) and of what stood at its target with it, and anything a run of this version
-// (or, without that record, of the version before) did not write is no note: a name
-// in it that is no UTF-8 (which no text of the program holds; written again it would name
-// another file; found by the fuzzer, its inputs stay in the corpus), a note of another version,
-// one cut inside its last line, a number out of its range, a second place or a new file's
-// place that is no hidden temporary of the note's process.
+// the nanosecond, the digest of its content where times cannot tell, its change time once
+// placed) and of what stood at its target with it, and anything a run of this version (or,
+// without those records, of the two before) did not write is no note: a name in it that is no
+// UTF-8 (which no text of the program holds; written again it would name another file; found by
+// the fuzzer, its inputs stay in the corpus), a note of another version, one cut inside its last
+// line, a number out of its range, a second place or a new file's place that is no hidden
+// temporary of the note's process. Its placement's place is of fixed width, before and after.
 TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
 {
     const QString ordner = QStringLiteral("/ordner/der ausgaben/");
     const auto hex = [](const QByteArray& b) { return b.toHex(); };
     const QByteArray neu = hex(".lage.out.4711.0123456789abcdef.tmp"), alt = hex(".lage.out.4711.fedcba9876543210.tmp");
-    // the new file, then the file that stood at the target
-    const QByteArray stand = " 2049 131073 5 1700000000 999999999", vorher = " 2049 131075 2400000 1690000000 5\n";
+    // the new file, what stood at the target, the new file's content and its placement
+    const QByteArray stand = " 2049 131073 5 1700000000 999999999", vorher = " 2049 131075 2400000 1690000000 5";
+    const QByteArray summe = QByteArray(32, '\xab').toHex(), platz = " " + summe + " 0000000001700000001.000000042\n";
     const auto vermerk = [&](const QByteArray& ziel) {
-        return QByteArray("katavo-rueckweg 3\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + stand + vorher;
+        return QByteArray("katavo-rueckweg 4\n0123456789abcdef\nA ") + hex(ziel) + ' ' + neu + ' ' + alt + stand + vorher +
+               platz;
     };
     const std::optional<Rückwegvermerk> v = RückwegLesen(vermerk("lage.out"), ordner, 4711);
     ASSERT_TRUE(v);
     ASSERT_EQ(v->wege.size(), 1u);
     EXPECT_EQ(v->instanz, QByteArray("0123456789abcdef"));
-    EXPECT_EQ(v->wege[0].ziel, ordner + QStringLiteral("lage.out"));
-    EXPECT_EQ(v->wege[0].neu, ordner + QStringLiteral(".lage.out.4711.0123456789abcdef.tmp"));
-    EXPECT_EQ(v->wege[0].alt, ordner + QStringLiteral(".lage.out.4711.fedcba9876543210.tmp"));
-    EXPECT_EQ(v->wege[0].neuGerät, dev_t(2049));
-    EXPECT_EQ(v->wege[0].neuKnoten, ino_t(131073));
-    EXPECT_EQ(v->wege[0].neuStand.größe, off_t(5));
-    EXPECT_EQ(v->wege[0].neuStand.geändert.tv_sec, time_t(1700000000));
-    EXPECT_EQ(v->wege[0].neuStand.geändert.tv_nsec, 999999999L);
-    EXPECT_EQ(v->wege[0].vorher, Rückweg::Vorher::Datei);
-    EXPECT_EQ(v->wege[0].vorherGerät, dev_t(2049));
-    EXPECT_EQ(v->wege[0].vorherKnoten, ino_t(131075));
-    EXPECT_EQ(v->wege[0].vorherStand.größe, off_t(2400000));
-    EXPECT_EQ(v->wege[0].vorherStand.geändert.tv_sec, time_t(1690000000));
-    EXPECT_EQ(v->wege[0].vorherStand.geändert.tv_nsec, 5L);
-    EXPECT_EQ(RückwegText(v->instanz, v->wege), vermerk("lage.out"));
-    // no file stood there, or it was not known; a note of the version before knows nothing of it
-    // and is written again in this version
-    const QByteArray ohne = QByteArray(vermerk("lage.out")).replace(vorher, " -\n");
-    const QByteArray unbekannt = QByteArray(vermerk("lage.out")).replace(vorher, " ?\n");
-    const QByteArray davor = QByteArray(vermerk("lage.out")).replace(vorher, "\n").replace("rueckweg 3", "rueckweg 2");
-    for (const auto& [text, art, wieder] : {std::tuple{ohne, Rückweg::Vorher::Keine, ohne},
-                                             std::tuple{unbekannt, Rückweg::Vorher::Unbekannt, unbekannt},
-                                             std::tuple{davor, Rückweg::Vorher::Unbekannt, unbekannt}}) {
+    const Rückweg& r = v->wege[0];
+    EXPECT_EQ(r.ziel, ordner + QStringLiteral("lage.out"));
+    EXPECT_EQ(r.neu, ordner + QStringLiteral(".lage.out.4711.0123456789abcdef.tmp"));
+    EXPECT_EQ(r.alt, ordner + QStringLiteral(".lage.out.4711.fedcba9876543210.tmp"));
+    EXPECT_EQ(r.neuGerät, dev_t(2049));
+    EXPECT_EQ(r.neuKnoten, ino_t(131073));
+    EXPECT_EQ(r.neuStand.größe, off_t(5));
+    EXPECT_EQ(r.neuStand.geändert.tv_sec, time_t(1700000000));
+    EXPECT_EQ(r.neuStand.geändert.tv_nsec, 999999999L);
+    EXPECT_EQ(r.vorher, Rückweg::Vorher::Datei);
+    EXPECT_EQ(r.vorherGerät, dev_t(2049));
+    EXPECT_EQ(r.vorherKnoten, ino_t(131075));
+    EXPECT_EQ(r.vorherStand.größe, off_t(2400000));
+    EXPECT_EQ(r.vorherStand.geändert.tv_sec, time_t(1690000000));
+    EXPECT_EQ(r.vorherStand.geändert.tv_nsec, 5L);
+    EXPECT_EQ(r.inhalt, QByteArray(32, '\xab'));
+    EXPECT_EQ(r.platz, Rückweg::Platz::Gesetzt);
+    EXPECT_EQ(r.platzVerändert.tv_sec, time_t(1700000001));
+    EXPECT_EQ(r.platzVerändert.tv_nsec, 42L);
+    std::vector<qsizetype> felder;
+    const QByteArray geschrieben = RückwegText(v->instanz, v->wege, &felder);
+    EXPECT_EQ(geschrieben, vermerk("lage.out"));
+    ASSERT_EQ(felder.size(), 1u);
+    EXPECT_EQ(geschrieben.mid(felder[0]), platz.mid(66));
+    // not yet placed: a place of the same width that the placement fills
+    Rückweg offen = r;
+    offen.platz = Rückweg::Platz::Offen;
+    EXPECT_EQ(PlatzText(offen), QByteArray(29, '-'));
+    EXPECT_EQ(PlatzText(r).size(), PlatzText(offen).size());
+    // no file stood there, or it was not known; the times told (no digest), not yet placed; a
+    // note of a version before knows nothing of some, and is written again in this version
+    const QByteArray ohne = QByteArray(vermerk("lage.out")).replace(vorher, " -");
+    const QByteArray unbekannt = QByteArray(vermerk("lage.out")).replace(vorher, " ?");
+    const QByteArray zeitenGenügen = QByteArray(vermerk("lage.out")).replace(summe, "-");
+    const QByteArray nichtGesetzt = QByteArray(vermerk("lage.out")).replace("0000000001700000001.000000042", QByteArray(29, '-'));
+    const QByteArray davor = QByteArray(vermerk("lage.out")).replace(platz, "\n").replace("rueckweg 4", "rueckweg 3");
+    const QByteArray davorWieder = QByteArray(vermerk("lage.out")).replace(platz, " - ?\n");
+    const QByteArray erster = QByteArray(davor).replace(vorher, "").replace("rueckweg 3", "rueckweg 2");
+    const QByteArray ersterWieder = QByteArray(davorWieder).replace(vorher, " ?");
+    using V = Rückweg::Vorher;
+    using P = Rückweg::Platz;
+    for (const auto& [text, art, gesetzt, wieder] :
+         {std::tuple{ohne, V::Keine, P::Gesetzt, ohne}, std::tuple{unbekannt, V::Unbekannt, P::Gesetzt, unbekannt},
+          std::tuple{zeitenGenügen, V::Datei, P::Gesetzt, zeitenGenügen},
+          std::tuple{nichtGesetzt, V::Datei, P::Offen, nichtGesetzt}, std::tuple{davor, V::Datei, P::Ungeprüft, davorWieder},
+          std::tuple{erster, V::Unbekannt, P::Ungeprüft, ersterWieder}}) {
         SCOPED_TRACE(text.toStdString());
         const std::optional<Rückwegvermerk> w = RückwegLesen(text, ordner, 4711);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->wege[0].vorher, art);
+        EXPECT_EQ(w->wege[0].platz, gesetzt);
         EXPECT_EQ(RückwegText(w->instanz, w->wege), wieder);
     }
     EXPECT_TRUE(RückwegLesen(vermerk("l\xc3\xa4ge.out"), ordner, 4711));
@@ -243,14 +270,23 @@ TEST(AtomarRückweg, EinVermerkLiestSichWieErGeschriebenWurde)
         {"ein Name ohne UTF-8", vermerk("lage\xbb.out")},
         {"zwei Bytes ohne UTF-8", vermerk("\x99\x99")},
         {"ein abgeschnittenes Zeichen", vermerk("l\xc3ge.out")},
-        {"eine Version vor der davor", QByteArray(ganz).replace("katavo-rueckweg 3", "katavo-rueckweg 1")},
-        {"eine Zeile einer Version vor der davor", QByteArray(ganz).replace(stand + vorher, " 2049 131073\n")},
-        {"eine Zeile der Version davor in dieser", QByteArray(ganz).replace(vorher, "\n")},
-        {"die Version davor mit einer Zeile dieser", QByteArray(ganz).replace("rueckweg 3", "rueckweg 2")},
-        {"ein anderes Zeichen für keine frühere Datei", QByteArray(ganz).replace(vorher, " x\n")},
-        {"eine unvollständige frühere Datei", QByteArray(ganz).replace(vorher, " 2049 131075 2400000\n")},
+        {"eine Version vor den beiden davor", QByteArray(ganz).replace("katavo-rueckweg 4", "katavo-rueckweg 1")},
+        {"eine Zeile einer Version vor den beiden davor", QByteArray(ganz).replace(stand + vorher + platz, " 2049 131073\n")},
+        {"eine Zeile der Version davor in dieser", QByteArray(ganz).replace(platz, "\n")},
+        {"eine Zeile der ersten Version in dieser", QByteArray(ganz).replace(vorher + platz, "\n")},
+        {"die Version davor mit einer Zeile dieser", QByteArray(ganz).replace("rueckweg 4", "rueckweg 3")},
+        {"die erste Version mit einer Zeile dieser", QByteArray(ganz).replace("rueckweg 4", "rueckweg 2")},
+        {"ein anderes Zeichen für keine frühere Datei", QByteArray(ganz).replace(vorher, " x")},
+        {"eine unvollständige frühere Datei", QByteArray(ganz).replace(vorher, " 2049 131075 2400000")},
         {"Nanosekunden der früheren Datei über der Sekunde",
-         QByteArray(ganz).replace(vorher, " 2049 131075 2400000 1690000000 1000000000\n")},
+         QByteArray(ganz).replace(vorher, " 2049 131075 2400000 1690000000 1000000000")},
+        {"eine kurze Prüfsumme", QByteArray(ganz).replace(summe, summe.left(62))},
+        {"eine Prüfsumme, die kein Hex ist", QByteArray(ganz).replace(summe, QByteArray(64, 'g'))},
+        {"ohne Platz", QByteArray(ganz).replace(" 0000000001700000001.000000042", "")},
+        {"ein halb geschriebener Platz", QByteArray(ganz).replace("0000000001700000001", "-------------------")},
+        {"ein kurzer Platz", QByteArray(ganz).replace("0000000001700000001.000000042", "1700000001.000000042")},
+        {"Nanosekunden des Platzes über der Sekunde",
+         QByteArray(ganz).replace("0000000001700000001.000000042", "0000000001700000001.1000000000")},
         {"in der letzten Zeile abgeschnitten", ganz.left(ganz.size() - 3)},
         {"ohne das Ende der letzten Zeile", ganz.left(ganz.size() - 1)},
         {"in der Mitte abgeschnitten", ganz.left(ganz.size() / 2)},
@@ -517,11 +553,12 @@ TEST(AtomarRückweg, DerBerichtNenntDieErstenUndWievieleNochKommen)
         const QString b = U("/o/b") + QString::number(i) + U(".out");
         behalten << U("An ") + b + U(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + b + U(".gerettet");
     }
+    // what the user must act on first, what only informs last
     EXPECT_EQ(eins.Texte(),
-              (QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + namen("a", 1, 10, ", ") +
-                               U(", … und 15 weitere"),
-                           U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n") + behalten.join('\n') +
-                               U("\n… und 2 weitere")}));
+              (QStringList{U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n") + behalten.join('\n') +
+                               U("\n… und 2 weitere"),
+                           U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + namen("a", 1, 10, ", ") +
+                               U(", … und 15 weitere")}));
 
     Rückwegbericht zwei;
     Rücknahme offen;
@@ -542,30 +579,30 @@ TEST(AtomarRückweg, DerBerichtNenntDieErstenUndWievieleNochKommen)
     eins.Übernehmen(zwei);
     const QStringList t = eins.Texte();
     ASSERT_EQ(t.size(), 14) << t.join(U("|")).toStdString();
-    EXPECT_EQ(t[0], U("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ") + namen("a", 1, 10, ", ") +
-                        U(", … und 15 weitere"));
-    EXPECT_EQ(t[1], U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n") + behalten.join('\n') +
+    EXPECT_EQ(t[13], U("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ") + namen("a", 1, 10, ", ") +
+                         U(", … und 15 weitere"));
+    EXPECT_EQ(t[0], U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n") + behalten.join('\n') +
                         U("\n… und 2 weitere"));
-    EXPECT_EQ(t[2], U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
+    EXPECT_EQ(t[1], U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
                       "bleiben, bis ein späterer Start es kann. Noch nicht zurück: /p/c.out. Vermerk: "
                       "/p/.katavo.900002.00000000000000aa.rueckweg"));
     QStringList gezeigt{U("/p/M\\xFCller.out.gerettet")};
     for (int i = 2; i <= 10; ++i)
         gezeigt << U("/p/d") + QString::number(i) + U(".out.gerettet");
-    EXPECT_EQ(t[3], U("Der Vermerk /p/.katavo.900011.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+    EXPECT_EQ(t[2], U("Der Vermerk /p/.katavo.900011.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
                       "gelesen werden (er ist leer). Entfernt wurde nur der Vermerk selbst; die verborgenen Dateien "
                       "seines Laufs liegen jetzt unter:\n") +
                         gezeigt.join('\n') + U("\n… und 5 weitere"));
-    EXPECT_EQ(t[4], U("Der Vermerk /p/.katavo.900012.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+    EXPECT_EQ(t[3], U("Der Vermerk /p/.katavo.900012.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
                       "gelesen werden (er ist leer). Nichts davon wurde entfernt.\nWeitere verborgene Dateien und der "
                       "Vermerk bleiben, bis sie einen Namen bekommen können."));
-    EXPECT_EQ(t[5], U("Der Vermerk /p/.katavo.900013.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+    EXPECT_EQ(t[4], U("Der Vermerk /p/.katavo.900013.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
                       "gelesen werden (er ist leer). An seinem Namen stand eine Verknüpfung; entfernt wurde nur sie, "
                       "nicht, worauf sie zeigt."));
-    EXPECT_EQ(t[12], U("Der Vermerk /p/.katavo.9000110.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
+    EXPECT_EQ(t[11], U("Der Vermerk /p/.katavo.9000110.00000000000000aa.rueckweg eines abgebrochenen Laufs kann nicht "
                        "gelesen werden (er ist leer). Entfernt wurde nur der Vermerk selbst."));
     // of the two past the first ten one went, one stays
-    EXPECT_EQ(t[13], U("… und 2 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; entfernt wurden nur "
+    EXPECT_EQ(t[12], U("… und 2 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; entfernt wurden nur "
                        "Vermerke selbst, 1 von 2, die anderen bleiben (stand an einem Vermerknamen eine Verknüpfung, "
                        "nur sie, nicht, worauf sie zeigt)."));
 }
@@ -614,7 +651,6 @@ TEST(AtomarRückweg, ZehnEinträgeGanzElfMitEinemWeiteren)
             return (l.mid(0, 10) + (mehr.isEmpty() ? QStringList() : QStringList{mehr})).join(U(trenner));
         };
         QStringList erwartet{
-            U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + liste(wie, ", "),
             U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n") + liste(behalten, "\n"),
             (n == 1 ? U("Ein abgebrochener Lauf kann noch nicht ganz zurückgenommen werden; seine verborgenen Dateien "
                         "bleiben, bis ein späterer Start es kann. Noch nicht zurück: ") + liste(offen, ", ") +
@@ -628,6 +664,7 @@ TEST(AtomarRückweg, ZehnEinträgeGanzElfMitEinemWeiteren)
             erwartet << U("… und 1 weitere Vermerke abgebrochener Läufe können nicht gelesen werden; entfernt wurden nur "
                           "diese Vermerke selbst (stand an einem Vermerknamen eine Verknüpfung, nur sie, nicht, worauf "
                           "sie zeigt).");
+        erwartet << U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + liste(wie, ", ");
         EXPECT_EQ(b.Texte().join(U("|")).toStdString(), erwartet.join(U("|")).toStdString());
     }
 }

@@ -508,9 +508,9 @@ TEST(FensterKind, DISABLED_ZweiAusgabenEinsetzen)
 
 // A run was killed after it placed flur.xlsx, and the user then wrote a workbook of their own
 // there. The Excel export clicked in the main window to that name asks to replace it; the
-// take-back of the killed run, which comes first, says that the file stays the user's, and
-// the export, before it puts its workbook there, gives the user's file the name
-// flur.xlsx.gerettet and says so: the user's workbook and the export both stand.
+// take-back of the killed run, which comes first, says that the file stays the user's and lies
+// also under flur.xlsx.gerettet, and the export, before it puts its workbook there, says so
+// again: the user's workbook and the export both stand.
 TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
 {
     if (kFilterArch == 0)
@@ -547,10 +547,11 @@ TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
               QStringList({U("DateiSpeichern ALB-Daten speichern unter: "),
                            U("Meldung Datei schon vorhanden!: Datei ") + z + U(" ersetzen?   "),
                            U("Meldung Katavo: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   "),
-                           U("Meldung Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
-                               PfadText(o + U("liste.txt")) +
-                               U("\n\nNicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + z +
-                               U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei   "),
+                           U("Meldung Katavo: Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + z +
+                               U(" bleibt Ihre Datei; vor dem Lauf stand dort keine Datei; Ihre Datei liegt jetzt auch unter ") +
+                               z + U(".gerettet, wo ein späterer Lauf sie nicht ersetzt") +
+                               U("\n\nEin abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
+                               PfadText(o + U("liste.txt")) + U("   "),
                            U("Meldung Katavo: Ihre Datei an ") + z + U(", die der Start dort ließ, liegt jetzt auch unter ") +
                                z + U(".gerettet: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")})
                   .join(U("\n|\n"))

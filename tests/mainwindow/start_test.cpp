@@ -508,9 +508,10 @@ TEST_F(Start, AbgebrocheneLäufeSagtDerStartInEinerMeldung)
                              "kann nicht gelesen werden (er ist unvollständig oder beschädigt). Entfernt wurde nur "
                              "der Vermerk selbst; die verborgenen Dateien seines Laufs liegen jetzt unter:\n" +
                              o + "&#x1B;]0;x&#x7;.out.gerettet";
-    EXPECT_EQ(box.toStdString(), (zurück + "\n\n" + unlesbar + "   ").toStdString());
-    EXPECT_EQ(r.protokoll, (QStringList{zurück, unlesbar}));
-    EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{zurück, unlesbar}));
+    // what asks for action first
+    EXPECT_EQ(box.toStdString(), (unlesbar + "\n\n" + zurück + "   ").toStdString());
+    EXPECT_EQ(r.protokoll, (QStringList{unlesbar, zurück}));
+    EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{unlesbar, zurück}));
 
     const QStringList später{beendet(21), beendet(22), beendet(23)};
     TemporäreDateienBeimBeenden(p.temp);

@@ -237,16 +237,19 @@ TEST_F(BatchAusgaben, WhatCannotGoBackKeepsAVisibleName)
     EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out"))), QByteArray("die eigene Datei"));
     EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out.gerettet"))), a.früher[0].bytes);
     EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))), a.früher[1].bytes);
+    EXPECT_EQ(Lesen(dir.filePath(QStringLiteral("lage.out.gerettet_2"))), QByteArray("die eigene Datei"));
     EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
-                                    QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.xml"),
-                                    QStringLiteral("lage_TxtSchraff.out")}));
-    // of each output one true thing: the extract, never placed, is as before; the user's file stays
+                                    QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.out.gerettet_2"),
+                                    QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+    // of each output one true thing, what asks for action first: the user's file stays, also
+    // under a second name; the extract, never placed, is as before
     const QString l = dir.filePath(QStringLiteral("lage.out")), t = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
-    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("wieder wie vor ihm: ") + t + QStringLiteral("\n")))
-        << fehlerausgabe.toStdString();
     EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("\nAn ") + l +
                                        QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + l +
-                                       QStringLiteral(".gerettet")))
+                                       QStringLiteral(".gerettet; Ihre Datei liegt jetzt auch unter ") + l +
+                                       QStringLiteral(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt\n\nEin abgebrochener "
+                                                      "Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
+                                       t + QStringLiteral("   ")))
         << fehlerausgabe.toStdString();
     EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("andere Datei"))) << fehlerausgabe.toStdString();
 }
@@ -402,10 +405,16 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
                     EXPECT_EQ(Lesen(ziel), meins);
                 }
                 EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
-                gesagt << QStringLiteral("wieder wie vor ihm: ") + auszug + QStringLiteral("\n")
-                       << QStringLiteral("\nAn ") + ziel + bleibt +
-                              QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") + ziel +
-                              QStringLiteral(".gerettet   ");
+                // a file or link of the user's own got a second name at once, first said
+                QString zweiter;
+                if (!bleibt.contains(QStringLiteral("anderen Benutzers"))) {
+                    erwartet.insert(4, QStringLiteral("lage.out.gerettet_2"));
+                    zweiter = QStringLiteral("; Ihre Datei liegt jetzt auch unter ") + ziel +
+                              QStringLiteral(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt");
+                }
+                gesagt << QStringLiteral("\nAn ") + ziel + bleibt + QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") +
+                              ziel + QStringLiteral(".gerettet") + zweiter + QStringLiteral("\n")
+                       << QStringLiteral("wieder wie vor ihm: ") + auszug + QStringLiteral("   ");
             }
             EXPECT_EQ(Lesen(auszug), a.früher[1].bytes);
             EXPECT_EQ(Alles(), erwartet);
@@ -439,7 +448,7 @@ TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
         {"in der Mitte abgeschnitten", [](const QByteArray& t) { return t.left(t.size() / 2); }},
         {"geleert", [](const QByteArray&) { return QByteArray(); }},
         {"von einer Version vor der davor",
-         [](const QByteArray& t) { return QByteArray(t).replace("katavo-rueckweg 3", "katavo-rueckweg 1"); }},
+         [](const QByteArray& t) { return QByteArray(t).replace("katavo-rueckweg 4", "katavo-rueckweg 1"); }},
     };
     const QByteArray gut = Lesen(xml);
     for (const bool ohneSperrdatei : {false, true})
@@ -640,12 +649,13 @@ TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
         // The run's closing words, written once its output took the name, say what holds then.
         const QString schluss =
             QStringLiteral("Info ALKIS Export - lage.out: ALKIS Export erfolgreich...\nGG exportiert nach \"lage.out\"...\n"
-                           "Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
-            dir.filePath(QStringLiteral("lage_TxtSchraff.out")) +
-            QStringLiteral("\nNicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ziel +
-            QStringLiteral(" steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + ziel +
+                           "Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") +
+            ziel + QStringLiteral(" steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + ziel +
             QStringLiteral(".gerettet; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + ziel +
-            QStringLiteral(".gerettet_2   \nDieses Fenster wird automatisch geschlossen!   \n");
+            QStringLiteral(".gerettet_2\nEin abgebrochener Lauf wurde zurückgenommen; nach der Rücknahme wieder wie vor ihm, "
+                           "seitdem geändert: ") +
+            dir.filePath(QStringLiteral("lage_TxtSchraff.out")) +
+            QStringLiteral("   \nDieses Fenster wird automatisch geschlossen!   \n");
         EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(schluss)) << fehlerausgabe.toStdString();
         EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet_2")), QByteArray("meine eigene Datei"));
         EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);

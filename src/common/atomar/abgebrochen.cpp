@@ -248,7 +248,8 @@ void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen
         }
         // The last output first: the note names them in the order they took their places, and
         // the start says them in that order.
-        const std::vector<Rückweg>& wege = n.vermerk->wege;
+        std::vector<Rückweg> wege = n.vermerk->wege;
+        SpätereZieleBeachten(wege);
         std::vector<Rücknahme> rücknahmen(wege.size());
         bool ganz = true;
         for (size_t w = wege.size(); w-- > 0;) {
@@ -256,12 +257,15 @@ void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen
             ganz = ganz && rücknahmen[w].art != Rücknahmeart::Offen;
         }
         const QString lauf = QString::number(n.kennung) + QLatin1Char('.') + QString::fromLatin1(n.vermerk->instanz);
-        for (const Rücknahme& t : rücknahmen) {
-            bericht.Aufnehmen(lauf, t);
-            // Said to stay the user's: a placement of this process there keeps it.
+        for (Rücknahme& t : rücknahmen) {
+            // Said to stay the user's: it gets a second name, which no later run's output takes.
             if (t.art == Rücknahmeart::Behalten &&
-                (t.belegung == Belegung::EigeneDatei || t.belegung == Belegung::Verknüpfung))
-                BelassenVermerken(t.ziel);
+                (t.belegung == Belegung::EigeneDatei || t.belegung == Belegung::Verknüpfung)) {
+                t.zweiter = BelassenVermerken(t.ziel, &t.ohneZweiten);
+                if (t.zweiter)
+                    t.ohneZweiten.clear();
+            }
+            bericht.Aufnehmen(lauf, t);
         }
         const QByteArray pfad = QFile::encodeName(o + n.name);
         if (!ganz || !IstDatei(pfad, n.st) || ::unlink(pfad.constData()) != 0) {

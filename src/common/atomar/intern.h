@@ -9,10 +9,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include <cerrno>
 #include <cstddef>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+struct ZweiterName;
 
 namespace atomar {
 
@@ -80,16 +84,29 @@ QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer = n
 // The same beside a target named by its bytes (which need not be UTF-8): answers the bytes.
 QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer = nullptr);
 
-// A take-back of this process left the user's own file or link at `ziel` (said as theirs): a
-// placement of this process at that name keeps it (BelasseneSichern).
-void BelassenVermerken(const QString& ziel);
+// The rescue names of a file called `name` begin with this.
+QByteArray RettungsStamm(const QByteArray& name);
+
+// A take-back of this process left the user's own file or link at `ziel` (said as theirs): it
+// gets a second visible name at once beside it, which a later run's output at `ziel` leaves
+// alone; a placement of this process at that name keeps it too (BelasseneSichern). Answers the
+// second name; nothing, with *grund, when it got none (nor for what is no file of the user's).
+std::shared_ptr<const ZweiterName> BelassenVermerken(const QString& ziel, QString* grund = nullptr);
 // Before this process puts a file at `ziel`: the file a take-back left there as the user's, while
-// it is still at that name, gets a second visible name beside it ("<name>.gerettet", numbered
-// when taken), which is said; a file system without second names gets a copy there. Once per
-// such file. False with the German reason when it gets none: then nothing may take its name.
+// it is still at that name, is said to lie also under its second name; one that lost it since
+// gets a new one ("<name>.gerettet", numbered when taken; a copy where the file system makes no
+// second names). Once per such file. False with the German reason when it gets none: then
+// nothing may take its name.
 bool BelasseneSichern(const QString& ziel, QString* grund);
 // The words of a placement at `ziel` that failed for `grund`.
 QString NichtErsetzbar(const QString& ziel, const QString& grund);
+
+// Whether the times of the file `st` cannot tell two writes in one second apart (no
+// nanoseconds in its modification and change times, or a test says so).
+bool GanzeSekunden(const struct stat& st);
+// The SHA-256 of the content of the regular file `st` at `pfad` (a link is not followed);
+// empty when it cannot be read whole.
+QByteArray Inhaltssumme(const QByteArray& pfad, const struct stat& st);
 
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,8 +92,7 @@ template <typename Geben>
 QByteArray FreierRettungsname(const QByteArray& ziel, Geben geben, int* nummer)
 {
     const qsizetype schnitt = ziel.lastIndexOf('/') + 1;
-    const QByteArray name = ziel.mid(schnitt);
-    const QByteArray stamm = ziel.left(schnitt) + (name.size() > 200 ? QByteArray("katavo") : name) + ".gerettet";
+    const QByteArray stamm = ziel.left(schnitt) + RettungsStamm(ziel.mid(schnitt));
     int e = EEXIST;
     for (int n = 1; n <= kNummern + kEindeutige && e == EEXIST; ++n) {
         const QByteArray kandidat = n == 1 ? stamm
@@ -108,6 +108,11 @@ QByteArray FreierRettungsname(const QByteArray& ziel, Geben geben, int* nummer)
     return QByteArray();
 }
 
+QByteArray RettungsStamm(const QByteArray& name)
+{
+    return (name.size() > 200 ? QByteArray("katavo") : name) + ".gerettet";
+}
+
 QByteArray Retten(const QByteArray& versteckt, const QByteArray& ziel, int* nummer)
 {
     return FreierRettungsname(ziel, [&](const QByteArray& kandidat) { return NeuBenennen(versteckt, kandidat); }, nummer);
@@ -120,11 +125,18 @@ QString Retten(const QByteArray& versteckt, const QString& ziel, int* nummer)
 
 namespace {
 
-// The files a take-back of this process left at their targets as the user's, by target.
+// The files a take-back of this process left at their targets as the user's, by target, with
+// the second name each got.
+struct Belassener
+{
+    std::pair<dev_t, ino_t> datei;
+    std::shared_ptr<const ZweiterName> zweiter;
+};
+
 struct Belassene
 {
     QMutex sperre;
-    QHash<QString, std::pair<dev_t, ino_t>> dateien;
+    QHash<QString, Belassener> dateien;
 };
 
 Belassene& Belassen()
@@ -136,41 +148,13 @@ Belassene& Belassen()
 // One key for one path, however it is spelled.
 QString Schlüssel(const QString& ziel) { return QDir::cleanPath(QFileInfo(ziel).absoluteFilePath()); }
 
-}  // namespace
-
-void BelassenVermerken(const QString& ziel)
+// Gives the entry `st` at `ziel` a second visible name beside it ("<name>.gerettet", numbered
+// when taken): a second name of the same file where the file system makes them (the file itself
+// stays at its name), else a copy (of a link: a new link to the same place), which takes its
+// name only once it is whole. Answers that name; empty with *grund when it gets none.
+QByteArray ZweitenNamenGeben(const QString& ziel, const struct stat& st, QString* grund)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(ziel).constData(), &st) != 0 || st.st_uid != ::geteuid() ||
-        !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-        return;
-    Belassene& b = Belassen();
-    QMutexLocker halten(&b.sperre);
-    b.dateien.insert(Schlüssel(ziel), {st.st_dev, st.st_ino});
-}
-
-bool BelasseneSichern(const QString& ziel, QString* grund)
-{
-    std::pair<dev_t, ino_t> datei;
-    QString k;
-    {
-        // every placement asks: most runs left nothing, and then the path is not even spelled out
-        Belassene& b = Belassen();
-        QMutexLocker halten(&b.sperre);
-        if (b.dateien.isEmpty())
-            return true;
-        k = Schlüssel(ziel);
-        if (!b.dateien.contains(k))
-            return true;
-        datei = b.dateien.take(k);
-    }
     const QByteArray z = QFile::encodeName(ziel);
-    struct stat st;
-    if (::lstat(z.constData(), &st) != 0 || st.st_dev != datei.first || st.st_ino != datei.second)
-        return true;   // the file the start left there is no longer at its name
-    // A second name where the file system makes them (the file itself stays until the
-    // output replaces it), else a copy of it (of a link: a new link to the same place), which
-    // takes its name only once it is whole.
     int nummer = 0;
     QByteArray g = FreierRettungsname(
         z, [&](const QByteArray& kandidat) { return ::linkat(AT_FDCWD, z.constData(), AT_FDCWD, kandidat.constData(), 0) == 0 ? 0 : errno; },
@@ -194,16 +178,81 @@ bool BelasseneSichern(const QString& ziel, QString* grund)
                 ::unlink(kb.constData());
         }
     }
+    if (g.isEmpty() && grund)
+        *grund = warum.isEmpty() ? Grund(nummer) : warum;
+    return g;
+}
+
+std::shared_ptr<const ZweiterName> Zweiter(const QString& ziel, const QByteArray& name, const struct stat& datei)
+{
+    auto z = std::make_shared<ZweiterName>();
+    struct stat zweite {};
+    ::lstat(name.constData(), &zweite);
+    z->ziel = ziel;
+    z->name = name;
+    z->datei = {datei.st_dev, datei.st_ino};
+    z->zweite = {zweite.st_dev, zweite.st_ino};
+    return z;
+}
+
+}  // namespace
+
+std::shared_ptr<const ZweiterName> BelassenVermerken(const QString& ziel, QString* grund)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(ziel).constData(), &st) != 0 || st.st_uid != ::geteuid() ||
+        !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return nullptr;
+    // The second name at once: a later run, of this process or of another, may put its output
+    // at the name, and only this process would know the file as the user's.
+    const QByteArray g = ZweitenNamenGeben(ziel, st, grund);
+    std::shared_ptr<const ZweiterName> z = g.isEmpty() ? nullptr : Zweiter(ziel, g, st);
+    if (z)
+        RückwegZweiterNameVermerken(z);
+    Belassene& b = Belassen();
+    QMutexLocker halten(&b.sperre);
+    b.dateien.insert(Schlüssel(ziel), {{st.st_dev, st.st_ino}, z});
+    return z;
+}
+
+bool BelasseneSichern(const QString& ziel, QString* grund)
+{
+    Belassener belassen;
+    QString k;
+    {
+        // every placement asks: most runs left nothing, and then the path is not even spelled out
+        Belassene& b = Belassen();
+        QMutexLocker halten(&b.sperre);
+        if (b.dateien.isEmpty())
+            return true;
+        k = Schlüssel(ziel);
+        if (!b.dateien.contains(k))
+            return true;
+        belassen = b.dateien.take(k);
+    }
+    const QByteArray z = QFile::encodeName(ziel);
+    struct stat st;
+    if (::lstat(z.constData(), &st) != 0 || st.st_dev != belassen.datei.first || st.st_ino != belassen.datei.second)
+        return true;   // the file the start left there is no longer at its name
+    // Its second name still holds it: said again, now that this run takes its name.
+    if (const ZweiterName* zw = belassen.zweiter.get()) {
+        struct stat da;
+        if (::lstat(zw->name.constData(), &da) == 0 && da.st_dev == zw->zweite.first && da.st_ino == zw->zweite.second) {
+            RückwegZweiterName(ziel, zw->name, st, da);
+            return true;
+        }
+    }
+    QString warum;
+    const QByteArray g = ZweitenNamenGeben(ziel, st, &warum);
     if (g.isEmpty()) {
         // Nothing is put at its name then: the file stays the user's, and a later try keeps it too.
         {
             Belassene& b = Belassen();
             QMutexLocker halten(&b.sperre);
-            b.dateien.insert(k, datei);
+            b.dateien.insert(k, belassen);
         }
         if (grund)
-            *grund = QStringLiteral("Ihre Datei, die der Start dort ließ, bekommt keinen zweiten Namen: ") +
-                     (warum.isEmpty() ? Grund(nummer) : warum);
+            *grund = QStringLiteral("Ihre Datei, die der Start dort ließ, bekommt keinen zweiten Namen: ") + warum;
         return false;
     }
     struct stat zweite {};

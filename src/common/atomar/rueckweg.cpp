@@ -20,10 +20,43 @@
 
 using namespace atomar;
 
-const QByteArray kRückwegKopf = "katavo-rueckweg 3";
+const QByteArray kRückwegKopf = "katavo-rueckweg 4";
 
 namespace {
-const QByteArray kRückwegKopfDavor = "katavo-rueckweg 2";
+const QByteArray kRückwegKopfDavor = "katavo-rueckweg 3";
+const QByteArray kRückwegKopfErster = "katavo-rueckweg 2";
+
+// The place of a placement's change time: seconds and nanoseconds of fixed width, dashes until
+// it is done, "?" in a note written again from one of an earlier version.
+constexpr qsizetype kPlatzBreite = 29;
+
+bool PlatzLesen(const QByteArray& t, Rückweg* r)
+{
+    if (t == "?") {
+        r->platz = Rückweg::Platz::Ungeprüft;
+        return true;
+    }
+    if (t.size() != kPlatzBreite)
+        return false;
+    if (t == QByteArray(kPlatzBreite, '-')) {
+        r->platz = Rückweg::Platz::Offen;
+        return true;
+    }
+    if (t[19] != '.')
+        return false;
+    const QByteArray s = t.left(19), n = t.mid(20);
+    for (const char c : s + n)
+        if (c < '0' || c > '9')
+            return false;
+    bool ok1 = false, ok2 = false;
+    const qulonglong sekunden = s.toULongLong(&ok1), nano = n.toULongLong(&ok2);
+    if (!ok1 || !ok2 || sekunden > qulonglong(LLONG_MAX) || nano > 999999999)
+        return false;
+    r->platz = Rückweg::Platz::Gesetzt;
+    r->platzVerändert.tv_sec = time_t(sekunden);
+    r->platzVerändert.tv_nsec = long(nano);
+    return true;
+}
 }
 
 namespace {
@@ -89,6 +122,19 @@ QByteArray VorherSchreiben(const Rückweg& r)
            QByteArray::number(qlonglong(r.vorherStand.geändert.tv_nsec));
 }
 
+// The digest of the new file's content: "-" where its times tell.
+QByteArray InhaltSchreiben(const Rückweg& r) { return r.inhalt.isEmpty() ? QByteArray("-") : r.inhalt.toHex(); }
+
+bool InhaltLesen(const QByteArray& t, Rückweg* r)
+{
+    if (t == "-")
+        return true;
+    if (t.size() != 64 || !IstHex(t))
+        return false;
+    r->inhalt = QByteArray::fromHex(t);
+    return true;
+}
+
 QString NotizName(const QString& ordner)
 {
     return ordner + QStringLiteral("/.katavo.") + QString::number(ProzessKennung()) + QLatin1Char('.') + Eindeutig() +
@@ -107,7 +153,8 @@ bool atomar::NotizSperren(int fd)
 
 bool RückwegKopfBekannt(const QByteArray& text)
 {
-    return text.startsWith(kRückwegKopf + '\n') || text.startsWith(kRückwegKopfDavor + '\n');
+    return text.startsWith(kRückwegKopf + '\n') || text.startsWith(kRückwegKopfDavor + '\n') ||
+           text.startsWith(kRückwegKopfErster + '\n');
 }
 
 const QByteArray& RückwegInstanz()
@@ -129,18 +176,56 @@ void Rückweg::VorherFesthalten()
     }
 }
 
-QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege)
+void Rücknahme::NachherFesthalten()
+{
+    struct stat st;
+    nachherFrei = ::lstat(QFile::encodeName(ziel).constData(), &st) != 0;
+    if (!nachherFrei) {
+        nachherGerät = st.st_dev;
+        nachherKnoten = st.st_ino;
+        nachherStand = schreibstand::AbdruckVon(st);
+    }
+}
+
+bool Rücknahme::NochWieNachher() const
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(ziel).constData(), &st) != 0)
+        return nachherFrei && errno == ENOENT;
+    return !nachherFrei && st.st_dev == nachherGerät && st.st_ino == nachherKnoten &&
+           schreibstand::WieAbgedruckt(nachherStand, st);
+}
+
+QByteArray PlatzText(const Rückweg& r)
+{
+    switch (r.platz) {
+    case Rückweg::Platz::Ungeprüft: return "?";
+    case Rückweg::Platz::Offen: return QByteArray(kPlatzBreite, '-');
+    case Rückweg::Platz::Gesetzt: break;
+    }
+    return QByteArray::number(qlonglong(r.platzVerändert.tv_sec)).rightJustified(19, '0') + '.' +
+           QByteArray::number(qlonglong(r.platzVerändert.tv_nsec)).rightJustified(9, '0');
+}
+
+QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege, std::vector<qsizetype>* felder)
 {
     QByteArray t = kRückwegKopf + '\n' + instanz + '\n';
     for (const Rückweg& r : wege) {
-        if (r.Ausgabe())
+        if (r.Ausgabe()) {
             t += "A " + NameSchreiben(r.ziel) + ' ' + NameSchreiben(r.neu) + ' ' + NameSchreiben(r.alt) + ' ' +
                  QByteArray::number(qulonglong(r.neuGerät)) + ' ' + QByteArray::number(qulonglong(r.neuKnoten)) + ' ' +
                  QByteArray::number(qlonglong(r.neuStand.größe)) + ' ' +
                  QByteArray::number(qlonglong(r.neuStand.geändert.tv_sec)) + ' ' +
-                 QByteArray::number(qlonglong(r.neuStand.geändert.tv_nsec)) + ' ' + VorherSchreiben(r) + '\n';
-        else
+                 QByteArray::number(qlonglong(r.neuStand.geändert.tv_nsec)) + ' ' + VorherSchreiben(r) + ' ' +
+                 InhaltSchreiben(r) + ' ';
+            if (felder)
+                felder->push_back(t.size());
+            t += PlatzText(r) + '\n';
+        } else {
+            if (felder)
+                felder->push_back(-1);
             t += "E " + NameSchreiben(r.ziel) + ' ' + NameSchreiben(r.alt) + '\n';
+        }
     }
     return t;
 }
@@ -150,8 +235,11 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
     if (text.size() > kRückwegGrenze || !text.endsWith('\n'))
         return std::nullopt;
     const QList<QByteArray> zeilen = text.left(text.size() - 1).split('\n');
-    const bool davor = zeilen.value(0) == kRückwegKopfDavor;
-    if (zeilen.size() < 2 || (zeilen[0] != kRückwegKopf && !davor) || zeilen[1].size() != 16 || !IstHex(zeilen[1]))
+    // the records a note of an earlier version lacks: of the placement (the one before), and of
+    // what stood at the target too (the one before that)
+    const bool erster = zeilen.value(0) == kRückwegKopfErster;
+    const bool ohnePlatz = erster || zeilen.value(0) == kRückwegKopfDavor;
+    if (zeilen.size() < 2 || (zeilen[0] != kRückwegKopf && !ohnePlatz) || zeilen[1].size() != 16 || !IstHex(zeilen[1]))
         return std::nullopt;
     Rückwegvermerk v;
     v.instanz = zeilen[1];
@@ -160,9 +248,10 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
         const QList<QByteArray> f = zeilen[i].split(' ');
         Rückweg r;
         QString ziel, neu, alt;
-        // the record of what stood at the target: none in a note of the version before
-        const qsizetype vorher = davor ? 0 : f.size() - 9;
-        if (f.size() >= 9 && f[0] == "A" && (davor ? f.size() == 9 : vorher == 1 || vorher == 5)) {
+        // the record of what stood at the target (1 or 5 fields), then the new file's content and
+        // its placement
+        const qsizetype vorher = erster ? 0 : f.size() - 9 - (ohnePlatz ? 0 : 2);
+        if (f.size() >= 9 && f[0] == "A" && (erster ? f.size() == 9 : vorher == 1 || vorher == 5)) {
             qulonglong gerät = 0, knoten = 0, größe = 0, sekunden = 0, nano = 0;
             ziel = NameLesen(f[1]);
             neu = NameLesen(f[2]);
@@ -192,6 +281,8 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
             } else if (vorher != 0) {
                 return std::nullopt;
             }
+            if (!ohnePlatz && (!InhaltLesen(f[9 + vorher], &r) || !PlatzLesen(f[10 + vorher], &r)))
+                return std::nullopt;
         } else if (f.size() == 3 && f[0] == "E") {
             ziel = NameLesen(f[1]);
             alt = NameLesen(f[2]);
@@ -205,6 +296,16 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
         v.wege.push_back(r);
     }
     return v;
+}
+
+void SpätereZieleBeachten(std::vector<Rückweg>& wege)
+{
+    QSet<QString> später;
+    for (size_t i = wege.size(); i-- > 0;) {
+        if (später.contains(wege[i].ziel) && wege[i].platz == Rückweg::Platz::Gesetzt)
+            wege[i].platz = Rückweg::Platz::Ungeprüft;
+        später.insert(wege[i].ziel);
+    }
 }
 
 qint64 RückwegKennung(const QString& name)
@@ -225,9 +326,11 @@ bool Rückwegvermerke::Schreiben(const std::vector<Rückweg>& wege, QString* gru
             it = ordner.insert(ordner.end(), {o, {}});
         it->second.push_back(r);
     }
+    felder.assign(wege.size(), {0, -1});
     for (const auto& [o, teil] : ordner) {
         const QString pfad = NotizName(o);
-        const QByteArray text = RückwegText(RückwegInstanz(), teil);
+        std::vector<qsizetype> stellen;
+        const QByteArray text = RückwegText(RückwegInstanz(), teil, &stellen);
         AtomarDatei d(pfad);
         d.NurFürBenutzer();
         QString warum;
@@ -240,11 +343,10 @@ bool Rückwegvermerke::Schreiben(const std::vector<Rückweg>& wege, QString* gru
         } else {
             // The lock is taken before the note has its name and held while the run lives: a
             // later start knows by it alone whether the run has ended, wherever its lock file is.
+            // The same descriptor later writes each placement into the note.
             halt = ::fcntl(d.handle(), F_DUPFD_CLOEXEC, 0);
-            if (halt >= 0 && !NotizSperren(halt)) {
-                ::close(halt);
-                halt = -1;
-            }
+            if (halt >= 0)
+                NotizSperren(halt);
             if (!d.commit())
                 warum = d.errorString();
             else if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
@@ -259,9 +361,24 @@ bool Rückwegvermerke::Schreiben(const std::vector<Rückweg>& wege, QString* gru
                      warum;
             return false;
         }
+        // each output of this folder, found in `wege` by its order there
+        size_t k = 0;
+        for (size_t i = 0; i < wege.size(); ++i)
+            if (QFileInfo(wege[i].ziel).absolutePath() == o)
+                felder[i] = {vermerke.size(), stellen[k++]};
         vermerke.push_back({pfad, st.st_dev, st.st_ino, halt});
     }
     return true;
+}
+
+void Rückwegvermerke::Platziert(size_t i, const Rückweg& r)
+{
+    if (i >= felder.size() || felder[i].second < 0 || felder[i].first >= vermerke.size())
+        return;
+    const Vermerk& v = vermerke[felder[i].first];
+    const QByteArray t = PlatzText(r);
+    if (v.halt >= 0 && t.size() == kPlatzBreite)
+        ::pwrite(v.halt, t.constData(), size_t(t.size()), off_t(felder[i].second));
 }
 
 bool Rückwegvermerke::Entfernen()

@@ -19,6 +19,7 @@
 
 #include "common/schreibstand.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,15 @@ struct Rückweg
     dev_t neuGerät = 0;     // the new file, by device and inode
     ino_t neuKnoten = 0;
     schreibstand::Abdruck neuStand;   // and what it was when complete
+    // Its change time once it took the target's name, which no tool of the user's sets back:
+    // Offen until the placement is done and noted (a file at the target then is not provably the
+    // run's), Ungeprüft in a note of an earlier version (its size and times alone judge it).
+    enum class Platz { Ungeprüft, Offen, Gesetzt };
+    Platz platz = Platz::Ungeprüft;
+    struct timespec platzVerändert {};
+    // Where the file system's times cannot tell (whole seconds): the SHA-256 of what the run
+    // wrote, which a file at the target must hold to be the run's. Empty where times tell.
+    QByteArray inhalt;
     // What stood at an output's target when the note was written: so a later start knows the
     // earlier file when a take-back that was killed before its note went has put it back.
     enum class Vorher { Unbekannt, Keine, Datei };
@@ -49,13 +59,19 @@ struct Rückweg
 const QByteArray& RückwegInstanz();
 
 // The first line of a note of this version; a note of another version is no note to read, but
-// for the version before, which lacks only the record of what stood at each target.
+// for the two before: the one before lacks the record of each placement's change time and
+// content, the one before that also the record of what stood at each target.
 extern const QByteArray kRückwegKopf;
 // True when `text` begins with the first line of a note this version reads.
 bool RückwegKopfBekannt(const QByteArray& text);
 
 // The note's text for `wege` (all in one folder), by the process whose mark is `instanz`.
-QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege);
+// `felder` gets for each of them where its placement's change time stands in the text (-1 for
+// a removal), a place of fixed width that PlatzText fills once it is done.
+QByteArray RückwegText(const QByteArray& instanz, const std::vector<Rückweg>& wege,
+                       std::vector<qsizetype>* felder = nullptr);
+// What stands in that place for `r`.
+QByteArray PlatzText(const Rückweg& r);
 
 struct Rückwegvermerk
 {
@@ -74,6 +90,10 @@ std::optional<Rückwegvermerk> RückwegLesen(const QByteArray& text, const QStri
 // The Kennung a note's name carries; -1 for any other name.
 qint64 RückwegKennung(const QString& name);
 
+// An output whose target a later output of the same run took again was moved by the run itself
+// after its placement: its change time there no longer tells (its size, times and content do).
+void SpätereZieleBeachten(std::vector<Rückweg>& wege);
+
 // The notes of one run's held outputs, one in each folder they go to.
 class Rückwegvermerke
 {
@@ -85,6 +105,9 @@ public:
     // Writes them, before anything is placed, each locked before it has its name; the locks
     // hold until the notes go or the object does. False with the German reason, no note left.
     bool Schreiben(const std::vector<Rückweg>& wege, QString* grund);
+    // Notes in the note of the output `wege[i]` (as given to Schreiben) its change time once it
+    // has taken its place: written into the place kept for it, the note's size unchanged.
+    void Platziert(size_t i, const Rückweg& r);
     // Removes them, each while its name still holds it. False when one stays.
     bool Entfernen();
 
@@ -94,9 +117,10 @@ private:
         QString pfad;
         dev_t gerät;
         ino_t knoten;
-        int halt;   // holds the note's lock while the run lives (-1: the file system has none)
+        int halt;   // holds the note's lock while the run lives, and writes its placements (or -1)
     };
     std::vector<Vermerk> vermerke;
+    std::vector<std::pair<size_t, qsizetype>> felder;   // for each output: its note, and its place there
 };
 
 // What taking back one output or removal of a held run left at its name, judged by what lies
@@ -120,6 +144,8 @@ enum class Belegung
     Anderes,          // a pipe, a socket, a device
 };
 
+struct ZweiterName;
+
 struct Rücknahme
 {
     QString ziel;
@@ -128,6 +154,17 @@ struct Rücknahme
     bool frühere = false;   // an earlier file stood at the target before the run
     QStringList früher;     // the visible names the earlier file got beside the target
     QStringList andere;     // the visible names of files that came to the target meanwhile
+    // For a file of the user's kept at the name: the second name it got at once, so that no
+    // later run that puts its output there takes it (or, empty, why it got none).
+    std::shared_ptr<const ZweiterName> zweiter;
+    QString ohneZweiten;
+    // What held the name once the take-back was done: said as before the run only while it holds.
+    bool nachherFrei = true;
+    dev_t nachherGerät = 0;
+    ino_t nachherKnoten = 0;
+    schreibstand::Abdruck nachherStand;
+    void NachherFesthalten();
+    bool NochWieNachher() const;
 };
 
 // Takes back what one output or removal of a held run changed, by what lies at each name now:

@@ -162,16 +162,22 @@ QString RücknahmeWorte(const Rücknahme& t, const ZweiteNamen* zweite)
     const QString ziel = Namenstext(t.ziel);
     if (t.art != Rücknahmeart::Behalten)
         return ziel;
-    // The file left at the name as the user's got a second name since, as the run put a file
-    // there: what is said now of the name is what holds now.
+    // The file left at the name as the user's got a second name (at the take-back, or again as a
+    // run put a file there): what is said now of the name is what holds now.
     const ZweiterName* z = zweite ? zweite->value(Schlüssel(t.ziel)).get() : nullptr;
+    if (!z)
+        z = t.zweiter.get();
     QString nachher;
     QString s = QStringLiteral("An ") + ziel + QLatin1Char(' ');
     if (!z) {
         s += Belegungsworte(t.belegung);
+        if (!t.ohneZweiten.isEmpty())
+            nachher = QStringLiteral("; Ihre Datei bekommt keinen zweiten Namen (") + t.ohneZweiten +
+                      QStringLiteral("): sichern Sie sie, bevor ein späterer Lauf seine Ausgabe an ihren Namen setzt");
     } else if (Steht(QFile::encodeName(t.ziel), z->datei)) {
         s += Belegungsworte(t.belegung);
-        nachher = Steht(z->name, z->zweite) ? QStringLiteral("; Ihre Datei liegt jetzt auch unter ") + Namenstext(z->name)
+        nachher = Steht(z->name, z->zweite) ? QStringLiteral("; Ihre Datei liegt jetzt auch unter ") + Namenstext(z->name) +
+                                                  QStringLiteral(", wo ein späterer Lauf sie nicht ersetzt")
                                             : QStringLiteral("; unter ") + Namenstext(z->name) +
                                                   QStringLiteral(" steht Ihre Datei nicht mehr");
     } else {
@@ -247,8 +253,14 @@ void Rückwegbericht::Einreihen(const Rücknahme& t)
                 continue;
             Rücknahme m = l.erste[i];
             m.früher += t.früher;
+            m.früher.removeDuplicates();
             m.andere += t.andere;
             m.frühere = m.frühere || t.frühere;
+            if (t.zweiter || !t.ohneZweiten.isEmpty()) {
+                m.zweiter = t.zweiter;
+                m.ohneZweiten = t.ohneZweiten;
+            }
+            m.NachherFesthalten();   // what the take-backs together left at the name
             if (int(t.art) >= int(m.art)) {
                 m.art = t.art;
                 m.belegung = t.belegung;   // what holds the name after the later take-back
@@ -359,10 +371,8 @@ QStringList Rückwegbericht::Texte(const ZweiteNamen* zweite) const
 {
     QStringList t;
     const bool einer = läufe.size() <= 1;
-    if (wieVorher.anzahl > 0)
-        t << (einer ? QStringLiteral("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ")
-                    : QStringLiteral("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ")) +
-                 wieVorher.Text(QStringLiteral(", "));
+    // What the user must act on first: the outputs kept as someone's, then what stays hidden or
+    // cannot be read; what is as before the run only informs, and comes last.
     if (behalten.anzahl > 0)
         t << (einer ? QStringLiteral("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\n")
                     : QStringLiteral("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n")) +
@@ -400,6 +410,25 @@ QStringList Rückwegbericht::Texte(const ZweiteNamen* zweite) const
                  QStringLiteral(" jetzt unter sichtbaren Namen („<Name>.gerettet“) neben ihren Ausgaben");
         t << s + QLatin1Char('.');
     }
+    if (wieVorher.anzahl > 0) {
+        // Said of each name only while it holds what the take-back left (a later run may have
+        // put its output there since).
+        QStringList noch, seitdem;
+        for (const Rücknahme& r : wieVorher.erste)
+            (r.NochWieNachher() ? noch : seitdem) << Namenstext(r.ziel);
+        if (wieVorher.anzahl > qint64(wieVorher.erste.size()))
+            noch << Weitere(wieVorher.anzahl - qint64(wieVorher.erste.size()));
+        QString s = einer ? QStringLiteral("Ein abgebrochener Lauf wurde zurückgenommen")
+                          : QStringLiteral("Abgebrochene Läufe wurden zurückgenommen");
+        if (!noch.isEmpty())
+            s += (einer ? QStringLiteral("; wieder wie vor ihm: ") : QStringLiteral("; wieder wie vor ihnen: ")) +
+                 noch.join(QStringLiteral(", "));
+        if (!seitdem.isEmpty())
+            s += (einer ? QStringLiteral("; nach der Rücknahme wieder wie vor ihm, seitdem geändert: ")
+                        : QStringLiteral("; nach der Rücknahme wieder wie vor ihnen, seitdem geändert: ")) +
+                 seitdem.join(QStringLiteral(", "));
+        t << s;
+    }
     return t;
 }
 
@@ -433,7 +462,10 @@ QStringList RückwegBerichteNehmen()
         if (e.bericht) {
             b += e.bericht->Texte(&zweite);
         } else if (e.zweiter) {
+            // the last said of a file only: a run that puts its file there says it again
             const QString k = Schlüssel(e.zweiter->ziel);
+            if (zweite.value(k) != e.zweiter)
+                continue;
             bool genannt = false;
             for (const Eintrag& f : einträge)
                 genannt = genannt || (f.bericht && f.bericht->NenntBehalten(k));
@@ -465,6 +497,13 @@ QString ZweiterNameWorte(const ZweiterName& z)
            name + QLatin1Char('.');
 }
 
+void RückwegZweiterNameVermerken(std::shared_ptr<const ZweiterName> z)
+{
+    Eintrag e;
+    e.zweiter = std::move(z);
+    Behalten(std::move(e), 1);
+}
+
 void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite)
 {
     auto z = std::make_shared<ZweiterName>();
@@ -472,9 +511,7 @@ void RückwegZweiterName(const QString& ziel, const QByteArray& name, const stru
     z->name = name;
     z->datei = {datei.st_dev, datei.st_ino};
     z->zweite = {zweite.st_dev, zweite.st_ino};
-    Eintrag e;
-    e.zweiter = z;
-    Behalten(std::move(e), 1);
+    RückwegZweiterNameVermerken(std::move(z));
     // said before the run puts its file at the name
     Sagen({QStringLiteral("Ihre Datei an ") + Namenstext(ziel) +
            QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + Namenstext(name) +

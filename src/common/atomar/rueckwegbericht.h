@@ -50,9 +50,10 @@ using ZweiteNamen = QHash<QString, std::shared_ptr<const ZweiterName>>;
 
 // The words about one output: for one that is as before the run, its name (the start lists
 // those together); else a sentence that says what holds its name and where the earlier file
-// lies, or that it is not taken back yet. Where `zweite` names the output's target, the file
-// left there as the user's got a second name since, and the sentence says what holds now:
-// whether that file still stands at the name, and that it lies under its second name.
+// lies, or that it is not taken back yet. A file left there as the user's got a second name at
+// the take-back (t.zweiter), or again since (where `zweite` names the output's target, which
+// counts), and the sentence says what holds now: whether that file still stands at the name,
+// and whether it lies under its second name.
 QString RücknahmeWorte(const Rücknahme& t, const ZweiteNamen* zweite = nullptr);
 
 // What holds now of such a file: whether it stands at its target, under its second name, both
@@ -75,8 +76,9 @@ public:
                   Vermerkverbleib verbleib, bool unvollständig);
     void Übernehmen(const Rückwegbericht& b);
     bool Leer() const;
-    // The texts, one paragraph each: what is as before, what was kept, what stays, what could
-    // not be read; a kept output that `zweite` names as RücknahmeWorte says it.
+    // The texts, one paragraph each, what asks the user to act first: what was kept, what stays,
+    // what could not be read, and last what is as before (each name only while it holds what the
+    // take-back left there); a kept output that `zweite` names as RücknahmeWorte says it.
     QStringList Texte(const ZweiteNamen* zweite = nullptr) const;
     // Whether the words about kept outputs name the target of the clean path `schlüssel`.
     bool NenntBehalten(const QString& schlüssel) const;
@@ -133,3 +135,5 @@ void RückwegBerichten(const QString& text);
 // says what holds when it is taken: whether the file still stands at `ziel` too, or only under
 // `name`, with the words about `ziel` where the start's report names it.
 void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite);
+// Keeps for the run's protocol the second name `z` a take-back gave a file it left as the user's.
+void RückwegZweiterNameVermerken(std::shared_ptr<const ZweiterName> z);

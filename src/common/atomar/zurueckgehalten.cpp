@@ -207,6 +207,13 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             r.neuGerät = st.st_dev;
             r.neuKnoten = st.st_ino;
             r.neuStand = schreibstand::AbdruckVon(st);
+            r.platz = Rückweg::Platz::Offen;
+            // Where the times cannot tell a write within the same second, the content can.
+            if (GanzeSekunden(st)) {
+                r.inhalt = Inhaltssumme(QFile::encodeName(r.neu), st);
+                if (r.inhalt.isEmpty())
+                    return scheitern(a.ziel, QStringLiteral("Die fertige Datei kann nicht gelesen werden"));
+            }
             r.VorherFesthalten();
         }
         wege.push_back(r);
@@ -257,7 +264,20 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             d.temp_.clear();
             d.fertig_ = false;
             d.InhaltSchließen();
-            gesetzt.push_back({r, f});
+            // Its change time at the target, which the placement set, goes into the note: a file
+            // there with another one is not the run's.
+            Rückweg gesetzter = r;
+            struct stat da;
+            if (::lstat(QFile::encodeName(r.ziel).constData(), &da) == 0 && da.st_dev == r.neuGerät &&
+                da.st_ino == r.neuKnoten) {
+                gesetzter.platz = Rückweg::Platz::Gesetzt;
+                gesetzter.platzVerändert = da.st_ctim;
+                vermerke.Platziert(i, gesetzter);
+            }
+            for (auto& [früherer, _] : gesetzt)
+                if (früherer.ziel == r.ziel && früherer.platz == Rückweg::Platz::Gesetzt)
+                    früherer.platz = Rückweg::Platz::Ungeprüft;   // moved by this placement
+            gesetzt.push_back({gesetzter, f});
             continue;
         }
         d.Scheitern(grund);

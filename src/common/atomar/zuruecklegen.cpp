@@ -3,9 +3,13 @@
 #include "common/atomar/intern.h"
 #include "common/atomar/rueckweg.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <dirent.h>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,6 +30,55 @@ bool IstNeu(const QByteArray& pfad, const Rückweg& r)
 {
     struct stat st;
     return ::lstat(pfad.constData(), &st) == 0 && IstNeu(st, r);
+}
+
+// The new file at the target's name, the user's sees, provably as the run placed it: also its
+// change time as the placement left it, which a user's write moves even when it sets the
+// modification time back, and where the times cannot tell, its content. A file the note
+// cannot prove the run's (its placement not yet noted) is the user's.
+bool AmZielNeu(const QByteArray& pfad, const Rückweg& r)
+{
+    struct stat st;
+    if (::lstat(pfad.constData(), &st) != 0 || !IstNeu(st, r))
+        return false;
+    if (r.platz == Rückweg::Platz::Offen)
+        return false;
+    if (!r.inhalt.isEmpty())
+        return Inhaltssumme(pfad, st) == r.inhalt;
+    if (r.platz == Rückweg::Platz::Ungeprüft)
+        return true;
+    // Times of whole seconds cannot tell a write in the second of the placement: without the
+    // content nothing proves the file the run's.
+    return !GanzeSekunden(st) && st.st_ctim.tv_sec == r.platzVerändert.tv_sec &&
+           st.st_ctim.tv_nsec == r.platzVerändert.tv_nsec;
+}
+
+// The earlier file as the note recorded it: the same file, written by nobody since.
+bool IstVorher(const struct stat& st, const Rückweg& r)
+{
+    return r.vorher == Rückweg::Vorher::Datei && st.st_dev == r.vorherGerät && st.st_ino == r.vorherKnoten &&
+           schreibstand::WieAbgedruckt(r.vorherStand, st);
+}
+
+// Where the earlier file lies beside the target under a rescue name ("<name>.gerettet…") that a
+// take-back killed before its note went gave it.
+QStringList GerettetFinden(const Rückweg& r)
+{
+    const QByteArray z = QFile::encodeName(QFileInfo(r.ziel).absoluteFilePath());
+    const qsizetype schnitt = z.lastIndexOf('/') + 1;
+    const QByteArray ordner = z.left(schnitt), stamm = RettungsStamm(z.mid(schnitt));
+    QStringList gefunden;
+    DIR* d = ::opendir(ordner.constData());
+    if (!d)
+        return gefunden;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        struct stat st;
+        if (name.startsWith(stamm) && ::lstat((ordner + name).constData(), &st) == 0 && IstVorher(st, r))
+            gefunden << QFile::decodeName(ordner + name);
+    }
+    ::closedir(d);
+    return gefunden;
 }
 
 bool Frei(const QByteArray& pfad)
@@ -95,7 +148,43 @@ Belegung BelegungVon(const QByteArray& pfad)
     return Belegung::Anderes;
 }
 
+std::atomic<bool>& Vorgegeben()
+{
+    static std::atomic<bool> ja{false};
+    return ja;
+}
+
 }  // namespace
+
+void GanzeSekundenVorgeben(bool ja) { Vorgegeben() = ja; }
+
+bool atomar::GanzeSekunden(const struct stat& st)
+{
+    return Vorgegeben() || (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0);
+}
+
+QByteArray atomar::Inhaltssumme(const QByteArray& pfad, const struct stat& st)
+{
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return QByteArray();
+    struct stat da;
+    QCryptographicHash summe(QCryptographicHash::Sha256);
+    bool ganz = ::fstat(fd, &da) == 0 && S_ISREG(da.st_mode) && Gleich(da, st);
+    char puffer[1 << 16];
+    while (ganz) {
+        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ganz = n == 0;
+            break;
+        }
+        summe.addData(QByteArrayView(puffer, n));
+    }
+    ::close(fd);
+    return ganz ? summe.result() : QByteArray();
+}
 
 Rücknahme Zurücklegen(const Rückweg& r)
 {
@@ -121,10 +210,12 @@ Rücknahme Zurücklegen(const Rückweg& r)
             // take-back killed before its note went had put it there already).
             t.frühere = true;
             struct stat da;
-            amNamen = amNamen || (::lstat(z.constData(), &da) == 0 && da.st_dev == r.vorherGerät &&
-                                  da.st_ino == r.vorherKnoten && schreibstand::WieAbgedruckt(r.vorherStand, da));
+            amNamen = amNamen || (::lstat(z.constData(), &da) == 0 && IstVorher(da, r));
+            // Not back and not rescued now: a take-back before this one gave it a visible name.
+            if (!amNamen && t.früher.isEmpty())
+                t.früher = GerettetFinden(r);
         }
-        if (!ganz || (r.Ausgabe() && IstNeu(z, r)))
+        if (!ganz || (r.Ausgabe() && AmZielNeu(z, r)))
             t.art = Rücknahmeart::Offen;
         else if (amNamen || (!t.frühere && Frei(z)))
             t.art = Rücknahmeart::WieVorher;
@@ -132,6 +223,7 @@ Rücknahme Zurücklegen(const Rückweg& r)
             t.art = Rücknahmeart::Behalten;
         if (t.art == Rücknahmeart::Behalten)
             t.belegung = BelegungVon(z);
+        t.NachherFesthalten();
         return t;
     };
     struct stat st;
@@ -164,7 +256,7 @@ Rücknahme Zurücklegen(const Rückweg& r)
     Moment(Einsetzmoment::VorDemBlick);
     // Only the new file as it was complete goes: one written since at the target (in place, or
     // a new file that got the freed inode) is the user's and stays.
-    if (IstNeu(z, r)) {
+    if (AmZielNeu(z, r)) {
         // The earlier file waits under the new file's hidden name once the names were
         // exchanged, else under its second place; without one, none stood at the target.
         QByteArray früher;
@@ -190,7 +282,7 @@ Rücknahme Zurücklegen(const Rückweg& r)
                     ::renameat2(AT_FDCWD, früher.constData(), AT_FDCWD, z.constData(), RENAME_EXCHANGE);
                 else
                     amNamen = true;
-            } else if (OhneTausch(errno) && IstNeu(z, r)) {
+            } else if (OhneTausch(errno) && AmZielNeu(z, r)) {
                 // A file system that cannot exchange names: the last look and the rename are two steps.
                 amNamen = std::rename(früher.constData(), z.constData()) == 0;
             }
