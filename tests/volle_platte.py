@@ -105,14 +105,20 @@ def innen(wache, programme, art):
     for o in (voll, heim, start, protokolle):
         os.mkdir(o)
     lauf = os.path.join(voll, "lauf")
+    # The test's font cache folder is there before the disk is full: fontconfig writes a cache
+    # into the first of its cache folders it may write, and one it cannot make would let it go
+    # on to the system's (as root) or the home's.
+    schriftcache = os.path.join(lauf, "cache", "fontconfig")
     if art == "ordner":
         os.mkdir(lauf, 0o700)
+        os.makedirs(schriftcache, 0o700)
         os.chmod(lauf, 0o500)
         os.chmod(voll, 0o555)
         print(f"TMPDIR={voll}: ein Ordner ohne Schreibrecht")
     else:
         mounten(voll, "size=512k,nr_inodes=64,mode=1777")
         os.mkdir(lauf, 0o700)
+        os.makedirs(schriftcache, 0o700)
         if not füllen(voll):
             print("Fehler: [der tmpfs lässt sich nicht füllen]")
             return 1

@@ -85,7 +85,7 @@ TEST(Datei, StatusSeesFilesInUseByOthers)
     // A record lock of another process, as database engines take them. The holder says on
     // its output that it holds the lock and keeps it until its input ends; the test waits
     // for that line and for the holder's end, however long a busy machine takes for them.
-    Frist frist(120, "the lock holder's start and end");
+    Frist frist(120, "the lock holder's start and end", Fristmaß::Uhr);
     QProcess halter;
     halter.start("python3", {"-c", "import fcntl,sys\nf=open(sys.argv[1],'r+')\n"
                                     "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('gesperrt',flush=True)\nsys.stdin.read()",

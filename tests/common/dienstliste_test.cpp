@@ -61,7 +61,7 @@ TEST(DienstListe, LadenSuchenSchreibenZugang)
     EXPECT_EQ(DienstListeDatei(), d.path() + "/a.fil");
     // Nor does a named pipe at the list's name: refused at once, never waited on.
     {
-        Frist frist(60, "loading a named pipe as the list");
+        Frist frist(60, "loading a named pipe as the list", Fristmaß::Uhr);
         ASSERT_EQ(mkfifo(QFile::encodeName(d.path() + "/pipe.fil").constData(), 0600), 0);
         EXPECT_FALSE(DienstListeLaden(d.path() + "/pipe.fil", &fehler));
         EXPECT_TRUE(fehler.contains("keine gewöhnliche Datei")) << fehler.toStdString();

@@ -405,7 +405,7 @@ TEST_F(DbTest, CompactionLooksAtTheNameBeforeAndAfterTheExchange)
 // is compacted.
 TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
 {
-    Frist frist(120, "compactions beside a writer and left-overs");
+    Frist frist(120, "compactions beside a writer and left-overs", Fristmaß::Uhr);
     const QString pfad = Pfad(QStringLiteral("d.sqlite"));
     auto neu = [&](const QString& modus) {
         QFile::remove(pfad);

@@ -56,9 +56,18 @@ inline PeerErgebnis Peer(const QString& programm, const QStringList& argumente, 
     return e;
 }
 
-// LibreOffice's argument for a profile of its own in `ordner`: the folder as an encoded URL
-// (a blank or an umlaut as it stands leaves LibreOffice waiting for good).
-inline QString LibreOfficeProfil(const QString& ordner)
+// Runs LibreOffice headless with `argumente`, keeping all it keeps between runs inside
+// `ordner`: its profile and the cache of the packages shared by all users, which it makes on
+// its first run (below /var/spool, a write outside the test as root). Its fonts' caches go
+// where every test process's go (test_main.cpp). The folders are given as encoded URLs: a
+// blank or an umlaut as it stands leaves LibreOffice waiting for good.
+inline PeerErgebnis LibreOffice(const QString& ordner, const QStringList& argumente, int sekunden)
 {
-    return QStringLiteral("-env:UserInstallation=") + QString::fromLatin1(QUrl::fromLocalFile(ordner).toEncoded());
+    const auto url = [](const QString& pfad) { return QString::fromLatin1(QUrl::fromLocalFile(pfad).toEncoded()); };
+    return Peer(QStringLiteral("soffice"),
+                QStringList{QStringLiteral("-env:UserInstallation=") + url(ordner + QStringLiteral("/profil")),
+                            QStringLiteral("-env:UNO_SHARED_PACKAGES_CACHE=") + url(ordner + QStringLiteral("/pakete")),
+                            QStringLiteral("--headless")} +
+                    argumente,
+                sekunden);
 }

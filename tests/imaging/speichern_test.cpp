@@ -391,10 +391,9 @@ TEST(SaveAs, EmfRecordsAndLibreOfficeDrawsThem)
     // One run of LibreOffice converts the three files.
     const QString aus = dir.filePath(QStringLiteral("png"));
     QDir().mkpath(aus);
-    const PeerErgebnis r = Peer(QStringLiteral("soffice"),
-                                {LibreOfficeProfil(dir.filePath(QStringLiteral("lo"))), QStringLiteral("--headless"),
-                                 QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), aus, mit, plus, nurPlus},
-                                240);
+    const PeerErgebnis r = LibreOffice(dir.filePath(QStringLiteral("lo")),
+                                       {QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), aus, mit, plus, nurPlus},
+                                       240);
     ASSERT_EQ(r.code, 0) << r.fehler.toStdString();
     for (const char* name : {"mit.png", "plus.png", "nurplus.png"}) {
         const QImage png(QDir(aus).filePath(QLatin1String(name)));

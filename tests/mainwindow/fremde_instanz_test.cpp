@@ -155,7 +155,7 @@ TEST_F(FremdeInstanz, EinStartImEigenenProzessraumLässtDieDateienEinesLaufenden
     const QStringList raum = EigenerProzessraum(&ohneRaum);
     if (raum.isEmpty())
         GTEST_SKIP() << ohneRaum.toStdString();
-    Frist frist(900, "the two runs");
+    Frist frist(900, "the two runs", Fristmaß::Uhr);
     QProcess export_;
     Starten(export_, {gross, QStringLiteral("/dxfout"), QStringLiteral("/still")});
     ASSERT_TRUE(export_.waitForStarted());
@@ -189,7 +189,7 @@ TEST_F(FremdeInstanz, EinStartImEigenenProzessraumLässtDieDateienEinesLaufenden
 // removes them, and its own run succeeds.
 TEST_F(FremdeInstanz, DieDateienEinesGetötetenLaufsEntferntDerNächsteStart)
 {
-    Frist frist(900, "the two runs");
+    Frist frist(900, "the two runs", Fristmaß::Uhr);
     QProcess getötet;
     Starten(getötet, {gross, QStringLiteral("/dxfout"), QStringLiteral("/still")});
     ASSERT_TRUE(getötet.waitForStarted());

@@ -210,7 +210,7 @@ protected:
 
     // A click that never ends (the requests sent one after another, each held until all
     // are in) fails here, named, instead of at the test runner's limit.
-    Frist frist{300, "the information click with its services"};
+    Frist frist{300, "the information click with its services", Fristmaß::Uhr};
     Testordner dir;
     std::string png;
     Tor tor;
@@ -325,7 +325,7 @@ TEST_F(InfoAbfrage, StummerDienstHaeltDieSeiteNurBisZuSeinerFrist)
 TEST_F(InfoAbfrage, EscSchliessenOderNeuerKlickBeendenDasWarten)
 {
     // A click that does not end before its requests' own time-out fails here, named.
-    Frist bald{60, "the information click after ESC, a newer click or the map's closing"};
+    Frist bald{60, "the information click after ESC, a newer click or the map's closing", Fristmaß::Uhr};
     enum Fall { Esc, Schließen, NeuerKlick };
     for (const Fall fall : {Esc, NeuerKlick, Schließen}) {
         SCOPED_TRACE(fall == Esc ? "ESC" : fall == Schließen ? "schließen" : "neuer Klick");

@@ -473,7 +473,7 @@ TEST_F(TessaroStart, TessaroWaehrendDesAufbausNachEinemZeilenklick)
         {"Aufbau gelingt, Knopf hoch nach seinem Ende", false, Hoch::NachDemAufbau},
     };
     // Held answers and the wait for the release are bounded; so is the whole.
-    const Frist frist(120, "Tessaro während des Aufbaus");
+    const Frist frist(120, "Tessaro während des Aufbaus", Fristmaß::Uhr);
     double start = vorherR;
     double ziel = 412020;
     for (const Fall& fall : fälle) {

@@ -16,13 +16,11 @@ namespace {
 
 const QString Testvorlage = Testdaten("/output/Auszug_Test.docx");
 
-// Converts the .docx files to PDF beside them; LibreOffice gets a profile of its own.
+// Converts the .docx files to PDF beside them; LibreOffice keeps its profile and caches in `ordner`.
 void NachPDF(const QString& ordner, const QStringList& dateien)
 {
-    const PeerErgebnis r = Peer(U("soffice"), QStringList{LibreOfficeProfil(ordner + U("/lo-profil")),
-                                                          U("--headless"), U("--convert-to"), U("pdf"), U("--outdir"),
-                                                          ordner} + dateien,
-                                180);
+    const PeerErgebnis r =
+        LibreOffice(ordner + U("/lo"), QStringList{U("--convert-to"), U("pdf"), U("--outdir"), ordner} + dateien, 180);
     EXPECT_EQ(r.code, 0) << r.fehler.toStdString();
 }
 

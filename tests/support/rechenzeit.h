@@ -6,9 +6,12 @@
 
 #include "support/kostenfaktor.h"
 
-inline double Rechenzeit()
+inline double Rechenzeit(clockid_t uhr = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(uhr, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+
+// The processor time the whole process has spent, all its threads together.
+inline double Prozessrechenzeit() { return Rechenzeit(CLOCK_PROCESS_CPUTIME_ID); }
