@@ -30,9 +30,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -46,6 +48,9 @@ protected:
         HauptfensterAnbindungen() = {};
         GridWerkzeugeAnbinden();
         f = std::make_unique<FormDatenbank>();
+        // A command's passing text in panel 2, which the tests read, gives way to the data
+        // file seconds later; a busy machine may hold any of the command's yields that long.
+        statusHalt.emplace(f->TimerStatus);
         f->öffnen = [this](const QString& p) { geöffnet << p; };
         QString fehler;
         ASSERT_TRUE(f->GridKatavo->DateiLaden(Testdaten("/gridtools/eigentuemer_nas.fil"), &fehler));
@@ -54,11 +59,13 @@ protected:
     }
     void TearDown() override
     {
+        statusHalt.reset();
         f.reset();
         HauptfensterAnbindungen() = {};
         ProgrammOrdner.clear();
     }
     std::unique_ptr<FormDatenbank> f;
+    std::optional<QSignalBlocker> statusHalt;
     QStringList geöffnet;
 };
 
