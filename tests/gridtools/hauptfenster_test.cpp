@@ -32,9 +32,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -48,6 +50,9 @@ protected:
         HauptfensterAnbindungen() = {};
         GridWerkzeugeAnbinden();
         f = std::make_unique<FormDatenbank>();
+        // A command's passing text in panel 2, which the tests read, gives way to the data
+        // file seconds later; a busy machine may hold any of the command's yields that long.
+        statusHalt.emplace(f->TimerStatus);
         f->öffnen = [this](const QString& p) { geöffnet << p; };
         QString fehler;
         ASSERT_TRUE(f->GridKatavo->DateiLaden(Testdaten("/gridtools/eigentuemer_nas.fil"), &fehler));
@@ -58,11 +63,13 @@ protected:
     }
     void TearDown() override
     {
+        statusHalt.reset();
         f.reset();
         HauptfensterAnbindungen() = {};
         ProgrammOrdner.clear();
     }
     std::unique_ptr<FormDatenbank> f;
+    std::optional<QSignalBlocker> statusHalt;
     QStringList geöffnet;
 };
 
@@ -517,8 +524,13 @@ TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     Testordner dir, arbeit;
     const QString o = dir.path() + U("/"), ziel = o + U("flur.xlsx");
-    const auto zurück = qScopeGuard([vorher = tempArbeitsverzeichnis] { tempArbeitsverzeichnis = vorher; });
+    const auto zurück = qScopeGuard([vorher = tempArbeitsverzeichnis, ordner = DialogOrdner] {
+        tempArbeitsverzeichnis = vorher;
+        DialogOrdner = ordner;
+    });
     tempArbeitsverzeichnis = arbeit.path() + U("/");
+    // The save dialog opens where no earlier save of this program went.
+    DialogOrdner.clear();
     {
         Umbenennwache wache("liste.txt");
         ASSERT_EQ(TestImNeuenProzess(U("FensterKind.DISABLED_ZweiAusgabenEinsetzen"),

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +154,8 @@ TEST_F(Hauptfenster, DISABLED_StatusfelderImEigenenProzess)
     const QString pfad = "/daten/<img src=\"/dev/zero\"><img src=\"" + qEnvironmentVariable("KATAVO_TEST_ROHR") +
                          "\">/bestand.sqlite";
     auto f = Starten();
+    // Panel 2's text gives way to the data file seconds later; the yield may take that long.
+    const QSignalBlocker halt(f->TimerStatus);
     f->show();
     for (int panel : {2, 4, 6})
         f->Statustext(panel, pfad);

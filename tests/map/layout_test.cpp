@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QFrame>
 #include <QTabBar>
@@ -27,6 +28,9 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
 {
     KarteEinrichten();
     FormMap f;
+    // The build that the show and each resize arm is not this test's until its last step: a
+    // busy machine may hold a yield past the timer's second, and the build would run inside.
+    QSignalBlocker ohneAufbau(f.Timer1);
     f.Form_Load();
     LadezeitgeberAblaufen(f);
     f.resize(300, 200);
@@ -59,6 +63,7 @@ TEST(KartenLayout, MindestgrößeUndRechteKnöpfe)
     f.Knopf("btnMapZoomFenster")->setChecked(true);
     f.chkAutoZeichnen->setChecked(true);
     f.Timer1->stop();
+    ohneAufbau.unblock();
     // The resize arms the redraw timer; the event loop that delivers it may let it tick too.
     Takt neuZeichnen(f.Timer1);
     f.resize(1300, 900);
@@ -75,6 +80,9 @@ TEST(KartenLayout, ReiterDesOptionsfelds)
 {
     KarteEinrichten();
     FormMap f;
+    // The first build that the show arms would set the transparency marks back from the
+    // map's own state inside any later yield that a busy machine holds past the timer's second.
+    const QSignalBlocker ohneAufbau(f.Timer1);
     f.Form_Load();
     LadezeitgeberAblaufen(f);
     f.resize(1200, 900);
@@ -157,6 +165,8 @@ TEST(KartenLayout, SeitenPassenInDenRahmen)
 {
     KarteEinrichten();
     FormMap f;
+    // The pages as the panel lays them out, not as a first build inside a yield leaves them.
+    const QSignalBlocker ohneAufbau(f.Timer1);
     f.Form_Load();
     LadezeitgeberAblaufen(f);
     f.setWindowState(f.windowState() | Qt::WindowMaximized);
