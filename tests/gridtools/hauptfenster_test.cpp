@@ -524,13 +524,8 @@ TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
         GTEST_SKIP() << "no filter of system calls for this architecture";
     Testordner dir, arbeit;
     const QString o = dir.path() + U("/"), ziel = o + U("flur.xlsx");
-    const auto zurück = qScopeGuard([vorher = tempArbeitsverzeichnis, ordner = DialogOrdner] {
-        tempArbeitsverzeichnis = vorher;
-        DialogOrdner = ordner;
-    });
+    const auto zurück = qScopeGuard([vorher = tempArbeitsverzeichnis] { tempArbeitsverzeichnis = vorher; });
     tempArbeitsverzeichnis = arbeit.path() + U("/");
-    // The save dialog opens where no earlier save of this program went.
-    DialogOrdner.clear();
     {
         Umbenennwache wache("liste.txt");
         ASSERT_EQ(TestImNeuenProzess(U("FensterKind.DISABLED_ZweiAusgabenEinsetzen"),
