@@ -1,5 +1,7 @@
 #include "services/FormMapLegende.h"
 
+#include "common/anzeigetext.h"
+#include "common/zitat.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/klartext.h"
@@ -50,7 +52,7 @@ void FormMapLegende::Form_Load()
     const int r = DienstZeile();
     if (r < 1 || r > DienstAnzahl())
         return;   // no service chosen: the window stays empty
-    setWindowTitle(QStringLiteral("Legende zu: ") + DienstZelle(r, QStringLiteral("Web-Service")));
+    TitelSetzen(this, QStringLiteral("Legende zu: ") + SatzText(DienstZelle(r, QStringLiteral("Web-Service"))));
     if (!DienstZelle(r, QStringLiteral("URL-Legende")).isEmpty())
         Picture_ShowScrollbars();
 }

@@ -3,9 +3,11 @@
 // NAS window's log that name them show the name escaped, one shown text for one name.
 #include "nasfenster_hilfe.h"
 
+#include "common/anzeigetext.h"
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/zitat.h"
+#include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
 #include "nasimport/window/FormALKIS.h"
 #include "support/takte.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <memory>
 
@@ -144,6 +147,55 @@ TEST_F(KanäleImFenster, LogUndProtokollNennenDieLieferungEscapt)
             EXPECT_TRUE(umbruch || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
         }
     }
+}
+
+// A UTF-8 delivery whose request number holds an umlaut, the escape's "&" (the reader expands
+// no entity), a terminal's controls and a right-to-left override: the NAS window's head shows
+// it escaped, as the file spells it (no Windows-1252 pairs), and the request description and
+// the compiled rows keep it as it is.
+// A copy saved into a folder whose name is 150 ESC is named in the status line, whose
+// escape of 900 characters neither widens the window nor loses the name's end.
+TEST_F(KanäleImFenster, KopfUndStatuszeileZeigenWorteDerLieferungEscapt)
+{
+    QByteArray lieferung = Bytes(Quellordner("/samples/bestandsdatenauszug.xml"));
+    const QByteArray nummer = "<antragsnr>2024-0815</antragsnr>";
+    ASSERT_TRUE(lieferung.contains(nummer));
+    lieferung.replace(nummer, QString(U(u"<antragsnr>2024-M\xfcller&amp;\x1b]0;x\x07\x202eq</antragsnr>")).toUtf8());
+    NASAuftragsTakt auftrag;
+    Starten(QStringLiteral("kopf.xml"), lieferung);
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+
+    const QString roh = U(u"2024-M\xfcller&amp;\x1b]0;x\x07\x202eq");
+    EXPECT_EQ(f->txtAntragsnr->text(), U(u"AntragsNr.: 2024-M\xfcller&amp;amp;&#x1B;]0;x&#x7;&#x202E;q"));
+    EXPECT_EQ(ALKISDatenbank.Einzelwert(QStringLiteral("SELECT \"Antragsnummer\" FROM \"Antragsbeschreibung\"")).Text(), roh);
+    Anweisung zeilen = ALKISDatenbank.Vorbereiten(QStringLiteral("SELECT DISTINCT \"AntragsNr\" FROM \"Alkis\""));
+    QStringList nummern;
+    while (zeilen.Schritt())
+        nummern << zeilen.Text(0);
+    EXPECT_EQ(nummern, QStringList{roh});
+
+    const QString ordner = daten + QLatin1Char('/') + QString(150, QChar(0x1b));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    const QString kopie = ordner + QStringLiteral("/gespeichert.sqlite");
+    Dienst().texte.push_back(kopie);
+    Dienst().filterIndizes.push_back(1);
+    f->show();
+    const int breite = f->width();
+    f->Coolbar2_ButtonClick(QStringLiteral("btnDbSpeichernUnter"));
+    ASSERT_TRUE(QFileInfo::exists(kopie)) << Texte().join("|").toStdString();
+    QApplication::processEvents();
+    const auto* status = dynamic_cast<NamenLabel*>(f->Label1);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Datenbank ") + PfadText(kopie) + QStringLiteral(" gespeichert..."));
+    const int bildschirm = f->screen()->availableGeometry().width();
+    EXPECT_LE(f->minimumSizeHint().width(), bildschirm);
+    EXPECT_EQ(f->width(), breite);
+    EXPECT_LT(status->Gezeigt().size(), status->text().size());
+    EXPECT_TRUE(status->Gezeigt().endsWith(QStringLiteral("/gespeichert.sqlite gespeichert..."))) << status->Gezeigt().toStdString();
+    f->hide();
 }
 
 }  // namespace
