@@ -19,6 +19,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString U(const char16_t* t) { return QString::fromUtf16(t); }
@@ -38,15 +42,17 @@ protected:
         SchalterZurücksetzen();
     }
 
-    // The file `name` in the data folder, holding `inhalt`, named on the command line of a
-    // new main window; "Ja" to the offer to load it. Answers its path.
-    QString Starten(const QString& name, const QByteArray& inhalt)
+    // The file `name` in the data folder, holding `inhalt` (unless it is there already:
+    // `anlegen` false), named on the command line of a new main window; "Ja" to the offer
+    // to load it. Answers its path.
+    QString Starten(const QString& name, const QByteArray& inhalt, bool anlegen = true)
     {
         const QString pfad = daten + QLatin1Char('/') + name;
-        QFile f(pfad);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(inhalt);
-        f.close();
+        if (anlegen) {
+            QFile f(pfad);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(inhalt);
+        }
         Dienst().antworten.push_back(Antwort::Ja);
         StartUmgebung u = p.Umgebung({pfad});
         u.argumentBytes = {QFile::encodeName(pfad)};
@@ -111,6 +117,45 @@ TEST_F(KanäleImFenster, DieMdbDateiImLogEscapt)
     f->Log(U(u", Fehler: x\x1b[2J\x07\x202e"));
     EXPECT_TRUE(f->txtALKISErr->toPlainText().endsWith(QStringLiteral(", Fehler: x&#x1B;[2J&#x7;&#x202E;")))
         << f->txtALKISErr->toPlainText().toStdString();
+}
+
+// An MDB file the user may not read (another user's): the program says so itself, naming
+// it escaped; the MDB library, which would print the name it is given raw on the error
+// output, never gets the user's name. Root reads any file: the library then refuses it as
+// no database, and names no file either.
+TEST_F(KanäleImFenster, EineUnlesbareMdbDateiNenntNurDasProgramm)
+{
+    const QString stderrDatei = daten + QStringLiteral("/../stderr.txt");
+    std::fflush(stderr);
+    const int alt = ::dup(2);
+    const int neu = ::open(QFile::encodeName(stderrDatei).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(neu, 0);
+    ::dup2(neu, 2);
+    ::close(neu);
+    const QString pfad = daten + QLatin1Char('/') + U(kName) + QStringLiteral(".mdb");
+    {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(pfad).constData(), 0), 0);
+    Starten(U(kName) + QStringLiteral(".mdb"), {}, false);
+    const bool abgewartet = angebot->Abwarten();
+    std::fflush(stderr);
+    ::dup2(alt, 2);
+    ::close(alt);
+    ASSERT_TRUE(abgewartet) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    const QString gezeigt = PfadText(daten) + QLatin1Char('/') + U(kGezeigt) + QStringLiteral(".mdb'");
+    const QString erwartet = ::geteuid() == 0 ? QStringLiteral(", Fehler: Nicht erkanntes Datenbankformat '") + gezeigt + '.'
+                                              : QStringLiteral(", Fehler: Die Datei '") + gezeigt +
+                                                    QStringLiteral(" kann nicht geöffnet werden: keine Leseberechtigung.");
+    EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(erwartet)) << f->txtALKISErr->toPlainText().toStdString();
+    const QByteArray fehlerausgabe = Bytes(stderrDatei);
+    EXPECT_FALSE(fehlerausgabe.contains("Couldn't open")) << fehlerausgabe.toStdString();
+    EXPECT_FALSE(fehlerausgabe.contains(QFile::encodeName(U(kName)))) << fehlerausgabe.toStdString();
+    EXPECT_FALSE(fehlerausgabe.contains('\x1b')) << fehlerausgabe.toStdString();
 }
 
 // The sample delivery under such a name, imported in the NAS window: the window's log and the

@@ -1115,3 +1115,13 @@ TEST_F(WebFenster, OhneDienstInEbene1UrlFehlt)
             flurstück += (bild.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_GT(flurstück, 200);
 }
+
+// The map window's request log is a channel as the error output is: a text that reached it
+// without its escape (a service's word, the gazetteer's address) shows its controls as
+// references there, and its own line breaks stay.
+TEST_F(WebFenster, DasProtokollDerKarteZeigtSteuerzeichenAlsReferenz)
+{
+    f.ProtokollEinfügen(QString::fromUtf16(u"\r\nDienst: a\x1b]0;t\x07\x202e" u"b\x85" u"c\r\n"));
+    EXPECT_TRUE(eb->txtErrorTextBox->toPlainText().endsWith(QStringLiteral("\nDienst: a&#x1B;]0;t&#x7;&#x202E;b&#x85;c\n")))
+        << eb->txtErrorTextBox->toPlainText().toStdString();
+}
