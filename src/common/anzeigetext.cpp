@@ -3,10 +3,12 @@
 #include "common/klartext.h"
 #include "common/zitat.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QWidget>
 
@@ -20,6 +22,38 @@ void TitelSetzen(QWidget* fenster, const QString& titel)
 {
     if (fenster)
         fenster->setWindowTitle(AusgabeText(titel));
+}
+
+QStringList AnzeigeWorte(const QStringList& worte)
+{
+    QStringList aus;
+    aus.reserve(worte.size());
+    for (const QString& w : worte)
+        aus << SatzText(w, kNamensLänge);
+    return aus;
+}
+
+namespace {
+
+class WortDelegat : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = SatzText(option->text, kNamensLänge);
+    }
+};
+
+}  // namespace
+
+void WorteEscaptZeigen(QAbstractItemView* liste)
+{
+    if (liste)
+        liste->setItemDelegate(new WortDelegat(liste));
 }
 
 NamenLabel::NamenLabel(const QString& text, QWidget* eltern) : QLabel(eltern)

@@ -5,13 +5,22 @@
 // label into two lines of its own nor reverse the rest of a title.
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 // The label shows `text` as written (never as markup), guarded.
 void AnzeigeSetzen(QLabel* label, const QString& text);
 // The window's title, guarded.
 void TitelSetzen(QWidget* fenster, const QString& titel);
+
+// Entries of a combo box that are words from outside (the services of a list), escaped as a
+// message's sentence shows them; the box is then looked up by position, never by its text.
+QStringList AnzeigeWorte(const QStringList& worte);
+// A list whose entries are words from outside and whose text the program reads back (a
+// layer's name before its ";"): the view draws each entry escaped, its text stays.
+void WorteEscaptZeigen(QAbstractItemView* liste);
 
 // A label of a window's head or status line that shows names and values of a delivery: an
 // escaped path can be a thousand characters long, and a label that asks for its width would

@@ -174,7 +174,8 @@ void FormMapsLoad::KachelnBerechnen()
     KachelBreiteMeter = T;
     KachelHöheMeter = KachelMeterJePixel * P;
     const QString dienst = comboDienst->currentText();
-    TitelSetzen(this, QStringLiteral("Map-Kacheln ") + SatzText(dienst) + QStringLiteral(" - M 1:") + ZahlText(maßstab) +
+    // the box shows the service's name escaped already
+    TitelSetzen(this, QStringLiteral("Map-Kacheln ") + dienst + QStringLiteral(" - M 1:") + ZahlText(maßstab) +
                    QStringLiteral(" - ") + ZahlText(P) + QStringLiteral("pix x ") + ZahlText(P) + QStringLiteral("pix"));
 
     KachelSicherung.AnfrageBreite = Val(MapAnfrageBreite);
