@@ -126,7 +126,7 @@ void LegendeAnbinden(FormMap& karte)
                 // No legend to show: the window is emptied and named, and stays as it was,
                 // so that none opens empty (or behind the message that follows).
                 f->imgPicture->clear();
-                f->setWindowTitle(titel);
+                TitelSetzen(f, titel);
                 DoEvents();
                 return;
             }
@@ -134,7 +134,7 @@ void LegendeAnbinden(FormMap& karte)
             f->Form_Load();
             if (*fenster != f)
                 return;
-            f->setWindowTitle(titel);
+            TitelSetzen(f, titel);
             DoEvents();
             if (*fenster != f)
                 return;

@@ -585,7 +585,7 @@ void FormWebService::GridWebService_Event10(int zeile)
 {
     WebServiceZeile = zeile;
     panel.Füllen(*GridWebService, zeile);
-    LabelPlotmanCNF->setText(QLatin1Char('<') + panel.dienst + QLatin1Char('>'));
+    AnzeigeSetzen(LabelPlotmanCNF, QLatin1Char('<') + SatzText(panel.dienst) + QLatin1Char('>'));
     LayerListeFüllen(*ListDienst, panel);
     if (ListDienst->count() > 0)
         ListDienst->setCurrentRow(0, QItemSelectionModel::NoUpdate);

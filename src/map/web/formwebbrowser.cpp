@@ -164,7 +164,7 @@ QString InfoFensterTitel(const QList<FeatureInfoAntwort>& teile)
     QStringList namen;
     for (const FeatureInfoAntwort& t : teile)
         if (!t.dienst.isEmpty())
-            namen << t.dienst;
+            namen << SatzText(t.dienst);
     const QString titel = QStringLiteral("Informationen");
     if (namen.isEmpty())
         return titel;

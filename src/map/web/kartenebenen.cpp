@@ -670,7 +670,7 @@ void KartenEbenen::LegendeNachfahren(int zeile)
     if (!karte.chkLegendeShow || !karte.chkLegendeShow->isChecked())
         return;
     const WebDienst d = liste.Dienst(zeile);
-    const QString titel = QStringLiteral("Legende zu: ") + d.name;
+    const QString titel = QStringLiteral("Legende zu: ") + SatzText(d.name);
     if (!d.urlLegende.isEmpty()) {
         if (LegendeZeigen)
             LegendeZeigen(0, titel, false);

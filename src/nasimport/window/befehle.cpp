@@ -232,7 +232,7 @@ void FormALKIS::Timer1_Timer()
     o.datenbankDatei = ALKISDatenbankDatei;
     o.protokollNichtSchreiben = Wert01(chkWriteAlkisProtokolldatei) == 1;
     o.anzeige.label1 = [this](const QString& t) { AnzeigeSetzen(Label1, t); };
-    o.anzeige.labelBitteWarten = [this](const QString& t) { LabelBitteWarten->setText(t); };
+    o.anzeige.labelBitteWarten = [this](const QString& t) { AnzeigeSetzen(LabelBitteWarten, t); };
     o.anzeige.balken1 = [this](int w, int m) {
         sevProgressBar1->setMaximum(std::max(1, m));
         sevProgressBar1->setValue(std::min(w, std::max(1, m)));
@@ -327,7 +327,7 @@ void FormALKIS::Timer1_Timer()
     }
     Beschäftigt(false);
     if (!stopp.isEmpty())
-        Label1->setText(stopp);
+        AnzeigeSetzen(Label1, stopp);
     if (BatchStill) {
         eigeneDateien.Entfernen(prn);
         BatchAbschluss(true);
