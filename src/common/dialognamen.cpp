@@ -18,9 +18,14 @@ void NamenDelegat::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     option->text = Gezeigt(index);
 }
 
+void PfadlisteEscaptZeigen(QAbstractItemView* liste)
+{
+    if (liste && !dynamic_cast<NamenDelegat*>(liste->itemDelegate()))
+        liste->setItemDelegate(new NamenDelegat(liste));
+}
+
 void DialogNamenEscapen(QFileDialog& d)
 {
     for (const char* name : {"listView", "treeView"})
-        if (auto* sicht = d.findChild<QAbstractItemView*>(QLatin1String(name)))
-            sicht->setItemDelegate(new NamenDelegat(sicht));
+        PfadlisteEscaptZeigen(d.findChild<QAbstractItemView*>(QLatin1String(name)));
 }

@@ -5,6 +5,7 @@
 // the dialog's model keeps the names, so that what the user picks is the very file.
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
 class QFileDialog;
 
 class NamenDelegat : public QStyledItemDelegate
@@ -20,3 +21,6 @@ protected:
 
 // The dialog's list and detail view draw their names through the escape.
 void DialogNamenEscapen(QFileDialog& d);
+// A list of paths that the program reads back (the files chosen for a job) draws them
+// through the escape; its entries keep the paths.
+void PfadlisteEscaptZeigen(QAbstractItemView* liste);
