@@ -76,8 +76,12 @@ QSize NamenLabel::sizeHint() const
 
 QString NamenLabel::Gezeigt() const
 {
-    const QString t = AusgabeText(text());
-    return fontMetrics().elidedText(t, Qt::ElideMiddle, std::max(1, contentsRect().width() - 2 * std::max(0, indent())));
+    // each line of its own: a stop's words can take two
+    const int breite = std::max(1, contentsRect().width() - 2 * std::max(0, indent()));
+    QStringList zeilen = AusgabeText(text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    for (QString& z : zeilen)
+        z = fontMetrics().elidedText(z, Qt::ElideMiddle, breite);
+    return zeilen.join(QLatin1Char('\n'));
 }
 
 void NamenLabel::paintEvent(QPaintEvent*)

@@ -240,6 +240,10 @@ TEST_F(KanäleImFenster, KopfUndStatuszeileZeigenWorteDerLieferungEscapt)
     EXPECT_EQ(f->width(), breite);
     EXPECT_LT(status->Gezeigt().size(), status->text().size());
     EXPECT_TRUE(status->Gezeigt().endsWith(QStringLiteral("/gespeichert.sqlite gespeichert..."))) << status->Gezeigt().toStdString();
+    // a head that fits is shown whole
+    const auto* kopf = dynamic_cast<NamenLabel*>(f->txtAntragsnr);
+    ASSERT_NE(kopf, nullptr);
+    EXPECT_EQ(kopf->Gezeigt(), kopf->text());
     f->hide();
 }
 
