@@ -1,5 +1,6 @@
 #include "common/meldungqt.h"
 
+#include "common/dialognamen.h"
 #include "common/klartext.h"
 #include "common/rohname.h"
 #include "common/zitat.h"
@@ -487,6 +488,7 @@ QString ErsterPfad(const QStringList& pfade)
 void OhneTextHinweisAnbringen(QFileDialog& d)
 {
     d.setOption(QFileDialog::DontUseNativeDialog, true);
+    DialogNamenEscapen(d);
     auto* raster = qobject_cast<QGridLayout*>(d.layout());
     auto* modell = d.findChild<QFileSystemModel*>();
     if (!raster || !modell)

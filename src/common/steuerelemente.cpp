@@ -1,5 +1,6 @@
 #include "common/steuerelemente.h"
 
+#include "common/dialognamen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -123,6 +124,7 @@ bool DateiDialogÖffnen(QListWidget* liste, const QString& filter, bool leeren, 
     if (dateien.isEmpty())
         return false;
     if (liste) {
+        PfadlisteEscaptZeigen(liste);
         for (const QString& d : dateien)
             liste->addItem(QString(d).replace(QLatin1Char('\\'), QLatin1Char('/')));
     }

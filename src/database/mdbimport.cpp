@@ -11,8 +11,13 @@
 #include <QFileInfo>
 #include <mdbtools.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 bool IstAltDatenbank(const QString& pfad)
 {
@@ -71,6 +76,17 @@ Wert MdbWert(int mdbTyp, const char* text, int länge)
     }
 }
 
+// The file held open while the library opens it.
+struct Deskriptor
+{
+    int fd = -1;
+    ~Deskriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 struct MdbZu
 {
     void operator()(MdbHandle* h) const { mdb_close(h); }
@@ -85,7 +101,20 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
 {
     if (!QFileInfo(mdbPfad).isFile())
         throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(PfadText(mdbPfad)));
-    QByteArray name = QFile::encodeName(mdbPfad);
+    // The library prints the name it was given to the error output itself when it cannot open
+    // it, raw: an escape sequence of the name would set the terminal's title, a line feed
+    // forge a line. The program opens the file first and says why it cannot; the library is
+    // handed the open file under the descriptor's name, never the user's.
+    Deskriptor datei;
+    datei.fd = ::open(QFile::encodeName(mdbPfad).constData(), O_RDONLY | O_CLOEXEC);
+    if (datei.fd < 0) {
+        const int fehler = errno;
+        throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geöffnet werden: %2.")
+                                 .arg(PfadText(mdbPfad),
+                                      fehler == EACCES ? QStringLiteral("keine Leseberechtigung")
+                                                       : QString::fromLocal8Bit(std::strerror(fehler))));
+    }
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(datei.fd);
     // mdbtools formats the values it hands over with printf, under the thread's locale.
     const ZahlenMitPunkt punkt;
     // Read-only: the legacy file is never written.

@@ -544,7 +544,8 @@ QString DatendateiText()
 void FormDatenbank::Statustext(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= panels.size()) {
-        panels[panel - 1]->setText(text);
+        // the status bar is a channel too: names reach it, the last guard stands before it
+        panels[panel - 1]->setText(AusgabeText(text));
         panels[panel - 1]->repaint();
     }
     if (panel == 2) {

@@ -5,6 +5,7 @@
 #include "nasimport/zusammenstellung_intern.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/areas/flaechen.h"
+#include "nasimport/kopftexte.h"
 #include "nasimport/nashelfer.h"
 
 #include "common/datei.h"
@@ -435,14 +436,10 @@ void ALKISZusammenstellung()
             if (DAO_TableExists(ALKISDatenbank, QStringLiteral("Antragsbeschreibung"))) {
                 Datensatz rs;
                 Versuch([&] { rs = Datensatz::Tabelle(ALKISDatenbank, QStringLiteral("Antragsbeschreibung")); });
+                Versuch([&] { f.txtAntragsnr = AntragKopfText(rs.Feld(QStringLiteral("Antragsnummer")).Text()); });
                 Versuch([&] {
-                    QString t = QStringLiteral("AntragsNr.: ") + rs.Feld(QStringLiteral("Antragsnummer")).Text();
-                    f.txtAntragsnr = t;
-                });
-                Versuch([&] {
-                    f.txtAlkisSystem = QStringLiteral("System: ") +
-                                       rs.Feld(QStringLiteral("Koordinatenreferenzsystem_Lage")).Text() +
-                                       QStringLiteral(", EPSG: ") + EPSG + QStringLiteral(" , MKZ: ") + EPSGZone;
+                    f.txtAlkisSystem =
+                        SystemKopfText(rs.Feld(QStringLiteral("Koordinatenreferenzsystem_Lage")).Text(), EPSG, EPSGZone);
                 });
                 Versuch([&] {
                     KoordinatenreferenzsystemHöhe = rs.Feld(QStringLiteral("Koordinatenreferenzsystem_Hoehe")).Text();

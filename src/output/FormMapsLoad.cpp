@@ -18,6 +18,7 @@
 #include <QFile>
 #include <optional>
 
+#include "common/anzeigetext.h"
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -58,6 +59,7 @@ FormMapsLoad::FormMapsLoad(KachelKarte& k, QWidget* eltern) : QDialog(eltern), k
     opt->addWidget(BtnMapsLoad, r++, 2);
     ListDienst = new QListWidget;
     ListDienst->setSelectionMode(QAbstractItemView::MultiSelection);
+    WorteEscaptZeigen(ListDienst);   // the layers of the service
     opt->addWidget(ListDienst, r++, 0, 1, 3);
     opt->addWidget(KlartextLabelNeu(QStringLiteral("Maßstab 1:")), r, 0);
     comboMaßstabMap = new QComboBox;
@@ -194,7 +196,7 @@ void FormMapsLoad::Form_Load()
     KachelZielOrdner = tempArbeitsverzeichnis;
     lblMapsLoadXMLZielOrdner->setText(QStringLiteral("Anfragen speichern unter: ") + PfadText(KachelZielOrdner));
     comboDienst->clear();
-    comboDienst->addItems(DienstNamen());
+    comboDienst->addItems(AnzeigeWorte(DienstNamen()));
     comboDienst->setCurrentIndex(-1);
     // Any position of the level-1 service is carried over, the first entry too.
     const int p = karte.WMSEbene1Position();

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "common/anzeigetext.h"
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -172,7 +174,8 @@ void FormMapsLoad::KachelnBerechnen()
     KachelBreiteMeter = T;
     KachelHöheMeter = KachelMeterJePixel * P;
     const QString dienst = comboDienst->currentText();
-    setWindowTitle(QStringLiteral("Map-Kacheln ") + dienst + QStringLiteral(" - M 1:") + ZahlText(maßstab) +
+    // the box shows the service's name escaped already
+    TitelSetzen(this, QStringLiteral("Map-Kacheln ") + dienst + QStringLiteral(" - M 1:") + ZahlText(maßstab) +
                    QStringLiteral(" - ") + ZahlText(P) + QStringLiteral("pix x ") + ZahlText(P) + QStringLiteral("pix"));
 
     KachelSicherung.AnfrageBreite = Val(MapAnfrageBreite);

@@ -187,7 +187,7 @@ void FormPDF::Form_Load()
 {
     txtObjekt->setText(PDFObjekt);
     lblFormat->setText(druck.comboMapFormat);
-    lblSpeichernUnter->setText(PDFDatei);
+    lblSpeichernUnter->setText(PfadText(PDFDatei));
     lblMaßstab->setText(PDFMaßstab);
     PDFAuftragsnummer = txtANR->text();
     PDFObjekt = txtObjekt->text();

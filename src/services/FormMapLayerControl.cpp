@@ -7,6 +7,7 @@
 #include "common/klartext.h"
 #include "common/meldung.h"
 #include "common/zahl.h"
+#include "common/anzeigetext.h"
 #include "common/zitat.h"
 #include "common/dienste/dienstliste.h"
 #include "map/fenster/FormMap.h"
@@ -274,7 +275,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
         if (karte)
             karte->BitteWarten(an, t);
     };
-    u.beschriftung = [this](const QString& t) { txtgridLayerCaption->setText(t); };
+    u.beschriftung = [this](const QString& t) { AnzeigeSetzen(txtgridLayerCaption, t); };
     u.protokoll = [this](const QString& t) {
         if (!karte)
             return;
@@ -550,8 +551,8 @@ void FormMapLayerControl::ZeileZeigen(int zeile, bool ohneRefresh)
         gridLayer->SetzeZelle(r, 5, e.flag);
     }
     gridLayer->SpalteAnInhaltAnpassen(3);
-    gridLayer->SetzeSpaltenTitel(3, QStringLiteral("Layer ") + name);
-    txtgridLayerCaption->setText(QStringLiteral("Layer ") + name);
+    gridLayer->SetzeSpaltenTitel(3, QStringLiteral("Layer ") + SatzText(name));
+    AnzeigeSetzen(txtgridLayerCaption, QStringLiteral("Layer ") + SatzText(name));
     if (!ohneRefresh)
         gridLayer->SetzeSperre(false);
 }

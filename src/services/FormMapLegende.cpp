@@ -1,5 +1,7 @@
 #include "services/FormMapLegende.h"
 
+#include "common/anzeigetext.h"
+#include "common/zitat.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/klartext.h"
@@ -50,7 +52,7 @@ void FormMapLegende::Form_Load()
     const int r = DienstZeile();
     if (r < 1 || r > DienstAnzahl())
         return;   // no service chosen: the window stays empty
-    setWindowTitle(QStringLiteral("Legende zu: ") + DienstZelle(r, QStringLiteral("Web-Service")));
+    TitelSetzen(this, QStringLiteral("Legende zu: ") + SatzText(DienstZelle(r, QStringLiteral("Web-Service"))));
     if (!DienstZelle(r, QStringLiteral("URL-Legende")).isEmpty())
         Picture_ShowScrollbars();
 }
@@ -124,7 +126,7 @@ void LegendeAnbinden(FormMap& karte)
                 // No legend to show: the window is emptied and named, and stays as it was,
                 // so that none opens empty (or behind the message that follows).
                 f->imgPicture->clear();
-                f->setWindowTitle(titel);
+                TitelSetzen(f, titel);
                 DoEvents();
                 return;
             }
@@ -132,7 +134,7 @@ void LegendeAnbinden(FormMap& karte)
             f->Form_Load();
             if (*fenster != f)
                 return;
-            f->setWindowTitle(titel);
+            TitelSetzen(f, titel);
             DoEvents();
             if (*fenster != f)
                 return;

@@ -1,6 +1,7 @@
 #include "services/FormWebService.h"
 #include "common/zitat.h"
 
+#include "common/anzeigetext.h"
 #include "common/atomar.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -93,7 +94,7 @@ void AbweichendeZeilenMelden(int anzahl)
 void TextAnzeigen(QWidget* eltern, const QString& datei)
 {
     QDialog d(eltern);
-    d.setWindowTitle(DateinameAusPfad(datei));
+    TitelSetzen(&d, PfadText(DateinameAusPfad(datei)));
     auto* lay = new QVBoxLayout(&d);
     auto* text = new QPlainTextEdit(&d);
     text->setReadOnly(true);
@@ -260,7 +261,7 @@ void FormWebService::Form_Load()
     QString fehler;
     const bool vorhanden = WebServiceListeLaden(*GridWebService, listenDatei, &fehler);
     if (vorhanden)
-        setWindowTitle(QStringLiteral("WMS-Bearbeitung Map-Service: ") + listenDatei);
+        TitelSetzen(this, QStringLiteral("WMS-Bearbeitung Map-Service: ") + PfadText(listenDatei));
     // The map found no list to fill its levels from: the window says so this once.
     if (!WebServiceFensterTitel.isEmpty()) {
         setWindowTitle(WebServiceFensterTitel);
@@ -326,10 +327,10 @@ void FormWebService::WebServiceDateiÖffnen()
     if (datei.isEmpty())
         return;
     if (!DateiVorhanden(datei)) {
-        Hinweis(QStringLiteral("Web-Service \"") + datei + QStringLiteral("\" nicht gefunden! Abbruch!   "), Symbol::Fehler);
+        Hinweis(QStringLiteral("Web-Service \"") + PfadText(datei) + QStringLiteral("\" nicht gefunden! Abbruch!   "), Symbol::Fehler);
         return;
     }
-    if (!JaNein(QStringLiteral("Datei \"") + datei + QStringLiteral("\" neu einlesen?\r\n") +
+    if (!JaNein(QStringLiteral("Datei \"") + PfadText(datei) + QStringLiteral("\" neu einlesen?\r\n") +
                 QStringLiteral("Achtung: Alle Voreinstellungen werden überschrieben!   "),
                 Vorgabe::Nein))
         return;
@@ -357,7 +358,7 @@ void FormWebService::WebServiceDateiÖffnen()
         }
         const DatLeseErgebnis e = DatZeilenEinlesen(neu, datei);
         if (!e.ok) {
-            Hinweis(QStringLiteral("Web-Service \"") + datei + QStringLiteral("\" nicht lesbar! Abbruch!   "), Symbol::Fehler);
+            Hinweis(QStringLiteral("Web-Service \"") + PfadText(datei) + QStringLiteral("\" nicht lesbar! Abbruch!   "), Symbol::Fehler);
             return;
         }
         g.SetzeSperre(true);
@@ -397,10 +398,10 @@ void FormWebService::WebServiceDateiAnfügen()
     if (datei.isEmpty())
         return;
     if (!DateiVorhanden(datei)) {
-        Hinweis(QStringLiteral("Web-Service \"") + datei + QStringLiteral("\" nicht gefunden! Abbruch!   "), Symbol::Fehler);
+        Hinweis(QStringLiteral("Web-Service \"") + PfadText(datei) + QStringLiteral("\" nicht gefunden! Abbruch!   "), Symbol::Fehler);
         return;
     }
-    if (!JaNein(QStringLiteral("Soll die Datei <") + datei +
+    if (!JaNein(QStringLiteral("Soll die Datei <") + PfadText(datei) +
                 QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
                 Vorgabe::Ja))
         return;
@@ -495,7 +496,7 @@ void FormWebService::DienstEinzelnAnfragen()
         Hinweis(QStringLiteral("Wählen Sie bitte zuerst den zu ändernden Web-Service aus!   "), Symbol::Warnung);
         return;
     }
-    if (!JaNein(QStringLiteral("Möchten Sie \"") + g.Zelle(z, QStringLiteral("Web-Service")) +
+    if (!JaNein(QStringLiteral("Möchten Sie \"") + SatzText(g.Zelle(z, QStringLiteral("Web-Service"))) +
                 QStringLiteral("\" neu einlesen?   "),
                 Vorgabe::Nein))
         return;
@@ -584,7 +585,7 @@ void FormWebService::GridWebService_Event10(int zeile)
 {
     WebServiceZeile = zeile;
     panel.Füllen(*GridWebService, zeile);
-    LabelPlotmanCNF->setText(QLatin1Char('<') + panel.dienst + QLatin1Char('>'));
+    AnzeigeSetzen(LabelPlotmanCNF, QLatin1Char('<') + SatzText(panel.dienst) + QLatin1Char('>'));
     LayerListeFüllen(*ListDienst, panel);
     if (ListDienst->count() > 0)
         ListDienst->setCurrentRow(0, QItemSelectionModel::NoUpdate);

@@ -35,7 +35,7 @@ QString Muster(const QString& teil, const QString& muster)
 void Entfernen(const QString& pfad)
 {
     if (QFileInfo(pfad).isFile() && !QFile::remove(pfad))
-        throw std::runtime_error(("Die Datei " + pfad + " kann nicht gelöscht werden.").toStdString());
+        throw std::runtime_error(("Die Datei " + PfadText(pfad) + " kann nicht gelöscht werden.").toStdString());
 }
 
 // Each parcel starts from a fresh working table. The run's first parcel removes the

@@ -2,6 +2,7 @@
 
 #include "services/gazetteer_anfrage.h"
 
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -40,7 +41,7 @@ void Schritt(F&& f)
 void Löschen(const QString& pfad)
 {
     if (QFileInfo(pfad).isFile() && !QFile::remove(pfad))
-        throw std::runtime_error(("Die Datei " + pfad + " kann nicht gelöscht werden.").toStdString());
+        throw std::runtime_error(("Die Datei " + PfadText(pfad) + " kann nicht gelöscht werden.").toStdString());
 }
 
 // The busy state for the whole run, released on every way out.
@@ -189,7 +190,7 @@ void cmdSuchen_Click(OrtssucheZustand& z, const OrtssucheUmgebung& u)
                 const QString kopie = GazetteerKopieName(k);
                 QFile::remove(kopie);
                 if (!QFile::rename(datei, kopie))
-                    throw std::runtime_error(("Die Datei " + datei + " kann nicht nach " + kopie +
+                    throw std::runtime_error(("Die Datei " + PfadText(datei) + " kann nicht nach " + PfadText(kopie) +
                                               " verschoben werden.")
                                                  .toStdString());
             }

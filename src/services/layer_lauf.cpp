@@ -136,8 +136,10 @@ void EbenenLauf::Starten()
                       EbenenDateiname(Zelle(r, QStringLiteral("Ebene")), z.url, z.benutzer, d.format);
             z.angefragt = true;
             Zelle(r, QStringLiteral("DateiWMS"), z.datei);
-            log << ZeitText() + QStringLiteral(", Ebene: URL: ") + AdresseMaskieren(z.url)
-                << ZeitText() + QStringLiteral(", Ebene: Name: ") + z.datei;
+            // The address and the layer's file name hold words of the service list: escaped,
+            // so that a line feed in them forges no line of the protocol.
+            log << ZeitText() + QStringLiteral(", Ebene: URL: ") + SatzText(AdresseMaskieren(z.url), kNamensLänge)
+                << ZeitText() + QStringLiteral(", Ebene: Name: ") + PfadText(z.datei);
             zeilen[r] = z;
             liste << z.url;
         } else {

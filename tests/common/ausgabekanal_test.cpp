@@ -1,6 +1,7 @@
 // The last guard of the message channels: every control and bidi character of a text that
 // reaches the error output, a protocol or a box without its escape is shown by its
 // reference; the text's own line breaks and everything already escaped pass as they are.
+#include "common/anzeigetext.h"
 #include "common/ausgabekanal.h"
 #include "common/codepage.h"
 #include "common/meldung.h"
@@ -106,6 +107,26 @@ TEST(Ausgabekanal, ProtokolleZeigenSteuerzeichenAlsReferenz)
     ProtokollVoranstellen(vorn, U(u"1.Ebene: Name: x\x1b\x159"));
     EXPECT_TRUE(Lesen(vorn).startsWith("1.Ebene: Name: x&#x1B;&#x159;\r\n")) << Lesen(vorn).toStdString();
     EXPECT_EQ(ProtokollAlsAnsi({U(u"\xfc\x1b\xd83d\xde00")}), QByteArray("\xfc&#x1B;&#x1F600;\r\n"));
+}
+
+// Labels and window titles are channels too: a text that reached them without its escape
+// shows its controls and bidi characters by their references, its own line breaks stay;
+// the label of a window's head guards what it draws even when set directly.
+TEST(Ausgabekanal, LabelsUndTitelZeigenSteuerzeichenAlsReferenz)
+{
+    const QString roh = U(u"Datei a\x1b]0;t\x07\x202e" u"b\nZeile 2");
+    const QString gezeigt = QStringLiteral("Datei a&#x1B;]0;t&#x7;&#x202E;b\nZeile 2");
+    QLabel label;
+    AnzeigeSetzen(&label, roh);
+    EXPECT_EQ(label.text(), gezeigt);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    QWidget fenster;
+    TitelSetzen(&fenster, roh);
+    EXPECT_EQ(fenster.windowTitle(), gezeigt);
+    NamenLabel kopf;
+    kopf.resize(2000, 60);
+    kopf.setText(roh);
+    EXPECT_EQ(kopf.Gezeigt(), gezeigt);
 }
 
 // Runs `prüfen` with the first box or input dialog that is shown, once it stands; the

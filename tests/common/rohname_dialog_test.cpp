@@ -1,6 +1,7 @@
 // The program's open dialog on folders that hold files whose names are no UTF-8 text: the
 // dialog cannot show them, so a line under its list says so, names them and how to open
 // them, and follows the folder the user goes to. The user is played with keys.
+#include "common/dialognamen.h"
 #include "common/meldungqt.h"
 #include "support/rohnamen.h"
 #include "support/testhilfe.h"
@@ -11,6 +12,9 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSet>
+#include <QSignalSpy>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QFileInfo>
@@ -166,4 +170,48 @@ TEST_F(OhneTextImDialog, DerOrdnerSagtWelcheDateienErNichtZeigt)
             EXPECT_EQ(gesehen, f.gesehen);
         }
     }
+}
+
+// Names a list would show as something else: a line feed as two lines, a right-to-left
+// override reordering "Foto_<U+202E>gpj.xml" into "Foto_lmx.jpg", the escape's own "&".
+// The dialog's list draws each through the escape, as every other place shows a name, and
+// the file the user clicks there is still the very file he gets.
+TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
+{
+    const QString ordner = Ordner("namen", {"Foto_\xe2\x80\xaegpj.xml", "zwei\nZeilen.xml", "a&b\x1b]0;t\x07.xml", "c.xml"});
+    QStringList gezeigt;
+    QSet<int> höhen;
+    BeimDialog beim([&](QFileDialog* d) {
+        auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        ASSERT_NE(liste, nullptr);
+        auto* modell = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(modell, nullptr);
+        const QModelIndex wurzel = liste->rootIndex();
+        if (liste->model()->rowCount(wurzel) < 4) {
+            QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
+            ASSERT_TRUE(geladen.wait(30000));
+        }
+        auto* delegat = dynamic_cast<NamenDelegat*>(liste->itemDelegate());
+        ASSERT_NE(delegat, nullptr);
+        for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
+            const QModelIndex i = liste->model()->index(r, 0, wurzel);
+            gezeigt << delegat->Gezeigt(i);
+            // as the list lays the entry out: one line, as high as the plain name's
+            höhen << liste->sizeHintForIndex(i).height();
+            if (i.data().toString().startsWith(QStringLiteral("Foto_"))) {
+                liste->scrollTo(i);
+                QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(i).center());
+            }
+        }
+        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+    });
+    int index = 1;
+    const QStringList gewählt = Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner, {QStringLiteral("Alle (*)")},
+                                                                   &index, false);
+    ASSERT_TRUE(beim.gezeigt);
+    gezeigt.sort();
+    EXPECT_EQ(gezeigt, (QStringList{QStringLiteral("Foto_&#x202E;gpj.xml"), QStringLiteral("a&amp;b&#x1B;]0;t&#x7;.xml"),
+                                    QStringLiteral("c.xml"), QStringLiteral("zwei&#xA;Zeilen.xml")}));
+    EXPECT_EQ(höhen.size(), 1);
+    EXPECT_EQ(gewählt, QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml")});
 }

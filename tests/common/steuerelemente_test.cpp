@@ -1,4 +1,5 @@
 // Window and control helpers on real widgets (offscreen).
+#include "common/dialognamen.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/meldung.h"
@@ -54,6 +55,16 @@ TEST(Steuerelemente, DateiDialogAddsChosenFilesAndKeepsTheFolder)
     EXPECT_FALSE(DateiDialogÖffnen(&liste, "", true, ""));
     EXPECT_EQ(liste.count(), 0);
     EXPECT_EQ(DialogOrdner, "/e/eine.xml");
+
+    // A name with the escape's "&", a terminal's controls and a right-to-left override: the
+    // list keeps the path and draws it escaped.
+    const QString roh = QString::fromUtf16(u"/f/a&bc\x1b]0;t\x07\x202eq.xml");
+    Dienst().texte.push_back(roh);
+    EXPECT_TRUE(DateiDialogÖffnen(&liste, "", true, ""));
+    EXPECT_EQ(ListBoxAlsArray(&liste), QStringList{roh});
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(liste.itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    EXPECT_EQ(delegat->Gezeigt(liste.model()->index(0, 0)), QStringLiteral("/f/a&amp;bc&#x1B;]0;t&#x7;&#x202E;q.xml"));
 }
 
 TEST(Steuerelemente, DialogFilterInQtForm)

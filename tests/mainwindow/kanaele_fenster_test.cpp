@@ -3,9 +3,11 @@
 // NAS window's log that name them show the name escaped, one shown text for one name.
 #include "nasfenster_hilfe.h"
 
+#include "common/anzeigetext.h"
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/zitat.h"
+#include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
 #include "nasimport/window/FormALKIS.h"
 #include "support/takte.h"
@@ -13,8 +15,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,15 +42,17 @@ protected:
         SchalterZurücksetzen();
     }
 
-    // The file `name` in the data folder, holding `inhalt`, named on the command line of a
-    // new main window; "Ja" to the offer to load it. Answers its path.
-    QString Starten(const QString& name, const QByteArray& inhalt)
+    // The file `name` in the data folder, holding `inhalt` (unless it is there already:
+    // `anlegen` false), named on the command line of a new main window; "Ja" to the offer
+    // to load it. Answers its path.
+    QString Starten(const QString& name, const QByteArray& inhalt, bool anlegen = true)
     {
         const QString pfad = daten + QLatin1Char('/') + name;
-        QFile f(pfad);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(inhalt);
-        f.close();
+        if (anlegen) {
+            QFile f(pfad);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(inhalt);
+        }
         Dienst().antworten.push_back(Antwort::Ja);
         StartUmgebung u = p.Umgebung({pfad});
         u.argumentBytes = {QFile::encodeName(pfad)};
@@ -110,6 +119,45 @@ TEST_F(KanäleImFenster, DieMdbDateiImLogEscapt)
         << f->txtALKISErr->toPlainText().toStdString();
 }
 
+// An MDB file the user may not read (another user's): the program says so itself, naming
+// it escaped; the MDB library, which would print the name it is given raw on the error
+// output, never gets the user's name. Root reads any file: the library then refuses it as
+// no database, and names no file either.
+TEST_F(KanäleImFenster, EineUnlesbareMdbDateiNenntNurDasProgramm)
+{
+    const QString stderrDatei = daten + QStringLiteral("/../stderr.txt");
+    std::fflush(stderr);
+    const int alt = ::dup(2);
+    const int neu = ::open(QFile::encodeName(stderrDatei).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(neu, 0);
+    ::dup2(neu, 2);
+    ::close(neu);
+    const QString pfad = daten + QLatin1Char('/') + U(kName) + QStringLiteral(".mdb");
+    {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(pfad).constData(), 0), 0);
+    Starten(U(kName) + QStringLiteral(".mdb"), {}, false);
+    const bool abgewartet = angebot->Abwarten();
+    std::fflush(stderr);
+    ::dup2(alt, 2);
+    ::close(alt);
+    ASSERT_TRUE(abgewartet) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    const QString gezeigt = PfadText(daten) + QLatin1Char('/') + U(kGezeigt) + QStringLiteral(".mdb'");
+    const QString erwartet = ::geteuid() == 0 ? QStringLiteral(", Fehler: Nicht erkanntes Datenbankformat '") + gezeigt + '.'
+                                              : QStringLiteral(", Fehler: Die Datei '") + gezeigt +
+                                                    QStringLiteral(" kann nicht geöffnet werden: keine Leseberechtigung.");
+    EXPECT_TRUE(f->txtALKISErr->toPlainText().contains(erwartet)) << f->txtALKISErr->toPlainText().toStdString();
+    const QByteArray fehlerausgabe = Bytes(stderrDatei);
+    EXPECT_FALSE(fehlerausgabe.contains("Couldn't open")) << fehlerausgabe.toStdString();
+    EXPECT_FALSE(fehlerausgabe.contains(QFile::encodeName(U(kName)))) << fehlerausgabe.toStdString();
+    EXPECT_FALSE(fehlerausgabe.contains('\x1b')) << fehlerausgabe.toStdString();
+}
+
 // The sample delivery under such a name, imported in the NAS window: the window's log and the
 // compilation's protocol beside the delivery name it escaped, and hold no control but their line breaks.
 TEST_F(KanäleImFenster, LogUndProtokollNennenDieLieferungEscapt)
@@ -144,6 +192,59 @@ TEST_F(KanäleImFenster, LogUndProtokollNennenDieLieferungEscapt)
             EXPECT_TRUE(umbruch || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
         }
     }
+}
+
+// A UTF-8 delivery whose request number holds an umlaut, the escape's "&" (the reader expands
+// no entity), a terminal's controls and a right-to-left override: the NAS window's head shows
+// it escaped, as the file spells it (no Windows-1252 pairs), and the request description and
+// the compiled rows keep it as it is.
+// A copy saved into a folder whose name is 150 ESC is named in the status line, whose
+// escape of 900 characters neither widens the window nor loses the name's end.
+TEST_F(KanäleImFenster, KopfUndStatuszeileZeigenWorteDerLieferungEscapt)
+{
+    QByteArray lieferung = Bytes(Quellordner("/samples/bestandsdatenauszug.xml"));
+    const QByteArray nummer = "<antragsnr>2024-0815</antragsnr>";
+    ASSERT_TRUE(lieferung.contains(nummer));
+    lieferung.replace(nummer, QString(U(u"<antragsnr>2024-M\xfcller&amp;\x1b]0;x\x07\x202eq</antragsnr>")).toUtf8());
+    NASAuftragsTakt auftrag;
+    Starten(QStringLiteral("kopf.xml"), lieferung);
+    ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr) << Texte().join("|").toStdString();
+    ASSERT_TRUE(auftrag.Abwarten()) << Texte().join("|").toStdString();
+
+    const QString roh = U(u"2024-M\xfcller&amp;\x1b]0;x\x07\x202eq");
+    EXPECT_EQ(f->txtAntragsnr->text(), U(u"AntragsNr.: 2024-M\xfcller&amp;amp;&#x1B;]0;x&#x7;&#x202E;q"));
+    EXPECT_EQ(ALKISDatenbank.Einzelwert(QStringLiteral("SELECT \"Antragsnummer\" FROM \"Antragsbeschreibung\"")).Text(), roh);
+    Anweisung zeilen = ALKISDatenbank.Vorbereiten(QStringLiteral("SELECT DISTINCT \"AntragsNr\" FROM \"Alkis\""));
+    QStringList nummern;
+    while (zeilen.Schritt())
+        nummern << zeilen.Text(0);
+    EXPECT_EQ(nummern, QStringList{roh});
+
+    const QString ordner = daten + QLatin1Char('/') + QString(150, QChar(0x1b));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    const QString kopie = ordner + QStringLiteral("/gespeichert.sqlite");
+    Dienst().texte.push_back(kopie);
+    Dienst().filterIndizes.push_back(1);
+    f->show();
+    const int breite = f->width();
+    f->Coolbar2_ButtonClick(QStringLiteral("btnDbSpeichernUnter"));
+    ASSERT_TRUE(QFileInfo::exists(kopie)) << Texte().join("|").toStdString();
+    QApplication::processEvents();
+    const auto* status = dynamic_cast<NamenLabel*>(f->Label1);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Datenbank ") + PfadText(kopie) + QStringLiteral(" gespeichert..."));
+    const int bildschirm = f->screen()->availableGeometry().width();
+    EXPECT_LE(f->minimumSizeHint().width(), bildschirm);
+    EXPECT_EQ(f->width(), breite);
+    EXPECT_LT(status->Gezeigt().size(), status->text().size());
+    EXPECT_TRUE(status->Gezeigt().endsWith(QStringLiteral("/gespeichert.sqlite gespeichert..."))) << status->Gezeigt().toStdString();
+    // a head that fits is shown whole
+    const auto* kopf = dynamic_cast<NamenLabel*>(f->txtAntragsnr);
+    ASSERT_NE(kopf, nullptr);
+    EXPECT_EQ(kopf->Gezeigt(), kopf->text());
+    f->hide();
 }
 
 }  // namespace

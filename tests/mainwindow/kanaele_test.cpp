@@ -113,4 +113,24 @@ TEST(KanäleStapel, DasSystemDerLieferungWirdEscaptGenannt)
     EXPECT_TRUE(OhneSteuerzeichen(e.fehlerausgabe)) << e.fehlerausgabe.toStdString();
 }
 
+// Qt's own messages carry words from outside too (a style named in the environment): the
+// program's handler guards them before the window exists, so a terminal that shows the run's
+// error output gets neither a new title nor a reversed line.
+TEST(KanäleStapel, QtsEigeneMeldungGehtDurchDieLetzteWache)
+{
+    if (!QFile::exists(kKatavo))
+        GTEST_SKIP() << "the program is not built";
+    Testordner dir;
+    QProcessEnvironment env = StapelUmgebung(dir.path());
+    env.insert(QStringLiteral("QT_STYLE_OVERRIDE"), U(u"s\x1b]0;t\x07\x202eq"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(kKatavo, {QStringLiteral("/still")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString fehlerausgabe = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("'s&#x1B;]0;t&#x7;&#x202E;q'"))) << fehlerausgabe.toStdString();
+    EXPECT_TRUE(OhneSteuerzeichen(fehlerausgabe)) << fehlerausgabe.toStdString();
+}
+
 }  // namespace

@@ -225,6 +225,11 @@ TEST(InfoFenster, TitelNenntDieDienste)
         {viele, "Informationen - 40 Dienste: BB-ALKIS 1, BB-ALKIS 2, BB-ALKIS 3, BB-ALKIS 4, BB-ALKIS 5, BB-ALKIS 6, "
                 "BB-ALKIS 7, BB-ALKIS 8, BB-ALKIS 9, BB-ALKIS 10, ..."},
         {{QString(130, 'x'), "BB-TOP"}, "Informationen - 2 Dienste: " + QString(120, 'x') + " ..."},
+        // a service's name is a word of its list: escaped, one shown name for one name
+        {{QString::fromUtf16(u"B&B\x1b]0;t\x07\n\x202eq")}, "Informationen - B&amp;B&#x1B;]0;t&#x7;&#xA;&#x202E;q"},
+        {{"BB-TOP", QString::fromUtf16(u"B&B\x1b\x202eq")}, "Informationen - 2 Dienste: BB-TOP, B&amp;B&#x1B;&#x202E;q"},
+        {{QString(110, 'x') + QString::fromUtf16(u"\x1b\x1b\x1b"), "BB-TOP"},
+         "Informationen - 2 Dienste: " + QString(110, 'x') + "&#x1B; ..."},
     };
     FormWebBrowser w;
     for (const auto& [namen, titel] : fälle) {

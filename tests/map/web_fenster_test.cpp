@@ -1115,3 +1115,29 @@ TEST_F(WebFenster, OhneDienstInEbene1UrlFehlt)
             flurstück += (bild.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_GT(flurstück, 200);
 }
+
+// The map window's request log is a channel as the error output is: a text that reached it
+// without its escape (a service's word, the gazetteer's address) shows its controls as
+// references there, and its own line breaks stay.
+TEST_F(WebFenster, DasProtokollDerKarteZeigtSteuerzeichenAlsReferenz)
+{
+    f.ProtokollEinfügen(QString::fromUtf16(u"\r\nDienst: a\x1b]0;t\x07\x202e" u"b\x85" u"c\r\n"));
+    EXPECT_TRUE(eb->txtErrorTextBox->toPlainText().endsWith(QStringLiteral("\nDienst: a&#x1B;]0;t&#x7;&#x202E;b&#x85;c\n")))
+        << eb->txtErrorTextBox->toPlainText().toStdString();
+}
+
+// A layer's name and title are words of the service list: the level's list draws them
+// escaped, and its entry keeps the name the request asks for.
+TEST_F(WebFenster, EbenenlisteZeigtDieWorteEscapt)
+{
+    ASSERT_TRUE(DienstZelleSetzen(7, "Layer", QString::fromUtf16(u"raster~R&a\x1b]0;t\x07\x202eq}{flst~F")));
+    eb->WMSEbene[1]->setCurrentIndex(6);
+    ASSERT_EQ(eb->LayerEbene[1]->count(), 2);
+    const QListWidgetItem* eintrag = eb->LayerEbene[1]->item(0);
+    EXPECT_EQ(eintrag->text(), QString::fromUtf16(u"raster; R&a\x1b]0;t\x07\x202eq"));
+    // drawn escaped: as wide as the escaped text at least
+    const QString gezeigt = QStringLiteral("raster; R&amp;a&#x1B;]0;t&#x7;&#x202E;q");
+    const QFontMetrics schrift(eb->LayerEbene[1]->font());
+    EXPECT_GE(eb->LayerEbene[1]->sizeHintForIndex(eb->LayerEbene[1]->model()->index(0, 0)).width(),
+              schrift.horizontalAdvance(gezeigt));
+}

@@ -4,6 +4,7 @@
 
 #include "common/meldung.h"
 #include "nasimport/nasstatus.h"
+#include "support/testhilfe.h"
 
 #include <algorithm>
 
@@ -136,6 +137,33 @@ TEST(NasVerweise, ProtocolFileSwitchAndProgressReports)
     EXPECT_TRUE(tabellen.contains("Antragsbeschreibung"));
     EXPECT_FALSE(tabellen.filter("sqlite_").size());
     EXPECT_EQ(kopfSystem, "System: ETRS89_UTM33, EPSG: 25833 , MKZ: 33");
+}
+
+// The head the reader shows while it imports holds words of the delivery: a system no table
+// knows, named with a terminal's controls, a right-to-left override, a backslash and the
+// escape's "&", and such a request number (taken as the file spells it, "&amp;"). Each head
+// the window is given shows them escaped, one shown text for one word.
+TEST(NasVerweise, DerKopfZeigtDieWorteDerLieferungEscapt)
+{
+    Dienst().einträge.clear();
+    Dienst().texte.clear();
+    NasImportUmgebung u;
+    QString text = QString::fromUtf8(Bytes(NasSample()));
+    text.replace("ETRS89_UTM33", QString::fromUtf16(u"L&amp;\\\x1b]0;t\x07\x202eq"));
+    text.replace("<antragsnr>2024-0815</antragsnr>", QString::fromUtf16(u"<antragsnr>N&amp;\\\x1b[2J\x202e</antragsnr>"));
+    const QString datei = Schreiben(u, "kopf.xml", text);
+    NasImportOptionen o;
+    QStringList köpfe;
+    o.anzeige.kopf = [&](const QString& antrag, const QString& system) { köpfe << antrag << system; };
+    ASSERT_TRUE(u.Import(datei, o)) << u.ergebnis.log.toStdString();
+    ASSERT_FALSE(köpfe.isEmpty());
+    EXPECT_EQ(köpfe[0], QString::fromUtf16(u"AntragsNr.: N&amp;amp;\\&#x1B;[2J&#x202E;"));
+    // before the unknown system falls back to "0000", the head names it
+    EXPECT_TRUE(köpfe.contains(QString::fromUtf16(u"System: , EPSG: Bez: L&amp;\\&#x1B;]0;t&#x7;&#x202E;q , MKZ: ")))
+        << köpfe.join('|').toStdString();
+    for (const QString& k : köpfe)
+        for (const QChar c : k)
+            EXPECT_TRUE(c.unicode() >= 0x20 && c.unicode() != 0x7F && c.unicode() != 0x202E) << k.toStdString();
 }
 
 }  // namespace

@@ -148,6 +148,29 @@ TEST_F(KachelFenster, VorgabenUndRegelnDerBoxen)
     EXPECT_EQ(karte.angewandt, QStringList{"Ebene1:0:raster"});
 }
 
+// The services and their layers are words of the service list: the box of services, the
+// list of layers and the window's title show them escaped, the escape's "&", a backslash, a
+// terminal's controls, a line feed and a right-to-left override each by its reference, and
+// the tiles are asked of the very layers chosen.
+TEST_F(KachelFenster, DienstUndEbenenEscaptGezeigt)
+{
+    const QString name = QString::fromUtf16(u"D&i\\e\x1b]0;t\x07\n\x202en");
+    const QString gezeigt = QStringLiteral("D&amp;i\\e&#x1B;]0;t&#x7;&#xA;&#x202E;n");
+    GridWebService().SetzeZelle(1, QStringLiteral("Web-Service"), name);
+    GridWebService().SetzeZelle(1, QStringLiteral("Layer"), QString::fromUtf16(u"a~Titel A}{r&\x1b~R\x202e"));
+    fenster = std::make_unique<FormMapsLoad>(karte);
+    fenster->Form_Load();
+    EXPECT_EQ(fenster->comboDienst->itemText(0), gezeigt);
+    ASSERT_EQ(fenster->ListDienst->count(), 2);
+    // drawn escaped: wider than the raw text would be
+    const QModelIndex ebene = fenster->ListDienst->model()->index(1, 0);
+    const QSize roh = QFontMetrics(fenster->ListDienst->font()).size(0, QString::fromUtf16(u"r&\x1b; R\x202e"));
+    EXPECT_GT(fenster->ListDienst->sizeHintForIndex(ebene).width(), roh.width());
+    EXPECT_EQ(KachelLayerListe, QString::fromUtf16(u"r&\x1b"));
+    Berechnen();
+    EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Map-Kacheln ") + gezeigt + QStringLiteral(" - M 1:960 - 256pix x 256pix"));
+}
+
 TEST_F(KachelFenster, OhneDienstUndOhneMaßstab)
 {
     karte.position = -1;

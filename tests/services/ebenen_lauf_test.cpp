@@ -166,6 +166,37 @@ TEST(EbenenLauf, HostUnbekanntEinmalGemeldetUndZustaende)
     EXPECT_TRUE(log.indexOf("Ebene: Name: ") < log.indexOf("Ebene: URL: "));
 }
 
+// The request protocol names each layer's address and file, words of the service list: a
+// line feed in the address forges no line, and its controls, a right-to-left override and
+// the escape's "&" are shown escaped.
+TEST(EbenenLauf, ProtokollNenntAdresseUndEbeneEscapt)
+{
+    Testordner d;
+    Auswahl a(std::vector<std::map<QString, QString>>{{{"Web-Service", "Mit"},
+                                                       {"URL", QString::fromUtf16(u"http://h/wms?k=a&b\x1b]0;t\x07\n\x202eq")},
+                                                       {"LayerAuswahl", "true"},
+                                                       {"Layer", "a~A"},
+                                                       {"Ebene", QString::fromUtf16(u"E\x1b[2J\n\x202e")}}});
+    QImage ergebnis;
+    QStringList protokoll;
+    auto lader = std::make_unique<FalscherLader>();
+    FalscherLader* l = lader.get();
+    l->beim = [l](int k, const QString&, const QString&) {
+        QTimer::singleShot(10, l, [l, k] { l->Melden(LayerLadeErgebnis{k, false, false, "kaputt"}); });
+    };
+    EbenenLauf lauf(Umgebung(a.grid, d.path(), &ergebnis, &protokoll), std::move(lader));
+    QSignalSpy fertig(&lauf, &EbenenLauf::Beendet);
+    lauf.Starten();
+    ASSERT_TRUE(fertig.wait(60000));
+    const QString log = QString::fromLatin1(Bytes(d.path() + "/_MAP-Anfrage.prn"));
+    const QStringList zeilen = log.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 2) << log.toStdString();
+    EXPECT_TRUE(zeilen[0].contains("Ebene: Name: ")) << log.toStdString();
+    EXPECT_TRUE(zeilen[1].contains("Ebene: URL: http://h/wms?k=a&amp;b&#x1B;]0;t&#x7;&#xA;&#x202E;q")) << log.toStdString();
+    for (const QChar c : log)
+        EXPECT_TRUE(c == '\r' || c == '\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7F)) << log.toStdString();
+}
+
 // A login or key written into a service address goes to the service, but neither into the
 // request protocol nor into the error box: also where libcurl guesses the scheme.
 TEST(EbenenLauf, ProtokollOhneZugangImDienstAdresse)

@@ -116,10 +116,10 @@ TEST(Legende, FensterAufDerDienstliste)
     DataGrid g;
     for (const char* k : {"id", "Web-Service", "URL-Legende", "Zugang", "ZugangKey"})
         g.SpalteHinzufügen(k, k, 1000);
-    for (const char* n : {"Eins", "Zwei"}) {
+    for (const QString& n : {QStringLiteral("Eins"), QString::fromUtf16(u"Z&w\\e\x1b]0;t\x07\n\x202ei")}) {
         const int z = g.ZeileHinzufügen();
         g.SetzeZelle(z, "Web-Service", n);
-        g.SetzeZelle(z, "URL-Legende", QString::fromStdString(server.Basis()) + "/" + n);
+        g.SetzeZelle(z, "URL-Legende", QString::fromStdString(server.Basis()) + "/" + QString::number(z));
     }
     ASSERT_TRUE(g.DateiSpeichern(d.path() + "/l.fil"));
     ASSERT_TRUE(DienstListeLaden(d.path() + "/l.fil"));
@@ -129,7 +129,8 @@ TEST(Legende, FensterAufDerDienstliste)
     FormMapLegende w(nullptr);
     EXPECT_EQ(w.DienstZeile(), 2);
     w.Form_Load();
-    EXPECT_EQ(w.windowTitle(), "Legende zu: Zwei");
+    // the service's name is a word of the list: escaped in the title
+    EXPECT_EQ(w.windowTitle(), "Legende zu: Z&amp;w\\e&#x1B;]0;t&#x7;&#xA;&#x202E;i");
     EXPECT_EQ(w.imgPicture->pixmap().size(), QSize(3, 5));
     LegendeDienstIndex = 0;
     FormMapLegende leer(nullptr);

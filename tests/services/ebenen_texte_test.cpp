@@ -135,6 +135,9 @@ TEST(EbenenTexte, AnfrageprotokollUndQuelle)
     // The log keeps its newest lines up to the limit, cut at a line end.
     AnfrageProtokollVoranstellen(p, {QString(30, 'a'), QString(30, 'b')}, 40);
     EXPECT_EQ(Bytes(p), QByteArray(30, 'b') + "\r\n");
+    // A line that missed its escape moves no terminal's cursor: its controls are references.
+    AnfrageProtokollVoranstellen(p, {QString::fromUtf16(u"Ebene: Name: x\x1b]0;t\x07\x202e")});
+    EXPECT_TRUE(Bytes(p).startsWith("Ebene: Name: x&#x1B;]0;t&#x7;&#x202E;\r\n")) << Bytes(p).toStdString();
 
     const QDate t(2026, 12, 15);
     QString q = QuelleAnfügen("", U("©GeoBasis-DE/LGB"), t);

@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/verwuerfeln.h"
+#include "common/zitat.h"
 #include "common/dienste/adresse.h"
 #include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
@@ -436,6 +437,58 @@ TEST(KatalogFenster, TextlisteÖffnenUndAnfügen)
     w.f->WebServiceDateiÖffnen();
     EXPECT_EQ(w.g().ZeilenAnzahl(), nachSemikolon);
     EXPECT_TRUE(Dienst().LetzterText().endsWith(QStringLiteral("nicht gefunden! Abbruch!   ")));
+}
+
+// A list under a name that holds the escape's "&", a backslash, a terminal's controls and a
+// right-to-left override: the questions and refusals of opening and appending it, and the
+// window's title on a service list in such a folder, name it escaped, so that it reads as no
+// other name.
+TEST(KatalogFenster, FragenHinweiseUndTitelNennenDieDateiEscapt)
+{
+    const QString name = QString::fromUtf16(u"a&b\\c\x1b]0;t\x07\x202e" u"d");
+    const QString gezeigt = QStringLiteral("a&amp;b\\\\c&#x1B;]0;t&#x7;&#x202E;d");
+    Testordner d;
+    const QString ordner = d.filePath(name);
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    const QString dat = ordner + QStringLiteral("/WebService.dat");
+    Anlegen(dat, "Web-Service;URL\r\nAus der Datei;http://127.0.0.1:9/datei\r\n");
+    const QString fehlt = ordner + QStringLiteral("/fehlt.dat");
+    const QString vorn = PfadText(d.path()) + QLatin1Char('/') + gezeigt;
+    Fenster w;
+    const struct
+    {
+        const char* was;
+        QString datei;
+        void (FormWebService::*befehl)();
+        QString text;
+    } fälle[] = {
+        {"read a list", dat, &FormWebService::WebServiceDateiÖffnen,
+         QStringLiteral("Datei \"") + vorn + QStringLiteral("/WebService.dat\" neu einlesen?\r\n")},
+        {"append a list", dat, &FormWebService::WebServiceDateiAnfügen,
+         QStringLiteral("Soll die Datei <") + vorn + QStringLiteral("/WebService.dat> an die vorhandenen")},
+        {"read a missing list", fehlt, &FormWebService::WebServiceDateiÖffnen,
+         QStringLiteral("Web-Service \"") + vorn + QStringLiteral("/fehlt.dat\" nicht gefunden! Abbruch!   ")},
+        {"append a missing list", fehlt, &FormWebService::WebServiceDateiAnfügen,
+         QStringLiteral("Web-Service \"") + vorn + QStringLiteral("/fehlt.dat\" nicht gefunden! Abbruch!   ")},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Dienst().einträge.clear();
+        Dienst().texte = {f.datei};
+        Dienst().filterIndizes = {1};
+        Dienst().antworten = {Antwort::Nein};
+        (w.f.get()->*f.befehl)();
+        QStringList texte;
+        for (const auto& e : Dienst().einträge)
+            texte << e.text;
+        EXPECT_TRUE(!texte.isEmpty() && texte.back().startsWith(f.text)) << texte.join("|").toStdString();
+    }
+
+    const QString liste = ordner + QStringLiteral("/WebService.fil");
+    ASSERT_TRUE(QFile::copy(w.liste, liste));
+    FormWebService titel(nullptr, liste);
+    titel.Form_Load();
+    EXPECT_EQ(titel.windowTitle(), QStringLiteral("WMS-Bearbeitung Map-Service: ") + vorn + QStringLiteral("/WebService.fil"));
 }
 
 // An imported list brings services, never logins: its rows could name any file of the config

@@ -1,5 +1,6 @@
 #include "dxfexport_registrieren.h"
 #include "common/ausgabekanal.h"
+#include "common/anzeigetext.h"
 #include "common/zitat.h"
 
 #include "dxfexport.h"
@@ -29,7 +30,7 @@ class FensterFortschritt : public DXFFortschritt
 {
 public:
     explicit FensterFortschritt(FormALKIS* f) : f_(f) {}
-    void Text(const QString& t) override { f_->Label1->setText(t); }
+    void Text(const QString& t) override { AnzeigeSetzen(f_->Label1, t); }
     void Balken1Maximum(int n) override
     {
         f_->sevProgressBar1->setMaximum(std::max(n, 1));
@@ -116,7 +117,7 @@ bool Exportieren(const QString& grafbat, const QString& dxf)
         f->sevProgressBar1->setValue(0);
         f->sevProgressBar2->setValue(0);
         if (ok)
-            f->Label1->setText(ALKISExportMeldung);
+            AnzeigeSetzen(f->Label1, ALKISExportMeldung);
     }
     return ok;
 }

@@ -1,4 +1,5 @@
 #include "ggexport_registrieren.h"
+#include "common/anzeigetext.h"
 #include "common/zitat.h"
 
 #include "ggexport.h"
@@ -80,7 +81,7 @@ bool Exportieren(const QString& datei, Datenbank& db, bool fürDxf)
     };
     o.status = [f](const QString& t) {
         if (f)
-            f->Label1->setText(t);
+            AnzeigeSetzen(f->Label1, t);
         DoEvents();
     };
     o.fortschritt = [f](int balken, qint64 maximum, qint64 wert) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "common/zitat.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "mainwindow/FormDatenbank.h"
@@ -12,7 +13,7 @@
 
 QString DienstlisteFehltText(const QString& pfad)
 {
-    return QStringLiteral("Web-Service Datei: \"") + pfad + QStringLiteral("\" nicht vorhanden!   \n") +
+    return QStringLiteral("Web-Service Datei: \"") + PfadText(pfad) + QStringLiteral("\" nicht vorhanden!   \n") +
            QStringLiteral("Bitte Web-Service installieren!   \nAbbruch!   ");
 }
 

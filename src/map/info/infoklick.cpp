@@ -1,3 +1,4 @@
+#include "common/zitat.h"
 #include "map/info/infoklick.h"
 #include "map/info/infodokument.h"
 #include "map/info/infoanfragen.h"
@@ -108,7 +109,7 @@ QString EigeneSeiteZeigen(const QList<FeatureInfoAntwort>& antworten, const QStr
     eigeneSeite = new Infoseite;
     eigeneSeite->setAttribute(Qt::WA_DeleteOnClose, false);
     eigeneSeite->setWindowTitle(dienst.isEmpty() ? QStringLiteral("Informationen")
-                                                 : dienst + QStringLiteral(" - Informationen"));
+                                                 : SatzText(dienst) + QStringLiteral(" - Informationen"));
     InfoSeiteZeigen(eigeneSeite, antworten);
     eigeneSeite->zoomOut(2);  // the page at about 0.8 of its size
     eigeneSeite->resize(640, 480);

@@ -169,12 +169,14 @@ QString InfoFensterTitel(const QList<FeatureInfoAntwort>& teile)
     if (namen.isEmpty())
         return titel;
     if (namen.size() == 1)
-        return titel + QStringLiteral(" - ") + namen.front();
+        return titel + QStringLiteral(" - ") + SatzText(namen.front(), kNamensLänge);
+    // The names are words of the service list, escaped; a cut falls before a reference.
     QString liste;
-    for (const QString& n : namen) {
+    for (const QString& roh : namen) {
+        const QString n = SatzText(roh, kNamensLänge);
         const QString weiter = liste.isEmpty() ? n : QStringLiteral(", ") + n;
         if (liste.size() + weiter.size() > InfoTitelHöchstNamen) {
-            liste = liste.isEmpty() ? n.left(InfoTitelHöchstNamen) + QStringLiteral(" ...") : liste + QStringLiteral(", ...");
+            liste = liste.isEmpty() ? ProtokollText(roh, InfoTitelHöchstNamen) + QStringLiteral(" ...") : liste + QStringLiteral(", ...");
             break;
         }
         liste += weiter;

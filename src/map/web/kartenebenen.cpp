@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/anzeigetext.h"
 #include "common/atomar.h"
 #include "common/codepage.h"
 #include "common/datei.h"
@@ -208,6 +209,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         LayerEbene[i] = new QListWidget;
         LayerEbene[i]->setObjectName(QStringLiteral("LayerEbene") + n);
         LayerEbene[i]->viewport()->installEventFilter(this);
+        WorteEscaptZeigen(LayerEbene[i]);   // the service's layers: words of its list
         g->addWidget(LayerEbene[i], r++, 0, 1, 4);
         auto* plus = new QPushButton(QStringLiteral("+"));
         plus->setObjectName(QStringLiteral("btnLayerEbene") + n + QStringLiteral("PLus"));
@@ -670,7 +672,7 @@ void KartenEbenen::LegendeNachfahren(int zeile)
     if (!karte.chkLegendeShow || !karte.chkLegendeShow->isChecked())
         return;
     const WebDienst d = liste.Dienst(zeile);
-    const QString titel = QStringLiteral("Legende zu: ") + d.name;
+    const QString titel = QStringLiteral("Legende zu: ") + SatzText(d.name);
     if (!d.urlLegende.isEmpty()) {
         if (LegendeZeigen)
             LegendeZeigen(0, titel, false);

@@ -2,6 +2,7 @@
 #include "nasimport/reader/nasleser.h"
 #include "common/ausgabekanal.h"
 #include "common/zitat.h"
+#include "nasimport/kopftexte.h"
 #include "database/export.h"
 
 namespace nasleser {
@@ -529,13 +530,17 @@ void NasLeser::AntragsbeschreibungErgänzen()
     const QString tag = wurzelPräfix_ + QStringLiteral("antragsnr");
     const QString marke = QLatin1Char('<') + tag + QLatin1Char('>');
     const std::string markeU = U(marke);
-    const QString gefunden = VielleichtInDenZeilen(nasPfad_, {Sicht(markeU)}, 100000)
-                                 ? DateiSucheZeile(nasPfad_, marke, 50 + 2 * static_cast<int>(wurzelPräfix_.size()), 100000)
-                                 : QStringLiteral("ohne");
+    // A NAS file is UTF-8, the line search reads Windows-1252: its bytes, taken back whole
+    // (four for each character at most), are read as UTF-8 and then cut to the line's length.
+    const int länge = 50 + 2 * static_cast<int>(wurzelPräfix_.size());
+    const QString gefunden =
+        VielleichtInDenZeilen(nasPfad_, {Sicht(markeU)}, 100000)
+            ? QString::fromUtf8(NachAnsi(DateiSucheZeile(nasPfad_, marke, 4 * länge, 100000))).left(länge)
+            : QStringLiteral("ohne");
     QString antragKopf;
     if (gefunden.left(marke.size()) == marke) {
         Antragsnummer = XmlZeilenwert(gefunden, tag);
-        antragKopf = QStringLiteral("AntragsNr.: ") + Antragsnummer.left(30);
+        antragKopf = AntragKopfText(Antragsnummer, 30);
     } else {
         Antragsnummer = gefunden;
         antragKopf = QStringLiteral("AntragsNr.: ohne");
@@ -550,10 +555,7 @@ void NasLeser::AntragsbeschreibungErgänzen()
     }
     EPSGZone = TextFeld(EPSG, 2, QStringLiteral("_"));
     EPSG = TextFeld(EPSG, 1, QStringLiteral("_"));
-    auto systemKopf = [] {
-        return QStringLiteral("System: ") + KoordinatenreferenzsystemLage + QStringLiteral(", EPSG: ") + EPSG +
-               QStringLiteral(" , MKZ: ") + EPSGZone;
-    };
+    auto systemKopf = [] { return SystemKopfText(KoordinatenreferenzsystemLage, EPSG, EPSGZone); };
     if (opt_.anzeige.kopf)
         opt_.anzeige.kopf(antragKopf, systemKopf());
     if (KoordinatenreferenzsystemLage.isEmpty() || EPSG.isEmpty()) {

@@ -3,6 +3,7 @@
 // "Verschneidung" tab and the closing.
 #include "nasimport/window/FormALKIS.h"
 
+#include "common/anzeigetext.h"
 #include "common/ausgabekanal.h"
 #include "common/rohname.h"
 #include "common/datagrid.h"
@@ -20,6 +21,7 @@
 #include "database/mdbimport.h"
 #include "database/nasdb.h"
 #include "geometry/epsg.h"
+#include "nasimport/kopftexte.h"
 #include "nasimport/nashelfer.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/zusammenstellung.h"
@@ -159,11 +161,10 @@ void FormALKIS::Anlegen()
     Coolbar2->addWidget(platz);
     knopf("btnEnde", "Ende", "");
 
-    txtAntragsnr = new QLabel(QStringLiteral("AntragsNr.:"), this);
-    KlartextLabel(txtAntragsnr);   // values of the NAS header
+    // values of the NAS header, and the status line that names files
+    txtAntragsnr = new NamenLabel(QStringLiteral("AntragsNr.:"), this);
     txtAntragsnr->setObjectName(QStringLiteral("txtAntragsnr"));
-    txtAlkisSystem = new QLabel(QStringLiteral("System:"), this);
-    KlartextLabel(txtAlkisSystem);
+    txtAlkisSystem = new NamenLabel(QStringLiteral("System:"), this);
     txtAlkisSystem->setObjectName(QStringLiteral("txtAlkisSystem"));
     ComboTbl = new QComboBox(this);
     ComboTbl->setObjectName(QStringLiteral("ComboTbl"));
@@ -248,8 +249,7 @@ void FormALKIS::Anlegen()
         sevTabStripAlkis_Click();
     });
 
-    Label1 = new QLabel(QStringLiteral("Status"), this);
-    KlartextLabel(Label1);   // names files
+    Label1 = new NamenLabel(QStringLiteral("Status"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     sevProgressBar1 = new QProgressBar(this);
     sevProgressBar2 = new QProgressBar(this);
@@ -598,9 +598,8 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
                     EPSG = epsg;
                     EPSGZone = zone;
                 }
-                txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
-                txtAlkisSystem->setText(QStringLiteral("System: ") + SatzText(KoordinatenreferenzsystemLage) +
-                                        QStringLiteral(", EPSG: ") + EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
+                AnzeigeSetzen(txtAntragsnr, AntragKopfText(Antragsnummer));
+                AnzeigeSetzen(txtAlkisSystem, SystemKopfText(KoordinatenreferenzsystemLage, EPSG, EPSGZone));
             }
         } catch (const DBFehler& f) {
             Log(QStringLiteral(", Fehler: ") + f.beschreibung);

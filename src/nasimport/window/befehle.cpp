@@ -2,6 +2,7 @@
 // then the compilation and transfer or the direct export, and for an unattended run the
 // result message, the clean-up of what the run made and the end of the program.
 #include "common/atomar.h"
+#include "common/anzeigetext.h"
 #include "common/ausgabekanal.h"
 #include "common/zitat.h"
 #include "common/datagrid.h"
@@ -12,6 +13,7 @@
 #include "common/steuerelemente.h"
 #include "common/text.h"
 #include "common/textdatei.h"
+#include "nasimport/kopftexte.h"
 #include "nasimport/naseinlesen.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/tools/werkzeugdialoge.h"
@@ -188,7 +190,7 @@ void FormALKIS::Coolbar2_ButtonMenuClick(const QString& menüSchlüssel)
     // label and wait frame.
     naswerkzeuge::Fenster f;
     f.log = [this](const QString& t) { Log(t); };
-    f.label1 = [this](const QString& t) { Label1->setText(t); };
+    f.label1 = [this](const QString& t) { AnzeigeSetzen(Label1, t); };
     f.warten = [this](bool an, const QString& t) { Beschäftigt(an, t); };
     if (menüSchlüssel == QLatin1String("btnXMLMerge"))
         naswerkzeuge::XMLMergeAusführen(f);
@@ -229,8 +231,8 @@ void FormALKIS::Timer1_Timer()
     o.arbeitsverzeichnis = tempArbeitsverzeichnis;
     o.datenbankDatei = ALKISDatenbankDatei;
     o.protokollNichtSchreiben = Wert01(chkWriteAlkisProtokolldatei) == 1;
-    o.anzeige.label1 = [this](const QString& t) { Label1->setText(t); };
-    o.anzeige.labelBitteWarten = [this](const QString& t) { LabelBitteWarten->setText(t); };
+    o.anzeige.label1 = [this](const QString& t) { AnzeigeSetzen(Label1, t); };
+    o.anzeige.labelBitteWarten = [this](const QString& t) { AnzeigeSetzen(LabelBitteWarten, t); };
     o.anzeige.balken1 = [this](int w, int m) {
         sevProgressBar1->setMaximum(std::max(1, m));
         sevProgressBar1->setValue(std::min(w, std::max(1, m)));
@@ -246,8 +248,8 @@ void FormALKIS::Timer1_Timer()
         LogZeileAnfügen(z);
     };
     o.anzeige.kopf = [this](const QString& antragsnr, const QString& system) {
-        txtAntragsnr->setText(antragsnr);
-        txtAlkisSystem->setText(system);
+        AnzeigeSetzen(txtAntragsnr, antragsnr);
+        AnzeigeSetzen(txtAlkisSystem, system);
     };
     o.anzeige.tabellen = [this](const QStringList& tabellen) {
         ComboTbl->clear();
@@ -275,9 +277,8 @@ void FormALKIS::Timer1_Timer()
                                                 QString::number(e.prozentGelesen) + QStringLiteral("% abgebrochen")
                                           : QString();
     if (ok) {
-        txtAlkisSystem->setText(QStringLiteral("System: ") + SatzText(KoordinatenreferenzsystemLage) + QStringLiteral(", EPSG: ") +
-                                EPSG + QStringLiteral(" , MKZ: ") + EPSGZone);
-        txtAntragsnr->setText(QStringLiteral("AntragsNr.: ") + Antragsnummer);
+        AnzeigeSetzen(txtAlkisSystem, SystemKopfText(KoordinatenreferenzsystemLage, EPSG, EPSGZone));
+        AnzeigeSetzen(txtAntragsnr, AntragKopfText(Antragsnummer));
         if (ComboTbl->findText(QStringLiteral("AX_Flurstueck")) >= 0) {
             ComboTbl->setCurrentText(QStringLiteral("AX_Flurstueck"));
             if (!BatchStill)
@@ -326,7 +327,7 @@ void FormALKIS::Timer1_Timer()
     }
     Beschäftigt(false);
     if (!stopp.isEmpty())
-        Label1->setText(stopp);
+        AnzeigeSetzen(Label1, stopp);
     if (BatchStill) {
         eigeneDateien.Entfernen(prn);
         BatchAbschluss(true);

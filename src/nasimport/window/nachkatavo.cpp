@@ -1,6 +1,7 @@
 // The compilation as the NAS window runs it, and the transfer of table Alkis into the main
 // grid: one pass over the table through the grid's fast loader, the Gemarkung/Flur entries
 // collected on the way, then the main window's formats, column view and sort order.
+#include "common/anzeigetext.h"
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/steuerelemente.h"
@@ -84,7 +85,7 @@ void FormALKIS::ZusammenstellungAnbinden()
     };
     z.anzeigeGeändert = [this] {
         const ALKISZusammenstellungFenster& f = ZusammenstellungFenster();
-        Label1->setText(f.Label1);
+        AnzeigeSetzen(Label1, f.Label1);
         sevProgressBar1->setMaximum(std::max(1, f.sevProgressBar1Max));
         sevProgressBar1->setValue(std::min(f.sevProgressBar1Wert, std::max(1, f.sevProgressBar1Max)));
         sevProgressBar2->setMaximum(std::max(1, f.sevProgressBar2Max));

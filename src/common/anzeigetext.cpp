@@ -1,0 +1,106 @@
+#include "common/anzeigetext.h"
+
+#include "common/klartext.h"
+#include "common/zitat.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QWidget>
+
+void AnzeigeSetzen(QLabel* label, const QString& text)
+{
+    if (label)
+        KlartextSetzen(label, AusgabeText(text));
+}
+
+void TitelSetzen(QWidget* fenster, const QString& titel)
+{
+    if (fenster)
+        fenster->setWindowTitle(AusgabeText(titel));
+}
+
+QStringList AnzeigeWorte(const QStringList& worte)
+{
+    QStringList aus;
+    aus.reserve(worte.size());
+    for (const QString& w : worte)
+        aus << SatzText(w, kNamensLänge);
+    return aus;
+}
+
+namespace {
+
+class WortDelegat : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = SatzText(option->text, kNamensLänge);
+    }
+};
+
+}  // namespace
+
+void WorteEscaptZeigen(QAbstractItemView* liste)
+{
+    if (liste)
+        liste->setItemDelegate(new WortDelegat(liste));
+}
+
+NamenLabel::NamenLabel(const QString& text, QWidget* eltern) : QLabel(eltern)
+{
+    KlartextSetzen(this, AusgabeText(text));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize NamenLabel::minimumSizeHint() const
+{
+    const QSize s = QLabel::minimumSizeHint();
+    return {std::min(s.width(), fontMetrics().horizontalAdvance(QLatin1Char('M')) * 4), s.height()};
+}
+
+QSize NamenLabel::sizeHint() const
+{
+    const QSize s = QLabel::sizeHint();
+    return {std::min(s.width(), minimumSizeHint().width()), s.height()};
+}
+
+QString NamenLabel::Gezeigt() const
+{
+    // each line of its own: a stop's words can take two
+    const int breite = std::max(1, contentsRect().width() - 2 * std::max(0, indent()));
+    QStringList zeilen = AusgabeText(text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    for (QString& z : zeilen)
+        z = fontMetrics().elidedText(z, Qt::ElideMiddle, breite);
+    return zeilen.join(QLatin1Char('\n'));
+}
+
+void NamenLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = contentsRect().adjusted(std::max(0, indent()), 0, -std::max(0, indent()), 0);
+    style()->drawItemText(&p, r, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), Gezeigt(), foregroundRole());
+}
+
+bool NamenLabel::event(QEvent* e)
+{
+    // The tool tip holds the whole text only where the label cuts it.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString ganz = AusgabeText(text());
+        if (Gezeigt() != ganz) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), KlartextTipp(ganz), this);
+            return true;
+        }
+    }
+    return QLabel::event(e);
+}
