@@ -209,7 +209,7 @@ bool DAO_Komprimieren(const QString& pfad)
         if (!protokoll.isEmpty())
             throw DBFehler(3045, QStringLiteral("Die Datenbank '%1' wurde nicht abgeschlossen ('%2' liegt daneben) und "
                                                 "bleibt, wie sie ist.")
-                                     .arg(pfad, protokoll));
+                                     .arg(PfadText(pfad), PfadText(protokoll)));
         // The compacted copy is built in the working folder (VACUUM INTO takes an empty
         // file), never under a guessable name beside the database, where a planted link
         // would be written through; it then takes the database's place and its mode.

@@ -2,6 +2,7 @@
 #include "database/export.h"
 #include "common/atomar_beobachter.h"
 #include "common/global.h"
+#include "common/zitat.h"
 #include "hilfe.h"
 #include "support/frist.h"
 #include "support/gebietsschema.h"
@@ -406,7 +407,8 @@ TEST_F(DbTest, CompactionLooksAtTheNameBeforeAndAfterTheExchange)
 TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
 {
     Frist frist(120, "compactions beside a writer and left-overs", Fristmaß::Uhr);
-    const QString pfad = Pfad(QStringLiteral("d.sqlite"));
+    // a name the messages must show escaped: its "&" and a terminal's title sequence
+    const QString pfad = Pfad(QStringLiteral("d&\x1b]0;x\a.sqlite"));
     auto neu = [&](const QString& modus) {
         QFile::remove(pfad);
         Sqlite3(pfad, QStringLiteral("PRAGMA journal_mode = %1; CREATE TABLE t(a TEXT); WITH RECURSIVE n(i) AS (SELECT 1 "
@@ -508,7 +510,8 @@ TEST_F(DbTest, CompactionLeavesWhatAnotherProgramOrACrashHolds)
                       QStringLiteral("2,") + QString(299, QLatin1Char('0')) + QLatin1Char('1'));
         } else {
             ASSERT_EQ(Dienst().einträge.size(), 1u);
-            EXPECT_TRUE(Dienst().einträge[0].text.contains(daneben)) << Dienst().LetzterText().toStdString();
+            EXPECT_TRUE(Dienst().einträge[0].text.contains(PfadText(daneben))) << Dienst().LetzterText().toStdString();
+            EXPECT_FALSE(Dienst().einträge[0].text.contains(QLatin1Char('\x1b')));
             EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QStringLiteral(" (3045)")));
             EXPECT_EQ(Bytes(pfad), vorher);
             EXPECT_TRUE(QFileInfo::exists(daneben));
