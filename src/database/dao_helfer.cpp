@@ -183,7 +183,7 @@ bool DAO_ChangeFieldType(Datenbank& db, const QString& tabelle, const QString& f
         if (!db.IstOffen())
             throw DBFehler(3420, QStringLiteral("Objekt ungültig oder nicht mehr festgelegt."));
         if (!DAO_TableExists(db, tabelle))
-            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
         db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                          .arg(Bezeichner(tabelle), temp, DeklarationAusSqlTyp(sqlTyp, größe)));
         // Jet's UPDATE DISTINCTROW is a plain UPDATE here.

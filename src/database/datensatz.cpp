@@ -1,6 +1,7 @@
 // Record sets: a table-type record set walks one table in storage or index order and seeks
 // on an index; a query record set walks the rows of a SELECT.
 #include "database/dao.h"
+#include "common/zitat.h"
 #include "database/dao_intern.h"
 
 #include <QHash>
@@ -137,7 +138,7 @@ Datensatz Datensatz::TabelleÖffnen(Datenbank& db, const QString& tabelle, bool 
 {
     QString gespeichert = TabellenNameGespeichert(db, tabelle);
     if (gespeichert.isEmpty())
-        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
     Datensatz rs;
     rs.d_ = std::make_shared<Daten>();
     rs.d_->db = db;
@@ -274,7 +275,7 @@ void Datensatz::IndexWählen(const QString& index)
         return;
     QString feld = IndexFeldVon(d_->db, d_->tabelle, index);
     if (feld.isEmpty())
-        throw DBFehler(3015, QStringLiteral("'%1' ist kein Index in dieser Tabelle.").arg(index));
+        throw DBFehler(3015, QStringLiteral("'%1' ist kein Index in dieser Tabelle.").arg(SatzText(index)));
     d_->index = index;
     d_->indexFeld = feld;
 }
@@ -313,7 +314,7 @@ Wert Datensatz::Feld(const QString& feld) const
 {
     int nr = FeldNummer(feld);
     if (nr < 0)
-        throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden. (%1)").arg(feld));
+        throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden. (%1)").arg(SatzText(feld)));
     return Feld(nr);
 }
 
@@ -345,7 +346,7 @@ void Datensatz::Setzen(const QString& feld, const Wert& w)
         throw DBFehler(3020, QStringLiteral("Aktualisieren oder Abbrechen ohne Hinzufügen oder Bearbeiten."));
     int nr = FeldNummer(feld);
     if (nr < 0)
-        throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden. (%1)").arg(feld));
+        throw DBFehler(3265, QStringLiteral("Element in dieser Auflistung nicht gefunden. (%1)").arg(SatzText(feld)));
     d_->puffer[nr] = w;
     d_->gesetzt[nr] = true;
 }

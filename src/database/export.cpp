@@ -43,12 +43,12 @@ bool DAO_ExportExcel(const QString& datenbankPfad, const QString& tabelle, const
         Datenbank db = Datenbank::Öffnen(datenbankPfad, true);
         if (QFileInfo::exists(mappePfad) && !überschreiben)
             throw DBFehler(3010, QStringLiteral("Die Tabelle '%1' ist bereits vorhanden (die Arbeitsmappe '%2' wird nicht überschrieben).")
-                                     .arg(blatt, PfadText(mappePfad)));
+                                     .arg(SatzText(blatt), PfadText(mappePfad)));
         QString gespeichert = TabellenNameGespeichert(db, tabelle);
         if (gespeichert.isEmpty())
-            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
         if (blatt.isEmpty() || blatt.size() > 31 || blatt.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))))
-            throw DBFehler(3125, QStringLiteral("'%1' ist kein zulässiger Name.").arg(blatt));
+            throw DBFehler(3125, QStringLiteral("'%1' ist kein zulässiger Name.").arg(SatzText(blatt)));
         std::int64_t zeilen = db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(Bezeichner(gespeichert))).Ganzzahl();
         if (zeilen + 1 > LXW_ROW_MAX)
             throw DBFehler(3183, QStringLiteral("Die Tabelle hat mehr Zeilen, als ein Tabellenblatt aufnehmen kann."));

@@ -1,5 +1,6 @@
 // Index seek lookups. Keys are texts; a blank key is answered before the database is touched.
 #include "database/dao.h"
+#include "common/zitat.h"
 #include "database/dao_intern.h"
 
 #include "common/meldung.h"
@@ -47,10 +48,10 @@ QString DAO_SeekWert(Datenbank& db, const QString& schlüssel, const QString& ta
             throw DBFehler(3420, QStringLiteral("Objekt ungültig oder nicht mehr festgelegt."));
         QString gespeichert = TabellenNameGespeichert(db, tabelle);
         if (gespeichert.isEmpty())
-            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
         QString indexFeld = IndexFeldVon(db, gespeichert, index);
         if (indexFeld.isEmpty())
-            throw DBFehler(3015, QStringLiteral("'%1' ist kein Index in dieser Tabelle.").arg(index));
+            throw DBFehler(3015, QStringLiteral("'%1' ist kein Index in dieser Tabelle.").arg(SatzText(index)));
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY %3, rowid LIMIT 1")
                                          .arg(Bezeichner(feld), Bezeichner(gespeichert), Bezeichner(indexFeld)));
         a.Binden(1, schlüssel);

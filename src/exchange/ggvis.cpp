@@ -240,7 +240,7 @@ QString GGVis(const QString& datei, const QString& stagingPfad)
     try {
         QFile f(datei);
         if (!f.open(QIODevice::ReadOnly))
-            return QStringLiteral("Die Datei '%1' kann nicht geöffnet werden: %2").arg(datei, f.errorString());
+            return QStringLiteral("Die Datei '%1' kann nicht geöffnet werden: %2").arg(PfadText(datei), f.errorString());
 
         // The staging database is this reader's own: the other databases of the program
         // (the NAS working database among them) stay open.

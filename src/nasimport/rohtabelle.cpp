@@ -1,4 +1,5 @@
 #include "nasimport/rohtabelle.h"
+#include "common/zitat.h"
 
 #include "common/ereignisse.h"
 
@@ -509,7 +510,7 @@ void RohtabelleAnlegen(Datenbank& db, const QString& tabelle, std::shared_ptr<co
                                {Wert(tabelle)})
                      .Text();
     if (!neu.schema.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
-        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
     bool alleText = true;
     {
         Anweisung a = db.Vorbereiten(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, 'main')"));

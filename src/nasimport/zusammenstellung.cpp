@@ -267,7 +267,7 @@ void DatenbankÖffnen()
 long long Anzahl(Datenbank& db, const QString& tabelle)
 {
     if (!DAO_TableExists(db, tabelle))
-        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+        throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
     return db.Einzelwert(QStringLiteral("SELECT count(*) FROM %1").arg(Bezeichner(tabelle))).Ganzzahl();
 }
 

@@ -615,7 +615,7 @@ PunktErgebnis QGIS_öffnen(const QString& datenbank, const QString& tabelle, boo
         if (!punkttabelle && !HatFeld(db, tabelle, QStringLiteral("rowid")) &&
             db.Einzelwert(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
                           {Wert(tabelle)}).Ganzzahl() == 0)
-            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(tabelle));
+            throw DBFehler(3078, QStringLiteral("Die Tabelle '%1' wurde nicht gefunden.").arg(SatzText(tabelle)));
         if (punkttabelle && !HatFeld(db, tabelle, QStringLiteral("link")))
             db.Ausführen(QStringLiteral("ALTER TABLE %1 ADD COLUMN link BOOLEAN").arg(Bezeichner(tabelle)));
         QString sql = punkttabelle && nurEinmal

@@ -66,15 +66,29 @@ TEST_F(DbTest, ExcelExportReadsBackWithItsRows)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), vorher);
 
-    // A missing table or database: message, false, no workbook.
-    for (const char* tab : {"Fehlt"}) {
-        EXPECT_FALSE(DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QString::fromUtf8(tab), Pfad(QStringLiteral("n.xlsx")),
-                                     QStringLiteral("WorkSheet1"), QString(), QStringLiteral("8.0"), true));
+    // A missing table or database, a sheet name Excel refuses: message, false, no workbook;
+    // the words the user gave are shown escaped, their controls and their own "&".
+    const struct
+    {
+        const char *tabelle, *blatt, *gezeigt;
+    } fälle[] = {
+        {"Fehlt", "WorkSheet1", "\r\n3078 Die Tabelle 'Fehlt' wurde nicht gefunden."},
+        {"F&\x1b]0;x\a", "WorkSheet1", "\r\n3078 Die Tabelle 'F&amp;&#x1B;]0;x&#x7;' wurde nicht gefunden."},
+        {"Tab", "B/\x1b[2J&", "\r\n3125 'B/&#x1B;[2J&amp;' ist kein zulässiger Name."},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.tabelle);
+        Dienst().einträge.clear();
+        EXPECT_FALSE(DAO_ExportExcel(Pfad(QStringLiteral("e.sqlite")), QString::fromUtf8(f.tabelle), Pfad(QStringLiteral("n.xlsx")),
+                                     QString::fromUtf8(f.blatt), QString(), QStringLiteral("8.0"), true));
+        ASSERT_EQ(Dienst().einträge.size(), 1u);
+        EXPECT_TRUE(Dienst().einträge[0].text.endsWith(QString::fromUtf8(f.gezeigt))) << Dienst().LetzterText().toStdString();
         EXPECT_FALSE(QFileInfo::exists(Pfad(QStringLiteral("n.xlsx"))));
     }
+    Dienst().einträge.clear();
     EXPECT_FALSE(DAO_ExportExcel(Pfad(QStringLiteral("fehlt.sqlite")), QStringLiteral("Tab"), Pfad(QStringLiteral("n.xlsx")),
                                  QStringLiteral("WorkSheet1"), QString(), QStringLiteral("8.0"), true));
-    EXPECT_EQ(Dienst().einträge.size(), 3u);
+    EXPECT_EQ(Dienst().einträge.size(), 1u);
 }
 
 // In a folder every user may write into, a co-user plants a link at the workbook's name.

@@ -1,5 +1,6 @@
 // The GRAFBAT reader and its staging database: the fixture leser_randfaelle.out holds the
 // reader's edge cases with CR LF, LF and lone CR line ends in one file (Windows-1252).
+#include "common/zitat.h"
 #include "common/global.h"
 #include "database/dao.h"
 #include "exchange/ggvis.h"
@@ -154,8 +155,11 @@ TEST(GGVis, FehlerUndFremdeDateien)
 {
     Testordner dir;
     const QString db = dir.filePath(QStringLiteral("s.sqlite"));
-    const QString fehler = GGVis(dir.filePath(QStringLiteral("fehlt.out")), db);
-    EXPECT_TRUE(fehler.contains(U("fehlt.out"))) << fehler.toStdString();
+    // the missing file named escaped: its "&" and a terminal's controls
+    const QString fehlt = dir.filePath(QStringLiteral("fehlt&\x1b[2J.out"));
+    const QString fehler = GGVis(fehlt, db);
+    EXPECT_TRUE(fehler.contains(U("'") + PfadText(fehlt) + U("'"))) << fehler.toStdString();
+    EXPECT_TRUE(fehler.contains(U("fehlt&amp;&#x1B;[2J.out"))) << fehler.toStdString();
 
     // Not GRAFBAT, no line end at the end, a very long line, every byte value: passed over,
     // the file itself unchanged.
