@@ -1,4 +1,5 @@
 #include "pointdb/formqgis.h"
+#include "common/anzeigetext.h"
 #include "common/dialognamen.h"
 #include "common/zitat.h"
 
@@ -873,7 +874,7 @@ void FormQGIS::QGIS_öffnen(const QString& tabelle)
         fehler(e);
     }
     listeZeigen(GridQGIS, liste);
-    grid_Beschriftung->setText(QStringLiteral("Tabelle: ") + tabelle);
+    AnzeigeSetzen(grid_Beschriftung, QStringLiteral("Tabelle: ") + SatzText(tabelle, kNamensLänge));
     auswahlMerken();
 }
 
