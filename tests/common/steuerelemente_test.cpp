@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
+#include "support/rohnamen.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -315,14 +316,8 @@ TEST(Steuerelemente, FarbeAusWertFromGreenThroughYellowToRed)
 // What the box draws is compared by its pixels with a plain box that holds the escaped text.
 TEST(Steuerelemente, KombiZeigtWorteEscaptUndBehältIhrenText)
 {
-    const struct Fall {
-        QString roh, gezeigt;
-    } fälle[] = {
-        {QString::fromUtf16(u"Tab\x1b]0;t\x07" "elle"), QStringLiteral("Tab&#x1B;]0;t&#x7;elle")},
-        {QStringLiteral("zwei\nZeilen"), QStringLiteral("zwei&#xA;Zeilen")},
-        {QString::fromUtf16(u"Foto_\x202egpj"), QStringLiteral("Foto_&#x202E;gpj")},
-        {QStringLiteral("a&b\\c"), QStringLiteral("a&amp;b\\c")},
-    };
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
     for (const Fall& f : fälle) {
         QComboBox box, eben, bearbeitbar;
         for (QComboBox* b : {&box, &eben, &bearbeitbar}) {

@@ -5,6 +5,7 @@
 #include "mainwindow/spaltenansicht.h"
 #include "mainwindow/spaltenauswahl.h"
 #include "support/pfade.h"
+#include "support/rohnamen.h"
 #include "support/testordner.h"
 
 #include <QApplication>
@@ -323,14 +324,8 @@ TEST(Spaltenansicht, MitgelieferteDatei)
 // ticks there is the very column the grid then shows.
 TEST(Spaltenansicht, DerDialogZeigtSpaltennamenEscaptUndZeigtDieGewählte)
 {
-    const struct Fall {
-        QString roh, gezeigt;
-    } fälle[] = {
-        {QString::fromUtf16(u"S\x1b]0;t\x07" "a"), QStringLiteral("S&#x1B;]0;t&#x7;a")},
-        {QStringLiteral("zwei\nZeilen"), QStringLiteral("zwei&#xA;Zeilen")},
-        {QString::fromUtf16(u"Name_\x202etseW"), QStringLiteral("Name_&#x202E;tseW")},
-        {QStringLiteral("a&b\\c"), QStringLiteral("a&amp;b\\c")},
-    };
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
     Umgebung u;
     QComboBox box;
     for (const Fall& f : fälle) {

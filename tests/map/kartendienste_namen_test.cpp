@@ -9,6 +9,7 @@
 #include "map/fenster/FormMap.h"
 #include "map/kartentest.h"
 #include "map/web/kartenebenen.h"
+#include "support/rohnamen.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -22,14 +23,8 @@ namespace {
 
 TEST(KartendiensteNamen, DieDienstboxenZeigenNamenEscaptUndWählenDenDienst)
 {
-    const struct Fall {
-        QString roh, gezeigt;
-    } fälle[] = {
-        {QString::fromUtf16(u"D\x1b]0;t\x07" "a"), QStringLiteral("D&#x1B;]0;t&#x7;a")},
-        {QStringLiteral("zwei\nZeilen"), QStringLiteral("zwei&#xA;Zeilen")},
-        {QString::fromUtf16(u"WMS_\x202etseW"), QStringLiteral("WMS_&#x202E;tseW")},
-        {QStringLiteral("a&b\\c"), QStringLiteral("a&amp;b\\c")},
-    };
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
     Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     const QString datei = dir.filePath(QStringLiteral("WebService.fil"));

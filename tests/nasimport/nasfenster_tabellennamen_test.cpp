@@ -9,6 +9,7 @@
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
 #include "nasimport/window/naszustand.h"
+#include "support/rohnamen.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
@@ -24,14 +25,8 @@ TEST(NASTabellennamen, DieTabellenboxZeigtNamenEscaptUndÖffnetDieTabelle)
     Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_namen.sqlite");
-    const struct Fall {
-        QString roh, gezeigt;
-    } fälle[] = {
-        {QString::fromUtf16(u"T\x1b]0;t\x07" "a"), QStringLiteral("T&#x1B;]0;t&#x7;a")},
-        {QStringLiteral("zwei\nZeilen"), QStringLiteral("zwei&#xA;Zeilen")},
-        {QString::fromUtf16(u"AX_\x202etseW"), QStringLiteral("AX_&#x202E;tseW")},
-        {QStringLiteral("a&b\\c"), QStringLiteral("a&amp;b\\c")},
-    };
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
     {
         Datenbank quelle = Datenbank::Erstellen(dir.path() + QStringLiteral("/quelle.sqlite"));
         quelle.Ausführen(QStringLiteral("CREATE TABLE AP_PTO (id TEXT)"));

@@ -6,6 +6,7 @@
 #include "common/meldung.h"
 #include "common/zitat.h"
 #include "support/pfade.h"
+#include "support/rohnamen.h"
 #include "support/testordner.h"
 
 #include <QAction>
@@ -763,14 +764,8 @@ struct EigenerDienst
 // the user steps to there is the very table the grid shows.
 TEST_F(FormQGISTest, TabellenUndSpaltenZeigenIhreNamenEscapt)
 {
-    const struct Fall {
-        QString roh, gezeigt;
-    } fälle[] = {
-        {QString::fromUtf16(u"T\x1b]0;t\x07" "a"), QStringLiteral("T&#x1B;]0;t&#x7;a")},
-        {QStringLiteral("zwei\nZeilen"), QStringLiteral("zwei&#xA;Zeilen")},
-        {QString::fromUtf16(u"P_\x202etseW"), QStringLiteral("P_&#x202E;tseW")},
-        {QStringLiteral("a&b\\c"), QStringLiteral("a&amp;b\\c")},
-    };
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
     // every table has a column of each name and as many rows as its place
     QString spaltenSql;
     for (const Fall& f : fälle)
