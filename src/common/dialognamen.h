@@ -6,21 +6,42 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
+class QComboBox;
 class QFileDialog;
+
+// What a list's entries are: paths or file names (shown by the bytes they name, the first
+// column alone, the others being the dialog's own words), or words from outside (a service's
+// layer, a table's or a column's name), shown as a sentence shows them.
+enum class Listenart { Pfad, Wort };
+
+// The text an entry of this kind is drawn with.
+QString NamensAnzeige(const QString& text, Listenart art);
 
 class NamenDelegat : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit NamenDelegat(QObject* eltern = nullptr, Listenart art = Listenart::Pfad);
     // The text the entry is drawn with.
     QString Gezeigt(const QModelIndex& index) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    Listenart art_;
 };
 
-// The dialog's list and detail view draw their names through the escape.
+// The dialog's list, detail view, sidebar and "Suchen in" box draw their names through the
+// escape.
 void DialogNamenEscapen(QFileDialog& d);
 // A list of paths that the program reads back (the files chosen for a job) draws them
 // through the escape; its entries keep the paths.
-void PfadlisteEscaptZeigen(QAbstractItemView* liste);
+void PfadlisteEscaptZeigen(QAbstractItemView* liste, Listenart art = Listenart::Pfad);
+
+// A combo box whose entries are names or words from outside and whose text the program reads
+// back: its list draws each entry through the escape, and a box that is not editable draws
+// its current entry so too; its items keep their text. An editable box's field holds what the
+// user edits and the program reads, so it stays the real text there.
+void KombiEscaptZeigen(QComboBox* box, Listenart art = Listenart::Wort);
+// The current entry as the box shows it.
+QString KombiGezeigt(const QComboBox* box);

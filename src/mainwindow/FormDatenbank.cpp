@@ -1,4 +1,5 @@
 #include "mainwindow/FormDatenbank.h"
+#include "common/dialognamen.h"
 #include "mainwindow/warterahmen.h"
 
 #include "common/datagrid.h"
@@ -152,6 +153,7 @@ void FormDatenbank::Anlegen()
     ComboSpaltenansicht->setObjectName(QStringLiteral("ComboSpaltenansicht"));
     ComboSpaltenansicht->setEditable(true);
     ComboSpaltenansicht->setInsertPolicy(QComboBox::NoInsert);
+    KombiEscaptZeigen(ComboSpaltenansicht);   // the views' names, read from their file
     ComboSpaltenansicht->setEditText(QStringLiteral("Kataster"));
     ComboSpaltenKatavo = new QComboBox(FrameSpalteAnordnen);
     ComboSpaltenKatavo->setObjectName(QStringLiteral("ComboSpaltenKatavo"));

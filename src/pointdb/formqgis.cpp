@@ -1,4 +1,6 @@
 #include "pointdb/formqgis.h"
+#include "common/anzeigetext.h"
+#include "common/dialognamen.h"
 #include "common/zitat.h"
 
 #include "common/datei.h"
@@ -272,6 +274,7 @@ void FormQGIS::aufbauen()
     l3->addWidget(KlartextLabelNeu(QStringLiteral("Auswahl Tabelle:")));
     ComboTabl = new QComboBox(frame3);
     ComboTabl->setObjectName(QStringLiteral("ComboTabl"));
+    KombiEscaptZeigen(ComboTabl);   // the tables of the point database
     l3->addWidget(ComboTabl);
     QGISZeileLöschen = Knopf(QStringLiteral("QGISZeileLöschen"), QStringLiteral("Daten löschen"),
                              QStringLiteral("ausgewählte Zeile löschen"));
@@ -385,6 +388,7 @@ QWidget* FormQGIS::optionenAufbauen()
     l->addWidget(KlartextLabelNeu(QStringLiteral("Beschriftung:")), r, 0);
     comboBeschriftung = new QComboBox;
     comboBeschriftung->setObjectName(QStringLiteral("comboBeschriftung"));
+    KombiEscaptZeigen(comboBeschriftung);   // the columns of the table shown
     l->addWidget(comboBeschriftung, r++, 1, 1, 2);
     QGISFontBeschriftung = Kästchen(QStringLiteral("QGISFontBeschriftung"), QStringLiteral("Punktbeschriftung "));
     QGISVisualisierung6stellig = Kästchen(QStringLiteral("QGISVisualisierung6stellig"), QStringLiteral("6-stellig"));
@@ -870,7 +874,7 @@ void FormQGIS::QGIS_öffnen(const QString& tabelle)
         fehler(e);
     }
     listeZeigen(GridQGIS, liste);
-    grid_Beschriftung->setText(QStringLiteral("Tabelle: ") + tabelle);
+    AnzeigeSetzen(grid_Beschriftung, QStringLiteral("Tabelle: ") + SatzText(tabelle, kNamensLänge));
     auswahlMerken();
 }
 

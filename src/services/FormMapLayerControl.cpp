@@ -2,6 +2,7 @@
 
 #include "common/datagrid.h"
 #include "common/datei.h"
+#include "common/dialognamen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/klartext.h"
@@ -132,6 +133,7 @@ FormMapLayerControl::FormMapLayerControl(FormMap* k, std::unique_ptr<LayerLader>
     cmbVorlageWMSDienstVorlage = new QComboBox;
     cmbVorlageWMSDienstVorlage->setEditable(true);
     cmbVorlageWMSDienstVorlage->setInsertPolicy(QComboBox::NoInsert);
+    KombiEscaptZeigen(cmbVorlageWMSDienstVorlage);   // the quick selections' names, read from their file
     cmbVorlageWMSDienst = new QComboBox(this);   // never shown: the window owns it, so it goes with it
     cmbVorlageWMSDienst->hide();
     cmbBatchWMSAnfrage = new QComboBox(this);

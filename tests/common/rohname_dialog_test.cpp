@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -214,4 +216,32 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
                                     QStringLiteral("c.xml"), QStringLiteral("zwei&#xA;Zeilen.xml")}));
     EXPECT_EQ(höhen.size(), 1);
     EXPECT_EQ(gewählt, QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml")});
+}
+
+// The dialog's other places that show a folder's name: the sidebar and the "Suchen in" box.
+// A folder named with a line feed, a terminal's controls, a right-to-left override and the
+// escape's "&" is drawn through the escape there too, and the box still stands for that folder.
+TEST_F(OhneTextImDialog, SeitenleisteUndSuchenInZeigenDenOrdnerEscapt)
+{
+    const QString ordner = Ordner("a&b\x1b]0;t\x07\nz\xe2\x80\xae" "cba", {"c.xml"});
+    const QString gezeigt = QStringLiteral("a&amp;b&#x1B;]0;t&#x7;&#xA;z&#x202E;cba");
+    QString leiste, suchenIn, suchenInOrdner;
+    BeimDialog beim([&](QFileDialog* d) {
+        d->setSidebarUrls({QUrl::fromLocalFile(ordner)});
+        auto* seite = d->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        auto* box = d->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        ASSERT_NE(seite, nullptr);
+        ASSERT_NE(box, nullptr);
+        auto* delegat = dynamic_cast<NamenDelegat*>(seite->itemDelegate());
+        ASSERT_NE(delegat, nullptr);
+        leiste = delegat->Gezeigt(seite->model()->index(0, 0));
+        suchenIn = KombiGezeigt(box);
+        suchenInOrdner = d->directory().absolutePath();
+    });
+    int index = 1;
+    Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner, {QStringLiteral("Alle (*)")}, &index, false);
+    ASSERT_TRUE(beim.gezeigt);
+    EXPECT_EQ(leiste, gezeigt);
+    EXPECT_TRUE(suchenIn.endsWith(QLatin1Char('/') + gezeigt)) << qPrintable(suchenIn);
+    EXPECT_EQ(suchenInOrdner, ordner);
 }

@@ -4,13 +4,16 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/steuerelemente.h"
+#include "support/rohnamen.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -306,6 +309,42 @@ TEST(Steuerelemente, FarbeAusWertFromGreenThroughYellowToRed)
                           Fall{0, 1000, 15, rgb(10, 255)},   // p 1.5 to even: 2
                           Fall{0, 100, 75, rgb(255, 128)}, Fall{10, 20, 0, rgb(0, 255)}})
         EXPECT_EQ(FarbeAusWert(f.min, f.max, f.wert), f.farbe) << f.min << " " << f.max << " " << f.wert;
+}
+
+// A combo box of words from outside (a table's, a column's, a service's name): the box and its
+// list draw each through the escape, one line high, while the program reads the real text back.
+// What the box draws is compared by its pixels with a plain box that holds the escaped text.
+TEST(Steuerelemente, KombiZeigtWorteEscaptUndBehältIhrenText)
+{
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
+    for (const Fall& f : fälle) {
+        QComboBox box, eben, bearbeitbar;
+        for (QComboBox* b : {&box, &eben, &bearbeitbar}) {
+            b->setFixedSize(320, 30);
+            b->addItems({QStringLiteral("x"), QStringLiteral("y")});
+        }
+        box.setItemText(0, f.roh);
+        eben.setItemText(0, f.gezeigt);
+        bearbeitbar.setEditable(true);
+        bearbeitbar.setItemText(0, f.roh);
+        KombiEscaptZeigen(&box);
+        KombiEscaptZeigen(&bearbeitbar);
+        box.setCurrentIndex(0);
+        bearbeitbar.setCurrentIndex(0);
+        EXPECT_EQ(box.currentText(), f.roh);
+        EXPECT_EQ(KombiGezeigt(&box), f.gezeigt);
+        EXPECT_EQ(box.grab().toImage(), eben.grab().toImage()) << qPrintable(f.gezeigt);
+        for (QComboBox* b : {&box, &bearbeitbar}) {
+            const auto* delegat = dynamic_cast<const NamenDelegat*>(b->view()->itemDelegate());
+            ASSERT_NE(delegat, nullptr);
+            EXPECT_EQ(delegat->Gezeigt(b->model()->index(0, 0)), f.gezeigt);
+            EXPECT_EQ(b->view()->sizeHintForIndex(b->model()->index(0, 0)).height(),
+                      b->view()->sizeHintForIndex(b->model()->index(1, 0)).height());
+        }
+        // the field of an editable box holds what the user edits and the program reads
+        EXPECT_EQ(bearbeitbar.lineEdit()->text(), f.roh);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "common/datei.h"
+#include "common/dialognamen.h"
 #include "common/steuerelemente.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/suche.h"
@@ -15,11 +16,13 @@
 #include "support/takte.h"
 #include "support/testordner.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -525,3 +528,47 @@ TEST_F(Hauptfenster, KlickAufDieZeilennummerWähltDieZeile)
 }
 
 }  // namespace
+
+// Views whose names no list would show as themselves (a terminal's controls, the escape's
+// "&", a backslash), read anew from their file: the view box's list draws them through the
+// escape, one line high as a plain name, and the view the user steps to there shows its own
+// columns.
+TEST_F(Hauptfenster, SpaltenansichtenZeigenIhreNamenEscapt)
+{
+    auto f = MitZeilen();
+    {
+        QFile d(p.pfad + QStringLiteral("/config/ALB_DatenbankSpalten.dat"));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write("S\x1b]0;t\x07" "a=Flur;Name\r\na&b\\c=Name\r\nBasis=Flur\r\n");
+    }
+    auto* neu = f->findChild<QPushButton*>(QStringLiteral("ALBDatenSpalteNeu"));
+    ASSERT_NE(neu, nullptr);
+    QTest::mouseClick(neu, Qt::LeftButton);   // the views read anew
+    QComboBox* box = f->ComboSpaltenansicht;
+    ASSERT_EQ(box->count(), 3);
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(box->view()->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const struct {
+        QString gezeigt;
+        QStringList sichtbar;
+    } fälle[] = {
+        {QStringLiteral("S&#x1B;]0;t&#x7;a"), {QStringLiteral("Flur"), QStringLiteral("Name")}},
+        {QStringLiteral("a&amp;b\\c"), {QStringLiteral("Name")}},
+    };
+    const DataGrid& g = *f->GridKatavo;
+    const int höhe = box->view()->sizeHintForIndex(box->model()->index(2, 0)).height();
+    box->setCurrentIndex(2);
+    box->setFocus();
+    for (int i = 1; i >= 0; --i) {
+        QTest::keyClick(box, Qt::Key_Up);   // the user steps to the view above
+        ASSERT_EQ(box->currentIndex(), i);
+        const QModelIndex eintrag = box->model()->index(i, 0);
+        EXPECT_EQ(delegat->Gezeigt(eintrag), fälle[i].gezeigt);
+        EXPECT_EQ(box->view()->sizeHintForIndex(eintrag).height(), höhe);
+        QStringList sichtbar;
+        for (const char* k : {"Flur", "Name"})
+            if (g.SpalteSichtbar(g.SpaltenNummer(QString::fromUtf8(k))))
+                sichtbar << QString::fromUtf8(k);
+        EXPECT_EQ(sichtbar, fälle[i].sichtbar) << qPrintable(fälle[i].gezeigt);
+    }
+}

@@ -1,9 +1,11 @@
 #include "common/codepage.h"
 #include "common/datagrid.h"
+#include "common/dialognamen.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/spaltenansicht.h"
 #include "mainwindow/spaltenauswahl.h"
 #include "support/pfade.h"
+#include "support/rohnamen.h"
 #include "support/testordner.h"
 
 #include <QApplication>
@@ -13,8 +15,12 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,4 +316,50 @@ TEST(Spaltenansicht, MitgelieferteDatei)
     }
     for (const char* n : {"Kataster", "Kataster mit NA", "Kataster ALKIS", "AL-amtl.Lageplan", "alles"})
         EXPECT_TRUE(namen.contains(QString::fromUtf8(n))) << n;
+}
+
+// Columns of a delivery whose names no list would show as themselves (a terminal's controls,
+// a line feed, a right-to-left override, the escape's "&", a backslash): the view dialog's
+// list draws them through the escape, one line high as a plain name, and the column the user
+// ticks there is the very column the grid then shows.
+TEST(Spaltenansicht, DerDialogZeigtSpaltennamenEscaptUndZeigtDieGewählte)
+{
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
+    Umgebung u;
+    QComboBox box;
+    for (const Fall& f : fälle) {
+        DataGrid g;
+        g.SpalteHinzufügen(QStringLiteral("Flur"), QStringLiteral("Flur"), 1000);
+        for (const Fall& s : fälle)
+            g.SpalteHinzufügen(s.roh, s.roh, 1000);
+        g.SetzeSperre(false);
+        ALBDatenAnsichtManuell_Click(g, &box, u.u, [&](AnsichtAuswahl& a) {
+            FormALBAnsicht d(a);
+            QListWidget* liste = d.ListALBDatenAnsicht;
+            const auto* delegat = dynamic_cast<const NamenDelegat*>(liste->itemDelegate());
+            ASSERT_NE(delegat, nullptr);
+            const QList<QListWidgetItem*> flur = liste->findItems(QStringLiteral("Flur"), Qt::MatchExactly);
+            const QList<QListWidgetItem*> treffer = liste->findItems(f.roh, Qt::MatchExactly);
+            ASSERT_EQ(flur.size(), 1);
+            ASSERT_EQ(treffer.size(), 1);
+            const QModelIndex i = liste->indexFromItem(treffer[0]);
+            EXPECT_EQ(delegat->Gezeigt(i), f.gezeigt);
+            EXPECT_EQ(liste->sizeHintForIndex(i).height(), liste->sizeHintForIndex(liste->indexFromItem(flur[0])).height());
+            d.show();
+            liste->setFocus();
+            liste->setCurrentItem(treffer[0]);
+            // the user takes all columns off and ticks this one
+            QTest::mouseClick(d.chkAllesAbwählen, Qt::LeftButton);
+            QStyleOptionViewItem opt;
+            opt.initFrom(liste->viewport());
+            opt.rect = liste->visualItemRect(treffer[0]);
+            opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            const QRect kästchen = liste->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, liste);
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, kästchen.center());
+            ASSERT_EQ(treffer[0]->checkState(), Qt::Checked);
+            QTest::mouseClick(d.ALBDatenAnsichtÜbernehmen, Qt::LeftButton);
+        });
+        EXPECT_EQ(Sichtbar(g), QStringList{f.roh}) << qPrintable(f.gezeigt);
+    }
 }

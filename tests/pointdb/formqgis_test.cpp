@@ -1,9 +1,12 @@
 // The point window driven offscreen: a fake map, a scripted file choice and a URL handler
 // that records what the desktop would open.
+#include "common/dialognamen.h"
 #include "pointdb/darstellung.h"
 #include "pointdb/formqgis.h"
 #include "common/meldung.h"
+#include "common/zitat.h"
 #include "support/pfade.h"
+#include "support/rohnamen.h"
 #include "support/testordner.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -30,6 +34,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -752,6 +757,67 @@ struct EigenerDienst
     }
     ~EigenerDienst() { MeldungsDienstSetzen(std::move(vorher)); }
 };
+
+// A point database whose tables and columns have names no list would show as themselves (a
+// terminal's controls, a line feed, a right-to-left override, the escape's "&", a backslash):
+// the table box and the label box draw them through the escape, one line high, and the table
+// the user steps to there is the very table the grid shows.
+TEST_F(FormQGISTest, TabellenUndSpaltenZeigenIhreNamenEscapt)
+{
+    const auto& fälle = FeindlicheNamen();
+    using Fall = FeindlicherName;
+    // every table has a column of each name and as many rows as its place
+    QString spaltenSql;
+    for (const Fall& f : fälle)
+        spaltenSql += QStringLiteral(", \"%1\" TEXT").arg(f.roh);
+    const QString db = tmp.path() + QStringLiteral("/namen.sqlite");
+    QString sql = QStringLiteral("CREATE TABLE Punkte(rev_pnr TEXT, lfdNr_rev_pnr INTEGER%1);").arg(spaltenSql);
+    int zeilen = 1;
+    for (const Fall& f : fälle) {
+        sql += QStringLiteral("CREATE TABLE \"%1\"(rev_pnr TEXT, lfdNr_rev_pnr INTEGER%2);").arg(f.roh, spaltenSql);
+        for (int r = 0; r < zeilen; ++r)
+            sql += QStringLiteral("INSERT INTO \"%1\"(rev_pnr, lfdNr_rev_pnr) VALUES ('%2', 1);").arg(f.roh).arg(r + 1);
+        ++zeilen;
+    }
+    Sqlite(db, sql);
+    f->dateiWahl = [&](const QString&, const QString&, const QString&, int* index) {
+        *index = 1;
+        return db;
+    };
+    knopf("QGISöffnen");
+    f->show();
+    QComboBox* spalten = f->comboBeschriftung;
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(spalten->view()->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    for (const Fall& fall : fälle) {
+        const int s = spalten->findText(fall.roh);
+        ASSERT_GE(s, 0) << qPrintable(fall.gezeigt);
+        EXPECT_EQ(delegat->Gezeigt(spalten->model()->index(s, 0)), fall.gezeigt);
+        spalten->setCurrentIndex(s);
+        EXPECT_EQ(KombiGezeigt(spalten), fall.gezeigt);
+    }
+
+    QComboBox* box = f->ComboTabl;
+    ASSERT_EQ(box->count(), 5);
+    const int höhe = box->view()->sizeHintForIndex(box->model()->index(box->findText(QStringLiteral("Punkte")), 0)).height();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    int gesehen = 0;
+    for (int k = box->count() - 1; k >= 0; --k, QTest::keyClick(box, Qt::Key_Up)) {   // the user steps through the tables
+        const int i = int(std::find_if(std::begin(fälle), std::end(fälle), [&](const Fall& x) { return x.roh == box->currentText(); }) -
+                          std::begin(fälle));
+        if (i == 4)
+            continue;
+        ++gesehen;
+        const Fall& fall = fälle[i];
+        EXPECT_EQ(KombiGezeigt(box), fall.gezeigt);
+        EXPECT_EQ(box->view()->sizeHintForIndex(box->model()->index(k, 0)).height(), höhe) << qPrintable(fall.gezeigt);
+        EXPECT_EQ(f->GridQGIS->rowCount(), i + 1) << qPrintable(fall.gezeigt);
+        EXPECT_EQ(f->grid_Beschriftung->text(), QStringLiteral("Tabelle: ") + fall.gezeigt);
+    }
+    EXPECT_EQ(gesehen, 4);
+    EXPECT_TRUE(gemeldet.isEmpty()) << qPrintable(SatzText(gemeldet.join(QLatin1Char('|')), 4000));
+}
 
 }  // namespace
 

@@ -7,11 +7,13 @@
 #include "services/FormMapLayerControl.h"
 
 #include "common/datagrid.h"
+#include "common/dialognamen.h"
 #include "services/ebenen_raster.h"
 #include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -288,3 +290,39 @@ TEST(EbenenFenster, ReturnAufDenFragenNimmtIhreVorgabe)
 }
 
 }  // namespace
+
+// Quick selections whose names no list would show as themselves (a terminal's controls, the
+// escape's "&", a backslash): the box's list draws them through the escape, one line high as
+// a plain name, and the selection the user steps to there loads its own services.
+TEST(EbenenFenster, SchnellauswahlZeigtNamenEscapt)
+{
+    Umgebung u;
+    FormMapLayerControl w(nullptr);
+    u.Setzen(w);
+    Anlegen(u.schnellwahl, "S\x1b]0;t\x07" "a:Dienst C;Dienst A\r\na&b\\c:Dienst B\r\nBasis:Dienst A\r\n");
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    QComboBox* box = w.cmbVorlageWMSDienstVorlage;
+    ASSERT_EQ(box->count(), 3);
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(box->view()->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const struct {
+        QString gezeigt;
+        QStringList dienste;
+    } fälle[] = {
+        {U("S&#x1B;]0;t&#x7;a"), {"Dienst C", "Dienst A"}},
+        {U("a&amp;b\\c"), {"Dienst B"}},
+        {U("Basis"), {"Dienst A"}},
+    };
+    const int höhe = box->view()->sizeHintForIndex(box->model()->index(2, 0)).height();
+    box->setFocus();
+    box->setCurrentIndex(2);
+    for (int i = 1; i >= 0; --i) {
+        QTest::keyClick(box, Qt::Key_Up);   // the user steps to the selection above
+        ASSERT_EQ(box->currentIndex(), i);
+        const QModelIndex eintrag = box->model()->index(i, 0);
+        EXPECT_EQ(delegat->Gezeigt(eintrag), fälle[i].gezeigt);
+        EXPECT_EQ(box->view()->sizeHintForIndex(eintrag).height(), höhe);
+        EXPECT_EQ(Spalte(*w.gridAuswahlDienste, "Web-Service"), fälle[i].dienste) << qPrintable(fälle[i].gezeigt);
+    }
+}

@@ -107,3 +107,21 @@ public:
 private:
     QByteArray ordner;
 };
+
+// Names no list would show as themselves, each with the text the escape shows it by: a
+// terminal's controls (ESC sets its title, BEL), a line feed (two lines), a right-to-left
+// override ("Foto_<U+202E>gpj" would read "Foto_jpg"), the escape's own "&" and a backslash.
+struct FeindlicherName
+{
+    QString roh, gezeigt;
+};
+inline const std::vector<FeindlicherName>& FeindlicheNamen()
+{
+    static const std::vector<FeindlicherName> namen = {
+        {QString::fromUtf16(u"T\x1b]0;t\x07" "a"), QStringLiteral("T&#x1B;]0;t&#x7;a")},
+        {QStringLiteral("zwei\nZeilen"), QStringLiteral("zwei&#xA;Zeilen")},
+        {QString::fromUtf16(u"Foto_\x202egpj"), QStringLiteral("Foto_&#x202E;gpj")},
+        {QStringLiteral("a&b\\c"), QStringLiteral("a&amp;b\\c")},
+    };
+    return namen;
+}

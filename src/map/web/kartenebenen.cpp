@@ -1,5 +1,6 @@
 #include "map/web/kartenebenen.h"
 
+#include "common/dialognamen.h"
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/htmlbaum.h"
 #include "map/info/infodokument.h"
@@ -180,6 +181,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
     coboDienstVorlage = new QComboBox;
     coboDienstVorlage->setObjectName(QStringLiteral("coboDienstVorlage"));
     coboDienstVorlage->setEditable(true);
+    KombiEscaptZeigen(coboDienstVorlage);   // presets of services: names from the service list
     coboDienstVorlage->setToolTip(QStringLiteral("Kurzwahl Dienste Vordergrund-Hintergrund"));
     connect(coboDienstVorlage, &QComboBox::currentIndexChanged, this, [this](int ix) {
         if (ix >= 0)
@@ -201,6 +203,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         WMSEbene[i] = new QComboBox;
         WMSEbene[i]->setObjectName(QStringLiteral("WMSEbene") + n);
         WMSEbene[i]->setEditable(true);
+        KombiEscaptZeigen(WMSEbene[i]);   // the services of the list
         g->addWidget(WMSEbene[i], r++, 0, 1, 4);
         connect(WMSEbene[i], &QComboBox::currentIndexChanged, this, [this, i](int ix) {
             if (ix >= 0)

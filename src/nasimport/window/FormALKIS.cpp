@@ -5,6 +5,7 @@
 
 #include "common/anzeigetext.h"
 #include "common/ausgabekanal.h"
+#include "common/dialognamen.h"
 #include "common/rohname.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
@@ -169,6 +170,7 @@ void FormALKIS::Anlegen()
     ComboTbl = new QComboBox(this);
     ComboTbl->setObjectName(QStringLiteral("ComboTbl"));
     ComboTbl->setMinimumWidth(260);
+    KombiEscaptZeigen(ComboTbl);   // the tables of the database the user opened
     connect(ComboTbl, &QComboBox::activated, this, [this] { Befehl([&] { ComboTbl_Click(); }); });
     GridDAO = new DataGrid(this, QStringLiteral("GridDAO"));
     GridDAO->setObjectName(QStringLiteral("GridDAO"));
