@@ -2,6 +2,7 @@
 // spends; a work that waits longer on the clock than its bound without spending it ends on
 // its own; a bound on the clock ends a wait.
 #include "support/frist.h"
+#include "support/kostenfaktor.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <thread>
 
 namespace {
@@ -34,14 +37,16 @@ TEST(Frist, DISABLED_Fall)
 
 TEST(Frist, EndetNachRechenzeitOderNachDerUhr)
 {
+    // The bound of processor time is the build's: a sanitizer build multiplies it.
+    const std::string rechengrenze = std::to_string(std::llround(1 * Kostenfaktor()));
     const struct
     {
         const char* fall;
         int code;
-        const char* meldung;   // on standard error; none when the work ended on its own
+        std::string meldung;   // on standard error; none when the work ended on its own
     } fälle[] = {
-        {"schleife", 1, "Frist.DISABLED_Fall: a loop without end did not end within 1 s of processor time"},
-        {"warten", 0, nullptr},
+        {"schleife", 1, "Frist.DISABLED_Fall: a loop without end did not end within " + rechengrenze + " s of processor time"},
+        {"warten", 0, ""},
         {"uhr", 1, "Frist.DISABLED_Fall: a wait on the clock did not end within 1 s (processor time 0."},
     };
     for (const auto& f : fälle) {
@@ -63,7 +68,7 @@ TEST(Frist, EndetNachRechenzeitOderNachDerUhr)
         const std::string fehler = p.readAllStandardError().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), f.code) << fehler;
-        if (f.meldung)
+        if (!f.meldung.empty())
             EXPECT_NE(fehler.find(f.meldung), std::string::npos) << fehler;
         else
             EXPECT_EQ(fehler.find("did not end"), std::string::npos) << fehler;
