@@ -1,14 +1,13 @@
 #include "common/anzeigetext.h"
 
+#include "common/dialognamen.h"
 #include "common/klartext.h"
 #include "common/zitat.h"
 
-#include <QAbstractItemView>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QWidget>
 
@@ -29,49 +28,14 @@ QStringList AnzeigeWorte(const QStringList& worte)
     QStringList aus;
     aus.reserve(worte.size());
     for (const QString& w : worte)
-        aus << SatzText(w, kNamensLänge);
+        aus << NamensAnzeige(w, Listenart::Wort);
     return aus;
-}
-
-namespace {
-
-class WortDelegat : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text = SatzText(option->text, kNamensLänge);
-    }
-};
-
-}  // namespace
-
-void WorteEscaptZeigen(QAbstractItemView* liste)
-{
-    if (liste)
-        liste->setItemDelegate(new WortDelegat(liste));
 }
 
 NamenLabel::NamenLabel(const QString& text, QWidget* eltern) : QLabel(eltern)
 {
     KlartextSetzen(this, AusgabeText(text));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-QSize NamenLabel::minimumSizeHint() const
-{
-    const QSize s = QLabel::minimumSizeHint();
-    return {std::min(s.width(), fontMetrics().horizontalAdvance(QLatin1Char('M')) * 4), s.height()};
-}
-
-QSize NamenLabel::sizeHint() const
-{
-    const QSize s = QLabel::sizeHint();
-    return {std::min(s.width(), minimumSizeHint().width()), s.height()};
 }
 
 QString NamenLabel::Gezeigt() const

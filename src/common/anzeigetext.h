@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class QAbstractItemView;
 class QWidget;
 
 // The label shows `text` as written (never as markup), guarded.
@@ -18,9 +17,6 @@ void TitelSetzen(QWidget* fenster, const QString& titel);
 // Entries of a combo box that are words from outside (the services of a list), escaped as a
 // message's sentence shows them; the box is then looked up by position, never by its text.
 QStringList AnzeigeWorte(const QStringList& worte);
-// A list whose entries are words from outside and whose text the program reads back (a
-// layer's name before its ";"): the view draws each entry escaped, its text stays.
-void WorteEscaptZeigen(QAbstractItemView* liste);
 
 // A label of a window's head or status line that shows names and values of a delivery: an
 // escaped path can be a thousand characters long, and a label that asks for its width would
@@ -31,8 +27,6 @@ class NamenLabel : public QLabel
 {
 public:
     explicit NamenLabel(const QString& text = QString(), QWidget* eltern = nullptr);
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
     // The text as the label shows it at its present width.
     QString Gezeigt() const;
 

@@ -29,7 +29,7 @@ void NamenDelegat::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     option->text = Gezeigt(index);
 }
 
-void PfadlisteEscaptZeigen(QAbstractItemView* liste, Listenart art)
+void ListeEscaptZeigen(QAbstractItemView* liste, Listenart art)
 {
     if (liste && !dynamic_cast<NamenDelegat*>(liste->itemDelegate()))
         liste->setItemDelegate(new NamenDelegat(liste, art));
@@ -37,11 +37,11 @@ void PfadlisteEscaptZeigen(QAbstractItemView* liste, Listenart art)
 
 namespace {
 
-// Draws the box as QComboBox does, its current text through the escape and cut in its middle
-// to the field's width, as a file dialog's "Suchen in" box cuts a path.
 // The kind of the box's entries, where it shows them escaped.
 constexpr char kArtEigenschaft[] = "katavoListenart";
 
+// Draws the box as QComboBox does, its current text through the escape and cut in its middle
+// to the field's width, as a file dialog's "Suchen in" box cuts a path.
 class KombiMaler : public QObject
 {
 public:
@@ -100,6 +100,6 @@ QString KombiGezeigt(const QComboBox* box)
 void DialogNamenEscapen(QFileDialog& d)
 {
     for (const char* name : {"listView", "treeView", "sidebar"})
-        PfadlisteEscaptZeigen(d.findChild<QAbstractItemView*>(QLatin1String(name)));
+        ListeEscaptZeigen(d.findChild<QAbstractItemView*>(QLatin1String(name)));
     KombiEscaptZeigen(d.findChild<QComboBox*>(QStringLiteral("lookInCombo")), Listenart::Pfad);
 }

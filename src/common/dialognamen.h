@@ -34,9 +34,10 @@ private:
 // The dialog's list, detail view, sidebar and "Suchen in" box draw their names through the
 // escape.
 void DialogNamenEscapen(QFileDialog& d);
-// A list of paths that the program reads back (the files chosen for a job) draws them
-// through the escape; its entries keep the paths.
-void PfadlisteEscaptZeigen(QAbstractItemView* liste, Listenart art = Listenart::Pfad);
+// A list whose entries the program reads back (the files chosen for a job, a service's
+// layers before their ";") draws them through the escape, as names of its kind; its entries
+// keep their text.
+void ListeEscaptZeigen(QAbstractItemView* liste, Listenart art = Listenart::Pfad);
 
 // A combo box whose entries are names or words from outside and whose text the program reads
 // back: its list draws each entry through the escape, and a box that is not editable draws

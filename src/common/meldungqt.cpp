@@ -183,11 +183,10 @@ QString Gekürzt(const QString& wort, const Zeilenmaß& passt, Schnitt schnitt)
            wort.mid(schwanz);
 }
 
-// The text as the label shows it: the box's own line ends put in, and how many lines it has.
+// The text as the label shows it: the box's own line ends put in.
 struct Kastentext
 {
     QString text;
-    qsizetype zeilen = 0;
     bool umbrochen = false;   // a paragraph takes more than one line
     bool gekürzt = false;     // a run or lines are cut; the whole text stands elsewhere
     bool zuHoch = false;      // more lines than fit: its middle is left out
@@ -315,7 +314,6 @@ Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsi
         if (z.bis < absatz.size())
             k.umbrochen = true;
     }
-    k.zeilen = qsizetype(zeilen.size());
     return k;
 }
 
@@ -377,7 +375,8 @@ Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Sc
 {
     const QRect schirm = fenster.screen()->availableGeometry();
     const int hart = schirm.width() <= 1024 ? schirm.width() - 40 : std::min(schirm.width() - 480, 1000);
-    const int weich = std::max(std::min(schirm.width() / 2, 500), Titelbreite(fenster, hart));
+    const int titel = Titelbreite(fenster, hart);
+    const int weich = std::max(std::min(schirm.width() / 2, 500), titel);
     const int zeile = label->fontMetrics().lineSpacing();
     Labelmaß m = Ausmessen(fenster, label, weich);
     // The details open below the text of a box that stands in the middle of the screen, and it
@@ -391,7 +390,7 @@ Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Sc
         breit = true;
     }
     // A text that does not wrap leaves the box as wide as its text; the title may need more.
-    *labelbreite = k.umbrochen || breit ? m.label : std::max(Ausmessen(fenster, label, Titelbreite(fenster, hart)).label, 0);
+    *labelbreite = k.umbrochen || breit ? m.label : std::max(Ausmessen(fenster, label, titel).label, 0);
     return k;
 }
 

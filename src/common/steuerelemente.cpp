@@ -124,7 +124,7 @@ bool DateiDialogÖffnen(QListWidget* liste, const QString& filter, bool leeren, 
     if (dateien.isEmpty())
         return false;
     if (liste) {
-        PfadlisteEscaptZeigen(liste);
+        ListeEscaptZeigen(liste);
         for (const QString& d : dateien)
             liste->addItem(QString(d).replace(QLatin1Char('\\'), QLatin1Char('/')));
     }

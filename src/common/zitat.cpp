@@ -160,9 +160,7 @@ QString ProtokollText(QStringView text, qsizetype länge, bool* ganz)
     return t;
 }
 
-namespace {
-
-QString Zitieren(QStringView text, qsizetype länge)
+QString Zitat(QStringView text, qsizetype länge)
 {
     bool ganz = false;
     const QString t = Kürzen(text, länge, &ganz);
@@ -172,24 +170,14 @@ QString Zitieren(QStringView text, qsizetype länge)
            QStringLiteral(" Zeichen, gekürzt)");
 }
 
-}  // namespace
-
-QString Zitat(QStringView text, qsizetype länge) { return Zitieren(text, länge); }
-
-namespace {
-
 // The escaped text, its cut said in words, like Zitat's: a "…" of the text itself stays what
 // it is.
-QString MitSchnittGesagt(QStringView text, qsizetype länge)
+QString SatzText(QStringView text, qsizetype länge)
 {
     bool ganz = false;
     const QString t = Kürzen(text, länge, &ganz);
     return ganz ? t : t + QStringLiteral("… (") + QString::number(Zeichen(text)) + QStringLiteral(" Zeichen, gekürzt)");
 }
-
-}  // namespace
-
-QString SatzText(QStringView text, qsizetype länge) { return MitSchnittGesagt(text, länge); }
 
 namespace {
 

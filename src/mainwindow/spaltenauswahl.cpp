@@ -14,7 +14,7 @@ FormALBAnsicht::FormALBAnsicht(AnsichtAuswahl& auswahl, QWidget* eltern) : QDial
     setWindowTitle(QStringLiteral("ALB-Daten Ansicht"));
     ListALBDatenAnsicht = new QListWidget(this);
     ListALBDatenAnsicht->setMinimumSize(3255 / 15, 7485 / 15);
-    PfadlisteEscaptZeigen(ListALBDatenAnsicht, Listenart::Wort);   // column names: a delivery's own
+    ListeEscaptZeigen(ListALBDatenAnsicht, Listenart::Wort);   // column names: a delivery's own
     chkAllesAuswählen = new QPushButton(QStringLiteral("alles"), this);
     chkAllesAuswählen->setToolTip(QStringLiteral("alles anwählen"));
     chkAllesAbwählen = new QPushButton(QStringLiteral("ohne"), this);

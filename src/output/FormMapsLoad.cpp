@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "common/anzeigetext.h"
+#include "common/dialognamen.h"
 #include "common/datagrid.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
@@ -59,7 +60,7 @@ FormMapsLoad::FormMapsLoad(KachelKarte& k, QWidget* eltern) : QDialog(eltern), k
     opt->addWidget(BtnMapsLoad, r++, 2);
     ListDienst = new QListWidget;
     ListDienst->setSelectionMode(QAbstractItemView::MultiSelection);
-    WorteEscaptZeigen(ListDienst);   // the layers of the service
+    ListeEscaptZeigen(ListDienst, Listenart::Wort);   // the layers of the service
     opt->addWidget(ListDienst, r++, 0, 1, 3);
     opt->addWidget(KlartextLabelNeu(QStringLiteral("Maßstab 1:")), r, 0);
     comboMaßstabMap = new QComboBox;

@@ -4,7 +4,7 @@
 #include "services/gazetteer_suche.h"
 #include "services/gazetteer_treffer.h"
 
-#include "common/anzeigetext.h"
+#include "common/dialognamen.h"
 #include "common/ereignisse.h"
 #include "common/klartext.h"
 #include "common/steuerelemente.h"
@@ -184,7 +184,7 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     listSucheNach->setObjectName(QStringLiteral("listSucheNach"));
     listSucheNach->setFixedHeight(1815 / Twips);
     links->addWidget(listSucheNach);
-    WorteEscaptZeigen(listSucheNach);   // the gazetteer's hits: words of its answer
+    ListeEscaptZeigen(listSucheNach, Listenart::Wort);   // the gazetteer's hits: words of its answer
 
     {
         auto* unten = new QHBoxLayout;

@@ -262,8 +262,6 @@ void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen
             if (t.art == Rücknahmeart::Behalten &&
                 (t.belegung == Belegung::EigeneDatei || t.belegung == Belegung::Verknüpfung)) {
                 t.zweiter = BelassenVermerken(t.ziel, &t.ohneZweiten);
-                if (t.zweiter)
-                    t.ohneZweiten.clear();
             }
             bericht.Aufnehmen(lauf, t);
         }

@@ -185,14 +185,9 @@ QByteArray ZweitenNamenGeben(const QString& ziel, const struct stat& st, QString
 
 std::shared_ptr<const ZweiterName> Zweiter(const QString& ziel, const QByteArray& name, const struct stat& datei)
 {
-    auto z = std::make_shared<ZweiterName>();
     struct stat zweite {};
     ::lstat(name.constData(), &zweite);
-    z->ziel = ziel;
-    z->name = name;
-    z->datei = {datei.st_dev, datei.st_ino};
-    z->zweite = {zweite.st_dev, zweite.st_ino};
-    return z;
+    return ZweiterNameVon(ziel, name, datei, zweite);
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ bool PlatzLesen(const QByteArray& t, Rückweg* r)
     for (const char c : s + n)
         if (c < '0' || c > '9')
             return false;
-    bool ok1 = false, ok2 = false;
-    const qulonglong sekunden = s.toULongLong(&ok1), nano = n.toULongLong(&ok2);
-    if (!ok1 || !ok2 || sekunden > qulonglong(LLONG_MAX) || nano > 999999999)
+    // 19 digits may exceed the seconds' range; 9 digits of nanoseconds never do.
+    const qulonglong sekunden = s.toULongLong(), nano = n.toULongLong();
+    if (sekunden > qulonglong(LLONG_MAX))
         return false;
     r->platz = Rückweg::Platz::Gesetzt;
     r->platzVerändert.tv_sec = time_t(sekunden);

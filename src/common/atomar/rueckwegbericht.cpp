@@ -504,14 +504,20 @@ void RückwegZweiterNameVermerken(std::shared_ptr<const ZweiterName> z)
     Behalten(std::move(e), 1);
 }
 
-void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite)
+std::shared_ptr<const ZweiterName> ZweiterNameVon(const QString& ziel, const QByteArray& name, const struct stat& datei,
+                                                  const struct stat& zweite)
 {
     auto z = std::make_shared<ZweiterName>();
     z->ziel = ziel;
     z->name = name;
     z->datei = {datei.st_dev, datei.st_ino};
     z->zweite = {zweite.st_dev, zweite.st_ino};
-    RückwegZweiterNameVermerken(std::move(z));
+    return z;
+}
+
+void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite)
+{
+    RückwegZweiterNameVermerken(ZweiterNameVon(ziel, name, datei, zweite));
     // said before the run puts its file at the name
     Sagen({QStringLiteral("Ihre Datei an ") + Namenstext(ziel) +
            QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + Namenstext(name) +

@@ -135,5 +135,8 @@ void RückwegBerichten(const QString& text);
 // says what holds when it is taken: whether the file still stands at `ziel` too, or only under
 // `name`, with the words about `ziel` where the start's report names it.
 void RückwegZweiterName(const QString& ziel, const QByteArray& name, const struct stat& datei, const struct stat& zweite);
+// The second name `name` (`zweite`, the file there) of the file `datei` left at `ziel`.
+std::shared_ptr<const ZweiterName> ZweiterNameVon(const QString& ziel, const QByteArray& name, const struct stat& datei,
+                                                  const struct stat& zweite);
 // Keeps for the run's protocol the second name `z` a take-back gave a file it left as the user's.
 void RückwegZweiterNameVermerken(std::shared_ptr<const ZweiterName> z);

@@ -38,10 +38,10 @@ bool IstNeu(const QByteArray& pfad, const Rückweg& r)
 // cannot prove the run's (its placement not yet noted) is the user's.
 bool AmZielNeu(const QByteArray& pfad, const Rückweg& r)
 {
+    if (r.platz == Rückweg::Platz::Offen)
+        return false;
     struct stat st;
     if (::lstat(pfad.constData(), &st) != 0 || !IstNeu(st, r))
-        return false;
-    if (r.platz == Rückweg::Platz::Offen)
         return false;
     if (!r.inhalt.isEmpty())
         return Inhaltssumme(pfad, st) == r.inhalt;

@@ -212,7 +212,7 @@ KartenEbenen::KartenEbenen(FormMap& k, QTabWidget* optionen) : QObject(&k), kart
         LayerEbene[i] = new QListWidget;
         LayerEbene[i]->setObjectName(QStringLiteral("LayerEbene") + n);
         LayerEbene[i]->viewport()->installEventFilter(this);
-        WorteEscaptZeigen(LayerEbene[i]);   // the service's layers: words of its list
+        ListeEscaptZeigen(LayerEbene[i], Listenart::Wort);   // the service's layers: words of its list
         g->addWidget(LayerEbene[i], r++, 0, 1, 4);
         auto* plus = new QPushButton(QStringLiteral("+"));
         plus->setObjectName(QStringLiteral("btnLayerEbene") + n + QStringLiteral("PLus"));
