@@ -1,5 +1,6 @@
 // The ALB XML extract reader: the tag rules, the bookings walk, the wrappers, the
 // character sets and the import into the grid.
+#include "alb_optionen.h"
 #include "albimport/alb_einlesen.h"
 #include "albimport/albxml.h"
 #include "common/datagrid.h"
@@ -231,6 +232,7 @@ QByteArray VieleEigentümerLangeTexte(int eigentümer)
 // texts are 3,000 row records written, not a rewrite of the row for every one of its cells.
 TEST(AlbXml, EigentümerzeilenKostenIhreZellenEinmal)
 {
+    AlbOptionenZurücksetzen();   // the names as a fresh program orders them
     Testordner ordner;
     const QString datei = ordner.path() + QStringLiteral("/viele_eigentuemer.xml");
     {
@@ -337,6 +339,7 @@ TEST(AlbXml, ZonenzifferJeBezugssystem)
 
 TEST(AlbXml, InsGrid)
 {
+    AlbOptionenZurücksetzen();   // the names as a fresh program orders them
     Dienst().einträge.clear();
     DataGrid grid;
     AlbUmgebung u;
@@ -408,6 +411,7 @@ TEST(AlbXml, PeersZählenDieObjekte)
 // feature of the fixture (scripts/make-wldge-samples.py).
 TEST(AlbXml, JedeSpalteDerErstenZeile)
 {
+    AlbOptionenZurücksetzen();   // the names as a fresh program orders them
     DataGrid grid;
     AlbUmgebung u;
     ASSERT_TRUE(XMLDatenLaden({Datei("auszug_gml.xml")}, grid, u));
