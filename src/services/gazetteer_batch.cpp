@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -132,6 +133,17 @@ QStringList FkzListeZeilen(const QByteArray& inhalt)
     return zeilen;
 }
 
+QString FkzCsvZeile(const QStringList& felder)
+{
+    static const QRegularExpression besonders(QStringLiteral("[;\"\r\n]"));
+    QStringList teile;
+    for (const QString& feld : felder)
+        teile << (feld.contains(besonders) ? QLatin1Char('"') + QString(feld).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                                 QLatin1Char('"')
+                                           : feld);
+    return teile.join(QLatin1Char(';'));
+}
+
 QString GazetteerBatchDatei()
 {
     return ProzessArbeitsname(tempArbeitsverzeichnis, QStringLiteral("tmp_dao_GazKoo"), QStringLiteral(".xml"));
@@ -222,7 +234,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
                                                                               QStringLiteral("EPSG:325833"), maximum))
                              : QString();
             if (!GazetteerHatErgebnis(antwort)) {
-                zeileAus = gb + QLatin1Char(';') + fkz + QStringLiteral(";ohne Ergebnis") + fehler;
+                zeileAus = FkzCsvZeile({gb, fkz, QStringLiteral("ohne Ergebnis") + fehler});
             } else {
                 const QStringList dokumente = GazetteerDokumentAdressen(antwort);
                 z.gridDAOSpalten.clear();
@@ -242,14 +254,13 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
                 if (!dokumente.isEmpty() && GazetteerFlurstückGefunden) {
                     const KoordPunkt mitte = RingMittelpunkt(KoordStringZuRing(z.txtBBox, QStringLiteral(";"),
                                                                               QStringLiteral(" ")));
-                    zeileAus = gb + QLatin1Char(';') + z.txtFKZ.left(18) + QLatin1Char(';') + z.txtKreis +
-                               QLatin1Char(';') + z.txtGemeinde + QLatin1Char(';') + z.txtGem + QLatin1Char(';') +
-                               z.txtFlur + QLatin1Char(';') + Muster(z.txtFKZ.mid(9, 5), QStringLiteral("00000")) +
-                               QLatin1Char('/') + Muster(z.txtFKZ.mid(14, 4), QStringLiteral("0000")) +
-                               QLatin1Char(';') + ZahlText(mitte.Rechtswert) + QLatin1Char(' ') +
-                               ZahlText(mitte.Hochwert) + QLatin1Char(';') + z.txtBBox;
+                    zeileAus = FkzCsvZeile({gb, z.txtFKZ.left(18), z.txtKreis, z.txtGemeinde, z.txtGem, z.txtFlur,
+                                            Muster(z.txtFKZ.mid(9, 5), QStringLiteral("00000")) + QLatin1Char('/') +
+                                                Muster(z.txtFKZ.mid(14, 4), QStringLiteral("0000")),
+                                            ZahlText(mitte.Rechtswert) + QLatin1Char(' ') + ZahlText(mitte.Hochwert),
+                                            z.txtBBox});
                 } else {
-                    zeileAus = gb + QLatin1Char(';') + fkz.left(18) + QStringLiteral(";ohne Ergebnis");
+                    zeileAus = FkzCsvZeile({gb, fkz.left(18), QStringLiteral("ohne Ergebnis")});
                 }
             }
             if (!kopf) {

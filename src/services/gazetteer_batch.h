@@ -22,6 +22,11 @@ QStringList FkzListeZeilen(const QByteArray& inhalt);
 // The CSV's header line.
 inline const QString FkzCsvKopf = QStringLiteral("GB;FKZ;Kreis;Gemeinde;Gemarkung;Flur;Flurstück;Schwerpunkt;BBox");
 
+// One row of the CSV: the fields joined by ";", each field that holds a ";", a double quote or a
+// line end in double quotes with its own quotes doubled (as CSV quotes), so that the words of
+// a service's answer stay one field of one row.
+QString FkzCsvZeile(const QStringList& felder);
+
 // Working file of the batch, "tmp_dao_GazKoo_<process id>.xml" (its database lies beside it).
 QString GazetteerBatchDatei();
 

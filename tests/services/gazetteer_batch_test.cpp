@@ -6,6 +6,9 @@
 #include "common/zitat.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 
 namespace {
 
@@ -178,4 +181,44 @@ TEST(GazetteerBatch, EveryLineEvaluatedAfreshWhenDocumentsGivePointPositions)
     EXPECT_TRUE(zeilen[3].startsWith("A-3;121927005000310050;")) << zeilen[3].toStdString();
     EXPECT_TRUE(zeilen[3].contains("366005 5807005;366000 5807000 366010")) << zeilen[3].toStdString();
     Dienst().einträge.clear();
+}
+
+// The service's words in the CSV: a Gemeinde holding a line feed, a ";" and double quotes, an
+// order number with quotes and the quoted line of a format error each stay one field of their
+// row, as a CSV reader (python's csv) reads the file: every found row has the head's columns.
+TEST(GazetteerBatch, DieWorteDerAntwortBleibenEinFeldIhrerZeile)
+{
+    GazetteerUmgebung g;
+    Dienst().einträge.clear();
+    const QString liste = g.ordner.filePath("worte.fkz");
+    Anlegen(liste, "Q-1;CSVWORTE\r\n\"Q\"2;12192700500031005000\r\n12192700500031005000\r\n");
+    OrtssucheZustand z;
+    easyToUseGazetteerKoordAusFKZ(liste, z);
+    Dienst().einträge.clear();
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n"),
+                  liste + ".csv"});
+    ASSERT_TRUE(python.waitForFinished(60000)) << python.errorString().toStdString();
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray zeilen = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(zeilen.size(), 4) << Bytes(liste + ".csv").toStdString();
+    const QStringList kopf = FkzCsvKopf.split(';');
+    auto feld = [&](int zeile, int spalte) { return zeilen[zeile].toArray()[spalte].toString(); };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(zeilen[i].toArray().size(), kopf.size()) << i;
+    for (int spalte = 0; spalte < kopf.size(); ++spalte)
+        EXPECT_EQ(feld(0, spalte), kopf[spalte]);
+    EXPECT_EQ(feld(1, 0), U("Q-1"));
+    EXPECT_EQ(feld(1, 3), U("Pots\ndam; \"Mitte\""));
+    EXPECT_EQ(feld(1, 6), U("00031/0050"));
+    EXPECT_EQ(feld(2, 0), U("\"Q\"2"));
+    EXPECT_EQ(feld(2, 3), U("Potsdam"));
+    EXPECT_EQ(feld(2, 6), U("00031/0050"));
+    EXPECT_EQ(zeilen[3].toArray().size(), 3);
+    EXPECT_EQ(feld(3, 2), U("ohne Ergebnis - Eingabeformatfehler: \"12192700500031005000\""));
 }

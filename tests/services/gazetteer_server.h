@@ -93,6 +93,11 @@ private:
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_punkt.xml\"/>"
                                                "</Feature></FeatureCollection>"),
                                  "text/xml");
+            // A parcel whose Gemeinde holds a line feed, a ";" and double quotes.
+            if (filter == QLatin1String("CSVWORTE"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_csv.xml\"/>"
+                                               "</Feature></FeatureCollection>"),
+                                 "text/xml");
             // Only a result document that is not XML.
             if (filter == QLatin1String("NURKAPUTT"))
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/kaputt.xml\"/>"
