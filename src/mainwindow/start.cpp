@@ -2,6 +2,8 @@
 #include "common/zitat.h"
 
 #include "common/atomar.h"
+#include "common/codepage.h"
+#include "common/geteiltesprotokoll.h"
 #include "common/datei.h"
 #include "common/einstellungen.h"
 #include "common/ereignisse.h"
@@ -70,36 +72,29 @@ void AllgemeinerFehler(int nummer, const QString& beschreibung)
                        QStringLiteral("Katavo FormDatenbank"), Knöpfe::Ok, Symbol::Fehler, Antwort::Ok);
 }
 
-// Puts the usage line in front of "katavo_statistik.dat" in the usage-log folder (a shared
-// folder). Answers a line for the start's protocol when the entry found at the name was no
-// file of the user's own and the line therefore started a new file; else the empty text.
+// Puts the usage line in front of "katavo_statistik.dat" in the usage-log folder, a folder
+// that the users of an installation share: the file may be another user's, and it keeps his
+// lines. Answers a line for the start's protocol when the line could not be put there (what
+// stood at the name is then left as it was, or is said to be changed); else the empty text.
 QString Nutzungszeile(const QString& ordnerEinstellung)
 {
     if (ordnerEinstellung.isEmpty())
         return QString();
     const QString ordner = MitSchrägstrich(PfadNormalisieren(ordnerEinstellung));
+    if (!QFileInfo(ordner).isDir())
+        return QString();
     const QString datei = ordner + QStringLiteral("katavo_statistik.dat");
     const QString zeile = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") +
                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", ") +
                           Computername();
-    // Anything at the name counts, a link that leads nowhere too: the file's own helper
-    // decides what of it may be read.
-    struct stat st;
-    const bool da = ::lstat(QFile::encodeName(datei).constData(), &st) == 0;
-    try {
-        if (da) {
-            QString verworfen;
-            DateiTextVoranstellen(datei, zeile, 0, &verworfen);
-            if (!verworfen.isEmpty())
-                return QStringLiteral("Nutzungszeile: ") + PfadZitat(datei) + QStringLiteral(" war keine eigene Datei (") +
-                       verworfen + QStringLiteral("), die Zeile beginnt eine neue Datei.");
-        } else if (QFileInfo(ordner).isDir()) {
-            DateiSchreiben(datei, zeile);
-        }
-    } catch (const DateiFehler&) {
-        // The usage line is a statistic only; a folder that refuses it changes nothing.
-    }
-    return QString();
+    bool verändert = false;
+    const QString grund = GeteiltVoranstellen(datei, NachAnsi(zeile), &verändert);
+    if (grund.isEmpty())
+        return QString();
+    return QStringLiteral("Nutzungszeile: ") + PfadZitat(datei) +
+           (verändert ? QStringLiteral(" hält seine alten Zeilen, eine Stelle doppelt")
+                      : QStringLiteral(" bleibt unverändert")) +
+           QStringLiteral(", die Zeile dieses Starts fehlt darin (") + grund + QStringLiteral(").");
 }
 
 }  // namespace

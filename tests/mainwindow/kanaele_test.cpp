@@ -74,7 +74,8 @@ TEST(KanäleStapel, EinOrdnerAlsLieferungUndDerNutzungsordnerWerdenEscaptGenannt
               QStringLiteral(".xml\" wurde nicht gefunden oder kann nicht gelesen werden.]\nAbbruch Funktion!   \n"),
           QStringLiteral("Info ALKIS Export - ") + gezeigt + QStringLiteral(".out: Der ALKIS Export wurde abgebrochen!   \r\n"),
           QStringLiteral("Nutzungszeile: \"") + ordner +
-              QStringLiteral("/n&amp;u&#x1B;]0;y&#x7;/katavo_statistik.dat\" war keine eigene Datei (")})
+              QStringLiteral("/n&amp;u&#x1B;]0;y&#x7;/katavo_statistik.dat\" bleibt unverändert, die Zeile dieses "
+                             "Starts fehlt darin (ein Link, keine gewöhnliche Datei).")})
         EXPECT_TRUE(e.fehlerausgabe.contains(zeile)) << zeile.toStdString() << "\n--\n" << e.fehlerausgabe.toStdString();
     EXPECT_TRUE(OhneSteuerzeichen(e.fehlerausgabe)) << e.fehlerausgabe.toStdString();
 
