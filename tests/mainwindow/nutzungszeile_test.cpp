@@ -21,7 +21,10 @@
 #include <optional>
 #include <iostream>
 #include <pwd.h>
+#include <csignal>
+#include <cstring>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +208,26 @@ TEST_F(Nutzungszeile, GesperrtOderZuGroßBleibtDieDateiUnverändert)
     EXPECT_EQ(nachher.st_size, vorher.st_size);
     EXPECT_EQ(nachher.st_mtim.tv_nsec, vorher.st_mtim.tv_nsec);
     EXPECT_EQ(nachher.st_mtim.tv_sec, vorher.st_mtim.tv_sec);
+}
+
+// A write that fails half-way (the file system full, the owner's quota spent; here a file size
+// limit just past the old content): the old lines are put back as they stood, and said.
+TEST_F(Nutzungszeile, EinHalbGescheitertesSchreibenStelltDieAltenZeilenWiederHer)
+{
+    const QByteArray alt = "01.01.2025, 08:00:00, PC1\r\n02.01.2025, 09:00:00, PC2\r\n\r\n";
+    Anlegen(datei, alt);
+    struct rlimit vorher {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &vorher), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    VoranstellenZwischenschritt = [&](const QString&) {
+        const struct rlimit grenze {rlim_t(alt.size() + 10), vorher.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &grenze), 0);
+    };
+    const StartErgebnis r = Starten();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &vorher), 0);
+    std::signal(SIGXFSZ, signal);
+    Unverändert(r, "die Zeile kann nicht geschrieben werden: " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(Bytes(datei), alt);
 }
 
 // The usage-log folder's name as the protocol names it: escaped, so that a name holding the
