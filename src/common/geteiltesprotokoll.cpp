@@ -1,4 +1,5 @@
 #include "common/geteiltesprotokoll.h"
+#include "common/offenedatei.h"
 #include "common/textdatei.h"
 
 #include <QFile>
@@ -61,15 +62,6 @@ bool VonHintenSchreiben(int fd, const QByteArray& bytes, int* nummer)
     return true;
 }
 
-struct Deskriptor
-{
-    int fd = -1;
-    ~Deskriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 }  // namespace
 
 QString GeteiltVoranstellen(const QString& pfad, const QByteArray& zeile, bool* verändert, qint64 grenze, int warten)
@@ -79,14 +71,14 @@ QString GeteiltVoranstellen(const QString& pfad, const QByteArray& zeile, bool* 
     const qsizetype schnitt = pfad.lastIndexOf(u'/');
     const QString ordnerPfad = schnitt < 0 ? QStringLiteral(".") : schnitt == 0 ? QStringLiteral("/") : pfad.left(schnitt);
     const QByteArray name = QFile::encodeName(pfad.mid(schnitt + 1));
-    Deskriptor ordner{::open(QFile::encodeName(ordnerPfad).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    OffeneDatei ordner(::open(QFile::encodeName(ordnerPfad).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (ordner.fd < 0)
         return Systemgrund(errno);
 
     // Opened once, read and written through this descriptor alone. Without O_CREAT first: in a
     // sticky folder the kernel may refuse to create-open another user's existing file.
     constexpr int Art = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    Deskriptor datei;
+    OffeneDatei datei;
     bool neu = false;
     for (int versuch = 0; datei.fd < 0; ++versuch) {
         if (versuch == 4)

@@ -7,6 +7,7 @@
 #include "common/atomar.h"
 #include "common/ereignisse.h"
 #include "common/meldung.h"
+#include "common/offenedatei.h"
 #include "common/textdatei.h"
 #include "common/zahlenmitpunkt.h"
 
@@ -157,15 +158,6 @@ int Prüfen(sqlite3* db, bool* heil, QString* befund)
     return r == SQLITE_DONE || r == SQLITE_OK ? SQLITE_OK : r;
 }
 
-struct Deskriptor
-{
-    int fd = -1;
-    ~Deskriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 }  // namespace
 
 bool DAO_Komprimieren(const QString& pfad)
@@ -181,7 +173,7 @@ bool DAO_Komprimieren(const QString& pfad)
     QString grund;
     int nummer = 0;
     struct stat vorher;
-    Deskriptor datei;
+    OffeneDatei datei;
     datei.fd = EigeneDateiÖffnen(pfad, O_RDWR, &grund, &nummer, &vorher);
     if (datei.fd < 0 && (nummer == 0 || nummer == ELOOP || nummer == ENOENT))
         return false;
