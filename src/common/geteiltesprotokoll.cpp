@@ -48,8 +48,8 @@ bool AllesSchreiben(int fd, const char* bytes, qsizetype länge, off_t ab, int* 
 
 // Writes the bytes over the file from its start, the last page first: a write cut short at any
 // moment leaves the old bytes before the new ones, so that no old line is lost (a piece of one
-// stands twice at the seam). A single page is written whole or not at all when the process is
-// killed.
+// stands twice at the seam). One page a write: the kernel copies a page of a regular file whole
+// before it heeds a kill, so that the seam lies between pages.
 bool VonHintenSchreiben(int fd, const QByteArray& bytes, int* nummer)
 {
     constexpr qsizetype Seite = 4096;
