@@ -1,5 +1,7 @@
 // Unattended "/ggout /still" runs, as another process, of deliveries whose head is long (the
-// first object, or the first surface written as polygon patches, past the first megabyte).
+// first object, or the first surface written as polygon patches, past the first megabyte)
+// and of a delivery whose reference system no table names.
+#include "common/zitat.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
 
@@ -154,6 +156,40 @@ TEST_F(LangeVorrede, PolygonPatchesPastTheFirstMegabyteGiveTheSameFileAsWithinIt
     const QSet<QString> gdal = GdalStützpunkte(xml);
     EXPECT_TRUE(gdal.contains(QStringLiteral("412090000 5712030000")));
     EXPECT_EQ(GrafbatPunkte(dahinter), gdal);
+}
+
+// An unattended run of a delivery whose system no table names asked on the error output,
+// went on without an answer and wrote its positions under zone 0 with exit 0. It stops now,
+// naming the system and the table to add it to, and keeps the earlier output; with the
+// system added there, the next run writes the file.
+TEST_F(LangeVorrede, AnUnknownSystemEndsTheUnattendedRunNamingTheTable)
+{
+    const Programmkopie programm(dir.filePath(QStringLiteral("programm")));
+    Schreiben(xml, QByteArray(Lesen(kSample)).replace("ETRS89_UTM33", "ETRS89_UTM99"));
+    const QByteArray früher = "die fruehere Ausgabe\r\n";
+    Schreiben(Ausgabe(), früher);
+    const auto lauf = [&] { return StapelLaufen(dir.path(), QStringList{xml} + kGrafbat, {}, 120, programm.programm); };
+    const Stapelergebnis e = lauf();
+    ASSERT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(Lesen(Ausgabe()), früher);
+    const QString tabelle = programm.config + QStringLiteral("/ALKIS_EPSG.dat");
+    const QString meldung = QStringLiteral("Das Koordinatenreferenzsystem der NAS-Daten (") +
+                            Zitat(QStringLiteral("ETRS89_UTM99")) +
+                            QStringLiteral(") ist nicht bekannt. Bitte tragen Sie es in die Tabelle ") + PfadZitat(tabelle) +
+                            QStringLiteral(" ein");
+    EXPECT_TRUE(e.fehlerausgabe.contains(meldung)) << e.fehlerausgabe.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(Lesen(Ausgabe() + QStringLiteral(".err"))).contains(meldung));
+
+    QFile t(tabelle);
+    ASSERT_TRUE(t.open(QIODevice::Append));
+    ASSERT_GT(t.write("\r\nETRS89_UTM99=25833_33\r\n"), 0);
+    t.close();
+    const Stapelergebnis danach = lauf();
+    EXPECT_EQ(danach.code, 0) << danach.fehlerausgabe.toStdString();
+    const QByteArray grafbat = Lesen(Ausgabe());
+    EXPECT_TRUE(grafbat.contains(",3412000.000,5712000.000,")) << grafbat.left(2000).toStdString();
+    EXPECT_FALSE(grafbat.contains(",0412000.000,"));
 }
 
 }  // namespace
