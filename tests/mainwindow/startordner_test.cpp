@@ -179,4 +179,26 @@ TEST_F(Startordner, ACurrentFolderDeeperThanAPathIsRefused)
     EXPECT_EQ(Namen(tief.tief), QList<QByteArray>{stamm + ".xml"});
 }
 
+// In a folder of 4,058 bytes a failing run wrote no ".err" log: the hidden temporary's name
+// made its path too long, where the log's own still fits.
+TEST_F(Startordner, AFailingRunInAFolderOf4058BytesWritesItsLog)
+{
+    const TieferOrdner tief(dir.path(), 4058);
+    tief.Schreiben("lieferung.xml", "<kein_nas/>\n");
+    const int fd = tief.tief;
+    const Stapelergebnis e = Laufen(dir.path(), {QStringLiteral("lieferung.xml"), QStringLiteral("/ggout"), QStringLiteral("/still")},
+                                    [fd] {
+                                        if (::fchdir(fd) != 0)
+                                            ::_exit(99);
+                                    });
+    ASSERT_TRUE(e.beendet);
+    EXPECT_EQ(e.code, 1) << e.fehlerausgabe.toStdString();
+    EXPECT_TRUE(tief.Lesen("lieferung.out.err").contains("AX_Bestandsdatenauszug nicht vorhanden"))
+        << e.fehlerausgabe.toStdString();
+    QList<QByteArray> namen = Namen(tief.tief);
+    namen.removeAll("lieferung.xml.prn");
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, (QList<QByteArray>{"lieferung.out.err", "lieferung.xml"}));
+}
+
 }  // namespace
