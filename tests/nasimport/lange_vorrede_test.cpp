@@ -2,6 +2,8 @@
 // first object, or the first surface written as polygon patches, past the first megabyte)
 // and of a delivery whose reference system no table names.
 #include "common/zitat.h"
+#include "nastest.h"
+#include "nasimport/nasstatus.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
 
@@ -89,6 +91,34 @@ TEST_F(LangeVorrede, TheObjectsPastTheFirstMegabyteAreReadAsWithoutThePadding)
         const QByteArray text = Eingeschoben(sample, "<wfs:member>", f.vorrede);
         ASSERT_GT(text.indexOf("<wfs:member>"), kÜberDemMegabyte - 1);
         EXPECT_EQ(Grafbat(text), ohne);
+    }
+}
+
+// The wrapper's name where the rest of the file is looked through: the one that stands first
+// there (a text inside the first object names the other), across the end of the sample, at
+// its first byte past it, and across the end of the first block read after it.
+TEST(LangeVorredeLesen, TheWrapperThatStandsFirstPastTheSampleIsFoundAcrossEveryEnd)
+{
+    const QByteArray lieferung = Lesen(NasFixture(QStringLiteral("featuremember.xml")));
+    ASSERT_FALSE(lieferung.contains("wfs:member"));
+    const qsizetype erstes = lieferung.indexOf("<gml:featureMember>") + 1;
+    NasImportUmgebung u;
+    NasImportOptionen o;
+    o.nurObjekteLesen = true;
+    ASSERT_TRUE(u.Import(u.Kopie(NasFixture(QStringLiteral("featuremember.xml"))), o));
+    const long long objekte = u.ergebnis.gefundeneObjekte;
+    ASSERT_GT(objekte, 30);
+    const QString datei = u.daten + QStringLiteral("lage.xml");
+    for (const qsizetype stelle : {qsizetype(1000000 - 5), qsizetype(1000000), qsizetype(1000000 - 16 + (1 << 20) - 5)}) {
+        SCOPED_TRACE(stelle);
+        QByteArray text = Eingeschoben(lieferung, "<gml:featureMember>", QByteArray(stelle - erstes - 1, ' ') + '\n');
+        ASSERT_EQ(text.indexOf("gml:featureMember"), stelle);
+        text.insert(text.indexOf('\n', stelle) + 1, "<!-- wfs:member -->\n");
+        Schreiben(datei, text);
+        XMLObjektElement.clear();
+        ASSERT_TRUE(u.Import(datei, o));
+        EXPECT_EQ(XMLObjektElement, QStringLiteral("gml:featureMember"));
+        EXPECT_EQ(u.ergebnis.gefundeneObjekte, objekte);
     }
 }
 
