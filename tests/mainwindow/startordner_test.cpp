@@ -1,6 +1,7 @@
 // Unattended runs, as another process, started in a current folder that cannot be named
 // (removed meanwhile, or deeper than a path can be) and in one just short enough to be named.
 #include "support/programmlauf.h"
+#include "support/rohnamen.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -27,25 +28,6 @@ QList<QByteArray> Namen(int fd)
             namen << QByteArray(e->d_name);
     ::closedir(d);
     return namen;
-}
-
-// Empties the folder of `fd`, through descriptors: its path may be longer than the system takes.
-void Leeren(int fd)
-{
-    ::lseek(fd, 0, SEEK_SET);
-    for (const QByteArray& n : Namen(fd)) {
-        struct stat st;
-        if (::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-            const int k = ::openat(fd, n.constData(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (k >= 0) {
-                Leeren(k);
-                ::close(k);
-            }
-            ::unlinkat(fd, n.constData(), AT_REMOVEDIR);
-        } else {
-            ::unlinkat(fd, n.constData(), 0);
-        }
-    }
 }
 
 // A chain of folders below `oben` whose deepest has a path of `länge` bytes, made and
@@ -80,7 +62,7 @@ struct TieferOrdner
         ::close(tief);
         const int k = ::openat(oben, erster.constData(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (k >= 0) {
-            Leeren(k);
+            RohLeeren(k);
             ::close(k);
         }
         ::unlinkat(oben, erster.constData(), AT_REMOVEDIR);
