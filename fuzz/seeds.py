@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the seed corpora fuzz/corpus/<target>/ from the project's own fixtures and samples.
 
-Every seed is small (a few KB), but for three NAS seeds past the reader's first megabyte: NAS files are cut into pieces of a few objects each, with
-their header and end; catalogues and settings files are cut after a few KB of lines. Seeds
+Every seed is small (a few KB), but for the three NAS seeds whose objects stand past the
+reader's first megabyte: NAS files are cut into pieces of a few objects each, with their
+header and end; catalogues and settings files are cut after a few KB of lines. Seeds
 the fuzzer made and that once crashed or hung are not written here: they stay in the corpus
 folders under their own descriptive names, and this script never removes a file.
 
