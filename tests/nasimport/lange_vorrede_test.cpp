@@ -78,19 +78,22 @@ TEST_F(LangeVorrede, TheObjectsPastTheFirstMegabyteAreReadAsWithoutThePadding)
     const QByteArray sample = Lesen(kSample);
     const QByteArray ohne = Grafbat(sample);
     ASSERT_GT(ohne.count("\nPK"), 20) << ohne.toStdString();
+    const QByteArray nummer = "<antragsnr>2024-0815</antragsnr>";
     struct Fall
     {
         const char* name;
-        QByteArray vorrede;
+        QByteArray text;
     };
-    for (const Fall& f : {Fall{"blanks", QByteArray(kÜberDemMegabyte, ' ') + "\n"},
-                          Fall{"comment", "<!-- " + QByteArray(kÜberDemMegabyte, 'x') + " -->\n"},
-                          Fall{"empty lines", QByteArray(kÜberDemMegabyte, '\n')}}) {
+    for (const Fall& f :
+         {Fall{"blanks", Eingeschoben(sample, "<wfs:member>", QByteArray(kÜberDemMegabyte, ' ') + "\n")},
+          Fall{"comment", Eingeschoben(sample, "<wfs:member>", "<!-- " + QByteArray(kÜberDemMegabyte, 'x') + " -->\n")},
+          Fall{"empty lines", Eingeschoben(sample, "<wfs:member>", QByteArray(kÜberDemMegabyte, '\n'))},
+          Fall{"request number", QByteArray(sample).replace(nummer, "<antragsnr>" + QByteArray(kÜberDemMegabyte, '7') +
+                                                                        "</antragsnr>")}}) {
         SCOPED_TRACE(f.name);
         Schreiben(Ausgabe(), "die fruehere Ausgabe\r\n");
-        const QByteArray text = Eingeschoben(sample, "<wfs:member>", f.vorrede);
-        ASSERT_GT(text.indexOf("<wfs:member>"), kÜberDemMegabyte - 1);
-        EXPECT_EQ(Grafbat(text), ohne);
+        ASSERT_GT(f.text.indexOf("<wfs:member>"), kÜberDemMegabyte - 1);
+        EXPECT_EQ(Grafbat(f.text), ohne);
     }
 }
 
