@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the seed corpora fuzz/corpus/<target>/ from the project's own fixtures and samples.
 
-Every seed is small (a few KB): NAS files are cut into pieces of a few objects each, with
-their header and end; catalogues and settings files are cut after a few KB of lines. Seeds
+Every seed is small (a few KB), but for the three NAS seeds whose objects stand past the
+reader's first megabyte: NAS files are cut into pieces of a few objects each, with their
+header and end; catalogues and settings files are cut after a few KB of lines. Seeds
 the fuzzer made and that once crashed or hung are not written here: they stay in the corpus
 folders under their own descriptive names, and this script never removes a file.
 
@@ -49,11 +50,12 @@ def dateien(ordner, endungen):
             yield os.path.join(ordner, n), n
 
 
-def nas_stuecke(inhalt, groesse=4500, hoechstens=4):
-    """A NAS file in pieces of a few objects each: header, objects, the file's end."""
+def nas_teile(inhalt):
+    """Header, objects (each with its wrapper, in whole lines) and the file's end; None for a
+    file without a wrapper."""
     m = re.search(rb"<(wfs:member|gml:featureMember)>", inhalt)
     if not m:
-        return [zeilen_schnitt(inhalt)]
+        return None
     tag = m.group(1)
     auf, zu = b"<" + tag + b">", b"</" + tag + b">"
     kopf = inhalt[: inhalt.rfind(b"\n", 0, m.start()) + 1]
@@ -68,16 +70,25 @@ def nas_stuecke(inhalt, groesse=4500, hoechstens=4):
         zeile = inhalt.rfind(b"\n", 0, a) + 1
         objekte.append(inhalt[zeile:e] + b"\n")
         stelle = e
+    return kopf, objekte, fuss.lstrip(b"\r\n")
+
+
+def nas_stuecke(inhalt, groesse=4500, hoechstens=4):
+    """A NAS file in pieces of a few objects each: header, objects, the file's end."""
+    teile = nas_teile(inhalt)
+    if not teile:
+        return [zeilen_schnitt(inhalt)]
+    kopf, objekte, fuss = teile
     stuecke, jetzt = [], b""
     for o in objekte:
         if jetzt and len(kopf) + len(jetzt) + len(o) > groesse:
-            stuecke.append(kopf + jetzt + fuss.lstrip(b"\r\n"))
+            stuecke.append(kopf + jetzt + fuss)
             jetzt = b""
             if len(stuecke) >= hoechstens:
                 break
         jetzt += o
     if jetzt and len(stuecke) < hoechstens:
-        stuecke.append(kopf + jetzt + fuss.lstrip(b"\r\n"))
+        stuecke.append(kopf + jetzt + fuss)
     return stuecke
 
 
@@ -86,6 +97,16 @@ def nas():
     for pfad, name in quellen:
         for i, s in enumerate(nas_stuecke(lesen(pfad))):
             schreiben("nas", "%s_%d" % (name[:-4], i + 1), s)
+    # The reader looks at the first megabyte first: a few objects behind more than that of
+    # blanks or of a comment, and a first surface of polygon patches behind it. These seeds
+    # are the only large ones.
+    mehr = 1000001
+    kopf, objekte, fuss = nas_teile(lesen("samples/bestandsdatenauszug.xml"))
+    for name, vorrede in (("leer", b" " * mehr + b"\n"), ("kommentar", b"<!-- " + b"x" * mehr + b" -->\n")):
+        schreiben("nas", "vorrede_" + name, kopf + vorrede + b"".join(objekte[:4]) + fuss)
+    kopf, objekte, fuss = nas_teile(lesen("tests/data/nasimport/polygonpatches.xml"))
+    flaeche = next(o for o in objekte if b"polygonPatches" in o)
+    schreiben("nas", "vorrede_polygonpatches", kopf + objekte[0] + b" " * mehr + b"\n" + flaeche + fuss)
 
 
 def wldge():

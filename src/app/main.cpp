@@ -100,10 +100,16 @@ int main(int argc, char** argv)
     u.programmOrdner = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
     u.argumente = argumente;
     u.argumentBytes = argumentBytes;
+    // A current folder that cannot be named (removed meanwhile, or deeper than a path can
+    // be) stays empty: the command line then refuses names relative to it.
     u.arbeitsordner = QDir::currentPath();
     if (char* ordner = ::getcwd(nullptr, 0)) {
         u.arbeitsordnerBytes = ordner;
         std::free(ordner);
+    }
+    if (u.arbeitsordner.isEmpty() || u.arbeitsordnerBytes.isEmpty()) {
+        u.arbeitsordner.clear();
+        u.arbeitsordnerBytes.clear();
     }
     u.wfs = WfsStandardOrt();
 

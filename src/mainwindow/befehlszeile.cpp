@@ -176,6 +176,18 @@ Befehlszeilenergebnis BefehlszeileAuswerten(const QStringList& argumente, const 
     for (qsizetype i = 1; i < args.size(); ++i)
         schalter << args[i].toLower();
     const QString schalterText = schalter.join(QLatin1Char(' '));
+    // A current folder removed meanwhile, or one deeper than the system can name, has no path:
+    // a name relative to it would be taken from "/", and so would the outputs named after it.
+    if (arbeitsordner.isEmpty() && !argBytes.first().startsWith('/')) {
+        const bool still = schalter.contains(QStringLiteral("/still"));
+        e.meldungen.push_back({QStringLiteral("Fehler: [Der aktuelle Ordner kann nicht benannt werden (er wurde entfernt, "
+                                              "oder sein Pfad ist zu lang); die Eingabedatei ") +
+                                   NamensZitat(argBytes.first()) + QStringLiteral(" ist relativ zu ihm angegeben.] ") +
+                                   (still ? QStringLiteral("Abbruch!   ") : QStringLiteral("Sie wird nicht eingelesen!   ")),
+                               Titel});
+        e.Abbruch = still;
+        return e;
+    }
 
     e.Befehlszeile = pfad;
     if (rohname)

@@ -209,13 +209,25 @@ void NasLeser::KnotendateiLesen()
             continue;
         if (zeile.startsWith(QStringLiteral("XMLBaumTree ="))) {
             const QString wert = TrimZeichen(zeile.section(QLatin1Char('='), 1, 1), QStringLiteral(" "));
-            for (const QString& alt : wert.split(QLatin1Char(';'))) {
-                const QString a = alt.trimmed();
-                if (!a.isEmpty() && Enthält(Sicht(probe_), U(a))) {
-                    XMLObjektElement = a;
-                    GMLPräfix = a.section(QLatin1Char(':'), 0, 0);
+            QStringList alternativen;
+            for (const QString& alt : wert.split(QLatin1Char(';')))
+                if (!alt.trimmed().isEmpty())
+                    alternativen << alt.trimmed();
+            QString gefunden;
+            for (const QString& a : alternativen) {
+                if (Enthält(Sicht(probe_), U(a))) {
+                    gefunden = a;
                     break;
                 }
+            }
+            // A long head (a comment, blanks, a long request number) can push the first
+            // object past the sample: then the wrapper that stands first in the rest holds
+            // the objects, and none is left unread for want of its name.
+            if (gefunden.isEmpty() && dateiGröße_ > static_cast<double>(probe_.size()))
+                gefunden = ErstesImRest(alternativen);
+            if (!gefunden.isEmpty()) {
+                XMLObjektElement = gefunden;
+                GMLPräfix = gefunden.section(QLatin1Char(':'), 0, 0);
             }
         } else if (zeile.startsWith(QStringLiteral("XMLBaum ="))) {
             const QString wert = TrimZeichen(zeile.section(QLatin1Char('='), 1, 1), QStringLiteral(" "));
@@ -341,6 +353,45 @@ void NasLeser::KnotendateiLesen()
         }
         if (t.ohneTrenner || t.teile == 1)
             fehlerhafteTabellen_.push_back(i);
+    }
+}
+
+// The one of `namen` that occurs first in the file behind the sample, in one pass over the
+// rest (blocks, each holding the end of the one before that could begin a name); empty
+// when none does.
+QString NasLeser::ErstesImRest(const QStringList& namen)
+{
+    std::vector<std::string> muster;
+    std::size_t längstes = 1;
+    for (const QString& n : namen) {
+        muster.push_back(U(n));
+        längstes = std::max(längstes, muster.back().size());
+    }
+    QFile f(nasPfad_);
+    const qint64 ab = static_cast<qint64>(probe_.size()) - static_cast<qint64>(längstes - 1);
+    if (muster.empty() || !f.open(QIODevice::ReadOnly) || !f.seek(std::max<qint64>(0, ab)))
+        return {};
+    constexpr qint64 Block = qint64(1) << 20;
+    std::string puffer;
+    QByteArray block(Block, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(block.data(), Block);
+        if (n <= 0)
+            return {};
+        puffer.append(block.constData(), static_cast<std::size_t>(n));
+        std::size_t erste = std::string::npos;
+        int wahl = -1;
+        for (std::size_t i = 0; i < muster.size(); ++i) {
+            const std::size_t p = puffer.find(muster[i]);
+            if (p < erste) {
+                erste = p;
+                wahl = static_cast<int>(i);
+            }
+        }
+        if (wahl >= 0)
+            return namen[wahl];
+        puffer.erase(0, puffer.size() - std::min(puffer.size(), längstes - 1));
+        Ereignisse();
     }
 }
 

@@ -90,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P(
              "ETRS89-Koordinaten müssen mit \";\" getrennt werden!   "}),
     [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
 
+// Without a current folder that can be named (the program passes it empty) a relative name
+// is refused: in the window the file is not loaded and the program goes on, an unattended run
+// ends; an absolute name is taken as ever.
+TEST(Befehlszeile, OhneBenennbarenOrdnerWirdEinRelativerNameAbgelehnt)
+{
+    const QString grund = QStringLiteral("Fehler: [Der aktuelle Ordner kann nicht benannt werden");
+    Befehlszeilenergebnis e = BefehlszeileAuswerten({QStringLiteral("los/Kreis.wldge")}, QString());
+    EXPECT_FALSE(e.StartDateiLaden || e.Timer1 || e.Abbruch);
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_TRUE(e.meldungen[0].text.startsWith(grund)) << e.meldungen[0].text.toStdString();
+    EXPECT_TRUE(e.meldungen[0].text.contains(QStringLiteral("\"los/Kreis.wldge\" ist relativ zu ihm angegeben.] Sie wird nicht eingelesen!")));
+
+    e = BefehlszeileAuswerten({QStringLiteral("x.xml"), QStringLiteral("/ggout"), QStringLiteral("/still")}, QString());
+    EXPECT_FALSE(e.BatchStill || e.Timer2);
+    EXPECT_TRUE(e.Abbruch);
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_TRUE(e.meldungen[0].text.startsWith(grund) && e.meldungen[0].text.endsWith(QStringLiteral("] Abbruch!   ")));
+
+    e = BefehlszeileAuswerten({nas, QStringLiteral("/ggout"), QStringLiteral("/still")}, QString());
+    EXPECT_TRUE(e.BatchStill && e.meldungen.empty());
+    EXPECT_EQ(e.StartDatei, nas);
+}
+
 TEST(Befehlszeile, MapModusSetztMitteUndTitel)
 {
     const Befehlszeilenergebnis e =

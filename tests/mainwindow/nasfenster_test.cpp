@@ -183,6 +183,31 @@ TEST_F(NASFensterTest, DasProtokollDesImportsBeginntMitDerDatei)
     }
 }
 
+// In the window a system no table names is asked for, once, and the answer read on; the stop
+// of an unattended run for it is not the window's.
+TEST_F(NASFensterTest, EinUnbekanntesSystemWirdImFensterErfragt)
+{
+    const QString datei = daten + QStringLiteral("system.xml");
+    Anlegen(datei, Bytes(Probe).replace("ETRS89_UTM33", "ETRS89_UTM99"));
+    Öffnen(datei, 4);
+    FormALKIS* f = FormALKISInstanz();
+    ASSERT_NE(f, nullptr);
+    Dienst().texte.push_back(QStringLiteral("25833_33"));
+    ASSERT_TRUE(NASAuftragGeben(*f));
+    int gefragt = 0;
+    for (const auto& e : Dienst().einträge) {
+        gefragt += e.art == QLatin1String("Eingabe") &&
+                   e.text.contains(QStringLiteral("(\"ETRS89_UTM99\") ist nicht bekannt.\nBitte geben Sie den EPSG-Code"));
+        EXPECT_FALSE(e.text.contains(QStringLiteral("Bitte tragen Sie es in die Tabelle"))) << e.text.toStdString();
+    }
+    EXPECT_EQ(gefragt, 1);
+    EXPECT_EQ(Zeilen(QStringLiteral("SELECT EPSG, MKZ FROM Antragsbeschreibung"), 2), QStringList{QStringLiteral("25833|33")});
+    delete f;
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+    FormALKISNurInitialisieren = false;
+}
+
 TEST_F(NASFensterTest, DieErsteSucheNachDerÜbergabeFindetDasFlurstück)
 {
     // After the hand-over the Gemarkung box holds its entries but none chosen, so a search

@@ -9,13 +9,19 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <climits>
+
 QString TemporärerName(const QString& ziel)
 {
     const QFileInfo z(ziel);
-    // A long target name would make the temporary's name too long for the folder.
-    const QString stamm = QFile::encodeName(z.fileName()).size() > 200 ? QStringLiteral("katavo") : z.fileName();
-    return z.absolutePath() + QStringLiteral("/.") + stamm + QLatin1Char('.') + QString::number(ProzessKennung()) +
-           QLatin1Char('.') + atomar::Eindeutig() + QStringLiteral(".tmp");
+    const QString ordner = z.absolutePath() + QStringLiteral("/.");
+    const QString rest = QLatin1Char('.') + QString::number(ProzessKennung()) + QLatin1Char('.') + atomar::Eindeutig() +
+                         QStringLiteral(".tmp");
+    // A long target name would make the temporary's name too long for the folder, and a deep
+    // folder its path too long for the system, where the target's own still fits.
+    const bool lang = QFile::encodeName(z.fileName()).size() > 200 ||
+                      QFile::encodeName(ordner + z.fileName() + rest).size() >= PATH_MAX;
+    return ordner + (lang ? QStringLiteral("katavo") : z.fileName()) + rest;
 }
 
 bool TemporärenNamenLesen(const QString& name, QString* datei, qint64* kennung)

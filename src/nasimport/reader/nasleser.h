@@ -453,6 +453,7 @@ private:
     void DatenbankAnlegen();
     bool Abschließen(bool ergebnis);   // the statements finished, the result filled in
     void KnotendateiLesen();
+    QString ErstesImRest(const QStringList& namen);
     void Objektschleife();
     // On the main thread, where it stands in the file: a stop asked for with ESC is put to the
     // user here, before anything else of the import asks or writes. "Ja" ends the import at

@@ -218,6 +218,16 @@ QString NasLeser::SrsNameWert()
         epsgGefragt_ = true;
         if (opt_.epsgWählen) {
             EPSGAuswahl = opt_.epsgWählen();
+        } else if (BatchStill) {
+            // Nobody can answer an unattended run, and positions without their system would
+            // go out under zone 0: the run stops and says where the system can be added.
+            const QString tabelle = configOrdner_ + QStringLiteral("/ALKIS_EPSG.dat");
+            const QString grund = QStringLiteral("Das Koordinatenreferenzsystem der NAS-Daten (") + Zitat(EPSGNeu) +
+                                  QStringLiteral(") ist nicht bekannt. Bitte tragen Sie es in die Tabelle ") +
+                                  PfadZitat(tabelle) + QStringLiteral(" ein (Systemname=EPSG-Code_Zone).");
+            Meldung(QStringLiteral("Fehler: [") + grund + QStringLiteral("]\nAbbruch Funktion!   "), Titel, Symbol::Fehler);
+            Log(QStringLiteral(", Fehler: [") + grund + QStringLiteral("], Import abgebrochen..."));
+            throw FrüherAbbruch{};
         } else {
             bool abgebrochen = false;
             const QString antwort = Meldungen().Eingabe(
