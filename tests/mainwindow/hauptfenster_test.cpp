@@ -6,6 +6,7 @@
 #include "common/anzeigetext.h"
 #include "common/datagrid.h"
 #include "common/rohname.h"
+#include "common/zitat.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "common/datei.h"
@@ -211,6 +212,32 @@ TEST_F(Hauptfenster, EinLangerPfadImStatusfeldBleibtInSeinemFeld)
     QCoreApplication::sendEvent(feld, &tipp);
     EXPECT_EQ(QToolTip::text(), feld->text());
     QToolTip::hideText();
+}
+
+// The last guard stands before the status bar: a column title that a grid file brought,
+// with controls and a direction override, reaches panel 6 through the head's tool tip with
+// each of them as its reference.
+TEST_F(Hauptfenster, DieStatusleisteZeigtSteuerzeichenAlsVerweis)
+{
+    auto f = MitZeilen();
+    DataGrid& g = *f->GridKatavo;
+    const int spalte = g.SpaltenNummer(QStringLiteral("Name"));
+    const QString titel = QString::fromUtf16(u"Na\x1b]0;x\x07me\x202e\x9b");
+    g.SetzeSpaltenTitel(spalte, titel);
+    g.SetzeSpalteSichtbar(spalte, true);
+    QHeaderView* kopf = g.horizontalHeader();
+    kopf->moveSection(kopf->visualIndex(spalte - 1), 0);
+    QApplication::processEvents();
+    const QPoint punkt(kopf->sectionViewportPosition(spalte - 1) + 3, kopf->height() / 2);
+    QHelpEvent tipp(QEvent::ToolTip, punkt, kopf->viewport()->mapToGlobal(punkt));
+    QCoreApplication::sendEvent(kopf->viewport(), &tipp);
+    QToolTip::hideText();
+    const QString panel = f->Panel(6);
+    EXPECT_EQ(panel, AusgabeText(QStringLiteral("Spalte ") + titel));
+    EXPECT_TRUE(panel.contains(QStringLiteral("&#x1B;]0;x&#x7;me&#x202E;&#x9B;"))) << panel.toStdString();
+    for (const QChar c : panel)
+        EXPECT_TRUE(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            << "U+" << QString::number(c.unicode(), 16).toStdString();
 }
 
 TEST_F(Hauptfenster, NichtGebauteBefehleSindGesperrtUndSagenEs)
