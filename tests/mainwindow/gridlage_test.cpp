@@ -87,34 +87,11 @@ void AlleLagenPrüfen(DataGrid& g)
     g.SetzeFilterZeileSichtbar(filter);
 }
 
-class GridLage : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        SchalterZurücksetzen();
-        NASFensterEinrichten(p);
-        fenster = std::make_unique<FormDatenbank>();
-        ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok);
-        const QString daten = p.dir.path() + QStringLiteral("/daten/");
-        QDir().mkpath(daten);
-        nas = daten + QStringLiteral("auszug.xml");
-        QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas);
-        DienstLeeren();
-        Dienst().filterIndizes.clear();
-    }
-    void TearDown() override { NASFensterAufräumen(fenster); }
-
-    Programmordner p;
-    std::unique_ptr<FormDatenbank> fenster;
-    QString nas;
-};
+using GridLage = NASHauptfensterTest;
 
 TEST_F(GridLage, DieZellenDerProbeStehenRechtsDerZeilennummernUnterIhrenKöpfen)
 {
-    Dienst().texte.push_back(nas);
-    Dienst().filterIndizes.push_back(4);
-    HauptfensterAnbindungen().ALBDatenLaden_Click();
+    Öffnen(nas, 4);
     FormALKIS* nasFenster = FormALKISInstanz();
     ASSERT_NE(nasFenster, nullptr);
     ASSERT_TRUE(NASAuftragGeben(*nasFenster));
