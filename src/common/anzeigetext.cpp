@@ -5,6 +5,7 @@
 #include "common/zitat.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -43,8 +44,20 @@ QString NamenLabel::Gezeigt() const
     // each line of its own: a stop's words can take two
     const int breite = std::max(1, contentsRect().width() - 2 * std::max(0, indent()));
     QStringList zeilen = AusgabeText(text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-    for (QString& z : zeilen)
-        z = fontMetrics().elidedText(z, Qt::ElideMiddle, breite);
+    const QFontMetrics m = fontMetrics();
+    for (QString& z : zeilen) {
+        if (m.horizontalAdvance(z) <= breite)
+            continue;
+        // A path's last part (the file and what follows it) stays whole where it fits: the
+        // cut falls into the folders before it.
+        const qsizetype schnitt = z.lastIndexOf(QLatin1Char('/'));
+        const QString ende = schnitt > 0 ? z.mid(schnitt) : QString();
+        const int rest = breite - m.horizontalAdvance(ende);
+        if (!ende.isEmpty() && rest > m.horizontalAdvance(QStringLiteral("/\u2026/")))
+            z = m.elidedText(z.left(schnitt), Qt::ElideMiddle, rest) + ende;
+        else
+            z = m.elidedText(z, Qt::ElideMiddle, breite);
+    }
     return zeilen.join(QLatin1Char('\n'));
 }
 

@@ -994,6 +994,8 @@ void DataGrid::SetzeFilterZeileSichtbar(bool an)
     updateGeometries();
 }
 
+bool DataGrid::FilterZeileSichtbar() const { return !filter->isHidden(); }
+
 void DataGrid::SetzeFilterBeschriftung(const QString& text) { filter->beschriftung->setText(text); }
 QString DataGrid::FilterBeschriftung() const { return filter->beschriftung->text(); }
 
@@ -1057,8 +1059,11 @@ void DataGrid::BereicheAnordnen()
         return;
     QHeaderView* hh = horizontalHeader();
     QHeaderView* vh = verticalHeader();
-    const int hhH = hh->isHidden() ? 0 : hh->sizeHint().height();
-    const int vhW = vh->isHidden() ? 0 : vh->sizeHint().width();
+    // The headers' sizes as the view's own layout takes them: a header is never narrower
+    // than its minimum, so a margin from the size hint alone would let the row numbers
+    // cover the first column.
+    const int hhH = hh->isHidden() ? 0 : std::clamp(hh->sizeHint().height(), hh->minimumHeight(), hh->maximumHeight());
+    const int vhW = vh->isHidden() ? 0 : std::clamp(vh->sizeHint().width(), vh->minimumWidth(), vh->maximumWidth());
     setViewportMargins(vhW, oben + hhH + filterH, 0, 0);
     const QRect vg = viewport()->geometry();
     hh->setGeometry(vg.left(), vg.top() - filterH - hhH, vg.width(), hhH);

@@ -179,6 +179,7 @@ public:
     void SetzeBeschriftung(const QString& text);   // caption bar; empty hides it
     QString Beschriftung() const;
     void SetzeFilterZeileSichtbar(bool an);
+    bool FilterZeileSichtbar() const;
     void SetzeFilterBeschriftung(const QString& text);  // "Suche:"
     QString FilterBeschriftung() const;
     QString FilterText(int spalte) const;

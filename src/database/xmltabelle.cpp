@@ -402,7 +402,17 @@ bool XMLGazetteerAuswerten(const QString& datenbankPfad, const QString& tabelle,
             if (z.HatWert(QStringLiteral("typename")))
                 treffer.Ort = typ;
             const QString umring = z.Pflicht(pos);
-            KoordPunkt mitte = RingMittelpunkt(KoordStringZuRing(umring, QStringLiteral(";"), QStringLiteral(" ")));
+            const KoordRinge ringe = KoordStringZuRing(umring, QStringLiteral(";"), QStringLiteral(" "));
+            KoordPunkt mitte = RingMittelpunkt(ringe);
+            // A ring reader gives a line of one or two points no coordinates (all 0): its
+            // position is the middle of its own points, not 0;0.
+            if (!ringe.empty() && ringe.front().Punkte.size() < 3) {
+                try {
+                    mitte = KoordStringMittelpunkt(umring.section(QLatin1Char(';'), 0, 0));
+                } catch (const std::exception&) {
+                    // no number there: the position stays as the ring gave it
+                }
+            }
             treffer.Y = ZahlText(mitte.Rechtswert);
             treffer.X = ZahlText(mitte.Hochwert);
             treffer.Umring = umring;

@@ -2,6 +2,7 @@
 #include "common/dialognamen.h"
 #include "mainwindow/warterahmen.h"
 
+#include "common/anzeigetext.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
 #include "common/ereignisse.h"
@@ -153,6 +154,9 @@ void FormDatenbank::Anlegen()
     ComboSpaltenansicht->setObjectName(QStringLiteral("ComboSpaltenansicht"));
     ComboSpaltenansicht->setEditable(true);
     ComboSpaltenansicht->setInsertPolicy(QComboBox::NoInsert);
+    // a view's name from its file does not widen the window
+    ComboSpaltenansicht->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboSpaltenansicht->setMinimumContentsLength(12);
     KombiEscaptZeigen(ComboSpaltenansicht);   // the views' names, read from their file
     ComboSpaltenansicht->setEditText(QStringLiteral("Kataster"));
     ComboSpaltenKatavo = new QComboBox(FrameSpalteAnordnen);
@@ -445,8 +449,9 @@ void FormDatenbank::Statusleiste()
         delete p;
     panels.clear();
     for (int i = 1; i <= 6; ++i) {
-        auto* p = new QLabel(bar);
-        KlartextLabel(p);   // the panels show paths and names from files
+        // The panels show paths and names from files: one as long as a deep path takes its
+        // share of the bar alone, cut in its middle, and leaves the others theirs.
+        auto* p = new NamenLabel(QString(), bar);
         p->setObjectName(QString::number(i));
         p->setFrameShape(QFrame::StyledPanel);
         bar->addWidget(p, 1);

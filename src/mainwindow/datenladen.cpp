@@ -215,7 +215,10 @@ void ALBDatenLaden_Click(FormDatenbank& f)
                 DateiDialogFilterIndex = 5;
                 NASFensterNeuZeigen();
             } else if (start == QLatin1String("wldge")) {
+                // Panel 2 names the file as on the dialog's way; the other panels and the
+                // overwrite question are not this way's.
                 DateiDialogFilterIndex = 1;
+                f.DatendateiZeigen();
                 LeserAufrufen(f, 1);
             } else if (start == QLatin1String("fil")) {
                 DateiDialogFilterIndex = 2;

@@ -287,6 +287,12 @@ SuchPanel::SuchPanel(DataGrid* grid, SuchZustand* zustand, QWidget* eltern)
     KatavoSortierenNachFeld->setObjectName(QStringLiteral("KatavoSortierenNachFeld"));
     KatavoSuchbegriff->setObjectName(QStringLiteral("KatavoSuchbegriff"));
     CmdKatavoSuchbegriff->setObjectName(QStringLiteral("CmdKatavoSuchbegriff"));
+    // The boxes list the grid's field names and a delivery's Gemarkungen, long ones too: each
+    // keeps a width of its own, so that the panel and the window stay on a small screen.
+    for (QComboBox* c : {KatavoSuchbegriffGemarkung, KatavoSuchenInFeld, KatavoSortierenNachFeld}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(12);
+    }
 
     auto* raster = new QGridLayout(this);
     const std::pair<const char*, QWidget*> zeilen[] = {

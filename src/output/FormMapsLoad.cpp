@@ -54,6 +54,10 @@ FormMapsLoad::FormMapsLoad(KachelKarte& k, QWidget* eltern) : QDialog(eltern), k
     opt->addWidget(KlartextLabelNeu(QStringLiteral("Auswahl")), r++, 0, 1, 3);
     opt->addWidget(KlartextLabelNeu(QStringLiteral("Dienst:")), r, 0);
     comboDienst = new QComboBox;
+    // A service's name can be hundreds of characters long: the box keeps a width of its own
+    // rather than that of its longest name, so that the window stays on the screen.
+    comboDienst->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboDienst->setMinimumContentsLength(20);
     opt->addWidget(comboDienst, r, 1);
     BtnMapsLoad = new QPushButton(QStringLiteral("Karte"));
     BtnMapsLoad->setToolTip(QStringLiteral("Dienst in der Karte zeigen"));

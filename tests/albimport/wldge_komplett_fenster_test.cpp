@@ -4,6 +4,7 @@
 #include "albimport/alb_registrieren.h"
 #include "mainwindow/oeffnen.h"
 #include "common/datagrid.h"
+#include "common/rohname.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/anbindung.h"
@@ -140,6 +141,8 @@ TEST_F(KomplettImFenster, JedeArtVonDerBefehlszeile)
             return int(QDialog::Accepted);
         };
         DienstLeeren();
+        ImportDatei.clear();
+        fenster->Statustext(2, QString());
         StartDatei = QString::fromUtf8(f.endung);
         ::Befehlszeile = Datei(f.datei);
         StartDateiLaden = true;
@@ -147,5 +150,7 @@ TEST_F(KomplettImFenster, JedeArtVonDerBefehlszeile)
         ALBDatenLaden_Click(*fenster);
         EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), f.zeilen) << Texte().join("|").toStdString();
         EXPECT_EQ(fenster->FrameAlbSuchen->stellen.grundbuchblatt, SuchStellenFür(f.art).grundbuchblatt);
+        // panel 2 names the data file, whichever reader took it
+        EXPECT_EQ(fenster->Panel(2), PfadAnzeige(Datei(f.datei)) + QStringLiteral("  "));
     }
 }

@@ -3,7 +3,10 @@
 #include "support/echte_fragen.h"
 #include "hauptfenster_hilfe.h"
 
+#include "common/anzeigetext.h"
 #include "common/datagrid.h"
+#include "common/rohname.h"
+#include "common/zitat.h"
 #include "mainwindow/FormDatenbank.h"
 #include "mainwindow/anbindung.h"
 #include "common/datei.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +37,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -165,6 +170,74 @@ TEST_F(Hauptfenster, DISABLED_StatusfelderImEigenenProzess)
     QCoreApplication::processEvents();
     for (int panel : {2, 4, 6})
         EXPECT_EQ(f->Panel(panel), pfad) << panel;
+}
+
+// A data file deep in folders: panel 2 cuts its path in the middle, the file whole, the
+// whole path its tool tip; the bar and every other panel keep their widths. The window, its
+// panels empty or full, fits a 1024x768 screen.
+TEST_F(Hauptfenster, EinLangerPfadImStatusfeldBleibtInSeinemFeld)
+{
+    auto f = Starten();
+    EXPECT_LE(f->minimumSizeHint().width(), 1024);
+    EXPECT_LE(f->minimumSizeHint().height(), 768);
+    const QSignalBlocker halt(f->TimerStatus);
+    f->resize(1024, 768);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QCoreApplication::processEvents();
+    QList<int> breiten;
+    for (QLabel* l : f->statusBar()->findChildren<QLabel*>())
+        breiten << l->width();
+    QString pfad = QStringLiteral("/daten");
+    while (pfad.size() < 1044 - 16)
+        pfad += QStringLiteral("/Ordner_") + QString::number(pfad.size());
+    pfad = pfad.left(1044 - 16) + QStringLiteral("/Flurkarte.wldge");
+    ASSERT_EQ(pfad.size(), 1044);
+    f->LadungBeginnt(pfad);
+    QCoreApplication::processEvents();
+    EXPECT_LE(f->minimumSizeHint().width(), 1024);
+    EXPECT_EQ(f->width(), 1024);
+    QList<int> danach;
+    for (QLabel* l : f->statusBar()->findChildren<QLabel*>())
+        danach << l->width();
+    EXPECT_EQ(danach, breiten);
+    auto* feld = dynamic_cast<NamenLabel*>(f->statusBar()->findChild<QLabel*>(QStringLiteral("2")));
+    ASSERT_NE(feld, nullptr);
+    EXPECT_EQ(feld->text(), PfadAnzeige(pfad) + QStringLiteral("  "));
+    const QString gezeigt = feld->Gezeigt();
+    EXPECT_LT(gezeigt.size(), 200);
+    EXPECT_TRUE(gezeigt.startsWith(QStringLiteral("/da"))) << gezeigt.toStdString();
+    EXPECT_TRUE(gezeigt.endsWith(QStringLiteral("/Flurkarte.wldge  "))) << gezeigt.toStdString();
+    QHelpEvent tipp(QEvent::ToolTip, QPoint(5, 5), feld->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(feld, &tipp);
+    EXPECT_EQ(QToolTip::text(), feld->text());
+    QToolTip::hideText();
+}
+
+// The last guard stands before the status bar: a column title that a grid file brought,
+// with controls and a direction override, reaches panel 6 through the head's tool tip with
+// each of them as its reference.
+TEST_F(Hauptfenster, DieStatusleisteZeigtSteuerzeichenAlsVerweis)
+{
+    auto f = MitZeilen();
+    DataGrid& g = *f->GridKatavo;
+    const int spalte = g.SpaltenNummer(QStringLiteral("Name"));
+    const QString titel = QString::fromUtf16(u"Na\x1b]0;x\x07me\x202e\x9b");
+    g.SetzeSpaltenTitel(spalte, titel);
+    g.SetzeSpalteSichtbar(spalte, true);
+    QHeaderView* kopf = g.horizontalHeader();
+    kopf->moveSection(kopf->visualIndex(spalte - 1), 0);
+    QApplication::processEvents();
+    const QPoint punkt(kopf->sectionViewportPosition(spalte - 1) + 3, kopf->height() / 2);
+    QHelpEvent tipp(QEvent::ToolTip, punkt, kopf->viewport()->mapToGlobal(punkt));
+    QCoreApplication::sendEvent(kopf->viewport(), &tipp);
+    QToolTip::hideText();
+    const QString panel = f->Panel(6);
+    EXPECT_EQ(panel, AusgabeText(QStringLiteral("Spalte ") + titel));
+    EXPECT_TRUE(panel.contains(QStringLiteral("&#x1B;]0;x&#x7;me&#x202E;&#x9B;"))) << panel.toStdString();
+    for (const QChar c : panel)
+        EXPECT_TRUE(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            << "U+" << QString::number(c.unicode(), 16).toStdString();
 }
 
 TEST_F(Hauptfenster, NichtGebauteBefehleSindGesperrtUndSagenEs)

@@ -55,3 +55,36 @@ inline void NASFensterAufräumen(std::unique_ptr<FormDatenbank>& fenster)
     HauptfensterAnbindungen() = Anbindungen();
     FormALKISNurInitialisieren = false;
 }
+
+// A started main window with the NAS window's bindings, and the sample NAS file in a folder
+// "daten" of the program folder (`nas`), for the open command to take.
+class NASHauptfensterTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        NASFensterEinrichten(p);
+        fenster = std::make_unique<FormDatenbank>();
+        const StartErgebnis r = fenster->Form_Load(p.Umgebung());
+        ASSERT_TRUE(r.ok);
+        daten = p.dir.path() + QStringLiteral("/daten/");
+        QDir().mkpath(daten);
+        nas = daten + QStringLiteral("auszug.xml");
+        QFile::copy(Quellordner("/samples/bestandsdatenauszug.xml"), nas);
+        DienstLeeren();
+        Dienst().filterIndizes.clear();
+    }
+    void TearDown() override { NASFensterAufräumen(fenster); }
+    // The open command with the dialog answering `datei` on filter entry `index`.
+    void Öffnen(const QString& datei, int index)
+    {
+        Dienst().texte.push_back(datei);
+        Dienst().filterIndizes.push_back(index);
+        HauptfensterAnbindungen().ALBDatenLaden_Click();
+    }
+
+    Programmordner p;
+    std::unique_ptr<FormDatenbank> fenster;
+    QString daten, nas;
+};

@@ -57,31 +57,9 @@ QByteArray Prüfsumme(const QString& pfad)
     return QCryptographicHash::hash(Bytes(pfad), QCryptographicHash::Sha256).toHex();
 }
 
-class NASFensterTest : public ::testing::Test
+class NASFensterTest : public NASHauptfensterTest
 {
 public:
-    void SetUp() override
-    {
-        SchalterZurücksetzen();
-        NASFensterEinrichten(p);
-        fenster = std::make_unique<FormDatenbank>();
-        const StartErgebnis r = fenster->Form_Load(p.Umgebung());
-        ASSERT_TRUE(r.ok);
-        daten = p.dir.path() + QStringLiteral("/daten/");
-        QDir().mkpath(daten);
-        nas = daten + QStringLiteral("auszug.xml");
-        QFile::copy(Probe, nas);
-        DienstLeeren();
-        Dienst().filterIndizes.clear();
-    }
-    void TearDown() override { NASFensterAufräumen(fenster); }
-    // The open command with the dialog answering `datei` on filter entry `index`.
-    void Öffnen(const QString& datei, int index)
-    {
-        Dienst().texte.push_back(datei);
-        Dienst().filterIndizes.push_back(index);
-        HauptfensterAnbindungen().ALBDatenLaden_Click();
-    }
     // Every row of a query as one text, sorted (the grid sorts its rows its own way).
     QStringList Zeilen(const QString& sql, int spalten)
     {
@@ -96,10 +74,6 @@ public:
         l.sort();
         return l;
     }
-
-    Programmordner p;
-    std::unique_ptr<FormDatenbank> fenster;
-    QString daten, nas;
 };
 
 TEST_F(NASFensterTest, DerWegVonDerNASDateiInDasHauptgridHältDieTabelleAlkis)

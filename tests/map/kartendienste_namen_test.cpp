@@ -24,7 +24,6 @@ namespace {
 TEST(KartendiensteNamen, DieDienstboxenZeigenNamenEscaptUndWählenDenDienst)
 {
     const auto& fälle = FeindlicheNamen();
-    using Fall = FeindlicherName;
     Testordner dir;
     tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
     const QString datei = dir.filePath(QStringLiteral("WebService.fil"));

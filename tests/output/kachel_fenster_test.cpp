@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QCoreApplication>
@@ -169,6 +170,25 @@ TEST_F(KachelFenster, DienstUndEbenenEscaptGezeigt)
     EXPECT_EQ(KachelLayerListe, QString::fromUtf16(u"r&\x1b"));
     Berechnen();
     EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Map-Kacheln ") + gezeigt + QStringLiteral(" - M 1:960 - 256pix x 256pix"));
+}
+
+TEST_F(KachelFenster, EinLangerDienstnameHältDasFensterAufDemSchirm)
+{
+    const QString name = QStringLiteral("Dienst ") + QString(298, QLatin1Char('W'));
+    ASSERT_EQ(name.size(), 305);
+    GridWebService().SetzeZelle(1, QStringLiteral("Web-Service"), name);
+    fenster = std::make_unique<FormMapsLoad>(karte);
+    fenster->Form_Load();
+    ASSERT_EQ(fenster->comboDienst->itemText(0), name);
+    // shown as the map window shows it: a window of its own
+    fenster->setWindowFlag(Qt::Window, true);
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    const QRect schirm = fenster->screen()->availableGeometry();
+    EXPECT_LE(fenster->minimumSizeHint().width(), schirm.width());
+    EXPECT_LE(fenster->sizeHint().width(), schirm.width());
+    // no wider than it was made
+    EXPECT_LE(fenster->width(), 1000);
 }
 
 TEST_F(KachelFenster, OhneDienstUndOhneMaßstab)

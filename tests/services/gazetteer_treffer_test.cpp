@@ -8,6 +8,7 @@
 #include "common/global.h"
 #include "common/text.h"
 #include "database/dao.h"
+#include "database/xmltabelle.h"
 #include "map/kartenzustand.h"
 
 #include <QTemporaryDir>
@@ -251,4 +252,34 @@ TEST(GazetteerTreffer, DetailsFromAnswerTableBindTheKey)
     EXPECT_EQ(z.txtKreis, QStringLiteral("alt"));
     EXPECT_TRUE(z.gridDAOZeilen.empty());
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+}
+
+// A street hit moves the map to the middle of its line, however few its points, with the
+// centre box off; the hit list comes from the answer table as the search reads it.
+TEST(GazetteerTreffer, EineStraßeAusZweiPunktenZeigtDieMitteIhrerLinie)
+{
+    Testordner dir;
+    const QString datei = dir.filePath(QStringLiteral("antwort.sqlite"));
+    {
+        Datenbank db = Datenbank::Erstellen(datei);
+        db.Ausführen(QStringLiteral("CREATE TABLE XML (XMLId TEXT, typename TEXT, \"gml:posList\" TEXT, "
+                                    "\"iso19112:geographicIdentifier\" TEXT, \"iso19112:parent\" TEXT)"));
+        db.Ausführen(QStringLiteral(
+            "INSERT INTO XML VALUES ('1', 'Strassen', '385300 5716600 385400 5716700', 'Kurzweg', 'Potsdam'), "
+            "('2', 'Strassen', '385300 5716600 385350 5716650 385400 5716700', 'Langweg', 'Potsdam'), "
+            "('3', 'Strassen', '385300 5716600 385300 5716600', 'Stichweg', 'Potsdam')"));
+        db.Schließen();
+    }
+    OrtssucheZustand z;
+    ASSERT_TRUE(XMLGazetteerAuswerten(datei, QStringLiteral("XML"), z)) << Dienst().LetzterText().toStdString();
+    ASSERT_EQ(z.listSucheNach.size(), 3);
+    const char* mitte[] = {"Mitte 385350;5716650", "Mitte 385350;5716650", "Mitte 385300;5716600"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(z.listSucheNach[i].toStdString());
+        FakeKarte k;
+        z.listIndex = i;
+        z.chkSchwerpunkt = false;
+        listSucheNach_Click(z, &k);
+        EXPECT_TRUE(k.aufrufe.contains(QString::fromUtf8(mitte[i]))) << k.aufrufe.join(" | ").toStdString();
+    }
 }
