@@ -160,7 +160,19 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
         throw DBFehler(nummer, QStringLiteral("Die Datei '%1' kann nicht umgewandelt werden: %2")
                                    .arg(PfadText(mdbPfad), AusgabeText(text)));
     }
-    // Anything else (a crash, a bound reached, a sanitizer's report) the file caused.
+    // Ended from outside (the system short of memory, another program): the file may be sound.
+    const int signal = p.exitStatus() == QProcess::CrashExit ? p.exitCode() : 0;
+    if (signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP)
+        throw DBFehler(3049, QStringLiteral("Die Umwandlung der Datei '%1' wurde von außen beendet (Signal %2).")
+                                 .arg(PfadText(mdbPfad))
+                                 .arg(signal));
+    if (signal == SIGXCPU || signal == SIGXFSZ)
+        throw DBFehler(3049, QStringLiteral("Die Datei '%1' ist beschädigt oder zu groß: ihre Umwandlung hat die Grenze "
+                                            "von %2 s Rechenzeit und %3 MB Datenbank überschritten.")
+                                 .arg(PfadText(mdbPfad))
+                                 .arg(sekunden)
+                                 .arg(bytes >> 20));
+    // Anything else (a crash, a sanitizer's report) the file caused.
     throw DBFehler(3049, QStringLiteral("Die Datei '%1' ist beschädigt und kann nicht gelesen werden.").arg(PfadText(mdbPfad)));
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -201,4 +202,45 @@ TEST_F(DbTest, EscBrichtDieMdbUmwandlungAb)
     }
     AbbruchAnfordern(false);
     EXPECT_EQ(Übrig(ordner.path()), QStringList());
+}
+
+// The helper killed from outside in the middle of its work (the system short of memory): the
+// conversion says so, and no copy and no working file is left. The kill is tried again while
+// it met a helper that had already ended.
+TEST_F(DbTest, EineVonAußenBeendeteMdbUmwandlungHinterlässtNichts)
+{
+    tempArbeitsverzeichnis = ordner.path() + QLatin1Char('/');
+    const QString ziel = Pfad(QStringLiteral("kopie.sqlite"));
+    // This process's running child, or 0.
+    const auto kind = [] {
+        for (const QString& n : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/") + n + QStringLiteral("/stat"));
+            if (!n.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray z = stat.readAll();
+            const QList<QByteArray> teile = z.mid(z.lastIndexOf(')') + 2).split(' ');
+            if (teile.size() > 1 && teile[0] != "Z" && teile[1].toLongLong() == ::getpid())
+                return n.toInt();
+        }
+        return 0;
+    };
+    bool getroffen = false;
+    for (int versuch = 0; versuch < 20 && !getroffen; ++versuch) {
+        QWidget fenster;
+        QTimer::singleShot(0, &fenster, [&] {
+            const int pid = kind();
+            getroffen = pid > 0 && ::kill(pid, SIGKILL) == 0;
+        });
+        try {
+            MdbNachSqlite(kMdb, ziel);
+            EXPECT_FALSE(getroffen);
+            QFile::remove(ziel);
+        } catch (const DBFehler& f) {
+            EXPECT_TRUE(getroffen);
+            EXPECT_EQ(f.beschreibung,
+                      QStringLiteral("Die Umwandlung der Datei '%1' wurde von außen beendet (Signal 9).").arg(PfadText(kMdb)));
+        }
+        EXPECT_EQ(Übrig(ordner.path()), QStringList());
+    }
+    EXPECT_TRUE(getroffen);
 }
