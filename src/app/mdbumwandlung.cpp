@@ -3,7 +3,8 @@
 // empty SQLite file named by its one argument. What it says goes to its standard output alone,
 // "ok" and a line feed once the database is complete, else its error's number, a line feed and
 // the error's text, and it exits with 0 or 1. The MDB library may crash here, on a damaged
-// file, without taking the program down; whatever the library prints goes nowhere.
+// file, without taking the program down; whatever the library prints goes nowhere. It sets
+// no locale: the library's numbers are written with "." whatever the user's is.
 #include "database/dao.h"
 #include "database/mdbumwandeln.h"
 

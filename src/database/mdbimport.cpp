@@ -66,6 +66,18 @@ QString Umwandler()
 constexpr qsizetype kAntwortHöchstens = 16 * 1024;
 constexpr qsizetype kTextHöchstens = 1000;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSpeicherBegrenzt = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSpeicherBegrenzt = false;
+#else
+constexpr bool kSpeicherBegrenzt = true;
+#endif
+#else
+constexpr bool kSpeicherBegrenzt = true;
+#endif
+
 }  // namespace
 
 void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
@@ -97,17 +109,23 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
         throw DBFehler(3051, grund);
     const rlim_t sekunden = 120 + rlim_t(größe >> 20);
     const rlim_t bytes = (rlim_t(256) << 20) + 16 * rlim_t(größe);
+    // Memory: a damaged table definition can claim thousands of columns, each with a buffer
+    // of megabytes. A sanitizer's build reserves terabytes of address space for itself and
+    // goes without this bound.
+    const rlim_t speicher = kSpeicherBegrenzt ? (rlim_t(4) << 30) + 8 * rlim_t(größe) : RLIM_INFINITY;
     const int fd = datei.fd;
     QProcess p;
     p.setProgram(Umwandler());
     p.setArguments({arbeit.pfad});
     p.setStandardErrorFile(QProcess::nullDevice());
-    p.setChildProcessModifier([fd, sekunden, bytes] {
+    p.setChildProcessModifier([fd, sekunden, bytes, speicher] {
         ::dup2(fd, STDIN_FILENO);
         const rlimit zeit{sekunden, sekunden + 5};
         ::setrlimit(RLIMIT_CPU, &zeit);
         const rlimit datei{bytes, bytes};
         ::setrlimit(RLIMIT_FSIZE, &datei);
+        const rlimit raum{speicher, speicher};
+        ::setrlimit(RLIMIT_AS, &raum);
         // A crash writes no core file into the folder the program was started in.
         const rlimit kern{0, 0};
         ::setrlimit(RLIMIT_CORE, &kern);
