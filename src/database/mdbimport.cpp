@@ -186,7 +186,7 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
                                  .arg(signal));
     if (signal == SIGXCPU || signal == SIGXFSZ)
         throw DBFehler(3049, QStringLiteral("Die Datei '%1' ist beschädigt oder zu groß: ihre Umwandlung hat die Grenze "
-                                            "von %2 s Rechenzeit und %3 MB Datenbank überschritten.")
+                                            "von %2 s Rechenzeit oder %3 MB Datenbank überschritten.")
                                  .arg(PfadText(mdbPfad))
                                  .arg(sekunden)
                                  .arg(bytes >> 20));
