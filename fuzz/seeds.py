@@ -222,6 +222,12 @@ def punkte():
     schreiben("punkte", "beispiel.pkt", lesen("samples/punkte.pkt"))
 
 
+def mdb():
+    # the legacy database fixtures, the damaged ones among them
+    for pfad, name in dateien("tests/data/database", (".mdb",)):
+        schreiben("mdb", name, lesen(pfad))
+
+
 ZAHLEN = [b"0", b"-12.5", b"1.5E-05", b"1E+101", b"  1 2 3.4", b"&H7FFF", b"&O777", b"1.2D3", b"3.14abc",
           b"-0.0004", b"0000000.00", b"#.##", b"999999999999999", b"1e308", b"\xe4\xf6\xfc\xdf\x80\x81\x8d",
           "\u00e4\u00f6\u00fc\u20ac".encode("utf-8"), b"\xc3\x28", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xe2\x82"]
@@ -247,7 +253,7 @@ def ringtext():
 
 def main():
     for bauen in (nas, wldge, albxml, grafbat, infoseite, xmltabelle, dienstantwort, einstellungen, dat, punkte, zahlen,
-                  ringtext):
+                  ringtext, mdb):
         bauen()
     return 0
 

@@ -22,10 +22,11 @@ if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 export TMPDIR=${FUZZ_TMPDIR:-${TMPDIR:-/tmp}}
 
-# The largest input of each format: service answers and XML files larger than the others.
+# The largest input of each format: service answers, XML files and legacy databases (pages of
+# 4 KiB) larger than the others.
 max_len() {
   case "$1" in
-    infoseite|xmltabelle|dienstantwort|nas|albxml) echo 65536 ;;
+    infoseite|xmltabelle|dienstantwort|nas|albxml|mdb) echo 65536 ;;
     *) echo 16384 ;;
   esac
 }

@@ -1,22 +1,24 @@
 #include "database/mdbimport.h"
 #include "common/zitat.h"
-#include "database/dao_intern.h"
 
+#include "common/atomar.h"
+#include "common/ereignisse.h"
 #include "common/global.h"
-#include "common/zahlenmitpunkt.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <mdbtools.h>
+#include <QProcess>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 bool IstAltDatenbank(const QString& pfad)
@@ -26,57 +28,8 @@ bool IstAltDatenbank(const QString& pfad)
 }
 
 namespace {
-int DaoTyp(int mdbTyp)
-{
-    switch (mdbTyp) {
-    case MDB_BOOL: return dbBoolean;
-    case MDB_BYTE: return dbByte;
-    case MDB_INT: return dbInteger;
-    case MDB_LONGINT: return dbLong;
-    case MDB_MONEY: return dbCurrency;
-    case MDB_FLOAT: return dbSingle;
-    case MDB_DOUBLE: return dbDouble;
-    case MDB_DATETIME: return dbDate;
-    case MDB_BINARY: return dbBinary;
-    case MDB_TEXT: return dbText;
-    case MDB_OLE: return dbLongBinary;
-    case MDB_MEMO: return dbMemo;
-    case MDB_REPID: return dbGUID;
-    case MDB_NUMERIC: return dbDecimal;
-    default: return dbMemo;
-    }
-}
 
-// A value as mdbtools writes it, in the type of the column. Its numbers have "." as the
-// decimal separator: mdbtools prints them with printf, and the import runs under
-// ZahlenMitPunkt.
-Wert MdbWert(int mdbTyp, const char* text, int länge)
-{
-    if (länge <= 0)
-        return Wert();   // mdbtools gives Null and the empty text alike
-    QString s = QString::fromUtf8(text, länge);
-    switch (mdbTyp) {
-    case MDB_BOOL: return Wert(s != QLatin1String("0") ? std::int64_t(-1) : std::int64_t(0));
-    case MDB_BYTE:
-    case MDB_INT:
-    case MDB_LONGINT: {
-        bool ok = false;
-        qlonglong v = s.toLongLong(&ok);
-        return ok ? Wert(static_cast<std::int64_t>(v)) : Wert(s);
-    }
-    case MDB_MONEY:
-    case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_NUMERIC: {
-        bool ok = false;
-        double v = s.toDouble(&ok);
-        return ok ? Wert(v) : Wert(s);
-    }
-    default: return Wert(s);
-    }
-}
-
-// The file held open while the library opens it.
+// The file held open while the helper reads it.
 struct Deskriptor
 {
     int fd = -1;
@@ -87,14 +40,44 @@ struct Deskriptor
     }
 };
 
-struct MdbZu
+// The working file of the helper and its journals: gone unless the copy was put in place.
+struct Arbeitsdatei
 {
-    void operator()(MdbHandle* h) const { mdb_close(h); }
+    QString pfad;
+    ~Arbeitsdatei()
+    {
+        if (pfad.isEmpty())
+            return;
+        for (const char* endung : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(pfad + QLatin1String(endung));
+    }
 };
-struct TabelleZu
+
+// The conversion helper lies beside the program (the build puts it there).
+QString Umwandler()
 {
-    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
-};
+    const QString ordner = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+    return ordner + QStringLiteral("/katavo_mdb");
+}
+
+// What the helper may say: a line "ok", or its error's number and text (mdbumwandlung.cpp).
+constexpr qsizetype kAntwortHöchstens = 16 * 1024;
+constexpr qsizetype kTextHöchstens = 1000;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSpeicherBegrenzt = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSpeicherBegrenzt = false;
+#else
+constexpr bool kSpeicherBegrenzt = true;
+#endif
+#else
+constexpr bool kSpeicherBegrenzt = true;
+#endif
+
 }  // namespace
 
 void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
@@ -103,8 +86,8 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
         throw DBFehler(3024, QStringLiteral("Datei '%1' nicht gefunden.").arg(PfadText(mdbPfad)));
     // The library prints the name it was given to the error output itself when it cannot open
     // it, raw: an escape sequence of the name would set the terminal's title, a line feed
-    // forge a line. The program opens the file first and says why it cannot; the library is
-    // handed the open file under the descriptor's name, never the user's.
+    // forge a line. The program opens the file first and says why it cannot; the helper reads
+    // it as its standard input and never learns the user's name.
     Deskriptor datei;
     datei.fd = ::open(QFile::encodeName(mdbPfad).constData(), O_RDONLY | O_CLOEXEC);
     if (datei.fd < 0) {
@@ -114,124 +97,101 @@ void MdbNachSqlite(const QString& mdbPfad, const QString& zielPfad)
                                       fehler == EACCES ? QStringLiteral("keine Leseberechtigung")
                                                        : QString::fromLocal8Bit(std::strerror(fehler))));
     }
-    const QByteArray name = "/proc/self/fd/" + QByteArray::number(datei.fd);
-    // mdbtools formats the values it hands over with printf, under the thread's locale.
-    const ZahlenMitPunkt punkt;
-    // Read-only: the legacy file is never written.
-    std::unique_ptr<MdbHandle, MdbZu> mdb(mdb_open(name.constData(), MDB_NOFLAGS));
-    if (!mdb)
-        throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(PfadText(mdbPfad)));
-    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
-    mdb_set_boolean_fmt_numbers(mdb.get());
-    // Memo fields of NAS databases hold long coordinate lists.
-    constexpr size_t memoGröße = 4u << 20;
-    constexpr size_t sonstGröße = 64u << 10;
-    mdb_set_bind_size(mdb.get(), memoGröße);
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(PfadText(mdbPfad)));
-
-    const QString temp = zielPfad + QStringLiteral(".tmp_dao_neu");
-    QFile::remove(temp);
-    try {
-        Datenbank db = Datenbank::Erstellen(temp);
-        db.Arbeitsmodus();
-        Transaktion t(db);
-        for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-            auto* eintrag = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (eintrag->object_type != MDB_TABLE || mdb_is_system_table(eintrag))
-                continue;
-            std::unique_ptr<MdbTableDef, TabelleZu> tab(mdb_read_table(eintrag));
-            if (!tab)
-                continue;
-            mdb_read_columns(tab.get());
-            mdb_read_indices(tab.get());
-            const QString tabelle = QString::fromUtf8(tab->name);
-            const int n = static_cast<int>(tab->num_cols);
-            QStringList spalten;
-            std::vector<int> typen;
-            for (int c = 0; c < n; ++c) {
-                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(tab->columns, c));
-                QString feld = QString::fromUtf8(col->name);
-                int typ = DaoTyp(col->col_type);
-                int größe = typ == dbText ? col->col_size / (IS_JET3(mdb.get()) ? 1 : 2) : 0;
-                spalten << Bezeichner(feld) + QLatin1Char(' ') + DeklarierterTyp(typ, größe);
-                typen.push_back(col->col_type);
-            }
-            if (n == 0)
-                continue;
-            db.Ausführen(QStringLiteral("CREATE TABLE %1 (%2)").arg(Bezeichner(tabelle), spalten.join(QLatin1String(", "))));
-
-            std::vector<std::unique_ptr<char[]>> puffer(n);
-            std::vector<int> längen(n, 0);
-            for (int c = 0; c < n; ++c) {
-                const bool lang = typen[c] == MDB_MEMO;
-                puffer[c].reset(new char[lang ? memoGröße : sonstGröße]());
-                mdb_bind_column(tab.get(), c + 1, puffer[c].get(), &längen[c]);
-            }
-            QStringList platz;
-            for (int c = 1; c <= n; ++c)
-                platz << QStringLiteral("?%1").arg(c);
-            Anweisung einfügen =
-                db.Vorbereiten(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Bezeichner(tabelle), platz.join(QLatin1String(", "))));
-            mdb_rewind_table(tab.get());
-            while (mdb_fetch_row(tab.get())) {
-                for (int c = 0; c < n; ++c) {
-                    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(tab->columns, c));
-                    if (typen[c] == MDB_OLE) {
-                        size_t größe = 0;
-                        void* daten = längen[c] > 0 ? mdb_ole_read_full(mdb.get(), col, &größe) : nullptr;
-                        if (daten) {
-                            einfügen.Binden(c + 1, Wert::Binär(QByteArray(static_cast<const char*>(daten),
-                                                                             static_cast<qsizetype>(größe))));
-                            free(daten);
-                        } else {
-                            einfügen.BindenNull(c + 1);
-                        }
-                        continue;
-                    }
-                    einfügen.Binden(c + 1, MdbWert(typen[c], puffer[c].get(), längen[c]));
-                }
-                einfügen.Ausführen();
-            }
-            // The indexes of the table, under their own names.
-            for (unsigned x = 0; tab->indices && x < tab->num_idxs; ++x) {
-                auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(tab->indices, x));
-                if (idx->index_type == 2 || idx->num_keys == 0)
-                    continue;   // relationship (foreign key) entries
-                QStringList felder;
-                for (unsigned k = 0; k < idx->num_keys; ++k) {
-                    int nr = idx->key_col_num[k] - 1;
-                    if (nr >= 0 && nr < n)
-                        felder << Bezeichner(QString::fromUtf8(
-                            static_cast<MdbColumn*>(g_ptr_array_index(tab->columns, nr))->name));
-                }
-                if (felder.isEmpty())
-                    continue;
-                bool eindeutig = idx->index_type == 1 || (idx->flags & MDB_IDX_UNIQUE);
-                try {
-                    db.Ausführen(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                     .arg(eindeutig ? QStringLiteral("UNIQUE ") : QString(),
-                                          Bezeichner(SqliteIndexName(tabelle, QString::fromUtf8(idx->name))),
-                                          Bezeichner(tabelle), felder.join(QLatin1String(", "))));
-                } catch (const DBFehler&) {
-                    // Values that Jet kept apart but that compare equal here: keep the data,
-                    // give the index up as a plain one.
-                    db.Ausführen(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                     .arg(Bezeichner(SqliteIndexName(tabelle, QString::fromUtf8(idx->name))),
-                                          Bezeichner(tabelle), felder.join(QLatin1String(", "))));
-                }
-            }
+    const qint64 größe = QFileInfo(mdbPfad).size();
+    // The library can crash on a damaged file, loop in it, and writes names from inside it to
+    // the error output as they stand: it runs in a process of its own, whose error output goes
+    // nowhere, which a crash ends alone, and which gets bounds of processor time and of the
+    // file it writes that no sound conversion of the file reaches.
+    Arbeitsdatei arbeit;
+    QString grund;
+    arbeit.pfad = ArbeitsDateiAnlegen(QStringLiteral(".sqlite"), &grund);
+    if (arbeit.pfad.isEmpty())
+        throw DBFehler(3051, grund);
+    const rlim_t sekunden = 120 + rlim_t(größe >> 20);
+    const rlim_t bytes = (rlim_t(256) << 20) + 16 * rlim_t(größe);
+    // Memory: a damaged table definition can claim thousands of columns, each with a buffer
+    // of megabytes. A sanitizer's build reserves terabytes of address space for itself and
+    // goes without this bound.
+    const rlim_t speicher = kSpeicherBegrenzt ? (rlim_t(4) << 30) + 8 * rlim_t(größe) : RLIM_INFINITY;
+    const int fd = datei.fd;
+    QProcess p;
+    p.setProgram(Umwandler());
+    p.setArguments({arbeit.pfad});
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setChildProcessModifier([fd, sekunden, bytes, speicher] {
+        ::dup2(fd, STDIN_FILENO);
+        const rlimit zeit{sekunden, sekunden + 5};
+        ::setrlimit(RLIMIT_CPU, &zeit);
+        const rlimit datei{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &datei);
+        const rlimit raum{speicher, speicher};
+        ::setrlimit(RLIMIT_AS, &raum);
+        // A crash writes no core file into the folder the program was started in.
+        const rlimit kern{0, 0};
+        ::setrlimit(RLIMIT_CORE, &kern);
+        // The helper ends with the program: a killed program leaves no conversion running.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    AbbruchAnfordern(false);
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted(30000))
+        throw DBFehler(3051, QStringLiteral("Das Umwandlungsprogramm '%1' kann nicht gestartet werden: %2.")
+                                 .arg(PfadText(p.program()), p.errorString()));
+    // The window goes on meanwhile; ESC ends the conversion.
+    QByteArray antwort;
+    const auto lesen = [&] {
+        const QByteArray neu = p.readAllStandardOutput();
+        antwort += neu.left(std::max<qsizetype>(0, kAntwortHöchstens - antwort.size()));
+    };
+    bool abgebrochen = false;
+    while (p.state() != QProcess::NotRunning) {
+        DoEvents();
+        if (AbbruchAngefordert()) {
+            abgebrochen = true;
+            p.kill();
+            p.waitForFinished(-1);
+            break;
         }
-        t.Bestätigen();
-        db.Schließen();
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
+        p.waitForFinished(50);
+        lesen();
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(zielPfad).constData()) != 0) {
-        QFile::remove(temp);
-        throw DBFehler(3051, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden.").arg(PfadText(zielPfad)));
+    lesen();
+    if (abgebrochen)
+        throw DBFehler(3059, QStringLiteral("Das Einlesen der Datei '%1' wurde abgebrochen.").arg(PfadText(mdbPfad)));
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && antwort == "ok\n") {
+        if (!DateiEinsetzen(arbeit.pfad, zielPfad, &grund))
+            throw DBFehler(3051, grund);
+        arbeit.pfad.clear();   // it is the copy now
+        return;
     }
+    // A number and a text: the helper's own error.
+    const qsizetype zeile = antwort.indexOf('\n');
+    bool zahl = false;
+    const int nummer = zeile > 0 ? antwort.left(zeile).toInt(&zahl) : 0;
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1 && zahl && nummer > 0) {
+        if (nummer == 3343)
+            throw DBFehler(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(PfadText(mdbPfad)));
+        QString text = QString::fromUtf8(antwort.mid(zeile + 1)).trimmed();
+        if (text.size() > kTextHöchstens)
+            text = text.left(kTextHöchstens / 2) + QStringLiteral("… (%1 Zeichen, in der Mitte gekürzt) …").arg(text.size()) +
+                   text.right(kTextHöchstens / 2);
+        throw DBFehler(nummer, QStringLiteral("Die Datei '%1' kann nicht umgewandelt werden: %2")
+                                   .arg(PfadText(mdbPfad), AusgabeText(text)));
+    }
+    // Ended from outside (the system short of memory, another program): the file may be sound.
+    const int signal = p.exitStatus() == QProcess::CrashExit ? p.exitCode() : 0;
+    if (signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP)
+        throw DBFehler(3049, QStringLiteral("Die Umwandlung der Datei '%1' wurde von außen beendet (Signal %2).")
+                                 .arg(PfadText(mdbPfad))
+                                 .arg(signal));
+    if (signal == SIGXCPU || signal == SIGXFSZ)
+        throw DBFehler(3049, QStringLiteral("Die Datei '%1' ist beschädigt oder zu groß: ihre Umwandlung hat die Grenze "
+                                            "von %2 s Rechenzeit oder %3 MB Datenbank überschritten.")
+                                 .arg(PfadText(mdbPfad))
+                                 .arg(sekunden)
+                                 .arg(bytes >> 20));
+    // Anything else (a crash, a sanitizer's report) the file caused.
+    throw DBFehler(3049, QStringLiteral("Die Datei '%1' ist beschädigt und kann nicht gelesen werden.").arg(PfadText(mdbPfad)));
 }
 
 Datenbank DatenbankÖffnenOderUmwandeln(const QString& pfad, bool nurLesen)

@@ -9,6 +9,7 @@
 #include "common/zitat.h"
 #include "database/dao.h"
 #include "mainwindow/FormDatenbank.h"
+#include "mainwindow/spalten.h"
 #include "nasimport/window/FormALKIS.h"
 #include "support/takte.h"
 
@@ -156,6 +157,39 @@ TEST_F(KanäleImFenster, EineUnlesbareMdbDateiNenntNurDasProgramm)
     EXPECT_FALSE(fehlerausgabe.contains("Couldn't open")) << fehlerausgabe.toStdString();
     EXPECT_FALSE(fehlerausgabe.contains(QFile::encodeName(U(kName)))) << fehlerausgabe.toStdString();
     EXPECT_FALSE(fehlerausgabe.contains('\x1b')) << fehlerausgabe.toStdString();
+}
+
+// A damaged legacy database under such a name, on which the MDB library crashes (it reads far
+// outside the file in the catalogue, or past the table's definition in its indexes): the box
+// says that the file is damaged, naming it escaped; the program goes on, and the rows of the
+// grid stay as they were.
+TEST_F(KanäleImFenster, EineBeschädigteMdbIstEinFehlerUndDasGridBleibt)
+{
+    for (const char* vorlage : {"punkte_alt_katalog_kaputt.mdb", "punkte_alt_index_kaputt.mdb"}) {
+        SCOPED_TRACE(vorlage);
+        Starten(U(kName) + QStringLiteral(".mdb"), Bytes(Testdaten("/database/") + QString::fromLatin1(vorlage)));
+        DataGrid& g = *fenster->GridKatavo;
+        GridSpaltenAnlegen(g, DateiTypWLDGE);
+        g.SetzeSperre(false);
+        g.SetzeZelle(g.ZeileHinzufügen(), QStringLiteral("Flurstück"), QStringLiteral("00012/0003"));
+        g.SetzeZelle(g.ZeileHinzufügen(), QStringLiteral("Flurstück"), QStringLiteral("00012/0004"));
+        g.Aktualisieren();
+        ASSERT_TRUE(angebot->Abwarten()) << Texte().join("|").toStdString();
+        const QString erwartet = QStringLiteral("Fehler: [Die Datei '") + PfadText(daten) + QLatin1Char('/') + U(kGezeigt) +
+                                 QStringLiteral(".mdb' ist beschädigt und kann nicht gelesen werden.]\n"
+                                                "Die ausgewählte Datei wurde nicht geöffnet!   ");
+        EXPECT_TRUE(Texte().contains(erwartet)) << erwartet.toStdString() << "\n--\n" << Texte().join("|").toStdString();
+        EXPECT_EQ(g.ZeilenAnzahl(), 2);
+        EXPECT_EQ(g.Zelle(1, QStringLiteral("Flurstück")), QStringLiteral("00012/0003"));
+        EXPECT_EQ(g.Zelle(2, QStringLiteral("Flurstück")), QStringLiteral("00012/0004"));
+        EXPECT_NE(FormALKISInstanz(), nullptr);
+        EXPECT_FALSE(ALKISDatenbank.IstOffen());
+        angebot.reset();
+        NASFensterAufräumen(fenster);
+        InstanzSperre().Freigeben();
+        DienstLeeren();
+        NASFensterEinrichten(p);
+    }
 }
 
 // The sample delivery under such a name, imported in the NAS window: the window's log and the

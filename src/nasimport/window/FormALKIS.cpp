@@ -559,6 +559,7 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
     }
     Sanduhr sanduhr;
     bool ok = false;
+    QString fehler;
     try {
         ALKISDatenbank.Schließen();
         ALKISDatenbank = Datenbank();
@@ -575,12 +576,17 @@ bool FormALKIS::NASDatenbankÖffnen(bool befehl)
         ALKISDatenbank = Datenbank::Öffnen(kopie);
         ok = DAO_TableExists(ALKISDatenbank, QStringLiteral("AP_PTO"));
     } catch (const DBFehler& f) {
+        fehler = f.beschreibung;
         Log(QStringLiteral(", Fehler: ") + f.beschreibung);
     }
     if (!ok) {
         if (zugang.warteRahmen)
             zugang.warteRahmen(false);
-        Meldungen().Zeigen(QStringLiteral("Die ausgewählte Datei ist ungültig! Daten unvollständig!?   "),
+        // A file that could not be read at all says why; a database without the NAS tables is
+        // refused as such.
+        Meldungen().Zeigen(fehler.isEmpty() ? QStringLiteral("Die ausgewählte Datei ist ungültig! Daten unvollständig!?   ")
+                                            : QStringLiteral("Fehler: [") + fehler +
+                                                  QStringLiteral("]\nDie ausgewählte Datei wurde nicht geöffnet!   "),
                            QStringLiteral("Orbisan"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
         return false;
     }

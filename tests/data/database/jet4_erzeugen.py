@@ -6,7 +6,17 @@ the format notes of mdbtools (HACKING.md): page 0 the (RC4-masked) header, page 
 system catalogue's table definition, its rows, one user table "Punkte" with a Text, a
 Long, a Double, a Memo and a Yes/No column, and a unique index "id". Run it to rebuild the
 fixture: python3 jet4_erzeugen.py punkte_alt.mdb
+
+Beside it the script writes the damaged forms and the hostile names the conversion is tested
+with: punkte_alt_katalog_kaputt.mdb (the catalogue's page pointer at bytes 8,247-8,248 bent
+from 00 03 to 49 00: the library reads far outside the file while it reads the catalogue),
+punkte_alt_index_kaputt.mdb (the table's count of physical indexes at bytes 20,531-20,532 set
+to FF FF: the library reads past its table definition while it reads the indexes), and
+steuerzeichen.mdb (a table and an index whose names hold ESC, BEL and a line feed, the
+index on a column the table does not have, which the library reports on the error output
+naming that index).
 """
+import os
 import struct
 import sys
 
@@ -200,14 +210,14 @@ def row(cols, values):
     return bytes(r)
 
 
-def main(path):
+def datei(path, table="Punkte", index=("id", 0, 0x01)):
     sys_cols = [("Id", LONG, 4), ("ParentId", LONG, 4), ("Name", TEXT, 256), ("Type", INT, 2), ("Flags", LONG, 4),
                 ("LvProp", OLE, 0)]
     user_cols = [("id", TEXT, 100), ("Nummer", LONG, 4), ("Hoehe", DOUBLE, 8), ("Bemerkung", MEMO, 0),
                  ("Gueltig", BOOL, 0)]
     # Pages: 0 header, 1 global map, 2 catalogue tdef, 3 maps, 4 catalogue rows, 5 Punkte tdef, 6 Punkte rows
     catalog_rows = [
-        row(sys_cols, [5, 0x0F000001, "Punkte", 1, 0, None]),
+        row(sys_cols, [5, 0x0F000001, table, 1, 0, None]),
         row(sys_cols, [2, 0x0F000001, "MSysObjects", 1, 0x80000002, None]),
     ]
     punkte = [
@@ -222,13 +232,30 @@ def main(path):
         tdef(sys_cols, len(catalog_rows), (3 << 8) | 0, (3 << 8) | 1, system=True),
         data_page(0, maps),
         data_page(2, catalog_rows),
-        tdef(user_cols, len(punkte), (3 << 8) | 2, (3 << 8) | 3, indexes=[("id", 0, 0x01)]),
+        tdef(user_cols, len(punkte), (3 << 8) | 2, (3 << 8) | 3, indexes=[index]),
         data_page(5, [row(user_cols, list(p)) for p in punkte]),
     ]
     with open(path, "wb") as f:
         for p in pages:
             assert len(p) == PG
             f.write(p)
+
+
+def bent(source, path, offset, data):
+    with open(source, "rb") as f:
+        content = bytearray(f.read())
+    content[offset:offset + len(data)] = data
+    with open(path, "wb") as f:
+        f.write(content)
+
+
+def main(path):
+    datei(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    bent(path, os.path.join(folder, "punkte_alt_katalog_kaputt.mdb"), 8247, b"\x49\x00")
+    bent(path, os.path.join(folder, "punkte_alt_index_kaputt.mdb"), 20480 + 51, b"\xff\xff")
+    datei(os.path.join(folder, "steuerzeichen.mdb"), table="Pu\x1b]0;x\x07\nnkte",
+          index=("i\x1b[2J\x07\nd", 9, 0x01))
 
 
 if __name__ == "__main__":
