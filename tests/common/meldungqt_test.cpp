@@ -513,6 +513,41 @@ TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
     EXPECT_EQ(kurz.details, QString());
 }
 
+// A box of one paragraph of words, 64 KB and 1 MB long: it shows its start and its end, and
+// lays out only the lines it shows and a bounded stretch around them, however long the
+// paragraph: the characters it hands to Qt's line layout do not grow with the text (laying out
+// every line of the paragraph's end handed it a megabyte fourteen times over).
+TEST_F(MitQtDienst, EinLangerAbsatzWirdNurUmSeineGezeigtenZeilenGesetzt)
+{
+    const QRegularExpression auslassung(QStringLiteral("^… \\(hier in der Mitte (\\d+) Zeichen ausgelassen; ganz unter Details\\) …$"));
+    qint64 arbeit[2] = {0, 0};
+    for (const int wörter : {13107, 209715}) {   // of five characters: 64 KB and 1 MB
+        SCOPED_TRACE(wörter);
+        QString text = QStringLiteral("Anfang ");
+        for (int i = 0; i < wörter; ++i)
+            text += QStringLiteral("Wort ");
+        text += QStringLiteral("Ende.");
+        const qint64 vorher = KastenSatzzeichen();
+        const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
+        arbeit[wörter > 100000] = KastenSatzzeichen() - vorher;
+        GanzZuSehen(b);
+        ASSERT_GT(b.zeilen.size(), 2);
+        EXPECT_TRUE(b.zeilen.first().startsWith(QStringLiteral("Anfang Wort ")));
+        EXPECT_TRUE(b.zeilen.last().endsWith(QStringLiteral("Wort Ende."))) << b.text.toStdString();
+        qsizetype gezeigt = 0, schnitt = -1;
+        for (qsizetype z = 0; z < b.zeilen.size(); ++z) {
+            if (auslassung.match(b.zeilen[z]).hasMatch())
+                schnitt = z;
+            else
+                gezeigt += b.zeilen[z].size();
+        }
+        ASSERT_GT(schnitt, 0) << b.text.toStdString();
+        EXPECT_EQ(auslassung.match(b.zeilen[schnitt]).captured(1).toLongLong(), text.size() - gezeigt);
+        EXPECT_EQ(b.details, text);
+    }
+    EXPECT_LT(arbeit[1], 2 * arbeit[0]) << arbeit[0] << " characters laid out for 64 KB, " << arbeit[1] << " for 1 MB";
+}
+
 // A service's name of a line between 430 and 930 pixels wide in the box's font, different for
 // each `i`, as the map's layer list names what it did not find.
 QString MittelbreiterName(int i)
