@@ -373,16 +373,50 @@ Kastentext Ausgeben(const Fassung& f, const std::vector<Zeile>& zeilen, const QS
 
 }  // namespace
 
+struct Kastensatz::Stand
+{
+    QFont schrift;
+    qreal breite = 0;
+    int enger = 0;
+    Fassung f;
+    std::vector<Zeile> vorn;   // its first lines, as many as a pass asked for
+    bool ganz = false;         // all its lines
+};
+
+Kastensatz::Kastensatz() = default;
+Kastensatz::~Kastensatz() = default;
+
 Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsizetype höchstens, Schnitt schnitt,
-                    bool verdichten)
+                    bool verdichten, Kastensatz& satz)
 {
     const Zeilenmaß passt{QFontMetricsF(schrift), breite};
     const size_t alle = size_t(std::max<qsizetype>(höchstens, 4));
-    Fassung f = Fassen(text, passt, schnitt, 0);
+    // the text cut `enger` at this width, as a pass before made it or anew
+    const auto fassung = [&](int enger) -> Kastensatz::Stand& {
+        for (const auto& st : satz.stände)
+            if (st->breite == breite && st->enger == enger && st->schrift == schrift)
+                return *st;
+        auto st = std::make_unique<Kastensatz::Stand>();
+        st->schrift = schrift;
+        st->breite = breite;
+        st->enger = enger;
+        st->f = Fassen(text, passt, schnitt, enger);
+        satz.stände.push_back(std::move(st));
+        return *satz.stände.back();
+    };
+    // its first `n` lines, laid out only where no pass did so before
+    const auto erste = [&](Kastensatz::Stand& st, size_t n) {
+        if (st.vorn.size() < n && !st.ganz) {
+            st.vorn = Vorn(st.f, schrift, passt, n);
+            st.ganz = st.vorn.size() < n;
+        }
+        return std::vector<Zeile>(st.vorn.begin(), st.vorn.begin() + qsizetype(std::min(n, st.vorn.size())));
+    };
+    const Kastensatz::Stand* stand = &fassung(0);
     // from the start, one line more than fit: enough to tell whether all of them do
-    std::vector<Zeile> vorn = Vorn(f, schrift, passt, alle + 1);
+    std::vector<Zeile> vorn = erste(fassung(0), alle + 1);
     if (vorn.size() <= alle)
-        return Ausgeben(f, vorn, QString());
+        return Ausgeben(stand->f, vorn, QString());
     if (!verdichten) {
         Kastentext k;
         k.zuHoch = true;
@@ -390,17 +424,18 @@ Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsi
     }
     // Long names cut in their middle, as little as fits, before any line is left out.
     for (int enger = 1; enger <= 2; ++enger) {
-        Fassung kürzer = Fassen(text, passt, schnitt, enger);
-        if (kürzer.kurz == f.kurz)
+        Kastensatz::Stand& kürzer = fassung(enger);
+        if (kürzer.f.kurz == stand->f.kurz)
             continue;
-        f = std::move(kürzer);
-        vorn = Vorn(f, schrift, passt, alle + 1);
+        stand = &kürzer;
+        vorn = erste(kürzer, alle + 1);
         if (vorn.size() <= alle) {
-            Kastentext k = Ausgeben(f, vorn, QString());
+            Kastentext k = Ausgeben(kürzer.f, vorn, QString());
             k.zuHoch = true;
             return k;
         }
     }
+    const Fassung& f = stand->f;
     // The first lines as far as they fit, what asks the user to act; the words of the cut in
     // as many lines as they can take; and the end, at least the text's last line. The cut
     // falls after a blank, outside every cut name, so that no name stands there half.

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <vector>
+
 // What the box says in place of what it leaves out.
 enum class Schnitt
 {
@@ -33,8 +36,22 @@ struct Kastentext
 // least its last line, and says on a line between them how many of its characters and whole
 // lines it leaves out, and where the whole text stands. That cut never falls inside a name:
 // the first lines end after a blank that follows no "/", the end starts with a word.
+// What the passes of one box have laid out of its text (the same text and Schnitt in each): at
+// each width and font, the text with its names cut and its first lines, so that a pass where
+// one was before lays them out no more.
+class Kastensatz
+{
+public:
+    Kastensatz();
+    ~Kastensatz();
+    Kastensatz(const Kastensatz&) = delete;
+    Kastensatz& operator=(const Kastensatz&) = delete;
+    struct Stand;
+    std::vector<std::unique_ptr<Stand>> stände;
+};
+
 Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsizetype höchstens, Schnitt schnitt,
-                    bool verdichten);
+                    bool verdichten, Kastensatz& satz);
 
 // The characters the boxes have handed to Qt's line layout so far: the work of laying out
 // their texts.

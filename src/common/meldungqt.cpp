@@ -148,9 +148,10 @@ int Titelbreite(const QWidget& fenster, int höchstens)
 // (the screen's width less a window's frame on a small screen, else the screen less room on
 // both sides, at most 1000 pixels), and its label is given that width: left to itself, Qt would
 // wrap its long lines again at half the screen. A text taller still is made to fit there: its
-// long names cut, then its middle left out, saying so.
+// long names cut, then its middle left out, saying so. `satz` keeps what the window's passes
+// laid out.
 Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Schnitt schnitt, bool details,
-                        int* labelbreite)
+                        int* labelbreite, Kastensatz& satz)
 {
     const QRect schirm = fenster.screen()->availableGeometry();
     const int hart = schirm.width() <= 1024 ? schirm.width() - 40 : std::min(schirm.width() - 480, 1000);
@@ -161,11 +162,11 @@ Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Sc
     // The details open below the text of a box that stands in the middle of the screen, and it
     // grows down; a window's frame takes about three lines.
     const qsizetype höchstens = std::max(4, (schirm.height() - m.leer) / zeile - (details ? 21 : 3));
-    Kastentext k = ImKasten(text, label->font(), m.text, höchstens, schnitt, false);
+    Kastentext k = ImKasten(text, label->font(), m.text, höchstens, schnitt, false, satz);
     bool breit = false;
     if (k.zuHoch) {
         m = Ausmessen(fenster, label, hart);
-        k = ImKasten(text, label->font(), m.text, höchstens, schnitt, true);
+        k = ImKasten(text, label->font(), m.text, höchstens, schnitt, true, satz);
         breit = true;
     }
     // A text that does not wrap leaves the box as wide as its text; the title may need more.
@@ -189,13 +190,14 @@ int BoxZeigen(const QString& rohText, int stil, const QString& rohTitel, int sek
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     Kastentext gezeigt{text};
     int labelbreite = 0;
+    Kastensatz satz;   // the passes lay out each line once
     if (label)
-        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, false, &labelbreite);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, false, &labelbreite, satz);
     if (gezeigt.gekürzt) {
         // the details change the box's layout and take room below it: the lines are laid out
         // again in the box with them
         box.setDetailedText(text);
-        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, true, &labelbreite);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, true, &labelbreite, satz);
     }
     KlartextSetzen(&box, gezeigt.text);
     // The label's column is as wide as the lines were laid out for, so that Qt wraps them where
@@ -308,7 +310,8 @@ void FrageSetzen(QInputDialog& d, const QString& text)
         return;
     }
     int breite = 0;
-    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, false, &breite);
+    Kastensatz satz;
+    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, false, &breite, satz);
     KlartextSetzen(&d, k.text);
     // The dialog lays out its widgets only when shown, and sets its least width from what
     // stands in it: a question that wraps gets the width its lines were laid out for, one that
