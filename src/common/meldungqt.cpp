@@ -1,6 +1,7 @@
 #include "common/meldungqt.h"
 
 #include "common/dialognamen.h"
+#include "common/kastensatz.h"
 #include "common/klartext.h"
 #include "common/rohname.h"
 #include "common/zitat.h"
@@ -16,11 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -98,225 +96,6 @@ int ZeitAntwort(const std::vector<Knopf>& knöpfe, size_t standard)
     return knöpfe[standard].nummer;
 }
 
-// How long a run without blanks may be before the box shows it cut in its middle.
-constexpr qsizetype kBoxWort = 240;
-// More characters than any line of a box holds.
-constexpr qsizetype kZeileHöchstens = 2000;
-
-// The length of the piece of the escaped text at `i` that a line must not split: a character
-// reference ("&#x1B;", "&amp;"), a byte's form ("\xFC"), a doubled backslash, a pair of
-// surrogates; else one character.
-qsizetype Stück(const QString& t, qsizetype i)
-{
-    if (t[i] == u'&') {
-        for (qsizetype k = i + 1; k < t.size() && k <= i + 10; ++k) {
-            if (t[k] == u';')
-                return k + 1 - i;
-            if (!(t[k] == u'#' || t[k].isLetterOrNumber()) || t[k].unicode() > 0x7F)
-                break;
-        }
-    } else if (t[i] == u'\\' && i + 1 < t.size()) {
-        if (t[i + 1] == u'\\')
-            return 2;
-        if (t[i + 1] == u'x' && i + 3 < t.size() && isxdigit(t[i + 2].unicode()) && isxdigit(t[i + 3].unicode()))
-            return 4;
-    } else if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
-        return 2;
-    }
-    return 1;
-}
-
-// Whether a line fits the label: its text, without the blanks it ends with (which take no room
-// at a break), at most `breite` pixels of the label's font.
-struct Zeilenmaß
-{
-    QFontMetricsF schrift;
-    qreal breite;
-    bool operator()(const QString& t, qsizetype von, qsizetype bis) const
-    {
-        while (bis > von && t[bis - 1].isSpace())
-            --bis;
-        return schrift.horizontalAdvance(t.mid(von, bis - von)) <= breite;
-    }
-};
-
-// The end of the longest run of whole pieces from `von` that fits a line; one piece at least.
-qsizetype Stückweise(const QString& t, qsizetype von, const Zeilenmaß& passt)
-{
-    qsizetype ende = von + Stück(t, von);
-    while (ende < t.size()) {
-        const qsizetype weiter = ende + Stück(t, ende);
-        if (!passt(t, von, weiter))
-            break;
-        ende = weiter;
-    }
-    return ende;
-}
-
-// What the box says in place of the middle of a run it cuts.
-enum class Schnitt
-{
-    Details,   // the box's details hold the whole text
-    Tipp,      // the text's tool tip holds it
-};
-
-// A run without blanks (a path, an escaped name) longer than kBoxWort as the box shows it: the
-// first two lines' worth and the last, each ending at a piece's bound, and between them in words
-// what is left out and where the whole text stands.
-QString Gekürzt(const QString& wort, const Zeilenmaß& passt, Schnitt schnitt)
-{
-    const qsizetype kopf = Stückweise(wort, Stückweise(wort, 0, passt), passt);
-    qsizetype schwanz = wort.size();
-    // The end that fits a line is far shorter than kZeileHöchstens: only there is it measured,
-    // so that a run of megabytes costs its length once.
-    qsizetype i = kopf;
-    while (i < wort.size() - kZeileHöchstens)
-        i += Stück(wort, i);
-    for (; i < wort.size(); i += Stück(wort, i))
-        if (passt(wort, i, wort.size())) {
-            schwanz = i;
-            break;
-        }
-    return wort.left(kopf) + QStringLiteral("\n… (") + QString::number(wort.size()) +
-           (schnitt == Schnitt::Details ? QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …\n")
-                                        : QStringLiteral(" Zeichen, hier in der Mitte gekürzt) …\n")) +
-           wort.mid(schwanz);
-}
-
-// The text as the label shows it: the box's own line ends put in.
-struct Kastentext
-{
-    QString text;
-    bool umbrochen = false;   // a paragraph takes more than one line
-    bool gekürzt = false;     // a run or lines are cut; the whole text stands elsewhere
-    bool zuHoch = false;      // more lines than fit: its middle is left out
-};
-
-// One line of a paragraph as the label lays it out: where it ends, and whether the box ends it
-// itself (Qt would end it elsewhere, so the box puts in a line end).
-struct Zeile
-{
-    qsizetype absatz = 0, von = 0, bis = 0;
-    bool selbst = false;
-};
-
-// The lines of `absatz` (paragraph number `nummer`), `breite` pixels wide, as the label lays
-// them out (Qt's word wrap: after a blank, a hyphen, a slash). Where Qt would end a line inside
-// a piece (it splits a doubled backslash, which then reads as a backslash of its own), the line
-// ends before that piece; a stretch without a place to break that runs past the edge ends after
-// its last whole piece that fits. Stops once it holds `höchstens` lines.
-void Absatzzeilen(const QString& absatz, qsizetype nummer, const QFont& schrift, const Zeilenmaß& passt,
-                  std::vector<Zeile>& zeilen, size_t höchstens)
-{
-    if (absatz.isEmpty()) {
-        if (zeilen.size() < höchstens)
-            zeilen.push_back({nummer, 0, 0, false});
-        return;
-    }
-    QTextOption art;
-    art.setWrapMode(QTextOption::WordWrap);
-    std::vector<char> grenze(size_t(absatz.size()) + 1, 0);
-    for (qsizetype i = 0; i < absatz.size(); i += Stück(absatz, i))
-        grenze[size_t(i)] = 1;
-    grenze.back() = 1;
-    qsizetype von = 0;
-    do {
-        if (zeilen.size() >= höchstens)
-            return;
-        // Qt need not lay out the rest of a long paragraph.
-        QTextLayout satz(absatz.mid(von, kZeileHöchstens), schrift);
-        satz.setTextOption(art);
-        satz.beginLayout();
-        QTextLine zeile = satz.createLine();
-        qsizetype ende = absatz.size();
-        bool selbst = false;   // the box ends this line, not Qt
-        if (zeile.isValid()) {
-            zeile.setLineWidth(passt.breite);
-            ende = von + zeile.textLength();
-            selbst = !passt(absatz, von, ende);
-        }
-        satz.endLayout();
-        if (selbst || ende <= von) {
-            ende = Stückweise(absatz, von, passt);
-        } else if (!grenze[size_t(ende)]) {
-            while (ende > von && !grenze[size_t(ende)])
-                --ende;
-            if (ende == von)
-                ende = Stückweise(absatz, von, passt);
-            selbst = true;
-        }
-        zeilen.push_back({nummer, von, ende, selbst && ende < absatz.size()});
-        von = ende;
-    } while (von < absatz.size());
-}
-
-// Lays out `text`, `breite` pixels wide in `schrift`, as the label does. A run longer than
-// kBoxWort shows its first two lines' worth, its end and between them in words what is left
-// out. A text of more than `höchstens` lines keeps its first lines and its last, the end
-// rather more, and says between them that its middle is left out: what a user must act on
-// mostly stands at a text's end, below the list it follows.
-Kastentext ImKasten(const QString& text, const QFont& schrift, qreal breite, qsizetype höchstens, Schnitt schnitt)
-{
-    Kastentext k;
-    const Zeilenmaß passt{QFontMetricsF(schrift), breite};
-    QString kurz;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype e = i;
-        while (e < text.size() && !text[e].isSpace())
-            ++e;
-        if (e - i > kBoxWort) {
-            kurz += Gekürzt(text.mid(i, e - i), passt, schnitt);
-            k.gekürzt = true;
-        } else {
-            kurz += QStringView(text).mid(i, e - i);
-        }
-        for (i = e; i < text.size() && text[i].isSpace(); ++i)
-            kurz += text[i];
-    }
-    const QStringList absätze = kurz.split(QLatin1Char('\n'));
-    const size_t alle = size_t(höchstens);
-    // from the start, one line more than fit: enough to tell whether all of them do
-    std::vector<Zeile> vorn;
-    for (qsizetype a = 0; a < absätze.size() && vorn.size() <= alle; ++a)
-        Absatzzeilen(absätze[a], a, schrift, passt, vorn, alle + 1);
-    std::vector<Zeile> zeilen;
-    if (vorn.size() <= alle) {
-        zeilen = std::move(vorn);
-    } else {
-        // the lines of its end from its last paragraphs back: they stand apart from the first
-        const size_t hinten = (alle - 1) - (alle - 1) / 3, kopf = alle - 1 - hinten;
-        std::vector<Zeile> ende;
-        for (qsizetype a = absätze.size() - 1; a >= 0 && ende.size() < hinten; --a) {
-            std::vector<Zeile> absatz;
-            Absatzzeilen(absätze[a], a, schrift, passt, absatz, std::numeric_limits<size_t>::max());
-            ende.insert(ende.begin(), absatz.begin(), absatz.end());
-        }
-        zeilen.assign(vorn.begin(), vorn.begin() + qsizetype(kopf));
-        zeilen.push_back({-1, 0, 0, true});   // the note of the cut
-        zeilen.insert(zeilen.end(), ende.end() - qsizetype(hinten), ende.end());
-        k.gekürzt = k.zuHoch = true;
-    }
-    for (size_t i = 0; i < zeilen.size(); ++i) {
-        const Zeile& z = zeilen[i];
-        if (i > 0) {
-            // a line ends where its paragraph ends, where the box ends it, and around the cut
-            const Zeile& davor = zeilen[i - 1];
-            if (davor.absatz != z.absatz || davor.selbst || z.absatz < 0)
-                k.text += QLatin1Char('\n');
-        }
-        if (z.absatz < 0) {
-            k.text += schnitt == Schnitt::Details ? QStringLiteral("… (hier in der Mitte gekürzt; ganz unter Details) …")
-                                                  : QStringLiteral("… (hier in der Mitte gekürzt) …");
-            continue;
-        }
-        const QString& absatz = absätze[z.absatz];
-        k.text += QStringView(absatz).mid(z.von, z.bis - z.von);
-        if (z.bis < absatz.size())
-            k.umbrochen = true;
-    }
-    return k;
-}
-
 // Where a window's label stands when the window is `breite` pixels wide: the width of its text
 // (less its margins) and of the label itself; `leer`: how high the window stands without its
 // text. What stands beside the label is what the layout needs at least beside it.
@@ -368,10 +147,11 @@ int Titelbreite(const QWidget& fenster, int höchstens)
 // box with `details`, the room of the open details, comes as wide as such a box grows at most
 // (the screen's width less a window's frame on a small screen, else the screen less room on
 // both sides, at most 1000 pixels), and its label is given that width: left to itself, Qt would
-// wrap its long lines again at half the screen. A text taller still keeps its first lines and
-// its last, saying that its middle is left out.
+// wrap its long lines again at half the screen. A text taller still is made to fit there: its
+// long names cut, then its middle left out, saying so. `satz` keeps what the window's passes
+// laid out.
 Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Schnitt schnitt, bool details,
-                        int* labelbreite)
+                        int* labelbreite, Kastensatz& satz)
 {
     const QRect schirm = fenster.screen()->availableGeometry();
     const int hart = schirm.width() <= 1024 ? schirm.width() - 40 : std::min(schirm.width() - 480, 1000);
@@ -382,11 +162,11 @@ Kastentext Kastenzeilen(QWidget& fenster, QLabel* label, const QString& text, Sc
     // The details open below the text of a box that stands in the middle of the screen, and it
     // grows down; a window's frame takes about three lines.
     const qsizetype höchstens = std::max(4, (schirm.height() - m.leer) / zeile - (details ? 21 : 3));
-    Kastentext k = ImKasten(text, label->font(), m.text, höchstens, schnitt);
+    Kastentext k = ImKasten(text, label->font(), m.text, höchstens, schnitt, false, satz);
     bool breit = false;
     if (k.zuHoch) {
         m = Ausmessen(fenster, label, hart);
-        k = ImKasten(text, label->font(), m.text, höchstens, schnitt);
+        k = ImKasten(text, label->font(), m.text, höchstens, schnitt, true, satz);
         breit = true;
     }
     // A text that does not wrap leaves the box as wide as its text; the title may need more.
@@ -410,13 +190,14 @@ int BoxZeigen(const QString& rohText, int stil, const QString& rohTitel, int sek
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     Kastentext gezeigt{text};
     int labelbreite = 0;
+    Kastensatz satz;   // the passes lay out each line once
     if (label)
-        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, false, &labelbreite);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, false, &labelbreite, satz);
     if (gezeigt.gekürzt) {
         // the details change the box's layout and take room below it: the lines are laid out
         // again in the box with them
         box.setDetailedText(text);
-        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, true, &labelbreite);
+        gezeigt = Kastenzeilen(box, label, text, Schnitt::Details, true, &labelbreite, satz);
     }
     KlartextSetzen(&box, gezeigt.text);
     // The label's column is as wide as the lines were laid out for, so that Qt wraps them where
@@ -529,7 +310,8 @@ void FrageSetzen(QInputDialog& d, const QString& text)
         return;
     }
     int breite = 0;
-    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, false, &breite);
+    Kastensatz satz;
+    const Kastentext k = Kastenzeilen(d, label, text, Schnitt::Tipp, false, &breite, satz);
     KlartextSetzen(&d, k.text);
     // The dialog lays out its widgets only when shown, and sets its least width from what
     // stands in it: a question that wraps gets the width its lines were laid out for, one that

@@ -1,6 +1,8 @@
 // The interactive message service and the self-closing box, offscreen: a timer of the test
 // plays the user.
 #include "common/meldungqt.h"
+#include "common/atomar/rueckwegbericht.h"
+#include "common/kastensatz.h"
 #include "common/desktop_hilfe.h"
 #include "support/testhilfe.h"
 #include "support/kastenblick.h"
@@ -23,6 +25,9 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -442,59 +447,63 @@ TEST_F(MitQtDienst, EinLangerLaufWirdNurZwischenGanzenStückenGebrochen)
     }
 }
 
-// A box with ten escaped names of 180 ESC each (the start's words on ten rescued outputs): every
-// line inside the box and the box on the screen, with its details open too; each name shown
-// shows its start, a cut said in words and its end; where the lines no longer fit the screen,
-// the box says it ends there, and its details hold the whole text.
+// A box with escaped names of 180 ESC each (the start's words on rescued outputs): every line
+// inside the box and the box on the screen, with its details open too, which hold the whole
+// text. Each name shown shows its start, its cut said in words and its end, in a part of a line:
+// ten names so all stand in the box; of forty, where the lines no longer fit the screen, the box
+// leaves out its middle between two names and says how much it leaves out.
 TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
 {
-    QStringList namen;
-    for (int i = 0; i < 10; ++i) {
-        QString n = QStringLiteral("/tmp/ordner/H") + QString::number(i);
-        for (int k = 0; k < 180; ++k)
-            n += QStringLiteral("&#x1B;");
-        namen << n + QStringLiteral(".gerettet");
+    const QRegularExpression auslassung(
+        QStringLiteral("^… \\(hier in der Mitte (\\d+) Zeichen ausgelassen; ganz unter Details\\) …$"));
+    for (const int anzahl : {10, 40}) {
+        SCOPED_TRACE(anzahl);
+        QStringList namen;
+        for (int i = 0; i < anzahl; ++i) {
+            QString n = QStringLiteral("/tmp/ordner/H") + QString::number(i);
+            for (int k = 0; k < 180; ++k)
+                n += QStringLiteral("&#x1B;");
+            namen << n + QStringLiteral("-") + QString::number(100 + i) + QStringLiteral(".gerettet");
+        }
+        const QString text = QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei; die früheren Ausgaben liegen jetzt unter ") +
+                             namen.join(QStringLiteral(", ")) + QStringLiteral("   ");
+        const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
+        GanzZuSehen(b);
+        EXPECT_EQ(b.details, text);
+        EXPECT_EQ(b.detailsGezeigt, text);
+        ASSERT_FALSE(b.zeilen.isEmpty());
+        EXPECT_TRUE(b.zeilen.first().startsWith(QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei;"))) << b.text.toStdString();
+        // the last name's end, and the text's
+        EXPECT_TRUE(b.Zusammen().endsWith(QStringLiteral("&#x1B;-") + QString::number(99 + anzahl) + QStringLiteral(".gerettet   ")))
+            << b.text.toStdString();
+        qsizetype schnitt = -1;
+        for (qsizetype z = 0; z < b.zeilen.size(); ++z)
+            if (auslassung.match(b.zeilen[z]).hasMatch())
+                schnitt = z;
+        const QString gezeigt = b.Zusammen();
+        int genannt = 0;
+        qsizetype ungenannt = 0;   // the characters of the names not named, each with its ", "
+        for (const QString& n : namen) {
+            const bool ja = KastenNennt(gezeigt, n, 13);   // its end ("-100.gerettet") tells it from the others
+            genannt += ja ? 1 : 0;
+            ungenannt += ja ? 0 : n.size() + 2;
+        }
+        if (anzahl == 10) {
+            EXPECT_EQ(schnitt, -1) << b.text.toStdString();
+            EXPECT_EQ(genannt, 10) << b.text.toStdString();
+            continue;
+        }
+        // the start and the end stand, the middle is left out between two names, and said
+        ASSERT_GT(schnitt, 0) << b.text.toStdString();
+        ASSERT_LT(schnitt, b.zeilen.size() - 1) << b.text.toStdString();
+        EXPECT_TRUE(b.zeilen[schnitt - 1].endsWith(QStringLiteral(", "))) << b.text.toStdString();
+        EXPECT_TRUE(KastenNennt(gezeigt, namen.first(), 13)) << b.text.toStdString();
+        EXPECT_TRUE(KastenNennt(gezeigt, namen.last(), 13)) << b.text.toStdString();
+        EXPECT_GT(genannt, 2);
+        EXPECT_LT(genannt, 40);
+        // the characters left out: those of the names not shown
+        EXPECT_EQ(auslassung.match(b.zeilen[schnitt]).captured(1).toLongLong(), ungenannt) << b.text.toStdString();
     }
-    const QString text = QStringLiteral("An /tmp/ordner/x.out bleibt Ihre Datei; die früheren Ausgaben liegen jetzt unter ") +
-                         namen.join(QStringLiteral(", ")) + QStringLiteral("   ");
-    const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
-    GanzZuSehen(b);
-    EXPECT_EQ(b.details, text);
-    EXPECT_EQ(b.detailsGezeigt, text);
-    ASSERT_FALSE(b.zeilen.isEmpty());
-    // Not all of the 10 names fit the screen: the box leaves out the middle of the text, says
-    // so, and shows its start and its end.
-    const QString mitte = QStringLiteral("… (hier in der Mitte gekürzt; ganz unter Details) …");
-    const qsizetype schnitt = b.zeilen.indexOf(mitte);
-    ASSERT_GT(schnitt, 0) << b.text.toStdString();
-    ASSERT_LT(schnitt, b.zeilen.size() - 1) << b.text.toStdString();
-    EXPECT_TRUE(text.startsWith(b.zeilen.first()));
-    EXPECT_TRUE(text.endsWith(b.zeilen.last())) << b.text.toStdString();
-    // Each name shown shows its start with whole references up to the cut, the cut, its end.
-    QString rest = b.zeilen.mid(0, schnitt).join(QString());
-    int ganz = 0;
-    for (int i = 0; i < 10; ++i) {
-        SCOPED_TRACE(i);
-        const QString anfang = QStringLiteral("/tmp/ordner/H") + QString::number(i) + QStringLiteral("&#x1B;");
-        const qsizetype a = rest.indexOf(anfang);
-        // 14 + 180 * 6 + 9 characters, and the comma that follows all but the last
-        const QString schnitt = QStringLiteral("… (") + QString::number(i < 9 ? 1104 : 1103) +
-                                QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …");
-        const qsizetype s = rest.indexOf(schnitt, a);
-        const qsizetype e = rest.indexOf(QStringLiteral(".gerettet"), s);
-        if (a < 0 || s < 0 || e < 0)
-            break;
-        ++ganz;
-        const QString kopf = rest.mid(a + anfang.size(), s - a - anfang.size());
-        EXPECT_EQ(kopf, QStringLiteral("&#x1B;").repeated(kopf.size() / 6)) << kopf.toStdString();
-        const QString schwanz = rest.mid(s + schnitt.size(), e - s - schnitt.size());
-        EXPECT_GT(schwanz.size(), 0);
-        EXPECT_EQ(schwanz, QStringLiteral("&#x1B;").repeated(schwanz.size() / 6)) << schwanz.toStdString();
-        rest = rest.mid(e);
-    }
-    EXPECT_GE(ganz, 1) << b.text.toStdString();
-    // the last name's end, and the text's
-    EXPECT_TRUE(b.Zusammen().endsWith(QStringLiteral("&#x1B;&#x1B;.gerettet   "))) << b.text.toStdString();
     // A path longer than a line, shorter than the cut: in lines, all of it, no details.
     const QString mittel = QStringLiteral("Datei /daten/") + QString(140, QLatin1Char('a')) + QStringLiteral(".xml gelesen.");
     const Kastenblick kurz = Ansehen(mittel, QStringLiteral("Katavo"));
@@ -502,6 +511,41 @@ TEST_F(MitQtDienst, LangeNamenWerdenImKastenUmbrochenUndDerSchnittGesagt)
     EXPECT_GT(kurz.zeilen.size(), 1);
     EXPECT_EQ(kurz.Zusammen(), mittel);
     EXPECT_EQ(kurz.details, QString());
+}
+
+// A box of one paragraph of words, 64 KB and 1 MB long: it shows its start and its end, and
+// lays out only the lines it shows and a bounded stretch around them, however long the
+// paragraph: the characters it hands to Qt's line layout do not grow with the text (laying out
+// every line of the paragraph's end handed it a megabyte fourteen times over).
+TEST_F(MitQtDienst, EinLangerAbsatzWirdNurUmSeineGezeigtenZeilenGesetzt)
+{
+    const QRegularExpression auslassung(QStringLiteral("^… \\(hier in der Mitte (\\d+) Zeichen ausgelassen; ganz unter Details\\) …$"));
+    qint64 arbeit[2] = {0, 0};
+    for (const int wörter : {13107, 209715}) {   // of five characters: 64 KB and 1 MB
+        SCOPED_TRACE(wörter);
+        QString text = QStringLiteral("Anfang ");
+        for (int i = 0; i < wörter; ++i)
+            text += QStringLiteral("Wort ");
+        text += QStringLiteral("Ende.");
+        const qint64 vorher = KastenSatzzeichen();
+        const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
+        arbeit[wörter > 100000] = KastenSatzzeichen() - vorher;
+        GanzZuSehen(b);
+        ASSERT_GT(b.zeilen.size(), 2);
+        EXPECT_TRUE(b.zeilen.first().startsWith(QStringLiteral("Anfang Wort ")));
+        EXPECT_TRUE(b.zeilen.last().endsWith(QStringLiteral("Wort Ende."))) << b.text.toStdString();
+        qsizetype gezeigt = 0, schnitt = -1;
+        for (qsizetype z = 0; z < b.zeilen.size(); ++z) {
+            if (auslassung.match(b.zeilen[z]).hasMatch())
+                schnitt = z;
+            else
+                gezeigt += b.zeilen[z].size();
+        }
+        ASSERT_GT(schnitt, 0) << b.text.toStdString();
+        EXPECT_EQ(auslassung.match(b.zeilen[schnitt]).captured(1).toLongLong(), text.size() - gezeigt);
+        EXPECT_EQ(b.details, text);
+    }
+    EXPECT_LT(arbeit[1], 2 * arbeit[0]) << arbeit[0] << " characters laid out for 64 KB, " << arbeit[1] << " for 1 MB";
 }
 
 // A service's name of a line between 430 and 930 pixels wide in the box's font, different for
@@ -527,23 +571,39 @@ QString NichtGefunden(int zeilen)
     return QStringLiteral("Nicht in der Dienstliste gefunden, nicht gespeichert:   \n") + namen.join(QLatin1Char('\n'));
 }
 
-// The start's words after ten killed runs: the outputs that are as before them, and three the
-// user must look at.
-QString ZehnAbgebrochene()
+// The start's words after ten killed runs, as the take-back writes them and says them in its
+// one box: three outputs the user wrote to since, kept, the earlier output under one rescue
+// name and the user's file also under a second (real files in `ordner`, the second name a
+// second link), and the outputs that are as before the runs.
+QString ZehnAbgebrochene(const QString& ordner)
 {
-    const QString ordner = QStringLiteral("/home/sachbearbeiterin/Dokumente/Katasterauszüge/Gemarkung Nordfeld/Lieferung 2024-05/");
-    QStringList wie;
+    Rückwegbericht b;
     for (int i = 1; i <= 10; ++i)
-        wie << QStringLiteral("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ") + ordner +
-                   QStringLiteral("Flur_") + QString::number(i) + QStringLiteral("_Bestand.out, ") + ordner +
-                   QStringLiteral("Flur_") + QString::number(i) + QStringLiteral("_Bestand.dxf");
-    QStringList eigene;
-    for (const char* f : {"D", "E", "F"})
-        eigene << QStringLiteral("An ") + ordner + QLatin1String(f) + QStringLiteral(".out bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") +
-                      ordner + QLatin1String(f) + QStringLiteral(".out.gerettet");
-    return wie.join(QLatin1Char('\n')) +
-           QStringLiteral("\n\nNicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n") +
-           eigene.join(QLatin1Char('\n'));
+        for (const char* endung : {".out", ".dxf"}) {
+            Rücknahme t;
+            t.ziel = ordner + QStringLiteral("Flur_") + QString::number(i) + QStringLiteral("_Bestand") + QLatin1String(endung);
+            b.Aufnehmen(QString::number(900000 + i) + QStringLiteral(".0123456789abcdef"), t);
+        }
+    int lauf = 0;
+    for (const char* f : {"D", "E", "F"}) {
+        const QString ziel = ordner + QLatin1String(f) + QStringLiteral(".out");
+        for (const QString& n : {ziel, ziel + QStringLiteral(".gerettet")}) {
+            QFile d(n);
+            EXPECT_TRUE(d.open(QIODevice::WriteOnly)) << n.toStdString();
+        }
+        EXPECT_EQ(::link(QFile::encodeName(ziel).constData(), QFile::encodeName(ziel + QStringLiteral(".gerettet_2")).constData()), 0);
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(ziel).constData(), &st), 0);
+        Rücknahme t;
+        t.ziel = ziel;
+        t.art = Rücknahmeart::Behalten;
+        t.belegung = Belegung::EigeneDatei;
+        t.frühere = true;
+        t.früher = {ziel + QStringLiteral(".gerettet")};
+        t.zweiter = ZweiterNameVon(ziel, QFile::encodeName(ziel + QStringLiteral(".gerettet_2")), st, st);
+        b.Aufnehmen(QString::number(900001 + 3 * lauf++) + QStringLiteral(".0123456789abcdef"), t);
+    }
+    return b.Texte().join(QStringLiteral("\n\n")) + QStringLiteral("   ");
 }
 
 // The boxes that a small screen and a large one show differently, on the screen this process
@@ -552,14 +612,13 @@ QString ZehnAbgebrochene()
 // below on screens of 1024x768 and 1600x1000.
 TEST_F(MitQtDienst, DISABLED_KastenAufDiesemSchirm)
 {
-    const QString mitte = QStringLiteral("… (hier in der Mitte gekürzt; ganz unter Details) …");
+    const QRegularExpression auslassung(QStringLiteral("^… \\(hier in der Mitte \\d+ Zeichen ausgelassen(, darunter \\d+ ganzen? Zeilen?)?; ganz unter Details\\) …$"));
     const struct
     {
         const char* was;
         QString text, titel;
         bool ganz;   // all of it in the box, else its middle left out
     } fälle[] = {
-        {"ten killed runs", ZehnAbgebrochene(), QStringLiteral("Katavo"), true},
         {"30 lines of middle width", NichtGefunden(30), QStringLiteral("WMS-Dienste"), true},
         {"40 lines of middle width", NichtGefunden(40), QStringLiteral("WMS-Dienste"), true},
         {"120 lines of middle width", NichtGefunden(120), QStringLiteral("WMS-Dienste"), false},
@@ -573,17 +632,37 @@ TEST_F(MitQtDienst, DISABLED_KastenAufDiesemSchirm)
             EXPECT_EQ(b.details, QString());
             continue;
         }
-        const qsizetype schnitt = b.zeilen.indexOf(mitte);
+        qsizetype schnitt = -1;
+        for (qsizetype z = 0; z < b.zeilen.size() && schnitt < 0; ++z)
+            if (auslassung.match(b.zeilen[z]).hasMatch())
+                schnitt = z;
         ASSERT_GT(schnitt, 0) << b.text.toStdString();
         const QString kopf = b.zeilen.mid(0, schnitt).join(QString()), ende = b.zeilen.mid(schnitt + 1).join(QString());
         EXPECT_TRUE(OhneUmbrüche(f.text).startsWith(kopf)) << b.text.toStdString();
         EXPECT_TRUE(OhneUmbrüche(f.text).endsWith(ende)) << b.text.toStdString();
-        // the last line whole
+        // what asks for action whole at the start, the last line whole
+        EXPECT_TRUE(kopf.startsWith(QStringLiteral("Nicht in der Dienstliste gefunden, nicht gespeichert:   "))) << b.text.toStdString();
         const int zeilen = int(f.text.count(QLatin1Char('\n')));
         EXPECT_TRUE(ende.endsWith(MittelbreiterName(zeilen - 1))) << b.text.toStdString();
         EXPECT_EQ(b.details, f.text);
         EXPECT_EQ(b.detailsGezeigt, f.text);
     }
+    // The take-back's words after ten killed runs: what asks for action first, each file it
+    // rescued named.
+    Testordner ordner;
+    const QString lieferung = ordner.path() + QStringLiteral("/Dokumente/Katasterauszüge/Gemarkung Nordfeld/Lieferung 2024-05/");
+    ASSERT_TRUE(QDir().mkpath(lieferung));
+    const QString text = ZehnAbgebrochene(lieferung);
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\n"))) << text.toStdString();
+    const Kastenblick b = Ansehen(text, QStringLiteral("Katavo"));
+    GanzZuSehen(b);
+    const QString gezeigt = b.Zusammen();
+    EXPECT_TRUE(gezeigt.startsWith(QStringLiteral("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:An ")))
+        << b.text.toStdString();
+    for (const char* f : {"D", "E", "F"})
+        for (const char* gerettet : {".out.gerettet", ".out.gerettet_2"})
+            EXPECT_TRUE(KastenNennt(gezeigt, lieferung + QLatin1String(f) + QLatin1String(gerettet))) << f << gerettet << "\n"
+                                                                                                    << b.text.toStdString();
 }
 
 TEST(KastenAufDemSchirm, GanzAufKleinemUndGroßemSchirm)

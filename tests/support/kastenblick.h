@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 struct Kastenblick
 {
     QString titel, text, details;
@@ -33,6 +35,41 @@ struct Kastenblick
 
 // The text without its line breaks, as the lines of a box hold it together.
 inline QString OhneUmbrüche(QString t) { return t.remove(QLatin1Char('\n')); }
+
+// Whether the text `gezeigt` a box shows (its lines together) names the name `name` as the
+// program wrote it: whole, or cut in its middle, its start shown, the words of the cut with the
+// length of what the box cut (the name, or its part after a blank of its own), and at least
+// its last `ende` characters (by default its file, what follows its last "/"), each bounded by
+// what stands around a name in a sentence (or by the line of words where the box leaves lines
+// out, which ends in "…").
+inline bool KastenNennt(const QString& gezeigt, const QString& name, qsizetype ende = -1)
+{
+    if (ende < 0)
+        ende = name.size() - std::max<qsizetype>(name.lastIndexOf(u'/'), 0);
+    const auto davor = [&](qsizetype p) { return p == 0 || gezeigt[p - 1] == u' ' || gezeigt[p - 1] == u'…'; };
+    const auto danach = [&](qsizetype p) { return p >= gezeigt.size() || QStringLiteral(" ,;\n").contains(gezeigt[p]); };
+    for (qsizetype s = gezeigt.indexOf(name); s >= 0; s = gezeigt.indexOf(name, s + 1))
+        if (davor(s) && danach(s + name.size()))
+            return true;
+    for (qsizetype lauf = 0; lauf < name.size(); ++lauf) {
+        if (lauf > 0 && name[lauf - 1] != u' ')
+            continue;
+        const QString worte = QStringLiteral("… (") + QString::number(name.size() - lauf) +
+                              QStringLiteral(" Zeichen, hier in der Mitte gekürzt; ganz unter Details) …");
+        for (qsizetype s = gezeigt.indexOf(worte); s >= 0; s = gezeigt.indexOf(worte, s + 1)) {
+            bool anfang = false;
+            for (qsizetype k = lauf + 1; k <= std::min(s, name.size()) && !anfang; ++k)
+                anfang = gezeigt.mid(s - k, k) == name.left(k) && davor(s - k);
+            const qsizetype n = s + worte.size();
+            bool schluss = false;
+            for (qsizetype k = std::min(name.size() - lauf, gezeigt.size() - n); k >= std::min(ende, name.size()) && !schluss; --k)
+                schluss = gezeigt.mid(n, k) == name.right(k) && danach(n + k);
+            if (anfang && schluss)
+                return true;
+        }
+    }
+    return false;
+}
 
 // Whether every button of `fenster` shown lies inside it and on its screen.
 inline bool KnöpfeImSchirm(QWidget* fenster)

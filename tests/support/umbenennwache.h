@@ -6,6 +6,9 @@
 // ends exactly between two steps of its own, decided by what it does, never by the clock.
 // With `anhalten` the child is held there instead, that call unanswered, until Töten: several
 // runs can so stand at once between two steps, each holding its locks, and end together.
+// With `entfernen` the watch stops at the calls of unlink and unlinkat instead, so that a run
+// can end after its last placement, as it removes its note; a `name` that starts with "*" names
+// every file whose name ends with the rest (".rueckweg": the note, whatever its Kennung).
 // Filters set before it (systemaufruffilter.h, ohnetausch.h) stay in force and answer first:
 // a call they refuse never reaches the watch.
 #include "support/systemaufruffilter.h"
@@ -33,7 +36,8 @@
 class Umbenennwache
 {
 public:
-    explicit Umbenennwache(const QByteArray& name, bool anhalten = false) : name(name), anhalten(anhalten)
+    explicit Umbenennwache(const QByteArray& name, bool anhalten = false, bool entfernen = false)
+        : name(name), anhalten(anhalten), entfernen(entfernen)
     {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0)
             ADD_FAILURE() << "socketpair";
@@ -57,7 +61,14 @@ public:
     std::function<void()> Filter(void (*vorher)() = nullptr)
     {
         const int kind = paar[1];
-        return [vorher, kind] {
+        // the calls watched: the three renames, or the two removals (one twice)
+#ifdef SYS_rename
+        const unsigned erster = entfernen ? SYS_unlink : SYS_rename;
+#else
+        const unsigned erster = entfernen ? SYS_unlinkat : SYS_renameat;
+#endif
+        const unsigned zweiter = entfernen ? SYS_unlinkat : SYS_renameat, dritter = entfernen ? SYS_unlinkat : SYS_renameat2;
+        return [vorher, kind, erster, zweiter, dritter] {
             if (vorher)
                 vorher();
             sock_filter regeln[] = {
@@ -65,13 +76,9 @@ public:
                 BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0),
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
                 BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-#ifdef SYS_rename
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
-#else
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 3, 0),
-#endif
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, erster, 3, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, zweiter, 2, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, dritter, 1, 0),
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
             };
@@ -150,8 +157,8 @@ private:
     }
     bool Trifft(const QByteArray& pfad) const
     {
-        const qsizetype schräg = pfad.lastIndexOf('/');
-        return pfad.mid(schräg + 1) == name;
+        const QByteArray datei = pfad.mid(pfad.lastIndexOf('/') + 1);
+        return name.startsWith('*') ? datei.endsWith(name.mid(1)) : datei == name;
     }
     void Wachen()
     {
@@ -179,10 +186,11 @@ private:
             std::memset(&frage, 0, sizeof frage);
             if (::ioctl(hörer, SECCOMP_IOCTL_NOTIF_RECV, &frage) != 0)
                 continue;
-            // rename(alt, neu); renameat and renameat2 (folder, alt, folder, neu).
-            const bool kurz = frage.data.nr != SYS_renameat && frage.data.nr != SYS_renameat2;
+            // rename(alt, neu); renameat and renameat2 (folder, alt, folder, neu); unlink(name);
+            // unlinkat(folder, name).
+            const bool kurz = frage.data.nr != SYS_renameat && frage.data.nr != SYS_renameat2 && frage.data.nr != SYS_unlinkat;
             const QByteArray von = Lesen(pid_t(frage.pid), kurz ? frage.data.args[0] : frage.data.args[1]);
-            const QByteArray nach = Lesen(pid_t(frage.pid), kurz ? frage.data.args[1] : frage.data.args[3]);
+            const QByteArray nach = entfernen ? von : Lesen(pid_t(frage.pid), kurz ? frage.data.args[1] : frage.data.args[3]);
             if (Trifft(von) || Trifft(nach)) {
                 if (anhalten) {
                     std::lock_guard<std::mutex> l(sperre);
@@ -206,7 +214,7 @@ private:
     }
 
     QByteArray name;
-    const bool anhalten;
+    const bool anhalten, entfernen;
     std::mutex sperre;
     std::condition_variable gekommen;
     pid_t gehalten = 0;   // the child held at the call (-1 once killed)
