@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -23,6 +24,10 @@ struct Fall
     bool laden, batch, dxf, textSch, map, timer1, timer2, abbruch;
     QString meldung;   // part of the one message, empty: none
 };
+
+// A case prints as its name: its bytes hold pointers, which differ from run to run, and the
+// list of the tests prints each parameter.
+void PrintTo(const Fall& f, std::ostream* aus) { *aus << f.name; }
 
 class BefehlszeileTabelle : public ::testing::TestWithParam<Fall>
 {
