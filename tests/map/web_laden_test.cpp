@@ -41,8 +41,8 @@ protected:
                " PROJECTION \"init=epsg:25833\" END\n"
                " OUTPUTFORMAT NAME \"png\" DRIVER \"AGG/PNG\" MIMETYPE \"image/png\" IMAGEMODE RGB EXTENSION \"png\" END\n"
                " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\" END END\n"
-               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
-            << p << "/r.tif\"\n  PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"r\" END END\nEND\n";
+               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA "
+            << MapText(p + "/r.tif") << "\n  PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"r\" END END\nEND\n";
         konfig = MapServerKonfigSchreiben(p + "/ms.conf", p + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { Antworten(a, v); });
         basis = QString::fromStdString(server->Basis());
