@@ -296,7 +296,7 @@ TEST_F(WebLaden, CachebildGleichGdalWms)
            "</UpperLeftY><LowerRightX>400090</LowerRightX><LowerRightY>5800010</LowerRightY><SizeX>50</SizeX><SizeY>50"
            "</SizeY></DataWindow><BandsCount>3</BandsCount><BlockSizeX>50</BlockSizeX><BlockSizeY>50</BlockSizeY>"
            "<Cache><Path>"
-        << dir.path().toStdString() << "/gdalwmscache</Path></Cache></GDAL_WMS>";
+        << dir.path().toHtmlEscaped().toStdString() << "/gdalwmscache</Path></Cache></GDAL_WMS>";
     QProcess::execute(QStringLiteral("gdal_translate"), {"-q", "-of", "PNG", xml, dir.path() + "/gdal.png"});
     // GDAL's cache lies in the test's folder and goes with it, never in the working folder.
     EXPECT_TRUE(QFileInfo(dir.path() + "/gdalwmscache").isDir());
