@@ -2,6 +2,7 @@
 // selection from code runs the handler, the layer ticks are saved to the list file, the
 // presets choose three levels with one drawing, the "ohne" buttons, the option rules and
 // the tab rule, and the built map shows the service's picture.
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
@@ -750,7 +751,7 @@ TEST_F(WebFenster, AlsStartNurMitJa)
     EXPECT_EQ(Bytes(kopie), vorher);
     ASSERT_EQ(::Dienst().einträge.size(), 2u);
     EXPECT_EQ(::Dienst().einträge[1].text, U("Systemdatei Katavo.dat erfolgreich geändert!   \n"
-                                              "Die bisherige Fassung ist gesichert in: ") + kopie + "   ");
+                                              "Die bisherige Fassung ist gesichert in: ") + PfadText(kopie) + "   ");
     ProgrammOrdner = alt;
     EinstellungenCacheLeeren();
 }
