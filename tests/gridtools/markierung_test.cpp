@@ -307,7 +307,7 @@ TEST(FKZListe, FormatfehlerUndNichtsGefunden)
     l.g->SetzeHäkchen(20, l.m(), true);
     const FKZSuchergebnis e = FKZListeSuchen(l.u, Testdaten("/gridtools/formatfehler.lst"));
     EXPECT_TRUE(e.formatfehler);
-    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + Testdaten("/gridtools/formatfehler.lst") +
+    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + PfadText(Testdaten("/gridtools/formatfehler.lst")) +
                                         U("! Formatfehler?!   "));
     // The markers of the lines before stay, nothing is selected, the old markers are gone.
     EXPECT_EQ(l.Marker().size(), 3);

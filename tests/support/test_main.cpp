@@ -79,6 +79,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // what fontconfig writes stays in the run's folder, as in every process of a test
     SchriftcacheImOrdner(ordner);
     // The working folder of the run for tests that leave theirs behind (a child shares its parent's).
     const QString arbeit = ordner + QStringLiteral("/arbeit/");
